@@ -1,0 +1,35 @@
+// The request entry's own work (checks, tokenizing, answer) against copying the request alone.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "interface/request_entry.h"
+#include "zovdll32.h"
+
+namespace {
+
+void BM_PortOverrideRequest(benchmark::State& state) {
+    zov::LibraryAttach();
+    std::string text = "\"W2\",\"COM3\"";
+    for (auto _ : state) {
+        ZQREQUEST r{};
+        r.cbRequestStringSize = static_cast<int16_t>(text.size());
+        r.lpszRequestString = text.c_str();
+        r.nNotifyMode = 3;
+        benchmark::DoNotOptimize(D32ZQProcess(&r));
+    }
+}
+BENCHMARK(BM_PortOverrideRequest);
+
+void BM_FloorCopyRequest(benchmark::State& state) {
+    std::string text = "\"W2\",\"COM3\"";
+    char copy[256];
+    for (auto _ : state) {
+        std::strncpy(copy, text.c_str(), 255);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_FloorCopyRequest);
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// A freshly loaded engine for every test: new globals, boxes captured, the clock standing still.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interface/request_entry.h"
+#include "runtime/engine_globals.h"
+#include "win32/clock.h"
+#include "win32/message_box.h"
+#include "zovdll32.h"
+
+namespace zov::testing {
+
+struct EngineTest : ::testing::Test {
+    std::vector<win32::MessageBoxRequest> boxes;
+    win32::MessageBoxHandler previous_handler;
+
+    void SetUp() override {
+        ResetEngineGlobals();
+        LibraryAttach();
+        win32::clock::use_manual({2026, 12, 26, 10, 0, 0, 6});
+        previous_handler = win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return win32::default_button_answer(r.style);
+        });
+    }
+    void TearDown() override {
+        win32::set_message_box_handler(previous_handler);
+        win32::clock::use_real();
+        LibraryDetach();
+        ResetEngineGlobals();
+    }
+};
+
+// A request block with its own answer buffer.
+struct Request {
+    std::string text;
+    std::vector<char> buffer;
+    ZQREQUEST block{};
+
+    explicit Request(std::string request_text, unsigned capacity = 64)
+        : text(std::move(request_text)), buffer(capacity + 1, '\x7f') {
+        block.cbRequestStringSize = static_cast<std::int16_t>(text.size());
+        block.lpszRequestString = text.c_str();
+        block.cbAnswerStringSize = capacity;
+        block.lpszAnswerString = buffer.data();
+        block.nNotifyMode = 3;  // nothing reaches the caller unless a test says so
+    }
+    int run() { return D32ZQProcess(&block); }
+    std::string answer() const { return block.lpszAnswerString; }
+};
+
+}  // namespace zov::testing

@@ -1,0 +1,36 @@
+#pragma once
+// The suite's one clock. Every wait, tick count and date reads it, so that tests can set it and
+// move it forward instead of sleeping.
+#include <cstdint>
+
+namespace win32::clock {
+
+struct LocalDateTime {
+    int year;    // four digits
+    int month;   // 1 to 12
+    int day;     // 1 to 31
+    int hour;    // 0 to 23
+    int minute;  // 0 to 59
+    int second;  // 0 to 59
+    int weekday; // 0 Sunday to 6 Saturday
+};
+
+// Milliseconds of monotonic time since the process started.
+std::int64_t elapsed_ms();
+
+// Ticks of 1/18.2 second since the process started (18.2 a second, computed in 64 bits).
+std::int64_t ticks();
+
+// The local date and time.
+LocalDateTime local_now();
+
+// Waits; under a manual clock the wait only moves the clock forward.
+void sleep_ms(std::int64_t ms);
+
+// Test control: a manual clock stands still until advanced.
+void use_manual(const LocalDateTime& start, std::int64_t elapsed_ms = 0);
+void advance_ms(std::int64_t ms);
+void use_real();
+bool is_manual();
+
+}  // namespace win32::clock

@@ -1,0 +1,66 @@
+#include "file_names.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace win32 {
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals part without regard to case, or part itself.
+std::string match_entry(const std::string& dir, const std::string& part) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return part;
+    std::string found = part;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, part.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
+
+std::string map_file_name(std::string_view name) {
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        path.erase(0, 2);
+    if (path.empty() || exists(path)) return path;
+
+    std::string out;
+    std::size_t pos = 0;
+    if (path[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    bool matching = true;
+    while (pos <= path.size()) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(pos, slash - pos);
+        if (!part.empty()) {
+            std::string dir = out;
+            if (matching && part != "." && part != ".." && !exists(dir + part))
+                part = match_entry(dir, part);
+            if (matching && !exists(dir + part)) matching = false;
+            out += part;
+        }
+        if (slash < path.size()) out += '/';
+        pos = slash + 1;
+    }
+    return out;
+}
+
+}  // namespace win32

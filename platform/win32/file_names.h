@@ -1,0 +1,14 @@
+#pragma once
+// The one mapping from file names written for Windows to names on this system. Everything that
+// opens a file named by a program, a request or a data file goes through it.
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+// Backslashes become slashes and a drive letter ("C:") is dropped. When the name does not exist
+// as written, each part of it is matched against the directory's entries without regard to case,
+// as Windows does; parts that match nothing stay as written (a file about to be created).
+std::string map_file_name(std::string_view name);
+
+}  // namespace win32
