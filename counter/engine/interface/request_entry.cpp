@@ -11,6 +11,7 @@
 #include "program/record_line.h"
 #include "program/status.h"
 #include "runtime/engine_globals.h"
+#include "runtime/fatal.h"
 #include "win32/file_names.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
@@ -174,9 +175,10 @@ int LibraryAttachCount() { return g_attach_count; }
 
 using namespace zov;
 
-extern "C" int D32ZQProcess(ZQREQUEST* r) {
+namespace {
+
+int ProcessRequest(ZQREQUEST* r) {
     auto& g = G();
-    if (g.EngineBusy == 1) return 0;
     g.EngineBusy = 1;
     win32::set_last_error(0);
     r->wResultLow = 0;
@@ -251,6 +253,25 @@ extern "C" int D32ZQProcess(ZQREQUEST* r) {
     g.ExtensionValue3Length = 0;
     g.CancelRequested.store(0);
     return Finish(r, result);
+}
+
+}  // namespace
+
+extern "C" int D32ZQProcess(ZQREQUEST* r) {
+    auto& g = G();
+    if (g.EngineBusy == 1) return 0;
+    const std::int32_t initialized = g.EngineInitialized;
+    try {
+        return ProcessRequest(r);
+    } catch (const EngineFatalEnd&) {
+        // The engine's fatal end stops this request only; the library stays usable.
+        g.EngineInitialized = initialized;
+        g.AnswerText.clear();
+        g.CancelRequested.store(0);
+        win32::set_last_error(1);
+        g.EngineBusy = 0;
+        return 1;
+    }
 }
 
 extern "C" unsigned long D32Callback(void* data, unsigned long code) {

@@ -1,0 +1,122 @@
+#pragma once
+// The string half of the engine runtime. Positions count from 1, whole numbers are signed 32-bit,
+// and the comparison and search routines give 1 for true. Strings are byte strings; a zero byte
+// may occur inside. Literal arguments are zero-terminated texts. A target is changed in place.
+#include <cstdint>
+#include <initializer_list>
+
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+// Extraction and case
+Str StrLeft(const Str& s, std::int32_t n);
+Str StrLeftText(const char* literal, std::int32_t n);
+Str StrMid(const Str& s, std::int32_t start, std::int32_t count);
+Str StrMidText(const char* literal, std::int32_t start, std::int32_t count);
+Str StrMidFrom(const Str& s, std::int32_t start);
+Str StrRight(const Str& s, std::int32_t n);
+Str StrLTrim(const Str& s);
+Str StrRTrim(const Str& s);
+Str StrLower(const Str& s);
+Str StrUpper(const Str& s);
+void StrStripEol(Str& target);
+std::int32_t StrLen(const Str& s);
+
+// Joining
+Str StrConcatStrText(const Str& s, const char* literal);
+Str StrConcatTextStr(const char* literal, const Str& s);
+Str StrConcatStrStr(const Str& s1, const Str& s2);
+Str StrConcat3(const char* a, const char* b, const char* c);
+Str StrConcat4(const char* a, const char* b, const char* c, const char* d);
+Str StrConcat5(const char* a, const char* b, const char* c, const char* d, const char* e);
+Str StrConcat6(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f);
+Str StrConcat7(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f, const char* g);
+Str StrConcat9(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f, const char* g, const char* h, const char* i);
+void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
+void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
+// StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.
+void StrAssignConcatN(Str& target, std::initializer_list<const char*> literals);
+#define ZOV_STR_ASSIGN_CONCAT(N)                                   \
+    template <typename... T>                                       \
+    void StrAssignConcat##N(Str& target, const T*... literals) {   \
+        static_assert(sizeof...(T) == N);                          \
+        StrAssignConcatN(target, {literals...});                   \
+    }
+ZOV_STR_ASSIGN_CONCAT(3)
+ZOV_STR_ASSIGN_CONCAT(4)
+ZOV_STR_ASSIGN_CONCAT(5)
+ZOV_STR_ASSIGN_CONCAT(6)
+ZOV_STR_ASSIGN_CONCAT(7)
+ZOV_STR_ASSIGN_CONCAT(8)
+ZOV_STR_ASSIGN_CONCAT(9)
+ZOV_STR_ASSIGN_CONCAT(10)
+ZOV_STR_ASSIGN_CONCAT(11)
+ZOV_STR_ASSIGN_CONCAT(12)
+ZOV_STR_ASSIGN_CONCAT(13)
+ZOV_STR_ASSIGN_CONCAT(15)
+#undef ZOV_STR_ASSIGN_CONCAT
+
+// Comparisons: unsigned bytes over the shorter length, then the shorter sorts first.
+std::int32_t StrEqual(const Str& a, const Str& b);
+std::int32_t StrEqualText(const Str& a, const char* b);
+std::int32_t StrNotEqual(const Str& a, const Str& b);
+std::int32_t StrNotEqualText(const Str& a, const char* b);
+std::int32_t StrGreater(const Str& a, const Str& b);
+std::int32_t StrGreaterText(const Str& a, const char* b);
+std::int32_t StrLess(const Str& a, const Str& b);
+std::int32_t StrLessText(const Str& a, const char* b);
+std::int32_t StrGreaterEq(const Str& a, const Str& b);
+std::int32_t StrGreaterEqText(const Str& a, const char* b);
+std::int32_t StrLessEq(const Str& a, const Str& b);
+std::int32_t StrLessEqText(const Str& a, const char* b);
+
+// Searching: 1-based position of the first occurrence, 0 when absent.
+std::int32_t StrFind(const Str& s, const Str& pattern);
+std::int32_t StrFindText(const Str& s, const char* pattern);
+std::int32_t StrFindInText(const char* literal, const Str& pattern);
+std::int32_t StrFindFrom(std::int32_t start, const Str& s, const Str& pattern);
+std::int32_t StrFindFromText(std::int32_t start, const Str& s, const char* pattern);
+
+// Fixed-length assignment statements
+void StrLSetText(Str& target, const char* literal);
+void StrRSetText(Str& target, const char* literal);
+void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, const Str& s);
+void StrMidAssignText(Str& target, std::int32_t start, std::int32_t count, const char* literal);
+void StrMidAssignTextAll(Str& target, std::int32_t start, const char* literal);
+void StrMidAssignAll(Str& target, std::int32_t start, const Str& s);
+
+// Numbers and characters
+Str StrFromInt(std::int32_t n);       // "% d"
+Str StrFromIntPlain(std::int32_t n);  // "%d"
+Str StrFromDouble(double x);          // "% .f", at most 19 characters
+Str StrHex(std::int32_t n);
+Str StrOct(std::int32_t n);
+std::int32_t StrValInt(const Str& s);
+std::int32_t StrCharCode(const Str& s, std::int32_t position);
+std::int32_t StrCharCodeAt(const Str& s, std::int32_t position);
+std::int32_t StrFirstCharCode(const char* literal);
+Str StrRepeatChar(std::int32_t n, const char* literal);
+void StrCopyN(char* buffer, const char* literal, std::int32_t n);
+Str StrCrc16(const Str& s);
+Str StrSumInt(const Str& a, const Str& b);
+Str StrMulInt(const Str& a, const Str& b);
+Str StrDivInt(const Str& a, std::int32_t divisor);
+Str RtTimeText();
+std::int32_t RtShiftRight(std::int32_t value, std::int32_t count);
+std::int32_t RtShiftLeft(std::int32_t value, std::int32_t count);
+
+// Arrays: every program array has a descriptor beside its data.
+struct ArrayDescriptor {
+    std::int32_t dimensions = 1;     // 1 to 4
+    std::int32_t elementSize = 255;  // 4 for whole numbers, 255 for strings
+    std::int32_t lowerBound[4] = {0, 0, 0, 0};
+    std::int32_t upperBound[4] = {0, 0, 0, 0};
+};
+void NumArrayErase(void* data, const ArrayDescriptor& descriptor);
+void StrArrayErase(Str* data, const ArrayDescriptor& descriptor);
+
+}  // namespace zov
