@@ -1,0 +1,52 @@
+#pragma once
+// Files by number (1 to 19) in the manner of a line-oriented program, the runtime error flag and
+// the file-system utilities of the engine. Every name goes through the platform's file-name
+// mapping.
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+inline constexpr std::int32_t kMaxFileNumber = 19;
+
+// Open modes of FileOpen.
+inline constexpr std::int32_t kOpenRead = 0, kOpenWrite = 1, kOpenAppend = 2, kOpenReadBinary = 3,
+                              kOpenUpdateBinary = 4;
+
+void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int32_t& status);
+void FileClose(std::int32_t& fileNumber);
+std::int32_t FileFreeNumber();
+std::int32_t FileEof(std::int32_t fileNumber);
+std::int32_t FileLof(std::int32_t fileNumber);
+std::int32_t FileLoc(std::int32_t fileNumber);
+std::int32_t FilePageSize(std::int32_t& fileNumber, std::int32_t& page);
+void FileInputChars(Str& result, std::int32_t count, std::int32_t fileNumber);
+void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode);
+void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quoteFlag);
+void FileReadNextLine(Str& name, std::int32_t& status, Str& line);
+void FileKill(const char* name);
+void FileRename(const char* oldName, const char* newName);
+void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status);
+std::int32_t FileMakeDir(const char* name);
+std::int32_t FileExists(const Str& name);
+void FileCheckExists(Str& name, std::int32_t& status);
+std::int32_t ErrTakeFlag();
+void FileDir(Str& result, const Str& pattern);
+void RequestFileNext(const Str& directory, Str& name);
+void FileDateTime(const Str& name, std::int32_t (&record)[8]);
+void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode);
+
+// Stream-level readers used by the routines above and by the keystroke script reader.
+std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream);
+std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count, std::FILE* stream);
+void FileInputField(std::FILE* stream, Str& target);
+
+// The open stream of a number; nullptr when the number is free or out of range.
+std::FILE* FileStream(std::int32_t fileNumber);
+
+// Marks every number free without closing anything (the initialisation run does this).
+void FileTableClear();
+
+}  // namespace zov
