@@ -24,6 +24,14 @@ struct EngineGlobals {
     std::int32_t PortOverrideActive = 0;
     std::int32_t RequestRun = 0;
 
+    // Runtime errors: the flag shared by the file and port routines, the pending I/O error text
+    // that a failing statement formats before the fatal end, and the system error number that a
+    // failed open left.
+    std::int32_t RtErrorFlag = 0;
+    Str PendingIoErrorText;
+    std::int32_t RtLastErrorNumber = 0;
+    Str RtMessageText;
+
     // Request, answer and run
     Str WorkString;
     Str AnswerText;
