@@ -20,6 +20,9 @@ struct Manual {
     std::int64_t wall_ms_base = 0;
 } g_manual;
 
+std::mutex g_hook_mutex;
+std::function<void()> g_wait_hook;
+
 LocalDateTime from_tm(const std::tm& t) {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday};
 }
@@ -54,14 +57,23 @@ LocalDateTime local_now() {
 
 void sleep_ms(std::int64_t ms) {
     if (ms <= 0) return;
-    {
-        std::lock_guard lock(g_manual.mutex);
-        if (g_manual.on) {
-            g_manual.elapsed += ms;
-            return;
+    if (is_manual()) {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(g_hook_mutex);
+            hook = g_wait_hook;
         }
+        if (hook) hook();
+        std::lock_guard lock(g_manual.mutex);
+        g_manual.elapsed += ms;
+        return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void set_manual_wait_hook(std::function<void()> hook) {
+    std::lock_guard lock(g_hook_mutex);
+    g_wait_hook = std::move(hook);
 }
 
 void use_manual(const LocalDateTime& start, std::int64_t elapsed) {

@@ -2,6 +2,7 @@
 // The suite's one clock. Every wait, tick count and date reads it, so that tests can set it and
 // move it forward instead of sleeping.
 #include <cstdint>
+#include <functional>
 
 namespace win32::clock {
 
@@ -32,5 +33,9 @@ void use_manual(const LocalDateTime& start, std::int64_t elapsed_ms = 0);
 void advance_ms(std::int64_t ms);
 void use_real();
 bool is_manual();
+
+// Called by every wait under a manual clock before the clock moves on, so that a test can let a
+// peer in another thread (a simulated modem or host) catch up first. Empty: no hook.
+void set_manual_wait_hook(std::function<void()> hook);
 
 }  // namespace win32::clock

@@ -1,8 +1,393 @@
 #include "program/record_line.h"
 
-namespace zov {
+#include <sys/stat.h>
+#include <unistd.h>
 
-// Record lines are not read in this build yet; the current record is left as it is.
-void ReadRecord(std::int32_t&, std::int32_t&) {}
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "runtime/numbered_files.h"
+#include "runtime/scramble.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::size_t kLastField = 26;
+constexpr std::size_t kMainFields = 21;         // fields 0 to 20 follow the code on the main line
+constexpr std::size_t kPlainFieldLimit = 10;    // longer scrambled and binary values are encoded
+constexpr std::int32_t kPlainBinaryDevice = 4;  // this device type keeps the binary field plain
+constexpr std::string_view kSeparator = "\",\"";
+
+// Scratch texts of the reader and writer; each is left empty between calls.
+Str& LineScratch() {
+    static Str s;
+    return s;
+}
+Str& SecondLineScratch() {
+    static Str s;
+    return s;
+}
+Str& ValueScratch() {
+    static Str s;
+    return s;
+}
+
+// A double quote would end the value early on reading, a line end would split the line: either
+// would shift every later field, so both become "~" (as answers stored in a record do).
+inline void AppendValue(Str& out, std::string_view value) {
+    static constexpr auto kMapped = [] {
+        std::array<bool, 256> t{};
+        t['"'] = t['\r'] = t['\n'] = true;
+        return t;
+    }();
+    const std::size_t start = out.size();
+    out.append(value);
+    char* const first = out.data() + start;
+    unsigned mapped = 0;  // no early exit, so that the scan stays one straight loop
+    for (std::size_t i = 0; i < value.size(); ++i)
+        mapped |= kMapped[static_cast<unsigned char>(first[i])];
+    if (mapped == 0) return;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (kMapped[static_cast<unsigned char>(first[i])]) first[i] = '~';
+}
+
+void AppendHex(Str& out, const Str& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (unsigned char c : bytes) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+}
+
+std::int32_t HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Each pair of digits becomes one byte; a pair is read as far as it holds hexadecimal digits
+// (so "1G" gives 1 and "G1" gives 0), and an odd last digit is dropped.
+Str DecodeHex(const Str& text) {
+    Str out;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        std::int32_t value = 0;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            const std::int32_t d = HexDigit(text[k]);
+            if (d < 0) break;
+            value = value * 16 + d;
+        }
+        out.push_back(static_cast<char>(value));
+    }
+    return out;
+}
+
+// The key of a scrambled field: the record's key number plus the field's index.
+std::int32_t FieldKey(std::size_t index) {
+    return StrValInt(G().ExtensionValue6) + static_cast<std::int32_t>(index);
+}
+
+// A stored line that is neither quoted nor holds a comma is a whole line in scrambled form.
+void UnscrambleWholeLine(Str& line) {
+    if (line.empty() || line[0] == '"' || line.find(',') != Str::npos) return;
+    const std::int32_t key = 0;
+    Str plain;
+    StrUnscrambleHex(plain, key, line);
+    line.swap(plain);
+}
+
+// Walks the items of a record line: index -1 is the code, 0 to 26 the fields. An item ends at the
+// next double quote, or, when there is none, at the next comma or the end of the line; items
+// past field 26 are ignored. The sink returns false to stop.
+template <typename Sink>
+void ParseRecordLine(std::string_view line, Sink&& sink) {
+    if (!line.empty() && line.front() == '"') {
+        line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\n'))
+            line.remove_suffix(1);
+    }
+    std::size_t p = 0;
+    std::int32_t index = -1;
+    do {
+        std::size_t end = line.find('"', p);
+        std::size_t next;
+        if (end != std::string_view::npos) {
+            next = end + 2;
+        } else {
+            end = line.find(',', p);
+            if (end == std::string_view::npos) end = line.size();
+            next = end + 1;
+        }
+        if (!sink(index, line.substr(p, end - p))) return;
+        p = next;
+        if (p < line.size() && line[p] == '"') ++p;
+        ++index;
+    } while (p < line.size() && index <= static_cast<std::int32_t>(kLastField));
+}
+
+// One line of an open numbered file, unscrambled; empty at the end of the file.
+void ReadFileLine(std::int32_t& fileNumber, Str& line) {
+    std::int32_t lineMode = -1;
+    FileReadItem(fileNumber, line, lineMode);
+    UnscrambleWholeLine(line);
+}
+
+void ComposeMainLine(Str& out, const Str& code, bool scramble) {
+    auto& g = G();
+    AppendValue(out, code);
+    for (std::size_t i = 0; i < kMainFields; ++i) {
+        out.append(kSeparator);
+        const Str& value = g.FieldValueArray[i];
+        if (scramble && (i == 2 || i == 3) && value.size() > kPlainFieldLimit) {
+            std::int32_t key = FieldKey(i);
+            Str& scrambled = ValueScratch();
+            StrScrambleHex(scrambled, key, value);
+            out.append("eE");
+            out.append(scrambled);
+            scrambled.clear();
+        } else {
+            AppendValue(out, value);
+        }
+    }
+}
+
+void ComposeContinuationLine(Str& out) {
+    auto& g = G();
+    AppendValue(out, g.ExtensionValue1);
+    out.append(kSeparator);
+    AppendValue(out, g.ExtensionValue2);
+    out.append(kSeparator);
+    const std::size_t replyLength =
+        g.ExtensionValue3Length > 0 ? static_cast<std::size_t>(g.ExtensionValue3Length) : 0;
+    AppendValue(out, std::string_view(g.ExtensionValue3).substr(0, replyLength));
+    out.append(kSeparator);
+    AppendValue(out, g.ExtensionValue4);
+    out.append(kSeparator);
+    if (g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice)
+        AppendHex(out, g.ExtensionValue5);
+    else
+        AppendValue(out, g.ExtensionValue5);
+    out.append(kSeparator);
+    AppendValue(out, g.ExtensionValue6);
+}
+
+// The stream's file as this system names it, so that it can be replaced or removed exactly.
+Str StreamPath(std::FILE* stream) {
+    if (!stream) return {};
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) return {};
+    return Str(target, static_cast<std::size_t>(n));
+}
+
+// Data files hold card numbers: one that this append has just created is the owner's alone.
+void RestrictNewDataFile(std::int32_t fileNumber) {
+    std::FILE* stream = FileStream(fileNumber);
+    if (stream && FileLof(fileNumber) == 0) fchmod(fileno(stream), S_IRUSR | S_IWUSR);
+}
+
+bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
+    Str openName = name;
+    std::int32_t mode = kOpenAppend, status = 0;
+    fileNumber = 0;
+    FileOpen(openName, mode, fileNumber, status);
+    if (status != 0) return false;
+    RestrictNewDataFile(fileNumber);
+    return true;
+}
+
+// Moves the overflow file's lines, unchanged and in order, to the end of the open data file and
+// deletes the overflow file once the moved lines are on disk.
+void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
+    Str openName = overflowName;
+    std::int32_t overflow = 0, mode = kOpenRead, status = 0;
+    FileOpen(openName, mode, overflow, status);
+    if (status != 0) return;
+    const Str path = StreamPath(FileStream(overflow));
+    Str& line = SecondLineScratch();
+    std::int32_t plain = 0;
+    while (FileEof(overflow) == 0) {
+        std::int32_t lineMode = -1;
+        FileReadItem(overflow, line, lineMode);
+        FilePrintLine(dataFile, line, plain);
+    }
+    line.clear();
+    FileClose(overflow);
+    std::FILE* data = FileStream(dataFile);
+    const bool durable = data && std::fflush(data) == 0 && fsync(fileno(data)) == 0;
+    if (durable && !path.empty()) std::remove(path.c_str());
+}
+
+}  // namespace
+
+Str NumberedFilePath(std::int32_t fileNumber) { return StreamPath(FileStream(fileNumber)); }
+
+void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
+                 std::int32_t& scrambleOption) {
+    auto& g = G();
+    if (fileNumber != -1 && g.NoWriteMode != 0) return;
+    const bool extended = extensionFlag != 0;
+    const bool scramble = extended && scrambleOption != 0 && !g.WorkString.empty() &&
+                          (g.WorkString[0] == 'C' || g.WorkString[0] == 'D');
+    if (fileNumber == -1) {
+        // The line replaces the code field in WorkString, so the code is set aside first.
+        Str& code = SecondLineScratch();
+        code.assign(g.WorkString);
+        Str& out = g.WorkString;
+        out.clear();
+        out.push_back('"');
+        ComposeMainLine(out, code, scramble);
+        code.clear();
+        if (extended) {
+            out.append(kSeparator);
+            ComposeContinuationLine(out);
+            out.push_back('"');
+        }
+        return;
+    }
+    Str& out = LineScratch();
+    out.clear();
+    std::int32_t quoted = -1;
+    ComposeMainLine(out, g.WorkString, scramble);
+    FilePrintLine(fileNumber, out, quoted);
+    if (extended) {
+        out.clear();
+        ComposeContinuationLine(out);
+        FilePrintLine(fileNumber, out, quoted);
+    }
+    out.clear();
+}
+
+void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
+    auto& g = G();
+    auto& fields = g.FieldValueArray;
+
+    if (mode == kReadCompare) {
+        Str& line = LineScratch();
+        std::string_view text;
+        if (fileNumber == 0) {
+            text = g.WorkString;
+        } else {
+            ReadFileLine(fileNumber, line);
+            text = line;
+        }
+        bool equal = true;
+        ParseRecordLine(text, [&](std::int32_t index, std::string_view item) {
+            const Str& current = index < 0 ? g.WorkString : fields[index];
+            equal = item == std::string_view(current);
+            return equal;
+        });
+        line.clear();
+        mode = equal ? -1 : 0;
+        return;
+    }
+
+    for (auto& f : fields) f.clear();
+    Str& line = LineScratch();
+    if (fileNumber == 0) {
+        line.swap(g.WorkString);
+    } else {
+        const bool atEnd = FileEof(fileNumber) != 0;
+        ReadFileLine(fileNumber, line);
+        if (mode == kReadContinuation && !atEnd) {
+            Str& second = SecondLineScratch();
+            ReadFileLine(fileNumber, second);
+            line.push_back(',');
+            line.append(second);
+            second.clear();
+        }
+    }
+    g.WorkString.clear();
+    ParseRecordLine(line, [&](std::int32_t index, std::string_view item) {
+        Str& target = index < 0 ? g.WorkString : fields[index];
+        target.assign(item.data(), item.size());
+        return true;
+    });
+    line.clear();
+
+    if (mode == kReadContinuation) {
+        g.ExtensionValue1 = fields[21];
+        g.ExtensionValue2 = fields[22];
+        g.ExtensionValue3 = fields[23];
+        g.ExtensionValue3Length = static_cast<std::int32_t>(fields[23].size());
+        g.ExtensionValue4 = fields[24];
+        g.ExtensionValue5 = fields[25];
+        g.ExtensionValue6 = fields[26];
+        // The writer leaves values of up to 10 characters plain, so only longer ones are
+        // hexadecimal; decoding a short one would lose it.
+        if (g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice)
+            g.ExtensionValue5 = DecodeHex(g.ExtensionValue5);
+    }
+    if (mode != kReadReplace) {
+        for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+            Str& value = fields[i];
+            if (value.size() < 2 || value[0] != 'e' || value[1] != 'E') continue;
+            const std::int32_t key = FieldKey(i);
+            Str plain;
+            StrUnscrambleHex(plain, key, value.substr(2));
+            value.swap(plain);
+        }
+    }
+}
+
+void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status) {
+    auto& g = G();
+    // The reader keeps its status until the file ends, so each read starts from 0. After the end
+    // the name would open the file anew: nothing more is read then.
+    auto nextLine = [&](Str& line) {
+        std::int32_t st = 0;
+        do {
+            st = 0;
+            FileReadNextLine(fileName, st, line);
+        } while (line.empty() && st == 0);
+        UnscrambleWholeLine(line);
+        return st;
+    };
+    Str& line = LineScratch();
+    status = nextLine(line);
+    if (mode == kReadContinuation && status == 0) {
+        Str& second = SecondLineScratch();
+        status = nextLine(second);
+        line.push_back(',');
+        line.append(second);
+        second.clear();
+    }
+    g.WorkString.swap(line);
+    line.clear();
+    if (mode == kReadPlainLine) return;
+    std::int32_t fromWorkString = 0;
+    ReadRecord(fromWorkString, mode);
+}
+
+std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag) {
+    std::int32_t dataFile = 0;
+    const bool opened = OpenForAppend(fileName, dataFile);
+    const bool hasOverflow = extensionFlag != 0 && fileName.size() >= 3 &&
+                             fileName.compare(fileName.size() - 3, 3, "000") == 0;
+    if (hasOverflow) {
+        const Str overflowName = fileName.substr(0, fileName.size() - 3) + "001";
+        if (!opened) {
+            if (!OpenForAppend(overflowName, dataFile)) return -1;
+        } else {
+            MoveOverflowLines(overflowName, dataFile);
+        }
+    } else if (!opened) {
+        return -1;
+    }
+    std::int32_t noScramble = 0;
+    WriteRecord(dataFile, extensionFlag, noScramble);
+    FileClose(dataFile);
+    return 0;
+}
+
+std::int32_t AppendRecordToFile(Str& fileName) {
+    std::int32_t noContinuation = 0;
+    return FileAppendRecord(fileName, noContinuation);
+}
 
 }  // namespace zov

@@ -1,10 +1,59 @@
 #pragma once
+// The engine's one current record and its line form. The record is the code field (WorkString
+// after a read) and fields 0 to 26 (FieldValueArray); the six extension values keep fields 21 to
+// 26 between records. A record travels as a main line of 22 double-quoted values joined by commas
+// (the code, then fields 0 to 20) and, when asked for, a continuation line of 6 values
+// (ExtensionValue1 to ExtensionValue6). The same form carries requests, answers, data-file lines
+// and set-file lines, and files written by earlier installations must keep reading the same.
 #include <cstdint>
+
+#include "runtime/engine_globals.h"
 
 namespace zov {
 
-// Reads the next record line of a numbered file into the current record; file 0 reads
-// WorkString.
+// Modes of ReadRecord.
+inline constexpr std::int32_t kReadReplace = 0;        // clear the record, then fill it
+inline constexpr std::int32_t kReadCompare = 1;        // compare only; the mode becomes -1 or 0
+inline constexpr std::int32_t kReadContinuation = -1;  // main line and continuation line
+inline constexpr std::int32_t kReadPlainLine = 2;  // ReadScrambledRecord: leave the line unparsed
+
+// Composes the current record. File number -1 puts the answer-string form into WorkString (a
+// double quote, the main line and, with the extension flag, the continuation line and a closing
+// quote); any other number writes the main line, and with the flag the continuation line, as
+// quoted lines to that open numbered file, unless NoWriteMode is set. A nonzero scramble option
+// together with the extension flag stores fields 2 and 3 of longer than 10 characters of a "C"
+// or "D" record as "eE" and their scrambled form. A double quote, carriage return or line feed
+// inside a value is written as "~", so that the line always reads back as the same fields.
+void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
+                 std::int32_t& scrambleOption);
+
+// Reads one record line, from WorkString when the file number is 0, else the next line of that
+// open numbered file (an empty line at its end). A line that is neither quoted nor holds a comma
+// is a scrambled whole line and is unscrambled first. Mode 0 replaces the record; mode 1
+// compares the line with the record and leaves -1 (equal) or 0 in the mode; mode -1 also reads
+// the continuation line from a file and refreshes the extension values; every mode but 0 and 1
+// unscrambles "eE" fields 2 and 3.
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode);
+
+// Reads the next non-empty line of the named file (kept open between calls; another name starts
+// that file, an empty name closes it), unscrambles it, in mode -1 joins the following line, and
+// unless the mode is 2 parses it as ReadRecord from WorkString does. Mode 2 leaves the plain line
+// in WorkString. The status becomes 0, or -1 at the end of the file (in mode -1, the status of
+// the continuation line's read).
+void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status);
+
+// Appends the current record to the named data file (extension flag passed to WriteRecord,
+// scrambling off). With the extension flag, a name ending in "000" has the overflow file ending
+// in "001": when the data file cannot be opened the record goes there; otherwise the overflow
+// file's lines are first moved, in order, to the end of the data file and the overflow file is
+// deleted. A file this creates is readable by its owner only. Returns 0 when the record was
+// written (or NoWriteMode withheld it), -1 when neither file could be opened.
+std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag);
+
+// FileAppendRecord without the continuation line and without the overflow file.
+std::int32_t AppendRecordToFile(Str& fileName);
+
+// The path on this system of the file open under the number; empty when none is open.
+Str NumberedFilePath(std::int32_t fileNumber);
 
 }  // namespace zov

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zov {
@@ -53,6 +54,151 @@ struct EngineGlobals {
     std::array<Str, 4> PortSpecs;
     std::array<Str, 21> FieldWorkTable1, FieldWorkTable2;
     std::array<Str, 2> LineConnectTexts, LineNumberTexts;
+
+    // Record line, field values and answer files. The set-file and start-up values among them
+    // (DeviceType to IndustryFoodOrBar) are read here and filled by the configuration.
+    std::int32_t DeviceType = 0;   // 4 keeps the record's binary field plain on the line
+    std::int32_t NoWriteMode = 0;  // nonzero: WriteRecord writes no record to a file
+    Str DataFileBase, DataFileLetters, SetBaseName, PathSeparator;
+    std::array<std::int32_t, 12> SettleProcessorLetters{};  // character codes, per card-type slot
+    std::int32_t ExchangeKind = 0, FormKindG = 0, IndustryFoodOrBar = 0;
+    Str FieldCodeList;
+    Str StoreValueText;  // the value StrStore2x2x13 mode -1 stores beside WorkString
+    std::array<std::array<Str, 12>, 5> StrStore5x12Tables;
+    std::array<std::array<std::array<Str, 12>, 2>, 3> StrStore3x2ATables, StrStore3x2BTables;
+    std::array<std::int32_t, 12 * 3 * 2> IntStore3x4Cells{};
+    std::array<std::array<std::int32_t, 2>, 100> IntTable100x2Cells{};
+    std::array<std::array<std::array<Str, 13>, 2>, 2> StrStore2x2x13Lists;  // [pair][list][row]
+    std::int32_t ScrollColumnOffset = 0, ScrollRowOffset = 0;  // offsets of the text views
+    std::array<Str, 12> UnsavedCounterFiles, UnsavedCounterLines;  // per slot, until stored
+
+    // Amounts, dates, account check and card tracks. TodayText to PurchaseCardLevel3 are read
+    // here and filled by the start-up settings, the set file and the entry form.
+    Str TodayText;
+    std::int32_t ExpiryFieldIndex = 0, FormKindC = 0, FormKindD = 0, FormKindE = 0;
+    std::array<std::int32_t, 12> AuthProcessorLetters{};  // character codes, per card-type slot
+    std::int32_t ProcessorLetter1 = 0;                    // character code
+    std::int32_t IndustryGasKind = 0, PurchaseCardLevel3 = 0;
+    Str NormalizedAccount, CardTypeName, CardTypeCode, ProcessorLetter;
+    std::int32_t AccountLength = 0, AccountFPrefix = 0, CheckDigitOk = 0, CardTypeSlot = 0,
+                 PurchaseCardMatch = 0;
+    std::int32_t CardSwiped = 0, Track1Present = 0, Track2Present = 0;
+    Str CardholderName;
+    std::int32_t KeyListIndexed = 0;
+    std::array<std::int32_t, 16> KeyListRecordNumbers{};
+    std::array<Str, 16> KeyListEntries;
+    std::int32_t TranslateTablesRead = 0, TranslateFileNumber = 0;
+    Str TranslateTableNonZero, TranslateTableZero;
+
+    // Number strings and totals line. AmountPercent is read here and filled by the set file.
+    std::int32_t AmountPercent = 0;  // the rate of StrPercentInt
+    // Keyboard, timer, printer and screen. EntryScreenFlag, TrainingMode and AddendumResponseFlag
+    // are read here and set by the entry form, the start-up settings and the settlement run.
+    std::int32_t PendingKey = 0, KeyScriptPlay = 0, KeyScriptFile = 0;
+    std::int32_t KeyScriptLineState = 0;  // 0 at the start of a script line, 1 inside one
+    std::int32_t EntryScreenFlag = 0, TrainingMode = 0, AddendumResponseFlag = 0;
+    std::int32_t PrinterFileNumber = 0, PrinterFailureCount = 0, PrinterRetryAnswer = 0;
+    std::shared_ptr<struct PrinterSpool> PrinterSpoolJob;  // a spooler job in place of a file
+    std::int32_t AlertToneOn = 0, ScrPenX = 0, ScrPenY = 0, ScrPenValue = 0;
+    std::int32_t ScrGraphicsOff = 0, ScrPositionX = 0, ScrPositionY = 0, ScrForeground = 0,
+                 ScrBackground = 0;
+    std::array<Str, 9> ScrFieldTexts;
+    std::array<std::array<std::int32_t, 3>, 9> ScrFieldSettings{};  // column, row, length
+    std::intptr_t ScrSaveBlock1 = 0, ScrSaveBlock2 = 0;             // pool blocks, 0 until saved
+
+    // Serial port
+    struct ComDevice;  // the device behind a port handle (interface/serial_port.cpp)
+    struct ComPortEntry {
+        std::shared_ptr<ComDevice> Handle;  // null while closed; not open after a failed open
+        Str DeviceName;                     // "COM" and a number
+        std::int32_t CarrierFlag = 0;       // 1 or 0, the carrier state read last
+        std::int32_t ByteWaiting = 0;       // 1 while LookAheadByte holds a byte read ahead
+        char LookAheadByte = 0;
+        std::int32_t RValue = 0;  // of the settings text the port was opened with
+    };
+    struct {
+        std::int32_t ActivePort = 0;        // 0 to 16
+        std::int32_t PreviousOpenPort = 0;  // the port of the last ComPortOpen
+        std::array<ComPortEntry, 17> Ports;
+    } ComPortState;
+    // Numbered files, message texts, memory pool and file names. SystemKind to SwitchGPos,
+    // AuxDeviceMode to DrawingFlag and the amount-field positions are read here and set by the
+    // start-up settings, the set file, the entry form and the run.
+    std::array<std::FILE*, 20> FileNumberTable{};  // element 0 unused; null while free
+    std::array<std::int32_t, 20> FileSizeTable{};  // size at the open: the end-of-file mark
+    Str LineReaderName, LineReaderSeparator, LineReaderBlock;
+    std::int32_t LineReaderNumber = 0, LineReaderOpen = 0, LineReaderSepLength = 0,
+                 LineReaderSearchPos = 0, LineReaderSepPos = 0, LineReaderBytesLeft = 0,
+                 LineReaderFilePos = 0;
+    Str FileDirPattern, FileDirEntries;  // entries each followed by a zero byte
+    std::int32_t FileDirPosition = 0, RequestListingCount = 0;
+    std::array<Str, 32> MemoryPool;  // pool blocks by handle - 1; empty while free
+    std::array<std::int32_t, 851> MsgOffsets{};
+    std::intptr_t MsgBlock = 0, MenuBlock = 0, KeyedIndexBlock = 0, KeyedDataBlock = 0;
+    std::int32_t MsgBlockSize = 0, MsgUsedBytes = 0, MenuUsedBytes = 0, MenuLoadEnded = 0,
+                 KeyedUsedBytes = 0;
+    std::array<std::array<std::int32_t, 19>, 13> MenuOffsets{}, MenuMessageNumbers{};
+    Str AnswerKeys, KeyedIndexText, HelpFileName;
+    Str ProgramDirectory, DataDirectory, StationRequestDirectory, SetBasePath, CommandText,
+        SwitchChar;
+    std::int32_t SystemKind = 0, TraceLevel = 0, SwitchGPos = 0;
+    std::int32_t AuxDeviceMode = 0, MenuSettleFlag = 0, MessagesOff = 0, DrawingFlag = 0;
+    std::int32_t AmountFieldIndex = 0, SecondAmountFieldIndex = 0, ThirdAmountFieldIndex = 0;
+
+    // Set file. Values of the merchant's set file by line, and the state of its loader. Letters
+    // are character codes (0 for an empty field); ticks are 18.2 a second.
+    // Line 1, format line:
+    std::int32_t ProcessorLetter2 = 0, ProcessorLetter3 = 0, StationCount = 0, NetStationNames = 0;
+    Str VersionLine;  // built by the start-up settings; the set file writes its last 8 characters
+    // Line 2, merchant line (industry flags -1 or 0 unless noted):
+    std::int32_t MerchantField7Mode = 0, MerchantField5Value = 0, MerchantField5Not8 = 0,
+                 MerchantField11Flag = 0, MerchantField12Mode = 0, MerchantField14Value = 0,
+                 MerchantField15Flag = 0, MerchantField17Flag = 0, SettleHour = 0;
+    Str MerchantField19Text, InboundFileName, OutboundFileName;
+    std::int32_t IndustryLodgingKind = 0;  // 1 hotel, 2 sundries
+    std::int32_t IndustryMailOrder = 0, IndustryAutoRental = 0, IndustryAirline = 0,
+                 IndustryTravel = 0, IndustryCommunications = 0, IndustryCruise = 0,
+                 IndustryU = 0, IndustryDigit1 = 0, PurchaseCardMode = 0;
+    // Card-type lines (lines 3 to 9 and 12 to 16):
+    std::int32_t SplitProcessorFlag = 0, CardTableXXFlag = 0;
+    // Line 10, communication line:
+    std::int32_t HostLinkCleo = 0, HostLinkPrefixed = 0, HostPortSlot = 0, AuxPortSlot = 0,
+                 CommField1Flag = 0, HostWaitTicks = 0, PromptWaitTicks = 0,
+                 PromptWaitTicks2 = 0;
+    Str ModemInitString, AuxPortSpec, DriveSpec1, DriveSpec2;
+    std::int32_t CommField5Mode = 0, CommField6Value = 0, CommField7Value = 0, CommField8Flag = 0,
+                 CommField11Mode = 0;
+    std::int32_t ScreenColor1 = 0, ScreenColor2 = 0, ScreenColor3 = 0, ScreenFillChar1 = 0,
+                 ScreenFillChar2 = 0;
+    // Line 11, keyboard line (and the answer file derived after it):
+    std::int32_t KeyboardMode = 0;  // character code
+    std::int32_t KeyboardField0Mode = 0, KeyboardField1Flag = 0, KeyboardField3Flag = 0;
+    Str HotKeyName, HotKeyCode, AnswerFileName;
+    std::array<std::int32_t, 3> FunctionKeyCodes{};  // modifier bits x 256 + scan code
+    // Line 17, options line:
+    Str OptionsField0Text;
+    std::int32_t OptionsField1Mode = 0, OptionsField2Mode = 0, OptionsField3Flag = 0,
+                 OptionsField4Mode = 0, OptionsField5Mode = 0, OptionsField6Mode = 0,
+                 OptionsField9Flag = 0, OptionsField10Flag = 0, OptionsField11Value = 0,
+                 OptionsField12Mode = 0;
+    // The loader, and the start-up values it reads (set by the start-up settings):
+    Str CurrentSetFileName, AltSetFileName, Slot5Text, Slot6TextA, Slot6TextB, Slot6TextC;
+    std::int32_t CompanionFileRead = 0;  // -1 once companion file -515 was read; never cleared
+    std::int32_t AuxDeviceActive = 0, HostModeFlag = 0;
+    std::int32_t CurrentProcessorCode = 0;  // character code
+    Str StationId, RequestDirectory;
+    std::int32_t StationMode = 0, MasterMode = 0, SwitchBPos = 0, SwitchCAbsent = 0,
+                 KeystrokeFile = 0;
+
+    // Start-up settings, training modes and the main program's run state
+    std::int32_t FileNameHold = 0;
+    Str SavedInboundFileName, SavedOutboundFileName;  // names in force when a mode was entered
+    Str SetBasePath2, Msg440Head, YesLetter, NoLetter, ProgramDateCode;
+    std::int32_t SwitchIAbsent = 0, KeystrokeReplay = 0, MemoryPoolProbe = 0;
+    std::int32_t FrameMode = 0, RowOffset = 0;
+    Str FieldSepChar, ExtensionSep, ListSep, SubFieldSep, RecordSep, BlankText, PointZeros,
+        CarriageReturn, DriveSep;
+    std::int32_t HostModeFlag2 = 0, ChainProgramCode = 0, ChainSubCode = 0, MenuChoice = 0;
 };
 
 // The process's one instance, used by the exports.

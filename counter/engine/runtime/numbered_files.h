@@ -11,6 +11,9 @@ namespace zov {
 
 inline constexpr std::int32_t kMaxFileNumber = 19;
 
+// RtErrorFlag after a read or write on a number that is not open.
+inline constexpr std::int32_t kErrBadFileNumber = 52;
+
 // Open modes of FileOpen.
 inline constexpr std::int32_t kOpenRead = 0, kOpenWrite = 1, kOpenAppend = 2, kOpenReadBinary = 3,
                               kOpenUpdateBinary = 4;

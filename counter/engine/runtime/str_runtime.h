@@ -9,6 +9,10 @@
 
 namespace zov {
 
+// The RtErrorFlag value that StrSumInt, StrMulInt and StrDivInt leave when the true result lies
+// outside 32 bits; the result is then the nearest limit.
+inline constexpr std::int32_t kRtErrorOverflow = 6;
+
 // Extraction and case
 Str StrLeft(const Str& s, std::int32_t n);
 Str StrLeftText(const char* literal, std::int32_t n);

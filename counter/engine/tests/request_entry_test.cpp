@@ -96,7 +96,8 @@ TEST_F(RequestEntry, InitialisationWithoutConfigurationFailsHonestly) {
     EXPECT_EQ(1, sale.run());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
     EXPECT_EQ("", G().InitArguments);
-    EXPECT_EQ("\"CA\",\"\",\"1.00\"", G().WorkString);
+    EXPECT_EQ("CA", G().WorkString);  // the request was read as the current record
+    EXPECT_EQ("1.00", G().FieldValueArray[1]);
     EXPECT_EQ(1, G().RequestRun);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace win32;
@@ -36,6 +38,22 @@ TEST_F(ManualClock, LocalTimeFollowsTheClockAcrossAYear) {
     EXPECT_EQ(1, t.day);
     EXPECT_EQ(0, t.hour);
     EXPECT_EQ(1, t.second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManualClock, WaitsRunTheHookBeforeMovingOn) {
+    std::vector<std::int64_t> seen;
+    win32::clock::set_manual_wait_hook([&] { seen.push_back(win32::clock::elapsed_ms()); });
+    win32::clock::sleep_ms(10);
+    win32::clock::sleep_ms(0);  // no wait, no hook
+    win32::clock::sleep_ms(5);
+    win32::clock::set_manual_wait_hook(nullptr);
+    win32::clock::sleep_ms(5);
+    EXPECT_EQ((std::vector<std::int64_t>{0, 10}), seen);
+    EXPECT_EQ(20, win32::clock::elapsed_ms());
 }
 
 }  // namespace

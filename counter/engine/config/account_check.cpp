@@ -1,0 +1,336 @@
+#include "config/account_check.h"
+
+#include <cstdint>
+
+#include "program/amounts_dates.h"
+#include "program/status.h"
+#include "runtime/key_lists.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kSlotCount = 12;
+constexpr std::int32_t kLastMessage = 850;
+
+// Element slot of string table 1 to 5 of the set file.
+const Str& SlotTable(std::int32_t table, std::int32_t slot) {
+    static const Str none;
+    if (table < 1 || table > 5 || slot < 0 || slot >= kSlotCount) return none;
+    return G()
+        .StrStore5x12Tables[static_cast<std::size_t>(table - 1)][static_cast<std::size_t>(slot)];
+}
+
+std::int32_t SlotLetter(std::int32_t slot) {
+    if (slot < 0 || slot >= kSlotCount) return 0;
+    return G().AuthProcessorLetters[static_cast<std::size_t>(slot)];
+}
+
+char At(const Str& s, std::int32_t position) {
+    return position >= 1 && position <= StrLen(s) ? s[static_cast<std::size_t>(position - 1)]
+                                                  : '\0';
+}
+
+// The fleet-card form that processor Q expects: the issuer prefix put in front of a keyed or read
+// number, and the part of the number that carries the check digit.
+void FleetAccountComplete(std::int32_t& length, std::int32_t& checkStart, std::int32_t& checkEnd,
+                          Str& account) {
+    std::int32_t f3 = StrValInt(StrLeft(account, 3));
+    std::int32_t f4 = StrValInt(StrLeft(account, 4));
+    std::int32_t prefix = 0;
+    if (At(account, 1) != '4' && length == 13) {
+        length = 19;
+        account = "690046" + account;
+    } else if (length == 14) {
+        if (f3 == 1) {
+            length = 18;
+            prefix = 7601;
+        } else if (f3 <= 3) {
+            length = 18;
+            prefix = 7602;
+        } else if (f3 == 5) {
+            length = 18;
+            prefix = 7603;
+        }
+    } else if (length == 15) {
+        if (At(account, 1) == '8' && At(account, 2) >= '5') {
+            length = 19;
+            prefix = 7088;
+        } else {
+            length = 14;
+            prefix = 7070;
+        }
+    } else if (StrLeft(account, 4) == "7070" && length == 19) {
+        checkStart = 5;
+        checkEnd = 14;
+    }
+    if (prefix != 0) account = StrFromIntPlain(prefix) + account;
+    if (StrValInt(StrLeft(account, 2)) == 76) {
+        checkStart = 5;
+        checkEnd = 14;
+    } else if (StrValInt(StrLeft(account, 3)) == 690) {
+        checkStart = 13;
+    } else if (f4 == 3062) {
+        checkStart = length;
+    }
+}
+
+// The expected check digit over the characters from checkEnd - 1 down to checkStart.
+std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std::int32_t checkEnd,
+                                bool routing) {
+    static const std::int32_t kRoutingWeights[] = {7, 3, 1};
+    std::int32_t sum = 0, n = 0;
+    for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n) {
+        std::int32_t value = static_cast<unsigned char>(At(account, pos)) - 48;
+        if (routing) {
+            sum = (sum + value * kRoutingWeights[n % 3]) % 10;
+        } else {
+            std::int32_t product = value * (n % 2 == 0 ? 2 : 1);
+            sum += product / 10 + product % 10;
+        }
+    }
+    std::int32_t digit = sum % 10;
+    return digit != 0 ? 10 - digit : 0;
+}
+
+// Record fields 0 and 1 may name a configured card type as "~" digit "~" (slots 7 to 11).
+std::int32_t ForcedSlot() {
+    for (std::size_t f = 0; f < 2; ++f) {
+        const Str& field = G().FieldValueArray[f];
+        std::int32_t t = StrFindText(field, "~");
+        if (t == 0) continue;
+        Str after = StrMidFrom(field, t + 1);
+        if (StrFindText(after, "~") == 2 && after[0] >= '1' && after[0] <= '5')
+            return after[0] - '0' + 6;
+    }
+    return 0;
+}
+
+bool ConfiguredSlotMatches(std::int32_t slot, const Str& prefix8) {
+    const EngineGlobals& g = G();
+    const Str& range = SlotTable(3, slot);
+    if (StrLen(range) <= 20) return false;
+    return StrLessEq(StrLeft(range, 8), prefix8) && StrGreaterEq(StrMid(range, 9, 8), prefix8) &&
+           StrValInt(StrMid(range, 17, 2)) <= g.AccountLength &&
+           StrValInt(StrMid(range, 19, 2)) >= g.AccountLength &&
+           (static_cast<unsigned char>(range[20]) % 2 == 0 || g.CheckDigitOk == -1);
+}
+
+// The family rules by the first two digits; sets the slot or the name and code messages.
+void CardFamily(const Str& account, std::int32_t& nameMessage, std::int32_t& codeMessage) {
+    EngineGlobals& g = G();
+    const std::int32_t d = StrValInt(StrLeft(account, 2));
+    const std::int32_t len = g.AccountLength;
+    const Str left3 = StrLeft(account, 3), left4 = StrLeft(account, 4);
+    const std::int32_t digits34 = StrValInt(StrMid(account, 3, 2));
+    const bool gas = g.IndustryGasKind != 0;
+    if (d >= 40 && d <= 49) {
+        if (len == 13 || len == 16 || len == 19) g.CardTypeSlot = 0;
+    } else if ((d >= 50 && d <= 56) || d == 59) {
+        if (len == 16 || len == 19) g.CardTypeSlot = 1;
+    } else if (d == 60) {
+        if (StrMid(account, 3, 2) == "11" && At(account, 5) != '1' && len == 16) g.CardTypeSlot = 2;
+    } else if (d == 34 || d == 37) {
+        if (len == 15) {
+            g.CardTypeSlot = 3;
+            if (StrMid(account, 4, 2) == "73") g.PurchaseCardMatch = -1;
+        }
+    } else if (d == 30 || d == 36 || d == 38 || d == 94) {
+        if ((left3 == "389" && len >= 10 && len <= 15) || StrLeft(account, 2) == "94") {
+            nameMessage = 387;
+            codeMessage = 364;
+        } else if (len < 15) {
+            nameMessage = 386;
+            codeMessage = 367;
+        } else if (gas && len == 16) {
+            if (left4 == "3062" && g.ProcessorLetter1 == 'Q')
+                nameMessage = 392;
+            else if (StrLeft(account, 2) == "30")
+                nameMessage = 385;
+        }
+    } else if (d == 18 || d == 20 || d == 21 || d == 31 || d == 32 || d == 33 || d == 35) {
+        if ((left4 == "2014" && len == 15) || left4 == "2149")
+            nameMessage = 388;
+        else if ((left4 == "1800" && len == 15) || left4 == "2131")
+            nameMessage = 389;
+        else if (At(account, 1) == '3' && len == 16)
+            nameMessage = 385;
+    } else if (d == 69) {
+        if (len == 19 && gas) nameMessage = 393;
+    } else if (d == 70) {
+        if (gas) {
+            if (digits34 == 88 && len == 19)
+                nameMessage = 394;
+            else if (digits34 == 70 && (len == 14 || len == 19))
+                nameMessage = 391;
+        }
+    } else if (d == 76) {
+        if ((len == 18 || len == 19) && gas) {
+            if (digits34 == 1)
+                nameMessage = 396;
+            else if (digits34 == 2)
+                nameMessage = 397;
+            else if (digits34 == 3)
+                nameMessage = 395;
+        }
+    } else if (d == 2) {
+        nameMessage = 399;
+    }
+    if (g.CardTypeSlot >= 0 && g.CardTypeSlot <= 3) g.CardTypeName = SlotTable(1, g.CardTypeSlot);
+}
+
+void PurchaseCardRanges(const Str& account) {
+    EngineGlobals& g = G();
+    const Str prefix = StrLeft(account, 6);
+    std::int32_t n = g.CardTypeSlot == 0 ? kMsgPurchaseRangesSlot0 : kMsgPurchaseRangesSlot1;
+    // The list ends at "END"; a list without one ends with the message file.
+    for (; n <= kLastMessage; ++n) {
+        Str range = MsgText(n);
+        if (range == "END") return;
+        if (StrLessEq(StrLeft(range, 6), prefix) && StrGreaterEq(StrMidFrom(range, 7), prefix)) {
+            bool level3 =
+                g.PurchaseCardLevel3 == -1 || (g.PurchaseCardLevel3 == 1 && g.CardTypeSlot == 0);
+            g.PurchaseCardMatch = level3 ? 1 : -1;
+            return;
+        }
+    }
+}
+
+// Card numbers never reach the trace whole: the first six and last four characters at most.
+Str MaskedAccount(const Str& account) {
+    std::int32_t len = StrLen(account);
+    std::int32_t head = len > 10 ? 6 : 0;
+    std::int32_t tail = len > 4 ? 4 : 0;
+    return StrLeft(account, head) + Str(static_cast<std::size_t>(len - head - tail), '*') +
+           StrRight(account, tail);
+}
+
+}  // namespace
+
+void AccountNumberCheck(Str& account) {
+    EngineGlobals& g = G();
+    g.CardTypeName.clear();
+    g.CardTypeCode.clear();
+    g.PurchaseCardMatch = 0;
+    bool retry = false;
+    if (account.empty()) return;
+
+    Str blanksRemoved;
+    for (char c : account)
+        if (c != ' ') blanksRemoved += c;
+    account = blanksRemoved;
+    Str acct = account;
+    g.AccountFPrefix = StrLeft(acct, 1) == "F" ? -1 : 0;
+    if (g.AccountFPrefix) acct = StrMidFrom(acct, 2);
+    g.AccountLength = StrLen(acct);
+    std::int32_t checkStart = 1, checkEnd = 0;
+    const std::int32_t first2 = StrValInt(StrLeft(acct, 2));
+
+    if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
+        acct = StrMid(acct, 7, 4) + StrRight(acct, 7);
+        g.AccountLength = 11;
+    } else if (StrValInt(StrMid(acct, 7, 2)) == 73 && g.AccountLength == 15 && first2 == 58) {
+        acct = StrMidFrom(acct, 7);
+        g.AccountLength = 9;
+    } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
+        checkStart = 2;
+    } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
+        FleetAccountComplete(g.AccountLength, checkStart, checkEnd, acct);
+        if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
+            StrLeft(acct, 5) == "70703") {
+            retry = true;
+            acct = account;
+            g.AccountLength = 15;
+            checkStart = 1;
+        }
+    }
+    if (checkEnd == 0) checkEnd = g.AccountLength;
+    g.NormalizedAccount = acct;
+
+    const bool routing = g.WorkString == "FC" && g.AccountLength == 9;
+    for (;;) {
+        if (checkEnd == checkStart || (routing && At(acct, 6) == '+')) {
+            g.CheckDigitOk = -1;
+        } else {
+            std::int32_t expected = ExpectedCheckDigit(acct, checkStart, checkEnd, routing);
+            g.CheckDigitOk = StrValInt(Str(1, At(acct, checkEnd))) == expected ? -1 : 0;
+        }
+        if (g.CheckDigitOk != 0 || !retry) break;
+        acct = "7070" + StrLeft(acct, 10);
+        g.AccountLength = StrLen(acct);
+        checkStart = 5;
+        checkEnd = 14;
+        retry = false;
+    }
+
+    if (g.FormKindC) {
+        const Str prefix8 = StrZeroPad(acct, 8);
+        std::int32_t forced = ForcedSlot();
+        for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
+            if (SlotLetter(slot) == '-') continue;
+            if (forced != 0 || ConfiguredSlotMatches(slot, prefix8)) {
+                g.CardTypeSlot = slot;
+                g.CardTypeName = SlotTable(1, slot);
+                break;
+            }
+        }
+    }
+
+    std::int32_t nameMessage = 0, codeMessage = 0;
+    const std::int32_t lead = StrValInt(StrLeft(acct, 2));  // of the number as now rewritten
+    if (g.WorkString == "C0") {
+        g.CardTypeSlot = 7;
+        g.CardTypeName = SlotTable(1, 7);
+    } else if (g.CardTypeName.empty() && (((lead == 2 || lead == 36 || lead == 38) && !routing) ||
+                                          g.CheckDigitOk == -1 || g.FormKindE || g.FormKindD)) {
+        if (routing) {
+            if (StrLeft(acct, 2) != "00" && At(acct, 1) < '4' && acct != "123123123")
+                nameMessage = kMsgRoutingTypeName;
+        } else {
+            g.CardTypeSlot = 4;
+            CardFamily(acct, nameMessage, codeMessage);
+        }
+        if (g.FormKindD) {
+            if (g.CardTypeName.empty()) codeMessage = 372;
+            nameMessage = kMsgDebitTypeName;
+            g.CardTypeSlot = 5;
+        } else if (g.FormKindE) {
+            if (g.CardTypeName.empty()) {
+                nameMessage = 370;
+                codeMessage = 371;
+            }
+            g.CardTypeSlot = 11;
+        } else if (SlotLetter(4) != 'Q' && g.CardTypeSlot == 4 && g.IndustryGasKind != 0) {
+            g.CardTypeSlot = 7;
+        }
+    }
+
+    if (nameMessage != 0) {
+        std::int32_t mode = nameMessage;
+        KeyListLookup(mode, acct);
+        if (mode == 0)
+            nameMessage = 0;
+        else
+            g.CardTypeName = MsgText(nameMessage);
+    }
+    if (g.CardTypeSlot < 4 && codeMessage == 0) codeMessage = kMsgSlotTypeCodeBase + g.CardTypeSlot;
+    g.CardTypeCode = codeMessage != 0 ? MsgText(codeMessage) : StrLeft(g.CardTypeName, 2);
+
+    if (g.FormKindG) g.CardTypeSlot = 6;
+    if (!g.CardTypeName.empty()) {
+        std::int32_t letter = SlotLetter(g.CardTypeSlot);
+        g.ProcessorLetter = letter != 0 ? Str(1, static_cast<char>(letter)) : Str();
+        if (letter == '-') g.CardTypeName.clear();
+    }
+
+    if (!g.CardTypeName.empty() && (g.CardTypeSlot == 0 || g.CardTypeSlot == 1))
+        PurchaseCardRanges(acct);
+
+    ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
+               g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
+               StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
+               g.CardTypeName + "|");
+}
+
+}  // namespace zov

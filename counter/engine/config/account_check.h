@@ -1,0 +1,23 @@
+#pragma once
+// The account-number check run before anything goes to a host: normalises the number, verifies
+// its check digit (mod 10 for cards, the 7-3-1 routing-number check for "FC" transactions) and
+// finds the card-type slot, name, two-letter code and authorization processor letter.
+#include <cstdint>
+
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+// Message numbers of the card families, the form kinds and the purchase-card range lists.
+inline constexpr std::int32_t kMsgDebitTypeName = 20, kMsgSlotTypeCodeBase = 360,
+                              kMsgRoutingTypeName = 390, kMsgPurchaseRangesSlot1 = 760,
+                              kMsgPurchaseRangesSlot0 = 770;
+
+// Removes every blank from account (the caller's text changes) and sets NormalizedAccount,
+// AccountLength, AccountFPrefix, CheckDigitOk, CardTypeSlot, CardTypeName (empty: no card type,
+// or its processor is "-"), CardTypeCode, ProcessorLetter and PurchaseCardMatch. Reads the
+// transaction code in WorkString, string tables 1 and 3, AuthProcessorLetters and the form
+// kinds. An empty account changes nothing but the name, the code and the purchase-card match.
+void AccountNumberCheck(Str& account);
+
+}  // namespace zov

@@ -1,0 +1,285 @@
+#include "program/amounts_dates.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "entry/card_tracks.h"
+#include "runtime/keyboard.h"
+#include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+const Str& SeparatorPair() { return G().FormatSettings[31]; }
+const Str& DateOrder() { return G().FormatSettings[30]; }
+
+Str Trim(const Str& s) { return StrLTrim(StrRTrim(s)); }
+
+// A month-first full date MM-DD-YYYY put into the configured order.
+Str InDateOrder(const Str& d) {
+    if (DateOrder() == "1") return StrMid(d, 4, 2) + "-" + StrLeft(d, 2) + "-" + StrRight(d, 4);
+    if (DateOrder() == "2") return StrRight(d, 4) + "-" + StrLeft(d, 2) + "-" + StrMid(d, 4, 2);
+    return d;
+}
+
+bool IsLeapYear2(std::int32_t year) { return year % 4 == 0; }
+
+std::int32_t LastDayOfMonth(std::int32_t month, std::int32_t year) {
+    if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
+    if (month == 2) return IsLeapYear2(year) ? 29 : 28;
+    return 31;
+}
+
+// YYMM as a number in 2000 to 2049 for years 00 to 49.
+std::int32_t CenturyYymm(const Str& yymm) {
+    std::int32_t v = StrValInt(yymm);
+    return v < 5000 ? v + 10000 : v;
+}
+
+}  // namespace
+
+Str AmountToCents(const Str& amount) {
+    Str a = Trim(amount);
+    // Without a configured separator nothing marks decimals, so the text is cents already.
+    Str sep = StrLeft(SeparatorPair(), 1);
+    std::int32_t p = sep.empty() ? 0 : StrFind(a, sep);
+    if (p > 0) a = StrLeft(a, p - 1) + StrMid(a + "00", p + 1, 2);
+    return StrSumInt(a, "0");
+}
+
+Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
+    Str c = AmountToCents(amount);
+    Str x = StrMid(SeparatorPair(), k, 1);
+    if (x.empty()) return c;
+    std::int32_t digits = StrLen(c) - (StrLeft(c, 1) == "-" ? 1 : 0);
+    if (digits < 3) {
+        std::int64_t v = StrValInt(c);
+        c = StrRight("000" + std::to_string(v < 0 ? -v : v), 3);
+        if (StrSignOfAmount(amount) < 0) c = "-" + c;
+    }
+    return StrLeft(c, StrLen(c) - 2) + x + StrRight(c, 2);
+}
+
+Str AmountDisplay(const Str& amount) { return AmountWithSeparator(amount, 2); }
+
+std::int32_t StrCompareNum(const Str& a, const Str& b) { return StrSignOfAmount(StrDiffInt(a, b)); }
+
+Str StrZeroPad(const Str& text, const std::int32_t& width) {
+    if (width < 1) return "";
+    Str t = StrLeft(text, width);
+    return Str(static_cast<std::size_t>(width - StrLen(t)), '0') + t;
+}
+
+Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
+    std::int64_t v = number;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v < 0 ? -v : v));
+    Str t = StrZeroPad(digits, width);
+    if (number < 0 && !t.empty()) t[0] = '-';
+    return t;
+}
+
+Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
+    Str t = Trim(amount);
+    bool negative = StrLeft(t, 1) == "-";
+    if (negative) t = StrMidFrom(t, 2);
+    t = StrZeroPad(t, width);
+    if (negative && !t.empty()) t[0] = '-';
+    return t;
+}
+
+Str AmountOverpunch(const Str& amount, const std::int32_t& width) {
+    Str t = Trim(amount);
+    bool negative = StrLeft(t, 1) == "-";
+    if (negative) t = StrMidFrom(t, 2);
+    t = StrZeroPadSigned(t, width);
+    if (width < 1 || StrLen(t) < width) return t;
+    char& last = t[static_cast<std::size_t>(width - 1)];
+    if (last == '0') {
+        last = negative ? '}' : '{';
+    } else {
+        last = static_cast<char>(static_cast<unsigned char>(last) + 16 + (negative ? 9 : 0));
+    }
+    return t;
+}
+
+Str StrDigitsOnly(Str& text) {
+    text = StrLTrim(text);
+    if (StrLeft(text, 1) == "1") text = StrMidFrom(text, 2);
+    Str digits;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9') digits += ch;
+    return digits;
+}
+
+Str DateTextLocal() {
+    Str d;
+    RtDateText(d);
+    return InDateOrder(d);
+}
+
+Str DateFromMMDDYY(const Str& date) {
+    Str century;
+    if (StrLen(date) == 8)
+        century = StrMid(date, 5, 2);
+    else
+        century = StrValInt(StrRight(date, 2)) < 80 ? "20" : "19";
+    return InDateOrder(StrLeft(date, 2) + "-" + StrMid(date, 3, 2) + "-" + century +
+                       StrRight(date, 2));
+}
+
+Str DateToMMDDYY(const Str& date) {
+    if (StrLen(date) < 8) return "      ";
+    if (DateOrder() == "2") {
+        std::int32_t k = StrLen(date) == 8 ? 0 : 2;
+        return StrMid(date, 4 + k, 2) + StrRight(date, 2) + StrMid(date, 1 + k, 2);
+    }
+    if (DateOrder() == "1") return StrMid(date, 4, 2) + StrLeft(date, 2) + StrRight(date, 2);
+    return StrLeft(date, 2) + StrMid(date, 4, 2) + StrRight(date, 2);
+}
+
+Str DateToKey(const Str& date) {
+    Str x = date;
+    std::int32_t k;
+    if (StrLen(x) <= 6) {
+        x.resize(6, ' ');
+        k = 3;
+    } else {
+        if (DateOrder() == "1") {
+            x = StrMid(x, 4, 2) + "-" + StrLeft(x, 2) + StrMidFrom(x, 6);
+        } else if (DateOrder() == "2") {
+            if (StrLen(x) == 10) x = StrMidFrom(x, 3);
+            x = StrMid(x, 4, 5) + "/" + StrLeft(x, 2);
+        }
+        k = 4;
+    }
+    return StrRight(x, 2) + StrLeft(x, 2) + StrMid(x, k, 2);
+}
+
+Str TimeToKey(Str& time) {
+    if (StrLen(time) < 8) time = RtTimeText();
+    return StrLeft(time, 2) + StrMid(time, 4, 2) + StrRight(time, 2);
+}
+
+Str DateAddDays(const Str& date, const std::int32_t& count) {
+    Str d = StrLen(date) >= 7 ? DateToMMDDYY(date) : date;
+    std::int32_t day = StrValInt(StrMid(d, 3, 2));
+    std::int32_t month = StrValInt(StrLeft(d, 2));
+    std::int32_t year = StrValInt(StrMid(d, 5, 2));
+    std::int64_t left = count < 0 ? -static_cast<std::int64_t>(count) : count;
+    const bool forward = count > 0;
+    for (; left > 0; --left) {
+        if (forward) {
+            ++day;
+            bool pastEnd = day == 32 ||
+                           (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)) ||
+                           (month == 2 && (day == 30 || (day == 29 && !IsLeapYear2(year))));
+            if (pastEnd) {
+                day = 1;
+                if (++month > 12) {
+                    month = 1;
+                    year = (year + 1) % 100;
+                }
+            }
+        } else {
+            if (--day == 0) {
+                if (--month < 1) {
+                    month = 12;
+                    year = year <= 0 ? 99 : year - 1;
+                }
+                day = LastDayOfMonth(month, year);
+            }
+        }
+    }
+    return StrZeroPadInt(month, 2) + StrZeroPadInt(day, 2) + StrZeroPadInt(year, 2);
+}
+
+std::int32_t ExpiryCheck(Str& field, const std::int32_t& mode, const std::int32_t& strict) {
+    EngineGlobals& g = G();
+    std::int32_t e = 0;
+    std::int32_t index = g.ExpiryFieldIndex;
+    // A form without an expiration-date field has no element to read or write back.
+    bool haveElement = index >= 0 && index < static_cast<std::int32_t>(g.FieldValueArray.size());
+    Str x;
+    if (mode != -2) {
+        field = haveElement ? g.FieldValueArray[static_cast<std::size_t>(index)] : Str();
+        if (StrLen(field) > 4) {
+            Str swiped = StrMidFrom(field, 5), track1, track2;
+            std::int32_t keptSwipe = g.CardSwiped;
+            ParseCardTrack(swiped, track1, track2);
+            g.CardSwiped = keptSwipe;
+            field = StrLeft(field, 4) + swiped;
+        } else if (StrLen(field) == 3) {
+            field = StrZeroPadSigned(field, 4);
+        }
+        x = StrLeft(field, 4);
+        if (mode != 0) x = StrMid(x, 3, 2) + StrLeft(x, 2);
+        if (StrValInt(StrMid(x, 3, 2)) > 12) x = StrMid(x, 3, 2) + StrLeft(x, 2);
+    } else {
+        x = field;
+    }
+    if (x != "2222") {
+        std::int32_t m = StrValInt(StrMid(x, 3, 2));
+        if (m > 12 || m < 1) {
+            e = kExpiryInvalidMonth;
+        } else {
+            std::int32_t v = CenturyYymm(x);
+            std::int32_t t = CenturyYymm(StrLeft(DateToKey(g.TodayText), 4));
+            e = (t - 100 > v || (strict != 0 && t > v)) ? kExpiryExpired : 0;
+        }
+    }
+    if (mode != -2 && e == 0 && haveElement)
+        g.FieldValueArray[static_cast<std::size_t>(index)] = StrUpper(x) + StrMidFrom(field, 5);
+    return e;
+}
+
+std::int32_t StrCrc16Poly8005(const Str& text, std::int32_t& crc) {
+    // Kept in unsigned arithmetic so that the unmasked upper bits wrap as 32-bit values do.
+    std::uint32_t value = static_cast<std::uint32_t>(crc);
+    for (unsigned char c : text) {
+        std::int32_t high = static_cast<std::int32_t>(value) >> 8;
+        std::uint32_t d = (static_cast<std::uint32_t>(high) ^ c) << 8;
+        std::uint32_t x = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            x = ((d ^ x) & 0x8000u) ? (x << 1) ^ 0x8005u : x << 1;
+            d <<= 1;
+        }
+        value = (value << 8) ^ x;
+    }
+    crc = static_cast<std::int32_t>(value);
+    return crc;
+}
+
+Str StrTranslateChars(const Str& text, const std::int32_t& direction) {
+    EngineGlobals& g = G();
+    if (!g.TranslateTablesRead) {
+        g.TranslateTablesRead = -1;
+        Str name = "-503";
+        std::int32_t mode = kOpenReadBinary, status = 0;
+        g.TranslateFileNumber = 0;
+        FileOpen(name, mode, g.TranslateFileNumber, status);
+        if (status == 0) {
+            FileInputChars(g.TranslateTableNonZero, 256, g.TranslateFileNumber);
+            FileInputChars(g.TranslateTableZero, 256, g.TranslateFileNumber);
+        }
+    }
+    const Str& table = direction != 0 ? g.TranslateTableNonZero : g.TranslateTableZero;
+    Str t = text;
+    for (std::size_t i = 0; i < t.size();) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        unsigned char mapped =
+            (c != 0 && c <= table.size()) ? static_cast<unsigned char>(table[c - 1]) : 0;
+        if (mapped == 0) {
+            // The character that moves into this place is looked at too, so none is skipped.
+            t.erase(i, 1);
+        } else {
+            t[i++] = static_cast<char>(mapped);
+        }
+    }
+    return t;
+}
+
+}  // namespace zov

@@ -1,0 +1,173 @@
+#include "program/field_values.h"
+
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kLastFormatSetting = 35;
+constexpr std::int32_t kCommonRow = 12;
+
+// Out-of-range element indices are the caller's fault; they read as "" (or 0) and store nothing
+// rather than reach outside a table.
+template <typename Array>
+auto* Element(Array& a, std::int32_t i) {
+    return i >= 0 && static_cast<std::size_t>(i) < a.size() ? &a[static_cast<std::size_t>(i)]
+                                                            : nullptr;
+}
+
+Str ReadOrStore(Str* element, bool store) {
+    if (!element) return {};
+    if (store) {
+        *element = G().WorkString;
+        return {};
+    }
+    return *element;
+}
+
+Str StrStore3x2(std::array<std::array<std::array<Str, 12>, 2>, 3>& tables, std::int32_t index,
+                std::int32_t group, std::int32_t column) {
+    auto* g = Element(tables, group);
+    auto* table = g ? Element(*g, column) : nullptr;
+    if (!table) return {};
+    return index >= 0 ? ReadOrStore(Element(*table, index), false)
+                      : ReadOrStore(Element(*table, -index - 1), true);
+}
+
+// The entry form's normaliser: the first "~" and the "~" five places on, with the four
+// characters between them, are taken out.
+void FieldNormalise(Str& text) {
+    const std::size_t p = text.find('~');
+    if (p != Str::npos && p + 5 < text.size() && text[p + 5] == '~') text.erase(p, 6);
+}
+
+Str* List(std::int32_t pair, std::int32_t which, std::int32_t row) {
+    auto* p = Element(G().StrStore2x2x13Lists, pair);
+    return p ? Element((*p)[static_cast<std::size_t>(which)], row) : nullptr;
+}
+
+const Str& KeyList(std::int32_t pair, std::int32_t row) {
+    static const Str kEmpty;
+    const Str* list = List(pair, 0, row);
+    return list ? *list : kEmpty;
+}
+
+}  // namespace
+
+std::int32_t CodeListIndex(const Str& codes) {
+    const Str& list = G().FieldCodeList;
+    std::size_t found = Str::npos;
+    for (std::size_t p = 0; found == Str::npos && p < codes.size(); p += 3)
+        found = list.find(codes.substr(p, 3));
+    if (found == Str::npos) return -1;
+    return static_cast<std::int32_t>(found / 4);  // 1-based (found + 1 - 1) / 4
+}
+
+Str FieldByCode(const Str& codes, const Str& defaultValue) {
+    Str text;
+    const std::int32_t index = CodeListIndex(codes);
+    if (const Str* field = Element(G().FieldValueArray, index)) {
+        const std::size_t start = field->find_first_not_of(" \t\n");
+        if (start != Str::npos) text = field->substr(start);
+    }
+    if (text.empty()) text = defaultValue;
+    FieldNormalise(text);
+    return text;
+}
+
+std::int32_t TxnFieldFirstChar(std::int32_t index) {
+    const Str* field = Element(G().FieldValueArray, index);
+    return field && !field->empty() ? static_cast<unsigned char>((*field)[0]) : 0;
+}
+
+Str FormatSetting(std::int32_t n) {
+    const std::int32_t k = n < 0 ? -n : n;
+    if (k < 1 || k > kLastFormatSetting) return {};
+    return ReadOrStore(&G().FormatSettings[static_cast<std::size_t>(k)], n < 0);
+}
+
+Str StrStore5x12(std::int32_t table, std::int32_t index) {
+    const std::int32_t t = table < 0 ? -table : table;
+    if (t < 1 || t > 5) return {};
+    return ReadOrStore(Element(G().StrStore5x12Tables[static_cast<std::size_t>(t - 1)], index),
+                       table < 0);
+}
+
+Str StrStore3x2A(std::int32_t index, std::int32_t group, std::int32_t column) {
+    return StrStore3x2(G().StrStore3x2ATables, index, group, column);
+}
+
+Str StrStore3x2B(std::int32_t index, std::int32_t group, std::int32_t column) {
+    return StrStore3x2(G().StrStore3x2BTables, index, group, column);
+}
+
+std::int32_t IntStore3x4(std::int32_t plane, std::int32_t row, std::int32_t column) {
+    const bool store = plane < 0;
+    const std::int32_t m = store ? -plane - 1 : plane;
+    if (m > 11 || row < 0 || row > 2 || column < 0 || column > 1) return 0;
+    std::int32_t& cell = G().IntStore3x4Cells[static_cast<std::size_t>((m * 3 + row) * 2 + column)];
+    if (!store) return cell;
+    cell = StrValInt(G().WorkString);
+    return 0;
+}
+
+std::int32_t IntTable100x2(std::int32_t value, std::int32_t row, std::int32_t column) {
+    auto* r = Element(G().IntTable100x2Cells, row);
+    std::int32_t* cell = r ? Element(*r, column) : nullptr;
+    if (!cell) return 0;
+    if (value > 0) return *cell;
+    *cell = -value;
+    return 0;
+}
+
+Str StrStore2x2x13(std::int32_t mode, std::int32_t& cursor, std::int32_t pair) {
+    auto& g = G();
+    if (mode == 0) {
+        for (auto& p : g.StrStore2x2x13Lists)
+            for (auto& list : p)
+                for (cursor = 0; cursor < 13; ++cursor)
+                    list[static_cast<std::size_t>(cursor)].clear();
+        cursor = 13;
+        return {};
+    }
+    if (mode == -1) {
+        if (cursor < 0) return {};
+        Str* key = List(pair, 0, cursor);
+        Str* value = List(pair, 1, cursor);
+        if (key && value) {
+            key->append(g.WorkString);
+            value->append(g.StoreValueText);
+        }
+        return {};
+    }
+    const Str* list = List(pair, mode == 1 ? 0 : 1, cursor);
+    return list ? *list : Str();
+}
+
+Str CodeValueLookup(std::int32_t row, std::int32_t pair) {
+    std::int32_t r = row;
+    if (KeyList(pair, r).empty()) r = 4;
+    if (KeyList(pair, r).empty() || row == 5 || row == 6) r = kCommonRow;
+    const Str code = G().WorkString + "|";
+    std::size_t p = KeyList(pair, r).find(code);
+    if (p == Str::npos && r != kCommonRow) {
+        r = kCommonRow;
+        p = KeyList(pair, r).find(code);
+    }
+    if (p == Str::npos) return "XX";
+    // Codes take three characters each, so the code's place in the key list is its item's place
+    // in the value list.
+    const Str* values = List(pair, 1, r);
+    const Str v = values ? *values : Str();
+    Str item = "XX";
+    std::size_t start = 0;
+    for (std::int64_t place = static_cast<std::int64_t>(p) + 1; place >= 0; place -= 3) {
+        const std::size_t bar = v.find('|', start);
+        if (bar == Str::npos) break;
+        item = v.substr(start, bar - start);
+        start = bar + 1;
+    }
+    return item;
+}
+
+}  // namespace zov

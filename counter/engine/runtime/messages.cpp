@@ -1,0 +1,323 @@
+#include "runtime/messages.h"
+
+#include <cstdio>
+
+#include "config/file_names.h"
+#include "runtime/fatal.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+// Every block has room for one record beyond its size, so a record that starts inside the block
+// never leaves the allocation.
+constexpr std::size_t kRecordRoom = 129;
+constexpr std::int32_t kRecordBytes = 128;
+constexpr std::int32_t kMenuBlockBytes = 5120, kIndexBlockBytes = 2400, kDataBlockBytes = 10400;
+constexpr std::int32_t kIndexEntryBytes = 6;
+constexpr std::size_t kLongestStoredText = 255;  // what a length byte can hold
+constexpr std::size_t kLongestReadText = 127;
+
+Str* Block(std::intptr_t handle) {
+    auto& pool = G().MemoryPool;
+    if (handle < 1 || handle > static_cast<std::intptr_t>(pool.size())) return nullptr;
+    Str& b = pool[static_cast<std::size_t>(handle - 1)];
+    return b.empty() ? nullptr : &b;
+}
+
+std::int32_t BlockSize(const Str& b) { return static_cast<std::int32_t>(b.size() - kRecordRoom); }
+
+// Writes a record (length byte, text) at offset; the caller has checked that it fits.
+void WriteRecordAt(std::intptr_t handle, std::int32_t offset, const Str& text) {
+    Str* b = Block(handle);
+    if (!b || offset < 0 || offset + static_cast<std::int32_t>(text.size()) >= BlockSize(*b))
+        return;
+    (*b)[static_cast<std::size_t>(offset)] = static_cast<char>(text.size());
+    b->replace(static_cast<std::size_t>(offset) + 1, text.size(), text);
+}
+
+Str ReadRecordAt(std::intptr_t handle, std::int32_t offset, std::size_t longest) {
+    Str* b = Block(handle);
+    if (!b || offset < 0 || offset >= BlockSize(*b)) return Str();
+    std::size_t length = static_cast<unsigned char>((*b)[static_cast<std::size_t>(offset)]);
+    if (length > longest) length = longest;
+    return b->substr(static_cast<std::size_t>(offset) + 1, length);
+}
+
+Str Cut(const Str& text) {
+    return text.size() > kLongestStoredText ? text.substr(0, kLongestStoredText) : text;
+}
+
+[[noreturn]] void EndWithText(const Str& text) {
+    G().RtMessageText = text;
+    RtFatalError(0);
+    throw EngineFatalEnd{0};  // code 0 never returns
+}
+
+void StoreMessage(std::int32_t n, const Str& text) {
+    auto& g = G();
+    if (n < 0) n = -n;
+    Str record = Cut(text);
+    std::int32_t length = static_cast<std::int32_t>(record.size());
+    if (g.MsgBlock == 0) {
+        if (g.MsgBlockSize == 0) g.MsgBlockSize = 2048;
+        g.MsgBlock = RtAllocBlock(g.MsgBlockSize);
+    }
+    if (g.MsgUsedBytes + length >= g.MsgBlockSize || n > kMaxMessageNumber) {
+        EndWithText("MESSAGES " + StrFromInt(g.MsgUsedBytes) + StrFromInt(length) +
+                    StrFromInt(g.MsgBlockSize) + StrFromInt(n) + StrFromInt(kMaxMessageNumber));
+    }
+    WriteRecordAt(g.MsgBlock, g.MsgUsedBytes, record);
+    // Entries hold the offset plus 1, so that the record at offset 0 is not taken for none.
+    g.MsgOffsets[static_cast<std::size_t>(n)] = g.MsgUsedBytes + 1;
+    g.MsgUsedBytes += length + 1;
+}
+
+// The value of a start-up switch in the case of the request, cut before the next switch and the
+// first blank; a value without "." takes the default name's extension. The default when the
+// switch is absent or has no value.
+Str SwitchValue(char letter, const Str& defaultName) {
+    auto& g = G();
+    if (g.SwitchChar.empty()) return defaultName;
+    std::int32_t position = StrFind(g.CommandText, g.SwitchChar + letter);
+    if (position == 0) return defaultName;
+    Str value = StrLTrim(StrMidFrom(g.InitArguments, position + 2));
+    if (!value.empty() && static_cast<unsigned char>(value.back()) < 32) value.pop_back();
+    std::size_t cut = value.find(g.SwitchChar);
+    if (cut != Str::npos) value.resize(cut);
+    value = StrRTrim(value);
+    cut = value.find(' ');
+    if (cut != Str::npos) value.resize(cut);
+    if (value.empty()) return defaultName;
+    if (value.find('.') == Str::npos) value += StrRight(defaultName, 4);
+    return value;
+}
+
+void TakeMessageLine(const Str& line) {
+    std::size_t comma = line.find(',');
+    if (comma == Str::npos) return;
+    std::int32_t n = StrValInt(line.substr(0, comma));
+    Str rest = line.substr(comma + 1);
+    Str text = rest.size() >= 2 ? rest.substr(1, rest.size() - 2) : Str();
+    if (n == 0)
+        G().AnswerKeys = text;
+    else
+        StoreMessage(n, text);
+}
+
+void LoadMessageFiles() {
+    auto& g = G();
+    // A reload rewrites the block from its start, so no entry may point at an old record.
+    g.MsgOffsets.fill(0);
+    g.MsgUsedBytes = 0;
+    for (const char* extension : {"MSG", "MSH"}) {
+        Str name = SwitchValue('R', g.SetBaseName + extension);
+        ExpandMessageText(name, 0, kDirProgram);
+        if (extension[2] == 'G') {
+            std::int32_t record[8] = {};
+            FileDateTime(name, record);
+            std::int32_t size = record[0] == 0 ? 0 : record[6];
+            std::int32_t blockSize = size / 1024 * 1024 + 2048;
+            Str* b = Block(g.MsgBlock);
+            if (!b || BlockSize(*b) < blockSize) g.MsgBlock = 0;  // a larger file needs a new block
+            g.MsgBlockSize = blockSize;
+            g.HelpFileName = StrLeft(name, StrLen(name) - 3) + "HLP";
+        }
+        std::int32_t status = 0;
+        do {
+            FileReadNextLine(name, status, g.WorkString);
+            try {
+                TakeMessageLine(g.WorkString);
+            } catch (const EngineFatalEnd&) {
+                Str none;
+                Str line;
+                FileReadNextLine(none, status, line);  // the file does not outlive the request
+                throw;
+            }
+        } while (status == 0);
+    }
+}
+
+// Menu items of the loading state; raises the fatal end when the menus overflow.
+void StoreMenuItem(std::int32_t menu, std::int32_t item) {
+    auto& g = G();
+    const Str& text = g.WorkString;
+    std::int32_t length = static_cast<std::int32_t>(text.size());
+    if (g.MenuUsedBytes + length >= kMenuBlockBytes || menu >= 12 || item >= 18 || item < 0) {
+        Str line = "MENU " + MsgText(145);
+        std::printf("%s\n", line.c_str());
+        EndWithText(line);
+    }
+    if (g.MenuBlock == 0) g.MenuBlock = RtAllocBlock(kMenuBlockBytes);
+    Str* b = Block(g.MenuBlock);
+    b->replace(static_cast<std::size_t>(g.MenuUsedBytes), text.size(), text);
+    auto& offsets = g.MenuOffsets[static_cast<std::size_t>(menu)];
+    if (item == 0) offsets[0] = g.MenuUsedBytes;
+    g.MenuUsedBytes += length;
+    offsets[static_cast<std::size_t>(item) + 1] = g.MenuUsedBytes;
+}
+
+Str MenuItemWhole(std::int32_t menu, std::int32_t item) {
+    auto& g = G();
+    if (menu < 0 || menu >= kMenuCount || item < 0 || item + 1 >= kMenuItemCount) return Str();
+    const auto& offsets = g.MenuOffsets[static_cast<std::size_t>(menu)];
+    std::int32_t start = offsets[static_cast<std::size_t>(item)];
+    std::int32_t end = offsets[static_cast<std::size_t>(item) + 1];
+    Str* b = Block(g.MenuBlock);
+    if (!b || end == 0 || end <= start) return Str();
+    return b->substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+Str* EnsureBlock(std::intptr_t& handle, std::int32_t size) {
+    if (handle == 0) handle = RtAllocBlock(size);
+    return Block(handle);
+}
+
+}  // namespace
+
+Str MsgText(std::int32_t n) {
+    auto& g = G();
+    if (n == 0) {
+        LoadMessageFiles();
+        return Str();
+    }
+    if (n < 0) {
+        StoreMessage(n, g.WorkString);
+        return Str();
+    }
+    if (n > kMaxMessageNumber || g.MsgBlock == 0) return "msg#" + StrFromInt(n);
+    std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
+    if (n != 1 && entry == 0) return "msg#" + StrFromInt(n);
+    // Message 1 without an entry reads the first record, which lies at offset 0.
+    return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
+}
+
+Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
+    auto& g = G();
+    if (g.MenuBlock == 0) {
+        for (auto& row : g.MenuOffsets) row.fill(0);
+        for (auto& row : g.MenuMessageNumbers) row.fill(0);
+    }
+    bool inTable = menu >= 0 && menu < kMenuCount && item >= 0 && item < kMenuItemCount;
+    if (mode < 0) {
+        if (inTable)
+            g.MenuMessageNumbers[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)] =
+                mode == -9999 ? 0 : -mode;
+        if (mode == -9999) mode = 0;
+        return Str();
+    }
+    if (mode != 0 && mode != 9999) {
+        std::int32_t n = inTable ? g.MenuMessageNumbers[static_cast<std::size_t>(menu)]
+                                                       [static_cast<std::size_t>(item)]
+                                 : 0;
+        return n != 0 ? MsgText(n) : Str();
+    }
+    if (menu < -1) {
+        g.MenuLoadEnded = 0;
+        g.MenuUsedBytes = 0;
+        return Str();
+    }
+    if (menu == -1) {
+        g.MenuLoadEnded = -1;
+        return Str();
+    }
+    if (g.MenuLoadEnded == 0) {
+        StoreMenuItem(menu, item);
+        return Str();
+    }
+    Str whole = MenuItemWhole(menu, item);
+    std::size_t bar = whole.find('|');
+    if (mode == 0) return bar == Str::npos ? whole.substr(0, 1) : whole.substr(0, bar);
+    if (bar == Str::npos) return Str();
+    Str description = whole.substr(bar + 1);
+    std::size_t next = description.find('|');
+    if (next != Str::npos) description.resize(next);
+    return StrRTrim(description);
+}
+
+Str TextStoreByKey(Str& text) {
+    auto& g = G();
+    if (text == "~") {
+        Str* index = EnsureBlock(g.KeyedIndexBlock, kIndexBlockBytes);
+        Str pending = g.KeyedIndexText.substr(0, kIndexBlockBytes);
+        for (std::int32_t offset = 0; offset < static_cast<std::int32_t>(pending.size());
+             offset += kRecordBytes) {
+            Str piece = pending.substr(static_cast<std::size_t>(offset), kRecordBytes);
+            piece.resize(kRecordBytes, ' ');
+            index->replace(static_cast<std::size_t>(offset), piece.size(), piece);
+        }
+        g.KeyedIndexText.clear();
+        return Str();
+    }
+    if (text.size() == 3) {
+        Str* index = Block(g.KeyedIndexBlock);
+        if (!index) return Str();
+        Str entryKey = text + "|";
+        // Entries sit six bytes apart; only whole entries are compared, so an offset byte never
+        // passes for a key and no entry is lost across a record boundary.
+        for (std::int32_t at = 0; at + kIndexEntryBytes <= kIndexBlockBytes;
+             at += kIndexEntryBytes) {
+            if (index->compare(static_cast<std::size_t>(at), 4, entryKey) != 0) continue;
+            std::int32_t high =
+                static_cast<unsigned char>((*index)[static_cast<std::size_t>(at) + 4]);
+            std::int32_t low =
+                static_cast<unsigned char>((*index)[static_cast<std::size_t>(at) + 5]);
+            return ReadRecordAt(g.KeyedDataBlock, high * 256 + low, kLongestStoredText);
+        }
+        return Str();
+    }
+    Str key = text.substr(0, 3);
+    key.resize(3, ' ');  // an entry is always six bytes
+    text = text.size() > 3 ? text.substr(3) : Str();
+    Str record = Cut(text);
+    std::int32_t length = static_cast<std::int32_t>(record.size());
+    std::int32_t used = g.KeyedUsedBytes;
+    g.KeyedIndexText +=
+        key + "|" + static_cast<char>((used >> 8) & 0xFF) + static_cast<char>(used & 0xFF);
+    if (length + used >= kDataBlockBytes)
+        EndWithText("TEXTS " + StrFromInt(used) + StrFromInt(length) + StrFromInt(kDataBlockBytes));
+    EnsureBlock(g.KeyedDataBlock, kDataBlockBytes);
+    WriteRecordAt(g.KeyedDataBlock, used, record);
+    g.KeyedUsedBytes += length + 1;
+    return Str();
+}
+
+void PoolBlockMove(std::int32_t mode, std::intptr_t& block, Str& data, std::int32_t offset) {
+    if (block == 0) block = RtAllocBlock(mode < 0 ? 4096 : mode);
+    if (mode < 0) return;  // screen pages: there is no screen to save
+    Str* b = Block(block);
+    bool inside = b && offset >= 0 && offset < BlockSize(*b);
+    if (mode == 0) {
+        if (inside)
+            data = b->substr(static_cast<std::size_t>(offset), kRecordRoom);
+        else
+            data.assign(kRecordRoom, '\0');
+        return;
+    }
+    if (inside) {
+        Str piece = data.substr(0, kRecordBytes);
+        piece.resize(kRecordBytes, ' ');
+        b->replace(static_cast<std::size_t>(offset), piece.size(), piece);
+    }
+    data.clear();
+}
+
+std::intptr_t RtAllocBlock(std::int32_t size) {
+    auto& pool = G().MemoryPool;
+    if (size < 0) size = 0;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (!pool[i].empty()) continue;
+        pool[i].assign(static_cast<std::size_t>(size) + kRecordRoom, '\0');
+        return static_cast<std::intptr_t>(i + 1);
+    }
+    EndWithText("MEMORY POOL" + StrFromInt(size));
+}
+
+void RtFreeBlock(std::intptr_t block) {
+    if (Str* b = Block(block)) Str().swap(*b);
+}
+
+std::int32_t RtFreeSpace(std::int32_t) { return 9999; }
+
+}  // namespace zov

@@ -1,0 +1,88 @@
+#include "runtime/number_strings.h"
+
+#include <limits>
+
+#include "program/amounts_dates.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+// As in StrSumInt: a result outside 32 bits becomes the nearest limit and is flagged.
+std::int32_t Saturate(std::int64_t v) {
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    if (v > hi || v < lo) {
+        G().RtErrorFlag = kRtErrorOverflow;
+        return static_cast<std::int32_t>(v > hi ? hi : lo);
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+constexpr std::int32_t kTotalWidth = 12;
+
+}  // namespace
+
+std::int32_t StrSignOfAmount(const Str& amount) {
+    std::int32_t v = StrValInt(AmountToCents(amount));
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+Str StrDiffInt(const Str& a, const Str& b) {
+    std::int64_t d = static_cast<std::int64_t>(StrValInt(a)) - StrValInt(b);
+    return StrLTrim(StrFromDouble(static_cast<double>(Saturate(d))));
+}
+
+Str StrPercentInt(const Str& a) {
+    // The product is taken in 64 bits so that a large amount cannot overflow before the division.
+    std::int64_t v = static_cast<std::int64_t>(StrValInt(a)) * G().AmountPercent / 100;
+    return StrLTrim(StrFromInt(Saturate(v)));
+}
+
+void StrSetCharAt(Str& s, std::int32_t position, std::int32_t code) {
+    if (position < 1 || position > StrLen(s)) return;
+    auto i = static_cast<std::size_t>(position - 1);
+    if (code == 0)
+        s.erase(i, 1);
+    else
+        s[i] = static_cast<char>(code);
+}
+
+void TotalsLineUpdate(std::int32_t operation, Str& line, std::int32_t code, Str& amount) {
+    if (operation != kTotalsRead && StrSignOfAmount(amount) == 0) return;
+    Str key = "~";
+    key += static_cast<char>(code);
+    key += '~';
+    std::int32_t p = StrFind(line, key);
+    if (p == 0) {
+        if (operation == kTotalsRead) {
+            amount.clear();
+            return;
+        }
+        p = StrLen(line) + 1;
+        line += key;
+        line.append(kTotalWidth, ' ');
+    }
+    Str t = StrRTrim(StrMid(line, p + 3, kTotalWidth));
+    if (operation == kTotalsRead) {
+        amount = t;
+        return;
+    }
+    t = operation == kTotalsAdd ? StrSumInt(t, amount) : StrDiffInt(t, amount);
+    t.append(kTotalWidth, ' ');
+    StrMidAssign(line, p + 3, kTotalWidth, t);
+}
+
+Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
+    Str a = AmountDisplay(amount);
+    Str m = MsgText(messageNumber);
+    std::int32_t p = StrFind(m, "#");
+    if (p > 1) a = StrLeft(m, p - 1) + a;
+    if (StrLen(G().FormatSettings[31]) > 1 && StrFind(m, ".") == 0) a = StrLeft(a, StrLen(a) - 3);
+    Str result = m;
+    StrRSetText(result, a.c_str());
+    return result;
+}
+
+}  // namespace zov

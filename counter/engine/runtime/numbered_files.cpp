@@ -1,0 +1,688 @@
+#include "runtime/numbered_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "config/file_names.h"
+#include "program/questions.h"
+#include "program/status.h"
+#include "runtime/fatal.h"
+#include "runtime/keyboard.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+#include "win32/file_names.h"
+#include "win32/last_error.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kLineLimit = 4096;
+constexpr std::int32_t kBlockBytes = 1024;
+constexpr std::size_t kStreamBuffer = 32768;
+constexpr std::int32_t kNoMoreFiles = 18;  // the system's "no more files"
+constexpr std::int32_t kPathNotFound = 76;
+constexpr char kEndOfFileChar = 26;
+
+bool InRange(std::int32_t n) { return n >= 1 && n <= kMaxFileNumber; }
+
+std::string Mapped(const Str& name) { return win32::map_file_name(name); }
+
+// Formats the pending I/O error text of the statement and takes the fatal end; returns only when
+// the failure was a missing file or path (RtErrorFlag is then 76).
+void FailStatement(std::int32_t line, int systemError) {
+    char text[64];
+    std::snprintf(text, sizeof text, "I/O error occured. Program File=ZQDOSQ Line=%d\n", line);
+    G().PendingIoErrorText = text;
+    G().RtLastErrorNumber = systemError;
+    RtFatalError(9);
+}
+
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+void CloseSlot(std::int32_t n) {
+    auto& g = G();
+    if (!InRange(n)) return;
+    if (std::FILE* s = g.FileNumberTable[static_cast<std::size_t>(n)]) std::fclose(s);
+    g.FileNumberTable[static_cast<std::size_t>(n)] = nullptr;
+    g.FileSizeTable[static_cast<std::size_t>(n)] = 0;
+}
+
+std::int32_t StreamSize(std::FILE* s) {
+    long here = std::ftell(s);
+    if (std::fseek(s, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(s);
+    std::fseek(s, here < 0 ? 0 : here, SEEK_SET);
+    if (end < 0) return 0;
+    return end > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<std::int32_t>(end);
+}
+
+bool StatPath(const Str& name, struct stat& st) {
+    return !name.empty() && ::stat(Mapped(name).c_str(), &st) == 0;
+}
+
+// Windows wildcard match ("*" any run, "?" any one character), without regard to case.
+bool WildMatch(const Str& pattern, const Str& name) {
+    if (pattern == "*.*") return true;
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    std::size_t p = 0, n = 0, star = Str::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != Str::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The names of the files (not directories) of the pattern's directory that match its last part,
+// sorted, each followed by a zero byte.
+Str ListMatches(const Str& pattern) {
+    std::size_t cut = pattern.find_last_of("/\\");
+    Str directory = cut == Str::npos ? Str() : pattern.substr(0, cut + 1);
+    Str wildcard = cut == Str::npos ? pattern : pattern.substr(cut + 1);
+    std::string path = directory.empty() ? std::string(".") : Mapped(directory);
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string entry = e->d_name;
+            if (entry == "." || entry == "..") continue;
+            if (!WildMatch(wildcard, entry)) continue;
+            struct stat st;
+            std::string full = path + (path.back() == '/' ? "" : "/") + entry;
+            if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+            names.push_back(entry);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    Str joined;
+    for (const auto& n : names) {
+        joined += n;
+        joined += '\0';
+    }
+    return joined;
+}
+
+// The line reader's end: everything is forgotten and the file closed.
+void EndLineReader(std::int32_t& status) {
+    auto& g = G();
+    g.LineReaderBlock.clear();
+    g.LineReaderOpen = 0;
+    g.LineReaderSepPos = 0;
+    status = -1;
+    g.LineReaderName.clear();
+    FileClose(g.LineReaderNumber);
+}
+
+// Reads the next block of the line reader from the stream's position: kBlockBytes, or more when
+// the line in hand is longer than a block, never more than the bytes left.
+void ReadLineBlock(std::FILE* s, std::int32_t capacity) {
+    auto& g = G();
+    std::int32_t size = std::min(capacity, g.LineReaderBytesLeft);
+    g.LineReaderBlock.assign(static_cast<std::size_t>(size), '\0');
+    errno = 0;
+    if (FileReadBlock(g.LineReaderBlock, 0, 1, s) < 1) FailStatement(1291, ErrnoOr(EIO));
+    g.LineReaderBytesLeft -= size;
+    g.LineReaderSearchPos = 1;
+    g.LineReaderFilePos = static_cast<std::int32_t>(std::ftell(s));
+}
+
+void NextBlockLine(std::int32_t& status, Str& line) {
+    auto& g = G();
+    std::FILE* s = FileStream(g.LineReaderNumber);
+    if (!s) {
+        EndLineReader(status);
+        return;
+    }
+    for (;;) {
+        Str& block = g.LineReaderBlock;
+        std::size_t from = static_cast<std::size_t>(g.LineReaderSearchPos - 1);
+        std::size_t found =
+            from <= block.size() ? block.find(g.LineReaderSeparator, from) : Str::npos;
+        if (found != Str::npos) {
+            line = block.substr(from, found - from);
+            g.LineReaderSepPos = static_cast<std::int32_t>(found) + 1;
+            g.LineReaderSearchPos = g.LineReaderSepPos + g.LineReaderSepLength;
+            return;
+        }
+        if (g.LineReaderBytesLeft > 0) {
+            // Take the unfinished line back and read on from its start.
+            std::size_t tail = from < block.size() ? block.size() - from : 0;
+            std::int32_t capacity = kBlockBytes;
+            if (tail == block.size())  // a line longer than the block: a longer block
+                capacity = std::max<std::int32_t>(kBlockBytes,
+                                                  static_cast<std::int32_t>(block.size()) * 2);
+            if (tail > 0 && std::fseek(s, -static_cast<long>(tail), SEEK_CUR) != 0)
+                FailStatement(1310, ErrnoOr(EIO));
+            g.LineReaderBytesLeft += static_cast<std::int32_t>(tail);
+            ReadLineBlock(s, capacity);
+            continue;
+        }
+        line = from < block.size() ? block.substr(from) : Str();
+        if (!line.empty() && line.back() == kEndOfFileChar) line.pop_back();
+        EndLineReader(status);
+        return;
+    }
+}
+
+void NextTextLine(std::int32_t& status, Str& line) {
+    auto& g = G();
+    std::int32_t n = g.LineReaderNumber;
+    std::FILE* s = FileStream(n);
+    if (!s || FileEof(n)) {
+        EndLineReader(status);
+        return;
+    }
+    errno = 0;
+    if (FileReadLine(line, kLineLimit, s) == 0) FailStatement(1349, ErrnoOr(EIO));
+    bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
+    StrStripEol(line);
+    if (!ended && FileEof(n)) {
+        // The last line has no line end: it comes with the end status.
+        if (!line.empty() && line.back() == kEndOfFileChar) line.pop_back();
+        EndLineReader(status);
+    }
+}
+
+}  // namespace
+
+std::FILE* FileStream(std::int32_t fileNumber) {
+    if (!InRange(fileNumber)) return nullptr;
+    return G().FileNumberTable[static_cast<std::size_t>(fileNumber)];
+}
+
+void FileTableClear() {
+    auto& g = G();
+    g.FileNumberTable.fill(nullptr);
+    g.FileSizeTable.fill(0);
+    // The line reader's number is free now too.
+    g.LineReaderOpen = 0;
+    g.LineReaderNumber = 0;
+    g.LineReaderName.clear();
+    g.LineReaderBlock.clear();
+}
+
+std::int32_t FileFreeNumber() {
+    const auto& table = G().FileNumberTable;
+    for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) {
+        if (!table[static_cast<std::size_t>(n)]) {
+            win32::set_last_error(0);
+            return n;
+        }
+    }
+    win32::set_last_error(kNoMoreFiles);
+    return -1;
+}
+
+void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int32_t& status) {
+    auto& g = G();
+    Str openName = name;
+    std::int32_t failureMessage = 131;
+    bool device = false;
+    if (mode == kOpenAppend && !openName.empty() && openName.size() <= 5 &&
+        StrFind(MsgText(352), StrUpper(StrLeft(openName, 3))) > 0) {
+        device = true;
+        failureMessage = 9;
+    }
+
+    static const char* const kHow[] = {"r", "w", "a", "rb", "rb+"};
+    static const std::int32_t kStatement[] = {920, 930, 939, 964, 953};
+    bool known = mode >= kOpenRead && mode <= kOpenUpdateBinary;
+    bool assigned = false;
+    bool opened = false;
+    bool resolved = false;
+    std::int32_t attempt = -1;
+    for (;;) {
+        ++attempt;
+        if (fileNumber == 0) {
+            fileNumber = FileFreeNumber();
+            assigned = true;
+        } else {
+            std::int32_t old = fileNumber;
+            FileClose(old);
+        }
+        if (!InRange(fileNumber) || !known) break;
+
+        if (!device) {
+            // Resolved once: a second resolution would put the directory in front again.
+            std::int32_t exists = 0;
+            if (!resolved) {
+                FileCheckExists(openName, exists);
+                resolved = true;
+            } else {
+                exists = FileExists(openName) ? 0 : -1;
+            }
+            if (exists != 0 && mode != kOpenWrite && mode != kOpenAppend) break;
+        }
+        ShowStatus("File:" + openName + StrFromInt(fileNumber) + StrFromInt(mode));
+
+        std::FILE* s = std::fopen(Mapped(openName).c_str(), kHow[mode]);
+        if (s) {
+            std::setvbuf(s, nullptr, _IOFBF, kStreamBuffer);  // fewer system calls per line
+            g.FileNumberTable[static_cast<std::size_t>(fileNumber)] = s;
+        }
+        else
+            FailStatement(kStatement[mode], errno);
+
+        std::int32_t error = ErrTakeFlag();
+        if (error == kPathNotFound) {
+            const Str& data = g.DataDirectory;
+            if (attempt == 0 && !data.empty() && openName.compare(0, data.size(), data) == 0) {
+                Str directory = StrLeft(data, StrLen(data) - 1);
+                FileMakeDir(directory.c_str());
+                continue;
+            }
+            break;
+        }
+        if (error == 0) {
+            if (s) {
+                g.FileSizeTable[static_cast<std::size_t>(fileNumber)] = StreamSize(s);
+                std::fseek(s, 0, SEEK_SET);
+                opened = true;
+            }
+            break;
+        }
+        g.RtMessageText = StrRight(openName, 20) + " " + MsgText(failureMessage) +
+                          StrFromInt(error) + StrFromInt(attempt);
+        ShowStatus(g.RtMessageText);
+        ShowMessage(g.RtMessageText, 0, 0);
+        Str key;
+        KbdWaitKey(90, key, 1);
+        std::int32_t retry = -1;
+        if (key == "\x1b" || attempt > 2) AskYesNo(-error, 0, retry);
+        if (retry != -1) break;
+    }
+    if (!opened) {
+        CloseSlot(fileNumber);  // a stream left by a refused attempt
+        if (assigned) fileNumber = 0;
+    }
+    status = opened ? 0 : -1;
+}
+
+void FileClose(std::int32_t& fileNumber) {
+    if (fileNumber != 0 && FileStream(fileNumber)) {
+        if (G().TraceLevel > 6) ShowStatus("CLS:" + StrFromInt(fileNumber));
+        CloseSlot(fileNumber);
+    }
+    fileNumber = 0;
+}
+
+std::int32_t FileEof(std::int32_t fileNumber) {
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) return 0;
+    long here = std::ftell(s);
+    if (here < 0) return 1;
+    return here >= G().FileSizeTable[static_cast<std::size_t>(fileNumber)] ? 1 : 0;
+}
+
+std::int32_t FileLof(std::int32_t fileNumber) {
+    std::FILE* s = FileStream(fileNumber);
+    return s ? StreamSize(s) : 0;
+}
+
+std::int32_t FileLoc(std::int32_t fileNumber) {
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) return 0;
+    long here = std::ftell(s);
+    return here < 0 ? 0 : static_cast<std::int32_t>(here);
+}
+
+std::int32_t FilePageSize(std::int32_t& fileNumber, std::int32_t& page) {
+    std::int64_t bytes = static_cast<std::int64_t>(FileLof(fileNumber)) -
+                         static_cast<std::int64_t>(kBlockBytes) * page;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(bytes, 0, kBlockBytes));
+}
+
+void FileInputChars(Str& result, std::int32_t count, std::int32_t fileNumber) {
+    result.clear();
+    if (count < 1) return;
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) {
+        G().RtErrorFlag = kErrBadFileNumber;
+        return;
+    }
+    result.assign(static_cast<std::size_t>(count), ' ');
+    std::fread(result.data(), 1, result.size(), s);
+}
+
+void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) {
+        target.clear();
+        mode = -1;
+        G().RtErrorFlag = kErrBadFileNumber;
+        return;
+    }
+    const bool wholeLine = mode != 0;
+    for (;;) {
+        target.clear();
+        if (!FileEof(fileNumber)) {
+            if (wholeLine) {
+                errno = 0;
+                if (FileReadLine(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
+                StrStripEol(target);
+            } else {
+                FileInputField(s, target);
+            }
+        }
+        mode = FileEof(fileNumber) ? -1 : 0;
+        std::int32_t error = ErrTakeFlag();
+        if (error == 0) return;
+        std::int32_t answer = 0;
+        AskYesNo(-error, 0, answer);
+        if (answer == 0) return;
+        s = FileStream(fileNumber);
+        if (!s) return;
+    }
+}
+
+void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quoteFlag) {
+    auto& g = G();
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) {
+        g.RtErrorFlag = kErrBadFileNumber;
+        return;
+    }
+    const Str line = quoteFlag != 0 ? "\"" + text + "\"" : text;
+    for (;;) {
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), s) != line.size() ||
+            std::fputc('\n', s) == EOF) {
+            g.RtErrorFlag = ErrnoOr(EIO);
+            std::clearerr(s);
+        }
+        std::int32_t error = ErrTakeFlag();
+        if (error == 0) return;
+        ShowStatus("Wrt ERR" + StrFromInt(error) + StrFromInt(fileNumber) + line);
+        std::int32_t answer = 0;
+        AskYesNo(-error, 0, answer);
+        if (answer == 0) return;
+    }
+}
+
+void FileReadNextLine(Str& name, std::int32_t& status, Str& line) {
+    auto& g = G();
+    line.clear();
+    if (name.empty()) {
+        EndLineReader(status);
+        return;
+    }
+    if (g.LineReaderOpen == 0 || name != g.LineReaderName) {
+        if (g.LineReaderOpen != 0) FileClose(g.LineReaderNumber);  // another file: the old one ends
+        std::int32_t number = FileFreeNumber();
+        std::int32_t mode;
+        if (g.SystemKind < 0) {
+            g.LineReaderSeparator = "\r\n";
+            g.LineReaderSepLength = 2;
+            mode = kOpenReadBinary;
+        } else {
+            g.LineReaderSeparator = "\n";
+            g.LineReaderSepLength = 1;
+            mode = kOpenRead;
+        }
+        Str openName = name;
+        FileOpen(openName, mode, number, status);
+        if (status != 0) {
+            EndLineReader(status);
+            return;
+        }
+        g.LineReaderNumber = number;
+        g.LineReaderName = name;
+        g.LineReaderOpen = -1;
+        g.LineReaderBlock.clear();
+        g.LineReaderSearchPos = 1;
+        g.LineReaderSepPos = 0;
+        if (g.SystemKind < 0) {
+            g.LineReaderBytesLeft = FileLof(number);
+            if (g.LineReaderBytesLeft == 0) {
+                EndLineReader(status);
+                return;
+            }
+            ReadLineBlock(FileStream(number), kBlockBytes);
+        }
+    }
+    if (g.SystemKind < 0)
+        NextBlockLine(status, line);
+    else
+        NextTextLine(status, line);
+}
+
+void FileKill(const char* name) {
+    struct stat st;
+    std::string path = Mapped(name);
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
+    if (::unlink(path.c_str()) != 0) G().RtErrorFlag = -1;
+}
+
+void FileRename(const char* oldName, const char* newName) {
+    struct stat st;
+    std::string from = Mapped(oldName), to = Mapped(newName);
+    if (from.empty() || ::stat(from.c_str(), &st) != 0) return;
+    // A rename that would replace a file is refused, and says so.
+    if (to.empty() || ::stat(to.c_str(), &st) == 0 || std::rename(from.c_str(), to.c_str()) != 0)
+        G().RtErrorFlag = -1;
+}
+
+void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status) {
+    FileRename(oldName.c_str(), newName.c_str());
+    status = ErrTakeFlag();
+}
+
+std::int32_t FileMakeDir(const char* name) {
+    std::string path = Mapped(name);
+    int result = path.empty() ? -1 : ::mkdir(path.c_str(), 0777);
+    if (result != 0) G().RtErrorFlag = -1;
+    return result;
+}
+
+std::int32_t FileExists(const Str& name) {
+    struct stat st;
+    return StatPath(name, st) ? 1 : 0;
+}
+
+void FileCheckExists(Str& name, std::int32_t& status) {
+    ExpandMessageText(name, 0, kDirData);
+    if (FileExists(name)) {
+        status = 0;
+        return;
+    }
+    status = -1;
+    ShowStatus("no file:" + name);
+}
+
+std::int32_t ErrTakeFlag() {
+    auto& g = G();
+    std::int32_t flag = g.RtErrorFlag;
+    g.RtErrorFlag = 0;
+    return flag;
+}
+
+void FileDir(Str& result, const Str& pattern) {
+    auto& g = G();
+    result.clear();
+    if (!pattern.empty()) {
+        g.FileDirPattern = pattern;
+        g.FileDirEntries = ListMatches(pattern);
+        g.FileDirPosition = 0;
+    } else if (g.FileDirPattern.empty()) {
+        return;
+    }
+    std::size_t at = static_cast<std::size_t>(g.FileDirPosition);
+    if (at < g.FileDirEntries.size()) {
+        std::size_t end = g.FileDirEntries.find('\0', at);
+        result = g.FileDirEntries.substr(at, end - at);
+        g.FileDirPosition = static_cast<std::int32_t>(end + 1);
+        return;
+    }
+    // The listing is used up: the search is closed and its pattern forgotten.
+    g.FileDirPattern.clear();
+    g.FileDirEntries.clear();
+    g.FileDirPosition = 0;
+}
+
+void RequestFileNext(const Str& directory, Str& name) {
+    auto& g = G();
+    if (g.ExchangeKind == 9) {
+        name.clear();
+        return;
+    }
+    Str tail = "." + MsgText(g.ExchangeKind == 4 ? 512 : 532);
+    if (!name.empty() && StrFind(name, tail) > 0) {
+        FileDir(name, Str());
+        if (!name.empty()) return;
+    }
+    Str pattern = (g.ExchangeKind == 4 ? "VA" + MsgText(532) : Str("VANDR")) + "*" + tail;
+    if (g.RequestListingCount % 2 == 1) pattern = StrLower(pattern);
+    ++g.RequestListingCount;
+    FileDir(name, directory + pattern);
+}
+
+void FileDateTime(const Str& name, std::int32_t (&record)[8]) {
+    Str programPath;
+    ProgramPath(programPath);
+    if (name == programPath) {
+        const std::int32_t build[8] = {1998, 1, 13, 13, 8, 14, 0, 0};
+        std::copy(std::begin(build), std::end(build), std::begin(record));
+        return;
+    }
+    struct stat st;
+    if (!StatPath(name, st)) {
+        record[0] = 0;
+        return;
+    }
+    std::tm local{};
+    ::localtime_r(&st.st_mtime, &local);
+    record[0] = local.tm_year + 1900;
+    record[1] = local.tm_mon + 1;
+    record[2] = local.tm_mday;
+    record[3] = local.tm_hour;
+    record[4] = local.tm_min;
+    record[5] = local.tm_sec;
+    record[6] = st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(st.st_size);
+    std::int32_t attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;  // directory, or archive
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= 0x01;          // read-only
+    record[7] = attributes;
+}
+
+void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode) {
+    Str path;
+    ProgramPath(path);
+    std::int32_t record[8] = {};
+    FileDateTime(path, record);
+    dateCode.clear();
+    for (int i = 1; i <= 4; ++i) dateCode += static_cast<char>(64 + record[i]);
+
+    // Both separators count: the path may be written for Windows or for this system.
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    for (std::size_t i = 0; i + 3 < path.size(); ++i) {
+        if (separator(path[i]) && path[i + 1] == '.' && path[i + 2] == '.' &&
+            separator(path[i + 3])) {
+            std::size_t segmentStart = 0;
+            for (std::size_t j = i; j > 0; --j) {
+                if (separator(path[j - 1])) {
+                    segmentStart = j;
+                    break;
+                }
+            }
+            path = path.substr(0, segmentStart) + path.substr(i + 4);
+            break;
+        }
+    }
+    std::size_t last = path.find_last_of("\\/");
+    directory = last == Str::npos ? Str() : path.substr(0, last + 1);
+    Str rest = last == Str::npos ? path : path.substr(last + 1);
+    baseName = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : Str();
+}
+
+std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
+    target.clear();
+    if (!stream || limit < 2) return 0;
+    const std::size_t most = static_cast<std::size_t>(limit - 1);
+#if defined(__GLIBC__)
+    // The bytes are taken straight from the stream's buffer, under the same contract as the C
+    // library's inline getc, so that a line costs one search and one copy.
+    while (target.size() < most) {
+        if (stream->_IO_read_ptr >= stream->_IO_read_end) {
+            int c = __uflow(stream);  // refills the buffer and takes its first byte
+            if (c == EOF) break;
+            target.push_back(static_cast<char>(c));
+            if (c == '\n') return -1;
+            continue;
+        }
+        const char* from = stream->_IO_read_ptr;
+        std::size_t take = std::min(static_cast<std::size_t>(stream->_IO_read_end - from),
+                                    most - target.size());
+        const void* end = std::memchr(from, '\n', take);
+        if (end) take = static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
+        target.append(from, take);
+        stream->_IO_read_ptr += take;
+        if (end) return -1;
+    }
+#else
+    int c = 0;
+    while (target.size() < most && (c = getc_unlocked(stream)) != EOF) {
+        target.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+#endif
+    if (target.empty() && !std::feof(stream)) return 0;
+    return -1;
+}
+
+std::int32_t FileReadBlock(Str& buffer, std::int32_t, std::int32_t count, std::FILE* stream) {
+    if (!stream || count < 1) return 0;
+    std::size_t item = buffer.empty() ? 255 : buffer.size();
+    buffer.resize(item * static_cast<std::size_t>(count));
+    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+    bool ended = std::feof(stream) != 0;
+    buffer.resize(got);
+    if (ended) return count;
+    return static_cast<std::int32_t>(got / item);
+}
+
+void FileInputField(std::FILE* stream, Str& target) {
+    target.clear();
+    if (!stream) return;
+    int c = std::fgetc(stream);
+    if (c == EOF) return;
+    auto skipWhile = [stream](auto skipped) {
+        int next;
+        while ((next = std::fgetc(stream)) != EOF && skipped(next)) {
+        }
+        if (next != EOF) std::ungetc(next, stream);
+    };
+    if (c == '"') {
+        while ((c = std::fgetc(stream)) != EOF && c != '"' && c != '\r' && c != '\n')
+            target.push_back(static_cast<char>(c));
+        if (c == EOF) return;
+        // The set holds the quote too, so the opening quote of a following field goes as well.
+        skipWhile([](int b) { return b == '"' || b == '\r' || b == '\n' || b == ',' || b == ' '; });
+        return;
+    }
+    if (c != '\r' && c != '\n') target.push_back(static_cast<char>(c));
+    while ((c = std::fgetc(stream)) != EOF && c != ' ' && c != '\n' && c != '\r')
+        target.push_back(static_cast<char>(c));
+    if (c == EOF) return;
+    skipWhile([](int b) { return b == ' ' || b == '\n' || b == '\r'; });
+}
+
+}  // namespace zov

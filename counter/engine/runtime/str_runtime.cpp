@@ -1,0 +1,375 @@
+#include "runtime/str_runtime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "win32/clock.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t Len(const Str& s) { return static_cast<std::int32_t>(s.size()); }
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+// Results of the engine's arithmetic stay in 32 bits; anything beyond is cut to the nearest limit
+// and flagged rather than wrapped into a wrong amount.
+std::int32_t Saturate(std::int64_t v) {
+    if (v > kIntMax || v < kIntMin) {
+        G().RtErrorFlag = kRtErrorOverflow;
+        return static_cast<std::int32_t>(v > kIntMax ? kIntMax : kIntMin);
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+Str PlainNumber(std::int32_t v) { return StrLTrim(StrFromDouble(static_cast<double>(v))); }
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 99;
+}
+
+std::int32_t CompareBytes(const Str& a, const Str& b) {
+    int c = a.compare(b);  // char_traits<char> compares as unsigned bytes
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+// Extraction and case
+
+Str StrLeft(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    if (n >= Len(s)) return s;
+    return s.substr(0, static_cast<std::size_t>(n));
+}
+
+Str StrLeftText(const char* literal, std::int32_t n) { return StrLeft(Str(literal), n); }
+
+Str StrMid(const Str& s, std::int32_t start, std::int32_t count) {
+    if (start < 1 || count < 1 || start > Len(s)) return {};
+    return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+}
+
+Str StrMidText(const char* literal, std::int32_t start, std::int32_t count) {
+    return StrMid(Str(literal), start, count);
+}
+
+Str StrMidFrom(const Str& s, std::int32_t start) {
+    if (start < 1 || start > Len(s)) return {};
+    return s.substr(static_cast<std::size_t>(start - 1));
+}
+
+Str StrRight(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    if (n >= Len(s)) return s;
+    return s.substr(s.size() - static_cast<std::size_t>(n));
+}
+
+Str StrLTrim(const Str& s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsTrimmed(s[i])) ++i;
+    return s.substr(i);
+}
+
+Str StrRTrim(const Str& s) {
+    std::size_t n = s.size();
+    while (n > 0 && IsTrimmed(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+Str StrLower(const Str& s) {
+    Str r = s;
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+Str StrUpper(const Str& s) {
+    Str r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+void StrStripEol(Str& target) {
+    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
+}
+
+std::int32_t StrLen(const Str& s) { return Len(s); }
+
+// Joining
+
+Str StrConcatStrText(const Str& s, const char* literal) { return s + literal; }
+Str StrConcatTextStr(const char* literal, const Str& s) { return literal + s; }
+Str StrConcatStrStr(const Str& s1, const Str& s2) { return s1 + s2; }
+
+namespace {
+Str Join(std::initializer_list<const char*> literals) {
+    Str r;
+    for (const char* p : literals) r += p;
+    return r;
+}
+}  // namespace
+
+Str StrConcat3(const char* a, const char* b, const char* c) { return Join({a, b, c}); }
+Str StrConcat4(const char* a, const char* b, const char* c, const char* d) {
+    return Join({a, b, c, d});
+}
+Str StrConcat5(const char* a, const char* b, const char* c, const char* d, const char* e) {
+    return Join({a, b, c, d, e});
+}
+Str StrConcat6(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f) {
+    return Join({a, b, c, d, e, f});
+}
+Str StrConcat7(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f, const char* g) {
+    return Join({a, b, c, d, e, f, g});
+}
+Str StrConcat9(const char* a, const char* b, const char* c, const char* d, const char* e,
+               const char* f, const char* g, const char* h, const char* i) {
+    return Join({a, b, c, d, e, f, g, h, i});
+}
+
+void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s) {
+    target = literal + s;  // s may be the target itself
+}
+
+void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2) { target = s1 + s2; }
+
+void StrAssignConcatN(Str& target, std::initializer_list<const char*> literals) {
+    target = Join(literals);
+}
+
+// Comparisons
+
+std::int32_t StrEqual(const Str& a, const Str& b) { return a == b ? 1 : 0; }
+std::int32_t StrEqualText(const Str& a, const char* b) { return StrEqual(a, Str(b)); }
+std::int32_t StrNotEqual(const Str& a, const Str& b) { return a != b ? 1 : 0; }
+std::int32_t StrNotEqualText(const Str& a, const char* b) { return StrNotEqual(a, Str(b)); }
+std::int32_t StrGreater(const Str& a, const Str& b) { return CompareBytes(a, b) > 0 ? 1 : 0; }
+std::int32_t StrGreaterText(const Str& a, const char* b) { return StrGreater(a, Str(b)); }
+std::int32_t StrLess(const Str& a, const Str& b) { return CompareBytes(a, b) < 0 ? 1 : 0; }
+std::int32_t StrLessText(const Str& a, const char* b) { return StrLess(a, Str(b)); }
+std::int32_t StrGreaterEq(const Str& a, const Str& b) { return CompareBytes(a, b) >= 0 ? 1 : 0; }
+std::int32_t StrGreaterEqText(const Str& a, const char* b) { return StrGreaterEq(a, Str(b)); }
+std::int32_t StrLessEq(const Str& a, const Str& b) { return CompareBytes(a, b) <= 0 ? 1 : 0; }
+std::int32_t StrLessEqText(const Str& a, const char* b) { return StrLessEq(a, Str(b)); }
+
+// Searching
+
+std::int32_t StrFind(const Str& s, const Str& pattern) {
+    std::size_t p = s.find(pattern);
+    return p == Str::npos ? 0 : static_cast<std::int32_t>(p + 1);
+}
+
+std::int32_t StrFindText(const Str& s, const char* pattern) { return StrFind(s, Str(pattern)); }
+
+std::int32_t StrFindInText(const char* literal, const Str& pattern) {
+    return StrFind(Str(literal), pattern);
+}
+
+std::int32_t StrFindFrom(std::int32_t start, const Str& s, const Str& pattern) {
+    if (start < 1 || start > Len(s)) return 0;
+    std::size_t p = s.find(pattern, static_cast<std::size_t>(start - 1));
+    return p == Str::npos ? 0 : static_cast<std::int32_t>(p + 1);
+}
+
+std::int32_t StrFindFromText(std::int32_t start, const Str& s, const char* pattern) {
+    return StrFindFrom(start, s, Str(pattern));
+}
+
+// Fixed-length assignment statements
+
+void StrLSetText(Str& target, const char* literal) {
+    std::size_t n = target.size();
+    Str r(literal);
+    r.resize(n, ' ');
+    target = std::move(r);
+}
+
+void StrRSetText(Str& target, const char* literal) {
+    std::size_t n = target.size();
+    std::size_t len = std::strlen(literal);
+    Str r(n > len ? n - len : 0, ' ');
+    r.append(literal, len);
+    r.resize(n);
+    target = std::move(r);
+}
+
+void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, const Str& s) {
+    if (start < 1 || count < 1 || start > Len(target)) return;
+    if (count > Len(s)) count = Len(s);
+    std::int32_t left = Len(target) - start + 1;
+    if (count > left) count = left;
+    if (count == 0) return;
+    target.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), s, 0,
+                   static_cast<std::size_t>(count));
+}
+
+void StrMidAssignText(Str& target, std::int32_t start, std::int32_t count, const char* literal) {
+    StrMidAssign(target, start, count, Str(literal));
+}
+
+void StrMidAssignTextAll(Str& target, std::int32_t start, const char* literal) {
+    Str s(literal);
+    StrMidAssign(target, start, Len(s), s);
+}
+
+void StrMidAssignAll(Str& target, std::int32_t start, const Str& s) {
+    Str copy = s;  // s may be the target itself
+    StrMidAssign(target, start, Len(copy), copy);
+}
+
+// Numbers and characters
+
+Str StrFromInt(std::int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "% d", n);
+    return buf;
+}
+
+Str StrFromIntPlain(std::int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", n);
+    return buf;
+}
+
+Str StrFromDouble(double x) {
+    char buf[20];  // the engine's buffer: 19 characters and the terminator
+    std::snprintf(buf, sizeof buf, "% .f", x);
+    return buf;
+}
+
+Str StrHex(std::int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(n)));
+    return buf;
+}
+
+Str StrOct(std::int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%o", static_cast<unsigned>(static_cast<std::uint32_t>(n)));
+    return buf;
+}
+
+std::int32_t StrValInt(const Str& s) {
+    Str t = s.substr(0, 15);
+    std::size_t i = 0;
+    int base = 10;
+    if (t.size() >= 2 && t[0] == '&' && t[1] == 'H') {
+        base = 16;
+        i = 2;
+    }
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\v' ||
+                            t[i] == '\f' || t[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    // At most 15 digits: the magnitude fits comfortably in 64 bits.
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        int d = DigitValue(t[i]);
+        if (d >= base) break;
+        v = v * base + d;
+    }
+    if (negative) v = -v;
+    if (v > kIntMax) return static_cast<std::int32_t>(kIntMax);
+    if (v < kIntMin) return static_cast<std::int32_t>(kIntMin);
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t StrCharCode(const Str& s, std::int32_t position) {
+    if (position < 1 || position > Len(s)) return 0;
+    return static_cast<unsigned char>(s[static_cast<std::size_t>(position - 1)]);
+}
+
+std::int32_t StrCharCodeAt(const Str& s, std::int32_t position) { return StrCharCode(s, position); }
+
+std::int32_t StrFirstCharCode(const char* literal) { return static_cast<signed char>(literal[0]); }
+
+Str StrRepeatChar(std::int32_t n, const char* literal) {
+    if (n < 1) return {};  // a negative count gives empty text
+    return Str(static_cast<std::size_t>(n), literal[0]);
+}
+
+void StrCopyN(char* buffer, const char* literal, std::int32_t n) {
+    if (n <= 0) return;
+    std::size_t len = strnlen(literal, static_cast<std::size_t>(n));
+    std::memcpy(buffer, literal, len);
+}
+
+Str StrCrc16(const Str& s) {
+    std::uint16_t crc = 0;
+    for (unsigned char c : s) {
+        crc = static_cast<std::uint16_t>(crc ^ (c << 8));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    Str r(2, '\0');
+    r[0] = static_cast<char>(crc >> 8);
+    r[1] = static_cast<char>(crc & 0xFF);
+    return r;
+}
+
+Str StrSumInt(const Str& a, const Str& b) {
+    return PlainNumber(Saturate(static_cast<std::int64_t>(StrValInt(a)) +
+                                static_cast<std::int64_t>(StrValInt(b))));
+}
+
+Str StrMulInt(const Str& a, const Str& b) {
+    return PlainNumber(Saturate(static_cast<std::int64_t>(StrValInt(a)) *
+                                static_cast<std::int64_t>(StrValInt(b))));
+}
+
+Str StrDivInt(const Str& a, std::int32_t divisor) {
+    if (divisor == 0) return "0";
+    return StrLTrim(StrFromInt(Saturate(static_cast<std::int64_t>(StrValInt(a)) / divisor)));
+}
+
+Str RtTimeText() {
+    auto now = win32::clock::local_now();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+    return buf;
+}
+
+// The count is taken modulo 32, as the 32-bit machine's shift instructions do.
+std::int32_t RtShiftRight(std::int32_t value, std::int32_t count) { return value >> (count & 31); }
+
+std::int32_t RtShiftLeft(std::int32_t value, std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << (count & 31));
+}
+
+// Arrays
+
+namespace {
+std::size_t ElementCount(const ArrayDescriptor& d) {
+    std::size_t n = 1;
+    for (std::int32_t i = 0; i < d.dimensions && i < 4; ++i)
+        n *= static_cast<std::size_t>(d.upperBound[i] + 1);
+    return n;
+}
+}  // namespace
+
+void NumArrayErase(void* data, const ArrayDescriptor& descriptor) {
+    std::memset(data, 0,
+                ElementCount(descriptor) * static_cast<std::size_t>(descriptor.elementSize));
+}
+
+void StrArrayErase(Str* data, const ArrayDescriptor& descriptor) {
+    std::size_t n = ElementCount(descriptor);
+    for (std::size_t i = 0; i < n; ++i) data[i].clear();
+}
+
+}  // namespace zov

@@ -1,0 +1,63 @@
+#pragma once
+// A fresh engine with its own temporary folder, files by number closed at the end, and a few
+// helpers for the numbered-file, message-file and file-name tests.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine_fixture.h"
+#include "runtime/engine_globals.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+
+namespace zov::testing {
+
+struct FilesTest : EngineTest {
+    std::string root;  // ends with "/"
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zov-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        auto& g = G();
+        g.SystemKind = 0;
+        g.PathSeparator = "/";
+        g.ProgramDirectory = root;
+        g.DataDirectory = root + "data/";
+        g.SetBaseName = "VANDRELL.";
+        g.SetBasePath = root + "VANDRELL.";
+    }
+    void TearDown() override {
+        for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) {
+            std::int32_t number = n;
+            FileClose(number);
+        }
+        std::filesystem::remove_all(root);
+        EngineTest::TearDown();
+    }
+
+    // Message n holds text, as the engine stores its work string into a message.
+    static void SetMessage(std::int32_t n, const Str& text) {
+        G().WorkString = text;
+        MsgText(-n);
+    }
+    void Write(const std::string& relative, const std::string& bytes) const {
+        std::filesystem::create_directories(std::filesystem::path(root + relative).parent_path());
+        std::ofstream(root + relative, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(root + relative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(root + relative);
+    }
+};
+
+}  // namespace zov::testing

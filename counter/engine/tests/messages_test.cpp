@@ -1,0 +1,212 @@
+// Message files, menu texts, the keyed text store and the memory pool as their callers see them.
+#include "runtime/messages.h"
+
+#include <cstdio>
+
+#include "files_test_support.h"
+#include "runtime/fatal.h"
+
+namespace zov::testing {
+namespace {
+
+using MessagesTest = FilesTest;
+
+TEST_F(MessagesTest, BeforeLoadingEveryNumberReadsAsMissing) {
+    EXPECT_EQ("msg# 1", MsgText(1));
+    EXPECT_EQ("msg# 123", MsgText(123));
+    EXPECT_EQ("msg# 850", MsgText(850));
+}
+
+TEST_F(MessagesTest, LoadingReadsBothFilesAndLaterLinesWin) {
+    Write("VANDRELL.MSG",
+          "5,\"word\"\n"
+          "a line without a comma\n"
+          "7,\"seven\"\n"
+          "5,\"later\"\n"
+          "0,\"YNQ\"\n"
+          "9,\"\"\n"
+          "-12,\"negative\"\n"
+          "20,\"text, with \"quotes\" and commas\"\n");
+    Write("VANDRELL.MSH", "7,\"override\"\r\n8,\"eight\"");
+    MsgText(0);
+    EXPECT_EQ("later", MsgText(5));
+    EXPECT_EQ("override", MsgText(7));
+    EXPECT_EQ("eight", MsgText(8));
+    EXPECT_EQ("", MsgText(9));
+    EXPECT_EQ("negative", MsgText(12));
+    EXPECT_EQ("text, with \"quotes\" and commas", MsgText(20));
+    EXPECT_EQ("msg# 6", MsgText(6));
+    EXPECT_EQ("YNQ", G().AnswerKeys);
+    EXPECT_EQ(root + "VANDRELL.HLP", G().HelpFileName);
+    EXPECT_EQ("word", MsgText(1));   // no entry of its own: the first record
+    EXPECT_EQ(1, FileFreeNumber());  // both files closed
+}
+
+TEST_F(MessagesTest, SwitchRNamesOtherMessageFiles) {
+    Write("SHOP.MSG", "5,\"shop\"\n");
+    Write("SHOP.MSH", "6,\"help\"\n");
+    Write("VANDRELL.MSG", "5,\"default\"\n");
+    auto& g = G();
+    g.SwitchChar = "-";
+    g.InitArguments = "-X -RSHOP -D";
+    g.CommandText = "-X -RSHOP -D";
+    MsgText(0);
+    EXPECT_EQ("shop", MsgText(5));
+    EXPECT_EQ("help", MsgText(6));
+}
+
+TEST_F(MessagesTest, ProductMessageFileHoldsTheRuntimeMessages) {
+    std::filesystem::copy_file(ZOV_ENGINE_DATA_DIR "/VANDRELL.MSG", root + "VANDRELL.MSG");
+    MsgText(0);
+    for (std::int32_t n : {9, 73, 131, 145, 146, 315, 352, 512, 524, 532})
+        EXPECT_EQ(Str::npos, MsgText(n).find("msg#")) << n;
+    EXPECT_GE(G().AnswerKeys.size(), 3u);
+    EXPECT_EQ("REQ", MsgText(532));
+    EXPECT_EQ(58u, MsgText(315).size());
+}
+
+TEST_F(MessagesTest, WindowsLineEndsAndAnEndOfFileMarkDoNotReachTheTexts) {
+    std::filesystem::copy_file(ZOV_ENGINE_TESTDATA_DIR "/files/crlf.msg", root + "VANDRELL.MSG");
+    MsgText(0);
+    EXPECT_EQ("FIRST", MsgText(1));
+    EXPECT_EQ("SECOND LINE", MsgText(2));
+    EXPECT_EQ("LAST", MsgText(3));
+}
+
+TEST_F(MessagesTest, LongTextsAreStoredCutTo255AndReadCutTo127) {
+    SetMessage(10, Str(200, 'a'));
+    EXPECT_EQ(Str(127, 'a'), MsgText(10));
+    SetMessage(11, Str(300, 'b'));  // a wrapped length byte would give 44 characters
+    SetMessage(12, "next");
+    EXPECT_EQ(Str(127, 'b'), MsgText(11));
+    EXPECT_EQ("next", MsgText(12));
+    EXPECT_EQ(201 + 256 + 5, G().MsgUsedBytes);
+}
+
+TEST_F(MessagesTest, ReloadingDoesNotOverflowTheBlock) {
+    Str file;
+    for (int n = 1; n <= 60; ++n) file += std::to_string(n) + ",\"" + Str(50, 'm') + "\"\n";
+    Write("VANDRELL.MSG", file);  // about 3.3 KB: a block of 5 KB
+    MsgText(0);
+    MsgText(0);
+    EXPECT_EQ(Str(50, 'm'), MsgText(60));
+}
+
+TEST_F(MessagesTest, StorageBeyondTheBlockOrTheNumbersEndsTheEngine) {
+    Write("VANDRELL.MSG", "851,\"too far\"\n");
+    EXPECT_THROW(MsgText(0), EngineFatalEnd);
+    EXPECT_EQ("MESSAGES  0 7 2048 851 850", G().RtMessageText);
+
+    ResetEngineGlobals();
+    for (int n = 1; n <= 20; ++n) SetMessage(n, Str(100, 'x'));
+    EXPECT_THROW(SetMessage(21, Str(100, 'x')), EngineFatalEnd);
+    EXPECT_EQ(0u, G().RtMessageText.find("MESSAGES  2020 100 2048 21"));
+}
+
+TEST_F(MessagesTest, MenuItemsGiveLabelDescriptionAndRecordedMessage) {
+    SetMessage(5, "secret");
+    std::int32_t mode = 0;
+    MenuItemText(mode, -2, 0);  // start loading
+    G().WorkString = "Print|Prints the batch   |x";
+    MenuItemText(mode, 3, 0);
+    G().WorkString = "Exit";
+    MenuItemText(mode, 3, 1);
+    MenuItemText(mode, -1, 0);  // end loading
+
+    mode = 0;
+    EXPECT_EQ("Print", MenuItemText(mode, 3, 0));
+    mode = 9999;
+    EXPECT_EQ("Prints the batch", MenuItemText(mode, 3, 0));
+    EXPECT_EQ(9999, mode);
+    mode = 0;
+    EXPECT_EQ("E", MenuItemText(mode, 3, 1));  // no "|": the first character
+    mode = 9999;
+    EXPECT_EQ("", MenuItemText(mode, 3, 1));
+    mode = 0;
+    EXPECT_EQ("", MenuItemText(mode, 3, 2));  // never loaded
+
+    mode = -5;
+    MenuItemText(mode, 3, 1);
+    EXPECT_EQ(-5, mode);
+    mode = 1;
+    EXPECT_EQ("secret", MenuItemText(mode, 3, 1));
+    mode = -9999;
+    MenuItemText(mode, 3, 1);
+    EXPECT_EQ(0, mode);
+    mode = 1;
+    EXPECT_EQ("", MenuItemText(mode, 3, 1));
+    mode = 0;
+    EXPECT_EQ("", MenuItemText(mode, 40, 99));  // outside the tables
+}
+
+TEST_F(MessagesTest, MenuOverflowEndsTheEngineWithMessage145) {
+    SetMessage(145, "TOO MANY ITEMS");
+    std::int32_t mode = 0;
+    G().WorkString = "x|y";
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(MenuItemText(mode, 12, 0), EngineFatalEnd);
+    EXPECT_EQ("MENU TOO MANY ITEMS\n", ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ("MENU TOO MANY ITEMS", G().RtMessageText);
+    G().WorkString = Str(5120, 'z');
+    EXPECT_THROW(MenuItemText(mode, 0, 0), EngineFatalEnd);
+}
+
+TEST_F(MessagesTest, KeyedTextsAreFoundOnlyAfterACommit) {
+    Str text = "ABCstored value";
+    EXPECT_EQ("", TextStoreByKey(text));
+    EXPECT_EQ("stored value", text);
+    Str key = "ABC";
+    EXPECT_EQ("", TextStoreByKey(key));
+    Str commit = "~";
+    TextStoreByKey(commit);
+    EXPECT_EQ("stored value", TextStoreByKey(key));
+    Str unknown = "XYZ";
+    EXPECT_EQ("", TextStoreByKey(unknown));
+}
+
+TEST_F(MessagesTest, EveryCommittedKeyIsFoundAcrossRecordBoundaries) {
+    for (int i = 0; i < 60; ++i) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "K%02dvalue %d", i, i);
+        Str text = entry;
+        TextStoreByKey(text);
+    }
+    Str commit = "~";
+    TextStoreByKey(commit);
+    for (int i = 0; i < 60; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "K%02d", i);
+        Str k = key;
+        EXPECT_EQ("value " + std::to_string(i), TextStoreByKey(k)) << key;
+    }
+}
+
+TEST_F(MessagesTest, PoolMovesStayInsideTheirBlocks) {
+    std::intptr_t block = 0;
+    Str data = "record";
+    PoolBlockMove(256, block, data, 0);  // a new block of 256 bytes
+    EXPECT_NE(0, block);
+    EXPECT_EQ("", data);
+    PoolBlockMove(0, block, data, 0);
+    ASSERT_EQ(129u, data.size());
+    EXPECT_EQ("record" + Str(122, ' ') + '\0', data);
+
+    data = Str(200, 'q');
+    PoolBlockMove(1, block, data, 255);  // the last byte: the record goes into the block's room
+    PoolBlockMove(0, block, data, 255);
+    EXPECT_EQ(Str(128, 'q') + '\0', data);
+    data = "far";
+    PoolBlockMove(1, block, data, 256);  // outside: nothing is written
+    EXPECT_EQ("", data);
+    PoolBlockMove(0, block, data, -1);
+    EXPECT_EQ(Str(129, '\0'), data);
+
+    std::intptr_t screen = 0;
+    PoolBlockMove(-1, screen, data, 0);
+    EXPECT_NE(0, screen);
+    EXPECT_NE(block, screen);
+    EXPECT_EQ(9999, RtFreeSpace(0));
+}
+
+}  // namespace
+}  // namespace zov::testing

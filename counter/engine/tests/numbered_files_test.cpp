@@ -1,0 +1,436 @@
+// The numbered-file runtime as the engine's programs see it: numbers, opens, reads by line and by
+// field, the line reader of named files, and the file-system utilities.
+#include "runtime/numbered_files.h"
+
+#include <utility>
+#include <vector>
+
+#include "files_test_support.h"
+#include "runtime/keyboard.h"
+#include "win32/last_error.h"
+
+namespace zov::testing {
+namespace {
+
+using NumberedFilesTest = FilesTest;
+
+std::int32_t Open(Str name, std::int32_t mode, std::int32_t& number) {
+    std::int32_t status = 99;
+    FileOpen(name, mode, number, status);
+    return status;
+}
+
+void PrintLine(std::int32_t number, const Str& text, std::int32_t quote = 0) {
+    FilePrintLine(number, text, quote);
+}
+
+// Every (line, status) the line reader hands out until the end.
+std::vector<std::pair<Str, std::int32_t>> ReadAll(Str name) {
+    std::vector<std::pair<Str, std::int32_t>> out;
+    for (int guard = 0; guard < 100; ++guard) {
+        std::int32_t status = 0;
+        Str line;
+        FileReadNextLine(name, status, line);
+        out.emplace_back(line, status);
+        if (status != 0) break;
+    }
+    return out;
+}
+
+TEST_F(NumberedFilesTest, NumberZeroTakesTheLowestFreeNumberUntilAllNineteenAreInUse) {
+    std::vector<std::int32_t> numbers;
+    for (int i = 0; i < 3; ++i) {
+        std::int32_t n = 0;
+        ASSERT_EQ(0, Open(root + "f" + std::to_string(i), kOpenWrite, n));
+        numbers.push_back(n);
+    }
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3}), numbers);
+    std::int32_t two = 2;
+    FileClose(two);
+    EXPECT_EQ(0, two);
+    std::int32_t again = 0;
+    ASSERT_EQ(0, Open(root + "g", kOpenWrite, again));
+    EXPECT_EQ(2, again);
+
+    for (std::int32_t n = 4; n <= kMaxFileNumber; ++n) {
+        std::int32_t number = 0;
+        ASSERT_EQ(0, Open(root + "h" + std::to_string(n), kOpenWrite, number));
+        ASSERT_EQ(n, number);
+    }
+    EXPECT_EQ(-1, FileFreeNumber());
+    EXPECT_EQ(18u, win32::last_error());
+    std::int32_t none = 0;
+    EXPECT_EQ(-1, Open(root + "one-too-many", kOpenWrite, none));
+    EXPECT_EQ(0, none);  // the caller never holds a number without a file
+    EXPECT_FALSE(Exists("one-too-many"));
+
+    std::int32_t seven = 7;
+    FileClose(seven);
+    EXPECT_EQ(7, FileFreeNumber());
+    EXPECT_EQ(0u, win32::last_error());
+}
+
+TEST_F(NumberedFilesTest, OpeningAnOpenNumberClosesItsFileFirst) {
+    std::int32_t n = 5;
+    ASSERT_EQ(0, Open(root + "a.txt", kOpenWrite, n));
+    PrintLine(n, "first");
+    ASSERT_EQ(0, Open(root + "b.txt", kOpenWrite, n));
+    EXPECT_EQ(5, n);
+    EXPECT_EQ("first\n", Read("a.txt"));  // closed, so written out
+    PrintLine(n, "second");
+    FileClose(n);
+    EXPECT_EQ("second\n", Read("b.txt"));
+}
+
+TEST_F(NumberedFilesTest, MissingFileOpensOnlyForWritingOrAppending) {
+    for (std::int32_t mode : {kOpenRead, kOpenReadBinary, kOpenUpdateBinary}) {
+        std::int32_t n = 0;
+        EXPECT_EQ(-1, Open(root + "missing.dat", mode, n)) << mode;
+        EXPECT_EQ(0, n);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(0, G().RtErrorFlag);
+    std::int32_t n = 0;
+    EXPECT_EQ(0, Open(root + "created.dat", kOpenWrite, n));
+    EXPECT_TRUE(Exists("created.dat"));
+}
+
+TEST_F(NumberedFilesTest, AppendInAMissingDataDirectoryCreatesTheDirectory) {
+    ASSERT_FALSE(Exists("data"));
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open("batch.dat", kOpenAppend, n));  // a relative name lands in DataDirectory
+    PrintLine(n, "line");
+    FileClose(n);
+    EXPECT_EQ("line\n", Read("data/batch.dat"));
+    EXPECT_EQ(0, G().RtErrorFlag);
+    EXPECT_TRUE(boxes.empty());
+
+    // Only the data directory itself is made, one level, once.
+    std::int32_t m = 0;
+    EXPECT_EQ(-1, Open(root + "nowhere/deeper/x.dat", kOpenAppend, m));
+    EXPECT_EQ(0, m);
+    EXPECT_FALSE(Exists("nowhere"));
+}
+
+TEST_F(NumberedFilesTest, RelativeDataDirectoryIsResolvedOnceAcrossTheRetry) {
+    std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(root);
+    G().DataDirectory = "rel/";
+    std::int32_t n = 0;
+    std::int32_t status = Open("x.dat", kOpenWrite, n);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(Exists("rel/x.dat"));
+}
+
+TEST_F(NumberedFilesTest, NamesWrittenForWindowsFindTheFileWithoutRegardToCase) {
+    Write("Sub/Prices.TXT", "1\n");
+    std::int32_t n = 0;
+    Str windowsName = root + "SUB\\prices.txt";
+    ASSERT_EQ(0, Open(windowsName, kOpenRead, n));
+    std::int32_t mode = -1;
+    Str line;
+    FileReadItem(n, line, mode);
+    EXPECT_EQ("1", line);
+    EXPECT_EQ(1, FileExists(root + "sub\\PRICES.txt"));
+}
+
+TEST_F(NumberedFilesTest, LinesAndQuotedLinesReadBackWithTheEndOfFileMark) {
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "lines.txt", kOpenWrite, n));
+    EXPECT_EQ(1, FileEof(n));  // a new file is at its end at once
+    PrintLine(n, "plain");
+    PrintLine(n, "with, comma", -1);
+    FileClose(n);
+    EXPECT_EQ("plain\n\"with, comma\"\n", Read("lines.txt"));
+
+    ASSERT_EQ(0, Open(root + "lines.txt", kOpenRead, n));
+    EXPECT_EQ(0, FileEof(n));
+    EXPECT_EQ(20, FileLof(n));
+    Str target;
+    std::int32_t mode = -1;
+    FileReadItem(n, target, mode);
+    EXPECT_EQ("plain", target);
+    EXPECT_EQ(0, mode);
+    EXPECT_EQ(6, FileLoc(n));
+    mode = -1;
+    FileReadItem(n, target, mode);
+    EXPECT_EQ("\"with, comma\"", target);
+    EXPECT_EQ(-1, mode);
+    mode = -1;
+    FileReadItem(n, target, mode);  // past the end: nothing, still the end
+    EXPECT_EQ("", target);
+    EXPECT_EQ(-1, mode);
+
+    std::int32_t empty = 0;
+    Write("empty.txt", "");
+    ASSERT_EQ(0, Open(root + "empty.txt", kOpenRead, empty));
+    EXPECT_EQ(1, FileEof(empty));
+    EXPECT_EQ(0, FileEof(12));  // not open
+    EXPECT_EQ(0, FileEof(25));  // out of range
+}
+
+TEST_F(NumberedFilesTest, FieldModeReadsQuotedAndBlankSeparatedFields) {
+    struct Case {
+        const char* bytes;
+        std::vector<Str> fields;
+    } cases[] = {
+        {"\"Smith, John\",12\r\n", {"Smith, John", "12"}},
+        {"abc,def ghi\n", {"abc,def", "ghi"}},
+        // The quote after a comma is skipped with it, so the next field reads as unquoted.
+        {"\"a\",\"b\"\r\n", {"a", "b\""}},
+        {"\"open quote\n", {"open quote"}},
+        {"one  two\r\n\r\nthree", {"one", "two", "three"}},
+        {"\"\",x\n", {"", "x"}},
+    };
+    for (const auto& c : cases) {
+        Write("fields.txt", c.bytes);
+        std::int32_t n = 0;
+        ASSERT_EQ(0, Open(root + "fields.txt", kOpenRead, n));
+        std::vector<Str> got;
+        for (int guard = 0; guard < 10; ++guard) {
+            Str field;
+            std::int32_t mode = 0;
+            FileReadItem(n, field, mode);
+            got.push_back(field);
+            if (mode == -1) break;
+        }
+        EXPECT_EQ(c.fields, got) << c.bytes;
+        FileClose(n);
+    }
+}
+
+TEST_F(NumberedFilesTest, FileInputCharsPadsWithBlanksAndPagesCountKilobytes) {
+    Write("chars.bin", std::string("AB\0C", 4));
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "chars.bin", kOpenReadBinary, n));
+    Str result;
+    FileInputChars(result, 3, n);
+    EXPECT_EQ(std::string("AB\0", 3), result);
+    FileInputChars(result, 3, n);
+    EXPECT_EQ("C  ", result);
+    FileInputChars(result, 0, n);
+    EXPECT_EQ("", result);
+
+    Write("pages.bin", std::string(2500, 'x'));
+    std::int32_t p = 0;
+    ASSERT_EQ(0, Open(root + "pages.bin", kOpenReadBinary, p));
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t page = 0; page < 4; ++page) sizes.push_back(FilePageSize(p, page));
+    EXPECT_EQ((std::vector<std::int32_t>{1024, 1024, 452, 0}), sizes);
+}
+
+TEST_F(NumberedFilesTest, ReadAndWriteOnANumberThatIsNotOpenFailWithTheErrorFlag) {
+    std::int32_t n = 9;
+    Str target = "old";
+    std::int32_t mode = -1;
+    FileReadItem(n, target, mode);
+    EXPECT_EQ("", target);
+    EXPECT_EQ(-1, mode);  // a reading loop ends
+    EXPECT_EQ(kErrBadFileNumber, ErrTakeFlag());
+
+    PrintLine(n, "lost");
+    EXPECT_EQ(kErrBadFileNumber, ErrTakeFlag());
+    FileInputChars(target, 4, n);
+    EXPECT_EQ("", target);
+    EXPECT_EQ(kErrBadFileNumber, ErrTakeFlag());
+    PrintLine(0, "lost");
+    PrintLine(40, "lost");
+    EXPECT_EQ(kErrBadFileNumber, ErrTakeFlag());
+    EXPECT_EQ(0, ErrTakeFlag());  // taking the flag clears it
+}
+
+TEST_F(NumberedFilesTest, LineReaderHandsOutLinesAndTheLastOneWithTheEndStatus) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::pair<Str, std::int32_t>> expected;
+    } cases[] = {
+        {"a\nb\n", {{"a", 0}, {"b", 0}, {"", -1}}},
+        {"a\r\nb", {{"a", 0}, {"b", -1}}},
+        {"a\nb\x1a", {{"a", 0}, {"b", -1}}},
+        {"a\r\n\x1a", {{"a", 0}, {"", -1}}},
+        {"", {{"", -1}}},
+        {"\n\nx\n", {{"", 0}, {"", 0}, {"x", 0}, {"", -1}}},
+    };
+    for (const auto& c : cases) {
+        Write("lines.txt", c.bytes);
+        EXPECT_EQ(c.expected, ReadAll(root + "lines.txt")) << c.bytes;
+        EXPECT_EQ(1, FileFreeNumber());  // the reader closed its file
+    }
+    std::vector<std::pair<Str, std::int32_t>> missing = {{"", -1}};
+    EXPECT_EQ(missing, ReadAll(root + "missing.txt"));
+}
+
+TEST_F(NumberedFilesTest, LineReaderStartsAnotherFileAndAnEmptyNameEndsIt) {
+    Write("one.txt", "1a\n1b\n");
+    Write("two.txt", "2a\n2b\n");
+    Str one = root + "one.txt", two = root + "two.txt", none;
+    std::int32_t status = 5;
+    Str line;
+    FileReadNextLine(one, status, line);
+    EXPECT_EQ("1a", line);
+    EXPECT_EQ(0, status);
+    FileReadNextLine(two, status, line);
+    EXPECT_EQ("2a", line);
+    EXPECT_EQ(2, FileFreeNumber());  // one.txt was closed, two.txt holds number 1
+    FileReadNextLine(none, status, line);
+    EXPECT_EQ("", line);
+    EXPECT_EQ(-1, status);
+    FileReadNextLine(one, status, line);  // after the end the file starts again from the top
+    EXPECT_EQ("1a", line);
+    EXPECT_EQ(0, status);
+}
+
+TEST_F(NumberedFilesTest, BlockModeSplitsAtCarriageReturnLineFeed) {
+    G().SystemKind = -2;  // a name with a drive keeps its form
+    std::string drive = "C:" + root;
+    std::string exact(1022, 'e');   // with its separator exactly one block
+    std::string longer(3000, 'l');  // longer than a block
+    Write("blocks.txt", exact + "\r\nshort\r\n" + longer + "\r\nx\ny\r\nlast\x1a");
+    auto got = ReadAll(drive + "blocks.txt");
+    ASSERT_EQ(5u, got.size());
+    EXPECT_TRUE(got[0].first == exact) << got[0].first.size();
+    EXPECT_EQ((std::pair<Str, std::int32_t>("short", 0)), got[1]);
+    EXPECT_TRUE(got[2].first == longer) << got[2].first.size();
+    EXPECT_EQ((std::pair<Str, std::int32_t>("x\ny", 0)), got[3]);
+    EXPECT_EQ((std::pair<Str, std::int32_t>("last", -1)), got[4]);
+
+    Write("ends.txt", "a\r\nb\r\n");
+    std::vector<std::pair<Str, std::int32_t>> expected = {{"a", 0}, {"b", 0}, {"", -1}};
+    EXPECT_EQ(expected, ReadAll(drive + "ends.txt"));
+    Write("empty.txt", "");
+    expected = {{"", -1}};
+    EXPECT_EQ(expected, ReadAll(drive + "empty.txt"));
+}
+
+TEST_F(NumberedFilesTest, DeleteRenameAndDirectoriesReportFailuresInTheFlag) {
+    Write("a.txt", "a");
+    Write("b.txt", "b");
+    Str a = root + "a.txt", b = root + "b.txt", c = root + "c.txt";
+    std::int32_t status = 9;
+    FileRenameStatus(a, b, status);  // would replace b
+    EXPECT_EQ(-1, status);
+    EXPECT_EQ("b", Read("b.txt"));
+    FileRenameStatus(a, c, status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("a", Read("c.txt"));
+    FileRenameStatus(a, c, status);  // a is gone: nothing to do
+    EXPECT_EQ(0, status);
+
+    FileKill((root + "C.TXT").c_str());
+    EXPECT_FALSE(Exists("c.txt"));
+    FileKill((root + "c.txt").c_str());  // already gone
+    EXPECT_EQ(0, ErrTakeFlag());
+
+    EXPECT_EQ(0, FileMakeDir((root + "made").c_str()));
+    EXPECT_EQ(-1, FileMakeDir((root + "made").c_str()));
+    EXPECT_EQ(-1, ErrTakeFlag());
+    FileKill((root + "made").c_str());  // a directory is not a file
+    EXPECT_EQ(-1, ErrTakeFlag());
+}
+
+TEST_F(NumberedFilesTest, CheckExistsResolvesIntoTheDataDirectory) {
+    Write("data/here.dat", "");
+    Str name = "here.dat";
+    std::int32_t status = 9;
+    FileCheckExists(name, status);
+    EXPECT_EQ(root + "data/here.dat", name);
+    EXPECT_EQ(0, status);
+    name = "gone.dat";
+    FileCheckExists(name, status);
+    EXPECT_EQ(root + "data/gone.dat", name);
+    EXPECT_EQ(-1, status);
+}
+
+TEST_F(NumberedFilesTest, DirectoryListingMatchesWildcardsWithoutRegardToCase) {
+    for (const char* name : {"alpha.txt", "BETA.TXT", "gamma.dat", "ab.txt"}) Write(name, "");
+    std::filesystem::create_directory(root + "dir.txt");  // directories are not listed
+    struct Case {
+        const char* pattern;
+        std::vector<Str> names;
+    } cases[] = {
+        {"*.TXT", {"BETA.TXT", "ab.txt", "alpha.txt"}},
+        {"?B*", {"ab.txt"}},
+        {"*.*", {"BETA.TXT", "ab.txt", "alpha.txt", "gamma.dat"}},
+        {"G*A.D?T", {"gamma.dat"}},
+        {"*.doc", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Str> got;
+        Str name;
+        FileDir(name, root + c.pattern);
+        while (!name.empty()) {
+            got.push_back(name);
+            FileDir(name, Str());
+        }
+        EXPECT_EQ(c.names, got) << c.pattern;
+        FileDir(name, Str());  // the pattern is forgotten at the end
+        EXPECT_EQ("", name);
+    }
+}
+
+TEST_F(NumberedFilesTest, RequestFilesAreFoundByExtensionAndExchangeKind) {
+    SetMessage(532, "REQ");
+    SetMessage(512, "DBF");
+    Str dir = root + "req/";
+    Write("req/VANDR001.REQ", "");
+    Write("req/vandr002.req", "");
+    Write("req/VANDR003.ANS", "");
+    Write("req/VAREQ009.DBF", "");
+    Write("req/OTHER.REQ", "");
+
+    Str name;
+    RequestFileNext(dir, name);
+    EXPECT_EQ("VANDR001.REQ", name);
+    RequestFileNext(dir, name);  // the name holds ".REQ": the listing goes on
+    EXPECT_EQ("vandr002.req", name);
+    RequestFileNext(dir, name);  // no ".REQ" in it: a new listing
+    EXPECT_EQ("VANDR001.REQ", name);
+
+    G().ExchangeKind = 4;
+    name.clear();
+    RequestFileNext(dir, name);
+    EXPECT_EQ("VAREQ009.DBF", name);
+    RequestFileNext(dir, name);  // used up: a new listing finds it again
+    EXPECT_EQ("VAREQ009.DBF", name);
+
+    G().ExchangeKind = 9;
+    RequestFileNext(dir, name);
+    EXPECT_EQ("", name);
+}
+
+TEST_F(NumberedFilesTest, FileDateOfTheProgramIsTheBuildDate) {
+    Str program;
+    ProgramPath(program);
+    std::int32_t record[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+    FileDateTime(program, record);
+    EXPECT_EQ((std::vector<std::int32_t>{1998, 1, 13, 13, 8, 14, 0, 0}),
+              std::vector<std::int32_t>(record, record + 8));
+
+    Write("sized.bin", std::string(1234, 'z'));
+    FileDateTime(root + "SIZED.BIN", record);
+    EXPECT_GE(record[0], 2000);
+    EXPECT_EQ(1234, record[6]);
+    record[1] = 77;
+    FileDateTime(root + "missing", record);
+    EXPECT_EQ(0, record[0]);
+    EXPECT_EQ(77, record[1]);
+
+    Str base, directory, code;
+    RtProgramIdentity(base, directory, code);
+    EXPECT_EQ("VANDRELL", base);
+    EXPECT_EQ(program.substr(0, program.size() - 12), directory);
+    EXPECT_EQ("AMMH", code);  // 64 + month 1, day 13, hour 13, minute 8
+}
+
+TEST_F(NumberedFilesTest, AStaleErrorFlagCostsOneRetryOfTheOpen) {
+    G().RtErrorFlag = -1;  // left by an earlier failed delete
+    std::int32_t n = 0;
+    EXPECT_EQ(0, Open(root + "retried.txt", kOpenWrite, n));
+    EXPECT_EQ(1, n);
+    EXPECT_EQ(0, G().RtErrorFlag);
+    EXPECT_NE(Str::npos, G().RtMessageText.find("msg# 131-1 0"));
+}
+
+}  // namespace
+}  // namespace zov::testing

@@ -1,0 +1,617 @@
+#include "program/record_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "runtime/engine_globals.h"
+#include "runtime/numbered_files.h"
+#include "runtime/scramble.h"
+
+extern char** environ;
+
+namespace zov {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordLineTest : testing::EngineTest {
+    fs::path dir;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        char pattern[] = "/tmp/zov-record-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        G().PathSeparator = "/";
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+
+    Str Path(const char* name) const { return (dir / name).string(); }
+
+    static Str Slurp(const Str& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Spit(const Str& path, const Str& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::int32_t Open(const Str& path, std::int32_t mode) {
+        Str name = path;
+        std::int32_t number = 0, status = 0;
+        FileOpen(name, mode, number, status);
+        EXPECT_EQ(status, 0) << path;
+        return number;
+    }
+
+    // Writes the current record to a new file and returns the file's bytes.
+    Str WriteToFile(const Str& path, std::int32_t extension, std::int32_t scramble) {
+        std::int32_t number = Open(path, kOpenWrite);
+        WriteRecord(number, extension, scramble);
+        FileClose(number);
+        return Slurp(path);
+    }
+
+    static void SetRecord(const Str& code, const std::vector<Str>& fields) {
+        auto& g = G();
+        g.WorkString = code;
+        for (auto& f : g.FieldValueArray) f.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) g.FieldValueArray[i] = fields[i];
+    }
+
+    static void ReadFromWorkString(const Str& line, std::int32_t mode = 0) {
+        G().WorkString = line;
+        std::int32_t zero = 0;
+        ReadRecord(zero, mode);
+    }
+};
+
+// The main line the writer makes of a code and fields 0 to 20.
+Str MainLine(const Str& code, const std::vector<Str>& fields) {
+    Str line = "\"" + code;
+    for (std::size_t i = 0; i < 21; ++i) line += "\",\"" + (i < fields.size() ? fields[i] : Str());
+    return line + "\"";
+}
+
+TEST_F(RecordLineTest, ReadsRequestTextsFromWorkString) {
+    struct Case {
+        const char* line;
+        const char* code;
+        std::vector<Str> fields;
+    } cases[] = {
+        {R"("CA","","1.00")", "CA", {"", "1.00"}},
+        {"SA,1,2", "SA", {"1", "2"}},
+        {"", "", {}},
+        {R"("SA","a b","c,d"  )", "SA", {"a b", "c,d"}},  // trailing blanks after the last quote
+        {R"("SA","x","last value)", "SA", {"x", "last value"}},  // no closing quote
+        {R"("SA","","")", "SA", {"", ""}},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        for (auto& f : g.FieldValueArray) f = "stale";
+        ReadFromWorkString(c.line);
+        EXPECT_EQ(g.WorkString, c.code) << c.line;
+        for (std::size_t i = 0; i < 27; ++i)
+            EXPECT_EQ(g.FieldValueArray[i], i < c.fields.size() ? c.fields[i] : "")
+                << c.line << " field " << i;
+    }
+}
+
+TEST_F(RecordLineTest, ReadsAtMost28Items) {
+    Str line = "\"K";
+    for (int i = 0; i < 35; ++i) line += "\",\"v" + std::to_string(i);
+    ReadFromWorkString(line + "\"");
+    EXPECT_EQ(G().WorkString, "K");
+    EXPECT_EQ(G().FieldValueArray[0], "v0");
+    EXPECT_EQ(G().FieldValueArray[26], "v26");
+}
+
+TEST_F(RecordLineTest, WorkStringFormRoundTripsWithAndWithoutContinuation) {
+    auto& g = G();
+    std::vector<Str> fields;
+    for (int i = 0; i < 21; ++i) fields.push_back(i % 3 ? "f" + std::to_string(i) : "");
+    fields[5] = "12,5";
+    SetRecord("SA", fields);
+    std::int32_t memory = -1, extension = 0, scramble = 0;
+    WriteRecord(memory, extension, scramble);
+    EXPECT_EQ(g.WorkString, MainLine("SA", fields).substr(0, MainLine("SA", fields).size() - 1));
+    ReadFromWorkString(g.WorkString);
+    EXPECT_EQ(g.WorkString, "SA");
+    for (std::size_t i = 0; i < 21; ++i) EXPECT_EQ(g.FieldValueArray[i], fields[i]) << i;
+
+    g.ExtensionValue1 = "12-26-2026";
+    g.ExtensionValue2 = "10:00:00";
+    g.ExtensionValue3 = "APPROVED 123456 and more";
+    g.ExtensionValue3Length = 15;
+    g.ExtensionValue4 = "A~100";
+    g.ExtensionValue6 = "17";
+    extension = -1;
+    WriteRecord(memory, extension, scramble);
+    EXPECT_EQ(g.WorkString.back(), '"');
+    g.ExtensionValue1.clear();
+    g.ExtensionValue3.clear();
+    ReadFromWorkString(g.WorkString, -1);
+    EXPECT_EQ(g.WorkString, "SA");
+    EXPECT_EQ(g.FieldValueArray[5], "12,5");
+    EXPECT_EQ(g.ExtensionValue1, "12-26-2026");
+    EXPECT_EQ(g.ExtensionValue3, "APPROVED 123456");
+    EXPECT_EQ(g.ExtensionValue3Length, 15);
+    EXPECT_EQ(g.ExtensionValue4, "A~100");
+    EXPECT_EQ(g.ExtensionValue6, "17");
+    EXPECT_EQ(g.FieldValueArray[21], "12-26-2026");
+}
+
+TEST_F(RecordLineTest, FileFormIsOneQuotedMainLineAndOneContinuationLine) {
+    auto& g = G();
+    SetRecord("SA", {"A", "", "B", "12,5"});
+    g.ExtensionValue1 = "D";
+    g.ExtensionValue2 = "T";
+    g.ExtensionValue3 = "reply";
+    g.ExtensionValue3Length = 3;
+    g.ExtensionValue6 = "9";
+    const Str bytes = WriteToFile(Path("a.000"), -1, 0);
+    EXPECT_EQ(bytes,
+              MainLine("SA", {"A", "", "B", "12,5"}) + "\n" + R"("D","T","rep","","","9")" + "\n");
+
+    std::int32_t number = Open(Path("a.000"), kOpenRead), mode = 0;
+    for (auto& f : g.FieldValueArray) f = "stale";
+    ReadRecord(number, mode);
+    EXPECT_EQ(g.WorkString, "SA");
+    EXPECT_EQ(g.FieldValueArray[3], "12,5");
+    EXPECT_EQ(g.FieldValueArray[21], "");  // mode 0 reads the main line only
+    ReadRecord(number, mode);              // the continuation line read as a line of its own
+    EXPECT_EQ(g.WorkString, "D");
+    EXPECT_EQ(g.FieldValueArray[4], "9");
+    ReadRecord(number, mode);  // at the end: an empty record
+    EXPECT_EQ(g.WorkString, "");
+    EXPECT_EQ(g.FieldValueArray[4], "");
+    FileClose(number);
+}
+
+// A data file as installations have it: two records of a main line and a continuation line, a
+// scrambled card number, a hexadecimal binary field and a comma inside a value.
+TEST_F(RecordLineTest, GoldenDataFileReadsAndIsWrittenBackByteForByte) {
+    auto& g = G();
+    const Str golden = Slurp(ZOV_ENGINE_TESTDATA_DIR "/record/golden.000");
+    Spit(Path("golden.000"), golden);
+    std::int32_t in = Open(Path("golden.000"), kOpenRead);
+    std::int32_t out = Open(Path("copy.000"), kOpenWrite);
+    std::int32_t extension = -1, scramble = -1;
+
+    std::int32_t mode = -1;
+    ReadRecord(in, mode);
+    EXPECT_EQ(g.WorkString, "CR");
+    EXPECT_EQ(g.FieldValueArray[1], "ST 1, A");
+    EXPECT_EQ(g.FieldValueArray[2], "4111111111111111");
+    EXPECT_EQ(g.FieldValueArray[9], "CLERK 7");
+    EXPECT_EQ(g.ExtensionValue3, "APPROVED 123456");
+    EXPECT_EQ(g.ExtensionValue3Length, 15);
+    EXPECT_EQ(g.ExtensionValue4, "A~100");
+    EXPECT_EQ(g.ExtensionValue5, "\x01\xFFSIGNATURE");
+    EXPECT_EQ(g.ExtensionValue6, "5");
+    WriteRecord(out, extension, scramble);
+
+    ReadRecord(in, mode);
+    EXPECT_EQ(g.WorkString, "SA");
+    EXPECT_EQ(g.FieldValueArray[0], "12,5");
+    EXPECT_EQ(g.FieldValueArray[2], "5500");
+    EXPECT_EQ(g.ExtensionValue1, "12-27-2026");
+    EXPECT_EQ(g.ExtensionValue5, "Y");
+    EXPECT_EQ(g.ExtensionValue6, "");
+    WriteRecord(out, extension, scramble);
+    FileClose(in);
+    FileClose(out);
+    EXPECT_EQ(Slurp(Path("copy.000")), golden);
+}
+
+TEST_F(RecordLineTest, QuotesAndLineEndsInValuesCannotShiftLaterFields) {
+    auto& g = G();
+    SetRecord("S\"A", {"say \"hi\"", "two\r\nlines", "after"});
+    g.ExtensionValue3 = "host \"reply\"\n";
+    g.ExtensionValue3Length = 13;
+    const Str bytes = WriteToFile(Path("q.000"), -1, 0);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+
+    std::int32_t number = Open(Path("q.000"), kOpenRead), mode = -1;
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.WorkString, "S~A");
+    EXPECT_EQ(g.FieldValueArray[0], "say ~hi~");
+    EXPECT_EQ(g.FieldValueArray[1], "two~~lines");
+    EXPECT_EQ(g.FieldValueArray[2], "after");
+    EXPECT_EQ(g.ExtensionValue3, "host ~reply~~");
+
+    std::int32_t memory = -1, extension = 0, scramble = 0;
+    SetRecord("SA", {"a\"b", "c"});
+    WriteRecord(memory, extension, scramble);
+    ReadFromWorkString(g.WorkString);
+    EXPECT_EQ(g.FieldValueArray[0], "a~b");
+    EXPECT_EQ(g.FieldValueArray[1], "c");
+}
+
+TEST_F(RecordLineTest, CompareModeAnswersWithoutChangingTheRecord) {
+    auto& g = G();
+    SetRecord("SA", {"1", "2,5"});
+    WriteToFile(Path("c.000"), 0, 0);
+    struct Case {
+        std::vector<Str> fields;
+        std::int32_t expected;
+    } cases[] = {{{"1", "2,5"}, -1}, {{"1", "2,6"}, 0}, {{"1", "2,5", "x"}, 0}};
+    for (const auto& c : cases) {
+        SetRecord("SA", c.fields);
+        std::int32_t number = Open(Path("c.000"), kOpenRead), mode = 1;
+        ReadRecord(number, mode);
+        FileClose(number);
+        EXPECT_EQ(mode, c.expected);
+        EXPECT_EQ(g.WorkString, "SA");
+        for (std::size_t i = 0; i < c.fields.size(); ++i)
+            EXPECT_EQ(g.FieldValueArray[i], c.fields[i]);
+    }
+    // Fields the line does not reach count as equal.
+    SetRecord("SA", {"1"});
+    Spit(Path("short.000"), "\"SA\",\"1\"\n");
+    g.FieldValueArray[5] = "beyond";
+    std::int32_t number = Open(Path("short.000"), kOpenRead), mode = 1;
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(mode, -1);
+    EXPECT_EQ(g.FieldValueArray[5], "beyond");
+}
+
+TEST_F(RecordLineTest, LongCardFieldsOfCreditAndDebitRecordsAreStoredScrambled) {
+    auto& g = G();
+    const Str card = "4111111111111111";
+    SetRecord("CR", {"", "", card, "1234567890", "rest"});
+    g.ExtensionValue6 = "5";
+    const Str bytes = WriteToFile(Path("s.000"), -1, -1);
+    const Str first = bytes.substr(0, bytes.find('\n'));
+    const auto at = first.find("\"eE");
+    ASSERT_NE(at, Str::npos) << first;
+    const Str stored = first.substr(at + 3, 32);
+    EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), Str::npos) << stored;
+    EXPECT_EQ(first.substr(at + 35, 16), "\",\"1234567890\",\"");  // 10 characters stay plain
+    EXPECT_EQ(first.find(card), Str::npos);
+
+    std::int32_t number = Open(Path("s.000"), kOpenRead), mode = -1;
+    SetRecord("", {});
+    g.ExtensionValue6.clear();
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.WorkString, "CR");
+    EXPECT_EQ(g.FieldValueArray[2], card);
+    EXPECT_EQ(g.FieldValueArray[3], "1234567890");
+    EXPECT_EQ(g.FieldValueArray[4], "rest");
+
+    number = Open(Path("s.000"), kOpenRead);
+    mode = 0;
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.FieldValueArray[2], "eE" + stored);
+
+    // 11 characters are scrambled; other record kinds and writes without both flags are not.
+    struct Case {
+        const char* code;
+        Str field;
+        std::int32_t extension, scramble;
+        bool scrambled;
+    } cases[] = {{"DB", "12345678901", -1, -1, true},
+                 {"SA", card, -1, -1, false},
+                 {"CR", card, 0, -1, false},
+                 {"CR", card, -1, 0, false}};
+    for (const auto& c : cases) {
+        SetRecord(c.code, {"", "", c.field});
+        const Str written = WriteToFile(Path("k.000"), c.extension, c.scramble);
+        EXPECT_EQ(written.find("\"eE") != Str::npos, c.scrambled) << c.code << " " << c.field;
+        EXPECT_EQ(written.find(c.field) == Str::npos, c.scrambled) << c.code;
+    }
+}
+
+TEST_F(RecordLineTest, ScrambledFieldsUseTheRecordKeyAndTheFieldIndex) {
+    auto& g = G();
+    const Str value = "5500000000000004";
+    SetRecord("CR", {"", "", value, value});
+    g.ExtensionValue6 = "40";
+    std::int32_t memory = -1, extension = -1, scramble = -1;
+    WriteRecord(memory, extension, scramble);
+    Str expected2, expected3;
+    std::int32_t key2 = 42, key3 = 43;
+    StrScrambleHex(expected2, key2, value);
+    StrScrambleHex(expected3, key3, value);
+    EXPECT_NE(g.WorkString.find("\"eE" + expected2 + "\",\"eE" + expected3 + "\""), Str::npos);
+    ReadFromWorkString(g.WorkString, -1);
+    EXPECT_EQ(g.FieldValueArray[2], value);
+    EXPECT_EQ(g.FieldValueArray[3], value);
+}
+
+TEST_F(RecordLineTest, LongBinaryFieldTravelsAsUpperCaseHexadecimal) {
+    auto& g = G();
+    Str binary = "\x01\xFF";
+    binary += Str("\0\"\r\n,~ab\x7f\x80", 10);
+    SetRecord("CR", {"x"});
+    g.ExtensionValue5 = binary;
+    const Str bytes = WriteToFile(Path("b.000"), -1, 0);
+    const Str second = bytes.substr(bytes.find('\n') + 1);
+    EXPECT_EQ(second, "\"\",\"\",\"\",\"\",\"01FF00220D0A2C7E61627F80\",\"\"\n");
+
+    g.ExtensionValue5.clear();
+    std::int32_t number = Open(Path("b.000"), kOpenRead), mode = -1;
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.ExtensionValue5, binary);
+    EXPECT_EQ(g.FieldValueArray[25], "01FF00220D0A2C7E61627F80");
+
+    // Short values are written as they stand and come back as they were.
+    g.ExtensionValue5 = "Y";
+    WriteToFile(Path("b.000"), -1, 0);
+    g.ExtensionValue5.clear();
+    number = Open(Path("b.000"), kOpenRead);
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.ExtensionValue5, "Y");
+
+    // Device type 4 keeps every binary value plain.
+    g.DeviceType = 4;
+    g.ExtensionValue5 = "SIGNATURE-DATA";
+    const Str plain = WriteToFile(Path("b.000"), -1, 0);
+    EXPECT_NE(plain.find("\"SIGNATURE-DATA\""), Str::npos);
+    g.ExtensionValue5.clear();
+    number = Open(Path("b.000"), kOpenRead);
+    ReadRecord(number, mode);
+    FileClose(number);
+    EXPECT_EQ(g.ExtensionValue5, "SIGNATURE-DATA");
+}
+
+TEST_F(RecordLineTest, BinaryHexReadsDigitPairsAsFarAsTheyAreHexadecimal) {
+    auto& g = G();
+    Str line = "\"SA";
+    for (int i = 0; i < 21; ++i) line += "\",\"";
+    ReadFromWorkString(line + R"(","d","t","r","f","414GG1414243F","k")", -1);
+    EXPECT_EQ(g.ExtensionValue1, "d");
+    EXPECT_EQ(g.ExtensionValue6, "k");
+    EXPECT_EQ(g.ExtensionValue5, Str("A\x04\0ABC", 6));  // "4G" is 4, "G1" 0, the odd "F" dropped
+}
+
+TEST_F(RecordLineTest, NoWriteModeWritesNothingToFilesButStillComposesAnswers) {
+    auto& g = G();
+    g.NoWriteMode = 1;
+    SetRecord("SA", {"1"});
+    EXPECT_EQ(WriteToFile(Path("n.000"), -1, 0), "");
+    std::int32_t memory = -1, extension = 0, scramble = 0;
+    WriteRecord(memory, extension, scramble);
+    EXPECT_EQ(g.WorkString.substr(0, 10), "\"SA\",\"1\",\"");
+}
+
+TEST_F(RecordLineTest, ScrambledWholeLinesAreUnscrambledBeforeParsing) {
+    auto& g = G();
+    const Str plain = R"("ST","1","2")";
+    Str scrambled;
+    std::int32_t key = 0;
+    StrScrambleHex(scrambled, key, plain);
+    Spit(Path("w.000"), scrambled + "\n" + plain + "\n");
+    std::int32_t number = Open(Path("w.000"), kOpenRead), mode = 0;
+    ReadRecord(number, mode);
+    EXPECT_EQ(g.WorkString, "ST");
+    EXPECT_EQ(g.FieldValueArray[1], "2");
+    g.WorkString.clear();
+    ReadRecord(number, mode);
+    EXPECT_EQ(g.WorkString, "ST");
+    FileClose(number);
+}
+
+TEST_F(RecordLineTest, ReadScrambledRecordSkipsEmptyLinesAndReportsTheEnd) {
+    auto& g = G();
+    Str scrambled;
+    std::int32_t key = 0;
+    StrScrambleHex(scrambled, key, R"("K2","b")");
+    Spit(Path("r.txt"), "\n\"K1\",\"a\"\n\n\n" + scrambled + "\n" + MainLine("K3", {"c"}) +
+                            "\n\"x\",\"y\"\n" + MainLine("K4", {}) + "\n");
+    Str name = Path("r.txt");
+    std::int32_t mode = 0, status = 5;
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g.WorkString, "K1");
+    EXPECT_EQ(g.FieldValueArray[0], "a");
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(g.WorkString, "K2");
+    EXPECT_EQ(g.FieldValueArray[0], "b");
+
+    mode = -1;  // main line and continuation line
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(mode, -1);
+    EXPECT_EQ(g.WorkString, "K3");
+    EXPECT_EQ(g.FieldValueArray[21], "x");
+    EXPECT_EQ(g.ExtensionValue2, "y");
+
+    // The last main line has no continuation: still parsed, with the end status.
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(g.WorkString, "K4");
+    EXPECT_EQ(g.ExtensionValue1, "");
+
+    mode = 0;
+    ReadScrambledRecord(name, mode, status);  // starts the file again
+    EXPECT_EQ(g.WorkString, "K1");
+    Str none;
+    ReadScrambledRecord(none, mode, status);  // an empty name closes it
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(g.WorkString, "");
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(g.WorkString, "K1");
+
+    mode = 2;  // the plain line, unparsed
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(g.WorkString, R"("K2","b")");
+    EXPECT_EQ(g.FieldValueArray[0], "a");
+}
+
+TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
+    auto& g = G();
+    Spit(Path("one.txt"), "\"K1\",\"a\"\n");
+    Str name = Path("one.txt");
+    std::int32_t mode = 0, status = 0;
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(g.WorkString, "K1");
+    ReadScrambledRecord(name, mode, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(g.WorkString, "");
+    EXPECT_EQ(g.FieldValueArray[0], "");
+}
+
+TEST_F(RecordLineTest, AppendMovesTheOverflowFileInFrontOfTheNewRecord) {
+    auto& g = G();
+    Spit(Path("X.000"), "\"old\"\n");
+    Spit(Path("X.001"), "\"over1\",\"a\"\n\"over2\",\"b\"\n");
+    SetRecord("SA", {"new"});
+    g.ExtensionValue1 = "d";
+    Str name = Path("X.000");
+    std::int32_t extension = -1;
+    EXPECT_EQ(FileAppendRecord(name, extension), 0);
+    EXPECT_EQ(extension, -1);
+    EXPECT_EQ(Slurp(Path("X.000")), "\"old\"\n\"over1\",\"a\"\n\"over2\",\"b\"\n" +
+                                        MainLine("SA", {"new"}) +
+                                        "\n\"d\",\"\",\"\",\"\",\"\",\"\"\n");
+    EXPECT_FALSE(fs::exists(Path("X.001")));
+
+    // Without the extension flag the overflow file is left alone.
+    Spit(Path("X.001"), "\"over3\"\n");
+    extension = 0;
+    EXPECT_EQ(FileAppendRecord(name, extension), 0);
+    EXPECT_TRUE(fs::exists(Path("X.001")));
+    EXPECT_EQ(AppendRecordToFile(name), 0);
+    const Str bytes = Slurp(Path("X.000"));
+    EXPECT_EQ(bytes.substr(bytes.size() - 2 * (MainLine("SA", {"new"}).size() + 1)),
+              MainLine("SA", {"new"}) + "\n" + MainLine("SA", {"new"}) + "\n");
+}
+
+TEST_F(RecordLineTest, AppendGoesToTheOverflowFileWhenTheDataFileCannotBeOpened) {
+    SetRecord("SA", {"1"});
+    // A data file whose directory has gone cannot be opened for appending.
+    fs::create_symlink(dir / "gone" / "X.000", Path("X.000"));
+    Str name = Path("X.000");
+    std::int32_t extension = -1;
+    EXPECT_EQ(FileAppendRecord(name, extension), 0);
+    EXPECT_EQ(Slurp(Path("X.001")).substr(0, 9), "\"SA\",\"1\",");
+
+    fs::remove(Path("X.001"));
+    fs::create_symlink(dir / "gone" / "X.001", Path("X.001"));
+    EXPECT_EQ(FileAppendRecord(name, extension), -1);
+}
+
+TEST_F(RecordLineTest, NewDataFilesAreReadableByTheirOwnerOnly) {
+    SetRecord("CR", {"", "", "4111111111111111"});
+    Str name = Path("C.000");
+    std::int32_t extension = -1;
+    ASSERT_EQ(FileAppendRecord(name, extension), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    Str result = Path("R.TXT");
+    ASSERT_EQ(AppendRecordToFile(result), 0);
+    ASSERT_EQ(stat(result.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Runs python3 with an argument vector and gives its standard output.
+Str RunPython(const std::vector<Str>& args, const Str& outputPath) {
+    std::vector<char*> argv;
+    Str program = "python3";
+    argv.push_back(program.data());
+    std::vector<Str> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "spawn failed";
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return "python failed";
+    std::ifstream in(outputPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Str Hex(const Str& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Str out;
+    for (unsigned char c : bytes) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+TEST_F(RecordLineTest, DataFilesReadBackThroughPythonsCsvModuleAsTheSameValues) {
+    auto& g = G();
+    const Str path = Path("csv.000");
+    std::int32_t number = Open(path, kOpenWrite);
+    auto write = [&](std::int32_t extension, std::int32_t scramble) {
+        WriteRecord(number, extension, scramble);
+    };
+    SetRecord("CR", {"", "12,5", "4111111111111111", "2512", "a \"quoted\" word", "x\r\ny"});
+    g.ExtensionValue1 = "12-26-2026";
+    g.ExtensionValue3 = "APPROVED, REF 1";
+    g.ExtensionValue3Length = 15;
+    g.ExtensionValue5 = Str("\x01\xFF\0 signature bytes", 19);
+    g.ExtensionValue6 = "3";
+    write(-1, -1);
+    SetRecord("SA", {"1.00", "", "", "comma, inside"});
+    write(0, 0);
+    FileClose(number);
+
+    // Python's csv module rows, each value in hexadecimal, one row a line.
+    const Str rows =
+        RunPython({"-c",
+                   "import csv,sys\n"
+                   "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                   "    print(' '.join(v.encode('latin-1').hex() or '-' for v in row))\n",
+                   path},
+                  Path("rows.txt"));
+
+    // Our reader's values, line by line.
+    Str ours;
+    number = Open(path, kOpenRead);
+    std::int32_t mode = 0;
+    for (int line = 0; line < 3; ++line) {
+        ReadRecord(number, mode);
+        const std::size_t count = line == 1 ? 6 : 22;
+        ours += Hex(g.WorkString).empty() ? "-" : Hex(g.WorkString);
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            const Str h = Hex(g.FieldValueArray[i]);
+            ours += " " + (h.empty() ? Str("-") : h);
+        }
+        ours += "\n";
+    }
+    FileClose(number);
+    EXPECT_EQ(rows, ours);
+    EXPECT_NE(rows.find(Hex("12,5")), Str::npos);
+    EXPECT_NE(rows.find(Hex("a ~quoted~ word")), Str::npos);
+    EXPECT_NE(rows.find(Hex("APPROVED, REF 1")), Str::npos);
+    EXPECT_NE(rows.find(Hex("01FF00")), Str::npos);
+}
+
+}  // namespace
+}  // namespace zov

@@ -1,0 +1,76 @@
+#pragma once
+// Set files for the set-file tests: seventeen record lines built from the fields a test names,
+// and the message texts that the loader reads.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files_test_support.h"
+
+namespace zov::testing {
+
+// One set-file line: its code field and the record fields a test gives (the rest empty).
+struct SetLine {
+    std::string code;
+    std::map<int, std::string> fields;
+};
+
+// Line numbers 1 to 17 to their content; lines not given are empty.
+inline std::string SetFileText(const std::map<int, SetLine>& lines) {
+    std::string text;
+    for (int n = 1; n <= 17; ++n) {
+        SetLine line;
+        if (auto it = lines.find(n); it != lines.end()) line = it->second;
+        text += "\"" + line.code + "\"";
+        for (int k = 0; k <= 20; ++k) {
+            auto f = line.fields.find(k);
+            text += ",\"" + (f == line.fields.end() ? std::string() : f->second) + "\"";
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+struct SetFileTest : FilesTest {
+    void SetUp() override {
+        FilesTest::SetUp();
+        auto& g = G();
+        g.SetBaseName = "SHOPBASE.";
+        g.SetBasePath = root + "SHOPBASE.";
+        g.DataDirectory.clear();
+        g.SwitchChar = "-";
+        g.AnswerKeys = "YNX";
+        for (const auto& [n, text] : std::vector<std::pair<int, std::string>>{
+                 {1, "YES"},  // the first stored text lies at offset 0, read as message 1
+                 {146, "ERROR"},
+                 {162, "NONE"},
+                 {302, "ENTER"},
+                 {311, "RSHIFT-"},
+                 {312, "LSHIFT-"},
+                 {313, "CTRL-"},
+                 {314, "ALT-"},
+                 {315,
+                  "\x1b"
+                  "1234567890-=\bQWERTYUIOP[]"},
+                 {359, "V"},
+                 {508, "MRC"},
+                 {515, "PRE"},
+                 {532, "REQ"},
+                 {534, "SET"},
+                 {537, "TMP"},
+                 {708, "SKIP"},
+                 {722, "ABCDEFGHIJKL"},
+                 {729, "XLNK"}})
+            SetMessage(n, text);
+    }
+
+    // A merchant's set file in the program directory whose merchant name is name.
+    void WriteSetFile(const std::string& fileName, const std::string& name,
+                      std::map<int, SetLine> lines = {}) {
+        lines[2].code = name;
+        Write(fileName, SetFileText(lines));
+    }
+};
+
+}  // namespace zov::testing

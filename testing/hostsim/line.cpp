@@ -1,0 +1,221 @@
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "hostsim/control.h"
+#include "hostsim/runner.h"
+
+namespace zov::hostsim::detail {
+
+Shared::Shared()
+    : stop_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Shared::~Shared() {
+    if (stop_fd >= 0) close(stop_fd);
+    if (wake_fd >= 0) close(wake_fd);
+}
+
+Line::Line(int master_fd, Shared& shared) : master_(master_fd), shared_(shared) {}
+
+void Line::Event(std::string text) {
+    std::lock_guard lock(shared_.mutex);
+    shared_.log.AddEvent(std::move(text));
+    shared_.changed.notify_all();
+}
+
+void Line::SetCarrier(bool on) {
+    std::lock_guard lock(shared_.mutex);
+    shared_.carrier = on;
+}
+
+std::uint64_t Line::IdleRequest() {
+    std::lock_guard lock(shared_.mutex);
+    return shared_.idle_request;
+}
+
+void Line::AckIdle(std::uint64_t request) {
+    std::lock_guard lock(shared_.mutex);
+    if (request > shared_.idle_done) shared_.idle_done = request;
+    shared_.changed.notify_all();
+}
+
+// A read on the master first moves whatever the slave has written into the master's input
+// (the kernel's deferred flip), so "nothing to read" here means that every byte written before
+// this call has been consumed. WaitIdle relies on that.
+Line::Probe Line::ProbeOnce() {
+    for (;;) {
+        char buf[512];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+            raw_.append(buf, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // nothing waiting
+        } else {
+            return Probe::kClosed;  // EIO: no slave descriptor is open
+        }
+        if (!open_) {
+            open_ = true;
+            Event("line opened");
+        }
+        return n > 0 ? Probe::kData : Probe::kEmpty;
+    }
+}
+
+void Line::WaitFds(bool with_master, int timeout_ms) {
+    pollfd fds[3] = {
+        {shared_.stop_fd, POLLIN, 0}, {shared_.wake_fd, POLLIN, 0}, {master_, POLLIN, 0}};
+    poll(fds, with_master ? 3 : 2, timeout_ms);
+    if (fds[1].revents & POLLIN) {
+        std::uint64_t v;
+        [[maybe_unused]] ssize_t r = read(shared_.wake_fd, &v, sizeof v);
+    }
+}
+
+Line::Fill Line::FillRaw() {
+    for (;;) {
+        if (shared_.stop) return Fill::kStop;
+        std::uint64_t request = IdleRequest();
+        Probe p = ProbeOnce();
+        if (p == Probe::kData) return Fill::kData;
+        if (p == Probe::kClosed && open_) {
+            open_ = false;
+            Event("line closed");
+            return Fill::kClosed;
+        }
+        AckIdle(request);
+        // While no slave is open the master reports a hang-up at once, so it is looked at again
+        // after a short pause instead of being polled.
+        if (p == Probe::kEmpty) {
+            WaitFds(true, -1);
+        } else {
+            WaitFds(false, 2);
+        }
+    }
+}
+
+bool Line::WaitOpen() {
+    for (;;) {
+        if (shared_.stop) return false;
+        std::uint64_t request = IdleRequest();
+        Probe p = ProbeOnce();
+        if (p != Probe::kClosed) return true;
+        if (open_) {
+            open_ = false;
+            Event("line closed");
+        }
+        AckIdle(request);
+        WaitFds(false, 2);
+    }
+}
+
+LineEvent Line::Next(bool online) {
+    for (;;) {
+        if (ready_pos_ < ready_.size()) {
+            char c = ready_[ready_pos_++];
+            if (ready_pos_ == ready_.size()) {
+                ready_.clear();
+                ready_pos_ = 0;
+            }
+            return {LineEvent::Kind::kByte, c};
+        }
+        if (raw_pos_ < raw_.size()) {
+            char c = raw_[raw_pos_++];
+            if (raw_pos_ == raw_.size()) {
+                raw_.clear();
+                raw_pos_ = 0;
+            }
+            {
+                std::lock_guard lock(shared_.mutex);
+                shared_.log.AddReceived(c);
+            }
+            if (even_parity_) {
+                auto u = static_cast<unsigned char>(c);
+                if (std::popcount(u) % 2 != 0) Event("parity error " + Describe(std::string(1, c)));
+                c = static_cast<char>(u & 0x7F);
+            }
+            if (!online) {
+                if (plus_run_ > 0) {  // left online mode with a run open: it was data
+                    ready_.append(static_cast<std::size_t>(plus_run_), '+');
+                    plus_run_ = 0;
+                    ready_ += c;
+                    continue;
+                }
+                return {LineEvent::Kind::kByte, c};
+            }
+            if (c == '+') {
+                if (++plus_run_ == 3) {
+                    plus_run_ = 0;
+                    return {LineEvent::Kind::kEscape};
+                }
+                continue;
+            }
+            if (plus_run_ > 0) {
+                ready_.append(static_cast<std::size_t>(plus_run_), '+');
+                plus_run_ = 0;
+                ready_ += c;
+                continue;
+            }
+            return {LineEvent::Kind::kByte, c};
+        }
+        switch (FillRaw()) {
+            case Fill::kStop:
+                return {LineEvent::Kind::kStop};
+            case Fill::kClosed:
+                plus_run_ = 0;
+                return {LineEvent::Kind::kClosed};
+            case Fill::kData:
+                break;
+        }
+    }
+}
+
+bool Line::MasterHungUp() {
+    pollfd fd{master_, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLHUP);
+}
+
+void Line::Write(std::string_view text) {
+    std::string wire(text);
+    if (even_parity_) {
+        for (char& c : wire) {
+            auto low = static_cast<unsigned char>(c & 0x7F);
+            c = static_cast<char>(std::popcount(low) % 2 ? low | 0x80 : low);
+        }
+    }
+    std::string_view bytes = wire;
+    {
+        std::lock_guard lock(shared_.mutex);
+        shared_.log.AddSent(bytes);
+    }
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t w = write(master_, bytes.data() + off, bytes.size() - off);
+        if (w > 0) {
+            off += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) {
+            // The program under test is not reading; keep waiting unless it has gone.
+            if (shared_.stop) return;
+            if (MasterHungUp()) {
+                Event("write dropped: line closed");
+                return;
+            }
+            pollfd fds[2] = {{shared_.stop_fd, POLLIN, 0}, {master_, POLLOUT, 0}};
+            poll(fds, 2, 2);
+            continue;
+        }
+        Event(std::string("write failed: ") + std::strerror(errno));
+        return;
+    }
+}
+
+}  // namespace zov::hostsim::detail

@@ -1,0 +1,60 @@
+#include "hostsim/modem.h"
+
+#include <cctype>
+
+namespace zov::hostsim {
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+DialOutcome DialOutcome::Connect(std::string speed) {
+    std::string numeric = "1";
+    if (speed == "1200") numeric = "5";
+    if (speed == "2400") numeric = "10";
+    if (speed == "4800") numeric = "11";
+    if (speed == "9600") numeric = "12";
+    std::string verbal = speed.empty() ? "CONNECT" : "CONNECT " + speed;
+    return {verbal, numeric, true, false};
+}
+
+ModemScript& ModemScript::OnDial(std::string number, DialOutcome outcome, HostScript host) {
+    dials_[Upper(number)].push_back({std::move(outcome), std::move(host), 0});
+    return *this;
+}
+
+ModemScript& ModemScript::OnOtherDial(DialOutcome outcome, HostScript host) {
+    other_.push_back({std::move(outcome), std::move(host), 0});
+    return *this;
+}
+
+ModemScript& ModemScript::IncomingCall(DialOutcome outcome, HostScript host, int rings) {
+    incoming_.push_back({std::move(outcome), std::move(host), rings});
+    return *this;
+}
+
+ModemScript& ModemScript::OnCommand(std::string command_line, ModemReply reply) {
+    commands_[Upper(command_line)] = reply;
+    return *this;
+}
+
+ModemScript& ModemScript::Mute(bool mute) {
+    settings_.mute = mute;
+    return *this;
+}
+
+ModemScript& ModemScript::Echo(bool on) {
+    settings_.echo = on;
+    return *this;
+}
+
+ModemScript& ModemScript::Verbose(bool on) {
+    settings_.verbose = on;
+    return *this;
+}
+
+}  // namespace zov::hostsim

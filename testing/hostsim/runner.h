@@ -1,0 +1,91 @@
+#pragma once
+// Inside the simulator's thread: the master side of the line, and the modem and host that work
+// it. Not part of the library's interface.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostsim/host_script.h"
+#include "hostsim/log.h"
+#include "hostsim/modem.h"
+
+namespace zov::hostsim::detail {
+
+// State that the test thread reads while the simulator runs; guarded by `mutex` except `stop`.
+struct Shared {
+    Shared();
+    ~Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Log log;
+    std::vector<StepResult> results;
+    std::string failure;
+    int hosts_ended = 0;
+    bool carrier = false;
+    bool running = false;
+    std::uint64_t idle_request = 0;  // raised by WaitIdle
+    std::uint64_t idle_done = 0;     // the last request answered by an idle line
+    std::atomic<bool> stop{false};
+    int stop_fd = -1;   // eventfd: the thread must end
+    int wake_fd = -1;   // eventfd: look at the line again (WaitIdle)
+    int host_runs = 0;  // thread only
+};
+
+struct LineEvent {
+    enum class Kind { kByte, kClosed, kEscape, kStop };
+    Kind kind;
+    char byte = 0;
+};
+
+// The master side. Every byte consumed and sent is logged when it is consumed or sent.
+class Line {
+  public:
+    Line(int master_fd, Shared& shared);
+
+    // The next byte, or why there is none: the program under test closed the line, sent "+++"
+    // (only when `online`), or the simulator stops. Blocks until one of these.
+    LineEvent Next(bool online);
+    void Write(std::string_view bytes);
+    void Event(std::string text);
+    void SetCarrier(bool on);
+    void SetEvenParity(bool on) { even_parity_ = on; }
+    // Blocks until the program under test has the line open; false when stopping.
+    bool WaitOpen();
+
+  private:
+    enum class Probe { kData, kEmpty, kClosed };
+    enum class Fill { kData, kClosed, kStop };
+    Probe ProbeOnce();
+    Fill FillRaw();
+    std::uint64_t IdleRequest();
+    void AckIdle(std::uint64_t request);
+    void WaitFds(bool with_master, int timeout_ms);
+    bool MasterHungUp();
+
+    int master_;
+    Shared& shared_;
+    bool open_ = false;
+    std::string raw_;  // read, not yet consumed
+    std::size_t raw_pos_ = 0;
+    std::string ready_;  // consumed, held back while a "+" run was open
+    std::size_t ready_pos_ = 0;
+    int plus_run_ = 0;
+    bool even_parity_ = false;
+};
+
+enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp };
+
+// Runs one host script on the line; records its results and, when a step fails, the failure.
+HostEnd RunHost(Line& line, Shared& shared, const HostScript& script, bool online);
+
+void RunModem(Line& line, Shared& shared, const ModemScript& modem);
+void RunDirect(Line& line, Shared& shared, const std::vector<HostScript>& hosts);
+
+}  // namespace zov::hostsim::detail
