@@ -43,12 +43,12 @@ const std::vector<std::string>& Lines() {
     static const std::vector<std::string> lines = [] {
         zov::ResetEngineGlobals();
         auto& g = zov::G();
-        g.ExtensionValue1 = "12-26-2026";
-        g.ExtensionValue2 = "10:00:00";
-        g.ExtensionValue3 = "APPROVED 123456";
+        g.ExtensionValue1 = std::string("12-26-2026");
+        g.ExtensionValue2 = std::string("10:00:00");
+        g.ExtensionValue3 = std::string("APPROVED 123456");
         g.ExtensionValue3Length = 15;
-        g.ExtensionValue4 = "A";
-        g.ExtensionValue6 = "7";
+        g.ExtensionValue4 = std::string(1, 'A');
+        g.ExtensionValue6 = std::string(1, '7');
         std::vector<std::string> out;
         out.reserve(kRecords);
         for (const Record& r : Records()) {

@@ -330,7 +330,14 @@ bool ReadPasses(Str name, std::int32_t loadMode, const SavedRecord& saved) {
 std::int32_t SwitchPos(char letter) {
     const auto& g = G();
     if (g.SwitchChar.empty()) return 0;
-    return StrFind(g.CommandText, g.SwitchChar + letter);
+    // A switch starts only at the front of the text or after a blank, so that a path holding the
+    // switch character is not taken apart.
+    const Str pattern = g.SwitchChar + letter;
+    for (std::size_t at = g.CommandText.find(pattern); at != Str::npos;
+         at = g.CommandText.find(pattern, at + 1)) {
+        if (at == 0 || g.CommandText[at - 1] == ' ') return static_cast<std::int32_t>(at) + 1;
+    }
+    return 0;
 }
 
 void SwitchArgument(Str& value, char letter) {
@@ -340,10 +347,16 @@ void SwitchArgument(Str& value, char letter) {
     const Str extension = StrRight(value, 4);
     Str typed;
     RtCommandText(typed);
-    value = StrLTrim(StrMidFrom(typed, p + 2));
+    Str raw = StrMidFrom(typed, p + 2);
+    for (std::size_t at = raw.find(g.SwitchChar); at != Str::npos;
+         at = raw.find(g.SwitchChar, at + 1)) {
+        if (at > 0 && raw[at - 1] == ' ') {
+            raw.resize(at);
+            break;
+        }
+    }
+    value = StrRTrim(StrLTrim(raw));
     if (!value.empty() && static_cast<unsigned char>(value.back()) < 32) value.pop_back();
-    const std::size_t option = value.find(g.SwitchChar);
-    if (option != Str::npos) value = StrRTrim(value.substr(0, option));
     if (letter != 'G') value = value.substr(0, value.find(' '));
     if (value.find('.') == Str::npos && !extension.empty()) value += extension;
 }
@@ -462,8 +475,6 @@ void LoadSetFile(Str& selector) {
 // ---------------------------------------------------------------------------------------------
 // PLACEHOLDERS until their areas land (see the header). Remove each with the area that builds it.
 
-void AutoSettleCheck() {}
-void TransactionMenuLoad(std::int32_t&, std::int32_t&) {}
 void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str&) {
     // Only the port step the set-file load relies on: field 12 of the communication line.
     if (mode != -1) return;
@@ -473,9 +484,5 @@ void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str&) {
     mode = slot;
 }
 void MerchantScheduleFile(std::int32_t&, Str&, std::int32_t&, std::int32_t&, std::int32_t&) {}
-void TableLookupField(std::int32_t&, std::int32_t&, Str&, std::int32_t&, std::int32_t&,
-                      std::int32_t&) {}
-void NextSequenceNumber(Str&, Str&, std::int32_t&) {}
-void StartupSettings(std::int32_t& result, Str&, Str&) { result = 0; }
 
 }  // namespace zov

@@ -5,7 +5,12 @@
 // before it at start-up, 508 after it). Set files are looked for in ProgramDirectory only.
 #include <cstdint>
 
+#include "config/menus.h"
+#include "config/startup_settings.h"
 #include "config/training_modes.h"
+#include "hostmsg/sequence_numbers.h"
+#include "hostmsg/table_lookup.h"
+#include "program/pending_services.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
@@ -60,23 +65,11 @@ void PortSpecSelect(Str& spec, std::int32_t& portCounter, std::int32_t& slot,
 // empty body (or only the step the load relies on) in set_file_load.cpp, and is removed there
 // when its own area lands.
 
-// The automatic settlement (day-change) check run after a load.
-void AutoSettleCheck();
-// Brings the transaction menus and code tables up to date for the load mode.
-void TransactionMenuLoad(std::int32_t& mode, std::int32_t& splitFlag);
 // The auxiliary device session. Mode -1 takes record field 12 as a port spec and gives
 // the port slot it got back in mode; modes 2 and 1 prepare the device.
 void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str& text);
 // Mode 1 enters or updates the named set file's line of the settlement schedule.
 void MerchantScheduleFile(std::int32_t& mode, Str& name, std::int32_t& number3,
                           std::int32_t& number4, std::int32_t& number5);
-// Row -99 rebuilds the table lookup cache of the purchase-card tables.
-void TableLookupField(std::int32_t& row, std::int32_t& codePosition, Str& key,
-                      std::int32_t& endPosition, std::int32_t& valuePosition,
-                      std::int32_t& notFound);
-// Steps the sequence number of the series named by the code (written back when writeFlag is set).
-void NextSequenceNumber(Str& code, Str& text, std::int32_t& writeFlag);
-// Start-up settings, run by the start-up load.
-void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch);
 
 }  // namespace zov

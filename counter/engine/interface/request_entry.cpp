@@ -12,6 +12,7 @@
 #include "program/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"
+#include "runtime/numbered_files.h"
 #include "win32/file_names.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
@@ -121,13 +122,20 @@ int Initialise(char*& cursor, bool isInit) {
     auto& g = G();
     char* second = isInit ? NextToken(cursor) : nullptr;
     g.InitArguments = second ? second : "";
+    FileTableClear();
 
     std::error_code ec;
     std::filesystem::path lock = win32::map_file_name(WorkingDirectory() + "/vandrell.lrc");
     if (std::filesystem::exists(lock, ec)) std::filesystem::remove(lock, ec);
 
     NotifyStatus(ResourceText(17006));
-    RunMainProgram(0);
+    try {
+        RunMainProgram(0);
+    } catch (const EngineFatalEnd&) {
+        // A configuration the engine cannot load (its box has been shown) is a failed
+        // initialisation; the request goes on as after any other failed one.
+        return 1;
+    }
     if (g.FormatSettings[1].empty()) return 1;
     NotifyStatus(ResourceText(17007));
     g.EngineInitialized = 1;

@@ -133,8 +133,9 @@ Str SequenceCounter(Str& line, std::int32_t& slot, std::int32_t& operation) {
     }
     const bool knownSlot = slot >= 0 && slot < 12;
     Str letter = StrMid(g.DataFileLetters, slot + 1, 1);
-    if (letter.empty() || letter == " ") letter = "C";
-    const Str name = g.DataFileBase + letter + "." + MsgText(kMsgCounterExtension);
+    if (letter.empty() || letter == " ") letter.assign(1, 'C');
+    Str name = g.DataFileBase;
+    name.append(letter).append(".").append(MsgText(kMsgCounterExtension));
     const char code =
         knownSlot ? static_cast<char>(g.SettleProcessorLetters[static_cast<std::size_t>(slot)]) : 0;
     const CounterField field = CounterFieldOf(code);

@@ -1,8 +1,17 @@
 #include "program/status.h"
 
+#include "host/trace.h"
+
 namespace zov {
 
-// The communication trace is not in this build yet, so status lines go nowhere.
-void ShowStatus(const Str&) {}
+void ShowStatusLine(const Str& label, const Str& text) {
+    auto& g = G();
+    Str l = label, t = text;
+    std::int32_t mode = 2, row = 0, column = 0, hold = 0;
+    std::int32_t show = (g.StatusShowFlag != 0 || g.EntryScreenFlag != 0) ? -1 : 0;
+    TraceWrite(l, t, mode, row, column, show, hold);
+}
+
+void ShowStatus(const Str& text) { ShowStatusLine(text, ""); }
 
 }  // namespace zov

@@ -3,7 +3,10 @@
 
 namespace zov {
 
-// The engine's status line: written to the communication trace, never to the caller.
+// The engine's status line: written to the communication trace (display mode 2), never to the
+// caller.
 void ShowStatus(const Str& text);
+// One status line with its label through the trace; written only when the trace level is not 0.
+void ShowStatusLine(const Str& label, const Str& text);
 
 }  // namespace zov

@@ -133,7 +133,7 @@ struct EngineGlobals {
     Str FileDirPattern, FileDirEntries;  // entries each followed by a zero byte
     std::int32_t FileDirPosition = 0, RequestListingCount = 0;
     std::array<Str, 32> MemoryPool;  // pool blocks by handle - 1; empty while free
-    std::array<std::int32_t, 851> MsgOffsets{};
+    std::array<std::int32_t, 851> MsgOffsets{};  // record offset plus 1; 0 for none
     std::intptr_t MsgBlock = 0, MenuBlock = 0, KeyedIndexBlock = 0, KeyedDataBlock = 0;
     std::int32_t MsgBlockSize = 0, MsgUsedBytes = 0, MenuUsedBytes = 0, MenuLoadEnded = 0,
                  KeyedUsedBytes = 0;
@@ -199,6 +199,86 @@ struct EngineGlobals {
     Str FieldSepChar, ExtensionSep, ListSep, SubFieldSep, RecordSep, BlankText, PointZeros,
         CarriageReturn, DriveSep;
     std::int32_t HostModeFlag2 = 0, ChainProgramCode = 0, ChainSubCode = 0, MenuChoice = 0;
+    Str CardTypeFileName;  // the shared file-name variable
+    std::int32_t MainArgCount = 0;
+    Str MainArgText;
+
+    // Host session and communication trace. HostSessionBlock is filled by the host-message code
+    // before HostSessionRun and read back after it; the line tables are LineNumberTexts and
+    // LineConnectTexts. TraceBaseName is the path in front of "DBG"/"DBO" (empty: the program
+    // directory and "ZQCOM"); LoginScriptKey opens scrambled login-script commands.
+    struct {
+        std::int32_t Kind = 0;
+        Str RequestText;  // in: the request; out: the answer
+        std::int32_t RequestLength = 0, AnswerWait = 0, ResultCode = 0, PortNumber = 0,
+                     RedialLimit = 0, CollectAnswers = 0, CaptureFlag = 0, SecondCaptureFlag = 0,
+                     VariantFlag = 0, ShowFlag = 0, GreetingFlag = 0, BatchMode = 0,
+                     SecondHostLetter = 0, SecondBatchFlag = 0;
+        Str HostCode, TransactionCode, ModemCommand, ParityText;
+        std::array<std::int32_t, 2> LineBaudRates{};
+        std::array<Str, 17> PortSettings;  // by port number, the serial layer's settings text
+        std::int32_t LineUp = 0, PortOpen = 0, ExchangeMark = 0;  // out
+    } HostSessionBlock;
+    Str TraceBaseName;
+    std::int32_t LoginScriptKey = 5417, StatusShowFlag = 0;
+    std::shared_ptr<struct TraceModuleState> TraceModule;          // created on first use
+    std::shared_ptr<struct HostSessionModuleState> HostSessionModule;  // created on first use
+
+    // Menus, entry form, code lookup, prepared entry lines and station request files. The menu
+    // loader's signatures, block state and file name last from build to build; FieldCodes[i][1]
+    // is the field's mark. Role indices are -1 when the form has no such field.
+    Str Slot6TextD, MenuProcessorSignature, MenuAuthSignature, MenuSettleSignature,
+        MenuDefinitionFileName;
+    std::int32_t MenuBlockState = 0;  // -1 selected, 1 codes only, 0 ignored
+    std::array<std::int32_t, 21> FieldTypes{}, FieldMinLengths{}, FieldMaxLengths{},
+        FieldEditable{}, FieldRows{};
+    std::int32_t FormMenu = 0, FormItem = 0, FormKind = 0, FormLetter = 0, CopyFormFlag = 0,
+                 FormFieldTotal = 0, FieldCount = 0, FirstEntryField = 0, EntryStartField = 0;
+    Str FormTitle;
+    std::int32_t AccountFieldIndex = 0, ResponseFieldIndex = 0, RoleFieldIndexA = 0,
+                 RoleFieldIndexB = 0, RoleFieldIndexC = 0, PromptFieldIndex = 0;
+    std::int32_t TxnCodeNumber = 0, ReplyStatusWord = 0;
+    Str TxnCodeMessageText;               // the last message-166 text shown
+    Str PreparedEntryFile;                // the chosen Ctrl-X file; empty: none
+    std::int32_t PreparedEntryLine = 0;   // lines taken; the next is this + 1
+    Str StationRequestLookAhead;          // a valid request file found after the last handed out
+
+    // Shared services of the host-facing code: transfer blocks, report printer, table lookup,
+    // prompts, saved request fields and the resident-interface hooks.
+    Str BlockCheckText, BlockHeaderText;  // check value and start byte of the last upload block
+    std::int32_t PadMode = 0;             // nonzero: checksum-mode blocks are not padded
+    Str PrinterSetting;                   // printer name, optionally a blank and a line width
+    std::int32_t PrinterKind = 0, ReportToPrinter = 0, ScreenStyle = 0, TextColour = 0;
+    Str TableCodeList, TableLookupCache;  // message 505 as the cache saw it; the cached entries
+    std::int32_t CurrentField = 0;
+    Str HostTxnCode;
+    std::int32_t SelectionLineRow = 0;  // frame row of the request-type line, 0 until first drawn
+    std::array<Str, 12> SavedTxnFields;
+    Str SavedTxnCodeList;
+    std::int32_t ResidentInterrupt = 0, ResidentHookValue = 0, ResidentSubFunction = 0,
+                 ResidentHookLevel = 0, ResidentStartValue = 0, TrapFlag = 0,
+                 PendingCommandCode = 0;
+
+    // Request dispatch, request-file pickup and idle loop. The set-file options among them
+    // (SessionOption to PinPadOption) are read here and keep 0 until the set file fills them.
+    std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
+    Str RejectText, RequestPath, BatchNumberText;
+    std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
+    std::array<Str, 21> PreviousRecordFields;
+    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDFlag = 0,
+                 ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
+                 ReceiptTextOption = 0, ReloadOption = 0, PinPadOption = 0;
+    std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
+    std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
+
+    // Sequence numbers, message log, transaction snapshots and pending-answer queue.
+    // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
+    // FileDirectory, LogFilePrefix and CardTypeProcessors are filled by the start-up settings and
+    // the set file; RequestFilePath to CurrentAnswerFile by the request-file routines.
+    std::int32_t QueuedRecordCount = 0;
+    Str FileDirectory, LogFilePrefix, CardTypeProcessors, RequestFilePath, AnswerFilePath,
+        CurrentAnswerFile;
+    std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

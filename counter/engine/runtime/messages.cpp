@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/file_names.h"
+#include "config/set_file_load.h"
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -74,24 +75,11 @@ void StoreMessage(std::int32_t n, const Str& text) {
     g.MsgUsedBytes += length + 1;
 }
 
-// The value of a start-up switch in the case of the request, cut before the next switch and the
-// first blank; a value without "." takes the default name's extension. The default when the
-// switch is absent or has no value.
-Str SwitchValue(char letter, const Str& defaultName) {
-    auto& g = G();
-    if (g.SwitchChar.empty()) return defaultName;
-    std::int32_t position = StrFind(g.CommandText, g.SwitchChar + letter);
-    if (position == 0) return defaultName;
-    Str value = StrLTrim(StrMidFrom(g.InitArguments, position + 2));
-    if (!value.empty() && static_cast<unsigned char>(value.back()) < 32) value.pop_back();
-    std::size_t cut = value.find(g.SwitchChar);
-    if (cut != Str::npos) value.resize(cut);
-    value = StrRTrim(value);
-    cut = value.find(' ');
-    if (cut != Str::npos) value.resize(cut);
-    if (value.empty()) return defaultName;
-    if (value.find('.') == Str::npos) value += StrRight(defaultName, 4);
-    return value;
+// The message-file name of switch R, or the default when the switch is absent or empty.
+Str MessageFileName(const Str& defaultName) {
+    Str value = defaultName;
+    SwitchArgument(value, 'R');
+    return value.empty() ? defaultName : value;
 }
 
 void TakeMessageLine(const Str& line) {
@@ -112,7 +100,7 @@ void LoadMessageFiles() {
     g.MsgOffsets.fill(0);
     g.MsgUsedBytes = 0;
     for (const char* extension : {"MSG", "MSH"}) {
-        Str name = SwitchValue('R', g.SetBaseName + extension);
+        Str name = MessageFileName(g.SetBaseName + extension);
         ExpandMessageText(name, 0, kDirProgram);
         if (extension[2] == 'G') {
             std::int32_t record[8] = {};

@@ -47,6 +47,19 @@ void FailStatement(std::int32_t line, int systemError) {
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
+// The stream's position. With the C library's buffer in its plain reading state (no bytes
+// waiting to be written, no pushed-back area) the position follows from the buffer as ftell
+// computes it, without ftell's locking and calls: FileEof is asked twice per line.
+long StreamPosition(std::FILE* s) {
+#if defined(__GLIBC__)
+    if (s->_offset >= 0 && s->_IO_write_ptr == s->_IO_write_base && s->_IO_buf_base &&
+        s->_IO_read_base >= s->_IO_buf_base && s->_IO_read_end <= s->_IO_buf_end &&
+        s->_IO_read_ptr <= s->_IO_read_end)
+        return static_cast<long>(s->_offset - (s->_IO_read_end - s->_IO_read_ptr));
+#endif
+    return std::ftell(s);
+}
+
 void CloseSlot(std::int32_t n) {
     auto& g = G();
     if (!InRange(n)) return;
@@ -184,19 +197,23 @@ void NextBlockLine(std::int32_t& status, Str& line) {
     }
 }
 
+// The reader owns its stream, so it counts the file position itself instead of asking the
+// stream for it at every line.
 void NextTextLine(std::int32_t& status, Str& line) {
     auto& g = G();
     std::int32_t n = g.LineReaderNumber;
     std::FILE* s = FileStream(n);
-    if (!s || FileEof(n)) {
+    const std::int32_t size = InRange(n) ? g.FileSizeTable[static_cast<std::size_t>(n)] : 0;
+    if (!s || g.LineReaderFilePos >= size) {
         EndLineReader(status);
         return;
     }
     errno = 0;
     if (FileReadLine(line, kLineLimit, s) == 0) FailStatement(1349, ErrnoOr(EIO));
+    g.LineReaderFilePos += static_cast<std::int32_t>(line.size());
     bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
     StrStripEol(line);
-    if (!ended && FileEof(n)) {
+    if (!ended && (g.LineReaderFilePos >= size || std::feof(s))) {
         // The last line has no line end: it comes with the end status.
         if (!line.empty() && line.back() == kEndOfFileChar) line.pop_back();
         EndLineReader(status);
@@ -279,8 +296,7 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
         if (s) {
             std::setvbuf(s, nullptr, _IOFBF, kStreamBuffer);  // fewer system calls per line
             g.FileNumberTable[static_cast<std::size_t>(fileNumber)] = s;
-        }
-        else
+        } else
             FailStatement(kStatement[mode], errno);
 
         std::int32_t error = ErrTakeFlag();
@@ -329,7 +345,7 @@ void FileClose(std::int32_t& fileNumber) {
 std::int32_t FileEof(std::int32_t fileNumber) {
     std::FILE* s = FileStream(fileNumber);
     if (!s) return 0;
-    long here = std::ftell(s);
+    long here = StreamPosition(s);
     if (here < 0) return 1;
     return here >= G().FileSizeTable[static_cast<std::size_t>(fileNumber)] ? 1 : 0;
 }
@@ -451,6 +467,7 @@ void FileReadNextLine(Str& name, std::int32_t& status, Str& line) {
         g.LineReaderBlock.clear();
         g.LineReaderSearchPos = 1;
         g.LineReaderSepPos = 0;
+        g.LineReaderFilePos = 0;
         if (g.SystemKind < 0) {
             g.LineReaderBytesLeft = FileLof(number);
             if (g.LineReaderBytesLeft == 0) {
@@ -629,8 +646,8 @@ std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
             continue;
         }
         const char* from = stream->_IO_read_ptr;
-        std::size_t take = std::min(static_cast<std::size_t>(stream->_IO_read_end - from),
-                                    most - target.size());
+        std::size_t take =
+            std::min(static_cast<std::size_t>(stream->_IO_read_end - from), most - target.size());
         const void* end = std::memchr(from, '\n', take);
         if (end) take = static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
         target.append(from, take);

@@ -42,7 +42,11 @@ void FileDateTime(const Str& name, std::int32_t (&record)[8]);
 void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode);
 
 // Stream-level readers used by the routines above and by the keystroke script reader.
+// FileReadLine: one line of at most limit-1 bytes with its line end; -1 when read (an empty
+// target at the end of the stream), 0 when nothing could be read before the end.
 std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream);
+// FileReadBlock: count items of the buffer's length (255 when empty); the buffer keeps the bytes
+// read; the items read, or count when the stream reached its end.
 std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count, std::FILE* stream);
 void FileInputField(std::FILE* stream, Str& target);
 

@@ -2,6 +2,7 @@
 // A freshly loaded engine for every test: new globals, boxes captured, the clock standing still.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct EngineTest : ::testing::Test {
     }
 };
 
+// An engine that has been initialised, for tests of requests that follow an "I1".
+struct InitialisedEngineTest : EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        G().EngineInitialized = 1;
+    }
+};
+
 // A request block with its own answer buffer.
 struct Request {
     std::string text;
@@ -49,7 +58,10 @@ struct Request {
         block.nNotifyMode = 3;  // nothing reaches the caller unless a test says so
     }
     int run() { return D32ZQProcess(&block); }
-    std::string answer() const { return block.lpszAnswerString; }
+    std::string answer() const {
+        if (block.lpszAnswerString != buffer.data()) return block.lpszAnswerString;
+        return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    }
 };
 
 }  // namespace zov::testing

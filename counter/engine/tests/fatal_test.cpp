@@ -107,7 +107,7 @@ TEST_F(FatalError, EndsOnlyTheRequestInsideTheLibrary) {
         static_cast<ZQNOTIFYPROC>([](const char* t) { texts.push_back(t); }));
     EXPECT_EQ(1, again.run());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
-    EXPECT_EQ(1u, boxes.size());
+    EXPECT_EQ(3u, boxes.size());  // both later initialisations show their missing set file
     EXPECT_EQ(0, G().EngineBusy);
 }
 

@@ -170,6 +170,35 @@ TEST_F(NumberedFilesTest, LinesAndQuotedLinesReadBackWithTheEndOfFileMark) {
     EXPECT_EQ(0, FileEof(25));  // out of range
 }
 
+TEST_F(NumberedFilesTest, LongFilesReadAcrossBufferRefillsAndLongLinesAreCutAtTheLimit) {
+    std::string bytes;
+    for (int i = 0; i < 50; ++i) bytes += std::string(999, static_cast<char>('A' + i % 26)) + "\n";
+    bytes += std::string(5000, 'z') + "\n" + "tail";
+    Write("long.txt", bytes);
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "long.txt", kOpenRead, n));
+    std::vector<std::size_t> sizes;
+    Str line, chars;
+    std::int32_t mode = 0;
+    while (mode == 0) {
+        mode = -1;
+        FileReadItem(n, line, mode);
+        sizes.push_back(line.size());
+        if (sizes.size() == 10) {
+            FileInputChars(chars, 1, n);  // other reads in between keep the end mark right
+            EXPECT_EQ("K", chars);
+        }
+        ASSERT_LT(sizes.size(), 100u);
+    }
+    ASSERT_EQ(53u, sizes.size());
+    EXPECT_EQ(998u, sizes[10]);
+    EXPECT_EQ(999u, sizes[49]);
+    EXPECT_EQ(4095u, sizes[50]);  // the limit of 4096 less one
+    EXPECT_EQ(905u, sizes[51]);
+    EXPECT_EQ(4u, sizes[52]);
+    EXPECT_EQ(static_cast<std::int32_t>(bytes.size()), FileLoc(n));
+}
+
 TEST_F(NumberedFilesTest, FieldModeReadsQuotedAndBlankSeparatedFields) {
     struct Case {
         const char* bytes;

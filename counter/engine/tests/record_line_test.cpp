@@ -126,7 +126,7 @@ TEST_F(RecordLineTest, ReadsAtMost28Items) {
 TEST_F(RecordLineTest, WorkStringFormRoundTripsWithAndWithoutContinuation) {
     auto& g = G();
     std::vector<Str> fields;
-    for (int i = 0; i < 21; ++i) fields.push_back(i % 3 ? "f" + std::to_string(i) : "");
+    for (int i = 0; i < 21; ++i) fields.push_back(i % 3 ? std::to_string(i * 7) : Str());
     fields[5] = "12,5";
     SetRecord("SA", fields);
     std::int32_t memory = -1, extension = 0, scramble = 0;

@@ -10,8 +10,9 @@ namespace zov::testing {
 namespace {
 
 using RequestEntry = EngineTest;
+using RequestAfterInit = InitialisedEngineTest;
 
-TEST_F(RequestEntry, PortOverrideNames) {
+TEST_F(RequestAfterInit, PortOverrideNames) {
     struct Case {
         const char* request;
         int result;
@@ -46,7 +47,7 @@ TEST_F(RequestEntry, PortOverrideNames) {
     }
 }
 
-TEST_F(RequestEntry, PortOverrideSkipsEmptyFieldsAndW3ClearsIt) {
+TEST_F(RequestAfterInit, PortOverrideSkipsEmptyFieldsAndW3ClearsIt) {
     Request w2("\"W2\",\"\",\"COM2\"");
     EXPECT_EQ(0, w2.run());
     EXPECT_EQ("COM2", G().PortOverrideName);
@@ -62,7 +63,7 @@ TEST_F(RequestEntry, PortOverrideSkipsEmptyFieldsAndW3ClearsIt) {
     EXPECT_EQ(0, G().PortOverrideActive);
 }
 
-TEST_F(RequestEntry, W1ShowsItsTestBox) {
+TEST_F(RequestAfterInit, W1ShowsItsTestBox) {
     Request r("W1");
     EXPECT_EQ(0, r.run());
     EXPECT_EQ("YOK", r.answer());
@@ -83,6 +84,7 @@ TEST_F(RequestEntry, InitialisationWithoutConfigurationFailsHonestly) {
     EXPECT_EQ(1, r.run());
     EXPECT_EQ(1u, win32::last_error());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
+    EXPECT_FALSE(boxes.empty());  // the missing set file is shown, the caller goes on
     EXPECT_EQ(0, G().EngineInitialized);
     EXPECT_EQ("-S007", G().InitArguments);
     EXPECT_EQ(0, G().EngineBusy);
@@ -140,7 +142,7 @@ TEST_F(RequestEntry, RequestWithoutCodeStopsBeforeTheProgram) {
     EXPECT_EQ(0, G().EngineBusy);
 }
 
-TEST_F(RequestEntry, BlockChecksWarnAndContinue) {
+TEST_F(RequestAfterInit, BlockChecksWarnAndContinue) {
     Request negative("W3");
     negative.block.cbRequestStringSize = -1;
     negative.block.cbAnswerStringSize = 0x18000;  // low 16 bits negative
@@ -158,7 +160,7 @@ TEST_F(RequestEntry, BlockChecksWarnAndContinue) {
     EXPECT_EQ("D32ZQProcess: apszTransactionCode == NULL", boxes[1].text);
 }
 
-TEST_F(RequestEntry, ResultFieldsAreClearedOnEntry) {
+TEST_F(RequestAfterInit, ResultFieldsAreClearedOnEntry) {
     Request r("W3");
     r.block.wResultLow = 5;
     r.block.wResultHigh = 6;
@@ -170,7 +172,7 @@ TEST_F(RequestEntry, ResultFieldsAreClearedOnEntry) {
     EXPECT_EQ(nullptr, r.block.pResultBlock);
 }
 
-TEST_F(RequestEntry, CompanionCallbackCodes) {
+TEST_F(RequestAfterInit, CompanionCallbackCodes) {
     Request r("W3");
     EXPECT_EQ(0u, D32Callback(&r.block, 104));
     EXPECT_EQ("YOK", r.answer());

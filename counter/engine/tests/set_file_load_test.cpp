@@ -136,9 +136,10 @@ TEST_F(SetFileLoadTest, DataFileLettersPerSlot) {
 struct SetFileStartupTest : SetFileTest {
     void SetUp() override {
         SetFileTest::SetUp();
-        G().SetBaseName = "VANDRELL.";
+        G().SetBaseName = "VANDRELL";  // the start-up settings add the point
         G().SetBasePath = root + "VANDRELL.";
         G().StationId = "001";
+        WriteMessageFile("VANDRELL.MSG");
     }
 };
 
@@ -194,12 +195,14 @@ TEST_F(SetFileStartupTest, MissingOrRefusedSetFileIsFatal) {
     };
     for (const Case& c : {Case{"", "VANDRELL.SET"}, Case{"-P../x.SET", "../x.SET"}}) {
         auto& g = G();
+        g.SetBaseName = "VANDRELL";  // as each initialisation run sets it
         g.InitArguments = c.arguments;
         g.CommandText = StrUpper(c.arguments);
         Str selector;
         EXPECT_THROW(LoadSetFile(selector), EngineFatalEnd) << c.arguments;
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().caption.rfind("ERROR 0: ", 0), 0U) << boxes.back().caption;
+        EXPECT_EQ(boxes.back().caption.rfind("ERROR 0: ", 0), 0U)
+            << boxes.back().caption << " / " << boxes.back().text;
         EXPECT_NE(boxes.back().caption.find(c.name), std::string::npos) << boxes.back().caption;
     }
 }

@@ -41,8 +41,20 @@ struct SetFileTest : FilesTest {
         g.DataDirectory.clear();
         g.SwitchChar = "-";
         g.AnswerKeys = "YNX";
-        for (const auto& [n, text] : std::vector<std::pair<int, std::string>>{
-                 {1, "YES"},  // the first stored text lies at offset 0, read as message 1
+        for (const auto& [n, text] : LoaderMessages()) SetMessage(n, text);
+        // Menus for every processor group, whatever letters a set file names.
+        const std::string menus =
+            "\"CREDIT\",\"C+\"\r\n\"SALE\",\"aSC1 SALE,ACT EXP AMT \"\r\n\"END\",\"\"\r\n"
+            "\"DEBIT\",\"D+\"\r\n\"SALE\",\"aSD1 SALE,ACT AMT \"\r\n\"END\",\"\"\r\n"
+            "\"CHECK\",\"G+\"\r\n\"SALE\",\"aSG1 SALE,ACT AMT \"\r\n\"END\",\"\"\r\n";
+        for (const char* name : {"SHOPBASE.MNU", "VANDRELL.MNU"}) Write(name, menus);
+        g.MenuDefinitionFileName = root + "SHOPBASE.MNU";  // as the start-up load leaves it
+    }
+
+    // The messages the loader reads.
+    static const std::vector<std::pair<int, std::string>>& LoaderMessages() {
+        static const std::vector<std::pair<int, std::string>> messages{
+                 {89, "NO MENU FOR A PROCESSOR IN USE"},
                  {146, "ERROR"},
                  {162, "NONE"},
                  {302, "ENTER"},
@@ -55,14 +67,24 @@ struct SetFileTest : FilesTest {
                   "1234567890-=\bQWERTYUIOP[]"},
                  {359, "V"},
                  {508, "MRC"},
+                 {511, "MNU"},
                  {515, "PRE"},
                  {532, "REQ"},
                  {534, "SET"},
                  {537, "TMP"},
                  {708, "SKIP"},
                  {722, "ABCDEFGHIJKL"},
-                 {729, "XLNK"}})
-            SetMessage(n, text);
+                 {729, "XLNK"}};
+        return messages;
+    }
+
+    // The same messages as the message file of an installation in the program directory, for
+    // tests that run the start-up settings (which load the message files anew).
+    void WriteMessageFile(const std::string& fileName) const {
+        std::string text = "0,\"YNX\"\r\n";
+        for (const auto& [n, message] : LoaderMessages())
+            text += std::to_string(n) + ",\"" + message + "\"\r\n";
+        Write(fileName, text);
     }
 
     // A merchant's set file in the program directory whose merchant name is name.

@@ -1,0 +1,63 @@
+#include "config/station_requests.h"
+
+#include "program/amounts_dates.h"
+#include "program/status.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kNoExchange = 9;  // the exchange kind without request files
+constexpr std::int32_t kShortestRequest = 4;
+
+void DeleteRequestFile(const Str& path) {
+    if (FileExists(path)) FileKill(path.c_str());
+}
+
+// Whether the request file at path, of station text t, may be a valid request.
+bool Acceptable(const Str& path, const Str& t) {
+    auto& g = G();
+    const std::int32_t n = StrValInt(t);
+    const bool netName = g.NetStationNames != 0 && StrLeft(t, 1) == "N";
+    if ((t != StrZeroPadInt(n, 3) && !netName) || n > g.StationCount || n < 0) {
+        ShowStatus(MsgText(kMsgBadStationRequest) + t);
+        return false;
+    }
+    Str name = path;
+    std::int32_t mode = kOpenRead, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    if (status != 0) return false;
+    const bool longEnough = FileLof(number) >= kShortestRequest;
+    FileClose(number);
+    return longEnough;
+}
+
+}  // namespace
+
+void StationRequestScan(Str& name, std::int32_t& moreFlag) {
+    auto& g = G();
+    Str& ahead = g.StationRequestLookAhead;
+    name = ahead;
+    for (;;) {
+        RequestFileNext(g.StationRequestDirectory, ahead);
+        if (ahead.empty()) break;
+        const Str t = StrMid(ahead, 6, 3);
+        if (g.ExchangeKind != kNoExchange) {
+            ahead = g.StationRequestDirectory + ahead;
+            if (!Acceptable(ahead, t)) {
+                DeleteRequestFile(ahead);
+                continue;
+            }
+        }
+        if (!name.empty()) break;
+        name = ahead;
+        if (g.ExchangeKind == kNoExchange) break;
+    }
+    if (ahead == name) ahead.clear();
+    moreFlag = ahead.empty() && g.ExchangeKind != kNoExchange ? -1 : 0;
+    if (g.ExchangeKind == kNoExchange) g.AnswerFileName = name;
+}
+
+}  // namespace zov

@@ -1,0 +1,113 @@
+#include "dispatch/answer_handoff.h"
+
+#include "dispatch/pending_entry_steps.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "program/status.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr char kPartSeparator[] = "\",\"";
+
+// The parts after the answer in the quoted answer line.
+Str AnswerLineTail(const EngineGlobals& g, const Str& savedStatus) {
+    const Str processor = g.ProcessorLetter;
+    if (StrLeft(g.WorkString, 2) == "C6" && (processor == "9" || processor == "A"))
+        return kPartSeparator + ("~" + g.ExtensionValue1 + g.ExtensionValue2 + g.BatchNumberText +
+                                 g.ExtensionValue4 + "~" + savedStatus);
+    const std::int32_t slot = g.CardTypeSlot;
+    const bool trackData = g.Track1Present != 0 || g.Track2Present != 0;
+    // The slot prefix of the card-track data has no source in this build yet: it stays empty.
+    const Str prefix;
+    const Str first = StrStore3x2A(slot, 2, 0);
+    if (!first.empty())
+        return kPartSeparator + prefix + kPartSeparator + first + kPartSeparator +
+               StrStore3x2A(slot, 2, 1);
+    if (trackData) return kPartSeparator + prefix;
+    return Str();
+}
+
+}  // namespace
+
+Str AnswerVerdictLetter(std::int32_t approved) {
+    if (approved == 0) return "N";
+    std::int32_t special = 0;
+    ReplyNotCaptured(special);
+    if (special == -1) return "P";
+    return G().SecondApprovalFlag != 0 ? "Q" : "Y";
+}
+
+void DeliverAnswer(std::int32_t& code, std::int32_t& flag) {
+    EngineGlobals& g = G();
+    if (StrLen(g.AnswerText) < 2 && code < 1) {
+        Str extra;
+        InterpretHostResponse(g.AnswerText, code, extra);
+    }
+    if (code == 2) code = 0;
+    const Str letter = AnswerVerdictLetter(code);
+    const char first = g.AnswerText.empty() ? '\0' : g.AnswerText[0];
+    if (!((first == 'Y' || first == 'N') && StrLeft(g.WorkString, 1) == "P"))
+        g.AnswerText = letter + StrRTrim(g.AnswerText);
+
+    const bool typeAhead = g.SwitchGPos != 0 && g.SwitchGPos != 2 && g.SwitchGPos != 4 &&
+                           flag == 0 && g.KeyboardField0Mode != -1 && g.KeyboardField0Mode < 2;
+    const std::int32_t mode = (flag != 0 && g.ExchangeKind == -1) ? 2 : g.ExchangeKind;
+    if (g.AnswerFileName.empty()) return;
+
+    std::int32_t number = 0;
+    if (!typeAhead) {
+        Str name = g.AnswerFileName;
+        std::int32_t openMode = kOpenAppend, status = 0;
+        FileOpen(name, openMode, number, status);
+        if (status != 0) number = 0;
+        if (mode == 0) {
+            if (number != 0) {
+                std::int32_t extension = -1, scramble = 0;
+                WriteRecord(number, extension, scramble);
+                FileClose(number);
+            }
+            return;
+        }
+    }
+
+    const Str savedStatus = g.ExtensionValue3;
+    const std::int32_t savedLength = g.ExtensionValue3Length;
+    g.ExtensionValue3 = g.AnswerText;
+    g.ExtensionValue3Length = StrLen(g.AnswerText);
+    const Str processor = g.CardTypeSlot >= 0 && g.CardTypeSlot < 12
+                              ? Str(1, static_cast<char>(g.SettleProcessorLetters[g.CardTypeSlot]))
+                              : Str();
+    ShowStatus("keystuff " + g.AnswerText + "|" + processor + "|" + g.WorkString +
+               StrFromInt(code) + StrFromInt(typeAhead ? -1 : 0) + StrFromInt(g.MenuRunFlag));
+
+    if (mode == 9) {
+        // The hardware hand-off of the unattended mode has no counterpart here.
+    } else if (typeAhead) {
+        QueueTypeAhead(g.AnswerText);
+    } else if (mode >= 3) {
+        FileClose(number);
+        AnswerTableAppend(g.AnswerText, g.AnswerFileName);
+    } else if (number != 0) {
+        if (mode == 1 || mode == 2) {
+            std::int32_t extension = mode == 2 ? -1 : 0, scramble = 0;
+            WriteRecord(number, extension, scramble);
+        }
+        if (mode == 1 || mode < 0) {
+            if (StrLen(g.ExtensionValue3) < 7)
+                g.ExtensionValue3 += Str(7 - g.ExtensionValue3.size(), ' ');
+            g.ExtensionValue3 += AnswerLineTail(g, savedStatus);
+            std::int32_t quote = -1;
+            FilePrintLine(number, g.ExtensionValue3, quote);
+        }
+    }
+    g.ExtensionValue3 = savedStatus;
+    g.ExtensionValue3Length = savedLength;
+    FileClose(number);
+}
+
+void CopyScratchFileTo(const Str& name) { CopyTextFile(kScratchFileName, name); }
+
+}  // namespace zov

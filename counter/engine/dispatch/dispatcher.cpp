@@ -1,0 +1,696 @@
+#include "dispatch/dispatcher.h"
+
+#include <memory>
+
+#include "config/set_file_load.h"
+#include "dispatch/answer_handoff.h"
+#include "dispatch/field_context.h"
+#include "dispatch/request_pickup.h"
+#include "entry/code_lookup.h"
+#include "entry/entry_form.h"
+#include "program/amounts_dates.h"
+#include "program/answer_files.h"
+#include "program/field_values.h"
+#include "program/questions.h"
+#include "program/record_line.h"
+#include "program/status.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/screen.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+// Where the routine goes next; the letters of the main program's entries and the inner steps.
+enum class Step {
+    Start,
+    D,
+    B,
+    T,
+    E,
+    CodeCheck,
+    SetUp,
+    FieldLoopStart,
+    ReEntry,
+    ReEntryFromField,
+    FieldLoop,
+    AfterFields,
+    BeforeCompletion,
+    Completion,
+    Reject,
+    Refuse,
+    Finish,
+    EndOfRequest,
+    EndOfRun,
+    Return,
+};
+
+// Far more steps than any transaction takes; a routine that keeps going round ends its request.
+constexpr int kStepLimit = 10000;
+
+bool StartsWithAny(const Str& code, const char* letters) {
+    return !code.empty() && Str(letters).find(code[0]) != Str::npos;
+}
+
+bool InList(const Str& code, const char* list) {
+    return code.size() == 2 && Str(list).find(code) != Str::npos;
+}
+
+bool EntryModeIs(const EngineGlobals& g, const char* letters) {
+    return g.CurrentProcessorCode > 0 && g.CurrentProcessorCode < 256 &&
+           Str(letters).find(static_cast<char>(g.CurrentProcessorCode)) != Str::npos;
+}
+
+void Queue(EngineGlobals& g, const char* steps) { g.ProgramChain = steps + g.ProgramChain; }
+
+// The refusal of a request that cannot be taken: no approval, message 166, and the answer is
+// built at the finish from that message.
+void Refuse(EngineGlobals& g) {
+    g.ApprovedFlag = 0;
+    g.ExtensionValue3 = MsgText(kMsgRequestRefused);
+    g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    g.AnswerText.clear();
+}
+
+// The code the station's menu gives when no request is in hand.
+void MenuCode(EngineGlobals& g) {
+    std::int32_t choice = g.MenuChoice == 0 || g.MenuChoice == 8 ? 1 : g.MenuChoice;
+    std::int32_t menu = choice, item = 1;
+    if (choice > 100) {
+        menu = choice / 100;
+        item = choice % 100;
+    }
+    std::int32_t mode = 9999;
+    Str text = MenuItemText(mode, menu, item);
+    if (text.empty()) {
+        mode = 9999;
+        text = MenuItemText(mode, menu, 1);
+    }
+    g.WorkString = StrMid(text, 3, 2);
+}
+
+// Sums the amount fields in whole cents and shows the total line.
+void AmountTotalLine(EngineGlobals& g) {
+    Str sum = "0";
+    for (std::int32_t i = 0; i < g.FormFieldTotal && i < 21; ++i)
+        if (g.FieldTypes[i] == 5) sum = StrSumInt(sum, AmountToCents(g.FieldValueArray[i]));
+    const Str shown = AmountDisplay(sum);
+    if (g.FormKindD != 0 && g.FormFieldTotal >= 0 && g.FormFieldTotal < 27)
+        g.FieldValueArray[g.FormFieldTotal] = shown;
+    ShowPromptLine();
+}
+
+}  // namespace
+
+DispatchModuleState& DispatchState() {
+    EngineGlobals& g = G();
+    if (!g.DispatchModule) g.DispatchModule = std::make_shared<DispatchModuleState>();
+    return *g.DispatchModule;
+}
+
+Str ConfiguredAnswerFileName() {
+    const EngineGlobals& g = G();
+    return ResponseFileName(g.StationRequestDirectory + "VANDR" + g.StationId + "." +
+                            MsgText(kMsgRequestExtension));
+}
+
+Str SwapExpiryPairs(const Str& value) {
+    if (StrLen(value) < 4) return value;
+    return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
+}
+
+void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra,
+                       Str& text) {
+    EngineGlobals& g = G();
+    prompt.clear();
+    extra.clear();
+    letters = "X";
+    const bool lodgingOrRental = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0;
+    if (g.FormKindE != 0 || g.FormKindD != 0) {
+        letters += "Y";
+    } else if (!(g.CardTypeCode == "VI" && lodgingOrRental) && EntryModeIs(g, "dE") &&
+               g.PurchaseCardMode != 0) {
+        letters = "D";
+    }
+    // A "VI" card of a lodging or rental merchant keeps "X" while the set file's "H" option is
+    // not read; the fleet letters of processor "Q" belong to its special-fields routine.
+    (void)index;
+    (void)text;
+}
+
+void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
+    if (skipFlag != 0) {
+        skipFlag = 0;
+        return;
+    }
+    Str name = MsgText(kMsgScratchFile);
+    std::int32_t mode = kOpenAppend, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    if (status != 0) return;
+    std::int32_t extension = 0, scramble = 0;
+    WriteRecord(number, extension, scramble);
+    FileClose(number);
+}
+
+void DispatchRequest() {
+    EngineGlobals& g = G();
+    DispatchModuleState& s = DispatchState();
+
+    Step step = Step::Start;
+    switch (static_cast<char>(g.ChainSubCode)) {
+        case 'D':
+            step = Step::D;
+            break;
+        case 'B':
+            step = Step::B;
+            break;
+        case 'T':
+            step = Step::T;
+            break;
+        case 'E':
+            step = Step::E;
+            break;
+        case 'S':
+            step = Step::FieldLoop;
+            break;
+        case 'A':
+            step = Step::Reject;
+            break;
+        case 'H':
+            step = Step::EndOfRun;
+            break;
+        case 'P':
+            g.CurrentProcessorCode = 0;
+            g.ApprovedFlag = -1;
+            g.ExtensionValue3 = MsgText(kMsgPinReset);
+            g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+            g.AnswerText.clear();
+            step = Step::T;
+            break;
+        case 'X':
+            HelpScreen("CMx");
+            g.CurrentField = CodeListIndex("CMxCMX");
+            s.savedCode = g.WorkString;
+            g.WorkString = "TU";
+            s.cmxEdit = -1;
+            step = Step::ReEntryFromField;
+            break;
+        default:
+            break;
+    }
+
+    for (int guard = 0; step != Step::Return; ++guard) {
+        if (guard > kStepLimit) {
+            // A keyboard loop with nothing to take: end the request rather than spin.
+            Queue(g, "U ");
+            return;
+        }
+        switch (step) {
+            case Step::Start:
+                if (g.MenuChoice == 11) {
+                    Queue(g, "m ");
+                    return;
+                }
+                step = Step::D;
+                break;
+
+            case Step::D:
+                if (!EntryModeIs(g, "xD")) {
+                    // The station's menus are not part of the library: with no menu to run,
+                    // keyboard operation ends the request.
+                    Queue(g, "U ");
+                    return;
+                }
+                s.selectionText = MsgText(kMsgSelectionText);
+                if (g.CurrentProcessorCode == 'B')
+                    s.selectionText += "0";
+                else if (g.IndustryFoodOrBar == 0)
+                    s.selectionText += "P";
+                step = Step::B;
+                break;
+
+            case Step::B:
+                s.fileRun = 0;
+                if (g.CurrentProcessorCode == 'c') {
+                    s.runLimit = 7;
+                    s.closingFlag = -1;
+                } else {
+                    s.runLimit = 1;
+                    s.closingFlag = 0;
+                }
+                SetTxnDateTime();
+                step = Step::T;
+                break;
+
+            case Step::T: {
+                RtPoolError(10);
+                if (g.PinPadOption != 0) {
+                    Str command;
+                    std::int32_t mode = 0;
+                    PinPadExchange(command, mode);
+                }
+                if (g.DeviceType == 2 || g.DeviceType == 4) {
+                    std::int32_t mode = 1, counter = 0;
+                    Str text;
+                    CustomerDevice(mode, counter, text);
+                }
+                if (g.HoldRecordsOption != 0 && s.scratchCreated == 0) {
+                    CreateEmptyFile(MsgText(kMsgScratchFile));
+                    s.scratchCreated = -1;
+                }
+                const std::int32_t connect = g.SessionOption;
+                if ((connect <= 0 || connect == 3) && g.ExchangeKind != 9 && g.SwitchGPos != 2 &&
+                    s.hostStepStarted == 0) {
+                    Queue(g, "CE1E");
+                    return;
+                }
+                step = Step::E;
+                break;
+            }
+
+            case Step::E: {
+                s.hostStepStarted = -1;
+                if (!EntryModeIs(g, "dD") && s.fileRun == 0) {
+                    // The transaction has been processed.
+                    if (g.EndOfRequestOption != 0)
+                        step = Step::EndOfRequest;
+                    else if (g.SwitchGPos != 0 || g.MenuRunFlag != 0)
+                        step = Step::Finish;
+                    else
+                        step = Step::D;
+                    break;
+                }
+                g.ExtensionValue3.clear();
+                g.ExtensionValue3Length = 0;
+                g.SecondApprovalFlag = 0;
+                s.savedCodeNumber = g.TxnCodeNumber;
+                switch (RequestFilePickup()) {
+                    case PickupNext::SetUp:
+                        step = Step::SetUp;
+                        break;
+                    case PickupNext::MenuCode:
+                        MenuCode(g);
+                        step = Step::CodeCheck;
+                        break;
+                    case PickupNext::CodeCheck:
+                        step = Step::CodeCheck;
+                        break;
+                    case PickupNext::HandOver: {
+                        Str selector = "X";
+                        LoadSetFile(selector);
+                        g.WorkString = g.RequestPath;
+                        Queue(g, "mA");
+                        return;
+                    }
+                }
+                break;
+            }
+
+            case Step::CodeCheck: {
+                const Str code = g.WorkString;
+                if (code.size() >= 2 && code[1] == '~') {
+                    const std::size_t at = Str("CDG").find(code[0]);
+                    g.CardTypeSlot = at == Str::npos ? 3 : 4 + static_cast<std::int32_t>(at);
+                    Queue(g, "CS1P");
+                    return;
+                }
+                g.CurrentProcessorCode = 'x';
+                std::int32_t number = s.savedCodeValue;
+                TxnCodeLookup(s.codeIndex, number);
+                if (s.codeIndex == 0) {
+                    step = Step::Reject;
+                    break;
+                }
+                std::int32_t mode = kFormByCode;
+                EntryFormRun(mode);
+                const std::int32_t e = g.ExpiryFieldIndex;
+                if (e >= 0 && e < 21 && g.ExpiryOrderOption == -2)
+                    g.FieldValueArray[e] = SwapExpiryPairs(g.FieldValueArray[e]);
+
+                Str selector = "X";
+                LoadSetFile(selector);
+                if (!selector.empty() && selector[0] == '"') {
+                    step = Step::Refuse;
+                    break;
+                }
+                const std::int32_t a = g.AmountFieldIndex;
+                if (g.WorkString.rfind("R", 0) != 0 && s.screenFlag == 0 && a >= 0 && a < 21 &&
+                    g.FieldValueArray[a].empty()) {
+                    // The engine's own menus would let the clerk fill it; a request must bring it.
+                    step = Step::Refuse;
+                    break;
+                }
+                step = Step::SetUp;
+                break;
+            }
+
+            case Step::SetUp: {
+                std::int32_t result = 0;
+                s.setUp.selectionText = s.selectionText;
+                TransactionEntryStep(result, s.setUp);
+                switch (result) {
+                    case 1:
+                        step = Step::EndOfRun;
+                        break;
+                    case 2:
+                        step = Step::T;
+                        break;
+                    case 3:
+                        step = Step::BeforeCompletion;
+                        break;
+                    case 4:
+                    case 5:
+                    case 6:
+                    case 7:
+                    case 8:
+                        // The file-run and held-transaction steps end the run in this build.
+                        step = Step::EndOfRun;
+                        break;
+                    default:
+                        step = Step::FieldLoopStart;
+                        break;
+                }
+                break;
+            }
+
+            case Step::FieldLoopStart: {
+                if (g.FormFieldTotal >= 0 && g.FormFieldTotal < 27)
+                    g.FieldValueArray[g.FormFieldTotal] = Str(g.FormFieldTotal, ' ');
+                s.suppliedFields = 0;
+                g.CurrentField = g.FirstEntryField;
+                if (s.cmxEdit != 0) {
+                    // The "CMx" edit has chosen its field.
+                } else if (s.reEntryFlag != 0 && g.SwitchGPos == 0) {
+                    g.CurrentField = g.ResponseFieldIndex;
+                    CardTypeLines(Str());
+                } else {
+                    const Str& code = g.WorkString;
+                    if (g.ExchangeKind == 9 ||
+                        ((code == "D1" || g.AccountFieldIndex != -1) &&
+                         (g.SwitchGPos != 0 || g.MenuRunFlag != 0) && code.rfind("R", 0) != 0))
+                        s.suppliedFields = -1;
+                }
+                s.entry.action = -2;
+                step = Step::FieldLoop;
+                break;
+            }
+
+            case Step::ReEntry:
+                if (g.HoldRecordsOption != 0) {
+                    step = Step::T;
+                    break;
+                }
+                CardTypeLines(Str());
+                if (g.FormKindD != 0) g.AccountFieldIndex = -1;
+                g.CurrentField = g.FieldCount - 1;
+                if (g.CurrentField != g.ResponseFieldIndex) {
+                    Str none;
+                    std::int32_t cleared = 0;
+                    NextApplicableField(-1, 0, none, none, none, cleared, 0, 0);
+                }
+                step = Step::ReEntryFromField;
+                break;
+
+            case Step::ReEntryFromField: {
+                if (g.CurrentField >= 0 && g.CurrentField < 21)
+                    SetRecordField(0, g.CurrentField, g.FieldValueArray[g.CurrentField]);
+                std::int32_t flag = 0;
+                PinPadArm(flag);
+                FieldEntryLetters(g.CurrentField, s.entry.modeText1, s.entry.modeText2,
+                                  s.entry.modeText3, s.entry.cardTypeInfo);
+                if (g.SwitchGPos != 0 && s.suppliedFields != 0) {
+                    step = Step::Refuse;
+                    break;
+                }
+                s.entry.action = -2;
+                step = Step::FieldLoop;
+                break;
+            }
+
+            case Step::FieldLoop: {
+                if (g.CurrentField >= g.FieldCount) {
+                    step = Step::AfterFields;
+                    break;
+                }
+                s.entry.skipInput = s.suppliedFields;
+                FieldEntry(s.entry);
+                const std::int32_t action = s.entry.action;
+                s.entry.action = 0;
+                switch (action) {
+                    case 1:
+                        step = Step::SetUp;
+                        break;
+                    case 2:
+                        step = Step::EndOfRun;
+                        break;
+                    case 3:
+                        step = Step::T;
+                        break;
+                    case 4:
+                        // Without a file run the abandoned entry refuses the request.
+                        step = s.fileRun != 0 ? Step::EndOfRun : Step::Reject;
+                        break;
+                    case 5:
+                        step = Step::EndOfRequest;
+                        break;
+                    case 6:
+                        step = Step::EndOfRun;
+                        break;
+                    case 7:
+                        if (g.ProgramChain.rfind("m ", 0) != 0) Queue(g, "P ");
+                        return;
+                    case 8:
+                    case 9:
+                        return;
+                    case 10:
+                        Queue(g, "CE1S");
+                        return;
+                    case 11:
+                        if (s.cmxEdit != 0) {
+                            if (g.CurrentField >= 0 && g.CurrentField < 21)
+                                g.FieldValueArray[g.CurrentField].clear();
+                            step = Step::Completion;
+                        } else {
+                            if (s.reEntryFlag != 1 && !s.savedCode.empty())
+                                g.WorkString = s.savedCode;
+                            s.reEntryFlag = 0;
+                            step = Step::B;
+                        }
+                        break;
+                    default:
+                        break;  // the field is done: the next one
+                }
+                break;
+            }
+
+            case Step::AfterFields: {
+                if ((g.IndustryGasKind != 0 || g.FormKindD != 0) && g.FormKind >= 1 &&
+                    g.FormKind != 6)
+                    AmountTotalLine(g);
+                if (s.fileRun != 0) {
+                    const Str confirm = FieldByCode("CMy", s.referenceText);
+                    if ((InList(g.WorkString, "BC FR FT GS IC RE SB SD SO UU") &&
+                         s.referenceText != g.FieldValueArray[0]) ||
+                        confirm != s.referenceText) {
+                        step = Step::EndOfRun;
+                        break;
+                    }
+                }
+                step = Step::BeforeCompletion;
+                break;
+            }
+
+            case Step::BeforeCompletion: {
+                if (s.fileRun != 0) {
+                    step = Step::EndOfRun;
+                    break;
+                }
+                const Str& code = g.WorkString;
+                const std::int32_t slot = g.CardTypeSlot;
+                const bool processorP =
+                    slot >= 0 && slot < 12 && g.SettleProcessorLetters[slot] == 'P';
+                if (StrLen(g.FieldValueArray[5]) == 6 && processorP && g.FormKind == 5) {
+                    g.BatchNumberText = g.FieldValueArray[5];
+                    step = Step::Completion;
+                    break;
+                }
+                if ((g.ExchangeKind != 9 && g.ReceiptTextOption == 0 && EntryModeIs(g, "OXY")) ||
+                    (EntryModeIs(g, "dD") && g.FormKind == 8) ||
+                    (g.FormKind == 5 && code != "CH")) {
+                    std::int32_t result = -1;
+                    TransactionFileUpdate(result, code);
+                }
+                // The held-transaction step is not part of this build: held codes go on.
+                step = Step::Completion;
+                break;
+            }
+
+            case Step::Completion: {
+                const Str code = g.WorkString;
+                if (s.cmxEdit != 0) {
+                    std::int32_t result = -1;
+                    TransactionFileUpdate(result, code);
+                }
+                const bool pin =
+                    (StartsWithAny(code, "D") && !InList(code, "DkDfDsDtDv") && g.FormKindD != 0) ||
+                    (StartsWithAny(code, "E") && code != "Et" && g.FormKindE != 0) ||
+                    (g.IndustryGasKind != 0 && g.FormKindC != 0 && g.PinPadOption != 0);
+                if (pin) {
+                    Str options;
+                    std::int32_t failure = 0;
+                    PinPadCardAndPin(options, failure);
+                    if (failure != 0) {
+                        g.ApprovedFlag = 0;
+                        g.AnswerText = "N";
+                        g.ExtensionValue3 = "ABORT";
+                        g.ExtensionValue3Length = 5;
+                        if (g.FieldCount == 0) {
+                            step = Step::EndOfRun;
+                        } else if (s.screenFlag == 0 || failure == 1) {
+                            step = Step::T;
+                        } else if (failure == 2) {
+                            step = Step::Reject;
+                        } else if (failure == 3) {
+                            g.RejectText = MsgText(kMsgPinRefused);
+                            g.RejectTextLen = StrLen(g.RejectText);
+                            g.AccountFieldIndex = -1;
+                            step = Step::Reject;
+                        }
+                        if (step != Step::Completion) break;
+                    }
+                }
+                if (g.FormKind == 5 && g.FormKindD != 0) {
+                    std::int32_t result = -1;
+                    TransactionFileUpdate(result, code);
+                    if (result == 0) {
+                        g.ApprovedFlag = 0;
+                        g.ExtensionValue3 = MsgText(kMsgNotPosted);
+                        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+                        g.AnswerText.clear();
+                        ShowMessage(g.ExtensionValue3, -1, 0);
+                        step = Step::T;
+                        break;
+                    }
+                }
+                Str command;
+                std::int32_t mode = 0;
+                PinPadExchange(command, mode);
+                Queue(g, "2 ");
+                g.ApprovedFlag = 0;
+                s.hostStepStarted = 0;
+                return;
+            }
+
+            case Step::Reject:
+                g.AnswerText = "N" + StrLeft(g.RejectText, g.RejectTextLen);
+                if (g.SwitchGPos != 0 || (s.suppliedFields != 0 && g.MenuRunFlag != 0)) {
+                    step = Step::Finish;
+                    break;
+                }
+                if (g.DeviceType == 2 || g.DeviceType == 4) {
+                    std::int32_t mode = 3, counter = 0;
+                    Str text;
+                    CustomerDevice(mode, counter, text);
+                }
+                {
+                    const std::int32_t approval = CodeListIndex("Apv");
+                    const bool referral = StrFind(g.ExtensionValue3, MsgText(kMsgReferral)) > 0;
+                    if ((EntryModeIs(g, "OBXYCT") && (approval == -1 || !referral)) ||
+                        g.FieldCount < 2) {
+                        CardTypeLines(Str());
+                        step = g.FieldCount >= 2 ? Step::B : Step::EndOfRun;
+                        break;
+                    }
+                    if (approval != -1) {
+                        s.reEntryFlag = 1;
+                        g.ExtensionValue3 = s.keptStatusText;
+                        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+                        if (!s.savedCode.empty()) g.WorkString = s.savedCode;
+                    } else if ((g.FormKind == 1 || g.FormKind == 2 || g.FormKind >= 7) &&
+                               referral) {
+                        s.reEntryFlag = -1;
+                        s.savedCode = g.WorkString;
+                        g.WorkString = "C5";
+                        std::int32_t mode = kFormByCodeDrawn;
+                        EntryFormRun(mode);
+                        std::int32_t number = -1;
+                        TxnCodeLookup(s.codeIndex, number);
+                        if (s.codeIndex > 0) {
+                            step = Step::SetUp;
+                            break;
+                        }
+                        g.WorkString = s.savedCode;
+                        mode = kFormByCodeDrawn;
+                        EntryFormRun(mode);
+                    }
+                }
+                step = Step::ReEntry;
+                break;
+
+            case Step::Refuse:
+                Refuse(g);
+                step = Step::T;
+                break;
+
+            case Step::EndOfRun:
+                s.fileRun = 0;
+                g.CurrentProcessorCode = -1;
+                if (g.ExchangeKind == 9 || g.SwitchGPos == 0) {
+                    step = Step::T;
+                    break;
+                }
+                step = Step::EndOfRequest;
+                break;
+
+            case Step::Finish: {
+                g.TxnCodeNumber = s.savedCodeNumber;
+                const Str letter = AnswerVerdictLetter(g.ApprovedFlag);
+                if (StrLen(StrLTrim(g.AnswerText)) < 2) {
+                    Str reply, extra;
+                    std::int32_t resultClass = g.ApprovedFlag != 0 ? -1 : 0;
+                    InterpretHostResponse(reply, resultClass, extra);
+                    g.AnswerText = letter + reply;
+                }
+                const Str counted = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+                Str result;
+                if (g.ExchangeKind == 0 && g.KeyboardField0Mode >= 2)
+                    result = counted;
+                else if (g.ExchangeKind != 0 && g.ReceiptTextOption != 0)
+                    result = letter + counted;
+                else
+                    result = g.AnswerText;
+                s.statusLine = "keystuff1 " + StrFromInt(g.SwitchGPos) +
+                               StrFromInt(g.KeyboardField0Mode) + result + "|" + g.ExtensionValue3 +
+                               "|" + g.AnswerText + "|";
+                ShowStatus(s.statusLine);
+                if (!result.empty() && g.ExchangeKind != 9 && g.KeyboardField0Mode < 2 &&
+                    g.KeyboardField0Mode != -1) {
+                    QueueTypeAhead(result);
+                } else if (g.SwitchGPos != 0) {
+                    Str text = StrMidFrom(result, 2);
+                    PublishAnswer(text, g.ApprovedFlag);
+                }
+                s.keptStatusText = g.ExtensionValue3;
+                g.ExtensionValue3.clear();
+                g.ExtensionValue3Length = 0;
+                g.SecondApprovalFlag = 0;
+                step = Step::EndOfRequest;
+                break;
+            }
+
+            case Step::EndOfRequest:
+                if ((g.SwitchGPos != 0 || g.EndOfRequestOption != 0) && g.ExchangeKind != 9) {
+                    Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
+                } else if (g.ProgramChain.rfind("m ", 0) != 0) {
+                    Queue(g, "P ");
+                }
+                return;
+
+            case Step::Return:
+                return;
+        }
+    }
+}
+
+}  // namespace zov

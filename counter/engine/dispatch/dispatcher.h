@@ -1,0 +1,61 @@
+#pragma once
+// The transaction request dispatcher, program "1" of the main program's chain. It carries a
+// transaction from its request to the answer: intake (and, at a multi-user master, the pickup of
+// a request file), the code check, the entry form with its fields, PIN entry, the hand-off to
+// the completion step "2 " and, when control comes back through "1T", the answer in AnswerText
+// and the "keystuff1 " status line. Its entry letter is ChainSubCode.
+#include <cstdint>
+
+#include "dispatch/pending_entry_steps.h"
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+// Message numbers.
+inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
+                              kMsgSelectionText = 354, kMsgPinRefused = 24, kMsgPinReset = 682,
+                              kMsgRequestExtension = 532, kMsgReferral = 609, kMsgScratchFile = 529;
+
+// The dispatcher's own state between its entries (kept with the engine's globals).
+struct DispatchModuleState {
+    std::int32_t hostStepStarted = 0;  // the host step of this transaction was queued
+    std::int32_t savedCodeNumber = 0;  // TxnCodeNumber at intake, put back at the finish
+    std::int32_t savedCodeValue = 0;   // the lookup's number; -1 silences message 166
+    std::int32_t codeIndex = 0;        // the lookup's index of the current code
+    std::int32_t suppliedFields = 0;   // the fields came with the request
+    std::int32_t screenFlag = 0;       // the engine works its own screen
+    std::int32_t reEntryFlag = 0;      // 1 approval re-entry, -1 "C5" re-entry
+    std::int32_t cmxEdit = 0;          // the "CMx" edit of entry X is in progress
+    std::int32_t fileRun = 0;          // a run over a data file is active
+    std::int32_t scratchCreated = 0;   // the hold-records scratch file exists
+    std::int32_t runLimit = 0, closingFlag = 0;
+    Str savedCode;       // the code before a "C5" re-entry or "CMx" edit
+    Str keptStatusText;  // the status text after the last processing
+    Str selectionText, referenceText;
+    Str statusLine;  // the last "keystuff1 " line sent
+    FieldEntryState entry;
+    TransactionEntryArgs setUp;
+    std::int32_t contextFirst = 0, contextSecond = 0;  // kept by SaveRestoreContext
+};
+DispatchModuleState& DispatchState();
+
+// Program "1". Entries: D (menu), B (run start), T (top of a transaction), E (intake or
+// completion), S (field loop), A (rejection), H (end of a file run), P (reset), X ("CMx" edit);
+// any other letter starts (menu choice 11 queues the idle loop "m ").
+void DispatchRequest();
+
+// The answer hand-off file named by the configuration (the station's own answer file).
+Str ConfiguredAnswerFileName();
+
+// Swaps the first two character pairs of an expiry value of four or more characters.
+Str SwapExpiryPairs(const Str& value);
+
+// The two letters of the entry mode of field index ("X", "Y", "H" or "D") into letters; prompt
+// and extra are emptied.
+void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra, Str& text);
+
+// Appends the current record (no second line) to the scratch file of message 529; a nonzero
+// skip flag is only cleared.
+void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t& unused);
+
+}  // namespace zov

@@ -1,0 +1,133 @@
+#include "dispatch/pending_entry_steps.h"
+
+#include "dispatch/answer_handoff.h"
+#include "program/questions.h"
+#include "program/record_line.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+// Stands in until the entry step of the entry form exists.
+void FieldEntry(FieldEntryState& state) {
+    EngineGlobals& g = G();
+    g.CurrentField = g.FieldCount;
+    state.action = 0;
+}
+
+// Stands in until the transaction entry step exists.
+void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs&) { result = 0; }
+
+// Stands in until the entry-screen routines exist.
+void CardTypeLines(const Str& text) { ShowMessage(text, -1, 0); }
+
+// Stands in until the entry-screen routines exist.
+void EntryScreenFrame(std::int32_t& firstRow, std::int32_t&, std::int32_t& row,
+                      std::int32_t& column, std::int32_t&) {
+    row = firstRow;
+    column = 0;
+}
+
+// Stands in until the help display exists.
+void HelpScreen(const Str&) {}
+
+// Stands in until the stored-transaction update exists.
+void TransactionFileUpdate(std::int32_t&, const Str&) {}
+
+// Stands in until the host-message area provides it; writes as its callers expect.
+void PublishAnswer(Str& text, std::int32_t& approved) {
+    EngineGlobals& g = G();
+    g.AnswerText = AnswerVerdictLetter(approved) + text;
+    const bool callerDriven = (g.SwitchGPos != 0 || g.MenuRunFlag != 0) &&
+                              g.KeyboardField0Mode != 0 && g.KeyboardField0Mode != 1;
+    if ((!callerDriven && g.ExchangeKind != 9) || g.AnswerFileName.empty()) return;
+    const Str keptReply = g.ExtensionValue3;
+    const std::int32_t keptLength = g.ExtensionValue3Length;
+    if (g.ExchangeKind == 9) {
+        // The hardware hand-off of the unattended mode has no counterpart here.
+    } else if (g.ExchangeKind >= 3) {
+        AnswerTableAppend(g.AnswerText, g.AnswerFileName);
+    } else {
+        std::int32_t mode = kOpenAppend, number = 0, status = 0;
+        Str name = g.AnswerFileName;
+        FileOpen(name, mode, number, status);
+        if (status == 0) {
+            if (g.ExchangeKind == 2) {
+                g.ExtensionValue3 = g.AnswerText;
+                g.ExtensionValue3Length = StrLen(g.AnswerText);
+            }
+            if (g.ExchangeKind != -1) {
+                std::int32_t extension = g.ExchangeKind == 1 ? 0 : -1, scramble = 0;
+                WriteRecord(number, extension, scramble);
+            }
+            if (g.ExchangeKind != 0 && g.ExchangeKind != 2) {
+                if (StrLen(text) < 6) text += Str(6 - text.size(), ' ');
+                std::int32_t quote = -1;
+                FilePrintLine(number, (approved != 0 ? "Y" : "N") + text, quote);
+            }
+            FileClose(number);
+        }
+    }
+    g.ExtensionValue3 = keptReply;
+    g.ExtensionValue3Length = keptLength;
+}
+
+// Stands in until the host response interpretation exists.
+void InterpretHostResponse(Str& replyText, std::int32_t&, Str&) {
+    const EngineGlobals& g = G();
+    replyText = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+}
+
+// Stands in until the capture check exists.
+void ReplyNotCaptured(std::int32_t& result) { result = 0; }
+
+// Stands in until the PIN-pad dialogue exists.
+void PinPadCardAndPin(Str&, std::int32_t& result) { result = 0; }
+
+// Stands in until the PIN-pad link exists.
+void PinPadExchange(Str&, std::int32_t&) {}
+
+// Stands in until the PIN-pad arming exists.
+void PinPadArm(std::int32_t& flag) {
+    const EngineGlobals& g = G();
+    if (g.AccountFieldIndex > g.CurrentField) flag = 0;
+}
+
+void QueueTypeAhead(const Str&) {}
+
+void ShowPromptLine() {}
+
+// Stands in until the merchant rotation schedule exists.
+void MerchantRotation(std::int32_t& flag) { flag = 0; }
+
+// Stands in until the answer table exists.
+void AnswerTableAppend(const Str&, const Str&) {}
+
+// Stands in until the review area provides it.
+void CopyTextFile(const Str& a, const Str& b) {
+    Str from = a, to = b;
+    std::int32_t readMode = kOpenRead, writeMode = kOpenWrite, in = 0, out = 0, status = 0;
+    FileOpen(from, readMode, in, status);
+    if (status != 0) return;
+    FileOpen(to, writeMode, out, status);
+    if (status == 0) {
+        Str line;
+        while (FileEof(in) == 0) {
+            std::int32_t mode = 1, quote = 0;
+            FileReadItem(in, line, mode);
+            FilePrintLine(out, line, quote);
+        }
+        FileClose(out);
+    }
+    FileClose(in);
+}
+
+// Stands in until the review area provides it.
+void CreateEmptyFile(const Str& name) {
+    Str path = name;
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(path, mode, number, status);
+    if (status == 0) FileClose(number);
+}
+
+}  // namespace zov

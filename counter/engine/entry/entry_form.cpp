@@ -1,0 +1,303 @@
+#include "entry/entry_form.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "config/file_names.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/screen.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kCommonRow = 12;
+constexpr std::int32_t kLengthBias = 80;  // a stored minimum length is the length plus 80
+constexpr std::int32_t kTypeYesNo = 3;
+
+Str Letter(std::int32_t code) { return code == 0 ? Str() : Str(1, static_cast<char>(code)); }
+
+Str CharOf(std::int32_t value) { return Str(1, static_cast<char>(value & 0xFF)); }
+
+void LoadDefinitions() {
+    auto& g = G();
+    Str fileName = g.CardTypeFileName;
+    for (;;) {
+        std::int32_t mode = kReadReplace, status = 0;
+        ReadScrambledRecord(fileName, mode, status);
+        if (status != 0 || g.WorkString.size() != 3) break;
+        Str text = g.WorkString + CharOf(FieldValInt(1)) + CharOf(FieldValInt(2) + kLengthBias) +
+                   CharOf(FieldValInt(3)) + g.FieldValueArray[0] + "|" + g.FieldValueArray[4];
+        TextStoreByKey(text);
+    }
+    Str commit = "~";
+    TextStoreByKey(commit);
+    // The definitions may end before the file does; the reader must not stay on it.
+    Str none, line;
+    std::int32_t status = 0;
+    FileReadNextLine(none, status, line);
+}
+
+// The role a field code plays: the 1-based place of its first occurrence in message 351 when
+// that occurrence starts a place; 0 otherwise.
+std::int32_t RolePlace(const Str& roleCodes, const Str& code) {
+    const std::int32_t p = StrFind(roleCodes, code);
+    if (p == 0 || (p - 1) % 4 != 0) return 0;
+    return (p - 1) / 4 + 1;
+}
+
+bool PlaceIn(std::int32_t place, std::initializer_list<std::int32_t> places) {
+    for (std::int32_t q : places)
+        if (q == place) return true;
+    return false;
+}
+
+void ResetRoles() {
+    auto& g = G();
+    for (std::int32_t* index :
+         {&g.SecondAmountFieldIndex, &g.AmountFieldIndex, &g.ExpiryFieldIndex, &g.AccountFieldIndex,
+          &g.ResponseFieldIndex, &g.RoleFieldIndexC, &g.ThirdAmountFieldIndex, &g.RoleFieldIndexB,
+          &g.RoleFieldIndexA, &g.PromptFieldIndex})
+        *index = -1;
+}
+
+// Settles the role of entry i and gives its editability.
+std::int32_t SettleRole(std::int32_t i, const Str& code, std::int32_t type, std::int32_t editable,
+                        const Str& roleCodes, const Str& txnCode) {
+    auto& g = G();
+    const std::int32_t place = RolePlace(roleCodes, code);
+    auto first = [i](std::int32_t& index) {
+        if (index == -1) index = i;
+    };
+    auto last = [i](std::int32_t& index) { index = i; };
+    if (PlaceIn(place, {1, 2, 3, 14, 16, 19})) {
+        first(g.SecondAmountFieldIndex);
+    } else if (PlaceIn(place, {4, 22, 23, 24})) {
+        last(g.AmountFieldIndex);
+    } else if (PlaceIn(place, {5, 26})) {
+        last(g.ExpiryFieldIndex);
+    } else if (PlaceIn(place, {6, 7, 25})) {
+        last(g.AccountFieldIndex);
+    } else if (PlaceIn(place, {8, 20, 27})) {
+        last(g.ResponseFieldIndex);
+    } else if (PlaceIn(place, {9, 10})) {
+        last(g.RoleFieldIndexC);
+    } else if (place == 11) {
+        last(g.ThirdAmountFieldIndex);
+    } else if (PlaceIn(place, {12, 17, 18})) {
+        first(g.RoleFieldIndexB);
+        editable = g.MerchantField11Flag;
+    } else if (PlaceIn(place, {13, 21})) {
+        last(g.RoleFieldIndexA);
+        editable = g.MerchantField11Flag;
+    } else if (StrUpper(StrLeft(code, 2)) == "CM" && type != kTypeYesNo && editable != 0) {
+        first(g.PromptFieldIndex);
+        if (StrFindInText("CDG", StrLeft(txnCode, 1)) > 0 && !txnCode.empty() &&
+            g.MerchantField7Mode == 0 && i <= 1)
+            editable = 0;
+    }
+    return editable;
+}
+
+void DrawEntry(std::int32_t i, std::int32_t displayRow, const Str& fill) {
+    auto& g = G();
+    const Str& label = g.FieldLabels[static_cast<std::size_t>(i)];
+    ScrPrintAt(label + ":" + fill, displayRow + 5, 29 - StrLen(label), g.ScreenColor3);
+    const std::int32_t width = g.FieldMaxLengths[static_cast<std::size_t>(i)];
+    const Str area =
+        width < 1 ? Str()
+                  : Str(static_cast<std::size_t>(width), static_cast<char>(g.ScreenFillChar2));
+    ScrPrintAt(area, g.RowOffset + displayRow + 5, g.FrameMode + 31, g.ScreenColor1);
+}
+
+// The values and codes of a copy form, kept for its follow-up form.
+struct CopyFormKeep {
+    std::array<Str, kFormEntries> values, codes;
+    std::int32_t count = 0;
+};
+
+// One pass of a build: the form of FormMenu and FormItem. keep is the copy form's when this is
+// its follow-up.
+void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
+    auto& g = G();
+    for (std::size_t i = 0; i < kFormEntries; ++i) {
+        g.FieldCodes[i][0].clear();
+        g.FieldCodes[i][1].clear();
+        g.FieldLabels[i].clear();
+        g.FieldTypes[i] = g.FieldMinLengths[i] = g.FieldMaxLengths[i] = g.FieldEditable[i] =
+            g.FieldRows[i] = 0;
+    }
+    const Str fill = CharOf(g.ScreenFillChar1);
+    std::int32_t itemMode = 9999;
+    const Str kind = StrLeft(MenuItemText(itemMode, g.FormMenu, 0), 1);
+    Str form = MenuItemText(itemMode, g.FormMenu, g.FormItem);
+
+    g.CopyFormFlag = g.FormKindD = g.FormKindG = g.FormKindC = g.FormKindE = 0;
+    if (kind == "X" && StrMid(form, 3, 1) == "K") {
+        g.CopyFormFlag = -1;
+    } else if (kind == "D") {
+        g.FormKindD = -1;
+    } else if (kind == "G") {
+        g.FormKindG = -1;
+    } else if (kind == "C") {
+        g.FormKindC = -1;
+    } else if (kind == "E") {
+        g.FormKindE = -1;
+    }
+    std::int32_t letter;
+    if (g.FormKindG != 0 || g.CopyFormFlag != 0) {
+        g.CardTypeSlot = 6;
+        letter = g.ProcessorLetter3;
+    } else if (g.FormKindD != 0) {
+        g.CardTypeSlot = 5;
+        letter = g.ProcessorLetter2;
+    } else {
+        g.CardTypeSlot = 4;
+        letter = g.ProcessorLetter1;
+    }
+    g.ProcessorLetter = Letter(letter);
+
+    std::int32_t displayRow = 0;
+    g.FieldCount = 0;
+    g.FormFieldTotal = 0;
+    g.FieldCodeList.clear();
+    const Str txnCode = StrMid(form, 3, 2);
+    g.WorkString = txnCode;
+    g.FormKind = 0;
+    for (std::int32_t k = 1; k <= 8 && g.FormKind == 0; ++k)
+        if (StrFind(MsgText(kMsgFormKindBase + k), txnCode) > 0) g.FormKind = k;
+    g.FormLetter = StrCharCode(txnCode, 1);
+
+    form = StrMidFrom(form, 6);
+    const std::int32_t comma = StrFindText(form, ",");
+    g.FormTitle = comma > 0 ? StrLeft(form, comma - 1) : form;
+    std::int32_t p = comma > 0 ? comma + 1 : StrLen(form) + 1;
+    ResetRoles();
+    g.FirstEntryField = -1;
+    const Str roleCodes = MsgText(kMsgRoleCodeList);
+
+    // A form text of more entries than the tables hold keeps its first 21.
+    while (p < StrLen(form) && g.FormFieldTotal < kFormEntries) {
+        const std::int32_t i = g.FormFieldTotal;
+        const auto row = static_cast<std::size_t>(i);
+        Str code, label, mark;
+        std::int32_t type, minLength, maxLength;
+        if (StrMid(form, p, 1) != "'") {
+            code = StrMid(form, p, 3);
+            // Only a whole code is a key: a shorter text would be stored under itself.
+            Str key = code;
+            const Str definition = key.size() == 3 ? TextStoreByKey(key) : Str();
+            type = StrCharCode(definition, 1);
+            minLength = StrCharCode(definition, 2) - kLengthBias;
+            maxLength = StrCharCode(definition, 3);
+            const Str rest = StrMidFrom(definition, 4);
+            const std::int32_t bar = StrFindText(rest, "|");
+            label = bar > 0 ? StrLeft(rest, bar - 1) : Str();
+            mark = bar > 0 ? StrMidFrom(rest, bar + 1) : rest;
+            p += 4;
+        } else {
+            // A label without its closing apostrophe runs to the end of the form text.
+            const std::int32_t close = StrFindFromText(p + 1, form, "'");
+            label = close > 0 ? StrMid(form, p + 1, close - p - 1) : StrMidFrom(form, p + 1);
+            code = "   ";
+            type = kFieldTypeLabel;
+            minLength = maxLength = StrLen(label);
+            mark = "0";
+            if (g.FieldValueArray[row].empty()) g.FieldValueArray[row] = label;
+            p = close > 0 ? close + 2 : StrLen(form) + 1;
+        }
+        g.FieldCodes[row][0] = code;
+        g.FieldCodes[row][1] = mark;
+        g.FieldLabels[row] = label;
+        g.FieldTypes[row] = type;
+        g.FieldMinLengths[row] = minLength;
+        g.FieldMaxLengths[row] = maxLength;
+        g.FieldCodeList += code + "|";
+
+        const bool isField = StrLen(code) == 3 && code != "   ";
+        if (keep && isField) {
+            for (std::int32_t j = 0; j < keep->count; ++j) {
+                const Str& kept = keep->codes[static_cast<std::size_t>(j)];
+                const bool same = j < 2 ? kept == code : StrLeft(kept, 2) == StrLeft(code, 2);
+                if (same) {
+                    g.FieldValueArray[row] = keep->values[static_cast<std::size_t>(j)];
+                    break;
+                }
+            }
+        }
+
+        std::int32_t editable = type != kFieldTypeLabel ? -1 : 0;
+        if (isField) editable = SettleRole(i, code, type, editable, roleCodes, txnCode);
+        g.FieldEditable[row] = editable;
+        g.FieldRows[row] = displayRow;
+        if (editable != 0) {
+            if (g.FirstEntryField == -1) g.FirstEntryField = i;
+            if (mode != 0) DrawEntry(i, displayRow, fill);
+            ++displayRow;
+            g.FieldCount = i + 1;
+        }
+        ++g.FormFieldTotal;
+    }
+    if (g.FirstEntryField == -1) g.FirstEntryField = 0;
+    g.EntryStartField = g.FirstEntryField;
+}
+
+void ChooseByCode() {
+    auto& g = G();
+    std::int32_t common = kCommonRow;
+    const std::int32_t r = (StrFind(StrStore2x2x13(1, common, 0), g.WorkString) + 2) / 3;
+    g.FormMenu = IntTable100x2(1, r, 0);
+    g.FormItem = IntTable100x2(1, r, 1);
+}
+
+}  // namespace
+
+void FieldNormalise(Str& text) {
+    const std::int32_t p = StrFindText(text, "~");
+    if (p == 0 || StrMid(text, p + 5, 1) != "~") return;
+    text = StrLeft(text, p - 1) + StrMidFrom(text, p + 6);
+}
+
+void EntryFormRun(std::int32_t& mode) {
+    auto& g = G();
+    if (mode == kFormLoadDefinitions) {
+        mode = 0;
+        LoadDefinitions();
+        mode = 0;
+        return;
+    }
+    std::int32_t current = mode;
+    if (current < -2) {
+        current += 3;
+        ChooseByCode();
+    }
+    BuildPass(current, nullptr);
+    if (g.CopyFormFlag != 0) {
+        CopyFormKeep keep;
+        keep.count = g.FormFieldTotal;
+        for (std::size_t j = 0; j < static_cast<std::size_t>(keep.count); ++j) {
+            keep.values[j] = g.FieldValueArray[j];
+            keep.codes[j] = g.FieldCodes[j][0];
+        }
+        for (auto& value : g.FieldValueArray) value.clear();
+        g.ExtensionValue4.clear();
+        const Str d = StrMid(g.WorkString, 2, 1);
+        if (d == "3") {
+            g.WorkString = g.Slot6TextD;
+        } else if (d == "1") {
+            g.WorkString.clear();
+        } else {
+            g.WorkString = g.Slot6TextB;
+        }
+        if (g.WorkString.empty()) g.WorkString = g.Slot6TextA;
+        // The follow-up form is built once, without drawing, even when it is a copy form too.
+        ChooseByCode();
+        BuildPass(0, &keep);
+    }
+    mode = current;
+}
+
+}  // namespace zov

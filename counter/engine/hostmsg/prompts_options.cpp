@@ -1,0 +1,151 @@
+#include "hostmsg/prompts_options.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+#include "config/file_names.h"
+#include "dispatch/pending_entry_steps.h"
+#include "entry/entry_form.h"
+#include "hostmsg/file_date_fields.h"
+#include "program/amounts_dates.h"
+#include "program/questions.h"
+#include "program/status.h"
+#include "runtime/keyboard.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/screen.h"
+#include "runtime/str_runtime.h"
+#include "win32/file_names.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kSelectionLineLength = 45, kSelectionFieldWidth = 16;
+constexpr std::int32_t kSelectionFields = 15;    // request fields 0 to 14
+constexpr std::int32_t kSelectionRowOffset = 7;  // below the last entry field
+constexpr std::int32_t kSelectionColumnOffset = 2;
+constexpr std::int32_t kKeptFields = 12;     // request fields 0 to 11
+constexpr std::int32_t kWaitSlice = 1092;    // one minute of ticks
+constexpr std::int32_t kPadPromptKind = -1;  // the pad that shows prompts
+constexpr std::int32_t kPadSend = 3;         // PinPadExchange: send one message
+
+// The status line and, on an entry screen in even output modes, the same text framed.
+void ShowSelectionLine(const Str& text) {
+    auto& g = G();
+    ShowStatus(text);
+    if (g.TraceLevel % 2 == 0 && g.EntryScreenFlag != 0) {
+        if (g.SelectionLineRow == 0) g.SelectionLineRow = g.DrawingFlag + kSelectionRowOffset;
+        ScrPrintAt(text, g.SelectionLineRow + g.RowOffset, g.FrameMode + kSelectionColumnOffset,
+                   g.TextColour);
+    }
+}
+
+// The existence check of the runtime, which also resolves the name as every opener does.
+bool Exists(Str& resolved) {
+    std::int32_t status = 0;
+    FileCheckExists(resolved, status);
+    return status == 0;
+}
+
+bool SameFile(const Str& a, const Str& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(win32::map_file_name(a), win32::map_file_name(b), error);
+}
+
+}  // namespace
+
+void ShowPromptMessage(std::int32_t messageNumber, std::int32_t mode) {
+    ShowMessage(MsgText(kMsgPromptPrefix) + " " + MsgText(messageNumber), 0, 0);
+    if (mode != 0 && G().AuxDeviceMode == kPadPromptKind) {
+        Str padText = "Z21" + MsgText(messageNumber);
+        std::int32_t padMode = kPadSend;
+        PinPadExchange(padText, padMode);
+    }
+}
+
+Str RequestTypeLine(std::int32_t index) {
+    const auto& g = G();
+    std::int32_t nameMode = 0;
+    Str text = MsgText(kMsgSelectionLine) + StrFromInt(index) + ": " +
+               MenuItemText(nameMode, g.FormMenu, g.FormItem) + StrFromInt(g.FormKind);
+    for (std::int32_t i = 0; i < kSelectionFields; ++i) {
+        if (StrLen(text) >= kSelectionLineLength && g.TraceLevel == 0) break;
+        const Str& field = g.FieldValueArray[static_cast<std::size_t>(i)];
+        if (!field.empty()) text += ": " + StrLeft(field, kSelectionFieldWidth);
+    }
+    return text;
+}
+
+void SelectRequestType(std::int32_t index) {
+    if (index < 0) {
+        ShowSelectionLine(Str());
+        return;
+    }
+    std::int32_t mode = kFormByCode;
+    EntryFormRun(mode);
+    ShowSelectionLine(RequestTypeLine(index));
+}
+
+void RenameFileReplace(const Str& oldName, const Str& newName, std::int32_t& status) {
+    status = 0;
+    if (oldName != newName) {
+        // Both names resolved as the existence check resolves them, so that the check, the
+        // delete and the rename all mean the same two files.
+        Str from = oldName, to = newName;
+        ExpandMessageText(to, 0, kDirData);
+        // An empty name would resolve to the data directory itself.
+        status = !oldName.empty() && Exists(from) ? 0 : -1;
+        // Two spellings of one file: deleting the target would delete the file itself.
+        if (status == 0 && !SameFile(from, to)) {
+            DeleteFileRetry(to);
+            FileRenameStatus(from, to, status);
+        }
+    }
+    if (G().TraceLevel != 0)
+        ShowStatus(MsgText(kMsgRenameTrace) + oldName + " -> " + newName + StrFromInt(status));
+}
+
+void WaitUntilTime(std::int32_t targetMinute, Str& key) {
+    key.clear();
+    if (G().EntryScreenFlag == 0) return;
+    const Str target =
+        StrZeroPadInt(targetMinute / 60, 2) + ":" + StrZeroPadInt(targetMinute % 60, 2);
+    for (;;) {
+        Str now;
+        const Str hhmmss = TimeToKey(now);
+        const std::int32_t minute =
+            60 * StrValInt(StrLeft(hhmmss, 2)) + StrValInt(StrMid(hhmmss, 3, 2));
+        std::int32_t left = targetMinute - minute;
+        if (left >= -2 && left <= 2) break;
+        if (left < -2) left += kMinutesPerDay;
+        ShowMessage(MsgText(kMsgPromptPrefix) + " " + target + StrFromInt(left), 0, 0);
+        KbdWaitKey(kWaitSlice, key, -1);
+        if (!key.empty()) break;
+    }
+    ShowMessage(Str(), 0, 0);
+}
+
+void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot) {
+    auto& g = G();
+    if (mode == 0) {
+        for (std::int32_t i = 0; i < kKeptFields; ++i)
+            g.SavedTxnFields[static_cast<std::size_t>(i)] =
+                g.FieldValueArray[static_cast<std::size_t>(i)];
+        g.SavedTxnCodeList = g.FieldCodeList;
+        lineText = g.WorkString;
+        return;
+    }
+    g.WorkString = lineText;
+    const Str hostTxnCode = g.HostTxnCode;
+    std::int32_t formMode = kFormByCode;
+    EntryFormRun(formMode);
+    for (std::int32_t i = 0; i < kKeptFields; ++i)
+        g.FieldValueArray[static_cast<std::size_t>(i)] =
+            g.SavedTxnFields[static_cast<std::size_t>(i)];
+    g.FieldCodeList = g.SavedTxnCodeList;
+    g.CardTypeSlot = slot;
+    g.HostTxnCode = hostTxnCode;
+}
+
+}  // namespace zov

@@ -1,0 +1,74 @@
+#include "hostmsg/report_printer.h"
+
+#include <cstddef>
+
+#include "runtime/keyboard.h"
+#include "runtime/printer.h"
+#include "runtime/screen.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::int32_t kPrinterOpen = 1, kPrinterWrite = -1;
+constexpr std::int32_t kMinimumWidth = 20;  // a configured width must be above this
+constexpr std::int32_t kPauseTicks = 5;
+
+}  // namespace
+
+void OpenReportPrinter(std::int32_t& width, std::int32_t& status) {
+    const auto& g = G();
+    Str name = g.PrinterSetting;
+    width = kReportWidth;
+    const std::int32_t blank = StrFindText(name, " ");
+    if (g.ScreenStyle != 0 && blank > 0) {
+        const std::int32_t configured = StrValInt(StrMidFrom(name, blank + 1));
+        if (configured > kMinimumWidth) width = configured;
+        name = StrLeft(name, blank - 1);
+    }
+    // The printer channel answers -1 for an open printer; callers here want -1 for a failure.
+    std::int32_t mode = kPrinterOpen, opened = 0;
+    PrinterOutput(mode, name, opened);
+    status = opened == -1 ? 0 : -1;
+}
+
+void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCounter,
+                     std::int32_t indent, std::int32_t width, std::int32_t& state) {
+    auto& g = G();
+    if (state == kCentreNextLine && width > StrLen(text)) {
+        text.insert(0, static_cast<std::size_t>((width - StrLen(text)) / 2), ' ');
+        state = 0;
+    }
+    if (packingFlag == 0 && g.ReportToPrinter == 0) {
+        Str line = StrLeft(text, kReportWidth);
+        line.resize(static_cast<std::size_t>(kReportWidth), ' ');
+        ScrPrintAt(line, lineCounter, 1, g.TextColour);
+        ++lineCounter;
+    } else if (packingFlag == 0) {
+        if (indent > 0 && !text.empty()) text.insert(0, static_cast<std::size_t>(indent), ' ');
+        state = kLineOnPrinter;
+        std::int32_t mode = kPrinterWrite;
+        PrinterOutput(mode, StrRTrim(StrLeft(text, width + indent)), state);
+        if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
+        ++lineCounter;
+    } else if (!text.empty()) {
+        const Str line = StrLeft(text, kPackedLineLimit);
+        Str& packed = g.ExtensionValue5;
+        packed += static_cast<char>(StrLen(line));
+        packed += static_cast<char>(lineCounter & 0xFF);
+        packed += '\x03';
+        packed += '\0';
+        packed += line;
+        lineCounter += 2;
+    }
+    text.clear();
+}
+
+void SendWideTextCodes(std::int32_t enableFlag, std::int32_t& status) {
+    if (G().PrinterKind == 0 || enableFlag == 0) return;
+    status = 0;
+    std::int32_t mode = kPrinterWrite;
+    PrinterOutput(mode, "\x12\x0e", status);
+}
+
+}  // namespace zov

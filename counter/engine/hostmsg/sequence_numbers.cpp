@@ -1,0 +1,123 @@
+#include "hostmsg/sequence_numbers.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "program/amounts_dates.h"
+#include "program/record_line.h"
+#include "program/status.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+#include "win32/file_names.h"
+
+namespace zov {
+namespace {
+
+constexpr char kDebitDownCountingLetter = 'r';
+constexpr std::int32_t kNumberWidth = 6;
+
+// The first two items of the file: an item ends at a comma, CR or LF, and one that begins with a
+// double quote runs to the closing quote, blanks included (a companion text may hold blanks).
+std::vector<Str> SeriesItems(const Str& text) {
+    std::vector<Str> items;
+    std::size_t p = 0;
+    while (p < text.size() && items.size() < 2) {
+        std::size_t end;
+        if (text[p] == '"') {
+            end = text.find('"', p + 1);
+            if (end == Str::npos) end = text.size();
+            items.push_back(text.substr(p + 1, end - p - 1));
+            end = text.find_first_of(",\r\n", end);
+        } else {
+            end = text.find_first_of(",\r\n", p);
+            items.push_back(text.substr(p, end == Str::npos ? Str::npos : end - p));
+        }
+        if (end == Str::npos) break;
+        p = end + 1;
+        if (text[end] == '\r' && p < text.size() && text[p] == '\n') ++p;
+    }
+    return items;
+}
+
+// Reads the stored number (when there is one) and the companion (when the caller left it empty).
+void ReadSeries(const Str& fileName, bool downCounting, Str& number, Str& companion) {
+    Str name = fileName;
+    std::int32_t fileNumber = 0, mode = kOpenRead, status = 0;
+    FileOpen(name, mode, fileNumber, status);
+    if (status != 0) return;
+    Str text;
+    for (int lines = 0; lines < 2 && FileEof(fileNumber) == 0; ++lines) {
+        Str line;
+        std::int32_t lineMode = -1;
+        FileReadItem(fileNumber, line, lineMode);
+        text += line + "\n";
+    }
+    FileClose(fileNumber);
+    const std::vector<Str> items = SeriesItems(text);
+    if (!items.empty()) {
+        number = items[0];
+        if (!downCounting && number == "999999") number = "0";
+    }
+    if (companion.empty() && items.size() > 1) companion = items[1];
+}
+
+// Replaces the series file by a work file holding both lines, so that a crash leaves either the
+// old series or the new one, never an empty file that would start the numbers again.
+bool WriteSeries(const Str& fileName, const Str& number, const Str& companion) {
+    Str workName = fileName + "~";
+    std::int32_t fileNumber = 0, mode = kOpenWrite, status = 0;
+    FileOpen(workName, mode, fileNumber, status);
+    if (status != 0) return false;
+    const Str workPath = NumberedFilePath(fileNumber);
+    std::int32_t quoted = -1;
+    FilePrintLine(fileNumber, number, quoted);
+    FilePrintLine(fileNumber, companion, quoted);
+    std::FILE* stream = FileStream(fileNumber);
+    const bool written = ErrTakeFlag() == 0 && stream && std::fflush(stream) == 0 &&
+                         !std::ferror(stream) && ::fsync(::fileno(stream)) == 0;
+    FileClose(fileNumber);
+    if (workPath.size() < 2) return false;
+    if (!written) {
+        std::remove(workPath.c_str());
+        return false;
+    }
+    const std::string target = workPath.substr(0, workPath.size() - 1);
+    if (std::rename(workPath.c_str(), target.c_str()) != 0) {
+        std::remove(workPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& writeFlag) {
+    auto& g = G();
+    const Str fileName = g.DataFileBase + number + ".SEQ";
+    const bool debitDown = g.ProcessorLetter2 == kDebitDownCountingLetter;
+    const bool downCounting = number == "D" && debitDown;
+    const Str start = downCounting ? "100000" : "0";
+
+    number = start;
+    ReadSeries(fileName, downCounting, number, companion);
+
+    if (writeFlag == kSequencePeek)
+        number = StrSumInt(number, StrFromIntPlain(g.QueuedRecordCount));
+    // The step follows the entry kind and the start value the series letter; they are separate.
+    const Str step = (debitDown && g.FormKindD != 0) ? "-1" : "1";
+    number = StrZeroPadSigned(StrSumInt(number, step), kNumberWidth);
+
+    if (writeFlag == kSequencePeek) return 0;
+    const Str stored = writeFlag == kSequenceReset ? start : number;
+    if (!WriteSeries(fileName, stored, companion)) {
+        ShowStatus("SEQ not stored:" + fileName);
+        number.clear();
+        return -1;
+    }
+    number = stored;
+    return 0;
+}
+
+}  // namespace zov

@@ -1,0 +1,171 @@
+// The request dispatcher as the main program and the caller see it: what it queues on the
+// program chain, the record it leaves for the completion step, and the answer and status line
+// of the finish.
+#include "dispatch/dispatcher.h"
+
+#include "dispatch_test_support.h"
+
+namespace zov::testing {
+namespace {
+
+TEST_F(DispatchTest, MenuChoiceElevenQueuesTheIdleLoop) {
+    G().MenuChoice = 11;
+    G().ProgramChain = "XY";
+    Dispatch();
+    EXPECT_EQ("m XY", G().ProgramChain);
+}
+
+TEST_F(DispatchTest, CodeWithTildeQueuesTheSessionStepAndPicksTheSlot) {
+    const struct {
+        const char* code;
+        std::int32_t slot;
+    } cases[] = {{"C~", 4}, {"D~", 5}, {"G~", 6}, {"K~", 3}, {"x~", 3}};
+    for (const auto& c : cases) {
+        LibraryRequest(std::string("\"") + c.code + "\"");
+        Dispatch();
+        EXPECT_EQ("CS1P", G().ProgramChain) << c.code;
+        EXPECT_EQ(c.slot, G().CardTypeSlot) << c.code;
+    }
+}
+
+TEST_F(DispatchTest, LibraryRequestIsCheckedFilledAndHandedToTheCompletionStep) {
+    auto& g = G();
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    Dispatch();
+    EXPECT_EQ("2 ", g.ProgramChain);
+    EXPECT_EQ('x', g.CurrentProcessorCode);
+    EXPECT_EQ("C1", g.WorkString);
+    EXPECT_EQ("ACT|EXP|AMT|", g.FieldCodeList);
+    EXPECT_EQ(2, g.AmountFieldIndex);
+    EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
+    EXPECT_EQ("12.50", g.FieldValueArray[2]);
+    EXPECT_EQ("   ", g.FieldValueArray[3]);  // the change mask after the last field
+    EXPECT_EQ(g.FieldCount, g.CurrentField);
+    EXPECT_EQ(0, g.ApprovedFlag);
+}
+
+TEST_F(DispatchTest, FinishBuildsTheAnswerAndTheStatusLine) {
+    const struct {
+        bool approved;
+        std::int32_t secondApproval, sessionOption;
+        const char* answer;
+        const char* end;
+    } cases[] = {
+        {true, 0, 0, "YAPPROVED 123456", "U "},
+        {true, -1, 0, "QAPPROVED 123456", "U "},
+        {false, 0, 0, "NAPPROVED 123456", "U "},
+        {true, 0, 1, "YAPPROVED 123456", "u "},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+        g.SessionOption = c.sessionOption;
+        Dispatch();
+        g.SecondApprovalFlag = c.secondApproval;
+        HostAnswered(c.approved, "APPROVED 123456");
+        EXPECT_EQ(c.answer, g.AnswerText);
+        EXPECT_EQ(c.end, g.ProgramChain);
+        EXPECT_EQ(std::string("keystuff1  2-1") + c.answer + "|APPROVED 123456|" + c.answer + "|",
+                  DispatchState().statusLine);
+        EXPECT_EQ("", g.ExtensionValue3);
+        EXPECT_EQ(0, g.SecondApprovalFlag);
+    }
+}
+
+TEST_F(DispatchTest, AnswerTextSetByTheCompletionStepIsKept) {
+    auto& g = G();
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    Dispatch();
+    g.AnswerText = "YOWN ANSWER";
+    HostAnswered(true, "HOST TEXT");
+    EXPECT_EQ("YOWN ANSWER", g.AnswerText);
+}
+
+TEST_F(DispatchTest, RefusedRequestsAnswerNWithMessage166) {
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"\"ZZ\",\"4111111111111111\"", "unknown code"},
+        {"\"C1\",\"4111111111111111\",\"1225\",\"\"", "empty amount"},
+        {"\"D1\",\"4111111111111111\"", "empty amount of a debit"},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        LibraryRequest(c.line);
+        Dispatch();
+        EXPECT_EQ("NREQUEST REFUSED", g.AnswerText) << c.why;
+        EXPECT_EQ("U ", g.ProgramChain) << c.why;  // no "2 ": nothing reached the host
+        EXPECT_EQ("keystuff1  2-1NREQUEST REFUSED|REQUEST REFUSED|NREQUEST REFUSED|",
+                  DispatchState().statusLine)
+            << c.why;
+    }
+}
+
+TEST_F(DispatchTest, ReportCodeNeedsNoAmount) {
+    LibraryRequest("\"R1\",\"1234\"");
+    Dispatch();
+    EXPECT_EQ("2 ", G().ProgramChain);
+}
+
+TEST_F(DispatchTest, ExpiryPairsSwapWithOptionMinusTwo) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"2512", "1225"}, {"251", "251"}, {"25129", "12259"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(c.out, SwapExpiryPairs(c.in)) << c.in;
+
+    for (std::int32_t option : {-2, -1, 0}) {
+        auto& g = G();
+        LibraryRequest("\"C1\",\"4111111111111111\",\"2512\",\"1.00\"");
+        g.ExpiryOrderOption = option;
+        Dispatch();
+        EXPECT_EQ(option == -2 ? "1225" : "2512", g.FieldValueArray[1]) << option;
+    }
+}
+
+TEST_F(DispatchTest, KeyboardHostStepIsQueuedBeforeIntake) {
+    auto& g = G();
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"1.00\"");
+    g.SwitchGPos = 1;  // keystroke file: the host session's end entry runs first
+    Dispatch('T');
+    EXPECT_EQ("CE1E", g.ProgramChain);
+    g.ProgramChain.clear();
+    Dispatch('E');
+    EXPECT_EQ("2 ", g.ProgramChain);
+}
+
+TEST_F(DispatchTest, ResetEntryRestartsWithMessage682) {
+    auto& g = G();
+    SetMessage(682, "RESET");
+    LibraryRequest("\"C1\"");
+    g.CurrentProcessorCode = 'x';
+    Dispatch('P');
+    EXPECT_EQ("YRESET", g.AnswerText);
+    EXPECT_EQ("U ", g.ProgramChain);
+}
+
+// A chain program "2" that approves whatever reaches it and hands back through "1T".
+void ApprovingCompletionStep() {
+    auto& g = G();
+    g.ApprovedFlag = -1;
+    g.ExtensionValue3 = "AUTH 0042";
+    g.ExtensionValue3Length = 9;
+    g.ProgramChain = "1T" + g.ProgramChain;
+}
+
+TEST_F(DispatchTest, RequestRunThroughTheMainProgramChain) {
+    ChainProgram one = SetChainProgram('1', &DispatchRequest);
+    ChainProgram two = SetChainProgram('2', &ApprovingCompletionStep);
+    ChainProgram host = SetChainProgram('C', [] {});  // no host session to end
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"9.99\"");
+    EngineMainBody();
+    SetChainProgram('1', one);
+    SetChainProgram('2', two);
+    SetChainProgram('C', host);
+    EXPECT_EQ("YAUTH 0042", G().AnswerText);
+    EXPECT_EQ("", G().ProgramChain);
+}
+
+}  // namespace
+}  // namespace zov::testing

@@ -1,0 +1,76 @@
+#pragma once
+// A fresh engine for the host-session tests: a temporary folder for the trace, the session
+// labels filled, COM1 mapped to a pseudo-terminal whose far end a scripted peer answers from
+// inside the engine's waits (the manual clock's wait hook), so that no thread and no sleep is
+// needed.
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "files_test_support.h"
+#include "host/session.h"
+#include "host/trace.h"
+#include "interface/serial_port.h"
+#include "serial/port_names.h"
+#include "serial/pty_pair.h"
+#include "win32/clock.h"
+
+namespace zov::testing {
+
+struct HostTest : FilesTest {
+    std::string traceBase;
+
+    void SetUp() override {
+        FilesTest::SetUp();
+        auto& g = G();
+        for (int k = 0; k <= 18; ++k) g.SessionLabels[k] = "LABEL" + std::to_string(k);
+        traceBase = root + "T";
+        g.TraceBaseName = traceBase;
+        g.TraceLevel = 2;
+    }
+    void TearDown() override {
+        win32::clock::set_manual_wait_hook({});
+        serial::clear_port_paths();
+        for (std::int32_t p = 0; p <= 16; ++p) {
+            std::int32_t port = p;
+            ComSelectPort(port);
+            closecom();
+        }
+        FilesTest::TearDown();
+    }
+    std::string TraceText() const { return Read("TDBG"); }
+};
+
+// The far end of COM1, answered by a script that sees everything received so far.
+struct Peer {
+    serial::PtyPair pty;
+    std::string received;  // every byte the engine wrote
+    std::size_t seen = 0;  // how much of it the script has looked at
+    std::function<void(Peer&)> script;
+
+    explicit Peer(std::function<void(Peer&)> s) : script(std::move(s)) {
+        serial::set_port_path(1, pty.device_path());
+        win32::clock::set_manual_wait_hook([this] { Poll(); });
+    }
+    void Poll() {
+        received += pty.read_available();
+        if (script) script(*this);
+    }
+    // True once text has arrived after what an earlier call consumed; consumes up to its end.
+    bool Got(const std::string& text) {
+        const std::size_t at = received.find(text, seen);
+        if (at == std::string::npos) return false;
+        seen = at + text.size();
+        return true;
+    }
+    void Write(const std::string& bytes) { pty.write(bytes); }
+};
+
+inline std::string Bytes(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s += static_cast<char>(c);
+    return s;
+}
+
+}  // namespace zov::testing

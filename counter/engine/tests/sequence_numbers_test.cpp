@@ -1,0 +1,133 @@
+#include "hostmsg/sequence_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "files_test_support.h"
+
+namespace zov {
+namespace {
+
+struct SequenceNumbers : testing::FilesTest {
+    void SetUp() override {
+        FilesTest::SetUp();
+        G().DataFileBase = root + "VAN";
+    }
+    // The number and companion handed out for the series letter.
+    std::int32_t Next(Str letter, std::int32_t writeFlag, Str& companion, Str& number) {
+        number = std::move(letter);
+        return NextSequenceNumber(number, companion, writeFlag);
+    }
+    Str Next(Str letter, std::int32_t writeFlag) {
+        Str companion, number;
+        EXPECT_EQ(Next(std::move(letter), writeFlag, companion, number), 0);
+        return number;
+    }
+    // The two quoted lines as the engine writes them.
+    static std::string SeriesFile(const std::string& number, const std::string& companion) {
+        return "\"" + number + "\"\n\"" + companion + "\"\n";
+    }
+};
+
+TEST_F(SequenceNumbers, APeekWithNoFileGivesTheFirstNumberAndCreatesNothing) {
+    EXPECT_EQ(Next("B", kSequencePeek), "000001");
+    EXPECT_FALSE(Exists("VANB.SEQ"));
+    EXPECT_FALSE(Exists("VANB.SEQ~"));
+}
+
+TEST_F(SequenceNumbers, AStoreStepsTheSeriesAndAPeekLeavesItAlone) {
+    EXPECT_EQ(Next("B", kSequenceStore), "000001");
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000001", ""));
+    EXPECT_EQ(Next("B", kSequencePeek), "000002");
+    EXPECT_EQ(Next("B", kSequencePeek), "000002");
+    EXPECT_EQ(Next("B", 7), "000002");  // any write flag other than 0 and 1 stores
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000002", ""));
+    EXPECT_FALSE(Exists("VANB.SEQ~"));
+}
+
+TEST_F(SequenceNumbers, ReadsTheFileOfAnEarlierInstallationWithItsCompanion) {
+    std::filesystem::copy_file(ZOV_ENGINE_TESTDATA_DIR "/services-a/VANB.SEQ", root + "VANB.SEQ");
+    Str companion, number;
+    ASSERT_EQ(Next("B", kSequencePeek, companion, number), 0);
+    EXPECT_EQ(number, "000042");
+    EXPECT_EQ(companion, "BATCH 7");
+}
+
+TEST_F(SequenceNumbers, APeekCountsTheRecordsQueuedForTheHost) {
+    Write("VANB.SEQ", SeriesFile("000010", ""));
+    G().QueuedRecordCount = 3;
+    EXPECT_EQ(Next("B", kSequencePeek), "000014");
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000010", ""));
+}
+
+TEST_F(SequenceNumbers, TheUpCountingSeriesWrapsAfter999999) {
+    Write("VANB.SEQ", SeriesFile("999999", "x"));
+    EXPECT_EQ(Next("B", kSequenceStore), "000001");
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000001", "x"));
+}
+
+TEST_F(SequenceNumbers, TheDebitSeriesOfProcessorRCountsDownAndDoesNotWrap) {
+    auto& g = G();
+    g.ProcessorLetter2 = 'r';
+    g.FormKindD = -1;
+    EXPECT_EQ(Next("D", kSequencePeek), "099999");  // the series starts at 100000
+    Write("VAND.SEQ", SeriesFile("999999", ""));
+    EXPECT_EQ(Next("D", kSequenceStore), "999998");
+    // The step follows the entry kind, the start value only the series letter.
+    Write("VANB.SEQ", SeriesFile("000010", ""));
+    EXPECT_EQ(Next("B", kSequencePeek), "000009");
+    g.FormKindD = 0;
+    EXPECT_EQ(Next("D", kSequencePeek), "999999");
+}
+
+TEST_F(SequenceNumbers, AResetStoresTheSeriesStartAndHandsItOut) {
+    struct Case {
+        const char* letter;
+        std::int32_t debitLetter;
+        const char* start;
+    } cases[] = {{"B", 'r', "0"}, {"D", 'r', "100000"}, {"D", 'x', "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        G().ProcessorLetter2 = c.debitLetter;
+        const std::string file = std::string("VAN") + c.letter + ".SEQ";
+        Write(file, SeriesFile("000077", "old"));
+        Str companion = "kept", number;
+        ASSERT_EQ(Next(c.letter, kSequenceReset, companion, number), 0);
+        EXPECT_EQ(number, c.start);
+        EXPECT_EQ(Read(file), SeriesFile(c.start, "kept"));
+    }
+    EXPECT_EQ(Next("B", kSequenceStore), "000001");
+}
+
+TEST_F(SequenceNumbers, ACompanionGivenOnEntryIsNotReadButStored) {
+    Write("VANB.SEQ", SeriesFile("000005", "from file"));
+    Str companion = "mine", number;
+    ASSERT_EQ(Next("B", kSequenceStore, companion, number), 0);
+    EXPECT_EQ(companion, "mine");
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000006", "mine"));
+}
+
+TEST_F(SequenceNumbers, ANumberThatCannotBeStoredIsNotHandedOut) {
+    G().DataFileBase = root + "missing/VAN";
+    for (std::int32_t flag : {kSequenceStore, kSequenceReset}) {
+        Str companion, number;
+        EXPECT_EQ(Next("B", flag, companion, number), -1);
+        EXPECT_EQ(number, "");
+    }
+    EXPECT_FALSE(Exists("missing"));
+    EXPECT_EQ(Next("B", kSequencePeek), "000001");  // a peek needs no file
+}
+
+TEST_F(SequenceNumbers, AWorkFileLeftByACrashChangesNothing) {
+    // A store that died before its rename leaves the old series whole beside a work file.
+    Write("VANB.SEQ", SeriesFile("000020", "c"));
+    Write("VANB.SEQ~", "\"0000");
+    EXPECT_EQ(Next("B", kSequencePeek), "000021");
+    EXPECT_EQ(Next("B", kSequenceStore), "000021");
+    EXPECT_EQ(Read("VANB.SEQ"), SeriesFile("000021", "c"));
+    EXPECT_FALSE(Exists("VANB.SEQ~"));
+}
+
+}  // namespace
+}  // namespace zov
