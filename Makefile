@@ -1,6 +1,7 @@
 # The README's commands: make test, make run (and make bench).
 JOBS ?= $(shell nproc)
-RUN_ARGS ?= W3
+# The request texts the driver sends to the sample installation.
+RUN_ARGS ?= '"I1"' '"C1","4111111111111111","1227","1.00"'
 
 .PHONY: test run bench deps clean
 
@@ -14,8 +15,8 @@ test: deps
 
 run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target zov-request-driver
-	build/release/testing/request_driver/zov-request-driver $(RUN_ARGS)
+	cmake --build build/release -j $(JOBS) --target zov-request-driver zovdll32_data
+	cd build/release/counter/engine/data && ../../../testing/request_driver/zov-request-driver $(RUN_ARGS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

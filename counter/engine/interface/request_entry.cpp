@@ -144,17 +144,23 @@ int Initialise(char*& cursor, bool isInit) {
 
 }  // namespace
 
+namespace {
+// Taken at the library's first attach (or first use) and kept until it is unloaded.
+std::string g_working_directory;
+}  // namespace
+
 const std::string& WorkingDirectory() {
-    static const std::string dir = [] {
+    if (g_working_directory.empty()) {
         std::error_code ec;
         auto p = std::filesystem::current_path(ec);
-        return ec ? std::string(".") : p.string();
-    }();
-    return dir;
+        g_working_directory = ec ? std::string(".") : p.string();
+    }
+    return g_working_directory;
 }
 
 void LibraryAttach() {
     if (++g_attach_count > 1) return;
+    g_working_directory.clear();
     WorkingDirectory();
     RegisterEngineMessages();
     win32::register_string_table(

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "config/set_file_load.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/idle_loop.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
@@ -19,7 +21,12 @@ namespace {
 constexpr char kChainLetters[] = "12ABCILSTXm";
 
 std::array<ChainProgram, 256>& ChainTable() {
-    static std::array<ChainProgram, 256> table{};
+    static std::array<ChainProgram, 256> table = [] {
+        std::array<ChainProgram, 256> t{};
+        t['1'] = &DispatchRequest;
+        t['m'] = &IdleLoop;
+        return t;
+    }();
     return table;
 }
 

@@ -378,7 +378,7 @@ TEST_F(EntryFormTest, CopyFormChoosesTheFollowUpCodeByItsSecondCharacter) {
 
 TEST_F(EntryFormTest, SampleInstallationBuildsItsForms) {
     for (const char* name : {"VANDRELL.MNU", "VANDRELL.FRM"})
-        std::filesystem::copy_file(std::string(ZOV_ENGINE_DATA_DIR "/sample/") + name, root + name);
+        std::filesystem::copy_file(std::string(ZOV_ENGINE_DATA_DIR "/") + name, root + name);
     SetMessage(146, "ERROR");
     SetMessage(511, "MNU");
     SetMessage(351,

@@ -34,12 +34,11 @@ struct MessageFileDataTest : EngineTest {
 
 TEST_F(MessageFileDataTest, FixedTextsComeBackAsTheyStand) {
     const std::vector<std::pair<std::int32_t, Str>> texts{
-        {146, "ERROR"},  {162, "NONE"},    {301, "BKSP"},  {302, "ENTER"},
-        {303, "HOME"},   {304, "PGUP"},    {305, "END"},   {306, "PGDN"},
-        {307, "INS"},    {308, "DEL"},     {309, "F11"},   {310, "F12"},
-        {311, "RSHIFT-"}, {312, "LSHIFT-"}, {313, "CTRL-"}, {314, "ALT-"},
-        {523, "VANDRELL.MSG"},  // the "U4" update must edit the file that is loaded
-        {532, "REQ"},    {534, "SET"},     {537, "TMP"},
+        {146, "ERROR"}, {162, "NONE"},         {301, "BKSP"},    {302, "ENTER"},   {303, "HOME"},
+        {304, "PGUP"},  {305, "END"},          {306, "PGDN"},    {307, "INS"},     {308, "DEL"},
+        {309, "F11"},   {310, "F12"},          {311, "RSHIFT-"}, {312, "LSHIFT-"}, {313, "CTRL-"},
+        {314, "ALT-"},  {523, "VANDRELL.MSG"},  // the "U4" update must edit the file that is loaded
+        {532, "REQ"},   {534, "SET"},          {537, "TMP"},
     };
     for (const auto& [n, text] : texts) EXPECT_EQ(text, MsgText(n)) << n;
 }
@@ -83,11 +82,11 @@ TEST_F(MessageFileDataTest, EveryLineLoadsAndKeepsTheStructuralRules) {
 
     // Texts whose uses fix their length.
     const std::vector<std::pair<std::int32_t, std::size_t>> lengths{
-        {5, 5},   {502, 3}, {512, 3}, {519, 3}, {532, 3}, {534, 3},
+        {5, 5},   {502, 3},  {512, 3}, {519, 3}, {532, 3}, {534, 3},
         {541, 3}, {722, 12}, {729, 4}, {624, 5}, {330, 25}};
     for (const auto& [n, length] : lengths) EXPECT_EQ(length, MsgText(n).size()) << n;
     EXPECT_EQ(12u, MsgText(452).size() + MsgText(501).size());  // a 200-character file header
-    EXPECT_EQ(30u, MsgText(319).size());                         // six labels of five
+    EXPECT_EQ(30u, MsgText(319).size());                        // six labels of five
     EXPECT_EQ(0u, MsgText(320).size() % 4);
     // The role list: three-character codes, each place starting at 4k - 3.
     const Str roles = MsgText(351);
@@ -110,7 +109,7 @@ TEST_F(MessageFileDataTest, EveryLineLoadsAndKeepsTheStructuralRules) {
 
     // The sample installation's set, menu and entry-form files carry the extensions named here.
     for (std::int32_t n : {534, 511, 506}) {
-        EXPECT_TRUE(std::filesystem::exists(ZOV_ENGINE_DATA_DIR "/sample/VANDRELL." + MsgText(n)))
+        EXPECT_TRUE(std::filesystem::exists(ZOV_ENGINE_DATA_DIR "/VANDRELL." + MsgText(n)))
             << n;
     }
 }

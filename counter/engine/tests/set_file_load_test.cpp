@@ -144,7 +144,7 @@ struct SetFileStartupTest : SetFileTest {
 };
 
 TEST_F(SetFileStartupTest, SampleInstallationLoads) {
-    std::filesystem::copy_file(std::string(ZOV_ENGINE_DATA_DIR) + "/sample/VANDRELL.SET",
+    std::filesystem::copy_file(std::string(ZOV_ENGINE_DATA_DIR) + "/VANDRELL.SET",
                                root + "VANDRELL.SET");
     Str selector;
     LoadSetFile(selector);
