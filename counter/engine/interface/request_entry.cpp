@@ -145,22 +145,27 @@ int Initialise(char*& cursor, bool isInit) {
 }  // namespace
 
 namespace {
-// Taken at the library's first attach (or first use) and kept until it is unloaded.
-std::string g_working_directory;
+// Taken at the library's first attach (or first use) and kept until it is unloaded. Built on
+// first use: the library's load routine may run before the module's own static objects exist.
+std::string& WorkingDirectoryCache() {
+    static std::string cache;
+    return cache;
+}
 }  // namespace
 
 const std::string& WorkingDirectory() {
-    if (g_working_directory.empty()) {
+    std::string& cache = WorkingDirectoryCache();
+    if (cache.empty()) {
         std::error_code ec;
         auto p = std::filesystem::current_path(ec);
-        g_working_directory = ec ? std::string(".") : p.string();
+        cache = ec ? std::string(".") : p.string();
     }
-    return g_working_directory;
+    return cache;
 }
 
 void LibraryAttach() {
     if (++g_attach_count > 1) return;
-    g_working_directory.clear();
+    WorkingDirectoryCache().clear();
     WorkingDirectory();
     RegisterEngineMessages();
     win32::register_string_table(
