@@ -30,6 +30,11 @@ std::array<ChainProgram, 256>& ChainTable() {
     return table;
 }
 
+ChainProgram& DayChangeProgram() {
+    static ChainProgram program = &AutoSettleCheck;
+    return program;
+}
+
 void StoreSetting(std::int32_t n, const Str& text) {
     EngineGlobals& g = G();
     Str kept = g.WorkString;
@@ -91,7 +96,7 @@ void MenuStep(EngineGlobals& g) {
     g.MenuSettleFlag = 0;
     if (DateTextLocal() != g.TodayText) {
         g.EntryScreenFlag = 0;
-        AutoSettleCheck();
+        DayChangeProgram()();
     }
     const bool a = g.StationRequestDirectory != g.RequestDirectory || g.SwitchGPos == 0 ||
                    g.KeyboardMode != 'B';
@@ -109,7 +114,7 @@ void RequestRunLoop(EngineGlobals& g) {
     std::int32_t selections = 0;
     while (restart) {
         restart = false;
-        if (DateTextLocal() != g.TodayText) AutoSettleCheck();
+        if (DateTextLocal() != g.TodayText) DayChangeProgram()();
         if (g.ExchangeKind == 9) {
             g.HostModeFlag = -1;
             g.HostModeFlag2 = 0;
@@ -163,6 +168,12 @@ ChainProgram SetChainProgram(char letter, ChainProgram program) {
     ChainProgram& slot = ChainTable()[static_cast<unsigned char>(letter)];
     ChainProgram previous = slot;
     slot = program;
+    return previous;
+}
+
+ChainProgram SetDayChangeProgram(ChainProgram program) {
+    ChainProgram previous = DayChangeProgram();
+    DayChangeProgram() = program;
     return previous;
 }
 

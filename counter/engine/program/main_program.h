@@ -22,6 +22,10 @@ using ChainProgram = void (*)();
 // one it replaces; tests stand in their own programs this way.
 ChainProgram SetChainProgram(char letter, ChainProgram program);
 
+// Replaces the day-change program run when the date has moved on since the last request and
+// returns the one it replaces.
+ChainProgram SetDayChangeProgram(ChainProgram program);
+
 // The most selections one request run takes before it is ended as a runaway chain.
 inline constexpr std::int32_t kMaxChainSelections = 100000;
 

@@ -1,6 +1,7 @@
 #include "program/main_program.h"
 
 #include "engine_fixture.h"
+#include "program/amounts_dates.h"
 
 namespace zov::testing {
 namespace {
@@ -75,6 +76,20 @@ TEST_F(MainProgramTest, MenuStepRestartsTheRunWithoutWaiting) {
     EXPECT_EQ("C", ran);
     EXPECT_EQ(0, G().CurrentProcessorCode);
     EXPECT_EQ(0, G().MenuChoice);
+}
+
+TEST_F(MainProgramTest, ADayChangeRunsItsProgramBeforeTheDispatcher) {
+    Stand('1', [] {
+        *g_ran += "1";
+        G().ProgramChain = "u ";
+    });
+    ChainProgram previous = SetDayChangeProgram([] { *g_ran += "D"; });
+    G().TodayText = DateTextLocal();
+    RunChain("");
+    win32::clock::advance_ms(24LL * 3600 * 1000);
+    RunChain("");
+    SetDayChangeProgram(previous);
+    EXPECT_EQ("1D1", ran);
 }
 
 TEST_F(MainProgramTest, AChainThatNeverEndsIsStopped) {
