@@ -45,10 +45,6 @@ class WorkStringKept {
     Str kept_;
 };
 
-void SetSetting(std::int32_t n, const Str& value) {
-    WorkStringKept w(value);
-    FormatSetting(-n);
-}
 void SetTableText(std::int32_t table, std::int32_t element, const Str& value) {
     WorkStringKept w(value);
     StrStore5x12(-table, element);
@@ -115,15 +111,15 @@ void TakeIndustry(const Str& field) {
         if (c > '2') g.PurchaseCardLevel3 = 1;
         industry = "P" + industry;
     }
-    SetSetting(11, industry);
+    StoreFormatSetting(11, industry);
 }
 
 void TakeCityLine(const Str& cityLine) {
     Str city, state, zip;
     SplitCityLine(cityLine, city, state, zip);
-    SetSetting(5, city);
-    SetSetting(6, state);
-    SetSetting(7, zip);
+    StoreFormatSetting(5, city);
+    StoreFormatSetting(6, state);
+    StoreFormatSetting(7, zip);
 }
 
 // Port specs of the first block's code field, separated by "|".
@@ -349,15 +345,15 @@ void TakeFormatLine(std::int32_t pass, std::int32_t loadMode) {
     }
     SetTableText(4, 0, CodeField());
     for (std::int32_t k = 0; k <= 5; ++k) SetTableText(4, k + 1, Field(k));
-    for (std::int32_t k = 6; k <= 8; ++k) SetSetting(k + 2, Field(k));
+    for (std::int32_t k = 6; k <= 8; ++k) StoreFormatSetting(k + 2, Field(k));
     if (loadMode == kLoadStartup) g.StationCount = std::max(1, Val(Field(9)));
-    for (std::int32_t k = 10; k <= 12; ++k) SetSetting(k + 22, Field(k));
+    for (std::int32_t k = 10; k <= 12; ++k) StoreFormatSetting(k + 22, Field(k));
     g.ProcessorLetter1 = FirstCode(Field(10));
     g.ProcessorLetter2 = FirstCode(Field(11));
     g.ProcessorLetter3 = FirstCode(Field(12));
 
     const Str& version = Field(14);
-    SetSetting(12, version);
+    StoreFormatSetting(12, version);
     const std::int32_t length = StrLen(g.VersionLine);
     if (length > 0) StrMidAssignAll(g.VersionLine, std::max(1, length - 7), version);
     if (loadMode == kLoadStartup && FirstCode(version) == 'N') g.NetStationNames = -1;
@@ -373,10 +369,10 @@ void TakeFormatLine(std::int32_t pass, std::int32_t loadMode) {
 void TakeMerchantLine(std::int32_t pass, std::int32_t loadMode) {
     auto& g = G();
     if (pass == kPassCompanionBefore) return;
-    SetSetting(1, CodeField());
-    SetSetting(2, Field(0));
-    SetSetting(3, Field(1));
-    SetSetting(4, Field(2));
+    StoreFormatSetting(1, CodeField());
+    StoreFormatSetting(2, Field(0));
+    StoreFormatSetting(3, Field(1));
+    StoreFormatSetting(4, Field(2));
     TakeCityLine(Field(1));
     if (loadMode == kLoadStartup) {
         const std::int32_t p = LetterSetPosition("S" + Yes() + No() + "B" + "L", Field(7));
@@ -386,7 +382,7 @@ void TakeMerchantLine(std::int32_t pass, std::int32_t loadMode) {
     g.MerchantField15Flag = NoFlag(Field(15));
     Str limit = Field(16) + "00";
     if (StrCompareNum(limit, "100") < 0) limit = "9999999";
-    SetSetting(26, limit);
+    StoreFormatSetting(26, limit);
     if (pass != kPassMain) return;
 
     if (loadMode != kLoadByNumber) {
@@ -402,7 +398,7 @@ void TakeMerchantLine(std::int32_t pass, std::int32_t loadMode) {
     } else if (g.SettleHour == 24) {
         g.SettleHour = 0;
     }
-    SetSetting(27, Field(10));
+    StoreFormatSetting(27, Field(10));
     g.AmountPercent = Val(Field(10));
     if ((g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0) && g.AmountPercent != 5 &&
         g.AmountPercent != 10 && g.AmountPercent != 15)
@@ -519,7 +515,7 @@ void CompleteAfterKeyboardLine(std::int32_t loadMode) {
     } else {
         g.DataDirectory = g.ProgramDirectory;
     }
-    SetSetting(20, g.DataDirectory);
+    StoreFormatSetting(20, g.DataDirectory);
     if (loadMode != kLoadByNumber) {
         ExpandMessageText(g.InboundFileName, 0, kDirData);
         ExpandMessageText(g.OutboundFileName, 0, kDirData);
@@ -563,21 +559,21 @@ void TakeOptionsLine(std::int32_t loadMode) {
     if (mode6 < 2 && g.PurchaseCardMode != 0) mode6 = 4;
     g.OptionsField6Mode = mode6;
 
-    SetSetting(30, Field(7));
-    SetSetting(29, Field(8));
-    SetSetting(31, SeparatorPairFor(Field(8)));
+    StoreFormatSetting(30, Field(7));
+    StoreFormatSetting(29, Field(8));
+    StoreFormatSetting(31, SeparatorPairFor(Field(8)));
     g.OptionsField9Flag = (IsSet(Field(9)) || g.KeystrokeFile != 0) ? -1 : 0;
     g.OptionsField10Flag = (IsSet(Field(10)) || g.KeystrokeFile != 0) ? -1 : 0;
     const Str rate = IsSet(Field(11)) ? "1" : "0";
-    SetSetting(28, rate);
+    StoreFormatSetting(28, rate);
     g.OptionsField11Value = Val(rate);
     g.OptionsField12Mode = 0;
     if (IsSet(Field(12))) {
         g.OptionsField12Mode =
             g.IndustryFoodOrBar != 0 ? -1 : LetterSetPosition("CDEMPQR", FormatSetting(11));
     }
-    SetSetting(24, StrLen(Field(13)) == 4 ? Field(13) : Str("0000"));
-    SetSetting(25, StrLen(Field(14)) == 4 ? Field(14) : Str("2359"));
+    StoreFormatSetting(24, StrLen(Field(13)) == 4 ? Field(13) : Str("0000"));
+    StoreFormatSetting(25, StrLen(Field(14)) == 4 ? Field(14) : Str("2359"));
 
     if (loadMode <= 0 && g.StationMode == 0) {
         std::int32_t mode = 1, n3 = 0, n4 = 0, n5 = 0;

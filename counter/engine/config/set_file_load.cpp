@@ -205,12 +205,7 @@ void StartupOptions() {
         FileReadItem(fileNumber, title, lineMode);
         FileClose(fileNumber);
     }
-    {
-        const Str kept = g.WorkString;
-        g.WorkString = title;
-        FormatSetting(-15);
-        g.WorkString = kept;
-    }
+    StoreFormatSetting(15, title);
 
     if (g.PurchaseCardMode != 0) {
         std::int32_t row = -99, codePosition = 0, endPosition = 0, valuePosition = 0, notFound = 0;

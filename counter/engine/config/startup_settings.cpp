@@ -18,15 +18,15 @@ namespace zov {
 namespace {
 
 void SetConstantTexts(EngineGlobals& g) {
-    g.FieldSepChar = Str(1, '\x1C');
+    g.FieldSeparatorText = Str(1, '\x1C');
     g.ExtensionSep = ".";
-    g.ListSep = "|";
-    g.SubFieldSep = "~";
-    g.RecordSep = ",";
-    g.BlankText = " ";
+    g.BarText = "|";
+    g.TildeText = "~";
+    g.CommaText = ",";
+    g.SpaceText = " ";
     g.PointZeros = ".000";
     g.CarriageReturn = "\r";
-    g.DriveSep = ":";
+    g.ColonText = ":";
 }
 
 // The whole-number state of a switch: 0 absent, -1 present without a value, 1 with one.
@@ -58,14 +58,6 @@ Str FirstLine(Str name) {
     return line;
 }
 
-void StoreSetting(std::int32_t n, const Str& text) {
-    EngineGlobals& g = G();
-    Str kept = g.WorkString;
-    g.WorkString = text;
-    FormatSetting(-n);
-    g.WorkString = kept;
-}
-
 [[noreturn]] void EndEngine() {
     RtFatalError(0);
     throw EngineFatalEnd{0};  // code 0 always ends; this only satisfies the compiler
@@ -91,7 +83,7 @@ void TerminalControlString(EngineGlobals& g) {
     Str control;
     for (std::int32_t at = 1; at <= StrLen(line); at += 3)
         control += static_cast<char>(StrValInt("&H0" + StrMid(line, at, 2)));
-    StoreSetting(16, control);
+    StoreFormatSetting(16, control);
 }
 
 std::int32_t TraceLevelOf() {
@@ -195,7 +187,7 @@ void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch) {
     }
     g.TodayText = DateTextLocal();
     SetConstantTexts(g);
-    g.FrameMode = 3;
+    g.ScreenLeftColumn = 3;
     g.PathSeparator = "\\";
     {
         Str reset = "~";
@@ -210,7 +202,7 @@ void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch) {
         g.SwitchChar = "-";
         g.SystemKind = 0;
     }
-    g.RowOffset = 2;
+    g.ScreenTopRow = 2;
 
     Str typed;
     RtCommandText(typed);
@@ -229,8 +221,7 @@ void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch) {
     if (SwitchPos('H') || SwitchPos('?')) ShowOptionText(g);
 
     const Str version = FirstLine(g.SetBasePath + "VER");
-    g.WorkString = version;
-    FormatSetting(-21);
+    StoreFormatSetting(21, version);
     g.VersionLine = FormatSetting(17) + " VERSION: " + StrRTrim(version) + Str(10, ' ');
 
     g.TraceLevel = TraceLevelOf();

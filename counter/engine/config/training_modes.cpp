@@ -52,12 +52,8 @@ void SetDataFileNames() {
     for (char letter : g.DataFileLetters)
         if (letter != ' ') CreateDataFile(g, letter);
 
-    Str kept = g.WorkString;
-    g.WorkString = g.OutboundFileName;
-    FormatSetting(-14);
-    g.WorkString = g.InboundFileName;
-    FormatSetting(-13);
-    g.WorkString = kept;
+    StoreFormatSetting(14, g.OutboundFileName);
+    StoreFormatSetting(13, g.InboundFileName);
 }
 
 }  // namespace zov

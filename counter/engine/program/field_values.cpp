@@ -170,4 +170,12 @@ Str CodeValueLookup(std::int32_t row, std::int32_t pair) {
     return item;
 }
 
+void StoreFormatSetting(std::int32_t n, const Str& text) {
+    EngineGlobals& g = G();
+    Str kept = g.WorkString;
+    g.WorkString = text;
+    FormatSetting(-n);
+    g.WorkString = kept;
+}
+
 }  // namespace zov

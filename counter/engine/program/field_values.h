@@ -23,6 +23,9 @@ std::int32_t TxnFieldFirstChar(std::int32_t index);
 // Selector 1 to 35 reads format setting n; -n stores WorkString into it and gives "".
 Str FormatSetting(std::int32_t n);
 
+// Stores text as format setting n (through WorkString, which keeps its value).
+void StoreFormatSetting(std::int32_t n, const Str& text);
+
 // Table 1 to 5 reads element index of that table; -1 to -5 stores WorkString there.
 Str StrStore5x12(std::int32_t table, std::int32_t index);
 

@@ -35,14 +35,6 @@ ChainProgram& DayChangeProgram() {
     return program;
 }
 
-void StoreSetting(std::int32_t n, const Str& text) {
-    EngineGlobals& g = G();
-    Str kept = g.WorkString;
-    g.WorkString = text;
-    FormatSetting(-n);
-    g.WorkString = kept;
-}
-
 void DimensionArrays(EngineGlobals& g) {
     g.FieldValueArray.fill(Str());
     g.SessionLabels.fill(Str());
@@ -60,10 +52,10 @@ void InitialisationRun(EngineGlobals& g) {
     Str baseName, directory;
     RtProgramIdentity(baseName, directory, g.ProgramDateCode);
     g.ProgramDirectory = directory;
-    StoreSetting(19, directory);
-    StoreSetting(18, baseName);
+    StoreFormatSetting(19, directory);
+    StoreFormatSetting(18, baseName);
     g.SetBaseName = baseName;
-    StoreSetting(17, baseName);
+    StoreFormatSetting(17, baseName);
 
     Str selector;
     LoadSetFile(selector);
