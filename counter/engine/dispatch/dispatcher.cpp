@@ -188,14 +188,16 @@ void DispatchRequest() {
             g.AnswerText.clear();
             step = Step::T;
             break;
-        case 'X':
-            HelpScreen("CMx");
+        case 'X': {
+            Str topic = "CMx";
+            HelpScreen(topic);
             g.CurrentField = CodeListIndex("CMxCMX");
             s.savedCode = g.WorkString;
             g.WorkString = "TU";
             s.cmxEdit = -1;
             step = Step::ReEntryFromField;
             break;
+        }
         default:
             break;
     }

@@ -8,31 +8,6 @@
 
 namespace zov {
 
-// Stands in until the entry step of the entry form exists.
-void FieldEntry(FieldEntryState& state) {
-    EngineGlobals& g = G();
-    g.CurrentField = g.FieldCount;
-    state.action = 0;
-}
-
-// Stands in until the transaction entry step exists.
-void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs&) { result = 0; }
-
-// Stands in until the entry-screen routines exist.
-void CardTypeLines(const Str& text) { ShowMessage(text, -1, 0); }
-
-// Stands in until the entry-screen routines exist.
-void EntryScreenFrame(std::int32_t& firstRow, std::int32_t&, std::int32_t& row,
-                      std::int32_t& column, std::int32_t&) {
-    row = firstRow;
-    column = 0;
-}
-
-// Stands in until the help display exists.
-void HelpScreen(const Str&) {}
-
-// Stands in until the stored-transaction update exists.
-void TransactionFileUpdate(std::int32_t&, const Str&) {}
 
 // Stands in until the host-message area provides it; writes as its callers expect.
 void PublishAnswer(Str& text, std::int32_t& approved) {
@@ -93,15 +68,10 @@ void PinPadArm(std::int32_t& flag) {
     if (g.AccountFieldIndex > g.CurrentField) flag = 0;
 }
 
-void QueueTypeAhead(const Str&) {}
 
-void ShowPromptLine() {}
 
 // Stands in until the merchant rotation schedule exists.
 void MerchantRotation(std::int32_t& flag) { flag = 0; }
-
-// Stands in until the answer table exists.
-void AnswerTableAppend(const Str&, const Str&) {}
 
 // Stands in until the review area provides it.
 void CopyTextFile(const Str& a, const Str& b) {

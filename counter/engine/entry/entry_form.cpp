@@ -110,7 +110,7 @@ void DrawEntry(std::int32_t i, std::int32_t displayRow, const Str& fill) {
     const Str area =
         width < 1 ? Str()
                   : Str(static_cast<std::size_t>(width), static_cast<char>(g.ScreenFillChar2));
-    ScrPrintAt(area, g.RowOffset + displayRow + 5, g.FrameMode + 31, g.ScreenColor1);
+    ScrPrintAt(area, g.ScreenTopRow + displayRow + 5, g.ScreenLeftColumn + 31, g.ScreenColor1);
 }
 
 // The values and codes of a copy form, kept for its follow-up form.

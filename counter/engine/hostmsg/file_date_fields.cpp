@@ -109,7 +109,7 @@ void StoreFieldByCode(const Str& value, std::int32_t& stored, std::int32_t& high
         highestIndex = std::max(highestIndex, index);
         stored = -1;
     }
-    if (wasStored != 0) g.CardholderName = " " + fieldCode + g.DriveSep + value + g.CardholderName;
+    if (wasStored != 0) g.CardholderName = " " + fieldCode + g.ColonText + value + g.CardholderName;
 }
 
 }  // namespace zov

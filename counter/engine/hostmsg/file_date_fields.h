@@ -33,7 +33,7 @@ void NextCardTypeSlot(std::int32_t& flag, std::int32_t& slot, std::int32_t& posi
 // Stores value into the record field whose code (CodeListIndex) is fieldCode: CurrentField
 // becomes its index (0 when the code is not in the list, and nothing is stored), highestIndex the
 // larger of itself and the index, stored -1 (else 0). When stored was nonzero on entry, a blank,
-// the code, ":" (DriveSep) and the value are put in front of the prompt text (CardholderName).
+// the code, ":" (ColonText) and the value are put in front of the prompt text (CardholderName).
 void StoreFieldByCode(const Str& value, std::int32_t& stored, std::int32_t& highestIndex,
                       const Str& fieldCode);
 

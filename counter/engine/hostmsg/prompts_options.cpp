@@ -36,8 +36,8 @@ void ShowSelectionLine(const Str& text) {
     ShowStatus(text);
     if (g.TraceLevel % 2 == 0 && g.EntryScreenFlag != 0) {
         if (g.SelectionLineRow == 0) g.SelectionLineRow = g.DrawingFlag + kSelectionRowOffset;
-        ScrPrintAt(text, g.SelectionLineRow + g.RowOffset, g.FrameMode + kSelectionColumnOffset,
-                   g.TextColour);
+        ScrPrintAt(text, g.SelectionLineRow + g.ScreenTopRow,
+                   g.ScreenLeftColumn + kSelectionColumnOffset, g.TextColour);
     }
 }
 

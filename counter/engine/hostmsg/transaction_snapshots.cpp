@@ -261,7 +261,7 @@ void TransactionSaveQueue(Str& key, std::int32_t& mode) {
     } else if (mode >= kSaveSnapshot) {
         Scan(st, key, mode, chosen, cursor);
     }
-    ShowStatus("Save:" + key + g.ListSep + g.AnswerFilePath + StrFromInt(mode) +
+    ShowStatus("Save:" + key + g.BarText + g.AnswerFilePath + StrFromInt(mode) +
                StrFromInt(chosen) + StrFromInt(cursor) + StrFromInt(st.QueueTail) +
                StrFromInt(st.QueueHead));
 }

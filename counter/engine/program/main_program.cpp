@@ -5,7 +5,9 @@
 #include "config/set_file_load.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
+#include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
+#include "program/chain_step_a.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/status.h"
@@ -24,6 +26,8 @@ std::array<ChainProgram, 256>& ChainTable() {
     static std::array<ChainProgram, 256> table = [] {
         std::array<ChainProgram, 256> t{};
         t['1'] = &DispatchRequest;
+        t['A'] = &ChainProgramA;
+        t['C'] = &ComposeHostMessage;
         t['m'] = &IdleLoop;
         return t;
     }();

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "program/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
+#include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -11,22 +13,30 @@ namespace {
 
 constexpr char kEsc[] = "\x1b";
 
-bool MessagesToStandardOutput(std::int32_t waitFlag) {
-    const auto& g = G();
-    bool oddTrace = g.TraceLevel > 0 && g.TraceLevel % 2 == 1;
-    return oddTrace || waitFlag == 1 || g.DrawingFlag < 0;
-}
+bool OddTraceLevel() { return G().TraceLevel > 0 && G().TraceLevel % 2 == 1; }
+
+constexpr std::int32_t kPlainMessageColour = 252;
+constexpr std::size_t kLongMessage = 65;
 
 }  // namespace
 
 void ShowMessage(const Str& text, std::int32_t waitFlag, std::int32_t mode) {
-    const auto& g = G();
+    auto& g = G();
     if (g.EntryScreenFlag == 0 || g.MessagesOff != 0) return;
+    const std::int32_t colour = g.CustomColours != 0 ? g.FrameColour : kPlainMessageColour;
     Str message = text;
     if (mode == 1) message += " " + MsgText(73);
-    // Without standard output the line would go to the screen frame and a wait flag would sound
-    // the tone: neither exists in the library.
-    if (MessagesToStandardOutput(waitFlag)) std::printf("%s\n", message.c_str());
+    const std::int32_t offset = message.size() >= kLongMessage ? 1 : (g.CustomFrame != 0 ? 15 : 5);
+    if (OddTraceLevel() || waitFlag == 1 || g.DrawingFlag < 0)
+        std::printf("%s\n", message.c_str());
+    else
+        DrawFramedLine(colour, message, g.MessageRow, offset);
+    if (waitFlag != 0) RtAlertTone(0);
+    message.clear();
+    if (mode == 1) KeyboardInputStub(message, Str(), g.MessageRow, offset, 0);
+    // A line drawn in the frame stays until it is drawn again empty.
+    if (!OddTraceLevel() && mode != 0 && g.DrawingFlag >= 0)
+        DrawFramedLine(colour, message, g.MessageRow, offset);
 }
 
 void ShowMessageNum(std::int32_t n, std::int32_t waitFlag, std::int32_t mode) {

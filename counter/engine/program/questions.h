@@ -13,7 +13,8 @@ namespace zov {
 inline constexpr std::int32_t kAnswerYes = -2, kAnswerNo = -1, kAnswerNone = 0;
 
 // The message line. Mode 1 appends a blank and message 73. The text is printed on standard
-// output when TraceLevel is a positive odd number, the wait flag is 1 or DrawingFlag is negative.
+// output when TraceLevel is a positive odd number, the wait flag is 1 or DrawingFlag is negative,
+// else drawn in the frame (which shows nothing); a nonzero wait flag sounds the alert tone.
 void ShowMessage(const Str& text, std::int32_t waitFlag, std::int32_t mode);
 
 // ShowMessage of message n.

@@ -12,6 +12,14 @@ void ShowStatusLine(const Str& label, const Str& text) {
     TraceWrite(l, t, mode, row, column, show, hold);
 }
 
-void ShowStatus(const Str& text) { ShowStatusLine(text, ""); }
+void ShowStatus(const Str& text) {
+    auto& g = G();
+    // The title heads the trace once per library load, with the request that was running.
+    if (!g.StatusTitle.empty() && g.StatusTitleShown == 0) {
+        g.StatusTitleShown = -1;
+        ShowStatusLine(g.TodayText + g.StatusTitle, g.WorkString);
+    }
+    ShowStatusLine(text, "");
+}
 
 }  // namespace zov

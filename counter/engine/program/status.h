@@ -4,7 +4,8 @@
 namespace zov {
 
 // The engine's status line: written to the communication trace (display mode 2), never to the
-// caller.
+// caller. The first one after the library is loaded is preceded, when StatusTitle is set, by the
+// title line (TodayText and StatusTitle, with the current request text).
 void ShowStatus(const Str& text);
 // One status line with its label through the trace; written only when the trace level is not 0.
 void ShowStatusLine(const Str& label, const Str& text);

@@ -195,9 +195,9 @@ struct EngineGlobals {
     Str SavedInboundFileName, SavedOutboundFileName;  // names in force when a mode was entered
     Str SetBasePath2, Msg440Head, YesLetter, NoLetter, ProgramDateCode;
     std::int32_t SwitchIAbsent = 0, KeystrokeReplay = 0, MemoryPoolProbe = 0;
-    std::int32_t FrameMode = 0, RowOffset = 0;
-    Str FieldSepChar, ExtensionSep, ListSep, SubFieldSep, RecordSep, BlankText, PointZeros,
-        CarriageReturn, DriveSep;
+    std::int32_t ScreenLeftColumn = 0, ScreenTopRow = 0;
+    Str FieldSeparatorText, ExtensionSep, BarText, TildeText, CommaText, SpaceText, PointZeros,
+        CarriageReturn, ColonText;
     std::int32_t HostModeFlag2 = 0, ChainProgramCode = 0, ChainSubCode = 0, MenuChoice = 0;
     Str CardTypeFileName;  // the shared file-name variable
     std::int32_t MainArgCount = 0;
@@ -265,7 +265,7 @@ struct EngineGlobals {
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
-    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDFlag = 0,
+    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDState = 0,
                  ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
                  ReceiptTextOption = 0, ReloadOption = 0, PinPadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
@@ -279,6 +279,88 @@ struct EngineGlobals {
     Str FileDirectory, LogFilePrefix, CardTypeProcessors, RequestFilePath, AnswerFilePath,
         CurrentAnswerFile;
     std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
+
+    // Stored transactions: the place of the last edit code in "CE CF CV CW" (0 for none), the
+    // entry step's backup copy of the request fields and the copy of the record last compared,
+    // the date range of the monthly walk (sortable keys) with its month limit and the time of
+    // the record matched last, and the amount below which processor "L" matches a "G1" record.
+    std::int32_t EditCodeNumber = 0, MonthLimit = 0;
+    std::array<Str, 21> FieldBackupCopy, RecordCopyFields;
+    Str RangeStartKey, RangeEndKey, MatchedRecordTime, MatchLimitAmount;
+    Str SequenceNumberText;  // the sequence number produced last, for the industry addendum
+
+    // Host replies and host-slot settings: parameter download, fixed fields, processor P and g
+    // messages, locally composed replies, settings writer. Set by the settlement run, the set
+    // file and the option listing; read by the host-facing routines.
+    Str SettlementHeaderText;            // header of the current settlement message
+    std::int32_t SettlementPhase = 0;    // 0 outside the settlement run, -1 or 2 inside
+    std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0,
+                 BatchRequest = 0;
+    Str DecimalPointText;  // "." once the option listing ran
+    std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
+    std::shared_ptr<struct ProcessorPState> ProcessorPModule;  // created on first use
+
+    // Host file transfer: the message the host-exchange step sends next and its session kind,
+    // the line state it brings back, the done flag of a finished transfer, and the transfer
+    // step's own state between its chain steps.
+    Str SendText;
+    std::int32_t OutgoingLength = 0, MessageKind = 0, SessionLineState = 0, TransferDoneFlag = 0;
+    std::shared_ptr<struct FileTransferModuleState> FileTransferModule;  // created on first use
+
+    // Display, and the state the host-facing routines share. Frame geometry and colours are read
+    // by the display routines (ScreenTopRow and ScreenLeftColumn live with the start-up
+    // settings); the title shows once per library load. The shared values below are set by the
+    // set file, the option listing, the batch-file steps and the reply routines.
+    std::int32_t MessageRow = 0, FrameColour = 0, CustomColours = 0, CustomFrame = 0,
+                 FrameFillChar = 0;  // character code
+    Str StatusTitle;
+    std::int32_t StatusTitleShown = 0, ClockColumn = 0;
+    Str AmountPrefixText, DataFileExtension, InstallPrefix, InterfaceStationText, MonthSuffix,
+        ReplayAmountLimit, StoredAnswerFile;
+    std::int32_t ArchiveCaSwitch = 0, AutoAbandonSwitch = 0, BlxOption = 0, CardHasHost = 0,
+                 ComposeSwitchP = 0, DebitProcessorLetter = 0, EntryChannel = 0,
+                 FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
+                 MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, OptionOState = 0,
+                 PadFieldEntry = 0, PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0,
+                 ReceiptStyle = 0, ReplyAsReceivedSwitch = 0, RequestMode = 0,
+                 ScrambleArchiveSwitch = 0, SetupField10Code = 0, SignatureLinesOff = 0,
+                 StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0, VatIncluded = 0;
+    // The batch-file run (one run's life).
+    Str BatchInputName, BatchListFile, BatchListFile2, BatchRequestCode, BatchStepText,
+        BatchWorkFile;
+    std::int32_t BatchCloseKind = 0, BatchCompareFile = 0, BatchFileStatus = 0,
+                 BatchInputFile = 0, BatchOutputFile = 0, BatchOutputKind = 0,
+                 BatchRecordCounter = 0, BatchSetupLetterRun = 0, FixedRecordInput = 0,
+                 FixedRecordLength = 0, HandOverRun = 0, ImmediateFlag = 0, InstallmentRun = 0,
+                 RecordOutcome = 0, ReplayRun = 0, RequestFileRun = 0, SingleRecordRun = 0,
+                 StepNumber = 0, TotalsRun = 0;
+    std::array<std::int32_t, 21> FixedFieldWidths{};  // [0] the count, then the widths
+    // Entry step, card capture and field checks: the capture's tracks and tick mark, the work
+    // globals of the entry step and the copies of its six state variables.
+    Str Track1Text, Track2Text, CardTypeSuffix, CaptureStartTick, EntryKeyUpper;
+    std::int32_t EntryMessage = 0, CardStepFlag = 0, ExpiryRequiredFlag = 0, DateOrder = 0,
+                 ExpiryShownMMYY = 0, AltEntryFlag = 0, EntryCursor = 0, EntryHighestField = 0,
+                 EntryKeyCode = 0, EntryScanCode = 0, ChecksPending = 0, HelpSuppressed = 0,
+                 HelpShownFlag = 0, DeviceInputFlag = 0, RestartLimit = 0;
+
+    // Settlement batch file, capture list and chain step A. The batch totals are cents texts;
+    // BatchProcessorCode (a character code) is set by the settlement run for the slot it settles.
+    std::int32_t BatchOpen = 0, BatchSalesCount = 0, BatchCreditsCount = 0, FileBatchCount = 0,
+                 FileTxnCount = 0, BatchProcessorCode = 0;
+    Str BatchSalesTotal, BatchCreditsTotal, FileNetTotal, BatchSetFileName;
+    Str CaptureHostLine, CaptureKeyText, CaptureAccount, CaptureAmountText, CaptureFileLetter;
+    std::int32_t CapturePrefixLength = 0, CaptureKeyFieldIndex = 0, CaptureListEnded = 0,
+                 ListProcessorCode = 0;
+    Str ChainAKeptValue;
+    // Entry screen, help lines and transaction entry step: the screen's current row, the
+    // form's VAT field (-1 when absent), the entry screen's layout flag (full-height frame).
+    std::int32_t ScreenRow = 0, VatFieldIndex = 0, EntryScreenLayoutFlag = 0;
+    // Host message composition: the message log switch, the switches of the session record
+    // (1K blocks, answers queued for the host), the PIN pad's port for the second-port kinds,
+    // the request's host field text, and the step's own state between its send and reply halves.
+    std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0, PinPadPort = 0;
+    Str HostFieldText;
+    std::shared_ptr<struct ComposeModuleState> ComposeModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

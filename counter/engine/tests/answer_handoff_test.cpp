@@ -86,7 +86,7 @@ TEST_F(HandOffTest, HandOffFileByMode) {
         {0, 0, {record, "\""}},   {1, 0, {record, "\"YAB    \""}},
         {2, 0, {record, "\""}},   {-1, 0, {"\"YAB    \""}},
         {-1, -1, {record, "\""}},  // the flag makes -1 count as 2
-        {-3, 0, {"\"YAB    \""}}, {3, 0, {}},
+        {-3, 0, {"\"YAB    \""}},
     };
     for (const auto& c : cases) {
         auto& g = G();
@@ -104,6 +104,17 @@ TEST_F(HandOffTest, HandOffFileByMode) {
         for (std::size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(0u, lines[i].find(c.starts[i])) << c.mode << ": " << lines[i];
     }
+}
+
+TEST_F(HandOffTest, ModeThreeAppendsToTheAnswerTable) {
+    auto& g = G();
+    std::filesystem::remove(root + "hand.off");
+    g.ExchangeKind = 3;
+    g.AnswerText = "AB";
+    Deliver(1);
+    const std::string table = Read("hand.off");
+    ASSERT_EQ(119u, table.size());
+    EXPECT_EQ('\x03', table[0]);
 }
 
 TEST_F(HandOffTest, SecondLineOfModeTwoCarriesTheAnswer) {

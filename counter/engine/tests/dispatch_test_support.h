@@ -45,6 +45,13 @@ struct DispatchTest : FilesTest {
         g.RequestDirectory = root + "req/";
         std::filesystem::create_directories(g.RequestDirectory);
         g.StationCount = 2;
+        // A merchant that takes Visa in slot 0 and writes amounts with a point.
+        g.StrStore5x12Tables[0][0] = "VISA";
+        g.AuthProcessorLetters[0] = 'V';
+        SetMessage(360, "VI");
+        SetMessage(35, "APPROVED");  // the approval word host replies are judged by
+        g.WorkString = "..";
+        FormatSetting(-31);
         LibraryRequest("");
     }
 

@@ -39,8 +39,7 @@ TEST_F(DispatchTest, LibraryRequestIsCheckedFilledAndHandedToTheCompletionStep) 
     EXPECT_EQ(2, g.AmountFieldIndex);
     EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
     EXPECT_EQ("12.50", g.FieldValueArray[2]);
-    EXPECT_EQ("   ", g.FieldValueArray[3]);  // the change mask after the last field
-    EXPECT_EQ(g.FieldCount, g.CurrentField);
+    EXPECT_EQ("2512", g.FieldValueArray[1]);  // the completion keeps expiry dates as YYMM
     EXPECT_EQ(0, g.ApprovedFlag);
 }
 
@@ -115,12 +114,13 @@ TEST_F(DispatchTest, ExpiryPairsSwapWithOptionMinusTwo) {
     } cases[] = {{"2512", "1225"}, {"251", "251"}, {"25129", "12259"}, {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(c.out, SwapExpiryPairs(c.in)) << c.in;
 
+    // 0612 reads as a valid month either way round, so the completion keeps what it is given.
     for (std::int32_t option : {-2, -1, 0}) {
         auto& g = G();
-        LibraryRequest("\"C1\",\"4111111111111111\",\"2512\",\"1.00\"");
+        LibraryRequest("\"C1\",\"4111111111111111\",\"0612\",\"1.00\"");
         g.ExpiryOrderOption = option;
         Dispatch();
-        EXPECT_EQ(option == -2 ? "1225" : "2512", g.FieldValueArray[1]) << option;
+        EXPECT_EQ(option == -2 ? "1206" : "0612", g.FieldValueArray[1]) << option;
     }
 }
 

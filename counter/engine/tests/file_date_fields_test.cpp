@@ -138,7 +138,7 @@ TEST_F(FileDateFields, NextCardTypeSlotSkipsSlotsWithoutAProcessor) {
 TEST_F(FileDateFields, StoreFieldByCodeStoresOnlyKnownCodes) {
     auto& g = G();
     g.FieldCodeList = "ACC|EXP|AMT|";
-    g.DriveSep = ":";
+    g.ColonText = ":";
     g.CardholderName = " ACC:4111";
     g.FieldValueArray[2] = "old";
     std::int32_t stored = -1, highest = 1;

@@ -77,6 +77,9 @@ TEST_F(QuestionsTest, ScriptedKeysAnswerByTheirLetter) {
         EXPECT_EQ(c.answer, Ask(c.n, c.yesBarred)) << c.keys << " " << c.n;
     }
     EXPECT_EQ("DELETE?(Y/N)  ", G().RtMessageText);
+    Script("N");
+    EXPECT_EQ(kAnswerNo, Ask(-5));
+    EXPECT_EQ("ERROR 5 Retry?(Y/N)  ", G().RtMessageText);
 }
 
 TEST_F(QuestionsTest, NoKeyAtAllAnswersNone) {

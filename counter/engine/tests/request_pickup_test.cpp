@@ -53,7 +53,8 @@ TEST_F(PickupTest, OneLineRequestIsDeletedRunAndAnsweredInItsAnswerFile) {
     HostAnswered(true, "APPROVED 000777");
     EXPECT_EQ("YAPPROVED 000777", g.AnswerText);
     const std::string answer = Read("req/VANDR002.ANS");
-    EXPECT_EQ(0u, answer.find("\"C1\",\"4111111111111111\",\"1225\",\"5.00\"")) << answer;
+    // The record as the completion left it: the expiry date as YYMM.
+    EXPECT_EQ(0u, answer.find("\"C1\",\"4111111111111111\",\"2512\",\"5.00\"")) << answer;
     EXPECT_NE(std::string::npos, answer.find("APPROVED 000777")) << answer;  // the second line
 }
 

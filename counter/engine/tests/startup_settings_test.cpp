@@ -38,8 +38,8 @@ TEST_F(StartupSettingsTest, PlatformFollowsTheProgramDirectory) {
     EXPECT_EQ("Y", G().YesLetter);
     EXPECT_EQ("N", G().NoLetter);
     EXPECT_EQ("HEAD", G().Msg440Head);
-    EXPECT_EQ(3, G().FrameMode);
-    EXPECT_EQ(2, G().RowOffset);
+    EXPECT_EQ(3, G().ScreenLeftColumn);
+    EXPECT_EQ(2, G().ScreenTopRow);
 
     ResetEngineGlobals();
     G().ProgramDirectory = "D:\\SHOP\\";

@@ -22,7 +22,7 @@ struct Snapshots : testing::FilesTest {
         SetMessage(106, "CANCELLED");
         g.TraceLevel = 2;
         g.TraceBaseName = root + "T";
-        g.ListSep = "|";
+        g.BarText = "|";
         g.AccountFieldIndex = -1;
         g.HostWaitTicks = 10;  // an entry is overdue after more than 20 ticks
         Transaction("CS", "first", "NY");

@@ -1,0 +1,79 @@
+// A stored-transaction update pass (every record read, checked and copied into the work file)
+// over data files of 1,000, 10,000 and 100,000 records, beside a plain copy of the same file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/transaction_update.h"
+#include "runtime/engine_globals.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const std::string& Folder() {
+    static const std::string path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zov-bench-stored-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        return pattern + "/";
+    }();
+    return path;
+}
+
+std::string DataFile(int records) {
+    const std::string name = Folder() + "VAN" + std::to_string(records);
+    std::ofstream out(name + "C.000", std::ios::binary);
+    out << "\"12-26-2026\"\n";
+    for (int i = 0; i < records; ++i)
+        out << "\"C1\",\"41111111" << 10000000 + i
+            << "\",\"1299\",\"12.34\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+               "\"\",\"\",\"\",\"\"\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\",\"\"\n";
+    return name;
+}
+
+void Engine(const std::string& base) {
+    zov::ResetEngineGlobals();
+    auto& g = zov::G();
+    g.PathSeparator = "/";
+    g.DataDirectory = Folder();
+    g.ProgramDirectory = Folder();
+    g.SetBaseName = "VANDRELL.";
+    g.WorkString = "WRK";
+    zov::MsgText(-zov::kMsgWorkFile);
+    g.DataFileBase = base;
+    g.DataFileLetters = "C";
+    g.CardTypeSlot = -1;
+    g.AccountFieldIndex = 0;
+    g.AmountFieldIndex = 2;
+    g.ExpiryFieldIndex = 1;
+}
+
+void BM_TransactionUpdate(benchmark::State& state) {
+    const std::string base = DataFile(static_cast<int>(state.range(0)));
+    Engine(base);
+    for (auto _ : state) {
+        std::int32_t result = -1;
+        zov::TransactionFileUpdate(result, "CW");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TransactionUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCopy(benchmark::State& state) {
+    const std::string base = DataFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::ifstream in(base + "C.000", std::ios::binary);
+        std::ofstream out(Folder() + "copy.000", std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) out << line << '\n';
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "entry/field_checks.h"
+
+#include "dispatch/dispatcher.h"
+#include "dispatch/field_context.h"
+#include "dispatch/pending_entry_steps.h"
+#include "entry/card_capture.h"
+#include "program/amounts_dates.h"
+#include "program/questions.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+// A password is never shown by its own length.
+constexpr const char* kPasswordMask = "********";
+
+bool IsAmountField(const EngineGlobals& g, std::int32_t i) {
+    return g.FieldTypes[i] == 5 || g.FieldTypes[i] == 15 || i == g.AmountFieldIndex ||
+           i == g.SecondAmountFieldIndex || i == g.ThirdAmountFieldIndex;
+}
+
+const Str& Code(const EngineGlobals& g, std::int32_t i) { return g.FieldCodes[i][0]; }
+
+bool ProcessorIs(const EngineGlobals& g, const char* letters) {
+    return g.CurrentProcessorCode > 0 &&
+           Str(letters).find(static_cast<char>(g.CurrentProcessorCode)) != Str::npos;
+}
+
+void CheckDate(FieldEntryState& s, std::int32_t i, const Str& v) {
+    EngineGlobals& g = G();
+    const Str d = DateMonthFirst(v, g.DateOrder);
+    if (CalendarDateValid(d) == 0) {
+        g.EntryMessage = kMsgBadDate;
+        return;
+    }
+    if (Code(g, i) == "CMQ") s.dateText = d;
+    const Str& code = Code(g, i);
+    if ((code == "cMD" || code == "CmD") && i >= 2 && ProcessorIs(g, "BdED")) {
+        const Str k = DateToKey(v), today = DateToKey(g.TodayText);
+        if (k < today && (code == "CmD" || g.CurrentProcessorCode == 'd')) {
+            g.EntryMessage = kMsgBadDate;
+        } else if (code == "cMD") {
+            if (!ProcessorIs(g, "EB") && i + 1 <= 20)
+                SetRecordField(0, i + 1, DateFromMMDDYY(DateAddDays(v, g.AmountPercent)));
+        } else {
+            const Str base = g.FieldValueArray[i - 1];
+            const Str last = DateFromMMDDYY(DateAddDays(base, 15));
+            if (k > DateToKey(last) || k < DateToKey(base)) g.EntryMessage = kMsgBadDate;
+        }
+    }
+}
+
+// "U5": field 0 a menu, 1 an item, 2 a message number that serves as the item's password.
+void ViewMenuItem(std::int32_t i) {
+    EngineGlobals& g = G();
+    const std::int32_t menu = StrValInt(g.FieldValueArray[0]);
+    const std::int32_t item = StrValInt(g.FieldValueArray[1]);
+    const std::int32_t number = StrValInt(g.FieldValueArray[2]);
+    if ((number > 255 && i == 2) || item > 16 || menu < 0 || menu >= kMenuCount || item < 0) {
+        g.EntryMessage = kMsgOutOfRange;
+        return;
+    }
+    std::int32_t mode = 0;
+    g.CardholderName = MenuItemText(mode, menu, 0);
+    if (i >= 1) {
+        mode = 0;
+        g.CardholderName += " : " + MenuItemText(mode, menu, item);
+    }
+    const std::int32_t recorded = g.MenuMessageNumbers[menu][item];
+    if (i == 1) SetRecordField(0, 2, StrLTrim(StrFromInt(recorded)));
+    Str line;
+    if (StrValInt(g.FieldValueArray[2]) != 0) line = Str(" password: ") + kPasswordMask;
+    if (i == 3 && g.FieldValueArray[3] == g.YesLetter && !g.YesLetter.empty()) {
+        // Reassigning the password needs the current one (field 4) when the item has one.
+        const Str current = recorded != 0 ? StrRTrim(MsgText(recorded)) : Str();
+        if (recorded != 0 && g.FieldValueArray[4] != current) {
+            g.EntryMessage = kMsgOutOfRange;
+        } else {
+            mode = -StrValInt(g.FieldValueArray[2]);
+            if (mode == 0) mode = -9999;
+            MenuItemText(mode, menu, item);
+        }
+    }
+    ShowPromptLine();
+    if (!line.empty()) ShowMessage(line, 0, 0);
+}
+
+void CheckAmount(FieldEntryState& s, std::int32_t i, const Str& v) {
+    EngineGlobals& g = G();
+    const Str e = AmountToCents(v);
+    const std::int64_t cents = StrValInt(e);
+    const std::int32_t base = g.AmountFieldIndex;
+    std::int64_t sum = cents;
+    if (base >= 0 && i != g.SecondAmountFieldIndex) {
+        const std::int64_t baseCents = StrValInt(AmountToCents(g.FieldValueArray[base]));
+        if (g.CardTypeSlot < 7) {
+            sum = cents + (i == base ? 0 : baseCents);
+        } else if (i != base && cents > baseCents) {
+            g.EntryMessage = kMsgAmountRefused;
+            return;
+        }
+    }
+    if (base >= 0 && i != g.ThirdAmountFieldIndex && i != base) {
+        const std::int64_t baseCents = StrValInt(AmountToCents(g.FieldValueArray[base]));
+        if (baseCents != 0 && cents > 2 * baseCents && cents > 2000) {
+            std::int32_t answer = 0;
+            AskYesNo(kMsgAmountTooLarge, 0, answer);
+            if (answer != 0) {
+                g.EntryMessage = kMsgAmountTooLarge;
+                return;
+            }
+        }
+    }
+    const std::int64_t maximum = StrValInt(g.FormatSettings[26]);
+    const bool limited = !g.FormatSettings[26].empty();
+    if (StrLen(v) >= 10 || cents < 0 || (limited && (cents >= maximum || sum >= maximum)) ||
+        (limited && i == g.ThirdAmountFieldIndex &&
+         cents + cents * g.AmountPercent / 100 >= maximum)) {
+        g.EntryMessage = kMsgAmountTooLarge;
+        return;
+    }
+    const bool listedLetter =
+        g.ProcessorLetter.size() == 1 && Str("49AHMPXcey").find(g.ProcessorLetter) != Str::npos;
+    const Str& code = g.WorkString;
+    const bool listedCode =
+        code == "C4" || code == "C6" || code == "CO" || code == "GA" || code == "GO";
+    if (cents == 0 && i == base && Code(g, i) != "AMF" && g.FormKindD == 0 && g.FormKindE == 0 &&
+        g.ThirdAmountFieldIndex == -1 && (listedLetter || listedCode)) {
+        g.EntryMessage = kMsgAmountRefused;
+        return;
+    }
+    SetRecordField(0, i, AmountWithSeparator(e, g.FieldTypes[i] == 5 ? 2 : 1));
+    if (i == base) s.baseAmount = e;
+}
+
+}  // namespace
+
+Str DateMonthFirst(const Str& v, std::int32_t order) {
+    if (order == 1) return StrMid(v, 4, 3) + StrLeft(v, 2) + StrMidFrom(v, 6);
+    if (order == 2) return StrMidFrom(v, 6) + "-" + StrLeft(v, 4);
+    return v;
+}
+
+std::int32_t CalendarDateValid(const Str& d) {
+    if (StrLen(d) != 10 || d[2] != '-' || d[5] != '-') return 0;
+    for (std::size_t k : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+        if (d[k] < '0' || d[k] > '9') return 0;
+    const std::int32_t month = StrValInt(StrLeft(d, 2));
+    const std::int32_t day = StrValInt(StrMid(d, 4, 2));
+    const std::int32_t year = StrValInt(StrRight(d, 4));
+    // Real calendar leap years: 1900 was not one, 2000 was.
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const std::int32_t lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || year <= 1800 || year >= 2100 || day < 1) return 0;
+    return day <= lengths[month - 1] ? -1 : 0;
+}
+
+void FieldChecks(FieldEntryState& s, const Str& key) {
+    EngineGlobals& g = G();
+    const std::int32_t i = g.CurrentField;
+    if (i < 0 || i > 20) return;
+    const Str v = g.FieldValueArray[i];
+    const std::int32_t len = StrLen(v);
+    const bool capture = s.captureFlag != 0;
+    const bool tab = key == "\t";
+    const bool protectedField = i == g.ExpiryFieldIndex || i == g.AmountFieldIndex ||
+                                g.FieldTypes[i] == 5 || g.FieldTypes[i] == 15;
+    const bool mayPass = !protectedField || v.empty();
+    const bool byCapture = capture && (i != g.PromptFieldIndex || g.MerchantField7Mode != 1);
+    const bool byLetterR = g.FormLetter == 'R' && (i > 6 || tab);
+    if (g.CurrentProcessorCode == 'I' || g.EntryMessage == -1 ||
+        (mayPass && (byCapture || byLetterR))) {
+        if (mayPass && byLetterR && tab) g.CurrentField = g.FieldCount;
+        return;
+    }
+    const std::int32_t m = g.FieldMinLengths[i];
+    if (len < m || (!v.empty() && len < -m)) {
+        g.EntryMessage = kMsgTooShort;
+        g.EntryCursor = len;
+        return;
+    }
+    if (i == g.ExpiryFieldIndex) {
+        FieldEntryLetters(g.CurrentField, s.modeText1, s.modeText2, s.modeText3,
+                          s.cardTypeInfo);
+        const std::int32_t strict = g.FormKind != 8 && g.CurrentProcessorCode == 'D' ? -1 : 0;
+        Str field = g.FieldValueArray[i];
+        g.EntryMessage = ExpiryCheck(field, g.ExpiryShownMMYY, strict);
+        if (g.EntryMessage == 0) {
+            g.ExpiryShownMMYY = 0;
+            SetRecordField(0, i, g.FieldValueArray[i]);
+        }
+        return;
+    }
+    if (i == g.AccountFieldIndex) {
+        TypedAccountAccept(s);
+        return;
+    }
+    if (g.FieldTypes[i] == 2) {
+        CheckDate(s, i, v);
+        return;
+    }
+    if (Code(g, i) == "DEL" && v == g.NoLetter && !v.empty()) {
+        g.CurrentField = g.FieldCount;
+        return;
+    }
+    if (g.WorkString == "U5") {
+        ViewMenuItem(i);
+        return;
+    }
+    if (g.WorkString == "U4" && i == 0) {
+        const std::int32_t n = StrValInt(v);
+        if (n > 0 && n < 256) SetRecordField(0, 1, MsgText(n));
+        if (n < 200 || n >= 300) g.EntryMessage = kMsgOutOfRange;
+        return;
+    }
+    if (IsAmountField(g, i) && !v.empty()) CheckAmount(s, i, v);
+}
+
+}  // namespace zov

@@ -1,0 +1,183 @@
+#include "entry/industry_addendum.h"
+
+#include "dispatch/field_context.h"
+#include "dispatch/pending_entry_steps.h"
+#include "hostmsg/file_date_fields.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+// Overwrites positions first to last with the front of value; the text keeps its length.
+void Put(Str& text, std::int32_t first, std::int32_t last, const Str& value) {
+    StrMidAssign(text, first, last - first + 1, value);
+}
+
+Str Mid(const Str& text, std::int32_t start, std::int32_t count) {
+    Str part = StrMid(text, start, count);
+    if (StrLen(part) < count) part += Str(static_cast<std::size_t>(count - StrLen(part)), ' ');
+    return part;
+}
+
+Str Blanks(std::int32_t n) { return Str(static_cast<std::size_t>(n), ' '); }
+
+std::int32_t DayNumber(const Str& date) {
+    std::int32_t dayOfYear = 0, dayNumber = 0;
+    DateToDayNumber(date, dayOfYear, dayNumber);
+    return dayNumber;
+}
+
+struct Values {
+    Str day, start, end, reference, rate, cme, name, amount1, amount2;
+};
+
+Str LayoutMailOrder(const Values& v) {
+    EngineGlobals& g = G();
+    Str text = "1" + Blanks(26) + "20000Y";
+    Str setting = g.FormatSettings[4];
+    Put(text, 2, 11, StrDigitsOnly(setting));
+    Put(text, 12, 26, v.reference);
+    if (g.AddendumResponseFlag != 0) {
+        Str reply, none;
+        std::int32_t mode = -1;
+        InterpretHostResponse(reply, mode, none);
+        if (StrLen(reply) > 6) Put(text, 27, 27, StrMid(reply, 7, 1));
+    }
+    if (g.ProcessorLetter == "4") text = "36" + text;
+    if (g.ProcessorLetter == "u") text = StrZeroPad(v.reference, 9) + "1";
+    return text;
+}
+
+Str LayoutLodging(const Values& v, const Str& chargeLetter) {
+    EngineGlobals& g = G();
+    const bool cn = g.WorkString == "CN";
+    Str text = Blanks(76);
+    Put(text, 1, 12, v.reference);
+    Put(text, 13, 18, FieldByCode("CmR", ""));
+    Put(text, 19, 27, FieldByCode("cmR", ""));
+    if (g.CardTypeSlot == 3) Put(text, 28, 28, cn ? "2" : "1");
+    Put(text, 29, 32, v.start);
+    Put(text, 33, 36, v.end);
+    Put(text, 37, 40, StrZeroPadSigned(StrDivInt(v.rate, 100), 4));
+    Put(text, 41, 66, v.name);
+    Put(text, 67, 68, v.day);
+    Put(text, 69, 69, chargeLetter);
+    Put(text, 70, 75, v.cme);
+    Put(text, 76, 76, cn && g.CardTypeSlot == 0 ? "1" : "0");
+    const Str& pl = g.ProcessorLetter;
+    if (pl == "4") text = "20" + text;
+    if (pl == "r") {
+        const Str fs(1, '\x1c');
+        text = v.start + fs + v.end + fs + "1" + fs + StrLeft(v.reference, 8) + fs + fs + "1" +
+               fs + fs + fs + "H" + fs + v.day + fs + v.amount2;
+    }
+    if (pl == "u")
+        text = StrZeroPad(v.reference, 8) + "01" + v.start + v.end + v.cme +
+               StrZeroPadSigned(AmountDisplay(v.amount2), 8);
+    return text;
+}
+
+Str LayoutAutoRental(const Values& v) {
+    EngineGlobals& g = G();
+    const Str pickUp = FieldByCode("CMg", "00000000"), back = FieldByCode("cmg", "00000000");
+    Str text = StrZeroPadSigned(v.amount2, 8) + StrZeroPad(v.reference, 8) + Blanks(20) +
+               v.start + Blanks(26) + v.end + Blanks(26) + "000000";
+    Put(text, 17, 34, FieldByCode("CMd", ""));
+    Put(text, 35, 36, FieldByCode("CMe", ""));
+    Put(text, 43, 48, StrZeroPadSigned(pickUp, 6));
+    Put(text, 49, 66, FieldByCode("CMh", ""));
+    Put(text, 67, 68, FieldByCode("cme", ""));
+    Put(text, 75, 80, StrZeroPadSigned(back, 6));
+    Put(text, 81, 100, v.name);
+    const Str& pl = g.ProcessorLetter;
+    if (pl == "4") {
+        Str t = "35" + Mid(text, 17, 20) + Mid(text, 43, 4) + Mid(text, 49, 20) + Mid(text, 75, 4) +
+                Mid(text, 1, 8) + (g.CardTypeSlot == 3 ? Str("A") : Blanks(9)) + Mid(text, 81, 20) +
+                Blanks(12) + StrLeft(v.start, 4) + StrLeft(v.end, 4) + v.day + Mid(text, 101, 6) +
+                " ";
+        Put(t, 82, 93, v.reference);
+        if (g.WorkString == "CN" && g.CardTypeSlot == 0) Put(t, 101, 101, "1");
+        return t;
+    }
+    if (pl == "Y") {
+        Str t = Blanks(9) + Mid(text, 2, 7) + Mid(text, 17, 30) + Mid(text, 49, 30) +
+                Mid(text, 81, 20);
+        Put(t, 1, 9, v.reference);
+        return t;
+    }
+    if (pl == "g")
+        return "h" + v.name + "i" + StrUpper(FieldByCode("CMd", "")) + "j" +
+               StrUpper(FieldByCode("CMe", ""));
+    return text;
+}
+
+}  // namespace
+
+void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
+                           Str& indicator, Str& reference, Str& rate, Str& cmeValue,
+                           Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,
+                           Str& name) {
+    EngineGlobals& g = G();
+    const bool lodging = g.IndustryCruise != 0 || g.IndustryLodgingKind != 0;
+    cmpValue = FieldByCode("CmP", "N");
+    indicator = g.IndustryAutoRental != 0 ? "A" : lodging ? "H" : "R";
+    if (StrLTrim(g.ExtensionValue1).empty()) SetTxnDateTime();
+    Values v;
+    if (g.ThirdAmountFieldIndex != -1)
+        v.amount1 =
+            AmountToCents(g.FieldValueArray[static_cast<std::size_t>(g.ThirdAmountFieldIndex)]);
+    const Str start = FieldByCode("cMACMACMfcmA", g.ExtensionValue1);
+    const std::int32_t d1 = DayNumber(start);
+    startDate = DateToMMDDYY(start);
+    const Str end = FieldByCode("cMaCMDcmDcmf", g.ExtensionValue1);
+    const std::int32_t d2 = DayNumber(end);
+    endDate = DateToMMDDYY(end);
+    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
+    if (g.IndustryAutoRental != 0 &&
+        FieldByCode("cmg", "00000000") > FieldByCode("CMg", "00000000"))
+        ++days;
+    if (days < 1) days = 1;
+    dayCount = StrZeroPadInt(days, 2);
+    chargeLetter = " ";
+    if (lodging && g.CardTypeSlot == 0) {
+        if (g.AmountPercent == 15) chargeLetter = "S";
+        if (g.AmountPercent == 10) chargeLetter = "B";
+        if (g.AmountPercent == 5) chargeLetter = "D";
+    }
+    reference = StrUpper(StrLTrim(FieldByCode("E02CMbCMOCmoCMtCMWCMI", g.FieldValueArray[1])));
+    if (reference.empty()) reference = g.SequenceNumberText;
+    rate = AmountToCents(FieldByCode("Cmr", ""));
+    v.amount2 = AmountToCents(FieldByCode("CME", ""));
+    cmeValue = StrZeroPad(FieldByCode("Cme", ""), 6);
+    cmwValue = FieldByCode("CMW", "");
+    taxAmount = FieldByCode("CMXcmXCMxcmxTAXam3E01VATVTT", "");
+    addendum = FieldByCode("Zipcmp", "");
+    name = StrUpper(FieldByCode("CMNCmnCMka05", ""));
+    if (name.empty()) {
+        const std::int32_t swiped = g.CardSwiped;
+        Str track, account, expiry;
+        SplitExpiryTrack(track, account, expiry);
+        name = g.CardholderName;
+        g.CardSwiped = swiped;
+    }
+    v.day = dayCount;
+    v.start = startDate;
+    v.end = endDate;
+    v.reference = reference;
+    v.rate = rate;
+    v.cme = cmeValue;
+    v.name = name;
+    if (g.IndustryMailOrder != 0)
+        addendum = LayoutMailOrder(v);
+    else if (lodging)
+        addendum = LayoutLodging(v, chargeLetter);
+    else if (g.IndustryAutoRental != 0)
+        addendum = LayoutAutoRental(v);
+    else if (g.IndustryFoodOrBar != 0)
+        addendum = g.SequenceNumberText + "02" + StrZeroPadSigned(v.amount1, 8) +
+                   StrZeroPad(g.FieldValueArray[0], 8);
+}
+
+}  // namespace zov

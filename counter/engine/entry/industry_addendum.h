@@ -1,0 +1,20 @@
+#pragma once
+// The industry data that mail-order, lodging, cruise, auto-rental and food-or-bar merchants send
+// with a transaction, gathered from the current record's fields by code, and the addendum text
+// laid out for the merchant's industry and the card type's processor letter.
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+// Every argument is an output: the day count (at least "01"), the start and end date (MMDDYY),
+// the charge letter (" ", "S", "B" or "D"), the industry indicator ("R", "A" or "H"), the
+// reference (upper case; the sequence number when none), the rate in cents, the "Cme" value
+// zero-padded to 6, the "CMW" value, the tax amount, the addendum (the ZIP when the industry has
+// none), the "CmP" value ("N" when empty) and the name (upper case; the cardholder name of the
+// last swipe when the form has none). Stamps an undated transaction with the date and time.
+void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
+                           Str& indicator, Str& reference, Str& rate, Str& cmeValue,
+                           Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,
+                           Str& name);
+
+}  // namespace zov

@@ -1,0 +1,502 @@
+#include "hostmsg/classify.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "hostmsg/compose_pending.h"
+#include "hostmsg/processor_p.h"
+#include "program/field_values.h"
+#include "program/status.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr char kFs = 28;
+
+struct Classification {
+    Str H;                // the reply as received
+    Str R;                // the text being tested
+    std::int32_t c1 = 0;  // first counted character, before upper-casing
+    std::int32_t count = 0;
+    bool listed = false, specialCode = false, slotX = false, check = false;
+    std::array<std::int32_t, 5> list{};
+    bool skipKeywords = false;
+    std::int32_t result = 0;
+
+    void Approve() { result = -1; }
+    void List(std::initializer_list<std::int32_t> numbers) {
+        std::size_t i = 0;
+        for (std::int32_t n : numbers) list[i++] = n;
+    }
+};
+
+// Characters p to p + n - 1 of the text; empty when the text does not hold all of them, so a
+// short reply never matches a piece a rule reads.
+Str Piece(const Str& s, std::int32_t p, std::int32_t n) {
+    if (p < 1 || static_cast<std::int32_t>(s.size()) < p + n - 1) return Str();
+    return s.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(n));
+}
+
+bool PieceIs(const Str& s, std::int32_t p, const char* want) {
+    return Piece(s, p, static_cast<std::int32_t>(std::strlen(want))) == want;
+}
+
+// A piece of n characters that occurs in a list text such as "AA 00 85".
+bool PieceIn(const Str& piece, std::int32_t n, const char* listText) {
+    return static_cast<std::int32_t>(piece.size()) == n && StrFindInText(listText, piece) > 0;
+}
+
+bool Begins(const Str& s, const Str& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool Contains(const Str& s, const Str& t) { return s.find(t) != Str::npos; }
+
+// A message text found in the text; an empty message text is never taken as found.
+bool HasMessage(const Str& text, std::int32_t n) {
+    const Str m = MsgText(n);
+    return !m.empty() && Contains(text, m);
+}
+
+char RecordSecond() { return G().WorkString.size() > 1 ? G().WorkString[1] : 0; }
+
+void RuleOther(Classification& c) {
+    c.R = Piece(c.H, 1, 4);
+    if (c.R.empty()) c.R = c.H.substr(0, 4);
+    if (!c.check) {
+        const Str spaced = " " + c.H;
+        const Str m593 = MsgText(593);
+        if ((!m593.empty() && Contains(spaced, " " + m593)) || Contains(spaced, " OK"))
+            c.Approve();
+        else
+            c.List({648});
+    } else {
+        c.List({716});
+    }
+}
+
+void RuleSVk(Classification& c, char letter) {
+    if (letter == 'S' && c.check) {
+        if (Begins(c.H, "00")) c.Approve();
+        return;
+    }
+    if (letter == 's' && c.check) return;
+    if (!c.listed) {
+        const std::int32_t at = (letter == 's' || letter == 'v') ? 18 : 15;
+        if (PieceIn(Piece(c.H, at, 2), 2, "AA 00 85")) c.Approve();
+    } else if (letter == 'v') {
+        if (PieceIs(c.H, 35, "G")) c.Approve();
+    } else if (letter == '3' || letter == 'V' || letter == 'k') {
+        if (c.c1 == 'G') c.Approve();
+    } else {  // S, s
+        const std::size_t app = c.H.find("APP");
+        if ((app != Str::npos && app < 4) || Begins(c.H, "CLS"))
+            c.Approve();
+        else
+            c.List({627});
+    }
+}
+
+void DecideByMessageRoutine(Classification& c, bool processorP) {
+    EngineGlobals& g = G();
+    std::int32_t listed = c.listed ? -1 : 0, special = c.specialCode ? -1 : 0;
+    std::int32_t length = g.ExtensionValue3Length;
+    Str h = c.H, e1, e2, e3;
+    if (processorP)
+        ProcessorPMessages(2, c.result, listed, special, length, h, e1, e2, e3);
+    else
+        ProcessorQMessages(2, c.result, listed, special, length, h, e1, e2, e3);
+}
+
+struct ClassifyRule {
+    const char* letters;
+    std::function<void(Classification&, char)> apply;
+};
+
+const std::vector<ClassifyRule>& Rules() {
+    static const std::vector<ClassifyRule> rules{
+        {"0",
+         [](Classification& c, char) {
+             if (c.listed) return c.List({701});
+             c.R = Piece(c.H, 1, 3);
+             if (c.R == "00B")
+                 c.Approve();
+             else
+                 c.List({594});
+         }},
+        {"1",
+         [](Classification& c, char) {
+             if (!c.check)
+                 c.List({697});
+             else
+                 c.List({596, 649, 720});
+         }},
+        {"4",
+         [](Classification& c, char) {
+             const EngineGlobals& g = G();
+             if (!c.listed) {
+                 if (g.ExtensionValue3Length <= 4 && PieceIs(c.H, 2, "\x1c") &&
+                     g.WorkString == "C6")
+                     return c.Approve();
+                 c.R = Piece(c.H, 3, 2);
+                 c.List({593});
+             } else if (PieceIs(c.H, 3, "OK") &&
+                        StrLTrim(StrMid(c.H, 5, c.count - 4)).size() >= 12) {
+                 c.Approve();
+             }
+         }},
+        {"5",
+         [](Classification& c, char) {
+             if (c.c1 == 'G') c.Approve();
+         }},
+        {"7",
+         [](Classification& c, char) {
+             if (c.check) return;
+             if (G().SetupField9FB == 0) {
+                 if (G().ExtensionValue3Length > 23) c.Approve();
+             } else if (!c.listed) {
+                 if (c.c1 == '#') c.Approve();
+             } else if (PieceIs(c.H, 1, "000")) {
+                 c.Approve();
+             }
+         }},
+        {"9A",
+         [](Classification& c, char) {
+             const std::int32_t n = G().ExtensionValue3Length;
+             if ((n == 7 || n == 8) && !c.H.empty() && std::strchr(" 028", c.H[0]) && c.H[0])
+                 c.Approve();
+             else
+                 c.List({594, 617});
+         }},
+        {"@",
+         [](Classification& c, char) {
+             std::int32_t p = 54;
+             if (G().AccountFieldIndex != -1) p = PieceIs(c.R, 22, "A") ? 66 : 72;
+             const Str two = Piece(c.R, p, 2);
+             if (two == "10" || two == "00") c.Approve();
+         }},
+        {"C",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 16, "00")) c.Approve();
+         }},
+        {"D",
+         [](Classification& c, char) {
+             if (G().FormKindD == 0) {
+                 if (Contains(c.H, "completed")) c.Approve();
+             } else if (PieceIs(c.H, 1, "01"))
+                 c.Approve();
+         }},
+        {"E",
+         [](Classification& c, char) {
+             if (!c.listed) {
+                 if (G().FormKind == 0) c.Approve();
+             } else
+                 c.list[1] = 620;
+         }},
+        {"F",
+         [](Classification& c, char) {
+             const EngineGlobals& g = G();
+             if (g.WorkString == "ST")
+                 c.R = "70";
+             else if (g.FormKind == 0)
+                 c.R = g.WorkString == "Cp"   ? MsgText(637)
+                       : g.WorkString == "Ci" ? MsgText(605)
+                                              : "XXX";
+             else
+                 c.R = " ";
+             if ((!c.R.empty() && Begins(c.H, c.R)) || PieceIs(c.H, 1, "OK"))
+                 c.Approve();
+             else
+                 c.List({35, 597});
+         }},
+        {"G",
+         [](Classification& c, char) {
+             const Str ch = Piece(c.H, 38, 1);
+             if (PieceIs(c.H, 36, "00") && (ch == "1" || ch == "9")) c.Approve();
+         }},
+        {"H",
+         [](Classification& c, char) {
+             if (c.check) return;
+             if (Contains(c.H, "ONLY") || Contains(c.H, "OK")) return c.Approve();
+             c.R = Piece(c.H, 1, 4);
+             c.List({630, 595, 600});
+         }},
+        {"I",
+         [](Classification& c, char) {
+             if (c.specialCode) return;
+             const std::size_t f = c.H.find("\x1cR");
+             if (f != Str::npos && PieceIs(c.H, static_cast<std::int32_t>(f) + 3, "0000"))
+                 c.Approve();
+         }},
+        {"K",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 14, "00")) c.Approve();
+         }},
+        {"Lfhn",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 15, "A") || PieceIs(c.H, 17, "OK") || Begins(c.H, "VER")) c.Approve();
+         }},
+        {"Mm",
+         [](Classification& c, char) {
+             const EngineGlobals& g = G();
+             const Str first = Piece(StrLTrim(StrLeft(c.H, c.count)), 1, 3);
+             if ((StrGreaterText(g.WorkString, "CZ") == 1 && g.FormKindC != 0 && !c.listed) ||
+                 PieceIn(first, 3, "CLS APP CAP OK DEB OPN PND GOK"))
+                 c.Approve();
+             else
+                 c.List({627});
+         }},
+        {"O",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 3, "0")) c.Approve();
+         }},
+        {"P", [](Classification& c, char) { DecideByMessageRoutine(c, true); }},
+        {"Q", [](Classification& c, char) { DecideByMessageRoutine(c, false); }},
+        {"R",
+         [](Classification& c, char) {
+             if (c.check) return c.List({692, 598});
+             c.R = Piece(c.H, 3, 2);
+             if (c.R.empty()) return;  // too short to tell
+             if (!c.listed) {
+                 if (c.R != "A0") c.Approve();
+             } else if (c.R == "D1")
+                 c.Approve();
+         }},
+        {"T",
+         [](Classification& c, char) {
+             const EngineGlobals& g = G();
+             if (g.ExtensionValue3Length >= 60 && StrValInt(Piece(c.H, 1, 3)) == 405) {
+                 if (PieceIs(c.H, 4, "0")) c.Approve();
+                 return;
+             }
+             c.R = (c.listed && g.DeviceType == 4) ? Piece(c.R, 14, 2) : Piece(c.H, 1, 2);
+             if (PieceIn(c.R, 2, "AP ZC OK")) c.Approve();
+         }},
+        {"U",
+         [](Classification& c, char) {
+             if (!Contains(c.H, "NOT ")) c.List({598, 595, 599, 590, 626});
+         }},
+        {"3SVksv",
+         [](Classification& c, char letter) {
+             if (letter == '3' && G().FormKindC == 0) return RuleOther(c);
+             RuleSVk(c, letter);
+         }},
+        {"W",
+         [](Classification& c, char) {
+             const Str& t = G().WorkString;
+             const bool lowerSecond = t.size() > 1 && static_cast<unsigned char>(t[1]) >= 91;
+             if ((!t.empty() && std::strchr("CDG", t[0]) && lowerSecond) || Begins(c.H, "OK") ||
+                 Begins(c.H, "GOOD"))
+                 c.Approve();
+             else
+                 c.List({616});
+         }},
+        {"X",
+         [](Classification& c, char) {
+             const Str spaced = " " + c.H;
+             if (Contains(spaced, " OK") || Contains(spaced, " AP") || Begins(c.H, "UND") ||
+                 Begins(c.H, "Q   "))
+                 c.Approve();
+         }},
+        {"Y",
+         [](Classification& c, char) {
+             if (!c.slotX) {
+                 if ((PieceIs(c.H, 4, "00C") && c.listed) || G().WorkString == "CU" ||
+                     c.H == "94900" || PieceIs(c.H, 6, "AA"))
+                     c.Approve();
+             } else if (PieceIs(c.H, 52, "A")) {
+                 c.Approve();
+             }
+         }},
+        {"c",
+         [](Classification& c, char) {
+             if (c.check) {
+                 c.R = Piece(c.H, 1, 4);
+                 return c.List({600});
+             }
+             if (!c.listed) {
+                 c.result = 1;
+                 return;
+             }
+             if (Begins(c.H, "~")) {
+                 G().ExtensionValue3.erase(0, 1);
+                 c.H.erase(0, 1);
+             }
+             if (PieceIs(c.H, 30, "1")) c.Approve();
+         }},
+        {"d",
+         [](Classification& c, char) {
+             if (c.check) return c.List({623});
+             if (G().FormKind < 3) {
+                 if (PieceIs(c.H, 16, "00")) c.Approve();
+             } else if (PieceIs(c.H, 13, "000"))
+                 c.Approve();
+         }},
+        {"e",
+         [](Classification& c, char) {
+             if (G().FormKindC == 0) {
+                 if (c.check) c.List({632});
+             } else if (PieceIs(c.H, 2, "1"))
+                 c.Approve();
+         }},
+        {"g",
+         [](Classification& c, char) {
+             const std::size_t f = c.H.find(kFs);
+             Str r = f == Str::npos ? c.H : c.H.substr(f + 1);
+             const std::size_t n = r.find(kFs);
+             if (n != Str::npos) r.resize(n);
+             c.R = r;
+             if (!c.listed) {
+                 if ((Begins(r, "AP") && !Begins(r, "AP DUP")) || Begins(r, "RE")) c.Approve();
+             } else if (Contains(r, "OK")) {
+                 c.Approve();
+             }
+         }},
+        {"i",
+         [](Classification& c, char) {
+             if (G().FormKindC != 0 && c.c1 == '0') c.Approve();
+         }},
+        {"l",
+         [](Classification& c, char) {
+             if (G().FormKindD == 0) {
+                 if (StrValInt(Piece(c.H, 11, 3)) == 100) c.Approve();
+             } else if (StrValInt(Piece(c.H, 46, 3)) == 5)
+                 c.Approve();
+         }},
+        {"o*",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 46, "00")) c.Approve();
+         }},
+        {"p",
+         [](Classification& c, char) {
+             if (c.c1 == '1') c.Approve();
+         }},
+        {"r",
+         [](Classification& c, char) {
+             if (Begins(c.H, "00") && !Contains(c.H, "INVLD")) c.Approve();
+             c.skipKeywords = true;
+         }},
+        {"u",
+         [](Classification& c, char) {
+             if (c.c1 == 'A') c.Approve();
+         }},
+        {"x",
+         [](Classification& c, char) {
+             if (PieceIs(c.H, 15, "0")) c.Approve();
+         }},
+        {"y",
+         [](Classification& c, char) {
+             if (!c.listed) {
+                 if (RecordSecond() >= 'T' || Begins(c.H, "AA")) c.Approve();
+             } else if (Contains(c.H, "\x1cGB")) {
+                 c.Approve();
+             } else {
+                 c.List({682});
+             }
+         }},
+        {"z",
+         [](Classification& c, char) {
+             if (Begins(c.H, "-0-") || c.c1 == '-') c.Approve();
+         }},
+    };
+    return rules;
+}
+
+void ApplyProcessorRule(Classification& c, char letter) {
+    if (letter != 0) {
+        for (const ClassifyRule& r : Rules()) {
+            if (std::strchr(r.letters, letter)) return r.apply(c, letter);
+        }
+    }
+    RuleOther(c);
+}
+
+void ApprovalCodeCheck(Classification& c, char letter) {
+    if (c.result == 0) return;
+    if (!(letter == '4' || ((letter == '2' || letter == '3' || letter == '5') && c.check))) return;
+    std::size_t p = c.H.find(kFs);
+    std::int32_t pos = p == Str::npos ? 0 : static_cast<std::int32_t>(p) + 1;
+    if (c.check && Contains(c.H, "APPROVED") && pos == 0) pos = 8;
+    if (pos == 0) return;
+    Str r = StrLTrim(StrMidFrom(c.H, pos + 1));
+    const std::size_t next = r.find(kFs);
+    if (c.listed || next != Str::npos || c.check) {
+        if (next != Str::npos) r = StrRTrim(r.substr(0, next));
+        if (r.size() < 4) c.result = 0;
+    }
+}
+
+}  // namespace
+
+void CheckSpecialReply(std::int32_t& kind) {
+    const EngineGlobals& g = G();
+    const Str t = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const Str m104 = MsgText(104), m657 = MsgText(657);
+    if (t == MsgText(106))
+        kind = -1;
+    else if (!m104.empty() && Begins(t, m104))
+        kind = 2;
+    else if ((kind != 0 && !m657.empty() && Begins(t, m657) && !Contains(t, "DATA")) ||
+             t == MsgText(168) || t == MsgText(172))
+        kind = 1;
+    else
+        kind = 0;
+}
+
+void ClassifyHostResponse(std::int32_t& result) {
+    EngineGlobals& g = G();
+    Classification c;
+    const char letter = static_cast<char>(g.CurrentProcessorCode);
+    std::int32_t kind = -1;
+    CheckSpecialReply(kind);
+    c.H = g.ExtensionValue3;
+    if (g.ExtensionValue4.empty() || g.ExtensionValue4[0] != 'D') {
+        if (kind == 0) {
+            c.count = std::max(0, std::min<std::int32_t>(g.ExtensionValue3Length,
+                                                         static_cast<std::int32_t>(c.H.size())));
+            c.check = g.FormKindG != 0;
+            c.listed = StrFind(MsgText(326), g.WorkString) > 0;
+            c.specialCode = g.WorkString == "Ct";
+            const Str slotText = StrStore3x2A(g.CardTypeSlot, c.listed ? 1 : 0, 0);
+            c.slotX = !slotText.empty() && slotText[0] == 'X';
+            c.R = StrUpper(StrLeft(c.H, c.count));
+            c.c1 = c.count > 0 ? static_cast<unsigned char>(c.H[0]) : 0;
+            ApplyProcessorRule(c, letter);
+            if (c.result == 0) {
+                for (std::int32_t n : c.list) {
+                    if (n != 0 && HasMessage(c.R, n)) {
+                        c.Approve();
+                        break;
+                    }
+                }
+            }
+            bool keywordsDone = c.skipKeywords;
+            if (!c.skipKeywords) {
+                c.R = StrUpper(c.H);
+                if (c.result == 0) {
+                    for (std::int32_t n : {35, 588, 598, 599, 629, 682, 648}) {
+                        if (HasMessage(c.R, n)) {
+                            c.Approve();
+                            break;
+                        }
+                    }
+                    keywordsDone = c.result == 0;  // no approval text: nothing more
+                }
+                if (!keywordsDone) {
+                    for (std::int32_t n : {5, 609, 632, 673, 677, 713, 657, 606}) {
+                        if (HasMessage(c.R, n)) {
+                            c.result = 0;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!keywordsDone || c.skipKeywords) ApprovalCodeCheck(c, letter);
+        }
+    }
+    result = c.result;
+    const Str processor = letter == 0 ? Str() : Str(1, letter);
+    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText + c.H);
+}
+
+}  // namespace zov

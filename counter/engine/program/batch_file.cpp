@@ -1,0 +1,384 @@
+#include "program/batch_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "config/set_file_load.h"
+#include "hostmsg/file_date_fields.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "runtime/messages.h"
+#include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+namespace {
+
+Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
+
+// Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
+void Put(Str& record, std::int32_t pos, std::int32_t width, const Str& text) {
+    if (pos < 1 || pos > StrLen(record)) return;
+    width = std::min(width, StrLen(record) - pos + 1);
+    StrMidAssign(record, pos, width, StrLeft(text, width));
+}
+
+void Blank(Str& record, std::int32_t from, std::int32_t to) {
+    Put(record, from, to - from + 1, Blanks(to - from + 1));
+}
+
+Str Field(std::int32_t index) {
+    if (index < 0 || index > 26) return "";
+    return G().FieldValueArray[static_cast<std::size_t>(index)];
+}
+
+Str Pad6(std::int32_t n) { return StrZeroPadInt(n, 6); }
+
+Str SlotEntry(std::int32_t slot) { return StrStore5x12(2, slot); }
+
+bool IsCredit() { return G().TxnCodeNumber == 4 || G().TxnCodeNumber == 5; }
+
+// The values of the industry addendum that the detail carries.
+struct IndustryValues {
+    Str reference, startDate, endDate, dayCount, rate;
+};
+
+// STAND-IN until the industry addendum is built: no values.
+IndustryValues CollectIndustryValues() { return {}; }
+
+// The first k of the list whose message occurs in text, else 1.
+std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<int, int>> list) {
+    for (auto [k, message] : list) {
+        const Str m = MsgText(message);
+        if (!m.empty() && StrFind(text, m) > 0) return k;
+    }
+    return 1;
+}
+
+void PlaceCommonIndustryFields(Str& d, const IndustryValues& iv, std::int32_t am3,
+                               std::int32_t am5) {
+    auto& g = G();
+    Put(d, 71, 9, iv.reference);
+    Str t;
+    if (g.BatchProcessorCode == '9')
+        t = StrLTrim(Field(1));
+    else if (g.IndustryTravel != 0)
+        t = Blanks(23);
+    else if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0)
+        t = Field(0) + " " + Field(1);
+    else
+        t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
+    t = StrLeft(t + Blanks(23), 23);
+    Put(d, 130, 23, t);
+    if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
+    Put(d, 163, 6, am3 >= 0 ? StrZeroPadSigned(AmountToCents(Field(am3)), 6) : "000000");
+
+    if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
+        const Str upper = StrUpper(t);
+        Put(d, 153, 10, iv.reference);
+        Put(d, 182, 8, "00000000");
+        const std::int32_t first = FirstDigitFound(
+            upper, {{0, 415}, {2, 408}, {3, 410}, {4, 414}, {5, 403}, {6, 416}, {7, 411}});
+        const std::int32_t second =
+            g.WorkString == "CN" ? 2
+                                 : FirstDigitFound(upper, {{3, 406}, {4, 405}, {5, 407}, {6, 412}});
+        Put(d, 169, 1, StrFromIntPlain(first));
+        Put(d, 170, 20,
+            iv.startDate + iv.endDate + iv.dayCount + StrFromIntPlain(second) +
+                StrZeroPadSigned(iv.rate, 5));
+        if (first != 1 || second != 1) Blank(d, 130, 152);
+    } else if (g.IndustryAirline != 0 || g.IndustryTravel != 0) {
+        const std::int32_t a01 = CodeListIndex("a01");
+        Put(d, 31, 2,
+            a01 >= 0 && Field(a01) == StrLeft(g.YesLetter, 1) && !Field(a01).empty() ? "12" : "00");
+        const std::int32_t f = a01 >= 0 ? a01 + 1 : g.AmountFieldIndex + 2;
+        std::int32_t pos = 0;
+        if (g.IndustryAirline != 0) {
+            Blank(d, 111, 200);
+            pos = 115;
+            RecordPutFormFields(d, pos, f, f);
+            Put(d, 123, 3, MsgText(g.FormKind == 4 ? 531 : 547));
+            pos = 126;
+            RecordPutFormFields(d, pos, f + 1, f + 1);
+            Put(d, 140, 13, FormatSetting(5));
+            Put(d, 153, 2, FormatSetting(6));
+        } else {
+            if (f >= 0 && f <= 20 && Field(f).empty())
+                g.FieldValueArray[static_cast<std::size_t>(f)] = g.MerchantField19Text;
+            pos = 130;
+            RecordPutFormFields(d, pos, f, f + 1);
+            pos = 169;
+            RecordPutFormFields(d, pos, f + 3, f + 3);
+        }
+    } else if (g.IndustryCommunications != 0) {
+        Blank(d, 130, 200);
+        const std::int32_t c01 = CodeListIndex("c01");
+        const std::int32_t gField = c01 >= 0 ? c01 : g.AmountFieldIndex + 2;
+        std::int32_t pos = 47;
+        RecordPutFormFields(d, pos, gField, gField + 1);
+        pos = 130;
+        RecordPutFormFields(d, pos, gField + 2, gField + 9);
+    }
+}
+
+// The month and day of a date field: the first four characters of its MMDDYY form.
+Str MonthDay(std::int32_t index) { return StrLeft(DateToMMDDYY(Field(index)), 4); }
+
+Str BuildAddendum(const Str& detail, std::int32_t counter, const Str& account, Str& amount,
+                  Str& secondAmount, std::int32_t am2) {
+    auto& g = G();
+    Str a = "TAA" + Pad6(counter) + Blanks(191);
+    Put(a, 10, 19, account);
+    std::int32_t pos = 29;
+    const std::int32_t cmd = CodeListIndex("Cmd");
+    if (g.IndustryAutoRental != 0 && cmd >= 0) {
+        RecordPutFormFields(a, pos, cmd, cmd + 2);
+        Put(a, 55, 4, MonthDay(cmd + 3));
+        pos = 59;
+        RecordPutFormFields(a, pos, cmd + 4, cmd + 6);
+        Put(a, 85, 4, MonthDay(cmd + 7));
+        pos = 89;
+        RecordPutFormFields(a, pos, cmd + 8, cmd + 8);
+    } else if (g.IndustryAirline != 0) {
+        const std::int32_t a01 = CodeListIndex("a01");
+        const std::int32_t f = a01 >= 0 ? a01 + 1 : g.AmountFieldIndex + 2;
+        RecordPutFormFields(a, pos, f + 2, f + 8);
+        Put(a, 110, 4, MonthDay(f + 9));
+    } else if (g.IndustryFoodOrBar == 0) {
+        RecordPutFormFields(a, pos, am2, am2 + 3);
+    } else {
+        const Str m413 = MsgText(413);
+        const bool found = !m413.empty() && StrFind(StrMid(detail, 163, 6), m413) > 0;
+        Put(a, 32, 8, MsgText(found ? 401 : 409));
+        Put(a, 40, 8, StrZeroPadSigned(amount, 8));
+        Put(a, 80, 8, "00000000");
+        Put(a, 160, 8, "00000000");
+        if (g.ThirdAmountFieldIndex != -1) {
+            Put(a, 112, 8, MsgText(17));
+            Put(a, 120, 8, StrZeroPadSigned(secondAmount, 8));
+        } else {
+            Put(a, 120, 8, "00000000");
+        }
+    }
+    return StrUpper(a);
+}
+
+void WriteBatchHeader(std::int32_t& fileNumber, Str& batchNumber, Str& trailerTemplate,
+                      std::int32_t& counter, std::int32_t slot) {
+    auto& g = G();
+    const Str entry = SlotEntry(slot);
+    Str h = Blanks(kBatchRecordLength);
+    Put(h, 1, 3, "TBH");
+    Put(h, 4, 6, Pad6(counter));
+    Put(h, 10, 10, StrMidFrom(StrStore5x12(4, 3), 3));
+    Put(h, 31, 5, StrMid(entry, 19, 5));
+    Put(h, 36, 3, batchNumber);
+    Put(h, 45, 6, DateToKey(g.TodayText));
+    Put(h, 51, 3, StrMid(entry, 24, 3));
+    if (g.IndustryAirline != 0 || g.IndustryTravel != 0) Put(h, 25, 3, StrMid(entry, 43, 3));
+    if (g.IndustryAirline != 0) Put(h, 58, 6, StrMid(entry, 46, 6));
+    FilePrintCount(fileNumber, counter, h);
+    trailerTemplate = h;
+    Put(trailerTemplate, 2, 2, "BT");
+    g.BatchOpen = -1;
+}
+
+void ResetBatchTotals() {
+    auto& g = G();
+    g.BatchSalesCount = g.BatchCreditsCount = 0;
+    g.BatchSalesTotal = g.BatchCreditsTotal = "0";
+}
+
+}  // namespace
+
+void FilePrintCount(std::int32_t& fileNumber, std::int32_t& counter, const Str& text) {
+    std::FILE* s = FileStream(fileNumber);
+    if (!s) {
+        G().RtErrorFlag = kErrBadFileNumber;
+        return;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), s) != text.size()) G().RtErrorFlag = 61;
+    ++counter;
+}
+
+void RecordPutFormFields(Str& record, std::int32_t& position, std::int32_t first,
+                         std::int32_t last) {
+    auto& g = G();
+    for (std::int32_t k = first; k <= last; ++k) {
+        if (k < 0 || k > 20) continue;
+        const std::int32_t width = g.FieldMaxLengths[static_cast<std::size_t>(k)];
+        if (width <= 0) continue;
+        Put(record, position, width, StrLeft(Field(k) + Blanks(width), width));
+        position += width;
+    }
+}
+
+void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
+                       std::int32_t& recordCounter, Str& trailerTemplate, Str& output) {
+    auto& g = G();
+    if (g.BatchSalesTotal.empty()) g.BatchSalesTotal = "0";
+    if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
+    if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
+    if (operation == 1) {
+        const Str cents = AmountToCents(Field(g.AmountFieldIndex));
+        if (IsCredit()) {
+            ++g.BatchCreditsCount;
+            g.BatchCreditsTotal = StrSumInt(g.BatchCreditsTotal, cents);
+        } else {
+            ++g.BatchSalesCount;
+            g.BatchSalesTotal = StrSumInt(g.BatchSalesTotal, cents);
+        }
+        return;
+    }
+    if (operation == 2) {
+        output = Pad6(recordCounter) + StrZeroPadInt(g.FileBatchCount, 4) + StrRepeatChar(12, "0") +
+                 Pad6(g.FileTxnCount) + AmountOverpunch(g.FileNetTotal, 12);
+        return;
+    }
+    const std::int32_t count = g.BatchSalesCount + g.BatchCreditsCount;
+    if (count > 0) {
+        const Str net = StrDiffInt(g.BatchSalesTotal, g.BatchCreditsTotal);
+        Str t = trailerTemplate;
+        t.resize(kBatchRecordLength, ' ');
+        Put(t, 4, 6, Pad6(recordCounter));
+        Put(t, 51, 54,
+            Pad6(g.BatchSalesCount) + StrZeroPadSigned(g.BatchSalesTotal, 12) +
+                Pad6(g.BatchCreditsCount) + StrZeroPadSigned(g.BatchCreditsTotal, 12) +
+                Pad6(count) + AmountOverpunch(net, 12));
+        FilePrintCount(fileNumber, recordCounter, t);
+        ++g.FileBatchCount;
+        g.FileTxnCount += count;
+        g.FileNetTotal = StrSumInt(g.FileNetTotal, net);
+    }
+    ResetBatchTotals();
+    g.BatchOpen = 0;
+    if (operation == 0) {
+        g.FileBatchCount = g.FileTxnCount = 0;
+        g.FileNetTotal = "0";
+    }
+}
+
+void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNumber,
+                     Str& trailerTemplate, std::int32_t& recordCounter, Str& fileDate,
+                     Str& authCode, Str& amount, Str& secondAmount, Str& account,
+                     std::int32_t& slot, Str& output) {
+    auto& g = G();
+    const Str entry = SlotEntry(slot);
+    if (kind == kBatchFileHeader) {
+        Str name = "-501";
+        std::int32_t mode = kOpenWrite, status = 0;
+        FileOpen(name, mode, fileNumber, status);
+        // The file carries card numbers: readable by its owner only.
+        if (status == 0 && FileStream(fileNumber))
+            fchmod(fileno(FileStream(fileNumber)), S_IRUSR | S_IWUSR);
+        // A new file starts with empty totals; nothing left from an earlier run is written here.
+        ResetBatchTotals();
+        g.BatchOpen = 0;
+        g.FileBatchCount = g.FileTxnCount = 0;
+        g.FileNetTotal = "0";
+        Str now;
+        output = MsgText(452) + DateToKey(g.TodayText) + StrLeft(TimeToKey(now), 4) + "000" +
+                 MsgText(501) + StrMid(entry, 17, 2) + StrLeft(entry, 6) + Blanks(167);
+        return;
+    }
+    if (kind == kBatchFileTrailer) {
+        std::int32_t close = -1;
+        Str unused;
+        BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
+        std::int32_t dayOfYear = 0, dayNumber = 0;
+        DateToDayNumber(g.TodayText, dayOfYear, dayNumber);
+        if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
+        Str t = Blanks(kBatchRecordLength);
+        Put(t, 1, 3, "TFS");
+        Put(t, 4, 6, Pad6(recordCounter));
+        Put(t, 10, 4, StrZeroPadInt(g.FileBatchCount, 4));
+        Put(t, 14, 6, fileDate);
+        Put(t, 20, 3, StrZeroPadInt(dayOfYear, 3));
+        Put(t, 23, 3, "000");
+        Put(t, 26, 6, Pad6(g.FileTxnCount));
+        Put(t, 32, 12, AmountOverpunch(g.FileNetTotal, 12));
+        Put(t, 44, 10,
+            StrLen(entry) > 33 ? StrMid(entry, 33, 10) : StrMid(trailerTemplate, 10, 10));
+        Put(t, 54, 6, StrLeft(entry, 6));
+        output = t;
+        return;
+    }
+
+    // One transaction.
+    const IndustryValues iv = CollectIndustryValues();
+    std::int32_t am2 = CodeListIndex("am2");
+    if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
+        am2 = -1;
+    const std::int32_t am3 = CodeListIndex("am3"), am5 = CodeListIndex("am5");
+
+    bool newBatch = g.BatchOpen == 0;
+    const Str& field0 = g.FieldValueArray[0];
+    const std::int32_t tilde = StrFindText(field0, "~");
+    if (tilde > 0 && StrMid(field0, tilde + 5, 1) == "~") {
+        Str selector = StrMid(field0, tilde, 6);
+        if (selector != g.BatchSetFileName) {
+            g.BatchSetFileName = selector;
+            LoadSetFile(selector);
+            newBatch = true;
+        }
+    }
+    if (field0 == "NEW BATCH") {
+        newBatch = true;
+        batchNumber = StrZeroPadInt(StrValInt(batchNumber) + 1, 3);
+    }
+    if (newBatch) {
+        std::int32_t close = -1;
+        Str unused;
+        BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
+        WriteBatchHeader(fileNumber, batchNumber, trailerTemplate, recordCounter, slot);
+    }
+    std::int32_t add = 1;
+    Str unused;
+    BatchTotalsUpdate(fileNumber, add, recordCounter, trailerTemplate, unused);
+
+    Str d = Blanks(kBatchRecordLength);
+    Put(d, 1, 3, "TAB");
+    Put(d, 4, 6, Pad6(recordCounter));
+    Put(d, 12, 22, StrLeft(account + Blanks(22), 22));
+    Put(d, 34, 1, "0");
+    Put(d, 35, 1, IsCredit() ? "6" : "5");
+    Put(d, 36, 8, StrZeroPadSigned(amount, 8));
+    Put(d, 44, 3, StrMid(entry, 24, 3));
+    Str code = g.TxnCodeNumber == 4 ? Str("000000") : authCode;
+    if (code.empty()) code = "999999";
+    Put(d, 55, 6, StrLeft(code + Blanks(6), 6));
+    Put(d, 61, 6, DateToKey(g.ExtensionValue1));
+    if (g.ExpiryFieldIndex >= 0) {
+        const Str yymm = Field(g.ExpiryFieldIndex);
+        Put(d, 86, 4, StrMid(yymm, 3, 2) + StrLeft(yymm, 2));
+    }
+    Put(d, 90, 21, StrUpper(FormatSetting(1)));
+    if (g.IndustryAirline == 0) {
+        Put(d, 110, 18, FormatSetting(5));
+        Put(d, 128, 2, FormatSetting(6));
+    }
+    if (g.IndustryAutoRental != 0) {
+        Put(d, 71, 9, iv.reference);
+        const Str cme = FieldByCode("CME", "");
+        Put(d, 130, 8, StrZeroPadSigned(cme, 8));
+        if (StrValInt(cme) != 0) Put(d, 138, 1, "A");
+        Put(d, 139, 8, g.ExtensionValue6);
+    } else {
+        PlaceCommonIndustryFields(d, iv, am3, am5);
+    }
+    d = StrUpper(d);
+
+    if (g.IndustryAirline != 0 || g.IndustryFoodOrBar != 0 || g.IndustryAutoRental != 0 ||
+        am2 >= 0) {
+        FilePrintCount(fileNumber, recordCounter, d);
+        output = BuildAddendum(d, recordCounter, account, amount, secondAmount, am2);
+        return;
+    }
+    output = d;
+}
+
+}  // namespace zov

@@ -1,0 +1,176 @@
+// Records of the settlement batch file.
+#include "program/batch_file.h"
+
+#include <sys/stat.h>
+
+#include "files_test_support.h"
+#include "program/field_values.h"
+
+namespace zov {
+namespace {
+
+using testing::FilesTest;
+
+struct BatchFileTest : FilesTest {
+    std::int32_t file = 0, counter = 0, slot = 0;
+    Str batch = "001", templ, fileDate = "122626", auth, amount, second, account, out;
+
+    void SetUp() override {
+        FilesTest::SetUp();
+        SetMessage(452, "HDR");
+        SetMessage(501, "BATCH.DAT");
+        SetMessage(699, "DEFAULT TEXT");
+        auto& g = G();
+        g.TodayText = "12-26-2026";
+        g.ExtensionValue1 = "12-24-2026";
+        g.ExpiryFieldIndex = 3;
+        g.AmountFieldIndex = 4;
+        g.ThirdAmountFieldIndex = -1;
+        g.FieldCodeList = "";
+        StoreFormatSetting(1, "Corner Shop");
+        StoreFormatSetting(5, "Springfield");
+        StoreFormatSetting(6, "IL");
+        // The slot's table-2 text: characters 1-6, 17-18, 19-23, 24-26 hold their own marks.
+        g.WorkString = "ABCDEF" + std::string(10, '.') + "GH" + "IJKLM" + "NOP";
+        StrStore5x12(-2, 0);
+        g.WorkString = "..MERCHANT01";
+        StrStore5x12(-4, 3);
+    }
+    std::string Call(std::int32_t kind) {
+        BatchFileRecord(file, kind, batch, templ, counter, fileDate, auth, amount, second, account,
+                        slot, out);
+        return out;
+    }
+    void Print(const Str& text) { FilePrintCount(file, counter, text); }
+    void Txn(std::int32_t type, const Str& cents, const Str& code) {
+        G().TxnCodeNumber = type;
+        G().FieldValueArray[4] = cents;
+        G().FieldValueArray[3] = "2812";
+        amount = cents;
+        auth = code;
+        account = "4111111111111111";
+        Print(Call(-1));
+    }
+    std::string Close() {
+        Print(Call(kBatchFileTrailer));
+        FileClose(file);
+        return Read("VANDRELL.BATCH.DAT");
+    }
+};
+
+TEST_F(BatchFileTest, WholeFileOfOneBatch) {
+    const std::string header = Call(kBatchFileHeader);
+    EXPECT_EQ(header.size(), 200u);
+    EXPECT_EQ(header.substr(0, 33), "HDR2612261000000BATCH.DATGHABCDEF");
+    EXPECT_EQ(header.substr(33), std::string(167, ' '));
+    Print(header);
+    Txn(1, "1000", "");
+    Txn(4, "1234", "XYZ");
+    const std::string f = Close();
+    ASSERT_EQ(f.size(), 6u * 200u);  // header, TBH, 2 x TAB, trailer, TFS: no line ends
+    const std::string tbh = f.substr(200, 200), sale = f.substr(400, 200),
+                      credit = f.substr(600, 200);
+    EXPECT_EQ(tbh.substr(0, 19), "TBH000001MERCHANT01");
+    EXPECT_EQ(tbh.substr(30, 8), "IJKLM001");
+    EXPECT_EQ(tbh.substr(44, 9), "261226NOP");
+
+    EXPECT_EQ(sale.substr(0, 9), "TAB000002");
+    EXPECT_EQ(sale.substr(11, 22), "4111111111111111      ");
+    EXPECT_EQ(sale.substr(33, 10), "0500001000");
+    EXPECT_EQ(sale.substr(43, 3), "NOP");
+    EXPECT_EQ(sale.substr(54, 6), "999999");  // no authorization code
+    EXPECT_EQ(sale.substr(60, 6), "261224");
+    EXPECT_EQ(sale.substr(85, 4), "1228");
+    EXPECT_EQ(sale.substr(89, 40), "CORNER SHOP         SPRINGFIELD       IL");
+    EXPECT_EQ(sale.substr(129, 23), "DEFAULT TEXT           ");
+    EXPECT_EQ(sale.substr(162, 6), "000000");
+
+    EXPECT_EQ(credit.substr(34, 1), "6");  // a credit of 12.34
+    EXPECT_EQ(credit.substr(35, 8), "00001234");
+    EXPECT_EQ(credit.substr(54, 6), "000000");  // type 4: code replaced
+
+    const std::string trailer = f.substr(800, 200);
+    EXPECT_EQ(trailer.substr(0, 9), "TBT000004");
+    // Sales 1 of 10.00, credits 1 of 12.34, 2 transactions, net -2.34 zoned ("M" is -4).
+    EXPECT_EQ(trailer.substr(50, 54), std::string("000001") + "000000001000" + "000001" +
+                                          "000000001234" + "000002" + "00000000023M");
+    EXPECT_EQ(trailer.substr(9, 41), tbh.substr(9, 41));  // the rest is the batch header's
+    const std::string tfs = f.substr(1000, 200);
+    EXPECT_EQ(tfs.substr(0, 43), std::string("TFS") + "000005" + "0001" + "122626" + "360" + "000" +
+                                     "000002" + "00000000023M");
+    EXPECT_EQ(tfs.substr(43, 16), "MERCHANT01ABCDEF");
+    EXPECT_EQ(tfs.substr(59), std::string(141, ' '));
+    struct stat st {};
+    ASSERT_EQ(::stat((root + "VANDRELL.BATCH.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // card numbers
+}
+
+TEST_F(BatchFileTest, BatchWithoutTransactionsWritesNoTrailer) {
+    Print(Call(kBatchFileHeader));
+    const std::string f = Close();
+    ASSERT_EQ(f.size(), 400u);
+    EXPECT_EQ(f.substr(200, 3), "TFS");
+    EXPECT_EQ(f.substr(209, 4), "0000");  // no batches
+}
+
+TEST_F(BatchFileTest, NewBatchClosesTheOpenOne) {
+    Print(Call(kBatchFileHeader));
+    Txn(1, "500", "A1");
+    G().FieldValueArray[0] = "NEW BATCH";
+    Txn(1, "700", "A2");
+    G().FieldValueArray[0].clear();
+    const std::string f = Close();
+    ASSERT_EQ(f.size(), 8u * 200u);
+    EXPECT_EQ(f.substr(600, 3), "TBT");
+    EXPECT_EQ(f.substr(800, 3), "TBH");
+    EXPECT_EQ(f.substr(835, 3), "002");
+    EXPECT_EQ(f.substr(1400, 13), "TFS0000070002");
+}
+
+TEST_F(BatchFileTest, TotalsText) {
+    Print(Call(kBatchFileHeader));
+    Txn(1, "1000", "A");
+    Txn(5, "250", "B");
+    Print(Call(kBatchFileTrailer));
+    std::int32_t op = 2;
+    Str totals;
+    BatchTotalsUpdate(file, op, counter, templ, totals);
+    EXPECT_EQ(totals,
+              std::string("000006") + "0001" + std::string(12, '0') + "000002" + "00000000075{");
+}
+
+TEST_F(BatchFileTest, LodgingDigitBlanksText) {
+    auto& g = G();
+    g.IndustryLodgingKind = 1;
+    SetMessage(408, "NO SHOW");
+    Print(Call(kBatchFileHeader));
+    g.FieldValueArray[0] = "Guest";
+    g.FieldValueArray[1] = "no show charge";
+    g.TxnCodeNumber = 1;
+    g.FieldValueArray[4] = "100";
+    amount = "100";
+    const std::string d = Call(-1);
+    EXPECT_EQ(d.substr(168, 1), "2");
+    EXPECT_EQ(d.substr(129, 23), std::string(23, ' '));
+}
+
+TEST_F(BatchFileTest, FoodOrBarWritesDetailAndGivesAddendum) {
+    auto& g = G();
+    g.IndustryFoodOrBar = -1;
+    SetMessage(409, "FOODBAR1");
+    Print(Call(kBatchFileHeader));
+    g.TxnCodeNumber = 1;
+    g.FieldValueArray[4] = "100";
+    amount = "100";
+    account = "4111111111111111";
+    const std::string a = Call(-1);
+    EXPECT_EQ(counter, 3);  // header, TBH, and the detail written by the builder
+    EXPECT_EQ(a.size(), 200u);
+    EXPECT_EQ(a.substr(0, 9), "TAA000003");
+    EXPECT_EQ(a.substr(9, 19), "4111111111111111   ");
+    EXPECT_EQ(a.substr(31, 16), "FOODBAR100000100");
+    EXPECT_EQ(a.substr(119, 8), "00000000");
+}
+
+}  // namespace
+}  // namespace zov

@@ -1,0 +1,186 @@
+#include "hostmsg/classify.h"
+
+#include <gtest/gtest.h>
+
+#include "files_test_support.h"
+#include "runtime/messages.h"
+
+namespace zov {
+namespace {
+
+void StoreMessage(std::int32_t n, const Str& text) {
+    G().WorkString = text;
+    MsgText(-n);
+    G().WorkString.clear();
+}
+
+struct Classify : testing::FilesTest {
+    void SetUp() override {
+        FilesTest::SetUp();
+        auto& g = G();
+        // A small message file: the texts the classification compares with.
+        StoreMessage(104, "NO ANSWER");
+        StoreMessage(106, "CANCELLED BY CLERK");
+        StoreMessage(326, "CR CV");  // the listed transaction codes
+        StoreMessage(35, "APPROVAL");
+        StoreMessage(593, "AA");
+        StoreMessage(594, "00");
+        StoreMessage(5, "DECLINE");
+        StoreMessage(648, "AUTH OK");
+        g.BarText = "|";
+        g.SpaceText = " ";
+        g.FieldSeparatorText = "\x1c";
+        g.AccountFieldIndex = -1;
+        g.TraceBaseName = root + "T";
+        g.TraceLevel = 2;
+    }
+    std::int32_t Run(char processor, const Str& record, const Str& reply, bool check = false) {
+        auto& g = G();
+        g.CurrentProcessorCode = static_cast<unsigned char>(processor);
+        g.WorkString = record;
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = static_cast<std::int32_t>(reply.size());
+        g.FormKindG = check ? -1 : 0;
+        std::int32_t result = -2;
+        ClassifyHostResponse(result);
+        return result;
+    }
+    Str Trace() { return Read("TDBG"); }
+};
+
+struct ClassCase {
+    char processor;
+    const char* record;
+    const char* reply;
+    bool check;
+    std::int32_t result;
+};
+
+TEST_F(Classify, ProcessorRules) {
+    const ClassCase cases[] = {
+        {'0', "C1", "00B123", false, -1},
+        {'0', "C1", "00X123", false, -1},  // message 594 ("00") in the first three characters
+        {'0', "C1", "05X123", false, 0},
+        {'0', "C1", "05X APPROVAL", false, -1},  // common approval text
+        {'0', "C1", "00B DECLINE", false, 0},    // common refusal text wins
+        {'R', "C1", "XXA0", false, 0},
+        {'R', "C1", "XX00", false, -1},
+        {'R', "CR", "XXD1", false, -1},  // listed
+        {'R', "CR", "XX00", false, 0},
+        {'R', "C1", "XX", false, 0},  // too short to hold characters 3-4
+        {'c', "C1", "ANYTHING", false, 1},
+        {'c', "C1", "DECLINE", false, 0},
+        {'r', "C1", "00 DECLINE", false, -1},  // no common keyword pass
+        {'r', "C1", "00 INVLD", false, 0},
+        {'C', "C1", "xxxxxxxxxxxxxxx00", false, -1},
+        {'C', "C1", "xxxxxxxxxxxxxxx0", false, 0},
+        {'K', "C1", "xxxxxxxxxxxxx00", false, -1},
+        {'p', "C1", "1", false, -1},
+        {'p', "C1", "", false, 0},
+        {'X', "C1", "APPROVED 123", false, -1},
+        {'X', "C1", "REFUSED", false, 0},
+        {'g', "C1",
+         "xx\x1c"
+         "AP123\x1cZZ",
+         false, -1},
+        {'g', "C1",
+         "xx\x1c"
+         "AP DUP\x1cZZ",
+         false, 0},
+        {'z', "C1", "-0-", false, -1},
+        {'T', "C1", "AP", false, -1},
+        {'T', "C1", "A", false, 0},  // short: not approved by the list text
+        {'S', "C1", "xxxxxxxxxxxxxx85", false, -1},
+        {'S', "C1", "xxxxxxxxxxxxxx8", false, 0},  // short: the piece is not there
+        {'S', "C1", "", false, 0},
+        {'M', "C1", "APP 1", false, -1},
+        {'M', "C1", "AP", false, 0},
+        {'W', "C1", "GOOD", false, -1},
+        {'Y', "CU", "x", false, -1},
+        {'J', "C1", "THE AA CODE", false, -1},  // any other: " " + message 593
+        {'J', "C1", "NOPE", false, 0},
+        {'4', "C1",
+         "xxAA\x1c"
+         "123456",
+         false, -1},
+        {'4', "CR", "xxOK  123456789012", false, -1},
+        {'4', "CR", "xxOK  12345678901", false, 0},  // fewer than 12 characters after "OK"
+    };
+    for (const ClassCase& c : cases) {
+        EXPECT_EQ(Run(c.processor, c.record, c.reply, c.check), c.result)
+            << c.processor << " " << c.record << " [" << c.reply << "]";
+    }
+}
+
+TEST_F(Classify, ApprovalCodeCheckOfProcessor4) {
+    // An approval whose code after the first FS has three characters is refused when a second
+    // FS follows; four characters pass.
+    EXPECT_EQ(Run('4', "C1",
+                  "xxAA\x1c"
+                  "123\x1cZ"),
+              0);
+    EXPECT_EQ(Run('4', "C1",
+                  "xxAA\x1c"
+                  "1234\x1cZ"),
+              -1);
+    EXPECT_EQ(Run('4', "C1",
+                  "xxAA\x1c"
+                  "123"),
+              -1);  // neither listed, nor second FS, nor check
+}
+
+TEST_F(Classify, RecordFlagsDAndSpecialRepliesAreNotApproved) {
+    auto& g = G();
+    g.ExtensionValue4 = "D...";
+    g.FormKind = 2;
+    EXPECT_EQ(Run('0', "C1", "00B123"), 0);
+    EXPECT_NE(Trace().find("AUTH 0 20|00B123"), Str::npos) << Trace();
+    g.ExtensionValue4.clear();
+    EXPECT_EQ(Run('X', "C1", "CANCELLED BY CLERK"), 0);  // message 106
+    EXPECT_EQ(Run('X', "C1", "NO ANSWER OK"), 0);        // begins with message 104
+}
+
+TEST_F(Classify, StatusLineCarriesResultGroupProcessorAndReply) {
+    G().FormKind = 1;
+    EXPECT_EQ(Run('X', "C1", "OK 123"), -1);
+    EXPECT_NE(Trace().find("AUTH-1 1X|OK 123"), Str::npos) << Trace();
+}
+
+TEST_F(Classify, EmptyMessageTextsNeverMatch) {
+    StoreMessage(594, "");
+    EXPECT_EQ(Run('0', "C1", "05X123"), 0);
+}
+
+TEST_F(Classify, ProcessorCRemovesALeadingTildeFromTheReply) {
+    const Str reply = "~" + Str(29, 'x') + "1";
+    EXPECT_EQ(Run('c', "CR", reply), -1);
+    EXPECT_EQ(G().ExtensionValue3, reply.substr(1));
+}
+
+TEST(CheckSpecialReply, Kinds) {
+    ResetEngineGlobals();
+    StoreMessage(104, "NO ANSWER");
+    StoreMessage(106, "CANCELLED");
+    StoreMessage(657, "FILE");
+    StoreMessage(168, "BUSY");
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"CANCELLED", -1}, {"NO ANSWER 3", 2}, {"FILE SENT", 1}, {"FILE DATA", 0},
+        {"BUSY", 1},       {"APPROVED", 0},    {"", 0},
+    };
+    for (auto [reply, kind] : cases) {
+        G().ExtensionValue3 = reply;
+        G().ExtensionValue3Length = static_cast<std::int32_t>(Str(reply).size());
+        std::int32_t k = -1;
+        CheckSpecialReply(k);
+        EXPECT_EQ(k, kind) << reply;
+    }
+    G().ExtensionValue3 = "FILE SENT";
+    G().ExtensionValue3Length = 9;
+    std::int32_t k = 0;
+    CheckSpecialReply(k);
+    EXPECT_EQ(k, 0);
+    ResetEngineGlobals();
+}
+
+}  // namespace
+}  // namespace zov

@@ -1,0 +1,128 @@
+#include "hostmsg/slot_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "runtime/messages.h"
+
+namespace zov {
+namespace {
+
+struct SlotSettingsTest : testing::EngineTest {
+    std::filesystem::path dir;
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("slot_settings_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        EngineGlobals& g = G();
+        g.FileDirectory = dir.string() + "/";
+        g.WorkString = "HOSTS.SET";
+        MsgText(-508);
+        g.WorkString.clear();
+        g.TildeText = "~";
+        g.YesLetter = "J";
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::vector<std::vector<Str>> Records() const {
+        std::ifstream in(dir / "HOSTS.SET");
+        std::vector<std::vector<Str>> records;
+        Str line;
+        while (std::getline(in, line)) {
+            std::vector<Str> values;
+            std::size_t p = 0;
+            while (p < line.size() && line[p] == '"') {
+                const std::size_t end = line.find('"', p + 1);
+                values.push_back(line.substr(p + 1, end - p - 1));
+                p = end + 2;
+            }
+            records.push_back(values);
+        }
+        return records;
+    }
+};
+
+TEST_F(SlotSettingsTest, SixteenRecordsInOrder) {
+    EngineGlobals& g = G();
+    for (std::int32_t s = 0; s < 12; ++s) {
+        g.StrStore5x12Tables[4][s] = "SLOT" + std::to_string(s);  // table 5: the record code
+        g.StrStore5x12Tables[0][s] = "HOST" + std::to_string(s);
+        g.StrStore5x12Tables[3][s] = "BATCH" + std::to_string(s);
+        g.AuthProcessorLetters[s] = 'A' + s;
+        g.SettleProcessorLetters[s] = 'a' + s;
+        g.StrStore3x2ATables[2][0][s] = "ROW2A";
+        g.StrStore3x2BTables[2][0][s] = "B20";
+        g.StrStore3x2BTables[2][1][s] = "B21";
+        g.StrStore3x2BTables[0][1][s] = "B01";
+    }
+    g.IntStore3x4Cells[(2 * 3 + 0) * 2 + 1] = 2400;  // slot 2, row 0, column 1
+    g.FormatSettings[1] = "F1";
+    g.FormatSettings[26] = "SETTING26";
+    g.SlotSettingsHeaderLetter = 1;
+    g.SlotSettingsYesFlag = -1;
+    g.WorkString = "KEEP";
+    g.FieldValueArray[5] = "kept";
+
+    ASSERT_EQ(SaveSlotSettings(), 0);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 16u);
+    for (const auto& r : records) ASSERT_EQ(r.size(), 22u);
+    EXPECT_EQ(records[0][0], "");
+    EXPECT_EQ(records[0][3], "BATCH3");
+    EXPECT_EQ(records[1][0], "F1");
+    EXPECT_EQ(records[1][8], "B");         // field 7
+    EXPECT_EQ(records[1][16], "J");        // field 15
+    EXPECT_EQ(records[1][17], "SETTING");  // without its last two characters
+    const std::vector<std::size_t> slotLines = {2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15};
+    for (std::size_t s = 0; s < slotLines.size(); ++s) {
+        const auto& r = records[slotLines[s]];
+        EXPECT_EQ(r[0], "SLOT" + std::to_string(s));
+        EXPECT_EQ(r[4], "B01");
+        EXPECT_EQ(r[13], "B20");
+        EXPECT_EQ(r[14], "B21");
+        EXPECT_EQ(r[15], Str(1, char('A' + s)));  // the processor letter, not the row-2 text
+        EXPECT_EQ(r[16], Str(1, char('a' + s)));
+        EXPECT_EQ(r[17], s >= 7 ? "HOST" + std::to_string(s) + "~BATCH" + std::to_string(s)
+                                : "HOST" + std::to_string(s));
+    }
+    EXPECT_EQ(records[4][5], "2400");
+    EXPECT_EQ(records[2][5], "0");
+    for (std::size_t e : {9u, 10u}) {
+        for (const Str& v : records[e]) EXPECT_EQ(v, "");
+    }
+    EXPECT_EQ(g.WorkString, "KEEP");  // the record context is back
+    EXPECT_EQ(g.FieldValueArray[5], "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "HOSTS.SET~"));
+}
+
+TEST_F(SlotSettingsTest, HeaderLetterAndYesFlagFallBack) {
+    G().SlotSettingsHeaderLetter = -2;
+    ASSERT_EQ(SaveSlotSettings(), 0);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 16u);
+    EXPECT_EQ(records[1][8], "S");
+    EXPECT_EQ(records[1][16], "N");
+}
+
+TEST_F(SlotSettingsTest, OldFileStaysWhenNothingCanBeWritten) {
+    { std::ofstream(dir / "HOSTS.SET") << "\"OLD\"\n"; }
+    G().NoWriteMode = -1;
+    EXPECT_EQ(SaveSlotSettings(), 0);
+    std::ifstream in(dir / "HOSTS.SET");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "\"OLD\"\n");
+}
+
+}  // namespace
+}  // namespace zov
