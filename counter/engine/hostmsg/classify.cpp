@@ -499,4 +499,24 @@ void ClassifyHostResponse(std::int32_t& result) {
     ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText + c.H);
 }
 
+void AvsResultText(Str& text) {
+    const EngineGlobals& g = G();
+    text = StrRTrim(text);
+    const std::int32_t length = StrLen(text);
+    if (g.FormKindG != 0 || length < 7) return;
+    auto entered = [&g](std::int32_t index) {
+        return index >= 0 && index < static_cast<std::int32_t>(g.FieldValueArray.size()) &&
+               !g.FieldValueArray[static_cast<std::size_t>(index)].empty();
+    };
+    Str wording;
+    if (length >= 9 && length <= 16 && text[7] != ' ') {
+        wording = MsgText(119);
+    } else if (g.RoleFieldIndexA != -1 && g.RoleFieldIndexB != -1 &&
+               (entered(g.RoleFieldIndexA) || entered(g.RoleFieldIndexB))) {
+        const std::int32_t letter = StrFindInText("AENSWXYZ", StrMid(text, 7, 1));
+        text = StrLeft(text, 6) + MsgText(190 + letter) + StrMidFrom(text, 8);
+    }
+    text = StrLeft(text, 6) + " " + wording + StrMidFrom(text, 7);
+}
+
 }  // namespace zov

@@ -19,4 +19,9 @@ void ClassifyHostResponse(std::int32_t& result);
 // entry) for message 657 without "DATA", 168 or 172; else 0.
 void CheckSpecialReply(std::int32_t& kind);
 
+// Rewrites an answer text (approval code in positions 1-6, the address-verification letter in 7)
+// with the wording of that letter when address data was entered; a check's answer only loses its
+// trailing blanks.
+void AvsResultText(Str& text);
+
 }  // namespace zov

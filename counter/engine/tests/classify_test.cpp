@@ -184,3 +184,39 @@ TEST(CheckSpecialReply, Kinds) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov::testing {
+namespace {
+
+TEST_F(Classify, AddressVerificationWording) {
+    SetMessage(119, "SEE TEXT");
+    SetMessage(190, "AVS ?");
+    SetMessage(197, "AVS ADDRESS+ZIP");
+    auto& g = G();
+    g.RoleFieldIndexA = 3;
+    g.RoleFieldIndexB = 4;
+    struct Case {
+        const char* text;
+        bool addressEntered;
+        const char* result;
+    } cases[] = {
+        {"123456Y  ", true, "123456 AVS ADDRESS+ZIP"},
+        {"123456Y", false, "123456 Y"},
+        {"123456Q", true, "123456 AVS ?"},
+        {"123456YXTRA", false, "123456 SEE TEXTYXTRA"},
+        {"12345", true, "12345"},
+    };
+    for (const auto& c : cases) {
+        g.FieldValueArray[3] = c.addressEntered ? "1 MAIN ST" : "";
+        Str text = c.text;
+        AvsResultText(text);
+        EXPECT_EQ(c.result, text) << c.text;
+    }
+    g.FormKindG = -1;  // a check's answer only loses its trailing blanks
+    Str check = "123456Y  ";
+    AvsResultText(check);
+    EXPECT_EQ("123456Y", check);
+}
+
+}  // namespace
+}  // namespace zov::testing
