@@ -107,7 +107,16 @@ void WaitInput(std::int32_t ticks) {
     }
 }
 
-enum class Flow { kExchange, kFailure, kAbandon, kEnd, kReturnNow, kRedial, kReconnect };
+enum class Flow {
+    kExchange,
+    kFailure,
+    kAbandon,
+    kEnd,
+    kReturnNow,
+    kReturnSilent,
+    kRedial,
+    kReconnect
+};
 enum class Rx { kChar, kTimeout, kCancel, kError, kCarrierLost };
 
 class Session {
@@ -135,6 +144,10 @@ class Session {
     Flow Exchange();
     Flow SendRequest();
     Flow HandleBlockState0(char c);
+    void NetworkHandshake(char c);
+    Flow PollAnswer(char c);
+    Flow QLineDialogue();
+    void ModemReset();
     Flow BlockComplete();
     Flow GoodBlock(Str block);
     Flow AfterAcknowledge(const Str& block);
@@ -175,6 +188,12 @@ class Session {
     Str resetText_;
     bool scriptOpen_ = false;
     bool openingSeen_ = false;
+    // Network lines: the network id character and the handshake state (-1 to 5).
+    char netId_ = 0;
+    std::int32_t netState_ = 0;
+    std::int32_t pendingChar_ = -1;  // a character the opening wait hands to the exchange
+    Str closingBlock_;               // host letter "O": the closing block sent after the answer
+    bool closingFresh_ = false, closingEtx_ = false;
 
     // Exchange
     std::int32_t wait_ = 777;
@@ -224,6 +243,7 @@ void Session::Run() {
                           StrFromInt(static_cast<std::int32_t>(request_.size())) +
                           StrLeft(request_, 3),
                       0);
+    resetText_ = BuildDialPlan(b_.ModemCommand, "", false, 1200, false).resetText;
     if (kind_ == 7 && request_.empty()) otherWait_ = answerWait_ = 5460;
     wait_ = otherWait_;
 
@@ -248,6 +268,10 @@ void Session::Run() {
         if (flow == Flow::kAbandon) flow = Abandon("");
         if (flow == Flow::kReturnNow) {
             ReturnNoAnswer();
+            return;
+        }
+        if (flow == Flow::kReturnSilent) {
+            SessionTraceEvent("", "", 4);
             return;
         }
         if (flow == Flow::kRedial || flow == Flow::kReconnect) {
@@ -317,6 +341,11 @@ Flow Session::Prepare() {
     m_.blockMode = blockMode_;
     m_.direct = line_.direct;
     m_.badBlocks = 1;
+    if (network_) {
+        const std::int32_t id = StrValInt("&H0" + line_.data) & 0xFF;
+        SessionTraceEvent("Netid:", StrFromInt(id), 0);
+        netId_ = static_cast<char>(id);
+    }
     canCount_ = 0;
     const bool vHost = line_.type == 'X' && (host_ == 'v' || host_ == 'V');
     if (fileTransfer_ || kind_ == 7 || (kind_ == 17 && batch_ != 0) || host_ == '0' ||
@@ -354,6 +383,7 @@ Flow Session::OpenAndConnect() {
     if (line_.type == 'Q' && connData_) redialLimit_ = 0;
     FlushInput();
 
+    if (line_.direct && network_) wait_ = otherWait_ = 54;
     if (line_.direct || kind_ == 1 || kind_ == 2) {
         marks.connected = true;
         m_.lineConnected = true;
@@ -590,6 +620,7 @@ Flow Session::ReusedLine() {
     blockMode_ = line_.type == '8';
     m_.blockMode = blockMode_;
     m_.direct = line_.direct;
+    if (network_) netId_ = static_cast<char>(StrValInt("&H0" + line_.data) & 0xFF);
     if (answerMode_ && request_.empty()) {
         Pause(27);
         Send(Str(1, kEnq));
@@ -698,8 +729,12 @@ Flow Session::RunLoginScript() {
                 g_.LineConnectTexts[0] = c.operand;
                 break;
             case 'O':
-                if (!c.operand.empty()) b_.PortSettings[1] = c.operand;
-                result = Flow::kReconnect;
+                // Only a change of settings reconnects: the script runs again on the new
+                // connection and would otherwise reconnect without end.
+                if (!c.operand.empty() && c.operand != b_.PortSettings[1]) {
+                    b_.PortSettings[1] = c.operand;
+                    result = Flow::kReconnect;
+                }
                 break;
             case 'P':
                 Pause(StrValInt(c.operand));
@@ -761,7 +796,7 @@ Flow Session::RunLoginScript() {
 Rx Session::NextChar(char& c) {
     for (;;) {
         if (m_.inputPos >= m_.input.size() && ComAtEof() != 0) {
-            if (kind_ != 5 && !accepted_) {
+            if (kind_ != 5 && !accepted_ && !(network_ && !line_.direct && netState_ == -1)) {
                 Str key;
                 KbdInkey(key, 0);
                 if (key == Str(1, kEsc) &&
@@ -811,9 +846,14 @@ Rx Session::NextChar(char& c) {
 Flow Session::Exchange() {
     auto& marks = Marks();
     // Waiting for the host's opening.
+    if (!openingSeen_ && line_.type == 'Q' && connData_) {
+        const Flow f = QLineDialogue();
+        if (f != Flow::kExchange) return f;
+    }
     if (!openingSeen_) {
         Str banner;
-        bool firstPrompt = true;
+        bool firstPrompt = true, uploadArmed = false;
+        std::int32_t count = 0;
         for (;;) {
             char c = 0;
             const Rx rx = NextChar(c);
@@ -834,12 +874,82 @@ Flow Session::Exchange() {
                 return Flow::kFailure;
             }
             lastChar_ = static_cast<unsigned char>(c);
+            ++count;
             if (c == kEnq) break;
             if (!connData_ && c == kNak) {
+                if (batch_ != 0 && second_ == 'I' && firstPrompt) {
+                    firstPrompt = false;
+                    continue;
+                }
                 lastChar_ = kEnq;
                 break;
             }
-            if (connData_ && !In(line_.type, "LBIMSTUYQ")) {
+            // A network line's host opens by polling with the network id: the exchange takes
+            // the character over once the address has gone out.
+            if (network_ && (!firstPrompt || !connData_) &&
+                (c == netId_ || c == static_cast<char>(netId_ | 16))) {
+                pendingChar_ = static_cast<unsigned char>(c);
+                lastChar_ = -1;
+                break;
+            }
+            if (connData_ && line_.type == 'Y') {
+                if (static_cast<unsigned char>(c) >= 14) banner += c;
+                Str answer;
+                bool answered = true;
+                if (uploadArmed && c == 'C') {
+                    lastChar_ = kEnq;
+                    break;
+                }
+                if (StrFindText(banner, "continue?")) {
+                    answer = "\r";
+                } else if (StrFindText(banner, "File:")) {
+                    answer = "C\r";
+                } else if (StrFindText(banner, "upload now.")) {
+                    uploadArmed = true;
+                } else if (firstPrompt && StrFindText(banner, "name?")) {
+                    answer = line_.data + "\r";
+                    firstPrompt = false;
+                } else {
+                    answered = false;
+                }
+                if (answered) {
+                    if (!answer.empty()) Raw(answer);
+                    banner.clear();
+                    ReceiveTimerRestart();
+                }
+            } else if (connData_ && line_.type == 'U') {
+                if (firstPrompt) {
+                    Raw("\r\r\n");
+                    firstPrompt = false;
+                } else if (c == 'T') {
+                    Raw("CX\r");
+                }
+            } else if (connData_ && line_.type == 'B') {
+                if (count == 4) {
+                    Raw(host_ == 'e' ? "O" : baud_ == 300 ? "Y" : "A");
+                    wait_ = 90;
+                    ReceiveTimerRestart();
+                }
+                if (c == ':' && firstPrompt) {
+                    Raw("\b" + line_.data + "\r");
+                    firstPrompt = false;
+                    wait_ = 180;
+                    ReceiveTimerRestart();
+                } else if (!variant_ && host_ == 'e' && c == 'd') {
+                    Pause(18);
+                    Raw("\r");
+                    lastChar_ = kEnq;
+                    break;
+                }
+            } else if (connData_ && line_.type == 'I') {
+                if (count == 4) Raw("A\r");
+                if (c == ':' && firstPrompt) {
+                    Raw(line_.data + "\r");
+                    firstPrompt = false;
+                    Pause(36);
+                    Raw("\r");
+                }
+            } else if (connData_ && !In(line_.type, "LBIMSTUYQ")) {
                 if (static_cast<unsigned char>(c) >= 14) banner += c;
                 const bool ends =
                     (c == kCr && banner.size() >= 10) || (line_.type == 'E' && c == '?');
@@ -865,7 +975,7 @@ Flow Session::Exchange() {
                 firstPrompt = false;
             }
         }
-        TakeOpening();
+        if (pendingChar_ < 0) TakeOpening();
     }
     SessionTraceEvent("ENQed", "", 0);
     if (blockMode_ && b_.GreetingFlag != 0) Send("~~~");
@@ -889,7 +999,13 @@ Flow Session::Exchange() {
 
     for (;;) {
         char c = 0;
-        const Rx rx = NextChar(c);
+        Rx rx = Rx::kChar;
+        if (pendingChar_ >= 0) {
+            c = static_cast<char>(pendingChar_);
+            pendingChar_ = -1;
+        } else {
+            rx = NextChar(c);
+        }
         if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
         if (rx == Rx::kError) {
             SessionShow(13, StrFromInt(ErrTakeFlag()), 1);
@@ -948,6 +1064,23 @@ Flow Session::Exchange() {
                 }
             } else {
                 canCount_ = 0;
+            }
+        }
+        if (accepted_ && host_ == 'O' && !closingBlock_.empty()) {
+            if (c == kNak && closingFresh_) {
+                Send(closingBlock_);
+                continue;
+            }
+            closingFresh_ = false;
+            if (capture_ && !capture2_) {
+                if (closingEtx_) {
+                    Send(Str(1, kAck));
+                    return EndFlagComputation();
+                }
+                if (c == kEtx) {
+                    closingEtx_ = true;
+                    continue;
+                }
             }
         }
         if (accepted_) {
@@ -1054,10 +1187,25 @@ Flow Session::HandleBlockState0(char c) {
                          (c == kSoh && line_.type == 'N') || (blockMode_ && c == '7');
     if (endMark) {
         if (kind_ == 1 || kind_ == 2) return Flow::kEnd;
+        if (network_) {
+            if (c == kEot && kind_ == 5) return Flow::kReturnSilent;
+            if (netState_ != 3) netState_ = -1;
+            return Flow::kExchange;
+        }
         if (blockMode_) Raw("7");
         Marks().open = 1;
         SessionTraceEvent("eot", "", 0);
         return Flow::kFailure;
+    }
+    if (network_ && (netState_ == 3 || netState_ == -1)) {
+        NetworkHandshake(c);
+        // The host's repeat poll after our EOT is acknowledged at once.
+        if (netState_ == 2) return PollAnswer(c);
+        return Flow::kExchange;
+    }
+    if ((kind_ == 5 && netState_ == 1) || (network_ && netState_ != 1 && netState_ != 4)) {
+        if (network_ && (netState_ == 0 || netState_ == 5)) NetworkHandshake(c);
+        return PollAnswer(c);
     }
     if (blockMode_) {
         if (c == '|') {
@@ -1134,6 +1282,45 @@ Flow Session::HandleBlockState0(char c) {
     return Flow::kExchange;
 }
 
+void Session::NetworkHandshake(char c) {
+    if (c == netId_) {
+        netState_ = (kind_ != 5 && !requestSent_ && requestState_ != -1) ? 4 : 5;
+    } else if (c == static_cast<char>(netId_ | 16)) {
+        if (netState_ == 3) {
+            netState_ = 0;
+            blockState_ = 1;
+            text_.clear();
+        } else if (netState_ == -1) {
+            netState_ = 2;
+        } else {
+            netState_ = 0;
+        }
+    } else {
+        netState_ = 0;
+    }
+}
+
+Flow Session::PollAnswer(char c) {
+    const bool quiet = line_.type == 'C' || (c == kEot && netState_ == 1 && requestState_ == 1 &&
+                                             line_.type == 'N' && kind_ != 5);
+    if (!quiet) {
+        if (netState_ == 2) {
+            Send(Str(1, kAck));
+            netState_ = 3;
+        } else if (netState_ != 4 && (requestState_ != 0 || request_.empty() || kind_ == 5)) {
+            Send(Str(1, kEot));
+            if (collect_ != 0) netState_ = 5;
+        }
+    }
+    if (netState_ == 4) {
+        netState_ = 1;
+        sendCount_ = 0;
+        return SendRequest();
+    }
+    if (netState_ == 5 || kind_ == 5) return Flow::kEnd;
+    return Flow::kExchange;
+}
+
 Flow Session::SendRequest() {
     if (sendCount_ >= 4) {
         SessionTraceEvent("NAKs", "", 0);
@@ -1156,6 +1343,8 @@ Flow Session::SendRequest() {
     ReceiveTimerRestart();
     ++sendCount_;
     requestState_ = -1;
+    // A request that went out waits for the answer blocks whatever opened the exchange.
+    if (network_ && netState_ == 0) netState_ = 1;
     if (!request_.empty() && kind_ != 11) requestSent_ = true;
     if (kind_ == 7) {
         if (text_.size() >= 80 || !request_.empty()) {
@@ -1219,6 +1408,7 @@ Flow Session::BlockComplete() {
         return Flow::kFailure;
     }
     Send(Str(1, kNak));
+    if (network_) netState_ = 3;
     if (!collect_) received_.clear();
     return Flow::kExchange;
 }
@@ -1301,7 +1491,10 @@ Flow Session::AfterAcknowledge(const Str& block) {
         closing += kEtx;
         std::int32_t count = 25, lrc = 0;
         StrXorLrc(closing, count, lrc);
-        Send(Str(1, kStx) + closing + static_cast<char>(lrc));
+        closingBlock_ = Str(1, kStx) + closing + static_cast<char>(lrc);
+        closingFresh_ = true;
+        closingEtx_ = false;
+        Send(closingBlock_);
     }
     // End decision.
     if (trans_ == "SD" || (second_ == '0' && batch_ != 0)) {
@@ -1475,8 +1668,12 @@ void Session::HangUp() {
                 ModemEscape();
             }
         }
-        // Step 13: closing after the hang-up (the modem reset is not run on these lines).
-        if (marks.closed != -1) PortCloseLine();
+        // Step 13: the modem reset for a port this session opened, else closing.
+        if (!resetText_.empty() && marks.closed == 0) {
+            ModemReset();
+        } else if (marks.closed != -1) {
+            PortCloseLine();
+        }
     }
     marks.connected = false;
     marks.exchange = 0;
@@ -1484,6 +1681,87 @@ void Session::HangUp() {
     marks.carrierWasUp = false;
     m_.lineConnected = false;
     if (!redialRequest_) m_.lineIndex = 0;
+}
+
+Flow Session::QLineDialogue() {
+    // Operations from the script position: the operation letter follows the position, its
+    // operand runs (in pairs) up to a "9", and the next operation follows that "9".
+    const Str& d = line_.data;
+    const std::int32_t length = static_cast<std::int32_t>(d.size());
+    std::int32_t p = 1;
+    while (p + 1 <= length) {
+        const char op = d[static_cast<std::size_t>(p)];
+        std::int32_t q = p + 2;
+        while (q <= length && d[static_cast<std::size_t>(q - 1)] != '9') q += 2;
+        const Str operand = StrMid(d, p + 2, q - (p + 2));
+        if (op == '0' && !operand.empty()) {
+            for (;;) {
+                char c = 0;
+                const Rx rx = NextChar(c);
+                if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
+                if (rx != Rx::kChar) {
+                    SessionTraceEvent("timewait", "", 0);
+                    Marks().open = 1;
+                    return Flow::kFailure;
+                }
+                lastChar_ = static_cast<unsigned char>(c);
+                if (c == operand[0]) break;
+            }
+            ReceiveTimerRestart();
+        }
+        p = q;
+        if (op == '2') {
+            Str out;
+            for (std::size_t i = 0; i + 1 < operand.size(); i += 2) {
+                out += static_cast<char>(StrValInt("&H" + operand.substr(i, 2)) & 0xFF);
+            }
+            Raw(out);
+        } else if (op == '3' && !operand.empty()) {
+            Pause(static_cast<unsigned char>(operand[0]) * 18 / 100);
+        } else if (op == 'F') {
+            break;
+        }
+    }
+    ReceiveTimerRestart();
+    return Flow::kExchange;
+}
+
+void Session::ModemReset() {
+    auto& marks = Marks();
+    Pause(44);
+    closecom();
+    std::int32_t p = port_, mode = 0, baud = 9600;
+    Str parity = "N";
+    ComPortOpen(p, baud, parity, mode,
+                b_.PortSettings[static_cast<std::size_t>(std::clamp(port_, 0, 16))]);
+    marks.connected = false;
+    marks.carrierWasUp = false;
+    m_.lineConnected = false;
+    const bool wasAccepted = accepted_;
+    accepted_ = true;  // the keyboard is not looked at while the modem is reset
+    for (int sends = 0; sends < 4 && mode == 0; ++sends) {
+        Raw("AT\r");
+        Raw(resetText_ + "\r");
+        wait_ = 44;
+        ReceiveTimerRestart();
+        Str modemLine;
+        bool ok = false;
+        for (;;) {
+            char c = 0;
+            if (NextChar(c) != Rx::kChar) break;
+            if (static_cast<unsigned char>(c) >= 32) {
+                modemLine += c;
+            } else if (c == kCr && (modemLine == "OK" || modemLine == "0")) {
+                ok = true;
+                break;
+            } else {
+                modemLine.clear();
+            }
+        }
+        if (ok) break;
+    }
+    accepted_ = wasAccepted;
+    PortCloseLine();
 }
 
 void Session::ModemEscape() {

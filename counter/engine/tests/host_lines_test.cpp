@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "host/session.h"
+#include "host_test_support.h"
+
+namespace zov::testing {
+namespace {
+
+// A dialled session on COM1: the peer plays the modem until the dial is answered with a numeric
+// connect, then the host through the script.
+struct Lines : HostTest {
+    void Configure(const Str& connect, const Str& numbers, const Str& request, char host = 'A') {
+        auto& b = G().HostSessionBlock;
+        b.PortNumber = 1;
+        b.Kind = 0;
+        b.RequestText = request;
+        b.RequestLength = static_cast<std::int32_t>(request.size());
+        b.AnswerWait = 90;
+        b.HostCode = Str(1, host);
+        b.ParityText = "N";
+        b.LineBaudRates = {2400, 2400};
+        b.ModemCommand = "ATDT";
+        G().LineConnectTexts[0] = connect;
+        G().LineNumberTexts[0] = numbers;
+    }
+    void Run() {
+        std::int32_t pause = 0, resume = 0;
+        HostSessionRun(pause, resume);
+    }
+};
+
+std::function<void(Peer&)> DialThen(std::function<void(Peer&)> host) {
+    auto connected = std::make_shared<bool>(false);
+    return [connected, host](Peer& p) {
+        if (!*connected) {
+            if (!p.Got("ATDT") || !p.Got("\r")) return;
+            *connected = true;
+            p.Write("1\r");
+        }
+        host(p);
+    };
+}
+
+Str Block(const Str& text) {
+    char lrc = 3;
+    for (char c : text) lrc ^= c;
+    return "\x02" + text + "\x03" + Str(1, lrc);
+}
+
+TEST_F(Lines, NetworkLinePollsWithItsIdAndRepeatsABadBlockAfterTheRepeatPoll) {
+    int stage = 0;
+    Peer peer(DialThen([&](Peer& p) {
+        if (stage == 0 && p.Got(".\r")) {
+            p.Write("\r\nDATAPAC: 3020 0117\r");
+            ++stage;
+        }
+        if (stage == 1 && p.Got("41\r")) {
+            p.Write("A");  // the poll with the network id
+            ++stage;
+        }
+        if (stage == 2 && p.Got("REQ")) {
+            p.Write("\x02OK\x03" + Str(1, 'X'));  // bad check
+            ++stage;
+        }
+        if (stage == 3 && p.Got("\x15")) {
+            // The repeat poll (id with bit 4) starts the block without STX.
+            p.Write("QOK\x03" + Str(1, static_cast<char>(2 ^ 'O' ^ 'K')));
+            ++stage;
+        }
+    }));
+    Configure("N41", "555", "REQ");
+    Run();
+    EXPECT_EQ(stage, 4);
+    EXPECT_EQ(G().HostSessionBlock.RequestText, "OK");
+    EXPECT_NE(peer.received.find("REQ\x15\x06"), Str::npos);
+    EXPECT_NE(TraceText().find("Netid: 65"), Str::npos);
+}
+
+TEST_F(Lines, NetworkBannerWithoutTheNetworkNameFails) {
+    Peer peer(DialThen([](Peer& p) {
+        if (p.Got(".\r")) p.Write("\r\nWELCOME TO NOWHERE\r");
+    }));
+    Configure("N41", "555", "REQ");
+    Run();
+    EXPECT_EQ(peer.received.find("41\r"), Str::npos);
+    EXPECT_EQ(G().HostSessionBlock.Kind, 9);
+    EXPECT_GE(G().HostSessionBlock.ResultCode, 0);
+}
+
+TEST_F(Lines, FileServiceDialogueAnswersEachPromptThenTakesTheStart) {
+    int stage = 0;
+    Peer peer(DialThen([&](Peer& p) {
+        const char* prompts[] = {"Your name?", "Press return to continue?", "File:", "upload now."};
+        const char* answers[] = {"\r", "SHOP7\r", "\r", "C\r"};
+        if (stage < 4 && p.Got(answers[stage])) {
+            p.Write(prompts[stage]);
+            ++stage;
+        }
+        if (stage == 4) {
+            p.Write("C");
+            ++stage;
+        }
+        if (stage == 5 && p.Got("REQ")) {
+            p.Write(Block("OK"));
+            ++stage;
+        }
+    }));
+    Configure("YSHOP7", "555", "REQ");
+    Run();
+    EXPECT_EQ(stage, 6);
+    EXPECT_EQ(G().HostSessionBlock.RequestText, "OK");
+}
+
+struct TypeCase {
+    Str connect;
+    Str banner;
+    Str expected;  // what the terminal sends in answer, in order
+};
+
+TEST_F(Lines, PromptDialoguesOfLineTypes) {
+    const TypeCase cases[] = {
+        {"BPW", "abcd:", "A\bPW\r"},
+        {"IPW", "abcd:", "A\rPW\r\r"},
+        {"UPW", "xT", "\r\r\nCX\r"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.connect);
+        TearDown();
+        SetUp();
+        int stage = 0;
+        Peer peer(DialThen([&](Peer& p) {
+            if (stage == 0) {
+                p.Write(tc.banner);
+                ++stage;
+            }
+            if (stage == 1 && p.Got(tc.expected)) {
+                p.Write("\x05");
+                ++stage;
+            }
+            if (stage == 2 && p.Got("REQ")) {
+                p.Write(Block("OK"));
+                ++stage;
+            }
+        }));
+        Configure(tc.connect, "555", "REQ");
+        Run();
+        EXPECT_EQ(stage, 3);
+        EXPECT_EQ(G().HostSessionBlock.RequestText, "OK");
+    }
+}
+
+TEST_F(Lines, QLineOperationsExpectSendAndEnd) {
+    int stage = 0;
+    Peer peer(DialThen([&](Peer& p) {
+        if (stage == 0) {
+            p.Write("zX");
+            ++stage;
+        }
+        if (stage == 1 && p.Got("AB")) {
+            p.Write("\x05");
+            ++stage;
+        }
+        if (stage == 2 && p.Got("REQ")) {
+            p.Write(Block("OK"));
+            ++stage;
+        }
+    }));
+    // Lead-in, "0" expect "X", "2" send 41 42, "F" end.
+    Configure(
+        "Q-0X0924142"
+        "9F",
+        "1555", "REQ");
+    Run();
+    EXPECT_EQ(stage, 3);
+    EXPECT_EQ(G().HostSessionBlock.RequestText, "OK");
+}
+
+TEST_F(Lines, ModemResetAfterTheHangUp) {
+    int stage = 0;
+    Peer peer(DialThen([&](Peer& p) {
+        if (stage == 0) {
+            p.Write("\x05");
+            ++stage;
+        }
+        if (stage == 1 && p.Got("REQ")) {
+            p.Write(Block("OK"));
+            ++stage;
+        }
+        if (stage == 2 && p.Got("ATZ\r")) {
+            p.Write("OK\r");
+            ++stage;
+        }
+    }));
+    Configure("", "555", "REQ");
+    G().HostSessionBlock.ModemCommand = "ATDT|ATZ";
+    Run();
+    EXPECT_EQ(stage, 3);
+    EXPECT_EQ(G().HostSessionBlock.RequestText, "OK");
+    EXPECT_NE(peer.received.find("AT\rATZ\r"), Str::npos);
+    EXPECT_EQ(peer.received.find("ATZ\r", peer.received.find("ATZ\r") + 1), Str::npos);  // once
+    EXPECT_EQ(G().HostSessionBlock.PortOpen, 0);
+}
+
+}  // namespace
+}  // namespace zov::testing
