@@ -91,6 +91,7 @@ void Finish(const Str& answer);
 bool ReceiverReady(const Str& answer) {
     if (StrFindText(answer, "C") > 0 || AwaitReceiverStart()) return true;
     G().SessionLineState = 0;
+    G().HostSessionBlock.LineUp = 0;
     Finish(MsgText(5));
     return false;
 }
@@ -348,7 +349,7 @@ void Continue() {
     auto& g = G();
     auto& m = M();
     const Str answer = StrLeft(g.ExtensionValue3, std::max(0, g.ExtensionValue3Length));
-    if (HoldsMessage(answer, 5) || ExchangeFailed(answer) || g.SessionLineState == 0 ||
+    if (HoldsMessage(answer, 5) || ExchangeFailed(answer) || g.HostSessionBlock.LineUp == 0 ||
         ++m.steps > kMaxTransferSteps) {
         // Without control records the file is through once the closing header went out (upload)
         // or was acknowledged (download): a peer that then ends without a word is no failure.
@@ -359,6 +360,7 @@ void Continue() {
             return;
         }
         g.SessionLineState = 0;
+        g.HostSessionBlock.LineUp = 0;
         Str result = answer;
         if (result.empty()) result = MsgText(5);
         if (StrFindText(result, "~~") > 0) result = MsgText(105);

@@ -3,9 +3,9 @@
 // receives one, in YMODEM-style blocks, one host exchange per chain step. Every call prepares the
 // next text in SendText/OutgoingLength (session kind 8 in MessageKind) and puts "C X1" in front
 // of ProgramChain, so that the host-exchange step sends it and this step comes back with the
-// host's answer in ExtensionValue3/ExtensionValue3Length and the line state in
-// SessionLineState. When the transfer is over the step puts "CE" in front of ProgramChain and
-// leaves its answer in ExtensionValue3 and AnswerText.
+// host's answer in ExtensionValue3/ExtensionValue3Length and the session's line mark in
+// HostSessionBlock.LineUp. When the transfer is over the step puts "CE" in front of ProgramChain
+// and leaves its answer in ExtensionValue3 and AnswerText.
 //
 // ChainSubCode: "1" continues after an exchange, "R" starts a download (to SetBasePath + "RCV"),
 // "Y" the upload of the file named by record field 0 (record field 1 goes into StrStore3x2B

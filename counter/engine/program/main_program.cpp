@@ -5,6 +5,7 @@
 #include "config/set_file_load.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
+#include "host/file_transfer.h"
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
 #include "program/chain_step_a.h"
@@ -28,6 +29,7 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['1'] = &DispatchRequest;
         t['A'] = &ChainProgramA;
         t['C'] = &ComposeHostMessage;
+        t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;
     }();

@@ -42,7 +42,7 @@ struct Transfer : FilesTest {
         EXPECT_EQ(G().MessageKind, 8);
         G().ExtensionValue3 = answer;
         G().ExtensionValue3Length = StrLen(answer);
-        G().SessionLineState = lineUp;
+        G().HostSessionBlock.LineUp = lineUp;
         Step('1');
     }
     Str Sent() const { return StrLeft(G().SendText, G().OutgoingLength); }
@@ -216,8 +216,8 @@ TEST_F(Transfer, FailedExchangesEndTheTransfer) {
         Answer(c.answer, c.lineUp);
         EXPECT_TRUE(Finished()) << c.answer;
         EXPECT_EQ(G().AnswerText, c.expected);
-        EXPECT_EQ(G().SessionLineState, 0);
-        EXPECT_EQ(FileStream(1), nullptr);  // the local file is closed
+        EXPECT_EQ(G().HostSessionBlock.LineUp, 0);  // the line-up flag is cleared
+        EXPECT_EQ(FileStream(1), nullptr);          // the local file is closed
     }
 }
 

@@ -31,9 +31,9 @@ struct LrzszTransfer : HostTest {
     serial::PtyPair engineSide, programSide;
     pid_t child = -1;
     bool hungUp = false;
-    int heldNear = -1;
+    int heldNear = -1;  // keeps the program's terminal up after it ends, so no output is lost
     int idleAfterExit = 0;
-    std::string relayLog;  // keeps the program's terminal up after it ends, so no output is lost
+    std::string relayLog;  // byte counts moved each way, shown when a check fails
 
     void TearDown() override {
         if (child > 0) {
@@ -85,7 +85,7 @@ struct LrzszTransfer : HostTest {
             }
         }
         if (moved) return;
-        const std::string late = programSide.read_exact(1, 50);
+        const std::string late = programSide.read_exact(1, 10);
         if (!late.empty()) {
             engineSide.write(late);
             relayLog += "<" + std::to_string(late.size());
@@ -115,7 +115,10 @@ struct LrzszTransfer : HostTest {
         b.HostCode = "Z";
         b.ParityText = "N";
         b.LineBaudRates = {9600, 9600};
-        b.AnswerWait = 1820;  // generous: 100 seconds of the manual clock
+        // Generous: 10 seconds of the manual clock, which the relay moves on at about the real
+        // pace while the line is quiet. A receiver's "C" that the program missed is sent again
+        // after it.
+        b.AnswerWait = 182;
         g.LineConnectTexts[0] = "";
         g.LineNumberTexts[0] = "";
         serial::set_port_path(1, engineSide.device_path());
@@ -133,7 +136,6 @@ struct LrzszTransfer : HostTest {
             HostSessionRun(pause, resume);
             g.ExtensionValue3 = StrLeft(b.RequestText, b.RequestLength);
             g.ExtensionValue3Length = b.RequestLength;
-            g.SessionLineState = b.LineUp;
             g.ProgramChain.erase(0, 4);
             g.ChainSubCode = '1';
             SpecialFileTransfer();
