@@ -1784,7 +1784,9 @@ void Session::ReturnAnswer() {
     Str answer = collect_ != 0 ? StrMidFrom(collection_, 4) : answer_;
     const std::int32_t length = static_cast<std::int32_t>(answer.size());
     m_.lastAnswer = length < 256 ? answer : Str();
-    if (length >= 2 && !(fileTransfer_ && length >= 256)) {
+    // A transfer block is binary: turning its control bytes into "~" would break every short
+    // block's check, so only other answers are made safe for a record line.
+    if (length >= 2 && !fileTransfer_) {
         for (char& ch : answer) {
             const unsigned char u = static_cast<unsigned char>(ch);
             if (u < 28 || u >= 127 || ch == '"') ch = '~';

@@ -195,5 +195,21 @@ TEST_F(LrzszTransfer, FileSentBySbIsDownloaded) {
     EXPECT_TRUE(Read("VANDRELL.RCV") == content) << Read("VANDRELL.RCV").size();
 }
 
+TEST_F(LrzszTransfer, FileSentBySbIn128ByteBlocksIsDownloaded) {
+    // Short blocks carry control bytes that the session must hand over unchanged.
+    const std::string content = Pattern(1280);
+    const std::string sendDir = root + "snd";
+    std::filesystem::create_directories(sendDir);
+    { std::ofstream(sendDir + "/remote.dat", std::ios::binary) << content; }
+    Spawn({"/usr/bin/sb", "--ymodem", "remote.dat"}, sendDir);
+
+    G().BatchProcessorCode = 'D';
+    RunTransfer('R');
+    EXPECT_EQ(G().AnswerText, "OK") << relayLog << "\n" << TraceText();
+    const int status = ProgramExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(root + "lrzsz.log");
+    EXPECT_TRUE(Read("VANDRELL.RCV") == content) << Read("VANDRELL.RCV").size();
+}
+
 }  // namespace
 }  // namespace zov::testing
