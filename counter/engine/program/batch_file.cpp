@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "config/set_file_load.h"
+#include "entry/industry_addendum.h"
 #include "hostmsg/file_date_fields.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
@@ -47,8 +48,16 @@ struct IndustryValues {
     Str reference, startDate, endDate, dayCount, rate;
 };
 
-// STAND-IN until the industry addendum is built: no values.
-IndustryValues CollectIndustryValues() { return {}; }
+IndustryValues CollectIndustryValues() {
+    IndustryValues iv;
+    Str chargeLetter, indicator, cmeValue, cmwValue, taxAmount, addendum, cmpValue, name;
+    G().AddendumResponseFlag = -1;
+    BuildIndustryAddendum(iv.dayCount, iv.startDate, iv.endDate, chargeLetter, indicator,
+                          iv.reference, iv.rate, cmeValue, cmwValue, taxAmount, addendum, cmpValue,
+                          name);
+    G().AddendumResponseFlag = 0;
+    return iv;
+}
 
 // The first k of the list whose message occurs in text, else 1.
 std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<int, int>> list) {
