@@ -1,6 +1,8 @@
 #include "program/chain_step_a.h"
 
 #include "config/set_file_load.h"
+#include "dispatch/field_context.h"
+#include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
 
@@ -13,11 +15,13 @@ constexpr std::int32_t kKeptLength = 16;
 
 ChainProgramAServices Defaults() {
     ChainProgramAServices s;
-    s.heldRecordKeep = [](std::int32_t&, std::int32_t&, std::int32_t&) {};
+    s.heldRecordKeep = [](std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
+        SaveRestoreContext(flag, first, second);
+    };
     s.stationRequestExchange = [](std::int32_t&, std::int32_t& result) { result = 0; };
     s.hostTransaction = [](std::int32_t&, std::int32_t& result) { result = 0; };
     s.buildReceipt = [](Str&, Str&, Str&) {};
-    s.setFileWrite = [] {};
+    s.setFileWrite = [] { SaveSlotSettings(); };
     s.deviceSession = [](Str& text, std::int32_t& mode, std::int32_t& port) {
         CustomerDevice(mode, port, text);
     };
