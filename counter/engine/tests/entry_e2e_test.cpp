@@ -1,17 +1,11 @@
 // A sale from request to the completion step on a copy of the sample installation: keyed and
 // swiped card data must reach the record alike.
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "engine_fixture.h"
 #include "program/main_program.h"
-#include "runtime/numbered_files.h"
+#include "sample_installation.h"
 
 namespace zov::testing {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct Reached {
     int calls = 0;
@@ -29,33 +23,19 @@ void RecordCompletion() {
     g.AnswerText = "YREACHED";
 }
 
-struct EntryEndToEnd : EngineTest {
-    fs::path dir, previous;
+struct EntryEndToEnd : SampleInstallationTest {
     ChainProgram saved = nullptr;
     Reached reached;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zov-entry-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        dir = pattern;
-        for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            fs::copy_file(entry.path(), dir / entry.path().filename());
-        previous = fs::current_path();
-        fs::current_path(dir);
-        EngineTest::SetUp();
+        SampleInstallationTest::SetUp();
         g_reached = &reached;
         saved = SetChainProgram('2', &RecordCompletion);
     }
     void TearDown() override {
         SetChainProgram('2', saved);
         g_reached = nullptr;
-        for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) {
-            std::int32_t number = n;
-            FileClose(number);
-        }
-        EngineTest::TearDown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
+        SampleInstallationTest::TearDown();
     }
 
     // Runs the request and returns the account, expiry and amount fields of the record.

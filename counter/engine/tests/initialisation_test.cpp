@@ -1,12 +1,9 @@
 // "I1" and the first requests on a copy of the sample installation.
-#include <unistd.h>
-
 #include <filesystem>
 
-#include "engine_fixture.h"
 #include "program/field_values.h"
 #include "runtime/messages.h"
-#include "runtime/numbered_files.h"
+#include "sample_installation.h"
 #include "win32/last_error.h"
 
 namespace zov::testing {
@@ -16,29 +13,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string>* g_texts;
 
-struct SampleInstallation : EngineTest {
-    fs::path dir, previous;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zov-install-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        dir = pattern;
-        for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            fs::copy_file(entry.path(), dir / entry.path().filename());
-        // The engine's program directory is the caller's working directory at load.
-        previous = fs::current_path();
-        fs::current_path(dir);
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) {
-            std::int32_t number = n;
-            FileClose(number);
-        }
-        EngineTest::TearDown();
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+struct SampleInstallation : SampleInstallationTest {
     static Request Notified(const std::string& text, unsigned capacity = 64) {
         Request r(text, capacity);
         r.block.nNotifyMode = 0;
