@@ -5,12 +5,14 @@
 #include <string>
 
 #include "interface/request_entry.h"
+#include "runtime/engine_globals.h"
 #include "zovdll32.h"
 
 namespace {
 
 void BM_PortOverrideRequest(benchmark::State& state) {
     zov::LibraryAttach();
+    zov::G().EngineInitialized = 1;  // the port override itself, not an initialisation run
     std::string text = "\"W2\",\"COM3\"";
     for (auto _ : state) {
         ZQREQUEST r{};

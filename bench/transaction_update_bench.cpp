@@ -8,8 +8,10 @@
 #include <string>
 
 #include "config/transaction_update.h"
+#include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
+#include "zovdll32.h"
 
 namespace {
 
@@ -35,21 +37,28 @@ std::string DataFile(int records) {
     return name;
 }
 
+// An engine initialised on a copy of the sample installation, its data files named after base.
 void Engine(const std::string& base) {
-    zov::ResetEngineGlobals();
+    static const bool initialised = [] {
+        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
+            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(Folder());
+        // A library loaded afresh here: its program directory is this folder.
+        zov::ResetEngineGlobals();
+        while (zov::LibraryAttachCount() > 0) zov::LibraryDetach();
+        zov::LibraryAttach();
+        std::string text = "I1";
+        ZQREQUEST r{};
+        r.lpszRequestString = text.c_str();
+        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
+        r.nNotifyMode = 3;
+        return D32ZQProcess(&r) == 0;
+    }();
+    if (!initialised) std::abort();
     auto& g = zov::G();
-    g.PathSeparator = "/";
-    g.DataDirectory = Folder();
-    g.ProgramDirectory = Folder();
-    g.SetBaseName = "VANDRELL.";
-    g.WorkString = "WRK";
-    zov::MsgText(-zov::kMsgWorkFile);
     g.DataFileBase = base;
     g.DataFileLetters = "C";
-    g.CardTypeSlot = -1;
-    g.AccountFieldIndex = 0;
-    g.AmountFieldIndex = 2;
-    g.ExpiryFieldIndex = 1;
 }
 
 void BM_TransactionUpdate(benchmark::State& state) {
