@@ -82,7 +82,8 @@ void Close(std::int32_t& number) {
 // data file is then the old one.
 bool ReplaceDataFile(const Str& workPath, const Str& dataPath) {
     if (TransactionUpdateBeforeReplace) TransactionUpdateBeforeReplace();
-    if (workPath.empty() || dataPath.empty() || std::rename(workPath.c_str(), dataPath.c_str()) != 0)
+    if (workPath.empty() || dataPath.empty() ||
+        std::rename(workPath.c_str(), dataPath.c_str()) != 0)
         return false;
     const auto slash = dataPath.rfind('/');
     const Str directory = slash == Str::npos ? "." : dataPath.substr(0, slash + 1);
@@ -213,6 +214,17 @@ bool FieldsAgree(Update& u) {
 // The record's form has a field of that code: its index, else -1.
 std::int32_t RecordField(const char* code) { return CodeListIndex(code); }
 
+// The request's value of the first of the codes its own form has ("" when it has none): the
+// request's form may place the field elsewhere than the record's.
+Str RequestValue(const Update& u, const char* codes) {
+    EngineGlobals& g = G();
+    const Str recordList = g.FieldCodeList;
+    g.FieldCodeList = u.codeList;
+    const std::int32_t index = CodeListIndex(codes);
+    g.FieldCodeList = recordList;
+    return index >= 0 && index <= 20 ? u.request[static_cast<std::size_t>(index)] : Str();
+}
+
 void ChangeKind7(Update& u) {
     EngineGlobals& g = G();
     Str v = StrMidFrom(g.ExtensionValue4, 2), tail;
@@ -233,7 +245,7 @@ void ChangeKind7(Update& u) {
         if (u.amountIndex >= 0)
             v = StrSumInt(AmountToCents(u.request[static_cast<std::size_t>(u.amountIndex)]), v);
         const std::int32_t date = RecordField("cMaCMDcmDcmf");
-        if (date >= 0 && date <= 20) Field(date) = u.request[static_cast<std::size_t>(date)];
+        if (date >= 0 && date <= 20) Field(date) = RequestValue(u, "cMaCMDcmDcmf");
     }
     v += tail;
     u.newExt4 = "C" + v;
@@ -243,14 +255,14 @@ void ChangeKind7(Update& u) {
         if (cme >= 0 && cme <= 20) {
             // The amount is added to the first item; the amounts after it are the record's
             // history and stay.
-            const Str added = AmountToCents(u.request[static_cast<std::size_t>(cme)]);
+            const Str added = AmountToCents(RequestValue(u, "CME"));
             const auto cut = v.find('~');
             const Str first = cut == Str::npos ? v : v.substr(0, cut);
             v = StrSumInt(first, added) + (cut == Str::npos ? Str() : v.substr(cut));
             Field(cme) = AmountDisplay(StrSumInt(AmountToCents(Field(cme)), added));
             const std::int32_t letters = RecordField("Cme");
             if (letters >= 0 && letters <= 20) {
-                const Str& extra = u.request[static_cast<std::size_t>(letters)];
+                const Str extra = RequestValue(u, "Cme");
                 for (char ch : extra)
                     if (Field(letters).find(ch) == Str::npos) Field(letters) += ch;
             }
@@ -447,9 +459,9 @@ void ReadFile(Update& u, const Str& dataName) {
     const bool written = u.workNo != 0 && FinishWorkFile(u.workNo);
     const Str& pl = g.ProcessorLetter;
     const bool apply =
-        u.found && (u.edit || ((!(pl == "O" || pl == "o" || pl.empty()) ||
-                                g.CurrentProcessorCode != 'D') &&
-                               !In(u.kind, {5, 8, 7}) && u.result != 0 && !u.takeResponse));
+        u.found &&
+        (u.edit || ((!(pl == "O" || pl == "o" || pl.empty()) || g.CurrentProcessorCode != 'D') &&
+                    !In(u.kind, {5, 8, 7}) && u.result != 0 && !u.takeResponse));
     if (!apply) return;
     // Without its records (a write failed, or the no-write switch kept them out) the work file
     // must not take the data file's place.
@@ -488,7 +500,10 @@ void TransactionFileUpdate(std::int32_t& result, const Str& code) {
     u.takeResponse = (g.ProcessorLetter1 == 'M' || g.ProcessorLetter1 == 'C') && code == "CT" &&
                      g.HostModeFlag != 0;
     u.d2 = code == "D2";
-    u.p = g.FormKindG != 0 ? 6 : (u.inbound || u.d2) ? 12 : g.CardTypeSlot >= 0 ? g.CardTypeSlot : 0;
+    u.p = g.FormKindG != 0      ? 6
+          : (u.inbound || u.d2) ? 12
+          : g.CardTypeSlot >= 0 ? g.CardTypeSlot
+                                : 0;
     u.s = g.OptionsField1Mode;
     if (g.AmountFieldIndex == -1)
         u.e = 5;
@@ -514,9 +529,9 @@ void TransactionFileUpdate(std::int32_t& result, const Str& code) {
         if (u.d2) {
             letter = letterAt(6);
             u.s = 3;
-            u.e = g.ProcessorLetter2 == 'Q'        ? u.fieldTotal - 1
-                  : u.responseIndex != -1 ? u.responseIndex + 1
-                                          : u.e + 2;
+            u.e = g.ProcessorLetter2 == 'Q' ? u.fieldTotal - 1
+                  : u.responseIndex != -1   ? u.responseIndex + 1
+                                            : u.e + 2;
         } else if (u.inbound) {
             name = g.InboundFileName;
             u.s = 2;

@@ -1,6 +1,10 @@
 // The industry values of a transaction and the addendum laid out for the merchant's industry.
 #include "entry/industry_addendum.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "dispatch_test_support.h"
 
 namespace zov::testing {
@@ -65,6 +69,100 @@ TEST_F(IndustryAddendumTest, LodgingLayoutHoldsDatesRateNightsAndCharge) {
     Build();
     EXPECT_EQ(" ", charge);
     EXPECT_EQ('0', addendum[75]);
+}
+
+// The text of length n with each value written from its 1-based position.
+std::string Laid(std::size_t n, const std::vector<std::pair<std::size_t, std::string>>& parts) {
+    std::string text(n, ' ');
+    for (const auto& [position, value] : parts) text.replace(position - 1, value.size(), value);
+    return text;
+}
+
+TEST_F(IndustryAddendumTest, MailOrderAutoRentalAndFoodLayouts) {
+    enum Industry { kMail, kAuto, kFood };
+    const std::string name20 = "SMITH" + std::string(15, ' ');
+    struct Case {
+        const char* title;
+        Industry industry;
+        const char* letter;
+        std::string addendum;
+    } cases[] = {
+        {"mail order", kMail, "V",
+         Laid(33, {{1, "1"}, {2, "6175550100"}, {12, "7788"}, {28, "20000Y"}})},
+        {"mail order, processor 4", kMail, "4",
+         "36" + Laid(33, {{1, "1"}, {2, "6175550100"}, {12, "7788"}, {28, "20000Y"}})},
+        {"mail order, processor u", kMail, "u", "0000077881"},
+        {"auto rental", kAuto, "V",
+         Laid(106, {{1, "00001234"},
+                    {9, "00007788"},
+                    {17, "airport"},
+                    {35, "ma"},
+                    {37, "122826"},
+                    {43, "000930"},
+                    {49, "downtown"},
+                    {67, "ny"},
+                    {69, "123026"},
+                    {75, "001000"},
+                    {81, "SMITH"},
+                    {101, "000000"}})},
+        // MID(17, 20), MID(43, 4), MID(49, 20), MID(75, 4), MID(1, 8), 9 blanks, MID(81, 20),
+        // 12 blanks, MMDD twice, the days, MID(101, 6), a blank; the reference at 82; "CN" in
+        // slot 0 puts "1" at 101.
+        {"auto rental, processor 4", kAuto, "4",
+         Laid(116, {{1, "35"},
+                    {3, "airport"},
+                    {21, "ma"},
+                    {23, "0009"},
+                    {27, "downtown"},
+                    {45, "ny"},
+                    {47, "0010"},
+                    {51, "00001234"},
+                    {68, "SMITH"},
+                    {82, "7788"},
+                    {100, "1128"},
+                    {104, "1230"},
+                    {108, "03"},
+                    {110, "000000"}})},
+        {"auto rental, processor Y", kAuto, "Y",
+         Laid(96, {{1, "7788"},
+                   {10, "0001234"},
+                   {17, "airport"},
+                   {35, "ma122826"},
+                   {43, "0009"},
+                   {47, "downtown"},
+                   {65, "ny123026"},
+                   {73, "0010"},
+                   {77, "SMITH"}})},
+        {"auto rental, processor g", kAuto, "g", "hSMITHiAIRPORTjMA"},
+        {"food or bar", kFood, "V",
+         "0000420200001234"
+         "00000123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto& g = G();
+        g.FieldCodeList = "ACT|INV|Zip|cMA|cMa|CME|CMN|CMd|CMe|CMg|CMh|cme|cmg|";
+        const char* values[] = {"123",      "7788",  "02139",   "12-28-2026", "12-30-2026",
+                                "12.34",    "Smith", "airport", "ma",         "0930",
+                                "downtown", "ny",    "1000"};
+        for (std::size_t i = 0; i < std::size(values); ++i) g.FieldValueArray[i] = values[i];
+        g.FormatSettings[4] = " 1 (617) 555-0100";
+        g.ThirdAmountFieldIndex = 5;
+        g.CardTypeSlot = 0;
+        g.WorkString = "CN";
+        g.ProcessorLetter = c.letter;
+        g.IndustryMailOrder = c.industry == kMail;
+        g.IndustryAutoRental = c.industry == kAuto;
+        g.IndustryFoodOrBar = c.industry == kFood;
+        Build();
+        EXPECT_EQ(c.addendum, addendum);
+        EXPECT_EQ(c.industry == kAuto ? "A" : "R", indicator);
+        EXPECT_EQ(c.industry == kAuto ? "03" : "02", day) << "a later return time adds a day";
+        EXPECT_EQ("7788", reference);
+        EXPECT_EQ("122826", start);
+        EXPECT_EQ("123026", end);
+        EXPECT_EQ("SMITH", name);
+    }
 }
 
 }  // namespace

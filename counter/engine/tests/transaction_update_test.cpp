@@ -186,5 +186,141 @@ TEST_F(TransactionUpdateTest, AMissingDataFileMatchesNothing) {
     EXPECT_FALSE(Exists("data/VANC.000"));
 }
 
+// Requests and stored records on forms of their own: kind 7 follow-ups ("CG", "CI") of a stored
+// "C4", field and signature updates, the inbound file and the "D2" file.
+struct StoredChangeTest : TransactionUpdateTest {
+    void SetUp() override {
+        TransactionUpdateTest::SetUp();
+        auto& g = G();
+        SetMessage(321, "D1 D2 Bd");
+        SetMessage(327, "CG CI");
+        g.CardTypeFileName = ZOV_ENGINE_TESTDATA_DIR "/stored-b/forms.def";
+        std::int32_t mode = kFormLoadDefinitions;
+        EntryFormRun(mode);
+        // The request forms put the extra amount in another place than the stored "C4" does.
+        Menus({{"Credit|C|", "Sale|aSC4 SALE,ACT EXP AMT CME Cme |",
+                "Gratuity|aSCG GRATUITY,ACT EXP AMT INV CME Cme |",
+                "Increment|aSCI INCREMENT,ACT EXP AMT INV CME Cme |",
+                "Sale|aSC1 SALE,ACT EXP AMT INV ZIP |", "Update|aSTU UPDATE,ACT EXP AMT INV ZIP |",
+                "Sign|aSTS SIGN,ACT EXP AMT |", "Debit|aSD1 DEBIT,ACT EXP AMT INV REF ZIP |",
+                "Find|aSD2 FIND,ACT EXP AMT INV REF ZIP |",
+                "Inbound|aSBd INBOUND,ACT EXP AMT INV |"}},
+              {{"C4", 0, 1},
+               {"CG", 0, 2},
+               {"CI", 0, 3},
+               {"C1", 0, 4},
+               {"TU", 0, 5},
+               {"TS", 0, 6},
+               {"D1", 0, 7},
+               {"D2", 0, 8},
+               {"Bd", 0, 9}});
+    }
+    // The request line (code first) in the current record with its form in force.
+    static void Ask(const std::vector<std::string>& items) {
+        LibraryRequest(Quoted(items).substr(0, Quoted(items).size() - 1));
+        std::int32_t mode = kFormByCode;
+        EntryFormRun(mode);
+        G().CardTypeSlot = -1;
+    }
+    // A data file of records given as main line items (code first) and their mark and amounts.
+    static std::string Records(
+        const std::vector<std::pair<std::vector<std::string>, std::string>>& rs,
+        const std::string& signature = "") {
+        std::string text = "\"12-26-2026\"\n";
+        for (auto [main, mark] : rs) {
+            main.resize(22);
+            text += Quoted(main);
+            text += Quoted({"12-26-2026", "10:00:00", "APPROVED 123456", mark, signature, ""});
+        }
+        return text;
+    }
+};
+
+TEST_F(StoredChangeTest, FollowUpsAddToTheFirstAmountAndKeepTheAmountHistory) {
+    const std::string stored =
+        Records({{{"C4", "4111111111111111", "1299", "5.00", "1.00", "AB"}, "C500~100~200"}});
+    struct Case {
+        const char* code;
+        std::string requestExt4, recordExt4;
+    } cases[] = {
+        // "CG": only the extra amount (2.50) goes into the first item.
+        {"CG", "C500~100~200", "\"C750~100~200\""},
+        // "CI": the increment (1.00) first, then the extra amount.
+        {"CI", "C600~100~200", "\"C850~100~200\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Write("data/VANC.000", stored);
+        Ask({c.code, "4111111111111111", "1299", "1.00", "77", "2.50", "BX"});
+        EXPECT_EQ(-1, Update(-1, c.code));
+        EXPECT_EQ(c.requestExt4, G().ExtensionValue4) << "the request's new amounts";
+        EXPECT_EQ(stored, Read("data/VANC.000")) << "a kind 7 request leaves the data file";
+        const std::string work = Read("data/VANDRELL.WRK");
+        EXPECT_NE(std::string::npos, work.find(c.recordExt4)) << work;
+        EXPECT_NE(std::string::npos, work.find("\"3.50\",\"ABX\"")) << "stored extra amount and "
+                                                                       "codes grow: "
+                                                                    << work;
+    }
+}
+
+TEST_F(StoredChangeTest, TuCopiesTheFieldsAfterTheAmountIntoTheStoredRecord) {
+    Write("data/VANC.000",
+          Records({{{"C1", "4111111111111111", "1299", "1.00", "INV1", "11111"}, "A"},
+                   {{"C1", "4222222222222", "1299", "2.00", "INV2", "22222"}, "A"}}));
+    Ask({"TU", "4222222222222", "1299", "2.00", "INV9", "99999"});
+    EXPECT_EQ(-1, Update(-1, "TU"));
+    const std::string after = Read("data/VANC.000");
+    EXPECT_NE(std::string::npos, after.find("\"2.00\",\"INV9\",\"99999\"")) << after;
+    EXPECT_NE(std::string::npos, after.find("\"1.00\",\"INV1\",\"11111\"")) << after;
+    EXPECT_EQ("TU", G().WorkString);
+    EXPECT_EQ("INV9", G().FieldValueArray[3]);
+}
+
+TEST_F(StoredChangeTest, TsMovesTheRequestSignatureIntoTheStoredRecord) {
+    Write("data/VANC.000", Records({{{"C1", "4111111111111111", "1299", "1.00"}, "A"}}));
+    Ask({"TS", "4111111111111111", "1299", "1.00"});
+    G().ExtensionValue5 = "SIGDATA";
+    EXPECT_EQ(-1, Update(-1, "TS"));
+    EXPECT_NE(std::string::npos, Read("data/VANC.000").find("\"A\",\"SIGDATA\""))
+        << Read("data/VANC.000");
+    EXPECT_EQ("", G().ExtensionValue5) << "the signature went to the record";
+}
+
+TEST_F(StoredChangeTest, BdPassesOverTheSkipCountOfInboundRecords) {
+    auto& g = G();
+    g.InboundFileName = root + "data/INBOUND.TXT";
+    const std::string inbound = Quoted({"C1", "4111111111111111", "1299", "1.00", "INV1"}) +
+                                Quoted({"C1", "4222222222222", "0199", "1.00", "INV1"}) +
+                                Quoted({"C1", "4333333333333", "0299", "1.00", "INV1"}) +
+                                Quoted({"C1", "4444444444444", "0399", "2.00", "INV1"});
+    Write("data/INBOUND.TXT", inbound);
+    for (std::int32_t skip : {0, 2}) {
+        Ask({"Bd", "", "", "1.00", "INV1"});
+        EXPECT_EQ(-1, Update(skip, "Bd")) << skip;
+    }
+    Ask({"Bd", "", "", "1.00", "INV1"});
+    EXPECT_EQ(0, Update(3, "Bd")) << "only the fourth record is compared, and it differs";
+    EXPECT_EQ(inbound, Read("data/INBOUND.TXT")) << "a look-up";
+    EXPECT_FALSE(Exists("data/VANDRELL.WRK"));
+}
+
+TEST_F(StoredChangeTest, D2SearchesTheDebitFileFromTheThirdField) {
+    auto& g = G();
+    g.DataFileLetters = "CD   X";
+    Write("data/VANC.000",
+          Records({{{"D1", "4111111111111111", "1299", "1.00", "INV1", "REF1", "11111"}, "A"}}));
+    Write("data/VANX.000",
+          Records({{{"C1", "4111111111111111", "1299", "1.00", "INV1", "REF1", "00000"}, "A"},
+                   {{"D1", "4999999999999999", "0101", "9.00", "INV1", "REF1", "11111"}, "A"}}));
+    Ask({"D2", "4111111111111111", "1299", "1.00", "INV1", "REF1", "55555"});
+    EXPECT_EQ(-1, Update(-1, "D2"));
+    const std::string after = Read("data/VANX.000");
+    EXPECT_NE(std::string::npos, after.find("\"4999999999999999\",\"0101\",\"9.00\",\"INV1\","
+                                            "\"REF1\",\"55555\""))
+        << "account, expiry and amount are not compared; fields from 4 on are taken: " << after;
+    EXPECT_NE(std::string::npos, after.find("\"00000\"")) << "only debit records are candidates";
+    EXPECT_NE(std::string::npos, Read("data/VANC.000").find("\"11111\"")) << "file C not searched";
+}
+
 }  // namespace
 }  // namespace zov::testing
