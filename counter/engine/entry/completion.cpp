@@ -40,6 +40,8 @@ void RequestFilePath(std::int32_t& result, TransactionEntryArgs& a) {
         if (g.CardTypeName.empty() && g.RequestMode < 2 && pending == 0)
             pending = kMsgCardNotAccepted;
     }
+    // Track data kept in the expiry field marks the request as swiped for the steps after it.
+    if (pending == 0) SplitExpiryTrack(a.swipedData, a.track1Text, a.track2Text);
     // The request-file commands ("ET", "EE", "TU", "TS") belong to the stored-transaction file,
     // which answers through the transaction-file routine of the configuration area.
     if (pending == 0) {

@@ -9,6 +9,7 @@
 #include "entry/entry_form.h"
 #include "entry/entry_screen.h"
 #include "entry/screen_frame.h"
+#include "hostmsg/table_lookup.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/field_values.h"
@@ -31,6 +32,29 @@ bool ProcessorIn(const char* letters) {
 }
 
 Str CodeOf(std::int32_t i) { return G().FieldCodes[i][0]; }
+
+// Marks field i to be skipped; the form then starts at the field after it.
+void MarkSkipped(std::int32_t i) {
+    EngineGlobals& g = G();
+    if (i < 0 || i > 20) return;
+    g.FieldCodes[i][1] = "@";
+    if (g.FirstEntryField == i) ++g.FirstEntryField;
+}
+
+// The table lookup of field i's default: an empty default takes the table's first key. A field
+// whose table offers no other cached entry needs no entry, nor does the field that received the
+// value looked up.
+void LookupDefault(std::int32_t i, const Str& code, Str& value) {
+    EngineGlobals& g = G();
+    const std::int32_t field = g.CurrentField;
+    g.CurrentField = i;
+    std::int32_t row = 0, codePosition = 0, endPosition = 0, valuePosition = 0, notFound = 0;
+    TableLookupField(row, codePosition, value, endPosition, valuePosition, notFound);
+    g.CurrentField = field;
+    if (codePosition == 0 || notFound != 0) return;
+    if (endPosition > 0 && StrMid(g.TableLookupCache, endPosition + 1, 3) != code) MarkSkipped(i);
+    if (valuePosition != 0) MarkSkipped(i + 1);
+}
 
 // The index of the first of the codes in the form's code list, -1 when none is there.
 std::int32_t FormCodeIndex(const char* codes) { return CodeListIndex(codes); }
@@ -137,7 +161,7 @@ Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
             value = StrLeft(TimeToKey(now), g.FieldMaxLengths[i]);
         }
     } else if (code == "RPS") {
-        // The set-file value kept for it is not kept in this build.
+        value = g.OptionsField0Text;
     } else if (code == "SUM") {
         value = "D";
     } else if (code == "CMQ") {
@@ -151,6 +175,8 @@ Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
     } else if (code == "VTT" || code == "VAT") {
         g.VatFieldIndex = i;
         if (i > 0 && g.FieldCodes[i - 1][1] == "@") g.FieldCodes[i][1] = "@";
+    } else {
+        LookupDefault(i, code, value);
     }
     return value;
 }
