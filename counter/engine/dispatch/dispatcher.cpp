@@ -1,7 +1,9 @@
 #include "dispatch/dispatcher.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "config/account_check.h"
 #include "config/set_file_load.h"
 #include "dispatch/answer_handoff.h"
 #include "dispatch/field_context.h"
@@ -37,6 +39,8 @@ enum class Step {
     FieldLoop,
     AfterFields,
     BeforeCompletion,
+    Held,
+    Gather,
     Completion,
     Reject,
     Refuse,
@@ -90,15 +94,34 @@ void MenuCode(EngineGlobals& g) {
     g.WorkString = StrMid(text, 3, 2);
 }
 
-// Sums the amount fields in whole cents and shows the total line.
-void AmountTotalLine(EngineGlobals& g) {
+// Sums the amount fields in whole cents and shows the total line: message 30, "=", the amount
+// prefix and the sum, right-justified in 38 columns, with a debit's extra amount over its start.
+Str AmountTotalLine(EngineGlobals& g) {
     Str sum = "0";
     for (std::int32_t i = 0; i < g.FormFieldTotal && i < 21; ++i)
         if (g.FieldTypes[i] == 5) sum = StrSumInt(sum, AmountToCents(g.FieldValueArray[i]));
+    Str extra = "0";
+    const std::int32_t x = g.SecondAmountFieldIndex;
+    if (g.FormKindD != 0 && g.WorkString != "DB" && x >= 0 && x < 21) {
+        extra = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(x)]);
+        if (extra.empty()) extra = "0";
+        sum = StrSumInt(sum, extra);
+    }
     const Str shown = AmountDisplay(sum);
     if (g.FormKindD != 0 && g.FormFieldTotal >= 0 && g.FormFieldTotal < 27)
         g.FieldValueArray[g.FormFieldTotal] = shown;
+    Str line = StrRight(Str(38, ' ') + MsgText(kMsgTotalWord) + "=" + g.AmountPrefixText + shown,
+                       38);
+    if (StrCompareNum(extra, "0") != 0) {
+        const Str head = "(" + MsgText(kMsgExtraWord) + "=" + AmountDisplay(extra) + ")";
+        line.replace(0, std::min<std::size_t>(20, head.size()), head, 0, 20);
+    }
+    // The prompt line shows the cardholder name's place; the name itself stays.
+    const Str name = g.CardholderName;
+    g.CardholderName = line;
     ShowPromptLine();
+    g.CardholderName = name;
+    return line;
 }
 
 }  // namespace
@@ -120,6 +143,56 @@ Str SwapExpiryPairs(const Str& value) {
     return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
 }
 
+void FleetPromptLetters(Str& prompt, Str& letters, Str& extra, const Str& track) {
+    const EngineGlobals& g = G();
+    const Str& type = g.CardTypeCode;
+    const std::int32_t c = g.AccountFieldIndex;
+    const Str card = c >= 0 && c < 21 ? g.FieldValueArray[static_cast<std::size_t>(c)] : Str();
+    auto digit = [](const Str& text, std::int32_t at) {
+        const Str ch = StrMid(text, at, 1);
+        return !ch.empty() && ch[0] >= '0' && ch[0] <= '9' ? ch[0] - '0' : 0;
+    };
+    std::int32_t bits = 0, second = 0;
+    letters.clear();
+    if (type == "TE" || type == "VO") {
+        if (track.empty()) {
+            bits = 3;
+        } else {
+            const std::int32_t at = type == "VO" ? 25 : 30;
+            bits = digit(track, at);
+            second = digit(track, at + 1);
+        }
+    } else if (type == "PH" || type == "AP") {
+        bits = 3;
+    } else if (type == "FL") {
+        bits = digit(card, 8) + (StrMid(card, 9, 1) == "2" ? 2 : 0);
+    } else if (type == "QU" || type == "WE") {
+        bits = StrMid(card, StrLen(card) == 19 ? 12 : 6, 1) == "1" ? 0 : 3;
+        if (!track.empty() && StrMid(track, 27, 1) == "0") second = 1;
+    }
+    const Str plus = (type == "QU" || type == "WE") && track.empty() ? "+" : "";
+    const bool groups = g.DevicePromptFlag == 0;
+    if ((bits & 1) == 0) {
+        prompt = "*";
+        if (groups) {
+            extra = "*" + plus;
+            letters.clear();
+        }
+    } else if (groups) {
+        letters = "*" + plus;
+    }
+    if ((bits & 2) == 0) {
+        prompt += "@";
+        extra += "@";
+    } else if (groups) {
+        letters += "@";
+    }
+    if (second != 0)
+        extra += "X";
+    else
+        letters += "X";
+}
+
 void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra,
                        Str& text) {
     EngineGlobals& g = G();
@@ -129,14 +202,14 @@ void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str
     const bool lodgingOrRental = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0;
     if (g.FormKindE != 0 || g.FormKindD != 0) {
         letters += "Y";
-    } else if (!(g.CardTypeCode == "VI" && lodgingOrRental) && EntryModeIs(g, "dE") &&
-               g.PurchaseCardMode != 0) {
+    } else if (g.CardTypeCode == "VI" && lodgingOrRental) {
+        if (g.SetFileHOption != 0) letters = "H";
+    } else if (EntryModeIs(g, "dE") && g.PurchaseCardMode != 0) {
         letters = "D";
+    } else if (g.AccountFieldIndex != -1 && index >= g.AccountFieldIndex &&
+               g.ProcessorLetter1 == 'Q' && g.FormKindC != 0) {
+        FleetPromptLetters(prompt, letters, extra, text);
     }
-    // A "VI" card of a lodging or rental merchant keeps "X" while the set file's "H" option is
-    // not read; the fleet letters of processor "Q" belong to its special-fields routine.
-    (void)index;
-    (void)text;
 }
 
 void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
@@ -260,6 +333,8 @@ void DispatchRequest() {
                 if (g.HoldRecordsOption != 0 && s.scratchCreated == 0) {
                     CreateEmptyFile(MsgText(kMsgScratchFile));
                     s.scratchCreated = -1;
+                    s.heldCount = 0;
+                    s.heldLimit = 0;
                 }
                 const std::int32_t connect = g.SessionOption;
                 if ((connect <= 0 || connect == 3) && g.ExchangeKind != 9 && g.SwitchGPos != 2 &&
@@ -349,6 +424,7 @@ void DispatchRequest() {
 
             case Step::SetUp: {
                 std::int32_t result = 0;
+                s.scratchCreated = 0;  // the next top of a transaction starts a new scratch file
                 s.setUp.selectionText = s.selectionText;
                 TransactionEntryStep(result, s.setUp);
                 switch (result) {
@@ -361,12 +437,16 @@ void DispatchRequest() {
                     case 3:
                         step = Step::BeforeCompletion;
                         break;
-                    case 4:
                     case 5:
+                        step = Step::Gather;
+                        break;
                     case 6:
+                        step = Step::Held;
+                        break;
+                    case 4:
                     case 7:
                     case 8:
-                        // The file-run and held-transaction steps end the run in this build.
+                        // The file-run steps end the run in this build.
                         step = Step::EndOfRun;
                         break;
                     default:
@@ -457,7 +537,7 @@ void DispatchRequest() {
                         step = Step::EndOfRequest;
                         break;
                     case 6:
-                        step = Step::EndOfRun;
+                        step = Step::Held;
                         break;
                     case 7:
                         if (g.ProgramChain.rfind("m ", 0) != 0) Queue(g, "P ");
@@ -489,7 +569,7 @@ void DispatchRequest() {
             case Step::AfterFields: {
                 if ((g.IndustryGasKind != 0 || g.FormKindD != 0) && g.FormKind >= 1 &&
                     g.FormKind != 6)
-                    AmountTotalLine(g);
+                    s.totalLine = AmountTotalLine(g);
                 if (s.fileRun != 0) {
                     const Str confirm = FieldByCode("CMy", s.referenceText);
                     if ((InList(g.WorkString, "BC FR FT GS IC RE SB SD SO UU") &&
@@ -505,7 +585,8 @@ void DispatchRequest() {
 
             case Step::BeforeCompletion: {
                 if (s.fileRun != 0) {
-                    step = Step::EndOfRun;
+                    // The run's write-back and review steps are not built: the run ends there.
+                    step = g.CardRangeFlag == 1 ? Step::Held : Step::EndOfRun;
                     break;
                 }
                 const Str& code = g.WorkString;
@@ -523,8 +604,78 @@ void DispatchRequest() {
                     std::int32_t result = -1;
                     TransactionFileUpdate(result, code);
                 }
-                // The held-transaction step is not part of this build: held codes go on.
-                step = Step::Completion;
+                step = g.SecondApprovalFlag == 0 &&
+                               (StartsWithAny(code, "P") || g.CardRangeFlag == 1) && code != "C6"
+                           ? Step::Held
+                           : Step::Completion;
+                break;
+            }
+
+            case Step::Held: {
+                std::int32_t answer = -1;
+                if (s.heldCount >= s.heldLimit) {
+                    if (s.heldCount < 99 && g.CardRangeFlag == 1) {
+                        AskYesNo(kMsgHoldMore, 0, answer);
+                        if (s.fileRun == 0 && answer == -2) {
+                            step = Step::EndOfRun;
+                            break;
+                        }
+                    } else {
+                        answer = 0;
+                    }
+                }
+                if (answer != -1) {
+                    step = Step::Gather;
+                    break;
+                }
+                std::int32_t unused = 0;
+                AppendToScratchFile(s.scratchSkip, unused);
+                for (Str& field : g.FieldValueArray) field.clear();
+                if (!StartsWithAny(g.WorkString, "P")) {
+                    const std::int32_t slot = g.CardTypeSlot;
+                    g.WorkString = "P" + Str(1, static_cast<char>('0' + slot));
+                    std::int32_t mode = kFormByCodeDrawn;
+                    EntryFormRun(mode);
+                    g.CardTypeSlot = slot;
+                }
+                // Reading the next record belongs to a data-file run; outside one the run's
+                // file is closed and the set-up takes the next transaction as it comes.
+                ++s.heldCount;
+                step = Step::SetUp;
+                break;
+            }
+
+            case Step::Gather: {
+                if (g.CardRangeFlag == 1) {
+                    if (s.heldLimit > 0 || s.heldCount > 0) {
+                        std::int32_t unused = 0;
+                        AppendToScratchFile(s.scratchSkip, unused);
+                        Str name = MsgText(kMsgScratchFile);
+                        std::int32_t mode = kOpenRead, number = 0, status = 0;
+                        FileOpen(name, mode, number, status);
+                        if (status == 0) {
+                            std::int32_t readMode = 0;
+                            ReadRecord(number, readMode);
+                            FileClose(number);
+                        }
+                        std::int32_t formMode = kFormByCodeDrawn;
+                        EntryFormRun(formMode);
+                        const std::int32_t c = g.AccountFieldIndex;
+                        if (c >= 0 && c < 21) {
+                            Str account = g.FieldValueArray[static_cast<std::size_t>(c)];
+                            AccountNumberCheck(account);
+                        }
+                        g.TxnCodeNumber = s.savedCodeNumber;
+                        for (g.CurrentField = 0;
+                             g.CurrentField < g.FormFieldTotal - 1 && g.CurrentField < 21;
+                             ++g.CurrentField)
+                            SetRecordField(0, g.CurrentField, g.FieldValueArray[g.CurrentField]);
+                    }
+                    const std::int32_t last = g.FormFieldTotal - 1;
+                    if (last >= 0 && last < 27) g.FieldValueArray[last] = StrFromInt(s.heldCount);
+                }
+                // The run's review step is not built: a data-file run ends here.
+                step = s.fileRun != 0 ? Step::EndOfRun : Step::Completion;
                 break;
             }
 
@@ -598,8 +749,9 @@ void DispatchRequest() {
                 {
                     const std::int32_t approval = CodeListIndex("Apv");
                     const bool referral = StrFind(g.ExtensionValue3, MsgText(kMsgReferral)) > 0;
+                    const bool field17No = g.MerchantField17Flag == 0;
                     if ((EntryModeIs(g, "OBXYCT") && (approval == -1 || !referral)) ||
-                        g.FieldCount < 2) {
+                        (g.PurchaseCardMode != 0 && field17No) || g.FieldCount < 2) {
                         CardTypeLines(Str());
                         step = g.FieldCount >= 2 ? Step::B : Step::EndOfRun;
                         break;
@@ -610,7 +762,7 @@ void DispatchRequest() {
                         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
                         if (!s.savedCode.empty()) g.WorkString = s.savedCode;
                     } else if ((g.FormKind == 1 || g.FormKind == 2 || g.FormKind >= 7) &&
-                               referral) {
+                               !field17No && referral) {
                         s.reEntryFlag = -1;
                         s.savedCode = g.WorkString;
                         g.WorkString = "C5";

@@ -14,7 +14,8 @@ namespace zov {
 // Message numbers.
 inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
                               kMsgSelectionText = 354, kMsgPinRefused = 24, kMsgPinReset = 682,
-                              kMsgRequestExtension = 532, kMsgReferral = 609, kMsgScratchFile = 529;
+                              kMsgRequestExtension = 532, kMsgReferral = 609, kMsgScratchFile = 529,
+                              kMsgTotalWord = 30, kMsgExtraWord = 31, kMsgHoldMore = 142;
 
 // The dispatcher's own state between its entries (kept with the engine's globals).
 struct DispatchModuleState {
@@ -28,11 +29,15 @@ struct DispatchModuleState {
     std::int32_t cmxEdit = 0;          // the "CMx" edit of entry X is in progress
     std::int32_t fileRun = 0;          // a run over a data file is active
     std::int32_t scratchCreated = 0;   // the hold-records scratch file exists
+    std::int32_t scratchSkip = 0;      // the next append to the scratch file writes nothing
+    std::int32_t heldCount = 0;        // transactions held in the scratch file since its creation
+    std::int32_t heldLimit = 0;        // transactions to hold
     std::int32_t runLimit = 0, closingFlag = 0;
     Str savedCode;       // the code before a "C5" re-entry or "CMx" edit
     Str keptStatusText;  // the status text after the last processing
     Str selectionText, referenceText;
     Str statusLine;  // the last "keystuff1 " line sent
+    Str totalLine;   // the last amount total line shown
     FieldEntryState entry;
     TransactionEntryArgs setUp;
     std::int32_t contextFirst = 0, contextSecond = 0;  // kept by SaveRestoreContext
@@ -50,9 +55,15 @@ Str ConfiguredAnswerFileName();
 // Swaps the first two character pairs of an expiry value of four or more characters.
 Str SwapExpiryPairs(const Str& value);
 
-// The two letters of the entry mode of field index ("X", "Y", "H" or "D") into letters; prompt
-// and extra are emptied.
+// The entry-mode letters of field index into letters ("X", "XY", "H" or "D"; the fleet groups
+// of processor "Q" from the card field on); prompt and extra are emptied first. text is the
+// card's track text.
 void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra, Str& text);
+
+// The three prompt-letter groups of a fleet card (CardTypeCode) of processor "Q": prompt, letters
+// and extra receive them, track is the card's track text. Letters is emptied first; a nonzero
+// DevicePromptFlag leaves the second and third groups unwritten.
+void FleetPromptLetters(Str& prompt, Str& letters, Str& extra, const Str& track);
 
 // Appends the current record (no second line) to the scratch file of message 529; a nonzero
 // skip flag is only cleared.

@@ -8,6 +8,7 @@
 #include "hostmsg/transfer_blocks.h"
 #include "interface/serial_port.h"
 #include "program/field_values.h"
+#include "program/questions.h"
 #include "program/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
@@ -369,6 +370,7 @@ void Continue() {
     }
     const Str status = "BLOCK" + StrFromInt(m.blockNumber) + StrFromInt(g.OutgoingLength);
     ShowStatus(status);
+    ShowMessage(status, 0, 0);
     if (m.sending)
         Upload(answer);
     else

@@ -145,7 +145,7 @@ class Session {
     Flow SendRequest();
     Flow HandleBlockState0(char c);
     void NetworkHandshake(char c);
-    Flow PollAnswer(char c);
+    Flow PollAnswer(char c);  // c is 0 on a pass without a character
     Flow QLineDialogue();
     void ModemReset();
     Flow BlockComplete();
@@ -157,6 +157,7 @@ class Session {
     void Send(const Str& text) { SendOut(text, static_cast<std::int32_t>(text.size())); }
     void Raw(const Str& text) { TransmitRaw(text, static_cast<std::int32_t>(text.size())); }
     bool CarrierUp() { return ComCarrierInt() != 0; }
+    bool NothingWaiting() { return m_.inputPos >= m_.input.size() && ComAtEof() != 0; }
     // The host's opening taken as received: the request goes out as if an ENQ had come.
     void TakeOpening() {
         openingSeen_ = true;
@@ -1004,6 +1005,11 @@ Flow Session::Exchange() {
             c = static_cast<char>(pendingChar_);
             pendingChar_ = -1;
         } else {
+            // A poll session answers as soon as the host has nothing more waiting for it.
+            if (kind_ == 5 && blockState_ == 0 && !accepted_ && NothingWaiting()) {
+                const Flow f = PollAnswer(0);
+                if (f != Flow::kExchange) return f;
+            }
             rx = NextChar(c);
         }
         if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);

@@ -249,6 +249,8 @@ void Exchange(ComposeModuleState& m, Stage stage) {
                 if (IsSecondPortKind(k)) SwapSecondPort(m, true);
                 std::int32_t pause = 0, resume = 0;
                 HostSessionRun(pause, resume);
+                // Entry "E" and the file transfer go by whether the session left the line up.
+                g.SessionLineState = g.HostSessionBlock.LineUp;
             }
         } else {
             g.HostSessionBlock.RequestText.clear();

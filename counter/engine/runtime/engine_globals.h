@@ -361,6 +361,10 @@ struct EngineGlobals {
     std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0, PinPadPort = 0;
     Str HostFieldText;
     std::shared_ptr<struct ComposeModuleState> ComposeModule;  // created on first use
+    // Request dispatch: the set file's "H" option (an "H" entry mode for "VI" cards of lodging and
+    // rental merchants) and the flag that keeps the second and third fleet prompt-letter groups
+    // unwritten.
+    std::int32_t SetFileHOption = 0, DevicePromptFlag = 0;
 };
 
 // The process's one instance, used by the exports.

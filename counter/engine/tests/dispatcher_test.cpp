@@ -169,3 +169,133 @@ TEST_F(DispatchTest, RequestRunThroughTheMainProgramChain) {
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+TEST_F(DispatchTest, FleetPromptLettersOfProcessorQ) {
+    const struct {
+        const char* type;
+        const char* card;
+        const char* track;
+        std::int32_t deviceFlag;
+        const char* prompt;
+        const char* letters;
+        const char* extra;
+    } cases[] = {
+        {"PH", "", "", 0, "", "*@X", ""},
+        {"PH", "", "", 1, "", "X", ""},
+        {"QU", "7071211000000000", "", 0, "*@", "X", "*+@"},
+        {"QU", "7071211000000000", "", 1, "*@", "X", "@"},
+        {"MC", "5500000000000004", "", 0, "*@", "X", "*@"},
+        // FL: digit 8 gives the bits, a "2" in position 9 adds bit 1.
+        {"FL", "7071000120000000", "", 0, "", "*@X", ""},
+        {"FL", "7071000000000000", "", 0, "*@", "X", "*@"},
+        // TE: bits and the second flag from track positions 30 and 31.
+        {"TE", "", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx21", 0, "*", "@", "*X"},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        g.CardTypeCode = c.type;
+        g.AccountFieldIndex = 0;
+        g.FieldValueArray[0] = c.card;
+        g.DevicePromptFlag = c.deviceFlag;
+        Str prompt, letters = "?", extra;
+        FleetPromptLetters(prompt, letters, extra, c.track);
+        EXPECT_EQ(c.prompt, prompt) << c.type << c.deviceFlag << c.card;
+        EXPECT_EQ(c.letters, letters) << c.type << c.deviceFlag << c.card;
+        EXPECT_EQ(c.extra, extra) << c.type << c.deviceFlag << c.card;
+    }
+}
+
+TEST_F(DispatchTest, FieldEntryLettersByMerchantCardAndProcessor) {
+    auto& g = G();
+    Str prompt, letters, extra, track;
+    auto letters_at = [&](std::int32_t index) {
+        prompt = "p";
+        extra = "e";
+        FieldEntryLetters(index, prompt, letters, extra, track);
+        return letters;
+    };
+    g.FormKindC = -1;
+    g.CardTypeCode = "VI";
+    g.IndustryLodgingKind = 1;
+    EXPECT_EQ("X", letters_at(0));  // "H" option off
+    g.SetFileHOption = -1;
+    EXPECT_EQ("H", letters_at(0));
+    g.IndustryLodgingKind = 0;
+    g.IndustryAutoRental = -1;
+    EXPECT_EQ("H", letters_at(0));
+    g.IndustryAutoRental = 0;
+
+    g.CurrentProcessorCode = 'E';
+    g.PurchaseCardMode = -1;
+    EXPECT_EQ("D", letters_at(0));
+    g.PurchaseCardMode = 0;
+
+    // Processor "Q" gives the fleet groups from the card field on.
+    g.ProcessorLetter1 = 'Q';
+    g.CardTypeCode = "PH";
+    g.AccountFieldIndex = 1;
+    EXPECT_EQ("X", letters_at(0));
+    EXPECT_EQ("*@X", letters_at(1));
+    EXPECT_EQ("", prompt);
+    g.FormKindC = 0;
+    EXPECT_EQ("X", letters_at(2));
+    g.FormKindD = -1;
+    EXPECT_EQ("XY", letters_at(2));
+    EXPECT_EQ("", prompt);
+    EXPECT_EQ("", extra);
+}
+
+TEST_F(DispatchTest, FieldSeventeenNoKeepsAReferralRejection) {
+    for (const std::int32_t field17 : {0, -1}) {
+        auto& g = G();
+        SetMessage(609, "CALL");
+        LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+        Dispatch();
+        g.ProgramChain.clear();
+        g.SwitchGPos = 0;  // keyboard operation: a referral may be re-entered as "C5"
+        g.MerchantField17Flag = field17;
+        g.ExtensionValue3 = "CALL CENTER";
+        g.ExtensionValue3Length = 11;
+        DispatchState().reEntryFlag = 0;
+        Dispatch('A');
+        if (field17 == 0) {
+            EXPECT_EQ(0, DispatchState().reEntryFlag);  // the rejection stands
+        } else {
+            EXPECT_EQ(-1, DispatchState().reEntryFlag);
+        }
+    }
+}
+
+TEST_F(DispatchTest, HoldCardsGatherIntoOneTransaction) {
+    auto& g = G();
+    SetMessage(529, root + "hold.tmp");
+    // A "P" code that holds nothing goes straight on to the completion.
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    Dispatch();
+    EXPECT_EQ("2 ", g.ProgramChain);
+
+    // A held card with one transaction already held: the held record is read back, the count
+    // goes into the last field and the gathered transaction is completed.
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"7.00\"");
+    std::int32_t number = 0, status = 0, mode = kOpenWrite;
+    Str name = root + "hold.tmp";
+    FileOpen(name, mode, number, status);
+    ASSERT_EQ(0, status);
+    std::int32_t extension = 0, scramble = 0;
+    WriteRecord(number, extension, scramble);
+    FileClose(number);
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"3.00\"");
+    g.CardRangeFlag = 1;
+    DispatchState().heldCount = 1;
+    DispatchState().heldLimit = 1;
+    Dispatch();
+    EXPECT_EQ("2 ", g.ProgramChain);
+    EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
+    EXPECT_EQ(" 1", g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal - 1)]);
+}
+
+}  // namespace
+}  // namespace zov::testing

@@ -197,6 +197,19 @@ TEST_F(Transfer, DownloadWithNothingWaitingClosesAtOnce) {
     EXPECT_EQ(G().AnswerText, "NOTHING WAITING");
 }
 
+TEST_F(Transfer, EachExchangeShowsTheBlockLineAsStatusAndMessage) {
+    Write("out/F.TXT", "data");
+    auto& g = G();
+    g.FieldValueArray[0] = root + "out/F.TXT";
+    g.EntryScreenFlag = -1;
+    g.TraceLevel = 1;  // the message line goes to standard output
+    Step('Y');
+    ::testing::internal::CaptureStdout();
+    Answer("C");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("BLOCK-1 0\n"), std::string::npos) << out;
+}
+
 TEST_F(Transfer, FailedExchangesEndTheTransfer) {
     struct Case {
         Str answer;

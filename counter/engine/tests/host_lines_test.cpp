@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "host/file_transfer.h"
 #include "host/session.h"
 #include "host_test_support.h"
+#include "hostmsg/compose.h"
+#include "runtime/str_runtime.h"
 
 namespace zov::testing {
 namespace {
@@ -199,6 +202,89 @@ TEST_F(Lines, ModemResetAfterTheHangUp) {
     EXPECT_NE(peer.received.find("AT\rATZ\r"), Str::npos);
     EXPECT_EQ(peer.received.find("ATZ\r", peer.received.find("ATZ\r") + 1), Str::npos);  // once
     EXPECT_EQ(G().HostSessionBlock.PortOpen, 0);
+}
+
+// A poll session on a line left up: with nothing waiting from the host, the terminal answers the
+// poll with EOT at once and ends the exchange, without a time-out.
+TEST_F(Lines, PollSessionAnswersAPassWithoutACharacterWithEot) {
+    Peer peer(nullptr);
+    Configure("XQ", "", "REQ");
+    G().HostSessionBlock.AnswerWait = 0;  // no answer expected: the line stays up
+    Run();
+    peer.Poll();
+    ASSERT_EQ(G().HostSessionBlock.LineUp, -1);
+    ASSERT_EQ(peer.received, "REQ");
+
+    auto& b = G().HostSessionBlock;
+    b.Kind = 5;
+    b.RequestText.clear();
+    b.RequestLength = 0;
+    b.AnswerWait = 90;
+    const std::size_t traced = TraceText().size();
+    Run();
+    peer.Poll();
+    EXPECT_EQ(peer.received, "REQ\x04");
+    EXPECT_EQ(b.Kind, 5);  // no request went out
+    EXPECT_EQ(b.RequestText, "");
+    EXPECT_EQ(b.LineUp, -1);
+    EXPECT_EQ(TraceText().find("timewait", traced), Str::npos);
+}
+
+// The close step ("CE") that ends a file transfer hangs up the line that the transfer's sessions
+// left up: the host-exchange step keeps the session's line-up mark for it.
+TEST_F(Lines, CloseStepAfterAFileTransferClosesTheLine) {
+    auto& g = G();
+    SetMessage(5, "HOST REFUSED");
+    SetMessage(104, "NO ANSWER");
+    SetMessage(106, "CANCELLED");
+    g.LogFilePrefix = root;
+    g.FileDirectory = "VANDRELL.";
+    g.CurrentProcessorCode = 'A';
+    g.RoleFieldIndexA = g.RoleFieldIndexB = g.SecondAmountFieldIndex = -1;
+    g.HostPortSlot = 1;
+    g.LineConnectTexts[1] = "XQ";  // a transfer runs on the alternate line
+    auto& b = g.HostSessionBlock;
+    b.AnswerWait = 90;
+    b.LineBaudRates = {2400, 2400};
+    g.BatchProcessorCode = 'D';  // a plain sender: no control records
+    Peer peer([](Peer& p) {
+        if (p.Got("C")) p.Write("\x04");  // the sender has nothing to send
+    });
+    auto step = [&](char letter, char sub) {
+        ASSERT_EQ(StrLeft(g.ProgramChain, 2), Str(1, letter) + sub);
+        g.ProgramChain = StrMidFrom(g.ProgramChain, 3);
+        g.ChainSubCode = static_cast<unsigned char>(sub);
+        if (letter == 'C')
+            ComposeHostMessage();
+        else
+            SpecialFileTransfer();
+    };
+    g.ChainSubCode = 'R';
+    SpecialFileTransfer();
+    step('C', ' ');  // the real exchange: "C" out, EOT back
+    ASSERT_EQ(g.ExtensionValue3, "\x04");
+    EXPECT_EQ(g.SessionLineState, -1);
+    EXPECT_NE(b.PortOpen, 0);
+    step('X', '1');
+    // The rest of the closing handshake is played without the line.
+    const Str emptyHeader =
+        "\x01" + Str(1, '\0') + "\xff" + Str(128, '\0') + StrCrc16(Str(128, '\0'));
+    const Str answers[] = {"\x04", "\x04", emptyHeader, ""};
+    for (const Str& answer : answers) {
+        ASSERT_EQ(g.ProgramChain, "C X1");
+        g.ProgramChain = "X1";
+        g.ExtensionValue3 = answer;
+        g.ExtensionValue3Length = StrLen(answer);
+        step('X', '1');
+    }
+    ASSERT_EQ(g.ProgramChain, "CE");
+    EXPECT_EQ(g.AnswerText, "OK");
+    step('C', 'E');
+    EXPECT_EQ(b.PortOpen, 0);
+    EXPECT_EQ(g.SessionLineState, 0);
+    EXPECT_NE(TraceText().find("Port CLOSE"), Str::npos);
+    peer.Poll();
+    EXPECT_EQ(peer.received, "C");  // the close step sends nothing
 }
 
 }  // namespace
