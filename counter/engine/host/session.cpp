@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "host/block_exchange.h"
 #include "host/dialing.h"
@@ -134,6 +135,8 @@ class Session {
     Flow RunLoginScript();
     Flow FailurePoint();
     Flow Abandon(const Str& why);
+    // The ends of a receive that every wait treats alike: a cancel, a port error, a lost carrier.
+    std::optional<Flow> ReceiveBroken(Rx rx);
     bool EndOfExchange();  // true: go back to the connection preparation
     void HangUp();
     void ModemEscape();
@@ -858,17 +861,7 @@ Flow Session::Exchange() {
         for (;;) {
             char c = 0;
             const Rx rx = NextChar(c);
-            if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
-            if (rx == Rx::kError) {
-                SessionShow(13, StrFromInt(ErrTakeFlag()), 1);
-                SessionTraceEvent("com err", "", 0);
-                return Flow::kFailure;
-            }
-            if (rx == Rx::kCarrierLost) {
-                SessionTraceEvent("DCD dropped", StrFromInt(lastChar_), 0);
-                marks.open = 1;
-                return Flow::kFailure;
-            }
+            if (auto end = ReceiveBroken(rx)) return *end;
             if (rx == Rx::kTimeout) {
                 SessionTraceEvent("timewait", "", 0);
                 marks.open = 1;
@@ -1012,17 +1005,7 @@ Flow Session::Exchange() {
             }
             rx = NextChar(c);
         }
-        if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
-        if (rx == Rx::kError) {
-            SessionShow(13, StrFromInt(ErrTakeFlag()), 1);
-            SessionTraceEvent("com err", "", 0);
-            return Flow::kFailure;
-        }
-        if (rx == Rx::kCarrierLost) {
-            SessionTraceEvent("DCD dropped", StrFromInt(lastChar_), 0);
-            marks.open = 1;
-            return Flow::kFailure;
-        }
+        if (auto end = ReceiveBroken(rx)) return *end;
         if (rx == Rx::kTimeout) {
             if (accepted_) {
                 if (host_ == 'F' || host_ == 'r') Send(Str(1, kAck));
@@ -1621,6 +1604,21 @@ Flow Session::Abandon(const Str& why) {
     if (resultCode_ < 0) resultCode_ = 0;
     endFlag_ = true;
     return Flow::kEnd;
+}
+
+std::optional<Flow> Session::ReceiveBroken(Rx rx) {
+    if (rx == Rx::kCancel) return Abandon(g_.SessionLabels[6]);
+    if (rx == Rx::kError) {
+        SessionShow(13, StrFromInt(ErrTakeFlag()), 1);
+        SessionTraceEvent("com err", "", 0);
+        return Flow::kFailure;
+    }
+    if (rx == Rx::kCarrierLost) {
+        SessionTraceEvent("DCD dropped", StrFromInt(lastChar_), 0);
+        Marks().open = 1;
+        return Flow::kFailure;
+    }
+    return std::nullopt;
 }
 
 bool Session::EndOfExchange() {
