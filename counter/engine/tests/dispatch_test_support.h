@@ -9,6 +9,7 @@
 #include "entry/entry_form.h"
 #include "files_test_support.h"
 #include "interface/request_entry.h"
+#include "menu_fixture.h"
 #include "program/field_values.h"
 #include "program/main_program.h"
 #include "program/record_line.h"
@@ -55,34 +56,10 @@ struct DispatchTest : FilesTest {
         LibraryRequest("");
     }
 
-    struct Code {
-        const char* code;
-        std::int32_t menu, item;
-    };
-    // The menus and code list as the menu loader leaves them.
+    using Code = MenuCode;
     static void Menus(const std::vector<std::vector<std::string>>& menus,
                       const std::vector<Code>& codes) {
-        auto& g = G();
-        std::int32_t mode = 0;
-        MenuItemText(mode, -2, 0);
-        for (std::size_t m = 0; m < menus.size(); ++m)
-            for (std::size_t i = 0; i < menus[m].size(); ++i) {
-                g.WorkString = menus[m][i];
-                MenuItemText(mode, static_cast<std::int32_t>(m), static_cast<std::int32_t>(i));
-            }
-        MenuItemText(mode, -1, 0);
-        std::int32_t cursor = 0;
-        StrStore2x2x13(0, cursor, 0);
-        std::int32_t k = 0;
-        for (const auto& c : codes) {
-            ++k;
-            g.WorkString = std::string(c.code) + "|";
-            g.StoreValueText = "X|";
-            cursor = 12;
-            StrStore2x2x13(-1, cursor, 0);
-            IntTable100x2(-c.menu, k, 0);
-            IntTable100x2(-c.item, k, 1);
-        }
+        LoadMenus(menus, codes);
     }
 
     // The request line parsed into the record and the run state of a library request.

@@ -9,6 +9,7 @@
 #include "config/menus.h"
 #include "entry/code_lookup.h"
 #include "files_test_support.h"
+#include "menu_fixture.h"
 #include "program/field_values.h"
 
 namespace zov::testing {
@@ -37,35 +38,10 @@ struct EntryFormTest : FilesTest {
         for (auto& value : g.FieldValueArray) value.clear();  // reading left its last record
     }
 
-    // Menus of item texts (label "|" selector "|"), and the codes of the common row with their
-    // menu and item numbers, as the menu loader leaves them.
-    struct Code {
-        const char* code;
-        std::int32_t menu, item;
-    };
+    using Code = MenuCode;
     static void Menus(const std::vector<std::vector<std::string>>& menus,
                       const std::vector<Code>& codes) {
-        auto& g = G();
-        std::int32_t mode = 0;
-        MenuItemText(mode, -2, 0);
-        for (std::size_t m = 0; m < menus.size(); ++m)
-            for (std::size_t i = 0; i < menus[m].size(); ++i) {
-                g.WorkString = menus[m][i];
-                MenuItemText(mode, static_cast<std::int32_t>(m), static_cast<std::int32_t>(i));
-            }
-        MenuItemText(mode, -1, 0);
-        std::int32_t cursor = 0;
-        StrStore2x2x13(0, cursor, 0);
-        std::int32_t k = 0;
-        for (const auto& c : codes) {
-            ++k;
-            g.WorkString = std::string(c.code) + "|";
-            g.StoreValueText = "X|";
-            cursor = 12;
-            StrStore2x2x13(-1, cursor, 0);
-            IntTable100x2(-c.menu, k, 0);
-            IntTable100x2(-c.item, k, 1);
-        }
+        LoadMenus(menus, codes);
     }
     // One menu of kind letter kind whose item 1 is the form text, for transaction code C1.
     static void OneForm(const std::string& kind, const std::string& form) {
