@@ -12,6 +12,7 @@
 #include "entry/entry_form.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "program/record_line.h"
@@ -110,8 +111,8 @@ Str AmountTotalLine(EngineGlobals& g) {
     const Str shown = AmountDisplay(sum);
     if (g.FormKindD != 0 && g.FormFieldTotal >= 0 && g.FormFieldTotal < 27)
         g.FieldValueArray[g.FormFieldTotal] = shown;
-    Str line = StrRight(Str(38, ' ') + MsgText(kMsgTotalWord) + "=" + g.AmountPrefixText + shown,
-                       38);
+    Str line =
+        StrRight(Str(38, ' ') + MsgText(kMsgTotalWord) + "=" + g.AmountPrefixText + shown, 38);
     if (StrCompareNum(extra, "0") != 0) {
         const Str head = "(" + MsgText(kMsgExtraWord) + "=" + AmountDisplay(extra) + ")";
         line.replace(0, std::min<std::size_t>(20, head.size()), head, 0, 20);
@@ -122,6 +123,11 @@ Str AmountTotalLine(EngineGlobals& g) {
     ShowPromptLine();
     g.CardholderName = name;
     return line;
+}
+
+// An abandoned edit of a run's record: no further pass follows unless the run is closing.
+void AbandonRunRecord(DispatchModuleState& s) {
+    if (s.closingFlag == 0) s.runPass = 12;
 }
 
 }  // namespace
@@ -314,6 +320,7 @@ void DispatchRequest() {
                     s.runLimit = 1;
                     s.closingFlag = 0;
                 }
+                s.runPass = s.runLimit;
                 SetTxnDateTime();
                 step = Step::T;
                 break;
@@ -444,6 +451,9 @@ void DispatchRequest() {
                         step = Step::Held;
                         break;
                     case 4:
+                        AbandonRunRecord(s);
+                        step = Step::EndOfRun;
+                        break;
                     case 7:
                     case 8:
                         // The file-run steps end the run in this build.
@@ -531,7 +541,12 @@ void DispatchRequest() {
                         break;
                     case 4:
                         // Without a file run the abandoned entry refuses the request.
-                        step = s.fileRun != 0 ? Step::EndOfRun : Step::Reject;
+                        if (s.fileRun != 0) {
+                            AbandonRunRecord(s);
+                            step = Step::EndOfRun;
+                        } else {
+                            step = Step::Reject;
+                        }
                         break;
                     case 5:
                         step = Step::EndOfRequest;
@@ -617,6 +632,7 @@ void DispatchRequest() {
                     if (s.heldCount < 99 && g.CardRangeFlag == 1) {
                         AskYesNo(kMsgHoldMore, 0, answer);
                         if (s.fileRun == 0 && answer == -2) {
+                            if (s.closingFlag == 0) s.runPass = 12;
                             step = Step::EndOfRun;
                             break;
                         }
@@ -638,8 +654,16 @@ void DispatchRequest() {
                     EntryFormRun(mode);
                     g.CardTypeSlot = slot;
                 }
-                // Reading the next record belongs to a data-file run; outside one the run's
-                // file is closed and the set-up takes the next transaction as it comes.
+                if (s.heldCount < s.heldLimit) {
+                    // Outside a data-file run no file is open and the set-up takes the next
+                    // transaction as it comes; file number 0 would read the code text instead.
+                    if (s.runFileNumber > 0) {
+                        std::int32_t readMode = s.runExtraLine != 0 ? -1 : 0;
+                        ReadRecord(s.runFileNumber, readMode);
+                    }
+                } else if (s.fileRun != 0) {
+                    s.passState = 2;
+                }
                 ++s.heldCount;
                 step = Step::SetUp;
                 break;
@@ -753,6 +777,10 @@ void DispatchRequest() {
                     if ((EntryModeIs(g, "OBXYCT") && (approval == -1 || !referral)) ||
                         (g.PurchaseCardMode != 0 && field17No) || g.FieldCount < 2) {
                         CardTypeLines(Str());
+                        if (!g.ExtensionValue3.empty()) {
+                            Str key;
+                            KeyboardInputStub(key, Str(), 0, 0, 1);
+                        }
                         step = g.FieldCount >= 2 ? Step::B : Step::EndOfRun;
                         break;
                     }

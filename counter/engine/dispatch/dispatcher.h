@@ -33,8 +33,12 @@ struct DispatchModuleState {
     std::int32_t heldCount = 0;        // transactions held in the scratch file since its creation
     std::int32_t heldLimit = 0;        // transactions to hold
     std::int32_t runLimit = 0, closingFlag = 0;
-    Str savedCode;       // the code before a "C5" re-entry or "CMx" edit
-    Str keptStatusText;  // the status text after the last processing
+    std::int32_t runPass = 1;        // pass over the run's data files; 12 means no further pass
+    std::int32_t passState = -1;     // -1 open a pass first, 1 go on reading, 2 holding is done
+    std::int32_t runFileNumber = 0;  // the run's open data file (0: none)
+    std::int32_t runExtraLine = 0;   // the run's records carry their second line
+    Str savedCode;                   // the code before a "C5" re-entry or "CMx" edit
+    Str keptStatusText;              // the status text after the last processing
     Str selectionText, referenceText;
     Str statusLine;  // the last "keystuff1 " line sent
     Str totalLine;   // the last amount total line shown

@@ -3,6 +3,9 @@
 // of the finish.
 #include "dispatch/dispatcher.h"
 
+#include <fstream>
+#include <vector>
+
 #include "dispatch_test_support.h"
 
 namespace zov::testing {
@@ -295,6 +298,88 @@ TEST_F(DispatchTest, HoldCardsGatherIntoOneTransaction) {
     EXPECT_EQ("2 ", g.ProgramChain);
     EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
     EXPECT_EQ(" 1", g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal - 1)]);
+}
+
+// Lines of a text file, empty lines dropped.
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(DispatchTest, AbandonedHoldEndsTheRunWithNoFurtherPass) {
+    auto& g = G();
+    SetMessage(529, root + "hold.tmp");
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    g.CardRangeFlag = 1;
+    // The question of message 142 answered with its first letter: abandon.
+    Write("keys.txt", "Y");
+    Str keys = root + "keys.txt";
+    std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
+    FileOpen(keys, mode, number, status);
+    ASSERT_EQ(0, status);
+    g.KeyScriptFile = 14;
+    g.KeyScriptPlay = -1;
+    g.EntryScreenFlag = -1;
+    g.AnswerKeys = "YN";
+    Dispatch();
+    EXPECT_EQ(12, DispatchState().runPass);
+    EXPECT_EQ(-1, g.CurrentProcessorCode);  // the run has ended
+    EXPECT_EQ("U ", g.ProgramChain);
+    EXPECT_EQ(0, DispatchState().heldCount);
+}
+
+TEST_F(DispatchTest, RunsStartAtPassOneOrSevenWhenClosing) {
+    auto& g = G();
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    DispatchState().runPass = 12;
+    Dispatch('B');
+    EXPECT_EQ(1, DispatchState().runPass);
+    g.ProgramChain.clear();
+    g.CurrentProcessorCode = 'c';
+    DispatchState().runPass = 12;
+    Dispatch('B');
+    EXPECT_EQ(7, DispatchState().runPass);
+}
+
+TEST_F(DispatchTest, HoldingReadsTheNextRecordOfTheRunsFile) {
+    auto& g = G();
+    SetMessage(529, root + "hold.tmp");
+    Write("run.dat", "\"C1\",\"5500000000000004\",\"1225\",\"4.00\"\r\n");
+    Str name = root + "run.dat";
+    std::int32_t mode = kOpenRead, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    ASSERT_EQ(0, status);
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"3.00\"");
+    g.CardRangeFlag = 1;
+    DispatchState().runFileNumber = number;
+    DispatchState().heldCount = 0;
+    DispatchState().heldLimit = 1;
+    Dispatch();
+    FileClose(number);
+    const auto lines = FileLines(root + "hold.tmp");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(std::string::npos, lines[0].find("4111111111111111"));
+    // The transaction after the held one is the run file's next record.
+    EXPECT_NE(std::string::npos, lines[1].find("5500000000000004"));
+}
+
+TEST_F(DispatchTest, KeyboardRejectionWaitsForNoKeyWithoutAKeySource) {
+    auto& g = G();
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+    Dispatch();
+    g.ProgramChain.clear();
+    g.SwitchGPos = 0;
+    g.MerchantField17Flag = 0;
+    g.PurchaseCardMode = -1;  // the rejection stands
+    g.ExtensionValue3 = "DECLINED";
+    g.ExtensionValue3Length = 8;
+    g.RejectText = "DECLINED";
+    g.RejectTextLen = 8;
+    Dispatch('A');  // returns: the key wait has no key source
+    EXPECT_EQ(0, DispatchState().reEntryFlag);
 }
 
 }  // namespace
