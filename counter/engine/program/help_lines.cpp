@@ -1,6 +1,7 @@
 #include "program/help_lines.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "entry/entry_screen.h"
 #include "entry/screen_frame.h"
@@ -254,6 +255,115 @@ void TablePicker(Str& text) {
     finish();
 }
 
+// The rows of one list line: a line longer than 56 characters breaks before its last blank
+// among columns 30 to 55 (after 28 characters when there is none); the rest continues on the
+// next row after three blanks.
+std::vector<Str> ListRowsOf(Str line) {
+    std::vector<Str> out;
+    while (line.size() > 56) {
+        std::size_t cut = 28;
+        for (std::size_t p = 55; p >= 30; --p) {
+            if (line[p - 1] == ' ') {
+                cut = p - 1;
+                break;
+            }
+        }
+        out.push_back(line.substr(0, cut) + Str(56 - cut, ' '));
+        line = "   " + line.substr(cut);
+    }
+    out.push_back(line + Str(56 - line.size(), ' '));
+    return out;
+}
+
+struct ListState {
+    Str fileName, search;
+    std::vector<Str> pending;  // rows of a line that did not fit on the page
+    bool atEnd = false;
+};
+
+// The next line of the list that holds the search text (any line when it is empty).
+bool NextListLine(ListState& list, Str& line) {
+    for (;;) {
+        std::int32_t status = 0;
+        FileReadNextLine(list.fileName, status, line);
+        if (status != 0) return false;
+        if (list.search.empty() || StrFind(StrUpper(line), list.search) > 0) return true;
+    }
+}
+
+void ShowListPage(ListState& list) {
+    EngineGlobals& g = G();
+    std::int32_t row = 0;
+    ScreenHeader(row, Str(1, kHelpListViewer));
+    // One row up from the header's as for an extendable table, and no heading: the list starts
+    // on the row the heading would take.
+    g.ScreenRow = row;
+    for (; g.ScreenRow <= 19; ++g.ScreenRow) {
+        if (list.pending.empty() && !list.atEnd) {
+            Str line;
+            if (NextListLine(list, line)) {
+                list.pending = ListRowsOf(line);
+            } else {
+                list.atEnd = true;
+            }
+        }
+        if (list.pending.empty()) {
+            DrawEntryLine(Str(), g.ScreenRow, 0);
+            continue;
+        }
+        DrawEntryLine(list.pending.front(), g.ScreenRow, 0);
+        list.pending.erase(list.pending.begin());
+    }
+    std::int32_t frameRow = g.ScreenRow, frameMode = -1, titleRow = 0, titleColumn = 0, none = 0;
+    EntryScreenFrame(frameRow, frameMode, titleRow, titleColumn, none);
+    g.ScreenRow += 1;
+}
+
+// The list viewer: pages through the list file, showing the lines that hold the search text.
+// Nothing is appended to the list file on leaving.
+void ListViewer(Str& text) {
+    EngineGlobals& g = G();
+    const std::int32_t firstRow = g.ScreenRow;
+    ScrSaveRestore(4);
+    ListState list;
+    list.fileName = g.SetBasePath + MsgText(kMsgListFile);
+    list.search = StrRTrim(StrUpper(text.substr(1)));
+    ShowListPage(list);
+    Str typed;
+    for (;;) {
+        const std::int32_t keptRow = g.MessageRow;
+        g.MessageRow = g.ScreenRow;
+        ShowEntryMessage(MsgText(kMsgListPrompt) + " " + typed, 0, 0);
+        g.MessageRow = keptRow;
+        const Str k = PickerKey();
+        // No key can come: the viewer ends as on Esc.
+        if (k.empty() || k[0] == kEsc) {
+            text.clear();
+            break;
+        }
+        if (list.atEnd && list.pending.empty()) {
+            typed.clear();
+            EndReading();
+            list.atEnd = false;
+        }
+        const char c = k[0];
+        if (c == kCr) {
+            text = typed;
+            const Str search = StrRTrim(StrUpper(typed));
+            if (search != list.search) list.pending.clear();
+            list.search = search;
+            ShowListPage(list);
+        } else if (c == 8) {
+            if (!typed.empty()) typed.pop_back();
+        } else if (c >= ' ' && c <= 'Z') {
+            typed += c;
+        }
+    }
+    ScrSaveRestore(5);
+    EndReading();
+    g.ScreenRow = firstRow;
+}
+
 }  // namespace
 
 void HelpScreen(Str& text) {
@@ -268,12 +378,8 @@ void HelpScreen(Str& text) {
         return;
     }
     if (first == kHelpListViewer) {
-        // The list viewer pages only for someone at the keys; with no key to come it ends here.
         if (g.OptionsField6Mode == 4) return;
-        Str probe;
-        KbdInkey(probe, 0);
-        if (probe.empty()) return;
-        if (probe[0] == kEsc) text.clear();
+        ListViewer(text);
         return;
     }
     ShowHelpLines(text);

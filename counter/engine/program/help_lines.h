@@ -13,13 +13,15 @@ namespace zov {
 inline constexpr char kHelpSetFile = 29, kHelpPicker = 27, kHelpListViewer = 28;
 
 // Messages of the picker and the list viewer.
-inline constexpr std::int32_t kMsgPickerHeading = 829, kMsgPickerPrompt = 830,
-                              kMsgPickerAdd = 838, kMsgListFile = 518, kMsgListPrompt = 736;
+inline constexpr std::int32_t kMsgPickerHeading = 829, kMsgPickerPrompt = 830, kMsgPickerAdd = 838,
+                              kMsgListFile = 518, kMsgListPrompt = 736;
 
 // Help topics: a topic longer than three characters becomes its right-trimmed upper-case form.
 // Table picker: the text receives the chosen entry followed by a carriage return, empty when the
 // table does not exist, on Esc, or when no key can come (nothing is then appended to the table).
-// List viewer: the text is the search text; it ends at once when no key can come.
+// List viewer: the text is the search text; carriage return makes the typed text the search
+// text and shows the next page of lines holding it. Esc, or no key to come, ends the viewer at
+// once with an empty text.
 void HelpScreen(Str& text);
 // The same for a caller that does not read the text back (a literal topic).
 void HelpScreen(const Str& text);

@@ -1,10 +1,13 @@
 // Help lines and the table picker, observed through the lines handed to the screen.
 #include "program/help_lines.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "entry/screen_frame.h"
 #include "files_test_support.h"
+#include "runtime/numbered_files.h"
 
 namespace zov::testing {
 namespace {
@@ -13,8 +16,7 @@ struct HelpLinesTest : FilesTest {
     std::map<std::int32_t, Str> rows;
     void SetUp() override {
         FilesTest::SetUp();
-        SetEntryScreenRecorder(
-            [this](const Str& t, std::int32_t r, std::int32_t) { rows[r] = t; });
+        SetEntryScreenRecorder([this](const Str& t, std::int32_t r, std::int32_t) { rows[r] = t; });
         Write("HELP.HLP",
               "\"CMx\",\"a|b|c\"\n"
               "\"LONGTOPIC\",\"first|second\"\n"
@@ -87,6 +89,88 @@ TEST_F(HelpLinesTest, PickerWithoutKeysOrTableAppendsNothing) {
     HelpScreen(missing);
     EXPECT_EQ("", missing);
     EXPECT_FALSE(Exists("data/ABCDATAB.QQQ"));
+}
+
+struct ListViewerTest : HelpLinesTest {
+    void SetUp() override {
+        HelpLinesTest::SetUp();
+        SetMessage(518, "LST");
+        Write("VANDRELL.LST",
+              "alpha one\n"
+              "beta two\n"
+              "gamma alpha\n" +
+                  std::string(40, 'x') + " " + std::string(30, 'y') + "\n" + std::string(70, 'z') +
+                  "\n");
+    }
+    // Keys come from a script of these bytes; its end is an endless stream of Esc.
+    void Script(const std::string& bytes) {
+        Write("keys.txt", bytes);
+        Str name = root + "keys.txt";
+        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
+        FileOpen(name, mode, number, status);
+        ASSERT_EQ(0, status);
+        G().KeyScriptFile = 14;
+        G().KeyScriptPlay = -1;
+    }
+    static Str Row(const Str& text) { return text + Str(56 - text.size(), ' '); }
+};
+
+TEST_F(ListViewerTest, WithoutKeysOrWhenBarredItEndsAtOnce) {
+    const std::string before = Read("VANDRELL.LST");
+    G().ScreenRow = 7;
+    Str text = "\x1c";
+    HelpScreen(text);
+    EXPECT_EQ("", text);
+    EXPECT_EQ(7, G().ScreenRow);
+    rows.clear();
+    G().OptionsField6Mode = 4;
+    Str barred = "\x1c";
+    HelpScreen(barred);
+    EXPECT_EQ("\x1c", barred);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(before, Read("VANDRELL.LST"));  // nothing is appended on leaving
+}
+
+TEST_F(ListViewerTest, PagesLinesAndBreaksLongOnes) {
+    G().ScreenRow = 7;
+    Str text = "\x1c";
+    HelpScreen(text);
+    std::int32_t first = 0;
+    for (const auto& [row, line] : rows) {
+        if (line == Row("alpha one")) first = row;
+    }
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(Row("beta two"), rows[first + 1]);
+    EXPECT_EQ(Row("gamma alpha"), rows[first + 2]);
+    // Broken before the last blank among columns 30 to 55.
+    EXPECT_EQ(Row(std::string(40, 'x')), rows[first + 3]);
+    EXPECT_EQ(Row("    " + std::string(30, 'y')), rows[first + 4]);
+    // No blank there: broken after 28 characters, the rest after three blanks.
+    EXPECT_EQ(Row(std::string(28, 'z')), rows[first + 5]);
+    EXPECT_EQ(Row("   " + std::string(42, 'z')), rows[first + 6]);
+    EXPECT_EQ("", rows[first + 7]);
+    EXPECT_EQ("", rows[19]);
+    EXPECT_EQ(7, G().ScreenRow);
+}
+
+TEST_F(ListViewerTest, SearchTextOfTheCallerAndTypedAtThePrompt) {
+    std::vector<Str> shown;
+    SetEntryScreenRecorder(
+        [&shown](const Str& t, std::int32_t, std::int32_t) { shown.push_back(t); });
+    auto count = [&shown](const Str& row) { return std::count(shown.begin(), shown.end(), row); };
+    G().ScreenRow = 5;
+    // The caller's text after the selecting character, upper-cased and trimmed, is the search.
+    Str text = "\x1cGamma ";
+    // The first page reached the end of the file, so the next key starts the reading again.
+    Script("BETa\rx\b\r");
+    HelpScreen(text);
+    EXPECT_EQ("", text);  // the script's end comes as Esc
+    // Pages: "GAMMA" (gamma alpha), "BETA" typed (beta two), then, after "x" typed and erased,
+    // nothing typed: every line from the top.
+    EXPECT_EQ(2, count(Row("gamma alpha")));
+    EXPECT_EQ(2, count(Row("beta two")));
+    EXPECT_EQ(1, count(Row("alpha one")));
+    EXPECT_EQ(5, G().ScreenRow);
 }
 
 }  // namespace
