@@ -137,7 +137,9 @@ TEST_F(Printing, SpoolerNamesPrintOneJobPerOpen) {
     std::int32_t close = 0;
     PrinterOutput(close, "", status);
     EXPECT_EQ("SALE\r\n\fVOID\r\n", Slurp(dir / "jobs"));
-    EXPECT_EQ(std::string::npos, Slurp(dir / "args").find("-d"));  // the default queue
+    // The default queue: no argument names one (the job file's random name may hold "-d").
+    std::istringstream args(Slurp(dir / "args"));
+    for (std::string arg; std::getline(args, arg);) EXPECT_NE(0u, arg.rfind("-d", 0)) << arg;
 }
 
 TEST_F(Printing, AlertTone) {
