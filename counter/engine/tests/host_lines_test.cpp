@@ -12,23 +12,9 @@ namespace {
 // A dialled session on COM1: the peer plays the modem until the dial is answered with a numeric
 // connect, then the host through the script.
 struct Lines : HostTest {
-    void Configure(const Str& connect, const Str& numbers, const Str& request, char host = 'A') {
-        auto& b = G().HostSessionBlock;
-        b.PortNumber = 1;
-        b.Kind = 0;
-        b.RequestText = request;
-        b.RequestLength = static_cast<std::int32_t>(request.size());
-        b.AnswerWait = 90;
-        b.HostCode = Str(1, host);
-        b.ParityText = "N";
-        b.LineBaudRates = {2400, 2400};
-        b.ModemCommand = "ATDT";
-        G().LineConnectTexts[0] = connect;
-        G().LineNumberTexts[0] = numbers;
-    }
-    void Run() {
-        std::int32_t pause = 0, resume = 0;
-        HostSessionRun(pause, resume);
+    static void Configure(const Str& connect, const Str& numbers, const Str& request,
+                          char host = 'A') {
+        ConfigureSession(connect, numbers, request, 0, host, 90);
     }
 };
 

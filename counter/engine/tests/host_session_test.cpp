@@ -8,25 +8,9 @@ namespace zov::testing {
 namespace {
 
 struct Session : HostTest {
-    // A session on COM1 with the given connection string and host letter.
-    void Configure(const Str& connect, const Str& numbers, const Str& request, int kind = 0,
-                   char host = 'A', int wait = 90) {
-        auto& b = G().HostSessionBlock;
-        b.PortNumber = 1;
-        b.Kind = kind;
-        b.RequestText = request;
-        b.RequestLength = static_cast<std::int32_t>(request.size());
-        b.AnswerWait = wait;
-        b.HostCode = Str(1, host);
-        b.ParityText = "N";
-        b.LineBaudRates = {2400, 2400};
-        b.ModemCommand = "ATDT";
-        G().LineConnectTexts[0] = connect;
-        G().LineNumberTexts[0] = numbers;
-    }
-    void Run() {
-        std::int32_t pause = 0, resume = 0;
-        HostSessionRun(pause, resume);
+    static void Configure(const Str& connect, const Str& numbers, const Str& request,
+                          int kind = 0, char host = 'A', int wait = 90) {
+        ConfigureSession(connect, numbers, request, kind, host, wait);
     }
 };
 

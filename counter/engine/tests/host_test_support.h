@@ -40,6 +40,27 @@ struct HostTest : FilesTest {
         FilesTest::TearDown();
     }
     std::string TraceText() const { return Read("TDBG"); }
+
+    // A session on COM1 with the given connection string, dial numbers and host letter.
+    static void ConfigureSession(const Str& connect, const Str& numbers, const Str& request,
+                                 int kind, char host, int wait) {
+        auto& b = G().HostSessionBlock;
+        b.PortNumber = 1;
+        b.Kind = kind;
+        b.RequestText = request;
+        b.RequestLength = static_cast<std::int32_t>(request.size());
+        b.AnswerWait = wait;
+        b.HostCode = Str(1, host);
+        b.ParityText = "N";
+        b.LineBaudRates = {2400, 2400};
+        b.ModemCommand = "ATDT";
+        G().LineConnectTexts[0] = connect;
+        G().LineNumberTexts[0] = numbers;
+    }
+    static void Run() {
+        std::int32_t pause = 0, resume = 0;
+        HostSessionRun(pause, resume);
+    }
 };
 
 // The far end of COM1, answered by a script that sees everything received so far.
