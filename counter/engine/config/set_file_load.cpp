@@ -478,6 +478,5 @@ void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str&) {
     PortSpecSelect(spec, portCounter, slot, otherSlot, loadMode);
     mode = slot;
 }
-void MerchantScheduleFile(std::int32_t&, Str&, std::int32_t&, std::int32_t&, std::int32_t&) {}
 
 }  // namespace zov

@@ -10,6 +10,8 @@
 #include "dispatch/request_pickup.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_form.h"
+#include "hostmsg/prompts_options.h"
+#include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/display.h"
@@ -45,6 +47,14 @@ enum class Step {
     Completion,
     Reject,
     Refuse,
+    RunRecord,
+    WriteBack,
+    Review,
+    AbandonRecord,
+    Processed,
+    EndOfPass,
+    EndOfData,
+    RunEnd,
     Finish,
     EndOfRequest,
     EndOfRun,
@@ -130,6 +140,70 @@ void AbandonRunRecord(DispatchModuleState& s) {
     if (s.closingFlag == 0) s.runPass = 12;
 }
 
+void Context(const char* name, std::int32_t mode) {
+    Str key = name;
+    TransactionSaveQueue(key, mode);
+}
+
+// The dispatcher's questions count a "yes" as -1 and a "no" as -2 (the hold question 142: -1
+// hold and go on, -2 abandon, 0 stop holding), while AskYesNo gives -2 for the first answer
+// letter, the clerk's yes, and -1 for the second: the two are swapped here.
+std::int32_t AskClerk(std::int32_t message) {
+    std::int32_t answer = 0;
+    AskYesNo(message, 0, answer);
+    if (answer == kAnswerYes) return -1;
+    if (answer == kAnswerNo) return -2;
+    return answer;
+}
+
+// The run's current record goes to the copy file as it was read (a record the run leaves for
+// the next one without writing it back would otherwise be missing from the new data file).
+void WriteRecordAsRead(DispatchModuleState& s) {
+    EngineGlobals& g = G();
+    DataFileRunState& r = s.run;
+    if (r.recordPending == 0) return;
+    r.recordPending = 0;
+    if (r.copyFileNumber == 0) return;
+    const Str code = g.WorkString;
+    const Str flag = g.ExtensionValue4;
+    const auto fields = g.FieldValueArray;
+    g.WorkString = r.recordCode;
+    for (std::size_t i = 0; i < r.fileFields.size(); ++i) g.FieldValueArray[i] = r.fileFields[i];
+    std::int32_t scramble = 0, extra = r.answerFileRun;
+    WriteRecord(r.copyFileNumber, extra, scramble);
+    g.WorkString = code;
+    g.ExtensionValue4 = flag;
+    g.FieldValueArray = fields;
+}
+
+// The next pass of the run, or none.
+bool NextPass(DispatchModuleState& s) {
+    const EngineGlobals& g = G();
+    const DataFileRunState& r = s.run;
+    if (s.runPass >= 12 || r.appendRun != 0 || g.CurrentProcessorCode == 'L' || s.closingFlag != 0)
+        return false;
+    if (g.CurrentProcessorCode != 'H' || r.passFlag == 0)
+        s.runPass = s.runPass == 5 ? 8 : s.runPass + 1;
+    s.passState = -1;
+    return true;
+}
+
+// Queues the processing of the run's current record ("2 1T", "2 1H" or "2H").
+void QueueRunProcessing(EngineGlobals& g, DataFileRunState& r) {
+    Str command;
+    std::int32_t mode = 0;
+    PinPadExchange(command, mode);
+    if (g.ExchangeKind == 9) {
+        Queue(g, "2 1T");
+    } else if (g.ProcessorLetter == "d") {
+        r.autoRun = -1;
+        r.listRun = -1;
+        Queue(g, "2 1H");
+    } else {
+        Queue(g, "2H");
+    }
+}
+
 }  // namespace
 
 DispatchModuleState& DispatchState() {
@@ -137,6 +211,8 @@ DispatchModuleState& DispatchState() {
     if (!g.DispatchModule) g.DispatchModule = std::make_shared<DispatchModuleState>();
     return *g.DispatchModule;
 }
+
+std::int32_t& HeldLimit() { return DispatchState().setUp.currentRepeat; }
 
 Str ConfiguredAnswerFileName() {
     const EngineGlobals& g = G();
@@ -227,7 +303,8 @@ void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
     std::int32_t mode = kOpenAppend, number = 0, status = 0;
     FileOpen(name, mode, number, status);
     if (status != 0) return;
-    std::int32_t extension = 0, scramble = 0;
+    const DispatchModuleState& s = DispatchState();
+    std::int32_t extension = s.fileRun != 0 ? s.run.answerFileRun : 0, scramble = 0;
     WriteRecord(number, extension, scramble);
     FileClose(number);
 }
@@ -257,7 +334,7 @@ void DispatchRequest() {
             step = Step::Reject;
             break;
         case 'H':
-            step = Step::EndOfRun;
+            step = Step::RunEnd;
             break;
         case 'P':
             g.CurrentProcessorCode = 0;
@@ -311,8 +388,26 @@ void DispatchRequest() {
                 step = Step::B;
                 break;
 
-            case Step::B:
-                s.fileRun = 0;
+            case Step::B: {
+                DataFileRunState& r = s.run;
+                SetRunFlags(r);
+                s.fileRun = r.autoRun != 0 || r.listRun != 0 ? -1 : 0;
+                if (s.fileRun != 0) {
+                    // The files of a run that ended without its end step are let go; the data
+                    // file stays as it was.
+                    CloseRunFiles(s.runFileNumber, false);
+                    s.runExtraLine = r.answerFileRun;
+                    s.passState = r.rereadRun != 0 ? 1 : -1;
+                    r.runCode = g.WorkString;
+                    r.runCodeNumber = g.TxnCodeNumber;
+                    r.foundRecord = 0;
+                    r.recordPending = 0;
+                    r.passOpened = 0;
+                    r.runOpened = 0;
+                    r.keyBuffer.clear();
+                    g.CardRangeFlag = 0;
+                    HeldLimit() = 0;
+                }
                 if (g.CurrentProcessorCode == 'c') {
                     s.runLimit = 7;
                     s.closingFlag = -1;
@@ -324,6 +419,7 @@ void DispatchRequest() {
                 SetTxnDateTime();
                 step = Step::T;
                 break;
+            }
 
             case Step::T: {
                 RtPoolError(10);
@@ -341,7 +437,7 @@ void DispatchRequest() {
                     CreateEmptyFile(MsgText(kMsgScratchFile));
                     s.scratchCreated = -1;
                     s.heldCount = 0;
-                    s.heldLimit = 0;
+                    HeldLimit() = 0;
                 }
                 const std::int32_t connect = g.SessionOption;
                 if ((connect <= 0 || connect == 3) && g.ExchangeKind != 9 && g.SwitchGPos != 2 &&
@@ -369,6 +465,10 @@ void DispatchRequest() {
                 g.ExtensionValue3Length = 0;
                 g.SecondApprovalFlag = 0;
                 s.savedCodeNumber = g.TxnCodeNumber;
+                if (s.fileRun != 0) {
+                    step = Step::RunRecord;
+                    break;
+                }
                 switch (RequestFilePickup()) {
                     case PickupNext::SetUp:
                         step = Step::SetUp;
@@ -451,13 +551,14 @@ void DispatchRequest() {
                         step = Step::Held;
                         break;
                     case 4:
-                        AbandonRunRecord(s);
-                        step = Step::EndOfRun;
+                        step = s.fileRun != 0 ? Step::AbandonRecord : Step::EndOfRun;
                         break;
                     case 7:
                     case 8:
-                        // The file-run steps end the run in this build.
-                        step = Step::EndOfRun;
+                        // Without a run there is no record to write back or review.
+                        step = s.fileRun == 0 ? Step::EndOfRun
+                               : result == 7  ? Step::WriteBack
+                                              : Step::Review;
                         break;
                     default:
                         step = Step::FieldLoopStart;
@@ -536,14 +637,22 @@ void DispatchRequest() {
                     case 2:
                         step = Step::EndOfRun;
                         break;
-                    case 3:
+                    case 3: {
+                        // The automatic run: this record is the model of the records it enters.
+                        DataFileRunState& r = s.run;
+                        r.listRun = 0;
+                        r.autoRun = -1;
+                        for (std::size_t i = 0; i < r.modelRecord.size(); ++i)
+                            r.modelRecord[i] = g.FieldValueArray[i];
+                        g.WorkString = r.runCode;
+                        s.passState = r.rereadRun != 0 ? 1 : -1;
                         step = Step::T;
                         break;
+                    }
                     case 4:
                         // Without a file run the abandoned entry refuses the request.
                         if (s.fileRun != 0) {
-                            AbandonRunRecord(s);
-                            step = Step::EndOfRun;
+                            step = Step::AbandonRecord;
                         } else {
                             step = Step::Reject;
                         }
@@ -600,8 +709,13 @@ void DispatchRequest() {
 
             case Step::BeforeCompletion: {
                 if (s.fileRun != 0) {
-                    // The run's write-back and review steps are not built: the run ends there.
-                    step = g.CardRangeFlag == 1 ? Step::Held : Step::EndOfRun;
+                    if (g.CardRangeFlag == 1)
+                        step = Step::Held;
+                    else if (s.run.recordApproved != 0 &&
+                             (EntryModeIs(g, "OXYC") || s.run.secondFlag != 0 || g.FormKindC == 0))
+                        step = Step::WriteBack;
+                    else
+                        step = Step::Review;
                     break;
                 }
                 const Str& code = g.WorkString;
@@ -628,9 +742,9 @@ void DispatchRequest() {
 
             case Step::Held: {
                 std::int32_t answer = -1;
-                if (s.heldCount >= s.heldLimit) {
+                if (s.heldCount >= HeldLimit()) {
                     if (s.heldCount < 99 && g.CardRangeFlag == 1) {
-                        AskYesNo(kMsgHoldMore, 0, answer);
+                        answer = AskClerk(kMsgHoldMore);
                         if (s.fileRun == 0 && answer == -2) {
                             if (s.closingFlag == 0) s.runPass = 12;
                             step = Step::EndOfRun;
@@ -654,7 +768,7 @@ void DispatchRequest() {
                     EntryFormRun(mode);
                     g.CardTypeSlot = slot;
                 }
-                if (s.heldCount < s.heldLimit) {
+                if (s.heldCount < HeldLimit()) {
                     // Outside a data-file run no file is open and the set-up takes the next
                     // transaction as it comes; file number 0 would read the code text instead.
                     if (s.runFileNumber > 0) {
@@ -671,14 +785,16 @@ void DispatchRequest() {
 
             case Step::Gather: {
                 if (g.CardRangeFlag == 1) {
-                    if (s.heldLimit > 0 || s.heldCount > 0) {
+                    if (HeldLimit() > 0 || s.heldCount > 0) {
                         std::int32_t unused = 0;
                         AppendToScratchFile(s.scratchSkip, unused);
                         Str name = MsgText(kMsgScratchFile);
                         std::int32_t mode = kOpenRead, number = 0, status = 0;
                         FileOpen(name, mode, number, status);
                         if (status == 0) {
-                            std::int32_t readMode = 0;
+                            std::int32_t readMode = s.fileRun != 0 && s.run.answerFileRun != 0
+                                                        ? kReadContinuation
+                                                        : kReadReplace;
                             ReadRecord(number, readMode);
                             FileClose(number);
                         }
@@ -698,8 +814,7 @@ void DispatchRequest() {
                     const std::int32_t last = g.FormFieldTotal - 1;
                     if (last >= 0 && last < 27) g.FieldValueArray[last] = StrFromInt(s.heldCount);
                 }
-                // The run's review step is not built: a data-file run ends here.
-                step = s.fileRun != 0 ? Step::EndOfRun : Step::Completion;
+                step = s.fileRun != 0 ? Step::Review : Step::Completion;
                 break;
             }
 
@@ -816,6 +931,7 @@ void DispatchRequest() {
                 break;
 
             case Step::EndOfRun:
+                if (s.fileRun != 0) CloseRunFiles(s.runFileNumber, false);
                 s.fileRun = 0;
                 g.CurrentProcessorCode = -1;
                 if (g.ExchangeKind == 9 || g.SwitchGPos == 0) {
@@ -868,6 +984,273 @@ void DispatchRequest() {
                     Queue(g, "P ");
                 }
                 return;
+
+            case Step::RunRecord: {
+                DataFileRunState& r = s.run;
+                WriteRecordAsRead(s);
+                if (s.passState == -1) {
+                    if (!OpenRunPass(s.runPass, s.runFileNumber)) {
+                        step = Step::EndOfPass;
+                        break;
+                    }
+                    s.passState = 1;
+                }
+                if (s.runFileNumber == 0 || FileEof(s.runFileNumber) != 0) {
+                    r.copyComplete = -1;
+                    step = r.autoRun != 0 && g.CurrentProcessorCode != 'R' &&
+                                   r.keyBuffer.find('\x1b') == Str::npos && r.foundRecord == 0
+                               ? Step::EndOfData
+                               : Step::EndOfPass;
+                    break;
+                }
+                guard = 0;  // a run goes round once per record: a long file is no endless loop
+                std::int32_t scratch = 0, taken = 0, codeValue = 0;
+                SelectRunRecord(s.selectionText, scratch, taken, r.recordApproved, s.runFileNumber,
+                                r.answerFileRun, r.recordCode, codeValue);
+                for (std::size_t i = 0; i < r.fileFields.size(); ++i)
+                    r.fileFields[i] = g.FieldValueArray[i];
+                r.resultFlag = 0;
+                if (r.recordCode.empty()) break;  // an empty line, or the end of the file
+                if (taken == 0) {
+                    r.keyBuffer.clear();
+                    step = Step::WriteBack;
+                    break;
+                }
+                r.recordPending = -1;
+                if (r.autoRun != 0) {
+                    r.foundRecord = -1;
+                    if (g.CurrentProcessorCode == 'R') {
+                        Context("BP", kSaveSnapshot);
+                        ListStatusText();
+                        Context("BP", kRestoreAndFree);
+                    }
+                    step = Step::WriteBack;
+                    break;
+                }
+                const std::int32_t c = g.AccountFieldIndex;
+                if (c >= 0 && c < 21) {
+                    Str account = g.FieldValueArray[static_cast<std::size_t>(c)];
+                    AccountNumberCheck(account);
+                    CardHoldRange();
+                }
+                step = Step::SetUp;
+                break;
+            }
+
+            case Step::WriteBack: {
+                DataFileRunState& r = s.run;
+                g.WorkString = r.recordCode;
+                if (r.rereadRun == 0) {
+                    if (s.reEntryFlag != 1) {
+                        std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0;
+                        RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, r.keepStored,
+                                          r.recordApproved, r.amountFlag, r.resultFlag,
+                                          r.deletedFlag, r.secondFlag);
+                        r.recordPending = 0;
+                    }
+                    if (g.FormKind < 7 && g.CardRangeFlag == 1) {
+                        if (r.copyRun != 0) CopyHeldRecords(r.answerFileRun);
+                        s.heldCount = 0;
+                    }
+                }
+                if (r.resultFlag != 0) {
+                    step = Step::Processed;
+                } else if (r.keyBuffer.find('\x1b') != Str::npos) {
+                    AbandonRunRecord(s);
+                    step = Step::EndOfPass;
+                } else {
+                    step = Step::T;
+                }
+                break;
+            }
+
+            case Step::Review: {
+                DataFileRunState& r = s.run;
+                r.keyBuffer.clear();
+                const bool review =
+                    !EntryModeIs(g, "OXYTC") && r.appendRun == 0 && g.FormKindC != 0 &&
+                    (r.deletedFlag == 0 ||
+                     (r.secondFlag != 0 && (r.resultFlag == 0 || r.recordApproved == 0)));
+                if (!review) {
+                    step = Step::WriteBack;
+                    break;
+                }
+                g.AnswerText.clear();
+                const Str code = g.WorkString;
+                std::int32_t answer = 0;
+                if (code.size() >= 2 && static_cast<unsigned char>(code[1]) > 96) {
+                    ShowPromptMessage(kMsgPressKey, 0);
+                    Str key;
+                    KeyboardInputStub(key, Str(), 0, 0, 1);
+                } else {
+                    const std::int32_t a = g.AmountFieldIndex;
+                    if (g.CurrentProcessorCode == 'C' && a >= 0 && a < 21) {
+                        const std::int32_t order = StrCompareNum(
+                            AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]),
+                            StrMidFrom(g.ExtensionValue4, 2));
+                        if (order != 0) {
+                            const Str name = g.CardholderName;
+                            g.CardholderName =
+                                MsgText(kMsgAmountDiffers) +
+                                MsgText(order < 0 ? kMsgAmountSmaller : kMsgAmountLarger);
+                            ShowPromptLine();
+                            g.CardholderName = name;
+                        }
+                    }
+                    for (;;) {
+                        const Str letter = StrLeft(g.ExtensionValue4, 1);
+                        answer = AskClerk(letter == "N" ? kMsgSendAgain : kMsgReceiptAgain);
+                        if (answer != -1) break;
+                        if (letter == "N") {
+                            s.passState = -1;
+                            g.BatchNumberText.clear();
+                            WriteRecordAsRead(s);
+                            if (!(r.rereadRun != 0 || r.copyRun == 0 ||
+                                  (g.ReceiptTextOption != 0 && EntryModeIs(g, "YOcXTC")))) {
+                                // The rest of the file goes to the copy, the held "P"
+                                // records that follow to a new scratch file.
+                                CopyRemainingLines(s.runFileNumber, g.CardRangeFlag == 1);
+                                r.copyComplete = -1;
+                                if (g.ExchangeKind != 9) CloseRunFiles(s.runFileNumber, true);
+                            }
+                            QueueRunProcessing(g, r);
+                            return;
+                        }
+                        BuildReceipt(letter == "A" ? Str("R") : letter);
+                    }
+                }
+                if (answer == 2 || answer == -2) r.keyBuffer = "\x1b";
+                step = Step::WriteBack;
+                break;
+            }
+
+            case Step::AbandonRecord: {
+                DataFileRunState& r = s.run;
+                g.WorkString = r.recordCode;
+                for (std::size_t i = 0; i < r.fileFields.size(); ++i)
+                    g.FieldValueArray[i] = r.fileFields[i];
+                g.ApprovedFlag = 0;
+                std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0, none = 0,
+                             keep = 0, result = 0;
+                RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, keep, none, none,
+                                  result, none, none);
+                r.recordPending = 0;
+                AbandonRunRecord(s);
+                step = Step::T;
+                break;
+            }
+
+            case Step::Processed: {
+                DataFileRunState& r = s.run;
+                const std::int32_t count = g.FormFieldTotal;
+                const std::int32_t a = g.AmountFieldIndex;
+                if (r.secondFlag != 0) {
+                    if (count + 1 <= 26)
+                        g.FieldValueArray[static_cast<std::size_t>(count + 1)] =
+                            StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+                    if (a >= 0 && a < 21 && count + 2 <= 26)
+                        g.FieldValueArray[static_cast<std::size_t>(count + 2)] =
+                            r.fileFields[static_cast<std::size_t>(a)];
+                } else if (count > 0 && g.ReceiptTextOption == 0 && s.closingFlag == 0) {
+                    std::int32_t approval = g.ResponseFieldIndex;
+                    if (approval == -1) {
+                        const std::int32_t last = count - 1;
+                        if (last < 21 &&
+                            g.FieldTypes[static_cast<std::size_t>(last)] == kFieldTypeLabel &&
+                            g.FieldCodes[static_cast<std::size_t>(last)][0] != "CMz") {
+                            approval = last;
+                        } else if (count <= 20) {
+                            approval = count;
+                            ++g.FormFieldTotal;
+                        }
+                    }
+                    Str reply, extra;
+                    std::int32_t resultClass = g.ApprovedFlag != 0 ? -1 : 0;
+                    InterpretHostResponse(reply, resultClass, extra);
+                    if (approval >= 0 && approval <= 20)
+                        g.FieldValueArray[static_cast<std::size_t>(approval)] = StrLeft(reply, 6);
+                }
+                if ((EntryModeIs(g, "OXYCT") && g.ReceiptTextOption != 0) || r.copyRun != 0)
+                    r.listRun = -1;
+                QueueRunProcessing(g, r);
+                return;
+            }
+
+            case Step::EndOfPass: {
+                DataFileRunState& r = s.run;
+                WriteRecordAsRead(s);
+                // The copy must hold the whole file before it may take the file's place.
+                if (r.copyFileNumber != 0 && s.runFileNumber != 0) {
+                    CopyRemainingLines(s.runFileNumber);
+                    r.copyComplete = -1;
+                }
+                const bool opened = r.passOpened != 0;
+                if (opened) r.runOpened = -1;
+                CloseRunFiles(s.runFileNumber, opened);
+                if (NextPass(s)) {
+                    step = Step::T;
+                    break;
+                }
+                // A run of several passes ends as a run that read a file when any pass did.
+                if (r.runOpened == 0) {
+                    ShowMessageNum(kMsgNoRunData, -1, 0);
+                    step = Step::EndOfRun;
+                    break;
+                }
+                if (!(r.autoRun != 0 && r.foundRecord != 0)) ShowMessageNum(kMsgNotPosted, -1, 0);
+                step = Step::RunEnd;
+                break;
+            }
+
+            case Step::EndOfData: {
+                DataFileRunState& r = s.run;
+                if (r.passOpened != 0) r.runOpened = -1;
+                CloseRunFiles(s.runFileNumber, r.passOpened != 0);
+                if (NextPass(s)) {
+                    step = Step::T;
+                    break;
+                }
+                std::int32_t answer = 0;
+                if (r.mergeRun != 0 && !g.FieldValueArray[0].empty())
+                    answer = AskClerk(kMsgMergeNewRecord);
+                else
+                    ShowMessageNum(kMsgNotPosted, -1, 0);
+                if (answer != -1) {
+                    step = Step::RunEnd;
+                    break;
+                }
+                r.passOpened = -1;
+                r.foundRecord = -1;
+                g.WorkString = r.recordCode;
+                for (std::size_t i = 0; i < r.modelRecord.size(); ++i)
+                    g.FieldValueArray[i] = r.modelRecord[i];
+                step = Step::FieldLoopStart;
+                break;
+            }
+
+            case Step::RunEnd: {
+                // Entry H: the run's files are closed and a complete copy takes the data file's
+                // place; the records not read yet go to the copy first.
+                DataFileRunState& r = s.run;
+                if (s.fileRun == 0) {
+                    step = Step::EndOfRun;
+                    break;
+                }
+                WriteRecordAsRead(s);
+                if (r.copyFileNumber != 0 && s.runFileNumber != 0) {
+                    CopyRemainingLines(s.runFileNumber);
+                    r.copyComplete = -1;
+                }
+                CloseRunFiles(s.runFileNumber, r.passOpened != 0);
+                std::int32_t flag = 0;
+                SelectRunDataFile(s.runPass, flag);
+                g.WorkString = r.runCode;
+                std::int32_t mode = kFormByCodeDrawn;
+                EntryFormRun(mode);
+                g.TxnCodeNumber = r.runCodeNumber;
+                step = Step::EndOfRun;
+                break;
+            }
 
             case Step::Return:
                 return;

@@ -3,9 +3,12 @@
 // transaction from its request to the answer: intake (and, at a multi-user master, the pickup of
 // a request file), the code check, the entry form with its fields, PIN entry, the hand-off to
 // the completion step "2 " and, when control comes back through "1T", the answer in AnswerText
-// and the "keystuff1 " status line. Its entry letter is ChainSubCode.
+// and the "keystuff1 " status line. A mode letter that starts a run (CurrentProcessorCode other
+// than "x" and "D") takes the transactions from a data file instead, record by record, and writes
+// them back through a copy file (dispatch/data_file_runs.h). Its entry letter is ChainSubCode.
 #include <cstdint>
 
+#include "dispatch/data_file_runs.h"
 #include "dispatch/pending_entry_steps.h"
 #include "runtime/engine_globals.h"
 
@@ -31,19 +34,19 @@ struct DispatchModuleState {
     std::int32_t scratchCreated = 0;   // the hold-records scratch file exists
     std::int32_t scratchSkip = 0;      // the next append to the scratch file writes nothing
     std::int32_t heldCount = 0;        // transactions held in the scratch file since its creation
-    std::int32_t heldLimit = 0;        // transactions to hold
     std::int32_t runLimit = 0, closingFlag = 0;
     std::int32_t runPass = 1;        // pass over the run's data files; 12 means no further pass
     std::int32_t passState = -1;     // -1 open a pass first, 1 go on reading, 2 holding is done
     std::int32_t runFileNumber = 0;  // the run's open data file (0: none)
     std::int32_t runExtraLine = 0;   // the run's records carry their second line
+    DataFileRunState run;            // the run over a data file
     Str savedCode;                   // the code before a "C5" re-entry or "CMx" edit
     Str keptStatusText;              // the status text after the last processing
     Str selectionText, referenceText;
     Str statusLine;  // the last "keystuff1 " line sent
     Str totalLine;   // the last amount total line shown
     FieldEntryState entry;
-    TransactionEntryArgs setUp;
+    TransactionEntryArgs setUp;  // its current repeat count is the number of transactions to hold
     std::int32_t contextFirst = 0, contextSecond = 0;  // kept by SaveRestoreContext
 };
 DispatchModuleState& DispatchState();
@@ -69,8 +72,13 @@ void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str
 // DevicePromptFlag leaves the second and third groups unwritten.
 void FleetPromptLetters(Str& prompt, Str& letters, Str& extra, const Str& track);
 
-// Appends the current record (no second line) to the scratch file of message 529; a nonzero
-// skip flag is only cleared.
+// The number of transactions to hold (HeldLimit): the transaction set-up keeps it as its current
+// repeat count.
+std::int32_t& HeldLimit();
+
+// Appends the current record to the scratch file of message 529 (without its second line, except
+// in a data-file run whose records carry it, so that held records go back to the file whole); a
+// nonzero skip flag is only cleared.
 void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t& unused);
 
 }  // namespace zov

@@ -9,15 +9,14 @@
 #include "entry/screen_frame.h"
 #include "entry/transaction_entry.h"
 #include "program/answer_table.h"
-#include "program/help_lines.h"
 #include "program/display.h"
+#include "program/help_lines.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
 
 // ---------------------------------------------------------------------------------------------
 // Field entry and completion steps of the entry form.
-
 
 // ---------------------------------------------------------------------------------------------
 // Host-message services.
@@ -41,7 +40,6 @@ void PinPadExchange(Str& text, std::int32_t& mode);
 // Readies the PIN pad for the current field. Stand-in: flag 0 before the account field.
 void PinPadArm(std::int32_t& flag);
 
-
 // -1 when a merchant's settlement is due. Stand-in: 0.
 void MerchantRotation(std::int32_t& flag);
 
@@ -50,5 +48,27 @@ void CopyTextFile(const Str& a, const Str& b);
 
 // Creates the file, or empties it.
 void CreateEmptyFile(const Str& name);
+
+// ---------------------------------------------------------------------------------------------
+// Record selection of the data-file runs and the card checks around it.
+
+// Reads the next record of the run's data file (ReadRecord, with the second line when
+// answerFileFlag is set), sets the entry form up for its code and returns the record's code.
+// Stand-in: every record with a code is taken; it counts as approved unless the first letter of
+// its flag text (ExtensionValue4) is "N"; the scratch flag and the code value come back 0.
+void SelectRunRecord(const Str& selectionText, std::int32_t& scratchFlag, std::int32_t& taken,
+                     std::int32_t& approved, std::int32_t& dataFileNumber,
+                     std::int32_t& answerFileFlag, Str& recordCode, std::int32_t& codeValue);
+
+// The hold decision of the card classifier for the card in CardTypeSlot: CardRangeFlag 1 when
+// the card's transactions are held (slot 0 or 1 with HoldRecordsOption -1, slot 0 with 1), -1
+// for another card while holding is on, else 0.
+void CardHoldRange();
+
+// Builds the current record's receipt again (kind letter). Stand-in: no receipt is printed.
+void BuildReceipt(const Str& kind);
+
+// Lists the status texts of the current transaction. Stand-in: nothing is listed.
+void ListStatusText();
 
 }  // namespace zov

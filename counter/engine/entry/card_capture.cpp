@@ -6,6 +6,8 @@
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
 #include "entry/card_tracks.h"
+#include "entry/entry_screen.h"
+#include "hostmsg/licence_swipe.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "runtime/keyboard.h"
@@ -96,29 +98,125 @@ void NibbleTrack(Str& b) {
     if (!b.empty() && b.back() == 'F') b.back() = '?';
 }
 
-// Step 7: true when the data is a driver's licence (never a bank card).
-bool LicenceData(Str& b) {
+// Brings the PIN pad or card reader back to its idle state after a card step: only when it is
+// not at rest already and is a kind that is reset (0, or 4 and above).
+// STAND-IN until the serial-link area builds the pad's own rest step; the receipt printer that
+// some configurations reset with it is not driven yet.
+void ReaderRestStandIn() {
+    EngineGlobals& g = G();
+    if (g.PinPadAtRest != 0 || !(g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4)) return;
+    Str none;
+    std::int32_t mode = 5;
+    PinPadExchange(none, mode);
+    g.PinPadArmed = 0;
+}
+
+enum class Licence { No, Done, AsTyped };
+
+// Step 7: driver's-licence data never goes on to the bank-card steps. A licence in the
+// "636014" layout (or the older layouts converted to it) fills the form's licence fields.
+Licence LicenceSteps(Str& b) {
+    EngineGlobals& g = G();
     const bool l1 = Contains(b, ";600");
     bool l2 = Contains(b, ";636");
     if (!l2) l2 = !b.empty() && Str("CSDIR").find(b[0]) != Str::npos;
     if (!l2) l2 = Contains(b, ";060");
-    if (!l1 && !l2) return false;
+    if (!l1 && !l2) return Licence::No;
     const std::size_t p = b.find(';');
     if (p == Str::npos) {
         for (char& c : b)
             if (c == '=') c = '^';
-    } else if (l1 && !l2) {
-        Str head = b.substr(0, p), tail = b.substr(p);
-        if (head.size() < 102) head.resize(102, ' ');
-        if (tail.size() < 143) tail.resize(143, ' ');
-        b = head + tail;
+    } else {
+        if (l1 && !l2) {
+            Str head = b.substr(0, p), tail = b.substr(p);
+            if (head.size() < 102) head.resize(102, ' ');
+            if (tail.size() < 143) tail.resize(143, ' ');
+            b = head + tail;
+        }
+        b = "%" + b;
+        NormalizeCardSwipe(b);
+        b.erase(0, 1);
     }
-    // Licence layouts are read by the host-message area's licence reader, which keeps the data
-    // out of the bank-card path; here the data only stops short of the card steps.
-    return Contains(b, ";636") || Contains(b, ";060") || l2;
+    if (!Contains(b, ";636") && !Contains(b, ";060")) return Licence::AsTyped;
+    ParseLicenceSwipe(b);
+    if (g.CurrentField < 0) {
+        g.CurrentField = 0;
+        return Licence::Done;
+    }
+    ReaderRestStandIn();
+    return Licence::AsTyped;
 }
 
 std::int32_t FieldByCodes(const char* codes) { return CodeListIndex(codes); }
+
+// Steps 8 to 11: bank-card data to the account field. -1 when the field goes on as typed text.
+std::int32_t BankCardSteps(FieldEntryState& s, Str& b) {
+    EngineGlobals& g = G();
+    const std::int32_t acct = g.AccountFieldIndex;
+    if (g.EntryMessage != 0 || (acct == -1 && g.FormKindG != 0)) return -1;
+
+    ParseCardTrack(b, g.Track1Text, g.Track2Text);
+    g.CardSwiped = 0;
+    const std::int32_t t2 = StrLen(g.Track2Text);
+    if (t2 >= 1 && t2 <= 4) {
+        g.EntryMessage = StrValInt(g.Track2Text);
+        return 0;
+    }
+    Str account = g.Track2Text;
+    if (std::size_t eq = account.find('='); eq != Str::npos)
+        account.resize(eq);
+    else if (std::size_t caret = account.find('^'); caret != Str::npos)
+        account.resize(caret);
+
+    if (g.MerchantField15Flag != 0) {
+        ShowMessageNum(kMsgKeyLastFour, 0, 0);
+        const Str keyed = KeyLastFour(s);
+        ShowMessage(Str(), 0, 0);
+        if (keyed.size() != 4 || keyed != StrRight(account, 4)) {
+            g.EntryMessage = kMsgNoExpiryRequired;
+            return 0;
+        }
+    }
+
+    std::int32_t day = 0;
+    SwipeAccept(day, g.Track2Text, s.cardStepFlag, s.cardTypeInfo, s.expiryRequired,
+                g.EntryMessage, account);
+    if (s.expiryRequired == 0) s.entryText.clear();
+    if (g.CardholderName.empty()) {
+        g.CardholderName = MsgText(kMsgNoCardholderName);
+    } else if (const std::int32_t nameField = FieldByCodes("CMNCMkCmn"); nameField >= 0) {
+        SetRecordField(day, nameField, g.CardholderName);
+    }
+    if (g.PurchaseCardMatch != 0) g.CardTypeName += " " + MsgText(kMsgPurchaseCard);
+    g.CardholderName = g.CardTypeName + ":" + " " + g.CardholderName;
+    ShowPromptLine();
+
+    if (g.EntryMessage == 0 && g.CurrentField == acct && acct >= 0 &&
+        !g.FieldValueArray[acct].empty()) {
+        Str none;
+        std::int32_t cleared = 0;
+        NextApplicableField(1, -1, none, none, none, cleared, -1, -1);
+        // The expiry (YYMM) follows track 2's separator, "=" or, without one, "^".
+        std::size_t sep = g.Track2Text.find('=');
+        if (sep == Str::npos) sep = g.Track2Text.find('^');
+        const Str expiry = sep == Str::npos ? Str() : g.Track2Text.substr(sep + 1, 4);
+        if (!g.Track1Text.empty()) {
+            const std::int32_t p1 = StrFindText(g.Track1Text, "^") + 1;
+            const std::int32_t p2 = p1 > 1 ? StrFindFromText(p1, g.Track1Text, "^") + 1 : 0;
+            Str account1 = (b[0] == '0' || b[0] == 'B')
+                               ? StrMid(g.Track1Text, 2, p1 - 3)
+                               : StrMid(g.Track1Text, p1, p2 > 1 ? p2 - p1 - 1 : 0);
+            account1.erase(std::remove(account1.begin(), account1.end(), ' '), account1.end());
+            if (account1 != g.FieldValueArray[acct] || p2 <= 1 ||
+                StrMid(g.Track1Text, p2, 4) != expiry)
+                g.EntryMessage = kMsgCardRefused;
+        }
+        Str value = expiry;
+        if (g.EntryMessage == 0) value += b;
+        SetRecordField(day, g.CurrentField, value);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -193,80 +291,25 @@ std::int32_t CardDataSteps(FieldEntryState& s) {
 
     if (s.entryKey == Str(1, kCtrlW)) ReaderRecord(b);
     NibbleTrack(b);
-    if (LicenceData(b)) {
-        b.clear();
-        return -1;
-    }
-    if (g.EntryMessage != 0 || (acct == -1 && g.FormKindG != 0)) return -1;
-
-    ParseCardTrack(b, g.Track1Text, g.Track2Text);
-    g.CardSwiped = 0;
-    const std::int32_t t2 = StrLen(g.Track2Text);
-    if (t2 >= 1 && t2 <= 4) {
-        g.EntryMessage = StrValInt(g.Track2Text);
-        return 0;
-    }
-    Str account = g.Track2Text;
-    if (std::size_t eq = account.find('='); eq != Str::npos)
-        account.resize(eq);
-    else if (std::size_t caret = account.find('^'); caret != Str::npos)
-        account.resize(caret);
-
-    if (g.MerchantField15Flag != 0) {
-        ShowMessageNum(kMsgKeyLastFour, 0, 0);
-        const Str keyed = KeyLastFour(s);
-        ShowMessage(Str(), 0, 0);
-        if (keyed.size() != 4 || keyed != StrRight(account, 4)) {
-            g.EntryMessage = kMsgNoExpiryRequired;
+    switch (LicenceSteps(b)) {
+        case Licence::Done:
+            b.clear();
             return 0;
-        }
+        case Licence::AsTyped:
+            b.clear();
+            return -1;
+        case Licence::No:
+            break;
     }
-
-    std::int32_t day = 0;
-    SwipeAccept(day, g.Track2Text, s.cardStepFlag, s.cardTypeInfo, s.expiryRequired,
-                g.EntryMessage, account);
-    if (s.expiryRequired == 0) s.entryText.clear();
-    if (g.CardholderName.empty()) {
-        g.CardholderName = MsgText(kMsgNoCardholderName);
-    } else if (const std::int32_t nameField = FieldByCodes("CMNCMkCmn"); nameField >= 0) {
-        SetRecordField(day, nameField, g.CardholderName);
-    }
-    if (g.PurchaseCardMatch != 0) g.CardTypeName += " " + MsgText(kMsgPurchaseCard);
-    g.CardholderName = g.CardTypeName + ":" + " " + g.CardholderName;
-    ShowPromptLine();
-
-    if (g.EntryMessage == 0 && g.CurrentField == acct && acct >= 0 &&
-        !g.FieldValueArray[acct].empty()) {
-        Str none;
-        std::int32_t cleared = 0;
-        NextApplicableField(1, -1, none, none, none, cleared, -1, -1);
-        Str expiry;
-        if (std::size_t eq = g.Track2Text.find('='); eq != Str::npos)
-            expiry = g.Track2Text.substr(eq + 1, 4);
-        if (!g.Track1Text.empty()) {
-            const std::int32_t p1 = StrFindText(g.Track1Text, "^") + 1;
-            const std::int32_t p2 = p1 > 1 ? StrFindFromText(p1, g.Track1Text, "^") + 1 : 0;
-            Str account1 = (b[0] == '0' || b[0] == 'B')
-                               ? StrMid(g.Track1Text, 2, p1 - 3)
-                               : StrMid(g.Track1Text, p1, p2 > 1 ? p2 - p1 - 1 : 0);
-            account1.erase(std::remove(account1.begin(), account1.end(), ' '), account1.end());
-            if (account1 != g.FieldValueArray[acct] || p2 <= 1 ||
-                StrMid(g.Track1Text, p2, 4) != expiry)
-                g.EntryMessage = kMsgCardRefused;
-        }
-        Str value = expiry;
-        if (g.EntryMessage == 0) value += b;
-        SetRecordField(day, g.CurrentField, value);
-    }
-    // The reader's rest step belongs to the device handling of the host-message area.
-    return 0;
+    const std::int32_t outcome = BankCardSteps(s, b);
+    ReaderRestStandIn();
+    return outcome;
 }
 
 void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
                  Str& cardTypeInfo, std::int32_t& expiryRequired, std::int32_t& entryMessage,
                  Str& account) {
     EngineGlobals& g = G();
-    (void)track2;  // the fleet-card record step of processor "Q" is the settlement area's
     if (g.AccountFieldIndex == -1) {
         account.clear();
         g.CardTypeSuffix.clear();
@@ -299,6 +342,7 @@ void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
         g.CardTypeSuffix.clear();
         return;
     }
+    FleetAccountHook(account, track2);
     SetRecordField(dayFlag, g.CurrentField, account);
     account = g.StrStore5x12Tables[2][slot];
     g.CardTypeSuffix = StrLeft(g.CardTypeCode, 1);
@@ -325,6 +369,7 @@ void TypedAccountAccept(FieldEntryState& s) {
     EngineGlobals& g = G();
     const std::int32_t acct = g.AccountFieldIndex;
     if (acct < 0 || acct > 20) return;
+    ReaderRestStandIn();
     Str account = g.FieldValueArray[acct];
     s.cardTypeInfo = "0";
     if (!(g.ProcessorLetter == "P" || g.ProcessorLetter == "c" || g.FormKindG == 0)) return;

@@ -28,13 +28,16 @@ bool CardCaptureStart(FieldEntryState& state, const Str& key);
 void CardCollect(FieldEntryState& state);
 
 // The card steps after a capture (a short keyed number, reader records, nibble-coded track 2,
-// driver's-licence data, bank-card data). Returns -1 when the field goes on to the field checks
-// as typed text, 0 when the card steps dealt with it.
+// driver's-licence data, bank-card data). A driver's licence fills the form's licence fields and
+// leaves CurrentField after them, or on the first field when the form has no place for it.
+// Returns -1 when the field goes on to the field checks as typed text, 0 when the card steps
+// dealt with it.
 std::int32_t CardDataSteps(FieldEntryState& state);
 
 // Accepts account into the account field: the account check, the card type, CardStepFlag, the
 // card-type info text and ExpiryRequiredFlag; a card type that is missing or refused gives
-// message 172 in entryMessage. account and CardTypeSuffix are cleared on return.
+// message 172 in entryMessage. A fleet card of processor "Q" read with track text track2 is
+// stored in its short form. account and CardTypeSuffix are cleared on return.
 void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
                  Str& cardTypeInfo, std::int32_t& expiryRequired, std::int32_t& entryMessage,
                  Str& account);

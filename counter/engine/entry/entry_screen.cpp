@@ -4,6 +4,7 @@
 
 #include "dispatch/field_context.h"
 #include "entry/screen_frame.h"
+#include "hostmsg/special_fields.h"
 #include "program/display.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
@@ -133,9 +134,9 @@ void FileMissingOrEmpty(const Str& name, std::int32_t& result) {
 void FleetAccountHook(Str& account, Str& track2) {
     const EngineGlobals& g = G();
     if (g.ProcessorLetter1 != 'Q' || g.CardTypeSlot != 4) return;
-    // The fleet issuers' prefixes are not configured in this build: the texts stay as they are.
-    (void)account;
-    (void)track2;
+    std::int32_t mode = 6, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+    Str t3, t4;
+    HostSpecialFields(mode, n1, n2, n3, n4, account, track2, t3, t4);
 }
 
 }  // namespace zov

@@ -1,16 +1,28 @@
 #include "entry/field_checks.h"
 
+#include <algorithm>
+#include <string>
+
+#include "config/set_file_load.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
+#include "entry/amount_marks.h"
 #include "entry/card_capture.h"
+#include "entry/industry_addendum.h"
+#include "hostmsg/table_lookup.h"
+#include "hostmsg/vat_amount.h"
 #include "program/amounts_dates.h"
+#include "program/field_values.h"
 #include "program/questions.h"
 #include "runtime/messages.h"
+#include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
+
+constexpr std::int32_t kFormFields = 21;
 
 // A password is never shown by its own length.
 constexpr const char* kPasswordMask = "********";
@@ -86,40 +98,137 @@ void ViewMenuItem(std::int32_t i) {
     if (!line.empty()) ShowMessage(line, 0, 0);
 }
 
+Str LastItem(const Str& list) {
+    const std::size_t tilde = list.rfind('~');
+    return tilde == Str::npos ? list : list.substr(tilde + 1);
+}
+
+std::int64_t Cents(const Str& amount) { return StrValInt(AmountToCents(amount)); }
+
+Str CentsText(std::int64_t cents) { return StrSumInt(std::to_string(cents), "0"); }
+
+// The index of a field of the form by its code; -1 when the form has none.
+std::int32_t FormField(const char* code) {
+    const std::int32_t k = CodeListIndex(code);
+    return k >= 0 && k < kFormFields ? k : -1;
+}
+
+// A date field after the base amount of a lodging stay: the nightly rate follows from the
+// amount and the nights the stay's dates give.
+void DailyRate(std::int32_t i) {
+    EngineGlobals& g = G();
+    const std::int32_t base = g.AmountFieldIndex;
+    const std::int32_t rate = FormField("Cmr");
+    if (base < 0 || base >= i || !ProcessorIs(g, "dD") || g.IndustryLodgingKind == 0 ||
+        g.EntryMessage != 0 || g.FormKind > 6 || rate < 0)
+        return;
+    Str days, start, end, charge, indicator, reference, gatheredRate, cme, cmw, tax, addendum, cmp,
+        name;
+    BuildIndustryAddendum(days, start, end, charge, indicator, reference, gatheredRate, cme, cmw,
+                          tax, addendum, cmp, name);
+    SetRecordField(
+        0, rate, AmountDisplay(StrDivInt(AmountToCents(g.FieldValueArray[base]), StrValInt(days))));
+}
+
+// A field that names the merchant: the merchant's set file is loaded. True when the checks end
+// here (a failed selection, or a load after which the form starts again).
+bool MerchantSelection(FieldEntryState& s, std::int32_t i) {
+    EngineGlobals& g = G();
+    const std::int32_t kind = g.FormKind;
+    if (!(i == 0 && ((kind >= 1 && kind <= 5) || kind >= 7)) && Code(g, i) != "CMM") return false;
+    Str selector = "X";
+    LoadSetFile(selector);
+    if (!selector.empty() && selector[0] == kSelectMissing) {
+        g.EntryMessage = kMsgOutOfRange;
+        return true;
+    }
+    if (StrLen(selector) > 1) {
+        s.restartField = i + 1;
+        s.action = kActionRestart;
+        return true;
+    }
+    return false;
+}
+
+// Asks the clerk to confirm an amount; true when the amount stands.
+bool Confirmed(std::int32_t question, std::int32_t acceptedAnswer) {
+    std::int32_t answer = 0;
+    AskYesNo(question, 0, answer);
+    return answer == acceptedAnswer;
+}
+
 void CheckAmount(FieldEntryState& s, std::int32_t i, const Str& v) {
     EngineGlobals& g = G();
     const Str e = AmountToCents(v);
     const std::int64_t cents = StrValInt(e);
     const std::int32_t base = g.AmountFieldIndex;
-    std::int64_t sum = cents;
-    if (base >= 0 && i != g.SecondAmountFieldIndex) {
-        const std::int64_t baseCents = StrValInt(AmountToCents(g.FieldValueArray[base]));
-        if (g.CardTypeSlot < 7) {
-            sum = cents + (i == base ? 0 : baseCents);
-        } else if (i != base && cents > baseCents) {
-            g.EntryMessage = kMsgAmountRefused;
-            return;
-        }
+    const bool hasBase = base >= 0 && base < kFormFields;
+    const std::int64_t baseCents = hasBase ? Cents(g.FieldValueArray[base]) : 0;
+
+    if (hasBase && i != g.SecondAmountFieldIndex && g.CardTypeSlot >= 7 && cents > baseCents) {
+        g.EntryMessage = kMsgAmountRefused;
+        return;
     }
-    if (base >= 0 && i != g.ThirdAmountFieldIndex && i != base) {
-        const std::int64_t baseCents = StrValInt(AmountToCents(g.FieldValueArray[base]));
-        if (baseCents != 0 && cents > 2 * baseCents && cents > 2000) {
-            std::int32_t answer = 0;
-            AskYesNo(kMsgAmountTooLarge, 0, answer);
-            if (answer != 0) {
-                g.EntryMessage = kMsgAmountTooLarge;
+
+    // Mail-order amounts that grow past the amount first authorized must stay within the
+    // industry's variance, or be confirmed.
+    const Str history = StrMidFrom(g.ExtensionValue4, 2);
+    if (g.CurrentProcessorCode != 'C' && i != base) {
+        const Str difference = StrDiffInt(e, history);
+        if (StrValInt(difference) >= 0 && g.CardTypeSlot == 0 && g.IndustryMailOrder != 0) {
+            std::int32_t result = 0;
+            AmountVarianceCheck(result, StrSumInt(LastItem(history), difference), history);
+            if (result > 0 && !Confirmed(kMsgVarianceExceeded, kAnswerYes)) {
+                g.EntryMessage = kMsgVarianceExceeded;
                 return;
             }
         }
     }
-    const std::int64_t maximum = StrValInt(g.FormatSettings[26]);
-    const bool limited = !g.FormatSettings[26].empty();
-    if (StrLen(v) >= 10 || cents < 0 || (limited && (cents >= maximum || sum >= maximum)) ||
-        (limited && i == g.ThirdAmountFieldIndex &&
-         cents + cents * g.AmountPercent / 100 >= maximum)) {
+
+    if (hasBase && i != g.ThirdAmountFieldIndex && i != base && baseCents != 0 &&
+        cents > 2 * baseCents && cents > 2000 && !Confirmed(kMsgAmountTooLarge, kAnswerNone)) {
         g.EntryMessage = kMsgAmountTooLarge;
         return;
     }
+
+    // The companion amount of a purchase card may not exceed the total saved with the form.
+    Str companion, total;
+    const std::int32_t limit = g.RestartLimit;
+    if (limit >= 1 && (base >= 0 || g.SecondAmountFieldIndex >= 0) && s.captureFlag == 0) {
+        if (i < limit) {
+            std::int32_t dayFlag = 0;
+            AmountSplitStep(dayFlag, g.RestartLimit);
+        }
+        if (i <= limit) {
+            std::int32_t vatField = g.VatFieldIndex;
+            Str amount, vat;
+            VatTotalLine(vatField, amount, vat, companion);
+        }
+        if (g.PurchaseCardMode == 1 && g.CurrentProcessorCode == 'B' && hasBase) {
+            std::int64_t saved = Cents(g.FieldBackupCopy[base]);
+            if (i > base && g.FormatSettings[28] != "0" && limit < kFormFields)
+                saved += Cents(g.FieldBackupCopy[limit]);
+            total = CentsText(saved);
+            if (!companion.empty() && StrValInt(companion) > saved) {
+                g.EntryMessage = kMsgCompanionAboveTotal;
+                for (std::int32_t f = std::min(limit, kFormFields - 1); f >= base; --f)
+                    SetRecordField(0, f, g.FieldBackupCopy[f]);
+                g.CurrentField = base;
+                return;
+            }
+        }
+    }
+
+    const std::int64_t maximum = StrValInt(g.FormatSettings[26]);
+    const bool limited = !g.FormatSettings[26].empty();
+    const auto reaches = [&](std::int64_t x) { return limited && x >= maximum; };
+    if (StrLen(v) >= 10 || cents < 0 || reaches(cents) || reaches(StrValInt(companion)) ||
+        reaches(StrValInt(total)) ||
+        (i == g.ThirdAmountFieldIndex && reaches(cents + StrValInt(StrPercentInt(e))))) {
+        g.EntryMessage = kMsgAmountTooLarge;
+        return;
+    }
+
     const bool listedLetter =
         g.ProcessorLetter.size() == 1 && Str("49AHMPXcey").find(g.ProcessorLetter) != Str::npos;
     const Str& code = g.WorkString;
@@ -130,8 +239,39 @@ void CheckAmount(FieldEntryState& s, std::int32_t i, const Str& v) {
         g.EntryMessage = kMsgAmountRefused;
         return;
     }
+
     SetRecordField(0, i, AmountWithSeparator(e, g.FieldTypes[i] == 5 ? 2 : 1));
+    if (g.CurrentProcessorCode != 'T' && i + 1 != g.ThirdAmountFieldIndex) ++g.CurrentField;
+    if (i + 1 < kFormFields && Code(g, i + 1) == "AMF") {
+        std::int32_t field = i;
+        Str amount = e, firstMark, secondMark;
+        ZeroAmountMarks(field, amount, firstMark, secondMark);
+    }
+
+    // Totals that follow from the amount just accepted.
+    const std::int64_t authorized = StrValInt(LastItem(history));
+    const std::int32_t cme = FormField("CME");
+    if (cme >= 0) {
+        const std::int64_t b = Cents(g.FieldBackupCopy[cme]);
+        if (g.CurrentProcessorCode == 'C' && i == base)
+            SetRecordField(
+                0, cme, AmountDisplay(CentsText(cents < authorized ? b : cents - authorized + b)));
+        if (g.CurrentProcessorCode == 'Y' && i == cme && hasBase && authorized + cents > 0)
+            SetRecordField(0, base, AmountDisplay(CentsText(authorized + cents)));
+    }
     if (i == base) s.baseAmount = e;
+    if (g.CurrentProcessorCode == 'X') {
+        Str days, start, end, charge, indicator, reference, rate, cmeValue, cmw, tax, addendum, cmp,
+            name;
+        BuildIndustryAddendum(days, start, end, charge, indicator, reference, rate, cmeValue, cmw,
+                              tax, addendum, cmp, name);
+        const std::int32_t daily = StrValInt(rate);
+        const std::int32_t endField = FormField("cMa");
+        if (daily > 0 && endField >= 0 && cents / daily > 0)
+            SetRecordField(
+                0, endField,
+                DateFromMMDDYY(DateAddDays(start, static_cast<std::int32_t>(cents / daily))));
+    }
 }
 
 }  // namespace
@@ -163,6 +303,12 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
     const Str v = g.FieldValueArray[i];
     const std::int32_t len = StrLen(v);
     const bool capture = s.captureFlag != 0;
+    if (!capture) {
+        // A field backed by a table takes the value that goes with its key into the next field.
+        std::int32_t row = 0, codePosition = 0, endPosition = 0, valuePosition = 0, notFound = 0;
+        Str lookupKey = v;
+        TableLookupField(row, codePosition, lookupKey, endPosition, valuePosition, notFound);
+    }
     const bool tab = key == "\t";
     const bool protectedField = i == g.ExpiryFieldIndex || i == g.AmountFieldIndex ||
                                 g.FieldTypes[i] == 5 || g.FieldTypes[i] == 15;
@@ -181,8 +327,7 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
         return;
     }
     if (i == g.ExpiryFieldIndex) {
-        FieldEntryLetters(g.CurrentField, s.modeText1, s.modeText2, s.modeText3,
-                          s.cardTypeInfo);
+        FieldEntryLetters(g.CurrentField, s.modeText1, s.modeText2, s.modeText3, s.cardTypeInfo);
         const std::int32_t strict = g.FormKind != 8 && g.CurrentProcessorCode == 'D' ? -1 : 0;
         Str field = g.FieldValueArray[i];
         g.EntryMessage = ExpiryCheck(field, g.ExpiryShownMMYY, strict);
@@ -198,6 +343,7 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
     }
     if (g.FieldTypes[i] == 2) {
         CheckDate(s, i, v);
+        DailyRate(i);
         return;
     }
     if (Code(g, i) == "DEL" && v == g.NoLetter && !v.empty()) {
@@ -214,6 +360,7 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
         if (n < 200 || n >= 300) g.EntryMessage = kMsgOutOfRange;
         return;
     }
+    if (MerchantSelection(s, i)) return;
     if (IsAmountField(g, i) && !v.empty()) CheckAmount(s, i, v);
 }
 

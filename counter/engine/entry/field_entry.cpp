@@ -1,10 +1,15 @@
 #include "entry/field_entry.h"
 
+#include "dispatch/dispatcher.h"
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
 #include "entry/card_capture.h"
+#include "entry/code_lookup.h"
 #include "entry/field_checks.h"
+#include "entry/form_step.h"
 #include "entry/prepared_entry.h"
+#include "program/answer_files.h"
+#include "program/field_values.h"
 #include "program/help_lines.h"
 #include "program/questions.h"
 #include "runtime/keyboard.h"
@@ -94,11 +99,10 @@ bool KeyAccepted(const EngineGlobals& g, std::int32_t i, char c, const Str& fiel
             if (p == 3) return c < '4';
             if (p == 4) {
                 const std::int32_t day = (d1 - '0') * 10 + (c - '0');
-                const std::int32_t most = month == "02" ? 29
-                                          : (month == "04" || month == "06" || month == "09" ||
-                                             month == "11")
-                                              ? 30
-                                              : 31;
+                const std::int32_t most =
+                    month == "02"                                                        ? 29
+                    : (month == "04" || month == "06" || month == "09" || month == "11") ? 30
+                                                                                         : 31;
                 return day >= 1 && day <= most;
             }
             if (p == 9 && d.substr(0, 5) == "02-29") {
@@ -149,37 +153,98 @@ void Refuse(FieldEntryState& s) {
     s.entryText.clear();
 }
 
-// Steps 7 and 8: what the dispatcher does after the checks.
+bool ValidIndex(std::int32_t i) { return i >= 0 && i < 21; }
+
+// A failed check: the message, on the PIN pad too for a device in mode -1, and the form stays.
+void CheckFailed(FieldEntryState& s, bool skipped) {
+    EngineGlobals& g = G();
+    ShowMessageNum(g.EntryMessage, -1, 0);
+    if (g.AuxDeviceMode == -1) {
+        Str text = MsgText(g.EntryMessage), command = "42";
+        PinPadDisplayPrompt(text, command);
+        // A short pause for the clerk to read it; without a keyboard there is no key to wait for.
+        if (g.EntryScreenFlag != 0) {
+            Str key;
+            KbdWaitKey(60, key, 1);
+        }
+    }
+    if (skipped) {
+        s.skipInput = 0;
+        if (g.EntryScreenFlag == 0) s.action = kActionCancel;
+        return;
+    }
+    FormStep(s);
+    s.action = kActionStay;
+}
+
+// "T" runs: the code follows the third amount field right after the current one, as long as
+// the configuration takes "C1".
+void ThirdAmountCodeSwitch() {
+    EngineGlobals& g = G();
+    const std::int32_t third = g.ThirdAmountFieldIndex;
+    if (g.CurrentProcessorCode != 'T' || third < 0 || third != g.CurrentField + 1 ||
+        !ValidIndex(third))
+        return;
+    const Str kept = g.WorkString;
+    g.WorkString = "C1";
+    std::int32_t index = 0, number = -1;
+    TxnCodeLookup(index, number);
+    g.WorkString = index != 0 ? Str(g.FieldValueArray[third].empty() ? "CA" : "C1") : kept;
+}
+
+// After the checks: the batch counter, the form's jumps and what the dispatcher does next.
 void AfterChecks(FieldEntryState& s, const Str& key, bool fromCard, bool skipped) {
     EngineGlobals& g = G();
     if (g.EntryMessage != 0 && g.EntryMessage != -1) {
-        ShowMessageNum(g.EntryMessage, -1, 0);
-        if (skipped) {
-            s.skipInput = 0;
-            if (g.EntryScreenFlag == 0) s.action = kActionCancel;
-            return;
-        }
-        s.action = kActionStay;
+        CheckFailed(s, skipped);
         return;
     }
+    const std::int32_t f = g.CurrentField;
+    if (f == 1 && g.FieldCount > 1 && g.FieldCodes[1][0] == "BAT" && g.WorkString == "U1" &&
+        g.ProcessorLetter != "p") {
+        Str line;
+        std::int32_t slot = g.CardTypeSlot, operation = kCounterCurrent;
+        const Str counter = SequenceCounter(line, slot, operation);
+        const std::int32_t width = g.FieldMaxLengths[1];
+        SetRecordField(0, 1, width > 0 ? StrRight(counter, width) : counter);
+    }
+    if (g.KeyboardMode == 'L' && !skipped && g.CurrentField + 1 >= g.FieldCount) FormStep(s);
     if (s.lastPass != 0) g.CurrentField = g.FieldCount;
-    if (g.CurrentField >= 0 && g.CurrentField + 1 < 21 && g.CurrentField + 1 < g.FieldCount &&
-        g.FieldCodes[g.CurrentField + 1][0] == "CKN" &&
-        g.FieldValueArray[g.CurrentField].find('T') != Str::npos)
-        ++g.CurrentField;
-    if (skipped || fromCard) {
-        // The fields came with the request, or the card steps placed the form: on to the next.
-        if (skipped && g.CurrentField < g.FieldCount) {
-            Str none;
-            std::int32_t cleared = 0;
-            NextApplicableField(1, -1, none, none, none, cleared, -1, -1);
-        }
-        return;
-    }
     const bool atEnd = g.CurrentField + 1 >= g.FieldCount;
-    if ((g.FieldValueArray[0].empty() && s.altEntry == 0 && g.CurrentField == 1) ||
-        key != Str(1, kTab) || !atEnd)
+    if (!skipped && !fromCard &&
+        ((g.FieldValueArray[0].empty() && s.altEntry == 0 && g.CurrentField == 1) ||
+         key != Str(1, kTab) || !atEnd))
         s.action = kActionFieldDone;
+    ThirdAmountCodeSwitch();
+    const std::int32_t c = g.CurrentField;
+    if (ValidIndex(c) && c + 1 < 21 && c + 1 < g.FieldCount && g.FieldCodes[c + 1][0] == "CKN" &&
+        g.FieldValueArray[c].find('T') != Str::npos)
+        ++g.CurrentField;
+    bool jumped = false;
+    if (ValidIndex(c) && c < g.FieldCount && g.FieldCodes[c][0] == "STE" &&
+        StrLeft(StrStore5x12(4, g.CardTypeSlot), 2) == "29" && g.AmountFieldIndex > c) {
+        // Only forward: a base amount field before it would bring the form back here for ever.
+        g.CurrentField = g.AmountFieldIndex;
+        jumped = true;
+    }
+    if (skipped && !jumped && g.CurrentField < g.FieldCount) {
+        // The fields came with the request: on to the next one, unless a jump chose it.
+        Str none;
+        std::int32_t cleared = 0;
+        NextApplicableField(1, -1, none, none, none, cleared, -1, -1);
+    }
+}
+
+// A card transaction that ends its form goes on to the chained card step first.
+void ChainedCardStep(FieldEntryState& s) {
+    EngineGlobals& g = G();
+    if (g.CommField1Flag != 0 && g.FormCardStepOption != 0 && g.HostModeFlag == 0 &&
+        g.CardStepFlag == 0 && g.CurrentField == g.FieldCount - 1 && s.cancelFlag == 0 &&
+        s.action == kActionAgain && g.FieldCount >= 3 && g.FormNoChainOption == 0 &&
+        g.AmountFieldIndex != -1) {
+        g.ProgramChain = "CS1S" + g.ProgramChain;
+        s.action = kActionChainedCard;
+    }
 }
 
 void EndOfEntry(FieldEntryState& s, const Str& key) {
@@ -197,6 +262,7 @@ void EndOfEntry(FieldEntryState& s, const Str& key) {
         FieldChecks(s, key);
     }
     AfterChecks(s, key, fromCard, false);
+    ChainedCardStep(s);
 }
 
 }  // namespace
@@ -219,13 +285,17 @@ void FieldEntry(FieldEntryState& s) {
         return;
     }
 
-    // The fields came with the request: no key is read, not even on the last field, where no
-    // one is there to type one; the request-file path of the completion checks the request.
-    if (s.skipInput != 0) {
+    // The fields came with the request: no key is read, except on the last field outside the
+    // keyboard modes "B" and "L" when keys were handed over; with none there is no one to type
+    // one, and the request-file path of the completion checks the request.
+    const bool keysHanded = !s.entryKey.empty() || !s.entryText.empty();
+    if (s.skipInput != 0 &&
+        (i + 1 < g.FieldCount || g.KeyboardMode == 'B' || g.KeyboardMode == 'L' || !keysHanded)) {
         AfterChecks(s, Str(), false, true);
         CopyOut(s);
         return;
     }
+    s.skipInput = 0;
     if (g.EntryHighestField < i) g.EntryHighestField = i;
     if (g.HelpSuppressed != 0) {
         g.HelpSuppressed = 0;
@@ -234,14 +304,20 @@ void FieldEntry(FieldEntryState& s) {
         HelpScreen(g.FieldCodes[i][0]);
         g.HelpShownFlag = -1;
     }
+    // The expiry date is edited month first and kept year first: swapped on the way in and, when
+    // no check has put it back, on the way out.
+    const std::int32_t e = g.ExpiryFieldIndex;
+    if (g.ExpiryOrderOption < 0 && ValidIndex(e) && (i == e) == (g.ExpiryShownMMYY == 0)) {
+        SetRecordField(1, e, SwapExpiryPairs(g.FieldValueArray[e]));
+        g.ExpiryShownMMYY = g.ExpiryShownMMYY == 0 ? -1 : 0;
+    }
 
     ReadKey(s);
     if (s.entryKey.empty()) {
         Str today;
         RtDateText(today);
         // Nothing can be typed here: the entry cannot go on.
-        s.action = !g.TodayText.empty() && today != g.TodayText ? kActionDayChanged
-                                                                 : kActionCancel;
+        s.action = !g.TodayText.empty() && today != g.TodayText ? kActionDayChanged : kActionCancel;
         CopyOut(s);
         return;
     }
@@ -272,6 +348,11 @@ void FieldEntry(FieldEntryState& s) {
             }
         } else if (StrLen(t) >= 4) {
             t = StrMid(t, 4, StrLen(t) - 4) + Str(1, kEnter);
+        } else if (i == g.AccountFieldIndex && g.DeviceInputFlag == 0) {
+            // A short device text at the account field: the PIN pad is readied, once.
+            t.clear();
+            g.DeviceInputFlag = -1;
+            PinPadArm(g.DeviceInputFlag);
         } else if (i == g.FirstEntryField) {
             s.action = kActionCancel;
         } else {
@@ -289,7 +370,7 @@ void FieldEntry(FieldEntryState& s) {
             s.action = kActionCancel;
     } else if (scan == kScanF10 || (!g.HotKeyCode.empty() && key == g.HotKeyCode)) {
         if (AnyFieldBesidesAccount(g)) {
-            s.action = kActionComplete;
+            s.action = g.CompleteAltOption != 0 ? kActionCompleteAlt : kActionComplete;
         } else {
             g.EntryMessage = kMsgFormEmpty;
             ShowMessageNum(kMsgFormEmpty, -1, 0);
@@ -297,7 +378,10 @@ void FieldEntry(FieldEntryState& s) {
         }
     } else if (scan == kScanF1) {
         HelpScreen(g.OptionsField6Mode >= 2 ? Str(1, '\x1c') + g.FieldLabels[i]
-                                             : g.FieldCodes[i][0]);
+                                            : g.FieldCodes[i][0]);
+    } else if (scan >= 0 && i == g.FirstEntryField && g.FieldValueArray[0].empty() &&
+               ScrollKey(scan) == 1) {
+        s.action = kActionRestart;
     } else if (scan == kScanHome) {
         g.EntryCursor = 0;
     } else if (scan == kScanEnd) {

@@ -27,17 +27,19 @@ struct FieldEntryState {
 // Action codes left in FieldEntryState::action.
 inline constexpr std::int32_t kActionAgain = 0, kActionRestart = 1, kActionDayChanged = 2,
                               kActionFieldDone = 3, kActionCancel = 4, kActionComplete = 5,
-                              kActionCancelCard = 6, kActionCompleteAlt = 7,
-                              kActionChainedCard = 8, kActionReaderReset = 10,
-                              kActionCancelLastPass = 11, kActionStay = -2;
+                              kActionCancelCard = 6, kActionCompleteAlt = 7, kActionChainedCard = 8,
+                              kActionReaderReset = 10, kActionCancelLastPass = 11, kActionStay = -2;
 
 // Messages of the entry step.
 inline constexpr std::int32_t kMsgFormEmpty = 8, kMsgKeyRefused = 160;
 
 // One step; the action code is left in state.action. A call made without any key available
 // (no EntryKey, no EntryText, no script, no cancel) returns at once with action 4: nothing waits
-// for a key that cannot come. A skip-input call (the fields came with the request) checks the
-// current field and moves on to the next one with action 0, or refuses with action 4.
+// for a key that cannot come. A skip-input call (the fields came with the request) moves on to
+// the next field with action 0; only on the last field outside keyboard modes "B" and "L", and
+// with keys handed over, are the keys read. A failed check shows its message, runs the form
+// step (entry/form_step.h) and leaves action -2; a form that ends by Tab on a card form with the
+// card-step options may put "CS1S" in front of ProgramChain and leave action 8.
 void FieldEntry(FieldEntryState& state);
 
 }  // namespace zov

@@ -9,12 +9,15 @@
 #include "entry/entry_form.h"
 #include "entry/entry_screen.h"
 #include "entry/screen_frame.h"
+#include "hostmsg/auto_settle.h"
+#include "hostmsg/merchant_schedule.h"
 #include "hostmsg/table_lookup.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/questions.h"
+#include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
@@ -79,6 +82,36 @@ bool SettlementInboundCheck(std::int32_t& result) {
     return true;
 }
 
+// One merchant's summary: a line for each card-type position with a data file, showing the
+// count and net amount of its batch. True when a data file was found.
+bool MerchantSummary(const TransactionEntryArgs& args, bool multiMerchant, std::int32_t& row) {
+    EngineGlobals& g = G();
+    const bool debitAndCheck = StrMid(args.processorLetters, 6, 2) == "44";
+    bool found = false;
+    for (std::int32_t k = 1; k <= 11; ++k) {
+        if (k == 6 && !debitAndCheck) k = 8;
+        std::int32_t position = k, month = 0;
+        CardTypeDataFileName(position, month);
+        const Str name = g.CardTypeFileName;
+        const Str letter = StrMid(g.DataFileLetters, k, 1);
+        if ((letter == "C" && k != 6) || name == " " || name.empty()) continue;
+        found = true;
+        g.CardTypeSlot = k - 1;
+        Str file = name, amount, selected;
+        std::int32_t count = 0, second = 0, items = 0, counted = 0;
+        BatchListing(file, count, amount, second, items, selected, counted);
+        Str line = letter + g.ColonText + Str(17, ' ') + MsgText(kMsgSummaryTotal) + "=" +
+                   g.SpaceText + AmountDisplay(amount) + MsgText(kMsgSummaryCount) +
+                   StrFromInt(count) + MsgText(kMsgSummaryEnd);
+        const Str typeName = multiMerchant ? StrStore5x12(5, g.CardTypeSlot)
+                                           : FormatSetting(1) + StrStore5x12(5, g.CardTypeSlot);
+        StrMidAssign(line, 3, 15, typeName + Str(15, ' '));
+        g.CardholderName = line;
+        DrawEntryLine(line, ++row, 0);
+    }
+    return found;
+}
+
 // The default of an empty field from the transaction code, the screen fields and the date,
 // label and code rules; empty when none applies.
 Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
@@ -111,10 +144,9 @@ Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
     } else if (txn == "UF") {
         value = g.SetBasePath + "DBG";
     } else if (g.FormLetter != 'R' && g.AmountFieldIndex != -1) {
-        const std::int32_t roles[8] = {g.AmountFieldIndex, g.AccountFieldIndex,
-                                       g.ExpiryFieldIndex, 0,
-                                       1,                  g.RoleFieldIndexA,
-                                       g.RoleFieldIndexB,  g.ThirdAmountFieldIndex};
+        const std::int32_t roles[8] = {
+            g.AmountFieldIndex, g.AccountFieldIndex, g.ExpiryFieldIndex,     0, 1,
+            g.RoleFieldIndexA,  g.RoleFieldIndexB,   g.ThirdAmountFieldIndex};
         for (std::int32_t r = 0; r < 8; ++r) {
             if (roles[r] == i) {
                 ScrFieldTable(value, 1, r, 0);
@@ -183,11 +215,40 @@ Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
 
 }  // namespace
 
+void TransactionSettlementSummary(const TransactionEntryArgs& args) {
+    EngineGlobals& g = G();
+    const bool multiMerchant = g.OptionsField2Mode < 0;
+    const Str code = g.WorkString;
+    const std::int32_t slot = g.CardTypeSlot;
+    bool found = false;
+    std::int32_t row = g.ScreenRow;
+    if (!multiMerchant) {
+        found = MerchantSummary(args, false, row);
+    } else {
+        Str merchant;
+        for (;;) {
+            std::int32_t mode = kScheduleNext, hour = 0, written = 0, day = 0;
+            MerchantScheduleFile(mode, merchant, hour, written, day);
+            if (merchant.empty()) break;
+            Str selector = merchant;
+            LoadSetFile(selector);
+            if (!selector.empty() && selector[0] == kSelectMissing) continue;
+            g.WorkString = code;
+            found = MerchantSummary(args, true, row) || found;
+        }
+        Str own(1, kSelectAlternate);
+        LoadSetFile(own);
+    }
+    if (!found) ShowEntryMessage(MsgText(kMsgNoDataFiles), 0, 0);
+    g.WorkString = code;
+    g.CardTypeSlot = slot;
+}
+
 void TransactionFieldDefaults(TransactionEntryArgs& args) {
     EngineGlobals& g = G();
     g.VatFieldIndex = FormCodeIndex("VATVTT");
-    if (!(args.entryCount >= 1 || (args.startFlag1 == 0 && args.startFlag2 == 0 &&
-                                   g.FieldCount > 0)))
+    if (!(args.entryCount >= 1 ||
+          (args.startFlag1 == 0 && args.startFlag2 == 0 && g.FieldCount > 0)))
         return;
     for (std::int32_t i = 0; i <= 20; ++i) {
         const Str code = CodeOf(i);
@@ -197,8 +258,7 @@ void TransactionFieldDefaults(TransactionEntryArgs& args) {
             if (!value.empty() && g.EntryScreenFlag != 0) {
                 const std::int32_t length = g.FieldMaxLengths[i];
                 g.FieldValueArray[i] = length > 0 ? StrLeft(value, length) : value;
-                if (g.FieldRows[i] > 0 && g.FieldTypes[i] != kFieldTypeLabel &&
-                    i < g.FieldCount) {
+                if (g.FieldRows[i] > 0 && g.FieldTypes[i] != kFieldTypeLabel && i < g.FieldCount) {
                     const std::int32_t mode = 0;
                     SetRecordField(mode, i, g.FieldValueArray[i]);
                 }
@@ -233,10 +293,18 @@ void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs& args) {
             AmountFieldsDisplay();
         if (g.AuxDeviceMode == 2 && g.FormKindG != 0) g.AccountFieldIndex = g.AmountFieldIndex;
         if (g.EntryScreenFlag != 0) {
+            const std::int32_t menu = g.FormMenu, item = g.FormItem, number = g.TxnCodeNumber;
             if (InList("ST SR St SF U1 U3", g.WorkString)) {
                 if (!SettlementInboundCheck(result)) return;
+                TransactionSettlementSummary(args);
+            } else {
+                std::int32_t rearm = 0;
+                AutoSettleSwitch(rearm);
             }
             const Str code = g.WorkString;
+            g.FormMenu = menu;
+            g.FormItem = item;
+            g.TxnCodeNumber = number;
             std::int32_t rebuild = kFormRebuild;
             EntryFormRun(rebuild);
             g.WorkString = code;

@@ -17,25 +17,25 @@ namespace zov {
 struct TransactionEntryArgs {
     // 2: receives the character of code 27 for answers 2 and -2 without a repeat count.
     Str escapeText;
-    std::int32_t hostStatus = 0;      // 3: read at entry, written back at exit
-    std::int32_t showAnswerLine = 0;  // 4: nonzero shows the answer line
-    std::int32_t confirmed = 0;       // 5: -1 after a matching confirmation word
-    std::int32_t processorFlag = 0;   // 6: -1 for processor "c" and some of O, X, Y, T, C
-    std::int32_t answerFlag7 = 0;     // 7: the answer pass resets 2 to 0
-    std::int32_t startFlag1 = 0;      // 8: first start flag of the dispatcher
-    std::int32_t startFlag2 = 0;      // 9: second start flag of the dispatcher
-    std::int32_t acceptedFlag = 0;    // 10: -1 when the confirmation is answered 1
-    std::int32_t fieldsKept = 0;      // 11: 0 once the fields are restored from the backup
-    std::int32_t keyWaitFlag = 0;     // 12: above 1 the test-entry keystrokes wait for a key
-    std::int32_t entryCount = 0;      // 13: 2 keeps the backup copy; 1 or more forces defaults
-    std::int32_t passFlag = 0;        // 14: 0 the preparation pass, nonzero the answer pass
-    std::int32_t screenPrepFlag = 0;  // 15: nonzero always prepares the screen
-    Str cmqDefault;                   // 16: default of code "CMQ"
-    Str processorLetters;             // 17: processor letters
-    Str testKeystrokes;               // 18: the test-entry keystroke text (output)
-    Str ammAmount;                    // 19: the amount shown for code "AMM"
-    std::int32_t ammFlag = 0;         // 20: 1 allows the "AMM" default
-    Str swipedData;                   // 21: swiped-data text of the expiry-field split
+    std::int32_t hostStatus = 0;          // 3: read at entry, written back at exit
+    std::int32_t showAnswerLine = 0;      // 4: nonzero shows the answer line
+    std::int32_t confirmed = 0;           // 5: -1 after a matching confirmation word
+    std::int32_t processorFlag = 0;       // 6: -1 for processor "c" and some of O, X, Y, T, C
+    std::int32_t answerFlag7 = 0;         // 7: the answer pass resets 2 to 0
+    std::int32_t startFlag1 = 0;          // 8: first start flag of the dispatcher
+    std::int32_t startFlag2 = 0;          // 9: second start flag of the dispatcher
+    std::int32_t acceptedFlag = 0;        // 10: -1 when the confirmation is answered 1
+    std::int32_t fieldsKept = 0;          // 11: 0 once the fields are restored from the backup
+    std::int32_t keyWaitFlag = 0;         // 12: above 1 the test-entry keystrokes wait for a key
+    std::int32_t entryCount = 0;          // 13: 2 keeps the backup copy; 1 or more forces defaults
+    std::int32_t passFlag = 0;            // 14: 0 the preparation pass, nonzero the answer pass
+    std::int32_t screenPrepFlag = 0;      // 15: nonzero always prepares the screen
+    Str cmqDefault;                       // 16: default of code "CMQ"
+    Str processorLetters;                 // 17: processor letters
+    Str testKeystrokes;                   // 18: the test-entry keystroke text (output)
+    Str ammAmount;                        // 19: the amount shown for code "AMM"
+    std::int32_t ammFlag = 0;             // 20: 1 allows the "AMM" default
+    Str swipedData;                       // 21: swiped-data text of the expiry-field split
     Str modeText1, modeText2, modeText3;  // 22-24: the entry-mode texts
     Str zeroMark1, zeroMark2;             // 25-26: the zero-amount marks
     Str amountText;                       // 27: the amount work text of the zero-amount marks
@@ -60,11 +60,19 @@ inline constexpr std::int32_t kEntryGoOn = 0, kEntryEndRun = 1, kEntryAnswerRead
 // Messages of the step.
 inline constexpr std::int32_t kMsgNoDataFiles = 42, kMsgInboundMissing = 49, kMsgTimeLabel = 11,
                               kMsgHostModeForm = 164, kMsgSummaryTotal = 614,
-                              kMsgSummaryCount = 430, kMsgSummaryEnd = 431,
-                              kMsgBasePathTr0 = 534, kMsgTrField = 750;
+                              kMsgSummaryCount = 430, kMsgSummaryEnd = 431, kMsgBasePathTr0 = 534,
+                              kMsgTrField = 750;
 
 // The set-up, settlement summary and field defaults, then the completion.
 void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs& args);
+
+// The settlement group's summary: for every merchant to settle (the merchants of the schedule
+// in turn, each with its own set file loaded, when the merchant list is in use, that is with a
+// negative OptionsField2Mode; else the merchant in force) one line for each card-type position
+// with a data file: its letter, the card type's name, the net amount (message 614) and the count
+// (messages 430 and 431) of its batch. Message 42 when no data file was found. The merchant's own
+// set file is loaded again after the schedule; WorkString and CardTypeSlot are kept.
+void TransactionSettlementSummary(const TransactionEntryArgs& args);
 
 // The field defaults alone (step 2): fills the empty fields of the form in force from the
 // location, time, date, file-name and code rules; stores them only while EntryScreenFlag is set;

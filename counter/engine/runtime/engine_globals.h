@@ -365,6 +365,24 @@ struct EngineGlobals {
     // rental merchants) and the flag that keeps the second and third fleet prompt-letter groups
     // unwritten.
     std::int32_t SetFileHOption = 0, DevicePromptFlag = 0;
+    // Transaction completion: -1 while the auxiliary device's port is open (the preparation
+    // pass refuses a device form when it stays 0), and the number of the edit file opened for the
+    // "ET" requests of the request-file path (0 when none is open).
+    std::int32_t DeviceBusyFlag = 0, RequestEditFile = 0;
+    // Field entry: options of the form in force that the entry step reads: F10 completes with
+    // action 7, the form ends into the chained card step, or never does (0 until set).
+    std::int32_t CompleteAltOption = 0, FormCardStepOption = 0, FormNoChainOption = 0;
+    // Card capture and the processor "Q" special fields: the routine's working values between
+    // calls (created on first use).
+    std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;
+    // Menu runner: the station's menu options (0 until a set-file option fills them), the echo
+    // flag that Control-E switches, and the runner's own state.
+    std::int32_t MenuPasswordOption = 0, MenuAutoEntryOption = 0, MenuAutoTypingOption = 0,
+                 MenuMainEscBarred = 0, EchoFlag = 0;
+    std::shared_ptr<struct MenuRunnerState> MenuRunnerModule;  // created on first use
+    // Automatic settlement check: -1 once a settlement is found due, 1 after the clerk was told,
+    // 0 otherwise (it lives for the library's life); the years a monthly data file is kept.
+    std::int32_t AutoSettleState = 0, ConfigNumber5 = 0;
 };
 
 // The process's one instance, used by the exports.

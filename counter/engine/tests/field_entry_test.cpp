@@ -1,11 +1,17 @@
 #include "entry/field_entry.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine_fixture.h"
 #include "entry/card_capture.h"
 #include "entry/completion.h"
 #include "entry/field_checks.h"
+#include "program/field_values.h"
 #include "runtime/messages.h"
 
 namespace zov::testing {
@@ -151,7 +157,7 @@ TEST_F(EntryForm, MonthFirstDatesAreCheckedForRealDays) {
     struct Case {
         const char* date;
         std::int32_t order, message;
-    } cases[] = {{"02-29-1999", 0, 170}, {"02-29-2000", 0, 0},  {"04-31-1998", 0, 170},
+    } cases[] = {{"02-29-1999", 0, 170}, {"02-29-2000", 0, 0},   {"04-31-1998", 0, 170},
                  {"12-31-2099", 0, 0},   {"01-01-2100", 0, 170}, {"31-12-1999", 1, 0},
                  {"02-29-1900", 0, 170}};
     for (const auto& c : cases) {
@@ -207,6 +213,266 @@ TEST_F(EntryForm, RequestFileNegativeAmountIsAnsweredN166) {
     TransactionCompletion(result, args);
     EXPECT_EQ(2, result);
     EXPECT_EQ("NAMOUNT REFUSED", g.AnswerText);
+}
+
+// The configured code list holds exactly these codes.
+void ConfigureCodes(std::initializer_list<const char*> codes) {
+    auto& g = G();
+    std::int32_t cursor = 0;
+    StrStore2x2x13(0, cursor, 0);
+    std::int32_t k = 0;
+    for (const char* code : codes) {
+        ++k;
+        g.WorkString = std::string(code) + "|";
+        g.StoreValueText = "X|";
+        cursor = 12;
+        StrStore2x2x13(-1, cursor, 0);
+        IntTable100x2(-(k + 1), k, 0);
+        IntTable100x2(-(10 + k), k, 1);
+    }
+}
+
+// What the step leaves after the keys once the form is set up for the case.
+struct AfterChecksCase {
+    const char* name;
+    std::function<void(EngineGlobals&, FieldEntryState&)> setUp;
+    std::string keys;
+    std::int32_t action, field;
+    std::function<void(const EngineGlobals&, const FieldEntryState&)> expect;
+};
+
+TEST_F(EntryForm, WhatTheStepDoesOnceAFieldIsDone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zov-fieldentry-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "VANC.SEQ") << "\"X041\"\n";  // batch counter 041 in characters 2 to 4
+    auto batchForm = [&](EngineGlobals& g, FieldEntryState&) {
+        SetMessage(519, "SEQ");
+        g.DataFileBase = (dir / "VAN").string();
+        g.DataFileLetters = "C";
+        g.WorkString = "U1";
+        g.FieldCodes[1][0] = "BAT";
+        g.FieldMaxLengths[1] = 2;
+        g.ExpiryFieldIndex = -1;
+        g.CurrentField = 1;
+    };
+    auto onName = [](EngineGlobals& g, FieldEntryState&) { g.CurrentField = 3; };
+    auto thirdAmountNext = [&](EngineGlobals& g, FieldEntryState& s) {
+        g.CurrentProcessorCode = 'T';
+        g.ThirdAmountFieldIndex = 4;
+        g.WorkString = "C4";
+        onName(g, s);
+    };
+    auto stateField = [&](EngineGlobals& g, FieldEntryState& s) {
+        g.FieldCodes[3][0] = "STE";
+        g.StrStore5x12Tables[3][0] = "29 FLEET";
+        g.AmountFieldIndex = 4;
+        onName(g, s);
+    };
+    auto chainReady = [](EngineGlobals& g, FieldEntryState&) {
+        g.CommField1Flag = -1;
+        g.FormCardStepOption = -1;
+        g.FieldTypes[4] = 1;
+        g.CurrentField = 4;
+        g.ProgramChain = "u ";
+    };
+    auto code = [](const char* want) {
+        return [want](const EngineGlobals& g, const FieldEntryState&) {
+            EXPECT_EQ(want, g.WorkString);
+        };
+    };
+    auto none = [](const EngineGlobals&, const FieldEntryState&) {};
+    auto asIs = [](EngineGlobals&, FieldEntryState&) {};
+    const AfterChecksCase cases[] = {
+        {"U1 batch field takes the counter's last digits", batchForm, "7\r", 3, 1,
+         [](const EngineGlobals& g, const FieldEntryState&) {
+             EXPECT_EQ("41", g.FieldValueArray[1]);
+         }},
+        {"processor p keeps the typed batch",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             batchForm(g, s);
+             g.ProcessorLetter = "p";
+         },
+         "7\r", 3, 1,
+         [](const EngineGlobals& g, const FieldEntryState&) {
+             EXPECT_EQ("7", g.FieldValueArray[1]);
+         }},
+        {"T run, empty third amount next: CA",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             ConfigureCodes({"C1", "CA"});
+             thirdAmountNext(g, s);
+         },
+         "AB\r", 3, 3, code("CA")},
+        {"T run, third amount filled: C1",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             ConfigureCodes({"C4", "C1"});
+             thirdAmountNext(g, s);
+             g.FieldValueArray[4] = "5.00";
+         },
+         "AB\r", 3, 3, code("C1")},
+        {"T run without C1 configured keeps the code",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             ConfigureCodes({"C4", "CA"});
+             thirdAmountNext(g, s);
+         },
+         "AB\r", 3, 3, code("C4")},
+        {"STE of a 29 card type jumps to the base amount", stateField, "AB\r", 3, 4, none},
+        {"STE of another card type stays",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             stateField(g, s);
+             g.StrStore5x12Tables[3][0] = "30 OTHER";
+         },
+         "AB\r", 3, 3, none},
+        {"STE never jumps back to an earlier base amount",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             stateField(g, s);
+             g.AmountFieldIndex = 2;
+         },
+         "AB\r", 3, 3, none},
+        {"CKN after a field holding T is passed over",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             g.FieldCodes[4][0] = "CKN";
+             onName(g, s);
+         },
+         "TT\r", 3, 4, none},
+        {"a scroll key on the empty first field restarts", asIs, std::string("\0u", 2), 1, 0,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ(1, g.ScrollRowOffset); }},
+        {"a scroll key elsewhere is no restart", onName, std::string("\0u", 2), 0, 3,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ(0, g.ScrollRowOffset); }},
+        {"F10 with the complete-alternative option: 7",
+         [](EngineGlobals& g, FieldEntryState&) {
+             g.CompleteAltOption = -1;
+             g.FieldValueArray[2] = "1.00";
+         },
+         std::string("\0D", 2), 7, 0, none},
+        {"Tab ending a card form runs the chained card step", chainReady, "\t", 8, 4,
+         [](const EngineGlobals& g, const FieldEntryState&) {
+             EXPECT_EQ("CS1Su ", g.ProgramChain);
+         }},
+        {"no chain with the no-chain option",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             chainReady(g, s);
+             g.FormNoChainOption = -1;
+         },
+         "\t", 0, 4,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ("u ", g.ProgramChain); }},
+        {"no chain once the card step ran",
+         [&](EngineGlobals& g, FieldEntryState& s) {
+             chainReady(g, s);
+             s.cardStepFlag = -1;
+         },
+         "\t", 0, 4, none},
+        {"Enter on the last field is no end of the form", chainReady, "\r", 3, 4,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ("u ", g.ProgramChain); }},
+        {"keyboard mode L: the last field is prompted again and done",
+         [](EngineGlobals& g, FieldEntryState&) {
+             g.KeyboardMode = 'L';
+             g.FieldTypes[4] = 1;
+             g.CurrentField = 4;
+         },
+         "AB\r", 3, 4, none},
+        {"a failed check on the first field stays there",
+         [](EngineGlobals& g, FieldEntryState&) {
+             g.AuxDeviceMode = -1;  // the message goes to the PIN pad too
+         },
+         ";1234\r", -2, 0,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ(172, g.EntryMessage); }},
+        {"a failed check further on stays there",
+         [](EngineGlobals& g, FieldEntryState&) {
+             g.FieldMinLengths[3] = 5;
+             g.CurrentField = 3;
+         },
+         "AB\r", -2, 3,
+         [](const EngineGlobals& g, const FieldEntryState&) { EXPECT_EQ(169, g.EntryMessage); }},
+        {"short device text at the account field readies the pad once",
+         [](EngineGlobals& g, FieldEntryState& s) {
+             g.AuxDeviceMode = 1;
+             s.entryKey = "\x02";
+         },
+         "12", 0, 0,
+         [](const EngineGlobals&, const FieldEntryState& s) {
+             EXPECT_EQ(-1, s.deviceInput);
+             EXPECT_EQ("", s.entryText);
+         }},
+        {"a second short device text there cancels",
+         [](EngineGlobals& g, FieldEntryState& s) {
+             g.AuxDeviceMode = 1;
+             s.deviceInput = -1;
+             s.entryKey = "\x02";
+         },
+         "12", 4, 0, none},
+    };
+    for (const auto& c : cases) {
+        if (&c != &cases[0]) {  // every case on a freshly loaded engine and form
+            TearDown();
+            s = FieldEntryState{};
+            SetUp();
+        }
+        c.setUp(G(), s);
+        Type(c.keys);
+        EXPECT_EQ(c.action, s.action) << c.name;
+        EXPECT_EQ(c.field, G().CurrentField) << c.name;
+        c.expect(G(), s);
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(EntryForm, ExpiryIsShownMonthFirstWhileTheFormStandsOnIt) {
+    auto& g = G();
+    g.ExpiryOrderOption = -1;
+    g.FieldValueArray[1] = "2801";  // kept year first
+    g.CurrentField = 1;
+    s.entryKey = std::string("\0G", 2);  // Home: an editing key, the field stays
+    FieldEntry(s);
+    EXPECT_EQ("0128", g.FieldValueArray[1]);
+    EXPECT_EQ(-1, s.expiryShownMMYY);
+    g.CurrentField = 2;  // left without a check
+    s.entryKey = std::string("\0G", 2);
+    FieldEntry(s);
+    EXPECT_EQ("2801", g.FieldValueArray[1]);
+    EXPECT_EQ(0, s.expiryShownMMYY);
+
+    g.CurrentField = 1;
+    g.FieldValueArray[1].clear();
+    g.EntryCursor = 0;
+    Type("0528\r");  // typed month first
+    EXPECT_EQ("2805", g.FieldValueArray[1]);
+    EXPECT_EQ(0, s.expiryShownMMYY);
+    EXPECT_EQ(3, s.action);
+    g.CurrentField = 2;
+    s.entryKey = std::string("\0G", 2);
+    FieldEntry(s);
+    EXPECT_EQ("2805", g.FieldValueArray[1]);  // the check left it year first: no swap back
+}
+
+TEST_F(EntryForm, SuppliedFieldsTakeKeysOnlyOnTheLastFieldOutsideModesBAndL) {
+    struct Case {
+        char mode;
+        std::int32_t field;
+        const char *value, *text;
+        std::int32_t action, next;
+    } cases[] = {{'N', 4, "AB", "", 3, 4},    // keys read, the field checked and done
+                 {'B', 4, "", "AB\r", 0, 5},  // skipped: on past the last field
+                 {'L', 4, "", "AB\r", 0, 5},
+                 {'N', 3, "", "AB\r", 0, 4}};  // not the last field: skipped
+    for (const auto& c : cases) {
+        auto& g = G();
+        g.FieldTypes[4] = 1;
+        g.FieldValueArray[c.field].clear();
+        g.KeyboardMode = c.mode;
+        g.CurrentField = c.field;
+        g.EntryCursor = 0;
+        s.action = 0;
+        s.skipInput = -1;
+        s.entryText = "AB\r";
+        do {
+            FieldEntry(s);
+        } while (s.action == 0 && !s.entryText.empty() && s.skipInput == 0);
+        EXPECT_EQ(c.value, g.FieldValueArray[c.field]) << c.mode << c.field;
+        EXPECT_EQ(c.text, s.entryText) << c.mode << c.field;
+        EXPECT_EQ(c.action, s.action) << c.mode << c.field;
+        EXPECT_EQ(c.next, g.CurrentField) << c.mode << c.field;
+    }
 }
 
 }  // namespace

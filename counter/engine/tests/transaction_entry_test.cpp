@@ -2,7 +2,10 @@
 #include "entry/transaction_entry.h"
 
 #include "entry/completion.h"
+#include "entry/entry_form.h"
+#include "entry/screen_frame.h"
 #include "files_test_support.h"
+#include "menu_fixture.h"
 #include "program/field_values.h"
 
 namespace zov::testing {
@@ -173,6 +176,82 @@ TEST_F(TransactionEntryTest, RequestWithTrackDataInTheExpiryFieldStaysSwiped) {
     EXPECT_EQ(kEntryNothingPending, result);
     EXPECT_EQ(-1, g.CardSwiped);
     EXPECT_EQ("2812", g.FieldValueArray[1].substr(0, 4));
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+// The settlement group's summary of the data files of the merchant in force.
+namespace zov::testing {
+namespace {
+
+std::string SaleRecord(const std::string& amount) {
+    return "\"C1\",\"4111111111111111\",\"1299\",\"" + amount +
+           "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+           "\"\",\"\"\n\"12-26-2026\",\"10:00:00\",\"APPROVED 1\",\"\",\"\",\"\"\n";
+}
+
+struct SettlementSummaryTest : FilesTest {
+    TransactionEntryArgs args;
+    std::vector<std::pair<std::string, std::int32_t>> lines;  // text and column (-1: message)
+    void SetUp() override {
+        FilesTest::SetUp();
+        auto& g = G();
+        // The sale code "C1" with its form, and the approval word replies are judged by.
+        g.CardTypeFileName = ZOV_ENGINE_TESTDATA_DIR "/dispatch/forms.def";
+        std::int32_t load = kFormLoadDefinitions;
+        EntryFormRun(load);
+        LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |"}}, {{"C1", 0, 1}});
+        SetMessage(35, "APPROVED");
+        SetMessage(351, "TIP TAX CSH AMT EXP ACT");  // the role codes: amount, expiry, account
+        g.WorkString = "..";
+        FormatSetting(-31);
+        SetMessage(kMsgSummaryTotal, "TOTAL");
+        SetMessage(kMsgSummaryCount, " COUNT");
+        SetMessage(kMsgSummaryEnd, " END");
+        SetMessage(kMsgNoDataFiles, "NO DATA FILES");
+        SetMessage(322, "C1");
+        g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
+        g.CurrentProcessorCode = 'Z';      // one data file per data-file letter
+        g.DataFileBase = root + "data/VAN";
+        g.DataFileLetters = "VM         ";
+        g.ColonText = ":";
+        g.SpaceText = " ";
+        g.OptionsField2Mode = 0;  // no merchant list
+        g.WorkString = "SU";
+        g.CardTypeSlot = 7;
+        StoreFormatSetting(1, "SHOP");
+        g.StrStore5x12Tables[4][0] = "VISA";
+        g.StrStore5x12Tables[4][1] = "MC";
+        SetEntryScreenRecorder([this](const Str& text, std::int32_t, std::int32_t column) {
+            lines.emplace_back(text, column);
+        });
+    }
+    void TearDown() override {
+        SetEntryScreenRecorder(nullptr);
+        FilesTest::TearDown();
+    }
+};
+
+TEST_F(SettlementSummaryTest, OneLinePerCardTypeWithItsNameAmountAndCount) {
+    Write("data/VANV.000", "\"12-26-2026\"\n" + SaleRecord("10.00") + SaleRecord("2.00"));
+    Write("data/VANM.000", "\"12-26-2026\"\n" + SaleRecord("3.50"));
+    TransactionSettlementSummary(args);
+    const std::string pad(2, ' ');
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("V:SHOPVISA       " + pad + "TOTAL= 12.00 COUNT 2 END", lines[0].first);
+    EXPECT_EQ("M:SHOPMC         " + pad + "TOTAL= 3.50 COUNT 1 END", lines[1].first);
+    EXPECT_EQ(0, lines[1].second);
+    EXPECT_EQ("SU", G().WorkString);
+    EXPECT_EQ(7, G().CardTypeSlot);
+}
+
+TEST_F(SettlementSummaryTest, NoDataFileShowsMessage42) {
+    G().DataFileLetters = "           ";
+    TransactionSettlementSummary(args);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("NO DATA FILES", lines[0].first);
+    EXPECT_EQ(-1, lines[0].second);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "hostmsg/merchant_schedule.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "config/file_names.h"
+#include "hostmsg/prompts_options.h"
+#include "program/amounts_dates.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr std::size_t kEntryMinLength = 10;  // four two-character numbers and a name
+
+Str FileOf(std::int32_t message) {
+    Str name = StrFromIntPlain(-message);
+    ExpandMessageText(name, 0, kDirData);
+    return name;
+}
+
+std::vector<Str> ReadLines(const Str& path) {
+    std::vector<Str> lines;
+    Str name = path;
+    std::int32_t mode = kOpenRead, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    if (status != 0) return lines;
+    while (FileEof(number) == 0) {
+        Str line;
+        std::int32_t item = 1;
+        FileReadItem(number, line, item);
+        lines.push_back(line);
+    }
+    FileClose(number);
+    return lines;
+}
+
+// Writes the lines to the work file and puts it in place of the schedule; the schedule is left
+// untouched unless every byte reached the disk.
+void ReplaceSchedule(const std::vector<Str>& lines) {
+    Str work = FileOf(kMsgScheduleWorkFile);
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(work, mode, number, status);
+    if (status != 0) return;
+    long expected = 0;
+    for (const Str& line : lines) {
+        std::int32_t quote = 0;
+        FilePrintLine(number, line, quote);
+        expected += static_cast<long>(line.size()) + 1;
+    }
+    bool complete = false;
+    if (std::FILE* s = FileStream(number))
+        complete = std::fflush(s) == 0 && std::ftell(s) == expected && ::fsync(::fileno(s)) == 0;
+    FileClose(number);
+    if (!complete) {
+        FileKill(work.c_str());
+        return;
+    }
+    RenameFileReplace(work, FileOf(kMsgScheduleFile), status);
+}
+
+Str NameOf(const Str& line) { return StrMidFrom(line, 9); }
+
+Str NewLine(const Str& name) {
+    const EngineGlobals& g = G();
+    Str now;
+    return StrZeroPadInt(g.SettleHour, 2) + StrZeroPadInt(g.OptionsField2Mode, 2) +
+           StrLeft(TimeToKey(now), 2) + StrRight(DateToKey(DateTextLocal()), 2) + name;
+}
+
+}  // namespace
+
+void MerchantScheduleFile(std::int32_t& mode, Str& name, std::int32_t& number3,
+                          std::int32_t& number4, std::int32_t& number5) {
+    const Str schedule = FileOf(kMsgScheduleFile);
+    if (mode == kScheduleEmpty) {
+        Str path = schedule;
+        std::int32_t open = kOpenWrite, number = 0, status = 0;
+        FileOpen(path, open, number, status);
+        if (status == 0) FileClose(number);
+        return;
+    }
+    const std::vector<Str> lines = ReadLines(schedule);
+    const Str key = StrUpper(name);
+
+    if (mode == kScheduleUpdate || mode == kScheduleDelete) {
+        const Str fresh = mode == kScheduleUpdate ? NewLine(name) : Str();
+        std::vector<Str> kept;
+        bool placed = false;
+        for (const Str& line : lines) {
+            if (line.size() < kEntryMinLength) continue;
+            const Str entry = StrUpper(NameOf(line));
+            if (entry == key) {
+                if (mode == kScheduleUpdate && !placed) {
+                    kept.push_back(StrLeft(fresh, 4) + StrMidFrom(line, 5));
+                    placed = true;
+                }
+                continue;
+            }
+            if (mode == kScheduleUpdate && !placed && key < entry) {
+                kept.push_back(fresh);
+                placed = true;
+            }
+            kept.push_back(line);
+        }
+        if (mode == kScheduleUpdate && !placed) kept.push_back(fresh);
+        ReplaceSchedule(kept);
+        if (mode == kScheduleUpdate) return;
+    }
+
+    // Modes 2 (after the delete), 3 and 4: the first entry after name.
+    for (const Str& line : lines) {
+        if (line.size() < kEntryMinLength || !(key < StrUpper(NameOf(line)))) continue;
+        mode = StrValInt(StrLeft(line, 2));
+        number3 = StrValInt(StrMid(line, 3, 2));
+        number4 = StrValInt(StrMid(line, 5, 2));
+        number5 = StrValInt(StrMid(line, 7, 2));
+        name = NameOf(line);
+        return;
+    }
+    name.clear();
+    mode = 0;
+}
+
+}  // namespace zov
