@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
 #include "program/status.h"
 #include "runtime/key_lists.h"
@@ -30,50 +31,6 @@ std::int32_t SlotLetter(std::int32_t slot) {
 char At(const Str& s, std::int32_t position) {
     return position >= 1 && position <= StrLen(s) ? s[static_cast<std::size_t>(position - 1)]
                                                   : '\0';
-}
-
-// The fleet-card form that processor Q expects: the issuer prefix put in front of a keyed or read
-// number, and the part of the number that carries the check digit.
-void FleetAccountComplete(std::int32_t& length, std::int32_t& checkStart, std::int32_t& checkEnd,
-                          Str& account) {
-    std::int32_t f3 = StrValInt(StrLeft(account, 3));
-    std::int32_t f4 = StrValInt(StrLeft(account, 4));
-    std::int32_t prefix = 0;
-    if (At(account, 1) != '4' && length == 13) {
-        length = 19;
-        account = "690046" + account;
-    } else if (length == 14) {
-        if (f3 == 1) {
-            length = 18;
-            prefix = 7601;
-        } else if (f3 <= 3) {
-            length = 18;
-            prefix = 7602;
-        } else if (f3 == 5) {
-            length = 18;
-            prefix = 7603;
-        }
-    } else if (length == 15) {
-        if (At(account, 1) == '8' && At(account, 2) >= '5') {
-            length = 19;
-            prefix = 7088;
-        } else {
-            length = 14;
-            prefix = 7070;
-        }
-    } else if (StrLeft(account, 4) == "7070" && length == 19) {
-        checkStart = 5;
-        checkEnd = 14;
-    }
-    if (prefix != 0) account = StrFromIntPlain(prefix) + account;
-    if (StrValInt(StrLeft(account, 2)) == 76) {
-        checkStart = 5;
-        checkEnd = 14;
-    } else if (StrValInt(StrLeft(account, 3)) == 690) {
-        checkStart = 13;
-    } else if (f4 == 3062) {
-        checkStart = length;
-    }
 }
 
 // The expected check digit over the characters from checkEnd - 1 down to checkStart.
@@ -236,7 +193,9 @@ void AccountNumberCheck(Str& account) {
     } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
-        FleetAccountComplete(g.AccountLength, checkStart, checkEnd, acct);
+        std::int32_t mode = 7, unused = 0;
+        Str track, t3, t4;
+        HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
         if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
             StrLeft(acct, 5) == "70703") {
             retry = true;

@@ -68,8 +68,5 @@ void PortSpecSelect(Str& spec, std::int32_t& portCounter, std::int32_t& slot,
 // The auxiliary device session. Mode -1 takes record field 12 as a port spec and gives
 // the port slot it got back in mode; modes 2 and 1 prepare the device.
 void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str& text);
-// Mode 1 enters or updates the named set file's line of the settlement schedule.
-void MerchantScheduleFile(std::int32_t& mode, Str& name, std::int32_t& number3,
-                          std::int32_t& number4, std::int32_t& number5);
 
 }  // namespace zov

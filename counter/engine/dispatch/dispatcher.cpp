@@ -7,10 +7,12 @@
 #include "config/set_file_load.h"
 #include "dispatch/answer_handoff.h"
 #include "dispatch/field_context.h"
+#include "dispatch/menu_runner.h"
 #include "dispatch/request_pickup.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_form.h"
 #include "hostmsg/prompts_options.h"
+#include "hostmsg/special_fields.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
@@ -225,56 +227,6 @@ Str SwapExpiryPairs(const Str& value) {
     return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
 }
 
-void FleetPromptLetters(Str& prompt, Str& letters, Str& extra, const Str& track) {
-    const EngineGlobals& g = G();
-    const Str& type = g.CardTypeCode;
-    const std::int32_t c = g.AccountFieldIndex;
-    const Str card = c >= 0 && c < 21 ? g.FieldValueArray[static_cast<std::size_t>(c)] : Str();
-    auto digit = [](const Str& text, std::int32_t at) {
-        const Str ch = StrMid(text, at, 1);
-        return !ch.empty() && ch[0] >= '0' && ch[0] <= '9' ? ch[0] - '0' : 0;
-    };
-    std::int32_t bits = 0, second = 0;
-    letters.clear();
-    if (type == "TE" || type == "VO") {
-        if (track.empty()) {
-            bits = 3;
-        } else {
-            const std::int32_t at = type == "VO" ? 25 : 30;
-            bits = digit(track, at);
-            second = digit(track, at + 1);
-        }
-    } else if (type == "PH" || type == "AP") {
-        bits = 3;
-    } else if (type == "FL") {
-        bits = digit(card, 8) + (StrMid(card, 9, 1) == "2" ? 2 : 0);
-    } else if (type == "QU" || type == "WE") {
-        bits = StrMid(card, StrLen(card) == 19 ? 12 : 6, 1) == "1" ? 0 : 3;
-        if (!track.empty() && StrMid(track, 27, 1) == "0") second = 1;
-    }
-    const Str plus = (type == "QU" || type == "WE") && track.empty() ? "+" : "";
-    const bool groups = g.DevicePromptFlag == 0;
-    if ((bits & 1) == 0) {
-        prompt = "*";
-        if (groups) {
-            extra = "*" + plus;
-            letters.clear();
-        }
-    } else if (groups) {
-        letters = "*" + plus;
-    }
-    if ((bits & 2) == 0) {
-        prompt += "@";
-        extra += "@";
-    } else if (groups) {
-        letters += "@";
-    }
-    if (second != 0)
-        extra += "X";
-    else
-        letters += "X";
-}
-
 void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra,
                        Str& text) {
     EngineGlobals& g = G();
@@ -290,7 +242,8 @@ void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str
         letters = "D";
     } else if (g.AccountFieldIndex != -1 && index >= g.AccountFieldIndex &&
                g.ProcessorLetter1 == 'Q' && g.FormKindC != 0) {
-        FleetPromptLetters(prompt, letters, extra, text);
+        std::int32_t mode = 10, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        HostSpecialFields(mode, n1, n2, n3, n4, prompt, letters, extra, text);
     }
 }
 
@@ -375,10 +328,17 @@ void DispatchRequest() {
 
             case Step::D:
                 if (!EntryModeIs(g, "xD")) {
-                    // The station's menus are not part of the library: with no menu to run,
-                    // keyboard operation ends the request.
-                    Queue(g, "U ");
-                    return;
+                    const Str queued = g.ProgramChain;
+                    MenuRunner(s.menuSelection, s.menuPrevious);
+                    if (g.ProgramChain != queued) return;  // the runner queued a step
+                    if (s.menuSelection < 0) {
+                        step = Step::EndOfRequest;
+                        break;
+                    }
+                    if (s.menuPrevious < 0) {  // the main menu was cancelled
+                        Queue(g, "U ");
+                        return;
+                    }
                 }
                 s.selectionText = MsgText(kMsgSelectionText);
                 if (g.CurrentProcessorCode == 'B')
@@ -638,8 +598,17 @@ void DispatchRequest() {
                         step = Step::EndOfRun;
                         break;
                     case 3: {
-                        // The automatic run: this record is the model of the records it enters.
+                        // The entry step reports every accepted field with 3; only while a
+                        // list run offers its records does it start the automatic run.
                         DataFileRunState& r = s.run;
+                        if (s.fileRun == 0 || r.listRun == 0) {
+                            Str none;
+                            std::int32_t cleared = 0;
+                            NextApplicableField(1, -1, none, none, none, cleared, -1, -1);
+                            g.EntryCursor = 0;  // typing starts at the front of the new field
+                            break;
+                        }
+                        // The automatic run: this record is the model of the records it enters.
                         r.listRun = 0;
                         r.autoRun = -1;
                         for (std::size_t i = 0; i < r.modelRecord.size(); ++i)

@@ -22,6 +22,7 @@ inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
 
 // The dispatcher's own state between its entries (kept with the engine's globals).
 struct DispatchModuleState {
+    std::int32_t menuSelection = 0, menuPrevious = 0;  // the menu runner's two values
     std::int32_t hostStepStarted = 0;  // the host step of this transaction was queued
     std::int32_t savedCodeNumber = 0;  // TxnCodeNumber at intake, put back at the finish
     std::int32_t savedCodeValue = 0;   // the lookup's number; -1 silences message 166
@@ -67,10 +68,6 @@ Str SwapExpiryPairs(const Str& value);
 // card's track text.
 void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra, Str& text);
 
-// The three prompt-letter groups of a fleet card (CardTypeCode) of processor "Q": prompt, letters
-// and extra receive them, track is the card's track text. Letters is emptied first; a nonzero
-// DevicePromptFlag leaves the second and third groups unwritten.
-void FleetPromptLetters(Str& prompt, Str& letters, Str& extra, const Str& track);
 
 // The number of transactions to hold (HeldLimit): the transaction set-up keeps it as its current
 // repeat count.

@@ -98,19 +98,6 @@ void NibbleTrack(Str& b) {
     if (!b.empty() && b.back() == 'F') b.back() = '?';
 }
 
-// Brings the PIN pad or card reader back to its idle state after a card step: only when it is
-// not at rest already and is a kind that is reset (0, or 4 and above).
-// STAND-IN until the serial-link area builds the pad's own rest step; the receipt printer that
-// some configurations reset with it is not driven yet.
-void ReaderRestStandIn() {
-    EngineGlobals& g = G();
-    if (g.PinPadAtRest != 0 || !(g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4)) return;
-    Str none;
-    std::int32_t mode = 5;
-    PinPadExchange(none, mode);
-    g.PinPadArmed = 0;
-}
-
 enum class Licence { No, Done, AsTyped };
 
 // Step 7: driver's-licence data never goes on to the bank-card steps. A licence in the
@@ -143,7 +130,7 @@ Licence LicenceSteps(Str& b) {
         g.CurrentField = 0;
         return Licence::Done;
     }
-    ReaderRestStandIn();
+    PinPadRest();
     return Licence::AsTyped;
 }
 
@@ -302,7 +289,7 @@ std::int32_t CardDataSteps(FieldEntryState& s) {
             break;
     }
     const std::int32_t outcome = BankCardSteps(s, b);
-    ReaderRestStandIn();
+    PinPadRest();
     return outcome;
 }
 
@@ -369,7 +356,7 @@ void TypedAccountAccept(FieldEntryState& s) {
     EngineGlobals& g = G();
     const std::int32_t acct = g.AccountFieldIndex;
     if (acct < 0 || acct > 20) return;
-    ReaderRestStandIn();
+    PinPadRest();
     Str account = g.FieldValueArray[acct];
     s.cardTypeInfo = "0";
     if (!(g.ProcessorLetter == "P" || g.ProcessorLetter == "c" || g.FormKindG == 0)) return;

@@ -58,23 +58,6 @@ Str LastFieldValue() {
     return i >= 0 && i < 27 ? g.FieldValueArray[i] : Str();
 }
 
-// Brings the auxiliary device back to its idle state (stands in for the PIN-pad link's own rest
-// step until that link is built): the reset goes out once, and the receipt printer of device
-// types 2 and 4 is reset with it.
-void DeviceRest() {
-    EngineGlobals& g = G();
-    if (g.PinPadAtRest != 0 || (g.AuxDeviceMode != 0 && g.AuxDeviceMode < 4)) return;
-    Str none;
-    std::int32_t mode = 5;
-    PinPadExchange(none, mode);
-    if (g.DeviceType == 2 || g.DeviceType == 4) {
-        std::int32_t printerMode = 1, value = 0;
-        Str text;
-        CustomerDevice(printerMode, value, text);
-    }
-    g.PinPadArmed = 0;
-}
-
 // The last "~"-separated amount of ExtensionValue4 after its state mark.
 Str LastListedAmount() {
     const Str list = StrMidFrom(G().ExtensionValue4, 2);
@@ -158,7 +141,7 @@ bool PreparationDevices(std::int32_t& result) {
         Str none;
         std::int32_t open = 1;
         PinPadExchange(none, open);
-        DeviceRest();
+        PinPadRest();
     }
     if (g.DeviceBusyFlag == 0 &&
         (g.AuxDeviceActive != 0 || (deviceForm && g.TrainingMode == 0 && g.DeviceType != -1))) {

@@ -199,6 +199,8 @@ void AfterChecks(FieldEntryState& s, const Str& key, bool fromCard, bool skipped
         CheckFailed(s, skipped);
         return;
     }
+    // A merchant selection restarts the form: nothing else of this entry applies.
+    if (s.action == kActionRestart) return;
     const std::int32_t f = g.CurrentField;
     if (f == 1 && g.FieldCount > 1 && g.FieldCodes[1][0] == "BAT" && g.WorkString == "U1" &&
         g.ProcessorLetter != "p") {

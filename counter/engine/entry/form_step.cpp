@@ -24,12 +24,4 @@ void FormStep(FieldEntryState& s) {
     PinPadArm(g.DeviceInputFlag);
 }
 
-void PinPadDisplayPrompt(Str& text, Str& command) {
-    std::int32_t mode = 3;
-    Str shown = "Z2" + Str(1, '\x1a') + StrLeft(text, 255);
-    PinPadExchange(shown, mode);
-    Str follow = "Z" + command + "255";
-    PinPadExchange(follow, mode);
-}
-
 }  // namespace zov

@@ -12,8 +12,4 @@ namespace zov {
 // field it was run for. Nothing is returned.
 void FormStep(FieldEntryState& state);
 
-// STAND-IN until the PIN-pad link provides it: shows text on the PIN pad ("Z2", the character
-// of code 26 and at most 255 characters of the text), then sends "Z" + command + "255".
-void PinPadDisplayPrompt(Str& text, Str& command);
-
 }  // namespace zov

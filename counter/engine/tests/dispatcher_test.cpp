@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dispatch_test_support.h"
+#include "entry/code_lookup.h"
+#include "runtime/keyboard.h"
 
 namespace zov::testing {
 namespace {
@@ -179,41 +181,6 @@ TEST_F(DispatchTest, RequestRunThroughTheMainProgramChain) {
 namespace zov::testing {
 namespace {
 
-TEST_F(DispatchTest, FleetPromptLettersOfProcessorQ) {
-    const struct {
-        const char* type;
-        const char* card;
-        const char* track;
-        std::int32_t deviceFlag;
-        const char* prompt;
-        const char* letters;
-        const char* extra;
-    } cases[] = {
-        {"PH", "", "", 0, "", "*@X", ""},
-        {"PH", "", "", 1, "", "X", ""},
-        {"QU", "7071211000000000", "", 0, "*@", "X", "*+@"},
-        {"QU", "7071211000000000", "", 1, "*@", "X", "@"},
-        {"MC", "5500000000000004", "", 0, "*@", "X", "*@"},
-        // FL: digit 8 gives the bits, a "2" in position 9 adds bit 1.
-        {"FL", "7071000120000000", "", 0, "", "*@X", ""},
-        {"FL", "7071000000000000", "", 0, "*@", "X", "*@"},
-        // TE: bits and the second flag from track positions 30 and 31.
-        {"TE", "", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx21", 0, "*", "@", "*X"},
-    };
-    for (const auto& c : cases) {
-        auto& g = G();
-        g.CardTypeCode = c.type;
-        g.AccountFieldIndex = 0;
-        g.FieldValueArray[0] = c.card;
-        g.DevicePromptFlag = c.deviceFlag;
-        Str prompt, letters = "?", extra;
-        FleetPromptLetters(prompt, letters, extra, c.track);
-        EXPECT_EQ(c.prompt, prompt) << c.type << c.deviceFlag << c.card;
-        EXPECT_EQ(c.letters, letters) << c.type << c.deviceFlag << c.card;
-        EXPECT_EQ(c.extra, extra) << c.type << c.deviceFlag << c.card;
-    }
-}
-
 TEST_F(DispatchTest, FieldEntryLettersByMerchantCardAndProcessor) {
     auto& g = G();
     Str prompt, letters, extra, track;
@@ -361,6 +328,47 @@ TEST_F(DispatchTest, KeyboardRejectionWaitsForNoKeyWithoutAKeySource) {
     g.RejectTextLen = 8;
     Dispatch('A');  // returns: the key wait has no key source
     EXPECT_EQ(0, DispatchState().reEntryFlag);
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// At the counter the fields are typed: each accepted field moves the form on to the next one.
+TEST_F(DispatchTest, TypedFieldsFillTheFormOneAfterAnother) {
+    auto& g = G();
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT INV AMT |"}}, {{"C1", 0, 1}});
+    LibraryRequest("\"C1\"");
+    g.SwitchGPos = 0;
+    g.MenuRunFlag = 0;
+    g.CurrentProcessorCode = 'D';
+    g.CommField11Mode = -1;  // no confirmation word
+    g.ExchangeKind = 0;      // the clerk, not a caller, drives the form
+    g.EntryScreenFlag = -1;  // on the engine's own entry screen
+    // The clerk chose the sale from the menu: its form is in force.
+    std::int32_t index = 0, value = 0, formMode = kFormByCode;
+    TxnCodeLookup(index, value);
+    EntryFormRun(formMode);
+    ASSERT_EQ(0, g.AccountFieldIndex);
+    Write("keys.txt", "4111111111111111\r123\r1.00\r");
+    Str name = root + "keys.txt";
+    std::int32_t mode = kOpenReadBinary, number = kKeyScriptFileNumber, status = 0;
+    FileOpen(name, mode, number, status);
+    ASSERT_EQ(0, status);
+    g.KeyScriptFile = number;
+    g.KeyScriptPlay = -1;
+    Dispatch('T');
+    if (g.ProgramChain.rfind("CE1E", 0) == 0) {
+        g.ProgramChain.erase(0, 4);
+        Dispatch('E');
+    }
+    FileClose(number);
+    EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
+    EXPECT_EQ("123", g.FieldValueArray[1]);
+    EXPECT_EQ("1.00", g.FieldValueArray[2]);
+    EXPECT_EQ(0u, g.ProgramChain.rfind("2 ", 0)) << g.ProgramChain;
 }
 
 }  // namespace

@@ -302,8 +302,7 @@ TEST_F(MenuRunnerTest, StationKeysChangeTheirSettingsAndTheMenuGoesOn) {
 // The dispatcher's entry D, as it calls the runner while the run mode is a menu digit.
 struct MenuDispatchTest : DispatchTest {};
 
-// Enable once entry D calls MenuRunner: today it ends the request with "U ".
-TEST_F(MenuDispatchTest, DISABLED_EntryDRunsTheMenuAndGoesOnWithTheChosenMode) {
+TEST_F(MenuDispatchTest, EntryDRunsTheMenuAndGoesOnWithTheChosenMode) {
     auto& g = G();
     g.SwitchGPos = 0;  // keyboard operation
     g.MenuAutoEntryOption = -1;
