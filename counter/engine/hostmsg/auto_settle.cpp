@@ -28,7 +28,7 @@ namespace zov {
 namespace {
 
 Str PointText() {
-    const Str& point = G().DecimalPointText;
+    const Str& point = G().ExtensionSep;
     return point.empty() ? Str(".") : point;
 }
 
@@ -352,10 +352,10 @@ void AutoSettleCheck() {
     g.AutoSettleState = 0;
     g.EntryScreenFlag = 0;
 
-    const Str processors = g.CardTypeProcessors;
+    const Str processors = g.DataFileLetters;
     for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(processors.size()); ++slot) {
         if (processors[slot] == ' ') continue;
-        const Str file = g.DataFileBase + processors[slot] + g.DataFileExtension;
+        const Str file = g.DataFileBase + processors[slot] + g.PointZeros;
         Stamp stamp = ReadStamp(file);
         const bool emptyFile = stamp.text.empty();
         std::int32_t fileMode = 0;

@@ -80,7 +80,7 @@ void DateToDayNumber(const Str& date, std::int32_t& dayOfYear, std::int32_t& day
 }
 
 void NextCardTypeSlot(std::int32_t& flag, std::int32_t& slot, std::int32_t& position) {
-    const Str& processors = G().CardTypeProcessors;
+    const Str& processors = G().DataFileLetters;
     flag = -1;
     for (;;) {
         ++position;

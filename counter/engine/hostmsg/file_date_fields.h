@@ -26,7 +26,7 @@ void FindTableFile(Str& name, std::int32_t& kind);
 // exactly their distance in days apart.
 void DateToDayNumber(const Str& date, std::int32_t& dayOfYear, std::int32_t& dayNumber);
 
-// Steps position (1-based in CardTypeProcessors) to the next card-type slot that has a processor:
+// Steps position (1-based in DataFileLetters) to the next card-type slot that has a processor:
 // positions 1 to 4, then 8 to 12, ending at 5; slot = position - 1. flag becomes -1.
 void NextCardTypeSlot(std::int32_t& flag, std::int32_t& slot, std::int32_t& position);
 

@@ -87,7 +87,7 @@ void ReplyText(std::int32_t resultClass, std::int32_t& avsPosition, std::int32_t
             }
         } else if (requestCode == "Ci") {
             text = StrMid(reply, 13, 6) + g.SpaceText + MsgText(683) + StrMid(reply, 17, 5) +
-                   g.DecimalPointText + StrMid(text, 22, 2) + g.SpaceText + StrMid(text, 15, 2);
+                   g.ExtensionSep + StrMid(text, 22, 2) + g.SpaceText + StrMid(text, 15, 2);
         } else if (extra != "Cd") {
             text = StrMid(reply, 13, 6);
         }

@@ -173,10 +173,10 @@ Str InputFile(const Str& given, const Str& request) {
         std::int32_t flag = 0, position = 0;
         NextCardTypeSlot(flag, slot, position);
     }
-    const Str& letters = g.CardTypeProcessors;
+    const Str& letters = g.DataFileLetters;
     if (slot < 0 || slot >= static_cast<std::int32_t>(letters.size()) || letters[slot] == ' ')
         return {};
-    return g.DataFileBase + letters[slot] + g.DataFileExtension;
+    return g.DataFileBase + letters[slot] + g.PointZeros;
 }
 
 // The day stamp is a line of one quoted item; records always hold a comma.
@@ -314,8 +314,8 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
 
     const Str file = InputFile(given, request);
     std::int32_t letter = processor;
-    if (given.empty() && slot >= 0 && slot < static_cast<std::int32_t>(g.CardTypeProcessors.size()))
-        letter = static_cast<unsigned char>(g.CardTypeProcessors[slot]);
+    if (given.empty() && slot >= 0 && slot < static_cast<std::int32_t>(g.DataFileLetters.size()))
+        letter = static_cast<unsigned char>(g.DataFileLetters[slot]);
     const bool ok = file.empty() || WalkFile(w, file, request, number7);
     Results(w, letter, number2, text3, number4, number5, text6);
     if (!ok) text1 = "\x1b";

@@ -19,7 +19,7 @@ inline constexpr std::int32_t kMsgDamagedRecord = 36;
 
 // text1 in: "~" only empties the review tables and returns; another non-empty text names the
 // data file to walk; empty takes the file of the request code: "ED" the file named by field 1,
-// otherwise DataFileBase + the card type's processor letter + DataFileExtension (the card type
+// otherwise DataFileBase + the card type's processor letter + PointZeros (the card type
 // is CardTypeSlot during a settlement run, else the first one with a processor). A first line
 // that is a single quoted item is the file's day stamp and no record. text1 out: empty, or the
 // character of code 27 when the walk was abandoned (a damaged record).

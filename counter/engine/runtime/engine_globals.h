@@ -273,11 +273,10 @@ struct EngineGlobals {
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
-    // FileDirectory, LogFilePrefix and CardTypeProcessors are filled by the start-up settings and
-    // the set file; RequestFilePath to CurrentAnswerFile by the request-file routines.
+    // FileDirectory and LogFilePrefix are filled by the start-up settings and the set file;
+    // RequestFilePath to CurrentAnswerFile by the request-file routines.
     std::int32_t QueuedRecordCount = 0;
-    Str FileDirectory, LogFilePrefix, CardTypeProcessors, RequestFilePath, AnswerFilePath,
-        CurrentAnswerFile;
+    Str FileDirectory, LogFilePrefix, RequestFilePath, AnswerFilePath, CurrentAnswerFile;
     std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
 
     // Stored transactions: the place of the last edit code in "CE CF CV CW" (0 for none), the
@@ -296,7 +295,6 @@ struct EngineGlobals {
     std::int32_t SettlementPhase = 0;    // 0 outside the settlement run, -1 or 2 inside
     std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0,
                  BatchRequest = 0;
-    Str DecimalPointText;  // "." once the option listing ran
     std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
     std::shared_ptr<struct ProcessorPState> ProcessorPModule;  // created on first use
 
@@ -315,7 +313,7 @@ struct EngineGlobals {
                  FrameFillChar = 0;  // character code
     Str StatusTitle;
     std::int32_t StatusTitleShown = 0, ClockColumn = 0;
-    Str AmountPrefixText, DataFileExtension, InstallPrefix, InterfaceStationText, MonthSuffix,
+    Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix,
         ReplayAmountLimit, StoredAnswerFile;
     std::int32_t ArchiveCaSwitch = 0, AutoAbandonSwitch = 0, BlxOption = 0, CardHasHost = 0,
                  ComposeSwitchP = 0, DebitProcessorLetter = 0, EntryChannel = 0,

@@ -38,11 +38,11 @@ struct AutoSettleTest : DispatchTest {
         SetMessage(322, "C1 C2");
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
-        g.CardTypeProcessors = "V";
+        g.DataFileLetters = "V";
         g.SettleProcessorLetters[0] = 'V';
         g.DataFileBase = "VAN";  // in the data directory
-        g.DataFileExtension = ".000";
-        g.DecimalPointText = ".";
+        g.PointZeros = ".000";
+        g.ExtensionSep = ".";
         g.TodayText = "12-26-2026";
         g.SettleHour = 3;
         g.EntryScreenFlag = -1;

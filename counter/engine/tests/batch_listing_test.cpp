@@ -110,9 +110,9 @@ TEST_F(BatchListingTest, TheResetReadsNoFileAndGivesNoResults) {
     Totals t;
     t.text1 = "~";
     t.n5 = 77;
-    G().CardTypeProcessors = "V";
+    G().DataFileLetters = "V";
     G().DataFileBase = root + "data/VAN";
-    G().DataFileExtension = ".000";
+    G().PointZeros = ".000";
     BatchListing(t.text1, t.n2, t.text3, t.n4, t.n5, t.text6, t.n7);
     EXPECT_EQ("~", t.text1);
     EXPECT_EQ("", t.text3);

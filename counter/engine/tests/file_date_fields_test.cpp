@@ -115,14 +115,14 @@ TEST_F(FileDateFields, FindTableFilePrefersTheMerchantsOwnTable) {
 }
 
 TEST_F(FileDateFields, NextCardTypeSlotSkipsSlotsWithoutAProcessor) {
-    G().CardTypeProcessors = "WWWW WW  WWW";  // positions 8 and 9 blank
+    G().DataFileLetters = "WWWW WW  WWW";  // positions 8 and 9 blank
     std::int32_t flag = 0, slot = 0, position = 4;
     NextCardTypeSlot(flag, slot, position);
     EXPECT_EQ(flag, -1);
     EXPECT_EQ(position, 10);
     EXPECT_EQ(slot, 9);
 
-    G().CardTypeProcessors = "WWWWWWWWWWWW";
+    G().DataFileLetters = "WWWWWWWWWWWW";
     std::vector<std::int32_t> walk;
     for (position = 0; walk.size() < 12;) {
         NextCardTypeSlot(flag, slot, position);
