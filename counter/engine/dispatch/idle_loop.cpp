@@ -5,6 +5,7 @@
 #include "config/station_requests.h"
 #include "dispatch/pending_entry_steps.h"
 #include "hostmsg/file_date_fields.h"
+#include "hostmsg/merchant_schedule.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"

@@ -92,8 +92,6 @@ void PinPadArm(std::int32_t& flag) {
 }
 
 // Stands in until the merchant rotation schedule exists.
-void MerchantRotation(std::int32_t& flag) { flag = 0; }
-
 // Stands in until the review area provides it.
 void CopyTextFile(const Str& a, const Str& b) {
     Str from = a, to = b;

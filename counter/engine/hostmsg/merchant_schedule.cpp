@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "config/file_names.h"
+#include "config/set_file_load.h"
 #include "hostmsg/prompts_options.h"
 #include "program/amounts_dates.h"
+#include "program/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
@@ -123,6 +125,49 @@ void MerchantScheduleFile(std::int32_t& mode, Str& name, std::int32_t& number3,
     }
     name.clear();
     mode = 0;
+}
+
+void MerchantRotation(std::int32_t& flag) {
+    EngineGlobals& g = G();
+    Str now;
+    const std::int32_t hour = StrValInt(StrLeft(TimeToKey(now), 2)) + 1;
+    const std::int32_t day = StrValInt(StrRight(DateToKey(DateTextLocal()), 2));
+    const std::int32_t given = flag;
+    flag = 0;
+    if (g.ReplyAsReceivedSwitch != 0 || g.RotationHour == hour) return;
+    ShowStatus("NextMer:" + g.ScheduledMerchant + StrFromInt(g.RotationHour) + StrFromInt(hour) +
+               StrFromInt(day));
+    bool failed = false;
+    // Every pass moves on in the sorted schedule or deletes an entry, so the walk ends.
+    for (;;) {
+        std::int32_t working = failed ? kScheduleDelete : kScheduleNext, option = 0, written = 0,
+                     writtenDay = 0;
+        failed = false;
+        MerchantScheduleFile(working, g.ScheduledMerchant, option, written, writtenDay);
+        if (g.ScheduledMerchant.empty()) {
+            g.RotationHour = hour;
+            if (!g.HomeSetFileText.empty()) {
+                Str home = g.HomeSetFileText;
+                g.HomeSetFileText.clear();
+                LoadSetFile(home);
+            }
+            return;
+        }
+        const std::int32_t dueHour = working + 1;
+        const std::int32_t dueDay = dueHour < written + 1 ? writtenDay + 1 : writtenDay;
+        if (dueHour < 1 || day * 100 + hour < dueDay * 100 + dueHour) continue;
+        flag = -1;
+        if (given != 0) return;
+        if (g.HomeSetFileText.empty()) g.HomeSetFileText = g.CurrentSetFileName;
+        Str selector = g.ScheduledMerchant;
+        LoadSetFile(selector);
+        if (selector.size() == 1 && selector[0] == kSelectMissing) {
+            flag = 1;
+            failed = true;
+            continue;
+        }
+        return;
+    }
 }
 
 }  // namespace zov

@@ -26,4 +26,13 @@ inline constexpr std::int32_t kScheduleEmpty = 0, kScheduleUpdate = 1, kSchedule
 void MerchantScheduleFile(std::int32_t& mode, Str& name, std::int32_t& number3,
                           std::int32_t& number4, std::int32_t& number5);
 
+// Works the next due merchant, at most one walk per clock hour. flag in: nonzero when the caller
+// is inside a rotation step (no set file is loaded then); out: -1 when a due merchant was found,
+// 0 otherwise. A merchant is due from the hour after its working hour on the day its line was
+// written (the next day when that hour came before the line was written); a working hour of -1
+// is never due. The due merchant's set file is loaded, the one in force kept in HomeSetFileText
+// and loaded again once no merchant is due; a merchant whose set file cannot be loaded leaves
+// the schedule.
+void MerchantRotation(std::int32_t& flag);
+
 }  // namespace zov

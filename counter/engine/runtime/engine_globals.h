@@ -381,6 +381,11 @@ struct EngineGlobals {
     // Automatic settlement check: -1 once a settlement is found due, 1 after the clerk was told,
     // 0 otherwise (it lives for the library's life); the years a monthly data file is kept.
     std::int32_t AutoSettleState = 0, ConfigNumber5 = 0;
+
+    // Merchant rotation: the merchant being worked, the set file to go back to (empty while no
+    // rotation is under way) and the clock hour + 1 of the last completed walk.
+    Str ScheduledMerchant, HomeSetFileText;
+    std::int32_t RotationHour = 0;
 };
 
 // The process's one instance, used by the exports.

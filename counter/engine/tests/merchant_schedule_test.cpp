@@ -5,6 +5,7 @@
 
 #include "files_test_support.h"
 #include "runtime/fatal.h"
+#include "win32/clock.h"
 
 namespace zov::testing {
 namespace {
@@ -116,6 +117,55 @@ TEST_F(MerchantScheduleTest, AScheduleThatCannotBeRewrittenStaysAsItWas) {
     EXPECT_THROW(Update("B.SET"),
                  EngineFatalEnd);  // a file that cannot be written ends the request
     EXPECT_EQ(before, Read(kSchedule));
+}
+
+// One walk per clock hour: which schedule lines are due at which clock time.
+TEST_F(MerchantScheduleTest, RotationFindsTheMerchantsThatAreDue) {
+    const struct {
+        const char* line;
+        int day, hour, minute;
+        std::int32_t flag;
+    } cases[] = {
+        {"02012226A.SET", 27, 2, 0, -1},   // written at 22 with working hour 2: next day from 2
+        {"02012226A.SET", 27, 1, 59, 0},
+        {"02012226A.SET", 26, 23, 0, 0},
+        {"10010826B.SET", 26, 10, 0, -1},  // written at 8 with working hour 10: same day
+        {"10010826B.SET", 26, 9, 59, 0},
+        {"-1010926C.SET", 27, 23, 0, 0},   // no working hour: never due
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.day) + " " +
+                     std::to_string(c.hour));
+        Write(kSchedule, std::string(c.line) + "\n");
+        win32::clock::use_manual({2026, 12, c.day, c.hour, c.minute, 0, 0});
+        auto& g = G();
+        g.RotationHour = 0;
+        g.ScheduledMerchant.clear();
+        std::int32_t flag = 1;  // inside a rotation step: nothing is loaded
+        MerchantRotation(flag);
+        EXPECT_EQ(c.flag, flag);
+        EXPECT_EQ(c.flag == -1 ? std::string(c.line).substr(8) : "", g.ScheduledMerchant);
+    }
+}
+
+TEST_F(MerchantScheduleTest, RotationDropsAMerchantThatCannotBeLoadedAndRestsForTheHour) {
+    Write(kSchedule, "02012226GONE.SET\n");
+    win32::clock::use_manual({2026, 12, 27, 5, 0, 0, 0});
+    std::int32_t flag = 0;
+    MerchantRotation(flag);
+    EXPECT_EQ(1, flag);  // a due merchant was found but its set file failed
+    EXPECT_EQ("", Read(kSchedule));
+    EXPECT_EQ(6, G().RotationHour);
+
+    Write(kSchedule, "02012226LATER.SET\n");  // due, but this hour's walk is done
+    MerchantRotation(flag);
+    EXPECT_EQ(0, flag);
+    EXPECT_EQ("", G().ScheduledMerchant);
+    win32::clock::advance_ms(3600 * 1000);
+    flag = 1;
+    MerchantRotation(flag);
+    EXPECT_EQ(-1, flag);
+    EXPECT_EQ("LATER.SET", G().ScheduledMerchant);
 }
 
 }  // namespace
