@@ -1,6 +1,5 @@
 #include "config/transaction_update.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,26 +81,7 @@ void Close(std::int32_t& number) {
 // data file is then the old one.
 bool ReplaceDataFile(const Str& workPath, const Str& dataPath) {
     if (TransactionUpdateBeforeReplace) TransactionUpdateBeforeReplace();
-    if (workPath.empty() || dataPath.empty() ||
-        std::rename(workPath.c_str(), dataPath.c_str()) != 0)
-        return false;
-    const auto slash = dataPath.rfind('/');
-    const Str directory = slash == Str::npos ? "." : dataPath.substr(0, slash + 1);
-    const int d = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    return true;
-}
-
-// Flushes the work file to disk and closes it; false when any of its writes failed.
-bool FinishWorkFile(std::int32_t& number) {
-    bool ok = false;
-    if (std::FILE* s = FileStream(number))
-        ok = std::fflush(s) == 0 && std::ferror(s) == 0 && ::fsync(::fileno(s)) == 0;
-    Close(number);
-    return ok;
+    return !workPath.empty() && !dataPath.empty() && FileReplace(workPath, dataPath);
 }
 
 struct Update {
@@ -456,7 +436,7 @@ void ReadFile(Update& u, const Str& dataName) {
     Close(u.editNo);
     if (!u.update) return;
     Close(u.saveNo);
-    const bool written = u.workNo != 0 && FinishWorkFile(u.workNo);
+    const bool written = u.workNo != 0 && FileSyncClose(u.workNo);
     const Str& pl = g.ProcessorLetter;
     const bool apply =
         u.found &&

@@ -1,6 +1,5 @@
 #include "dispatch/data_file_runs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,28 +42,6 @@ void Context(const Str& name, std::int32_t mode) {
 void CloseNumber(std::int32_t& number) {
     if (number != 0) FileClose(number);
     number = 0;
-}
-
-// Flushes the copy to disk and closes it; false when any of its writes failed.
-bool FinishCopy(std::int32_t& number) {
-    bool ok = false;
-    if (std::FILE* s = FileStream(number))
-        ok = std::fflush(s) == 0 && std::ferror(s) == 0 && ::fsync(::fileno(s)) == 0;
-    CloseNumber(number);
-    return ok;
-}
-
-// The rename is one step: a crash leaves the old data file or the whole copy in its place.
-bool RenameOver(const Str& from, const Str& to) {
-    if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) return false;
-    const auto slash = to.rfind('/');
-    const Str directory = slash == Str::npos ? "." : to.substr(0, slash + 1);
-    const int d = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    return true;
 }
 
 }  // namespace
@@ -227,8 +204,8 @@ bool CloseRunFiles(std::int32_t& dataFileNumber, bool replace) {
     CloseNumber(dataFileNumber);
     bool ok = true;
     if (due) {
-        ok = FinishCopy(r.copyFileNumber) && G().NoWriteMode == 0 &&
-             RenameOver(r.copyPath, r.dataPath);
+        ok = FileSyncClose(r.copyFileNumber) && G().NoWriteMode == 0 &&
+             FileReplace(r.copyPath, r.dataPath);
         if (!ok) ShowStatus("UPDATE FAILED:" + r.passDataFile);
     }
     CloseNumber(r.copyFileNumber);

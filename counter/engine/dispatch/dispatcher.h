@@ -68,7 +68,6 @@ Str SwapExpiryPairs(const Str& value);
 // card's track text.
 void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra, Str& text);
 
-
 // The number of transactions to hold (HeldLimit): the transaction set-up keeps it as its current
 // repeat count.
 std::int32_t& HeldLimit();

@@ -166,8 +166,8 @@ std::int32_t BankCardSteps(FieldEntryState& s, Str& b) {
     }
 
     std::int32_t day = 0;
-    SwipeAccept(day, g.Track2Text, s.cardStepFlag, s.cardTypeInfo, s.expiryRequired,
-                g.EntryMessage, account);
+    SwipeAccept(day, g.Track2Text, s.cardStepFlag, s.cardTypeInfo, s.expiryRequired, g.EntryMessage,
+                account);
     if (s.expiryRequired == 0) s.entryText.clear();
     if (g.CardholderName.empty()) {
         g.CardholderName = MsgText(kMsgNoCardholderName);
@@ -293,9 +293,8 @@ std::int32_t CardDataSteps(FieldEntryState& s) {
     return outcome;
 }
 
-void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
-                 Str& cardTypeInfo, std::int32_t& expiryRequired, std::int32_t& entryMessage,
-                 Str& account) {
+void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag, Str& cardTypeInfo,
+                 std::int32_t& expiryRequired, std::int32_t& entryMessage, Str& account) {
     EngineGlobals& g = G();
     if (g.AccountFieldIndex == -1) {
         account.clear();
@@ -316,8 +315,8 @@ void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
             return letter.size() == 1 && Str(set).find(letter[0]) != Str::npos;
         }("049ALNSTVYbfhknqrsu");
         const bool lfhn = letter.size() == 1 && Str("Lfhn").find(letter[0]) != Str::npos;
-        const bool cCodes = code == "C2" || code == "C3" || code == "C5" || code == "C9" ||
-                            code == "CO";
+        const bool cCodes =
+            code == "C2" || code == "C3" || code == "C5" || code == "C9" || code == "CO";
         const bool excluded = code == "C1" || code == "C7" || code == "CA";
         cardStepFlag = ((inList && cCodes) || (lfhn && !excluded)) ? -1 : 0;
     }

@@ -38,9 +38,8 @@ std::int32_t CardDataSteps(FieldEntryState& state);
 // card-type info text and ExpiryRequiredFlag; a card type that is missing or refused gives
 // message 172 in entryMessage. A fleet card of processor "Q" read with track text track2 is
 // stored in its short form. account and CardTypeSuffix are cleared on return.
-void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag,
-                 Str& cardTypeInfo, std::int32_t& expiryRequired, std::int32_t& entryMessage,
-                 Str& account);
+void SwipeAccept(std::int32_t& dayFlag, Str& track2, std::int32_t& cardStepFlag, Str& cardTypeInfo,
+                 std::int32_t& expiryRequired, std::int32_t& entryMessage, Str& account);
 
 // A typed account number after its field checks passed: the card type and the cardholder line.
 void TypedAccountAccept(FieldEntryState& state);

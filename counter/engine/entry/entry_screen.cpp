@@ -51,8 +51,7 @@ std::array<Str, 3> ScreenHeaderLines(const Str& title) {
             if (g.StationMode != 0) {
                 const Str file = g.StationRequestDirectory + "VANDR" + g.StationId + "." +
                                  MsgText(kMsgStationFileExt);
-                label += " " + MsgText(kMsgStationMark) + " " +
-                         StrMid(file, StrLen(file) - 6, 3);
+                label += " " + MsgText(kMsgStationMark) + " " + StrMid(file, StrLen(file) - 6, 3);
             } else if (g.MasterMode != 0) {
                 label += " " + MsgText(kMsgMasterMark);
             }

@@ -1,9 +1,5 @@
 #include "hostmsg/auto_settle.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
@@ -47,19 +43,9 @@ Str WorkNameFor(const Str& file, std::int32_t message) {
     return work;
 }
 
-// Flushes a written file to the disk and closes it; false when any of its bytes did not arrive.
-bool FinishFile(std::int32_t& number) {
-    bool ok = false;
-    if (std::FILE* s = FileStream(number))
-        ok = std::fflush(s) == 0 && std::ferror(s) == 0 && ::fsync(::fileno(s)) == 0;
-    if (number != 0) FileClose(number);
-    number = 0;
-    return ok;
-}
-
 // Puts the finished work file in place of the file, or drops it when it is incomplete.
 void PutInPlace(std::int32_t& workNumber, const Str& work, const Str& file) {
-    if (!FinishFile(workNumber)) {
+    if (!FileSyncClose(workNumber)) {
         FileKill(work.c_str());
         return;
     }
@@ -295,7 +281,7 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
         if (g.NoWriteMode == 0) {
             std::int32_t status = 0, number = 0;
             WriteStampFile(name, today, status, number);
-            if (number != 0) FinishFile(number);
+            if (number != 0) FileSyncClose(number);
         }
         ShowStatus(MsgText(kMsgRolloverDone));
         return;
@@ -320,16 +306,16 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
             }
             if (!archiving || archive != 0) {
                 CopyRecords(name, stamp.isStamp, archiving, current, archive);
-                const bool archived = archive == 0 || FinishFile(archive);
+                const bool archived = archive == 0 || FileSyncClose(archive);
                 if (archived) {
                     PutInPlace(current, work, name);
                 } else {
                     // Records that did not reach the archive stay in the data file.
-                    FinishFile(current);
+                    FileSyncClose(current);
                     FileKill(work.c_str());
                 }
             } else {
-                FinishFile(current);
+                FileSyncClose(current);
                 FileKill(work.c_str());
             }
         }

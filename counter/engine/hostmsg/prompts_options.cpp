@@ -96,11 +96,9 @@ void RenameFileReplace(const Str& oldName, const Str& newName, std::int32_t& sta
         ExpandMessageText(to, 0, kDirData);
         // An empty name would resolve to the data directory itself.
         status = !oldName.empty() && Exists(from) ? 0 : -1;
-        // Two spellings of one file: deleting the target would delete the file itself.
-        if (status == 0 && !SameFile(from, to)) {
-            DeleteFileRetry(to);
-            FileRenameStatus(from, to, status);
-        }
+        // Two spellings of one file: replacing it by itself would change nothing. The target is
+        // replaced in one step, never deleted first: a crash between the two would lose it.
+        if (status == 0 && !SameFile(from, to)) status = FileReplace(from, to) ? 0 : -1;
     }
     if (G().TraceLevel != 0)
         ShowStatus(MsgText(kMsgRenameTrace) + oldName + " -> " + newName + StrFromInt(status));

@@ -1,7 +1,5 @@
 #include "hostmsg/sequence_numbers.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -74,9 +72,7 @@ bool WriteSeries(const Str& fileName, const Str& number, const Str& companion) {
     std::int32_t quoted = -1;
     FilePrintLine(fileNumber, number, quoted);
     FilePrintLine(fileNumber, companion, quoted);
-    std::FILE* stream = FileStream(fileNumber);
-    const bool written = ErrTakeFlag() == 0 && stream && std::fflush(stream) == 0 &&
-                         !std::ferror(stream) && ::fsync(::fileno(stream)) == 0;
+    const bool written = ErrTakeFlag() == 0 && FileSync(fileNumber);
     FileClose(fileNumber);
     if (workPath.size() < 2) return false;
     if (!written) {

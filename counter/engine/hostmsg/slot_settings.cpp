@@ -1,7 +1,5 @@
 #include "hostmsg/slot_settings.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "hostmsg/transaction_snapshots.h"
@@ -89,9 +87,7 @@ bool WriteAll(std::int32_t fileNumber) {
         }
         WriteSlot(fileNumber, slot);
     }
-    std::FILE* stream = FileStream(fileNumber);
-    return ErrTakeFlag() == 0 && stream != nullptr && std::fflush(stream) == 0 &&
-           !std::ferror(stream) && ::fsync(::fileno(stream)) == 0;
+    return ErrTakeFlag() == 0 && FileSync(fileNumber);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "program/answer_files.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 
@@ -81,9 +79,7 @@ bool StoreCounterLine(const Str& name, const Str& line) {
     const Str workPath = NumberedFilePath(number);
     std::int32_t quoted = -1;
     FilePrintLine(number, line, quoted);
-    std::FILE* stream = FileStream(number);
-    const bool written =
-        stream && std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
+    const bool written = FileSync(number);
     FileClose(number);
     if (workPath.size() < 2) return false;
     if (!written) {

@@ -218,8 +218,7 @@ void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
     }
     line.clear();
     FileClose(overflow);
-    std::FILE* data = FileStream(dataFile);
-    const bool durable = data && std::fflush(data) == 0 && fsync(fileno(data)) == 0;
+    const bool durable = FileSync(dataFile);
     if (durable && !path.empty()) std::remove(path.c_str());
 }
 

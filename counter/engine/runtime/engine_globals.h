@@ -69,7 +69,7 @@ struct EngineGlobals {
     std::array<std::int32_t, 12 * 3 * 2> IntStore3x4Cells{};
     std::array<std::array<std::int32_t, 2>, 100> IntTable100x2Cells{};
     std::array<std::array<std::array<Str, 13>, 2>, 2> StrStore2x2x13Lists;  // [pair][list][row]
-    std::int32_t ScrollColumnOffset = 0, ScrollRowOffset = 0;  // offsets of the text views
+    std::int32_t ScrollColumnOffset = 0, ScrollRowOffset = 0;      // offsets of the text views
     std::array<Str, 12> UnsavedCounterFiles, UnsavedCounterLines;  // per slot, until stored
 
     // Amounts, dates, account check and card tracks. TodayText to PurchaseCardLevel3 are read
@@ -132,7 +132,7 @@ struct EngineGlobals {
                  LineReaderFilePos = 0;
     Str FileDirPattern, FileDirEntries;  // entries each followed by a zero byte
     std::int32_t FileDirPosition = 0, RequestListingCount = 0;
-    std::array<Str, 32> MemoryPool;  // pool blocks by handle - 1; empty while free
+    std::array<Str, 32> MemoryPool;              // pool blocks by handle - 1; empty while free
     std::array<std::int32_t, 851> MsgOffsets{};  // record offset plus 1; 0 for none
     std::intptr_t MsgBlock = 0, MenuBlock = 0, KeyedIndexBlock = 0, KeyedDataBlock = 0;
     std::int32_t MsgBlockSize = 0, MsgUsedBytes = 0, MenuUsedBytes = 0, MenuLoadEnded = 0,
@@ -157,14 +157,13 @@ struct EngineGlobals {
     Str MerchantField19Text, InboundFileName, OutboundFileName;
     std::int32_t IndustryLodgingKind = 0;  // 1 hotel, 2 sundries
     std::int32_t IndustryMailOrder = 0, IndustryAutoRental = 0, IndustryAirline = 0,
-                 IndustryTravel = 0, IndustryCommunications = 0, IndustryCruise = 0,
-                 IndustryU = 0, IndustryDigit1 = 0, PurchaseCardMode = 0;
+                 IndustryTravel = 0, IndustryCommunications = 0, IndustryCruise = 0, IndustryU = 0,
+                 IndustryDigit1 = 0, PurchaseCardMode = 0;
     // Card-type lines (lines 3 to 9 and 12 to 16):
     std::int32_t SplitProcessorFlag = 0, CardTableXXFlag = 0;
     // Line 10, communication line:
     std::int32_t HostLinkCleo = 0, HostLinkPrefixed = 0, HostPortSlot = 0, AuxPortSlot = 0,
-                 CommField1Flag = 0, HostWaitTicks = 0, PromptWaitTicks = 0,
-                 PromptWaitTicks2 = 0;
+                 CommField1Flag = 0, HostWaitTicks = 0, PromptWaitTicks = 0, PromptWaitTicks2 = 0;
     Str ModemInitString, AuxPortSpec, DriveSpec1, DriveSpec2;
     std::int32_t CommField5Mode = 0, CommField6Value = 0, CommField7Value = 0, CommField8Flag = 0,
                  CommField11Mode = 0;
@@ -221,7 +220,7 @@ struct EngineGlobals {
     } HostSessionBlock;
     Str TraceBaseName;
     std::int32_t LoginScriptKey = 5417, StatusShowFlag = 0;
-    std::shared_ptr<struct TraceModuleState> TraceModule;          // created on first use
+    std::shared_ptr<struct TraceModuleState> TraceModule;              // created on first use
     std::shared_ptr<struct HostSessionModuleState> HostSessionModule;  // created on first use
 
     // Menus, entry form, code lookup, prepared entry lines and station request files. The menu
@@ -238,10 +237,10 @@ struct EngineGlobals {
     std::int32_t AccountFieldIndex = 0, ResponseFieldIndex = 0, RoleFieldIndexA = 0,
                  RoleFieldIndexB = 0, RoleFieldIndexC = 0, PromptFieldIndex = 0;
     std::int32_t TxnCodeNumber = 0, ReplyStatusWord = 0;
-    Str TxnCodeMessageText;               // the last message-166 text shown
-    Str PreparedEntryFile;                // the chosen Ctrl-X file; empty: none
-    std::int32_t PreparedEntryLine = 0;   // lines taken; the next is this + 1
-    Str StationRequestLookAhead;          // a valid request file found after the last handed out
+    Str TxnCodeMessageText;              // the last message-166 text shown
+    Str PreparedEntryFile;               // the chosen Ctrl-X file; empty: none
+    std::int32_t PreparedEntryLine = 0;  // lines taken; the next is this + 1
+    Str StationRequestLookAhead;         // a valid request file found after the last handed out
 
     // Shared services of the host-facing code: transfer blocks, report printer, table lookup,
     // prompts, saved request fields and the resident-interface hooks.
@@ -291,12 +290,11 @@ struct EngineGlobals {
     // Host replies and host-slot settings: parameter download, fixed fields, processor P and g
     // messages, locally composed replies, settings writer. Set by the settlement run, the set
     // file and the option listing; read by the host-facing routines.
-    Str SettlementHeaderText;            // header of the current settlement message
-    std::int32_t SettlementPhase = 0;    // 0 outside the settlement run, -1 or 2 inside
-    std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0,
-                 BatchRequest = 0;
+    Str SettlementHeaderText;          // header of the current settlement message
+    std::int32_t SettlementPhase = 0;  // 0 outside the settlement run, -1 or 2 inside
+    std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0, BatchRequest = 0;
     std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
-    std::shared_ptr<struct ProcessorPState> ProcessorPModule;  // created on first use
+    std::shared_ptr<struct ProcessorPState> ProcessorPModule;            // created on first use
 
     // Host file transfer: the message the host-exchange step sends next and its session kind,
     // the line state it brings back, the done flag of a finished transfer, and the transfer
@@ -313,8 +311,8 @@ struct EngineGlobals {
                  FrameFillChar = 0;  // character code
     Str StatusTitle;
     std::int32_t StatusTitleShown = 0, ClockColumn = 0;
-    Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix,
-        ReplayAmountLimit, StoredAnswerFile;
+    Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix, ReplayAmountLimit,
+        StoredAnswerFile;
     std::int32_t ArchiveCaSwitch = 0, AutoAbandonSwitch = 0, BlxOption = 0, CardHasHost = 0,
                  ComposeSwitchP = 0, DebitProcessorLetter = 0, EntryChannel = 0,
                  FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
@@ -326,12 +324,12 @@ struct EngineGlobals {
     // The batch-file run (one run's life).
     Str BatchInputName, BatchListFile, BatchListFile2, BatchRequestCode, BatchStepText,
         BatchWorkFile;
-    std::int32_t BatchCloseKind = 0, BatchCompareFile = 0, BatchFileStatus = 0,
-                 BatchInputFile = 0, BatchOutputFile = 0, BatchOutputKind = 0,
-                 BatchRecordCounter = 0, BatchSetupLetterRun = 0, FixedRecordInput = 0,
-                 FixedRecordLength = 0, HandOverRun = 0, ImmediateFlag = 0, InstallmentRun = 0,
-                 RecordOutcome = 0, ReplayRun = 0, RequestFileRun = 0, SingleRecordRun = 0,
-                 StepNumber = 0, TotalsRun = 0;
+    std::int32_t BatchCloseKind = 0, BatchCompareFile = 0, BatchFileStatus = 0, BatchInputFile = 0,
+                 BatchOutputFile = 0, BatchOutputKind = 0, BatchRecordCounter = 0,
+                 BatchSetupLetterRun = 0, FixedRecordInput = 0, FixedRecordLength = 0,
+                 HandOverRun = 0, ImmediateFlag = 0, InstallmentRun = 0, RecordOutcome = 0,
+                 ReplayRun = 0, RequestFileRun = 0, SingleRecordRun = 0, StepNumber = 0,
+                 TotalsRun = 0;
     std::array<std::int32_t, 21> FixedFieldWidths{};  // [0] the count, then the widths
     // Entry step, card capture and field checks: the capture's tracks and tick mark, the work
     // globals of the entry step and the copies of its six state variables.

@@ -1,6 +1,7 @@
 #include "runtime/numbered_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -502,6 +503,32 @@ void FileRename(const char* oldName, const char* newName) {
 void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status) {
     FileRename(oldName.c_str(), newName.c_str());
     status = ErrTakeFlag();
+}
+
+bool FileSync(std::int32_t fileNumber) {
+    std::FILE* s = FileStream(fileNumber);
+    return s != nullptr && std::fflush(s) == 0 && std::ferror(s) == 0 && ::fsync(::fileno(s)) == 0;
+}
+
+bool FileSyncClose(std::int32_t& fileNumber) {
+    const bool ok = FileSync(fileNumber);
+    if (fileNumber != 0) FileClose(fileNumber);
+    fileNumber = 0;
+    return ok;
+}
+
+bool FileReplace(const Str& from, const Str& to) {
+    const std::string source = Mapped(from), target = Mapped(to);
+    if (source.empty() || target.empty() || std::rename(source.c_str(), target.c_str()) != 0)
+        return false;
+    const auto slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int d = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    return true;
 }
 
 std::int32_t FileMakeDir(const char* name) {

@@ -32,6 +32,13 @@ void FileReadNextLine(Str& name, std::int32_t& status, Str& line);
 void FileKill(const char* name);
 void FileRename(const char* oldName, const char* newName);
 void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status);
+// Puts file from in the place of file to in one step and makes the change durable: after a crash
+// either the old file or the whole new one is there. False when the rename failed.
+bool FileReplace(const Str& from, const Str& to);
+// Flushes an open file to the disk; false when any of its writes failed.
+bool FileSync(std::int32_t fileNumber);
+// FileSync, then closes the file and sets the number to 0.
+bool FileSyncClose(std::int32_t& fileNumber);
 std::int32_t FileMakeDir(const char* name);
 std::int32_t FileExists(const Str& name);
 void FileCheckExists(Str& name, std::int32_t& status);

@@ -83,9 +83,8 @@ TEST_F(HandOffTest, HandOffFileByMode) {
         std::int32_t mode, flag;
         std::vector<std::string> starts;  // the start of each line of the file
     } cases[] = {
-        {0, 0, {record, "\""}},   {1, 0, {record, "\"YAB    \""}},
-        {2, 0, {record, "\""}},   {-1, 0, {"\"YAB    \""}},
-        {-1, -1, {record, "\""}},  // the flag makes -1 count as 2
+        {0, 0, {record, "\""}},   {1, 0, {record, "\"YAB    \""}}, {2, 0, {record, "\""}},
+        {-1, 0, {"\"YAB    \""}}, {-1, -1, {record, "\""}},  // the flag makes -1 count as 2
         {-3, 0, {"\"YAB    \""}},
     };
     for (const auto& c : cases) {

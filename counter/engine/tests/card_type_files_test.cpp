@@ -51,7 +51,8 @@ TEST_F(CardTypeFilesTest, ProcessorHWalksTheMonthsOfTheRange) {
     EXPECT_EQ("f2", g.FieldBackupCopy[0]) << "the rest of the copy moved down by two";
     g.RangeStartKey = "changed";
     const char* const suffixes[] = {".801", ".802", ".803"};
-    for (const char* suffix : suffixes) EXPECT_EQ(std::string("/d/VANC") + suffix, Name('H', 1, month));
+    for (const char* suffix : suffixes)
+        EXPECT_EQ(std::string("/d/VANC") + suffix, Name('H', 1, month));
     EXPECT_EQ("changed", g.RangeStartKey) << "the keys are set on the first call only";
     EXPECT_EQ(" ", Name('H', 1, month));
     EXPECT_EQ(0, month);

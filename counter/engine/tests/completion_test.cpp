@@ -41,16 +41,7 @@ struct CompletionTest : FilesTest {
         g.CommField11Mode = -1;  // no confirmation word unless a test asks for it
     }
     // Keys come from a script of these bytes; past its end every key is Esc.
-    void Keys(const std::string& bytes) {
-        Write("keys.txt", bytes);
-        Str name = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-        FileOpen(name, mode, number, status);
-        ASSERT_EQ(0, status);
-        G().KeyScriptFile = 14;
-        G().KeyScriptPlay = -1;
-        G().EntryScreenFlag = -1;
-    }
+    void Keys(const std::string& bytes) { KeyScript(bytes); }
     void Run() { TransactionCompletion(result, args); }
 };
 

@@ -183,14 +183,7 @@ TEST_F(RunTest, RefusedRecordSentAgainKeepsEveryRecordInTheFile) {
                         RecordLines("C1", {"5500000000000004", "1225", "8.00"}, "A"));
     g.AuthProcessorLetters[1] = 'd';
     // The clerk answers the question of message 176 (send the refused record again) with yes.
-    Write("keys.txt", "Y");
-    Str keys = root + "keys.txt";
-    std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-    FileOpen(keys, mode, number, status);
-    ASSERT_EQ(0, status);
-    g.KeyScriptFile = 14;
-    g.KeyScriptPlay = -1;
-    g.EntryScreenFlag = -1;
+    KeyScript("Y");
     g.AnswerKeys = "YN";
     StartRun('B');
     ASSERT_EQ(0u, g.ProgramChain.rfind("2 1H", 0)) << g.ProgramChain;
@@ -322,14 +315,7 @@ TEST_F(RunTest, HoldQuestionFollowsTheClerksAnswer) {
         DispatchState().runPass = 1;
         LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
         g.CardRangeFlag = 1;
-        Write("keys.txt", c.keys);
-        Str keys = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-        FileOpen(keys, mode, number, status);
-        ASSERT_EQ(0, status);
-        g.KeyScriptFile = 14;
-        g.KeyScriptPlay = -1;
-        g.EntryScreenFlag = -1;
+        KeyScript(c.keys);
         g.AnswerKeys = "YN";
         Dispatch();
         EXPECT_EQ(c.chain, g.ProgramChain) << c.keys;
@@ -340,7 +326,8 @@ TEST_F(RunTest, HoldQuestionFollowsTheClerksAnswer) {
             EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
             EXPECT_EQ(" 1", g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal - 1)]);
         }
-        FileClose(number);
+        std::int32_t script = kKeyScriptFileNumber;
+        FileClose(script);
         g.KeyScriptPlay = 0;
         g.EntryScreenFlag = 0;
     }

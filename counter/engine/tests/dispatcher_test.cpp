@@ -8,7 +8,6 @@
 
 #include "dispatch_test_support.h"
 #include "entry/code_lookup.h"
-#include "runtime/keyboard.h"
 
 namespace zov::testing {
 namespace {
@@ -352,19 +351,12 @@ TEST_F(DispatchTest, TypedFieldsFillTheFormOneAfterAnother) {
     TxnCodeLookup(index, value);
     EntryFormRun(formMode);
     ASSERT_EQ(0, g.AccountFieldIndex);
-    Write("keys.txt", "4111111111111111\r123\r1.00\r");
-    Str name = root + "keys.txt";
-    std::int32_t mode = kOpenReadBinary, number = kKeyScriptFileNumber, status = 0;
-    FileOpen(name, mode, number, status);
-    ASSERT_EQ(0, status);
-    g.KeyScriptFile = number;
-    g.KeyScriptPlay = -1;
+    KeyScript("4111111111111111\r123\r1.00\r", false);
     Dispatch('T');
     if (g.ProgramChain.rfind("CE1E", 0) == 0) {
         g.ProgramChain.erase(0, 4);
         Dispatch('E');
     }
-    FileClose(number);
     EXPECT_EQ("4111111111111111", g.FieldValueArray[0]);
     EXPECT_EQ("123", g.FieldValueArray[1]);
     EXPECT_EQ("1.00", g.FieldValueArray[2]);

@@ -22,10 +22,11 @@ struct EngineTest : ::testing::Test {
         ResetEngineGlobals();
         LibraryAttach();
         win32::clock::use_manual({2026, 12, 26, 10, 0, 0, 6});
-        previous_handler = win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return win32::default_button_answer(r.style);
-        });
+        previous_handler =
+            win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
+                boxes.push_back(r);
+                return win32::default_button_answer(r.style);
+            });
     }
     void TearDown() override {
         win32::set_message_box_handler(previous_handler);

@@ -6,7 +6,6 @@
 namespace zov::testing {
 namespace {
 
-
 struct Reached {
     int calls = 0;
     Str code, codes;

@@ -42,18 +42,7 @@ struct FieldChecksTest : FilesTest {
     FieldEntryState s;
 
     // The clerk's answers to the questions come from a keystroke script.
-    void Answers(const std::string& keys) {
-        std::int32_t open = 14;
-        FileClose(open);
-        Write("keys.txt", keys);
-        Str name = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-        FileOpen(name, mode, number, status);
-        ASSERT_EQ(0, status);
-        G().KeyScriptFile = 14;
-        G().KeyScriptPlay = -1;
-        G().EntryScreenFlag = -1;
-    }
+    void Answers(const std::string& keys) { KeyScript(keys); }
     // Checks field i holding value; returns EntryMessage.
     std::int32_t Check(std::int32_t i, const Str& value) {
         auto& g = G();

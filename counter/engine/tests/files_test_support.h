@@ -9,6 +9,7 @@
 
 #include "engine_fixture.h"
 #include "runtime/engine_globals.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 
@@ -54,6 +55,20 @@ struct FilesTest : EngineTest {
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Keys come from a script of these bytes, as the start-up switch Y arranges; past its end
+    // every key is Esc. With onScreen the engine works its own entry screen, where keys are read.
+    void KeyScript(const std::string& bytes, bool onScreen = true) {
+        std::int32_t open = kKeyScriptFileNumber;
+        FileClose(open);
+        Write("keys.txt", bytes);
+        Str name = root + "keys.txt";
+        std::int32_t mode = kOpenReadBinary, number = kKeyScriptFileNumber, status = 0;
+        FileOpen(name, mode, number, status);
+        ASSERT_EQ(0, status);
+        G().KeyScriptFile = number;
+        G().KeyScriptPlay = -1;
+        if (onScreen) G().EntryScreenFlag = -1;
     }
     bool Exists(const std::string& relative) const {
         return std::filesystem::exists(root + relative);

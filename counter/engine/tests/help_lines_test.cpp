@@ -103,15 +103,7 @@ struct ListViewerTest : HelpLinesTest {
                   "\n");
     }
     // Keys come from a script of these bytes; its end is an endless stream of Esc.
-    void Script(const std::string& bytes) {
-        Write("keys.txt", bytes);
-        Str name = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-        FileOpen(name, mode, number, status);
-        ASSERT_EQ(0, status);
-        G().KeyScriptFile = 14;
-        G().KeyScriptPlay = -1;
-    }
+    void Script(const std::string& bytes) { KeyScript(bytes, false); }
     static Str Row(const Str& text) { return text + Str(56 - text.size(), ' '); }
 };
 

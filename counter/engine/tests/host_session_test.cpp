@@ -8,8 +8,8 @@ namespace zov::testing {
 namespace {
 
 struct Session : HostTest {
-    static void Configure(const Str& connect, const Str& numbers, const Str& request,
-                          int kind = 0, char host = 'A', int wait = 90) {
+    static void Configure(const Str& connect, const Str& numbers, const Str& request, int kind = 0,
+                          char host = 'A', int wait = 90) {
         ConfigureSession(connect, numbers, request, kind, host, wait);
     }
 };

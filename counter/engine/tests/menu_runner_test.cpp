@@ -78,15 +78,7 @@ struct MenuRunnerTest : FilesTest {
 
     // Keys come from a script of these bytes, as the start-up switch Y arranges; when it ends
     // the keyboard gives Esc.
-    void Script(const std::string& bytes) {
-        Write("keys.txt", bytes);
-        Str name = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = kKeyScriptFileNumber, status = 0;
-        FileOpen(name, mode, number, status);
-        ASSERT_EQ(0, status);
-        G().KeyScriptFile = number;
-        G().KeyScriptPlay = -1;
-    }
+    void Script(const std::string& bytes) { KeyScript(bytes, false); }
 
     static void EndScript() {
         std::int32_t number = kKeyScriptFileNumber;

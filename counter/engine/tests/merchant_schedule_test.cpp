@@ -126,12 +126,12 @@ TEST_F(MerchantScheduleTest, RotationFindsTheMerchantsThatAreDue) {
         int day, hour, minute;
         std::int32_t flag;
     } cases[] = {
-        {"02012226A.SET", 27, 2, 0, -1},   // written at 22 with working hour 2: next day from 2
+        {"02012226A.SET", 27, 2, 0, -1},  // written at 22 with working hour 2: next day from 2
         {"02012226A.SET", 27, 1, 59, 0},
         {"02012226A.SET", 26, 23, 0, 0},
         {"10010826B.SET", 26, 10, 0, -1},  // written at 8 with working hour 10: same day
         {"10010826B.SET", 26, 9, 59, 0},
-        {"-1010926C.SET", 27, 23, 0, 0},   // no working hour: never due
+        {"-1010926C.SET", 27, 23, 0, 0},  // no working hour: never due
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.day) + " " +

@@ -109,8 +109,7 @@ TEST_F(MessageFileDataTest, EveryLineLoadsAndKeepsTheStructuralRules) {
 
     // The sample installation's set, menu and entry-form files carry the extensions named here.
     for (std::int32_t n : {534, 511, 506}) {
-        EXPECT_TRUE(std::filesystem::exists(ZOV_ENGINE_DATA_DIR "/VANDRELL." + MsgText(n)))
-            << n;
+        EXPECT_TRUE(std::filesystem::exists(ZOV_ENGINE_DATA_DIR "/VANDRELL." + MsgText(n))) << n;
     }
 }
 

@@ -115,8 +115,8 @@ TEST_F(Notification, CancelDuringARequestTurnsIntoEsc) {
     g_probe = &probe;
     Request r("I1");
     r.block.nNotifyMode = 0;
-    r.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>(
-        [](const char*) {
+    r.block.pNotifyTarget =
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) {
             Cancel();
             g_probe->cancel_poll = RtCancelPoll();
         }));

@@ -16,16 +16,7 @@ struct QuestionsTest : FilesTest {
         G().AnswerKeys = "YNQV";
     }
     // Keys come from a script of these bytes, as the start-up switch Y arranges.
-    void Script(const std::string& bytes) {
-        Write("keys.txt", bytes);
-        Str name = root + "keys.txt";
-        std::int32_t mode = kOpenReadBinary, number = 14, status = 0;
-        FileOpen(name, mode, number, status);
-        ASSERT_EQ(0, status);
-        G().KeyScriptFile = 14;
-        G().KeyScriptPlay = -1;
-        G().EntryScreenFlag = -1;
-    }
+    void Script(const std::string& bytes) { KeyScript(bytes); }
     static std::int32_t Ask(std::int32_t n, std::int32_t yesBarred = 0) {
         std::int32_t answer = 99;
         AskYesNo(n, yesBarred, answer);

@@ -1,8 +1,9 @@
+#include "interface/request_entry.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "engine_fixture.h"
-#include "interface/request_entry.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
 
@@ -131,8 +132,8 @@ TEST_F(RequestEntry, RequestWithoutCodeStopsBeforeTheProgram) {
     count = &notified;
     Request r(",\"\",,\"");
     r.block.nNotifyMode = 0;
-    r.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-        static_cast<ZQNOTIFYPROC>([](const char*) { ++*count; }));
+    r.block.pNotifyTarget =
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) { ++*count; }));
     EXPECT_EQ(1, r.run());
     EXPECT_EQ(1u, win32::last_error());
     ASSERT_EQ(1u, boxes.size());

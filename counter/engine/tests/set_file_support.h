@@ -54,27 +54,27 @@ struct SetFileTest : FilesTest {
     // The messages the loader reads.
     static const std::vector<std::pair<int, std::string>>& LoaderMessages() {
         static const std::vector<std::pair<int, std::string>> messages{
-                 {89, "NO MENU FOR A PROCESSOR IN USE"},
-                 {146, "ERROR"},
-                 {162, "NONE"},
-                 {302, "ENTER"},
-                 {311, "RSHIFT-"},
-                 {312, "LSHIFT-"},
-                 {313, "CTRL-"},
-                 {314, "ALT-"},
-                 {315,
-                  "\x1b"
-                  "1234567890-=\bQWERTYUIOP[]"},
-                 {359, "V"},
-                 {508, "MRC"},
-                 {511, "MNU"},
-                 {515, "PRE"},
-                 {532, "REQ"},
-                 {534, "SET"},
-                 {537, "TMP"},
-                 {708, "SKIP"},
-                 {722, "ABCDEFGHIJKL"},
-                 {729, "XLNK"}};
+            {89, "NO MENU FOR A PROCESSOR IN USE"},
+            {146, "ERROR"},
+            {162, "NONE"},
+            {302, "ENTER"},
+            {311, "RSHIFT-"},
+            {312, "LSHIFT-"},
+            {313, "CTRL-"},
+            {314, "ALT-"},
+            {315,
+             "\x1b"
+             "1234567890-=\bQWERTYUIOP[]"},
+            {359, "V"},
+            {508, "MRC"},
+            {511, "MNU"},
+            {515, "PRE"},
+            {532, "REQ"},
+            {534, "SET"},
+            {537, "TMP"},
+            {708, "SKIP"},
+            {722, "ABCDEFGHIJKL"},
+            {729, "XLNK"}};
         return messages;
     }
 

@@ -55,10 +55,9 @@ TEST_F(StartupSettingsTest, Switches) {
         const char* switches;
         std::int32_t training, noWrite, trace;
     } cases[] = {
-        {"", 0, 0, 0},          {"-D", -1, 0, 0},      {"-DX", 1, 0, 0},
-        {"-A", -1, -1, 0},      {"-A1 -D", -1, 1, 0},  {"-A1", 1, 1, 0},
-        {"-X", 0, 0, 1},        {"-XY", 0, 0, 3},      {"-Xz", 0, 0, 7},
-        {"-XW", 0, 0, 11},      {"-XQ", 0, 0, 2},      {"-d -xy", -1, 0, 3},
+        {"", 0, 0, 0},        {"-D", -1, 0, 0},  {"-DX", 1, 0, 0}, {"-A", -1, -1, 0},
+        {"-A1 -D", -1, 1, 0}, {"-A1", 1, 1, 0},  {"-X", 0, 0, 1},  {"-XY", 0, 0, 3},
+        {"-Xz", 0, 0, 7},     {"-XW", 0, 0, 11}, {"-XQ", 0, 0, 2}, {"-d -xy", -1, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches);
@@ -99,8 +98,8 @@ TEST_F(StartupSettingsTest, StationNumbers) {
         bool ends;
         const char* station;
     } cases[] = {
-        {"-S12", true, ""},     {"-S 12", true, ""},  {"-S1 2", true, ""},
-        {"-S-01", true, ""},    {"-SABC", false, "ABC"}, {"-s007", false, "007"},
+        {"-S12", true, ""},  {"-S 12", true, ""},     {"-S1 2", true, ""},
+        {"-S-01", true, ""}, {"-SABC", false, "ABC"}, {"-s007", false, "007"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches);
@@ -116,8 +115,10 @@ TEST_F(StartupSettingsTest, StationNumbers) {
         }
         std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(c.ends, ended);
-        if (c.ends) EXPECT_NE(std::string::npos, out.find("BAD STATION\r\n"));
-        else EXPECT_EQ(c.station, station);
+        if (c.ends)
+            EXPECT_NE(std::string::npos, out.find("BAD STATION\r\n"));
+        else
+            EXPECT_EQ(c.station, station);
     }
 }
 

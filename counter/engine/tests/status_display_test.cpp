@@ -20,8 +20,8 @@ TEST_F(StatusLines, TheTraceFileHoldsStatusLinesByTraceLevel) {
     struct Case {
         std::int32_t level;
         bool inFile, onStandardOutput;
-    } cases[] = {{0, false, false}, {1, false, true}, {2, true, false},
-                 {3, true, true},   {-1, false, true}};
+    } cases[] = {
+        {0, false, false}, {1, false, true}, {2, true, false}, {3, true, true}, {-1, false, true}};
     for (const auto& c : cases) {
         std::filesystem::remove(root + "TDBG");
         G().TraceLevel = c.level;
@@ -41,9 +41,7 @@ TEST_F(StatusLines, TheTitleHeadsOnlyTheFirstStatusLineOfALoad) {
     g.WorkString = "CS,100";
     ShowStatus("one");
     ShowStatus("two");
-    EXPECT_EQ(
-        "10:00:00 12/26/26 STORE 12CS,100\r\n10:00:00 one\r\n10:00:00 two\r\n",
-        TraceText());
+    EXPECT_EQ("10:00:00 12/26/26 STORE 12CS,100\r\n10:00:00 one\r\n10:00:00 two\r\n", TraceText());
 
     ResetEngineGlobals();  // a library without a title writes no title line
     G().TraceBaseName = traceBase;
@@ -81,8 +79,7 @@ TEST_F(Frame, LineWidthFollowsTheFrameColumn) {
     for (const auto& c : cases) {
         G().ScreenLeftColumn = c.left;
         EXPECT_EQ(c.width, FrameInnerWidth()) << c.left;
-        EXPECT_EQ("|" + std::string(static_cast<std::size_t>(c.width), '-') + "|",
-                  FrameLineText())
+        EXPECT_EQ("|" + std::string(static_cast<std::size_t>(c.width), '-') + "|", FrameLineText())
             << c.left;
     }
     G().ScreenStyle = -1;
