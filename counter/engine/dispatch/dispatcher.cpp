@@ -147,16 +147,6 @@ void Context(const char* name, std::int32_t mode) {
     TransactionSaveQueue(key, mode);
 }
 
-// The dispatcher's questions count a "yes" as -1 and a "no" as -2 (the hold question 142: -1
-// hold and go on, -2 abandon, 0 stop holding), while AskYesNo gives -2 for the first answer
-// letter, the clerk's yes, and -1 for the second: the two are swapped here.
-std::int32_t AskClerk(std::int32_t message) {
-    std::int32_t answer = 0;
-    AskYesNo(message, 0, answer);
-    if (answer == kAnswerYes) return -1;
-    if (answer == kAnswerNo) return -2;
-    return answer;
-}
 
 // The run's current record goes to the copy file as it was read (a record the run leaves for
 // the next one without writing it back would otherwise be missing from the new data file).

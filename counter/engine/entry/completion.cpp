@@ -152,9 +152,7 @@ bool PreparationDevices(std::int32_t& result) {
             result = kEntryEndRun;
             return false;
         } else {
-            std::int32_t answer = 0;
-            AskYesNo(kMsgDeviceQuestion, 0, answer);
-            g.AuxDeviceActive = answer == kAnswerNo ? -1 : 0;
+            g.AuxDeviceActive = AskClerk(kMsgDeviceQuestion) == kClerkYes ? -1 : 0;
         }
     }
     return true;
@@ -208,9 +206,7 @@ bool AnswerPass(std::int32_t& result, TransactionEntryArgs& a, std::int32_t answ
         AskYesNo(question, 0, answer);
         if (answer != 1) break;
         if (!secondAsked) continue;
-        std::int32_t again = 0;
-        AskYesNo(kMsgConfirmSecond, 0, again);
-        if (again == kAnswerNo) break;
+        if (AskClerk(kMsgConfirmSecond) == kClerkYes) break;
     }
 
     if (answer == 2 || answer == -2) {

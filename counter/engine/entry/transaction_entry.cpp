@@ -69,13 +69,12 @@ bool SettlementInboundCheck(std::int32_t& result) {
     std::int32_t empty = 0;
     FileMissingOrEmpty(g.InboundFileName, empty);
     if (empty != 0) {
-        std::int32_t answer = 0;
-        AskYesNo(kMsgInboundMissing, 0, answer);
-        if (answer == kAnswerYes) {
+        const std::int32_t answer = AskClerk(kMsgInboundMissing);
+        if (answer == kClerkNo) {
             result = kEntryEndRun;
             return false;
         }
-        if (answer == kAnswerNo) CreateEmptyFile(g.InboundFileName);
+        if (answer == kClerkYes) CreateEmptyFile(g.InboundFileName);
     }
     g.WorkString = "SU";
     g.CardTypeSlot = 7;

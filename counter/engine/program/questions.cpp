@@ -79,4 +79,12 @@ void AskYesNo(std::int32_t n, std::int32_t yesBarred, std::int32_t& answer) {
     ShowMessage(Str(), 0, 0);
 }
 
+std::int32_t AskClerk(std::int32_t n) {
+    std::int32_t answer = 0;
+    AskYesNo(n, 0, answer);
+    if (answer == kAnswerYes) return kClerkYes;
+    if (answer == kAnswerNo) return kClerkNo;
+    return answer;
+}
+
 }  // namespace zov

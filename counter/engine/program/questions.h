@@ -25,4 +25,10 @@ void ShowMessageNum(std::int32_t n, std::int32_t waitFlag, std::int32_t mode);
 // letter. Keys beyond the third answer are taken only for message 165.
 void AskYesNo(std::int32_t n, std::int32_t yesBarred, std::int32_t& answer);
 
+// Asks message n as AskYesNo does and gives the answer as the question's callers read it: -1 for
+// the clerk's yes (the first answer letter), -2 for no (the second), 0 for no answer and higher
+// values as AskYesNo gives them.
+inline constexpr std::int32_t kClerkYes = -1, kClerkNo = -2;
+std::int32_t AskClerk(std::int32_t n);
+
 }  // namespace zov

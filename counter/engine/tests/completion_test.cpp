@@ -137,6 +137,23 @@ TEST_F(CompletionTest, DeviceStepsOfThePreparationPass) {
     }
 }
 
+// The device question: the clerk's yes turns the customer device on, no leaves it off.
+TEST_F(CompletionTest, DeviceQuestionFollowsTheClerksAnswer) {
+    for (const auto& [keys, active] : {std::pair{"Y", -1}, std::pair{"N", 0}}) {
+        auto& g = G();
+        g.FieldValueArray[0].clear();
+        g.FormKindD = -1;
+        g.FormKind = 3;
+        g.ProcessorLetter2 = '4';
+        g.AuxDeviceActive = 0;
+        args = TransactionEntryArgs();
+        Keys(keys);
+        Run();
+        EXPECT_EQ(kEntryGoOn, result) << keys;
+        EXPECT_EQ(active, g.AuxDeviceActive) << keys;
+    }
+}
+
 TEST_F(CompletionTest, ProcessorYTakesTheLastListedAmount) {
     auto& g = G();
     g.FieldValueArray[0].clear();
@@ -245,8 +262,8 @@ TEST_F(CompletionTest, ConfirmationAnswers) {
         {"third letter restores", "Q", 'X', "C1", "A", "", kCompletionRestored, "A"},
         {"third letter, other processor", "Q", 'A', "C1", "A", "", kCompletionDone, "A"},
         {"third letter, P code", "Q", 'A', "P1", "A", "", kCompletionAgain, "A"},
-        {"1 confirmed by the second question", "VN", 'A', "C1", "A", "", kEntryAnswerReady, "A"},
-        {"1 confirmed, processor B", "VN", 'B', "C1", "A", "", kCompletionDone, "D"},
+        {"1 confirmed by the second question", "VY", 'A', "C1", "A", "", kEntryAnswerReady, "A"},
+        {"1 confirmed, processor B", "VY", 'B', "C1", "A", "", kCompletionDone, "D"},
         {"second letter, accepted record", "N", 'O', "C1", "A9", "", kCompletionRestored, "C9"},
         {"second letter, other record", "N", 'A', "C1", "V", "", kEntryGoOn, "V"},
     };

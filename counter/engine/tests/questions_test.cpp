@@ -73,6 +73,14 @@ TEST_F(QuestionsTest, ScriptedKeysAnswerByTheirLetter) {
     EXPECT_EQ("ERROR 5 Retry?(Y/N)  ", G().RtMessageText);
 }
 
+// The clerk's answer as the question's callers read it: yes -1, no -2, the third letter 0.
+TEST_F(QuestionsTest, ClerkAnswersAreYesMinusOneAndNoMinusTwo) {
+    Script("YNQ");
+    EXPECT_EQ(kClerkYes, AskClerk(30));
+    EXPECT_EQ(kClerkNo, AskClerk(30));
+    EXPECT_EQ(kAnswerNone, AskClerk(30));
+}
+
 TEST_F(QuestionsTest, NoKeyAtAllAnswersNone) {
     G().EntryScreenFlag = -1;  // no script: the keyboard path has no key
     EXPECT_EQ(kAnswerNone, Ask(30));
