@@ -147,7 +147,6 @@ void Context(const char* name, std::int32_t mode) {
     TransactionSaveQueue(key, mode);
 }
 
-
 // The run's current record goes to the copy file as it was read (a record the run leaves for
 // the next one without writing it back would otherwise be missing from the new data file).
 void WriteRecordAsRead(DispatchModuleState& s) {
@@ -560,8 +559,9 @@ void DispatchRequest() {
                     SetRecordField(0, g.CurrentField, g.FieldValueArray[g.CurrentField]);
                 std::int32_t flag = 0;
                 PinPadArm(flag);
+                Str track2 = g.Track2Text;
                 FieldEntryLetters(g.CurrentField, s.entry.modeText1, s.entry.modeText2,
-                                  s.entry.modeText3, s.entry.cardTypeInfo);
+                                  s.entry.modeText3, track2);
                 if (g.SwitchGPos != 0 && s.suppliedFields != 0) {
                     step = Step::Refuse;
                     break;
@@ -782,6 +782,7 @@ void DispatchRequest() {
                 if (s.cmxEdit != 0) {
                     std::int32_t result = -1;
                     TransactionFileUpdate(result, code);
+                    s.cmxEdit = 0;  // the edit ends with its transaction, not with the next one
                 }
                 const bool pin =
                     (StartsWithAny(code, "D") && !InList(code, "DkDfDsDtDv") && g.FormKindD != 0) ||
@@ -1089,10 +1090,12 @@ void DispatchRequest() {
                 for (std::size_t i = 0; i < r.fileFields.size(); ++i)
                     g.FieldValueArray[i] = r.fileFields[i];
                 g.ApprovedFlag = 0;
-                std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0, none = 0,
-                             keep = 0, result = 0;
-                RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, keep, none, none,
-                                  result, none, none);
+                // Each flag its own variable: the routine sets the amount flag, which must not
+                // turn into an approved, deleted or second flag of the record.
+                std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0, keep = 0,
+                             approved = 0, amountFlag = 0, result = 0, deleted = 0, second = 0;
+                RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, keep, approved,
+                                  amountFlag, result, deleted, second);
                 r.recordPending = 0;
                 AbandonRunRecord(s);
                 step = Step::T;
@@ -1157,6 +1160,8 @@ void DispatchRequest() {
                     break;
                 }
                 if (!(r.autoRun != 0 && r.foundRecord != 0)) ShowMessageNum(kMsgNotPosted, -1, 0);
+                // The run ends here rather than starting over at B with its saved code: with the
+                // same mode letter it would read the same files again, without end.
                 step = Step::RunEnd;
                 break;
             }

@@ -281,6 +281,10 @@ Outcome RunMenu(std::int32_t& selection, std::int32_t& previous, bool noKeys) {
 
     bool helpShown = false;
     for (;;) {
+        if (g.PinPadOption != 0) {
+            Str shown = StrLeft(Label(m, m.sel), 16), command = "42";
+            PinPadDisplayPrompt(shown, command);
+        }
         if (!helpShown && g.OptionsField6Mode % 2 != 0 && g.TraceLevel % 2 == 0) ShowHelp(g, m);
         helpShown = true;
 

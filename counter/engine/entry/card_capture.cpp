@@ -237,6 +237,10 @@ void CardCollect(FieldEntryState& s) {
     while (g.CardSwiped != 0 && !CaptureComplete(s.cardDataBuffer)) {
         if (!KeySourceLeft(g, s)) break;
         const Str c = NextCaptureKey(s);
+        if (c == Str(1, kCtrlW)) {
+            s.entryKey = c;  // a reader ends its record with Ctrl-W: the key that ended input
+            break;
+        }
         if (!c.empty() && static_cast<unsigned char>(c[0]) >= ' ') {
             s.cardDataBuffer += c;
             g.CaptureStartTick.clear();

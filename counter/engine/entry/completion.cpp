@@ -94,9 +94,9 @@ void CardSteps(TransactionEntryArgs& a) {
         if (FormField(amount) && p == 'X') {
             g.FieldValueArray[amount] = FieldByCode("Cmr", "0");
             const std::int32_t end = CodeListIndex("cMaCMDcmDcmf");
-            if (end >= 1 && FormField(end)) {
+            if (FormField(end)) {
                 Str& endDate = g.FieldValueArray[end];
-                g.FieldValueArray[end - 1] = endDate;
+                if (end >= 1) g.FieldValueArray[end - 1] = endDate;
                 const Str mmddyy = DateToMMDDYY(endDate);
                 // An end date that does not read as a date is left as it stands.
                 if (!Trimmed(mmddyy).empty()) endDate = DateFromMMDDYY(DateAddDays(mmddyy, 1));
@@ -152,7 +152,9 @@ bool PreparationDevices(std::int32_t& result) {
             result = kEntryEndRun;
             return false;
         } else {
-            g.AuxDeviceActive = AskClerk(kMsgDeviceQuestion) == kClerkYes ? -1 : 0;
+            std::int32_t answer = 0;
+            AskYesNo(kMsgDeviceQuestion, 0, answer);
+            g.AuxDeviceActive = answer == kAnswerNo ? -1 : 0;
         }
     }
     return true;
@@ -206,7 +208,9 @@ bool AnswerPass(std::int32_t& result, TransactionEntryArgs& a, std::int32_t answ
         AskYesNo(question, 0, answer);
         if (answer != 1) break;
         if (!secondAsked) continue;
-        if (AskClerk(kMsgConfirmSecond) == kClerkYes) break;
+        std::int32_t second = 0;
+        AskYesNo(kMsgConfirmSecond, 0, second);
+        if (second == kAnswerNo) break;
     }
 
     if (answer == 2 || answer == -2) {

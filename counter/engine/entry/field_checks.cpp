@@ -327,7 +327,8 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
         return;
     }
     if (i == g.ExpiryFieldIndex) {
-        FieldEntryLetters(g.CurrentField, s.modeText1, s.modeText2, s.modeText3, s.cardTypeInfo);
+        Str track2 = g.Track2Text;
+        FieldEntryLetters(g.CurrentField, s.modeText1, s.modeText2, s.modeText3, track2);
         const std::int32_t strict = g.FormKind != 8 && g.CurrentProcessorCode == 'D' ? -1 : 0;
         Str field = g.FieldValueArray[i];
         g.EntryMessage = ExpiryCheck(field, g.ExpiryShownMMYY, strict);

@@ -5,10 +5,12 @@
 #include "dispatch/pending_entry_steps.h"
 #include "entry/card_capture.h"
 #include "entry/code_lookup.h"
+#include "entry/entry_screen.h"
 #include "entry/field_checks.h"
 #include "entry/form_step.h"
 #include "entry/prepared_entry.h"
 #include "program/answer_files.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/help_lines.h"
 #include "program/questions.h"
@@ -90,7 +92,7 @@ bool KeyAccepted(const EngineGlobals& g, std::int32_t i, char c, const Str& fiel
             // Positions in month-first order: 0-1 month, 3-4 day, 6-9 year.
             std::int32_t p = cursor;
             if (g.DateOrder == 1) p = p < 2 ? p + 3 : (p >= 3 && p < 5 ? p - 3 : p);
-            if (g.DateOrder == 2) p = p < 4 ? p + 6 : (p >= 5 && p < 7 ? p - 5 : p - 5 + 3);
+            if (g.DateOrder == 2) p = p < 4 ? p + 6 : p - 5;
             const Str d = DateMonthFirst(field + Str(10, ' '), g.DateOrder);
             const char m1 = d[0], d1 = d[3];
             const Str month = d.substr(0, 2);
@@ -249,6 +251,54 @@ void ChainedCardStep(FieldEntryState& s) {
     }
 }
 
+// A prepared line becomes the keys of the entry. A Ctrl-X line is a record of quoted items whose
+// third is the card: a track 2, or a number with the expiry as the fourth item.
+void PreparedLineKeys(FieldEntryState& s, const Str& key) {
+    EngineGlobals& g = G();
+    Str text, which = key;
+    TestEntryLine(text, which);
+    if (key[0] == kKeyPreparedChosen) {
+        Str rest = text;
+        for (int item = 0; item < 3; ++item) {
+            const std::size_t comma = rest.find(',');
+            text = rest.substr(0, comma);
+            if (comma == Str::npos) {
+                // The last item of the line: nothing follows it.
+                if (!text.empty() && text.back() == '"') text.pop_back();
+                rest.clear();
+                break;
+            }
+            if (!text.empty() && text.back() == '"') text.pop_back();
+            const std::size_t open = rest.find('"', comma + 1);
+            rest = open == Str::npos ? Str() : rest.substr(open + 1);
+        }
+        const std::int32_t account = g.AccountFieldIndex;
+        if (text.find(';') != Str::npos || account == -1) {
+            if (g.CurrentField == account) {
+                text = text.substr(text.find(';') + 1);
+                if (text.find('=') != Str::npos) {
+                    Str number = text.substr(0, text.find('='));
+                    text = text.substr(0, text.find('?'));
+                    FleetAccountHook(number, text);
+                    const std::size_t equals = text.find('=');
+                    text = number + Str(1, kEnter) +
+                           (equals == Str::npos ? Str() : text.substr(equals + 1, 4));
+                }
+            }
+        } else {
+            g.CurrentField = account;
+            text += Str(1, kEnter) + StrLeft(rest, 4);
+            g.CardholderName.clear();
+            ShowPromptLine();
+        }
+        // The card of the line replaces whatever the form held.
+        if (ValidIndex(account)) SetRecordField(0, account, Str());
+        if (ValidIndex(g.ExpiryFieldIndex)) SetRecordField(0, g.ExpiryFieldIndex, Str());
+    }
+    s.entryText = text + Str(1, kEnter);
+    s.cardDataBuffer.clear();
+}
+
 void EndOfEntry(FieldEntryState& s, const Str& key) {
     EngineGlobals& g = G();
     bool fromCard = false;
@@ -333,9 +383,7 @@ void FieldEntry(FieldEntryState& s) {
     const char c = key[0];
 
     if (c == kKeyPreparedFixed || c == kKeyPreparedChosen) {
-        Str text, which = key;
-        TestEntryLine(text, which);
-        s.entryText = text + Str(1, kEnter);
+        PreparedLineKeys(s, key);
     } else if (c == kCtrlB) {
         Str& t = s.entryText;
         if (t.rfind("81.", 0) == 0) {
@@ -398,6 +446,10 @@ void FieldEntry(FieldEntryState& s) {
         Str f = g.FieldValueArray[i];
         if (StrLen(f) < g.FieldMaxLengths[i] && g.EntryCursor <= StrLen(f))
             SetRecordField(0, i, f.insert(g.EntryCursor, 1, ' '));
+    } else if ((scan == kScanDelete || c == kBackspace) && g.CardSwiped != 0) {
+        // Half-read card data is not edited: the field starts again empty.
+        SetRecordField(0, i, Str());
+        g.EntryCursor = 0;
     } else if (scan == kScanDelete || c == kBackspace) {
         Str f = g.FieldValueArray[i];
         std::int32_t at = g.EntryCursor;
@@ -417,9 +469,9 @@ void FieldEntry(FieldEntryState& s) {
 
     // A capture collects its characters and then ends the entry of the field.
     if (g.CardSwiped != 0 && s.action == kActionAgain) {
+        s.entryKey.clear();  // the start character is data, not the key that ends input
         CardCollect(s);
-        s.entryKey.clear();
-        EndOfEntry(s, key);
+        EndOfEntry(s, s.entryKey.empty() ? key : s.entryKey);
     }
     s.entryKey.clear();
     CopyOut(s);

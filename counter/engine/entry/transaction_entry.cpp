@@ -69,12 +69,13 @@ bool SettlementInboundCheck(std::int32_t& result) {
     std::int32_t empty = 0;
     FileMissingOrEmpty(g.InboundFileName, empty);
     if (empty != 0) {
-        const std::int32_t answer = AskClerk(kMsgInboundMissing);
-        if (answer == kClerkNo) {
+        std::int32_t answer = 0;
+        AskYesNo(kMsgInboundMissing, 0, answer);
+        if (answer == kAnswerYes) {
             result = kEntryEndRun;
             return false;
         }
-        if (answer == kClerkYes) CreateEmptyFile(g.InboundFileName);
+        if (answer == kAnswerNo) CreateEmptyFile(g.InboundFileName);
     }
     g.WorkString = "SU";
     g.CardTypeSlot = 7;
@@ -250,8 +251,8 @@ void TransactionFieldDefaults(TransactionEntryArgs& args) {
           (args.startFlag1 == 0 && args.startFlag2 == 0 && g.FieldCount > 0)))
         return;
     for (std::int32_t i = 0; i <= 20; ++i) {
+        if ((CodeOf(i) == "CMM" || i >= 8) && g.FormLetter == 'R') i = 20;
         const Str code = CodeOf(i);
-        if ((code == "CMM" || i >= 8) && g.FormLetter == 'R') i = 20;
         if (g.FieldValueArray[i].empty()) {
             const Str value = FieldDefault(i, code, args);
             if (!value.empty() && g.EntryScreenFlag != 0) {
@@ -273,7 +274,7 @@ void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs& args) {
     g.CardSwiped = 0;
     g.Track1Present = 0;
     args.swipedData = "0";
-    args.escapeText.clear();
+    args.testKeystrokes.clear();
 
     const bool prepare = ((!ProcessorIn("OcXYC") || g.FormKindG != 0 || g.PurchaseCardMode != 0) &&
                           g.CurrentProcessorCode != 'T') ||
@@ -281,7 +282,7 @@ void TransactionEntryStep(std::int32_t& result, TransactionEntryArgs& args) {
     if (prepare) {
         if (g.EntryScreenFlag != 0) {
             std::int32_t itemMode = 0;
-            const Str title = MenuItemText(itemMode, g.TxnCodeNumber, 0);
+            const Str title = MenuItemText(itemMode, g.TxnCodeNumber, g.FormItem);
             std::int32_t row = 0;
             ScreenHeader(row, title);
             DrawEntryLine(Str(), row, 0);

@@ -293,8 +293,9 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
     if (mode == 0 && (stamp.stampOnly || !monthChanged)) {
         if (stamp.stampOnly && stampText != today) RewriteAsStamp(name, today, kMsgPlainWorkName);
     } else if (g.NoWriteMode == 0) {
-        // The old file stays whole until the new one is complete and takes its place.
-        Str work = WorkNameFor(name, archiving ? kMsgArchiveWorkName : kMsgPlainWorkName);
+        // The old file stays whole until the new one is complete and takes its place. An archiving
+        // rollover keeps the old file under the archive work name (the settlement's upload file).
+        Str work = WorkNameFor(name, kMsgPlainWorkName);
         std::int32_t status = 0, current = 0, archive = 0;
         WriteStampFile(work, today, status, current);
         if (status == 0) {
@@ -307,7 +308,15 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
             if (!archiving || archive != 0) {
                 CopyRecords(name, stamp.isStamp, archiving, current, archive);
                 const bool archived = archive == 0 || FileSyncClose(archive);
-                if (archived) {
+                if (archived && archiving) {
+                    std::int32_t kept = -1;
+                    if (FileSyncClose(current))
+                        RenameFileReplace(name, WorkNameFor(name, kMsgArchiveWorkName), kept);
+                    if (kept == 0)
+                        RenameFileReplace(work, name, kept);
+                    else
+                        FileKill(work.c_str());
+                } else if (archived) {
                     PutInPlace(current, work, name);
                 } else {
                     // Records that did not reach the archive stay in the data file.

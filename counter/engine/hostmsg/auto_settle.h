@@ -32,7 +32,8 @@ void AutoSettleSwitch(std::int32_t& autoSwitch);
 // mode but 0 and 2), rewrites it: the archiving modes move every record but the open ones ("GA",
 // "C4", and "CA" while ArchiveCaSwitch is 0, with flags empty or beginning with "A" or "C") into
 // the monthly archive (the name up to its extension point + MonthSuffix); modes 0 and 2 keep
-// every record. A month change also renews the totals file (empty in a new year) and, with
+// every record; the archiving modes leave the old file under the name up to its extension point
+// + the text of 536. A month change also renews the totals file (empty in a new year) and, with
 // ConfigNumber5, deletes an old monthly file. A missing file is created with today's stamp.
 // Nothing is rewritten while NoWriteMode is set.
 void ApplyStoredAnswers(std::int32_t& mode, Str& fileName);

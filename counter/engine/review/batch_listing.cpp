@@ -313,8 +313,11 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
     if (w.settleSlot == 0) w.settleSlot = SlotOf(w, "X3");
 
     const Str file = InputFile(given, request);
+    // The results follow the processor of the card type walked, also for a file named by the
+    // caller (the entry step's summary sets the card type of each file it names).
     std::int32_t letter = processor;
-    if (given.empty() && slot >= 0 && slot < static_cast<std::int32_t>(g.DataFileLetters.size()))
+    if (slot >= 0 && slot < static_cast<std::int32_t>(g.DataFileLetters.size()) &&
+        (given.empty() || g.DataFileLetters[slot] != ' '))
         letter = static_cast<unsigned char>(g.DataFileLetters[slot]);
     const bool ok = file.empty() || WalkFile(w, file, request, number7);
     Results(w, letter, number2, text3, number4, number5, text6);

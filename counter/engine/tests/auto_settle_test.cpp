@@ -104,6 +104,11 @@ TEST_F(AutoSettleTest, ADayEndMarkerClosesTheDayAndItsRecordsGoToTheMonthlyFile)
     EXPECT_NE(std::string::npos, month.find("\"ST\"")) << month;
     EXPECT_NE(std::string::npos, month.find("OK AUTO")) << month;
     EXPECT_EQ(std::string::npos, month.find("\"C4\"")) << month;
+    // The file as it was before the rollover stays under the archive work name.
+    const std::string old = Read("data/VANV.ARW");
+    EXPECT_EQ(0u, old.find("\"12-25-2026\"\n" + Sale("1.00"))) << old;
+    EXPECT_NE(std::string::npos, old.find("OK AUTO")) << old;
+    EXPECT_FALSE(Exists("data/VANV.WRK"));
 }
 
 TEST_F(AutoSettleTest, TheSwitchRearmsAndTellsTheClerkOfADueSettlement) {

@@ -93,6 +93,20 @@ TEST_F(BatchListingTest, AReportRequestCountsOnlyTheDaysInItsRange) {
     EXPECT_EQ("500", Walk("data/VANV.000").text3);
 }
 
+TEST_F(BatchListingTest, ANamedFileIsCountedByTheProcessorOfItsCardType) {
+    Write("data/VANF.000", DataFile({{"C1", "10.00", "APPROVED 1", ""},
+                                     {"C1", "5.00", "APPROVED 2", ""},
+                                     {"CR", "3.00", "APPROVED 3", ""}}));
+    auto& g = G();
+    g.DataFileLetters = "VF";
+    g.CardTypeSlot = 1;  // processor "F" counts its sales less its returns
+    g.CurrentProcessorCode = 'V';
+    const Totals t = Walk("data/VANF.000");
+    EXPECT_EQ(2, t.n2);
+    EXPECT_EQ(1, t.n4);
+    EXPECT_EQ('V', g.CurrentProcessorCode);
+}
+
 TEST_F(BatchListingTest, AFileWithoutItsStampIsReadFromItsFirstRecord) {
     Write("data/VANV.000", DataFile({{"C1", "4.00", "APPROVED 1", ""}}, ""));
     EXPECT_EQ("400", Walk("data/VANV.000").text3);

@@ -185,3 +185,24 @@ TEST_F(FleetCapture, HookRewritesOnlyProcessorQSlot4) {
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// A reader ends its record with Ctrl-W: the record is checked as a reader record (its third
+// character must be "0"), where the same characters without Ctrl-W are a card swipe.
+TEST_F(FleetCapture, CtrlWEndsAReaderRecord) {
+    for (const bool reader : {false, true}) {
+        auto& g = G();
+        g.FieldValueArray = {};
+        g.EntryMessage = 0;
+        g.CurrentField = 0;
+        s.action = -2;
+        Type(std::string(";4111111111111111=2512?") + (reader ? "\x17" : ""));
+        EXPECT_EQ(reader ? 172 : 0, g.EntryMessage) << reader;
+        EXPECT_EQ(reader ? "" : "4111111111111111", g.FieldValueArray[0]) << reader;
+    }
+}
+
+}  // namespace
+}  // namespace zov::testing

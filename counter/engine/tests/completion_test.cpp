@@ -137,9 +137,10 @@ TEST_F(CompletionTest, DeviceStepsOfThePreparationPass) {
     }
 }
 
-// The device question: the clerk's yes turns the customer device on, no leaves it off.
+// The device question asks whether to go on without the customer device: the first answer
+// letter leaves it off, the second keeps it on.
 TEST_F(CompletionTest, DeviceQuestionFollowsTheClerksAnswer) {
-    for (const auto& [keys, active] : {std::pair{"Y", -1}, std::pair{"N", 0}}) {
+    for (const auto& [keys, active] : {std::pair{"Y", 0}, std::pair{"N", -1}, std::pair{"Q", 0}}) {
         auto& g = G();
         g.FieldValueArray[0].clear();
         g.FormKindD = -1;
@@ -187,6 +188,19 @@ TEST_F(CompletionTest, ProcessorXMovesTheEndDate) {
     EXPECT_EQ("01-01-2027", g.FieldValueArray[3]);
     EXPECT_EQ(-1, args.processorFlag);
     EXPECT_EQ(-1, g.EditCodeNumber);
+}
+
+TEST_F(CompletionTest, ProcessorXMovesAnEndDateInTheFirstField) {
+    auto& g = G();
+    g.FieldCodeList = "cmD,AMT,";
+    g.AmountFieldIndex = 1;
+    g.FieldValueArray[0] = "12-31-2026";
+    g.FieldValueArray[1].clear();
+    g.CurrentProcessorCode = 'X';
+    args.cardStepsFlag = -1;
+    Run();
+    EXPECT_EQ("01-01-2027", g.FieldValueArray[0]);
+    EXPECT_EQ("0", g.FieldValueArray[1]);
 }
 
 TEST_F(CompletionTest, ProcessorHMasksTheAccountEnd) {
@@ -262,8 +276,9 @@ TEST_F(CompletionTest, ConfirmationAnswers) {
         {"third letter restores", "Q", 'X', "C1", "A", "", kCompletionRestored, "A"},
         {"third letter, other processor", "Q", 'A', "C1", "A", "", kCompletionDone, "A"},
         {"third letter, P code", "Q", 'A', "P1", "A", "", kCompletionAgain, "A"},
-        {"1 confirmed by the second question", "VY", 'A', "C1", "A", "", kEntryAnswerReady, "A"},
-        {"1 confirmed, processor B", "VY", 'B', "C1", "A", "", kCompletionDone, "D"},
+        {"1 confirmed by the second question", "VN", 'A', "C1", "A", "", kEntryAnswerReady, "A"},
+        {"1 confirmed, processor B", "VN", 'B', "C1", "A", "", kCompletionDone, "D"},
+        {"1 not confirmed: asked again", "VYQ", 'A', "C1", "A", "", kCompletionDone, "A"},
         {"second letter, accepted record", "N", 'O', "C1", "A9", "", kCompletionRestored, "C9"},
         {"second letter, other record", "N", 'A', "C1", "V", "", kEntryGoOn, "V"},
     };

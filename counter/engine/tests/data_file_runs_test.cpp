@@ -196,6 +196,34 @@ TEST_F(RunTest, RefusedRecordSentAgainKeepsEveryRecordInTheFile) {
     EXPECT_EQ("8.00", records[1].fields[2]);
 }
 
+// At the keys with nothing typed the edit of each record is abandoned: the record goes back to
+// the file as it was read, whatever the mode letter would otherwise change in it.
+TEST_F(RunTest, AbandonedEditsGoBackToTheFileAsRead) {
+    for (const char mode : {'C', 'X', 'O'}) {
+        SCOPED_TRACE(mode);
+        auto& g = G();
+        Write(dataFile, original);
+        LibraryRequest("");
+        g.SwitchGPos = 0;  // keyboard operation, no key to come
+        g.ProgramChain.clear();
+        StartRun(mode);
+        for (int step = 0; step < 5 && g.ProgramChain.rfind("CE1E", 0) == 0; ++step) {
+            g.ProgramChain.erase(0, 4);
+            Dispatch('E');
+        }
+        EXPECT_EQ(12, DispatchState().runPass);  // no further pass after an abandoned edit
+        const auto records = Stored();
+        ASSERT_EQ(3u, records.size());
+        const char* amounts[] = {"12.50", "7.00", "3.00"};
+        const char* flags[] = {"A", "N", "A"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ("C1", records[i].code) << i;
+            EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
+            EXPECT_EQ(flags[i], records[i].flag) << i;
+        }
+    }
+}
+
 TEST_F(RunTest, PassFileNamesByModeLetter) {
     auto& g = G();
     SetMessage(543, "FFF");

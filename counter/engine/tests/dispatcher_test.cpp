@@ -365,3 +365,24 @@ TEST_F(DispatchTest, TypedFieldsFillTheFormOneAfterAnother) {
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The "CMx" edit posts its own transaction only: the next one is a plain transaction again.
+TEST_F(DispatchTest, CmxEditEndsWithItsTransaction) {
+    auto& g = G();
+    DispatchState().cmxEdit = -1;
+    LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"1.00\"");
+    g.SwitchGPos = 1;
+    Dispatch('T');
+    if (g.ProgramChain.rfind("CE1E", 0) == 0) {
+        g.ProgramChain.erase(0, 4);
+        Dispatch('E');
+    }
+    EXPECT_EQ(0u, g.ProgramChain.rfind("2 ", 0)) << g.ProgramChain;
+    EXPECT_EQ(0, DispatchState().cmxEdit);
+}
+
+}  // namespace
+}  // namespace zov::testing

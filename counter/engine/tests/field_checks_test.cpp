@@ -323,6 +323,30 @@ TEST_F(FieldChecksTest, TypedKeyOfATableFieldFillsTheNextField) {
     EXPECT_EQ("VERMONT", g.FieldValueArray[1]);
 }
 
+TEST_F(FieldChecksTest, ExpiryFieldTakesTheFleetEntryModesFromTrackTwo) {
+    Form({{"ACT", 0}, {"EXP", 0}});
+    auto& g = G();
+    g.AccountFieldIndex = 0;
+    g.ExpiryFieldIndex = 1;
+    g.ProcessorLetter1 = 'Q';
+    g.FormKindC = -1;
+    g.CardTypeCode = "TE";
+    g.FieldValueArray[0] = "7071234567890123";
+    s.cardTypeInfo = "0";  // what the swipe left: not track data
+    struct Case {
+        const char *track2, *letters;
+    } cases[] = {
+        {"", "*@X"},                                    // no track: both prompts asked
+        {";7071234567890123=2812000000010000?", "*X"},  // prompt bits 1 at position 30
+    };
+    for (const auto& c : cases) {
+        g.Track2Text = c.track2;
+        s.modeText2.clear();
+        Check(1, "2812");
+        EXPECT_EQ(c.letters, s.modeText2) << c.track2;
+    }
+}
+
 TEST(ZeroAmountMarks, OnlyAZeroBaseAmountOfProcessorQMarksTheSecond) {
     struct Case {
         const char* amount;

@@ -140,6 +140,17 @@ TEST_F(EntryForm, DateDigitsAreRefusedByPosition) {
     g.EntryCursor = 0;
     Type("0230");
     EXPECT_EQ("02-3", g.FieldValueArray[4]);
+    // Year first: the day digits come last and are still checked against the month.
+    g.FormatSettings[30] = "2";
+    for (auto [keys, value] : {std::pair<const char*, const char*>{"20240230", "2024-02-3"},
+                               {"20240140", "2024-01"},
+                               {"20240131", "2024-01-31"}}) {
+        g.FieldValueArray[4].clear();
+        g.EntryCursor = 0;
+        s.action = 0;
+        Type(keys);
+        EXPECT_EQ(value, g.FieldValueArray[4]) << keys;
+    }
 }
 
 TEST_F(EntryForm, DeleteKeyRemovesTheCharacterAtTheCursor) {
@@ -151,6 +162,63 @@ TEST_F(EntryForm, DeleteKeyRemovesTheCharacterAtTheCursor) {
     s.entryKey = std::string("\0S", 2);
     FieldEntry(s);
     EXPECT_EQ("AC", g.FieldValueArray[3]);
+    // During a card capture either delete key empties the field.
+    for (const std::string& key : {std::string("\0S", 2), std::string("\b")}) {
+        g.FieldValueArray[3] = "ABC";
+        g.EntryCursor = 2;
+        g.CardSwiped = -1;
+        s.action = 0;
+        s.entryKey = key;
+        FieldEntry(s);
+        EXPECT_EQ("", g.FieldValueArray[3]) << static_cast<int>(key.back());
+        EXPECT_EQ(0, g.EntryCursor);
+    }
+}
+
+TEST_F(EntryForm, PreparedLinesBecomeKeys) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("zov-prepared-" + std::to_string(getpid()) + ".txt");
+    struct Case {
+        const char* line;
+        char key;
+        std::int32_t field, next;
+        std::string keys;
+    } cases[] = {
+        // A number with its expiry: typed from the account field on.
+        {R"("A","B","4111111111111111","0512","X")", '\x18', 3, 0, kPan + "\r0512\r"},
+        // A track 2 taken at the account field: the number, then the expiry after the "=".
+        {R"("A","B",";4111111111111111=0512101?")", '\x18', 0, 0, kPan + "\r0512\r"},
+        // Ctrl-Y lines are keys as they stand.
+        {R"("A","B","C")", '\x19', 3, 3, "\"A\",\"B\",\"C\"\r"},
+    };
+    auto& g = G();
+    g.ProgramDirectory = (fs::temp_directory_path() / "").string();
+    SetMessage(491, "zov-prepared-" + std::to_string(getpid()));
+    for (const auto& c : cases) {
+        std::ofstream(file) << c.line << "\n";
+        std::ofstream(g.ProgramDirectory + MsgText(491) + ".LIC") << c.line << "\n";
+        g.PreparedEntryFile = file.string();
+        g.PreparedEntryLine = 0;
+        g.FieldValueArray[0] = "OLD";
+        g.FieldValueArray[1] = "0101";
+        g.CardholderName = "OLD NAME";
+        g.CurrentField = c.field;
+        s.action = 0;
+        s.entryKey = std::string(1, c.key);
+        s.cardDataBuffer = "STALE";
+        FieldEntry(s);
+        EXPECT_EQ(c.keys, s.entryText) << c.line;
+        EXPECT_EQ(c.next, g.CurrentField) << c.line;
+        EXPECT_EQ("", s.cardDataBuffer) << c.line;
+        EXPECT_EQ(c.field != c.next, g.CardholderName.empty()) << c.line;
+        if (c.key == '\x18') {
+            EXPECT_EQ("", g.FieldValueArray[0]) << c.line;
+            EXPECT_EQ("", g.FieldValueArray[1]) << c.line;
+        }
+    }
+    fs::remove(file);
+    fs::remove(g.ProgramDirectory + MsgText(491) + ".LIC");
 }
 
 TEST_F(EntryForm, MonthFirstDatesAreCheckedForRealDays) {

@@ -160,6 +160,38 @@ TEST_F(TableDefaults, AKeptValueOrAFieldWithoutATableIsNotLookedUp) {
     EXPECT_EQ(0, g.FirstEntryField);
 }
 
+// On an "R" form the defaults stop at field 8 (or at "CMM") and go on with field 20, by its own
+// code.
+TEST_F(TransactionEntryTest, RFormJumpsToTheLastFieldWithItsOwnCode) {
+    auto& g = G();
+    g.FormLetter = 'R';
+    Field(7, "QUa", "QTY");
+    Field(8, "QUa", "QTY");
+    Field(20, "SUM", "SUMMARY");
+    TransactionFieldDefaults(args);
+    EXPECT_EQ("1", g.FieldValueArray[7]);
+    EXPECT_EQ("", g.FieldValueArray[8]);
+    EXPECT_EQ("D", g.FieldValueArray[20]);
+}
+
+// The step's keystroke output starts empty, so a step that ends early hands back none from
+// before; the dispatcher's key text is left alone.
+TEST_F(TransactionEntryTest, AStepEndingEarlyLeavesNoOldKeystrokes) {
+    auto& g = G();
+    g.CurrentProcessorCode = 'T';  // no screen set-up
+    g.FormKindD = -1;
+    g.HostModeFlag = -1;
+    args.testKeystrokes = "OLD\r";
+    args.escapeText = "K";
+    args.swipedData = "x";
+    std::int32_t result = -9;
+    TransactionEntryStep(result, args);
+    EXPECT_EQ(kEntryEndRun, result);
+    EXPECT_EQ("", args.testKeystrokes);
+    EXPECT_EQ("K", args.escapeText);
+    EXPECT_EQ("0", args.swipedData);
+}
+
 TEST_F(TransactionEntryTest, RequestWithTrackDataInTheExpiryFieldStaysSwiped) {
     auto& g = G();
     g.SwitchGPos = 1;
@@ -244,6 +276,60 @@ TEST_F(SettlementSummaryTest, OneLinePerCardTypeWithItsNameAmountAndCount) {
     EXPECT_EQ(0, lines[1].second);
     EXPECT_EQ("SU", G().WorkString);
     EXPECT_EQ(7, G().CardTypeSlot);
+}
+
+// Message 49 when the inbound file is missing: the first answer letter ends the step, the
+// second creates the file empty, the third goes on without it.
+TEST_F(SettlementSummaryTest, MissingInboundFileQuestion) {
+    struct Case {
+        const char* keys;
+        std::int32_t result;
+        bool created;
+    } cases[] = {{"Y", kEntryEndRun, false}, {"N", kEntryGoOn, true}, {"Q", kEntryGoOn, false}};
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Settle|aSST SETTLE,|"}},
+              {{"C1", 0, 1}, {"ST", 0, 2}});
+    for (const Case& c : cases) {
+        auto& g = G();
+        g.FormMenu = 0;
+        g.FormItem = 2;
+        std::filesystem::remove(root + "in.txt");
+        g.InboundFileName = root + "in.txt";
+        g.AnswerKeys = "YNQ";
+        g.CommField11Mode = -1;
+        g.WorkString = "ST";
+        args = TransactionEntryArgs();
+        KeyScript(c.keys);
+        std::int32_t result = -9;
+        TransactionEntryStep(result, args);
+        EXPECT_EQ(c.result, result) << c.keys;
+        EXPECT_EQ(c.created, Exists("in.txt")) << c.keys;
+    }
+}
+
+// The header's title is the label of the transaction code's own menu item.
+TEST_F(SettlementSummaryTest, HeaderTitleIsTheCodesMenuItem) {
+    auto& g = G();
+    std::vector<std::pair<Str, std::int32_t>> drawn;  // text and row
+    SetEntryScreenRecorder([&drawn](const Str& text, std::int32_t row, std::int32_t) {
+        drawn.emplace_back(text, row);
+    });
+    g.EntryScreenFlag = -1;
+    g.CommField11Mode = -1;
+    g.WorkString = "C1";
+    g.TxnCodeNumber = 0;
+    g.FormMenu = 0;
+    g.FormItem = 1;
+    std::int32_t result = -9;
+    TransactionEntryStep(result, args);
+    bool found = false;
+    for (const auto& [text, row] : drawn) {
+        if (row == 3) {
+            EXPECT_EQ("Sale", text);
+            found = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SettlementSummaryTest, NoDataFileShowsMessage42) {
