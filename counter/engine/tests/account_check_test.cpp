@@ -9,14 +9,6 @@
 namespace zov::testing {
 namespace {
 
-void SetMessage(std::int32_t n, const Str& text) {
-    Str kept = G().WorkString;
-    G().WorkString = text;
-    std::int32_t store = -n;
-    MsgText(store);
-    G().WorkString = kept;
-}
-
 // A merchant with the usual card types in slots 0 to 3, debit in slot 5, check guarantee in slot
 // 6 and a house card in slot 7 (range 70000000 to 70009999, 16 digits, any check digit), as the
 // card-type lines of the set file leave them.

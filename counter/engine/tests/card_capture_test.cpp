@@ -11,13 +11,6 @@
 namespace zov::testing {
 namespace {
 
-void SetMessage(std::int32_t n, const Str& text) {
-    Str kept = G().WorkString;
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString = kept;
-}
-
 // A licence read as the reader sends it after its "%": track 1 and track 2.
 const std::string kLicence = "CAANYTOWN^DOE$JOHN$Q^123 MAIN ST^?;636014121234567=291219800115?";
 

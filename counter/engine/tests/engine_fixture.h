@@ -8,6 +8,7 @@
 
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
+#include "runtime/messages.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "zovdll32.h"
@@ -33,6 +34,15 @@ struct EngineTest : ::testing::Test {
         win32::clock::use_real();
         LibraryDetach();
         ResetEngineGlobals();
+    }
+
+    // Message n holds text, as the engine stores its work string into a message (the work
+    // string is given back).
+    static void SetMessage(std::int32_t n, const Str& text) {
+        const Str kept = G().WorkString;
+        G().WorkString = text;
+        MsgText(-n);
+        G().WorkString = kept;
     }
 };
 

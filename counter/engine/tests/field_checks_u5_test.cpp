@@ -8,13 +8,6 @@
 namespace zov::testing {
 namespace {
 
-void SetMessage(std::int32_t n, const Str& text) {
-    Str kept = G().WorkString;
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString = kept;
-}
-
 // Menu 2 item 3 is guarded by message 200 ("SECRET"); message 201 is a new password.
 struct U5Request : EngineTest {
     FieldEntryState s;

@@ -17,13 +17,6 @@
 namespace zov::testing {
 namespace {
 
-void SetMessage(std::int32_t n, const Str& text) {
-    Str kept = G().WorkString;
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString = kept;
-}
-
 // A card form: 0 account, 1 expiry, 2 amount, 3 name, 4 a date; VISA in slot 0.
 struct EntryForm : EngineTest {
     FieldEntryState s;

@@ -41,11 +41,6 @@ struct FilesTest : EngineTest {
         EngineTest::TearDown();
     }
 
-    // Message n holds text, as the engine stores its work string into a message.
-    static void SetMessage(std::int32_t n, const Str& text) {
-        G().WorkString = text;
-        MsgText(-n);
-    }
     void Write(const std::string& relative, const std::string& bytes) const {
         std::filesystem::create_directories(std::filesystem::path(root + relative).parent_path());
         std::ofstream(root + relative, std::ios::binary) << bytes;

@@ -30,13 +30,6 @@ Str LaidOut(const std::string& read) {
     return text.substr(1);
 }
 
-void SetMessage(std::int32_t n, const Str& text) {
-    Str kept = G().WorkString;
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString = kept;
-}
-
 struct SwipeLayout : EngineTest {};
 
 TEST_F(SwipeLayout, TracksGoToTheirFixedPlaces) {

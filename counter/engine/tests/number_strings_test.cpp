@@ -12,11 +12,6 @@ struct NumberStrings : EngineTest {
         EngineTest::SetUp();
         G().FormatSettings[31] = "..";  // the separator pair of a loaded configuration
     }
-    // Message n holds text, as the engine stores its work string into a message.
-    static void SetMessage(std::int32_t n, const Str& text) {
-        G().WorkString = text;
-        MsgText(-n);
-    }
 };
 
 const std::int32_t kV = 'V', kA = 'A';
