@@ -1,20 +1,20 @@
 #include "config/station_requests.h"
 
+#include <sys/stat.h>
+
+#include "hostmsg/file_date_fields.h"
 #include "program/amounts_dates.h"
 #include "program/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "win32/file_names.h"
 
 namespace zov {
 namespace {
 
 constexpr std::int32_t kNoExchange = 9;  // the exchange kind without request files
 constexpr std::int32_t kShortestRequest = 4;
-
-void DeleteRequestFile(const Str& path) {
-    if (FileExists(path)) FileKill(path.c_str());
-}
 
 // Whether the request file at path, of station text t, may be a valid request.
 bool Acceptable(const Str& path, const Str& t) {
@@ -25,6 +25,7 @@ bool Acceptable(const Str& path, const Str& t) {
         ShowStatus(MsgText(kMsgBadStationRequest) + t);
         return false;
     }
+    if (!PlainRequestFile(path)) return false;
     Str name = path;
     std::int32_t mode = kOpenRead, number = 0, status = 0;
     FileOpen(name, mode, number, status);
@@ -35,6 +36,13 @@ bool Acceptable(const Str& path, const Str& t) {
 }
 
 }  // namespace
+
+bool PlainRequestFile(const Str& path) {
+    struct stat st;
+    const std::string mapped = win32::map_file_name(path);
+    return !mapped.empty() && ::lstat(mapped.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size <= kMaxRequestFileBytes;
+}
 
 void StationRequestScan(Str& name, std::int32_t& moreFlag) {
     auto& g = G();
@@ -47,7 +55,7 @@ void StationRequestScan(Str& name, std::int32_t& moreFlag) {
         if (g.ExchangeKind != kNoExchange) {
             ahead = g.StationRequestDirectory + ahead;
             if (!Acceptable(ahead, t)) {
-                DeleteRequestFile(ahead);
+                DeleteFileRetry(ahead);
                 continue;
             }
         }

@@ -1,11 +1,16 @@
 #include "dispatch/answer_handoff.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "config/file_names.h"
 #include "dispatch/pending_entry_steps.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "win32/file_names.h"
 
 namespace zov {
 namespace {
@@ -30,7 +35,38 @@ Str AnswerLineTail(const EngineGlobals& g, const Str& savedStatus) {
     return Str();
 }
 
+// The name as the file runtime resolves it (relative names lie in the data directory).
+Str ResolvedName(const Str& name) {
+    Str resolved = name;
+    ExpandMessageText(resolved, 0, kDirData);
+    return resolved;
+}
+
 }  // namespace
+
+Str BeginAnswerFile(const Str& answerName) {
+    const Str answer = ResolvedName(answerName);
+    const Str work = answer + "~";
+    const std::filesystem::path from = win32::map_file_name(answer),
+                                to = win32::map_file_name(work);
+    std::error_code ec;
+    std::filesystem::remove(to, ec);
+    if (std::filesystem::exists(from, ec)) {
+        std::filesystem::copy_file(from, to, ec);
+        if (ec) return Str();
+    }
+    return work;
+}
+
+void EndAnswerFile(const Str& workName, const Str& answerName) {
+    if (workName.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(win32::map_file_name(workName), ec)) return;
+    if (!FileReplace(workName, ResolvedName(answerName))) {
+        std::filesystem::remove(win32::map_file_name(workName), ec);
+        ShowStatus("ANSWER NOT WRITTEN:" + answerName);
+    }
+}
 
 Str AnswerVerdictLetter(std::int32_t approved) {
     if (approved == 0) return "N";
@@ -58,16 +94,19 @@ void DeliverAnswer(std::int32_t& code, std::int32_t& flag) {
     if (g.AnswerFileName.empty()) return;
 
     std::int32_t number = 0;
+    Str work;
     if (!typeAhead) {
-        Str name = g.AnswerFileName;
+        work = BeginAnswerFile(g.AnswerFileName);
+        Str name = work;
         std::int32_t openMode = kOpenAppend, status = 0;
-        FileOpen(name, openMode, number, status);
-        if (status != 0) number = 0;
+        if (!work.empty()) FileOpen(name, openMode, number, status);
+        if (work.empty() || status != 0) number = 0;
         if (mode == 0) {
             if (number != 0) {
                 std::int32_t extension = -1, scramble = 0;
                 WriteRecord(number, extension, scramble);
                 FileClose(number);
+                EndAnswerFile(work, g.AnswerFileName);
             }
             return;
         }
@@ -89,7 +128,7 @@ void DeliverAnswer(std::int32_t& code, std::int32_t& flag) {
         QueueTypeAhead(g.AnswerText);
     } else if (mode >= 3) {
         FileClose(number);
-        AnswerTableAppend(g.AnswerText, g.AnswerFileName);
+        if (!work.empty()) AnswerTableAppend(g.AnswerText, work);
     } else if (number != 0) {
         if (mode == 1 || mode == 2) {
             std::int32_t extension = mode == 2 ? -1 : 0, scramble = 0;
@@ -106,6 +145,7 @@ void DeliverAnswer(std::int32_t& code, std::int32_t& flag) {
     g.ExtensionValue3 = savedStatus;
     g.ExtensionValue3Length = savedLength;
     FileClose(number);
+    EndAnswerFile(work, g.AnswerFileName);
 }
 
 void CopyScratchFileTo(const Str& name) { CopyTextFile(kScratchFileName, name); }

@@ -23,6 +23,13 @@ Str AnswerVerdictLetter(std::int32_t approved);
 // length are as before when it returns.
 void DeliverAnswer(std::int32_t& code, std::int32_t& flag);
 
+// The station never reads half an answer: an answer is written to a work file beside the answer
+// file, holding what the answer file held so far, which then replaces the answer file in one
+// step. BeginAnswerFile prepares the work file and gives its name ("" when it cannot be
+// prepared); EndAnswerFile puts what was written in place (nothing when nothing was written).
+Str BeginAnswerFile(const Str& answerName);
+void EndAnswerFile(const Str& workName, const Str& answerName);
+
 // Copies the scratch file line by line into the named file.
 void CopyScratchFileTo(const Str& name);
 

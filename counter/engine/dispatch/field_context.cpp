@@ -110,6 +110,7 @@ void FieldBackStep(Str& typed, Str& text1, const std::int32_t& keepText, std::in
     if (g.ExpiryFieldIndex != -1 && !typed.empty() && g.CurrentField == g.ExpiryFieldIndex + 1) {
         if (keepText == 0) {
             typed.clear();
+            g.CardholderName.clear();
             ShowPromptLine();
         }
         if (g.AccountFieldIndex != -1 && g.AccountFieldIndex < g.CurrentField) {

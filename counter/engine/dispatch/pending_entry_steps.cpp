@@ -22,12 +22,15 @@ void PublishAnswer(Str& text, std::int32_t& approved) {
     if (g.ExchangeKind == 9) {
         // The hardware hand-off of the unattended mode has no counterpart here.
     } else if (g.ExchangeKind >= 3) {
-        AnswerTableAppend(g.AnswerText, g.AnswerFileName);
+        const Str work = BeginAnswerFile(g.AnswerFileName);
+        if (!work.empty()) AnswerTableAppend(g.AnswerText, work);
+        EndAnswerFile(work, g.AnswerFileName);
     } else {
         std::int32_t mode = kOpenAppend, number = 0, status = 0;
-        Str name = g.AnswerFileName;
-        FileOpen(name, mode, number, status);
-        if (status == 0) {
+        const Str work = BeginAnswerFile(g.AnswerFileName);
+        Str name = work;
+        if (!work.empty()) FileOpen(name, mode, number, status);
+        if (!work.empty() && status == 0) {
             if (g.ExchangeKind == 2) {
                 g.ExtensionValue3 = g.AnswerText;
                 g.ExtensionValue3Length = StrLen(g.AnswerText);
@@ -42,6 +45,7 @@ void PublishAnswer(Str& text, std::int32_t& approved) {
                 FilePrintLine(number, (approved != 0 ? "Y" : "N") + text, quote);
             }
             FileClose(number);
+            EndAnswerFile(work, g.AnswerFileName);
         }
     }
     g.ExtensionValue3 = keptReply;

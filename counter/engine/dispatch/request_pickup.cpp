@@ -1,6 +1,7 @@
 #include "dispatch/request_pickup.h"
 
 #include "config/set_file_load.h"
+#include "config/station_requests.h"
 #include "dispatch/dispatcher.h"
 #include "hostmsg/file_date_fields.h"
 #include "program/answer_files.h"
@@ -40,6 +41,12 @@ PickupNext RequestFilePickup() {
     RequestFileNext(g.RequestDirectory, name);
     if (name.empty()) return PickupNext::MenuCode;
     g.RequestPath = g.RequestDirectory + name;
+    // A link or an oversized file is no request; removed, it cannot hold up the next poll.
+    if (!PlainRequestFile(g.RequestPath)) {
+        DeleteFileRetry(g.RequestPath);
+        g.RequestPath.clear();
+        return PickupNext::MenuCode;
+    }
     std::int32_t number = 0, mode = kOpenRead, status = 0;
     Str path = g.RequestPath;
     FileOpen(path, mode, number, status);

@@ -22,7 +22,8 @@ enum class PickupNext {
 
 // Runs the pickup. AnswerFileName becomes the configured answer file, or the answer file of the
 // request file found (ResponseFileName). A request file that is run at once is deleted and
-// RequestPath cleared; one that cannot be opened is handed over like a longer one.
+// RequestPath cleared; one that cannot be opened is handed over like a longer one. A file that is
+// no PlainRequestFile is deleted unread and the menu decides the code.
 PickupNext RequestFilePickup();
 
 // True when a request file's first code is run by the dispatcher itself.

@@ -11,28 +11,28 @@ namespace {
 constexpr std::int32_t kCommonRow = 12;
 constexpr std::int32_t kSilent = -1;
 
-// The place k of the code in the common row, whose k-th code starts at character 3k - 2; 0 when
-// it is not listed. Only a whole listed code counts, so that an empty or one-letter request code,
-// or one that spans two listed codes, is never taken for another code.
-std::int32_t CodePlace() {
+}  // namespace
+
+// Only a whole listed code counts, so that a short, blank or over-long request code, or one that
+// spans two listed codes, is never taken for another code.
+std::int32_t TxnCodePlace(const Str& code) {
+    if (code.size() != 2) return 0;
+    for (char c : code)
+        if (static_cast<unsigned char>(c) <= ' ') return 0;
     std::int32_t row = kCommonRow;
     const Str list = StrStore2x2x13(1, row, 0);
-    const Str code = G().WorkString;
-    if (code.empty()) return 0;
     const Str entry = code + "|";
     for (std::int32_t p = StrFind(list, entry); p > 0; p = StrFindFrom(p + 1, list, entry))
         if ((p - 1) % 3 == 0) return (p + 2) / 3;
     return 0;
 }
 
-}  // namespace
-
 void TxnCodeLookup(std::int32_t& index, std::int32_t& number) {
     auto& g = G();
-    std::int32_t k = CodePlace();
+    std::int32_t k = TxnCodePlace(g.WorkString);
     if (k == 0 && g.WorkString == "BT") {
         g.WorkString = "Bt";
-        k = CodePlace();
+        k = TxnCodePlace(g.WorkString);
     }
     if (k != 0) {
         g.TxnCodeNumber = IntTable100x2(1, k, 0);

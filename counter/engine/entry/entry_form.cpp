@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "config/file_names.h"
+#include "entry/code_lookup.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "runtime/messages.h"
@@ -14,7 +15,6 @@
 namespace zov {
 namespace {
 
-constexpr std::int32_t kCommonRow = 12;
 constexpr std::int32_t kLengthBias = 80;  // a stored minimum length is the length plus 80
 constexpr std::int32_t kTypeYesNo = 3;
 
@@ -131,9 +131,11 @@ void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
             g.FieldRows[i] = 0;
     }
     const Str fill = CharOf(g.ScreenFillChar1);
+    // No form (a code not configured): no entries, and the record keeps its code.
+    const bool noForm = g.FormMenu == kNoForm;
     std::int32_t itemMode = 9999;
-    const Str kind = StrLeft(MenuItemText(itemMode, g.FormMenu, 0), 1);
-    Str form = MenuItemText(itemMode, g.FormMenu, g.FormItem);
+    const Str kind = noForm ? Str() : StrLeft(MenuItemText(itemMode, g.FormMenu, 0), 1);
+    Str form = noForm ? Str() : MenuItemText(itemMode, g.FormMenu, g.FormItem);
 
     g.CopyFormFlag = g.FormKindD = g.FormKindG = g.FormKindC = g.FormKindE = 0;
     if (kind == "X" && StrMid(form, 3, 1) == "K") {
@@ -165,9 +167,9 @@ void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
     g.FormFieldTotal = 0;
     g.FieldCodeList.clear();
     const Str txnCode = StrMid(form, 3, 2);
-    g.WorkString = txnCode;
+    if (!noForm) g.WorkString = txnCode;
     g.FormKind = 0;
-    for (std::int32_t k = 1; k <= 8 && g.FormKind == 0; ++k)
+    for (std::int32_t k = 1; k <= 8 && g.FormKind == 0 && !txnCode.empty(); ++k)
         if (StrFind(MsgText(kMsgFormKindBase + k), txnCode) > 0) g.FormKind = k;
     g.FormLetter = StrCharCode(txnCode, 1);
 
@@ -217,6 +219,7 @@ void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
         g.FieldMaxLengths[row] = maxLength;
         g.FieldCodeList += code + "|";
 
+        // A label's three blanks are no code: a follow-up label keeps its own text.
         const bool isField = StrLen(code) == 3 && code != "   ";
         if (keep && isField) {
             for (std::int32_t j = 0; j < keep->count; ++j) {
@@ -245,10 +248,17 @@ void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
     g.EntryStartField = g.FirstEntryField;
 }
 
+// The code is matched as a whole listed code (the G-group texts carry their "|"); a code that is
+// not configured gets no form rather than the form of code row 0.
 void ChooseByCode() {
     auto& g = G();
-    std::int32_t common = kCommonRow;
-    const std::int32_t r = (StrFind(StrStore2x2x13(1, common, 0), g.WorkString) + 2) / 3;
+    Str code = g.WorkString;
+    if (StrRight(code, 1) == "|") code.pop_back();
+    const std::int32_t r = TxnCodePlace(code);
+    if (r == 0) {
+        g.FormMenu = g.FormItem = kNoForm;
+        return;
+    }
     g.FormMenu = IntTable100x2(1, r, 0);
     g.FormItem = IntTable100x2(1, r, 1);
 }

@@ -25,6 +25,9 @@ namespace zov {
 inline constexpr std::int32_t kFormEntries = 21;
 inline constexpr std::int32_t kFieldTypeLabel = 9;
 
+// FormMenu and FormItem of no form: the form chosen for a code that is not configured.
+inline constexpr std::int32_t kNoForm = -1;
+
 // Modes of EntryFormRun.
 inline constexpr std::int32_t kFormLoadDefinitions = 99;  // start-up: read the definition file
 inline constexpr std::int32_t kFormByCode = -3;           // choose by WorkString, no drawing
@@ -38,9 +41,10 @@ inline constexpr std::int32_t kMsgFormKindBase = 320, kMsgRoleCodeList = 351;
 // text store (a missing file loads none) and gives mode 0; the file is read through the current
 // record, which holds its last record read afterwards. Any other mode builds a form: below
 // -2, 3 is added and the form of the transaction code in WorkString is chosen (a code not
-// configured gives the form of code row 0); other modes rebuild the form in force. A mode other
-// than 0 (after that adjustment) draws the editable entries. A copy form comes back with the
-// mode of its first pass while the follow-up form is in force. Reports nothing.
+// configured gets no form: no entries, FormMenu and FormItem kNoForm, WorkString unchanged);
+// other modes rebuild the form in force. A mode other than 0 (after that adjustment) draws the
+// editable entries. A copy form comes back with the mode of its first pass while the follow-up
+// form is in force. Reports nothing.
 void EntryFormRun(std::int32_t& mode);
 
 // Takes the first "~", the four characters after it and the "~" that must follow them out of

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kCr = 13;
 constexpr char kEsc = 27;
+constexpr std::int32_t kTypedColour = 248;
 
 void EndReading() {
     Str none, line;
@@ -54,14 +55,17 @@ void ShowHelpLines(Str& topic) {
             } else {
                 FileReadNextLine(name, status, line);
             }
+            // A last line without a line end comes together with the end status.
+            if (status == 0 || !line.empty()) {
+                const Str compared = threeLetters ? line : StrUpper(line);
+                if (StrMid(compared, 2, k) == topic) {
+                    help = HelpTextOf(line);
+                    break;
+                }
+            }
             if (status != 0) {
                 // The end of the file counts as a line holding a blank and the topic.
                 help = " " + topic;
-                break;
-            }
-            const Str compared = threeLetters ? line : StrUpper(line);
-            if (StrMid(compared, 2, k) == topic) {
-                help = HelpTextOf(line);
                 break;
             }
         }
@@ -84,6 +88,19 @@ void ShowHelpLines(Str& topic) {
     g.MessageRow = keptRow;
     EndReading();
     g.ScreenRow = firstRow;
+}
+
+// The prompt on the current row and, after it, the text typed so far.
+void ShowPrompt(const Str& prompt, const Str& typed) {
+    EngineGlobals& g = G();
+    const std::int32_t keptColour = g.ScreenColor1, keptRow = g.MessageRow;
+    g.ScreenColor1 = g.ScreenColor3;
+    g.MessageRow = g.ScreenRow;
+    ShowEntryMessage(prompt, 0, 0);
+    g.MessageRow = keptRow;
+    ScrPrintAt(typed, g.ScreenRow + g.ScreenTopRow, g.ScreenLeftColumn + StrLen(prompt) + 8,
+               kTypedColour);
+    g.ScreenColor1 = keptColour;
 }
 
 // The next key of the picker, upper-cased; empty when no key can come.
@@ -114,9 +131,10 @@ bool ShowPickerPage(Str& tableName, bool extendable, Str& entries) {
             Str line;
             std::int32_t status = 0;
             FileReadNextLine(tableName, status, line);
-            if (status != 0) {
-                more = false;
-            } else {
+            // A last line without a line end comes together with the end status.
+            const bool got = status == 0 || !line.empty();
+            if (status != 0) more = false;
+            if (got) {
                 g.WorkString = line;
                 std::int32_t file = 0, mode = 0;
                 ReadRecord(file, mode);
@@ -198,6 +216,9 @@ void TablePicker(Str& text) {
     bool more = ShowPickerPage(tableName, extendable, entries);
     std::int32_t adding = 0;
     for (;;) {
+        ShowPrompt(
+            adding == 0 ? MsgText(kMsgPickerPrompt) : MsgText(kMsgPickerAdd) + StrFromInt(adding),
+            typed);
         const Str k = PickerKey();
         // No key can come: the picker ends as on Esc.
         if (k.empty() || k[0] == kEsc) {
@@ -276,36 +297,37 @@ std::vector<Str> ListRowsOf(Str line) {
 }
 
 struct ListState {
-    Str fileName, search;
+    Str fileName;
+    Str search;                // the next page starts at the next line holding it
     std::vector<Str> pending;  // rows of a line that did not fit on the page
     bool atEnd = false;
 };
 
-// The next line of the list that holds the search text (any line when it is empty).
-bool NextListLine(ListState& list, Str& line) {
-    for (;;) {
+// The next line of the list, or, with a search text, the next line that holds it (compared in
+// upper case); false at the end of the file.
+bool NextListLine(ListState& list, const Str& search, Str& line) {
+    while (!list.atEnd) {
         std::int32_t status = 0;
         FileReadNextLine(list.fileName, status, line);
-        if (status != 0) return false;
-        if (list.search.empty() || StrFind(StrUpper(line), list.search) > 0) return true;
+        // A last line without a line end comes together with the end status.
+        if (status != 0) list.atEnd = true;
+        if (status != 0 && line.empty()) return false;
+        if (search.empty() || StrFind(StrUpper(line), search) > 0) return true;
     }
+    return false;
 }
 
 void ShowListPage(ListState& list) {
     EngineGlobals& g = G();
     std::int32_t row = 0;
     ScreenHeader(row, Str(1, kHelpListViewer));
-    // One row up from the header's as for an extendable table, and no heading: the list starts
-    // on the row the heading would take.
-    g.ScreenRow = row;
+    // One row up from the header's, as for an extendable table, and no heading.
+    g.ScreenRow = row - 1;
     for (; g.ScreenRow <= 19; ++g.ScreenRow) {
         if (list.pending.empty() && !list.atEnd) {
             Str line;
-            if (NextListLine(list, line)) {
-                list.pending = ListRowsOf(line);
-            } else {
-                list.atEnd = true;
-            }
+            if (NextListLine(list, list.search, line)) list.pending = ListRowsOf(line);
+            list.search.clear();
         }
         if (list.pending.empty()) {
             DrawEntryLine(Str(), g.ScreenRow, 0);
@@ -319,8 +341,8 @@ void ShowListPage(ListState& list) {
     g.ScreenRow += 1;
 }
 
-// The list viewer: pages through the list file, showing the lines that hold the search text.
-// Nothing is appended to the list file on leaving.
+// The list viewer: pages through the list file, each page from the next line that holds the
+// search text. Nothing is appended to the list file on leaving.
 void ListViewer(Str& text) {
     EngineGlobals& g = G();
     const std::int32_t firstRow = g.ScreenRow;
@@ -331,10 +353,7 @@ void ListViewer(Str& text) {
     ShowListPage(list);
     Str typed;
     for (;;) {
-        const std::int32_t keptRow = g.MessageRow;
-        g.MessageRow = g.ScreenRow;
-        ShowEntryMessage(MsgText(kMsgListPrompt) + " " + typed, 0, 0);
-        g.MessageRow = keptRow;
+        ShowPrompt(MsgText(kMsgListPrompt), typed);
         const Str k = PickerKey();
         // No key can come: the viewer ends as on Esc.
         if (k.empty() || k[0] == kEsc) {
@@ -349,9 +368,9 @@ void ListViewer(Str& text) {
         const char c = k[0];
         if (c == kCr) {
             text = typed;
-            const Str search = StrRTrim(StrUpper(typed));
-            if (search != list.search) list.pending.clear();
-            list.search = search;
+            list.search = StrRTrim(StrUpper(typed));
+            // The rest of a broken line is still the next line when nothing is searched.
+            if (!list.search.empty()) list.pending.clear();
             ShowListPage(list);
         } else if (c == 8) {
             if (!typed.empty()) typed.pop_back();

@@ -19,9 +19,9 @@ inline constexpr std::int32_t kMsgPickerHeading = 829, kMsgPickerPrompt = 830, k
 // Help topics: a topic longer than three characters becomes its right-trimmed upper-case form.
 // Table picker: the text receives the chosen entry followed by a carriage return, empty when the
 // table does not exist, on Esc, or when no key can come (nothing is then appended to the table).
-// List viewer: the text is the search text; carriage return makes the typed text the search
-// text and shows the next page of lines holding it. Esc, or no key to come, ends the viewer at
-// once with an empty text.
+// List viewer: the text is the search text; a page starts at the next line holding it, and
+// carriage return makes the typed text the search text and shows the next page. Esc, or no key
+// to come, ends the viewer at once with an empty text.
 void HelpScreen(Str& text);
 // The same for a caller that does not read the text back (a literal topic).
 void HelpScreen(const Str& text);

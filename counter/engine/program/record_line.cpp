@@ -191,6 +191,19 @@ void RestrictNewDataFile(std::int32_t fileNumber) {
     if (stream && FileLof(fileNumber) == 0) fchmod(fileno(stream), S_IRUSR | S_IWUSR);
 }
 
+// A file whose last line has no line end (written by another program) would have the record
+// joined onto that line: the line is ended first.
+void EndLastLine(std::int32_t fileNumber) {
+    std::FILE* stream = FileStream(fileNumber);
+    if (!stream || FileLof(fileNumber) == 0) return;
+    const Str path = StreamPath(stream);
+    std::FILE* in = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!in) return;
+    const bool ended = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) == '\n';
+    std::fclose(in);
+    if (!ended) std::fputc('\n', stream);
+}
+
 bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
     Str openName = name;
     std::int32_t mode = kOpenAppend, status = 0;
@@ -198,6 +211,7 @@ bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
     FileOpen(openName, mode, fileNumber, status);
     if (status != 0) return false;
     RestrictNewDataFile(fileNumber);
+    EndLastLine(fileNumber);
     return true;
 }
 

@@ -533,7 +533,8 @@ bool FileReplace(const Str& from, const Str& to) {
 
 std::int32_t FileMakeDir(const char* name) {
     std::string path = Mapped(name);
-    int result = path.empty() ? -1 : ::mkdir(path.c_str(), 0777);
+    // Request, answer and data folders hold card data: owner and group only.
+    int result = path.empty() ? -1 : ::mkdir(path.c_str(), 0770);
     if (result != 0) G().RtErrorFlag = -1;
     return result;
 }

@@ -2,6 +2,8 @@
 // file in the form of each mode.
 #include "dispatch/answer_handoff.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "dispatch_test_support.h"
@@ -144,6 +146,25 @@ TEST_F(HandOffTest, ScratchFileIsCopiedLineByLine) {
     const std::string copy = Read("copy.txt");
     EXPECT_NE(std::string::npos, copy.find("one")) << copy;
     EXPECT_NE(std::string::npos, copy.find("two")) << copy;
+}
+
+// The station never reads half an answer: each answer replaces the file in one step (a new
+// file, not the old one written in place), keeps what the file held, and leaves no work file.
+TEST_F(HandOffTest, AnswersReplaceTheFileInOneStep) {
+    auto& g = G();
+    g.ExchangeKind = 1;
+    Write("hand.off", "\"EARLIER\"\r\n");
+    struct stat before {};
+    ASSERT_EQ(0, ::stat((root + "hand.off").c_str(), &before));
+    g.AnswerText = "DONE";
+    Deliver(1);
+    struct stat after {};
+    ASSERT_EQ(0, ::stat((root + "hand.off").c_str(), &after));
+    EXPECT_NE(before.st_ino, after.st_ino);
+    const auto lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ("\"EARLIER\"", lines[0]);
+    EXPECT_FALSE(Exists("hand.off~"));
 }
 
 }  // namespace

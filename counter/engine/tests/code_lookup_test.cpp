@@ -98,6 +98,17 @@ TEST_F(CodeLookupTest, OnlyAWholeListedCodeIsFound) {
     }
 }
 
+TEST_F(CodeLookupTest, CodeWithABlankIsRefusedEvenWhenListed) {
+    Codes({"C ", "  ", " C", "C\t"});
+    for (const char* code : {"C ", "  ", " C", "C\t"}) {
+        std::int32_t number = -1;
+        EXPECT_EQ(0, Lookup(code, number)) << '"' << code << '"';
+    }
+    std::int32_t number = 0;
+    EXPECT_EQ(0, Lookup("C ", number));
+    EXPECT_EQ("INVALID REQUEST", G().ExtensionValue3);
+}
+
 TEST_F(CodeLookupTest, EmptyListFindsNothing) {
     std::int32_t number = -1;
     EXPECT_EQ(0, Lookup("C1", number));

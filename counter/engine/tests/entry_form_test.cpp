@@ -210,9 +210,35 @@ TEST_F(EntryFormTest, ModesChooseDrawAndComeBack) {
         EXPECT_EQ("SALE", g.FormTitle);
         EXPECT_EQ("C1", g.WorkString);
     }
-    // A code that is not configured gives the form of code row 0 (here menu 0, item 0).
-    Build("ZZ");
-    EXPECT_EQ(0, g.FormItem);
+}
+
+TEST_F(EntryFormTest, OnlyAWholeConfiguredCodeGetsAForm) {
+    auto& g = G();
+    Menus({{"Menu|C|", "Sale|aSC1 SALE,ACT AMT |", "Return|aSC3 RETURN,ACT EXP |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    // A G-group text carries its "|": it names its code all the same.
+    Build("C3|");
+    EXPECT_EQ("RETURN", g.FormTitle);
+    EXPECT_EQ("C3", g.WorkString);
+    // Unknown, short, blank or misaligned codes get no form, not that of code row 0 or of a
+    // code they overlap; a rebuild then keeps no form.
+    for (const char* code : {"ZZ", "", "C", "1|", "|C", "3|C", "C1|C3", "C ", "c1"}) {
+        Build("C1");
+        Build(code);
+        EXPECT_EQ(kNoForm, g.FormMenu) << '"' << code << '"';
+        EXPECT_EQ(kNoForm, g.FormItem) << '"' << code << '"';
+        EXPECT_EQ(code, g.WorkString) << '"' << code << '"';
+        std::int32_t rebuild = kFormRebuild;
+        EntryFormRun(rebuild);
+        EXPECT_EQ(0, g.FormFieldTotal) << '"' << code << '"';
+        EXPECT_EQ("", g.FieldCodeList) << '"' << code << '"';
+        EXPECT_EQ("", g.FormTitle) << '"' << code << '"';
+        EXPECT_EQ("", g.FieldCodes[0][0]) << '"' << code << '"';
+        EXPECT_EQ(0, g.FieldCount) << '"' << code << '"';
+        EXPECT_EQ(0, g.FormKind) << '"' << code << '"';
+        EXPECT_EQ(-1, g.AccountFieldIndex) << '"' << code << '"';
+        EXPECT_EQ(-1, g.AmountFieldIndex) << '"' << code << '"';
+    }
 }
 
 TEST_F(EntryFormTest, MenuKindLetterSetsFlagsSlotAndProcessor) {

@@ -71,6 +71,7 @@ TEST_F(FieldContextTest, BackStepAfterTheExpiryClearsBackToTheAccountField) {
     g.FieldValueArray[0] = "4111111111111111";
     g.FieldValueArray[1] = "2512";
     g.CurrentField = 2;
+    g.CardholderName = "SMITH/JOHN";
     Str typed = "7", t1, t2, t3, text = "x";
     std::int32_t status = 9, device = 1, cleared = 0, number = 4, keepEmpty = 0;
     FieldBackStep(typed, t1, 0, status, 0, device, t2, t3, cleared, number, text, keepEmpty, 0);
@@ -78,9 +79,19 @@ TEST_F(FieldContextTest, BackStepAfterTheExpiryClearsBackToTheAccountField) {
     EXPECT_EQ("", g.FieldValueArray[0]);
     EXPECT_EQ("", g.FieldValueArray[1]);
     EXPECT_EQ("", typed);
+    EXPECT_EQ("", g.CardholderName);  // the prompt goes with the typed text
     EXPECT_EQ(0, status);
     EXPECT_EQ(0, number);
     EXPECT_EQ("", text);
+
+    // With the keep-text flag the typed text and the prompt stay.
+    g.CurrentField = 2;
+    g.CardholderName = "SMITH/JOHN";
+    typed = "7";
+    FieldBackStep(typed, t1, -1, status, 0, device, t2, t3, cleared, number, text, keepEmpty, 0);
+    EXPECT_EQ(0, g.CurrentField);
+    EXPECT_EQ("7", typed);
+    EXPECT_EQ("SMITH/JOHN", g.CardholderName);
 
     g.CurrentField = 0;  // at the entry start nothing happens
     g.EntryStartField = 0;

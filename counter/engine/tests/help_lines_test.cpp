@@ -20,7 +20,8 @@ struct HelpLinesTest : FilesTest {
         Write("HELP.HLP",
               "\"CMx\",\"a|b|c\"\n"
               "\"LONGTOPIC\",\"first|second\"\n"
-              "XPLAIN whole|line\n");
+              "XPLAIN whole|line\n"
+              "\"LASTTOPIC\",\"no line end\"");
         Str set = "\x1d" + root + "HELP.";
         HelpScreen(set);
         G().ScreenTopRow = 2;
@@ -71,6 +72,10 @@ TEST_F(HelpLinesTest, MissingTopicsAndLinesWithoutTheQuotePair) {
     EXPECT_EQ("XPLAIN whole", rows[5]);
     EXPECT_EQ("line", rows[6]);
     rows.clear();
+    Str last = "LASTTOPIC";  // the file's last line, without a line end
+    HelpScreen(last);
+    EXPECT_EQ("no line end", rows[5]);
+    rows.clear();
     Str empty;
     HelpScreen(empty);
     EXPECT_EQ((std::map<std::int32_t, Str>{{5, ""}, {6, ""}, {7, ""}}), rows);
@@ -91,6 +96,50 @@ TEST_F(HelpLinesTest, PickerWithoutKeysOrTableAppendsNothing) {
     EXPECT_FALSE(Exists("data/ABCDATAB.QQQ"));
 }
 
+TEST_F(HelpLinesTest, PickerTakesALetteredEntryOrAddsOne) {
+    auto& g = G();
+    g.FileDirectory = "ABC";
+    SetMessage(830, "PICK");
+    SetMessage(838, "ADD");
+    const std::string lines =
+        "\"K1\",\"one\",\"uno\"\n"
+        "\"K2\",\"two\",\"\",\"dos\"\n"
+        "\"K3\",\"three\",\"tres\"";
+    const struct {
+        const char* keys;
+        bool lastLineEnd;
+        const char* text;
+        const char* appended;  // start of the line added to the table, "" for none
+    } cases[] = {
+        {"B", true, "K2\r\rdos\r", ""},
+        {"C", false, "K3\rtres\r", ""},
+        {"P", true, "", ""},  // a letter beyond the list (rows A to O) changes nothing
+        {"0new\rcode one\r", true, "NEW\r", "\"NEW\",\"CODE ONE\",\"\","},
+    };
+    for (const auto& c : cases) {
+        const std::string table = lines + (c.lastLineEnd ? "\n" : "");
+        Write("data/ABCDATAB.XYZ", table);
+        std::vector<Str> shown;
+        SetEntryScreenRecorder(
+            [&shown](const Str& t, std::int32_t, std::int32_t) { shown.push_back(t); });
+        KeyScript(c.keys, false);
+        Str text = "\x1bXYZ";
+        HelpScreen(text);
+        EXPECT_EQ(c.text, text) << c.keys;
+        const std::string after = Read("data/ABCDATAB.XYZ");
+        EXPECT_EQ(table + c.appended, after.substr(0, table.size() + Str(c.appended).size()))
+            << c.keys;
+        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "PICK")) << c.keys;
+        if (Str(c.appended).empty()) {
+            EXPECT_EQ(table, after) << c.keys;
+            continue;
+        }
+        // The prompt of each adding state: the code, then the fields.
+        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "ADD 1"));
+        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "ADD 2"));
+    }
+}
+
 struct ListViewerTest : HelpLinesTest {
     void SetUp() override {
         HelpLinesTest::SetUp();
@@ -100,7 +149,7 @@ struct ListViewerTest : HelpLinesTest {
               "beta two\n"
               "gamma alpha\n" +
                   std::string(40, 'x') + " " + std::string(30, 'y') + "\n" + std::string(70, 'z') +
-                  "\n");
+                  "\nomega");  // the last line has no line end
     }
     // Keys come from a script of these bytes; its end is an endless stream of Esc.
     void Script(const std::string& bytes) { KeyScript(bytes, false); }
@@ -131,7 +180,7 @@ TEST_F(ListViewerTest, PagesLinesAndBreaksLongOnes) {
     for (const auto& [row, line] : rows) {
         if (line == Row("alpha one")) first = row;
     }
-    ASSERT_GT(first, 0);
+    EXPECT_EQ(3, first);  // one row above the header's row, no heading
     EXPECT_EQ(Row("beta two"), rows[first + 1]);
     EXPECT_EQ(Row("gamma alpha"), rows[first + 2]);
     // Broken before the last blank among columns 30 to 55.
@@ -140,7 +189,8 @@ TEST_F(ListViewerTest, PagesLinesAndBreaksLongOnes) {
     // No blank there: broken after 28 characters, the rest after three blanks.
     EXPECT_EQ(Row(std::string(28, 'z')), rows[first + 5]);
     EXPECT_EQ(Row("   " + std::string(42, 'z')), rows[first + 6]);
-    EXPECT_EQ("", rows[first + 7]);
+    EXPECT_EQ(Row("omega"), rows[first + 7]);
+    EXPECT_EQ("", rows[first + 8]);
     EXPECT_EQ("", rows[19]);
     EXPECT_EQ(7, G().ScreenRow);
 }
@@ -157,9 +207,11 @@ TEST_F(ListViewerTest, SearchTextOfTheCallerAndTypedAtThePrompt) {
     Script("BETa\rx\b\r");
     HelpScreen(text);
     EXPECT_EQ("", text);  // the script's end comes as Esc
-    // Pages: "GAMMA" (gamma alpha), "BETA" typed (beta two), then, after "x" typed and erased,
-    // nothing typed: every line from the top.
-    EXPECT_EQ(2, count(Row("gamma alpha")));
+    // Each page starts at the next line holding the search and goes on with every later line:
+    // from "gamma alpha" ("GAMMA"), from "beta two" ("BETA" typed), then, after "x" typed and
+    // erased, nothing typed: from the top.
+    EXPECT_EQ(3, count(Row("gamma alpha")));
+    EXPECT_EQ(3, count(Row(std::string(40, 'x'))));
     EXPECT_EQ(2, count(Row("beta two")));
     EXPECT_EQ(1, count(Row("alpha one")));
     EXPECT_EQ(5, G().ScreenRow);

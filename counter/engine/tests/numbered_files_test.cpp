@@ -2,6 +2,8 @@
 // field, the line reader of named files, and the file-system utilities.
 #include "runtime/numbered_files.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
@@ -459,6 +461,15 @@ TEST_F(NumberedFilesTest, AStaleErrorFlagCostsOneRetryOfTheOpen) {
     EXPECT_EQ(1, n);
     EXPECT_EQ(0, G().RtErrorFlag);
     EXPECT_NE(Str::npos, G().RtMessageText.find("msg# 131-1 0"));
+}
+
+// Folders the engine makes hold request, answer and data files: no access for others.
+TEST_F(NumberedFilesTest, MadeFoldersAreOwnerAndGroupOnly) {
+    const std::string folder = root + "requests";
+    ASSERT_EQ(0, FileMakeDir(folder.c_str()));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(folder.c_str(), &st));
+    EXPECT_EQ(0u, st.st_mode & S_IRWXO);
 }
 
 }  // namespace

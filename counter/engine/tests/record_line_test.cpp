@@ -501,6 +501,14 @@ TEST_F(RecordLineTest, AppendMovesTheOverflowFileInFrontOfTheNewRecord) {
               MainLine("SA", {"new"}) + "\n" + MainLine("SA", {"new"}) + "\n");
 }
 
+TEST_F(RecordLineTest, AppendEndsALastLineThatHasNoLineEndFirst) {
+    Spit(Path("X.TXT"), "\"old\"");  // as another program may leave it
+    SetRecord("SA", {"new"});
+    Str name = Path("X.TXT");
+    EXPECT_EQ(AppendRecordToFile(name), 0);
+    EXPECT_EQ(Slurp(Path("X.TXT")), "\"old\"\n" + MainLine("SA", {"new"}) + "\n");
+}
+
 TEST_F(RecordLineTest, AppendGoesToTheOverflowFileWhenTheDataFileCannotBeOpened) {
     SetRecord("SA", {"1"});
     // A data file whose directory has gone cannot be opened for appending.

@@ -2,6 +2,7 @@
 // temporary request directory: run at once, handed to the idle loop, and answered.
 #include "dispatch/request_pickup.h"
 
+#include "config/station_requests.h"
 #include "dispatch_test_support.h"
 
 namespace zov::testing {
@@ -103,6 +104,30 @@ TEST_F(PickupTest, AnswerFileOfThePreviousRequestIsDeletedExceptForM0) {
             EXPECT_EQ(root + "VANDR001.ANS", g.AnswerFileName);
         }
         EXPECT_EQ(c.kept, Exists("VANDR001.ANS")) << c.code << c.displayLevel << c.exchangeKind;
+    }
+}
+
+TEST_F(PickupTest, LinksAndOversizedFilesAreDeletedUnread) {
+    const std::string oneLine = "\"C1\",\"4111111111111111\",\"1225\",\"5.00\"\r\n";
+    Write("outside.req", oneLine);
+    const struct {
+        const char* what;
+        bool link;
+        std::size_t size;
+    } cases[] = {{"link", true, 0}, {"oversized", false, kMaxRequestFileBytes + 1}};
+    for (const auto& c : cases) {
+        auto& g = G();
+        MasterPoll();
+        if (c.link)
+            std::filesystem::create_symlink(root + "outside.req", root + "req/VANDR006.REQ");
+        else
+            Write("req/VANDR006.REQ", oneLine + std::string(c.size - oneLine.size(), 'x'));
+        EXPECT_EQ(PickupNext::MenuCode, RequestFilePickup()) << c.what;
+        EXPECT_EQ("", g.WorkString) << c.what;
+        EXPECT_EQ("", g.RequestPath) << c.what;
+        EXPECT_FALSE(std::filesystem::is_symlink(root + "req/VANDR006.REQ")) << c.what;
+        EXPECT_FALSE(Exists("req/VANDR006.REQ")) << c.what;
+        EXPECT_EQ(oneLine, Read("outside.req")) << c.what;
     }
 }
 

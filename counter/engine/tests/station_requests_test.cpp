@@ -75,6 +75,31 @@ TEST_F(StationRequestsTest, BadFilesAreDeletedGoodOnesKept) {
     }
 }
 
+TEST_F(StationRequestsTest, LinksAndOversizedFilesAreDeletedNotTaken) {
+    Write("outside.txt", kRequest);
+    std::filesystem::create_symlink(root + "outside.txt", Path("VANDR001.REQ"));
+    Request("VANDR002.REQ", std::string(kMaxRequestFileBytes + 1, 'x'));
+    Request("VANDR003.REQ", std::string(kMaxRequestFileBytes, 'x'));
+    std::int32_t more = 0;
+    EXPECT_EQ(Path("VANDR003.REQ"), Scan(more));
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("VANDR001.REQ")));
+    EXPECT_EQ(kRequest, Read("outside.txt"));  // the link goes, not what it points to
+    EXPECT_FALSE(Exists("req/VANDR002.REQ"));
+    EXPECT_TRUE(Exists("req/VANDR003.REQ"));
+}
+
+TEST_F(StationRequestsTest, RefusedFileIsDeletedWithTheTracedRetry) {
+    auto& g = G();
+    g.TraceLevel = 2;
+    g.TraceBaseName = root + "T";
+    SetMessage(665, "Delete:");
+    Request("VANDR007.REQ");
+    std::int32_t more = 0;
+    EXPECT_EQ("", Scan(more));
+    EXPECT_FALSE(Exists("req/VANDR007.REQ"));
+    EXPECT_NE(std::string::npos, Read("TDBG").find("Delete:" + Path("VANDR007.REQ") + " 0"));
+}
+
 TEST_F(StationRequestsTest, TwoValidFilesOneCallAfterTheOther) {
     Request("VANDR001.REQ");
     Request("VANDR002.REQ");
