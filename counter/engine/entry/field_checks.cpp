@@ -83,12 +83,18 @@ void ViewMenuItem(std::int32_t i) {
     if (i == 1) SetRecordField(0, 2, StrLTrim(StrFromInt(recorded)));
     Str line;
     if (StrValInt(g.FieldValueArray[2]) != 0) line = Str(" password: ") + kPasswordMask;
-    if (i == 3 && g.FieldValueArray[3] == g.YesLetter && !g.YesLetter.empty()) {
-        // Reassigning the password needs the current one (field 4) when the item has one.
+    // At field 4 only a reassignment that field 3 left waiting is still to be done.
+    const bool waiting = i == 4 && recorded != number;
+    if ((i == 3 || waiting) && g.FieldValueArray[3] == g.YesLetter && !g.YesLetter.empty()) {
+        // Reassigning the password needs the current one (field 4) when the item has one. A
+        // clerk typing the form in order gives it after field 3: the reassignment then waits
+        // for field 4.
         const Str current = recorded != 0 ? StrRTrim(MsgText(recorded)) : Str();
-        if (recorded != 0 && g.FieldValueArray[4] != current) {
+        const bool awaited =
+            i == 3 && recorded != 0 && g.FieldValueArray[4].empty() && g.FieldCount > 4;
+        if (!awaited && recorded != 0 && g.FieldValueArray[4] != current) {
             g.EntryMessage = kMsgOutOfRange;
-        } else {
+        } else if (!awaited) {
             mode = -StrValInt(g.FieldValueArray[2]);
             if (mode == 0) mode = -9999;
             MenuItemText(mode, menu, item);

@@ -1,5 +1,6 @@
 // The "U5" settings request: viewing a menu item and reassigning its password message.
 #include <string>
+#include <tuple>
 
 #include "engine_fixture.h"
 #include "entry/field_checks.h"
@@ -73,7 +74,7 @@ TEST_F(U5Request, ReassigningNeedsTheCurrentPassword) {
         const char* current;
         std::int32_t message, recorded;
     } cases[] = {
-        {"Y", "", 1, 200},        // no current password given
+        {"Y", "", 0, 200},        // the current password is still to come (field 4)
         {"Y", "SECRE", 1, 200},   // a wrong one
         {"Y", "secret", 1, 200},  // letter case counts
         {"N", "", 0, 200},        // not reassigning asks for nothing
@@ -88,10 +89,32 @@ TEST_F(U5Request, ReassigningNeedsTheCurrentPassword) {
     }
 }
 
+// Typed in order, the current password comes after the answer: field 4 decides.
+TEST_F(U5Request, TypedInOrderTheCurrentPasswordAtField4Decides) {
+    for (const auto& [current, message, recorded] :
+         {std::tuple{"SECRET", 0, 201}, std::tuple{"WRONG", 1, 200}, std::tuple{"", 1, 200}}) {
+        auto mode = -200;
+        MenuItemText(mode, 2, 3);
+        Check(3, {"2", "3", "201", "Y", ""});
+        EXPECT_EQ(0, G().EntryMessage);
+        EXPECT_EQ(200, Recorded());
+        Check(4, {"2", "3", "201", "Y", current});
+        EXPECT_EQ(message, G().EntryMessage) << current;
+        EXPECT_EQ(recorded, Recorded()) << current;
+    }
+    // A form with no field 4 cannot give the current password: refused at field 3.
+    G().FieldCount = 4;
+    Check(3, {"2", "3", "201", "Y", ""});
+    EXPECT_EQ(1, G().EntryMessage);
+}
+
 TEST_F(U5Request, AnItemWithoutAPasswordIsReassignedFreelyAndZeroClearsIt) {
     auto mode = -9999;
     MenuItemText(mode, 2, 3);
     Check(3, {"2", "3", "201", "Y", ""});
+    EXPECT_EQ(0, G().EntryMessage);
+    EXPECT_EQ(201, Recorded());
+    Check(4, {"2", "3", "201", "Y", ""});  // done at field 3: field 4 asks for nothing more
     EXPECT_EQ(0, G().EntryMessage);
     EXPECT_EQ(201, Recorded());
     Check(3, {"2", "3", "0", "Y", "ABCDEFGHIJKLMNOPQRST"});
