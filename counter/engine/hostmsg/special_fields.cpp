@@ -1,7 +1,5 @@
 #include "hostmsg/special_fields.h"
 
-#include <memory>
-
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -144,12 +142,6 @@ void FleetPromptGroups(Str& first, Str& second, Str& third, const Str& track) {
 
 }  // namespace
 
-SpecialFieldsState& SpecialFieldsWork() {
-    EngineGlobals& g = G();
-    if (!g.SpecialFieldsModule) g.SpecialFieldsModule = std::make_shared<SpecialFieldsState>();
-    return *g.SpecialFieldsModule;
-}
-
 void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num2,
                        std::int32_t& num3, std::int32_t& num4, Str& text1, Str& text2, Str& text3,
                        Str& text4) {
@@ -165,8 +157,6 @@ void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num
             FleetPromptGroups(text1, text2, text3, text4);
             break;
         default:
-            // Modes 0 to 5, 8 and 9 are the message builder's, the reply handling's and the dated
-            // report run's; any other mode is no mode at all.
             break;
     }
 }

@@ -4,11 +4,10 @@
 // amounts. The request code is WorkString (the record code of the request) and the request's
 // fields are FieldValueArray; both, FieldCodeList and CardTypeSlot are as they were afterwards.
 //
-// Built here: the reset, the totals walk (totals-only, no listing output) with the date and time
-// range of report requests, the record context, approval and capture, the signed slot counts
-// with the "V" and "R" counter-entries, and the results number2 to number7. Not built: the
-// printed listing and its sections, the settlement output files, the monthly history walk and
-// the processor's batch totals text (text1 comes back empty).
+// The walk only totals: it prints no listing, writes no settlement output, does not walk the
+// monthly history and gives no batch totals text (text1 comes back empty). Report requests count
+// only records inside their date and time range; "V" and "R" records are taken back in their
+// counter-entry slot.
 #include <cstdint>
 
 #include "runtime/engine_globals.h"

@@ -368,9 +368,6 @@ struct EngineGlobals {
     // Field entry: options of the form in force that the entry step reads: F10 completes with
     // action 7, the form ends into the chained card step, or never does (0 until set).
     std::int32_t CompleteAltOption = 0, FormCardStepOption = 0, FormNoChainOption = 0;
-    // Card capture and the processor "Q" special fields: the routine's working values between
-    // calls (created on first use).
-    std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;
     // Menu runner: the station's menu options (0 until a set-file option fills them), the echo
     // flag that Control-E switches, and the runner's own state.
     std::int32_t MenuPasswordOption = 0, MenuAutoEntryOption = 0, MenuAutoTypingOption = 0,

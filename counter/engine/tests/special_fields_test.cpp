@@ -120,7 +120,7 @@ TEST_F(SpecialFields, FleetPromptLetters) {
     }
 }
 
-TEST_F(SpecialFields, ModesNotBuiltHereChangeNothing) {
+TEST_F(SpecialFields, OtherModesChangeNothing) {
     G().CardTypeCode = "PH";
     for (std::int32_t m : {-1, 0, 1, 2, 3, 4, 5, 8, 9, 11}) {
         n1 = 13;
