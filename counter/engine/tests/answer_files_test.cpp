@@ -30,20 +30,16 @@ struct AnswerFilesTest : testing::EngineTest {
         g.PathSeparator = "/";
         g.DataFileBase = (dir / "VAN").string();
         g.DataFileLetters = "CAV";
-        Message(355, "HEAD");
-        Message(502, "ANS");
-        Message(512, "DBF");
-        Message(519, "SEQ");
+        SetMessage(355, "HEAD");
+        SetMessage(502, "ANS");
+        SetMessage(512, "DBF");
+        SetMessage(519, "SEQ");
     }
     void TearDown() override {
         fs::remove_all(dir);
         EngineTest::TearDown();
     }
 
-    static void Message(std::int32_t n, const char* text) {
-        G().WorkString = text;
-        MsgText(-n);
-    }
     static void SetProcessor(std::int32_t slot, char code) {
         G().SettleProcessorLetters[static_cast<std::size_t>(slot)] =
             static_cast<unsigned char>(code);

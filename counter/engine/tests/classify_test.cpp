@@ -8,25 +8,19 @@
 namespace zov {
 namespace {
 
-void StoreMessage(std::int32_t n, const Str& text) {
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString.clear();
-}
-
 struct Classify : testing::FilesTest {
     void SetUp() override {
         FilesTest::SetUp();
         auto& g = G();
         // A small message file: the texts the classification compares with.
-        StoreMessage(104, "NO ANSWER");
-        StoreMessage(106, "CANCELLED BY CLERK");
-        StoreMessage(326, "CR CV");  // the listed transaction codes
-        StoreMessage(35, "APPROVAL");
-        StoreMessage(593, "AA");
-        StoreMessage(594, "00");
-        StoreMessage(5, "DECLINE");
-        StoreMessage(648, "AUTH OK");
+        SetMessage(104, "NO ANSWER");
+        SetMessage(106, "CANCELLED BY CLERK");
+        SetMessage(326, "CR CV");  // the listed transaction codes
+        SetMessage(35, "APPROVAL");
+        SetMessage(593, "AA");
+        SetMessage(594, "00");
+        SetMessage(5, "DECLINE");
+        SetMessage(648, "AUTH OK");
         g.BarText = "|";
         g.SpaceText = " ";
         g.FieldSeparatorText = "\x1c";
@@ -147,7 +141,7 @@ TEST_F(Classify, StatusLineCarriesResultGroupProcessorAndReply) {
 }
 
 TEST_F(Classify, EmptyMessageTextsNeverMatch) {
-    StoreMessage(594, "");
+    SetMessage(594, "");
     EXPECT_EQ(Run('0', "C1", "05X123"), 0);
 }
 
@@ -159,10 +153,10 @@ TEST_F(Classify, ProcessorCRemovesALeadingTildeFromTheReply) {
 
 TEST(CheckSpecialReply, Kinds) {
     ResetEngineGlobals();
-    StoreMessage(104, "NO ANSWER");
-    StoreMessage(106, "CANCELLED");
-    StoreMessage(657, "FILE");
-    StoreMessage(168, "BUSY");
+    testing::EngineTest::SetMessage(104, "NO ANSWER");
+    testing::EngineTest::SetMessage(106, "CANCELLED");
+    testing::EngineTest::SetMessage(657, "FILE");
+    testing::EngineTest::SetMessage(168, "BUSY");
     const std::pair<const char*, std::int32_t> cases[] = {
         {"CANCELLED", -1}, {"NO ANSWER 3", 2}, {"FILE SENT", 1}, {"FILE DATA", 0},
         {"BUSY", 1},       {"APPROVED", 0},    {"", 0},
@@ -189,9 +183,9 @@ namespace zov::testing {
 namespace {
 
 TEST_F(Classify, AddressVerificationWording) {
-    SetMessage(119, "SEE TEXT");
-    SetMessage(190, "AVS ?");
-    SetMessage(197, "AVS ADDRESS+ZIP");
+    testing::EngineTest::SetMessage(119, "SEE TEXT");
+    testing::EngineTest::SetMessage(190, "AVS ?");
+    testing::EngineTest::SetMessage(197, "AVS ADDRESS+ZIP");
     auto& g = G();
     g.RoleFieldIndexA = 3;
     g.RoleFieldIndexB = 4;

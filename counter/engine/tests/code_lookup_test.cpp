@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "code_list_support.h"
 #include "files_test_support.h"
 #include "program/field_values.h"
 
@@ -16,22 +17,7 @@ struct CodeLookupTest : FilesTest {
         SetMessage(73, "PRESS ANY KEY");
         SetMessage(166, "INVALID REQUEST");
     }
-    // The common row's codes, code k at menu k + 1, item 10 + k.
-    static void Codes(std::initializer_list<const char*> codes) {
-        auto& g = G();
-        std::int32_t cursor = 0;
-        StrStore2x2x13(0, cursor, 0);
-        std::int32_t k = 0;
-        for (const char* code : codes) {
-            ++k;
-            g.WorkString = std::string(code) + "|";
-            g.StoreValueText = "X|";
-            cursor = 12;
-            StrStore2x2x13(-1, cursor, 0);
-            IntTable100x2(-(k + 1), k, 0);
-            IntTable100x2(-(10 + k), k, 1);
-        }
-    }
+    static void Codes(std::initializer_list<const char*> codes) { ConfigureCodes(codes); }
     static std::int32_t Lookup(const char* code, std::int32_t& number) {
         G().WorkString = code;
         std::int32_t index = -7;

@@ -9,19 +9,13 @@
 namespace zov {
 namespace {
 
-void StoreMessage(std::int32_t n, const Str& text) {
-    G().WorkString = text;
-    MsgText(-n);
-    G().WorkString.clear();
-}
-
 struct Compose : testing::FilesTest {
     void SetUp() override {
         FilesTest::SetUp();
         auto& g = G();
-        StoreMessage(102, "OPTION D ON");
-        StoreMessage(103, "NO DIAL TONE");
-        StoreMessage(104, "NO ANSWER");
+        SetMessage(102, "OPTION D ON");
+        SetMessage(103, "NO DIAL TONE");
+        SetMessage(104, "NO ANSWER");
         g.TraceBaseName = root + "T";
         g.TraceLevel = 2;
         g.LogFilePrefix = root;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "code_list_support.h"
 #include "engine_fixture.h"
 #include "entry/card_capture.h"
 #include "entry/completion.h"
@@ -274,23 +275,6 @@ TEST_F(EntryForm, RequestFileNegativeAmountIsAnsweredN166) {
     TransactionCompletion(result, args);
     EXPECT_EQ(2, result);
     EXPECT_EQ("NAMOUNT REFUSED", g.AnswerText);
-}
-
-// The configured code list holds exactly these codes.
-void ConfigureCodes(std::initializer_list<const char*> codes) {
-    auto& g = G();
-    std::int32_t cursor = 0;
-    StrStore2x2x13(0, cursor, 0);
-    std::int32_t k = 0;
-    for (const char* code : codes) {
-        ++k;
-        g.WorkString = std::string(code) + "|";
-        g.StoreValueText = "X|";
-        cursor = 12;
-        StrStore2x2x13(-1, cursor, 0);
-        IntTable100x2(-(k + 1), k, 0);
-        IntTable100x2(-(10 + k), k, 1);
-    }
 }
 
 // What the step leaves after the keys once the form is set up for the case.
