@@ -10,6 +10,7 @@
 #include "entry/transaction_entry.h"
 #include "hostmsg/answer_publish.h"
 #include "hostmsg/capture_check.h"
+#include "hostmsg/inquiry_lists.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "program/answer_table.h"

@@ -241,7 +241,7 @@ bool ReceiptCopy(ReceiptOutput& out, std::int32_t copy, std::int32_t topLines, c
     const bool printer = out.screen == 0;
     bool skipTop = false;
     if (printer) {
-        PrintFileToPrinter(MsgText(496));
+        PrintFileToPrinter(g.SetBaseName + MsgText(496));
         if (g.PrinterKind != 6) {
             if (g.EntryScreenFlag != 0 && g.StepChainFlag == 0 &&
                 ((g.PrinterKind == 7 && kind != 'R') || g.PrinterKind == 17 || copy >= 2)) {
@@ -417,7 +417,7 @@ void BuildReceipt(Str& total, Str& second, Str& kind) {
     if (printer) {
         if (!stopped) {
             if (g.PrinterKind == 8) out.Codes(Str(1, '\f'));
-            PrintFileToPrinter(MsgText(495));
+            PrintFileToPrinter(g.SetBaseName + MsgText(495));
         }
         std::int32_t mode = 0, status = 0;
         PrinterOutput(mode, Str(), status);

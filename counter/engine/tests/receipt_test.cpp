@@ -91,6 +91,10 @@ TEST_F(Receipt, ZeroAmountIsARunOfUnderscores) {
 }
 
 TEST_F(Receipt, ReceiptFileNamesGroupCaseAndProcessor) {
+    Write("VANDRELL.HDR", "HEADER FILE");
+    Write("VANDRELL.TRL", "TRAILER FILE");
+    SetMessage(496, "HDR");
+    SetMessage(495, "TRL");
     Write("RECEIPT.11b", "BODY OF 11b");
     Write("RECEIPT.00V", "BODY OF 00V");
     G().CurrentProcessorCode = 'b';
@@ -98,6 +102,8 @@ TEST_F(Receipt, ReceiptFileNamesGroupCaseAndProcessor) {
     const auto lines = Print();
     EXPECT_EQ(1, Count(lines, "BODY OF 11b"));
     EXPECT_EQ(0, Count(lines, "BODY OF 00V"));
+    EXPECT_EQ(1, Count(lines, "HEADER FILE"));
+    EXPECT_EQ(1, Count(lines, "TRAILER FILE"));
 }
 
 TEST_F(Receipt, CopiesAndNothingAtAll) {
@@ -142,7 +148,7 @@ TEST_F(Receipt, LongReplyGoesOnTheFollowingLinesWrappedAtBlanks) {
 
 TEST_F(Receipt, ScreenModePacksOneCopyIntoTheRecordAndPrintsNoFiles) {
     auto& g = G();
-    Write("HDR", "HEADER FILE");
+    Write("VANDRELL.HDR", "HEADER FILE");
     SetMessage(496, "HDR");
     g.ExtensionValue5 = "Y";
     g.ReceiptCopies = 3;
