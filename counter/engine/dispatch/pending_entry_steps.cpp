@@ -10,57 +10,6 @@
 
 namespace zov {
 
-// Stands in until the host-message area provides it; writes as its callers expect.
-void PublishAnswer(Str& text, std::int32_t& approved) {
-    EngineGlobals& g = G();
-    g.AnswerText = AnswerVerdictLetter(approved) + text;
-    const bool callerDriven = (g.SwitchGPos != 0 || g.MenuRunFlag != 0) &&
-                              g.KeyboardField0Mode != 0 && g.KeyboardField0Mode != 1;
-    if ((!callerDriven && g.ExchangeKind != 9) || g.AnswerFileName.empty()) return;
-    const Str keptReply = g.ExtensionValue3;
-    const std::int32_t keptLength = g.ExtensionValue3Length;
-    if (g.ExchangeKind == 9) {
-        // The hardware hand-off of the unattended mode has no counterpart here.
-    } else if (g.ExchangeKind >= 3) {
-        const Str work = BeginAnswerFile(g.AnswerFileName);
-        if (!work.empty()) AnswerTableAppend(g.AnswerText, work);
-        EndAnswerFile(work, g.AnswerFileName);
-    } else {
-        std::int32_t mode = kOpenAppend, number = 0, status = 0;
-        const Str work = BeginAnswerFile(g.AnswerFileName);
-        Str name = work;
-        if (!work.empty()) FileOpen(name, mode, number, status);
-        if (!work.empty() && status == 0) {
-            if (g.ExchangeKind == 2) {
-                g.ExtensionValue3 = g.AnswerText;
-                g.ExtensionValue3Length = StrLen(g.AnswerText);
-            }
-            if (g.ExchangeKind != -1) {
-                std::int32_t extension = g.ExchangeKind == 1 ? 0 : -1, scramble = 0;
-                WriteRecord(number, extension, scramble);
-            }
-            if (g.ExchangeKind != 0 && g.ExchangeKind != 2) {
-                if (StrLen(text) < 6) text += Str(6 - text.size(), ' ');
-                std::int32_t quote = -1;
-                FilePrintLine(number, (approved != 0 ? "Y" : "N") + text, quote);
-            }
-            FileClose(number);
-            EndAnswerFile(work, g.AnswerFileName);
-        }
-    }
-    g.ExtensionValue3 = keptReply;
-    g.ExtensionValue3Length = keptLength;
-}
-
-// Stands in until the host response interpretation exists.
-void InterpretHostResponse(Str& replyText, std::int32_t&, Str&) {
-    const EngineGlobals& g = G();
-    replyText = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-}
-
-// Stands in until the capture check exists.
-void ReplyNotCaptured(std::int32_t& result) { result = 0; }
-
 // Stands in until the PIN-pad dialogue exists.
 void PinPadCardAndPin(Str&, std::int32_t& result) { result = 0; }
 
@@ -150,9 +99,6 @@ void CardHoldRange() {
     const bool held = (option == -1 && (slot == 0 || slot == 1)) || (option == 1 && slot == 0);
     g.CardRangeFlag = held ? 1 : -1;
 }
-
-// Stands in until the receipt builder exists.
-void BuildReceipt(const Str&) {}
 
 // Stands in until the status text listing exists.
 void ListStatusText() {}

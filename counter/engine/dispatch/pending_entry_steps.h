@@ -8,6 +8,11 @@
 #include "entry/field_entry.h"
 #include "entry/screen_frame.h"
 #include "entry/transaction_entry.h"
+#include "hostmsg/answer_publish.h"
+#include "hostmsg/capture_check.h"
+#include "hostmsg/inquiry_lists.h"
+#include "hostmsg/receipt.h"
+#include "hostmsg/reply_interpret.h"
 #include "program/answer_table.h"
 #include "program/display.h"
 #include "program/help_lines.h"
@@ -20,16 +25,6 @@ namespace zov {
 
 // ---------------------------------------------------------------------------------------------
 // Host-message services.
-
-// Sets AnswerText to the verdict letter and text and, for a caller-driven request, writes the
-// answer to AnswerFileName in the form ExchangeKind selects.
-void PublishAnswer(Str& text, std::int32_t& approved);
-
-// Turns the host reply into the answer text. Stand-in: the counted part of ExtensionValue3.
-void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData);
-
-// -1 when the processor's rule finds the approved transaction not captured. Stand-in: 0.
-void ReplyNotCaptured(std::int32_t& result);
 
 // PIN entry of a debit or EBT request. Stand-in: result 0 (the entry worked).
 void PinPadCardAndPin(Str& optionText, std::int32_t& result);
@@ -70,9 +65,6 @@ void SelectRunRecord(const Str& selectionText, std::int32_t& scratchFlag, std::i
 // the card's transactions are held (slot 0 or 1 with HoldRecordsOption -1, slot 0 with 1), -1
 // for another card while holding is on, else 0.
 void CardHoldRange();
-
-// Builds the current record's receipt again (kind letter). Stand-in: no receipt is printed.
-void BuildReceipt(const Str& kind);
 
 // Lists the status texts of the current transaction. Stand-in: nothing is listed.
 void ListStatusText();

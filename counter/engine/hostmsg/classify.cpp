@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "hostmsg/compose_pending.h"
 #include "hostmsg/processor_p.h"
+#include "hostmsg/special_fields.h"
 #include "program/field_values.h"
 #include "program/status.h"
 #include "runtime/messages.h"
@@ -102,10 +102,11 @@ void DecideByMessageRoutine(Classification& c, bool processorP) {
     std::int32_t listed = c.listed ? -1 : 0, special = c.specialCode ? -1 : 0;
     std::int32_t length = g.ExtensionValue3Length;
     Str h = c.H, e1, e2, e3;
+    std::int32_t action = 2;
     if (processorP)
-        ProcessorPMessages(2, c.result, listed, special, length, h, e1, e2, e3);
+        ProcessorPMessages(action, c.result, listed, special, length, h, e1, e2, e3);
     else
-        ProcessorQMessages(2, c.result, listed, special, length, h, e1, e2, e3);
+        HostSpecialFields(action, c.result, listed, special, length, h, e1, e2, e3);
 }
 
 struct ClassifyRule {

@@ -4,9 +4,4 @@
 
 namespace zov {
 
-// PENDING (settlement area): processor "Q"'s message routine. Until it exists no processor "Q"
-// reply is approved by its own rule; the common keyword pass still runs.
-void ProcessorQMessages(std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&,
-                        Str&, Str&, Str&, Str&) {}
-
 }  // namespace zov

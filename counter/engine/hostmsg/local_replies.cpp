@@ -5,6 +5,7 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_p.h"
+#include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/field_values.h"
@@ -376,8 +377,9 @@ void ParseProcessorResponse(Str& reply) {
         Str empty;
         ProcessorPMessages(4, a2, a3, a4, a5, reply, w.ref, w.word, empty);
     } else if (w.p == 'Q') {
-        // Processor Q wraps its own replies; until its routine is part of the engine the code
-        // stands as it is.
+        std::int32_t mode = 4, a2 = w.approved, a3 = w.settle, a4 = 0, a5 = 0;
+        Str empty;
+        HostSpecialFields(mode, a2, a3, a4, a5, reply, w.ref, w.word, empty);
     } else if (!authorization) {
         reply = NonAuthorization(w, reply);
     } else {

@@ -1,5 +1,6 @@
 #include "hostmsg/special_fields.h"
 
+#include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -140,6 +141,50 @@ void FleetPromptGroups(Str& first, Str& second, Str& third, const Str& track) {
         second += "X";
 }
 
+// Decline test of a host reply: a first character "0" or from "2" up, or the text of message
+// 709 anywhere, sets the flag; code receives the first character's code (0 for none).
+void ReplyDeclineTest(const Str& reply, std::int32_t& flag, std::int32_t& code) {
+    code = reply.empty() ? 0 : static_cast<unsigned char>(reply[0]);
+    if (code == '0' || code >= '2') {
+        flag = -1;
+        return;
+    }
+    const Str marker = MsgText(709);
+    if (!marker.empty() && StrFind(reply, marker) != 0) flag = -1;
+}
+
+// The result text of a reply: an accepted reply keeps its last six characters (of the first 48
+// for a long one) and, after a "0", the six from 13; a settlement says "OK"; a "Db" request or a
+// refused reply loses its leading status characters.
+void ReplyResultText(std::int32_t resultClass, std::int32_t& avsPosition, std::int32_t keptLength,
+                     const Str& reply, Str& result, Str& message, const Str& code) {
+    result = reply;
+    if (code != "Db" && resultClass != 0) {
+        if (code == "ST") {
+            result = "OK";
+        } else {
+            if (keptLength >= 75) result = StrRTrim(StrLeft(result, 48));
+            result = StrRight(result, 6);
+            if (StartsWith(reply, "0")) result += StrMid(reply, 13, 6);
+        }
+    } else {
+        if (!result.empty() && static_cast<unsigned char>(result[0]) >= '2')
+            result = StrMidFrom(result, 2);
+        result = StrMidFrom(result, 3);
+    }
+    message.clear();
+    avsPosition = 63;
+}
+
+// A locally composed reply in the common layout.
+void CommonLayoutReply(std::int32_t approved, Str& reply, const Str& ref, const Str& word) {
+    if (approved == 0) {
+        reply = "10" + reply;
+        return;
+    }
+    reply = "00" + StrLeft(ref, 10) + "123456" + word + "  " + StrRight(ref, 6);
+}
+
 }  // namespace
 
 void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num2,
@@ -147,6 +192,15 @@ void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num
                        Str& text4) {
     (void)num4;
     switch (mode) {
+        case 2:
+            ReplyDeclineTest(text1, num1, num2);
+            break;
+        case 3:
+            ReplyResultText(num1, num2, num3, text1, text2, text3, text4);
+            break;
+        case 4:
+            CommonLayoutReply(num1, text1, text2, text3);
+            break;
         case 6:
             AccountAsKept(text1, text2);
             break;

@@ -2,6 +2,7 @@
 
 #include "config/set_file_load.h"
 #include "dispatch/field_context.h"
+#include "hostmsg/receipt.h"
 #include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
@@ -20,7 +21,7 @@ ChainProgramAServices Defaults() {
     };
     s.stationRequestExchange = [](std::int32_t&, std::int32_t& result) { result = 0; };
     s.hostTransaction = [](std::int32_t&, std::int32_t& result) { result = 0; };
-    s.buildReceipt = [](Str&, Str&, Str&) {};
+    s.buildReceipt = [](Str& total, Str& second, Str& kind) { BuildReceipt(total, second, kind); };
     s.setFileWrite = [] { SaveSlotSettings(); };
     s.deviceSession = [](Str& text, std::int32_t& mode, std::int32_t& port) {
         CustomerDevice(mode, port, text);

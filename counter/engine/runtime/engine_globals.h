@@ -381,6 +381,14 @@ struct EngineGlobals {
     // rotation is under way) and the clock hour + 1 of the last completed walk.
     Str ScheduledMerchant, HomeSetFileText;
     std::int32_t RotationHour = 0;
+
+    // Host replies as the clerk sees them: the capture check's "W" option, the receipt printer
+    // (a device name, optionally a margin and a count of top lines), the debit fee and the field
+    // lines of the receipt, and the display switches of the message step. No set-file field
+    // fills them yet; they keep their load values until one does.
+    std::int32_t OptionWFlag = 0, FieldLinesSwitch = 0, DisplaySwitchA = 0, DisplaySwitchB = 0,
+                 DisplaySwitchC = 0;
+    Str ReceiptPrinterSetting, DebitFeeSetting;
 };
 
 // The process's one instance, used by the exports.

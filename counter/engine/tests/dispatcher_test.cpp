@@ -54,10 +54,10 @@ TEST_F(DispatchTest, FinishBuildsTheAnswerAndTheStatusLine) {
         const char* answer;
         const char* end;
     } cases[] = {
-        {true, 0, 0, "YAPPROVED 123456", "U "},
-        {true, -1, 0, "QAPPROVED 123456", "U "},
+        {true, 0, 0, "Y123456", "U "},  // the bare approval loses its approval word
+        {true, -1, 0, "Q123456", "U "},
         {false, 0, 0, "NAPPROVED 123456", "U "},
-        {true, 0, 1, "YAPPROVED 123456", "u "},
+        {true, 0, 1, "Y123456", "u "},
     };
     for (const auto& c : cases) {
         auto& g = G();
@@ -96,6 +96,7 @@ TEST_F(DispatchTest, RefusedRequestsAnswerNWithMessage166) {
     for (const auto& c : cases) {
         auto& g = G();
         LibraryRequest(c.line);
+        g.RoleFieldIndexA = g.RoleFieldIndexB = -1;  // no address fields from an earlier form
         Dispatch();
         EXPECT_EQ("NREQUEST REFUSED", g.AnswerText) << c.why;
         EXPECT_EQ("U ", g.ProgramChain) << c.why;  // no "2 ": nothing reached the host

@@ -120,9 +120,73 @@ TEST_F(SpecialFields, FleetPromptLetters) {
     }
 }
 
+TEST_F(SpecialFields, DeclineTestOfAReply) {
+    SetMessage(709, "DENIED");
+    const struct {
+        const char* reply;
+        std::int32_t flag, code;  // flag preset to 5
+    } cases[] = {
+        {"0 OK", -1, '0'},  {"2", -1, '2'}, {"9X", -1, '9'},       {"A", -1, 'A'},
+        {"1 FINE", 5, '1'}, {"", 5, 0},     {"1 DENIED", -1, '1'}, {" DENIED", -1, ' '},
+    };
+    for (const auto& c : cases) {
+        t1 = c.reply;
+        n1 = 5;
+        n2 = 77;
+        Run(2);
+        EXPECT_EQ(c.flag, n1) << c.reply;
+        EXPECT_EQ(c.code, n2) << c.reply;
+        EXPECT_EQ(c.reply, t1);
+    }
+}
+
+TEST_F(SpecialFields, ResultTextOfAReply) {
+    const std::string longReply = "0" + std::string(46, 'A') + "123456" + std::string(22, ' ');
+    const struct {
+        std::int32_t resultClass, length;
+        const char* code;
+        std::string reply;
+        const char* text;
+    } cases[] = {
+        {-1, 20, "C1", "0ABCDEFGHIJKLMNOPQRS", "NOPQRSLMNOPQ"},
+        {-1, 10, "C1", "1ABCDEFGHI", "DEFGHI"},
+        {-1, 75, "C1", longReply, "AAAAA1AAAAAA"},                // the last six of the first 48
+        {-1, 74, "C1", longReply.substr(0, 74), "      AAAAAA"},  // no cut below 75
+        {-1, 20, "ST", "whatever", "OK"},
+        {0, 20, "C1", "05 DECLINED", " DECLINED"},
+        {0, 20, "C1", "25 DECLINED", "DECLINED"},  // "2" and up: three characters go
+        {-1, 20, "Db", "00123", "123"},
+    };
+    for (const auto& c : cases) {
+        n1 = c.resultClass;
+        n3 = c.length;
+        n2 = 0;
+        t1 = c.reply;
+        t3 = "x";
+        t4 = c.code;
+        Run(3);
+        EXPECT_EQ(c.text, t2) << c.reply;
+        EXPECT_EQ("", t3);
+        EXPECT_EQ(63, n2);
+    }
+}
+
+TEST_F(SpecialFields, LocalReplyInTheCommonLayout) {
+    n1 = 0;
+    t1 = "DECLINE";
+    t2 = t3 = "unread";
+    Run(4);
+    EXPECT_EQ("10DECLINE", t1);
+    n1 = -1;
+    t2 = "REF4567890XY12345";
+    t3 = "APPROVED";
+    Run(4);
+    EXPECT_EQ("00REF4567890123456APPROVED  Y12345", t1);
+}
+
 TEST_F(SpecialFields, OtherModesChangeNothing) {
     G().CardTypeCode = "PH";
-    for (std::int32_t m : {-1, 0, 1, 2, 3, 4, 5, 8, 9, 11}) {
+    for (std::int32_t m : {-1, 0, 1, 5, 8, 9, 11}) {
         n1 = 13;
         n2 = n3 = n4 = 7;
         t1 = "6123456789012";
