@@ -155,6 +155,9 @@ void CardHoldRange() {
 void BuildReceipt(const Str&) {}
 
 // Stands in until the status text listing exists.
-void ListStatusText() {}
+void ListStatusText(Str&, std::int32_t&, std::int32_t&) {}
+
+// Stands in until the inquiry reply listings exist.
+void ShowInquiryReplyList() {}
 
 }  // namespace zov

@@ -74,7 +74,11 @@ void CardHoldRange();
 // Builds the current record's receipt again (kind letter). Stand-in: no receipt is printed.
 void BuildReceipt(const Str& kind);
 
-// Lists the status texts of the current transaction. Stand-in: nothing is listed.
-void ListStatusText();
+// Lists the status text of the current transaction in pages: row 98 or more starts and lists,
+// -1 finishes; printer nonzero lists on the printer. Stand-in: nothing is listed.
+void ListStatusText(Str& key, std::int32_t& row, std::int32_t& printer);
+
+// The screen listing of an inquiry reply ("Cd", "Ct"). Stand-in: nothing is listed.
+void ShowInquiryReplyList();
 
 }  // namespace zov
