@@ -52,20 +52,52 @@ bool AllDigits(const Str& text, std::size_t most) {
     return true;
 }
 
-// Writes lines to a work file beside target and puts it in target's place in one step.
+// Writes lines, each followed by the line end, to a work file and puts it in target's place in
+// one step; target is untouched when anything fails.
 bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>& lines,
-                      bool quoted) {
+                      bool quoted, const Str& lineEnd = "\n") {
     Str name = work;
     std::int32_t mode = kOpenWrite, number = 0, status = 0;
     FileOpen(name, mode, number, status);
-    if (status != 0) return false;
-    if (std::FILE* stream = FileStream(number)) ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
+    std::FILE* stream = status == 0 ? FileStream(number) : nullptr;
+    if (stream == nullptr) return false;
+    ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
+    bool written = true;
     for (const Str& line : lines) {
-        std::int32_t quote = quoted ? -1 : 0;
-        FilePrintLine(number, line, quote);
+        const Str text = (quoted ? "\"" + line + "\"" : line) + lineEnd;
+        written = written && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     }
     const Str path = NumberedFilePath(number);
-    return FileSyncClose(number) && FileReplace(path, target);
+    if (!FileSyncClose(number) || !written) {
+        DeleteFileRetry(path);
+        return false;
+    }
+    return FileReplace(path, target);
+}
+
+// The lines of an open file without their line ends, and the line end it uses (CR LF when its
+// first line has one).
+std::vector<Str> ReadLines(std::int32_t number, Str& lineEnd) {
+    std::vector<Str> lines;
+    lineEnd = "\n";
+    std::FILE* stream = FileStream(number);
+    if (stream == nullptr) return lines;
+    Str all;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        all.append(buffer, got);
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find('\n', start);
+        if (end == Str::npos) end = all.size();
+        Str line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            if (lines.empty()) lineEnd = "\r\n";
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 // "U4" and "UP": message n of the message file gets the text, in the file's numeric order.
@@ -87,11 +119,9 @@ void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
         return;
     }
     const Str messagePath = NumberedFilePath(in);
+    Str lineEnd;
     std::vector<Str> lines;
-    while (FileEof(in) == 0) {
-        Str line;
-        std::int32_t whole = 1;
-        FileReadItem(in, line, whole);
+    for (const Str& line : ReadLines(in, lineEnd)) {
         const std::size_t comma = line.find(',');
         const std::int32_t at = comma == Str::npos ? 0 : StrValInt(line.substr(0, comma));
         if (!pending.empty() && at >= n) {
@@ -102,7 +132,7 @@ void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
     }
     FileClose(in);
     if (!pending.empty()) lines.push_back(pending);
-    if (!ReplaceWithLines(NumberedName(kMsgTempFile), messagePath, lines, false))
+    if (!ReplaceWithLines(NumberedName(kMsgTempFile), messagePath, lines, false, lineEnd))
         g.ReplyStatusWord = kMsgCannotOpen;
 }
 
