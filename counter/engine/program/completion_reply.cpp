@@ -33,7 +33,7 @@ Str Display(const Str& text) { return "Z2" + Str(1, '\x1a') + text; }
 void SendToDevice(const Str& text) {
     Str shown = Display(text);
     std::int32_t mode = 3;
-    PinPadExchange(shown, mode);
+    CompletionDeviceExchange()(shown, mode);
 }
 
 std::int32_t Processor(const EngineGlobals& g) { return g.CurrentProcessorCode; }
@@ -182,7 +182,7 @@ Section Debit(EngineGlobals& g, CompletionModuleState& s) {
     InterpretHostResponse(s.workText, g.ApprovedFlag, none);
     Str empty;
     std::int32_t open = 1;
-    PinPadExchange(empty, open);
+    CompletionDeviceExchange()(empty, open);
     SendToDevice(s.workText);
     if (g.ApprovedFlag != 0) s.workText = MsgText(kMsgDebitApproved);
     return Section::OutcomeDisplay;
@@ -312,7 +312,7 @@ Section AfterOutcome(EngineGlobals& g, CompletionModuleState& s) {
     }
     Str empty;
     std::int32_t close = 0;
-    PinPadExchange(empty, close);
+    CompletionDeviceExchange()(empty, close);
     g.ExtensionValue5.clear();
     return Section::Finish;
 }

@@ -21,6 +21,11 @@ CompletionModuleState& CompletionState() {
     return *g.CompletionModule;
 }
 
+DeviceExchangeRoutine& CompletionDeviceExchange() {
+    static DeviceExchangeRoutine routine = &PinPadExchange;
+    return routine;
+}
+
 namespace completion {
 
 void Queue(EngineGlobals& g, const Str& steps) { g.ProgramChain = steps + g.ProgramChain; }
@@ -336,7 +341,7 @@ void CompletionStep() {
         case 'H': section = Section::Send; break;
         case 'N': section = Section::Reply; break;
         case 'Q': section = Section::ModuleResult; break;
-        case 'R': section = Section::Completion; break;
+        case 'R': section = Section::ErrorCompletion; break;
         case 'T': section = Section::Finish; break;
         case 'X': section = Section::Interpret; break;
         case 'O':

@@ -41,6 +41,11 @@ struct CompletionModuleState {
 };
 CompletionModuleState& CompletionState();
 
+// The PIN-pad routine through which the step drives the customer's device (modes: 0 reset and
+// close, 1 open, 3 send); tests put their own in and put PinPadExchange back.
+using DeviceExchangeRoutine = void (*)(Str& text, std::int32_t& mode);
+DeviceExchangeRoutine& CompletionDeviceExchange();
+
 // Program "2"; its entry letter is ChainSubCode.
 void CompletionStep();
 
