@@ -3,6 +3,7 @@
 // device display.
 #include <cstdio>
 
+#include "config/file_names.h"
 #include "config/set_file_load.h"
 #include "dispatch/pending_entry_steps.h"
 #include "entry/entry_screen.h"
@@ -17,6 +18,7 @@
 #include "program/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
+#include "runtime/numbered_files.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
@@ -68,9 +70,12 @@ void CaptureRecord(EngineGlobals& g) {
     std::int32_t mode = 4, number = 0;
     Str none;
     CustomerDevice(mode, number, none);
+    // Only a work file that this request's stored-transaction update wrote and left may take
+    // the data file's place; an older one would bring back records that have changed since.
     if (g.EditCodeNumber != 0 && !g.UnplacedWorkFile.empty()) {
-        std::int32_t status = 0;
-        RenameFileReplace(g.UnplacedWorkFile, g.BatchDataFileName, status);
+        Str data = g.BatchDataFileName;
+        ExpandMessageText(data, 0, kDirData);
+        if (!FileReplace(g.UnplacedWorkFile, data)) ShowStatus("UPDATE FAILED:" + data);
         g.UnplacedWorkFile.clear();
     }
     std::int32_t extension = -1;

@@ -152,10 +152,10 @@ Section DefaultEntry(EngineGlobals& g, CompletionModuleState& s) {
 
     if (code == "M0") {
         Str directory = FieldByCode("REQ", g.RequestDirectory);
-        ExpandMessageText(directory, 0, -1);
+        ExpandMessageText(directory, -1, 0);
         g.RequestDirectory = directory;
         Str location = FieldByCode("LOC", g.LocationText);
-        ExpandMessageText(location, 0, -1);
+        ExpandMessageText(location, -1, 0);
         g.LocationText = location;
         g.MultiUserFlag = -1;
         g.SwitchGPos = 4;
@@ -272,7 +272,7 @@ Section Completion(EngineGlobals& g, CompletionModuleState& s) {
 Section Finish(EngineGlobals& g, CompletionModuleState& s) {
     // The dispatcher's finish takes the answer's letter from the approval; a reply has set it.
     if (s.fromReply == 0) g.ApprovedFlag = g.ReplyStatusWord != 0 ? -1 : 0;
-    if (g.UnplacedWorkFile.size() > 0) g.UnplacedWorkFile.clear();
+    g.UnplacedWorkFile.clear();
     if (s.nextStepT != 0) return Section::Return;
     g.MessageLineCounter = std::abs(g.MessageLineCounter);
     if (g.WorkString == "C0" || g.MessageLineCounter < 1)

@@ -205,6 +205,7 @@ void ResetRequestRunState() {
     g.EntryScreenFlag = 0;
     g.MultiUserFlag = 0;
     g.ScreenModeLetter = 'D';
+    g.UnplacedWorkFile.clear();
 }
 
 }  // namespace zov

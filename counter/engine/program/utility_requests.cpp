@@ -39,9 +39,10 @@ struct Prepared {
     Str batchType;
 };
 
+// The file a message number names, where the file routines look for it.
 Str NumberedName(std::int32_t message) {
     Str name = StrFromIntPlain(message);
-    ExpandMessageText(name, 0, 0);
+    ExpandMessageText(name, 0, kDirData);
     return name;
 }
 
@@ -172,7 +173,7 @@ void ClearBatchFile(EngineGlobals& g, const Prepared& p) {
     }
     const Str base = g.DataFileBase + p.batchType;
     Str data = base + ".000";
-    ExpandMessageText(data, 0, 1);
+    ExpandMessageText(data, 0, kDirData);
     if (!ReplaceWithLines(data + "." + MsgText(537), data, {DateTextLocal()}, true)) {
         g.ReplyStatusWord = kMsgCannotOpen;
         return;
@@ -182,7 +183,7 @@ void ClearBatchFile(EngineGlobals& g, const Prepared& p) {
                             : ' ';
     if (letter == 'y') {
         Str sequence = base + ".SEQ";
-        ExpandMessageText(sequence, 0, 1);
+        ExpandMessageText(sequence, 0, kDirData);
         if (!ReplaceWithLines(sequence + "." + MsgText(537), sequence, {}, false))
             g.ReplyStatusWord = kMsgCannotOpen;
     }

@@ -2,6 +2,7 @@
 // completion step.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "sample_installation.h"
@@ -40,6 +41,9 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
     const std::string anchor = "199,\"APPROVE\"\r\n";
     expected.insert(expected.find(anchor) + anchor.size(), "201,\"ABC\"\r\n");
     EXPECT_EQ(expected, Read("VANDRELL.MSG"));
+
+    EXPECT_EQ("YOK", Answer("\"RD\""));
+    EXPECT_EQ("YN", Answer("\"UI\",\"23\",\"4111111111111111\""));  // a card of a per-record host
 
     const auto sizes = Sizes();
     EXPECT_EQ("NNOT AVAILABLE", Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\""));

@@ -300,6 +300,7 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
     FormatSetting(-21);
     g.WorkString = "217-555-0100";
     FormatSetting(-4);
+    g.StrStore5x12Tables[1][0] = "SETUP V";
     const struct {
         const char* code;
         std::vector<Str> fields;
@@ -310,6 +311,7 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
         {"UI", {"50"}, "NINVALID"},
         {"UI", {"51", "V"}, "YVISA"},  // table 1 of the batch type's slot
         {"UI", {"51", "Z"}, "NINVALID"},  // no such batch type
+        {"UI", {"22", "V"}, "YSETUP V"},  // the slot's setup text, never key material
         {"UI", {"22", "VM"}, "YVM"},   // two letters: no slot, no error
         {"UI", {"24", "VM"}, "YVM"},
         {"UI", {"51", "VM"}, "YVM"},
@@ -327,6 +329,18 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
         EXPECT_EQ(c.answer, g.AnswerText) << c.code << " " << c.fields[0];
     }
     EXPECT_EQ(7, g.AlertFlags);
+}
+
+TEST_F(CompletionStepTest, TextFileIsPrintedInPiecesOfTheLineWidth) {
+    auto& g = G();
+    g.PrinterSetting = root + "out.prn";
+    Write("notes.txt", std::string(100, 'A') + "\nSHORT\n");
+    g.AlertFlags = 3;
+    Step("UF", {root + "notes.txt"});
+    EXPECT_EQ("YOK", g.AnswerText);
+    EXPECT_EQ(std::string(79, 'A') + "\r\n" + std::string(21, 'A') + "\r\nSHORT\r\n\f",
+              Read("out.prn"));
+    EXPECT_EQ(3, g.AlertFlags);
 }
 
 TEST_F(CompletionStepTest, MessageUpdateReplacesOneLineInOrderOrNothing) {
@@ -407,6 +421,28 @@ TEST_F(CompletionStepTest, AFailedCaptureKeepsTheApprovalAndTheRecord) {
     Step("CT", {"4111111111111111", "2712", "1.00"}, "ACT|EXP|AMT|", 'N');
     EXPECT_EQ(-1, g.ApprovedFlag);
     EXPECT_NE(std::string::npos, Read("data/VANDRELL.ERR").find("\"CT\",\"4111111111111111\""));
+}
+
+TEST_F(CompletionStepTest, OnlyThisRequestsWorkFileTakesTheDataFilesPlace) {
+    auto& g = G();
+    g.DeviceType = 1;
+    g.FormKindC = -1;
+    g.FormKind = 1;
+    g.EditCodeNumber = 1;  // an edit of a stored transaction
+    g.BatchDataFileName = root + "data/VANDV.000";
+    const std::string stale = "\"12-25-2026\"\n\"C1\",\"OLD\"\n";
+    for (const bool written : {false, true}) {
+        Write("data/VANDV.000", "\"12-26-2026\"\n");
+        Write("data/VANDRELL.TMP", stale);
+        g.UnplacedWorkFile = written ? root + "data/VANDRELL.TMP" : "";
+        CompletionState().requestInitial = 'C';
+        Reply(-1, "AUTH 123456");
+        Step("CT", {"4111111111111111"}, "ACT|", 'N');
+        const std::string data = Read("data/VANDV.000");
+        EXPECT_EQ(0u, data.find(written ? stale : "\"12-26-2026\"\n\"CT\"")) << data;
+        EXPECT_NE(std::string::npos, data.find("\"CT\",\"4111111111111111\"")) << data;
+        EXPECT_EQ("", g.UnplacedWorkFile);
+    }
 }
 
 TEST_F(CompletionStepTest, DebitReplyGoesToTheDeviceDisplay) {
