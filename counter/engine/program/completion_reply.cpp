@@ -143,7 +143,7 @@ Section Interpret(EngineGlobals& g, CompletionModuleState& s) {
         for (std::int32_t shown = 0; shown < 14;) {
             std::size_t sep = rest.find(kFieldSep);
             if (sep == Str::npos) sep = rest.size();
-            ShowMessage(StrMid(rest, 2, static_cast<std::int32_t>(sep) - 1), 0, 0);
+            ShowMessage(sep > 1 ? StrMid(rest, 2, static_cast<std::int32_t>(sep) - 1) : Str(), 0, 0);
             ++shown;
             rest.erase(0, sep + 1 > rest.size() ? rest.size() : sep + 1);
             if (StrLen(rest) < 10) break;
@@ -300,11 +300,9 @@ Section Tail(EngineGlobals& g, CompletionModuleState& s) {
         Rebuild(g, s);
         g.ReceiptLine = s.workText;
         OutputOutcome(s);
-        // Without a keyboard no key asks for a further copy.
-        if (g.EntryScreenFlag == 0) {
-            s.receiptBuilt = 0;
-            return Section::AfterOutcome;
-        }
+        // The engine reads no keys (KeyboardInputStub), so no key asks for a further copy.
+        s.receiptBuilt = 0;
+        return Section::AfterOutcome;
     }
 }
 

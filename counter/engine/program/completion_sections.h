@@ -1,6 +1,8 @@
 #pragma once
 // The sections of the completion step, shared by its source files. Each section does its part
 // and says which one runs next; Section::Return ends the call.
+#include <vector>
+
 #include "program/completion_codes.h"
 #include "program/completion_step.h"
 
@@ -40,6 +42,11 @@ bool StoreOptionLYes(const EngineGlobals& g);
 
 // Nonzero when the outcome line goes to standard output instead of the message line.
 std::int32_t PrintStreamRule(const EngineGlobals& g, const CompletionModuleState& s);
+
+// Writes lines (quoted when asked), each followed by lineEnd, to the work file and puts it in
+// target's place in one durable step; target stays as it was when anything fails.
+bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>& lines,
+                      bool quoted, const Str& lineEnd = "\n");
 
 Section HostDecision(EngineGlobals& g, CompletionModuleState& s);
 Section Reply(EngineGlobals& g, CompletionModuleState& s);

@@ -7,6 +7,7 @@
 #include "program/completion_sections.h"
 #include "program/field_values.h"
 #include "program/questions.h"
+#include "program/status.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -115,16 +116,12 @@ Section ProcessorModuleRequest(EngineGlobals& g) {
 // "MO": field 0 becomes format setting 15 and the one line of the file of message -521.
 Section Setting15Request(EngineGlobals& g) {
     Str name = StrFromIntPlain(kMsgSetting15File);
-    std::int32_t mode = kOpenWrite, number = 0, status = 0;
-    FileOpen(name, mode, number, status);
+    ExpandMessageText(name, 0, kDirData);
     g.WorkString = Field(g, 0);
-    if (status == 0) {
-        if (!StrLTrim(StrRTrim(g.WorkString)).empty()) {
-            std::int32_t quote = -1;
-            FilePrintLine(number, g.WorkString, quote);
-        }
-        FileClose(number);
-    }
+    std::vector<Str> lines;
+    if (!StrLTrim(StrRTrim(g.WorkString)).empty()) lines.push_back(g.WorkString);
+    if (!ReplaceWithLines(name + "." + MsgText(537), name, lines, true))
+        ShowStatus("NOT WRITTEN:" + name);
     FormatSetting(-15);
     g.WorkString.clear();
     g.MessageLineCounter = 0;

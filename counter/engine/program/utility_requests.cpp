@@ -53,10 +53,10 @@ bool AllDigits(const Str& text, std::size_t most) {
     return true;
 }
 
-// Writes lines, each followed by the line end, to a work file and puts it in target's place in
-// one step; target is untouched when anything fails.
+}  // namespace
+
 bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>& lines,
-                      bool quoted, const Str& lineEnd = "\n") {
+                      bool quoted, const Str& lineEnd) {
     Str name = work;
     std::int32_t mode = kOpenWrite, number = 0, status = 0;
     FileOpen(name, mode, number, status);
@@ -75,6 +75,8 @@ bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>
     }
     return FileReplace(path, target);
 }
+
+namespace {
 
 // The lines of an open file without their line ends, and the line end it uses (CR LF when its
 // first line has one).

@@ -367,6 +367,13 @@ TEST_F(CompletionStepTest, MessageUpdateReplacesOneLineInOrderOrNothing) {
     EXPECT_EQ("1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"ABC\"\r\n250,\"NEW\"\r\n300,\"DEVICE\"\r\n",
               Read("VANDRELL.MSG"));
     EXPECT_FALSE(Exists("VANDRELL.TMP"));
+
+    // Without a work file the message file is not touched.
+    const std::string kept = Read("VANDRELL.MSG");
+    g.SetBasePath = root + "missing/VANDRELL.";
+    Step("U4", {"201", "lost"}, "MNM|MES|");
+    EXPECT_EQ("NCANNOT OPEN FILE", g.AnswerText);
+    EXPECT_EQ(kept, Read("VANDRELL.MSG"));
 }
 
 TEST_F(CompletionStepTest, MenuAssignmentKeepsTheOtherItemsRecordedMessages) {
