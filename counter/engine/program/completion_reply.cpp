@@ -143,7 +143,8 @@ Section Interpret(EngineGlobals& g, CompletionModuleState& s) {
         for (std::int32_t shown = 0; shown < 14;) {
             std::size_t sep = rest.find(kFieldSep);
             if (sep == Str::npos) sep = rest.size();
-            ShowMessage(sep > 1 ? StrMid(rest, 2, static_cast<std::int32_t>(sep) - 1) : Str(), 0, 0);
+            ShowMessage(sep > 1 ? StrMid(rest, 2, static_cast<std::int32_t>(sep) - 1) : Str(), 0,
+                        0);
             ++shown;
             rest.erase(0, sep + 1 > rest.size() ? rest.size() : sep + 1);
             if (StrLen(rest) < 10) break;
@@ -228,8 +229,8 @@ Section Receipt(EngineGlobals& g, CompletionModuleState& s) {
         AvsResultText(s.workText);
         s.workText = s.outcomeText + s.workText;
     }
-    if ((g.DeviceType == 1 || g.DeviceType == 3) && g.ApprovedFlag != 0 &&
-        g.BatchModeFlag == 0 && g.FormKindC != 0) {
+    if ((g.DeviceType == 1 || g.DeviceType == 3) && g.ApprovedFlag != 0 && g.BatchModeFlag == 0 &&
+        g.FormKindC != 0) {
         CaptureRecord(g);
         if ((g.SwitchGPos != 0 || g.AuxDeviceMode == 1 || s.receiptBuilt == -1 ||
              g.MenuRunFlag != 0) &&
@@ -243,8 +244,7 @@ Section OutcomeDisplay(EngineGlobals& g, CompletionModuleState& s) {
     if (g.AuxDeviceMode == 1) return Section::Return;
     if (g.ExchangeKind == 9) return Section::AfterOutcome;
     if ((g.KeyboardMode == 'B' || g.KeyboardMode == 'L' || g.KeyboardField0Mode <= 1) &&
-        (g.SwitchGPos != 0 || g.AuxDeviceMode == 1 || g.MenuRunFlag != 0) &&
-        g.EntryScreenFlag == 0)
+        (g.SwitchGPos != 0 || g.AuxDeviceMode == 1 || g.MenuRunFlag != 0) && g.EntryScreenFlag == 0)
         return Section::AfterOutcome;
 
     for (char& c : s.workText)
@@ -289,8 +289,8 @@ Section OutcomeDisplay(EngineGlobals& g, CompletionModuleState& s) {
 Section Tail(EngineGlobals& g, CompletionModuleState& s) {
     for (;;) {
         KeyboardInputStub(s.workText, Str(), 0, 0, 1);
-        const bool again = !g.ReceiptLine.empty() &&
-                           StrUpper(s.workText) == StrLeft(g.ReceiptLine, 1);
+        const bool again =
+            !g.ReceiptLine.empty() && StrUpper(s.workText) == StrLeft(g.ReceiptLine, 1);
         if (s.receiptBuilt == 0 || !again) {
             s.receiptBuilt = 0;
             return Section::AfterOutcome;

@@ -9,10 +9,10 @@
 #include "program/questions.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
-#include "runtime/keyboard.h"
 
 namespace zov {
 
@@ -286,8 +286,10 @@ Section Finish(EngineGlobals& g, CompletionModuleState& s) {
 
 Section Run(EngineGlobals& g, CompletionModuleState& s, Section section) {
     switch (section) {
-        case Section::Return: return Section::Return;
-        case Section::Default: return DefaultEntry(g, s);
+        case Section::Return:
+            return Section::Return;
+        case Section::Default:
+            return DefaultEntry(g, s);
         case Section::Send:
             g.ReplyStatusWord = 0;
             s.keyText.clear();
@@ -303,21 +305,36 @@ Section Run(EngineGlobals& g, CompletionModuleState& s, Section section) {
                 g.ReplyStatusWord = 0;
             }
             return Section::Completion;
-        case Section::Completion: return Completion(g, s);
-        case Section::Finish: return Finish(g, s);
-        case Section::HostDecision: return HostDecision(g, s);
-        case Section::Reply: return Reply(g, s);
-        case Section::Interpret: return Interpret(g, s);
-        case Section::NoReply: return NoReply(g, s);
-        case Section::Debit: return Debit(g, s);
-        case Section::OutcomeMessage: return OutcomeMessage(g, s);
-        case Section::NotApproved: return NotApproved(g, s);
-        case Section::Receipt: return Receipt(g, s);
-        case Section::OutcomeDisplay: return OutcomeDisplay(g, s);
-        case Section::Tail: return Tail(g, s);
-        case Section::AfterOutcome: return AfterOutcome(g, s);
-        case Section::Store: return Store(g, s);
-        case Section::Utility: return Utility(g, s);
+        case Section::Completion:
+            return Completion(g, s);
+        case Section::Finish:
+            return Finish(g, s);
+        case Section::HostDecision:
+            return HostDecision(g, s);
+        case Section::Reply:
+            return Reply(g, s);
+        case Section::Interpret:
+            return Interpret(g, s);
+        case Section::NoReply:
+            return NoReply(g, s);
+        case Section::Debit:
+            return Debit(g, s);
+        case Section::OutcomeMessage:
+            return OutcomeMessage(g, s);
+        case Section::NotApproved:
+            return NotApproved(g, s);
+        case Section::Receipt:
+            return Receipt(g, s);
+        case Section::OutcomeDisplay:
+            return OutcomeDisplay(g, s);
+        case Section::Tail:
+            return Tail(g, s);
+        case Section::AfterOutcome:
+            return AfterOutcome(g, s);
+        case Section::Store:
+            return Store(g, s);
+        case Section::Utility:
+            return Utility(g, s);
     }
     return Section::Return;
 }
@@ -334,17 +351,32 @@ void CompletionStep() {
 
     Section section = Section::Default;
     switch (static_cast<char>(g.ChainSubCode)) {
-        case 'A': section = Section::HostDecision; break;
-        case 'H': section = Section::Send; break;
-        case 'N': section = Section::Reply; break;
-        case 'Q': section = Section::ModuleResult; break;
-        case 'R': section = Section::ErrorCompletion; break;
-        case 'T': section = Section::Finish; break;
-        case 'X': section = Section::Interpret; break;
+        case 'A':
+            section = Section::HostDecision;
+            break;
+        case 'H':
+            section = Section::Send;
+            break;
+        case 'N':
+            section = Section::Reply;
+            break;
+        case 'Q':
+            section = Section::ModuleResult;
+            break;
+        case 'R':
+            section = Section::ErrorCompletion;
+            break;
+        case 'T':
+            section = Section::Finish;
+            break;
+        case 'X':
+            section = Section::Interpret;
+            break;
         case 'O':
             completion::Queue(g, g.AuxDeviceMode == 1 ? "I " : "T ");
             return;
-        default: break;
+        default:
+            break;
     }
     // Every section either returns or hands on; none hands back to an earlier one but the reprint
     // loop, which ends when no key asks for another copy.

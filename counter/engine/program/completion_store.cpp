@@ -3,14 +3,14 @@
 // at once or handed to program "T".
 #include <sys/stat.h>
 
-#include "dispatch/pending_entry_steps.h"
 #include "dispatch/field_context.h"
+#include "dispatch/pending_entry_steps.h"
 #include "program/completion_sections.h"
 #include "program/record_line.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
-#include "runtime/keyboard.h"
 
 namespace zov::completion {
 namespace {

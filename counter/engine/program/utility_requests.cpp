@@ -14,8 +14,8 @@
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/report_printer.h"
-#include "program/answer_files.h"
 #include "program/amounts_dates.h"
+#include "program/answer_files.h"
 #include "program/completion_sections.h"
 #include "program/field_values.h"
 #include "program/questions.h"
@@ -246,10 +246,10 @@ Str ReplyTest(EngineGlobals& g, CompletionModuleState& s) {
     }
     const std::int32_t format =
         inTable ? g.SettleProcessorLetters[static_cast<std::size_t>(slot)] : 0;
-    Str value = format != 0 && StrFind(MsgText(kMsgListedProcessors), Str(1, static_cast<char>(
-                                                                              format))) > 0
-                    ? "Y"
-                    : "N";
+    Str value =
+        format != 0 && StrFind(MsgText(kMsgListedProcessors), Str(1, static_cast<char>(format))) > 0
+            ? "Y"
+            : "N";
     SetReply(g, Field(g, 2));
     g.CurrentProcessorCode = s.queryProcessor;
     if (!g.ExtensionValue3.empty()) {
@@ -344,8 +344,12 @@ Section Utility(EngineGlobals& g, CompletionModuleState& s) {
                 s.workText = SequenceCounter(s.outcomeText, slot, operation);
             }
             break;
-        case '2': DeleteFileRetry(NumberedName(kMsgBatchRunFile)); break;
-        case '3': ClearBatchFile(g, p); break;
+        case '2':
+            DeleteFileRetry(NumberedName(kMsgBatchRunFile));
+            break;
+        case '3':
+            ClearBatchFile(g, p);
+            break;
         case '4':
         case 'P':
             if (p.yes != 0) UpdateMessage(g, s);
@@ -353,24 +357,32 @@ Section Utility(EngineGlobals& g, CompletionModuleState& s) {
         case '5':
             if (p.yes != 0) AssignMenuMessage(g, s);
             break;
-        case 'C': Queue(g, "CE2R"); return Section::Return;
+        case 'C':
+            Queue(g, "CE2R");
+            return Section::Return;
         case 'D':
             g.TrainingMode = p.yes != 0 ? 1 : 0;
             SetDataFileNames();
             break;
-        case 'F': PrintTextFile(g, s); break;
+        case 'F':
+            PrintTextFile(g, s);
+            break;
         case 'H':
             if (g.HostCaptureOption == 0) {
                 g.ReplyStatusWord = kMsgInvalid;
                 break;
             }
             return Section::Send;
-        case 'I': QuerySetting(g, s, p); break;
+        case 'I':
+            QuerySetting(g, s, p);
+            break;
         case 'N':
             for (std::int32_t i = 0; i <= 3; ++i)
                 StoreFormatSetting(i + 1, Field(g, static_cast<std::size_t>(i)));
             break;
-        case 'S': SelectMerchantSet(g, s); break;
+        case 'S':
+            SelectMerchantSet(g, s);
+            break;
         case 'U': {
             Str ok = "OK";
             std::int32_t approved = -1;
@@ -386,7 +398,8 @@ Section Utility(EngineGlobals& g, CompletionModuleState& s) {
                 g.ReplyStatusWord = kMsgInvalid;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return Section::ErrorCompletion;
 }

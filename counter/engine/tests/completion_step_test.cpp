@@ -28,13 +28,25 @@ struct CompletionStepTest : FilesTest {
 
     void SetUp() override {
         FilesTest::SetUp();
-        const std::pair<std::int32_t, const char*> messages[] = {
-            {1, "INVALID"},         {5, "ERROR"},          {34, "NOT APPROVED"},
-            {35, "APPROVED"},       {43, "BATCH MODE ON"}, {73, "PRESS ANY KEY"},
-            {80, "NOT AVAILABLE"},  {131, "CANNOT OPEN FILE"}, {146, "ERROR"},
-            {182, "PRACTICE OK"},   {183, "DEBIT APPROVED"}, {523, "VANDRELL.MSG"},
-            {529, "HLD"},           {530, "ASG"},          {537, "TMP"},
-            {521, "BTW"},           {549, "BRW"},           {682, "OK"},           {722, "VMDAXEGHIJKL"}};
+        const std::pair<std::int32_t, const char*> messages[] = {{1, "INVALID"},
+                                                                 {5, "ERROR"},
+                                                                 {34, "NOT APPROVED"},
+                                                                 {35, "APPROVED"},
+                                                                 {43, "BATCH MODE ON"},
+                                                                 {73, "PRESS ANY KEY"},
+                                                                 {80, "NOT AVAILABLE"},
+                                                                 {131, "CANNOT OPEN FILE"},
+                                                                 {146, "ERROR"},
+                                                                 {182, "PRACTICE OK"},
+                                                                 {183, "DEBIT APPROVED"},
+                                                                 {523, "VANDRELL.MSG"},
+                                                                 {529, "HLD"},
+                                                                 {530, "ASG"},
+                                                                 {537, "TMP"},
+                                                                 {521, "BTW"},
+                                                                 {549, "BRW"},
+                                                                 {682, "OK"},
+                                                                 {722, "VMDAXEGHIJKL"}};
         for (const auto& [n, text] : messages) SetMessage(n, text);
         auto& g = G();
         g.YesLetter = "Y";
@@ -98,12 +110,12 @@ TEST(CompletionCodes, MembershipIsASubstringSearchWithCase) {
         const char* set;
         bool in;
     } cases[] = {
-        {"bD", kNoReceiptReplies, true},   // across two neighbouring codes
-        {"Bt", kBatchTypeCodes, true},     {"BT", kBatchTypeCodes, true},
-        {"bt", kBatchTypeCodes, false},    {"SX", kBatchCloseCodes, true},
-        {"SX", kSettlementCodes, true},    {"IO", kReportCodes, true},
-        {"D B", kReportCodes, true},       // across a separator
-        {"Ct", kPrintedReplies, true},     {"CT", kPrintedReplies, false},
+        {"bD", kNoReceiptReplies, true},  // across two neighbouring codes
+        {"Bt", kBatchTypeCodes, true},   {"BT", kBatchTypeCodes, true},
+        {"bt", kBatchTypeCodes, false},  {"SX", kBatchCloseCodes, true},
+        {"SX", kSettlementCodes, true},  {"IO", kReportCodes, true},
+        {"D B", kReportCodes, true},  // across a separator
+        {"Ct", kPrintedReplies, true},   {"CT", kPrintedReplies, false},
         {"", kReportCodes, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.in, CodeInSet(c.code, c.set)) << c.code << " " << c.set;
@@ -309,10 +321,10 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
         {"UI", {"0"}, "Y3.1"},
         {"UI", {"4"}, "Y217-555-0100"},
         {"UI", {"50"}, "NINVALID"},
-        {"UI", {"51", "V"}, "YVISA"},  // table 1 of the batch type's slot
+        {"UI", {"51", "V"}, "YVISA"},     // table 1 of the batch type's slot
         {"UI", {"51", "Z"}, "NINVALID"},  // no such batch type
         {"UI", {"22", "V"}, "YSETUP V"},  // the slot's setup text, never key material
-        {"UI", {"22", "VM"}, "YVM"},   // two letters: no slot, no error
+        {"UI", {"22", "VM"}, "YVM"},      // two letters: no slot, no error
         {"UI", {"24", "VM"}, "YVM"},
         {"UI", {"51", "VM"}, "YVM"},
         {"U1", {"", "VM"}, "YOK"},
@@ -320,7 +332,7 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
         {"UX", {"5"}, "NINVALID"},
         {"US", {"12345"}, "NINVALID"},
         {"US", {"1x"}, "NINVALID"},
-        {"UH", {}, "NINVALID"},  // no host capture
+        {"UH", {}, "NINVALID"},      // no host capture
         {"UF", {"data"}, "NERROR"},  // a folder is not printed
         {"UQ", {}, "YOK"},
     };
@@ -345,14 +357,18 @@ TEST_F(CompletionStepTest, TextFileIsPrintedInPiecesOfTheLineWidth) {
 
 TEST_F(CompletionStepTest, MessageUpdateReplacesOneLineInOrderOrNothing) {
     auto& g = G();
-    const std::string file = "1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"OLD\"\r\n300,\"DEVICE\"\r\n";
+    const std::string file =
+        "1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"OLD\"\r\n300,\"DEVICE\"\r\n";
     Write("VANDRELL.MSG", file);
     const struct {
         const char* number;
         const char* text;
         const char* answer;
-    } refused[] = {{"0", "A", "NINVALID"},    {"1000", "A", "NINVALID"}, {"2x", "A", "NINVALID"},
-                   {"201", "A\"B", "NINVALID"}, {"201", "A\rB", "NINVALID"}};
+    } refused[] = {{"0", "A", "NINVALID"},
+                   {"1000", "A", "NINVALID"},
+                   {"2x", "A", "NINVALID"},
+                   {"201", "A\"B", "NINVALID"},
+                   {"201", "A\rB", "NINVALID"}};
     for (const auto& c : refused) {
         Step("U4", {c.number, c.text}, "MNM|MES|");
         EXPECT_EQ(c.answer, g.AnswerText) << c.number << c.text;
@@ -364,8 +380,9 @@ TEST_F(CompletionStepTest, MessageUpdateReplacesOneLineInOrderOrNothing) {
     EXPECT_EQ("1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"ABC\"\r\n300,\"DEVICE\"\r\n",
               Read("VANDRELL.MSG"));
     Step("UP", {"250", "new"}, "MNM|MES|");
-    EXPECT_EQ("1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"ABC\"\r\n250,\"NEW\"\r\n300,\"DEVICE\"\r\n",
-              Read("VANDRELL.MSG"));
+    EXPECT_EQ(
+        "1,\"INVALID\"\r\n199,\"APPROVE\"\r\n201,\"ABC\"\r\n250,\"NEW\"\r\n300,\"DEVICE\"\r\n",
+        Read("VANDRELL.MSG"));
     EXPECT_FALSE(Exists("VANDRELL.TMP"));
 
     // Without a work file the message file is not touched.
@@ -459,7 +476,10 @@ TEST_F(CompletionStepTest, DebitReplyGoesToTheDeviceDisplay) {
     ASSERT_GE(device.size(), 2u);
     EXPECT_EQ(1, device[0].mode);
     EXPECT_EQ(3, device[1].mode);
-    EXPECT_EQ("Z2\x1a" "AUTH 777", device[1].text);
+    EXPECT_EQ(
+        "Z2\x1a"
+        "AUTH 777",
+        device[1].text);
     EXPECT_EQ("DEBIT APPROVED", CompletionState().workText);
 }
 
