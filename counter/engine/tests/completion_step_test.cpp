@@ -343,6 +343,31 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
     EXPECT_EQ(7, g.AlertFlags);
 }
 
+TEST_F(CompletionStepTest, ModeAndSettingRequests) {
+    auto& g = G();
+    Step("M0", {"REQS", "SHOP"}, "REQ|LOC|");
+    EXPECT_EQ("m ", g.ProgramChain);
+    EXPECT_EQ(root + "REQS/", g.RequestDirectory);  // request files are looked for in it
+    EXPECT_EQ(-1, g.MultiUserFlag);
+    EXPECT_EQ(4, g.SwitchGPos);
+
+    g.SwitchGPos = 2;
+    Step("UN", {"SHOP", "1 MAIN ST", "TOWN, IL 62701", "555-0100"});
+    EXPECT_EQ("YOK", g.AnswerText);
+    EXPECT_EQ("SHOP", FormatSetting(1));
+    EXPECT_EQ("555-0100", FormatSetting(4));
+
+    Step("UD", {"Y"}, "YNO|");
+    EXPECT_EQ(1, g.TrainingMode);
+    Step("UD", {"N"}, "YNO|");
+    EXPECT_EQ(0, g.TrainingMode);
+
+    g.ProgramChain = "1T";
+    Step("UU");
+    EXPECT_EQ("YOK", g.AnswerText);
+    EXPECT_EQ("U ", g.ProgramChain);
+}
+
 TEST_F(CompletionStepTest, TextFileIsPrintedInPiecesOfTheLineWidth) {
     auto& g = G();
     g.PrinterSetting = root + "out.prn";
