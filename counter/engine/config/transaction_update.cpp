@@ -442,7 +442,10 @@ void ReadFile(Update& u, const Str& dataName) {
         u.found &&
         (u.edit || ((!(pl == "O" || pl == "o" || pl.empty()) || g.CurrentProcessorCode != 'D') &&
                     !In(u.kind, {5, 8, 7}) && u.result != 0 && !u.takeResponse));
-    if (!apply) return;
+    if (!apply) {
+        if (written && g.NoWriteMode == 0) g.UnplacedWorkFile = workPath;
+        return;
+    }
     // Without its records (a write failed, or the no-write switch kept them out) the work file
     // must not take the data file's place.
     if (!written || g.NoWriteMode != 0 || !ReplaceDataFile(workPath, dataPath)) {
@@ -457,6 +460,7 @@ void TransactionFileUpdate(std::int32_t& result, const Str& code) {
     EngineGlobals& g = G();
     Update u;
     u.code = code;
+    g.UnplacedWorkFile.clear();
     SaveRequest(u);
     static const char* const kEditCodes[] = {"CE", "CF", "CV", "CW"};
     g.EditCodeNumber = 0;

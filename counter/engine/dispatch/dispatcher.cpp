@@ -981,7 +981,11 @@ void DispatchRequest() {
                     r.foundRecord = -1;
                     if (g.CurrentProcessorCode == 'R') {
                         Context("BP", kSaveSnapshot);
-                        ListStatusText();
+                        Str key;
+                        std::int32_t row = 99, printer = 0;
+                        ListStatusText(key, row, printer);
+                        row = -1;
+                        ListStatusText(key, row, printer);
                         Context("BP", kRestoreAndFree);
                     }
                     step = Step::WriteBack;

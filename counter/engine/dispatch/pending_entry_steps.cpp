@@ -101,6 +101,6 @@ void CardHoldRange() {
 }
 
 // Stands in until the status text listing exists.
-void ListStatusText() {}
+void ListStatusText(Str&, std::int32_t&, std::int32_t&) {}
 
 }  // namespace zov

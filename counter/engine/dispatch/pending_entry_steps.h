@@ -66,7 +66,8 @@ void SelectRunRecord(const Str& selectionText, std::int32_t& scratchFlag, std::i
 // for another card while holding is on, else 0.
 void CardHoldRange();
 
-// Lists the status texts of the current transaction. Stand-in: nothing is listed.
-void ListStatusText();
+// Lists the status text of the current transaction in pages: row 98 or more starts and lists,
+// -1 finishes; printer nonzero lists on the printer. Stand-in: nothing is listed.
+void ListStatusText(Str& key, std::int32_t& row, std::int32_t& printer);
 
 }  // namespace zov

@@ -5,6 +5,7 @@
 #include "hostmsg/receipt.h"
 #include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
+#include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -20,7 +21,14 @@ ChainProgramAServices Defaults() {
         SaveRestoreContext(flag, first, second);
     };
     s.stationRequestExchange = [](std::int32_t&, std::int32_t& result) { result = 0; };
-    s.hostTransaction = [](std::int32_t&, std::int32_t& result) { result = 0; };
+    // Until the host message step is built no sale reaches a host, so none is approved.
+    s.hostTransaction = [](std::int32_t& status, std::int32_t& result) {
+        EngineGlobals& g = G();
+        status = 0;
+        result = 0;
+        g.ExtensionValue3 = MsgText(80);
+        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    };
     s.buildReceipt = [](Str& total, Str& second, Str& kind) { BuildReceipt(total, second, kind); };
     s.setFileWrite = [] { SaveSlotSettings(); };
     s.deviceSession = [](Str& text, std::int32_t& mode, std::int32_t& port) {

@@ -9,6 +9,7 @@
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
 #include "program/chain_step_a.h"
+#include "program/completion_step.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/status.h"
@@ -27,6 +28,7 @@ std::array<ChainProgram, 256>& ChainTable() {
     static std::array<ChainProgram, 256> table = [] {
         std::array<ChainProgram, 256> t{};
         t['1'] = &DispatchRequest;
+        t['2'] = &CompletionStep;
         t['A'] = &ChainProgramA;
         t['C'] = &ComposeHostMessage;
         t['X'] = &SpecialFileTransfer;
@@ -201,6 +203,9 @@ void ResetRequestRunState() {
     g.MenuChoice = 0;
     g.SwitchGPos = 2;
     g.EntryScreenFlag = 0;
+    g.MultiUserFlag = 0;
+    g.ScreenModeLetter = 'D';
+    g.UnplacedWorkFile.clear();
 }
 
 }  // namespace zov

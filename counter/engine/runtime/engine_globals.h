@@ -389,6 +389,24 @@ struct EngineGlobals {
     std::int32_t OptionWFlag = 0, FieldLinesSwitch = 0, DisplaySwitchA = 0, DisplaySwitchB = 0,
                  DisplaySwitchC = 0;
     Str ReceiptPrinterSetting, DebitFeeSetting;
+    // Completion step (program "2"): the request modes it keeps (batch mode -1 on, the module
+    // result of "SD", the multi-user request processing of "M0", the "HB" and batch-close marks,
+    // the alert flags of "UX"), the screen bookkeeping that only screen output reads, and the
+    // set-file options it tests, which keep 0 until a set-file field fills them. ScreenModeLetter
+    // is a character code; FloorAmount whole cents. BatchDataFileName is the data file that an
+    // approved record is appended to; ReceiptLine the approval line of the receipt;
+    // UnplacedWorkFile the work file that this request's stored-transaction update wrote and did
+    // not put in place itself (empty: none).
+    std::int32_t BatchModeFlag = 0, ModuleResultFlag = 0, MultiUserFlag = 0, HbFlag = 0,
+                 BatchCloseFlag = 0, AlertFlags = 0, DisplayActive = 0, MessageLineCounter = 0,
+                 ScreenModeLetter = 0, SavedScreenModeLetter = 0, SettlementProcessorLetter = 0;
+    std::int32_t HostCaptureOption = 0, ReceiptPrintOption = 0, CopyOption = 0,
+                 ReplyFormatOption = 0, PauseOption = 0, AnswerDisplayOption = 0,
+                 AlternateFileOption = 0, ExtraLinesOption = 0, ZipCheckOption = 0,
+                 QueryNumberOption = 0;
+    Str FloorAmount, QueryTextOption, LocationText, AltRecordFileName, BatchDataFileName,
+        ReceiptLine, UnplacedWorkFile;
+    std::shared_ptr<struct CompletionModuleState> CompletionModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.
