@@ -381,6 +381,12 @@ struct EngineGlobals {
     // rotation is under way) and the clock hour + 1 of the last completed walk.
     Str ScheduledMerchant, HomeSetFileText;
     std::int32_t RotationHour = 0;
+
+    // Status text listing, kept between its start, continue and finish calls: pages started,
+    // the last row of a page, the width of a piece, the 1-based position of the next piece and
+    // the status of the last printer write (0 written).
+    std::int32_t StatusListPages = 0, StatusListPageLength = 0, StatusListLineWidth = 0,
+                 StatusListPosition = 0, StatusListPrinterStatus = 0;
 };
 
 // The process's one instance, used by the exports.

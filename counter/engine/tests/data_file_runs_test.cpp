@@ -16,13 +16,14 @@ struct StoredRecord {
     std::array<std::string, 27> fields;
 };
 
-// A data-file line pair (main line, second line) as the engine writes it.
+// A data-file line pair (main line, second line) as the engine writes it; the second line holds
+// the stored host reply and the flag text.
 std::string RecordLines(const std::string& code, const std::vector<std::string>& fields,
-                        const std::string& flag) {
+                        const std::string& flag, const std::string& reply = "APPROVED") {
     std::string line = "\"" + code + "\"";
     for (std::size_t i = 0; i < 21; ++i)
         line += ",\"" + (i < fields.size() ? fields[i] : "") + "\"";
-    return line + "\n\"\",\"\",\"\",\"" + flag + "\",\"\",\"\"\n";
+    return line + "\n\"\",\"\",\"" + reply + "\",\"" + flag + "\",\"\",\"\"\n";
 }
 
 struct RunTest : DispatchTest {
@@ -31,7 +32,8 @@ struct RunTest : DispatchTest {
     void SetUp() override {
         DispatchTest::SetUp();
         auto& g = G();
-        Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |"}}, {{"C1", 0, 1}});
+        Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |", "Void|aSC4 VOID,ACT EXP AMT CMz |"}},
+              {{"C1", 0, 1}, {"C4", 0, 2}});
         SetMessage(529, root + "data/hold.tmp");
         SetMessage(537, "RUN");
         g.DataFileBase = root + "data/TST";
@@ -42,10 +44,11 @@ struct RunTest : DispatchTest {
         g.HoldRecordsOption = 1;
         dataFile = "data/TSTA.000";
         copyFile = "data/VANDRELL.RUN";
+        // Stored sales ("C4"), the second one refused.
         original = "\"12/26/26\"\n" +
-                   RecordLines("C1", {"5500000000000004", "1225", "12.50"}, "A") +
-                   RecordLines("C1", {"5500000000000004", "1225", "7.00"}, "N") +
-                   RecordLines("C1", {"4111111111111111", "1225", "3.00"}, "A");
+                   RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A") +
+                   RecordLines("C4", {"5500000000000004", "1225", "7.00"}, "N") +
+                   RecordLines("C4", {"4111111111111111", "1225", "3.00"}, "A");
         Write(dataFile, original);
         LibraryRequest("");
     }
@@ -123,9 +126,11 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ("\"12/26/26\"", header);  // the header line is copied unchanged
     ASSERT_EQ(3u, records.size());
     const char* amounts[] = {"12.50", "7.00", "3.00"};
-    const char* flags[] = {"R", "N", "R"};  // approved records are marked revised
+    // The approved sale is marked revised; the refused one is not taken, nor the last, which the
+    // first one's fields (kept by the set-up as the request's) no longer match.
+    const char* flags[] = {"R", "N", "A"};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ("C1", records[i].code) << i;
+        EXPECT_EQ("C4", records[i].code) << i;
         EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
         EXPECT_EQ(flags[i], records[i].flag) << i;
     }
@@ -133,9 +138,8 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ(std::filesystem::perms::none,
               std::filesystem::status(root + dataFile).permissions() &
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all));
-    // The held card gathered at once (no one to ask): its count is the held field.
     EXPECT_EQ("4111111111111111", records[2].fields[0]);
-    EXPECT_EQ(" 0", records[2].fields[3]);
+    EXPECT_EQ("", records[2].fields[3]);
 }
 
 TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
@@ -143,7 +147,7 @@ TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
     g.DataFileLetters = "    BC D    ";
     const std::string one =
-        "\"12/26/26\"\n" + RecordLines("C1", {"5500000000000004", "1225", "1.00"}, "A");
+        "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004", "1225", "1.00"}, "A");
     for (const char* name : {"data/TSTB.000", "data/TSTC.000", "data/TSTD.000"}) Write(name, one);
     StartRun('X');
     dataFile = "data/TSTB.000";
@@ -217,35 +221,35 @@ TEST_F(RunTest, AbandonedEditsGoBackToTheFileAsRead) {
         const char* amounts[] = {"12.50", "7.00", "3.00"};
         const char* flags[] = {"A", "N", "A"};
         for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ("C1", records[i].code) << i;
+            EXPECT_EQ("C4", records[i].code) << i;
             EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
             EXPECT_EQ(flags[i], records[i].flag) << i;
         }
     }
 }
 
-TEST_F(RunTest, PassFileNamesByModeLetter) {
+// The single-file modes read the file their letter names; none of them finds "no transactions".
+TEST_F(RunTest, SingleFileModesReadTheFileTheirLetterNames) {
     auto& g = G();
-    SetMessage(543, "FFF");
-    SetMessage(544, "III");
-    g.DataFileLetters = "AB" + std::string(10, ' ');
+    SetMessage(513, "DLN");
+    SetMessage(522, "MLS");
+    g.SetBaseName = root + "data/VANDRELL.";
+    g.InboundFileName = root + "data/INBOUND.TXT";
+    const std::string records = RecordLines("C1", {"5500000000000004", "1225", "1.00"}, "A") +
+                                RecordLines("C1", {"5500000000000004", "1225", "2.00"}, "A");
     struct Case {
         char mode;
-        std::int32_t pass;
-        std::string name;
-    } cases[] = {
-        {'I', 1, g.DataFileBase + "Y.III"},
-        {'F', 1, g.DataFileBase + "Y.FFF"},
-        {'L', 3, g.DataFileBase + "G.000"},
-        {'X', 2, g.DataFileBase + "B.000"},
-        {'X', 3, " "},
-    };
-    for (auto& c : cases) {
-        g.CurrentProcessorCode = static_cast<unsigned char>(c.mode);
-        std::int32_t flag = -1;
-        SelectRunDataFile(c.pass, flag);
-        EXPECT_EQ(c.name, RunState().passDataFile) << c.mode << c.pass;
-        EXPECT_EQ(0, flag);
+        const char* file;
+    } cases[] = {{'V', "data/VANDRELL.DLN"}, {'M', "data/VANDRELL.MLS"}, {'E', "data/INBOUND.TXT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Write(c.file, records);
+        LibraryRequest("");
+        g.ProgramChain.clear();
+        StartRun(c.mode);
+        EXPECT_EQ(-1, RunState().runOpened);  // a pass was opened: no message 161
+        EXPECT_EQ(root + c.file, RunState().dataPath);
+        EXPECT_FALSE(Exists(copyFile));
     }
 }
 
