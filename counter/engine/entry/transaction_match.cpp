@@ -122,9 +122,20 @@ void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matc
         if (matched != 0 && processor != 'R') {
             if (!OneOf(processor, "CIMOTFXYc")) {
                 std::int32_t index = 0;
+                const Str reply = g.ExtensionValue3;
+                const std::int32_t replyLength = g.ExtensionValue3Length;
                 TxnCodeLookup(index, lookup);
                 if (index == 0) {
-                    if (passedOver) passedOver();
+                    if (passedOver) {
+                        // The record goes over as it was read; the look-up's refusal text stays.
+                        const Str refusal = g.ExtensionValue3;
+                        const std::int32_t refusalLength = g.ExtensionValue3Length;
+                        g.ExtensionValue3 = reply;
+                        g.ExtensionValue3Length = replyLength;
+                        passedOver();
+                        g.ExtensionValue3 = refusal;
+                        g.ExtensionValue3Length = refusalLength;
+                    }
                     handedOver = true;
                     continue;
                 }

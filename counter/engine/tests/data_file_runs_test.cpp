@@ -142,6 +142,40 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ("", records[2].fields[3]);
 }
 
+// Mode "C" takes only approved stored sales; every record it does not take goes back as read,
+// although the selection left each of them marked approved.
+TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
+    const std::string sale = RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A");
+    const std::string others[] = {RecordLines("C1", {"5500000000000004", "1225", "12.50"}, "A"),
+                                  RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "N")};
+    Write(dataFile, "\"12/26/26\"\n" + others[0] + sale + others[1]);
+    StartRun('C');
+    EXPECT_FALSE(Exists(copyFile));
+    const auto records = Stored();
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ("CO", records[1].code);
+    const std::string text = Read(dataFile);
+    EXPECT_EQ(0u, text.find("\"12/26/26\"\n" + others[0])) << text;
+    EXPECT_EQ(text.size() - others[1].size(), text.rfind(others[1])) << text;
+}
+
+// What the selection reads and passes over (a held "P" record under the skip flag, a code the
+// code list does not know) stays in the file with every other record, in its place. The sales
+// taken carry their expiry as the field check stores it.
+TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
+    const std::string text =
+        "\"12/26/26\"\n" + RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
+        RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+        RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
+        RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+        RecordLines("P0", {"4111111111111111", "1225", "4.00"}, "A");
+    Write(dataFile, text);
+    DispatchState().scratchSkip = -1;
+    StartRun('B');
+    EXPECT_FALSE(Exists(copyFile));
+    EXPECT_EQ(text, Read(dataFile));
+}
+
 TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     auto& g = G();
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
