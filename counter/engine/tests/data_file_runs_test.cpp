@@ -176,6 +176,87 @@ TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
     EXPECT_EQ(text, Read(dataFile));
 }
 
+// An automatic "R" run lists the status text of each record it takes on the report printer.
+TEST_F(RunTest, AutomaticReportRunListsEachStatusText) {
+    auto& g = G();
+    SetMessage(10, "DATE");
+    SetMessage(11, "TIME");
+    SetMessage(77, "PAGE");
+    g.TodayText = "12-26-2026";
+    g.PrinterSetting = root + "LIST.PRN";
+    g.ReportToPrinter = -1;
+    Write("data/R.DAT", RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A",
+                                    "APPROVED 123456"));
+    // The run as the set-up hands it over: automatic, its file open, no further pass.
+    g.CurrentProcessorCode = 'R';
+    auto& s = DispatchState();
+    SetRunFlags(s.run);
+    s.fileRun = -1;
+    s.run.autoRun = -1;
+    s.run.listRun = 0;
+    s.passState = 1;
+    s.runPass = 12;
+    Str name = root + "data/R.DAT";
+    std::int32_t mode = kOpenRead, status = 0;
+    FileOpen(name, mode, s.runFileNumber, status);
+    ASSERT_EQ(0, status);
+    Dispatch('E');
+    const std::string margin(10, ' ');
+    EXPECT_EQ(margin + "\r\n     DATE:12-26-2026 TIME:10:00:00 PAGE: 1\r\n" + margin + "\r\n" +
+                  std::string(20, ' ') + "APPROVED 123456\r\n\x0c",
+              Read("LIST.PRN"));
+    // The record stays as it was read.
+    EXPECT_EQ("5500000000000004", g.FieldValueArray[0]);
+    EXPECT_EQ("12.50", g.FieldValueArray[2]);
+    EXPECT_EQ("C4", RunState().recordCode);
+}
+
+TEST_F(RunTest, ResetEntryMarksTheRecordApproved) {
+    RunState().recordApproved = 0;
+    Dispatch('P');
+    EXPECT_EQ(-1, RunState().recordApproved);
+}
+
+// A referral refused in mode "X" on a form with an "Apv" field: the clerk re-enters the record,
+// which comes back as processed and takes the interpreted reply as its approval.
+TEST_F(RunTest, ReferralInModeXComesBackAsAProcessedRecord) {
+    auto& g = G();
+    Menus({{"Credit|C|", "Void|aSC4 VOID,ACT EXP AMT Apv |"}}, {{"C4", 0, 1}});
+    SetMessage(609, "REFERRAL");
+    g.HoldRecordsOption = 0;
+    g.SwitchGPos = 0;  // keyboard operation
+    // The run's current record, refused by the host after its processing.
+    g.CurrentProcessorCode = 'X';
+    auto& s = DispatchState();
+    SetRunFlags(s.run);
+    s.fileRun = -1;
+    s.run.runCode = "C4";
+    s.run.recordCode = "C4";
+    s.run.recordTaken = -1;
+    s.run.recordApproved = -1;
+    g.WorkString = "C4";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    ASSERT_NE(-1, CodeListIndex("Apv"));
+    g.FieldValueArray[0] = "5500000000000004";
+    g.FieldValueArray[1] = "2512";
+    g.FieldValueArray[2] = "12.50";
+    s.keptStatusText = "AB1234 REFERRAL";
+    g.ExtensionValue3 = s.keptStatusText;
+    g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
+    KeyScript("\r\r\r\r");  // the clerk confirms the fields
+    Dispatch('A');
+    EXPECT_EQ(1, s.reEntryFlag);
+    EXPECT_EQ(-1, s.run.autoRun);
+    EXPECT_EQ(0, s.passState);
+    EXPECT_EQ(0u, g.ProgramChain.rfind("2H", 0)) << g.ProgramChain;
+    EXPECT_EQ("C4", g.WorkString);
+    bool approval = false;
+    for (std::int32_t i = 3; i < g.FormFieldTotal && i < 21; ++i)
+        approval = approval || g.FieldValueArray[static_cast<std::size_t>(i)] == "AB1234";
+    EXPECT_TRUE(approval) << g.FormFieldTotal;
+}
+
 TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     auto& g = G();
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
