@@ -257,6 +257,25 @@ TEST_F(RunTest, ReferralInModeXComesBackAsAProcessedRecord) {
     EXPECT_TRUE(approval) << g.FormFieldTotal;
 }
 
+// Mode "H" walks the monthly files of each card-type position over the request's date range and
+// only then goes on to the next position.
+TEST_F(RunTest, HistoryRunWalksTheMonthsOfTheRange) {
+    auto& g = G();
+    g.DataFileLetters = " B" + std::string(10, ' ');
+    g.FieldBackupCopy[0] = "12-15-2027";
+    g.FieldBackupCopy[1] = "02-03-2028";
+    const std::string month = "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004"}, "A");
+    Write("data/TSTB.712", month);
+    Write("data/TSTB.802", month);
+    StartRun('H');
+    EXPECT_EQ(-1, RunState().runOpened);
+    EXPECT_EQ(root + "data/TSTB.802", RunState().dataPath);  // the last month with a file
+    EXPECT_EQ(0, RunState().passFlag);                        // the walk has ended
+    EXPECT_EQ("12-15-2027", g.FieldBackupCopy[0]);            // and given the range back
+    EXPECT_EQ("02-03-2028", g.FieldBackupCopy[1]);
+    EXPECT_EQ(month, Read("data/TSTB.712"));
+}
+
 TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     auto& g = G();
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
