@@ -53,9 +53,9 @@ void SetRunFlags(DataFileRunState& run);
 
 // Opens a pass (the record fields, the status text and the flag text are cleared first): the
 // data file that CardTypeDataFileName names for the pass (runPass the card-type position,
-// run.passFlag its month counter) for reading, its header copied to the copy file. False when the pass has no file,
-// the file cannot be opened, or it holds no record after its header; the data file's number is
-// then closed again. dataFileNumber receives the open data file.
+// run.passFlag its month counter) for reading, its header copied to the copy file. False when
+// the pass has no file, the file cannot be opened, or it holds no record after its header; the
+// data file's number is then closed again. dataFileNumber receives the open data file.
 bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber);
 
 // Copies the lines of the data file that are not read yet to the copy file, unchanged. With

@@ -9,8 +9,8 @@
 #include "dispatch/field_context.h"
 #include "dispatch/menu_runner.h"
 #include "dispatch/request_pickup.h"
-#include "entry/code_lookup.h"
 #include "entry/card_type_files.h"
+#include "entry/code_lookup.h"
 #include "entry/entry_form.h"
 #include "entry/transaction_match.h"
 #include "hostmsg/prompts_options.h"
@@ -1080,8 +1080,8 @@ void DispatchRequest() {
                     step = Step::WriteBack;
                     break;
                 }
-                std::int32_t answer = 0;
                 const Str code = g.WorkString;
+                std::int32_t answer = 0;
                 if (code.size() >= 2 && static_cast<unsigned char>(code[1]) > 96) {
                     ShowPromptMessage(kMsgPressKey, 0);
                     Str key;

@@ -82,9 +82,8 @@ bool ProcessorRuleHolds(char processor, const Str& code, const Str& letters) {
 }  // namespace
 
 void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matched,
-                        std::int32_t& resultClass, std::int32_t& fileNumber,
-                        std::int32_t& readMode, Str& code, std::int32_t& lookup,
-                        const std::function<void()>& passedOver) {
+                        std::int32_t& resultClass, std::int32_t& fileNumber, std::int32_t& readMode,
+                        Str& code, std::int32_t& lookup, const std::function<void()>& passedOver) {
     EngineGlobals& g = G();
     const char processor = static_cast<char>(g.CurrentProcessorCode);
     std::int32_t cls = resultClass;

@@ -23,8 +23,8 @@ inline constexpr std::int32_t kMsgAcceptedTxnCodes = 348;
 // that rewrites the file keeps those records with it. When the file ends right after such a
 // record, code comes back empty.
 void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matched,
-                        std::int32_t& resultClass, std::int32_t& fileNumber,
-                        std::int32_t& readMode, Str& code, std::int32_t& lookup,
+                        std::int32_t& resultClass, std::int32_t& fileNumber, std::int32_t& readMode,
+                        Str& code, std::int32_t& lookup,
                         const std::function<void()>& passedOver = {});
 
 }  // namespace zov

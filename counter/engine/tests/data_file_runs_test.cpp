@@ -32,8 +32,9 @@ struct RunTest : DispatchTest {
     void SetUp() override {
         DispatchTest::SetUp();
         auto& g = G();
-        Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |", "Void|aSC4 VOID,ACT EXP AMT CMz |"}},
-              {{"C1", 0, 1}, {"C4", 0, 2}});
+        Menus(
+            {{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |", "Void|aSC4 VOID,ACT EXP AMT CMz |"}},
+            {{"C1", 0, 1}, {"C4", 0, 2}});
         SetMessage(529, root + "data/hold.tmp");
         SetMessage(537, "RUN");
         g.DataFileBase = root + "data/TST";
@@ -163,12 +164,12 @@ TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
 // code list does not know) stays in the file with every other record, in its place. The sales
 // taken carry their expiry as the field check stores it.
 TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
-    const std::string text =
-        "\"12/26/26\"\n" + RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
-        RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
-        RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
-        RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
-        RecordLines("P0", {"4111111111111111", "1225", "4.00"}, "A");
+    const std::string text = "\"12/26/26\"\n" +
+                             RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("P0", {"4111111111111111", "1225", "4.00"}, "A");
     Write(dataFile, text);
     DispatchState().scratchSkip = -1;
     StartRun('B');
@@ -185,8 +186,8 @@ TEST_F(RunTest, AutomaticReportRunListsEachStatusText) {
     g.TodayText = "12-26-2026";
     g.PrinterSetting = root + "LIST.PRN";
     g.ReportToPrinter = -1;
-    Write("data/R.DAT", RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A",
-                                    "APPROVED 123456"));
+    Write("data/R.DAT",
+          RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A", "APPROVED 123456"));
     // The run as the set-up hands it over: automatic, its file open, no further pass.
     g.CurrentProcessorCode = 'R';
     auto& s = DispatchState();
@@ -270,8 +271,8 @@ TEST_F(RunTest, HistoryRunWalksTheMonthsOfTheRange) {
     StartRun('H');
     EXPECT_EQ(-1, RunState().runOpened);
     EXPECT_EQ(root + "data/TSTB.802", RunState().dataPath);  // the last month with a file
-    EXPECT_EQ(0, RunState().passFlag);                        // the walk has ended
-    EXPECT_EQ("12-15-2027", g.FieldBackupCopy[0]);            // and given the range back
+    EXPECT_EQ(0, RunState().passFlag);                       // the walk has ended
+    EXPECT_EQ("12-15-2027", g.FieldBackupCopy[0]);           // and given the range back
     EXPECT_EQ("02-03-2028", g.FieldBackupCopy[1]);
     EXPECT_EQ(month, Read("data/TSTB.712"));
 }
@@ -323,8 +324,10 @@ TEST_F(RunTest, RefusedRecordSentAgainKeepsEveryRecordInTheFile) {
     // The clerk answers the question of message 176 (send the refused record again) with yes.
     KeyScript("Y");
     g.AnswerKeys = "YN";
+    g.AnswerText = "Y KEPT";
     StartRun('B');
     ASSERT_EQ(0u, g.ProgramChain.rfind("2 1H", 0)) << g.ProgramChain;
+    EXPECT_EQ("Y KEPT", g.AnswerText);  // the review clears its own answer, not the caller's
     // The rest of the file went to the copy, which replaced the data file at once.
     EXPECT_FALSE(Exists(copyFile));
     const auto records = Stored();
