@@ -165,6 +165,17 @@ Str MaskedAccount(const Str& account) {
 
 }  // namespace
 
+void CardHoldRange() {
+    EngineGlobals& g = G();
+    const std::int32_t slot = g.CardTypeSlot, option = g.HoldRecordsOption;
+    if (option == 0) {
+        g.CardRangeFlag = 0;
+        return;
+    }
+    const bool held = (option == -1 && (slot == 0 || slot == 1)) || (option == 1 && slot == 0);
+    g.CardRangeFlag = held ? 1 : -1;
+}
+
 void AccountNumberCheck(Str& account) {
     EngineGlobals& g = G();
     g.CardTypeName.clear();
@@ -285,6 +296,7 @@ void AccountNumberCheck(Str& account) {
 
     if (!g.CardTypeName.empty() && (g.CardTypeSlot == 0 || g.CardTypeSlot == 1))
         PurchaseCardRanges(acct);
+    CardHoldRange();
 
     ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
                g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +

@@ -18,6 +18,12 @@ inline constexpr std::int32_t kMsgDebitTypeName = 20, kMsgSlotTypeCodeBase = 360
 // or its processor is "-"), CardTypeCode, ProcessorLetter and PurchaseCardMatch. Reads the
 // transaction code in WorkString, string tables 1 and 3, AuthProcessorLetters and the form
 // kinds. An empty account changes nothing but the name, the code and the purchase-card match.
+// Every card it classifies also gets its hold decision (CardHoldRange).
 void AccountNumberCheck(Str& account);
+
+// The hold decision for the card in CardTypeSlot: CardRangeFlag 1 when the card's transactions
+// are held (slot 0 or 1 with HoldRecordsOption -1, slot 0 with 1), -1 for another card while
+// holding is on, 0 while it is off.
+void CardHoldRange();
 
 }  // namespace zov

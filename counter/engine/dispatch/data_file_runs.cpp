@@ -7,6 +7,7 @@
 
 #include "config/file_names.h"
 #include "dispatch/dispatcher.h"
+#include "entry/card_type_files.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
@@ -63,43 +64,6 @@ void SetRunFlags(DataFileRunState& r) {
     r.mergeRun = ModeIn("MF") ? -1 : 0;
 }
 
-void SelectRunDataFile(std::int32_t& pass, std::int32_t& flag) {
-    const EngineGlobals& g = G();
-    DataFileRunState& r = RunState();
-    flag = 0;
-    const Str& base = g.DataFileBase;
-    switch (g.CurrentProcessorCode) {
-        case 'E':
-            r.passDataFile = r.storedFileName;
-            return;
-        case 'I':
-            r.passDataFile = base + "Y." + MsgText(kMsgInstalmentExtension);
-            return;
-        case 'L':
-            r.passDataFile = base + "G.000";
-            return;
-        case 'F':
-            r.passDataFile = base + "Y." + MsgText(kMsgFExtension);
-            return;
-        case 'M':
-            r.passDataFile = r.storedFileName + MsgText(kMsgMerchantListPart);
-            return;
-        case 'R':
-            r.passDataFile = r.storedFileName + MsgText(kMsgReportPart);
-            return;
-        case 'V':
-            r.passDataFile = r.storedFileName + MsgText(kMsgListPart);
-            return;
-        default:
-            break;
-    }
-    const std::int32_t slot = pass - 1;
-    const char letter = slot >= 0 && slot < static_cast<std::int32_t>(g.DataFileLetters.size())
-                            ? g.DataFileLetters[static_cast<std::size_t>(slot)]
-                            : ' ';
-    r.passDataFile = letter == ' ' ? Str(" ") : base + Str(1, letter) + ".000";
-}
-
 bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber) {
     EngineGlobals& g = G();
     DataFileRunState& r = RunState();
@@ -107,7 +71,9 @@ bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber) {
     g.ExtensionValue3.clear();
     g.ExtensionValue3Length = 0;
     g.ExtensionValue4.clear();
-    SelectRunDataFile(runPass, r.passFlag);
+    std::int32_t position = runPass;
+    CardTypeDataFileName(position, r.passFlag);
+    r.passDataFile = g.CardTypeFileName;
     r.passOpened = 0;
     r.copyComplete = 0;
     CloseNumber(dataFileNumber);

@@ -16,9 +16,7 @@ namespace zov {
 inline constexpr std::int32_t kMsgCopyFile = 537, kMsgNoRunData = 161, kMsgMergeNewRecord = 174,
                               kMsgSendAgain = 176, kMsgReceiptAgain = 158, kMsgPressKey = 73,
                               kMsgAmountDiffers = 734, kMsgAmountSmaller = 733,
-                              kMsgAmountLarger = 732, kMsgInstalmentExtension = 544,
-                              kMsgFExtension = 543, kMsgMerchantListPart = 522,
-                              kMsgReportPart = 538, kMsgListPart = 513;
+                              kMsgAmountLarger = 732;
 
 struct DataFileRunState {
     // The run flags (-1 set, 0 clear).
@@ -28,15 +26,15 @@ struct DataFileRunState {
     std::int32_t copyComplete = 0;    // the copy holds every record of the pass's data file
     std::int32_t passOpened = 0;      // the pass's data file was opened and had records
     std::int32_t runOpened = 0;       // some pass of the run was opened
-    std::int32_t passFlag = 0;        // the flag SelectRunDataFile returned
+    std::int32_t passFlag = 0;        // the month counter of the pass's data-file name
     std::int32_t foundRecord = 0;     // an automatic run took a record
     std::int32_t recordPending = 0;   // a taken record is not yet in the copy file
+    std::int32_t recordTaken = 0;     // the selection took the current record
     // RewriteFileRecord's flags of the current record.
     std::int32_t recordApproved = 0, resultFlag = 0, secondFlag = 0, deletedFlag = 0,
                  keepStored = 0, amountFlag = 0;
     Str passDataFile;                 // PassDataFile: " " when the pass has no file
     Str dataPath, copyPath;           // the two files as opened
-    Str storedFileName;               // the stored name of modes "E", "M", "R" and "V"
     Str runCode;                      // WorkString when the run started
     std::int32_t runCodeNumber = 0;   // and its TxnCodeNumber
     Str recordCode;                   // the code of the record read last
@@ -53,17 +51,11 @@ DataFileRunState& RunState();
 // unattended flag is ExchangeKind 9.
 void SetRunFlags(DataFileRunState& run);
 
-// Names the pass's data file in PassDataFile (run.passDataFile) from the mode letter and the
-// pass: "E" the stored name; "I" DataFileBase + "Y." + message 544; "L" DataFileBase + "G.000";
-// "F" DataFileBase + "Y." + message 543; "M", "R", "V" the stored name + message 522, 538, 513;
-// otherwise DataFileBase + the file letter of slot pass - 1 + ".000", or " " when that slot has
-// no file of its own. flag returns 0.
-void SelectRunDataFile(std::int32_t& pass, std::int32_t& flag);
-
 // Opens a pass (the record fields, the status text and the flag text are cleared first): the
-// data file for reading, its header copied to the copy file. False when the pass has no file,
-// the file cannot be opened, or it holds no record after its header; the data file's number is
-// then closed again. dataFileNumber receives the open data file.
+// data file that CardTypeDataFileName names for the pass (runPass the card-type position,
+// run.passFlag its month counter) for reading, its header copied to the copy file. False when
+// the pass has no file, the file cannot be opened, or it holds no record after its header; the
+// data file's number is then closed again. dataFileNumber receives the open data file.
 bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber);
 
 // Copies the lines of the data file that are not read yet to the copy file, unchanged. With

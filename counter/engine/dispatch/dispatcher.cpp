@@ -9,8 +9,10 @@
 #include "dispatch/field_context.h"
 #include "dispatch/menu_runner.h"
 #include "dispatch/request_pickup.h"
+#include "entry/card_type_files.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_form.h"
+#include "entry/transaction_match.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/special_fields.h"
 #include "hostmsg/transaction_snapshots.h"
@@ -21,6 +23,7 @@
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/status_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/screen.h"
@@ -167,6 +170,17 @@ void WriteRecordAsRead(DispatchModuleState& s) {
     g.FieldValueArray = fields;
 }
 
+// A record the run does not take goes to the copy file through RewriteFileRecord without edits,
+// whatever flags its selection left (an unclassified record counts as approved, which the review
+// modes would store as changed).
+void WriteRecordUntaken(DataFileRunState& r) {
+    if (r.rereadRun != 0) return;
+    std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0, keep = 0, approved = 0,
+                 amountFlag = 0, result = 0, deleted = 0, second = 0;
+    RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, keep, approved, amountFlag, result,
+                      deleted, second);
+}
+
 // The next pass of the run, or none.
 bool NextPass(DispatchModuleState& s) {
     const EngineGlobals& g = G();
@@ -280,6 +294,7 @@ void DispatchRequest() {
             break;
         case 'P':
             g.CurrentProcessorCode = 0;
+            s.run.recordApproved = -1;
             g.ApprovedFlag = -1;
             g.ExtensionValue3 = MsgText(kMsgPinReset);
             g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
@@ -354,6 +369,7 @@ void DispatchRequest() {
                     r.passOpened = 0;
                     r.runOpened = 0;
                     r.keyBuffer.clear();
+                    r.passFlag = 0;
                     g.CardRangeFlag = 0;
                     HeldLimit() = 0;
                 }
@@ -863,7 +879,20 @@ void DispatchRequest() {
                         s.reEntryFlag = 1;
                         g.ExtensionValue3 = s.keptStatusText;
                         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
-                        if (!s.savedCode.empty()) g.WorkString = s.savedCode;
+                        DataFileRunState& r = s.run;
+                        if (s.fileRun == 0) {
+                            if (!s.savedCode.empty()) g.WorkString = s.savedCode;
+                        } else {
+                            if (!r.runCode.empty()) g.WorkString = r.runCode;
+                            r.recordCode = g.WorkString;
+                        }
+                        if (s.fileRun != 0 && EntryModeIs(g, "XY")) {
+                            // Re-entered, the record comes back through the processed step.
+                            r.autoRun = -1;
+                            r.listRun = 0;
+                            s.passState = 0;
+                            r.resultFlag = -1;
+                        }
                     } else if ((g.FormKind == 1 || g.FormKind == 2 || g.FormKind >= 7) &&
                                !field17No && referral) {
                         s.reEntryFlag = -1;
@@ -964,25 +993,35 @@ void DispatchRequest() {
                     break;
                 }
                 guard = 0;  // a run goes round once per record: a long file is no endless loop
-                std::int32_t scratch = 0, taken = 0, codeValue = 0;
-                SelectRunRecord(s.selectionText, scratch, taken, r.recordApproved, s.runFileNumber,
-                                r.answerFileRun, r.recordCode, codeValue);
+                std::int32_t taken = 0, codeValue = 0;
+                // Records the selection reads and passes over stay in the file, in their place.
+                const auto keepPassedOver = [&r, &g] {
+                    for (std::size_t i = 0; i < r.fileFields.size(); ++i)
+                        r.fileFields[i] = g.FieldValueArray[i];
+                    WriteRecordUntaken(r);
+                };
+                ReadMatchingRecord(s.selectionText, s.scratchSkip, taken, r.recordApproved,
+                                   s.runFileNumber, r.answerFileRun, r.recordCode, codeValue,
+                                   keepPassedOver);
                 for (std::size_t i = 0; i < r.fileFields.size(); ++i)
                     r.fileFields[i] = g.FieldValueArray[i];
                 r.resultFlag = 0;
+                r.recordTaken = taken;
                 if (r.recordCode.empty()) break;  // an empty line, or the end of the file
                 if (taken == 0) {
                     r.keyBuffer.clear();
                     step = Step::WriteBack;
                     break;
                 }
+                std::int32_t formMode = kFormByCode;
+                EntryFormRun(formMode);
                 r.recordPending = -1;
                 if (r.autoRun != 0) {
                     r.foundRecord = -1;
                     if (g.CurrentProcessorCode == 'R') {
                         Context("BP", kSaveSnapshot);
                         Str key;
-                        std::int32_t row = 99, printer = 0;
+                        std::int32_t row = 99, printer = g.ReportToPrinter;
                         ListStatusText(key, row, printer);
                         row = -1;
                         ListStatusText(key, row, printer);
@@ -995,7 +1034,6 @@ void DispatchRequest() {
                 if (c >= 0 && c < 21) {
                     Str account = g.FieldValueArray[static_cast<std::size_t>(c)];
                     AccountNumberCheck(account);
-                    CardHoldRange();
                 }
                 step = Step::SetUp;
                 break;
@@ -1005,15 +1043,18 @@ void DispatchRequest() {
                 DataFileRunState& r = s.run;
                 g.WorkString = r.recordCode;
                 if (r.rereadRun == 0) {
-                    if (s.reEntryFlag != 1) {
+                    if (r.recordTaken == 0) {
+                        WriteRecordUntaken(r);
+                    } else if (s.reEntryFlag != 1) {
                         std::int32_t write = r.copyRun != 0 && r.copyFileNumber != 0 ? -1 : 0;
                         RewriteFileRecord(write, r.copyFileNumber, r.answerFileRun, r.keepStored,
                                           r.recordApproved, r.amountFlag, r.resultFlag,
                                           r.deletedFlag, r.secondFlag);
                         r.recordPending = 0;
                     }
+                    // Held records are copied once, after the record they went on with.
                     if (g.FormKind < 7 && g.CardRangeFlag == 1) {
-                        if (r.copyRun != 0) CopyHeldRecords(r.answerFileRun);
+                        if (r.copyRun != 0 && s.heldCount > 0) CopyHeldRecords(r.answerFileRun);
                         s.heldCount = 0;
                     }
                 }
@@ -1039,7 +1080,6 @@ void DispatchRequest() {
                     step = Step::WriteBack;
                     break;
                 }
-                g.AnswerText.clear();
                 const Str code = g.WorkString;
                 std::int32_t answer = 0;
                 if (code.size() >= 2 && static_cast<unsigned char>(code[1]) > 96) {
@@ -1130,9 +1170,9 @@ void DispatchRequest() {
                             ++g.FormFieldTotal;
                         }
                     }
+                    // The interpretation's class becomes the record's approved mark.
                     Str reply, extra;
-                    std::int32_t resultClass = g.ApprovedFlag != 0 ? -1 : 0;
-                    InterpretHostResponse(reply, resultClass, extra);
+                    InterpretHostResponse(reply, r.recordApproved, extra);
                     if (approval >= 0 && approval <= 20)
                         g.FieldValueArray[static_cast<std::size_t>(approval)] = StrLeft(reply, 6);
                 }
@@ -1210,8 +1250,8 @@ void DispatchRequest() {
                     r.copyComplete = -1;
                 }
                 CloseRunFiles(s.runFileNumber, r.passOpened != 0);
-                std::int32_t flag = 0;
-                SelectRunDataFile(s.runPass, flag);
+                std::int32_t position = s.runPass;
+                CardTypeDataFileName(position, r.passFlag);
                 g.WorkString = r.runCode;
                 std::int32_t mode = kFormByCodeDrawn;
                 EntryFormRun(mode);

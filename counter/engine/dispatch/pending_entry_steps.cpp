@@ -72,35 +72,4 @@ void CreateEmptyFile(const Str& name) {
     if (status == 0) FileClose(number);
 }
 
-// Stands in until the run's record selection exists.
-void SelectRunRecord(const Str&, std::int32_t& scratchFlag, std::int32_t& taken,
-                     std::int32_t& approved, std::int32_t& dataFileNumber,
-                     std::int32_t& answerFileFlag, Str& recordCode, std::int32_t& codeValue) {
-    EngineGlobals& g = G();
-    scratchFlag = 0;
-    codeValue = 0;
-    std::int32_t mode = answerFileFlag != 0 ? kReadContinuation : kReadReplace;
-    ReadRecord(dataFileNumber, mode);
-    recordCode = g.WorkString;
-    taken = recordCode.empty() ? 0 : -1;
-    approved = StrLeft(g.ExtensionValue4, 1) == "N" ? 0 : -1;
-    std::int32_t formMode = kFormByCode;
-    if (taken != 0) EntryFormRun(formMode);
-}
-
-// Stands in until the card classifier sets the flag itself.
-void CardHoldRange() {
-    EngineGlobals& g = G();
-    const std::int32_t slot = g.CardTypeSlot, option = g.HoldRecordsOption;
-    if (option == 0) {
-        g.CardRangeFlag = 0;
-        return;
-    }
-    const bool held = (option == -1 && (slot == 0 || slot == 1)) || (option == 1 && slot == 0);
-    g.CardRangeFlag = held ? 1 : -1;
-}
-
-// Stands in until the status text listing exists.
-void ListStatusText(Str&, std::int32_t&, std::int32_t&) {}
-
 }  // namespace zov

@@ -51,23 +51,7 @@ void CopyTextFile(const Str& a, const Str& b);
 void CreateEmptyFile(const Str& name);
 
 // ---------------------------------------------------------------------------------------------
-// Record selection of the data-file runs and the card checks around it.
+// Receipts.
 
-// Reads the next record of the run's data file (ReadRecord, with the second line when
-// answerFileFlag is set), sets the entry form up for its code and returns the record's code.
-// Stand-in: every record with a code is taken; it counts as approved unless the first letter of
-// its flag text (ExtensionValue4) is "N"; the scratch flag and the code value come back 0.
-void SelectRunRecord(const Str& selectionText, std::int32_t& scratchFlag, std::int32_t& taken,
-                     std::int32_t& approved, std::int32_t& dataFileNumber,
-                     std::int32_t& answerFileFlag, Str& recordCode, std::int32_t& codeValue);
-
-// The hold decision of the card classifier for the card in CardTypeSlot: CardRangeFlag 1 when
-// the card's transactions are held (slot 0 or 1 with HoldRecordsOption -1, slot 0 with 1), -1
-// for another card while holding is on, else 0.
-void CardHoldRange();
-
-// Lists the status text of the current transaction in pages: row 98 or more starts and lists,
-// -1 finishes; printer nonzero lists on the printer. Stand-in: nothing is listed.
-void ListStatusText(Str& key, std::int32_t& row, std::int32_t& printer);
 
 }  // namespace zov

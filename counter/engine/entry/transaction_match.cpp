@@ -82,22 +82,32 @@ bool ProcessorRuleHolds(char processor, const Str& code, const Str& letters) {
 }  // namespace
 
 void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matched,
-                        std::int32_t& resultClass, std::int32_t& fileNumber,
-                        std::int32_t& readMode, Str& code, std::int32_t& lookup) {
+                        std::int32_t& resultClass, std::int32_t& fileNumber, std::int32_t& readMode,
+                        Str& code, std::int32_t& lookup, const std::function<void()>& passedOver) {
     EngineGlobals& g = G();
     const char processor = static_cast<char>(g.CurrentProcessorCode);
     std::int32_t cls = resultClass;
+    bool handedOver = false;  // the current record went to passedOver
     for (;;) {
         matched = 0;
-        if (FileEof(fileNumber) != 0) break;
+        if (FileEof(fileNumber) != 0) {
+            // The record last read is already with the caller: none is left to hand back.
+            if (handedOver) code.clear();
+            break;
+        }
         std::int32_t mode = readMode;
         ReadRecord(fileNumber, mode);
+        handedOver = false;
         matched = -1;
         cls = -1;
         g.EditCodeNumber = 0;
         code = g.WorkString;
         if (processor != 'R' && !FieldsAgree(processor)) matched = 0;
-        if (!code.empty() && code[0] == 'P' && skipFlag == -1) continue;
+        if (!code.empty() && code[0] == 'P' && skipFlag == -1) {
+            if (passedOver) passedOver();
+            handedOver = true;
+            continue;
+        }
         skipFlag = 0;
         if (processor != 'R' && processor != 'F') {
             const char first = code.empty() ? 0 : code[0];
@@ -111,8 +121,23 @@ void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matc
         if (matched != 0 && processor != 'R') {
             if (!OneOf(processor, "CIMOTFXYc")) {
                 std::int32_t index = 0;
+                const Str reply = g.ExtensionValue3;
+                const std::int32_t replyLength = g.ExtensionValue3Length;
                 TxnCodeLookup(index, lookup);
-                if (index == 0) continue;
+                if (index == 0) {
+                    if (passedOver) {
+                        // The record goes over as it was read; the look-up's refusal text stays.
+                        const Str refusal = g.ExtensionValue3;
+                        const std::int32_t refusalLength = g.ExtensionValue3Length;
+                        g.ExtensionValue3 = reply;
+                        g.ExtensionValue3Length = replyLength;
+                        passedOver();
+                        g.ExtensionValue3 = refusal;
+                        g.ExtensionValue3Length = refusalLength;
+                    }
+                    handedOver = true;
+                    continue;
+                }
             }
             if (g.AccountFieldIndex != -1) {
                 Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];

@@ -3,6 +3,7 @@
 // that a request (its fields in FieldBackupCopy) means, by the rules of the processor of the
 // transaction in progress (CurrentProcessorCode).
 #include <cstdint>
+#include <functional>
 
 #include "runtime/engine_globals.h"
 
@@ -16,9 +17,14 @@ inline constexpr std::int32_t kMsgAcceptedTxnCodes = 348;
 // starts with "P"; it becomes 0 once a record is taken. resultClass: the host answer's class
 // when readMode is nonzero, else -1. code: the record's transaction code. letters: the processor
 // letters that exclude processor "T" from the message-348 codes. lookup goes to TxnCodeLookup.
-// Every record read is also copied into RecordCopyFields.
+// Every record read is also copied into RecordCopyFields. passedOver, when given, runs for each
+// record that is read and passed over for the next one within the call (a "P" record under the
+// skip flag, a code the look-up does not know), while that record is the current one: a caller
+// that rewrites the file keeps those records with it. When the file ends right after such a
+// record, code comes back empty.
 void ReadMatchingRecord(Str& letters, std::int32_t& skipFlag, std::int32_t& matched,
-                        std::int32_t& resultClass, std::int32_t& fileNumber,
-                        std::int32_t& readMode, Str& code, std::int32_t& lookup);
+                        std::int32_t& resultClass, std::int32_t& fileNumber, std::int32_t& readMode,
+                        Str& code, std::int32_t& lookup,
+                        const std::function<void()>& passedOver = {});
 
 }  // namespace zov

@@ -16,6 +16,7 @@
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/status_listing.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -407,6 +407,11 @@ struct EngineGlobals {
     Str FloorAmount, QueryTextOption, LocationText, AltRecordFileName, BatchDataFileName,
         ReceiptLine, UnplacedWorkFile;
     std::shared_ptr<struct CompletionModuleState> CompletionModule;  // created on first use
+    // Status text listing, kept between its start, continue and finish calls: pages started,
+    // the last row of a page, the width of a piece, the 1-based position of the next piece and
+    // the status of the last printer write (0 written).
+    std::int32_t StatusListPages = 0, StatusListPageLength = 0, StatusListLineWidth = 0,
+                 StatusListPosition = 0, StatusListPrinterStatus = 0;
 };
 
 // The process's one instance, used by the exports.

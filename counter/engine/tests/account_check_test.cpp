@@ -81,6 +81,26 @@ TEST_F(AccountCheck, CardFamiliesByLeadingDigitsAndLength) {
     EXPECT_EQ(0, G().AccountFPrefix);
 }
 
+// The hold decision comes with every card the check classifies.
+TEST_F(AccountCheck, HoldOptionDecidesWhichCardsAreHeld) {
+    struct Case {
+        std::int32_t option;
+        const char* account;
+        std::int32_t rangeFlag;
+    } cases[] = {
+        {-1, "4111111111111111", 1}, {-1, "5412345678901232", 1}, {-1, "6011000000000004", -1},
+        {1, "4111111111111111", 1},  {1, "5412345678901232", -1}, {0, "4111111111111111", 0},
+        {0, "5412345678901232", 0},
+    };
+    for (const auto& c : cases) {
+        G().HoldRecordsOption = c.option;
+        G().CardRangeFlag = 7;
+        Str account = c.account;
+        AccountNumberCheck(account);
+        EXPECT_EQ(c.rangeFlag, G().CardRangeFlag) << c.option << " " << c.account;
+    }
+}
+
 TEST_F(AccountCheck, ARightCardGetsItsSlotsProcessor) {
     Str account = "4111111111111111";
     AccountNumberCheck(account);

@@ -16,13 +16,14 @@ struct StoredRecord {
     std::array<std::string, 27> fields;
 };
 
-// A data-file line pair (main line, second line) as the engine writes it.
+// A data-file line pair (main line, second line) as the engine writes it; the second line holds
+// the stored host reply and the flag text.
 std::string RecordLines(const std::string& code, const std::vector<std::string>& fields,
-                        const std::string& flag) {
+                        const std::string& flag, const std::string& reply = "APPROVED") {
     std::string line = "\"" + code + "\"";
     for (std::size_t i = 0; i < 21; ++i)
         line += ",\"" + (i < fields.size() ? fields[i] : "") + "\"";
-    return line + "\n\"\",\"\",\"\",\"" + flag + "\",\"\",\"\"\n";
+    return line + "\n\"\",\"\",\"" + reply + "\",\"" + flag + "\",\"\",\"\"\n";
 }
 
 struct RunTest : DispatchTest {
@@ -31,7 +32,9 @@ struct RunTest : DispatchTest {
     void SetUp() override {
         DispatchTest::SetUp();
         auto& g = G();
-        Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |"}}, {{"C1", 0, 1}});
+        Menus(
+            {{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMz |", "Void|aSC4 VOID,ACT EXP AMT CMz |"}},
+            {{"C1", 0, 1}, {"C4", 0, 2}});
         SetMessage(529, root + "data/hold.tmp");
         SetMessage(537, "RUN");
         g.DataFileBase = root + "data/TST";
@@ -42,10 +45,11 @@ struct RunTest : DispatchTest {
         g.HoldRecordsOption = 1;
         dataFile = "data/TSTA.000";
         copyFile = "data/VANDRELL.RUN";
+        // Stored sales ("C4"), the second one refused.
         original = "\"12/26/26\"\n" +
-                   RecordLines("C1", {"5500000000000004", "1225", "12.50"}, "A") +
-                   RecordLines("C1", {"5500000000000004", "1225", "7.00"}, "N") +
-                   RecordLines("C1", {"4111111111111111", "1225", "3.00"}, "A");
+                   RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A") +
+                   RecordLines("C4", {"5500000000000004", "1225", "7.00"}, "N") +
+                   RecordLines("C4", {"4111111111111111", "1225", "3.00"}, "A");
         Write(dataFile, original);
         LibraryRequest("");
     }
@@ -123,9 +127,11 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ("\"12/26/26\"", header);  // the header line is copied unchanged
     ASSERT_EQ(3u, records.size());
     const char* amounts[] = {"12.50", "7.00", "3.00"};
-    const char* flags[] = {"R", "N", "R"};  // approved records are marked revised
+    // The approved sale is marked revised; the refused one is not taken, nor the last, which the
+    // first one's fields (kept by the set-up as the request's) no longer match.
+    const char* flags[] = {"R", "N", "A"};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ("C1", records[i].code) << i;
+        EXPECT_EQ("C4", records[i].code) << i;
         EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
         EXPECT_EQ(flags[i], records[i].flag) << i;
     }
@@ -133,9 +139,142 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ(std::filesystem::perms::none,
               std::filesystem::status(root + dataFile).permissions() &
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all));
-    // The held card gathered at once (no one to ask): its count is the held field.
     EXPECT_EQ("4111111111111111", records[2].fields[0]);
-    EXPECT_EQ(" 0", records[2].fields[3]);
+    EXPECT_EQ("", records[2].fields[3]);
+}
+
+// Mode "C" takes only approved stored sales; every record it does not take goes back as read,
+// although the selection left each of them marked approved.
+TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
+    const std::string sale = RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A");
+    const std::string others[] = {RecordLines("C1", {"5500000000000004", "1225", "12.50"}, "A"),
+                                  RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "N")};
+    Write(dataFile, "\"12/26/26\"\n" + others[0] + sale + others[1]);
+    StartRun('C');
+    EXPECT_FALSE(Exists(copyFile));
+    const auto records = Stored();
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ("CO", records[1].code);
+    const std::string text = Read(dataFile);
+    EXPECT_EQ(0u, text.find("\"12/26/26\"\n" + others[0])) << text;
+    EXPECT_EQ(text.size() - others[1].size(), text.rfind(others[1])) << text;
+}
+
+// What the selection reads and passes over (a held "P" record under the skip flag, a code the
+// code list does not know) stays in the file with every other record, in its place. The sales
+// taken carry their expiry as the field check stores it.
+TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
+    const std::string text = "\"12/26/26\"\n" +
+                             RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
+                             RecordLines("P0", {"4111111111111111", "1225", "4.00"}, "A");
+    Write(dataFile, text);
+    DispatchState().scratchSkip = -1;
+    StartRun('B');
+    EXPECT_FALSE(Exists(copyFile));
+    EXPECT_EQ(text, Read(dataFile));
+}
+
+// An automatic "R" run lists the status text of each record it takes on the report printer.
+TEST_F(RunTest, AutomaticReportRunListsEachStatusText) {
+    auto& g = G();
+    SetMessage(10, "DATE");
+    SetMessage(11, "TIME");
+    SetMessage(77, "PAGE");
+    g.TodayText = "12-26-2026";
+    g.PrinterSetting = root + "LIST.PRN";
+    g.ReportToPrinter = -1;
+    Write("data/R.DAT",
+          RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A", "APPROVED 123456"));
+    // The run as the set-up hands it over: automatic, its file open, no further pass.
+    g.CurrentProcessorCode = 'R';
+    auto& s = DispatchState();
+    SetRunFlags(s.run);
+    s.fileRun = -1;
+    s.run.autoRun = -1;
+    s.run.listRun = 0;
+    s.passState = 1;
+    s.runPass = 12;
+    Str name = root + "data/R.DAT";
+    std::int32_t mode = kOpenRead, status = 0;
+    FileOpen(name, mode, s.runFileNumber, status);
+    ASSERT_EQ(0, status);
+    Dispatch('E');
+    const std::string margin(10, ' ');
+    EXPECT_EQ(margin + "\r\n     DATE:12-26-2026 TIME:10:00:00 PAGE: 1\r\n" + margin + "\r\n" +
+                  std::string(20, ' ') + "APPROVED 123456\r\n\x0c",
+              Read("LIST.PRN"));
+    // The record stays as it was read.
+    EXPECT_EQ("5500000000000004", g.FieldValueArray[0]);
+    EXPECT_EQ("12.50", g.FieldValueArray[2]);
+    EXPECT_EQ("C4", RunState().recordCode);
+}
+
+TEST_F(RunTest, ResetEntryMarksTheRecordApproved) {
+    RunState().recordApproved = 0;
+    Dispatch('P');
+    EXPECT_EQ(-1, RunState().recordApproved);
+}
+
+// A referral refused in mode "X" on a form with an "Apv" field: the clerk re-enters the record,
+// which comes back as processed and takes the interpreted reply as its approval.
+TEST_F(RunTest, ReferralInModeXComesBackAsAProcessedRecord) {
+    auto& g = G();
+    Menus({{"Credit|C|", "Void|aSC4 VOID,ACT EXP AMT Apv |"}}, {{"C4", 0, 1}});
+    SetMessage(609, "REFERRAL");
+    g.HoldRecordsOption = 0;
+    g.SwitchGPos = 0;  // keyboard operation
+    // The run's current record, refused by the host after its processing.
+    g.CurrentProcessorCode = 'X';
+    auto& s = DispatchState();
+    SetRunFlags(s.run);
+    s.fileRun = -1;
+    s.run.runCode = "C4";
+    s.run.recordCode = "C4";
+    s.run.recordTaken = -1;
+    s.run.recordApproved = 0;  // refused
+    g.WorkString = "C4";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    ASSERT_NE(-1, CodeListIndex("Apv"));
+    g.FieldValueArray[0] = "5500000000000004";
+    g.FieldValueArray[1] = "2512";
+    g.FieldValueArray[2] = "12.50";
+    s.keptStatusText = "AB1234 REFERRAL";
+    g.ExtensionValue3 = s.keptStatusText;
+    g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
+    KeyScript("\r\r\r\r");  // the clerk confirms the fields
+    Dispatch('A');
+    EXPECT_EQ(1, s.reEntryFlag);
+    EXPECT_EQ(-1, s.run.autoRun);
+    EXPECT_EQ(0, s.passState);
+    EXPECT_EQ(0u, g.ProgramChain.rfind("2H", 0)) << g.ProgramChain;
+    EXPECT_EQ("C4", g.WorkString);
+    bool approval = false;
+    for (std::int32_t i = 3; i < g.FormFieldTotal && i < 21; ++i)
+        approval = approval || g.FieldValueArray[static_cast<std::size_t>(i)] == "AB1234";
+    EXPECT_TRUE(approval) << g.FormFieldTotal;
+}
+
+// Mode "H" walks the monthly files of each card-type position over the request's date range and
+// only then goes on to the next position.
+TEST_F(RunTest, HistoryRunWalksTheMonthsOfTheRange) {
+    auto& g = G();
+    g.DataFileLetters = " B" + std::string(10, ' ');
+    g.FieldBackupCopy[0] = "12-15-2027";
+    g.FieldBackupCopy[1] = "02-03-2028";
+    const std::string month = "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004"}, "A");
+    Write("data/TSTB.712", month);
+    Write("data/TSTB.802", month);
+    StartRun('H');
+    EXPECT_EQ(-1, RunState().runOpened);
+    EXPECT_EQ(root + "data/TSTB.802", RunState().dataPath);  // the last month with a file
+    EXPECT_EQ(0, RunState().passFlag);                       // the walk has ended
+    EXPECT_EQ("12-15-2027", g.FieldBackupCopy[0]);           // and given the range back
+    EXPECT_EQ("02-03-2028", g.FieldBackupCopy[1]);
+    EXPECT_EQ(month, Read("data/TSTB.712"));
 }
 
 TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
@@ -143,7 +282,7 @@ TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
     g.DataFileLetters = "    BC D    ";
     const std::string one =
-        "\"12/26/26\"\n" + RecordLines("C1", {"5500000000000004", "1225", "1.00"}, "A");
+        "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004", "1225", "1.00"}, "A");
     for (const char* name : {"data/TSTB.000", "data/TSTC.000", "data/TSTD.000"}) Write(name, one);
     StartRun('X');
     dataFile = "data/TSTB.000";
@@ -185,8 +324,10 @@ TEST_F(RunTest, RefusedRecordSentAgainKeepsEveryRecordInTheFile) {
     // The clerk answers the question of message 176 (send the refused record again) with yes.
     KeyScript("Y");
     g.AnswerKeys = "YN";
+    g.AnswerText = "Y KEPT";
     StartRun('B');
     ASSERT_EQ(0u, g.ProgramChain.rfind("2 1H", 0)) << g.ProgramChain;
+    EXPECT_EQ("Y KEPT", g.AnswerText);  // the review clears its own answer, not the caller's
     // The rest of the file went to the copy, which replaced the data file at once.
     EXPECT_FALSE(Exists(copyFile));
     const auto records = Stored();
@@ -217,35 +358,35 @@ TEST_F(RunTest, AbandonedEditsGoBackToTheFileAsRead) {
         const char* amounts[] = {"12.50", "7.00", "3.00"};
         const char* flags[] = {"A", "N", "A"};
         for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ("C1", records[i].code) << i;
+            EXPECT_EQ("C4", records[i].code) << i;
             EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
             EXPECT_EQ(flags[i], records[i].flag) << i;
         }
     }
 }
 
-TEST_F(RunTest, PassFileNamesByModeLetter) {
+// The single-file modes read the file their letter names; none of them finds "no transactions".
+TEST_F(RunTest, SingleFileModesReadTheFileTheirLetterNames) {
     auto& g = G();
-    SetMessage(543, "FFF");
-    SetMessage(544, "III");
-    g.DataFileLetters = "AB" + std::string(10, ' ');
+    SetMessage(513, "DLN");
+    SetMessage(522, "MLS");
+    g.SetBaseName = root + "data/VANDRELL.";
+    g.InboundFileName = root + "data/INBOUND.TXT";
+    const std::string records = RecordLines("C1", {"5500000000000004", "1225", "1.00"}, "A") +
+                                RecordLines("C1", {"5500000000000004", "1225", "2.00"}, "A");
     struct Case {
         char mode;
-        std::int32_t pass;
-        std::string name;
-    } cases[] = {
-        {'I', 1, g.DataFileBase + "Y.III"},
-        {'F', 1, g.DataFileBase + "Y.FFF"},
-        {'L', 3, g.DataFileBase + "G.000"},
-        {'X', 2, g.DataFileBase + "B.000"},
-        {'X', 3, " "},
-    };
-    for (auto& c : cases) {
-        g.CurrentProcessorCode = static_cast<unsigned char>(c.mode);
-        std::int32_t flag = -1;
-        SelectRunDataFile(c.pass, flag);
-        EXPECT_EQ(c.name, RunState().passDataFile) << c.mode << c.pass;
-        EXPECT_EQ(0, flag);
+        const char* file;
+    } cases[] = {{'V', "data/VANDRELL.DLN"}, {'M', "data/VANDRELL.MLS"}, {'E', "data/INBOUND.TXT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Write(c.file, records);
+        LibraryRequest("");
+        g.ProgramChain.clear();
+        StartRun(c.mode);
+        EXPECT_EQ(-1, RunState().runOpened);  // a pass was opened: no message 161
+        EXPECT_EQ(root + c.file, RunState().dataPath);
+        EXPECT_FALSE(Exists(copyFile));
     }
 }
 

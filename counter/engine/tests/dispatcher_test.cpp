@@ -261,7 +261,8 @@ TEST_F(DispatchTest, HoldCardsGatherIntoOneTransaction) {
     WriteRecord(number, extension, scramble);
     FileClose(number);
     LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"3.00\"");
-    g.CardRangeFlag = 1;
+    g.HoldRecordsOption = 1;  // Visa cards (slot 0) are held
+    DispatchState().scratchCreated = -1;
     DispatchState().heldCount = 1;
     HeldLimit() = 1;
     Dispatch();
@@ -301,7 +302,8 @@ TEST_F(DispatchTest, HoldingReadsTheNextRecordOfTheRunsFile) {
     FileOpen(name, mode, number, status);
     ASSERT_EQ(0, status);
     LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"3.00\"");
-    g.CardRangeFlag = 1;
+    g.HoldRecordsOption = 1;  // Visa cards (slot 0) are held
+    DispatchState().scratchCreated = -1;
     DispatchState().runFileNumber = number;
     DispatchState().heldCount = 0;
     HeldLimit() = 1;
