@@ -381,6 +381,17 @@ struct EngineGlobals {
     // rotation is under way) and the clock hour + 1 of the last completed walk.
     Str ScheduledMerchant, HomeSetFileText;
     std::int32_t RotationHour = 0;
+
+    // Processor message builder: the industry mode flag (0, -1 or 1), the debit processor's
+    // surcharge in cents ("" when zero), the host message step's two batch-send flags and the set
+    // file's marker letter, kept here until the routines that set them exist; the layout's tip and
+    // cash-back field numbers (-1 when absent), settled with the other roles by the entry form;
+    // and the builder's overflow mark (-1: an amount did not fit its width, nothing may be sent).
+    std::int32_t IndustryModeFlag = 0;
+    Str DebitSurcharge;
+    std::int32_t BatchSendFlag1 = 0, BatchSendFlag2 = 0;
+    Str MarkerLetter;
+    std::int32_t TipFieldIndex = 0, CashBackFieldIndex = 0, FieldOverflowMark = 0;
 };
 
 // The process's one instance, used by the exports.
