@@ -7,9 +7,15 @@
 #include "hostmsg/field_layouts.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "hostmsg/processor_p.h"
+#include "hostmsg/special_fields.h"
+#include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
+
+CheckFieldRoutine ProcessorFieldCheckComposer = HostSpecialFields;
+
 namespace {
 
 using Args = ProcessorFieldArgs;
@@ -82,15 +88,20 @@ bool Fit(const Str& number, std::int32_t width, Str& text) {
 }
 
 bool Pack(const BlockLayout& layout, std::initializer_list<Str> values, Str& block) {
-    const std::array<Str, 3> v = [&] {
-        std::array<Str, 3> a;
-        std::size_t i = 0;
-        for (const Str& s : values) a[i++] = s;
-        return a;
-    }();
-    if (PackLayout(layout, std::span<const Str>(v.data(), values.size()), block)) return true;
+    if (PackLayout(layout, std::span<const Str>(values.begin(), values.size()), block)) return true;
     G().FieldOverflowMark = -1;
     return false;
+}
+
+bool Sequence(std::span<const LayoutPiece> pieces, std::initializer_list<Str> values, Str& text) {
+    if (PackSequence(pieces, std::span<const Str>(values.begin(), values.size()), text))
+        return true;
+    G().FieldOverflowMark = -1;
+    return false;
+}
+
+void SetChar(Str& text, std::int32_t position, char c) {
+    StrSetCharAt(text, position, static_cast<unsigned char>(c));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,7 +165,7 @@ void ProcessorSevenDigits(Args& a, Context& c) {
     }
 }
 
-void ProcessorC(Args& a, Context& c) {
+void ProcessorLowerC(Args& a, Context& c) {
     Str account = StrZeroPad(Field(1), 16);
     if (account == Str(16, '0')) account = Blanks(16);
     if (StrLen(a.FieldText) > 6) {
@@ -189,7 +200,7 @@ void ProcessorStarO(Args& a, Context& c) {
     }
 }
 
-void ProcessorP(Args& a, Context&) {
+void ProcessorLowerP(Args& a, Context&) {
     if (G().CardTypeSlot > 6) {
         a.FieldPrefix.clear();
         a.FieldText += kFS;
@@ -676,10 +687,443 @@ void ProcessorLowerU(Args& a, Context& c) {
     c.Cursor = LastField();
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// 4.
+
+void Processor4(Args& a, Context& c) {
+    auto& g = G();
+    Str amount = a.CXMode != 0 ? a.PriorAmount3 : StrSumInt(a.TotalCents, a.CashBackCents);
+    if (StrLen(amount) < 3) amount = StrZeroPad(amount, 3);
+    Str& m = a.MessageText;
+    m = "@@@@" + kFS + g.HostTxnCode + kFS + amount + kFS + StrMidFrom(m, 2);
+    const bool block = (LodgingHS() || AutoRental() || CardNotPresent()) &&
+                       StrMid(a.SlotSetup, 5, 1) != "N" && !Debit();
+    if (block) {
+        SetChar(m, 1, 'p');
+        SetChar(m, 3, 'H');
+        Str aci = LodgingHS() && (c.CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
+        if (c.MarketKind == "R") c.MarketKind = " ";
+        Str& kind = c.WorkText;
+        kind = "A";
+        const Str& ps = c.Ps2000Data;
+        const BlockLayout* layout = &kPs2000Request;
+        if (a.CGCIMode == 1 || a.CXMode != 0) {
+            if (a.CGCIMode != 0) {
+                kind = aci = "I";
+                layout = &kPs2000Reply;
+            } else {
+                aci = ps.empty() || StrLess(StrLeft(ps, 1), "A") ? Str("A") : StrLeft(ps, 1);
+                kind = "R";
+                layout = &kPs2000Adjustment;
+                c.Cursor = LastField();
+            }
+        }
+        if (!Pack(*layout, {aci, c.MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
+                  a.FieldText))
+            return;
+        m += kFS + kind + a.FieldText;
+        if (!CardNotPresent()) m += kind + "0" + c.IndustryDetail;
+    }
+    if (g.OptionsField12Mode > 0 && CodeListIndex("CMxCMX") >= 0 &&
+        (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental() &&
+        g.CardTypeSlot == 0) {
+        if (StrMid(m, 3, 1) != "H") {
+            SetChar(m, 3, 'H');
+            m += kFS;
+        }
+        m += "A048T";
+    }
+    c.Outcome = -1;
+    if (!Debit() && !(Has(g.RoleFieldIndexA) && !a.AvsZip.empty())) return;
+    m = StrLeft(m, 4) + "@@@@" + StrMidFrom(m, 5);
+    SetChar(m, 4, 'A');
+    if (!Debit()) {
+        SetChar(m, 6, 'H');
+        return;
+    }
+    SetChar(m, 5, '|');
+    Str cashBack;
+    if (!a.CashBackCents.empty()) {
+        SetChar(m, 5, '~');
+        cashBack = kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5)
+                                                       : a.CashBackCents);
+    }
+    c.PaddedAmount = "9";
+    m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
+         cashBack;
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7, @, 9 and A.
+
+void Processor7(Args& a, Context& c) {
+    auto& g = G();
+    if (Next(g.RoleFieldIndexC, c)) {
+        g.HostTxnCode = Field(g.RoleFieldIndexC);
+        ++c.Cursor;
+    }
+    if (Tips())
+        a.FieldText += kFS + g.HostTxnCode + kFS + StrRight(ItemSequence(), 3);
+    else if (TxnCode() != "C4" && TxnCode() != "C6")
+        a.FieldText = g.HostTxnCode + kFS + a.FieldText;
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+}
+
+void ProcessorAt(Args& a, Context& c) {
+    auto& g = G();
+    Str length;
+    if (!Fit(StrFromIntPlain(StrLen(a.MessageText)), 2, length)) return;
+    a.MessageText = length + a.MessageText;
+    Str& header = g.SettlementHeaderText;
+    Str& entry = c.PaddedAmount;
+    if (g.CardSwiped == 0) {
+        entry = "01";
+        if (Has(g.ExpiryFieldIndex)) {
+            SetChar(header, 1, '7');
+            entry = Field(g.ExpiryFieldIndex) + "01";
+            SetChar(header, 4, 'C');
+        }
+    } else {
+        entry = "02";
+        SetChar(header, 9, '2');
+    }
+    entry += g.CardReaderFlag == 0 ? "2" : "1";
+    const Str first = Debit() ? "0" : "3";
+    const Str second = g.BatchSendFlag2 != 0 || g.BatchSendFlag1 == 0 ? "0" : "1";
+    entry = a.MessageSequence + StrRight(a.StampYMDhms, 6) + StrMid(a.StampYMDhms, 3, 4) + entry;
+    if (!Sequence(kPartsAt,
+                  {StrRight(g.HostTxnCode, 2), first, second, a.FieldText, entry,
+                   StrMid(a.SlotSetup, 9, 5)},
+                  a.FieldText))
+        return;
+    if (g.CardSwiped != 0) {
+        a.FieldText += a.MessageText;
+        a.MessageText.clear();
+    }
+    const Str reply = HostReply();
+    if (!reply.empty() && g.FormKind == 5) {
+        SetChar(header, 10, 'C');
+        a.FieldText += StrMid(reply, 54, 18);
+    } else if (Has(g.RoleFieldIndexC)) {
+        SetChar(header, 10, '4');
+        a.FieldText += StrZeroPad(Field(g.RoleFieldIndexC), 6);
+    }
+    a.FieldText += StrStore5x12(4, g.CardTypeSlot) + StrMid(a.SlotSetup, 14, 12) + "   ";
+    a.MessageText = " " + a.MessageText;
+}
+
+void Processor9A(Args& a, Context& c) {
+    a.FieldText = AmountDisplay(a.BaseCents);
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// C.
+
+Str TelephoneText() {
+    Str setting = FormatSetting(4);
+    const Str d = StrDigitsOnly(setting);
+    return "(" + StrMid(d, 1, 3) + ")" + StrMid(d, 4, 3) + "-" + StrMid(d, 7, 4);
+}
+
+void ProcessorC(Args& a, Context& c) {
+    auto& g = G();
+    if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
+    Str amount;
+    if (!Fit(a.TotalCents, 7, amount)) return;
+    const char* entry = g.Track1Present != 0 ? "4" : g.CardSwiped != 0 ? "3" : "1";
+    const std::int32_t cls = g.FormKind;
+    Str reference;
+    const bool own = a.CGCIMode != 1 && a.CXMode == 0;
+    if (own && Has(g.RoleFieldIndexC))
+        reference = Field(g.RoleFieldIndexC);
+    else if (own && cls == 8)
+        reference = StrLeft(c.ResponseText, 6);
+    // The block's first part stays where the reference is not written.
+    Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
+    if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
+    if (!own || (!Has(g.RoleFieldIndexC) && cls != 8)) block.replace(10, 6, front, 10, 6);
+    block.replace(0, 10, front, 0, 10);
+    if (g.BatchSendFlag1 != 0) block[9] = 'Y';
+    Str& t = a.FieldText;
+    t = block + a.FieldPrefix;
+    if (g.Track1Present != 0) t += a.Track1Data;
+    t += kFS + "CS" + ItemSequence();
+    if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
+        Str marketing;
+        Pack(kMarketingBlockC, {c.CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
+             marketing);
+        t += kFS + "DM" + marketing;
+    }
+    if (Tips()) {
+        Str tip;
+        if (!Pack(kTipBlockC,
+                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(c.CustomerCode, 4)},
+                  tip))
+            return;
+        t += kFS + "12" + tip;
+        c.Cursor = LastField();
+    }
+    if ((cls == 3 || cls == 8) && a.CGCIMode != 1) {
+        const Str reply = HostReply();
+        const std::int32_t p = StrFind(reply, kFS + "P4");
+        if (p > 0) {
+            Str x = LeftIn(StrMidFrom(reply, p), 36);
+            if (a.CXMode == 1) x = StrLeft(x, 3) + Blanks(5) + StrMid(x, 6, 15) + Blanks(23);
+            t += x;
+            Str prior;
+            if (a.CXMode != 1) {
+                if (!Fit(a.PriorAmount2, 7, prior)) return;
+                t += prior;
+            }
+            if (!Fit(a.PriorAmount1, 7, prior)) return;
+            t += prior;
+        }
+    }
+    a.FieldPrefix = "4";
+}
+
+// ---------------------------------------------------------------------------------------------
+// I, O and R.
+
+void ProcessorI(Args& a, Context& c) {
+    const auto& g = G();
+    Str setting = FormatSetting(21);
+    std::erase(setting, '.');
+    c.PaddedAmount = StrZeroPad(setting, 6);
+    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + c.PaddedAmount +
+                  kFS + "s" + ItemSequence() + kFS + "bG";
+    if (g.PurchaseCardMode != 0) a.FieldText += "P";
+    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(c.ResponseText, 6);
+}
+
+void ProcessorO(Args& a, Context& c) {
+    const auto& g = G();
+    const bool check = g.EditCodeNumber != 0;
+    Str& t = a.FieldText;
+    if (check)
+        t = AmountToCents(Behind(2)) + t;
+    else
+        t += kFS + "000";
+    t += kFS + g.HostTxnCode + kFS + a.StampYMDhms + kFS;
+    if (check) {
+        t += StrMid(Behind(1), 6, 6);
+    } else {
+        const std::int32_t cls = g.FormKind;
+        t += cls == 2 ? "1" : (cls >= 3 && cls <= 5) ? "3" : "2";
+        t += kFS + Field(g.RoleFieldIndexC) + kFS;
+    }
+    t += Repeat(3, kFS);
+    if (g.CardTypeSlot > 6) {
+        const std::int32_t pr6 = CodeListIndex("PR6");
+        Str value = pr6 >= 0 ? StrLTrim(Field(pr6)) : Str();
+        if (!value.empty()) {
+            if (!In("MPI", StrLeft(value, 1))) value = "P" + value;
+            t += value;
+            for (std::int32_t i = pr6 + 1; i < LastField(); ++i) t += Field(i);
+        }
+    }
+    t += kFS + "C  " + kFS + StrZeroPad(StrDiffInt(ItemSequence(), "1"), 6) + kFS;
+    c.Cursor = LastField();
+}
+
+void ProcessorR(Args& a, Context& c) {
+    const auto& g = G();
+    const Str approval =
+        g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
+    if (!Sequence(kRecordR,
+                  {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6),
+                   a.TotalCents},
+                  a.FieldText))
+        return;
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// T and the hand-overs.
+
+void ProcessorT(Args& a, Context& c) {
+    auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const Str option = StrStore3x2A(slot, 0, 0);
+    const bool whole = StrLeft(option, 2) == "XN" || StrLeft(option, 1) == "N";
+    Str& t = a.FieldText;
+    const Str digits = StrLeft(a.TotalCents, 1) == "-" ? StrMidFrom(a.TotalCents, 2) : a.TotalCents;
+    if (StrLen(digits) > (whole ? 6 : 8)) {
+        g.FieldOverflowMark = -1;
+        return;
+    }
+    if (whole) {
+        const Str expiry = Field(g.ExpiryFieldIndex);
+        Sequence(kRecordT,
+                 {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6),
+                  StrRight(ItemSequence(), 4), StrStore5x12(5, slot), StrMid(expiry, 3, 2),
+                  StrLeft(expiry, 2), TxnCode()},
+                 t);
+        c.Cursor = LastField() - 1;
+        a.FieldPrefix.clear();
+        a.MessageText.clear();
+        g.SettlementHeaderText.clear();
+    } else {
+        t = c.PaddedAmount;
+    }
+    if ((a.HasAvsData == 0 && (slot == 0 || slot == 1)) || whole) {
+        t += a.FieldPrefix + StrMid(a.SlotSetup, 21, 18);
+        if (StrMid(a.SlotSetup, 38, 1) != "9")
+            SetChar(t, StrLen(t) - 3, g.CardSwiped != 0 ? '2' : '1');
+    }
+    if (a.HasAvsData == 0 && !whole) {
+        const std::int32_t pr8 = CodeListIndex("PR8");
+        c.Cursor = pr8 > c.Cursor && g.CardTypeCode != "BE" ? pr8 - 1 : LastField();
+    }
+    if (g.CardSwiped != 0 && whole)
+        t += g.Track1Present != 0 ? "T1" + a.Track1Data : "T2" + a.Track2Data;
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+}
+
+void ProcessorP(Args& a, Context& c) {
+    std::int32_t zero1 = 0, zero2 = 0;
+    ProcessorPMessages(1, c.Cursor, c.Outcome, zero1, zero2, a.FieldText, a.SlotSetup,
+                       a.MessageText, a.TotalCents);
+}
+
+void CheckFields(Args& a, Context& c) {
+    std::int32_t mode = 1, own = 0, avs = a.HasAvsData, zero = 0;
+    ProcessorFieldCheckComposer(mode, c.Cursor, own, avs, zero, a.FieldText, a.SlotSetup,
+                                a.MessageText, a.TotalCents);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Y and y.
+
+void ProcessorY(Args& a, Context& c) {
+    auto& g = G();
+    Str amount = a.TotalCents;
+    if (a.CXMode != 0) {
+        amount = a.PriorAmount3;
+        c.Cursor = LastField();
+    }
+    if (!Fit(amount, 7, a.FieldText)) return;
+    const bool swiped = g.CardSwiped != 0;
+    const Str entryA = !swiped && (a.HasAvsData != 0 || CardNotPresent()) ? "1" : "0";
+    const Str entryB = swiped ? "2" : "1";
+    const Str letterNQ = entryA == "1" ? "N" : "Q";
+    const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
+    Str address;
+    Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
+    const Str& ps = c.Ps2000Data;
+    Str& t = a.FieldText;
+    if ((!StrLTrim(ps).empty() && a.CGCIMode == 1) || a.CXMode != 0) {
+        t += LeftIn(ps, 23);
+        if (a.CGCIMode == 1) {
+            t += c.StayDays;
+        } else {
+            Str prior;
+            if (!Fit(a.PriorAmount1, 7, prior)) return;
+            t += StrLeft(c.ResponseText, 6) + prior;
+        }
+    } else {
+        t += "000000" + entryB + entryA + "40";
+        if (a.HasAvsData != 0) t += kFS + "036" + address;
+        if (LodgingHS() || AutoRental()) {
+            t += kFS;
+            if (a.HasAvsData == 0) t += kFS;
+            t += c.StayDays;
+        }
+    }
+    if (c.SlotOptionX == 0) return;
+    Str message = swiped ? a.MessageText : Str();
+    if (a.HasAvsData == 0) address.clear();
+    const Str expiry = Field(g.ExpiryFieldIndex);
+    Str whole;
+    if (!Sequence(kMessageY,
+                  {Field(g.AccountFieldIndex), StrRight(expiry, 2), StrLeft(expiry, 2),
+                   StrLeft(t, 7), ItemSequence(), letterNQ, entryA,
+                   StrFromIntPlain(StrLen(message)), StrFromIntPlain(StrLen(address)), entryC,
+                   message, address},
+                  whole))
+        return;
+    if (a.CGCIMode == 1 || a.CXMode == 1) {
+        Str group = a.CGCIMode == 1 ? c.StayDays : Str("00");
+        if (StrLen(ps) >= 23) {
+            group += StrLeft(ps, 23) + c.ResponseText;
+            if (a.CXMode == 1) {
+                Str prior;
+                if (!Fit(a.PriorAmount1, 7, prior)) return;
+                group += prior;
+            }
+        }
+        whole += "@" + group;
+    }
+    Str second;
+    const bool slot0 = g.CardTypeSlot == 0;
+    if (((slot0 && g.OptionsField12Mode > 0) || a.CGCIMode == 1 || a.CXMode == 1) && slot0 &&
+        (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental())
+        second = "0011";
+    if (FormatSetting(11) == "W") {
+        if (!second.empty()) second += "@";
+        second += "002";
+    }
+    if (!second.empty()) whole += "#" + second + "#";
+    a.MessageText = whole;
+    c.Outcome = -1;
+}
+
+const Str kRS(1, '\x1e');
+
+void ProcessorLowerY(Args& a, Context& c) {
+    auto& g = G();
+    const Str& kept = g.KeptReplyText;
+    Str block;
+    if (Debit()) {
+        Str extra;
+        if (TxnCode() == "D3") {
+            extra = a.MessageSequence;
+        } else if (Has(g.CashBackFieldIndex)) {
+            extra = a.CashBackCents;
+            a.TotalCents = StrSumInt(a.TotalCents, extra);
+            a.FieldText = AmountDisplay(a.TotalCents);
+        }
+        Str check = "9";
+        const std::int32_t fs = StrFind(kept, kFS);
+        if (StrLeft(kept, 2) == "AA" && fs > 0) check = StrMid(kept, fs + 1, 1);
+        Str padded;
+        if (!Fit(extra, 11, padded)) return;
+        block = "0" + padded + check;
+        a.FieldText = Behind(3) + kFS + Behind(4) + kFS + a.FieldText;
+        c.Cursor = LastField();
+    } else if (LodgingAny() && !Tips()) {
+        block = Str(12, '0');
+    } else if (!Pack(Has(g.TipFieldIndex) ? kAmountBlockYTip : kAmountBlockY,
+                     {StrRight(ItemSequence(), 4), a.TipCents}, block)) {
+        return;
+    }
+    Str code = "000";
+    if (StrLen(kept) > 27 && StrFind(kept, kFS + kFS + "GB") == 0 && StrMid(kept, 26, 1) != kFS)
+        code = StrMid(kept, 24, 3);
+    Str& t = a.FieldText;
+    t += kFS + code + kFS + block + kFS + ItemSequence();
+    if (Has(g.RoleFieldIndexC)) {
+        t += kFS + Field(g.RoleFieldIndexC);
+    } else if (g.FormKind == 5) {
+        t += kFS + Field(LastField());
+    } else {
+        std::int32_t address = 0;
+        if (a.HasAvsData != 0)
+            address = (StrSignOfAmount(a.TotalCents) != 0 ? 1 : 2) + (a.AvsStreet.empty() ? 2 : 0);
+        t += kRS + StrFromIntPlain(address);
+        if (a.HasAvsData != 0) t += a.AvsStreet + kFS + a.AvsZip;
+    }
+    t += kRS;
+    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(c.CustomerCode, 17);
+    c.Cursor = LastField();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The dispatch table: the first row whose codes name the processor runs. kindGCodes name the
 // codes that take the row only for a kind-G transaction; a row without codes takes every code.
-// The rows marked "second half" run the fall-through until their branches are built.
 
 using Branch = void (*)(Args&, Context&);
 struct DispatchRow {
@@ -689,37 +1133,37 @@ struct DispatchRow {
 };
 
 constexpr DispatchRow kDispatch[32] = {
-    {"4", "", FallThrough},  // second half
-    {"7", "", FallThrough},  // second half
-    {"@", "", FallThrough},  // second half
-    {"9A", "", FallThrough},  // second half
-    {"C", "", FallThrough},  // second half
+    {"4", "", Processor4},
+    {"7", "", Processor7},
+    {"@", "", ProcessorAt},
+    {"9A", "", Processor9A},
+    {"C", "", ProcessorC},
     {"D", "", ProcessorD},
     {"E", "", ProcessorE},
     {"G", "", ProcessorG},
-    {"I", "", FallThrough},  // second half
+    {"I", "", ProcessorI},
     {"M", "", ProcessorM},
-    {"O", "", FallThrough},    // second half
-    {"P", "", FallThrough},    // second half
-    {"Q", "lqb", FallThrough},  // second half
+    {"O", "", ProcessorO},
+    {"P", "", ProcessorP},
+    {"Q", "lqb", CheckFields},
     {"q", "", Unchanged},
-    {"R", "", FallThrough},  // second half
-    {"T", "", FallThrough},  // second half
+    {"R", "", ProcessorR},
+    {"T", "", ProcessorT},
     {"Sv3Vks", "", ProcessorSGroup},
     {"W", "", ProcessorW},
     {"X", "", ProcessorX},
-    {"Y", "", FallThrough},  // second half
+    {"Y", "", ProcessorY},
     {"Z", "", ProcessorZ},
     {"hfKn", "", ProcessorSevenDigits},
     {"g", "", ProcessorLowerG},
-    {"c", "", ProcessorC},
+    {"c", "", ProcessorLowerC},
     {"*o", "", ProcessorStarO},
-    {"p", "", ProcessorP},
+    {"p", "", ProcessorLowerP},
     {"r", "", ProcessorLowerR},
     {"u", "", ProcessorLowerU},
     {"w", "", ProcessorLowerW},
     {"x", "", ProcessorLowerX},
-    {"y", "", FallThrough},  // second half
+    {"y", "", ProcessorLowerY},
     {nullptr, nullptr, FallThrough},
 };
 

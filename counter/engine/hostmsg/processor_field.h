@@ -71,6 +71,13 @@ ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a);
 void RunProcessorBranch(ProcessorFieldArgs& a, ProcessorFieldContext& c);
 void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c);
 
+// The check-field routine that takes the amount field of processor "Q" and of "l", "q" and "b"
+// for kind G, in mode 1: (mode, FieldCursor, its own outcome, a copy of HasAvsData, 0,
+// FieldText, SlotSetup, MessageText, TotalCents). HostSpecialFields unless a test replaces it.
+using CheckFieldRoutine = void (*)(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&,
+                                   std::int32_t&, Str&, Str&, Str&, Str&);
+extern CheckFieldRoutine ProcessorFieldCheckComposer;
+
 // The row of the dispatch table (1 to 32) that takes the processor code, kind G or not.
 std::int32_t ProcessorFieldRow(const Str& processor, bool kindG);
 

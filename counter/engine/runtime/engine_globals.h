@@ -392,6 +392,11 @@ struct EngineGlobals {
     std::int32_t BatchSendFlag1 = 0, BatchSendFlag2 = 0;
     Str MarkerLetter;
     std::int32_t TipFieldIndex = 0, CashBackFieldIndex = 0, FieldOverflowMark = 0;
+    // The reply text the slot's sequence file keeps beside the item sequence number, as the host
+    // message step read it last, and the flag of a card-reader exchange during the request; both
+    // wait for the routines that set them.
+    Str KeptReplyText;
+    std::int32_t CardReaderFlag = 0;
 };
 
 // The process's one instance, used by the exports.

@@ -1,6 +1,10 @@
 // The sample installation's sale through the request entry, its amount field built for the
 // slot's processor as the host message step hands it over.
 #include "hostmsg/processor_field.h"
+
+#include <fstream>
+#include <iterator>
+
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/main_program.h"
@@ -13,6 +17,7 @@ struct Built {
     int calls = 0;
     Str processor, header;
     std::int32_t slot = -1;
+    Str prefix = "\x1c", sequence;
     ProcessorFieldArgs args;
 };
 Built* g_built;
@@ -31,7 +36,8 @@ void BuildAmountField() {
     a.FieldCursor = g.AmountFieldIndex;
     a.FieldText = g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)];
     a.TotalCents = AmountToCents(a.FieldText);
-    a.FieldPrefix = "\x1c";
+    a.FieldPrefix = b.prefix;
+    b.sequence = g.ExtensionValue6;
     BuildProcessorField(a);
     g.AnswerText = "YBUILT";
 }
@@ -68,6 +74,32 @@ TEST_F(ProcessorFieldEndToEnd, TheSampleSaleGetsProcessorVsField) {
     EXPECT_EQ(G().FormFieldTotal, built.args.FieldCursor) << "the layout ends with the field";
     EXPECT_EQ(0, built.args.MessageComplete);
     EXPECT_EQ(0, G().FieldOverflowMark);
+}
+
+TEST_F(ProcessorFieldEndToEnd, ACardTypeLineNamingProcessorCGetsItsAmountBlock) {
+    const std::filesystem::path set = dir / "VANDRELL.SET";
+    std::string text;
+    {
+        std::ifstream in(set, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string visa = "\"V\",\"V\",\"VISA\"";
+    const auto at = text.find(visa);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, visa.size(), "\"C\",\"V\",\"VISA\"");
+    std::ofstream(set, std::ios::binary | std::ios::trunc) << text;
+
+    Request init("I1");
+    ASSERT_EQ(0, init.run());
+    built.prefix.clear();
+    Request sale("\"C1\",\"4111111111111111\",\"1227\",\"12.34\"", 128);
+    sale.run();
+    ASSERT_EQ(1, built.calls) << sale.answer();
+    EXPECT_EQ("C", built.processor);
+    EXPECT_EQ("00012341" + std::string(18, ' ') + "\x1c" "CS" + built.sequence,
+              built.args.FieldText);
+    EXPECT_EQ("4", built.args.FieldPrefix);
+    EXPECT_EQ(0, built.args.MessageComplete);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include "hostmsg/processor_field.h"
 
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "program/field_values.h"
 
 namespace zov::testing {
 namespace {
@@ -54,6 +56,9 @@ struct ProcessorFieldTest : EngineTest {
         for (std::int32_t* role : {&g.TipFieldIndex, &g.CashBackFieldIndex, &g.RoleFieldIndexA,
                                    &g.RoleFieldIndexB, &g.RoleFieldIndexC})
             *role = -1;
+        g.ResponseFieldIndex = -1;
+        g.ExpiryFieldIndex = 1;
+        g.AccountFieldIndex = 0;
         g.FormKind = 1;
         g.FormKindC = -1;
         a.TotalCents = "1234";
@@ -112,7 +117,6 @@ TEST_F(ProcessorFieldTest, TheHeadGivesEachCodeItsFormAndUnnamedCodesFallThrough
          "1234", kFields + 3 - kAmount},
         {"q outside kind G", "q", nullptr, "|1234"},
         {"l outside kind G", "l", nullptr, "|1234"},
-        {"a code of the second half", "4", nullptr, "1234"},
     });
 }
 
@@ -530,6 +534,348 @@ TEST_F(ProcessorFieldTest, AnAmountTooLongForItsDigitsSetsTheMarkAndSendsNothing
     BuildProcessorField(a);
     EXPECT_EQ(0, G().FieldOverflowMark) << "seven digits fit";
     EXPECT_EQ(Fs("|9999999"), a.FieldText);
+}
+
+TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
+    struct Case4 {
+        const char* name;
+        CaseSetup setup;
+        std::string message;
+        std::int32_t moved;
+        Prepared prepared = nullptr;
+    };
+    const std::vector<Case4> cases = {
+        {"retail without address data",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.HostTxnCode = "01";
+             a.TotalCents = "5";
+         },
+         "@@@@|01|005|xyz", 0},
+        {"debit with cash back",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.HostTxnCode = "01";
+             a.TotalCents = "1000";
+             a.CashBackCents = "250";
+             a.StampYMDhms = "981231235959";
+         },
+         "@@@A~@@@|01|1250|xyzT2|PB|9|981231235959|000123|00250", kEnd},
+        {"lodging with CmP Y", [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryLodgingKind = 1;
+             g.HostTxnCode = "01";
+         },
+         "p@H@|01|1234|xyz|A014P                   H 000000000000000000000000A0DET", 0,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "Y";
+             c.MarketKind = "H";
+             c.IndustryDetail = "DET";
+         }},
+        {"lodging in slot 1 with CmP N", [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryLodgingKind = 1;
+             g.CardTypeSlot = 1;
+             g.HostTxnCode = "01";
+         },
+         "p@H@|01|1234|xyz|A014P                   H 000000000000000000000000A0", 0,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "N";
+             c.MarketKind = "H";
+             c.IndustryDetail.clear();
+         }},
+        {"mail-order adjustment", [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryMailOrder = -1;
+             g.HostTxnCode = "02";
+             a.CXMode = -1;
+             a.PriorAmount3 = "900";
+             a.PriorAmount2 = "1000";
+             a.PriorAmount1 = "900";
+         },
+         "p@H@|02|900|xyz|R014XTRANSACTIONID12345   000000001000000000000900", kEnd,
+         [](ProcessorFieldContext& c) {
+             c.Ps2000Data = "X12TRANSACTIONID12345";
+             c.MarketKind = "R";
+         }},
+    };
+    for (const Case4& c : cases) {
+        ResetEngineGlobals();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        a.MessageText = "Hxyz";
+        Build({c.name, "4", c.setup, "", 0, c.prepared});
+        EXPECT_EQ(Fs(c.message), a.MessageText) << c.name;
+        EXPECT_EQ(-1, a.MessageComplete) << c.name;
+        EXPECT_EQ(c.moved == kEnd ? kFields : kAmount + c.moved, a.FieldCursor) << c.name;
+    }
+}
+
+TEST_F(ProcessorFieldTest, Processors7At9AndA) {
+    Check({
+        {"7 in a tips industry", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryFoodOrBar = -1;
+             g.HostTxnCode = "05";
+         },
+         "12.34|05|123"},
+        {"7 outside tips", "7", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "05"; },
+         "05|12.34"},
+        {"7 with code C4", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.HostTxnCode = "05";
+             g.WorkString = "C4";
+         },
+         "12.34"},
+        {"7 takes the code from the reference and skips the tip after it", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.RoleFieldIndexC = 3;
+             g.TipFieldIndex = 4;
+             g.FieldValueArray[3] = "77";
+         },
+         "77|12.34", 2},
+        {"9 sends the amount without the tip", "9",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1000"; }, "10.00", kEnd},
+        {"A likewise", "A", [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1000"; },
+         "10.00", kEnd},
+    });
+    // "@" with a swiped card: the message so far moves into the field.
+    auto& g = G();
+    g.ProcessorLetter = "@";
+    g.CardSwiped = -1;
+    g.HostTxnCode = "X01";
+    g.SettlementHeaderText = "HHHHHHHHHH";
+    g.WorkString = "C1";
+    a.MessageText = "ABC";
+    a.MessageSequence = "000123";
+    a.StampYMDhms = "981231235959";
+    a.SlotSetup = "12345678MERCHxxxxxxxxxxxxxxxx";
+    BuildProcessorField(a);
+    EXPECT_EQ(" ", a.MessageText);
+    EXPECT_EQ("01300" "0" "000000001234" "000123" "235959" "1231" "022" "MERCH" "03ABC"
+              "xxxxxxxxxxxx" "   ",
+              a.FieldText);
+    EXPECT_EQ("HHHHHHHH2H", g.SettlementHeaderText);
+}
+
+TEST_F(ProcessorFieldTest, ProcessorC) {
+    const std::string blanks18(18, ' ');
+    Check({
+        {"keyed", "C", nullptr, "00012341" + blanks18 + "|CS000123"},
+        {"class 8 without a reference sends the approval code", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 8; },
+         "00012341" + std::string(2, ' ') + "654321" + std::string(10, ' ') + "|CS000123", 0,
+         [](ProcessorFieldContext& c) { c.ResponseText = "654321"; }},
+        {"tips industry", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryFoodOrBar = -1;
+             a.TipCents = "200";
+         },
+         "00012341" + blanks18 + "|CS000123|12002000001034AB0000000", kEnd,
+         [](ProcessorFieldContext& c) { c.CustomerCode = "AB"; }},
+        {"direct marketing", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormatSettings[4] = "217-555-0100";
+             a.HasAvsData = -1;
+         },
+         "00012341" + blanks18 + "|CS000123|DMCUST" + std::string(21, ' ') + "261226(217)555-0100",
+         0, [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
+    });
+    EXPECT_EQ("4", a.FieldPrefix);
+}
+
+TEST_F(ProcessorFieldTest, ProcessorsIOAndR) {
+    Check({
+        {"I", "I",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormatSettings[21] = "1.5";
+             a.SlotSetup = std::string(36, 'x') + "XYZ";
+         },
+         "a1234|oXYZ000015|s000123|bG"},
+        {"I class 7", "I",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 7; },
+         "a1234|o000000|s000123|bG|u654321", 0,
+         [](ProcessorFieldContext& c) { c.ResponseText = "654321"; }},
+        {"O", "O",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.ExtensionValue6 = "000001";
+             g.HostTxnCode = "01";
+             a.StampYMDhms = "981231235959";
+         },
+         "|1234|000|01|981231235959|2||||||C  |000000|", kEnd},
+        {"R", "R",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FieldCodeList = "ACT|APV|AMT|PRP|";
+             g.FieldValueArray[0] = "98765";
+             g.FieldValueArray[1] = "123";
+             g.FieldValueArray[3] = "1";
+             a.StampMDYhms = "123198235959";
+         },
+         "0100012300000987651231980001234", kEnd},
+    });
+}
+
+TEST_F(ProcessorFieldTest, ProcessorT) {
+    const Str merchant = "ABCDEFGHIJKLMNOPQR";
+    const CaseSetup slot = [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+        a.SlotSetup = std::string(20, 'x') + merchant;
+        g.WorkString = "C1";
+    };
+    Check({
+        {"option text empty, no address data, slot 0", "T", slot,
+         "00001234ABCDEFGHIJKLMN1PQR", kEnd},
+    });
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    auto& g = G();
+    g.ProcessorLetter = "T";
+    slot(g, a);
+    g.WorkString = "N";
+    StrStore3x2A(-1, 0, 0);
+    g.WorkString = "12345";
+    StrStore5x12(-5, 0);
+    g.WorkString = "C1";
+    g.FieldValueArray[1] = "1227";
+    g.SettlementHeaderText = "HEAD";
+    a.MessageText = "SOFAR";
+    a.FieldPrefix = "";
+    BuildProcessorField(a);
+    EXPECT_EQ(Str(" ") + "00000" + "5" + "000000004111111111111111" + "001234" + "00000000" +
+                  "0123" + "00000012345" + "27" + "12" + "C1  " + "ABCDEFGHIJKLMN1PQR",
+              a.FieldText);
+    EXPECT_EQ("", a.MessageText);
+    EXPECT_EQ("", g.SettlementHeaderText);
+    EXPECT_EQ(kFields - 1, a.FieldCursor);
+    a.TotalCents = "1000000";
+    a.FieldText = "1000000";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark) << "six digits at most in the whole-message record";
+}
+
+TEST_F(ProcessorFieldTest, ProcessorYAndItsWholeMessage) {
+    Check({
+        {"negative amount keyed", "Y", [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "-1234"; },
+         "-0012340000001040"},
+    });
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    auto& g = G();
+    g.ProcessorLetter = "Y";
+    g.WorkString = "X";
+    StrStore3x2A(-1, 0, 0);
+    g.WorkString = "C1";
+    g.FieldValueArray[1] = "1227";
+    a.MessageText = "SOFAR";
+    BuildProcessorField(a);
+    EXPECT_EQ("4111111111111111   " "27" "12" "0001234" "0000" "000123" "Q" "0" "22" "00" "000" +
+                  std::string(15, ' ') + "3",
+              a.MessageText);
+    EXPECT_EQ(-1, a.MessageComplete);
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    g.FormatSettings[11] = "W";
+    BuildProcessorField(a);
+    EXPECT_EQ("#002#", a.MessageText.substr(a.MessageText.size() - 5));
+}
+
+TEST_F(ProcessorFieldTest, ProcessorLowerY) {
+    Check({
+        {"debit with cash back and an empty kept reply", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.WorkString = "D1";
+             g.CashBackFieldIndex = 3;
+             a.TotalCents = "2000";
+             a.CashBackCents = "500";
+         },
+         "T2|PB|25.00|000|0000000005009|000123\x1e" "0\x1e", kEnd},
+        {"a kept reply of 27 characters gives code 000", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.KeptReplyText = std::string(27, '7'); },
+         "1234|000|012300000000|000123\x1e" "0\x1e", kEnd},
+        {"a longer kept reply gives its characters 24-26", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.KeptReplyText = std::string(23, 'x') + "ABCDE";
+         },
+         "1234|ABC|012300000000|000123\x1e" "0\x1e", kEnd},
+        {"address data with an empty street", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.TipFieldIndex = 3;
+             a.TipCents = "150";
+             a.HasAvsData = -1;
+             a.AvsZip = "94107";
+         },
+         "1234|000|012300000150|000123\x1e" "3|94107\x1e", kEnd},
+    });
+    G().ProcessorLetter = "y";
+    Debit(G());
+    G().WorkString = "D1";
+    G().CashBackFieldIndex = 3;
+    a.TotalCents = "2000";
+    a.CashBackCents = "500";
+    BuildProcessorField(a);
+    EXPECT_EQ("2500", a.TotalCents);
+}
+
+struct CheckCall {
+    int calls = 0;
+    std::int32_t mode = 0, cursor = 0, own = 0, avs = 0, zero = 0;
+    Str field, setup, message, total;
+};
+CheckCall* g_check;
+void RecordCheck(std::int32_t& mode, std::int32_t& cursor, std::int32_t& own, std::int32_t& avs,
+                 std::int32_t& zero, Str& field, Str& setup, Str& message, Str& total) {
+    *g_check = {g_check->calls + 1, mode, cursor, own, avs, zero, field, setup, message, total};
+}
+
+TEST_F(ProcessorFieldTest, PAndTheCheckCodesHandTheFieldOver) {
+    auto& g = G();
+    g.ProcessorLetter = "P";
+    Debit(g);
+    a.MessageText = "ABC";
+    BuildProcessorField(a);
+    EXPECT_EQ("ABC0001234", a.MessageText);
+    EXPECT_EQ(-1, a.MessageComplete);
+
+    CheckCall seen;
+    g_check = &seen;
+    const CheckFieldRoutine kept = ProcessorFieldCheckComposer;
+    ProcessorFieldCheckComposer = RecordCheck;
+    for (const auto& [code, kindG, calls] :
+         {std::tuple{"Q", false, 1}, std::tuple{"q", true, 2}, std::tuple{"b", true, 3},
+          std::tuple{"l", false, 3}}) {
+        g.ProcessorLetter = code;
+        g.FormKindG = kindG ? -1 : 0;
+        a = ProcessorFieldArgs{};
+        a.TotalCents = "1234";
+        a.FieldCursor = kAmount;
+        a.HasAvsData = -1;
+        a.SlotSetup = "SETUP";
+        a.MessageText = "MSG";
+        BuildProcessorField(a);
+        EXPECT_EQ(calls, seen.calls) << code;
+        EXPECT_EQ(0, a.MessageComplete) << code;
+    }
+    ProcessorFieldCheckComposer = kept;
+    EXPECT_EQ(1, seen.mode);
+    EXPECT_EQ(kAmount, seen.cursor);
+    EXPECT_EQ(0, seen.own);
+    EXPECT_EQ(-1, seen.avs);
+    EXPECT_EQ(0, seen.zero);
+    EXPECT_EQ(Fs("|1234"), seen.field);
+    EXPECT_EQ("SETUP", seen.setup);
+    EXPECT_EQ("MSG", seen.message);
+    EXPECT_EQ("1234", seen.total);
+}
+
+TEST_F(ProcessorFieldTest, SecondHalfAmountsTooLongSetTheMark) {
+    auto& g = G();
+    g.ProcessorLetter = "C";
+    a.TotalCents = "12345678";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark);
+    EXPECT_EQ("12.34", a.FieldText);
+    g.ProcessorLetter = "R";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark);
 }
 
 }  // namespace
