@@ -267,6 +267,143 @@ const std::vector<Case>& Cases() {
              out += Padded(p.zip, 9);
              out += p.street;
          }},
+        {"4",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.HostTxnCode = "01";
+             a.MessageText = "Hxyz";
+         },
+         [](const Prepared& p, Str& out) {
+             out = "@@@@";
+             out += kFs;
+             out += "01";
+             out += kFs;
+             out += p.total;
+             out += kFs;
+             out += "xyz";
+         }},
+        {"7", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "05"; },
+         [](const Prepared& p, Str& out) {
+             out = "05";
+             out += kFs;
+             out += p.display;
+         }},
+        {"@",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             g.HostTxnCode = "01";
+             a.MessageText = "ABC";
+             a.MessageSequence = "000123";
+             a.StampYMDhms = "981231235959";
+             a.SlotSetup = "12345678MERCHxxxxxxxxxxxx";
+         },
+         [](const Prepared& p, Str& out) {
+             out = "01";
+             out += "300";
+             out += "0";
+             out += "00000000";
+             out += p.total;
+             out += p.sequence;
+             out += p.stampYMD.substr(6);
+             out += p.stampYMD.substr(2, 4);
+             out += "022";
+             out += "MERCH";
+             out += "03ABC";
+             out += "xxxxxxxxxxxx";
+             out += "   ";
+         }},
+        {"9", [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1234"; },
+         [](const Prepared& p, Str& out) { out = p.display; }},
+        {"A", [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1234"; },
+         [](const Prepared& p, Str& out) { out = p.display; }},
+        {"C", [](EngineGlobals&, ProcessorFieldArgs& a) { a.FieldPrefix.clear(); },
+         [](const Prepared& p, Str& out) {
+             out = "000";
+             out += p.total;
+             out += "1";
+             out += Padded("", 18);
+             out += kFs;
+             out += "CS";
+             out += p.sequence;
+         }},
+        {"I",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormatSettings[21] = "1.5";
+             a.SlotSetup = std::string(36, 'x') + "XYZ";
+         },
+         [](const Prepared& p, Str& out) {
+             out = "a";
+             out += p.total;
+             out += kFs;
+             out += "oXYZ000015";
+             out += kFs;
+             out += "s";
+             out += p.sequence;
+             out += kFs;
+             out += "bG";
+         }},
+        {"O",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.HostTxnCode = "01";
+             a.StampYMDhms = "981231235959";
+         },
+         [](const Prepared& p, Str& out) {
+             out = kFs;
+             out += p.total;
+             out += kFs;
+             out += "000";
+             out += kFs;
+             out += "01";
+             out += kFs;
+             out += p.stampYMD;
+             out += kFs;
+             out += "2";
+             for (int i = 0; i < 6; ++i) out += kFs;
+             out += "C  ";
+             out += kFs;
+             out += "000122";
+             out += kFs;
+         }},
+        {"R", [](EngineGlobals&, ProcessorFieldArgs& a) { a.StampMDYhms = "123198235959"; },
+         [](const Prepared& p, Str& out) {
+             out = "00";
+             out += "000000";
+             out += p.account.substr(0, 10);
+             out += p.stampMDY.substr(0, 6);
+             out += "000";
+             out += p.total;
+         }},
+        {"T",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.SlotSetup = std::string(20, 'x') + "ABCDEFGHIJKLMNOPQR";
+         },
+         [](const Prepared& p, Str& out) {
+             out = "0000";
+             out += p.total;
+             out += "ABCDEFGHIJKLMN1PQR";
+         }},
+        {"Y", nullptr,
+         [](const Prepared& p, Str& out) {
+             out = "000";
+             out += p.total;
+             out += "000000";
+             out += "10";
+             out += "40";
+         }},
+        {"y", nullptr,
+         [](const Prepared& p, Str& out) {
+             out = p.total;
+             out += kFs;
+             out += "000";
+             out += kFs;
+             out += p.sequence.substr(2);
+             out += "00000000";
+             out += kFs;
+             out += p.sequence;
+             out +=
+                 "\x1e"
+                 "0"
+                 "\x1e";
+         }},
     };
     return cases;
 }
@@ -304,7 +441,8 @@ ProcessorFieldArgs Arrange(const Case& c) {
 
 // The field the case produces: FieldText, or the message for processor "c".
 const Str& Result(const Case& c, const ProcessorFieldArgs& a) {
-    return c.processor == Str("c") ? a.MessageText : a.FieldText;
+    const Str p = c.processor;
+    return p == "c" || p == "4" ? a.MessageText : a.FieldText;
 }
 
 void BM_ProcessorField(benchmark::State& state) {
@@ -338,7 +476,8 @@ void BM_ProcessorFieldHandPacker(benchmark::State& state) {
     }
     for (auto _ : state) {
         ProcessorFieldArgs a = start;
-        c.hand(p, c.processor == Str("c") ? a.MessageText : a.FieldText);
+        const Str code = c.processor;
+        c.hand(p, code == "c" || code == "4" ? a.MessageText : a.FieldText);
         benchmark::DoNotOptimize(a.FieldText.data());
     }
     state.SetLabel(c.processor);

@@ -42,23 +42,25 @@ constexpr LayoutPiece kRecordRPieces[] = {{1, 2, 0, P::ZeroCut},
                                           {19, 6, 3, P::LeftBlank},
                                           {25, 7, 4, P::ZeroSigned}};
 constexpr LayoutPiece kRecordTPieces[] = {
-    {1, 7, 0, P::AsIs, " 000005"}, {8, 24, 0, P::ZeroText},  {32, 6, 1, P::AsIs},
-    {38, 8, 0, P::AsIs, "00000000"}, {46, 4, 2, P::AsIs},    {50, 11, 3, P::ZeroText},
+    {1, 7, 0, P::AsIs, " 000005"},   {8, 24, 0, P::ZeroText},  {32, 6, 1, P::AsIs},
+    {38, 8, 0, P::AsIs, "00000000"}, {46, 4, 2, P::AsIs},      {50, 11, 3, P::ZeroText},
     {61, 2, 4, P::LeftBlank},        {63, 2, 5, P::LeftBlank}, {65, 4, 6, P::LeftBlank}};
 constexpr LayoutPiece kPartsAtPieces[] = {
     {1, 2, 0, P::AsIs},        {3, 1, 1, P::AsIs},  {4, 2, 0, P::AsIs, "00"}, {6, 1, 2, P::AsIs},
     {7, 12, 3, P::ZeroSigned}, {19, 0, 4, P::AsIs}, {0, 5, 5, P::AsIs}};
 constexpr LayoutPiece kMessageYPieces[] = {
-    {1, 19, 0, P::LeftBlank}, {20, 2, 1, P::AsIs},      {22, 2, 2, P::AsIs},
-    {24, 7, 3, P::AsIs},      {31, 4, 0, P::AsIs, "0000"}, {35, 6, 4, P::AsIs},
-    {41, 1, 5, P::AsIs},      {42, 1, 6, P::AsIs},      {43, 2, 0, P::AsIs, "22"},
-    {45, 2, 7, P::ZeroSigned}, {47, 3, 8, P::ZeroSigned}, {50, 15, 0, P::AsIs, "               "},
-    {65, 1, 9, P::AsIs},      {66, 0, 10, P::AsIs},     {0, 0, 11, P::AsIs}};
+    {1, 19, 0, P::LeftBlank},  {20, 2, 1, P::AsIs},         {22, 2, 2, P::AsIs},
+    {24, 7, 3, P::AsIs},       {31, 4, 0, P::AsIs, "0000"}, {35, 6, 4, P::AsIs},
+    {41, 1, 5, P::AsIs},       {42, 1, 6, P::AsIs},         {43, 2, 0, P::AsIs, "22"},
+    {45, 2, 7, P::ZeroSigned}, {47, 3, 8, P::ZeroSigned},   {50, 15, 0, P::AsIs, "               "},
+    {65, 1, 9, P::AsIs},       {66, 0, 10, P::AsIs},        {0, 0, 11, P::AsIs}};
 
 constexpr char kBlanks40[] = "                                        ";
 constexpr char kBlanks29[] = "                             ";
 constexpr char kCustomerBase[] = "                                   000000000";
-constexpr char kPs2000Base[] = "014                     " " 000000000000000000000000";
+constexpr char kPs2000Base[] =
+    "014                     "
+    " 000000000000000000000000";
 constexpr char kBlanks26[] = "                          ";
 constexpr char kBlanks44[] = "                                            ";
 constexpr char kTipBase[] = "000000000000000000000";
@@ -109,7 +111,9 @@ bool PieceText(const LayoutPiece& piece, std::span<const Str> values, Str& text)
     static const Str kNone;
     const auto index = static_cast<std::size_t>(piece.source);
     const Str fixed = piece.text != nullptr ? Str(piece.text) : Str();
-    const Str& value = piece.text != nullptr ? fixed : index < values.size() ? values[index] : kNone;
+    const Str& value = piece.text != nullptr   ? fixed
+                       : index < values.size() ? values[index]
+                                               : kNone;
     switch (piece.pad) {
         case P::Overwrite:
             text = StrLeft(value, piece.width);

@@ -5,10 +5,10 @@
 #include "dispatch/pending_entry_steps.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
@@ -121,8 +121,8 @@ void Unchanged(Args&, Context&) {}
 void ProcessorW(Args& a, Context& c) {
     const auto& g = G();
     if (g.FormKind == 3 || g.FormKind == 5)
-        a.FieldText +=
-            kFS + (Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC) : StrMidFrom(c.ResponseText, 7));
+        a.FieldText += kFS + (Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
+                                                     : StrMidFrom(c.ResponseText, 7));
     Str tail;
     if (TxnCode() != "C5") tail = kFS + a.AvsZip;
     if (!c.TaxAmountText.empty()) {
@@ -321,7 +321,8 @@ void ProcessorM(Args& a, Context& c) {
                 const std::int32_t p = StrFindText(reply, "IND=");
                 if (p > 0) tail = StrMid(reply, p + 4, 1);
             }
-            a.FieldText += kFS + letter + kFS + kFS + tail + kFS + StrMid(c.Ps2000Data, 4, 15) + kFS;
+            a.FieldText +=
+                kFS + letter + kFS + kFS + tail + kFS + StrMid(c.Ps2000Data, 4, 15) + kFS;
             if (a.CXMode != 0) a.FieldText += a.PriorAmount3;
             Str terminal;
             if (slot == 0) {
@@ -386,8 +387,7 @@ void ProcessorM(Args& a, Context& c) {
             tail = c.ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
                    StrZeroPad(FieldByCode("Cme", ""), 6) + kFS;
         if (slot == 1 && !CardNotPresent()) c.CustomerCode = c.DepartureDate + c.CustomerCode;
-        a.FieldText +=
-            kFS + indicator + kFS + a.PriorAmount3 + kFS + c.CustomerCode + kFS + tail;
+        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + c.CustomerCode + kFS + tail;
         c.Cursor = LastField();
         return;
     }
@@ -423,8 +423,7 @@ void ProcessorSGroup(Args& a, Context& c) {
         else
             prefix += Behind(4) + "20010101" + "00000000";
         a.FieldPrefix.clear();
-        if (Has(g.CashBackFieldIndex))
-            a.FieldText = kFS + StrSumInt(a.TotalCents, a.CashBackCents);
+        if (Has(g.CashBackFieldIndex)) a.FieldText = kFS + StrSumInt(a.TotalCents, a.CashBackCents);
     } else if (Has(g.RoleFieldIndexB) || Has(g.RoleFieldIndexA)) {
         if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
         c.Cursor += 2;
@@ -584,8 +583,8 @@ void ProcessorLowerR(Args& a, Context& c) {
         part = kFS + c.IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
     } else if (Tips()) {
         record = "2";
-        part = kFS + Field(g.AmountFieldIndex) + Repeat(3, kFS) + AmountDisplay(a.TipCents) +
-               kFS + kFS + TxnCode() + kFS;
+        part = kFS + Field(g.AmountFieldIndex) + Repeat(3, kFS) + AmountDisplay(a.TipCents) + kFS +
+               kFS + TxnCode() + kFS;
     } else if (StrLeft(HeaderText(), 1) == "I") {
         record = "3";
     } else {
@@ -618,9 +617,12 @@ bool LodgingAny() { return LodgingHS() || LodgingI(); }
 bool Communications() { return G().IndustryCommunications != 0; }
 // The coded tail of the industry part: the first rule that applies.
 constexpr UTailRule kUTailRules[] = {
-    {AutoRental, "5", UTail::Detail},     {LodgingAny, "3", UTail::Detail},
-    {Tips, "2", UTail::Tips},             {CardNotPresent, "7", UTail::Detail},
-    {Communications, "8", UTail::Detail}, {Always, "4", UTail::Account},
+    {AutoRental, "5", UTail::Detail},
+    {LodgingAny, "3", UTail::Detail},
+    {Tips, "2", UTail::Tips},
+    {CardNotPresent, "7", UTail::Detail},
+    {Communications, "8", UTail::Detail},
+    {Always, "4", UTail::Account},
 };
 
 void ProcessorLowerU(Args& a, Context& c) {
@@ -687,7 +689,6 @@ void ProcessorLowerU(Args& a, Context& c) {
     c.Cursor = LastField();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // 4.
 
@@ -746,8 +747,8 @@ void Processor4(Args& a, Context& c) {
     Str cashBack;
     if (!a.CashBackCents.empty()) {
         SetChar(m, 5, '~');
-        cashBack = kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5)
-                                                       : a.CashBackCents);
+        cashBack =
+            kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5) : a.CashBackCents);
     }
     c.PaddedAmount = "9";
     m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
@@ -931,12 +932,11 @@ void ProcessorO(Args& a, Context& c) {
 
 void ProcessorR(Args& a, Context& c) {
     const auto& g = G();
-    const Str approval =
-        g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
-    if (!Sequence(kRecordR,
-                  {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6),
-                   a.TotalCents},
-                  a.FieldText))
+    const Str approval = g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
+    if (!Sequence(
+            kRecordR,
+            {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6), a.TotalCents},
+            a.FieldText))
         return;
     c.Cursor = LastField();
 }
@@ -957,11 +957,11 @@ void ProcessorT(Args& a, Context& c) {
     }
     if (whole) {
         const Str expiry = Field(g.ExpiryFieldIndex);
-        Sequence(kRecordT,
-                 {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6),
-                  StrRight(ItemSequence(), 4), StrStore5x12(5, slot), StrMid(expiry, 3, 2),
-                  StrLeft(expiry, 2), TxnCode()},
-                 t);
+        Sequence(
+            kRecordT,
+            {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6), StrRight(ItemSequence(), 4),
+             StrStore5x12(5, slot), StrMid(expiry, 3, 2), StrLeft(expiry, 2), TxnCode()},
+            t);
         c.Cursor = LastField() - 1;
         a.FieldPrefix.clear();
         a.MessageText.clear();
@@ -1038,12 +1038,12 @@ void ProcessorY(Args& a, Context& c) {
     if (a.HasAvsData == 0) address.clear();
     const Str expiry = Field(g.ExpiryFieldIndex);
     Str whole;
-    if (!Sequence(kMessageY,
-                  {Field(g.AccountFieldIndex), StrRight(expiry, 2), StrLeft(expiry, 2),
-                   StrLeft(t, 7), ItemSequence(), letterNQ, entryA,
-                   StrFromIntPlain(StrLen(message)), StrFromIntPlain(StrLen(address)), entryC,
-                   message, address},
-                  whole))
+    if (!Sequence(
+            kMessageY,
+            {Field(g.AccountFieldIndex), StrRight(expiry, 2), StrLeft(expiry, 2), StrLeft(t, 7),
+             ItemSequence(), letterNQ, entryA, StrFromIntPlain(StrLen(message)),
+             StrFromIntPlain(StrLen(address)), entryC, message, address},
+            whole))
         return;
     if (a.CGCIMode == 1 || a.CXMode == 1) {
         Str group = a.CGCIMode == 1 ? c.StayDays : Str("00");
@@ -1133,38 +1133,22 @@ struct DispatchRow {
 };
 
 constexpr DispatchRow kDispatch[32] = {
-    {"4", "", Processor4},
-    {"7", "", Processor7},
-    {"@", "", ProcessorAt},
-    {"9A", "", Processor9A},
-    {"C", "", ProcessorC},
-    {"D", "", ProcessorD},
-    {"E", "", ProcessorE},
-    {"G", "", ProcessorG},
-    {"I", "", ProcessorI},
-    {"M", "", ProcessorM},
-    {"O", "", ProcessorO},
-    {"P", "", ProcessorP},
-    {"Q", "lqb", CheckFields},
-    {"q", "", Unchanged},
-    {"R", "", ProcessorR},
-    {"T", "", ProcessorT},
-    {"Sv3Vks", "", ProcessorSGroup},
-    {"W", "", ProcessorW},
-    {"X", "", ProcessorX},
-    {"Y", "", ProcessorY},
-    {"Z", "", ProcessorZ},
-    {"hfKn", "", ProcessorSevenDigits},
-    {"g", "", ProcessorLowerG},
-    {"c", "", ProcessorLowerC},
-    {"*o", "", ProcessorStarO},
-    {"p", "", ProcessorLowerP},
-    {"r", "", ProcessorLowerR},
-    {"u", "", ProcessorLowerU},
-    {"w", "", ProcessorLowerW},
-    {"x", "", ProcessorLowerX},
-    {"y", "", ProcessorLowerY},
-    {nullptr, nullptr, FallThrough},
+    {"4", "", Processor4},           {"7", "", Processor7},
+    {"@", "", ProcessorAt},          {"9A", "", Processor9A},
+    {"C", "", ProcessorC},           {"D", "", ProcessorD},
+    {"E", "", ProcessorE},           {"G", "", ProcessorG},
+    {"I", "", ProcessorI},           {"M", "", ProcessorM},
+    {"O", "", ProcessorO},           {"P", "", ProcessorP},
+    {"Q", "lqb", CheckFields},       {"q", "", Unchanged},
+    {"R", "", ProcessorR},           {"T", "", ProcessorT},
+    {"Sv3Vks", "", ProcessorSGroup}, {"W", "", ProcessorW},
+    {"X", "", ProcessorX},           {"Y", "", ProcessorY},
+    {"Z", "", ProcessorZ},           {"hfKn", "", ProcessorSevenDigits},
+    {"g", "", ProcessorLowerG},      {"c", "", ProcessorLowerC},
+    {"*o", "", ProcessorStarO},      {"p", "", ProcessorLowerP},
+    {"r", "", ProcessorLowerR},      {"u", "", ProcessorLowerU},
+    {"w", "", ProcessorLowerW},      {"x", "", ProcessorLowerX},
+    {"y", "", ProcessorLowerY},      {nullptr, nullptr, FallThrough},
 };
 
 std::size_t RowIndex(const Str& processor, bool kindG) {
@@ -1191,8 +1175,8 @@ ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
     std::int32_t mode = -1;
     InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
     Str rate, cmeValue, cmwValue, name;
-    BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter,
-                          c.MarketKind, c.CustomerCode, rate, cmeValue, cmwValue, c.TaxAmountText,
+    BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter, c.MarketKind,
+                          c.CustomerCode, rate, cmeValue, cmwValue, c.TaxAmountText,
                           c.IndustryDetail, c.CmPFlag, name);
     c.Outcome = 0;
     c.Processor = StrLeft(g.ProcessorLetter, 1);

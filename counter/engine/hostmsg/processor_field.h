@@ -23,13 +23,13 @@ namespace zov {
 // The host message step's work variables that the builder reads and changes in place. The step
 // keeps them here; every member is the builder's argument of that name.
 struct ProcessorFieldArgs {
-    Str MessageText;                  // the message built so far
+    Str MessageText;                   // the message built so far
     std::int32_t MessageComplete = 0;  // out: -1 when the builder wrote the field itself
-    Str SlotSetup;                    // the slot's set-up text
-    Str SequenceText;                 // the processor's host item counter
-    std::int32_t FieldCursor = 0;     // in: the amount field; out: the last field consumed
-    Str FieldText;                    // the field's text, the main result
-    Str TotalCents;                   // the amount with VAT and, for tipping merchants, the tip
+    Str SlotSetup;                     // the slot's set-up text
+    Str SequenceText;                  // the processor's host item counter
+    std::int32_t FieldCursor = 0;      // in: the amount field; out: the last field consumed
+    Str FieldText;                     // the field's text, the main result
+    Str TotalCents;                    // the amount with VAT and, for tipping merchants, the tip
     Str PriorAmount3, PriorAmount2, PriorAmount1;  // amounts of the record's status text
     Str BaseCents;      // the amount before the tip where the step leaves the tip out
     Str CashBackCents;  // "" when absent or zero
@@ -38,7 +38,7 @@ struct ProcessorFieldArgs {
     Str AvsZip, AvsStreet;        // the street in upper case
     Str StampYMDhms, StampMDYhms;
     std::int32_t CGCIMode = 0, CXMode = 0;  // -1, 0 or 1
-    Str MessageSequence;  // the item sequence number the message carries
+    Str MessageSequence;                    // the item sequence number the message carries
     Str Track1Data, Track2Data;
     Str FieldPrefix;  // what the step puts in front of the field
 };

@@ -11,13 +11,25 @@
 namespace zov::testing {
 namespace {
 
-using FileCopyTest = FilesTest;
+struct FileCopyTest : FilesTest {
+    // The line end the engine's text files carry, as the line writer puts it.
+    std::string LineEnd() {
+        Str name = root + "probe.txt";
+        std::int32_t mode = kOpenWrite, number = 0, status = 0, quote = 0;
+        FileOpen(name, mode, number, status);
+        EXPECT_EQ(0, status);
+        FilePrintLine(number, "x", quote);
+        FileClose(number);
+        return Read("probe.txt").substr(1);
+    }
+};
 
 TEST_F(FileCopyTest, EveryLineOfTheCopyEnds) {
     Write("data/A.000", "first\nsecond");
     Write("data/B.000", "old target, longer than the copy\n");
     CopyTextFile("A.000", "B.000");
-    EXPECT_EQ("first\nsecond\n", Read("data/B.000"));
+    const std::string end = LineEnd();
+    EXPECT_EQ("first" + end + "second" + end, Read("data/B.000"));
     struct stat st {};
     ASSERT_EQ(0, ::stat((root + "data/B.000").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777u) << "the copy holds card data";
@@ -37,6 +49,7 @@ TEST_F(FileCopyTest, AMissingSourceLeavesTheTarget) {
 }
 
 TEST_F(FileCopyTest, ACopyCutOffBeforeTheRenameLeavesTheOldTargetWhole) {
+    const std::string end = LineEnd();
     Write("data/A.000", "new 1\nnew 2\n");
     Write("data/B.000", "old 1\nold 2\n");
     const pid_t child = ::fork();
@@ -51,7 +64,8 @@ TEST_F(FileCopyTest, ACopyCutOffBeforeTheRenameLeavesTheOldTargetWhole) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(42, WEXITSTATUS(status)) << "the child reached the point before the rename";
     EXPECT_EQ("old 1\nold 2\n", Read("data/B.000"));
-    EXPECT_EQ("new 1\nnew 2\n", Read("data/B.000~")) << "the whole copy waits beside it";
+    EXPECT_EQ("new 1" + end + "new 2" + end, Read("data/B.000~"))
+        << "the whole copy waits beside it";
 }
 
 }  // namespace

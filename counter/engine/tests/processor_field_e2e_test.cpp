@@ -1,10 +1,9 @@
 // The sample installation's sale through the request entry, its amount field built for the
 // slot's processor as the host message step hands it over.
-#include "hostmsg/processor_field.h"
-
 #include <fstream>
 #include <iterator>
 
+#include "hostmsg/processor_field.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/main_program.h"
@@ -96,7 +95,10 @@ TEST_F(ProcessorFieldEndToEnd, ACardTypeLineNamingProcessorCGetsItsAmountBlock) 
     sale.run();
     ASSERT_EQ(1, built.calls) << sale.answer();
     EXPECT_EQ("C", built.processor);
-    EXPECT_EQ("00012341" + std::string(18, ' ') + "\x1c" "CS" + built.sequence,
+    EXPECT_EQ("00012341" + std::string(18, ' ') +
+                  "\x1c"
+                  "CS" +
+                  built.sequence,
               built.args.FieldText);
     EXPECT_EQ("4", built.args.FieldPrefix);
     EXPECT_EQ(0, built.args.MessageComplete);

@@ -3,8 +3,8 @@
 #include "hostmsg/processor_field.h"
 
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -31,8 +31,8 @@ struct Case {
     const char* name;
     const char* processor;
     CaseSetup setup;
-    std::string field;        // expected FieldText, "|" for FS
-    std::int32_t moved = 0;   // FieldCursor after minus the amount field; kEnd: the layout's end
+    std::string field;       // expected FieldText, "|" for FS
+    std::int32_t moved = 0;  // FieldCursor after minus the amount field; kEnd: the layout's end
     Prepared prepared = nullptr;
 };
 
@@ -149,8 +149,7 @@ TEST_F(ProcessorFieldTest, ProcessorsDEAndG) {
     };
     Check({
         {"D on a credit", "D", nullptr, "12.34"},
-        {"D debit with surcharge and cash back", "D", debitSale,
-         "0001334235959000500|T2|PB|1", 1},
+        {"D debit with surcharge and cash back", "D", debitSale, "0001334235959000500|T2|PB|1", 1},
         {"D debit without a separator", "D",
          [&](EngineGlobals& g, ProcessorFieldArgs& a) {
              debitSale(g, a);
@@ -179,7 +178,8 @@ TEST_F(ProcessorFieldTest, ProcessorsDEAndG) {
              g.FieldValueArray[4] = "INV1";
          },
          "1234"},
-        {"G1 not debit, class 1", "G", [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "G1"; },
+        {"G1 not debit, class 1", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "G1"; },
          "3000123|012.34|612.34"},
         {"G class 5", "G",
          [](EngineGlobals& g, ProcessorFieldArgs&) {
@@ -255,8 +255,9 @@ TEST_F(ProcessorFieldTest, ProcessorM) {
          },
          "1234|INV1|00000123", 2},
         {"PS/2000 data beginning with N, class 3", "M",
-         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 3; }, "1234|00000123|1226|N12CDEFGHIJKLMNOXYZ9|1234",
-         0, [](ProcessorFieldContext& c) { c.Ps2000Data = "N12ABCDEFGHIJKLMNOWXYZ9"; }},
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 3; },
+         "1234|00000123|1226|N12CDEFGHIJKLMNOXYZ9|1234", 0,
+         [](ProcessorFieldContext& c) { c.Ps2000Data = "N12ABCDEFGHIJKLMNOWXYZ9"; }},
     });
     G().ProcessorLetter = "M";
     Debit(G());
@@ -358,7 +359,8 @@ TEST_F(ProcessorFieldTest, ProcessorsGAndR) {
          },
          "12.34|41111111|1230|6|||||94107|||||CUST|||||", kEnd,
          [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
-        {"r lodging", "r", [](EngineGlobals& g, ProcessorFieldArgs& a) {
+        {"r lodging", "r",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
              g.IndustryLodgingKind = 1;
              a.PriorAmount1 = "5000";
          },
@@ -386,7 +388,8 @@ TEST_F(ProcessorFieldTest, ProcessorU) {
          [](EngineGlobals& g, ProcessorFieldArgs&) { g.IndustryMailOrder = -1; },
          "12.34|00000000|||007DETAIL|", kEnd,
          [](ProcessorFieldContext& c) { c.IndustryDetail = "DETAIL"; }},
-        {"lodging stay", "u", [](EngineGlobals& g, ProcessorFieldArgs&) { g.IndustryLodgingKind = 1; },
+        {"lodging stay", "u",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.IndustryLodgingKind = 1; },
          "12.34|00000000|HN03|||", kEnd,
          [](ProcessorFieldContext& c) {
              c.CmPFlag = "N";
@@ -424,8 +427,7 @@ TEST_F(ProcessorFieldTest, TheShortBranches) {
              g.CardSwiped = -1;
          },
          "|0001234"},
-        {"n keyed with address data", "n", address,
-         "12 MAIN ST          94107    |0001234"},
+        {"n keyed with address data", "n", address, "12 MAIN ST          94107    |0001234"},
         {"K with address data and a reference", "K",
          [&](EngineGlobals& g, ProcessorFieldArgs& a) {
              address(g, a);
@@ -434,7 +436,8 @@ TEST_F(ProcessorFieldTest, TheShortBranches) {
          "94107    12 MAIN ST|0001234", 1},
         {"f skips the tip", "f", [](EngineGlobals& g, ProcessorFieldArgs&) { g.TipFieldIndex = 3; },
          "|0001234", 1},
-        {"p in slot 7", "p", [](EngineGlobals& g, ProcessorFieldArgs& a) {
+        {"p in slot 7", "p",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
              g.CardTypeSlot = 7;
              a.FieldPrefix = "|";
          },
@@ -443,13 +446,14 @@ TEST_F(ProcessorFieldTest, TheShortBranches) {
          "12.34"},
         {"X with code 55", "X", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "55"; },
          "12.34|000123"},
-        {"X with another code", "X", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "5"; },
-         "12.34"},
-        {"Z skips a type-9 field", "Z", [](EngineGlobals& g, ProcessorFieldArgs&) { g.FieldTypes[3] = 9; },
-         "12.34", 1},
-        {"W C5 without ZIP and tax", "W", [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "C5"; },
-         "1234", kEnd},
-        {"W class 5 with tax", "W", [](EngineGlobals& g, ProcessorFieldArgs& a) {
+        {"X with another code", "X",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "5"; }, "12.34"},
+        {"Z skips a type-9 field", "Z",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FieldTypes[3] = 9; }, "12.34", 1},
+        {"W C5 without ZIP and tax", "W",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "C5"; }, "1234", kEnd},
+        {"W class 5 with tax", "W",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
              g.FormKind = 5;
              a.AvsZip = "94107";
          },
@@ -482,7 +486,9 @@ TEST_F(ProcessorFieldTest, TheShortBranches) {
              g.TipFieldIndex = 3;
              a.TipCents = "150";
          },
-         "B1234|04111111111" "10000150", 1},
+         "B1234|04111111111"
+         "10000150",
+         1},
         {"x debit with address data", "x",
          [&](EngineGlobals& g, ProcessorFieldArgs& a) {
              Debit(g);
@@ -511,8 +517,8 @@ TEST_F(ProcessorFieldTest, AnAmountTooLongForItsDigitsSetsTheMarkAndSendsNothing
         const char* processor;
         const char* cents;
     };
-    for (const Overflow& o : {Overflow{"c", "1000000"}, Overflow{"h", "100000000"},
-                              Overflow{"D", "9999950"}}) {
+    for (const Overflow& o :
+         {Overflow{"c", "1000000"}, Overflow{"h", "100000000"}, Overflow{"D", "9999950"}}) {
         ResetEngineGlobals();
         a = ProcessorFieldArgs{};
         SetUp();
@@ -560,7 +566,8 @@ TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
              a.StampYMDhms = "981231235959";
          },
          "@@@A~@@@|01|1250|xyzT2|PB|9|981231235959|000123|00250", kEnd},
-        {"lodging with CmP Y", [](EngineGlobals& g, ProcessorFieldArgs&) {
+        {"lodging with CmP Y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
              g.IndustryLodgingKind = 1;
              g.HostTxnCode = "01";
          },
@@ -570,7 +577,8 @@ TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
              c.MarketKind = "H";
              c.IndustryDetail = "DET";
          }},
-        {"lodging in slot 1 with CmP N", [](EngineGlobals& g, ProcessorFieldArgs&) {
+        {"lodging in slot 1 with CmP N",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
              g.IndustryLodgingKind = 1;
              g.CardTypeSlot = 1;
              g.HostTxnCode = "01";
@@ -581,7 +589,8 @@ TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
              c.MarketKind = "H";
              c.IndustryDetail.clear();
          }},
-        {"mail-order adjustment", [](EngineGlobals& g, ProcessorFieldArgs& a) {
+        {"mail-order adjustment",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
              g.IndustryMailOrder = -1;
              g.HostTxnCode = "02";
              a.CXMode = -1;
@@ -648,9 +657,19 @@ TEST_F(ProcessorFieldTest, Processors7At9AndA) {
     a.SlotSetup = "12345678MERCHxxxxxxxxxxxxxxxx";
     BuildProcessorField(a);
     EXPECT_EQ(" ", a.MessageText);
-    EXPECT_EQ("01300" "0" "000000001234" "000123" "235959" "1231" "022" "MERCH" "03ABC"
-              "xxxxxxxxxxxx" "   ",
-              a.FieldText);
+    EXPECT_EQ(
+        "01300"
+        "0"
+        "000000001234"
+        "000123"
+        "235959"
+        "1231"
+        "022"
+        "MERCH"
+        "03ABC"
+        "xxxxxxxxxxxx"
+        "   ",
+        a.FieldText);
     EXPECT_EQ("HHHHHHHH2H", g.SettlementHeaderText);
 }
 
@@ -688,8 +707,7 @@ TEST_F(ProcessorFieldTest, ProcessorsIOAndR) {
              a.SlotSetup = std::string(36, 'x') + "XYZ";
          },
          "a1234|oXYZ000015|s000123|bG"},
-        {"I class 7", "I",
-         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 7; },
+        {"I class 7", "I", [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 7; },
          "a1234|o000000|s000123|bG|u654321", 0,
          [](ProcessorFieldContext& c) { c.ResponseText = "654321"; }},
         {"O", "O",
@@ -718,8 +736,8 @@ TEST_F(ProcessorFieldTest, ProcessorT) {
         g.WorkString = "C1";
     };
     Check({
-        {"option text empty, no address data, slot 0", "T", slot,
-         "00001234ABCDEFGHIJKLMN1PQR", kEnd},
+        {"option text empty, no address data, slot 0", "T", slot, "00001234ABCDEFGHIJKLMN1PQR",
+         kEnd},
     });
     a = ProcessorFieldArgs{};
     a.TotalCents = "1234";
@@ -751,7 +769,8 @@ TEST_F(ProcessorFieldTest, ProcessorT) {
 
 TEST_F(ProcessorFieldTest, ProcessorYAndItsWholeMessage) {
     Check({
-        {"negative amount keyed", "Y", [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "-1234"; },
+        {"negative amount keyed", "Y",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "-1234"; },
          "-0012340000001040"},
     });
     a = ProcessorFieldArgs{};
@@ -765,9 +784,20 @@ TEST_F(ProcessorFieldTest, ProcessorYAndItsWholeMessage) {
     g.FieldValueArray[1] = "1227";
     a.MessageText = "SOFAR";
     BuildProcessorField(a);
-    EXPECT_EQ("4111111111111111   " "27" "12" "0001234" "0000" "000123" "Q" "0" "22" "00" "000" +
-                  std::string(15, ' ') + "3",
-              a.MessageText);
+    EXPECT_EQ(
+        "4111111111111111   "
+        "27"
+        "12"
+        "0001234"
+        "0000"
+        "000123"
+        "Q"
+        "0"
+        "22"
+        "00"
+        "000" +
+            std::string(15, ' ') + "3",
+        a.MessageText);
     EXPECT_EQ(-1, a.MessageComplete);
     a = ProcessorFieldArgs{};
     a.TotalCents = "1234";
@@ -787,15 +817,21 @@ TEST_F(ProcessorFieldTest, ProcessorLowerY) {
              a.TotalCents = "2000";
              a.CashBackCents = "500";
          },
-         "T2|PB|25.00|000|0000000005009|000123\x1e" "0\x1e", kEnd},
+         "T2|PB|25.00|000|0000000005009|000123\x1e"
+         "0\x1e",
+         kEnd},
         {"a kept reply of 27 characters gives code 000", "y",
          [](EngineGlobals& g, ProcessorFieldArgs&) { g.KeptReplyText = std::string(27, '7'); },
-         "1234|000|012300000000|000123\x1e" "0\x1e", kEnd},
+         "1234|000|012300000000|000123\x1e"
+         "0\x1e",
+         kEnd},
         {"a longer kept reply gives its characters 24-26", "y",
          [](EngineGlobals& g, ProcessorFieldArgs&) {
              g.KeptReplyText = std::string(23, 'x') + "ABCDE";
          },
-         "1234|ABC|012300000000|000123\x1e" "0\x1e", kEnd},
+         "1234|ABC|012300000000|000123\x1e"
+         "0\x1e",
+         kEnd},
         {"address data with an empty street", "y",
          [](EngineGlobals& g, ProcessorFieldArgs& a) {
              g.TipFieldIndex = 3;
@@ -803,7 +839,9 @@ TEST_F(ProcessorFieldTest, ProcessorLowerY) {
              a.HasAvsData = -1;
              a.AvsZip = "94107";
          },
-         "1234|000|012300000150|000123\x1e" "3|94107\x1e", kEnd},
+         "1234|000|012300000150|000123\x1e"
+         "3|94107\x1e",
+         kEnd},
     });
     G().ProcessorLetter = "y";
     Debit(G());
@@ -839,9 +877,8 @@ TEST_F(ProcessorFieldTest, PAndTheCheckCodesHandTheFieldOver) {
     g_check = &seen;
     const CheckFieldRoutine kept = ProcessorFieldCheckComposer;
     ProcessorFieldCheckComposer = RecordCheck;
-    for (const auto& [code, kindG, calls] :
-         {std::tuple{"Q", false, 1}, std::tuple{"q", true, 2}, std::tuple{"b", true, 3},
-          std::tuple{"l", false, 3}}) {
+    for (const auto& [code, kindG, calls] : {std::tuple{"Q", false, 1}, std::tuple{"q", true, 2},
+                                             std::tuple{"b", true, 3}, std::tuple{"l", false, 3}}) {
         g.ProcessorLetter = code;
         g.FormKindG = kindG ? -1 : 0;
         a = ProcessorFieldArgs{};
