@@ -1208,11 +1208,21 @@ void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
 }
 
 void BuildProcessorField(ProcessorFieldArgs& a) {
-    const ProcessorFieldArgs entry = a;
+    // What a branch may change, to be put back when an amount does not fit.
+    struct Kept {
+        Str message, field, total, prefix;
+        std::int32_t cursor, complete;
+    } const kept{a.MessageText, a.FieldText, a.TotalCents, a.FieldPrefix, a.FieldCursor,
+                 a.MessageComplete};
     ProcessorFieldContext c = PrepareProcessorField(a);
     RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
-        a = entry;
+        a.MessageText = kept.message;
+        a.FieldText = kept.field;
+        a.TotalCents = kept.total;
+        a.FieldPrefix = kept.prefix;
+        a.FieldCursor = kept.cursor;
+        a.MessageComplete = kept.complete;
         return;
     }
     FinishProcessorField(a, c);
