@@ -34,6 +34,7 @@ struct Case {
     std::string field;       // expected FieldText, "|" for FS
     std::int32_t moved = 0;  // FieldCursor after minus the amount field; kEnd: the layout's end
     Prepared prepared = nullptr;
+    std::int32_t complete = 0;  // expected MessageComplete
 };
 
 struct ProcessorFieldTest : EngineTest {
@@ -92,6 +93,7 @@ struct ProcessorFieldTest : EngineTest {
             EXPECT_EQ(Fs(c.field), a.FieldText) << c.name;
             const std::int32_t cursor = c.moved == kEnd ? kFields : kAmount + c.moved;
             EXPECT_EQ(cursor, a.FieldCursor) << c.name;
+            EXPECT_EQ(c.complete, a.MessageComplete) << c.name;
             EXPECT_EQ(0, G().FieldOverflowMark) << c.name;
         }
     }
@@ -114,7 +116,7 @@ TEST_F(ProcessorFieldTest, TheHeadGivesEachCodeItsFormAndUnnamedCodesFallThrough
          },
          "12.34"},
         {"raw cents", "c", [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormFieldTotal = 9; },
-         "1234", kFields + 3 - kAmount},
+         "1234", kFields + 3 - kAmount, nullptr, -1},
         {"q outside kind G", "q", nullptr, "|1234"},
         {"l outside kind G", "l", nullptr, "|1234"},
     });
@@ -497,6 +499,11 @@ TEST_F(ProcessorFieldTest, TheShortBranches) {
          },
          "T2|1234|500|PB|94107    12 MAIN ST"},
     });
+    G().ProcessorLetter = "p";
+    G().CardTypeSlot = 7;
+    a.FieldPrefix = Fs("|");
+    BuildProcessorField(a);
+    EXPECT_EQ("", a.FieldPrefix) << "slot 7 sends the amount without the step's prefix";
 }
 
 TEST_F(ProcessorFieldTest, ProcessorCWritesTheWholeMessage) {
