@@ -8,6 +8,7 @@
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "runtime/file_copy.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"

@@ -44,26 +44,6 @@ void PinPadArm(std::int32_t& flag) {
     if (g.AccountFieldIndex > g.CurrentField) flag = 0;
 }
 
-// Stands in until the merchant rotation schedule exists.
-// Stands in until the review area provides it.
-void CopyTextFile(const Str& a, const Str& b) {
-    Str from = a, to = b;
-    std::int32_t readMode = kOpenRead, writeMode = kOpenWrite, in = 0, out = 0, status = 0;
-    FileOpen(from, readMode, in, status);
-    if (status != 0) return;
-    FileOpen(to, writeMode, out, status);
-    if (status == 0) {
-        Str line;
-        while (FileEof(in) == 0) {
-            std::int32_t mode = 1, quote = 0;
-            FileReadItem(in, line, mode);
-            FilePrintLine(out, line, quote);
-        }
-        FileClose(out);
-    }
-    FileClose(in);
-}
-
 // Stands in until the review area provides it.
 void CreateEmptyFile(const Str& name) {
     Str path = name;

@@ -44,9 +44,6 @@ void PinPadDisplayPrompt(Str& text, Str& command);
 // Readies the PIN pad for the current field. Stand-in: flag 0 before the account field.
 void PinPadArm(std::int32_t& flag);
 
-// Copies file a to file b line by line when a can be opened.
-void CopyTextFile(const Str& a, const Str& b);
-
 // Creates the file, or empties it.
 void CreateEmptyFile(const Str& name);
 

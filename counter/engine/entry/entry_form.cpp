@@ -60,7 +60,7 @@ void ResetRoles() {
     for (std::int32_t* index :
          {&g.SecondAmountFieldIndex, &g.AmountFieldIndex, &g.ExpiryFieldIndex, &g.AccountFieldIndex,
           &g.ResponseFieldIndex, &g.RoleFieldIndexC, &g.ThirdAmountFieldIndex, &g.RoleFieldIndexB,
-          &g.RoleFieldIndexA, &g.PromptFieldIndex})
+          &g.RoleFieldIndexA, &g.PromptFieldIndex, &g.TipFieldIndex, &g.CashBackFieldIndex})
         *index = -1;
 }
 
@@ -75,6 +75,8 @@ std::int32_t SettleRole(std::int32_t i, const Str& code, std::int32_t type, std:
     auto last = [i](std::int32_t& index) { index = i; };
     if (PlaceIn(place, {1, 2, 3, 14, 16, 19})) {
         first(g.SecondAmountFieldIndex);
+        if (place == 1) first(g.TipFieldIndex);
+        if (place == 3) first(g.CashBackFieldIndex);
     } else if (PlaceIn(place, {4, 22, 23, 24})) {
         last(g.AmountFieldIndex);
     } else if (PlaceIn(place, {5, 26})) {

@@ -11,7 +11,7 @@
 // (position - 1) / 4. The role indices are -1 when the form has no such field:
 //   AmountFieldIndex, SecondAmountFieldIndex, ThirdAmountFieldIndex, AccountFieldIndex,
 //   ExpiryFieldIndex, ResponseFieldIndex, RoleFieldIndexA, RoleFieldIndexB, RoleFieldIndexC,
-//   PromptFieldIndex.
+//   PromptFieldIndex, TipFieldIndex (the first "TIP"), CashBackFieldIndex (the first "CSH").
 // Also set: FormMenu, FormItem, FormTitle, FormKind, FormLetter, FormKindC/D/E/G, CopyFormFlag,
 // CardTypeSlot, ProcessorLetter, FormFieldTotal, FieldCount, FirstEntryField, EntryStartField,
 // and WorkString (the form's transaction code). The build never clears FieldValueArray except

@@ -412,6 +412,21 @@ struct EngineGlobals {
     // the status of the last printer write (0 written).
     std::int32_t StatusListPages = 0, StatusListPageLength = 0, StatusListLineWidth = 0,
                  StatusListPosition = 0, StatusListPrinterStatus = 0;
+    // Processor message builder: the industry mode flag (0, -1 or 1), the debit processor's
+    // surcharge in cents ("" when zero), the host message step's two batch-send flags and the set
+    // file's marker letter, kept here until the routines that set them exist; the layout's tip and
+    // cash-back field numbers (-1 when absent), settled with the other roles by the entry form;
+    // and the builder's overflow mark (-1: an amount did not fit its width, nothing may be sent).
+    std::int32_t IndustryModeFlag = 0;
+    Str DebitSurcharge;
+    std::int32_t BatchSendFlag1 = 0, BatchSendFlag2 = 0;
+    Str MarkerLetter;
+    std::int32_t TipFieldIndex = 0, CashBackFieldIndex = 0, FieldOverflowMark = 0;
+    // The reply text the slot's sequence file keeps beside the item sequence number, as the host
+    // message step read it last, and the flag of a card-reader exchange during the request; both
+    // wait for the routines that set them.
+    Str KeptReplyText;
+    std::int32_t CardReaderFlag = 0;
 };
 
 // The process's one instance, used by the exports.

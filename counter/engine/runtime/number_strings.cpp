@@ -85,4 +85,23 @@ Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
     return result;
 }
 
+Str HexToOctalText(const Str& text) {
+    Str octal;
+    std::int32_t bits = 0, count = 2;
+    for (char c : text) {
+        std::int32_t v = StrValInt(Str("&H0") + c);
+        for (int i = 0; i < 4; ++i) {
+            bits = bits * 2 + (v > 7 ? 1 : 0);
+            ++count;
+            v = (v % 8) * 2;
+            if (count == 6) {
+                octal += StrRight("00" + StrOct(bits), 2);
+                bits = 0;
+                count = 0;
+            }
+        }
+    }
+    return octal;
+}
+
 }  // namespace zov

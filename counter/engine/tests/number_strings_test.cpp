@@ -146,5 +146,14 @@ TEST_F(NumberStrings, ReportAmountLineRightJustifiesInTheMessageLength) {
     }
 }
 
+TEST_F(NumberStrings, HexToOctalTakesTheFirstDigitAloneThenSixBitsAPair) {
+    const struct {
+        const char* hex;
+        const char* octal;
+    } cases[] = {{"FFFF", "177777"}, {"ffff", "177777"}, {"A", "12"}, {"FF", "17"}, {"", ""},
+                 {"1G2", "0100"}, {"0123456789ABCDEF", "0004432126361152746757"}};
+    for (const auto& c : cases) EXPECT_EQ(c.octal, HexToOctalText(c.hex)) << c.hex;
+}
+
 }  // namespace
 }  // namespace zov::testing

@@ -1,0 +1,1231 @@
+#include "hostmsg/processor_field.h"
+
+#include <array>
+
+#include "dispatch/pending_entry_steps.h"
+#include "entry/industry_addendum.h"
+#include "hostmsg/field_layouts.h"
+#include "hostmsg/processor_p.h"
+#include "hostmsg/special_fields.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "runtime/number_strings.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+CheckFieldRoutine ProcessorFieldCheckComposer = HostSpecialFields;
+
+namespace {
+
+using Args = ProcessorFieldArgs;
+using Context = ProcessorFieldContext;
+
+const Str kFS(1, '\x1c');
+
+Str Repeat(std::int32_t n, const Str& text) {
+    Str out;
+    for (std::int32_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+Str Blanks(std::int32_t n) { return Str(static_cast<std::size_t>(n), ' '); }
+
+// Left-justified in width, blank-padded and cut.
+Str LeftIn(const Str& text, std::int32_t width) {
+    Str t = StrLeft(text, width);
+    return t + Blanks(width - StrLen(t));
+}
+
+Str Trim(const Str& text) { return StrLTrim(StrRTrim(text)); }
+
+// A code is in a letter set when it is one of the set's letters.
+bool In(const char* set, const Str& code) { return !code.empty() && StrFindInText(set, code) > 0; }
+
+// FieldValueArray[index]; "" outside the array (a role field of -1, a field past the record).
+const Str& Field(std::int32_t index) {
+    static const Str kNone;
+    const auto& f = G().FieldValueArray;
+    return index >= 0 && static_cast<std::size_t>(index) < f.size()
+               ? f[static_cast<std::size_t>(index)]
+               : kNone;
+}
+
+// The layout's end as a cursor, and the record fields stored behind it.
+std::int32_t LastField() { return G().FormFieldTotal; }
+const Str& Behind(std::int32_t k) { return Field(LastField() + k); }
+
+bool Has(std::int32_t fieldIndex) { return fieldIndex >= 0; }
+// The field right after the cursor.
+bool Next(std::int32_t fieldIndex, const Context& c) {
+    return Has(fieldIndex) && fieldIndex == c.Cursor + 1;
+}
+
+Str HostReply() {
+    const auto& g = G();
+    return StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+}
+const Str& ItemSequence() { return G().ExtensionValue6; }
+const Str& HeaderText() { return G().SettlementHeaderText; }
+const Str& TxnCode() { return G().WorkString; }
+
+// Industry letters of the set file.
+bool Tips() { return G().IndustryFoodOrBar != 0; }
+bool LodgingHS() { return G().IndustryLodgingKind != 0; }
+bool AutoRental() { return G().IndustryAutoRental != 0; }
+bool LodgingI() { return G().IndustryCruise != 0; }
+bool CardNotPresent() { return G().IndustryMailOrder != 0; }
+
+bool Debit() { return G().FormKindD != 0; }
+bool Credit() { return G().FormKindC != 0; }
+bool KindG() { return G().FormKindG != 0; }
+
+// Zero-padded signed to width; a value with more digits sets the overflow mark instead.
+bool Fit(const Str& number, std::int32_t width, Str& text) {
+    if (FitZeroSigned(number, width, text)) return true;
+    G().FieldOverflowMark = -1;
+    return false;
+}
+
+bool Pack(const BlockLayout& layout, std::initializer_list<Str> values, Str& block) {
+    if (PackLayout(layout, std::span<const Str>(values.begin(), values.size()), block)) return true;
+    G().FieldOverflowMark = -1;
+    return false;
+}
+
+bool Sequence(std::span<const LayoutPiece> pieces, std::initializer_list<Str> values, Str& text) {
+    if (PackSequence(pieces, std::span<const Str>(values.begin(), values.size()), text))
+        return true;
+    G().FieldOverflowMark = -1;
+    return false;
+}
+
+void SetChar(Str& text, std::int32_t position, char c) {
+    StrSetCharAt(text, position, static_cast<unsigned char>(c));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fall-through and the short branches.
+
+void FallThrough(Args& a, Context& c) {
+    const auto& g = G();
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+    if (Next(g.CashBackFieldIndex, c)) {
+        a.FieldText += kFS + a.CashBackCents;
+        ++c.Cursor;
+    }
+}
+
+void Unchanged(Args&, Context&) {}
+
+void ProcessorW(Args& a, Context& c) {
+    const auto& g = G();
+    if (g.FormKind == 3 || g.FormKind == 5)
+        a.FieldText += kFS + (Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
+                                                     : StrMidFrom(c.ResponseText, 7));
+    Str tail;
+    if (TxnCode() != "C5") tail = kFS + a.AvsZip;
+    if (!c.TaxAmountText.empty()) {
+        Str tax;
+        if (!Fit(AmountToCents(c.TaxAmountText), 6, tax)) return;
+        tail += kFS + "T" + tax;
+    }
+    a.FieldText += tail;
+    c.Cursor = LastField();
+}
+
+void ProcessorX(Args& a, Context&) {
+    if (G().HostTxnCode == "55") a.FieldText += kFS + ItemSequence();
+}
+
+void ProcessorZ(Args&, Context& c) {
+    const auto& g = G();
+    const std::int32_t next = c.Cursor + 1;
+    if (Credit() && next >= 0 && static_cast<std::size_t>(next) < g.FieldTypes.size() &&
+        g.FieldTypes[static_cast<std::size_t>(next)] == 9)
+        ++c.Cursor;
+}
+
+// "h", "f", "K" and "n".
+void ProcessorSevenDigits(Args& a, Context& c) {
+    const auto& g = G();
+    Str amount;
+    if (!Fit(a.TotalCents, 7, amount)) return;
+    a.FieldText = kFS + amount;
+    if (!Credit()) return;
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+    if (a.HasAvsData == 0) return;
+    if (c.Processor == "K") {
+        a.FieldText = LeftIn(a.AvsZip, 9) + a.AvsStreet + a.FieldText;
+        if (Has(g.RoleFieldIndexC)) ++c.Cursor;
+    } else if (g.CardSwiped == 0) {
+        Str address;
+        Pack(kStreetZipBlock, {a.AvsStreet, a.AvsZip}, address);
+        a.FieldText = address + a.FieldText;
+    }
+}
+
+void ProcessorLowerC(Args& a, Context& c) {
+    Str account = StrZeroPad(Field(1), 16);
+    if (account == Str(16, '0')) account = Blanks(16);
+    if (StrLen(a.FieldText) > 6) {
+        G().FieldOverflowMark = -1;
+        return;
+    }
+    a.MessageText = StrLeft(HeaderText(), 5) + StrZeroPad(Field(0), 9) + account +
+                    StrLeft(StrZeroPad(a.FieldText, 6), 4) + "\r";
+    c.Outcome = -1;
+    c.Cursor = LastField();
+}
+
+// "*" and "o".
+void ProcessorStarO(Args& a, Context& c) {
+    const auto& g = G();
+    a.FieldText = "B" + a.FieldText;
+    if (Debit() && Has(g.CashBackFieldIndex)) {
+        if (!a.CashBackCents.empty()) a.FieldText += kFS + "C" + a.CashBackCents;
+        ++c.Cursor;
+    }
+    if (g.FormKind == 5)
+        a.FieldText += kFS + "C0";
+    else if (g.EditCodeNumber != 0)
+        a.FieldText = "B" + AmountToCents(Behind(2)) + kFS + "C" + StrMidFrom(a.FieldText, 2);
+    if (Has(g.TipFieldIndex)) {
+        if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+        if (g.CardTypeSlot == 3) {
+            Str tip;
+            if (!Fit(a.TipCents, 7, tip)) return;
+            a.FieldText += kFS + "0" + LeftIn(Field(0), 10) + "1" + tip;
+        }
+    }
+}
+
+void ProcessorLowerP(Args& a, Context&) {
+    if (G().CardTypeSlot > 6) {
+        a.FieldPrefix.clear();
+        a.FieldText += kFS;
+    }
+}
+
+void ProcessorLowerW(Args& a, Context&) {
+    a.FieldText += kFS + StrLeft(a.StampMDYhms, 6) + kFS + StrMid(a.StampMDYhms, 7, 4);
+}
+
+void ProcessorLowerX(Args& a, Context&) {
+    a.FieldText += kFS + a.CashBackCents + kFS;
+    if (G().CardSwiped == 0 && Credit()) a.FieldPrefix.clear();
+    if (Debit()) a.FieldText = Behind(3) + kFS + a.FieldText + Behind(4);
+    if (a.HasAvsData != 0) a.FieldText += kFS + LeftIn(a.AvsZip, 9) + StrLeft(a.AvsStreet, 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// D, E and G.
+
+void ProcessorD(Args& a, Context& c) {
+    if (!Debit()) return;
+    Str cashBack = "000000";
+    if (!a.CashBackCents.empty()) {
+        if (!Fit(a.CashBackCents, 6, cashBack)) return;
+        ++c.Cursor;
+    }
+    // In cents: the display form would lose the decimals of the amount.
+    Str amount;
+    if (!Fit(StrSumInt(a.TotalCents, G().DebitSurcharge), 7, amount)) return;
+    a.FieldText = amount + StrRight(a.StampYMDhms, 6) + cashBack + kFS + Behind(3) + kFS +
+                  Behind(4) + kFS + "1";
+}
+
+void ProcessorE(Args& a, Context& c) {
+    const auto& g = G();
+    if (a.HasAvsData != 0 && g.CardSwiped == 0) {
+        a.FieldText += kFS + LeftIn(a.AvsStreet, 20) + kFS + LeftIn(a.AvsZip, 9);
+        return;
+    }
+    if ((a.CGCIMode == 0 && g.FormKind == 8) || g.FormKind == 5) {
+        const std::int32_t n = Has(g.RoleFieldIndexC) ? g.RoleFieldIndexC : LastField();
+        if (Field(n).empty() || n == LastField()) {
+            a.FieldText += kFS + StrLeft(c.ResponseText, 6);
+            c.Cursor = n;
+        }
+    }
+}
+
+// Tags of the reply subfields that a class-8 "G" message copies, in this order.
+constexpr const char* kGReplyTags[] = {"5", "O"};
+
+void ProcessorG(Args& a, Context& c) {
+    const auto& g = G();
+    a.FieldText = AmountDisplay(StrSumInt(a.TotalCents, a.CashBackCents));
+    if (g.FormKind == 5) {
+        a.FieldText = "5" + StrMid(c.ResponseText, 7, 8);
+    } else {
+        if (TxnCode() == "G1") a.FieldText = a.FieldText + kFS + "6" + a.FieldText;
+        a.FieldText = "0" + a.FieldText;
+    }
+    a.FieldText = "3" + ItemSequence() + kFS + a.FieldText;
+    if (Debit()) {
+        a.FieldText = "4A" + Behind(3) + kFS + "2" + Behind(4) + kFS + a.FieldText + kFS + "6" +
+                      Field(g.AmountFieldIndex);
+        if (Next(g.CashBackFieldIndex, c)) ++c.Cursor;
+    }
+    if (g.FormKind != 8) return;
+    const Str reply = HostReply();
+    for (const char* tag : kGReplyTags) {
+        const std::int32_t p = StrFind(reply, kFS + tag);
+        if (p == 0) continue;
+        const std::int32_t end = StrFindFrom(p + 1, reply, kFS);
+        a.FieldText += kFS + StrMid(reply, p + 1, (end == 0 ? StrLen(reply) + 1 : end) - p - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// M.
+
+struct HostCodeTail {
+    const char* hostCode;
+    bool dates;  // "01": the arrival and departure dates; else six zeros each
+};
+constexpr HostCodeTail kMHostCodeTails[] = {{"01", true}, {"03", false}};
+
+void ProcessorM(Args& a, Context& c) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const Str& host = g.HostTxnCode;
+    if (Debit()) {
+        a.TotalCents = StrSumInt(StrSumInt(a.TotalCents, g.DebitSurcharge), a.CashBackCents);
+        if (Has(g.CashBackFieldIndex)) ++c.Cursor;
+        a.FieldText = Behind(3) + kFS + a.TotalCents + kFS + a.CashBackCents;
+        return;
+    }
+    Str& tail = c.PaddedAmount;
+    Str& letter = c.WorkText;
+    tail.clear();
+    const Str reply = HostReply();
+    const Str sequence = "00" + ItemSequence();
+    const bool industryData = LodgingHS() || AutoRental() || CardNotPresent();
+    if (industryData && host != "60" && cls != 3 && cls != 5) {
+        if (a.CGCIMode == -1 || cls == 2) {
+            if (LodgingHS() || AutoRental()) {
+                letter = c.CmPFlag == "Y" ? "P" : "Y";
+                a.FieldText += kFS + letter + kFS + c.StayDays + Repeat(5, kFS);
+            } else if (CardNotPresent() && (a.HasAvsData == 0 || slot > 1)) {
+                a.FieldText += kFS + Blanks(9) + kFS + Blanks(20);
+                c.Cursor = LastField();
+            }
+        } else if (a.CXMode == 1 || a.CGCIMode == 1) {
+            if (a.CGCIMode == 1) {
+                letter = "I";
+            } else {
+                a.FieldText = a.PriorAmount1;
+                letter = "R";
+                const std::int32_t p = StrFindText(reply, "IND=");
+                if (p > 0) tail = StrMid(reply, p + 4, 1);
+            }
+            a.FieldText +=
+                kFS + letter + kFS + kFS + tail + kFS + StrMid(c.Ps2000Data, 4, 15) + kFS;
+            if (a.CXMode != 0) a.FieldText += a.PriorAmount3;
+            Str terminal;
+            if (slot == 0) {
+                const std::int32_t p = StrFindText(reply, "T#=");
+                terminal = p > 0 ? StrMid(reply, p + 3, 6) : Blanks(6);
+            }
+            a.FieldText += kFS + terminal + kFS;
+            c.Cursor = LastField();
+        } else if (TxnCode() == "CN" || cls == 8) {
+            a.FieldText = a.PriorAmount2 + kFS + Trim(StrLeft(c.ResponseText, 6)) + kFS +
+                          a.PriorAmount1 + kFS + sequence + kFS + StrLeft(a.StampMDYhms, 4) + kFS;
+        } else if (host == "30") {
+            a.FieldText += kFS + sequence;
+        } else {
+            for (const HostCodeTail& t : kMHostCodeTails) {
+                if (host != t.hostCode) continue;
+                const Str from = t.dates ? DateToMMDDYY(FieldByCode("CMA", "")) : "000000";
+                const Str to = t.dates ? DateToMMDDYY(FieldByCode("CMD", "")) : "000000";
+                a.FieldText += kFS + "01" + kFS + from + kFS + to + kFS + sequence;
+            }
+        }
+    } else if (cls != 2) {
+        Str reference;
+        const std::int32_t ref = g.RoleFieldIndexC;
+        if (Has(ref)) {
+            reference = kFS + Trim(Field(ref));
+            c.Cursor = ref;
+            if (host == "V6") reference += kFS + a.TotalCents;
+        } else if (cls == 8) {
+            a.FieldText = a.PriorAmount1;
+            reference = kFS + Trim(StrLeft(c.ResponseText, 6));
+        } else if (cls == 5) {
+            reference = kFS + StrMidFrom(c.ResponseText, 7);
+        }
+        const bool tipCodes = host == "11" || host == "61";
+        if (tipCodes) a.FieldText = AmountToCents(Field(g.AmountFieldIndex)) + kFS + a.TipCents;
+        a.FieldText += reference + kFS + sequence;
+        if ((cls == 3 || cls == 8) && !tipCodes) {
+            const Str& date = g.ExtensionValue1;
+            a.FieldText += kFS + StrLeft(date, 2) + StrMid(date, 4, 2) + kFS;
+            tail = kFS + a.TotalCents;
+        }
+    }
+
+    if (a.CXMode != 0 || a.CGCIMode == 1) return;
+    Str& ps = c.Ps2000Data;
+    if (!Trim(ps).empty() && a.CGCIMode != -1 && slot != 3 && cls > 2) {
+        if (StrLeft(ps, 1) == "N") StrMidAssign(ps, 4, 2, StrMid(ps, 2, 2));
+        a.FieldText = StrRTrim(a.FieldText + StrLeft(ps, 1) + StrMid(ps, 4, 15) + StrRight(ps, 4));
+    }
+    if ((host == "V6" || TxnCode() == "CN" || cls == 8) && host != "60" && a.CGCIMode == 0 &&
+        !Tips()) {
+        const bool cn = TxnCode() == "CN";
+        Str indicator;
+        if (!cn && slot == 0) {
+            const std::int32_t p = StrFindText(reply, "MSI=");
+            if (p > 0) indicator = StrMid(reply, p + 4, 1);
+        }
+        if (CardNotPresent())
+            tail = Repeat(3, kFS) + StrMid(c.ResponseText, 7, 1);
+        else
+            tail = c.ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
+                   StrZeroPad(FieldByCode("Cme", ""), 6) + kFS;
+        if (slot == 1 && !CardNotPresent()) c.CustomerCode = c.DepartureDate + c.CustomerCode;
+        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + c.CustomerCode + kFS + tail;
+        c.Cursor = LastField();
+        return;
+    }
+    a.FieldText += tail;
+    if (host == "60") c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// S, v, 3, V, k and s.
+
+Str MerchantDescriptor() {
+    Str block;
+    Pack(kMerchantDescriptor, {StrUpper(FormatSetting(1)), FormatSetting(5), FormatSetting(6)},
+         block);
+    return block;
+}
+
+void ProcessorSGroup(Args& a, Context& c) {
+    const auto& g = G();
+    const Str& p = c.Processor;
+    if (KindG() && p != "v") {
+        if (p == "S")
+            a.FieldText = Field(g.AmountFieldIndex) + kFS + "1" + kFS + StrRight(ItemSequence(), 4);
+        return;
+    }
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+    const Str slotCode = StrMid(a.SlotSetup, 36, 6);
+    Str prefix, middle = slotCode, tail;
+    if (Debit()) {
+        prefix = Behind(3) + kFS;
+        if (g.AuxDeviceMode == 4)  // device letter "D"
+            prefix += StrRight(Behind(4), 16) + slotCode + StrLeft(Behind(4), 10);
+        else
+            prefix += Behind(4) + "20010101" + "00000000";
+        a.FieldPrefix.clear();
+        if (Has(g.CashBackFieldIndex)) a.FieldText = kFS + StrSumInt(a.TotalCents, a.CashBackCents);
+    } else if (Has(g.RoleFieldIndexB) || Has(g.RoleFieldIndexA)) {
+        if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
+        c.Cursor += 2;
+    }
+    const Str format = StrLeft(HeaderText(), 1);
+    if (format == "J") {
+        middle = LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
+        middle += kFS;
+        if (StrLen(a.SlotSetup) > 40 && slotCode != "000000") middle += slotCode;
+        a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000";
+    } else if (format != "5" && format != "F") {
+        if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
+        if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
+        if (!KindG()) middle = kFS + middle;
+        a.FieldText = prefix + middle + a.FieldText + kFS;
+        if (a.CXMode == -1) {
+            a.FieldText += "000";
+        } else if (a.CXMode == 1) {
+            a.FieldText += AmountToCents(Field(g.AmountFieldIndex));
+        } else if (Debit() && Has(g.CashBackFieldIndex)) {
+            a.FieldText += a.CashBackCents;
+            ++c.Cursor;
+        } else if (a.CGCIMode == 0 && !KindG() && p != "s") {
+            a.FieldText += "000";
+        }
+        prefix.clear();
+        tail = kFS;
+        if (p == "s") {
+            middle.clear();
+        } else {
+            c.Cursor = LastField();
+            middle = g.IndustryModeFlag == 1 || KindG() ? Str() : MerchantDescriptor();
+            const bool stay = LodgingHS() || AutoRental() || LodgingI();
+            if (a.CXMode != 0 || CardNotPresent() || stay) {
+                if (stay) prefix = c.ProgramLetter + c.MarketKind + c.StayDays;
+                const Str reply = HostReply();
+                if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
+                    const std::int32_t fs = StrFind(reply, kFS);
+                    tail = StrMid(StrLeft(reply, fs - 1) + Str(16, '0'), 68, 15) + kFS;
+                    if (a.CXMode != 0) {
+                        tail += StrMid(reply, 20, 18);
+                        if (fs > 65) tail += StrMid(reply, 55, 12);
+                    }
+                }
+                c.Cursor = LastField();
+            }
+        }
+        a.FieldText += kFS + prefix + kFS + middle + kFS + tail;
+    }
+    a.FieldText += kFS;
+    if (p != "k") return;
+    const std::int32_t cls = g.FormKind;
+    const char* digit = cls == 3 ? "3" : cls == 4 ? "2" : cls == 5 ? "5" : "1";
+    a.FieldText += "0" + (g.CardTypeSlot == 0 ? Str("VC") : g.CardTypeCode) + digit;
+    const Str reference = Has(g.RoleFieldIndexC) ? "1 " + StrLTrim(Field(g.RoleFieldIndexC)) : "";
+    a.FieldText += LeftIn(reference, 8) + kFS;
+}
+
+// ---------------------------------------------------------------------------------------------
+// g and r.
+
+struct PsTag {
+    const char* tag;
+    std::int32_t start, count;  // characters of the PS/2000 data sent when not all blank
+};
+constexpr PsTag kGPsTags[] = {{"b", 4, 15}, {"c", 19, 4}, {"d", 23, 1}, {"e", 2, 2}};
+
+void ProcessorLowerG(Args& a, Context& c) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind;
+    Str second = a.TipCents;
+    if (Debit()) {
+        a.FieldText = Behind(3) + kFS + a.FieldText;
+        second = a.CashBackCents;
+    } else if (a.CXMode != 0) {
+        a.FieldText = a.PriorAmount3;
+        second = a.PriorAmount1 + kFS + StrLeft(c.ResponseText, 6);
+    }
+    a.FieldText += kFS + second;
+    if (Credit()) {
+        Str block;
+        if (cls == 3 || cls == 4 || cls == 5) {
+            block = kFS + a.PriorAmount2;
+            if (cls == 3 && Has(g.RoleFieldIndexC)) block += kFS + Field(g.RoleFieldIndexC);
+            Str time = g.ExtensionValue2;
+            block += Repeat(3, kFS) + DateToKey(g.ExtensionValue1) + TimeToKey(time);
+        }
+        block += kFS;
+        if (g.CardTypeSlot == 0) {
+            block += "a";
+            if (LodgingHS() || AutoRental() || LodgingI() || CardNotPresent()) {
+                const Str& ps = c.Ps2000Data;
+                if (a.CXMode != 0 || a.CGCIMode == 1) {
+                    if (a.CGCIMode == 1)
+                        block += "I";
+                    else if (StrGreater(StrLeft(ps, 1), " "))
+                        block += StrLeft(ps, 1);
+                    for (const PsTag& t : kGPsTags) {
+                        const Str v = StrMid(ps, t.start, t.count);
+                        if (StrGreater(v, Blanks(t.count))) block += t.tag + v;
+                    }
+                } else {
+                    block += c.CmPFlag == g.MarkerLetter ? "P" : "Y";
+                }
+                if (a.CXMode != -1 && !CardNotPresent()) {
+                    block += "f" + c.MarketKind + "g" + c.StayDays;
+                    if (StrGreater(c.ProgramLetter, " ")) block += "h" + c.ProgramLetter;
+                }
+            } else {
+                block += "Y";
+            }
+        }
+        if (a.CXMode == 0) {
+            block += kFS;
+            if (a.HasAvsData != 0) {
+                Str address;
+                Pack(kZipStreetBlock, {a.AvsZip, a.AvsStreet}, address);
+                block += address;
+            }
+        }
+        a.FieldText += block + kFS;
+    }
+    if (a.CXMode == 0) {
+        a.FieldText += kFS + kFS + StrLeft(TxnCode(), 4);
+        if (Debit() && cls == 4) a.FieldText += Repeat(5, kFS);
+        if (Debit()) a.FieldText += kFS + Behind(4);
+        a.FieldText += kFS + StrMid(a.SlotSetup, 4, 4);
+        if (Debit()) a.FieldText += kFS;
+    }
+    c.Cursor = LastField();
+}
+
+// Field codes whose values the general "r" record lists, before and after the address part.
+constexpr const char* kRFrontCodes[] = {"CMP", "CMo", "CMR", "CMp"};
+constexpr const char* kRBackCodes[] = {"CMX", "CM1", "CM2"};
+
+// The house number: the first word of the street's first five characters, when it starts with
+// a digit.
+Str StreetNumber(const Str& street) {
+    const Str front = StrLeft(street, 5);
+    const std::int32_t blank = StrFindText(front, " ");
+    const Str word = blank > 0 ? StrLeft(front, blank - 1) : front;
+    return StrGreater(StrLeft(word, 1), "9") ? Str() : word;
+}
+
+void ProcessorLowerR(Args& a, Context& c) {
+    const auto& g = G();
+    Str record = "6", part = a.CGCIMode == 1 ? "I" : "", data;
+    if (Debit()) {
+        if (Has(g.CashBackFieldIndex))
+            a.FieldText = AmountDisplay(StrSumInt(a.TotalCents, a.CashBackCents));
+        a.FieldText = Behind(3) + kFS + a.FieldText;
+        part = Repeat(15, kFS) + Behind(4);
+        data = StrLeft(TxnCode(), 8);
+    } else if (LodgingHS()) {
+        record = "4";
+        part = kFS + c.IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
+    } else if (Tips()) {
+        record = "2";
+        part = kFS + Field(g.AmountFieldIndex) + Repeat(3, kFS) + AmountDisplay(a.TipCents) + kFS +
+               kFS + TxnCode() + kFS;
+    } else if (StrLeft(HeaderText(), 1) == "I") {
+        record = "3";
+    } else {
+        for (const char* code : kRFrontCodes) part += kFS + FieldByCode(code, "");
+        if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
+        part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
+        for (const char* code : kRBackCodes) part += kFS + FieldByCode(code, "");
+        part += kFS + c.CustomerCode + Repeat(5, kFS);
+    }
+    if (g.FormKind == 2)
+        data += kFS + "00000";
+    else
+        data += StrRTrim(StrLeft(StrLTrim(Field(0)), 8)) + kFS + StrRight(a.SequenceText, 1) +
+                StrRight(ItemSequence(), 3) + "0";
+    a.FieldText += kFS + data + kFS + record + part;
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// u.
+
+enum class UTail : std::uint8_t { Detail, Tips, Account };
+struct UTailRule {
+    bool (*applies)();
+    const char* code;
+    UTail text;
+};
+bool Always() { return true; }
+bool LodgingAny() { return LodgingHS() || LodgingI(); }
+bool Communications() { return G().IndustryCommunications != 0; }
+// The coded tail of the industry part: the first rule that applies.
+constexpr UTailRule kUTailRules[] = {
+    {AutoRental, "5", UTail::Detail},
+    {LodgingAny, "3", UTail::Detail},
+    {Tips, "2", UTail::Tips},
+    {CardNotPresent, "7", UTail::Detail},
+    {Communications, "8", UTail::Detail},
+    {Always, "4", UTail::Account},
+};
+
+void ProcessorLowerU(Args& a, Context& c) {
+    const auto& g = G();
+    const Str amount = a.FieldText;
+    if (KindG()) {
+        a.FieldText = "000" + kFS + "000" + "1" + kFS + amount + kFS + amount;
+        c.Cursor = LastField();
+        return;
+    }
+    const Str header = StrLeft(HeaderText(), 1);
+    bool noIndustryPart = true;
+    if (header == "L" || g.IndustryModeFlag != 0 || LodgingHS() || g.IndustryGasKind != 0 ||
+        AutoRental() || CardNotPresent() || LodgingI() || g.IndustryAirline != 0) {
+        noIndustryPart = false;
+        a.FieldText += kFS + "00000000" + kFS;
+        Str middle;
+        if (Debit()) {
+            a.FieldText += Behind(4);
+            middle = AmountDisplay(a.CashBackCents);
+        } else {
+            const char* stay = LodgingAny() ? "H" : AutoRental() ? "A" : "";
+            if (*stay != 0) a.FieldText += stay + c.CmPFlag + c.StayDays;
+        }
+        a.FieldText += kFS + middle + kFS;
+        if (header == "L" || CardNotPresent()) {
+            for (const UTailRule& rule : kUTailRules) {
+                if (!rule.applies()) continue;
+                Str text = c.IndustryDetail;
+                if (rule.text == UTail::Tips) {
+                    Str tip;
+                    if (!Fit(AmountDisplay(a.TipCents), 8, tip)) return;
+                    text = a.SequenceText + StrRight(ItemSequence(), 2) + "02" + tip +
+                           StrZeroPad(TxnCode(), 8);
+                } else if (rule.text == UTail::Account) {
+                    text = StrZeroPad(Field(0), 6) + Str(20, '0');
+                }
+                a.FieldText += Str("00") + rule.code + text;
+                break;
+            }
+        }
+    }
+    if (!Debit()) {
+        Str tail = noIndustryPart ? Repeat(4, kFS) : Str();
+        if (Has(g.RoleFieldIndexC))
+            tail += Field(g.RoleFieldIndexC);
+        else if (g.FormKind == 7 || g.FormKind == 8)
+            tail += c.ResponseText;
+        if (a.HasAvsData != 0) {
+            Str zip = StrLeft(a.AvsZip, 9);
+            zip.append(static_cast<std::size_t>(9 - StrLen(zip)), '9');
+            tail += kFS + kFS + a.AvsStreet + kFS + zip;
+        }
+        a.FieldText += kFS + tail;
+        if (g.IndustryModeFlag != 0 && g.CardRangeFlag != 0) {
+            Str block;
+            if (!Pack(g.CardTypeSlot == 3 ? kCustomerBlockSlot3 : kCustomerBlock,
+                      {c.CustomerCode, c.IndustryDetail, AmountToCents(c.TaxAmountText)}, block))
+                return;
+            if (a.HasAvsData == 0) a.FieldText += Repeat(3, kFS);
+            a.FieldText += kFS + block;
+        }
+    }
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.
+
+void Processor4(Args& a, Context& c) {
+    auto& g = G();
+    Str amount = a.CXMode != 0 ? a.PriorAmount3 : StrSumInt(a.TotalCents, a.CashBackCents);
+    if (StrLen(amount) < 3) amount = StrZeroPad(amount, 3);
+    Str& m = a.MessageText;
+    m = "@@@@" + kFS + g.HostTxnCode + kFS + amount + kFS + StrMidFrom(m, 2);
+    const bool block = (LodgingHS() || AutoRental() || CardNotPresent()) &&
+                       StrMid(a.SlotSetup, 5, 1) != "N" && !Debit();
+    if (block) {
+        SetChar(m, 1, 'p');
+        SetChar(m, 3, 'H');
+        Str aci = LodgingHS() && (c.CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
+        if (c.MarketKind == "R") c.MarketKind = " ";
+        Str& kind = c.WorkText;
+        kind = "A";
+        const Str& ps = c.Ps2000Data;
+        const BlockLayout* layout = &kPs2000Request;
+        if (a.CGCIMode == 1 || a.CXMode != 0) {
+            if (a.CGCIMode != 0) {
+                kind = aci = "I";
+                layout = &kPs2000Reply;
+            } else {
+                aci = ps.empty() || StrLess(StrLeft(ps, 1), "A") ? Str("A") : StrLeft(ps, 1);
+                kind = "R";
+                layout = &kPs2000Adjustment;
+                c.Cursor = LastField();
+            }
+        }
+        if (!Pack(*layout, {aci, c.MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
+                  a.FieldText))
+            return;
+        m += kFS + kind + a.FieldText;
+        if (!CardNotPresent()) m += kind + "0" + c.IndustryDetail;
+    }
+    if (g.OptionsField12Mode > 0 && CodeListIndex("CMxCMX") >= 0 &&
+        (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental() &&
+        g.CardTypeSlot == 0) {
+        if (StrMid(m, 3, 1) != "H") {
+            SetChar(m, 3, 'H');
+            m += kFS;
+        }
+        m += "A048T";
+    }
+    c.Outcome = -1;
+    if (!Debit() && !(Has(g.RoleFieldIndexA) && !a.AvsZip.empty())) return;
+    m = StrLeft(m, 4) + "@@@@" + StrMidFrom(m, 5);
+    SetChar(m, 4, 'A');
+    if (!Debit()) {
+        SetChar(m, 6, 'H');
+        return;
+    }
+    SetChar(m, 5, '|');
+    Str cashBack;
+    if (!a.CashBackCents.empty()) {
+        SetChar(m, 5, '~');
+        cashBack =
+            kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5) : a.CashBackCents);
+    }
+    c.PaddedAmount = "9";
+    m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
+         cashBack;
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7, @, 9 and A.
+
+void Processor7(Args& a, Context& c) {
+    auto& g = G();
+    if (Next(g.RoleFieldIndexC, c)) {
+        g.HostTxnCode = Field(g.RoleFieldIndexC);
+        ++c.Cursor;
+    }
+    if (Tips())
+        a.FieldText += kFS + g.HostTxnCode + kFS + StrRight(ItemSequence(), 3);
+    else if (TxnCode() != "C4" && TxnCode() != "C6")
+        a.FieldText = g.HostTxnCode + kFS + a.FieldText;
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+}
+
+void ProcessorAt(Args& a, Context& c) {
+    auto& g = G();
+    Str length;
+    if (!Fit(StrFromIntPlain(StrLen(a.MessageText)), 2, length)) return;
+    a.MessageText = length + a.MessageText;
+    Str& header = g.SettlementHeaderText;
+    Str& entry = c.PaddedAmount;
+    if (g.CardSwiped == 0) {
+        entry = "01";
+        if (Has(g.ExpiryFieldIndex)) {
+            SetChar(header, 1, '7');
+            entry = Field(g.ExpiryFieldIndex) + "01";
+            SetChar(header, 4, 'C');
+        }
+    } else {
+        entry = "02";
+        SetChar(header, 9, '2');
+    }
+    entry += g.CardReaderFlag == 0 ? "2" : "1";
+    const Str first = Debit() ? "0" : "3";
+    const Str second = g.BatchSendFlag2 != 0 || g.BatchSendFlag1 == 0 ? "0" : "1";
+    entry = a.MessageSequence + StrRight(a.StampYMDhms, 6) + StrMid(a.StampYMDhms, 3, 4) + entry;
+    if (!Sequence(kPartsAt,
+                  {StrRight(g.HostTxnCode, 2), first, second, a.FieldText, entry,
+                   StrMid(a.SlotSetup, 9, 5)},
+                  a.FieldText))
+        return;
+    if (g.CardSwiped != 0) {
+        a.FieldText += a.MessageText;
+        a.MessageText.clear();
+    }
+    const Str reply = HostReply();
+    if (!reply.empty() && g.FormKind == 5) {
+        SetChar(header, 10, 'C');
+        a.FieldText += StrMid(reply, 54, 18);
+    } else if (Has(g.RoleFieldIndexC)) {
+        SetChar(header, 10, '4');
+        a.FieldText += StrZeroPad(Field(g.RoleFieldIndexC), 6);
+    }
+    a.FieldText += StrStore5x12(4, g.CardTypeSlot) + StrMid(a.SlotSetup, 14, 12) + "   ";
+    a.MessageText = " " + a.MessageText;
+}
+
+void Processor9A(Args& a, Context& c) {
+    a.FieldText = AmountDisplay(a.BaseCents);
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// C.
+
+Str TelephoneText() {
+    Str setting = FormatSetting(4);
+    const Str d = StrDigitsOnly(setting);
+    return "(" + StrMid(d, 1, 3) + ")" + StrMid(d, 4, 3) + "-" + StrMid(d, 7, 4);
+}
+
+void ProcessorC(Args& a, Context& c) {
+    auto& g = G();
+    if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
+    Str amount;
+    if (!Fit(a.TotalCents, 7, amount)) return;
+    const char* entry = g.Track1Present != 0 ? "4" : g.CardSwiped != 0 ? "3" : "1";
+    const std::int32_t cls = g.FormKind;
+    Str reference;
+    const bool own = a.CGCIMode != 1 && a.CXMode == 0;
+    if (own && Has(g.RoleFieldIndexC))
+        reference = Field(g.RoleFieldIndexC);
+    else if (own && cls == 8)
+        reference = StrLeft(c.ResponseText, 6);
+    // The block's first part stays where the reference is not written.
+    Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
+    if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
+    if (!own || (!Has(g.RoleFieldIndexC) && cls != 8)) block.replace(10, 6, front, 10, 6);
+    block.replace(0, 10, front, 0, 10);
+    if (g.BatchSendFlag1 != 0) block[9] = 'Y';
+    Str& t = a.FieldText;
+    t = block + a.FieldPrefix;
+    if (g.Track1Present != 0) t += a.Track1Data;
+    t += kFS + "CS" + ItemSequence();
+    if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
+        Str marketing;
+        Pack(kMarketingBlockC, {c.CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
+             marketing);
+        t += kFS + "DM" + marketing;
+    }
+    if (Tips()) {
+        Str tip;
+        if (!Pack(kTipBlockC,
+                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(c.CustomerCode, 4)},
+                  tip))
+            return;
+        t += kFS + "12" + tip;
+        c.Cursor = LastField();
+    }
+    if ((cls == 3 || cls == 8) && a.CGCIMode != 1) {
+        const Str reply = HostReply();
+        const std::int32_t p = StrFind(reply, kFS + "P4");
+        if (p > 0) {
+            Str x = LeftIn(StrMidFrom(reply, p), 36);
+            if (a.CXMode == 1) x = StrLeft(x, 3) + Blanks(5) + StrMid(x, 6, 15) + Blanks(23);
+            t += x;
+            Str prior;
+            if (a.CXMode != 1) {
+                if (!Fit(a.PriorAmount2, 7, prior)) return;
+                t += prior;
+            }
+            if (!Fit(a.PriorAmount1, 7, prior)) return;
+            t += prior;
+        }
+    }
+    a.FieldPrefix = "4";
+}
+
+// ---------------------------------------------------------------------------------------------
+// I, O and R.
+
+void ProcessorI(Args& a, Context& c) {
+    const auto& g = G();
+    Str setting = FormatSetting(21);
+    std::erase(setting, '.');
+    c.PaddedAmount = StrZeroPad(setting, 6);
+    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + c.PaddedAmount +
+                  kFS + "s" + ItemSequence() + kFS + "bG";
+    if (g.PurchaseCardMode != 0) a.FieldText += "P";
+    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(c.ResponseText, 6);
+}
+
+void ProcessorO(Args& a, Context& c) {
+    const auto& g = G();
+    const bool check = g.EditCodeNumber != 0;
+    Str& t = a.FieldText;
+    if (check)
+        t = AmountToCents(Behind(2)) + t;
+    else
+        t += kFS + "000";
+    t += kFS + g.HostTxnCode + kFS + a.StampYMDhms + kFS;
+    if (check) {
+        t += StrMid(Behind(1), 6, 6);
+    } else {
+        const std::int32_t cls = g.FormKind;
+        t += cls == 2 ? "1" : (cls >= 3 && cls <= 5) ? "3" : "2";
+        t += kFS + Field(g.RoleFieldIndexC) + kFS;
+    }
+    t += Repeat(3, kFS);
+    if (g.CardTypeSlot > 6) {
+        const std::int32_t pr6 = CodeListIndex("PR6");
+        Str value = pr6 >= 0 ? StrLTrim(Field(pr6)) : Str();
+        if (!value.empty()) {
+            if (!In("MPI", StrLeft(value, 1))) value = "P" + value;
+            t += value;
+            for (std::int32_t i = pr6 + 1; i < LastField(); ++i) t += Field(i);
+        }
+    }
+    t += kFS + "C  " + kFS + StrZeroPad(StrDiffInt(ItemSequence(), "1"), 6) + kFS;
+    c.Cursor = LastField();
+}
+
+void ProcessorR(Args& a, Context& c) {
+    const auto& g = G();
+    const Str approval = g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
+    if (!Sequence(
+            kRecordR,
+            {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6), a.TotalCents},
+            a.FieldText))
+        return;
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// T and the hand-overs.
+
+void ProcessorT(Args& a, Context& c) {
+    auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const Str option = StrStore3x2A(slot, 0, 0);
+    const bool whole = StrLeft(option, 2) == "XN" || StrLeft(option, 1) == "N";
+    Str& t = a.FieldText;
+    const Str digits = StrLeft(a.TotalCents, 1) == "-" ? StrMidFrom(a.TotalCents, 2) : a.TotalCents;
+    if (StrLen(digits) > (whole ? 6 : 8)) {
+        g.FieldOverflowMark = -1;
+        return;
+    }
+    if (whole) {
+        const Str expiry = Field(g.ExpiryFieldIndex);
+        Sequence(
+            kRecordT,
+            {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6), StrRight(ItemSequence(), 4),
+             StrStore5x12(5, slot), StrMid(expiry, 3, 2), StrLeft(expiry, 2), TxnCode()},
+            t);
+        c.Cursor = LastField() - 1;
+        a.FieldPrefix.clear();
+        a.MessageText.clear();
+        g.SettlementHeaderText.clear();
+    } else {
+        t = c.PaddedAmount;
+    }
+    if ((a.HasAvsData == 0 && (slot == 0 || slot == 1)) || whole) {
+        t += a.FieldPrefix + StrMid(a.SlotSetup, 21, 18);
+        if (StrMid(a.SlotSetup, 38, 1) != "9")
+            SetChar(t, StrLen(t) - 3, g.CardSwiped != 0 ? '2' : '1');
+    }
+    if (a.HasAvsData == 0 && !whole) {
+        const std::int32_t pr8 = CodeListIndex("PR8");
+        c.Cursor = pr8 > c.Cursor && g.CardTypeCode != "BE" ? pr8 - 1 : LastField();
+    }
+    if (g.CardSwiped != 0 && whole)
+        t += g.Track1Present != 0 ? "T1" + a.Track1Data : "T2" + a.Track2Data;
+    if (Next(g.TipFieldIndex, c)) ++c.Cursor;
+}
+
+void ProcessorP(Args& a, Context& c) {
+    std::int32_t zero1 = 0, zero2 = 0;
+    ProcessorPMessages(1, c.Cursor, c.Outcome, zero1, zero2, a.FieldText, a.SlotSetup,
+                       a.MessageText, a.TotalCents);
+}
+
+void CheckFields(Args& a, Context& c) {
+    std::int32_t mode = 1, own = 0, avs = a.HasAvsData, zero = 0;
+    ProcessorFieldCheckComposer(mode, c.Cursor, own, avs, zero, a.FieldText, a.SlotSetup,
+                                a.MessageText, a.TotalCents);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Y and y.
+
+void ProcessorY(Args& a, Context& c) {
+    auto& g = G();
+    Str amount = a.TotalCents;
+    if (a.CXMode != 0) {
+        amount = a.PriorAmount3;
+        c.Cursor = LastField();
+    }
+    if (!Fit(amount, 7, a.FieldText)) return;
+    const bool swiped = g.CardSwiped != 0;
+    const Str entryA = !swiped && (a.HasAvsData != 0 || CardNotPresent()) ? "1" : "0";
+    const Str entryB = swiped ? "2" : "1";
+    const Str letterNQ = entryA == "1" ? "N" : "Q";
+    const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
+    Str address;
+    Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
+    const Str& ps = c.Ps2000Data;
+    Str& t = a.FieldText;
+    if ((!StrLTrim(ps).empty() && a.CGCIMode == 1) || a.CXMode != 0) {
+        t += LeftIn(ps, 23);
+        if (a.CGCIMode == 1) {
+            t += c.StayDays;
+        } else {
+            Str prior;
+            if (!Fit(a.PriorAmount1, 7, prior)) return;
+            t += StrLeft(c.ResponseText, 6) + prior;
+        }
+    } else {
+        t += "000000" + entryB + entryA + "40";
+        if (a.HasAvsData != 0) t += kFS + "036" + address;
+        if (LodgingHS() || AutoRental()) {
+            t += kFS;
+            if (a.HasAvsData == 0) t += kFS;
+            t += c.StayDays;
+        }
+    }
+    if (c.SlotOptionX == 0) return;
+    Str message = swiped ? a.MessageText : Str();
+    if (a.HasAvsData == 0) address.clear();
+    const Str expiry = Field(g.ExpiryFieldIndex);
+    Str whole;
+    if (!Sequence(
+            kMessageY,
+            {Field(g.AccountFieldIndex), StrRight(expiry, 2), StrLeft(expiry, 2), StrLeft(t, 7),
+             ItemSequence(), letterNQ, entryA, StrFromIntPlain(StrLen(message)),
+             StrFromIntPlain(StrLen(address)), entryC, message, address},
+            whole))
+        return;
+    if (a.CGCIMode == 1 || a.CXMode == 1) {
+        Str group = a.CGCIMode == 1 ? c.StayDays : Str("00");
+        if (StrLen(ps) >= 23) {
+            group += StrLeft(ps, 23) + c.ResponseText;
+            if (a.CXMode == 1) {
+                Str prior;
+                if (!Fit(a.PriorAmount1, 7, prior)) return;
+                group += prior;
+            }
+        }
+        whole += "@" + group;
+    }
+    Str second;
+    const bool slot0 = g.CardTypeSlot == 0;
+    if (((slot0 && g.OptionsField12Mode > 0) || a.CGCIMode == 1 || a.CXMode == 1) && slot0 &&
+        (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental())
+        second = "0011";
+    if (FormatSetting(11) == "W") {
+        if (!second.empty()) second += "@";
+        second += "002";
+    }
+    if (!second.empty()) whole += "#" + second + "#";
+    a.MessageText = whole;
+    c.Outcome = -1;
+}
+
+const Str kRS(1, '\x1e');
+
+void ProcessorLowerY(Args& a, Context& c) {
+    auto& g = G();
+    const Str& kept = g.KeptReplyText;
+    Str block;
+    if (Debit()) {
+        Str extra;
+        if (TxnCode() == "D3") {
+            extra = a.MessageSequence;
+        } else if (Has(g.CashBackFieldIndex)) {
+            extra = a.CashBackCents;
+            a.TotalCents = StrSumInt(a.TotalCents, extra);
+            a.FieldText = AmountDisplay(a.TotalCents);
+        }
+        Str check = "9";
+        const std::int32_t fs = StrFind(kept, kFS);
+        if (StrLeft(kept, 2) == "AA" && fs > 0) check = StrMid(kept, fs + 1, 1);
+        Str padded;
+        if (!Fit(extra, 11, padded)) return;
+        block = "0" + padded + check;
+        a.FieldText = Behind(3) + kFS + Behind(4) + kFS + a.FieldText;
+        c.Cursor = LastField();
+    } else if (LodgingAny() && !Tips()) {
+        block = Str(12, '0');
+    } else if (!Pack(Has(g.TipFieldIndex) ? kAmountBlockYTip : kAmountBlockY,
+                     {StrRight(ItemSequence(), 4), a.TipCents}, block)) {
+        return;
+    }
+    Str code = "000";
+    if (StrLen(kept) > 27 && StrFind(kept, kFS + kFS + "GB") == 0 && StrMid(kept, 26, 1) != kFS)
+        code = StrMid(kept, 24, 3);
+    Str& t = a.FieldText;
+    t += kFS + code + kFS + block + kFS + ItemSequence();
+    if (Has(g.RoleFieldIndexC)) {
+        t += kFS + Field(g.RoleFieldIndexC);
+    } else if (g.FormKind == 5) {
+        t += kFS + Field(LastField());
+    } else {
+        std::int32_t address = 0;
+        if (a.HasAvsData != 0)
+            address = (StrSignOfAmount(a.TotalCents) != 0 ? 1 : 2) + (a.AvsStreet.empty() ? 2 : 0);
+        t += kRS + StrFromIntPlain(address);
+        if (a.HasAvsData != 0) t += a.AvsStreet + kFS + a.AvsZip;
+    }
+    t += kRS;
+    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(c.CustomerCode, 17);
+    c.Cursor = LastField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dispatch table: the first row whose codes name the processor runs. kindGCodes name the
+// codes that take the row only for a kind-G transaction; a row without codes takes every code.
+
+using Branch = void (*)(Args&, Context&);
+struct DispatchRow {
+    const char* codes;
+    const char* kindGCodes;
+    Branch branch;
+};
+
+constexpr DispatchRow kDispatch[32] = {
+    {"4", "", Processor4},           {"7", "", Processor7},
+    {"@", "", ProcessorAt},          {"9A", "", Processor9A},
+    {"C", "", ProcessorC},           {"D", "", ProcessorD},
+    {"E", "", ProcessorE},           {"G", "", ProcessorG},
+    {"I", "", ProcessorI},           {"M", "", ProcessorM},
+    {"O", "", ProcessorO},           {"P", "", ProcessorP},
+    {"Q", "lqb", CheckFields},       {"q", "", Unchanged},
+    {"R", "", ProcessorR},           {"T", "", ProcessorT},
+    {"Sv3Vks", "", ProcessorSGroup}, {"W", "", ProcessorW},
+    {"X", "", ProcessorX},           {"Y", "", ProcessorY},
+    {"Z", "", ProcessorZ},           {"hfKn", "", ProcessorSevenDigits},
+    {"g", "", ProcessorLowerG},      {"c", "", ProcessorLowerC},
+    {"*o", "", ProcessorStarO},      {"p", "", ProcessorLowerP},
+    {"r", "", ProcessorLowerR},      {"u", "", ProcessorLowerU},
+    {"w", "", ProcessorLowerW},      {"x", "", ProcessorLowerX},
+    {"y", "", ProcessorLowerY},      {nullptr, nullptr, FallThrough},
+};
+
+std::size_t RowIndex(const Str& processor, bool kindG) {
+    for (std::size_t i = 0; i < std::size(kDispatch); ++i) {
+        const DispatchRow& row = kDispatch[i];
+        if (row.codes == nullptr || In(row.codes, processor) ||
+            (kindG && In(row.kindGCodes, processor)))
+            return i;
+    }
+    return std::size(kDispatch) - 1;
+}
+
+}  // namespace
+
+std::int32_t ProcessorFieldRow(const Str& processor, bool kindG) {
+    return static_cast<std::int32_t>(RowIndex(processor, kindG)) + 1;
+}
+
+ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
+    auto& g = G();
+    Context c;
+    g.FieldOverflowMark = 0;
+    c.Cursor = a.FieldCursor;
+    std::int32_t mode = -1;
+    InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
+    Str rate, cmeValue, cmwValue, name;
+    BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter, c.MarketKind,
+                          c.CustomerCode, rate, cmeValue, cmwValue, c.TaxAmountText,
+                          c.IndustryDetail, c.CmPFlag, name);
+    c.Outcome = 0;
+    c.Processor = StrLeft(g.ProcessorLetter, 1);
+    c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
+    c.SlotOptionX = StrLeft(StrStore3x2A(g.CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
+    c.PaddedAmount = a.TotalCents;
+    if (In("017DABGKZXpru", c.Processor)) {
+        a.FieldText = AmountDisplay(a.TotalCents);
+        c.PaddedAmount = a.FieldText;
+    } else {
+        a.FieldText = a.TotalCents;
+        if (!In("@*4ACEIMPTWYcghmnowxy", c.Processor)) a.FieldText = kFS + a.FieldText;
+    }
+    c.PaddedAmount = StrZeroPadSigned(c.PaddedAmount, 8);
+    return c;
+}
+
+void RunProcessorBranch(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
+    kDispatch[RowIndex(c.Processor, KindG())].branch(a, c);
+}
+
+void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
+    a.FieldCursor = c.Cursor;
+    a.MessageComplete = c.Outcome;
+    for (Str* s : {&c.PaddedAmount, &c.WorkText, &c.StayDays, &c.ArrivalDate, &c.DepartureDate,
+                   &c.ProgramLetter, &c.MarketKind, &c.CustomerCode, &c.TaxAmountText,
+                   &c.IndustryDetail, &c.CmPFlag})
+        s->clear();
+}
+
+void BuildProcessorField(ProcessorFieldArgs& a) {
+    // What a branch may change, to be put back when an amount does not fit.
+    struct Kept {
+        Str message, field, total, prefix;
+        std::int32_t cursor, complete;
+    } const kept{a.MessageText, a.FieldText, a.TotalCents, a.FieldPrefix, a.FieldCursor,
+                 a.MessageComplete};
+    ProcessorFieldContext c = PrepareProcessorField(a);
+    RunProcessorBranch(a, c);
+    if (G().FieldOverflowMark != 0) {
+        a.MessageText = kept.message;
+        a.FieldText = kept.field;
+        a.TotalCents = kept.total;
+        a.FieldPrefix = kept.prefix;
+        a.FieldCursor = kept.cursor;
+        a.MessageComplete = kept.complete;
+        return;
+    }
+    FinishProcessorField(a, c);
+}
+
+}  // namespace zov

@@ -1,0 +1,926 @@
+// The amount field of the host message as each processor takes it: the head's three forms, the
+// dispatch, the fall-through and every branch, with the exact bytes the host expects.
+#include "hostmsg/processor_field.h"
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "program/field_values.h"
+
+namespace zov::testing {
+namespace {
+
+constexpr std::int32_t kAmount = 2;  // the amount field: ACT EXP AMT TIP INV CMx
+constexpr std::int32_t kFields = 6;
+constexpr std::int32_t kEnd = 1000;  // a cursor move that ends the layout
+
+// "|" stands for FS in the expected texts.
+Str Fs(std::string text) {
+    for (char& c : text)
+        if (c == '|') c = '\x1c';
+    return text;
+}
+
+using CaseSetup = std::function<void(EngineGlobals&, ProcessorFieldArgs&)>;
+using Prepared = std::function<void(ProcessorFieldContext&)>;
+
+struct Case {
+    const char* name;
+    const char* processor;
+    CaseSetup setup;
+    std::string field;       // expected FieldText, "|" for FS
+    std::int32_t moved = 0;  // FieldCursor after minus the amount field; kEnd: the layout's end
+    Prepared prepared = nullptr;
+    std::int32_t complete = 0;  // expected MessageComplete
+};
+
+struct ProcessorFieldTest : EngineTest {
+    ProcessorFieldArgs a;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto& g = G();
+        g.FormatSettings[31] = "..";
+        g.ExtensionValue6 = "000123";
+        g.SequenceNumberText = "000123";
+        g.ExtensionValue1 = "12-26-2026";
+        g.ExtensionValue2 = "10:00:00";
+        g.WorkString = "C1";
+        g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMx|";
+        g.FormFieldTotal = kFields;
+        g.AmountFieldIndex = kAmount;
+        g.FieldValueArray[0] = "4111111111111111";
+        g.FieldValueArray[kAmount] = "12.34";
+        for (std::int32_t* role : {&g.TipFieldIndex, &g.CashBackFieldIndex, &g.RoleFieldIndexA,
+                                   &g.RoleFieldIndexB, &g.RoleFieldIndexC})
+            *role = -1;
+        g.ResponseFieldIndex = -1;
+        g.ExpiryFieldIndex = 1;
+        g.AccountFieldIndex = 0;
+        g.FormKind = 1;
+        g.FormKindC = -1;
+        a.TotalCents = "1234";
+        a.FieldCursor = kAmount;
+        a.FieldText = "12.34";
+    }
+
+    // Debit instead of credit, with the debit data behind the layout.
+    static void Debit(EngineGlobals& g) {
+        g.FormKindC = 0;
+        g.FormKindD = -1;
+        g.FieldValueArray[kFields + 3] = "T2";
+        g.FieldValueArray[kFields + 4] = "PB";
+    }
+
+    void Build(const Case& c) {
+        G().ProcessorLetter = c.processor;
+        if (c.setup) c.setup(G(), a);
+        ProcessorFieldContext context = PrepareProcessorField(a);
+        if (c.prepared) c.prepared(context);
+        RunProcessorBranch(a, context);
+        FinishProcessorField(a, context);
+    }
+
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            ResetEngineGlobals();
+            a = ProcessorFieldArgs{};
+            SetUp();
+            Build(c);
+            EXPECT_EQ(Fs(c.field), a.FieldText) << c.name;
+            const std::int32_t cursor = c.moved == kEnd ? kFields : kAmount + c.moved;
+            EXPECT_EQ(cursor, a.FieldCursor) << c.name;
+            EXPECT_EQ(c.complete, a.MessageComplete) << c.name;
+            EXPECT_EQ(0, G().FieldOverflowMark) << c.name;
+        }
+    }
+};
+
+TEST_F(ProcessorFieldTest, TheHeadGivesEachCodeItsFormAndUnnamedCodesFallThrough) {
+    Check({
+        {"display form", "0", nullptr, "12.34"},
+        {"display form, tip and cash back right after the amount", "0",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.TipFieldIndex = 3;
+             g.CashBackFieldIndex = 4;
+             a.CashBackCents = "500";
+         },
+         "12.34|500", 2},
+        {"cash back not right after the amount is not sent", "1",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CashBackFieldIndex = 4;
+             a.CashBackCents = "500";
+         },
+         "12.34"},
+        {"raw cents", "c", [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormFieldTotal = 9; },
+         "1234", kFields + 3 - kAmount, nullptr, -1},
+        {"q outside kind G", "q", nullptr, "|1234"},
+        {"l outside kind G", "l", nullptr, "|1234"},
+    });
+}
+
+TEST_F(ProcessorFieldTest, TheDispatchTableTakesTheFirstRowInOrder) {
+    EXPECT_EQ(13, ProcessorFieldRow("q", true));
+    EXPECT_EQ(14, ProcessorFieldRow("q", false));
+    EXPECT_EQ(13, ProcessorFieldRow("Q", false));
+    EXPECT_EQ(32, ProcessorFieldRow("l", false));
+    EXPECT_EQ(13, ProcessorFieldRow("b", true));
+    EXPECT_EQ(17, ProcessorFieldRow("V", false));
+    EXPECT_EQ(22, ProcessorFieldRow("K", false));
+    EXPECT_EQ(32, ProcessorFieldRow("0", false));
+    EXPECT_EQ(32, ProcessorFieldRow("", false));
+}
+
+TEST_F(ProcessorFieldTest, ANegativeAmountIsPaddedBehindItsSign) {
+    G().ProcessorLetter = "V";
+    a.TotalCents = "-1234";
+    const ProcessorFieldContext c = PrepareProcessorField(a);
+    EXPECT_EQ("-0001234", c.PaddedAmount);
+    EXPECT_EQ(Fs("|-1234"), a.FieldText);
+}
+
+TEST_F(ProcessorFieldTest, ProcessorsDEAndG) {
+    const CaseSetup debitSale = [](EngineGlobals& g, ProcessorFieldArgs& a) {
+        Debit(g);
+        g.DebitSurcharge = "100";
+        a.CashBackCents = "500";
+        a.StampYMDhms = "981231235959";
+    };
+    Check({
+        {"D on a credit", "D", nullptr, "12.34"},
+        {"D debit with surcharge and cash back", "D", debitSale, "0001334235959000500|T2|PB|1", 1},
+        {"D debit without a separator", "D",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             debitSale(g, a);
+             g.FormatSettings[31].clear();
+         },
+         "0001334235959000500|T2|PB|1", 1},
+        {"E keyed with address data", "E",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.HasAvsData = -1;
+             a.AvsStreet = "12 MAIN ST";
+             a.AvsZip = "94107";
+         },
+         "1234|12 MAIN ST          |94107    "},
+        {"E swiped class 5 sends the approval code instead", "E",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             g.FormKind = 5;
+             a.HasAvsData = -1;
+             a.AvsStreet = "12 MAIN ST";
+         },
+         "1234|654321", kEnd, [](ProcessorFieldContext& c) { c.ResponseText = "654321XYZ"; }},
+        {"E class 5 with a filled reference", "E",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FormKind = 5;
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "INV1";
+         },
+         "1234"},
+        {"G1 not debit, class 1", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "G1"; },
+         "3000123|012.34|612.34"},
+        {"G class 5", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.WorkString = "G1";
+             g.FormKind = 5;
+         },
+         "3000123|5ABCDEFGH", 0,
+         [](ProcessorFieldContext& c) { c.ResponseText = "123456ABCDEFGH"; }},
+        {"G class 8 copies the reply's tagged subfields", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FormKind = 8;
+             g.ExtensionValue3 = Fs("AP|5AB|OCD");
+             g.ExtensionValue3Length = 10;
+         },
+         "3000123|012.34|5AB|OCD"},
+        {"G class 8 with only the O subfield", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FormKind = 8;
+             g.ExtensionValue3 = Fs("AP|OCD");
+             g.ExtensionValue3Length = 6;
+         },
+         "3000123|012.34|OCD"},
+        {"G debit", "G",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             Debit(g);
+             g.CashBackFieldIndex = 3;
+         },
+         "4AT2|2PB|3000123|012.34|612.34", 1},
+    });
+}
+
+TEST_F(ProcessorFieldTest, ProcessorM) {
+    const CaseSetup lodging = [](EngineGlobals& g, ProcessorFieldArgs&) {
+        g.IndustryLodgingKind = 1;
+    };
+    Check({
+        {"retail, class 1, no reference field", "M", nullptr, "1234|00000123"},
+        {"lodging, class 2", "M",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             lodging(g, a);
+             g.FormKind = 2;
+         },
+         "1234|P|03|||||", 0,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "Y";
+             c.StayDays = "03";
+         }},
+        {"debit with surcharge and cash back", "M",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.DebitSurcharge = "100";
+             g.CashBackFieldIndex = 3;
+             a.CashBackCents = "500";
+         },
+         "T2|1834|500", 1},
+        {"incremental lodging", "M",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             lodging(g, a);
+             a.CGCIMode = 1;
+         },
+         "1234|I|||ABCDEFGHIJKLMNO||      |", kEnd,
+         [](ProcessorFieldContext& c) { c.Ps2000Data = "N12ABCDEFGHIJKLMNOWXYZ9"; }},
+        {"host code 60 takes the general path and ends the layout", "M",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             lodging(g, a);
+             g.HostTxnCode = "60";
+         },
+         "1234|00000123", kEnd},
+        {"a reference field is sent and consumed", "M",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = " INV1 ";
+         },
+         "1234|INV1|00000123", 2},
+        {"PS/2000 data beginning with N, class 3", "M",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 3; },
+         "1234|00000123|1226|N12CDEFGHIJKLMNOXYZ9|1234", 0,
+         [](ProcessorFieldContext& c) { c.Ps2000Data = "N12ABCDEFGHIJKLMNOWXYZ9"; }},
+    });
+    G().ProcessorLetter = "M";
+    Debit(G());
+    G().DebitSurcharge = "100";
+    a.CashBackCents = "500";
+    BuildProcessorField(a);
+    EXPECT_EQ("1834", a.TotalCents) << "the debit total is the step's own value";
+}
+
+TEST_F(ProcessorFieldTest, ProcessorsOfTheSGroup) {
+    const std::string descriptor(40, ' ');
+    const CaseSetup kindG = [](EngineGlobals& g, ProcessorFieldArgs&) {
+        g.FormKindC = 0;
+        g.FormKindG = -1;
+    };
+    Check({
+        {"k, class 4, no reference field", "k",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 4; },
+         "||1234|000||" + descriptor + "|||0VC2        |", kEnd},
+        {"k outside slot 0 with a reference", "k",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.CardTypeSlot = 2;
+             g.CardTypeCode = "AX";
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "  12345678";
+         },
+         "||1234|000||" + descriptor + "|||0AX11 123456|", kEnd},
+        {"kind G S", "S", kindG, "12.34|1|0123"},
+        {"kind G 3 is left as it is", "3", kindG, "|1234"},
+        {"s sends no descriptor and keeps the cursor", "s", nullptr, "||1234||||||", 0},
+        {"J form without a slot code at 40 characters", "V",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.SettlementHeaderText = "JX";
+             a.SlotSetup = std::string(35, 'x') + "ABCDE";
+         },
+         "|1234|ER||000|"},
+        {"general form keeps the slot code at 40 characters", "V",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.TipFieldIndex = 3;
+             a.SlotSetup = std::string(35, 'x') + "ABCDE";
+         },
+         "|ABCDE|1234|000||" + descriptor + "|||", kEnd},
+        {"format letter 5 builds the address prefix but does not send it", "V",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.SettlementHeaderText = "5";
+             g.RoleFieldIndexB = 3;
+             a.HasAvsData = -1;
+             a.AvsStreet = "12 MAIN ST";
+         },
+         "|1234|", 2},
+        {"debit with cash back", "v",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.CashBackFieldIndex = 3;
+             a.CashBackCents = "500";
+         },
+         "T2|PB2001010100000000||1734|500||" + descriptor + "|||", kEnd},
+    });
+}
+
+TEST_F(ProcessorFieldTest, ProcessorsGAndR) {
+    const CaseSetup slot1 = [](EngineGlobals& g, ProcessorFieldArgs&) { g.CardTypeSlot = 1; };
+    const CaseSetup address = [](EngineGlobals&, ProcessorFieldArgs& a) {
+        a.HasAvsData = -1;
+        a.AvsZip = "94107";
+    };
+    Check({
+        {"g outside slot 0 sends no a", "g", slot1, "1234||||||C1|", kEnd},
+        {"g retail in slot 0", "g", nullptr, "1234||aY||||C1|", kEnd},
+        {"g lodging incremental with blank PS/2000 data", "g",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryLodgingKind = 1;
+             a.CGCIMode = 1;
+         },
+         "1234||aIfHg03||||C1|", kEnd,
+         [](ProcessorFieldContext& c) {
+             c.Ps2000Data = std::string(23, ' ');
+             c.MarketKind = "H";
+             c.StayDays = "03";
+             c.ProgramLetter = " ";
+         }},
+        {"g with address data", "g",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             address(g, a);
+             a.AvsStreet = "12 MAIN ST";
+         },
+         "1234||aY|94107    12 MAIN ST          |||C1|", kEnd},
+        {"r street with a house number", "r",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             address(g, a);
+             a.AvsStreet = "12B MAIN ST";
+         },
+         "12.34|41111111|1230|6|||||94107|12B||||CUST|||||", kEnd,
+         [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
+        {"r street without one", "r",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             address(g, a);
+             a.AvsStreet = "MAIN ST";
+         },
+         "12.34|41111111|1230|6|||||94107|||||CUST|||||", kEnd,
+         [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
+        {"r lodging", "r",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryLodgingKind = 1;
+             a.PriorAmount1 = "5000";
+         },
+         "12.34|41111111|1230|4|DETAIL|50.00|", kEnd,
+         [](ProcessorFieldContext& c) { c.IndustryDetail = "DETAIL"; }},
+    });
+}
+
+TEST_F(ProcessorFieldTest, ProcessorU) {
+    Check({
+        {"kind G", "u",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FormKindC = 0;
+             g.FormKindG = -1;
+         },
+         "000|0001|12.34|12.34", kEnd},
+        {"retail with address data", "u",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.HasAvsData = -1;
+             a.AvsStreet = "12 MAIN ST";
+             a.AvsZip = "94107";
+         },
+         "12.34|||||||12 MAIN ST|941079999", kEnd},
+        {"mail order with its coded tail", "u",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.IndustryMailOrder = -1; },
+         "12.34|00000000|||007DETAIL|", kEnd,
+         [](ProcessorFieldContext& c) { c.IndustryDetail = "DETAIL"; }},
+        {"lodging stay", "u",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.IndustryLodgingKind = 1; },
+         "12.34|00000000|HN03|||", kEnd,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "N";
+             c.StayDays = "03";
+         }},
+    });
+    // The customer block of a card in the set's ranges.
+    auto& g = G();
+    g.ProcessorLetter = "u";
+    g.IndustryModeFlag = 1;
+    g.CardRangeFlag = 1;
+    ProcessorFieldContext c = PrepareProcessorField(a);
+    c.TaxAmountText = "1.50";
+    c.CustomerCode = "ABCDEFGHIJKLMNOPQRSTU";
+    c.IndustryDetail = "DET";
+    RunProcessorBranch(a, c);
+    const Str block = a.FieldText.substr(a.FieldText.size() - 44);
+    EXPECT_EQ("ABCDEFGHIJKLMNOPQ" + std::string(9, ' ') + "DET" + std::string(6, ' ') + "000000150",
+              block);
+    EXPECT_EQ(Fs("|||") + Fs("|"), a.FieldText.substr(a.FieldText.size() - 48, 4));
+}
+
+TEST_F(ProcessorFieldTest, TheShortBranches) {
+    const CaseSetup address = [](EngineGlobals&, ProcessorFieldArgs& a) {
+        a.HasAvsData = -1;
+        a.AvsStreet = "12 MAIN ST";
+        a.AvsZip = "94107";
+    };
+    Check({
+        {"w", "w", [](EngineGlobals&, ProcessorFieldArgs& a) { a.StampMDYhms = "123198235959"; },
+         "1234|123198|2359"},
+        {"h swiped credit with address data", "h",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             address(g, a);
+             g.CardSwiped = -1;
+         },
+         "|0001234"},
+        {"n keyed with address data", "n", address, "12 MAIN ST          94107    |0001234"},
+        {"K with address data and a reference", "K",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             address(g, a);
+             g.RoleFieldIndexC = 4;
+         },
+         "94107    12 MAIN ST|0001234", 1},
+        {"f skips the tip", "f", [](EngineGlobals& g, ProcessorFieldArgs&) { g.TipFieldIndex = 3; },
+         "|0001234", 1},
+        {"p in slot 7", "p",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardTypeSlot = 7;
+             a.FieldPrefix = "|";
+         },
+         "12.34|"},
+        {"p in slot 6", "p", [](EngineGlobals& g, ProcessorFieldArgs&) { g.CardTypeSlot = 6; },
+         "12.34"},
+        {"X with code 55", "X", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "55"; },
+         "12.34|000123"},
+        {"X with another code", "X",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "5"; }, "12.34"},
+        {"Z skips a type-9 field", "Z",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FieldTypes[3] = 9; }, "12.34", 1},
+        {"W C5 without ZIP and tax", "W",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.WorkString = "C5"; }, "1234", kEnd},
+        {"W class 5 with tax", "W",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormKind = 5;
+             a.AvsZip = "94107";
+         },
+         "1234|XYZ|94107|T000150", kEnd,
+         [](ProcessorFieldContext& c) {
+             c.ResponseText = "123456XYZ";
+             c.TaxAmountText = "1.50";
+         }},
+        {"o debit with an empty cash back", "o",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             Debit(g);
+             g.CashBackFieldIndex = 3;
+         },
+         "B1234", 1},
+        {"* class 5 with a check kind", "*",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FormKind = 5;
+             g.EditCodeNumber = 2;
+         },
+         "B1234|C0"},
+        {"* check amount", "*",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.EditCodeNumber = 2;
+             g.FieldValueArray[kFields + 2] = "20.00";
+         },
+         "B2000|C1234"},
+        {"o slot 3 tip", "o",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardTypeSlot = 3;
+             g.TipFieldIndex = 3;
+             a.TipCents = "150";
+         },
+         "B1234|04111111111"
+         "10000150",
+         1},
+        {"x debit with address data", "x",
+         [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             address(g, a);
+             a.CashBackCents = "500";
+         },
+         "T2|1234|500|PB|94107    12 MAIN ST"},
+    });
+    G().ProcessorLetter = "p";
+    G().CardTypeSlot = 7;
+    a.FieldPrefix = Fs("|");
+    BuildProcessorField(a);
+    EXPECT_EQ("", a.FieldPrefix) << "slot 7 sends the amount without the step's prefix";
+}
+
+TEST_F(ProcessorFieldTest, ProcessorCWritesTheWholeMessage) {
+    auto& g = G();
+    g.ProcessorLetter = "c";
+    g.SettlementHeaderText = "ABCDEFG";
+    g.FieldValueArray[0] = "123";
+    g.FieldValueArray[1] = "";
+    a.TotalCents = "12345";
+    BuildProcessorField(a);
+    EXPECT_EQ("ABCDE000000123" + std::string(16, ' ') + "0123\r", a.MessageText);
+    EXPECT_EQ(-1, a.MessageComplete);
+    EXPECT_EQ(kFields, a.FieldCursor);
+}
+
+TEST_F(ProcessorFieldTest, AnAmountTooLongForItsDigitsSetsTheMarkAndSendsNothing) {
+    struct Overflow {
+        const char* processor;
+        const char* cents;
+    };
+    for (const Overflow& o :
+         {Overflow{"c", "1000000"}, Overflow{"h", "100000000"}, Overflow{"D", "9999950"}}) {
+        ResetEngineGlobals();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        auto& g = G();
+        g.ProcessorLetter = o.processor;
+        Debit(g);
+        g.DebitSurcharge = "100";
+        a.TotalCents = o.cents;
+        a.MessageText = "HEAD";
+        BuildProcessorField(a);
+        EXPECT_EQ(-1, g.FieldOverflowMark) << o.processor;
+        EXPECT_EQ("HEAD", a.MessageText) << o.processor;
+        EXPECT_EQ("12.34", a.FieldText) << o.processor << ": the field as it came in";
+        EXPECT_EQ(kAmount, a.FieldCursor) << o.processor;
+        EXPECT_EQ(0, a.MessageComplete) << o.processor;
+    }
+    G().ProcessorLetter = "h";
+    a.TotalCents = "9999999";
+    BuildProcessorField(a);
+    EXPECT_EQ(0, G().FieldOverflowMark) << "seven digits fit";
+    EXPECT_EQ(Fs("|9999999"), a.FieldText);
+}
+
+TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
+    struct Case4 {
+        const char* name;
+        CaseSetup setup;
+        std::string message;
+        std::int32_t moved;
+        Prepared prepared = nullptr;
+    };
+    const std::vector<Case4> cases = {
+        {"retail without address data",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.HostTxnCode = "01";
+             a.TotalCents = "5";
+         },
+         "@@@@|01|005|xyz", 0},
+        {"debit with cash back",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.HostTxnCode = "01";
+             a.TotalCents = "1000";
+             a.CashBackCents = "250";
+             a.StampYMDhms = "981231235959";
+         },
+         "@@@A~@@@|01|1250|xyzT2|PB|9|981231235959|000123|00250", kEnd},
+        {"lodging with CmP Y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryLodgingKind = 1;
+             g.HostTxnCode = "01";
+         },
+         "p@H@|01|1234|xyz|A014P                   H 000000000000000000000000A0DET", 0,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "Y";
+             c.MarketKind = "H";
+             c.IndustryDetail = "DET";
+         }},
+        {"lodging in slot 1 with CmP N",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryLodgingKind = 1;
+             g.CardTypeSlot = 1;
+             g.HostTxnCode = "01";
+         },
+         "p@H@|01|1234|xyz|A014P                   H 000000000000000000000000A0", 0,
+         [](ProcessorFieldContext& c) {
+             c.CmPFlag = "N";
+             c.MarketKind = "H";
+             c.IndustryDetail.clear();
+         }},
+        {"mail-order adjustment",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryMailOrder = -1;
+             g.HostTxnCode = "02";
+             a.CXMode = -1;
+             a.PriorAmount3 = "900";
+             a.PriorAmount2 = "1000";
+             a.PriorAmount1 = "900";
+         },
+         "p@H@|02|900|xyz|R014XTRANSACTIONID12345   000000001000000000000900", kEnd,
+         [](ProcessorFieldContext& c) {
+             c.Ps2000Data = "X12TRANSACTIONID12345";
+             c.MarketKind = "R";
+         }},
+    };
+    for (const Case4& c : cases) {
+        ResetEngineGlobals();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        a.MessageText = "Hxyz";
+        Build({c.name, "4", c.setup, "", 0, c.prepared});
+        EXPECT_EQ(Fs(c.message), a.MessageText) << c.name;
+        EXPECT_EQ(-1, a.MessageComplete) << c.name;
+        EXPECT_EQ(c.moved == kEnd ? kFields : kAmount + c.moved, a.FieldCursor) << c.name;
+    }
+}
+
+TEST_F(ProcessorFieldTest, Processors7At9AndA) {
+    Check({
+        {"7 in a tips industry", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.IndustryFoodOrBar = -1;
+             g.HostTxnCode = "05";
+         },
+         "12.34|05|123"},
+        {"7 outside tips", "7", [](EngineGlobals& g, ProcessorFieldArgs&) { g.HostTxnCode = "05"; },
+         "05|12.34"},
+        {"7 with code C4", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.HostTxnCode = "05";
+             g.WorkString = "C4";
+         },
+         "12.34"},
+        {"7 takes the code from the reference and skips the tip after it", "7",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.RoleFieldIndexC = 3;
+             g.TipFieldIndex = 4;
+             g.FieldValueArray[3] = "77";
+         },
+         "77|12.34", 2},
+        {"9 sends the amount without the tip", "9",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1000"; }, "10.00", kEnd},
+        {"A likewise", "A", [](EngineGlobals&, ProcessorFieldArgs& a) { a.BaseCents = "1000"; },
+         "10.00", kEnd},
+    });
+    // "@" with a swiped card: the message so far moves into the field.
+    auto& g = G();
+    g.ProcessorLetter = "@";
+    g.CardSwiped = -1;
+    g.HostTxnCode = "X01";
+    g.SettlementHeaderText = "HHHHHHHHHH";
+    g.WorkString = "C1";
+    a.MessageText = "ABC";
+    a.MessageSequence = "000123";
+    a.StampYMDhms = "981231235959";
+    a.SlotSetup = "12345678MERCHxxxxxxxxxxxxxxxx";
+    BuildProcessorField(a);
+    EXPECT_EQ(" ", a.MessageText);
+    EXPECT_EQ(
+        "01300"
+        "0"
+        "000000001234"
+        "000123"
+        "235959"
+        "1231"
+        "022"
+        "MERCH"
+        "03ABC"
+        "xxxxxxxxxxxx"
+        "   ",
+        a.FieldText);
+    EXPECT_EQ("HHHHHHHH2H", g.SettlementHeaderText);
+}
+
+TEST_F(ProcessorFieldTest, ProcessorC) {
+    const std::string blanks18(18, ' ');
+    Check({
+        {"keyed", "C", nullptr, "00012341" + blanks18 + "|CS000123"},
+        {"class 8 without a reference sends the approval code", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 8; },
+         "00012341" + std::string(2, ' ') + "654321" + std::string(10, ' ') + "|CS000123", 0,
+         [](ProcessorFieldContext& c) { c.ResponseText = "654321"; }},
+        {"tips industry", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryFoodOrBar = -1;
+             a.TipCents = "200";
+         },
+         "00012341" + blanks18 + "|CS000123|12002000001034AB0000000", kEnd,
+         [](ProcessorFieldContext& c) { c.CustomerCode = "AB"; }},
+        {"direct marketing", "C",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormatSettings[4] = "217-555-0100";
+             a.HasAvsData = -1;
+         },
+         "00012341" + blanks18 + "|CS000123|DMCUST" + std::string(21, ' ') + "261226(217)555-0100",
+         0, [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
+    });
+    EXPECT_EQ("4", a.FieldPrefix);
+}
+
+TEST_F(ProcessorFieldTest, ProcessorsIOAndR) {
+    Check({
+        {"I", "I",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormatSettings[21] = "1.5";
+             a.SlotSetup = std::string(36, 'x') + "XYZ";
+         },
+         "a1234|oXYZ000015|s000123|bG"},
+        {"I class 7", "I", [](EngineGlobals& g, ProcessorFieldArgs&) { g.FormKind = 7; },
+         "a1234|o000000|s000123|bG|u654321", 0,
+         [](ProcessorFieldContext& c) { c.ResponseText = "654321"; }},
+        {"O", "O",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.ExtensionValue6 = "000001";
+             g.HostTxnCode = "01";
+             a.StampYMDhms = "981231235959";
+         },
+         "|1234|000|01|981231235959|2||||||C  |000000|", kEnd},
+        {"R", "R",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FieldCodeList = "ACT|APV|AMT|PRP|";
+             g.FieldValueArray[0] = "98765";
+             g.FieldValueArray[1] = "123";
+             g.FieldValueArray[3] = "1";
+             a.StampMDYhms = "123198235959";
+         },
+         "0100012300000987651231980001234", kEnd},
+    });
+}
+
+TEST_F(ProcessorFieldTest, ProcessorT) {
+    const Str merchant = "ABCDEFGHIJKLMNOPQR";
+    const CaseSetup slot = [&](EngineGlobals& g, ProcessorFieldArgs& a) {
+        a.SlotSetup = std::string(20, 'x') + merchant;
+        g.WorkString = "C1";
+    };
+    Check({
+        {"option text empty, no address data, slot 0", "T", slot, "00001234ABCDEFGHIJKLMN1PQR",
+         kEnd},
+    });
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    auto& g = G();
+    g.ProcessorLetter = "T";
+    slot(g, a);
+    g.WorkString = "N";
+    StrStore3x2A(-1, 0, 0);
+    g.WorkString = "12345";
+    StrStore5x12(-5, 0);
+    g.WorkString = "C1";
+    g.FieldValueArray[1] = "1227";
+    g.SettlementHeaderText = "HEAD";
+    a.MessageText = "SOFAR";
+    a.FieldPrefix = "";
+    BuildProcessorField(a);
+    EXPECT_EQ(Str(" ") + "00000" + "5" + "000000004111111111111111" + "001234" + "00000000" +
+                  "0123" + "00000012345" + "27" + "12" + "C1  " + "ABCDEFGHIJKLMN1PQR",
+              a.FieldText);
+    EXPECT_EQ("", a.MessageText);
+    EXPECT_EQ("", g.SettlementHeaderText);
+    EXPECT_EQ(kFields - 1, a.FieldCursor);
+    a.TotalCents = "1000000";
+    a.FieldText = "1000000";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark) << "six digits at most in the whole-message record";
+}
+
+TEST_F(ProcessorFieldTest, ProcessorYAndItsWholeMessage) {
+    Check({
+        {"negative amount keyed", "Y",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "-1234"; },
+         "-0012340000001040"},
+    });
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    auto& g = G();
+    g.ProcessorLetter = "Y";
+    g.WorkString = "X";
+    StrStore3x2A(-1, 0, 0);
+    g.WorkString = "C1";
+    g.FieldValueArray[1] = "1227";
+    a.MessageText = "SOFAR";
+    BuildProcessorField(a);
+    EXPECT_EQ(
+        "4111111111111111   "
+        "27"
+        "12"
+        "0001234"
+        "0000"
+        "000123"
+        "Q"
+        "0"
+        "22"
+        "00"
+        "000" +
+            std::string(15, ' ') + "3",
+        a.MessageText);
+    EXPECT_EQ(-1, a.MessageComplete);
+    a = ProcessorFieldArgs{};
+    a.TotalCents = "1234";
+    a.FieldCursor = kAmount;
+    g.FormatSettings[11] = "W";
+    BuildProcessorField(a);
+    EXPECT_EQ("#002#", a.MessageText.substr(a.MessageText.size() - 5));
+}
+
+TEST_F(ProcessorFieldTest, ProcessorLowerY) {
+    Check({
+        {"debit with cash back and an empty kept reply", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             Debit(g);
+             g.WorkString = "D1";
+             g.CashBackFieldIndex = 3;
+             a.TotalCents = "2000";
+             a.CashBackCents = "500";
+         },
+         "T2|PB|25.00|000|0000000005009|000123\x1e"
+         "0\x1e",
+         kEnd},
+        {"a kept reply of 27 characters gives code 000", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) { g.KeptReplyText = std::string(27, '7'); },
+         "1234|000|012300000000|000123\x1e"
+         "0\x1e",
+         kEnd},
+        {"a longer kept reply gives its characters 24-26", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.KeptReplyText = std::string(23, 'x') + "ABCDE";
+         },
+         "1234|ABC|012300000000|000123\x1e"
+         "0\x1e",
+         kEnd},
+        {"address data with an empty street", "y",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.TipFieldIndex = 3;
+             a.TipCents = "150";
+             a.HasAvsData = -1;
+             a.AvsZip = "94107";
+         },
+         "1234|000|012300000150|000123\x1e"
+         "3|94107\x1e",
+         kEnd},
+    });
+    G().ProcessorLetter = "y";
+    Debit(G());
+    G().WorkString = "D1";
+    G().CashBackFieldIndex = 3;
+    a.TotalCents = "2000";
+    a.CashBackCents = "500";
+    BuildProcessorField(a);
+    EXPECT_EQ("2500", a.TotalCents);
+}
+
+struct CheckCall {
+    int calls = 0;
+    std::int32_t mode = 0, cursor = 0, own = 0, avs = 0, zero = 0;
+    Str field, setup, message, total;
+};
+CheckCall* g_check;
+void RecordCheck(std::int32_t& mode, std::int32_t& cursor, std::int32_t& own, std::int32_t& avs,
+                 std::int32_t& zero, Str& field, Str& setup, Str& message, Str& total) {
+    *g_check = {g_check->calls + 1, mode, cursor, own, avs, zero, field, setup, message, total};
+}
+
+TEST_F(ProcessorFieldTest, PAndTheCheckCodesHandTheFieldOver) {
+    auto& g = G();
+    g.ProcessorLetter = "P";
+    Debit(g);
+    a.MessageText = "ABC";
+    BuildProcessorField(a);
+    EXPECT_EQ("ABC0001234", a.MessageText);
+    EXPECT_EQ(-1, a.MessageComplete);
+
+    CheckCall seen;
+    g_check = &seen;
+    const CheckFieldRoutine kept = ProcessorFieldCheckComposer;
+    ProcessorFieldCheckComposer = RecordCheck;
+    for (const auto& [code, kindG, calls] : {std::tuple{"Q", false, 1}, std::tuple{"q", true, 2},
+                                             std::tuple{"b", true, 3}, std::tuple{"l", false, 3}}) {
+        g.ProcessorLetter = code;
+        g.FormKindG = kindG ? -1 : 0;
+        a = ProcessorFieldArgs{};
+        a.TotalCents = "1234";
+        a.FieldCursor = kAmount;
+        a.HasAvsData = -1;
+        a.SlotSetup = "SETUP";
+        a.MessageText = "MSG";
+        BuildProcessorField(a);
+        EXPECT_EQ(calls, seen.calls) << code;
+        EXPECT_EQ(0, a.MessageComplete) << code;
+    }
+    ProcessorFieldCheckComposer = kept;
+    EXPECT_EQ(1, seen.mode);
+    EXPECT_EQ(kAmount, seen.cursor);
+    EXPECT_EQ(0, seen.own);
+    EXPECT_EQ(-1, seen.avs);
+    EXPECT_EQ(0, seen.zero);
+    EXPECT_EQ(Fs("|1234"), seen.field);
+    EXPECT_EQ("SETUP", seen.setup);
+    EXPECT_EQ("MSG", seen.message);
+    EXPECT_EQ("1234", seen.total);
+}
+
+TEST_F(ProcessorFieldTest, SecondHalfAmountsTooLongSetTheMark) {
+    auto& g = G();
+    g.ProcessorLetter = "C";
+    a.TotalCents = "12345678";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark);
+    EXPECT_EQ("12.34", a.FieldText);
+    g.ProcessorLetter = "R";
+    BuildProcessorField(a);
+    EXPECT_EQ(-1, g.FieldOverflowMark);
+}
+
+}  // namespace
+}  // namespace zov::testing
