@@ -22,7 +22,7 @@ std::string RecordLines(const std::string& code, const std::vector<std::string>&
     std::string line = "\"" + code + "\"";
     for (std::size_t i = 0; i < 21; ++i)
         line += ",\"" + (i < fields.size() ? fields[i] : "") + "\"";
-    return line + "\n\"\",\"\",\"\",\"" + flag + "\",\"\",\"\"\n";
+    return line + "\r\n\"\",\"\",\"\",\"" + flag + "\",\"\",\"\"\r\n";
 }
 
 struct RunTest : DispatchTest {
