@@ -105,7 +105,7 @@ void SwapSecondPort(ComposeModuleState& m, bool enter) {
     auto& b = G().HostSessionBlock;
     if (enter) {
         m.savedPort = b.PortNumber;
-        b.PortNumber = G().PinPadPort;
+        b.PortNumber = G().AuxPortSlot;
     } else {
         b.PortNumber = m.savedPort;
     }
@@ -139,7 +139,7 @@ bool LogOn() { return G().MessageLogOption != 0 || G().TraceLevel != 0; }
 bool LocalDelay(ComposeModuleState& m) {
     EngineGlobals& g = G();
     if (g.SettlementPhase >= 1 || m.keyboardOnEntry == 0 ||
-        (g.RequestMode == 3 && g.ResidentInterrupt == 172))
+        (g.KeyboardField0Mode == 3 && g.ResidentInterrupt == 172))
         return false;
     const bool quick = g.StepChainFlag != 0 || m.repeatFlag != 0;
     for (std::int32_t msg = quick ? 109 : 114; msg >= 109; msg -= 5) {
@@ -233,7 +233,7 @@ void Exchange(ComposeModuleState& m, Stage stage) {
         if (runSession) {
             const bool toDriver =
                 g.ResidentInterrupt == 172 && k != 16 &&
-                (g.RequestMode == 4 || (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
+                (g.KeyboardField0Mode == 4 || (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
                                         (g.TraceLevel != 0 || g.EntryScreenFlag == 0)));
             if (toDriver) {
                 if (g.EntryScreenFlag != 0) ScrSaveRestore(4);
@@ -339,7 +339,7 @@ void ComposeHostMessage() {
     const char entry = static_cast<char>(g.ChainSubCode);
     switch (entry) {
         case 'E':
-            if (OptionD() || (g.RequestMode == 4 && g.ResidentInterrupt == 172) ||
+            if (OptionD() || (g.KeyboardField0Mode == 4 && g.ResidentInterrupt == 172) ||
                 g.SessionLineState == 0)
                 return;
             m.keyboardOnEntry = g.EntryScreenFlag;

@@ -259,23 +259,23 @@ struct EngineGlobals {
                  PendingCommandCode = 0;
 
     // Request dispatch, request-file pickup and idle loop. The set-file options among them
-    // (SessionOption to PinPadOption) are read here and keep 0 until the set file fills them.
+    // (SessionOption to ReloadOption) are read here and keep 0 until the set file fills them.
     std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
     std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDState = 0,
                  ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
-                 ReceiptTextOption = 0, ReloadOption = 0, PinPadOption = 0;
+                 ReceiptTextOption = 0, ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
     // FileDirectory and LogFilePrefix are filled by the start-up settings and the set file;
-    // RequestFilePath to CurrentAnswerFile by the request-file routines.
+    // CurrentAnswerFile by the request-file routines.
     std::int32_t QueuedRecordCount = 0;
-    Str FileDirectory, LogFilePrefix, RequestFilePath, AnswerFilePath, CurrentAnswerFile;
+    Str FileDirectory, LogFilePrefix, CurrentAnswerFile;
     std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
 
     // Stored transactions: the place of the last edit code in "CE CF CV CW" (0 for none), the
@@ -313,14 +313,12 @@ struct EngineGlobals {
     std::int32_t StatusTitleShown = 0, ClockColumn = 0;
     Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix, ReplayAmountLimit,
         StoredAnswerFile;
-    std::int32_t ArchiveCaSwitch = 0, AutoAbandonSwitch = 0, BlxOption = 0, CardHasHost = 0,
-                 ComposeSwitchP = 0, DebitProcessorLetter = 0, EntryChannel = 0,
+    std::int32_t ArchiveCaSwitch = 0, BlxOption = 0, CardHasHost = 0, ComposeSwitchP = 0,
                  FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
-                 MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, OptionOState = 0,
-                 PadFieldEntry = 0, PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0,
-                 ReceiptStyle = 0, ReplyAsReceivedSwitch = 0, RequestMode = 0,
-                 ScrambleArchiveSwitch = 0, SetupField10Code = 0, SignatureLinesOff = 0,
-                 StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0, VatIncluded = 0;
+                 MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, PadFieldEntry = 0,
+                 PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0, ReceiptStyle = 0,
+                 ReplyAsReceivedSwitch = 0, ScrambleArchiveSwitch = 0, SetupField10Code = 0,
+                 SignatureLinesOff = 0, StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0;
     // The batch-file run (one run's life).
     Str BatchInputName, BatchListFile, BatchListFile2, BatchRequestCode, BatchStepText,
         BatchWorkFile;
@@ -352,9 +350,9 @@ struct EngineGlobals {
     // form's VAT field (-1 when absent), the entry screen's layout flag (full-height frame).
     std::int32_t ScreenRow = 0, VatFieldIndex = 0, EntryScreenLayoutFlag = 0;
     // Host message composition: the message log switch, the switches of the session record
-    // (1K blocks, answers queued for the host), the PIN pad's port for the second-port kinds,
-    // the request's host field text, and the step's own state between its send and reply halves.
-    std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0, PinPadPort = 0;
+    // (1K blocks, answers queued for the host), the request's host field text, and the step's
+    // own state between its send and reply halves. The PIN pad's port is AuxPortSlot.
+    std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0;
     Str HostFieldText;
     std::shared_ptr<struct ComposeModuleState> ComposeModule;  // created on first use
     // Request dispatch: the set file's "H" option (an "H" entry mode for "VI" cards of lodging and

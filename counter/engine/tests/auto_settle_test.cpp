@@ -111,6 +111,28 @@ TEST_F(AutoSettleTest, ADayEndMarkerClosesTheDayAndItsRecordsGoToTheMonthlyFile)
     EXPECT_FALSE(Exists("data/VANV.WRK"));
 }
 
+// The debit slot's processor letter is the set file's slot-5 letter: "r" with setup code "r"
+// closes its day without a marker.
+TEST_F(AutoSettleTest, TheDebitSlotLetterOfTheSetFileDecidesTheDayEndMarker) {
+    auto& g = G();
+    for (const auto& [letter, marked] : {std::pair{'r', false}, std::pair{'Q', true}}) {
+        SCOPED_TRACE(letter);
+        std::filesystem::remove_all(root + "data");
+        std::filesystem::create_directories(root + "data");
+        g.SettleHour = -1;
+        g.DataFileLetters = "     V";  // slot 5 only
+        g.SettleProcessorLetters[5] = 'W';
+        g.SetupField10Code = 'r';
+        g.ProcessorLetter2 = letter;
+        Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00"));
+        AutoSettleCheck();
+        std::string all;
+        for (const auto& f : std::filesystem::directory_iterator(root + "data"))
+            all += Read("data/" + f.path().filename().string());
+        EXPECT_EQ(marked, all.find("OK AUTO") != std::string::npos) << all;
+    }
+}
+
 TEST_F(AutoSettleTest, TheSwitchRearmsAndTellsTheClerkOfADueSettlement) {
     auto& g = G();
     Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00"));

@@ -28,7 +28,7 @@ struct Compose : testing::FilesTest {
     // Hands the exchange to the resident line driver ("Q CR"), so no line is needed.
     void ToLineDriver() {
         G().ResidentInterrupt = 172;
-        G().RequestMode = 4;
+        G().KeyboardField0Mode = 4;
     }
     void Step(char entry) {
         G().ChainSubCode = static_cast<unsigned char>(entry);
@@ -64,6 +64,21 @@ TEST_F(Compose, SendMessageLineEndsInTheLength) {
     EXPECT_EQ(g.HostSessionBlock.RequestText, "ATZ MODEM 12");
     const Str trace = Trace();
     EXPECT_NE(trace.find("SEND MESSAGE:ATZ MODEM 12 12"), Str::npos) << trace;
+}
+
+// Kinds 1 and 2 go out on the PIN pad's port: the port the set file's communication line gave.
+TEST_F(Compose, SecondPortKindsTalkOnTheAuxiliaryPortOfTheSetFile) {
+    auto& g = G();
+    for (std::int32_t port : {2, 3}) {
+        std::filesystem::remove(root + "TDBG");
+        g.AuxPortSlot = port;
+        g.HostSessionBlock.PortNumber = 1;
+        g.MessageKind = 1;
+        g.SendText = "PIN PAD";
+        g.OutgoingLength = 7;
+        Step(' ');
+        EXPECT_NE(Trace().find("ActivePort: " + std::to_string(port)), Str::npos) << Trace();
+    }
 }
 
 TEST_F(Compose, NormalCompositionFramesForTheProcessor) {
