@@ -46,7 +46,7 @@ ComposeModuleState& Module() {
     return *p;
 }
 
-bool OptionD() { return G().OptionDState != 0; }
+bool OptionD() { return G().TrainingMode != 0; }
 
 bool IsSecondPortKind(std::int32_t k) { return k == 1 || k == 2; }
 

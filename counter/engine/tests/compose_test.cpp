@@ -39,7 +39,7 @@ struct Compose : testing::FilesTest {
 
 TEST_F(Compose, EntrySWithOptionDShowsMessage102AndSendsNothing) {
     auto& g = G();
-    g.OptionDState = -1;
+    g.TrainingMode = -1;
     g.EntryScreenFlag = -1;
     g.TraceLevel = 1;  // the message line goes to standard output
     g.HostSessionBlock.RequestText = "untouched";
@@ -162,21 +162,26 @@ TEST_F(Compose, OverLongMessagesAreNotSent) {
     g.MessageKind = 16;
     g.SendText = Str(1001, 'A');
     g.OutgoingLength = 1001;
-    g.OptionDState = 0;
+    g.TrainingMode = 0;
     Step(' ');
     EXPECT_EQ(g.HostSessionBlock.RequestLength, 0);
 }
 
+// Option D is the start-up switch D: the demonstration (-1) and the training mode (1).
 TEST_F(Compose, OptionDComposesTheReplyLocallyWithoutASession) {
     auto& g = G();
-    g.OptionDState = -1;
-    g.SendText = "?SALE 100";
-    g.HostSessionBlock.PortNumber = 0;
-    Step(' ');
-    // No session ran (no line was opened); a local reply stands in the host's place.
-    EXPECT_EQ(g.HostSessionBlock.LineUp, 0);
-    EXPECT_EQ(g.ProgramChain, "");
-    EXPECT_FALSE(g.ExtensionValue3.empty());
+    for (std::int32_t mode : {-1, 1}) {
+        g.TrainingMode = mode;
+        g.SendText = "?SALE 100";
+        g.HostSessionBlock.PortNumber = 0;
+        g.ExtensionValue3.clear();
+        g.ProgramChain.clear();
+        Step(' ');
+        // No session ran (no line was opened); a local reply stands in the host's place.
+        EXPECT_EQ(g.HostSessionBlock.LineUp, 0) << mode;
+        EXPECT_EQ(g.ProgramChain, "") << mode;
+        EXPECT_FALSE(g.ExtensionValue3.empty()) << mode;
+    }
 }
 
 Str Framed(const Str& body) {
