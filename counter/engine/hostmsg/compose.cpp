@@ -123,10 +123,10 @@ void FillSession(ComposeModuleState& m) {
     b.SecondHostLetter = g.BatchProcessorCode;
     b.VariantFlag = g.FormKindG;
     b.CaptureFlag =
-        (g.BlxOption == 1 || g.BlxOption == 2) && g.StepChainFlag == 0 ? 0 : g.StepChainFlagB;
-    b.SecondCaptureFlag = (g.BlxOption == 1 || g.BlxOption == 2) && g.StepChainFlag == 0
+        (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0 ? 0 : g.StepChainFlagB;
+    b.SecondCaptureFlag = (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
                               ? -1
-                              : (g.BlxOption == -1 ? g.StepChainFlag : 0);
+                              : (g.OptionsField5Mode == -1 ? g.StepChainFlag : 0);
     b.CollectAnswers = (g.ComposeSwitchP != 0 && g.ReplyQueueSwitch != 0 && g.QueuedRecordCount > 0)
                            ? 1
                            : g.ReplyQueueSwitch;

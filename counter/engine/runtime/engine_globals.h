@@ -322,7 +322,7 @@ struct EngineGlobals {
     // settings); the title shows once per library load. The shared values below are set by the
     // set file, the option listing, the batch-file steps and the reply routines.
     // Nothing sets FrameColour, CustomColours, CustomFrame, FrameFillChar, StatusTitle,
-    // AmountPrefixText, ArchiveCaSwitch, BlxOption, ComposeSwitchP, MessagesSuppressed,
+    // AmountPrefixText, ArchiveCaSwitch, ComposeSwitchP, MessagesSuppressed,
     // PadFieldEntry, PinPadAtRest, ReplyAsReceivedSwitch, ScrambleArchiveSwitch,
     // SetupField10Code, SignatureLinesOff, StationKindLetter, StepChainFlagB or UpdateKind yet:
     // 0 and empty, each option off.
@@ -332,7 +332,7 @@ struct EngineGlobals {
     std::int32_t StatusTitleShown = 0, ClockColumn = 0;
     Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix, ReplayAmountLimit,
         StoredAnswerFile;
-    std::int32_t ArchiveCaSwitch = 0, BlxOption = 0, CardHasHost = 0, ComposeSwitchP = 0,
+    std::int32_t ArchiveCaSwitch = 0, CardHasHost = 0, ComposeSwitchP = 0,
                  FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
                  MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, PadFieldEntry = 0,
                  PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0, ReceiptStyle = 0,

@@ -21,7 +21,7 @@ struct Compose : testing::FilesTest {
         g.LogFilePrefix = root;
         g.FileDirectory = "VANDRELL.";
         g.CurrentProcessorCode = 'A';
-        g.BlxOption = 0;
+        g.OptionsField5Mode = 0;
         g.WorkString = "C1";
         g.RoleFieldIndexA = g.RoleFieldIndexB = g.SecondAmountFieldIndex = -1;
     }
