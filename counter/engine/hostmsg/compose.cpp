@@ -122,11 +122,13 @@ void FillSession(ComposeModuleState& m) {
     b.BatchMode = g.SettlementPhase;
     b.SecondHostLetter = g.BatchProcessorCode;
     b.VariantFlag = g.FormKindG;
-    b.CaptureFlag =
-        (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0 ? 0 : g.StepChainFlagB;
-    b.SecondCaptureFlag = (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
-                              ? -1
-                              : (g.OptionsField5Mode == -1 ? g.StepChainFlag : 0);
+    b.CaptureFlag = (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
+                        ? 0
+                        : g.StepChainFlagB;
+    b.SecondCaptureFlag =
+        (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
+            ? -1
+            : (g.OptionsField5Mode == -1 ? g.StepChainFlag : 0);
     b.CollectAnswers = (g.ComposeSwitchP != 0 && g.ReplyQueueSwitch != 0 && g.QueuedRecordCount > 0)
                            ? 1
                            : g.ReplyQueueSwitch;
@@ -231,10 +233,10 @@ void Exchange(ComposeModuleState& m, Stage stage) {
         if (LogOn()) AppendMessageLog(m.parts.message, m.parts.length);
         const bool runSession = k == 4 || IsSecondPortKind(k) || !OptionD();
         if (runSession) {
-            const bool toDriver =
-                g.ResidentInterrupt == 172 && k != 16 &&
-                (g.KeyboardField0Mode == 4 || (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
-                                        (g.TraceLevel != 0 || g.EntryScreenFlag == 0)));
+            const bool toDriver = g.ResidentInterrupt == 172 && k != 16 &&
+                                  (g.KeyboardField0Mode == 4 ||
+                                   (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
+                                    (g.TraceLevel != 0 || g.EntryScreenFlag == 0)));
             if (toDriver) {
                 if (g.EntryScreenFlag != 0) ScrSaveRestore(4);
                 g.ProgramChain = "Q CR" + g.ProgramChain;

@@ -274,9 +274,9 @@ struct EngineGlobals {
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
-    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0,
-                 ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
-                 ReceiptTextOption = 0, ReloadOption = 0;
+    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, ExpiryOrderOption = 0,
+                 HoldRecordsOption = 0, EndOfRequestOption = 0, ReceiptTextOption = 0,
+                 ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
 
