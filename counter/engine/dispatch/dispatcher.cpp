@@ -388,7 +388,7 @@ void DispatchRequest() {
 
             case Step::T: {
                 RtPoolError(10);
-                if (g.PinPadOption != 0) {
+                if (g.AuxDeviceActive != 0) {
                     Str command;
                     std::int32_t mode = 0;
                     PinPadExchange(command, mode);
@@ -803,7 +803,7 @@ void DispatchRequest() {
                 const bool pin =
                     (StartsWithAny(code, "D") && !InList(code, "DkDfDsDtDv") && g.FormKindD != 0) ||
                     (StartsWithAny(code, "E") && code != "Et" && g.FormKindE != 0) ||
-                    (g.IndustryGasKind != 0 && g.FormKindC != 0 && g.PinPadOption != 0);
+                    (g.IndustryGasKind != 0 && g.FormKindC != 0 && g.AuxDeviceActive != 0);
                 if (pin) {
                     Str options;
                     std::int32_t failure = 0;

@@ -96,7 +96,7 @@ Next DriveModeDecision(EngineGlobals& g, IdleModuleState& s) {
         return Next::Return;
     }
     if (s.idleState != -1 && RtTicksSince(s.timer) < s.timeout && g.StationCount > 1 &&
-        g.OptionDState == 0 && s.timeout >= 20) {
+        g.TrainingMode == 0 && s.timeout >= 20) {
         KbdWaitKey(g.PromptWaitTicks, s.key, g.EntryScreenFlag);
         if (s.key == kEscKey) {
             s.timer.clear();

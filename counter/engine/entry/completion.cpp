@@ -331,7 +331,7 @@ void RequestFilePath(std::int32_t& result, TransactionEntryArgs& a) {
     if (code != "TS" && FormField(g.AccountFieldIndex)) {
         Str account = g.FieldValueArray[g.AccountFieldIndex];
         AccountNumberCheck(account);
-        if (g.CardTypeName.empty() && g.RequestMode < 2) pending = kMsgCardNotAccepted;
+        if (g.CardTypeName.empty() && g.KeyboardField0Mode < 2) pending = kMsgCardNotAccepted;
     }
     Str text;
     if (pending == 0) {

@@ -220,7 +220,7 @@ std::int32_t SettlementPath(std::int32_t slot, const Str& s) {
 
 void DayEndMarker(const Str& file, std::int32_t slot, const Str& s, const Str& t) {
     EngineGlobals& g = G();
-    const bool debitR = slot == 5 && g.DebitProcessorLetter == 'r' && g.SetupField10Code == 'r';
+    const bool debitR = slot == 5 && g.ProcessorLetter2 == 'r' && g.SetupField10Code == 'r';
     if (debitR || (s == "u" && StrLeft(t, 1) != "L" && slot != 5) || slot == 6) return;
     g.WorkString = "ST";
     g.FieldValueArray.fill(Str());

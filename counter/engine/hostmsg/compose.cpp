@@ -46,7 +46,7 @@ ComposeModuleState& Module() {
     return *p;
 }
 
-bool OptionD() { return G().OptionDState != 0; }
+bool OptionD() { return G().TrainingMode != 0; }
 
 bool IsSecondPortKind(std::int32_t k) { return k == 1 || k == 2; }
 
@@ -105,7 +105,7 @@ void SwapSecondPort(ComposeModuleState& m, bool enter) {
     auto& b = G().HostSessionBlock;
     if (enter) {
         m.savedPort = b.PortNumber;
-        b.PortNumber = G().PinPadPort;
+        b.PortNumber = G().AuxPortSlot;
     } else {
         b.PortNumber = m.savedPort;
     }
@@ -122,11 +122,13 @@ void FillSession(ComposeModuleState& m) {
     b.BatchMode = g.SettlementPhase;
     b.SecondHostLetter = g.BatchProcessorCode;
     b.VariantFlag = g.FormKindG;
-    b.CaptureFlag =
-        (g.BlxOption == 1 || g.BlxOption == 2) && g.StepChainFlag == 0 ? 0 : g.StepChainFlagB;
-    b.SecondCaptureFlag = (g.BlxOption == 1 || g.BlxOption == 2) && g.StepChainFlag == 0
-                              ? -1
-                              : (g.BlxOption == -1 ? g.StepChainFlag : 0);
+    b.CaptureFlag = (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
+                        ? 0
+                        : g.StepChainFlagB;
+    b.SecondCaptureFlag =
+        (g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2) && g.StepChainFlag == 0
+            ? -1
+            : (g.OptionsField5Mode == -1 ? g.StepChainFlag : 0);
     b.CollectAnswers = (g.ComposeSwitchP != 0 && g.ReplyQueueSwitch != 0 && g.QueuedRecordCount > 0)
                            ? 1
                            : g.ReplyQueueSwitch;
@@ -139,7 +141,7 @@ bool LogOn() { return G().MessageLogOption != 0 || G().TraceLevel != 0; }
 bool LocalDelay(ComposeModuleState& m) {
     EngineGlobals& g = G();
     if (g.SettlementPhase >= 1 || m.keyboardOnEntry == 0 ||
-        (g.RequestMode == 3 && g.ResidentInterrupt == 172))
+        (g.KeyboardField0Mode == 3 && g.ResidentInterrupt == 172))
         return false;
     const bool quick = g.StepChainFlag != 0 || m.repeatFlag != 0;
     for (std::int32_t msg = quick ? 109 : 114; msg >= 109; msg -= 5) {
@@ -231,10 +233,10 @@ void Exchange(ComposeModuleState& m, Stage stage) {
         if (LogOn()) AppendMessageLog(m.parts.message, m.parts.length);
         const bool runSession = k == 4 || IsSecondPortKind(k) || !OptionD();
         if (runSession) {
-            const bool toDriver =
-                g.ResidentInterrupt == 172 && k != 16 &&
-                (g.RequestMode == 4 || (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
-                                        (g.TraceLevel != 0 || g.EntryScreenFlag == 0)));
+            const bool toDriver = g.ResidentInterrupt == 172 && k != 16 &&
+                                  (g.KeyboardField0Mode == 4 ||
+                                   (g.MessagesSuppressed != 0 && g.StationKindLetter == 'B' &&
+                                    (g.TraceLevel != 0 || g.EntryScreenFlag == 0)));
             if (toDriver) {
                 if (g.EntryScreenFlag != 0) ScrSaveRestore(4);
                 g.ProgramChain = "Q CR" + g.ProgramChain;
@@ -339,7 +341,7 @@ void ComposeHostMessage() {
     const char entry = static_cast<char>(g.ChainSubCode);
     switch (entry) {
         case 'E':
-            if (OptionD() || (g.RequestMode == 4 && g.ResidentInterrupt == 172) ||
+            if (OptionD() || (g.KeyboardField0Mode == 4 && g.ResidentInterrupt == 172) ||
                 g.SessionLineState == 0)
                 return;
             m.keyboardOnEntry = g.EntryScreenFlag;

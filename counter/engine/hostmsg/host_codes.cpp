@@ -34,7 +34,7 @@ CodeInputs ReadInputs() {
     in.recordSecond = g.WorkString.size() > 1 ? g.WorkString[1] : 0;
     if (g.FormKindD != 0) g.CardSwiped = static_cast<unsigned char>(in.recordSecond) < 66 ? -1 : 0;
     in.swiped = g.CardSwiped != 0;
-    in.dual = g.BlxOption != -1 && g.StepChainFlag != 0;
+    in.dual = g.OptionsField5Mode != -1 && g.StepChainFlag != 0;
     in.check = g.FormKindG != 0;
     const std::int32_t a = g.RoleFieldIndexB, b = g.RoleFieldIndexA;  // address, ZIP
     if (a >= 0 && b >= 0 && a < 27 && b < 27 && !(in.letter == 'T' && g.CardTypeSlot >= 2))

@@ -66,7 +66,7 @@ Str ELayout(const Work& w, const Str& code, bool approved) {
 
 Str NonAuthorization(const Work& w, const Str& code) {
     EngineGlobals& g = G();
-    const bool composed = g.SettlementPhase == 0 || g.OptionDState != 0 || In(w.p, "OFM") ||
+    const bool composed = g.SettlementPhase == 0 || g.TrainingMode != 0 || In(w.p, "OFM") ||
                           (g.HostTxnCode == "11" && !In(w.p, "Lnhf")) ||
                           (In(w.p, "Lnhf") && g.HostTxnCode == "19");
     if (!composed) return code;
@@ -238,7 +238,7 @@ constexpr MarkPosition kMarkPositions[] = {{"4", 15},  {"C", 48},  {"H", 35}, {"
 void AvsMark(const Work& w, Str& reply) {
     EngineGlobals& g = G();
     const std::int32_t avsA = g.RoleFieldIndexB;
-    if (g.OptionDState == 0 || avsA == -1 || FieldAt(avsA).empty()) return;
+    if (g.TrainingMode == 0 || avsA == -1 || FieldAt(avsA).empty()) return;
     std::int32_t position = 54;
     if (In(w.p, "9A")) {
         position = g.ExtensionValue3Length;
@@ -351,7 +351,7 @@ void ParseProcessorResponse(Str& reply) {
     std::int32_t approvalIndex = CodeListIndex("Apv");
     if (approvalIndex != -1 && FieldAt(approvalIndex).empty()) approvalIndex = -1;
 
-    if (g.OptionDState != 0 && w.second != '5' && approvalIndex == -1 && authorization) {
+    if (g.TrainingMode != 0 && w.second != '5' && approvalIndex == -1 && authorization) {
         if (const std::int32_t message = DeclineMessageByDigit(w.amount)) {
             reply = MsgText(message);
             w.approved = 0;
@@ -363,7 +363,7 @@ void ParseProcessorResponse(Str& reply) {
         w.word = MsgText(35);
         const std::int32_t source = approvalIndex != -1 ? approvalIndex : g.ResponseFieldIndex;
         if (source < 0 || source > 26) {
-            reply = g.OptionDState == 0 ? "000001" : StrMid(w.ref, 6, 6);
+            reply = g.TrainingMode == 0 ? "000001" : StrMid(w.ref, 6, 6);
         } else {
             reply = StrRTrim(StrLTrim(g.FieldValueArray[source]));
             if (StrLen(reply) < 6)

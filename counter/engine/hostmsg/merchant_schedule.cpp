@@ -51,7 +51,7 @@ void ReplaceSchedule(const std::vector<Str>& lines) {
     for (const Str& line : lines) {
         std::int32_t quote = 0;
         FilePrintLine(number, line, quote);
-        expected += static_cast<long>(line.size()) + 1;
+        expected += static_cast<long>(line.size()) + 2;  // and its CR LF
     }
     bool complete = false;
     if (std::FILE* s = FileStream(number))

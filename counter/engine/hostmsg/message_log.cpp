@@ -40,7 +40,7 @@ std::FILE* OpenForAppend(const Str& name) {
 
 Str MessageLogFileName() {
     const auto& g = G();
-    const Str lastLetter = g.OptionDState != 0 ? "H" : "G";
+    const Str lastLetter = g.TrainingMode != 0 ? "H" : "G";
     return g.LogFilePrefix + StrLeft(g.FileDirectory, 2) + DateToKey(DateTextLocal()) + ".LO" +
            lastLetter;
 }

@@ -73,7 +73,7 @@ std::int32_t ParamDownloadAnswer(Str& reply, std::int32_t& replyLength,
     EngineGlobals& g = G();
     const bool answer =
         (ProcessorIsY() && StrFind(reply, g.SettlementHeaderText + "960") > 0) || continueFlag != 0;
-    if (!answer || StrLen(reply) < 11 || g.OptionDState != 0) return 0;
+    if (!answer || StrLen(reply) < 11 || g.TrainingMode != 0) return 0;
 
     g.ExtensionValue3 = reply;
     g.ExtensionValue3Length = replyLength;

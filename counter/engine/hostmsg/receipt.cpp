@@ -262,7 +262,7 @@ bool ReceiptCopy(ReceiptOutput& out, std::int32_t copy, std::int32_t topLines, c
             if (!out.Line("")) return false;
 
     total = g.AmountFieldIndex != -1 ? AmountToCents(Field(g.AmountFieldIndex)) : Str();
-    if (g.OptionDState != 0) {
+    if (g.TrainingMode != 0) {
         if (!out.Wide() || !out.Line(MsgText(40), true) || !out.Line("")) return false;
     }
     if (printer && g.ReceiptStyle != 0)

@@ -45,7 +45,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
         }
         if (!done) {
             if (g.FormKindD != 0 && w.requestCode == "Db" && w.code != 'Q') {
-                if (g.OptionDState != 0)
+                if (g.TrainingMode != 0)
                     w.R = Str(11, ' ') + MsgText(579);
                 else if (w.code == 'M')
                     w.R = StrMid(w.R, 17, 16);

@@ -794,7 +794,7 @@ void AddAvsLetter(ReplyWork& w) {
     std::int32_t pos = w.avsPosition;
     if (const AvsRow* row = RowOf(kAvsPositions, w.code))
         pos = row->where != nullptr ? row->where(w, pos) : row->fixed;
-    else if (g.OptionDState != 0)
+    else if (g.TrainingMode != 0)
         pos = g.ExtensionValue3Length;
     if (pos < 1 || pos > g.ExtensionValue3Length) return;
     Str letter = StrMid(Reply(), pos, 1);

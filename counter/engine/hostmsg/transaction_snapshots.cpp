@@ -121,7 +121,7 @@ void Save(Slot& slot, const Str& key, std::int32_t mode) {
         slot.state = kSnapshotState;
         slot.startTick.clear();
     }
-    slot.fileText = g.RequestFilePath + "~" + g.AnswerFilePath + "~" + g.CurrentAnswerFile;
+    slot.fileText = g.RequestPath + "~" + g.AnswerFileName + "~" + g.CurrentAnswerFile;
 }
 
 // Brings the slot's transaction back as the current one. A queue entry also gets its merchant,
@@ -146,7 +146,7 @@ void Restore(const Slot& slot, Str& key, bool queueEntry) {
         SplitThree(slot.slotText, hostSlot, g.ExtensionValue6, g.ExtensionValue4);
         g.CardTypeSlot = StrValInt(hostSlot);
     }
-    SplitThree(slot.fileText, g.RequestFilePath, g.AnswerFilePath, g.CurrentAnswerFile);
+    SplitThree(slot.fileText, g.RequestPath, g.AnswerFileName, g.CurrentAnswerFile);
 }
 
 // A finished entry goes back to the caller with its answer as the host reply.
@@ -261,7 +261,7 @@ void TransactionSaveQueue(Str& key, std::int32_t& mode) {
     } else if (mode >= kSaveSnapshot) {
         Scan(st, key, mode, chosen, cursor);
     }
-    ShowStatus("Save:" + key + g.BarText + g.AnswerFilePath + StrFromInt(mode) +
+    ShowStatus("Save:" + key + g.BarText + g.AnswerFileName + StrFromInt(mode) +
                StrFromInt(chosen) + StrFromInt(cursor) + StrFromInt(st.QueueTail) +
                StrFromInt(st.QueueHead));
 }

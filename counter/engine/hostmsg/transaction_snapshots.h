@@ -20,7 +20,7 @@
 // An entry that stays unanswered for twice HostWaitTicks is sent again, twice at most, and then
 // handed back with message 104. A snapshot that is not found, a full snapshot area and a full
 // queue (21 entries pending) leave the text of message 5 in key and change nothing else. Every
-// call ends with a status line "Save:" + key + "|" + AnswerFilePath + mode, slot, cursor, tail
+// call ends with a status line "Save:" + key + "|" + AnswerFileName + mode, slot, cursor, tail
 // and head.
 #include <cstdint>
 

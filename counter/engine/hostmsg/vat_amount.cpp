@@ -25,7 +25,7 @@ void VatTotalLine(std::int32_t& vatFieldIndex, Str& amount, Str& vat, Str& total
     vat = FieldCents(vatFieldIndex);
     total = amount;
     std::int32_t label = kMsgVatAdded;
-    if (g.VatIncluded != 0) {
+    if (g.OptionsField11Value != 0) {
         vat = "-" + vat;
         label = kMsgVatIncluded;
     } else if (a < g.CurrentField) {

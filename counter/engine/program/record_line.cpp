@@ -199,9 +199,9 @@ void EndLastLine(std::int32_t fileNumber) {
     const Str path = StreamPath(stream);
     std::FILE* in = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!in) return;
-    const bool ended = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) == '\n';
+    const int last = std::fseek(in, -1, SEEK_END) == 0 ? std::fgetc(in) : EOF;
     std::fclose(in);
-    if (!ended) std::fputc('\n', stream);
+    if (last != '\n') std::fputs(last == '\r' ? "\n" : "\r\n", stream);
 }
 
 bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {

@@ -74,7 +74,7 @@ Str RecordAmount() {
     const std::int32_t a = g.AmountFieldIndex;
     if (a < 0 || a > 20 || g.FormKind == 6) return {};
     Str total;
-    if (g.VatIncluded == 0) total = AmountToCents(FieldByCode("VATVTT", "0"));
+    if (g.OptionsField11Value == 0) total = AmountToCents(FieldByCode("VATVTT", "0"));
     total = StrSumInt(total, AmountToCents(g.FieldValueArray[a]));
     if (g.PadFieldEntry != 0)
         for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)

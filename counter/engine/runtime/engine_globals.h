@@ -142,6 +142,7 @@ struct EngineGlobals {
     Str ProgramDirectory, DataDirectory, StationRequestDirectory, SetBasePath, CommandText,
         SwitchChar;
     std::int32_t SystemKind = 0, TraceLevel = 0, SwitchGPos = 0;
+    // Nothing sets MessagesOff or DrawingFlag yet: 0, messages are shown in the frame.
     std::int32_t AuxDeviceMode = 0, MenuSettleFlag = 0, MessagesOff = 0, DrawingFlag = 0;
     std::int32_t AmountFieldIndex = 0, SecondAmountFieldIndex = 0, ThirdAmountFieldIndex = 0;
 
@@ -209,6 +210,8 @@ struct EngineGlobals {
     struct {
         std::int32_t Kind = 0;
         Str RequestText;  // in: the request; out: the answer
+        // Nothing fills AnswerWait, RedialLimit, ShowFlag, GreetingFlag, SecondBatchFlag and
+        // ModemCommand yet: 0 and empty, the session's defaults.
         std::int32_t RequestLength = 0, AnswerWait = 0, ResultCode = 0, PortNumber = 0,
                      RedialLimit = 0, CollectAnswers = 0, CaptureFlag = 0, SecondCaptureFlag = 0,
                      VariantFlag = 0, ShowFlag = 0, GreetingFlag = 0, BatchMode = 0,
@@ -218,6 +221,8 @@ struct EngineGlobals {
         std::array<Str, 17> PortSettings;  // by port number, the serial layer's settings text
         std::int32_t LineUp = 0, PortOpen = 0, ExchangeMark = 0;  // out
     } HostSessionBlock;
+    // Nothing sets TraceBaseName or StatusShowFlag yet: the default trace name, status lines
+    // shown only with the entry screen.
     Str TraceBaseName;
     std::int32_t LoginScriptKey = 5417, StatusShowFlag = 0;
     std::shared_ptr<struct TraceModuleState> TraceModule;              // created on first use
@@ -245,6 +250,8 @@ struct EngineGlobals {
     // Shared services of the host-facing code: transfer blocks, report printer, table lookup,
     // prompts, saved request fields and the resident-interface hooks.
     Str BlockCheckText, BlockHeaderText;  // check value and start byte of the last upload block
+    // Nothing sets PadMode, PrinterSetting, PrinterKind, ReportToPrinter, ScreenStyle or
+    // TextColour yet: padded blocks, no report printer, the screen, the plain frame, colour 0.
     std::int32_t PadMode = 0;             // nonzero: checksum-mode blocks are not padded
     Str PrinterSetting;                   // printer name, optionally a blank and a line width
     std::int32_t PrinterKind = 0, ReportToPrinter = 0, ScreenStyle = 0, TextColour = 0;
@@ -254,28 +261,32 @@ struct EngineGlobals {
     std::int32_t SelectionLineRow = 0;  // frame row of the request-type line, 0 until first drawn
     std::array<Str, 12> SavedTxnFields;
     Str SavedTxnCodeList;
+    // Nothing sets ResidentInterrupt or ResidentStartValue yet: 0, no resident interface.
     std::int32_t ResidentInterrupt = 0, ResidentHookValue = 0, ResidentSubFunction = 0,
                  ResidentHookLevel = 0, ResidentStartValue = 0, TrapFlag = 0,
                  PendingCommandCode = 0;
 
     // Request dispatch, request-file pickup and idle loop. The set-file options among them
-    // (SessionOption to PinPadOption) are read here and keep 0 until the set file fills them.
+    // (SessionOption to ReloadOption) are read here and keep 0 until the set file fills them.
+    // Nothing sets MenuRunFlag (-1 while a menu choice 1 to 8 runs) or PreviousRecordFields
+    // yet: 0 and empty, no menu choice runs and no field repeats the last record's.
     std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
-    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDState = 0,
-                 ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
-                 ReceiptTextOption = 0, ReloadOption = 0, PinPadOption = 0;
+    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, ExpiryOrderOption = 0,
+                 HoldRecordsOption = 0, EndOfRequestOption = 0, ReceiptTextOption = 0,
+                 ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
-    // FileDirectory and LogFilePrefix are filled by the start-up settings and the set file;
-    // RequestFilePath to CurrentAnswerFile by the request-file routines.
+    // FileDirectory and LogFilePrefix come from the start-up settings and the set file;
+    // CurrentAnswerFile from the request-file routines. None of those sets them yet: 0 and
+    // empty, nothing queued, names without prefix, no answer file kept.
     std::int32_t QueuedRecordCount = 0;
-    Str FileDirectory, LogFilePrefix, RequestFilePath, AnswerFilePath, CurrentAnswerFile;
+    Str FileDirectory, LogFilePrefix, CurrentAnswerFile;
     std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
 
     // Stored transactions: the place of the last edit code in "CE CF CV CW" (0 for none), the
@@ -284,6 +295,7 @@ struct EngineGlobals {
     // the record matched last, and the amount below which processor "L" matches a "G1" record.
     std::int32_t EditCodeNumber = 0, MonthLimit = 0;
     std::array<Str, 21> FieldBackupCopy, RecordCopyFields;
+    // Nothing sets MatchLimitAmount or SequenceNumberText yet: empty, no limit, no number.
     Str RangeStartKey, RangeEndKey, MatchedRecordTime, MatchLimitAmount;
     Str SequenceNumberText;  // the sequence number produced last, for the industry addendum
 
@@ -292,6 +304,8 @@ struct EngineGlobals {
     // file and the option listing; read by the host-facing routines.
     Str SettlementHeaderText;          // header of the current settlement message
     std::int32_t SettlementPhase = 0;  // 0 outside the settlement run, -1 or 2 inside
+    // Nothing sets KeyedIndicatorSwitch, SetupField9FB, BatchRequest or the two slot-settings
+    // values yet: 0, the plain forms.
     std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0, BatchRequest = 0;
     std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
     std::shared_ptr<struct ProcessorPState> ProcessorPModule;            // created on first use
@@ -307,20 +321,23 @@ struct EngineGlobals {
     // by the display routines (ScreenTopRow and ScreenLeftColumn live with the start-up
     // settings); the title shows once per library load. The shared values below are set by the
     // set file, the option listing, the batch-file steps and the reply routines.
+    // Nothing sets FrameColour, CustomColours, CustomFrame, FrameFillChar, StatusTitle,
+    // AmountPrefixText, ArchiveCaSwitch, ComposeSwitchP, MessagesSuppressed,
+    // PadFieldEntry, PinPadAtRest, ReplyAsReceivedSwitch, ScrambleArchiveSwitch,
+    // SetupField10Code, SignatureLinesOff, StationKindLetter, StepChainFlagB or UpdateKind yet:
+    // 0 and empty, each option off.
     std::int32_t MessageRow = 0, FrameColour = 0, CustomColours = 0, CustomFrame = 0,
                  FrameFillChar = 0;  // character code
     Str StatusTitle;
     std::int32_t StatusTitleShown = 0, ClockColumn = 0;
     Str AmountPrefixText, InstallPrefix, InterfaceStationText, MonthSuffix, ReplayAmountLimit,
         StoredAnswerFile;
-    std::int32_t ArchiveCaSwitch = 0, AutoAbandonSwitch = 0, BlxOption = 0, CardHasHost = 0,
-                 ComposeSwitchP = 0, DebitProcessorLetter = 0, EntryChannel = 0,
+    std::int32_t ArchiveCaSwitch = 0, CardHasHost = 0, ComposeSwitchP = 0,
                  FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
-                 MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, OptionOState = 0,
-                 PadFieldEntry = 0, PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0,
-                 ReceiptStyle = 0, ReplyAsReceivedSwitch = 0, RequestMode = 0,
-                 ScrambleArchiveSwitch = 0, SetupField10Code = 0, SignatureLinesOff = 0,
-                 StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0, VatIncluded = 0;
+                 MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, PadFieldEntry = 0,
+                 PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0, ReceiptStyle = 0,
+                 ReplyAsReceivedSwitch = 0, ScrambleArchiveSwitch = 0, SetupField10Code = 0,
+                 SignatureLinesOff = 0, StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0;
     // The batch-file run (one run's life).
     Str BatchInputName, BatchListFile, BatchListFile2, BatchRequestCode, BatchStepText,
         BatchWorkFile;
@@ -340,7 +357,8 @@ struct EngineGlobals {
                  HelpShownFlag = 0, DeviceInputFlag = 0, RestartLimit = 0;
 
     // Settlement batch file, capture list and chain step A. The batch totals are cents texts;
-    // BatchProcessorCode (a character code) is set by the settlement run for the slot it settles.
+    // BatchProcessorCode (a character code) is set by the settlement run for the slot it settles;
+    // until that run exists it is 0, no processor.
     std::int32_t BatchOpen = 0, BatchSalesCount = 0, BatchCreditsCount = 0, FileBatchCount = 0,
                  FileTxnCount = 0, BatchProcessorCode = 0;
     Str BatchSalesTotal, BatchCreditsTotal, FileNetTotal, BatchSetFileName;
@@ -350,20 +368,24 @@ struct EngineGlobals {
     Str ChainAKeptValue;
     // Entry screen, help lines and transaction entry step: the screen's current row, the
     // form's VAT field (-1 when absent), the entry screen's layout flag (full-height frame).
+    // Nothing sets EntryScreenLayoutFlag, ListProcessorCode or the composition's switches and
+    // host field text below yet: 0 and empty, the short frame and plain messages.
     std::int32_t ScreenRow = 0, VatFieldIndex = 0, EntryScreenLayoutFlag = 0;
     // Host message composition: the message log switch, the switches of the session record
-    // (1K blocks, answers queued for the host), the PIN pad's port for the second-port kinds,
-    // the request's host field text, and the step's own state between its send and reply halves.
-    std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0, PinPadPort = 0;
+    // (1K blocks, answers queued for the host), the request's host field text, and the step's
+    // own state between its send and reply halves. The PIN pad's port is AuxPortSlot.
+    std::int32_t MessageLogOption = 0, OneKBlockSwitch = 0, ReplyQueueSwitch = 0;
     Str HostFieldText;
     std::shared_ptr<struct ComposeModuleState> ComposeModule;  // created on first use
     // Request dispatch: the set file's "H" option (an "H" entry mode for "VI" cards of lodging and
     // rental merchants) and the flag that keeps the second and third fleet prompt-letter groups
     // unwritten.
+    // Nothing sets either yet: 0, no "H" mode and the groups written.
     std::int32_t SetFileHOption = 0, DevicePromptFlag = 0;
     // Transaction completion: -1 while the auxiliary device's port is open (the preparation
     // pass refuses a device form when it stays 0), and the number of the edit file opened for the
-    // "ET" requests of the request-file path (0 when none is open).
+    // "ET" requests of the request-file path (0 when none is open). Nothing opens the device's
+    // port yet, so DeviceBusyFlag stays 0.
     std::int32_t DeviceBusyFlag = 0, RequestEditFile = 0;
     // Field entry: options of the form in force that the entry step reads: F10 completes with
     // action 7, the form ends into the chained card step, or never does (0 until set).
@@ -375,6 +397,7 @@ struct EngineGlobals {
     std::shared_ptr<struct MenuRunnerState> MenuRunnerModule;  // created on first use
     // Automatic settlement check: -1 once a settlement is found due, 1 after the clerk was told,
     // 0 otherwise (it lives for the library's life); the years a monthly data file is kept.
+    // Nothing sets ConfigNumber5 yet: 0, monthly files are kept.
     std::int32_t AutoSettleState = 0, ConfigNumber5 = 0;
 
     // Merchant rotation: the merchant being worked, the set file to go back to (empty while no

@@ -170,12 +170,14 @@ void NextBlockLine(std::int32_t& status, Str& line) {
     for (;;) {
         Str& block = g.LineReaderBlock;
         std::size_t from = static_cast<std::size_t>(g.LineReaderSearchPos - 1);
-        std::size_t found =
-            from <= block.size() ? block.find(g.LineReaderSeparator, from) : Str::npos;
+        // A line feed alone ends a line as well: files written elsewhere have no carriage return.
+        std::size_t found = from <= block.size() ? block.find('\n', from) : Str::npos;
         if (found != Str::npos) {
-            line = block.substr(from, found - from);
-            g.LineReaderSepPos = static_cast<std::int32_t>(found) + 1;
-            g.LineReaderSearchPos = g.LineReaderSepPos + g.LineReaderSepLength;
+            std::size_t end = found;
+            if (end > from && block[end - 1] == '\r') --end;
+            line = block.substr(from, end - from);
+            g.LineReaderSepPos = static_cast<std::int32_t>(end) + 1;
+            g.LineReaderSearchPos = static_cast<std::int32_t>(found) + 2;
             return;
         }
         if (g.LineReaderBytesLeft > 0) {
@@ -420,10 +422,11 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
         return;
     }
     const Str line = quoteFlag != 0 ? "\"" + text + "\"" : text;
+    // Text lines end in CR LF, the form in which the station and other programs read them.
     for (;;) {
         errno = 0;
         if (std::fwrite(line.data(), 1, line.size(), s) != line.size() ||
-            std::fputc('\n', s) == EOF) {
+            std::fwrite("\r\n", 1, 2, s) != 2) {
             g.RtErrorFlag = ErrnoOr(EIO);
             std::clearerr(s);
         }

@@ -11,7 +11,7 @@ namespace {
 std::string Quoted(const std::vector<std::string>& items) {
     std::string line;
     for (std::size_t i = 0; i < items.size(); ++i) line += (i ? ",\"" : "\"") + items[i] + "\"";
-    return line + "\n";
+    return line + "\r\n";
 }
 
 // A sale of the amount, approved, as the data file holds it (main and continuation line).
@@ -67,15 +67,15 @@ TEST_F(AutoSettleTest, StampsOfEachDay) {
         std::int32_t state;
     } cases[] = {
         // Today's stamp: the file is left alone, whatever it holds.
-        {"today", "\"12-26-2026\"\n" + Sale("1.00"), "\"12-26-2026\"\n" + Sale("1.00"), 0},
+        {"today", "\"12-26-2026\"\r\n" + Sale("1.00"), "\"12-26-2026\"\r\n" + Sale("1.00"), 0},
         // Only yesterday's stamp: renewed, no listing.
-        {"stamp only", "\"12-25-2026\"\n", "\"12-26-2026\"\n", 0},
+        {"stamp only", "\"12-25-2026\"\r\n", "\"12-26-2026\"\r\n", 0},
         // A new day with sales of this month: a settlement is due; the file stays as it is.
-        {"new day", "\"12-25-2026\"\n" + Sale("1.00"), "\"12-25-2026\"\n" + Sale("1.00"), -1},
+        {"new day", "\"12-25-2026\"\r\n" + Sale("1.00"), "\"12-25-2026\"\r\n" + Sale("1.00"), -1},
         // A new month: the file is begun again under today's stamp with all its records.
-        {"new month", "\"11-30-2026\"\n" + Sale("1.00"), "\"12-26-2026\"\n" + Sale("1.00"), -1},
+        {"new month", "\"11-30-2026\"\r\n" + Sale("1.00"), "\"12-26-2026\"\r\n" + Sale("1.00"), -1},
         // No file: it is begun.
-        {"missing", "", "\"12-26-2026\"\n", 0},
+        {"missing", "", "\"12-26-2026\"\r\n", 0},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(root + kFile);
@@ -94,11 +94,11 @@ TEST_F(AutoSettleTest, ADayEndMarkerClosesTheDayAndItsRecordsGoToTheMonthlyFile)
     auto& g = G();
     g.SettleHour = -1;  // no working hour: the slot's letter is listed for the day-end marker
     g.SettleProcessorLetters[0] = 'W';
-    Write(kFile, "\"12-25-2026\"\n" + Sale("1.00") + Sale("2.00", "A").replace(0, 4, "\"C4\""));
+    Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00") + Sale("2.00", "A").replace(0, 4, "\"C4\""));
     AutoSettleCheck();
     EXPECT_EQ(0, g.AutoSettleState);
     const std::string kept = Read(kFile);
-    EXPECT_EQ(0u, kept.find("\"12-26-2026\"\n\"C4\"")) << kept;  // the open record stays
+    EXPECT_EQ(0u, kept.find("\"12-26-2026\"\r\n\"C4\"")) << kept;  // the open record stays
     const std::string month = Read("data/VANV.612");
     EXPECT_NE(std::string::npos, month.find("\"C1\"")) << month;
     EXPECT_NE(std::string::npos, month.find("\"ST\"")) << month;
@@ -106,14 +106,36 @@ TEST_F(AutoSettleTest, ADayEndMarkerClosesTheDayAndItsRecordsGoToTheMonthlyFile)
     EXPECT_EQ(std::string::npos, month.find("\"C4\"")) << month;
     // The file as it was before the rollover stays under the archive work name.
     const std::string old = Read("data/VANV.ARW");
-    EXPECT_EQ(0u, old.find("\"12-25-2026\"\n" + Sale("1.00"))) << old;
+    EXPECT_EQ(0u, old.find("\"12-25-2026\"\r\n" + Sale("1.00"))) << old;
     EXPECT_NE(std::string::npos, old.find("OK AUTO")) << old;
     EXPECT_FALSE(Exists("data/VANV.WRK"));
 }
 
+// The debit slot's processor letter is the set file's slot-5 letter: "r" with setup code "r"
+// closes its day without a marker.
+TEST_F(AutoSettleTest, TheDebitSlotLetterOfTheSetFileDecidesTheDayEndMarker) {
+    auto& g = G();
+    for (const auto& [letter, marked] : {std::pair{'r', false}, std::pair{'Q', true}}) {
+        SCOPED_TRACE(letter);
+        std::filesystem::remove_all(root + "data");
+        std::filesystem::create_directories(root + "data");
+        g.SettleHour = -1;
+        g.DataFileLetters = "     V";  // slot 5 only
+        g.SettleProcessorLetters[5] = 'W';
+        g.SetupField10Code = 'r';
+        g.ProcessorLetter2 = letter;
+        Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00"));
+        AutoSettleCheck();
+        std::string all;
+        for (const auto& f : std::filesystem::directory_iterator(root + "data"))
+            all += Read("data/" + f.path().filename().string());
+        EXPECT_EQ(marked, all.find("OK AUTO") != std::string::npos) << all;
+    }
+}
+
 TEST_F(AutoSettleTest, TheSwitchRearmsAndTellsTheClerkOfADueSettlement) {
     auto& g = G();
-    Write(kFile, "\"12-25-2026\"\n" + Sale("1.00"));
+    Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00"));
     std::int32_t rearm = 0;
     g.AutoSettleState = 1;
     AutoSettleSwitch(rearm);

@@ -38,7 +38,8 @@ struct CaptureRequestTest : FilesTest {
 };
 
 TEST_F(CaptureRequestTest, KeyedCardWithoutDataUsesCounterAndZeros) {
-    EXPECT_EQ(Line(), "CRQ25127   /0053456789012/06VI4111111111111111/2512000000000/00001234ABC\n");
+    EXPECT_EQ(Line(),
+              "CRQ25127   /0053456789012/06VI4111111111111111/2512000000000/00001234ABC\r\n");
     EXPECT_TRUE(Exists("OUT.TXT"));  // the record went to the output file
     EXPECT_TRUE(G().ExtensionValue3.empty());
     EXPECT_EQ(G().ExtensionValue3Length, 9);
@@ -79,13 +80,13 @@ TEST_F(CaptureRequestTest, PurchaseCardWithZeroAmount) {
     EXPECT_EQ(line.substr(14, 1), "2");
     EXPECT_EQ(g.ExtensionValue3Length, 39);
     EXPECT_EQ(line.substr(51, 39), "000000000ZTAX000000PO12345" + std::string(13, ' '));
-    EXPECT_EQ(line.substr(90), "/00000000ABC\n");
+    EXPECT_EQ(line.substr(90), "/00000000ABC\r\n");
 }
 
 TEST_F(CaptureRequestTest, ShortMerchantNumberMovesTheRest) {
     G().WorkString = "12345";
     StrStore5x12(-4, 3);
-    EXPECT_EQ(Line(), "CRQ25127   /005345/06VI4111111111111111/2512000000000/00001234ABC\n");
+    EXPECT_EQ(Line(), "CRQ25127   /005345/06VI4111111111111111/2512000000000/00001234ABC\r\n");
 }
 
 TEST_F(CaptureRequestTest, NineFormPutsReferenceInFront) {

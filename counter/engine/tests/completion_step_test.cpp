@@ -273,7 +273,7 @@ TEST_F(CompletionStoreTest, RecordIsWrittenWithAnUpperCaseInitialAndTheRequestKe
     Step("ct", {"4111111111111111", "1227", "1.00"});
     const std::string data = Read("data/VAND.INB");
     EXPECT_EQ(0u, data.find("\"Ct\",\"4111111111111111\",\"1227\",\"1.00\",")) << data;
-    EXPECT_EQ(data.size() - 19, data.find("\nLINE ONE\nLINE TWO\n")) << data;
+    EXPECT_EQ(data.size() - 22, data.find("\r\nLINE ONE\r\nLINE TWO\r\n")) << data;
     EXPECT_EQ("ct", g.WorkString);
     EXPECT_EQ("1T", g.ProgramChain);
 }

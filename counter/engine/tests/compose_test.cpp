@@ -21,14 +21,14 @@ struct Compose : testing::FilesTest {
         g.LogFilePrefix = root;
         g.FileDirectory = "VANDRELL.";
         g.CurrentProcessorCode = 'A';
-        g.BlxOption = 0;
+        g.OptionsField5Mode = 0;
         g.WorkString = "C1";
         g.RoleFieldIndexA = g.RoleFieldIndexB = g.SecondAmountFieldIndex = -1;
     }
     // Hands the exchange to the resident line driver ("Q CR"), so no line is needed.
     void ToLineDriver() {
         G().ResidentInterrupt = 172;
-        G().RequestMode = 4;
+        G().KeyboardField0Mode = 4;
     }
     void Step(char entry) {
         G().ChainSubCode = static_cast<unsigned char>(entry);
@@ -39,7 +39,7 @@ struct Compose : testing::FilesTest {
 
 TEST_F(Compose, EntrySWithOptionDShowsMessage102AndSendsNothing) {
     auto& g = G();
-    g.OptionDState = -1;
+    g.TrainingMode = -1;
     g.EntryScreenFlag = -1;
     g.TraceLevel = 1;  // the message line goes to standard output
     g.HostSessionBlock.RequestText = "untouched";
@@ -64,6 +64,21 @@ TEST_F(Compose, SendMessageLineEndsInTheLength) {
     EXPECT_EQ(g.HostSessionBlock.RequestText, "ATZ MODEM 12");
     const Str trace = Trace();
     EXPECT_NE(trace.find("SEND MESSAGE:ATZ MODEM 12 12"), Str::npos) << trace;
+}
+
+// Kinds 1 and 2 go out on the PIN pad's port: the port the set file's communication line gave.
+TEST_F(Compose, SecondPortKindsTalkOnTheAuxiliaryPortOfTheSetFile) {
+    auto& g = G();
+    for (std::int32_t port : {2, 3}) {
+        std::filesystem::remove(root + "TDBG");
+        g.AuxPortSlot = port;
+        g.HostSessionBlock.PortNumber = 1;
+        g.MessageKind = 1;
+        g.SendText = "PIN PAD";
+        g.OutgoingLength = 7;
+        Step(' ');
+        EXPECT_NE(Trace().find("ActivePort: " + std::to_string(port)), Str::npos) << Trace();
+    }
 }
 
 TEST_F(Compose, NormalCompositionFramesForTheProcessor) {
@@ -147,21 +162,26 @@ TEST_F(Compose, OverLongMessagesAreNotSent) {
     g.MessageKind = 16;
     g.SendText = Str(1001, 'A');
     g.OutgoingLength = 1001;
-    g.OptionDState = 0;
+    g.TrainingMode = 0;
     Step(' ');
     EXPECT_EQ(g.HostSessionBlock.RequestLength, 0);
 }
 
+// Option D is the start-up switch D: the demonstration (-1) and the training mode (1).
 TEST_F(Compose, OptionDComposesTheReplyLocallyWithoutASession) {
     auto& g = G();
-    g.OptionDState = -1;
-    g.SendText = "?SALE 100";
-    g.HostSessionBlock.PortNumber = 0;
-    Step(' ');
-    // No session ran (no line was opened); a local reply stands in the host's place.
-    EXPECT_EQ(g.HostSessionBlock.LineUp, 0);
-    EXPECT_EQ(g.ProgramChain, "");
-    EXPECT_FALSE(g.ExtensionValue3.empty());
+    for (std::int32_t mode : {-1, 1}) {
+        g.TrainingMode = mode;
+        g.SendText = "?SALE 100";
+        g.HostSessionBlock.PortNumber = 0;
+        g.ExtensionValue3.clear();
+        g.ProgramChain.clear();
+        Step(' ');
+        // No session ran (no line was opened); a local reply stands in the host's place.
+        EXPECT_EQ(g.HostSessionBlock.LineUp, 0) << mode;
+        EXPECT_EQ(g.ProgramChain, "") << mode;
+        EXPECT_FALSE(g.ExtensionValue3.empty()) << mode;
+    }
 }
 
 Str Framed(const Str& body) {

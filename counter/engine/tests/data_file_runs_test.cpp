@@ -23,7 +23,7 @@ std::string RecordLines(const std::string& code, const std::vector<std::string>&
     std::string line = "\"" + code + "\"";
     for (std::size_t i = 0; i < 21; ++i)
         line += ",\"" + (i < fields.size() ? fields[i] : "") + "\"";
-    return line + "\n\"\",\"\",\"" + reply + "\",\"" + flag + "\",\"\",\"\"\n";
+    return line + "\r\n\"\",\"\",\"" + reply + "\",\"" + flag + "\",\"\",\"\"\r\n";
 }
 
 struct RunTest : DispatchTest {
@@ -46,7 +46,7 @@ struct RunTest : DispatchTest {
         dataFile = "data/TSTA.000";
         copyFile = "data/VANDRELL.RUN";
         // Stored sales ("C4"), the second one refused.
-        original = "\"12/26/26\"\n" +
+        original = "\"12/26/26\"\r\n" +
                    RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A") +
                    RecordLines("C4", {"5500000000000004", "1225", "7.00"}, "N") +
                    RecordLines("C4", {"4111111111111111", "1225", "3.00"}, "A");
@@ -149,14 +149,14 @@ TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
     const std::string sale = RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "A");
     const std::string others[] = {RecordLines("C1", {"5500000000000004", "1225", "12.50"}, "A"),
                                   RecordLines("C4", {"5500000000000004", "1225", "12.50"}, "N")};
-    Write(dataFile, "\"12/26/26\"\n" + others[0] + sale + others[1]);
+    Write(dataFile, "\"12/26/26\"\r\n" + others[0] + sale + others[1]);
     StartRun('C');
     EXPECT_FALSE(Exists(copyFile));
     const auto records = Stored();
     ASSERT_EQ(3u, records.size());
     EXPECT_EQ("CO", records[1].code);
     const std::string text = Read(dataFile);
-    EXPECT_EQ(0u, text.find("\"12/26/26\"\n" + others[0])) << text;
+    EXPECT_EQ(0u, text.find("\"12/26/26\"\r\n" + others[0])) << text;
     EXPECT_EQ(text.size() - others[1].size(), text.rfind(others[1])) << text;
 }
 
@@ -164,7 +164,7 @@ TEST_F(RunTest, ModeCStoresOnlyTheSaleItTookAsChanged) {
 // code list does not know) stays in the file with every other record, in its place. The sales
 // taken carry their expiry as the field check stores it.
 TEST_F(RunTest, RecordsPassedOverStayInTheFileByteForByte) {
-    const std::string text = "\"12/26/26\"\n" +
+    const std::string text = "\"12/26/26\"\r\n" +
                              RecordLines("P0", {"4111111111111111", "1225", "1.00"}, "A") +
                              RecordLines("C1", {"5500000000000004", "2512", "2.00"}, "A") +
                              RecordLines("C9", {"5500000000000004", "2512", "2.00"}, "A") +
@@ -265,7 +265,7 @@ TEST_F(RunTest, HistoryRunWalksTheMonthsOfTheRange) {
     g.DataFileLetters = " B" + std::string(10, ' ');
     g.FieldBackupCopy[0] = "12-15-2027";
     g.FieldBackupCopy[1] = "02-03-2028";
-    const std::string month = "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004"}, "A");
+    const std::string month = "\"12/26/26\"\r\n" + RecordLines("C4", {"5500000000000004"}, "A");
     Write("data/TSTB.712", month);
     Write("data/TSTB.802", month);
     StartRun('H');
@@ -282,7 +282,7 @@ TEST_F(RunTest, PassesGoFromFiveStraightToEight) {
     // Slots 4, 5 and 7 have files, read by passes 5, 6 and 8.
     g.DataFileLetters = "    BC D    ";
     const std::string one =
-        "\"12/26/26\"\n" + RecordLines("C4", {"5500000000000004", "1225", "1.00"}, "A");
+        "\"12/26/26\"\r\n" + RecordLines("C4", {"5500000000000004", "1225", "1.00"}, "A");
     for (const char* name : {"data/TSTB.000", "data/TSTC.000", "data/TSTD.000"}) Write(name, one);
     StartRun('X');
     dataFile = "data/TSTB.000";
@@ -317,7 +317,7 @@ TEST_F(RunTest, RunStoppedBeforeItsEndLeavesTheDataFileAndHTheRestCopied) {
 
 TEST_F(RunTest, RefusedRecordSentAgainKeepsEveryRecordInTheFile) {
     auto& g = G();
-    Write(dataFile, "\"12/26/26\"\n" +
+    Write(dataFile, "\"12/26/26\"\r\n" +
                         RecordLines("C1", {"5500000000000004", "1225", "7.00"}, "N") +
                         RecordLines("C1", {"5500000000000004", "1225", "8.00"}, "A"));
     g.AuthProcessorLetters[1] = 'd';

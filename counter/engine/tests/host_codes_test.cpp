@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/set_file.h"
 #include "engine_fixture.h"
 #include "runtime/str_runtime.h"
 
@@ -12,7 +13,7 @@ struct HostCodes : testing::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         auto& g = G();
-        g.BlxOption = 0;
+        g.OptionsField5Mode = 0;
         g.WorkString = "C1";
         g.RoleFieldIndexA = g.RoleFieldIndexB = -1;
         g.SecondAmountFieldIndex = -1;
@@ -62,6 +63,22 @@ TEST_F(HostCodes, CodeByProcessorLetter) {
         EXPECT_EQ(HostTransactionCode("X"), c.code)
             << c.processor << " " << c.record << " swiped " << c.swiped << " check " << c.check
             << " dual " << c.dual;
+    }
+}
+
+// Field 5 of the options line decides whether a chained step takes the dual codes: "L" never.
+TEST_F(HostCodes, TheOptionsLineLetterBLXDecidesTheDualCodes) {
+    for (const auto& [letter, code] : {std::pair{"L", 100}, std::pair{"B", 102}}) {
+        auto& g = G();
+        g.WorkString = "N";
+        for (auto& f : g.FieldValueArray) f.clear();
+        g.FieldValueArray[5] = letter;
+        TakeOptionsLine(1);
+        g.CurrentProcessorCode = '3';
+        g.WorkString = "C1";
+        g.FormKindG = -1;
+        g.StepChainFlag = -1;
+        EXPECT_EQ(HostTransactionCode("X"), code) << letter;
     }
 }
 

@@ -52,12 +52,12 @@ TEST_F(LocalRepliesTest, ApprovalFieldIsJustifiedByProcessor) {
 TEST_F(LocalRepliesTest, DefaultApprovalCode) {
     G().WorkString = "CX";
     EXPECT_EQ(Compose('Z'), "OK 000001");
-    G().OptionDState = -1;  // option D takes the code from the reference text
+    G().TrainingMode = -1;  // option D takes the code from the reference text
     EXPECT_EQ(Compose('Z'), "OK 699999");
 }
 
 TEST_F(LocalRepliesTest, OptionDDeclinesByLastDigit) {
-    G().OptionDState = -1;
+    G().TrainingMode = -1;
     struct Case {
         const char* amount;
         std::int32_t fPrefix;
@@ -84,7 +84,7 @@ TEST_F(LocalRepliesTest, ProcessorFourWrapsWithGroupTwoTail) {
 
 TEST_F(LocalRepliesTest, ProcessorIAddressMark) {
     Sale("5.00");
-    G().OptionDState = -1;
+    G().TrainingMode = -1;
     G().RoleFieldIndexB = 3;
     G().FieldValueArray[3] = "1 MAIN ST";
     const Str reply = Compose('I');

@@ -53,16 +53,16 @@ TEST_F(MerchantScheduleTest, UpdateKeepsNameOrderAndAnExistingLineKeepsItsLastPa
     EXPECT_EQ(
         "02-1"
         "1026"
-        "ALPHA.SET\n"
+        "ALPHA.SET\r\n"
         "-101"
         "0925"
-        "beta.SET\n"  // the name as it was written, hour and day kept
+        "beta.SET\r\n"  // the name as it was written, hour and day kept
         "02-1"
         "1026"
-        "Charlie.SET\n"
+        "Charlie.SET\r\n"
         "0301"
         "0925"
-        "DELTA.SET\n",
+        "DELTA.SET\r\n",
         Read(kSchedule));
     EXPECT_FALSE(Exists("VANDRELL.SWK"));
 }
@@ -94,10 +94,10 @@ TEST_F(MerchantScheduleTest, NextNameWalksInOrderAndDeleteDropsTheEntry) {
     EXPECT_EQ(
         "0201"
         "2226"
-        "A.SET\n"
+        "A.SET\r\n"
         "0700"
         "0926"
-        "C.SET\n",
+        "C.SET\r\n",
         Read(kSchedule));
 
     std::int32_t mode = kScheduleEmpty, a = 0, b = 0, c = 0;

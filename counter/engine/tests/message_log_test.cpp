@@ -31,7 +31,7 @@ TEST_F(MessageLog, AppendsTheCountedCharactersToTodaysLog) {
 }
 
 TEST_F(MessageLog, LocalReplyModeHasItsOwnLog) {
-    G().OptionDState = -1;
+    G().TrainingMode = -1;
     AppendMessageLog("LOCAL REPLY!", 12);
     EXPECT_EQ(Read("VA261226.LOH"), "LOCAL REPLY!\r\n");
     EXPECT_FALSE(Exists("VA261226.LOG"));

@@ -78,10 +78,10 @@ TEST_F(NumberedFilesTest, OpeningAnOpenNumberClosesItsFileFirst) {
     PrintLine(n, "first");
     ASSERT_EQ(0, Open(root + "b.txt", kOpenWrite, n));
     EXPECT_EQ(5, n);
-    EXPECT_EQ("first\n", Read("a.txt"));  // closed, so written out
+    EXPECT_EQ("first\r\n", Read("a.txt"));  // closed, so written out
     PrintLine(n, "second");
     FileClose(n);
-    EXPECT_EQ("second\n", Read("b.txt"));
+    EXPECT_EQ("second\r\n", Read("b.txt"));
 }
 
 TEST_F(NumberedFilesTest, MissingFileOpensOnlyForWritingOrAppending) {
@@ -103,7 +103,7 @@ TEST_F(NumberedFilesTest, AppendInAMissingDataDirectoryCreatesTheDirectory) {
     ASSERT_EQ(0, Open("batch.dat", kOpenAppend, n));  // a relative name lands in DataDirectory
     PrintLine(n, "line");
     FileClose(n);
-    EXPECT_EQ("line\n", Read("data/batch.dat"));
+    EXPECT_EQ("line\r\n", Read("data/batch.dat"));
     EXPECT_EQ(0, G().RtErrorFlag);
     EXPECT_TRUE(boxes.empty());
 
@@ -144,17 +144,17 @@ TEST_F(NumberedFilesTest, LinesAndQuotedLinesReadBackWithTheEndOfFileMark) {
     PrintLine(n, "plain");
     PrintLine(n, "with, comma", -1);
     FileClose(n);
-    EXPECT_EQ("plain\n\"with, comma\"\n", Read("lines.txt"));
+    EXPECT_EQ("plain\r\n\"with, comma\"\r\n", Read("lines.txt"));
 
     ASSERT_EQ(0, Open(root + "lines.txt", kOpenRead, n));
     EXPECT_EQ(0, FileEof(n));
-    EXPECT_EQ(20, FileLof(n));
+    EXPECT_EQ(22, FileLof(n));
     Str target;
     std::int32_t mode = -1;
     FileReadItem(n, target, mode);
     EXPECT_EQ("plain", target);
     EXPECT_EQ(0, mode);
-    EXPECT_EQ(6, FileLoc(n));
+    EXPECT_EQ(7, FileLoc(n));
     mode = -1;
     FileReadItem(n, target, mode);
     EXPECT_EQ("\"with, comma\"", target);
@@ -312,19 +312,20 @@ TEST_F(NumberedFilesTest, LineReaderStartsAnotherFileAndAnEmptyNameEndsIt) {
     EXPECT_EQ(0, status);
 }
 
-TEST_F(NumberedFilesTest, BlockModeSplitsAtCarriageReturnLineFeed) {
+TEST_F(NumberedFilesTest, BlockModeSplitsAtLineEndsWithOrWithoutCarriageReturn) {
     G().SystemKind = -2;  // a name with a drive keeps its form
     std::string drive = "C:" + root;
     std::string exact(1022, 'e');   // with its separator exactly one block
     std::string longer(3000, 'l');  // longer than a block
     Write("blocks.txt", exact + "\r\nshort\r\n" + longer + "\r\nx\ny\r\nlast\x1a");
     auto got = ReadAll(drive + "blocks.txt");
-    ASSERT_EQ(5u, got.size());
+    ASSERT_EQ(6u, got.size());
     EXPECT_TRUE(got[0].first == exact) << got[0].first.size();
     EXPECT_EQ((std::pair<Str, std::int32_t>("short", 0)), got[1]);
     EXPECT_TRUE(got[2].first == longer) << got[2].first.size();
-    EXPECT_EQ((std::pair<Str, std::int32_t>("x\ny", 0)), got[3]);
-    EXPECT_EQ((std::pair<Str, std::int32_t>("last", -1)), got[4]);
+    EXPECT_EQ((std::pair<Str, std::int32_t>("x", 0)), got[3]);  // a line feed alone ends it too
+    EXPECT_EQ((std::pair<Str, std::int32_t>("y", 0)), got[4]);
+    EXPECT_EQ((std::pair<Str, std::int32_t>("last", -1)), got[5]);
 
     Write("ends.txt", "a\r\nb\r\n");
     std::vector<std::pair<Str, std::int32_t>> expected = {{"a", 0}, {"b", 0}, {"", -1}};

@@ -88,11 +88,11 @@ TEST_F(ParamDownloadTest, ContinueFlagRestartsAndOtherRepliesPass) {
     EXPECT_EQ(ParamDownloadAnswer(reply, length, flag), 0);
     EXPECT_EQ(reply, "ORDINARY REPLY TEXT");
 
-    G().OptionDState = -1;
+    G().TrainingMode = -1;
     reply = Answer("8005551111", "8009990000", "NEWMERCHANT9");
     EXPECT_EQ(ParamDownloadAnswer(reply, length, flag), 0);
 
-    G().OptionDState = 0;
+    G().TrainingMode = 0;
     flag = -1;
     EXPECT_EQ(ParamDownloadAnswer(reply, length, flag), 1);
     EXPECT_EQ(G().StrStore5x12Tables[3][1], "NEWMERCHANT9");

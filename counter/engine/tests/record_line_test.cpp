@@ -167,8 +167,8 @@ TEST_F(RecordLineTest, FileFormIsOneQuotedMainLineAndOneContinuationLine) {
     g.ExtensionValue3Length = 3;
     g.ExtensionValue6 = "9";
     const Str bytes = WriteToFile(Path("a.000"), -1, 0);
-    EXPECT_EQ(bytes,
-              MainLine("SA", {"A", "", "B", "12,5"}) + "\n" + R"("D","T","rep","","","9")" + "\n");
+    EXPECT_EQ(bytes, MainLine("SA", {"A", "", "B", "12,5"}) + "\r\n" +
+                         R"("D","T","rep","","","9")" + "\r\n");
 
     std::int32_t number = Open(Path("a.000"), kOpenRead), mode = 0;
     for (auto& f : g.FieldValueArray) f = "stale";
@@ -186,39 +186,46 @@ TEST_F(RecordLineTest, FileFormIsOneQuotedMainLineAndOneContinuationLine) {
 }
 
 // A data file as installations have it: two records of a main line and a continuation line, a
-// scrambled card number, a hexadecimal binary field and a comma inside a value.
+// scrambled card number, a hexadecimal binary field and a comma inside a value. The same file
+// with LF line ends, as another program may leave it, reads the same and is written in CR LF.
 TEST_F(RecordLineTest, GoldenDataFileReadsAndIsWrittenBackByteForByte) {
     auto& g = G();
     const Str golden = Slurp(ZOV_ENGINE_TESTDATA_DIR "/record/golden.000");
-    Spit(Path("golden.000"), golden);
-    std::int32_t in = Open(Path("golden.000"), kOpenRead);
-    std::int32_t out = Open(Path("copy.000"), kOpenWrite);
-    std::int32_t extension = -1, scramble = -1;
+    ASSERT_NE(golden.find("\r\n"), Str::npos);
+    Str lfOnly = golden;
+    lfOnly.erase(std::remove(lfOnly.begin(), lfOnly.end(), '\r'), lfOnly.end());
+    for (const Str& given : {golden, lfOnly}) {
+        SCOPED_TRACE(given == golden ? "CR LF" : "LF");
+        Spit(Path("golden.000"), given);
+        std::int32_t in = Open(Path("golden.000"), kOpenRead);
+        std::int32_t out = Open(Path("copy.000"), kOpenWrite);
+        std::int32_t extension = -1, scramble = -1;
 
-    std::int32_t mode = -1;
-    ReadRecord(in, mode);
-    EXPECT_EQ(g.WorkString, "CR");
-    EXPECT_EQ(g.FieldValueArray[1], "ST 1, A");
-    EXPECT_EQ(g.FieldValueArray[2], "4111111111111111");
-    EXPECT_EQ(g.FieldValueArray[9], "CLERK 7");
-    EXPECT_EQ(g.ExtensionValue3, "APPROVED 123456");
-    EXPECT_EQ(g.ExtensionValue3Length, 15);
-    EXPECT_EQ(g.ExtensionValue4, "A~100");
-    EXPECT_EQ(g.ExtensionValue5, "\x01\xFFSIGNATURE");
-    EXPECT_EQ(g.ExtensionValue6, "5");
-    WriteRecord(out, extension, scramble);
+        std::int32_t mode = -1;
+        ReadRecord(in, mode);
+        EXPECT_EQ(g.WorkString, "CR");
+        EXPECT_EQ(g.FieldValueArray[1], "ST 1, A");
+        EXPECT_EQ(g.FieldValueArray[2], "4111111111111111");
+        EXPECT_EQ(g.FieldValueArray[9], "CLERK 7");
+        EXPECT_EQ(g.ExtensionValue3, "APPROVED 123456");
+        EXPECT_EQ(g.ExtensionValue3Length, 15);
+        EXPECT_EQ(g.ExtensionValue4, "A~100");
+        EXPECT_EQ(g.ExtensionValue5, "\x01\xFFSIGNATURE");
+        EXPECT_EQ(g.ExtensionValue6, "5");
+        WriteRecord(out, extension, scramble);
 
-    ReadRecord(in, mode);
-    EXPECT_EQ(g.WorkString, "SA");
-    EXPECT_EQ(g.FieldValueArray[0], "12,5");
-    EXPECT_EQ(g.FieldValueArray[2], "5500");
-    EXPECT_EQ(g.ExtensionValue1, "12-27-2026");
-    EXPECT_EQ(g.ExtensionValue5, "Y");
-    EXPECT_EQ(g.ExtensionValue6, "");
-    WriteRecord(out, extension, scramble);
-    FileClose(in);
-    FileClose(out);
-    EXPECT_EQ(Slurp(Path("copy.000")), golden);
+        ReadRecord(in, mode);
+        EXPECT_EQ(g.WorkString, "SA");
+        EXPECT_EQ(g.FieldValueArray[0], "12,5");
+        EXPECT_EQ(g.FieldValueArray[2], "5500");
+        EXPECT_EQ(g.ExtensionValue1, "12-27-2026");
+        EXPECT_EQ(g.ExtensionValue5, "Y");
+        EXPECT_EQ(g.ExtensionValue6, "");
+        WriteRecord(out, extension, scramble);
+        FileClose(in);
+        FileClose(out);
+        EXPECT_EQ(Slurp(Path("copy.000")), golden);
+    }
 }
 
 TEST_F(RecordLineTest, QuotesAndLineEndsInValuesCannotShiftLaterFields) {
@@ -348,7 +355,7 @@ TEST_F(RecordLineTest, LongBinaryFieldTravelsAsUpperCaseHexadecimal) {
     g.ExtensionValue5 = binary;
     const Str bytes = WriteToFile(Path("b.000"), -1, 0);
     const Str second = bytes.substr(bytes.find('\n') + 1);
-    EXPECT_EQ(second, "\"\",\"\",\"\",\"\",\"01FF00220D0A2C7E61627F80\",\"\"\n");
+    EXPECT_EQ(second, "\"\",\"\",\"\",\"\",\"01FF00220D0A2C7E61627F80\",\"\"\r\n");
 
     g.ExtensionValue5.clear();
     std::int32_t number = Open(Path("b.000"), kOpenRead), mode = -1;
@@ -485,9 +492,9 @@ TEST_F(RecordLineTest, AppendMovesTheOverflowFileInFrontOfTheNewRecord) {
     std::int32_t extension = -1;
     EXPECT_EQ(FileAppendRecord(name, extension), 0);
     EXPECT_EQ(extension, -1);
-    EXPECT_EQ(Slurp(Path("X.000")), "\"old\"\n\"over1\",\"a\"\n\"over2\",\"b\"\n" +
+    EXPECT_EQ(Slurp(Path("X.000")), "\"old\"\n\"over1\",\"a\"\r\n\"over2\",\"b\"\r\n" +
                                         MainLine("SA", {"new"}) +
-                                        "\n\"d\",\"\",\"\",\"\",\"\",\"\"\n");
+                                        "\r\n\"d\",\"\",\"\",\"\",\"\",\"\"\r\n");
     EXPECT_FALSE(fs::exists(Path("X.001")));
 
     // Without the extension flag the overflow file is left alone.
@@ -497,16 +504,25 @@ TEST_F(RecordLineTest, AppendMovesTheOverflowFileInFrontOfTheNewRecord) {
     EXPECT_TRUE(fs::exists(Path("X.001")));
     EXPECT_EQ(AppendRecordToFile(name), 0);
     const Str bytes = Slurp(Path("X.000"));
-    EXPECT_EQ(bytes.substr(bytes.size() - 2 * (MainLine("SA", {"new"}).size() + 1)),
-              MainLine("SA", {"new"}) + "\n" + MainLine("SA", {"new"}) + "\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2 * (MainLine("SA", {"new"}).size() + 2)),
+              MainLine("SA", {"new"}) + "\r\n" + MainLine("SA", {"new"}) + "\r\n");
 }
 
 TEST_F(RecordLineTest, AppendEndsALastLineThatHasNoLineEndFirst) {
-    Spit(Path("X.TXT"), "\"old\"");  // as another program may leave it
+    const struct {
+        Str before, after;
+    } cases[] = {
+        {"\"old\"", "\"old\"\r\n"},  // as another program may leave it
+        {"\"old\"\r", "\"old\"\r\n"},
+        {"\"old\"\n", "\"old\"\n"},  // an LF file keeps its lines; the record ends in CR LF
+    };
     SetRecord("SA", {"new"});
-    Str name = Path("X.TXT");
-    EXPECT_EQ(AppendRecordToFile(name), 0);
-    EXPECT_EQ(Slurp(Path("X.TXT")), "\"old\"\n" + MainLine("SA", {"new"}) + "\n");
+    for (const auto& c : cases) {
+        Spit(Path("X.TXT"), c.before);
+        Str name = Path("X.TXT");
+        EXPECT_EQ(AppendRecordToFile(name), 0);
+        EXPECT_EQ(Slurp(Path("X.TXT")), c.after + MainLine("SA", {"new"}) + "\r\n") << c.before;
+    }
 }
 
 TEST_F(RecordLineTest, AppendGoesToTheOverflowFileWhenTheDataFileCannotBeOpened) {

@@ -26,9 +26,20 @@ struct SequenceNumbers : testing::FilesTest {
     }
     // The two quoted lines as the engine writes them.
     static std::string SeriesFile(const std::string& number, const std::string& companion) {
-        return "\"" + number + "\"\n\"" + companion + "\"\n";
+        return "\"" + number + "\"\r\n\"" + companion + "\"\r\n";
     }
 };
+
+TEST_F(SequenceNumbers, AFreshResetWritesTwoQuotedLinesEndingInCrLf) {
+    Str companion = "KEEP", number;
+    ASSERT_EQ(Next("Z", kSequenceReset, companion, number), 0);
+    EXPECT_EQ(Read("VANZ.SEQ"), "\"0\"\r\n\"KEEP\"\r\n");
+
+    // A file written with LF alone reads the same and is stored again in CR LF.
+    Write("VANB.SEQ", "\"000009\"\n\"lf\"\n");
+    EXPECT_EQ(Next("B", kSequenceStore), "000010");
+    EXPECT_EQ(Read("VANB.SEQ"), "\"000010\"\r\n\"lf\"\r\n");
+}
 
 TEST_F(SequenceNumbers, APeekWithNoFileGivesTheFirstNumberAndCreatesNothing) {
     EXPECT_EQ(Next("B", kSequencePeek), "000001");

@@ -197,7 +197,7 @@ TEST_F(DataFileNamesTest, CreatesTheDataFilesOfTheModeWithTheirDateLine) {
     G().DataFileLetters = "A D";
     Write("data/STORE12D.000", "");  // exists but empty: left untouched
     SetDataFileNames();
-    EXPECT_EQ("\"12-26-2026\"\n", Read("data/STORE12A.000"));
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("data/STORE12A.000"));
     EXPECT_FALSE(Exists("data/STORE12 .000"));
     EXPECT_EQ("", Read("data/STORE12D.000"));
     EXPECT_EQ("SET.INB", FormatSetting(13));

@@ -41,8 +41,8 @@ struct Snapshots : testing::FilesTest {
         g.ExtensionValue4 = flags;
         g.ExtensionValue6 = "17";
         g.CardTypeSlot = 3;
-        g.RequestFilePath = "/req/" + field0 + ".REQ";
-        g.AnswerFilePath = "/req/" + field0 + ".ANS";
+        g.RequestPath = "/req/" + field0 + ".REQ";
+        g.AnswerFileName = "/req/" + field0 + ".ANS";
         g.CurrentAnswerFile = "current";
     }
     static void Clobber() { Transaction("XX", "other", "ZZ"); }
@@ -85,8 +85,8 @@ TEST_F(Snapshots, ASnapshotBringsBackTheWholeTransaction) {
     EXPECT_EQ(g.ExtensionValue3, "APPROVED");
     EXPECT_EQ(g.ExtensionValue4, "NY");
     EXPECT_EQ(g.ExtensionValue6, "17");
-    EXPECT_EQ(g.RequestFilePath, "/req/first.REQ");
-    EXPECT_EQ(g.AnswerFilePath, "/req/first.ANS");
+    EXPECT_EQ(g.RequestPath, "/req/first.REQ");
+    EXPECT_EQ(g.AnswerFileName, "/req/first.ANS");
     EXPECT_EQ(g.CurrentAnswerFile, "current");
     EXPECT_EQ(g.CardTypeSlot, 3);  // a snapshot leaves the host slot as it is
 }
@@ -167,7 +167,7 @@ TEST_F(Snapshots, AnUnsentEntryIsSentByTheNextPoll) {
     EXPECT_EQ(g.CardTypeSlot, 5);  // the queued host slot, after the entry form's
     EXPECT_EQ(g.ExtensionValue6, "17");
     EXPECT_EQ(g.ExtensionValue4, "NY");
-    EXPECT_EQ(g.AnswerFilePath, "/req/first.ANS");
+    EXPECT_EQ(g.AnswerFileName, "/req/first.ANS");
     EXPECT_EQ(Poll(key), kQueuePoll);  // now it waits for its answer
 }
 
@@ -311,7 +311,7 @@ TEST_F(Snapshots, ARestoreByKeyKeepsTheEntryQueued) {
         Str key = "Q1";
         EXPECT_EQ(Call(key, mode), mode);
         EXPECT_EQ(g.FieldValueArray[0], "first");
-        EXPECT_EQ(g.RequestFilePath, "/req/first.REQ");
+        EXPECT_EQ(g.RequestPath, "/req/first.REQ");
         Clobber();
         key = "Q2";  // no such entry: nothing changes, not even the key
         EXPECT_EQ(Call(key, mode), mode);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "dispatch_test_support.h"
 
 namespace zov::testing {
@@ -17,13 +19,13 @@ struct StoredRecord {
 std::string Quoted(const std::vector<std::string>& items) {
     std::string line;
     for (std::size_t i = 0; i < items.size(); ++i) line += (i ? ",\"" : "\"") + items[i] + "\"";
-    return line + "\n";
+    return line + "\r\n";
 }
 
 // A data file as the engine writes it: the date line, then each record's main line and its
 // continuation line (date, time, reply, mark and amounts, signature, extra).
 std::string DataFile(const std::vector<StoredRecord>& records) {
-    std::string text = "\"12-26-2026\"\n";
+    std::string text = "\"12-26-2026\"\r\n";
     for (const auto& r : records) {
         std::vector<std::string> main = {r.code, r.account, r.expiry, r.amount};
         main.resize(22);
@@ -88,6 +90,18 @@ TEST_F(TransactionUpdateTest, CwMarksEveryEditedRecordAndLookUpStopsAtTheFirst) 
     Request("", "");
     EXPECT_EQ(0, Update(-1, "CW"));
     EXPECT_EQ(after, Read("data/VANC.000"));
+}
+
+TEST_F(TransactionUpdateTest, AFileWithLfLineEndsIsUpdatedAndComesBackInCrLf) {
+    std::string given = DataFile({{"C1", "4111111111111111", "1299", "1.00", "E"},
+                                  {"C1", "4222222222222", "1299", "2.00", "A"}});
+    given.erase(std::remove(given.begin(), given.end(), '\r'), given.end());
+    Write("data/VANC.000", given);
+    Request("", "");
+    EXPECT_EQ(4, Update(-1, "CW"));
+    EXPECT_EQ(DataFile({{"C1", "4111111111111111", "1299", "1.00", "A"},
+                        {"C1", "4222222222222", "1299", "2.00", "A"}}),
+              Read("data/VANC.000"));
 }
 
 TEST_F(TransactionUpdateTest, ExpiryDatesCompareWhicheverWayRound) {
@@ -217,7 +231,7 @@ struct StoredChangeTest : TransactionUpdateTest {
     }
     // The request line (code first) in the current record with its form in force.
     static void Ask(const std::vector<std::string>& items) {
-        LibraryRequest(Quoted(items).substr(0, Quoted(items).size() - 1));
+        LibraryRequest(Quoted(items).substr(0, Quoted(items).size() - 2));
         std::int32_t mode = kFormByCode;
         EntryFormRun(mode);
         G().CardTypeSlot = -1;
@@ -226,7 +240,7 @@ struct StoredChangeTest : TransactionUpdateTest {
     static std::string Records(
         const std::vector<std::pair<std::vector<std::string>, std::string>>& rs,
         const std::string& signature = "") {
-        std::string text = "\"12-26-2026\"\n";
+        std::string text = "\"12-26-2026\"\r\n";
         for (auto [main, mark] : rs) {
             main.resize(22);
             text += Quoted(main);

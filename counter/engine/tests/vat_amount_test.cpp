@@ -29,7 +29,7 @@ TEST(VatTotalLine, TotalAddsTheTaxOnceTheAmountIsBehindTheEntry) {
         g.AmountFieldIndex = c.amountField;
         g.SecondAmountFieldIndex = c.secondAmountField;
         g.CurrentField = c.currentField;
-        g.VatIncluded = c.included;
+        g.OptionsField11Value = c.included;
         std::int32_t vatField = c.vatField;
         Str amount = "x", vat = "x", total = "x";
         VatTotalLine(vatField, amount, vat, total);

@@ -38,7 +38,7 @@ TEST_F(HostMessageEndToEnd, SaleIsSentFramedAndItsReplyApproved) {
 
     auto& g = G();
     g.CurrentProcessorCode = 'A';
-    g.BlxOption = 0;
+    g.OptionsField5Mode = 0;
     g.WorkString = "C1";
     g.RoleFieldIndexA = g.RoleFieldIndexB = g.SecondAmountFieldIndex = -1;
     g.SettlementHeaderText = "MID42";
