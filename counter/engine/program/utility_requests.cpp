@@ -78,11 +78,11 @@ bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>
 
 namespace {
 
-// The lines of an open file without their line ends, and the line end it uses (CR LF when its
-// first line has one).
+// The lines of an open file without their line ends (LF or CR LF); a rewrite ends them in CR LF
+// whatever the file used.
 std::vector<Str> ReadLines(std::int32_t number, Str& lineEnd) {
     std::vector<Str> lines;
-    lineEnd = "\n";
+    lineEnd = "\r\n";
     std::FILE* stream = FileStream(number);
     if (stream == nullptr) return lines;
     Str all;
@@ -93,10 +93,7 @@ std::vector<Str> ReadLines(std::int32_t number, Str& lineEnd) {
         std::size_t end = all.find('\n', start);
         if (end == Str::npos) end = all.size();
         Str line = all.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (lines.empty()) lineEnd = "\r\n";
-        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
         start = end + 1;
     }
