@@ -372,7 +372,7 @@ void DispatchRequest() {
 
             case Step::T: {
                 RtPoolError(10);
-                if (g.PinPadOption != 0) {
+                if (g.AuxDeviceActive != 0) {
                     Str command;
                     std::int32_t mode = 0;
                     PinPadExchange(command, mode);
@@ -787,7 +787,7 @@ void DispatchRequest() {
                 const bool pin =
                     (StartsWithAny(code, "D") && !InList(code, "DkDfDsDtDv") && g.FormKindD != 0) ||
                     (StartsWithAny(code, "E") && code != "Et" && g.FormKindE != 0) ||
-                    (g.IndustryGasKind != 0 && g.FormKindC != 0 && g.PinPadOption != 0);
+                    (g.IndustryGasKind != 0 && g.FormKindC != 0 && g.AuxDeviceActive != 0);
                 if (pin) {
                     Str options;
                     std::int32_t failure = 0;
@@ -841,8 +841,8 @@ void DispatchRequest() {
                     break;
                 }
                 if (g.DeviceType == 2 || g.DeviceType == 4) {
-                    std::int32_t mode = 3, counter = 0;
-                    Str text;
+                    std::int32_t mode = kDeviceSend, counter = 0;
+                    Str text(1, '\n');
                     CustomerDevice(mode, counter, text);
                 }
                 {

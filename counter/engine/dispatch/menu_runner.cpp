@@ -239,7 +239,7 @@ Outcome RunMenu(std::int32_t& selection, std::int32_t& previous, bool noKeys) {
         Str own(1, kSelectAlternate);
         LoadSetFile(own);
     }
-    if (g.PinPadOption != 0) {
+    if (g.AuxDeviceActive != 0) {
         Str reset;
         std::int32_t mode = 0;
         PinPadExchange(reset, mode);
@@ -281,7 +281,7 @@ Outcome RunMenu(std::int32_t& selection, std::int32_t& previous, bool noKeys) {
 
     bool helpShown = false;
     for (;;) {
-        if (g.PinPadOption != 0) {
+        if (g.AuxDeviceActive != 0) {
             Str shown = StrLeft(Label(m, m.sel), 16), command = "42";
             PinPadDisplayPrompt(shown, command);
         }

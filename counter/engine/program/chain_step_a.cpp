@@ -2,6 +2,7 @@
 
 #include "config/set_file_load.h"
 #include "dispatch/field_context.h"
+#include "hostmsg/interface_files.h"
 #include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
@@ -18,7 +19,9 @@ ChainProgramAServices Defaults() {
     s.heldRecordKeep = [](std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
         SaveRestoreContext(flag, first, second);
     };
-    s.stationRequestExchange = [](std::int32_t&, std::int32_t& result) { result = 0; };
+    s.stationRequestExchange = [](std::int32_t& status, std::int32_t& result) {
+        ExchangeThroughInterfaceFiles(status, result);
+    };
     s.hostTransaction = [](std::int32_t&, std::int32_t& result) { result = 0; };
     s.buildReceipt = [](Str&, Str&, Str&) {};
     s.setFileWrite = [] { SaveSlotSettings(); };

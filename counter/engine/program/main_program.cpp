@@ -4,6 +4,7 @@
 
 #include "config/set_file_load.h"
 #include "dispatch/dispatcher.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/idle_loop.h"
 #include "host/file_transfer.h"
 #include "hostmsg/compose.h"
@@ -75,7 +76,7 @@ void EndOfRequest(EngineGlobals& g) {
     ShowStatus("RESPONSE:" + g.AnswerText + StrFromInt(0) + StrFromInt(0));
     Str text;
     std::int32_t code = 0;
-    EndOfRequestDevice(text, code);
+    PinPadExchange(text, code);
     ScrSaveRestore(-3);
 }
 

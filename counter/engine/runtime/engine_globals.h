@@ -259,14 +259,14 @@ struct EngineGlobals {
                  PendingCommandCode = 0;
 
     // Request dispatch, request-file pickup and idle loop. The set-file options among them
-    // (SessionOption to PinPadOption) are read here and keep 0 until the set file fills them.
+    // (SessionOption to ReloadOption) are read here and keep 0 until the set file fills them.
     std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
     std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, OptionDState = 0,
                  ExpiryOrderOption = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
-                 ReceiptTextOption = 0, ReloadOption = 0, PinPadOption = 0;
+                 ReceiptTextOption = 0, ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
 
@@ -381,6 +381,14 @@ struct EngineGlobals {
     // rotation is under way) and the clock hour + 1 of the last completed walk.
     Str ScheduledMerchant, HomeSetFileText;
     std::int32_t RotationHour = 0;
+
+    // Customer devices: the PIN pad's working key, the ticks a PIN-pad wait may last before it
+    // counts as cancelled, the card's VAT flag (0: the card takes no VAT; no source sets it yet),
+    // the poll interval of the interface-file exchange (at least 182 ticks are waited), and the
+    // state the PIN-pad link and the customer device keep between calls.
+    Str PinPadKey;
+    std::int32_t PinPadWaitTicks = 1092, CardVatFlag = -1, InterfaceWaitTicks = 0;
+    std::shared_ptr<struct DeviceModuleState> DeviceModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.
