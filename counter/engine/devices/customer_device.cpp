@@ -199,10 +199,11 @@ void PrintSignature(EngineGlobals& g, std::int32_t value) {
     }
 }
 
-// Keys of the capture: the engine's keys, Esc after the caller's cancel.
-Str CaptureKey() {
+// Keys of the capture (keyboard only, or also the keystroke script): Esc after the caller's
+// cancel.
+Str CaptureKey(std::int32_t keyboardOnly) {
     Str key;
-    KbdInkey(key, -1);
+    KbdInkey(key, keyboardOnly);
     if (key.empty() && Cancelled()) key.assign(1, kEscChar);
     return key;
 }
@@ -215,7 +216,7 @@ bool CollectPackets(EngineGlobals& g, DeviceModuleState& d) {
     Str mark;
     RtTicksSince(mark);
     for (;;) {
-        if (CaptureKey() == Str(1, kEscChar)) {
+        if (CaptureKey(-1) == Str(1, kEscChar)) {
             SendByte(kPadAcknowledge);
             g.ExtensionValue5.clear();
             return false;
@@ -298,7 +299,7 @@ void TabletCapture(EngineGlobals& g, const bool console) {
         RtTicksSince(mark);
         Str key;
         for (;;) {
-            key = StrUpper(CaptureKey());
+            key = StrUpper(CaptureKey(0));
             if (key == "Y" || key == "N" || key == Str(1, kEscChar)) break;
             if (ComAtEof() != 0) {
                 // A tablet left alone ends the capture unsigned.
