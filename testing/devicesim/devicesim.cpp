@@ -66,27 +66,27 @@ std::string Hex(const std::string& bytes) {
 
 namespace {
 
-// Every device in use; one wait hook works them all.
-std::vector<Device*>& Devices() {
-    static std::vector<Device*> devices;
-    return devices;
+// Every peer in use; one wait hook works them all.
+std::vector<Peer*>& Peers() {
+    static std::vector<Peer*> peers;
+    return peers;
 }
 
 }  // namespace
 
-Device::Device(int comNumber) : com_(comNumber) {
+Peer::Peer(int comNumber) : com_(comNumber) {
     serial::set_port_path(com_, pty_.device_path());
-    Devices().push_back(this);
-    if (Devices().size() == 1)
+    Peers().push_back(this);
+    if (Peers().size() == 1)
         win32::clock::set_manual_wait_hook([] {
-            for (Device* d : Devices()) d->Poll();
+            for (Peer* p : Peers()) p->Poll();
         });
 }
 
-Device::~Device() {
-    auto& devices = Devices();
-    devices.erase(std::find(devices.begin(), devices.end(), this));
-    if (devices.empty()) win32::clock::set_manual_wait_hook({});
+Peer::~Peer() {
+    auto& peers = Peers();
+    peers.erase(std::find(peers.begin(), peers.end(), this));
+    if (peers.empty()) win32::clock::set_manual_wait_hook({});
     serial::set_port_path(com_, "");
 }
 
@@ -125,6 +125,53 @@ void Device::Poll() {
         }
         if (!step.answer.empty()) pty_.write(step.answer);
         ++next_;
+    }
+}
+
+PadPeer& PadPeer::After(std::string prefix, std::string reply) {
+    rules_.push_back({std::move(prefix), std::move(reply)});
+    return *this;
+}
+
+PadPeer& PadPeer::OnOpen(std::string reply) {
+    onOpen_ = std::move(reply);
+    return *this;
+}
+
+void PadPeer::Poll() {
+    pending_ += pty_.read_available();
+    if (!pty_.near_open()) return;
+    if (!onOpen_.empty()) {
+        pty_.write(PadFrame(onOpen_));
+        onOpen_.clear();
+    }
+    for (;;) {
+        if (pending_.empty()) return;
+        const char first = pending_[0];
+        if (first != kStx && first != kSi) {
+            controls_ += first;
+            pending_.erase(0, 1);
+            continue;
+        }
+        const std::size_t end = pending_.find(first == kStx ? kEtx : kSo);
+        if (end == std::string::npos || end + 1 >= pending_.size()) return;
+        const std::string body = pending_.substr(1, end);
+        const bool right = Xor(body) == pending_[end + 1];
+        const std::string message = pending_.substr(1, end - 1);
+        pending_.erase(0, end + 2);
+        if (!right) {
+            pty_.write(std::string(1, kNak));
+            continue;
+        }
+        messages_.push_back(message);
+        std::string answer(1, kAck);
+        for (Rule& r : rules_) {
+            if (r.used || message.compare(0, r.prefix.size(), r.prefix) != 0) continue;
+            r.used = true;
+            answer += PadFrame(r.reply);
+            break;
+        }
+        pty_.write(answer);
     }
 }
 

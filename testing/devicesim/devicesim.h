@@ -44,14 +44,26 @@ std::string SignaturePacket(int status, const std::string& payload, bool rightCh
 // A tablet packet: pen flag in bit 4 of the first byte, x and y in the next three.
 std::string TabletPacket(int x, int y, bool penDown);
 
-class Device {
+// The far end of COMn, worked from the clock's wait hook (one hook works every peer in use).
+class Peer {
   public:
-    // Maps COMn to a new pseudo-terminal pair and works it from the clock's wait hook (one hook
-    // works every device in use).
-    explicit Device(int comNumber);
-    ~Device();
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
+    explicit Peer(int comNumber);
+    virtual ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    virtual void Poll() = 0;
+
+  protected:
+    serial::PtyPair pty_;
+
+  private:
+    int com_;
+};
+
+// A device that follows a script of exact steps.
+class Device : public Peer {
+  public:
+    explicit Device(int comNumber) : Peer(comNumber) {}
 
     // A step: the engine's next bytes must be `bytes`.
     Device& Expect(std::string bytes);
@@ -60,7 +72,7 @@ class Device {
     // Bytes the device writes as soon as the steps before are done.
     Device& Send(std::string bytes);
 
-    void Poll();
+    void Poll() override;
     bool done() const { return next_ == steps_.size(); }
     const std::string& received() const { return received_; }
     // The bytes received that no step has taken yet.
@@ -72,11 +84,34 @@ class Device {
         std::string expect;  // empty: only write
         std::string answer;
     };
-    serial::PtyPair pty_;
-    int com_;
     std::vector<Step> steps_;
     std::size_t next_ = 0, seen_ = 0;
     std::string received_, failure_;
+};
+
+// A PIN pad that acknowledges every frame it gets and answers some of them: for a dialogue whose
+// every frame a test does not want to spell out. Frames with a wrong check get NAK.
+class PadPeer : public Peer {
+  public:
+    explicit PadPeer(int comNumber) : Peer(comNumber) {}
+    // Once the frame of a message beginning with `prefix` is acknowledged, the pad sends `reply`
+    // framed (each rule once, in the order given).
+    PadPeer& After(std::string prefix, std::string reply);
+    // The pad sends `reply` framed as soon as the engine has opened its port.
+    PadPeer& OnOpen(std::string reply);
+    void Poll() override;
+    // The messages of every frame received, in order, and the control bytes received.
+    const std::vector<std::string>& messages() const { return messages_; }
+    const std::string& controls() const { return controls_; }
+
+  private:
+    struct Rule {
+        std::string prefix, reply;
+        bool used = false;
+    };
+    std::vector<Rule> rules_;
+    std::vector<std::string> messages_;
+    std::string pending_, controls_, onOpen_;
 };
 
 // Bytes as hexadecimal pairs, for failure texts.
