@@ -34,7 +34,8 @@ std::string DeviceCommand(const std::string& data) {
 
 std::string DeviceReply(int kind, const std::string& data, bool rightCheck) {
     const std::size_t length = data.size() + 6;
-    std::string reply = Bytes({0, static_cast<int>(length % 256), static_cast<int>(length / 256), kind, 0}) + data;
+    std::string reply =
+        Bytes({0, static_cast<int>(length % 256), static_cast<int>(length / 256), kind, 0}) + data;
     return reply + static_cast<char>(Xor(reply.substr(1)) + (rightCheck ? 0 : 1));
 }
 
@@ -49,8 +50,8 @@ std::string SignaturePacket(int status, const std::string& payload, bool rightCh
 }
 
 std::string TabletPacket(int x, int y, bool penDown) {
-    return Bytes({0x80 | (penDown ? 0x10 : 0), ((x / 128) & 7) << 3 | ((y / 128) & 7), x % 128,
-                  y % 128, 0});
+    return Bytes(
+        {0x80 | (penDown ? 0x10 : 0), ((x / 128) & 7) << 3 | ((y / 128) & 7), x % 128, y % 128, 0});
 }
 
 std::string Hex(const std::string& bytes) {

@@ -130,7 +130,8 @@ void SendCommand(EngineGlobals& g, DeviceModuleState& d, Str& text) {
             } else if (count == 3 && type != 4) {
                 length += b * 256;
             } else if (count > headerPos && count >= length) {
-                if (type != 4 && !DeviceReplyCheckOk(reply.substr(0, static_cast<std::size_t>(length)))) {
+                if (type != 4 &&
+                    !DeviceReplyCheckOk(reply.substr(0, static_cast<std::size_t>(length)))) {
                     if (++badReplies > kMaxBadReplies) {
                         ClosePort(d);
                         return;
@@ -266,8 +267,9 @@ void PadCapture(EngineGlobals& g, DeviceModuleState& d, Str& text) {
     const Str prompt = g.ExtensionValue5;
     const std::int32_t type = g.DeviceType;
     for (;;) {
-        const Str parameters =
-            type == 1 ? Str(1, '\xFF') : Str{'\0', '\0', '\0', '\x14', '\x05', '\x07', '\x1c'} + prompt;
+        const Str parameters = type == 1
+                                   ? Str(1, '\xFF')
+                                   : Str{'\0', '\0', '\0', '\x14', '\x05', '\x07', '\x1c'} + prompt;
         text = type == 4 ? Str(1, '\xE0') : Str(1, '\x11') + parameters;
         SendCommand(g, d, text);
         const std::int32_t savedScreen = g.EntryScreenFlag;
@@ -336,7 +338,8 @@ void TabletCapture(EngineGlobals& g, const bool console) {
                          const std::size_t end = rest.find('\0', at);
                          if (end == Str::npos) break;
                          Str piece = rest.substr(at, end - at);
-                         lines.push_back(piece.size() > 3 ? piece.substr(0, piece.size() - 3) : Str());
+                         lines.push_back(piece.size() > 3 ? piece.substr(0, piece.size() - 3)
+                                                          : Str());
                          at = end + 1;
                      }
                      return lines;
@@ -399,7 +402,9 @@ void CaptureSignature(Str& text) {
 
 std::int32_t SignatureByte(std::int32_t& position) {
     const Str& s = G().ExtensionValue5;
-    return position >= 1 && position <= StrLen(s) ? static_cast<unsigned char>(s[static_cast<std::size_t>(position - 1)]) : 0;
+    return position >= 1 && position <= StrLen(s)
+               ? static_cast<unsigned char>(s[static_cast<std::size_t>(position - 1)])
+               : 0;
 }
 
 void CustomerDevice(std::int32_t& mode, std::int32_t& value, Str& text) {

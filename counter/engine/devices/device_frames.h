@@ -22,9 +22,14 @@ class SignaturePacket {
     Step Take(char c);
     // The status byte (0x80 more packets follow, 0x00 last packet, else an error code) and the
     // payload (bytes 6 to L - 1) of the packet just completed.
-    std::int32_t status() const { return bytes_.size() >= 4 ? static_cast<unsigned char>(bytes_[3]) : -1; }
+    std::int32_t status() const {
+        return bytes_.size() >= 4 ? static_cast<unsigned char>(bytes_[3]) : -1;
+    }
     Str payload() const { return bytes_.size() > 5 ? bytes_.substr(5) : Str(); }
-    void Clear() { bytes_.clear(); expected_ = -1; }
+    void Clear() {
+        bytes_.clear();
+        expected_ = -1;
+    }
 
   private:
     Str bytes_;

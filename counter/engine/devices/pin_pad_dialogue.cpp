@@ -140,7 +140,8 @@ void PinPadArm(std::int32_t& flag) {
     if (!cardRead) {
         if (kind == -1 && g.DrawingFlag > f) {
             Send("Q41");
-            Send("Z2" + Str(1, kSub) + (f >= 0 && f < 21 ? g.FieldLabels[static_cast<std::size_t>(f)] : Str()));
+            Send("Z2" + Str(1, kSub) +
+                 (f >= 0 && f < 21 ? g.FieldLabels[static_cast<std::size_t>(f)] : Str()));
             Send("Z501000");
             g.PinPadArmed = 0;
         } else {
@@ -161,8 +162,9 @@ void PinPadArm(std::int32_t& flag) {
     CustomerDevice(deviceOpen, value, text);
     std::int32_t nameMode = 0;
     Str banner, line;
-    for (const Str& piece : {FormatSetting(1), g.TodayText, MenuItemText(nameMode, g.FormMenu, g.FormItem),
-                             MsgText(7) + g.SpaceText + MsgText(kMsgPadSwipe)}) {
+    for (const Str& piece :
+         {FormatSetting(1), g.TodayText, MenuItemText(nameMode, g.FormMenu, g.FormItem),
+          MsgText(7) + g.SpaceText + MsgText(kMsgPadSwipe)}) {
         CenterLine40(line, piece);
         banner += line;
     }
@@ -174,7 +176,8 @@ void PinPadArm(std::int32_t& flag) {
     } else {
         const Str swipe = MsgText(kMsgPadSwipe);
         DeviceSend(Str(1, '\xE4'));
-        DeviceSend(Str{'\xE7', static_cast<char>((swipe.size() + 9) % 256), '\0', '\x01'} + Str(6, '\0') + swipe);
+        DeviceSend(Str{'\xE7', static_cast<char>((swipe.size() + 9) % 256), '\0', '\x01'} +
+                   Str(6, '\0') + swipe);
         DeviceSend(Str(1, '\xEB'));
     }
     g.PinPadArmed = -1;
@@ -183,27 +186,50 @@ void PinPadArm(std::int32_t& flag) {
 void PinPadWorkingKey(Str& key, std::int32_t& slot) {
     const EngineGlobals& g = G();
     const bool inRange = slot >= 0 && slot < 12;
-    const char letter = inRange ? static_cast<char>(g.AuthProcessorLetters[static_cast<std::size_t>(slot)]) : '\0';
+    const char letter =
+        inRange ? static_cast<char>(g.AuthProcessorLetters[static_cast<std::size_t>(slot)]) : '\0';
     const Str setting = inRange ? StrStore5x12(2, slot) : Str();
     key.clear();
     std::int32_t message = 0;
     switch (letter) {
-        case '4': key = StrLeft(setting, 17); break;
-        case 'Q': key = StrMid(setting, 7, 16); break;
+        case '4':
+            key = StrLeft(setting, 17);
+            break;
+        case 'Q':
+            key = StrMid(setting, 7, 16);
+            break;
         case 'o':
-        case 'u': key = StrMid(setting, 11, 16); break;
+        case 'u':
+            key = StrMid(setting, 11, 16);
+            break;
         case 'r':
             key = setting;
             if (setting.empty()) message = 556;
             break;
-        case 'M': key = StrLeft(MsgText(kMsgKeyLetterM), 16); break;
-        case 'y': key = StrLeft(MsgText(kMsgKeyLetterY), 16); break;
-        case 'E': message = 550; break;
-        case 'G': message = 551; break;
-        case 'D': message = 554; break;
-        case 'l': message = 555; break;
-        case 'g': message = 560; break;
-        default: message = 558; break;
+        case 'M':
+            key = StrLeft(MsgText(kMsgKeyLetterM), 16);
+            break;
+        case 'y':
+            key = StrLeft(MsgText(kMsgKeyLetterY), 16);
+            break;
+        case 'E':
+            message = 550;
+            break;
+        case 'G':
+            message = 551;
+            break;
+        case 'D':
+            message = 554;
+            break;
+        case 'l':
+            message = 555;
+            break;
+        case 'g':
+            message = 560;
+            break;
+        default:
+            message = 558;
+            break;
     }
     if (message != 0) key += MsgText(message);
 }
@@ -228,16 +254,20 @@ void PinPadCardAndPin(Str& optionText, std::int32_t& result) {
             ShowPromptMessage(kMsgPadField, 0);
             Send("Q41");
             Send("Q1");
-            Str prompt = BeforeBlank(fieldIndex < 21 ? g.FieldLabels[static_cast<std::size_t>(fieldIndex)] : Str());
+            Str prompt = BeforeBlank(
+                fieldIndex < 21 ? g.FieldLabels[static_cast<std::size_t>(fieldIndex)] : Str());
             Str command = "503000";
             PinPadDisplayPrompt(prompt, command);
             Str reply = "Z5" + Str(5, '1');
             PinPadReadMessage(reply, status);
-            if (status != 0) failed = true;
-            else Field(g, fieldIndex) = StrMidFrom(reply, 4);
+            if (status != 0)
+                failed = true;
+            else
+                Field(g, fieldIndex) = StrMidFrom(reply, 4);
         }
     } else {
-        if ((g.WorkString == "DF" || g.WorkString == "D5") && g.DebitProcessorLetter == '4') return end();
+        if ((g.WorkString == "DF" || g.WorkString == "D5") && g.DebitProcessorLetter == '4')
+            return end();
         ShowPromptMessage(kMsgPadSwipe, 0);
         g.AccountFieldIndex = count + 1;
         g.CurrentField = count + 1;
@@ -291,16 +321,22 @@ void PinPadCardAndPin(Str& optionText, std::int32_t& result) {
                 const Str prefix = g.AuxDeviceMode == 4 ? Str() : DecimalPointText(g);
                 Str command;
                 if (!debit) {
-                    command = "Z62" + prefix + (g.CardTypeCode == "TE" ? Field(g, g.AccountFieldIndex) : g.NormalizedAccount);
+                    command = "Z62" + prefix +
+                              (g.CardTypeCode == "TE" ? Field(g, g.AccountFieldIndex)
+                                                      : g.NormalizedAccount);
                 } else {
                     command = "70" + prefix + g.NormalizedAccount;
                 }
-                command += Str(1, kFs) + (g.AuxDeviceMode == 4 ? Str("C") : StrLeft(g.PinPadKey, 16));
+                command +=
+                    Str(1, kFs) + (g.AuxDeviceMode == 4 ? Str("C") : StrLeft(g.PinPadKey, 16));
                 if (!debit) {
-                    const Str label = g.CurrentField < 21 ? g.FieldLabels[static_cast<std::size_t>(g.CurrentField)] : Str();
+                    const Str label = g.CurrentField < 21
+                                          ? g.FieldLabels[static_cast<std::size_t>(g.CurrentField)]
+                                          : Str();
                     const std::size_t blank = label.find(' ');
                     command += "0408Y" + label.substr(0, blank) + kFs +
-                               (blank == Str::npos ? Str() : label.substr(blank)) + kFs + MsgText(kMsgPadFieldPrompt);
+                               (blank == Str::npos ? Str() : label.substr(blank)) + kFs +
+                               MsgText(kMsgPadFieldPrompt);
                 } else {
                     command += display;
                 }
@@ -310,14 +346,16 @@ void PinPadCardAndPin(Str& optionText, std::int32_t& result) {
                 if (status != 0) {
                     failed = true;
                 } else {
-                    Field(g, g.CurrentField) = g.AuxDeviceMode == 4 ? StrRight(reply, 26) : StrMidFrom(reply, 9);
+                    Field(g, g.CurrentField) =
+                        g.AuxDeviceMode == 4 ? StrRight(reply, 26) : StrMidFrom(reply, 9);
                 }
             } else {
                 Str digits;
                 for (const char c : display)
                     if (c >= '0' && c <= '9') digits += c;
                 const Str amount = StrLeft(digits, StrLen(digits) - 2) + StrRight(digits, 2);
-                DeviceSend(Str("bp") + PackDigits(Field(g, g.AccountFieldIndex)) + '\xFD' + PackDigits(amount) + '\xF0');
+                DeviceSend(Str("bp") + PackDigits(Field(g, g.AccountFieldIndex)) + '\xFD' +
+                           PackDigits(amount) + '\xF0');
                 const Str pin = DeviceKeys("cj", 6);
                 if (pin == Str(1, kEscChar)) {
                     DeviceSend("br");
@@ -329,7 +367,8 @@ void PinPadCardAndPin(Str& optionText, std::int32_t& result) {
         }
     }
 
-    if (!failed && g.WorkString != "Db" && result == 0 && g.PadFieldEntry == 0 && !IntegratedDevice(g)) {
+    if (!failed && g.WorkString != "Db" && result == 0 && g.PadFieldEntry == 0 &&
+        !IntegratedDevice(g)) {
         ShowPromptMessage(kMsgPadConfirm, 0);
         Str shown = MsgText(kMsgPadAmount) + g.AmountPrefixText + display, command = "42";
         PinPadDisplayPrompt(shown, command);

@@ -45,10 +45,11 @@ PadReceiver::Step PadReceiver::Take(char c) {
     if (kind_ == 5) return Step::kMore;
     const bool opens = c == kStx || c == ';' || c == '%';
     if (text_.empty() && !opens && kind_ != 3) return Step::kDone;
-    const bool keep = static_cast<unsigned char>(c) >= ' ' || c == kEtx ||
-                      (c == kStx && text_.empty());
+    const bool keep =
+        static_cast<unsigned char>(c) >= ' ' || c == kEtx || (c == kStx && text_.empty());
     if (keep) {
-        if (kind_ == 3 && text_.empty() && !opens) text_ = check_ == 0 ? Str{kStx, ';'} : Str(1, kStx);
+        if (kind_ == 3 && text_.empty() && !opens)
+            text_ = check_ == 0 ? Str{kStx, ';'} : Str(1, kStx);
         text_ += c;
     }
     if (c == kLf || c == kCr || c == kEtx) {
@@ -93,7 +94,8 @@ namespace {
 
 Str MaskedAccount(const Str& account) {
     if (account.size() <= 10) return Str(account.size(), '*');
-    return account.substr(0, 6) + Str(account.size() - 10, '*') + account.substr(account.size() - 4);
+    return account.substr(0, 6) + Str(account.size() - 10, '*') +
+           account.substr(account.size() - 4);
 }
 
 }  // namespace

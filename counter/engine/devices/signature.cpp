@@ -22,20 +22,34 @@ Str PenUpTo(std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-Str StrokeStep(std::int32_t dx, std::int32_t dy) {
+namespace {
+
+// Appends the record of one pen step (see StrokeStep).
+void AppendStrokeStep(Str& out, std::int32_t dx, std::int32_t dy) {
     const std::int32_t ax = std::abs(dx), ay = std::abs(dy);
     if (ax > 7 || ay > 7) {
-        if (ax >= 128 || ay >= 128) return "";
-        return Str{'\x80', static_cast<char>((dx - 128) & 0xFF), static_cast<char>((dy - 128) & 0xFF)};
+        if (ax >= 128 || ay >= 128) return;
+        out += '\x80';
+        out += static_cast<char>((dx - 128) & 0xFF);
+        out += static_cast<char>((dy - 128) & 0xFF);
+        return;
     }
-    if (dx == 0 && dy == 0) return "";
-    const std::int32_t b = (dx < 0 ? 0x80 : 0) | (ax << 4) | (dy < 0 ? 0x08 : 0) | ay;
-    return Str(1, static_cast<char>(b));
+    if (dx == 0 && dy == 0) return;
+    out += static_cast<char>((dx < 0 ? 0x80 : 0) | (ax << 4) | (dy < 0 ? 0x08 : 0) | ay);
+}
+
+}  // namespace
+
+Str StrokeStep(std::int32_t dx, std::int32_t dy) {
+    Str out;
+    AppendStrokeStep(out, dx, dy);
+    return out;
 }
 
 Str ConvertPadSignature(const Str& payload, std::int32_t deviceType) {
     const bool tenBit = deviceType == 2;
-    const std::int32_t mask = tenBit ? 0x3FF : 0xFFF, group = tenBit ? 4 : 2, shift = tenBit ? 2 : 4;
+    const std::int32_t mask = tenBit ? 0x3FF : 0xFFF, group = tenBit ? 4 : 2,
+                       shift = tenBit ? 2 : 4;
     Str out;
     std::size_t pos = 4;  // position 5
     while (payload.size() > pos + 1) {
@@ -43,7 +57,8 @@ Str ConvertPadSignature(const Str& payload, std::int32_t deviceType) {
         const std::int32_t rawY = ByteAt(payload, pos + 2) + ByteAt(payload, pos + 3) * 256;
         const std::int32_t rawX = ByteAt(payload, pos + 4) + ByteAt(payload, pos + 5) * 256;
         const std::int32_t startX = rawX / 7 - 24, startY = 50 - rawY / 11;
-        if (startX >= 1 && startX <= 229 && startY >= 1 && startY <= 229) out += PenUpTo(startX, startY);
+        if (startX >= 1 && startX <= 229 && startY >= 1 && startY <= 229)
+            out += PenUpTo(startX, startY);
         pos += 6;
         std::int32_t xRest = 0, yRest = 0;
         for (std::int32_t v = 0; v < count - 1; ++v) {
@@ -63,7 +78,7 @@ Str ConvertPadSignature(const Str& payload, std::int32_t deviceType) {
             xRest = rawDx - dx * 7;
             const std::int32_t dy = -((yRest + rawDy) / 11);
             yRest = rawDy + dy * 11;
-            out += StrokeStep(dx, dy);
+            AppendStrokeStep(out, dx, dy);
         }
         if (count - 1 > 0 && (count - 1) % group != 0) ++pos;
     }
@@ -110,6 +125,34 @@ PrinterLayout LayoutOf(std::int32_t type) {
     return {300, 8};
 }
 
+// The dots of one relative step from (x, y), both ends included, into the raster.
+template <std::int32_t kDots>
+void DrawDots(char* raster, std::int32_t width, std::int32_t height, bool flip, bool paired,
+              std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy) {
+    const std::int32_t steps = std::max({std::abs(dx), std::abs(dy), 1});
+    for (std::int32_t k = 0; k <= steps; ++k) {
+        const std::int32_t xk = x + k * dx / steps, yk = y + k * dy / steps;
+        if (xk <= 0 || xk >= width || yk <= 0 || yk >= height) continue;
+        std::int32_t index = xk + (yk / kDots) * width;
+        std::int32_t bit = yk % kDots;
+        if (flip) bit = kDots - 1 - bit;
+        if (paired) {
+            if (index % 2 == 0) ++bit;
+            index = (index + 1) / 2;
+        }
+        raster[index - 1] = static_cast<char>(raster[index - 1] | (1 << bit));
+    }
+}
+
+void DrawStep(SignatureImage& image, std::int32_t printerType, std::int32_t x, std::int32_t y,
+              std::int32_t dx, std::int32_t dy, std::int32_t height) {
+    const bool flip = printerType != 2, paired = printerType == 25;
+    if (image.dotsPerBand == 7)
+        DrawDots<7>(image.raster.data(), image.width, height, flip, paired, x, y, dx, dy);
+    else
+        DrawDots<8>(image.raster.data(), image.width, height, flip, paired, x, y, dx, dy);
+}
+
 }  // namespace
 
 SignatureImage RasteriseSignature(const Str& strokes, std::int32_t printerType) {
@@ -118,7 +161,6 @@ SignatureImage RasteriseSignature(const Str& strokes, std::int32_t printerType) 
     image.width = layout.width;
     image.dotsPerBand = layout.dots;
     if (static_cast<std::int32_t>(strokes.size()) <= kNoSignatureLength) return image;
-    const bool flip = printerType != 2;
     std::int32_t lowest = 99, highest = 0, yOffset = 0, height = 0;
     for (int pass = 0; pass < 2; ++pass) {
         std::int32_t x = 0, y = 0;
@@ -144,21 +186,7 @@ SignatureImage RasteriseSignature(const Str& strokes, std::int32_t printerType) 
                 if ((b & 0x08) != 0) dy = -dy;
                 pos += 1;
             }
-            if (pass == 1) {
-                const std::int32_t steps = std::max({std::abs(dx), std::abs(dy), 1});
-                for (std::int32_t k = 0; k <= steps; ++k) {
-                    const std::int32_t xk = x + k * dx / steps, yk = y + k * dy / steps;
-                    if (xk <= 0 || xk >= image.width || yk <= 0 || yk >= height) continue;
-                    std::int32_t index = xk + (yk / image.dotsPerBand) * image.width;
-                    std::int32_t bit = yk % image.dotsPerBand;
-                    if (flip) bit = image.dotsPerBand - 1 - bit;
-                    if (printerType == 25) {
-                        if (index % 2 == 0) ++bit;
-                        index = (index + 1) / 2;
-                    }
-                    image.raster[static_cast<std::size_t>(index - 1)] |= static_cast<char>(1 << bit);
-                }
-            }
+            if (pass == 1) DrawStep(image, printerType, x, y, dx, dy, height);
             x += dx;
             y += dy;
             highest = std::max(highest, y);

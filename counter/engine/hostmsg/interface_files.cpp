@@ -42,10 +42,11 @@ bool WriteRequestFile(const Str& name) {
     WriteRecord(number, extension, scramble);
     FileClose(number);
     std::error_code ec;
-    std::filesystem::permissions(win32::map_file_name(work),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_read | std::filesystem::perms::group_write,
-                                 ec);
+    std::filesystem::permissions(
+        win32::map_file_name(work),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read | std::filesystem::perms::group_write,
+        ec);
     return FileReplace(work, name);
 }
 
@@ -113,8 +114,9 @@ void ExchangeThroughInterfaceFiles(std::int32_t& result, std::int32_t& status) {
             if (RtTicksSince(timer) > allowance + kInterfaceAskTicks || key == Str(1, kEscape)) {
                 const std::int32_t answer = AskClerk(kMsgInterfaceAbandon);
                 // No one to answer: a timed-out wait, or the caller's cancel, gives up.
-                const bool giveUp = answer == kClerkYes || (answer == 0 && (timedOut || Cancelled())) ||
-                                    (g.AutoAbandonSwitch != 0 && timedOut && g.StationKindLetter == 'B');
+                const bool giveUp =
+                    answer == kClerkYes || (answer == 0 && (timedOut || Cancelled())) ||
+                    (g.AutoAbandonSwitch != 0 && timedOut && g.StationKindLetter == 'B');
                 if (giveUp && (timedOut || requestThere)) {
                     FileKill(requestFile.c_str());
                     ErrTakeFlag();
@@ -193,8 +195,10 @@ void ExchangeThroughInterfaceFiles(std::int32_t& result, std::int32_t& status) {
     if (!dated && !(g.FormKind == 5 && g.AuxDeviceMode == 1)) SetTxnDateTime();
     Str& flags = g.ExtensionValue4;
     if (flags.empty() || (flags[0] != 'X' && flags[0] != 'N')) {
-        if (flags.empty()) flags = "A";
-        else flags[0] = 'A';
+        if (flags.empty())
+            flags = "A";
+        else
+            flags[0] = 'A';
     }
     if (g.ExchangeKind != 0) {
         if (StrLeft(g.ExtensionValue3, 1) == "N") {
@@ -205,7 +209,8 @@ void ExchangeThroughInterfaceFiles(std::int32_t& result, std::int32_t& status) {
         }
         if (!g.ExtensionValue3.empty()) g.ExtensionValue3.erase(0, 1);
         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
-    } else if (StrLeft(g.ExtensionValue3, g.ExtensionValue3Length) == "OK" || g.ExtensionValue3 == "OK") {
+    } else if (StrLeft(g.ExtensionValue3, g.ExtensionValue3Length) == "OK" ||
+               g.ExtensionValue3 == "OK") {
         result = -1;
     } else {
         ClassifyHostResponse(result);

@@ -46,9 +46,12 @@ TEST_F(CustomerDeviceTest, ConfigureGivesTheNextSlot) {
 }
 
 TEST_F(CustomerDeviceTest, TypeOneStartsAndAnswersADataCommand) {
-    Customer(1).Expect(DeviceCommand("1")).Answer(DeviceReply(0, ""))
+    Customer(1)
+        .Expect(DeviceCommand("1"))
+        .Answer(DeviceReply(0, ""))
         .Expect(DeviceCommand("\n"))
-        .Expect(Bytes({0x05, 0x04, 'B', 0x43})).Answer(DeviceReply(0, "PAD 1.0"));
+        .Expect(Bytes({0x05, 0x04, 'B', 0x43}))
+        .Answer(DeviceReply(0, "PAD 1.0"));
     OpenDevice();
     EXPECT_EQ(-1, DeviceState().open);
     EXPECT_EQ("PAD 1.0", Send("B"));
@@ -73,8 +76,11 @@ TEST_F(CustomerDeviceTest, TypesZeroAndThreeGetNoStartNorResetAndTypeFourResetsW
 }
 
 TEST_F(CustomerDeviceTest, ABadCheckByteGivesOneResend) {
-    Customer(0).Expect(DeviceCommand("B")).Answer(DeviceReply(0, "DATA", false))
-        .Expect(DeviceCommand("B")).Answer(DeviceReply(0, "DATA"));
+    Customer(0)
+        .Expect(DeviceCommand("B"))
+        .Answer(DeviceReply(0, "DATA", false))
+        .Expect(DeviceCommand("B"))
+        .Answer(DeviceReply(0, "DATA"));
     OpenDevice();
     EXPECT_EQ("DATA", Send("B"));
     ExpectScriptDone(*customer);
@@ -100,17 +106,24 @@ TEST_F(CustomerDeviceTest, RepeatedBadRepliesGiveUpAndTwoSilentWaitsClose) {
 
 TEST_F(CustomerDeviceTest, LongCommandsGoInBlocksOfTwoHundredTwenty) {
     const std::string command = "X" + std::string(220, 'd');  // 221 characters
-    Customer(0).Expect(DeviceCommand("X" + Bytes({0}) + command.substr(2))).Answer(kAcknowledged)
-        .Expect(DeviceCommand("X" + Bytes({1}))).Answer(kAcknowledged);
+    Customer(0)
+        .Expect(DeviceCommand("X" + Bytes({0}) + command.substr(2)))
+        .Answer(kAcknowledged)
+        .Expect(DeviceCommand("X" + Bytes({1})))
+        .Answer(kAcknowledged);
     OpenDevice();
     Send(command);
     ExpectScriptDone(*customer);
 }
 
 TEST_F(CustomerDeviceTest, TypeFourTwoPartReplyRunsAgainWithOne) {
-    Customer(4).Expect(Bytes({0xEA})).Answer(Bytes({0xEA}))
-        .Expect(Bytes({0xE6, 2})).Answer(devicesim::Type4Reply(0xE6, "FIRST"))
-        .Expect(Bytes({0xE6, 1})).Answer(devicesim::Type4Reply(0xE6, "SECOND"));
+    Customer(4)
+        .Expect(Bytes({0xEA}))
+        .Answer(Bytes({0xEA}))
+        .Expect(Bytes({0xE6, 2}))
+        .Answer(devicesim::Type4Reply(0xE6, "FIRST"))
+        .Expect(Bytes({0xE6, 1}))
+        .Answer(devicesim::Type4Reply(0xE6, "SECOND"));
     OpenDevice();
     EXPECT_EQ("SECOND?;FIRST", Send(Bytes({0xE6, 2})));
     ExpectScriptDone(*customer);
@@ -142,20 +155,27 @@ std::string GoldenImage() {
     band[11] = band[12] = '\x20';
     band[13] = '\x40';
     const std::string command = Bytes({0x1B, 'L', 0x2C, 0x01});
-    return "\x1b" "1" + command + band + "\r\n" + command + std::string(300, '\0') + "\r\n" +
-           "\x1b" "2\r\n";
+    return "\x1b"
+           "1" +
+           command + band + "\r\n" + command + std::string(300, '\0') + "\r\n" +
+           "\x1b"
+           "2\r\n";
 }
 
 TEST_F(CustomerDeviceTest, SignatureCapturedOnATypeOnePadPrintsAsItsImage) {
     G().AnswerKeys = "YN";
     KeyScript("Y");
-    Customer(1).Expect(DeviceCommand("1")).Answer(kAcknowledged)
-        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE})).Answer(kAcknowledged)
+    Customer(1)
+        .Expect(DeviceCommand("1"))
+        .Answer(kAcknowledged)
+        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE}))
+        .Answer(kAcknowledged)
         .Expect(Bytes({0x05, 0x04, 0x02, 0x03}))
         .Answer(devicesim::SignaturePacket(0x80, kPayload.substr(0, 10)))
         .Expect(Bytes({0x05, 0x04, 0x05, 0x04}))
         .Answer(devicesim::SignaturePacket(0x00, kPayload.substr(10)))
-        .Expect(DeviceCommand("\x22\x06\x08")).Answer(kAcknowledged);
+        .Expect(DeviceCommand("\x22\x06\x08"))
+        .Answer(kAcknowledged);
     G().ExtensionValue5 = "SIGN HERE";
     Str scratch;
     Mode(kDeviceCapture, scratch);
@@ -177,8 +197,11 @@ TEST_F(CustomerDeviceTest, ACaptureTheClerkDoesNotConfirmLeavesNoSignature) {
     G().AnswerKeys = "YN";
     KeyScript("N");
     G().ScrGraphicsOff = -1;
-    Customer(1).Expect(DeviceCommand("1")).Answer(kAcknowledged)
-        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE})).Answer(kAcknowledged);
+    Customer(1)
+        .Expect(DeviceCommand("1"))
+        .Answer(kAcknowledged)
+        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE}))
+        .Answer(kAcknowledged);
     G().ExtensionValue5 = "SIGN HERE";
     Str scratch;
     Mode(kDeviceCapture, scratch);
@@ -190,8 +213,11 @@ TEST_F(CustomerDeviceTest, ASilentPadEndsTheCaptureUnsigned) {
     G().AnswerKeys = "YN";
     KeyScript("Y");
     G().ScrGraphicsOff = -1;
-    Customer(1).Expect(DeviceCommand("1")).Answer(kAcknowledged)
-        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE})).Answer(kAcknowledged)
+    Customer(1)
+        .Expect(DeviceCommand("1"))
+        .Answer(kAcknowledged)
+        .Expect(Bytes({0x05, 0x05, 0x11, 0xFF, 0xEE}))
+        .Answer(kAcknowledged)
         .Expect(Bytes({0x05, 0x04, 0x02, 0x03}))
         .Answer(devicesim::SignaturePacket(0x80, kPayload.substr(0, 10)))
         .Expect(Bytes({0x05, 0x04, 0x05, 0x04}));

@@ -22,7 +22,9 @@ Completed* g_completed;
 void RecordCompletion() {
     EngineGlobals& g = G();
     ++g_completed->calls;
-    const auto at = [&](std::int32_t k) { return g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal + k)]; };
+    const auto at = [&](std::int32_t k) {
+        return g.FieldValueArray[static_cast<std::size_t>(g.FormFieldTotal + k)];
+    };
     g_completed->account = at(1);
     g_completed->track = at(3);
     g_completed->pinBlock = at(4);
@@ -96,9 +98,15 @@ TEST_F(DebitEndToEnd, DebitSaleReachesTheCompletionStepWithItsPinBlock) {
     EXPECT_EQ(account, completed.account);
     EXPECT_EQ(block, completed.pinBlock);
 
-    const std::vector<std::string> expected = {
-        "Q41", "70." + account + "\x1c" + key + "DEBIT PURCHASE", "72",
-        "Z2\x1a" "AMOUNT" + g.AmountPrefixText + "DEBIT PURCHASE", "Z42255", "Q2", "72"};
+    const std::vector<std::string> expected = {"Q41",
+                                               "70." + account + "\x1c" + key + "DEBIT PURCHASE",
+                                               "72",
+                                               "Z2\x1a"
+                                               "AMOUNT" +
+                                                   g.AmountPrefixText + "DEBIT PURCHASE",
+                                               "Z42255",
+                                               "Q2",
+                                               "72"};
     EXPECT_EQ(expected, pad.messages());
     EXPECT_EQ(std::string(3, devicesim::kAck), pad.controls());  // card, PIN block, confirmation
 

@@ -1,7 +1,8 @@
 // The bytes of the PIN-pad link, the customer device and the signature formats, from buffers.
+#include "devices/device_frames.h"
+
 #include <gtest/gtest.h>
 
-#include "devices/device_frames.h"
 #include "devices/pin_pad_frames.h"
 #include "devices/signature.h"
 #include "devicesim.h"
@@ -26,21 +27,22 @@ TEST(PinPadFrameBytes, OnlyEtxGreaterAndAckAcknowledgeAndEotResends) {
 
 struct ReceiveCase {
     std::int32_t kind, check;
-    std::string bytes;   // given to Take one by one; Silence() after them when not done
+    std::string bytes;  // given to Take one by one; Silence() after them when not done
     bool done;
-    std::string text;    // when done
-    std::string replies; // every ACK or NAK the device got
+    std::string text;     // when done
+    std::string replies;  // every ACK or NAK the device got
 };
 
 TEST(PadReceiverBytes, CollectsFramesReaderDataAndEndMarks) {
     const ReceiveCase cases[] = {
         {0, 0, Bytes({2, '1', '2', 3, 0}), true, Bytes({2, '1', '2', 3}), "\x06"},
         {0, 0, Bytes({2, '1', '2', 3, 1}), false, "", "\x15"},
-        {0, 0, Bytes({2, '1', '2', 3, 1, 2, 'Z', 3, 'Z' ^ 3}), true, Bytes({2, 'Z', 3}), "\x15\x06"},
+        {0, 0, Bytes({2, '1', '2', 3, 1, 2, 'Z', 3, 'Z' ^ 3}), true, Bytes({2, 'Z', 3}),
+         "\x15\x06"},
         {3, 0, "1234=5678\r", true, "\x02xxx;1234=5678?", ""},
         {3, -1, "1234=5678\r", true, "\x02xxx1234=5678?", ""},
         {4, 0, "\x04", true, "\x04", ""},
-        {0, 0, "A", true, "", ""},         // no message starts with an ordinary character
+        {0, 0, "A", true, "", ""},                  // no message starts with an ordinary character
         {5, 0, Bytes({2, 'A', 3}), false, "", ""},  // kind 5 collects no frames
         {0, 0, "\n", true, "", ""},
         // Reader data that ended with its end sentinel and then went quiet.
@@ -72,10 +74,14 @@ TEST(PinPadMasking, AccountAndKeyNeverShowInFull) {
     const std::string key = "0123456789ABCDEF";
     EXPECT_EQ("70.411111******1111\x1c****************DEBIT",
               MaskedPadMessage("70.4111111111111111\x1c" + key + "DEBIT", 0));
-    EXPECT_EQ("70411111******1111\x1c*DEBIT", MaskedPadMessage("704111111111111111\x1c" "CDEBIT", 4));
+    EXPECT_EQ("70411111******1111\x1c*DEBIT", MaskedPadMessage("704111111111111111\x1c"
+                                                               "CDEBIT",
+                                                               4));
     EXPECT_EQ("08*", MaskedPadMessage("087", 0));
     EXPECT_EQ("Q40", MaskedPadMessage("Q40", 0));
-    EXPECT_EQ("\x02**\x03*", MaskedDeviceBytes("\x02" "12\x03" "A"));
+    EXPECT_EQ("\x02**\x03*", MaskedDeviceBytes("\x02"
+                                               "12\x03"
+                                               "A"));
 }
 
 TEST(DeviceFrameBytes, FramedForEveryTypeButFour) {
@@ -147,11 +153,17 @@ TEST(SignaturePrinting, TwoDotsInTheDefaultLayout) {
     EXPECT_EQ(band1 + std::string(300, '\0'), image.raster);
     const auto out = SignaturePrinterOutput(image, 0);
     ASSERT_EQ(4u, out.size());
-    EXPECT_EQ("\x1b" "1", out[0].text);
+    EXPECT_EQ(
+        "\x1b"
+        "1",
+        out[0].text);
     EXPECT_FALSE(out[0].lineEnd);
     EXPECT_EQ(Bytes({0x1B, 'L', 0x2C, 0x01}) + band1, out[1].text);
     EXPECT_TRUE(out[1].lineEnd);
-    EXPECT_EQ("\x1b" "2", out[3].text);
+    EXPECT_EQ(
+        "\x1b"
+        "2",
+        out[3].text);
     EXPECT_TRUE(out[3].lineEnd);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "files_test_support.h"
+#include "program/chain_step_a.h"
 #include "runtime/timer.h"
 #include "win32/clock.h"
 
@@ -13,7 +14,7 @@ namespace zov::testing {
 namespace {
 
 struct InterfaceFiles : FilesTest {
-    std::string request;  // what the outside program found in the request file
+    std::string request;                  // what the outside program found in the request file
     std::function<std::string()> answer;  // what it answers; unset: it never takes the request
     std::filesystem::perms requestPerms = std::filesystem::perms::unknown;
 
@@ -108,7 +109,8 @@ TEST_F(InterfaceFiles, UnansweredWaitAsksAfterTwoThousandTicksAndGivesUpWhenTime
         G().RtMessageText.clear();
         std::int64_t start = RtTimerTicks(), askedAfter = -1;
         win32::clock::set_manual_wait_hook([&] {
-            if (askedAfter < 0 && G().RtMessageText == "GIVE UP") askedAfter = RtTimerTicks() - start;
+            if (askedAfter < 0 && G().RtMessageText == "GIVE UP")
+                askedAfter = RtTimerTicks() - start;
         });
         std::int32_t result = -1;
         EXPECT_EQ(-1, Exchange(result));
@@ -128,6 +130,32 @@ TEST_F(InterfaceFiles, AnEmptyAnswerFileFails) {
     std::int32_t result = -1;
     EXPECT_EQ(-1, Exchange(result));
     EXPECT_EQ(0, result);
+}
+
+// Chain step A of a station hands its transaction over this way: a failed exchange skips the
+// receipt and the device session, an approval has the receipt built.
+TEST_F(InterfaceFiles, ChainStepAOfAStationUsesTheInterfaceFiles) {
+    ResetChainProgramAServices();
+    int receipts = 0;
+    auto& services = ChainProgramAServicesInUse();
+    services.buildReceipt = [&](Str&, Str&, Str&) { ++receipts; };
+    services.deviceSession = [](Str&, std::int32_t&, std::int32_t&) {};
+    auto& g = G();
+    g.StationMode = -1;
+    g.ChainSubCode = ' ';
+    g.DeviceType = 1;
+    g.FormKindC = -1;
+    g.ReplyStatusWord = 0;
+    ChainProgramA();  // nobody takes the request
+    EXPECT_EQ(0, receipts);
+    EXPECT_EQ(0, g.ReplyStatusWord);
+
+    answer = [] { return std::string("A123456\r\n"); };
+    g.ExchangeKind = -1;
+    ChainProgramA();
+    EXPECT_EQ(1, receipts);
+    EXPECT_EQ(-1, g.ReplyStatusWord);
+    ResetChainProgramAServices();
 }
 
 }  // namespace

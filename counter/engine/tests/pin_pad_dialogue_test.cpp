@@ -52,15 +52,18 @@ struct PinPadDialogue : DeviceTest {
     static void Arm(devicesim::Device& d) {
         d.Expect(PadFrame("Q40")).Answer(kAckByte).Expect(PadFrame("Q1")).Answer(kAckByte);
     }
-    std::string PinCommand() const {
-        return "70.4111111111111111" + Bytes({28}) + key + "DEBIT";
-    }
+    std::string PinCommand() const { return "70.4111111111111111" + Bytes({28}) + key + "DEBIT"; }
     // The confirmation of the amount, answered with reply.
     static void Confirmation(devicesim::Device& d, const std::string& reply) {
-        d.Expect(PadFrame("72")).Answer(kAckByte)
-            .Expect(PadFrame("Z2\x1a" "AMOUNTDEBIT")).Answer(kAckByte)
-            .Expect(PadFrame("Z42255")).Answer(kAckByte)
-            .Send(PadFrame(reply)).Expect(kAckByte);
+        d.Expect(PadFrame("72"))
+            .Answer(kAckByte)
+            .Expect(PadFrame("Z2\x1a"
+                             "AMOUNTDEBIT"))
+            .Answer(kAckByte)
+            .Expect(PadFrame("Z42255"))
+            .Answer(kAckByte)
+            .Send(PadFrame(reply))
+            .Expect(kAckByte);
     }
     static void Close(devicesim::Device& d) {
         d.Expect(PadFrame("Q2")).Answer(kAckByte).Expect(PadFrame("72")).Answer(kAckByte);
@@ -70,7 +73,9 @@ struct PinPadDialogue : DeviceTest {
         PinPadCardAndPin(options, result);
         return result;
     }
-    static const Str& Field(std::int32_t i) { return G().FieldValueArray[static_cast<std::size_t>(i)]; }
+    static const Str& Field(std::int32_t i) {
+        return G().FieldValueArray[static_cast<std::size_t>(i)];
+    }
 };
 
 TEST_F(PinPadDialogue, ArmingSendsTheCardReadCommandsOnceWhileArmed) {
@@ -88,10 +93,14 @@ TEST_F(PinPadDialogue, KindTwoIsNeverArmedButTheTypeFourBannerGoesOut) {
     G().AuxDeviceMode = 2;
     SetMessage(26, "SWIPE CARD");
     devicesim::Device& device = Customer(4);
-    device.Expect(Bytes({0xEA})).Answer(Bytes({0xEA}))
-        .Expect(Bytes({0xE4})).Answer(Bytes({0xE4}))
-        .Expect(Bytes({0xE7, 0x13, 0x00, 0x01, 0, 0, 0, 0, 0, 0}) + "SWIPE CARD").Answer(Bytes({0xE7}))
-        .Expect(Bytes({0xEB})).Answer(Bytes({0xEB}));
+    device.Expect(Bytes({0xEA}))
+        .Answer(Bytes({0xEA}))
+        .Expect(Bytes({0xE4}))
+        .Answer(Bytes({0xE4}))
+        .Expect(Bytes({0xE7, 0x13, 0x00, 0x01, 0, 0, 0, 0, 0, 0}) + "SWIPE CARD")
+        .Answer(Bytes({0xE7}))
+        .Expect(Bytes({0xEB}))
+        .Answer(Bytes({0xEB}));
     Pad();
     Open();
     G().PinPadAtRest = -1;
@@ -106,10 +115,14 @@ TEST_F(PinPadDialogue, KindTwoIsNeverArmedButTheTypeFourBannerGoesOut) {
 TEST_F(PinPadDialogue, DebitSaleReadsTheCardTakesThePinAndHasTheAmountConfirmed) {
     devicesim::Device& d = ReadyPad();
     Arm(d);
-    d.Send(PadFrame(card)).Expect(kAckByte)
-        .Expect(PadFrame("Q41")).Answer(kAckByte)
-        .Expect(PadFrame(PinCommand())).Answer(kAckByte)
-        .Send(PadFrame("71.00000FEDCBA9876543210")).Expect(kAckByte);
+    d.Send(PadFrame(card))
+        .Expect(kAckByte)
+        .Expect(PadFrame("Q41"))
+        .Answer(kAckByte)
+        .Expect(PadFrame(PinCommand()))
+        .Answer(kAckByte)
+        .Send(PadFrame("71.00000FEDCBA9876543210"))
+        .Expect(kAckByte);
     Confirmation(d, "Z43#");
     Close(d);
     EXPECT_EQ(kPinDone, Run());
@@ -133,10 +146,14 @@ TEST_F(PinPadDialogue, APinBlockAlreadyThereIsNeitherAskedNorConfirmed) {
 TEST_F(PinPadDialogue, AnyOtherConfirmationRefusesTheSale) {
     devicesim::Device& d = ReadyPad();
     Arm(d);
-    d.Send(PadFrame(card)).Expect(kAckByte)
-        .Expect(PadFrame("Q41")).Answer(kAckByte)
-        .Expect(PadFrame(PinCommand())).Answer(kAckByte)
-        .Send(PadFrame("71.00000FEDCBA9876543210")).Expect(kAckByte);
+    d.Send(PadFrame(card))
+        .Expect(kAckByte)
+        .Expect(PadFrame("Q41"))
+        .Answer(kAckByte)
+        .Expect(PadFrame(PinCommand()))
+        .Answer(kAckByte)
+        .Send(PadFrame("71.00000FEDCBA9876543210"))
+        .Expect(kAckByte);
     Confirmation(d, "Z43N");
     EXPECT_EQ(kPinEndedOrRefused, Run());
     ExpectScriptDone(d);
@@ -160,10 +177,14 @@ TEST_F(PinPadDialogue, KindFourTakesTheLastCharactersOfItsReplyAsPinBlock) {
     devicesim::Device& d = ReadyPad();
     Arm(d);
     const std::string block = std::string(10, 'B') + std::string(16, 'C');
-    d.Send(PadFrame(card)).Expect(kAckByte)
-        .Expect(PadFrame("Q41")).Answer(kAckByte)
-        .Expect(PadFrame("704111111111111111" + Bytes({28}) + "CDEBIT")).Answer(kAckByte)
-        .Send(PadFrame("71" + block)).Expect(kAckByte);
+    d.Send(PadFrame(card))
+        .Expect(kAckByte)
+        .Expect(PadFrame("Q41"))
+        .Answer(kAckByte)
+        .Expect(PadFrame("704111111111111111" + Bytes({28}) + "CDEBIT"))
+        .Answer(kAckByte)
+        .Send(PadFrame("71" + block))
+        .Expect(kAckByte);
     Confirmation(d, "Z43#");
     Close(d);
     EXPECT_EQ(kPinDone, Run());
@@ -178,8 +199,11 @@ TEST(PinPadWorkingKey, KeysByProcessorLetter) {
     struct Case {
         char letter;
         const char* key;
-    } cases[] = {{'4', "ABCDEFGHIJKLMNOPQ"}, {'Q', "GHIJKLMNOPQRSTUV"}, {'o', "KLMNOPQRSTUVWXYZ"},
-                 {'u', "KLMNOPQRSTUVWXYZ"}, {'r', "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}};
+    } cases[] = {{'4', "ABCDEFGHIJKLMNOPQ"},
+                 {'Q', "GHIJKLMNOPQRSTUV"},
+                 {'o', "KLMNOPQRSTUVWXYZ"},
+                 {'u', "KLMNOPQRSTUVWXYZ"},
+                 {'r', "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}};
     for (const Case& c : cases) {
         g.AuthProcessorLetters[0] = c.letter;
         Str key;

@@ -13,8 +13,11 @@ using devicesim::PadFrame;
 using PinPadLink = DeviceTest;
 
 TEST_F(PinPadLink, SendIgnoresStrayBytesResendsOnEotAndEndsOnGreaterThan) {
-    Pad().Expect(PadFrame("ABC")).Answer(Bytes({2}) + "<" + Bytes({21, 4}))
-        .Expect(PadFrame("ABC")).Answer(">");
+    Pad()
+        .Expect(PadFrame("ABC"))
+        .Answer(Bytes({2}) + "<" + Bytes({21, 4}))
+        .Expect(PadFrame("ABC"))
+        .Answer(">");
     Open();
     ASSERT_EQ(-1, G().DeviceBusyFlag);
     SendToPad("ABC");
@@ -53,8 +56,11 @@ TEST_F(PinPadLink, KindFiveFramesOnlyMessagesBeginningWithZero) {
 }
 
 TEST_F(PinPadLink, ReceivedFrameIsCheckedAndAnswered) {
-    Pad().Send(Bytes({2, '1', '2', 3, 1})).Expect(Bytes({21}))
-        .Answer(Bytes({2, '1', '2', 3, 0})).Expect(Bytes({6}));
+    Pad()
+        .Send(Bytes({2, '1', '2', 3, 1}))
+        .Expect(Bytes({21}))
+        .Answer(Bytes({2, '1', '2', 3, 0}))
+        .Expect(Bytes({6}));
     Open();
     EXPECT_EQ(Bytes({2, '1', '2', 3}), Receive());
     ExpectScriptDone(*pad);
@@ -80,8 +86,12 @@ TEST_F(PinPadLink, KindTwoReceivesNothing) {
 
 TEST_F(PinPadLink, ReadMessageStripsFramingAndReportsEotAndSilence) {
     G().PinPadWaitTicks = 100;
-    Pad().Send(PadFrame("Z")).Expect(Bytes({6})).Send(Bytes({4}))
-        .Expect(PadFrame("72")).Answer(Bytes({6}));
+    Pad()
+        .Send(PadFrame("Z"))
+        .Expect(Bytes({6}))
+        .Send(Bytes({4}))
+        .Expect(PadFrame("72"))
+        .Answer(Bytes({6}));
     Open();
     Str message;
     std::int32_t status = 9;
@@ -107,9 +117,13 @@ TEST_F(PinPadLink, CancelEndsAReceive) {
 }
 
 TEST_F(PinPadLink, RestSendsTheResetOnceAndDisplayPromptFollowsIt) {
-    Pad().Expect(PadFrame("72")).Answer(Bytes({6}))
-        .Expect(PadFrame("Z2\x1aHELLO")).Answer(Bytes({6}))
-        .Expect(PadFrame("Z42255")).Answer(Bytes({6}));
+    Pad()
+        .Expect(PadFrame("72"))
+        .Answer(Bytes({6}))
+        .Expect(PadFrame("Z2\x1aHELLO"))
+        .Answer(Bytes({6}))
+        .Expect(PadFrame("Z42255"))
+        .Answer(Bytes({6}));
     Open();
     G().PinPadArmed = -1;
     PinPadRest();

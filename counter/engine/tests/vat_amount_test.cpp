@@ -74,7 +74,8 @@ TEST(ComputeVatAmount, ExactTaxRoundedHalfUp) {
         G().CardVatFlag = c.cardVat;
         std::int32_t row = 0, field = 2;
         ComputeVatAmount(row, field);
-        EXPECT_EQ(c.vat, G().FieldValueArray[2]) << c.amount << " " << c.included << " " << c.cardVat;
+        EXPECT_EQ(c.vat, G().FieldValueArray[2])
+            << c.amount << " " << c.included << " " << c.cardVat;
     }
     ResetEngineGlobals();
 }
