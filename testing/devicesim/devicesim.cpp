@@ -92,18 +92,23 @@ Peer::~Peer() {
 }
 
 Device& Device::Expect(std::string bytes) {
-    steps_.push_back({std::move(bytes), {}});
+    steps_.push_back({std::move(bytes), {}, {}, {}});
     return *this;
 }
 
 Device& Device::Answer(std::string bytes) {
-    if (steps_.empty()) steps_.push_back({});
+    if (steps_.empty()) steps_.push_back({{}, {}, {}, {}});
     steps_.back().answer += bytes;
     return *this;
 }
 
 Device& Device::Send(std::string bytes) {
-    steps_.push_back({{}, std::move(bytes)});
+    steps_.push_back({{}, std::move(bytes), {}, {}});
+    return *this;
+}
+
+Device& Device::When(std::function<bool()> ready, std::function<void()> action) {
+    steps_.push_back({{}, {}, std::move(ready), std::move(action)});
     return *this;
 }
 
@@ -112,7 +117,13 @@ void Device::Poll() {
     // Nothing is written before the engine has the port open: it would be lost in the open.
     if (!pty_.near_open()) return;
     while (next_ < steps_.size() && failure_.empty()) {
-        const Step& step = steps_[next_];
+        Step& step = steps_[next_];
+        if (step.action) {
+            if (!step.ready()) return;
+            step.action();
+            ++next_;
+            continue;
+        }
         if (!step.expect.empty()) {
             const std::size_t have = received_.size() - seen_;
             const std::size_t n = std::min(have, step.expect.size());

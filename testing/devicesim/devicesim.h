@@ -71,6 +71,9 @@ class Device : public Peer {
     Device& Answer(std::string bytes);
     // Bytes the device writes as soon as the steps before are done.
     Device& Send(std::string bytes);
+    // Runs the action at the first wait at which `ready` holds (for a key the clerk gives once
+    // the engine has taken what the device sent).
+    Device& When(std::function<bool()> ready, std::function<void()> action);
 
     void Poll() override;
     bool done() const { return next_ == steps_.size(); }
@@ -83,6 +86,8 @@ class Device : public Peer {
     struct Step {
         std::string expect;  // empty: only write
         std::string answer;
+        std::function<bool()> ready;
+        std::function<void()> action;
     };
     std::vector<Step> steps_;
     std::size_t next_ = 0, seen_ = 0;

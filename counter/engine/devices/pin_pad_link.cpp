@@ -72,6 +72,8 @@ void SendMessage(EngineGlobals& g, DeviceModuleState& d, const Str& text) {
         }
         Str key;
         PinPadPoll(d.linkBuffer, d.linkStatus, key);
+        // Kinds -1 and 1 wait for a silent pad, and any pad may chatter: no send waits for ever.
+        if (Cancelled() || RtTicksSince(waitMark) > g.PinPadWaitTicks) return;
         if (!d.linkBuffer.empty()) {
             const PadSendAnswer answer = ClassifyPadSendAnswer(d.linkBuffer[0]);
             if (answer == PadSendAnswer::kAcknowledged) return;
@@ -91,8 +93,6 @@ void SendMessage(EngineGlobals& g, DeviceModuleState& d, const Str& text) {
             CloseLink(g);
             return;
         }
-        // Kinds -1 and 1 keep waiting, but not for ever.
-        if (Cancelled() || RtTicksSince(waitMark) > g.PinPadWaitTicks) return;
     }
 }
 

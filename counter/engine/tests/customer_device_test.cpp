@@ -227,5 +227,20 @@ TEST_F(CustomerDeviceTest, ASilentPadEndsTheCaptureUnsigned) {
     EXPECT_EQ("", G().ExtensionValue5);
 }
 
+TEST_F(CustomerDeviceTest, TabletStrokesAreEncodedLiveUntilTheClerkSaysYes) {
+    G().ScrGraphicsOff = -1;
+    const std::string down = devicesim::TabletPacket(144, 160, true);
+    Customer(3)
+        .Expect(Bytes({0xC1}))
+        .Answer(down + down + devicesim::TabletPacket(160, 170, true))
+        .When([] { return G().ExtensionValue5.size() >= 4; }, [this] { KeyScript("Y", false); });
+    G().ExtensionValue5 = "SIGN HERE";
+    Str scratch;
+    Mode(kDeviceCapture, scratch);
+    ExpectScriptDone(*customer);
+    // Pen down at (36, 16), the repeat dropped, then a step of (4, 1).
+    EXPECT_EQ(Bytes({0x00, 36, 16, 0x41}), G().ExtensionValue5);
+}
+
 }  // namespace
 }  // namespace zov::testing
