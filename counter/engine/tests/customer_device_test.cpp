@@ -45,6 +45,21 @@ TEST_F(CustomerDeviceTest, ConfigureGivesTheNextSlot) {
     EXPECT_EQ(0, mode);
 }
 
+TEST_F(CustomerDeviceTest, APortThatDoesNotOpenLeavesTheDeviceClosedForGood) {
+    auto& g = G();
+    g.DeviceType = 1;
+    g.FieldValueArray[12] = "COM3";
+    std::int32_t mode = kDeviceConfigure, highest = 1;
+    Str flag = " 0";
+    CustomerDevice(mode, highest, flag);
+    serial::set_port_path(3, root + "no-such-device");
+    OpenDevice();
+    EXPECT_EQ(0, DeviceState().open);
+    OpenDevice();  // later opens only select the port
+    EXPECT_EQ(0, DeviceState().open);
+    EXPECT_EQ("B", Send("B"));
+}
+
 TEST_F(CustomerDeviceTest, TypeOneStartsAndAnswersADataCommand) {
     Customer(1)
         .Expect(DeviceCommand("1"))
