@@ -194,10 +194,14 @@ void PrintSignature(EngineGlobals& g, std::int32_t value) {
     const SignatureImage image = RasteriseSignature(strokes, g.PrinterKind);
     if (value == 0) return;
     RtOutPort(value, 255);
+    // One write of the whole image: the printer layer flushes every write.
+    Str bytes;
     for (const PrinterPiece& piece : SignaturePrinterOutput(image, g.PrinterKind)) {
-        std::int32_t write = -1, lineEnd = piece.lineEnd ? -1 : 0;
-        PrinterOutput(write, piece.text, lineEnd);
+        bytes += piece.text;
+        if (piece.lineEnd) bytes += "\r\n";
     }
+    std::int32_t write = -1, noLineEnd = 0;
+    PrinterOutput(write, bytes, noLineEnd);
 }
 
 // Keys of the capture (keyboard only, or also the keystroke script): Esc after the caller's

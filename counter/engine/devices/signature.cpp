@@ -51,6 +51,7 @@ Str ConvertPadSignature(const Str& payload, std::int32_t deviceType) {
     const std::int32_t mask = tenBit ? 0x3FF : 0xFFF, group = tenBit ? 4 : 2,
                        shift = tenBit ? 2 : 4;
     Str out;
+    out.reserve(payload.size());
     std::size_t pos = 4;  // position 5
     while (payload.size() > pos + 1) {
         const std::int32_t count = (ByteAt(payload, pos) & 0x0F) * 256 + ByteAt(payload, pos + 1);
