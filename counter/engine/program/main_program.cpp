@@ -3,8 +3,8 @@
 #include <array>
 
 #include "config/set_file_load.h"
-#include "dispatch/dispatcher.h"
 #include "devices/pin_pad_link.h"
+#include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
 #include "host/file_transfer.h"
 #include "hostmsg/compose.h"

@@ -9,4 +9,3 @@
 #include "hostmsg/transaction_snapshots.h"
 #include "review/batch_listing.h"
 #include "runtime/engine_globals.h"
-
