@@ -467,16 +467,4 @@ void LoadSetFile(Str& selector) {
     if (ReadPasses(name, loadMode, saved)) EndOfLoad(loadMode, saved);
 }
 
-// ---------------------------------------------------------------------------------------------
-// PLACEHOLDERS until their areas land (see the header). Remove each with the area that builds it.
-
-void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str&) {
-    // Only the port step the set-file load relies on: field 12 of the communication line.
-    if (mode != -1) return;
-    Str spec = G().FieldValueArray[12];
-    std::int32_t slot = 0, otherSlot = 0, loadMode = 0;
-    PortSpecSelect(spec, portCounter, slot, otherSlot, loadMode);
-    mode = slot;
-}
-
 }  // namespace zov

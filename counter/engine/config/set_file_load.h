@@ -8,6 +8,7 @@
 #include "config/menus.h"
 #include "config/startup_settings.h"
 #include "config/training_modes.h"
+#include "devices/customer_device.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/table_lookup.h"
 #include "program/pending_services.h"
@@ -59,14 +60,5 @@ void PortSpecSelect(Str& spec, std::int32_t& portCounter, std::int32_t& slot,
 // Ends the request through RtFatalError with message 146, the value at fault, ": " and the set
 // file's name.
 [[noreturn]] void SetFileConfigurationError(const Str& setFileName, const Str& value);
-
-// ---------------------------------------------------------------------------------------------
-// PLACEHOLDERS. Routines of areas not built yet that the load calls where it must. Each has an
-// empty body (or only the step the load relies on) in set_file_load.cpp, and is removed there
-// when its own area lands.
-
-// The auxiliary device session. Mode -1 takes record field 12 as a port spec and gives
-// the port slot it got back in mode; modes 2 and 1 prepare the device.
-void CustomerDevice(std::int32_t& mode, std::int32_t& portCounter, Str& text);
 
 }  // namespace zov

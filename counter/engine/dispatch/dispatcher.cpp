@@ -857,8 +857,8 @@ void DispatchRequest() {
                     break;
                 }
                 if (g.DeviceType == 2 || g.DeviceType == 4) {
-                    std::int32_t mode = 3, counter = 0;
-                    Str text;
+                    std::int32_t mode = kDeviceSend, counter = 0;
+                    Str text(1, '\n');
                     CustomerDevice(mode, counter, text);
                 }
                 {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "config/transaction_update.h"
+#include "devices/pin_pad_dialogue.h"
+#include "devices/pin_pad_link.h"
 #include "entry/field_entry.h"
 #include "entry/screen_frame.h"
 #include "entry/transaction_entry.h"
@@ -26,23 +28,6 @@ namespace zov {
 // ---------------------------------------------------------------------------------------------
 // Host-message services.
 
-// PIN entry of a debit or EBT request. Stand-in: result 0 (the entry worked).
-void PinPadCardAndPin(Str& optionText, std::int32_t& result);
-
-// One PIN-pad command. Stand-in: no PIN pad is driven.
-void PinPadExchange(Str& text, std::int32_t& mode);
-
-// Brings the PIN pad or card reader back to rest after a card step: the reset goes out once
-// (only for device kinds 0 and 4 and above), and device types 2 and 4 reset their receipt
-// printer with it. Stand-in: no pad is driven, PinPadArmed is cleared.
-void PinPadRest();
-
-// Shows text on the PIN pad ("Z2", the character of code 26 and at most 255 characters of the
-// text), then sends "Z" + command + "255". Stand-in: through PinPadExchange.
-void PinPadDisplayPrompt(Str& text, Str& command);
-
-// Readies the PIN pad for the current field. Stand-in: flag 0 before the account field.
-void PinPadArm(std::int32_t& flag);
 
 // Creates the file, or empties it.
 void CreateEmptyFile(const Str& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/pin_pad_link.h"
 #include "dispatch/field_context.h"
 #include "entry/screen_frame.h"
 #include "hostmsg/special_fields.h"
@@ -100,7 +101,7 @@ void InputReset(Str& text) {
     text.clear();
     Str none;
     std::int32_t mode = 4;
-    EndOfRequestDevice(none, mode);
+    PinPadExchange(none, mode);
 }
 
 void DateSeparatorInsert(std::int32_t& mode, std::int32_t& position) {

@@ -280,6 +280,20 @@ void CheckAmount(FieldEntryState& s, std::int32_t i, const Str& v) {
     }
 }
 
+// Once the amount and the tax rate are both entered, the tax goes into the form's tax field.
+void TaxOnceEntered(std::int32_t i) {
+    EngineGlobals& g = G();
+    const std::int32_t rate = CodeListIndex("VA2VT2");
+    const std::int32_t a = g.AmountFieldIndex == -1 ? g.SecondAmountFieldIndex : g.AmountFieldIndex;
+    if (g.EntryMessage != 0 || rate < 0 || a < 0 || g.VatFieldIndex < 0 || (i != rate && i != a))
+        return;
+    if (g.FieldValueArray[static_cast<std::size_t>(rate)].empty() ||
+        g.FieldValueArray[static_cast<std::size_t>(a)].empty())
+        return;
+    std::int32_t row = 0, field = g.VatFieldIndex;
+    ComputeVatAmount(row, field);
+}
+
 }  // namespace
 
 Str DateMonthFirst(const Str& v, std::int32_t order) {
@@ -369,6 +383,7 @@ void FieldChecks(FieldEntryState& s, const Str& key) {
     }
     if (MerchantSelection(s, i)) return;
     if (IsAmountField(g, i) && !v.empty()) CheckAmount(s, i, v);
+    TaxOnceEntered(i);
 }
 
 }  // namespace zov

@@ -28,7 +28,6 @@ constexpr std::int32_t kSelectionColumnOffset = 2;
 constexpr std::int32_t kKeptFields = 12;     // request fields 0 to 11
 constexpr std::int32_t kWaitSlice = 1092;    // one minute of ticks
 constexpr std::int32_t kPadPromptKind = -1;  // the pad that shows prompts
-constexpr std::int32_t kPadSend = 3;         // PinPadExchange: send one message
 
 // The status line and, on an entry screen in even output modes, the same text framed.
 void ShowSelectionLine(const Str& text) {

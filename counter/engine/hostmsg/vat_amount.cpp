@@ -1,6 +1,10 @@
 #include "hostmsg/vat_amount.h"
 
+#include <cstdlib>
+
+#include "dispatch/field_context.h"
 #include "program/amounts_dates.h"
+#include "program/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
@@ -16,7 +20,32 @@ Str FieldCents(std::int32_t i) {
     return AmountToCents(InForm(i) ? G().FieldValueArray[static_cast<std::size_t>(i)] : Str());
 }
 
+std::int64_t CentsValue(const Str& cents) { return std::strtoll(cents.c_str(), nullptr, 10); }
+
+// n / d rounded half away from zero (d > 0).
+std::int64_t RoundedQuotient(std::int64_t n, std::int64_t d) {
+    return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
+}
+
 }  // namespace
+
+void ComputeVatAmount(std::int32_t& row, std::int32_t& field) {
+    EngineGlobals& g = G();
+    const std::int32_t rateField = CodeListIndex("VA2VT2");
+    const std::int32_t a = g.AmountFieldIndex == -1 ? g.SecondAmountFieldIndex : g.AmountFieldIndex;
+    if (field < 1 || rateField < 0 || a < 0) return;
+    if (g.CardVatFlag == 0 ||
+        (g.SetupField10Code == 'v' && g.AccountFieldIndex != -1 && g.CardTypeSlot != 0)) {
+        SetRecordField(row, field, AmountDisplay("0"));
+        return;
+    }
+    // The text arithmetic's 32-bit scaling rounded the whole units and the cents apart; the
+    // product is exact in 64 bits.
+    const std::int64_t amount = CentsValue(FieldCents(a)), rate = CentsValue(FieldCents(rateField));
+    const std::int64_t divisor = g.OptionsField11Value != 0 ? 10000 + rate : 10000;
+    const std::int64_t vat = divisor > 0 ? RoundedQuotient(amount * rate, divisor) : 0;
+    SetRecordField(row, field, AmountDisplay(std::to_string(vat)));
+}
 
 void VatTotalLine(std::int32_t& vatFieldIndex, Str& amount, Str& vat, Str& total) {
     EngineGlobals& g = G();

@@ -3,6 +3,7 @@
 #include "config/set_file_load.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/receipt.h"
+#include "hostmsg/interface_files.h"
 #include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
 #include "runtime/messages.h"
@@ -20,8 +21,9 @@ ChainProgramAServices Defaults() {
     s.heldRecordKeep = [](std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
         SaveRestoreContext(flag, first, second);
     };
-    s.stationRequestExchange = [](std::int32_t&, std::int32_t& result) { result = 0; };
-    // Until the host message step is built no sale reaches a host, so none is approved.
+    s.stationRequestExchange = [](std::int32_t& status, std::int32_t& result) {
+        ExchangeThroughInterfaceFiles(status, result);
+    };
     s.hostTransaction = [](std::int32_t& status, std::int32_t& result) {
         EngineGlobals& g = G();
         status = 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config/set_file_load.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
 #include "host/file_transfer.h"
@@ -77,7 +78,7 @@ void EndOfRequest(EngineGlobals& g) {
     ShowStatus("RESPONSE:" + g.AnswerText + StrFromInt(0) + StrFromInt(0));
     Str text;
     std::int32_t code = 0;
-    EndOfRequestDevice(text, code);
+    PinPadExchange(text, code);
     ScrSaveRestore(-3);
 }
 

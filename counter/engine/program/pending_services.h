@@ -9,10 +9,3 @@
 #include "hostmsg/transaction_snapshots.h"
 #include "review/batch_listing.h"
 #include "runtime/engine_globals.h"
-
-namespace zov {
-
-// The end-of-request device step.
-void EndOfRequestDevice(Str& text, std::int32_t& code);
-
-}  // namespace zov

@@ -450,6 +450,13 @@ struct EngineGlobals {
     // wait for the routines that set them.
     Str KeptReplyText;
     std::int32_t CardReaderFlag = 0;
+    // Customer devices: the PIN pad's working key, the ticks a PIN-pad wait may last before it
+    // counts as cancelled, the card's VAT flag (0: the card takes no VAT; no source sets it yet),
+    // the poll interval of the interface-file exchange (at least 182 ticks are waited), and the
+    // state the PIN-pad link and the customer device keep between calls.
+    Str PinPadKey;
+    std::int32_t PinPadWaitTicks = 1092, CardVatFlag = -1, InterfaceWaitTicks = 0;
+    std::shared_ptr<struct DeviceModuleState> DeviceModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

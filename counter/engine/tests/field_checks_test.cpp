@@ -415,5 +415,17 @@ TEST_F(MerchantSelection, LoadedMerchantRestartsTheFormAndAMissingOneIsRefused) 
     EXPECT_EQ("SECOND MERCHANT", FormatSetting(1));
 }
 
+TEST_F(AmountChecks, TheTaxIsWorkedOutOnceAmountAndRateAreEntered) {
+    auto& g = G();
+    Form({{"AMT", 5}, {"VA2", 0}, {"CMN", 0}, {"VAT", 5}});
+    g.AmountFieldIndex = 0;
+    g.VatFieldIndex = 3;
+    g.FieldValueArray[0] = "100.00";
+    EXPECT_EQ(0, Check(1, ""));
+    EXPECT_EQ("", g.FieldValueArray[3]);  // no rate yet
+    EXPECT_EQ(0, Check(1, "17.50"));
+    EXPECT_EQ("17.50", g.FieldValueArray[3]);
+}
+
 }  // namespace
 }  // namespace zov::testing

@@ -43,5 +43,60 @@ TEST(VatTotalLine, TotalAddsTheTaxOnceTheAmountIsBehindTheEntry) {
     ResetEngineGlobals();
 }
 
+// Field 0 the amount, 1 the rate ("VA2"), 2 the tax ("VAT").
+void TaxForm(const char* amount, const char* rate) {
+    ResetEngineGlobals();
+    auto& g = G();
+    g.FormatSettings[31] = "..";
+    g.FieldCodeList = "AMT|VA2|VAT|";
+    g.AmountFieldIndex = 0;
+    g.SecondAmountFieldIndex = -1;
+    g.AccountFieldIndex = -1;
+    g.FieldValueArray[0] = amount;
+    g.FieldValueArray[1] = rate;
+    g.FieldValueArray[2] = "x";
+}
+
+TEST(ComputeVatAmount, ExactTaxRoundedHalfUp) {
+    struct Case {
+        const char *amount, *rate;
+        std::int32_t included, cardVat;
+        const char* vat;
+    } cases[] = {
+        {"100.00", "17.50", 0, -1, "17.50"}, {"1.00", "17.50", 0, -1, "0.18"},
+        {"1.50", "17.50", 0, -1, "0.26"},    {"117.50", "17.50", -1, -1, "17.50"},
+        {"2.00", "17.50", -1, -1, "0.30"},   {"117.50", "17.50", 0, 0, "0.00"},
+        {"-1.50", "17.50", 0, -1, "-0.26"},
+    };
+    for (const auto& c : cases) {
+        TaxForm(c.amount, c.rate);
+        G().OptionsField11Value = c.included;
+        G().CardVatFlag = c.cardVat;
+        std::int32_t row = 0, field = 2;
+        ComputeVatAmount(row, field);
+        EXPECT_EQ(c.vat, G().FieldValueArray[2])
+            << c.amount << " " << c.included << " " << c.cardVat;
+    }
+    ResetEngineGlobals();
+}
+
+TEST(ComputeVatAmount, NothingWithoutItsFieldsAndNoTaxForASetupVCardOutsideSlotZero) {
+    TaxForm("100.00", "17.50");
+    std::int32_t row = 0, field = 0;
+    ComputeVatAmount(row, field);
+    EXPECT_EQ("100.00", G().FieldValueArray[0]);
+    G().FieldCodeList = "AMT|RAT|VAT|";
+    field = 2;
+    ComputeVatAmount(row, field);
+    EXPECT_EQ("x", G().FieldValueArray[2]);
+    TaxForm("100.00", "17.50");
+    G().SetupField10Code = 'v';
+    G().AccountFieldIndex = 3;
+    G().CardTypeSlot = 1;
+    ComputeVatAmount(row, field);
+    EXPECT_EQ("0.00", G().FieldValueArray[2]);
+    ResetEngineGlobals();
+}
+
 }  // namespace
 }  // namespace zov::testing

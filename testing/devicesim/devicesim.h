@@ -1,0 +1,125 @@
+#pragma once
+// Test peer for the customer-facing devices: a simulated PIN pad, card reader or customer pad
+// on the far end of a pseudo-terminal pair mapped to COMn. It runs inside the engine's waits
+// (the manual clock's wait hook), so no thread and no sleep is needed:
+//
+//   zov::devicesim::Device pad(2);                  // COM2
+//   pad.Expect(PadFrame("Q40")).Answer(Bytes{kAck})  // a frame, then its acknowledgement
+//      .Expect(PadFrame("Q1")).Answer(Bytes{kEtx})
+//      .Send(PadFrame("Z43#"));                      // bytes the device sends unasked
+//   ... the engine talks to COM2 ...
+//   EXPECT_EQ("", pad.failure());
+//
+// An expected frame must be the next bytes the engine writes; anything else is a failure that
+// names both. A step without Answer() answers nothing (a silent device).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/pty_pair.h"
+
+namespace zov::devicesim {
+
+inline constexpr char kStx = 2, kEtx = 3, kEot = 4, kEnq = 5, kAck = 6, kLf = 10, kCr = 13,
+                      kSo = 14, kSi = 15, kNak = 21, kFs = 28;
+
+std::string Bytes(std::initializer_list<int> codes);
+// The exclusive-or of the bytes.
+char Xor(const std::string& bytes);
+
+// PIN-pad link: STX message ETX check (SI message SO check for a message beginning "0"); a
+// wrong check is the right one plus 1.
+std::string PadFrame(const std::string& message, bool rightCheck = true);
+
+// Customer device (every type but 4): a command as the engine frames it, 05 length data check.
+std::string DeviceCommand(const std::string& data);
+// A framed reply: byte 1 zero, bytes 2 and 3 the length, byte 4 the kind, byte 5 zero, the data
+// and the check byte.
+std::string DeviceReply(int kind, const std::string& data, bool rightCheck = true);
+// A type-4 reply: the first byte, the length, a zero and the data (no check byte).
+std::string Type4Reply(int first, const std::string& data);
+// A signature packet of status 0x80 (more follow), 0x00 (last) or an error code.
+std::string SignaturePacket(int status, const std::string& payload, bool rightCheck = true);
+// A tablet packet: pen flag in bit 4 of the first byte, x and y in the next three.
+std::string TabletPacket(int x, int y, bool penDown);
+
+// The far end of COMn, worked from the clock's wait hook (one hook works every peer in use).
+class Peer {
+  public:
+    explicit Peer(int comNumber);
+    virtual ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    virtual void Poll() = 0;
+
+  protected:
+    serial::PtyPair pty_;
+
+  private:
+    int com_;
+};
+
+// A device that follows a script of exact steps.
+class Device : public Peer {
+  public:
+    explicit Device(int comNumber) : Peer(comNumber) {}
+
+    // A step: the engine's next bytes must be `bytes`.
+    Device& Expect(std::string bytes);
+    // What the device writes once the last expected bytes came.
+    Device& Answer(std::string bytes);
+    // Bytes the device writes as soon as the steps before are done.
+    Device& Send(std::string bytes);
+    // Runs the action at the first wait at which `ready` holds (for a key the clerk gives once
+    // the engine has taken what the device sent).
+    Device& When(std::function<bool()> ready, std::function<void()> action);
+
+    void Poll() override;
+    bool done() const { return next_ == steps_.size(); }
+    const std::string& received() const { return received_; }
+    // The bytes received that no step has taken yet.
+    std::string unexpected() const { return received_.substr(seen_); }
+    const std::string& failure() const { return failure_; }
+
+  private:
+    struct Step {
+        std::string expect;  // empty: only write
+        std::string answer;
+        std::function<bool()> ready;
+        std::function<void()> action;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0, seen_ = 0;
+    std::string received_, failure_;
+};
+
+// A PIN pad that acknowledges every frame it gets and answers some of them: for a dialogue whose
+// every frame a test does not want to spell out. Frames with a wrong check get NAK.
+class PadPeer : public Peer {
+  public:
+    explicit PadPeer(int comNumber) : Peer(comNumber) {}
+    // Once the frame of a message beginning with `prefix` is acknowledged, the pad sends `reply`
+    // framed (each rule once, in the order given).
+    PadPeer& After(std::string prefix, std::string reply);
+    // The pad sends `reply` framed as soon as the engine has opened its port.
+    PadPeer& OnOpen(std::string reply);
+    void Poll() override;
+    // The messages of every frame received, in order, and the control bytes received.
+    const std::vector<std::string>& messages() const { return messages_; }
+    const std::string& controls() const { return controls_; }
+
+  private:
+    struct Rule {
+        std::string prefix, reply;
+        bool used = false;
+    };
+    std::vector<Rule> rules_;
+    std::vector<std::string> messages_;
+    std::string pending_, controls_, onOpen_;
+};
+
+// Bytes as hexadecimal pairs, for failure texts.
+std::string Hex(const std::string& bytes);
+
+}  // namespace zov::devicesim
