@@ -1,6 +1,5 @@
 #include "program/record_line.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -185,12 +184,6 @@ Str StreamPath(std::FILE* stream) {
     return Str(target, static_cast<std::size_t>(n));
 }
 
-// Data files hold card numbers: one that this append has just created is the owner's alone.
-void RestrictNewDataFile(std::int32_t fileNumber) {
-    std::FILE* stream = FileStream(fileNumber);
-    if (stream && FileLof(fileNumber) == 0) fchmod(fileno(stream), S_IRUSR | S_IWUSR);
-}
-
 // A file whose last line has no line end (written by another program) would have the record
 // joined onto that line: the line is ended first.
 void EndLastLine(std::int32_t fileNumber) {
@@ -210,7 +203,6 @@ bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
     fileNumber = 0;
     FileOpen(openName, mode, fileNumber, status);
     if (status != 0) return false;
-    RestrictNewDataFile(fileNumber);
     EndLastLine(fileNumber);
     return true;
 }
