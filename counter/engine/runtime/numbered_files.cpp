@@ -404,9 +404,15 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         return;
     }
     const bool wholeLine = mode != 0;
+    // FileEof of the stream in hand, asked twice per item, without looking the number up again.
+    auto& g = G();
+    auto atEnd = [&] {
+        const long here = StreamPosition(s);
+        return here < 0 || here >= g.FileSizeTable[static_cast<std::size_t>(fileNumber)];
+    };
     for (;;) {
         target.clear();
-        if (!FileEof(fileNumber)) {
+        if (!atEnd()) {
             if (wholeLine) {
                 errno = 0;
                 if (FileReadLine(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
@@ -415,7 +421,7 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
                 FileInputField(s, target);
             }
         }
-        mode = FileEof(fileNumber) ? -1 : 0;
+        mode = atEnd() ? -1 : 0;
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;
         std::int32_t answer = 0;
@@ -433,13 +439,14 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
         g.RtErrorFlag = kErrBadFileNumber;
         return;
     }
-    // The quotes go out around the text, not with a copy of it: a line costs no allocation.
+    // The quotes go out around the text, not with a copy of it: a line costs no allocation. A
+    // numbered file belongs to the engine's one thread, so the stream is not locked per piece.
     const bool quoted = quoteFlag != 0;
     for (;;) {
         errno = 0;
-        if ((quoted && std::fputc('"', s) == EOF) ||
-            std::fwrite(text.data(), 1, text.size(), s) != text.size() ||
-            (quoted && std::fputc('"', s) == EOF) || std::fputc('\n', s) == EOF) {
+        if ((quoted && putc_unlocked('"', s) == EOF) ||
+            fwrite_unlocked(text.data(), 1, text.size(), s) != text.size() ||
+            (quoted && putc_unlocked('"', s) == EOF) || putc_unlocked('\n', s) == EOF) {
             g.RtErrorFlag = ErrnoOr(EIO);
             std::clearerr(s);
         }

@@ -96,10 +96,12 @@ TEST_F(TransactionUpdateTest, EachRecordIsCopiedWithTheFormOfItsOwnCode) {
     Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Report|aSR1 REPORT,INV |",
             "Other|aSC3 OTHER,ACT 'NOTE' AMT |"}},
           {{"C1", 0, 1}, {"R1", 0, 2}, {"C3", 0, 3}});
-    const std::vector<StoredRecord> records = {
-        {"C1", "4111111111111111", "1299", "1.00", "E"}, {"C1", "4111111111111111", "", "2.00", "A"},
-        {"C3", "4222222222222", "", "3.00", "E"},        {"C3", "4222222222222", "", "4.00", "A"},
-        {"C1", "4333333333333", "", "5.00", "E"},        {"C1", "4333333333333", "1299", "6.00", "A"}};
+    const std::vector<StoredRecord> records = {{"C1", "4111111111111111", "1299", "1.00", "E"},
+                                               {"C1", "4111111111111111", "", "2.00", "A"},
+                                               {"C3", "4222222222222", "", "3.00", "E"},
+                                               {"C3", "4222222222222", "", "4.00", "A"},
+                                               {"C1", "4333333333333", "", "5.00", "E"},
+                                               {"C1", "4333333333333", "1299", "6.00", "A"}};
     Write("data/VANC.000", DataFile(records));
 
     Request("", "");
