@@ -41,6 +41,7 @@ inline void AppendValue(Str& out, std::string_view value) {
         t['"'] = t['\r'] = t['\n'] = true;
         return t;
     }();
+    if (value.empty()) return;  // most fields of a record are empty
     const std::size_t start = out.size();
     out.append(value);
     char* const first = out.data() + start;
@@ -110,8 +111,14 @@ void ParseRecordLine(std::string_view line, Sink&& sink) {
     }
     std::size_t p = 0;
     std::int32_t index = -1;
+    // Most items are short or empty: a plain scan finds their end sooner than a search call.
+    auto quoteFrom = [&line](std::size_t from) {
+        for (std::size_t i = from; i < line.size(); ++i)
+            if (line[i] == '"') return i;
+        return std::string_view::npos;
+    };
     do {
-        std::size_t end = line.find('"', p);
+        std::size_t end = quoteFrom(p);
         std::size_t next;
         if (end != std::string_view::npos) {
             next = end + 2;
@@ -308,7 +315,9 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         }
     }
     g.WorkString.clear();
+    // Every target is empty already, and most items are.
     ParseRecordLine(line, [&](std::int32_t index, std::string_view item) {
+        if (item.empty()) return true;
         Str& target = index < 0 ? g.WorkString : fields[index];
         target.assign(item.data(), item.size());
         return true;
