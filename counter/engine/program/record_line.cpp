@@ -142,11 +142,21 @@ void ReadFileLine(std::int32_t& fileNumber, Str& line) {
 }
 
 void ComposeMainLine(Str& out, const Str& code, bool scramble) {
+    // The separators of a run of empty fields (most of a record) go out in one append.
+    static constexpr auto kSeparators = [] {
+        std::array<char, kSeparator.size() * kMainFields> run{};
+        for (std::size_t i = 0; i < run.size(); ++i) run[i] = kSeparator[i % kSeparator.size()];
+        return run;
+    }();
     auto& g = G();
     AppendValue(out, code);
+    std::size_t pending = 0;
     for (std::size_t i = 0; i < kMainFields; ++i) {
-        out.append(kSeparator);
+        ++pending;
         const Str& value = g.FieldValueArray[i];
+        if (value.empty()) continue;
+        out.append(kSeparators.data(), pending * kSeparator.size());
+        pending = 0;
         if (scramble && (i == 2 || i == 3) && value.size() > kPlainFieldLimit) {
             std::int32_t key = FieldKey(i);
             Str& scrambled = ValueScratch();
@@ -158,6 +168,7 @@ void ComposeMainLine(Str& out, const Str& code, bool scramble) {
             AppendValue(out, value);
         }
     }
+    out.append(kSeparators.data(), pending * kSeparator.size());
 }
 
 void ComposeContinuationLine(Str& out) {
