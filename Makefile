@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # The request texts the driver sends to the sample installation.
 RUN_ARGS ?= '"I1"' '"C1","4111111111111111","1227","1.00"'
 
-.PHONY: test run bench deps clean
+.PHONY: test run bench release deps clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,12 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench
 	build/bench/bench/zov-bench
+
+# Every target (benchmarks too) in the release build type, as a package is built; warnings are
+# errors here as in every build type.
+release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
+	cmake --build build/release -j $(JOBS)
 
 clean:
 	rm -rf build

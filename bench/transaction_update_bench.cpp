@@ -1,6 +1,9 @@
 // A stored-transaction update pass (every record read, checked and copied into the work file)
-// over data files of 1,000, 10,000 and 100,000 records, beside a plain copy of the same file.
+// over data files of 1,000, 10,000 and 100,000 records, beside a plain copy of the same file that
+// is flushed to the disk once at its end (the floor).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,11 +78,18 @@ BENCHMARK(BM_TransactionUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 
 void BM_PlainCopy(benchmark::State& state) {
     const std::string base = DataFile(static_cast<int>(state.range(0)));
+    const std::string copy = Folder() + "copy.000";
     for (auto _ : state) {
-        std::ifstream in(base + "C.000", std::ios::binary);
-        std::ofstream out(Folder() + "copy.000", std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) out << line << '\n';
+        {
+            std::ifstream in(base + "C.000", std::ios::binary);
+            std::ofstream out(copy, std::ios::binary);
+            std::string line;
+            while (std::getline(in, line)) out << line << '\n';
+        }
+        // Flushed to the disk once at the end, as the update's durable replace is.
+        const int fd = ::open(copy.c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) std::abort();
+        ::close(fd);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -35,8 +35,7 @@ const char* StepName(HostStep::Kind kind) {
 }
 
 HostStep& HostScript::Add(HostStep::Kind kind) {
-    steps_.push_back(HostStep{});
-    steps_.back().kind = kind;
+    steps_.emplace_back().kind = kind;
     return steps_.back();
 }
 

@@ -1,6 +1,7 @@
 #include "hostsim/modem.h"
 
 #include <cctype>
+#include <utility>
 
 namespace zov::hostsim {
 namespace {
@@ -13,11 +14,11 @@ std::string Upper(std::string s) {
 }  // namespace
 
 DialOutcome DialOutcome::Connect(std::string speed) {
-    std::string numeric = "1";
-    if (speed == "1200") numeric = "5";
-    if (speed == "2400") numeric = "10";
-    if (speed == "4800") numeric = "11";
-    if (speed == "9600") numeric = "12";
+    static const std::pair<const char*, const char*> kCodes[] = {
+        {"1200", "5"}, {"2400", "10"}, {"4800", "11"}, {"9600", "12"}};
+    const char* numeric = "1";
+    for (const auto& [rate, code] : kCodes)
+        if (speed == rate) numeric = code;
     std::string verbal = speed.empty() ? "CONNECT" : "CONNECT " + speed;
     return {verbal, numeric, true, false};
 }

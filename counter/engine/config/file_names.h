@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "runtime/engine_globals.h"
+#include "runtime/runtime_hooks.h"  // the directory kinds of ExpandMessageText
 
 namespace zov {
-
-// Directory kinds of ExpandMessageText.
-inline constexpr std::int32_t kDirProgram = 0, kDirStationRequests = -2, kDirData = -1;
 
 // Rewrites name in place: a leading number of magnitude 301 to 999 becomes the text of that
 // message (after SetBaseName when positive, SetBasePath when negative); a name without ":" gets

@@ -1,6 +1,5 @@
 #include "config/transaction_update.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -63,13 +62,12 @@ Str ExpiryKey(const Str& value) {
     return v;
 }
 
-// Opens a numbered file that may hold card numbers, readable by its owner only.
+// Opens a numbered file that may hold card numbers (the file runtime makes those it writes
+// owner-only); 0 when it could not be opened.
 std::int32_t OpenPrivate(Str name, std::int32_t mode) {
     std::int32_t number = 0, status = 0;
     FileOpen(name, mode, number, status);
-    if (status != 0) return 0;
-    if (std::FILE* s = FileStream(number)) ::fchmod(::fileno(s), S_IRUSR | S_IWUSR);
-    return number;
+    return status != 0 ? 0 : number;
 }
 
 void Close(std::int32_t& number) {
@@ -98,6 +96,10 @@ struct Update {
     std::int32_t p = 0, s = 0, e = 0, matchState = 0, records = 0, result = 0;
     std::int32_t dataNo = 0, workNo = 0, saveNo = 0, editNo = 0;
     bool editReading = false;
+    EntryFormMemo form;
+    // The last record read was no candidate: between it and the next one only the reader and
+    // the writer run, and neither changes the form.
+    bool formInPlace = false;
     Str reply;  // R, the candidate's prepared response text
 };
 
@@ -133,8 +135,7 @@ void SaveRequest(Update& u) {
 // Whether the record just read may be the stored transaction at all.
 bool Candidate(Update& u) {
     EngineGlobals& g = G();
-    std::int32_t mode = kFormByCode;
-    EntryFormRun(mode);
+    EntryFormRunByCode(u.form, u.formInPlace);
     const Str& rc = g.WorkString;
     const Str& c = u.code;
     const char mark = Mark();
@@ -388,12 +389,15 @@ void ReadFile(Update& u, const Str& dataName) {
         }
     }
     u.records = 0;
+    u.formInPlace = false;
     while (u.dataNo != 0 && (u.result == 0 || u.update) && FileEof(u.dataNo) == 0) {
         std::int32_t mode = u.inbound ? kReadReplace : kReadContinuation;
         ReadRecord(u.dataNo, mode);
         if (u.result == 0 && !u.inbound) {
             u.matchState = 0;
-            if (Candidate(u)) {
+            const bool candidate = Candidate(u);
+            u.formInPlace = !candidate;
+            if (candidate) {
                 if (g.AccountFieldIndex != -1 && !u.d2) {
                     Str account = Field(g.AccountFieldIndex);
                     AccountNumberCheck(account);

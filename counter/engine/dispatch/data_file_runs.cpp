@@ -1,6 +1,5 @@
 #include "dispatch/data_file_runs.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,9 +111,6 @@ bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber) {
         FileOpen(name, mode, r.copyFileNumber, status);
         // Without a copy nothing can take the data file's place; the run goes on reading.
         if (status != 0) r.copyFileNumber = 0;
-        // The copy becomes the data file, which holds card numbers: its owner alone reads it.
-        if (std::FILE* stream = FileStream(r.copyFileNumber))
-            ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
         r.copyPath = NumberedFilePath(r.copyFileNumber);
     }
     if ((g.CurrentProcessorCode == 'F' && r.mergeRun != 0) || r.appendRun == 0) {

@@ -312,4 +312,116 @@ void EntryFormRun(std::int32_t& mode) {
     mode = current;
 }
 
+namespace {
+
+std::array<std::int32_t*, 10> RoleIndices(EngineGlobals& g) {
+    return {&g.SecondAmountFieldIndex, &g.AmountFieldIndex,   &g.ExpiryFieldIndex,
+            &g.AccountFieldIndex,      &g.ResponseFieldIndex, &g.RoleFieldIndexC,
+            &g.ThirdAmountFieldIndex,  &g.RoleFieldIndexB,    &g.RoleFieldIndexA,
+            &g.PromptFieldIndex};
+}
+
+bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
+    return m.held && m.code == g.WorkString && m.letters[0] == g.ProcessorLetter1 &&
+           m.letters[1] == g.ProcessorLetter2 && m.letters[2] == g.ProcessorLetter3 &&
+           m.field11Flag == g.MerchantField11Flag && m.field7Mode == g.MerchantField7Mode &&
+           m.msgBytes == g.MsgUsedBytes && m.menuBytes == g.MenuUsedBytes &&
+           m.keyedBytes == g.KeyedUsedBytes;
+}
+
+}  // namespace
+
+void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
+    auto& g = G();
+    // Menus still loading store what a build reads: no memo then.
+    const bool usable = g.MenuBlock != 0 && g.MenuLoadEnded != 0;
+    if (usable && MemoFits(m, g) && formInPlace && m.inPlace) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(m.fieldTotal); ++i)
+            if (m.labelRows[i] && g.FieldValueArray[i].empty()) g.FieldValueArray[i] = m.labels[i];
+        g.WorkString = m.txnCode;
+        return;
+    }
+    m.inPlace = false;
+    if (usable && MemoFits(m, g)) {
+        m.inPlace = true;
+        g.FieldCodes = m.codes;
+        g.FieldLabels = m.labels;
+        g.FieldTypes = m.types;
+        g.FieldMinLengths = m.minLengths;
+        g.FieldMaxLengths = m.maxLengths;
+        g.FieldEditable = m.editable;
+        g.FieldRows = m.rows;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(m.fieldTotal); ++i)
+            if (m.labelRows[i] && g.FieldValueArray[i].empty()) g.FieldValueArray[i] = m.labels[i];
+        g.FormMenu = m.menu;
+        g.FormItem = m.item;
+        g.CopyFormFlag = 0;
+        g.FormKindC = m.kindC;
+        g.FormKindD = m.kindD;
+        g.FormKindE = m.kindE;
+        g.FormKindG = m.kindG;
+        g.CardTypeSlot = m.slot;
+        g.ProcessorLetter = m.processorLetter;
+        g.FieldCount = m.fieldCount;
+        g.FormFieldTotal = m.fieldTotal;
+        g.FieldCodeList = m.codeList;
+        g.WorkString = m.txnCode;
+        g.FormKind = m.kind;
+        g.FormLetter = m.letter;
+        g.FormTitle = m.title;
+        const auto roles = RoleIndices(g);
+        for (std::size_t r = 0; r < roles.size(); ++r) *roles[r] = m.roles[r];
+        g.FirstEntryField = m.firstEntry;
+        g.EntryStartField = m.entryStart;
+        return;
+    }
+    m.held = false;
+    const Str code = g.WorkString;
+    std::int32_t mode = kFormByCode;
+    EntryFormRun(mode);
+    if (!usable || g.CopyFormFlag != 0) return;
+    m.code = code;
+    m.letters[0] = g.ProcessorLetter1;
+    m.letters[1] = g.ProcessorLetter2;
+    m.letters[2] = g.ProcessorLetter3;
+    m.field11Flag = g.MerchantField11Flag;
+    m.field7Mode = g.MerchantField7Mode;
+    m.msgBytes = g.MsgUsedBytes;
+    m.menuBytes = g.MenuUsedBytes;
+    m.keyedBytes = g.KeyedUsedBytes;
+    m.codes = g.FieldCodes;
+    m.labels = g.FieldLabels;
+    m.types = g.FieldTypes;
+    m.minLengths = g.FieldMinLengths;
+    m.maxLengths = g.FieldMaxLengths;
+    m.editable = g.FieldEditable;
+    m.rows = g.FieldRows;
+    for (std::size_t i = 0; i < kFormEntries; ++i)
+        m.labelRows[i] = i < static_cast<std::size_t>(g.FormFieldTotal) &&
+                         m.types[i] == kFieldTypeLabel && m.codes[i][0] == "   " &&
+                         m.codes[i][1] == "0" && m.minLengths[i] == StrLen(m.labels[i]) &&
+                         m.maxLengths[i] == m.minLengths[i];
+    m.menu = g.FormMenu;
+    m.item = g.FormItem;
+    m.kindC = g.FormKindC;
+    m.kindD = g.FormKindD;
+    m.kindE = g.FormKindE;
+    m.kindG = g.FormKindG;
+    m.slot = g.CardTypeSlot;
+    m.processorLetter = g.ProcessorLetter;
+    m.fieldCount = g.FieldCount;
+    m.fieldTotal = g.FormFieldTotal;
+    m.codeList = g.FieldCodeList;
+    m.txnCode = g.WorkString;
+    m.kind = g.FormKind;
+    m.letter = g.FormLetter;
+    m.title = g.FormTitle;
+    const auto roles = RoleIndices(g);
+    for (std::size_t r = 0; r < roles.size(); ++r) m.roles[r] = *roles[r];
+    m.firstEntry = g.FirstEntryField;
+    m.entryStart = g.EntryStartField;
+    m.held = true;
+    m.inPlace = true;
+}
+
 }  // namespace zov

@@ -16,6 +16,7 @@
 // CardTypeSlot, ProcessorLetter, FormFieldTotal, FieldCount, FirstEntryField, EntryStartField,
 // and WorkString (the form's transaction code). The build never clears FieldValueArray except
 // for a copy form; a label whose value is empty receives the label text.
+#include <array>
 #include <cstdint>
 
 #include "runtime/engine_globals.h"
@@ -46,6 +47,35 @@ inline constexpr std::int32_t kMsgFormKindBase = 320, kMsgRoleCodeList = 351;
 // editable entries. A copy form comes back with the mode of its first pass while the follow-up
 // form is in force. Reports nothing.
 void EntryFormRun(std::int32_t& mode);
+
+// The form of the last by-code build, kept across the records of one pass over a data file,
+// where record after record of the same code would build the same form again. A memo is valid
+// only while the configuration stays as it is: a holder keeps it for one pass at most.
+struct EntryFormMemo {
+    bool held = false;
+    bool inPlace = false;  // the last call left the memo's form in force
+    // What the build read besides the code; a change of any of them means a new build.
+    std::int32_t letters[3]{}, field11Flag = 0, field7Mode = 0, msgBytes = 0, menuBytes = 0,
+                               keyedBytes = 0;
+    Str code;
+    // What the build set.
+    std::array<std::array<Str, 2>, kFormEntries> codes;
+    std::array<Str, kFormEntries> labels;
+    std::array<std::int32_t, kFormEntries> types{}, minLengths{}, maxLengths{}, editable{}, rows{};
+    std::array<bool, kFormEntries> labelRows{};  // entries that give an empty value their label
+    std::int32_t menu = 0, item = 0, kind = 0, letter = 0, kindC = 0, kindD = 0, kindE = 0,
+                 kindG = 0, slot = 0, fieldTotal = 0, fieldCount = 0, firstEntry = 0,
+                 entryStart = 0;
+    std::array<std::int32_t, 10> roles{};
+    Str codeList, title, processorLetter, txnCode;
+};
+
+// EntryFormRun(kFormByCode) for the record in hand, with the same result: a record of the code
+// the memo holds takes the memo's form (its labels filling empty values, as a build does)
+// instead of a new build. Copy forms are always built. formInPlace: the caller knows that since
+// the last call only the record (its values and code) has changed, so the form tables the last
+// call set are still in force and need not be set again.
+void EntryFormRunByCode(EntryFormMemo& memo, bool formInPlace = false);
 
 // Takes the first "~", the four characters after it and the "~" that must follow them out of
 // text; any other text is left as it is.

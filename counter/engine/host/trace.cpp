@@ -9,6 +9,7 @@
 #include "interface/notify.h"
 #include "runtime/fatal.h"
 #include "runtime/keyboard.h"
+#include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"
 
@@ -60,7 +61,7 @@ std::FILE*& TraceStream() {
     throw EngineFatalEnd{9};  // RtFatalError ends the request; never returns for this module
 }
 
-// Opened owner-only, for appending; an older file of the same name is made owner-only too.
+// Opened for appending, owner-only as every file the engine writes.
 void OpenTraceFile(TraceModuleState& s) {
     if (!s.openedOnce) {
         Str name = TraceCurrentFileName();
@@ -71,9 +72,8 @@ void OpenTraceFile(TraceModuleState& s) {
         s.openedOnce = true;
     }
     const std::string path = win32::map_file_name(s.fileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = FileOpenOwnerOnly(path, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) FailOpen();
-    ::fchmod(fd, 0600);
     std::FILE* stream = ::fdopen(fd, "a");
     if (stream == nullptr) {
         ::close(fd);

@@ -29,7 +29,7 @@ constexpr std::int32_t kLogOpenStatement = 2431;
 
 std::FILE* OpenForAppend(const Str& name) {
     const std::string path = win32::map_file_name(name);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = FileOpenOwnerOnly(path, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) return nullptr;
     std::FILE* stream = ::fdopen(fd, "a");
     if (stream == nullptr) ::close(fd);

@@ -6,13 +6,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "config/file_names.h"
+#include "config/set_file_load.h"
 #include "interface/notify.h"
+#include "program/amounts_dates.h"
 #include "program/main_program.h"
+#include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 #include "win32/file_names.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
@@ -25,6 +30,23 @@ namespace zov {
 namespace {
 
 int g_attach_count = 0;
+
+// The runtime reaches the engine through its table, filled when the engine's code is loaded.
+void InstallRuntimeHooks() {
+    RuntimeHooks h;
+    h.showStatus = ShowStatus;
+    h.showMessage = ShowMessage;
+    h.askYesNo = AskYesNo;
+    h.expandFileName = ExpandMessageText;
+    h.switchArgument = SwitchArgument;
+    h.cancelPoll = RtCancelPoll;
+    h.waitTicksPumping = RtWaitTicksPumping;
+    h.workingDirectory = WorkingDirectory;
+    h.amountToCents = AmountToCents;
+    h.amountDisplay = AmountDisplay;
+    SetRuntimeHooks(h);
+}
+[[maybe_unused]] const bool g_hooks_installed = (InstallRuntimeHooks(), true);
 
 // Constant answers handed back through lpszAnswerString.
 char g_answer_yes[] = "YOK";

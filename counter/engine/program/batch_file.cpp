@@ -1,7 +1,5 @@
 #include "program/batch_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -281,9 +279,6 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         Str name = "-501";
         std::int32_t mode = kOpenWrite, status = 0;
         FileOpen(name, mode, fileNumber, status);
-        // The file carries card numbers: readable by its owner only.
-        if (status == 0 && FileStream(fileNumber))
-            fchmod(fileno(FileStream(fileNumber)), S_IRUSR | S_IWUSR);
         // A new file starts with empty totals; nothing left from an earlier run is written here.
         ResetBatchTotals();
         g.BatchOpen = 0;

@@ -1,7 +1,5 @@
 #include "program/capture_request.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "program/amounts_dates.h"
@@ -93,9 +91,6 @@ void WriteCrqLine(Str& outputFileName, Str& amount, std::int32_t& counter) {
     std::int32_t mode = kOpenAppend, number = 0, status = 0;
     FileOpen(name, mode, number, status);
     if (status == 0) {
-        // The line carries the card number: a file created here is the owner's alone.
-        std::FILE* s = FileStream(number);
-        if (s && FileLof(number) == 0) fchmod(fileno(s), S_IRUSR | S_IWUSR);
         std::int32_t plain = 0;
         FilePrintLine(number, line, plain);
         FileClose(number);

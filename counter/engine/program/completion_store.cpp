@@ -1,7 +1,6 @@
 // Storing a request record without a host exchange: the record, and optionally the lines of the
 // pending-records file, are appended to the transaction data file; the request is then answered
 // at once or handed to program "T".
-#include <sys/stat.h>
 
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
@@ -60,8 +59,6 @@ Section Store(EngineGlobals& g, CompletionModuleState& s) {
         g.ReplyStatusWord = kMsgCannotOpen;
         return Section::ErrorCompletion;
     }
-    if (std::FILE* stream = FileStream(number); stream && FileLof(number) == 0)
-        ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);  // records may hold card numbers
     const Str kept = g.WorkString;
     if (!g.WorkString.empty() && g.WorkString[0] >= 'a' && g.WorkString[0] <= 'z')
         g.WorkString[0] = static_cast<char>(g.WorkString[0] & ~0x20);

@@ -62,7 +62,6 @@ bool ReplaceWithLines(const Str& work, const Str& target, const std::vector<Str>
     FileOpen(name, mode, number, status);
     std::FILE* stream = status == 0 ? FileStream(number) : nullptr;
     if (stream == nullptr) return false;
-    ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
     bool written = true;
     for (const Str& line : lines) {
         const Str text = (quoted ? "\"" + line + "\"" : line) + lineEnd;

@@ -1,7 +1,7 @@
 #include "runtime/fatal.h"
 
-#include "program/status.h"
 #include "runtime/engine_globals.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "win32/message_box.h"
 
@@ -27,7 +27,7 @@ void RtFatalError(std::int32_t code) {
     }
     if (module == "ZQCOMSND") throw EngineFatalEnd{9};
     if (caption.empty()) caption = "An unhandled error occured: " + text;
-    ShowStatus(caption);
+    hooks::ShowStatus(caption);
     win32::message_box(0, text, caption, win32::kMbOk | win32::kMbIconWarning);
     throw EngineFatalEnd{code};
 }

@@ -1,13 +1,12 @@
 #include "runtime/file_copy.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "config/file_names.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 #include "win32/file_names.h"
 
 namespace zov {
@@ -20,9 +19,8 @@ namespace {
 std::int32_t OpenWorkFile(const std::string& path) {
     const std::int32_t number = FileFreeNumber();
     if (number < 1 || number > kMaxFileNumber) return 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = FileOpenOwnerOnly(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return 0;
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
     std::FILE* stream = ::fdopen(fd, "w");
     if (!stream) {
         ::close(fd);
@@ -45,7 +43,7 @@ void CopyTextFile(const Str& source, const Str& target) {
         return;
     }
     Str resolved = target;
-    ExpandMessageText(resolved, 0, kDirData);
+    hooks::ExpandMessageText(resolved, 0, kDirData);
     const std::string targetPath = win32::map_file_name(resolved);
     const std::string workPath = targetPath + "~";
     std::int32_t out = targetPath.empty() ? 0 : OpenWorkFile(workPath);

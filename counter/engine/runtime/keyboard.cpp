@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "interface/notify.h"
-#include "interface/request_entry.h"
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "runtime/timer.h"
 #include "win32/clock.h"
@@ -73,7 +72,7 @@ void RecordKey(const Str& key) {
 
 void RtWaitTicks(const std::int32_t& ticks) {
     const std::int32_t count = ticks;
-    RtWaitTicksPumping(count);
+    hooks::RtWaitTicksPumping(count);
 }
 
 std::int32_t RtTicksSince(Str& startMark) {
@@ -86,7 +85,7 @@ std::int32_t RtTicksSince(Str& startMark) {
 
 Str KbdInkey(Str& key, std::int32_t keyboardOnly) {
     EngineGlobals& g = G();
-    g.PendingKey = RtCancelPoll();
+    g.PendingKey = hooks::RtCancelPoll();
     key.clear();
     if (keyboardOnly == 0 && g.KeyScriptPlay != 0) {
         key = PlayScriptKey();
@@ -130,7 +129,7 @@ void RtDateText(Str& result) {
 
 void RtCommandText(Str& result) { result = G().InitArguments; }
 
-void ProgramPath(Str& result) { result = WorkingDirectory() + "/VANDRELL.EXE"; }
+void ProgramPath(Str& result) { result = hooks::WorkingDirectory() + "/VANDRELL.EXE"; }
 
 void TraceFileRotate(Str& name, std::int32_t rotate) {
     const Str oldName = name;

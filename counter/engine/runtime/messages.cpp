@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -78,7 +77,7 @@ void StoreMessage(std::int32_t n, const Str& text) {
 // The message-file name of switch R, or the default when the switch is absent or empty.
 Str MessageFileName(const Str& defaultName) {
     Str value = defaultName;
-    SwitchArgument(value, 'R');
+    hooks::SwitchArgument(value, 'R');
     return value.empty() ? defaultName : value;
 }
 
@@ -101,7 +100,7 @@ void LoadMessageFiles() {
     g.MsgUsedBytes = 0;
     for (const char* extension : {"MSG", "MSH"}) {
         Str name = MessageFileName(g.SetBaseName + extension);
-        ExpandMessageText(name, 0, kDirProgram);
+        hooks::ExpandMessageText(name, 0, kDirProgram);
         if (extension[2] == 'G') {
             std::int32_t record[8] = {};
             FileDateTime(name, record);

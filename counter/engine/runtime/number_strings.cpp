@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "program/amounts_dates.h"
 #include "runtime/messages.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -25,7 +25,7 @@ constexpr std::int32_t kTotalWidth = 12;
 }  // namespace
 
 std::int32_t StrSignOfAmount(const Str& amount) {
-    std::int32_t v = StrValInt(AmountToCents(amount));
+    std::int32_t v = StrValInt(hooks::AmountToCents(amount));
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
 
@@ -75,7 +75,7 @@ void TotalsLineUpdate(std::int32_t operation, Str& line, std::int32_t code, Str&
 }
 
 Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
-    Str a = AmountDisplay(amount);
+    Str a = hooks::AmountDisplay(amount);
     Str m = MsgText(messageNumber);
     std::int32_t p = StrFind(m, "#");
     if (p > 1) a = StrLeft(m, p - 1) + a;

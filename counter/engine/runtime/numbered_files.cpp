@@ -12,12 +12,10 @@
 #include <ctime>
 #include <vector>
 
-#include "config/file_names.h"
-#include "program/questions.h"
-#include "program/status.h"
 #include "runtime/fatal.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"
 #include "win32/last_error.h"
@@ -59,6 +57,23 @@ long StreamPosition(std::FILE* s) {
         return static_cast<long>(s->_offset - (s->_IO_read_end - s->_IO_read_ptr));
 #endif
     return std::ftell(s);
+}
+
+// A numbered file's stream; the modes that write go through FileOpenOwnerOnly.
+std::FILE* OpenStream(const std::string& path, std::int32_t mode) {
+    static const char* const kHow[] = {"r", "w", "a", "rb", "rb+"};
+    static const int kFlags[] = {0, O_WRONLY | O_CREAT | O_TRUNC, O_WRONLY | O_CREAT | O_APPEND, 0,
+                                 O_RDWR};
+    if (mode == kOpenRead || mode == kOpenReadBinary) return std::fopen(path.c_str(), kHow[mode]);
+    const int fd = FileOpenOwnerOnly(path, kFlags[mode]);
+    if (fd < 0) return nullptr;
+    std::FILE* s = ::fdopen(fd, kHow[mode]);
+    if (!s) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return s;
 }
 
 void CloseSlot(std::int32_t n) {
@@ -264,7 +279,6 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
         failureMessage = 9;
     }
 
-    static const char* const kHow[] = {"r", "w", "a", "rb", "rb+"};
     static const std::int32_t kStatement[] = {920, 930, 939, 964, 953};
     bool known = mode >= kOpenRead && mode <= kOpenUpdateBinary;
     bool assigned = false;
@@ -293,9 +307,9 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
             }
             if (exists != 0 && mode != kOpenWrite && mode != kOpenAppend) break;
         }
-        ShowStatus("File:" + openName + StrFromInt(fileNumber) + StrFromInt(mode));
+        hooks::ShowStatus("File:" + openName + StrFromInt(fileNumber) + StrFromInt(mode));
 
-        std::FILE* s = std::fopen(Mapped(openName).c_str(), kHow[mode]);
+        std::FILE* s = OpenStream(Mapped(openName), mode);
         if (s) {
             std::setvbuf(s, nullptr, _IOFBF, kStreamBuffer);  // fewer system calls per line
             g.FileNumberTable[static_cast<std::size_t>(fileNumber)] = s;
@@ -322,12 +336,12 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
         }
         g.RtMessageText = StrRight(openName, 20) + " " + MsgText(failureMessage) +
                           StrFromInt(error) + StrFromInt(attempt);
-        ShowStatus(g.RtMessageText);
-        ShowMessage(g.RtMessageText, 0, 0);
+        hooks::ShowStatus(g.RtMessageText);
+        hooks::ShowMessage(g.RtMessageText, 0, 0);
         Str key;
         KbdWaitKey(90, key, 1);
         std::int32_t retry = -1;
-        if (key == "\x1b" || attempt > 2) AskYesNo(-error, 0, retry);
+        if (key == "\x1b" || attempt > 2) hooks::AskYesNo(-error, 0, retry);
         if (retry != -1) break;
     }
     if (!opened) {
@@ -339,7 +353,7 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
 
 void FileClose(std::int32_t& fileNumber) {
     if (fileNumber != 0 && FileStream(fileNumber)) {
-        if (G().TraceLevel > 6) ShowStatus("CLS:" + StrFromInt(fileNumber));
+        if (G().TraceLevel > 6) hooks::ShowStatus("CLS:" + StrFromInt(fileNumber));
         CloseSlot(fileNumber);
     }
     fileNumber = 0;
@@ -392,9 +406,15 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         return;
     }
     const bool wholeLine = mode != 0;
+    // FileEof of the stream in hand, asked twice per item, without looking the number up again.
+    auto& g = G();
+    auto atEnd = [&] {
+        const long here = StreamPosition(s);
+        return here < 0 || here >= g.FileSizeTable[static_cast<std::size_t>(fileNumber)];
+    };
     for (;;) {
         target.clear();
-        if (!FileEof(fileNumber)) {
+        if (!atEnd()) {
             if (wholeLine) {
                 errno = 0;
                 if (FileReadLine(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
@@ -403,11 +423,11 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
                 FileInputField(s, target);
             }
         }
-        mode = FileEof(fileNumber) ? -1 : 0;
+        mode = atEnd() ? -1 : 0;
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;
         std::int32_t answer = 0;
-        AskYesNo(-error, 0, answer);
+        hooks::AskYesNo(-error, 0, answer);
         if (answer == 0) return;
         s = FileStream(fileNumber);
         if (!s) return;
@@ -421,20 +441,25 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
         g.RtErrorFlag = kErrBadFileNumber;
         return;
     }
-    const Str line = quoteFlag != 0 ? "\"" + text + "\"" : text;
     // Text lines end in CR LF, the form in which the station and other programs read them.
+    // The quotes go out around the text, not with a copy of it: a line costs no allocation. A
+    // numbered file belongs to the engine's one thread, so the stream is not locked per piece.
+    const bool quoted = quoteFlag != 0;
     for (;;) {
         errno = 0;
-        if (std::fwrite(line.data(), 1, line.size(), s) != line.size() ||
-            std::fwrite("\r\n", 1, 2, s) != 2) {
+        if ((quoted && putc_unlocked('"', s) == EOF) ||
+            fwrite_unlocked(text.data(), 1, text.size(), s) != text.size() ||
+            (quoted && putc_unlocked('"', s) == EOF) || putc_unlocked('\r', s) == EOF ||
+            putc_unlocked('\n', s) == EOF) {
             g.RtErrorFlag = ErrnoOr(EIO);
             std::clearerr(s);
         }
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;
-        ShowStatus("Wrt ERR" + StrFromInt(error) + StrFromInt(fileNumber) + line);
+        const Str line = quoted ? "\"" + text + "\"" : text;
+        hooks::ShowStatus("Wrt ERR" + StrFromInt(error) + StrFromInt(fileNumber) + line);
         std::int32_t answer = 0;
-        AskYesNo(-error, 0, answer);
+        hooks::AskYesNo(-error, 0, answer);
         if (answer == 0) return;
     }
 }
@@ -508,6 +533,21 @@ void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& stat
     status = ErrTakeFlag();
 }
 
+int FileOpenOwnerOnly(const std::string& path, int flags) {
+    constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, kOwnerOnly);
+    if (fd < 0) return -1;
+    const int error = errno;
+    struct stat st;
+    // Only plain files: a device or a pipe opened by name keeps its own mode.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const mode_t wanted = (st.st_mode & S_IRWXU) | kOwnerOnly;
+        if ((st.st_mode & 07777) != wanted) ::fchmod(fd, wanted);
+    }
+    errno = error;
+    return fd;
+}
+
 bool FileSync(std::int32_t fileNumber) {
     std::FILE* s = FileStream(fileNumber);
     return s != nullptr && std::fflush(s) == 0 && std::ferror(s) == 0 && ::fsync(::fileno(s)) == 0;
@@ -548,13 +588,13 @@ std::int32_t FileExists(const Str& name) {
 }
 
 void FileCheckExists(Str& name, std::int32_t& status) {
-    ExpandMessageText(name, 0, kDirData);
+    hooks::ExpandMessageText(name, 0, kDirData);
     if (FileExists(name)) {
         status = 0;
         return;
     }
     status = -1;
-    ShowStatus("no file:" + name);
+    hooks::ShowStatus("no file:" + name);
 }
 
 std::int32_t ErrTakeFlag() {

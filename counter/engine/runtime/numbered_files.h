@@ -4,6 +4,7 @@
 // mapping.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "runtime/engine_globals.h"
 
@@ -35,6 +36,13 @@ void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& stat
 // Puts file from in the place of file to in one step and makes the change durable: after a crash
 // either the old file or the whole new one is there. False when the rename failed.
 bool FileReplace(const Str& from, const Str& to);
+// Opens path as every file the engine writes is opened (flags as open(2) takes them). A file that
+// is created is owner-only (read and write for its owner, nothing for anyone else) whatever the
+// umask, and a file of ours that already exists loses any access of group and others: the engine
+// cannot tell which of its files will come to hold a card number. A rename keeps the mode, so a
+// work file put in the place of another stays owner-only. The descriptor, or -1 with errno set.
+int FileOpenOwnerOnly(const std::string& path, int flags);
+
 // Flushes an open file to the disk; false when any of its writes failed.
 bool FileSync(std::int32_t fileNumber);
 // FileSync, then closes the file and sets the number to 0.

@@ -4,9 +4,8 @@
 #include <memory>
 
 #include "printer/printer.h"
-#include "program/questions.h"
-#include "program/status.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 
 namespace zov {
 
@@ -30,7 +29,8 @@ bool PrinterOpen() {
 void ClosePrinter() {
     EngineGlobals& g = G();
     if (g.PrinterSpoolJob) {
-        if (!g.PrinterSpoolJob->sink->close()) ShowStatus("Print job not accepted by the spooler");
+        if (!g.PrinterSpoolJob->sink->close())
+            hooks::ShowStatus("Print job not accepted by the spooler");
         g.PrinterSpoolJob.reset();
     }
     if (g.PrinterFileNumber != 0) FileClose(g.PrinterFileNumber);
@@ -100,7 +100,7 @@ void PrinterOutput(std::int32_t& mode, const Str& text, std::int32_t& status) {
         }
         ++g.PrinterFailureCount;
         if (g.PrinterFailureCount <= 2) continue;
-        AskYesNo(kDeviceNotReadyMessage, 0, g.PrinterRetryAnswer);
+        hooks::AskYesNo(kDeviceNotReadyMessage, 0, g.PrinterRetryAnswer);
         if (g.PrinterRetryAnswer == 0) {
             status = -1;
             return;

@@ -104,6 +104,30 @@ TEST_F(TransactionUpdateTest, AFileWithLfLineEndsIsUpdatedAndComesBackInCrLf) {
               Read("data/VANC.000"));
 }
 
+TEST_F(TransactionUpdateTest, EachRecordIsCopiedWithTheFormOfItsOwnCode) {
+    // A second sale code whose form has a label where the first has the expiry date: a record of
+    // it with an empty second field is written with the label, as its form fills it.
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Report|aSR1 REPORT,INV |",
+            "Other|aSC3 OTHER,ACT 'NOTE' AMT |"}},
+          {{"C1", 0, 1}, {"R1", 0, 2}, {"C3", 0, 3}});
+    const std::vector<StoredRecord> records = {{"C1", "4111111111111111", "1299", "1.00", "E"},
+                                               {"C1", "4111111111111111", "", "2.00", "A"},
+                                               {"C3", "4222222222222", "", "3.00", "E"},
+                                               {"C3", "4222222222222", "", "4.00", "A"},
+                                               {"C1", "4333333333333", "", "5.00", "E"},
+                                               {"C1", "4333333333333", "1299", "6.00", "A"}};
+    Write("data/VANC.000", DataFile(records));
+
+    Request("", "");
+    ASSERT_EQ(4, Update(-1, "CW"));
+    std::vector<StoredRecord> expected = records;
+    for (auto& r : expected) {
+        r.mark = "A";
+        if (r.code == "C3") r.expiry = "NOTE";
+    }
+    EXPECT_EQ(DataFile(expected), Read("data/VANC.000"));
+}
+
 TEST_F(TransactionUpdateTest, ExpiryDatesCompareWhicheverWayRound) {
     Write("data/VANC.000", DataFile({{"C1", "4111111111111111", "9912", "1.00", "E"}}));
     struct Case {
