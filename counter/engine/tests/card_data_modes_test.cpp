@@ -1,5 +1,5 @@
 // Card numbers stay with the owner of the installation: after the engine has rewritten its data
-// files (a stored-transaction update, a day-end rollover), no file of the installation that
+// files (a stored-transaction update, a day-end rollover, a sale), no file of the installation that
 // holds a card number can be read by group or others, whatever the files were before.
 #include <sys/stat.h>
 
@@ -78,6 +78,13 @@ TEST_F(CardDataModesTest, NoFileHoldingACardNumberIsReadableByOthers) {
     const auto files = CardFiles();
     EXPECT_TRUE(files.count("VANDRELX.612") && files.count("VANDRELX.UPD")) << files.size();
     for (const auto& [name, mode] : files) EXPECT_EQ(0600u, mode) << name;
+
+    // A sale through the library entry leaves whatever it writes (trace, log, answer, data file)
+    // owner-only as well.
+    Request sale("\"C1\",\"" + std::string(kCard) + "\",\"1227\",\"1.00\"", 128);
+    sale.run();
+    EXPECT_FALSE(sale.answer().empty());
+    for (const auto& [name, mode] : CardFiles()) EXPECT_EQ(0600u, mode) << name;
 }
 
 }  // namespace
