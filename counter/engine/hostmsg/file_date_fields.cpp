@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/status.h"
@@ -28,6 +30,22 @@ bool EndsInSeparator(const Str& name) {
 }
 
 }  // namespace
+
+namespace {
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+}  // namespace
+
+void RestrictToOwner(std::int32_t fileNumber) {
+    std::FILE* stream = FileStream(fileNumber);
+    struct stat st {};
+    if (stream && ::fstat(::fileno(stream), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(::fileno(stream), kOwnerOnly);
+}
+
+void RestrictFileToOwner(const Str& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(name.c_str(), kOwnerOnly);
+}
 
 void DeleteFileRetry(const Str& name) {
     if (name.empty() || EndsInSeparator(name)) return;

@@ -14,6 +14,12 @@ inline constexpr std::int32_t kTableFile = 1, kDownloadedTableFile = 0, kNoTable
 // While TraceLevel is not 0 every attempt shows message 665, the name and the error number.
 void DeleteFileRetry(const Str& name);
 
+// Files that hold card numbers (data files and their archives, settlement outputs, report files)
+// are readable and writable by their owner only: the open numbered file, or the named file.
+// Devices are left as they are.
+void RestrictToOwner(std::int32_t fileNumber);
+void RestrictFileToOwner(const Str& name);
+
 // name: on entry a three-letter table code; on return the path of its table file,
 // DataDirectory + the first three characters of FileDirectory + "TABLE." + code (kind 1) when
 // that exists, else the same with "DATAB." (kind 0 when it exists, -1 when neither does).

@@ -35,7 +35,8 @@ struct AutoSettleTest : DispatchTest {
         SetMessage(kMsgSettleDueNotice, "SETTLEMENT DUE");
         SetMessage(kMsgSettleDueNoData, "SETTLEMENT DUE, NO NOTICE FILE");
         SetMessage(kMsgPendingNoticeFile, "NTC");
-        SetMessage(322, "C1 C2");
+        SetMessage(321, "C1");  // sales group 1, voids group 4
+        SetMessage(324, "C2");
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.DataFileLetters = "V";
