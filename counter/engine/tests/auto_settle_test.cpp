@@ -4,6 +4,9 @@
 
 #include "dispatch_test_support.h"
 #include "entry/screen_frame.h"
+#include "win32/clock.h"
+
+#include <sys/stat.h>
 
 namespace zov::testing {
 namespace {
@@ -135,6 +138,46 @@ TEST_F(AutoSettleTest, TheSwitchRearmsAndTellsTheClerkOfADueSettlement) {
 
     AutoSettleSwitch(ask);  // nothing once the clerk was told
     EXPECT_EQ(2u, shown.size());
+}
+
+TEST_F(AutoSettleTest, TheMonthOfADayFirstDateIsItsMonth) {
+    win32::clock::use_manual({2027, 2, 5, 10, 0, 0, 5});
+    StoreFormatSetting(30, "1");  // day first: 05-02-2027
+    Write(kFile, "\"05-02-2027\"\n");
+    AutoSettleCheck();
+    EXPECT_EQ(".702", G().MonthSuffix);
+}
+
+TEST_F(AutoSettleTest, AMonthEndKeepsTheArchiveJustWrittenAndDeletesOnlyAnOlderMonth) {
+    win32::clock::use_manual({2027, 2, 1, 10, 0, 0, 1});
+    auto& g = G();
+    g.TodayText = "02-01-2027";
+    for (const std::int32_t keep : {1, 10}) {
+        SCOPED_TRACE(keep);
+        g.ConfigNumber5 = keep;
+        Write("data/VANV.802", "old\n");
+        Write("data/VANV.702", "archive\n");
+        Write(kFile, "\"01-31-2027\"\n" + Sale("1.00"));
+        std::int32_t mode = 0;
+        Str name = "VANV.000";  // in the data directory
+        ApplyStoredAnswers(mode, name);
+        EXPECT_EQ(keep == 1, !Exists("data/VANV.802"));
+        EXPECT_TRUE(Exists("data/VANV.702"));
+    }
+}
+
+TEST_F(AutoSettleTest, FilesOfTheRolloverAreTheOwnersOnly) {
+    auto& g = G();
+    g.SettleHour = -1;
+    g.SettleProcessorLetters[0] = 'W';
+    Write(kFile, "\"12-25-2026\"\n" + Sale("1.00"));
+    std::filesystem::permissions(root + kFile, std::filesystem::perms(0644));
+    AutoSettleCheck();
+    for (const char* file : {kFile, "data/VANV.612", "data/VANV.ARW"}) {
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((root + file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
 }
 
 }  // namespace
