@@ -580,7 +580,7 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         if ((letter == "Y" || letter == "G" || letter == "R") &&
             (s.settlementCode || s.monthToDate))
             s.amountColumns = 2;
-        g.ReviewFlag = -1;
+        if (s.settling) g.ReviewFlag = -1;
         s.force = -1;
         s.listing = !s.totalsOnly && s.summaryMode != -1;
         if (!s.totalsOnly && !OpenOutput(s)) {

@@ -733,9 +733,9 @@ void ListingTotalsRecord(ListingScan& s) {
     long long amounts[4];
     for (std::size_t i = 0; i < 4; ++i) amounts[i] = Cents(AmountToCents(g.FieldValueArray[3 + i]));
     if (s.monthToDate) {
-        second -= first;
-        amounts[2] -= amounts[0];
-        amounts[3] -= amounts[1];
+        second = first - second;
+        amounts[2] = amounts[0] - amounts[2];
+        amounts[3] = amounts[1] - amounts[3];
     }
     BatchListingState& t = ListingTables();
     t.slotTotals[at][1] = first;

@@ -54,6 +54,7 @@ Str AmountHeadingPiece() {
 // Waits for the next screen page; false after Esc.
 bool NextScreenPage() {
     EngineGlobals& g = G();
+    if (g.EntryScreenFlag == 0) return true;  // no one at the keyboard to turn the page
     const std::int32_t row = g.MessageRow, keyboard = g.EntryScreenFlag;
     g.MessageRow = kScreenBottomRow - g.ScreenTopRow;
     g.EntryScreenFlag = -1;

@@ -386,7 +386,7 @@ TEST_F(BatchListingTest, AMonthToDateTotalsRecordStoresTheDifferenceOfItsCounts)
     g.FieldValueArray[1] = "5";
     g.FieldValueArray[2] = "3";
     ListingTotalsRecord(s);
-    EXPECT_EQ(-2, ListingTables().slotTotals[static_cast<std::size_t>(ListingSlotOf(s, "C1"))][2]);
+    EXPECT_EQ(2, ListingTables().slotTotals[static_cast<std::size_t>(ListingSlotOf(s, "C1"))][2]);
 }
 
 TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
