@@ -208,7 +208,7 @@ void BatchNumber(ListingScan& s) {
         const Str text = StrStore5x12(4, g.CardTypeSlot);
         number = StrRight(StrLTrim(number), 2) + StrMid(text, 36, 2) + StrMid(text, 38, 4);
     }
-    if (s.sectionUsedSettleSlot) number += " (" + StrFromIntPlain(s.settleSlot) + ")";
+    if (s.settleSlotUsed) number += " (" + StrFromIntPlain(s.settleSlot) + ")";
     s.batchNumberText = number;
     s.title1 = "  " + MsgText(kMsgBatchLabel) + " #" + number;
 }
@@ -407,6 +407,14 @@ bool WalkFile(ListingScan& s, const Str& file) {
             s.endFlag = -1;
             break;
         }
+        if (s.boRequest && g.OptionOState == 1) {
+            // The results file keeps the answer in the date field.
+            g.ExtensionValue3 = g.ExtensionValue1;
+            g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+            g.ExtensionValue1.clear();
+            g.ExtensionValue2.clear();
+            g.ExtensionValue6.clear();
+        }
         if (s.spReport)
             ListingTotalsRecord(s);
         else if (!ListingRecordStep(s))
@@ -567,6 +575,7 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         s.sectionUsedSettleSlot = false;
         if (!s.firstPass && !LetterHasRows(letter[0])) continue;
         s.heading = MsgText(HeadingMessage(s, letter[0]));
+        s.headingFixed = false;
         if (letter == "E") s.heading += " " + MsgText(53);
         if (s.boRequest && s.heading != MsgText(58)) s.heading += " " + MsgText(58);
         s.title2 = MsgText(SecondTitle(s));
@@ -577,8 +586,8 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         }
         s.settling = s.settlementRun && !settledOnce && Str("ADEMVXY").find(letter[0]) != Str::npos;
         s.amountColumns = 0;
-        if ((letter == "Y" || letter == "G" || letter == "R") &&
-            (s.settlementCode || s.monthToDate))
+        if ((letter == "Y" || letter == "G" || letter == "R") && !s.settleSlotUsed &&
+            (s.settlementCode || (s.monthToDate && !s.dateSummary)))
             s.amountColumns = 2;
         if (s.settling) g.ReviewFlag = -1;
         s.force = -1;
@@ -611,6 +620,7 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         }
         if (s.abort == 0) ListingSlotSummary(s);
         ListingSectionEnd(s);
+        s.settleSlotUsed = s.settleSlotUsed || s.sectionUsedSettleSlot;
         if (s.settling) {
             CloseSettlementFiles(s, s.abort == 0);
             settledOnce = true;

@@ -92,17 +92,22 @@ struct RecordFacts {
     std::int32_t tipIndex = -1;
 };
 
+// The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
+// with padded entry, the three fields after it. Empty without an amount field or for group 6.
 Str RecordAmount(const RecordFacts& r) {
     const EngineGlobals& g = G();
     if (!r.hasAmount || g.FormKind == 6) return {};
-    Str total = r.tip;
-    if (g.VatIncluded == 0) total = StrSumInt(total, AmountToCents(FieldByCode("VATVTT", "0")));
+    long long total = Cents(r.tip);
+    if (g.VatIncluded == 0) {
+        const Str vat = FieldByCode("VATVTT", "");
+        if (!vat.empty()) total += Cents(AmountToCents(vat));
+    }
     const std::int32_t a = g.AmountFieldIndex;
-    total = StrSumInt(total, AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
+    total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
     if (g.PadFieldEntry != 0)
         for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
-            total = StrSumInt(total, AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
-    return total;
+            total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
+    return CentsText(total);
 }
 
 bool IsZero(const Str& cents) { return cents.find_first_not_of("-0 ") == Str::npos; }
@@ -118,12 +123,19 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t keyboard = g.EntryScreenFlag, row = g.MessageRow;
     if (!s.printed) g.EntryScreenFlag = 0;
-    g.WorkString = r.recordCode;
-    std::int32_t form = kFormByCode;
-    EntryFormRun(form);
+    if (r.recordCode != s.formCode) {
+        // The form of a code depends on the code alone: records of the code before share it.
+        g.WorkString = r.recordCode;
+        std::int32_t form = kFormByCode;
+        EntryFormRun(form);
+        g.EntryScreenFlag = keyboard;
+        g.MessageRow = row;
+        g.WorkString = r.recordCode;
+        s.formCode = r.recordCode;
+        s.tipIndex = CodeListIndex("TIP");
+        if (s.tipIndex > 20) s.tipIndex = -1;
+    }
     g.EntryScreenFlag = keyboard;
-    g.MessageRow = row;
-    g.WorkString = r.recordCode;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     if (account >= 0) {
         Str number = g.FieldValueArray[static_cast<std::size_t>(account)];
@@ -626,8 +638,7 @@ bool ListingRecordStep(ListingScan& s) {
         }
     }
     r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
-    r.tipIndex = CodeListIndex("TIP");
-    if (r.tipIndex > 20) r.tipIndex = -1;
+    r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1) r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
     if (!r.pending) Classify(s, r);
     r.amount = RecordAmount(r);
@@ -665,7 +676,7 @@ bool ListingRecordStep(ListingScan& s) {
     if (s.firstPass) CountLetter(r);
     if (!belongs) return true;
 
-    if (s.heading == MsgText(kMsgVisaMasterCard)) {
+    if (!s.headingFixed && (s.headingFixed = true, s.heading == MsgText(kMsgVisaMasterCard))) {
         if (s.letter == "X")
             s.heading = kVisaAndMasterCard;
         else if (s.letter == "Y" && g.CardTypeSlot >= 7)
@@ -712,9 +723,17 @@ bool ListingRecordStep(ListingScan& s) {
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);
         }
+        s.formCode.clear();  // the reply and receipt routines may set up other forms
         if (s.abort != 0) return false;
     }
     CountSlot(s, r);
+    if (s.dateSummary && r.approved && g.FormKind == 6) {
+        // The record closes a sub-summary: its slot summary now, then the totals start again.
+        if (!ListingSlotSummary(s)) return false;
+        ListingTables().slotTotals = {};
+        s.totals = {};
+        s.totalsSet = {};
+    }
     if (static_cast<char>(s.processor) == 'W' &&
         (StrFind(g.ExtensionValue3, MsgText(kMsgReentryPass)) > 0 ||
          StrFindText(g.ExtensionValue3, kReentryText) > 0))

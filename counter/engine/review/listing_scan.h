@@ -59,7 +59,7 @@ struct ListingScan {
     std::int32_t cardSlot = 0, processor = 0, recordNumber = 0, itemCount = 0, batchLimit = 9998,
                  itemNumber = 0, rCount = 0, endFlag = 0;
     bool settling = false, firstPass = true, listing = false, summaryPrinted = false,
-         sectionUsedSettleSlot = false;
+         sectionUsedSettleSlot = false, settleSlotUsed = false;
     long long rAmount = 0;
     bool rAmountSet = false;
     std::int32_t pendingFile = 0, settledFile = 0, keptFile = 0, extraFile = 0;
@@ -67,6 +67,11 @@ struct ListingScan {
     std::array<std::array<long long, kListingSlots>, 6> totals{};  // three pairs of amount lines
     std::array<std::array<bool, kListingSlots>, 6> totalsSet{};
     std::int32_t items = 0;  // the section's item total of the slot summary
+
+    // The form set up last (by record code) and its tip field; whether the heading is fixed.
+    Str formCode;
+    std::int32_t tipIndex = -1;
+    bool headingFixed = false;
 
     // The record before the current one.
     bool previousMatched = true, previousBelonged = false, previousHeldCA = false;
