@@ -75,6 +75,19 @@ Str MaskedAccount(const Str& account) {
     return masked;
 }
 
+// A record of no known request type has no account field to go by: any value of 12 or more
+// digits is masked as one.
+bool LooksLikeCardNumber(const Str& value) {
+    std::int32_t digits = 0;
+    for (char c : value) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    return digits >= 12;
+}
+
 void WriteAt(Str& line, std::int32_t column, const Str& text) {
     if (column < 1) return;
     StrMidAssign(line, column, StrLen(text), text);
@@ -453,7 +466,10 @@ void OtherLine(ListingScan& s) {
         }
         pending += " " + value;
     };
-    for (std::int32_t i = 0; i < last; ++i) add(g.FieldValueArray[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < last; ++i) {
+        const Str& value = g.FieldValueArray[static_cast<std::size_t>(i)];
+        add(i == g.AccountFieldIndex || LooksLikeCardNumber(value) ? MaskedAccount(value) : value);
+    }
     add(g.ExtensionValue3);
     FlushReportLine(unused, pending, s.line, s.width, s.abort, flag, out);
 }

@@ -76,9 +76,9 @@ struct BatchListingTest : DispatchTest {
             SetMessage(n, text);
         Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Void|aSC2 VOID,ACT EXP AMT |",
                 "Refund|aSCR REFUND,ACT EXP AMT |", "Settle|aSst SETTLE,ACT EXP AMT |",
-                "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |"}},
+                "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |", "Other|aSC9 OTHER,ACT EXP AMT |"}},
               {{"C1", 0, 1}, {"C2", 0, 2}, {"CR", 0, 3}, {"ST", 0, 4}, {"st", 0, 4},
-               {"X3", 0, 4}, {"C5", 0, 5}});
+               {"X3", 0, 4}, {"C5", 0, 5}, {"C9", 0, 6}});
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.DataFileLetters = "V";
@@ -357,6 +357,15 @@ TEST_F(BatchListingTest, OnANarrowLineTheTipGoesOnTheNextLine) {
     EXPECT_EQ("12-26", lines[at + 2].substr(13, 5));  // the date and time on a line of their own
     EXPECT_EQ("10:05", lines[at + 2].substr(19, 5));
     EXPECT_NE(' ', lines[at + 3][18]);  // the reply from column 19 of the next line
+}
+
+TEST_F(BatchListingTest, TheOtherRecordsSectionMasksAccountsToo) {
+    Write("data/VANV.000", DataFile({{"C9", "3.00"}}));  // "C9" is of no request group
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "O"}});
+    Run();
+    const std::string listing = Read("data/list.txt");
+    EXPECT_NE(std::string::npos, listing.find("XXXXXXXXXXXX1111")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("4111111111111111")) << listing;
 }
 
 // Totals and results.
