@@ -9,8 +9,8 @@
 #include "config/transaction_update.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
-#include "zovdll32.h"
 #include "sample_engine.h"
+#include "zovdll32.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "hostmsg/file_date_fields.h"
 
-#include <algorithm>
-
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "program/amounts_dates.h"
 #include "program/field_values.h"

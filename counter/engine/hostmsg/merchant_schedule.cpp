@@ -29,7 +29,8 @@ std::int64_t DayCount(std::int64_t year, std::int64_t month, std::int64_t day) {
 // The day count of an entry's due day: the entry only keeps its day of the month, and one written
 // on a later day than today's was written in the month before.
 std::int64_t DueDayCount(const Str& todayKey, std::int32_t writtenDay, bool nextDay) {
-    std::int64_t year = 2000 + StrValInt(StrLeft(todayKey, 2)), month = StrValInt(StrMid(todayKey, 3, 2));
+    std::int64_t year = 2000 + StrValInt(StrLeft(todayKey, 2)),
+                 month = StrValInt(StrMid(todayKey, 3, 2));
     const std::int32_t today = StrValInt(StrRight(todayKey, 2));
     if (writtenDay > today && --month < 1) {
         month = 12;

@@ -77,8 +77,9 @@ struct Outputs {
 };
 
 Str FieldCents(std::int32_t index) {
-    return index >= 0 && index <= 20 ? AmountToCents(G().FieldValueArray[static_cast<std::size_t>(index)])
-                                     : Str();
+    return index >= 0 && index <= 20
+               ? AmountToCents(G().FieldValueArray[static_cast<std::size_t>(index)])
+               : Str();
 }
 
 // The checks of a record that is not a "P" record; true when it is to be settled.
@@ -92,7 +93,8 @@ bool Accepted(Outputs& out) {
     if ((Str("hLnf").find(b) != Str::npos && b != 0 && (s == 'V' || code == "C7")) || s == 'R' ||
         s == 'D' || group == 0 || group == 6)
         return false;
-    if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0)) return false;
+    if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
+        return false;
     if ((s != 'V' && out.groupOneAllowance == 0 && b == 'r' && group == 1) ||
         (group == 5 && b != 'k'))
         return false;
@@ -105,7 +107,8 @@ bool Accepted(Outputs& out) {
         AccountNumberCheck(account);
     }
     out.cardNumber = g.NormalizedAccount;
-    if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 && g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0)
+    if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 &&
+        g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0)
         g.CurrentProcessorCode = g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
     std::int32_t uncaptured = 0;
     ReplyNotCaptured(uncaptured);
@@ -118,7 +121,8 @@ bool Accepted(Outputs& out) {
     const std::size_t first = hostCode.find('~');
     if (first != Str::npos) {
         const std::size_t second = hostCode.find('~', first + 1);
-        g.HostTxnCode = hostCode.substr(first + 1, second == Str::npos ? Str::npos : second - first - 1);
+        g.HostTxnCode =
+            hostCode.substr(first + 1, second == Str::npos ? Str::npos : second - first - 1);
     }
     out.resultClass = -2;
     Str extra;
@@ -166,7 +170,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.file = 0;
         return;
     }
-    Outputs out{status, resultClass, answerText, voidAllowance, groupOneAllowance,
+    Outputs out{status, resultClass,  answerText, voidAllowance, groupOneAllowance,
                 amount, secondAmount, cardNumber, codeTable};
     for (;;) {
         w.held = w.pending;  // step 1

@@ -45,18 +45,16 @@ struct LetterSet {
     const char* letters;
     std::int32_t position;  // the card-type slot the request lists, 0 for the first with one
 };
-constexpr LetterSet kLetterSets[] = {{"RG", "NLGEO", 7}, {"RX", "E", 0},  {"RD", "NREO", 6},
-                                     {"Fc", "F", 0},     {"IR", "I", 0},  {"IO", "IYNE", 0},
-                                     {"MR", "U", 0},     {"Br", "Y", 0},  {"BR", "Y", 0},
-                                     {"BO", "YNE", 0}};
+constexpr LetterSet kLetterSets[] = {
+    {"RG", "NLGEO", 7}, {"RX", "E", 0}, {"RD", "NREO", 6}, {"Fc", "F", 0}, {"IR", "I", 0},
+    {"IO", "IYNE", 0},  {"MR", "U", 0}, {"Br", "Y", 0},    {"BR", "Y", 0}, {"BO", "YNE", 0}};
 
 struct Heading {
     char letter;
     std::int32_t message;
 };
-constexpr Heading kHeadings[] = {{'F', 91},  {'G', 55}, {'I', 92}, {'L', 56}, {'N', 52},
-                                 {'O', 54},  {'R', 57}, {'S', 737}, {'T', 39}, {'U', 98},
-                                 {'Z', 186}};
+constexpr Heading kHeadings[] = {{'F', 91}, {'G', 55},  {'I', 92}, {'L', 56}, {'N', 52}, {'O', 54},
+                                 {'R', 57}, {'S', 737}, {'T', 39}, {'U', 98}, {'Z', 186}};
 
 std::int32_t HeadingMessage(const ListingScan& s, char letter) {
     if (letter == 'E' || letter == 'Y') {
@@ -98,7 +96,8 @@ bool DeviceAllowed(Str& device) {
         device = g.DataDirectory + device;
         return true;
     }
-    return !g.DataDirectory.empty() && device.compare(0, g.DataDirectory.size(), g.DataDirectory) == 0;
+    return !g.DataDirectory.empty() &&
+           device.compare(0, g.DataDirectory.size(), g.DataDirectory) == 0;
 }
 
 // Where the listing's lines go and how wide and long its pages are.
@@ -217,8 +216,8 @@ void OpenSettlementFiles(ListingScan& s) {
     EngineGlobals& g = G();
     s.batchLimit = ProcessorBatchLimit(static_cast<char>(s.processor));
     const Str today = g.TodayText;
-    s.pendingFile = OpenOutputFile(s.pendingName, kMsgPendingFile, s.sxRequest,
-                                   s.sxRequest ? nullptr : &today);
+    s.pendingFile =
+        OpenOutputFile(s.pendingName, kMsgPendingFile, s.sxRequest, s.sxRequest ? nullptr : &today);
     s.settledFile = OpenOutputFile(s.settledName, kMsgSettledFile, s.sxRequest, &s.batchDate);
     s.keptFile = OpenOutputFile(s.keptName, kMsgKeptFile, s.sxRequest, &s.batchDate);
     if (s.sameName) s.extraFile = OpenOutputFile(s.extraName, -kMsgExtraFile, false, nullptr);
@@ -323,8 +322,10 @@ FileWalk SectionFiles(ListingScan& s) {
             one(w.base + g.PointZeros);
         } else {
             const Str start = s.firstMonthKey == "000000" ? today : s.firstMonthKey;
-            const std::int32_t sy = StrValInt(StrLeft(start, 2)), sm = StrValInt(StrMid(start, 3, 2));
-            const std::int32_t ey = StrValInt(StrLeft(s.endKey, 2)), em = StrValInt(StrMid(s.endKey, 3, 2));
+            const std::int32_t sy = StrValInt(StrLeft(start, 2)),
+                               sm = StrValInt(StrMid(start, 3, 2));
+            const std::int32_t ey = StrValInt(StrLeft(s.endKey, 2)),
+                               em = StrValInt(StrMid(s.endKey, 3, 2));
             const std::int32_t count = 12 * (ey - sy) + em - sm + 2;
             std::int32_t year = sy, month = sm;
             w.monthly = true;
@@ -345,7 +346,7 @@ FileWalk SectionFiles(ListingScan& s) {
     } else if (r == "LR" || r == "MR") {
         one(g.FileDirectory + MsgText(r == "LR" ? kMsgLrFile : kMsgMrFile));
     } else if (r == "RX" || r == "IO" || r == "BO") {
-        Str name = r == "RX" ? StrFromIntPlain(-kMsgRxFile)
+        Str name = r == "RX"   ? StrFromIntPlain(-kMsgRxFile)
                    : r == "IO" ? g.DataFileBase + "Y." + MsgText(kMsgIoFile)
                                : g.OutboundFileName;
         ExpandMessageText(name, 0, kDirData);
@@ -449,9 +450,9 @@ struct Saved {
 
 Saved SaveRequest() {
     const EngineGlobals& g = G();
-    Saved v{g.WorkString, g.FieldCodeList, g.ExtensionValue1, g.ExtensionValue2,
-            g.ExtensionValue3, g.ExtensionValue4, g.ExtensionValue5, g.ExtensionValue6,
-            g.FieldValueArray, g.ExtensionValue3Length, g.CardTypeSlot, g.CurrentProcessorCode};
+    Saved v{g.WorkString,      g.FieldCodeList,         g.ExtensionValue1, g.ExtensionValue2,
+            g.ExtensionValue3, g.ExtensionValue4,       g.ExtensionValue5, g.ExtensionValue6,
+            g.FieldValueArray, g.ExtensionValue3Length, g.CardTypeSlot,    g.CurrentProcessorCode};
     BatchListingState& t = ListingTables();
     for (std::size_t i = 0; i < 16; ++i) t.savedRequestFields[i] = g.FieldValueArray[i];
     return v;
@@ -631,7 +632,8 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
             // The first section of a card type gives the results.
             const BatchListingState& t = ListingTables();
             for (std::size_t slot = 0; slot < kListingSlots; ++slot) {
-                for (std::size_t c = 0; c < 3; ++c) results.resultSlots[slot][c] += t.slotTotals[slot][c];
+                for (std::size_t c = 0; c < 3; ++c)
+                    results.resultSlots[slot][c] += t.slotTotals[slot][c];
                 for (std::size_t i = 0; i < 6; ++i) {
                     results.totals[i][slot] += s.totals[i][slot];
                     results.totalsSet[i][slot] = results.totalsSet[i][slot] || s.totalsSet[i][slot];

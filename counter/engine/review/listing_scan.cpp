@@ -25,7 +25,6 @@
 
 namespace zov {
 
-
 BatchListingState& ListingTables() {
     auto& module = G().BatchListingModule;
     if (!module) module = std::make_shared<BatchListingState>();
@@ -161,9 +160,10 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     std::int32_t letter = 0;
     if (slot >= 0 && slot < 12) {
         if (r.recordCode == "ST" || r.recordCode == "SF")
-            letter = slot < static_cast<std::int32_t>(g.DataFileLetters.size())
-                         ? static_cast<unsigned char>(g.DataFileLetters[static_cast<std::size_t>(slot)])
-                         : 0;
+            letter =
+                slot < static_cast<std::int32_t>(g.DataFileLetters.size())
+                    ? static_cast<unsigned char>(g.DataFileLetters[static_cast<std::size_t>(slot)])
+                    : 0;
         else
             letter = g.AuthProcessorLetters[static_cast<std::size_t>(slot)];
     }
@@ -178,7 +178,8 @@ void Classify(const ListingScan& s, RecordFacts& r) {
     ClassifyHostResponse(approved);
     const char p = static_cast<char>(s.processor);
     if (r.status == 'R' && !((p == 'c' || p == 'o') && g.SetupField9FB == 0)) approved = 0;
-    if (s.boRequest && g.OptionOState != 0) approved = StrLeft(g.ExtensionValue3, 1) == "Y" ? -1 : 0;
+    if (s.boRequest && g.OptionOState != 0)
+        approved = StrLeft(g.ExtensionValue3, 1) == "Y" ? -1 : 0;
     r.approved = approved != 0;
     r.held = s.noPendingList && r.approved && (g.FormKind == 7 || g.FormKind == 2) &&
              !(g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0);
@@ -255,11 +256,11 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
         case 'R':
             return r.captured && r.known && approved;
         case 'L':
-            return approved && r.known && !s.totalsOnly && r.recordCode == "G1" &&
-                   r.hasAmount &&
-                   StrCompareNum(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(
-                                         g.AmountFieldIndex)]),
-                                     g.ReplayAmountLimit) < 0;
+            return approved && r.known && !s.totalsOnly && r.recordCode == "G1" && r.hasAmount &&
+                   StrCompareNum(
+                       AmountToCents(
+                           g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]),
+                       g.ReplayAmountLimit) < 0;
         case 'N':
             return r.status != 'R' &&
                    ((r.known && !s.totalsOnly && approved && !r.captured) || heldNotApproved);
@@ -293,7 +294,8 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
         return StrFindText(reply, kReentryText) > 0 || StrFindText(reply, "--REF ") > 0;
     if (r.status == 'R') return false;
     if (tLetter)
-        return r.recordCode == "CA" && r.tipIndex != -1 && IsZero(AmountToCents(r.tip.empty() ? "0" : r.tip));
+        return r.recordCode == "CA" && r.tipIndex != -1 &&
+               IsZero(AmountToCents(r.tip.empty() ? "0" : r.tip));
     return true;
 }
 
@@ -336,7 +338,9 @@ Str ReplyColumn(const RecordFacts& r) {
     return text;
 }
 
-void PrintLine(ListingScan& s, Str text) { PrintListingLine(std::move(text), s.line, s.width, s.abort); }
+void PrintLine(ListingScan& s, Str text) {
+    PrintListingLine(std::move(text), s.line, s.width, s.abort);
+}
 
 Str BlankLine(const ListingScan& s) { return Str(static_cast<std::size_t>(s.width + 1), ' '); }
 
@@ -390,7 +394,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
             if (end > 0) holder = StrLeft(holder, end - 1);
         }
     }
-    if (r.tipIndex != -1 && !r.tip.empty()) WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
+    if (r.tipIndex != -1 && !r.tip.empty())
+        WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
         WriteAt(line, 30, StrRight(ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount), 8));
     } else if (g.FormKind == 6) {
@@ -402,7 +407,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (width <= 45 && r.tipIndex != -1 && !r.tip.empty()) {
         PrintLine(s, line);
         line = BlankLine(s);
-        WriteAt(line, 26, StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
+        WriteAt(line, 26,
+                StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
         k = -25;
     }
     if (s.inquiry) {
@@ -428,7 +434,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (FormatSetting(30) == "2") date = StrMidFrom(date, 6);
     WriteAt(line, 39 + k, StrLeft(date, 5));
     WriteAt(line, 45 + k, StrLeft(g.ExtensionValue2, 5));
-    if (!Has("SX Bd Br BR IR Fc LR MR", s.request)) WriteAt(line, 51 + k, StrLeft(g.ExtensionValue6, 6));
+    if (!Has("SX Bd Br BR IR Fc LR MR", s.request))
+        WriteAt(line, 51 + k, StrLeft(g.ExtensionValue6, 6));
     if (width < 51) {
         PrintLine(s, line);
         line = BlankLine(s);
@@ -514,7 +521,8 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
     if (g.FormKind == 6) {
         sign = 0;
     } else if (r.hasAmount) {
-        if (Has("CXx", r.code) || g.FormKind == 4 || StrFindText(g.ExtensionValue3, kReentryText) > 0)
+        if (Has("CXx", r.code) || g.FormKind == 4 ||
+            StrFindText(g.ExtensionValue3, kReentryText) > 0)
             sign = -1;
         else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(r.amount)))
             sign = 0;
@@ -655,7 +663,8 @@ bool ListingRecordStep(ListingScan& s) {
     }
     r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
     r.tipIndex = r.pending ? -1 : s.tipIndex;
-    if (r.tipIndex != -1) r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
+    if (r.tipIndex != -1)
+        r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
     if (!r.pending) Classify(s, r);
     r.amount = RecordAmount(r);
 
@@ -723,10 +732,9 @@ bool ListingRecordStep(ListingScan& s) {
         std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
                      noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
                      month = s.monthReport ? -1 : 0, last = 0;
-        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
-                         s.title1, column, s.page, s.title2, s.force, noPending,
-                         inquiry, month, s.request, s.letter, summary, settlement,
-                         s.amountColumns, s.batchDate, last);
+        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
+                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
+                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
         if (s.abort != 0) return false;
         if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
@@ -823,9 +831,9 @@ bool ListingSlotSummary(ListingScan& s) {
                          month = s.monthReport ? -1 : 0, last = 0;
             s.force = -1;
             ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
-                             s.title1, column, s.page, s.title2, s.force, noPending,
-                             inquiry, month, s.request, s.letter, summary, settlement,
-                             s.amountColumns, s.batchDate, last);
+                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry, month,
+                             s.request, s.letter, summary, settlement, s.amountColumns, s.batchDate,
+                             last);
             headed = true;
             if (s.abort == 0 && g.EntryScreenFlag != 0 && g.AuxDeviceMode != 1) PollEscape(s);
             if (s.abort != 0) return false;
@@ -902,8 +910,8 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
     if (p == 'F') {
         number2 = sum({"C1", "C5", "CO", "CA", "CN", "D1", "D5", "DO", "DA", "DN"}) -
                   sum({"C3", "CF", "D3", "DF"});
-        number4 = number2 - sum({"C2", "CV", "CS", "CT", "DT", "D2", "DV", "DS"}) +
-                  sum({"CR", "DR"});
+        number4 =
+            number2 - sum({"C2", "CV", "CS", "CT", "DT", "D2", "DV", "DS"}) + sum({"CR", "DR"});
     } else {
         const std::int32_t m = p == 'y' ? 1 : 2;
         number2 = number5;
@@ -943,10 +951,10 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
         const Str digits = "73124560";
         for (std::size_t i = 0; i < digits.size(); ++i) {
             const auto r = static_cast<std::size_t>(digits[i] - '0');
-            long long n = carryCount + rowCount(r, 0) + rowCount(r, 2) - rowCount(r, 1) -
-                          rowCount(r, 3);
-            long long a = carryAmount + rowAmount(r, 0) + rowAmount(r, 3) - rowAmount(r, 1) -
-                          rowAmount(r, 2);
+            long long n =
+                carryCount + rowCount(r, 0) + rowCount(r, 2) - rowCount(r, 1) - rowCount(r, 3);
+            long long a =
+                carryAmount + rowAmount(r, 0) + rowAmount(r, 3) - rowAmount(r, 1) - rowAmount(r, 2);
             if (i == 5) {
                 carryCount = n;
                 carryAmount = a;
@@ -998,10 +1006,13 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
         }
         text1 += group(n, a, 4, 7);
         for (std::size_t r : {std::size_t{7}, std::size_t{8}})
-            text1 += group(rowCount(r, 0) - rowCount(r, 1), rowAmount(r, 0) - rowAmount(r, 1), 4, 7);
-        for (std::size_t r : {std::size_t{7}, std::size_t{8}}) text1 += group(rowCount(r, 1), rowAmount(r, 1), 4, 7);
+            text1 +=
+                group(rowCount(r, 0) - rowCount(r, 1), rowAmount(r, 0) - rowAmount(r, 1), 4, 7);
         for (std::size_t r : {std::size_t{7}, std::size_t{8}})
-            text1 += group(rowCount(r, 2) - rowCount(r, 3), rowAmount(r, 2) - rowAmount(r, 3), 4, 7);
+            text1 += group(rowCount(r, 1), rowAmount(r, 1), 4, 7);
+        for (std::size_t r : {std::size_t{7}, std::size_t{8}})
+            text1 +=
+                group(rowCount(r, 2) - rowCount(r, 3), rowAmount(r, 2) - rowAmount(r, 3), 4, 7);
     }
 }
 

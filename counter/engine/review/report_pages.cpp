@@ -11,12 +11,12 @@
 namespace zov {
 namespace {
 
-constexpr std::int32_t kMsgDate = 10, kMsgTime = 11, kMsgExpiry = 13, kMsgCode = 14,
-                       kMsgCount = 15, kMsgAccount = 16, kMsgTip = 17, kMsgAmount = 32,
-                       kMsgTotal = 50, kMsgAmountHeading = 51, kMsgSummaryType = 64,
-                       kMsgSummaryCode = 65, kMsgSales = 66, kMsgCredits = 67,
-                       kMsgNextPage = 73, kMsgHostLine = 76, kMsgPage = 77, kMsgBatchDate = 78,
-                       kMsgKey = 86, kMsgInquiryAuth = 94, kMsgInquiryRef = 95, kMsgReply = 100;
+constexpr std::int32_t kMsgDate = 10, kMsgTime = 11, kMsgExpiry = 13, kMsgCode = 14, kMsgCount = 15,
+                       kMsgAccount = 16, kMsgTip = 17, kMsgAmount = 32, kMsgTotal = 50,
+                       kMsgAmountHeading = 51, kMsgSummaryType = 64, kMsgSummaryCode = 65,
+                       kMsgSales = 66, kMsgCredits = 67, kMsgNextPage = 73, kMsgHostLine = 76,
+                       kMsgPage = 77, kMsgBatchDate = 78, kMsgKey = 86, kMsgInquiryAuth = 94,
+                       kMsgInquiryRef = 95, kMsgReply = 100;
 constexpr std::int32_t kScreenBottomRow = 24;
 constexpr char kFormFeed = '\x0c';
 
@@ -81,7 +81,8 @@ void SummaryHeadings(std::int32_t width, std::int32_t settlementCode, std::int32
     Str first = PadWith(MsgText(kMsgSummaryType), 19, '-');
     const bool wide = width >= 41 && amountColumns == 0;
     if (settlementCode != 0) first += "-- " + PadWith(MsgText(kMsgSummaryCode), 14, '-');
-    if (amountColumns != 2 && settlementCode == 0) first += "  ---" + PadWith(MsgText(kMsgSales), 16, '-');
+    if (amountColumns != 2 && settlementCode == 0)
+        first += "  ---" + PadWith(MsgText(kMsgSales), 16, '-');
     if (wide) first += "  ---" + PadWith(MsgText(kMsgCredits), 16, '-');
     PrintListingLine(first, line, width, abort);
     Str second(18, ' ');
@@ -91,8 +92,7 @@ void SummaryHeadings(std::int32_t width, std::int32_t settlementCode, std::int32
     second += piece;
     if (wide) second += piece;
     PrintListingLine(second, line, width, abort);
-    PrintListingLine(Str(static_cast<std::size_t>(width > 0 ? width : 0), '-'), line, width,
-                     abort);
+    PrintListingLine(Str(static_cast<std::size_t>(width > 0 ? width : 0), '-'), line, width, abort);
 }
 
 void ListingHeadings(std::int32_t width, std::int32_t noPendingList, std::int32_t inquiry,

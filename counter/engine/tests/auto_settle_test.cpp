@@ -2,11 +2,11 @@
 // month-end rewrite and the notice of a due settlement.
 #include "hostmsg/auto_settle.h"
 
+#include <sys/stat.h>
+
 #include "dispatch_test_support.h"
 #include "entry/screen_frame.h"
 #include "win32/clock.h"
-
-#include <sys/stat.h>
 
 namespace zov::testing {
 namespace {

@@ -15,7 +15,7 @@ namespace {
 
 struct Stored {
     std::string code{}, amount{}, reply = "APPROVED 1", flags{}, date = "12-26-2026",
-                account = "4111111111111111", expiry = "1227", tip{};
+                                  account = "4111111111111111", expiry = "1227", tip{};
 };
 
 std::string Quoted(const std::vector<std::string>& items) {
@@ -66,19 +66,41 @@ struct BatchListingTest : DispatchTest {
         SetMessage(322, "");
         SetMessage(324, "C2");  // voids are group 4
         SetMessage(325, "CR");
-        for (const auto& [n, text] : std::vector<std::pair<int, const char*>>{
-                 {kMsgDamagedRecord, "DAMAGED BATCH RECORD"},
-                 {10, "DATE"}, {11, "TIME"}, {13, "EXP"}, {14, "CODE"}, {15, "COUNT"},
-                 {16, "ACCOUNT"}, {17, "TIP"}, {32, "AMOUNT"}, {50, "TOTAL"}, {51, "AMOUNT"},
-                 {58, "CREDIT CARDS"}, {75, "TRANSACTIONS"}, {77, "PAGE"}, {78, "BATCH DATE"},
-                 {81, "BATCH"}, {440, "AMOUNT #####.##"}, {442, "BATCH LIST.        "},
-                 {446, "####.##"}, {539, "PND"}, {541, "STL"}, {542, "INP"}})
+        for (const auto& [n, text] :
+             std::vector<std::pair<int, const char*>>{{kMsgDamagedRecord, "DAMAGED BATCH RECORD"},
+                                                      {10, "DATE"},
+                                                      {11, "TIME"},
+                                                      {13, "EXP"},
+                                                      {14, "CODE"},
+                                                      {15, "COUNT"},
+                                                      {16, "ACCOUNT"},
+                                                      {17, "TIP"},
+                                                      {32, "AMOUNT"},
+                                                      {50, "TOTAL"},
+                                                      {51, "AMOUNT"},
+                                                      {58, "CREDIT CARDS"},
+                                                      {75, "TRANSACTIONS"},
+                                                      {77, "PAGE"},
+                                                      {78, "BATCH DATE"},
+                                                      {81, "BATCH"},
+                                                      {440, "AMOUNT #####.##"},
+                                                      {442, "BATCH LIST.        "},
+                                                      {446, "####.##"},
+                                                      {539, "PND"},
+                                                      {541, "STL"},
+                                                      {542, "INP"}})
             SetMessage(n, text);
         Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Void|aSC2 VOID,ACT EXP AMT |",
                 "Refund|aSCR REFUND,ACT EXP AMT |", "Settle|aSst SETTLE,ACT EXP AMT |",
                 "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |", "Other|aSC9 OTHER,ACT EXP AMT |"}},
-              {{"C1", 0, 1}, {"C2", 0, 2}, {"CR", 0, 3}, {"ST", 0, 4}, {"st", 0, 4},
-               {"X3", 0, 4}, {"C5", 0, 5}, {"C9", 0, 6}});
+              {{"C1", 0, 1},
+               {"C2", 0, 2},
+               {"CR", 0, 3},
+               {"ST", 0, 4},
+               {"st", 0, 4},
+               {"X3", 0, 4},
+               {"C5", 0, 5},
+               {"C9", 0, 6}});
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.DataFileLetters = "V";
@@ -134,9 +156,9 @@ TEST_F(BatchListingTest, TheResetEmptiesTheTablesAndTouchesNoFile) {
 TEST_F(BatchListingTest, ANamedFileIsWalkedAsTheTotalsOfItsCardTypeAndTheRequestIsKept) {
     Write("data/VANV.000", DataFile({{"C1", "10.00"},
                                      {"C1", "5.00"},
-                                     {"C1", "2.00", "REFUSED"},      // not approved
+                                     {"C1", "2.00", "REFUSED"},        // not approved
                                      {"C1", "7.00", "APPROVED", "R"},  // refused later
-                                     {"ST", "", "OK AUTO", "S"}}));      // day-end marker
+                                     {"ST", "", "OK AUTO", "S"}}));    // day-end marker
     G().FieldValueArray[5] = "REQUEST";
     const Totals t = Walk("data/VANV.000");
     EXPECT_EQ("1500", t.text3);
@@ -253,9 +275,9 @@ TEST_F(PageTest, TheTitleLineAndAFormFeedBeforeEveryPaperPageButTheFirst) {
     EXPECT_EQ(1, page);
     const std::string first = Read("data/paper.txt");
     EXPECT_EQ(std::string::npos, first.find('\x0c'));
-    EXPECT_EQ("BATCH DATE:12-28-2026 DATE:12-28-2026 TIME:10:00:00" + std::string(20, ' ') +
-                  "PAGE: 1",
-              Lines(first)[0]);
+    EXPECT_EQ(
+        "BATCH DATE:12-28-2026 DATE:12-28-2026 TIME:10:00:00" + std::string(20, ' ') + "PAGE: 1",
+        Lines(first)[0]);
     line = 99;
     Header();
     const std::string both = Read("data/paper.txt");

@@ -164,7 +164,8 @@ TEST_F(MerchantScheduleTest, AnEntryOfLastMonthIsDueAcrossTheMonthsTurn) {
         SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.day) + " " +
                      std::to_string(c.hour));
         Write(kSchedule, std::string(c.line) + "\n");
-        win32::clock::use_manual({c.month == 1 ? 2027 : 2026, c.month, c.day, c.hour, c.minute, 0, 0});
+        win32::clock::use_manual(
+            {c.month == 1 ? 2027 : 2026, c.month, c.day, c.hour, c.minute, 0, 0});
         auto& g = G();
         g.RotationHour = 0;
         g.ScheduledMerchant.clear();

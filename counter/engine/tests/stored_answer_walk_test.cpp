@@ -73,7 +73,7 @@ TEST_F(StoredAnswerWalkTest, RefusedRecordsAndTheirItemsArePassedOver) {
     Write("data/VANG.000", StoredFile({{"C1"},
                                        {"C1", "APPROVED", "R"},  // refused by the host later
                                        {"P1"},
-                                       {"C1", "DECLINED"},       // not an approval
+                                       {"C1", "DECLINED"},  // not an approval
                                        {"C1", "APPROVED", "D"}}));
     EXPECT_EQ((std::vector<std::string>{"C1 last"}), Walk());
 }
