@@ -711,7 +711,10 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
             s.processor = !letter.empty() && letter != " " ? static_cast<unsigned char>(letter[0])
                                                            : saved.processor;
             s.settledNameForReading.clear();
-            if (!CardType(s, given, letters, results, resultsTaken)) break;
+            const bool hasProcessor = !letter.empty() && letter != " ";
+            if ((hasProcessor || !given.empty()) &&
+                !CardType(s, given, letters, results, resultsTaken))
+                break;
             s.receipts = false;
             if (!given.empty() || !(s.rcRequest || s.spReport) || position == 5) break;
             NextCardTypeSlot(flag, slot, position);

@@ -62,10 +62,9 @@ mode_t ModeOf(const std::string& path) {
 struct BatchListingTest : DispatchTest {
     void SetUp() override {
         DispatchTest::SetUp();
-        SetMessage(321, "C1 st C5");  // sales (and a tipped sale) are group 1
+        SetMessage(321, "C1 st C5 C4");  // sales (a tipped sale, a pre-authorisation): group 1
         SetMessage(322, "");
         SetMessage(324, "C2");  // voids are group 4
-        SetMessage(325, "CR");
         for (const auto& [n, text] :
              std::vector<std::pair<int, const char*>>{{kMsgDamagedRecord, "DAMAGED BATCH RECORD"},
                                                       {10, "DATE"},
@@ -92,7 +91,7 @@ struct BatchListingTest : DispatchTest {
             SetMessage(n, text);
         Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Void|aSC2 VOID,ACT EXP AMT |",
                 "Refund|aSCR REFUND,ACT EXP AMT |", "Settle|aSst SETTLE,ACT EXP AMT |",
-                "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |", "Other|aSC9 OTHER,ACT EXP AMT |"}},
+                "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |", "Hold|aSC4 HOLD,ACT EXP AMT |"}},
               {{"C1", 0, 1},
                {"C2", 0, 2},
                {"CR", 0, 3},
@@ -100,7 +99,7 @@ struct BatchListingTest : DispatchTest {
                {"st", 0, 4},
                {"X3", 0, 4},
                {"C5", 0, 5},
-               {"C9", 0, 6}});
+               {"C4", 0, 6}});
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.DataFileLetters = "V";
@@ -382,7 +381,7 @@ TEST_F(BatchListingTest, OnANarrowLineTheTipGoesOnTheNextLine) {
 }
 
 TEST_F(BatchListingTest, TheOtherRecordsSectionMasksAccountsToo) {
-    Write("data/VANV.000", DataFile({{"C9", "3.00"}}));  // "C9" is of no request group
+    Write("data/VANV.000", DataFile({{"CR", "3.00"}}));  // here "CR" is of no request group
     Request("RC", {{"HRD", "list.txt"}, {"RPS", "O"}});
     Run();
     const std::string listing = Read("data/list.txt");
@@ -421,7 +420,9 @@ TEST_F(BatchListingTest, AMonthToDateTotalsRecordStoresTheDifferenceOfItsCounts)
 }
 
 TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
-    Write("data/VANV.000", DataFile({{"C1", "12.34"}}, "12-25-2026"));
+    // An open pre-authorisation stays for the next batch as well as going with this one.
+    Write("data/VANV.000",
+          DataFile({{"C1", "12.34"}, {"C4", "50.00", "APPROVED", "A"}}, "12-25-2026"));
     Request("SA", {});
     auto& g = G();
     g.SettlementPhase = -1;
@@ -432,10 +433,15 @@ TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
         expected += group == 2 || group == 5 ? "00010001234" : "00000000000";
     EXPECT_EQ(expected, t.text1);
     EXPECT_EQ(1, t.n7);
-    EXPECT_EQ("\"12-26-2026\"", Lines(Read("data/VANDRELL.PND"))[0]);
+    const auto pending = Lines(Read("data/VANDRELL.PND"));
+    ASSERT_EQ(3u, pending.size());
+    EXPECT_EQ("\"12-26-2026\"", pending[0]);
+    EXPECT_EQ(0u, pending[1].find("\"C4\""));
     const auto settled = Lines(Read("data/VANDRELL.STL"));
+    ASSERT_EQ(5u, settled.size());
     EXPECT_EQ("\"12-25-2026\"", settled[0]);
     EXPECT_EQ(0u, settled[1].find("\"C1\""));
+    EXPECT_EQ(0u, settled[3].find("\"C4\""));
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.PND"));
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.STL"));
     EXPECT_EQ(-1, g.ReviewFlag);
