@@ -621,6 +621,7 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         }
         if (s.abort == 0) ListingSlotSummary(s);
         ListingSectionEnd(s);
+        if (s.reportFile != 0) FileSync(s.reportFile);  // what a section wrote is on the disk
         s.settleSlotUsed = s.settleSlotUsed || s.sectionUsedSettleSlot;
         if (s.settling) {
             CloseSettlementFiles(s, s.abort == 0);
@@ -691,7 +692,7 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
     ReadRequest(s, given);
 
     std::int32_t position = 0, flag = 0, slot = 0;
-    if (!given.empty() || s.settlementRun) {
+    if (!given.empty() || s.settlementRun || s.edRequest) {  // the card type of the file
         position = g.CardTypeSlot + 1;
     } else {
         NextCardTypeSlot(flag, slot, position);
