@@ -389,6 +389,17 @@ TEST_F(BatchListingTest, TheOtherRecordsSectionMasksAccountsToo) {
     EXPECT_EQ(std::string::npos, listing.find("4111111111111111")) << listing;
 }
 
+TEST_F(BatchListingTest, ASummaryToAReportFileWritesTheListedRecordsWithTheirVerdict) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}}));
+    Request("RC", {{"HRD", "report.txt"}, {"SUM", "Q"}, {"RPS", "Y"}});
+    Run();
+    const auto lines = Lines(Read("data/report.txt"));
+    ASSERT_EQ(2u, lines.size()) << Read("data/report.txt");
+    EXPECT_EQ(0u, lines[0].find("\"C1\""));
+    EXPECT_NE(std::string::npos, lines[1].find("\"APPROVED 1Y\""));
+    EXPECT_EQ(0600u, ModeOf(root + "data/report.txt"));
+}
+
 // Totals and results.
 
 TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
