@@ -1,5 +1,6 @@
 #include "review/listing_scan.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -460,6 +461,53 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     }
 }
 
+// The optional fields of the record's request type after its detail line, as many items on a
+// line as fit; a line of empty values is dropped.
+void OptionalFields(ListingScan& s, const RecordFacts& r) {
+    EngineGlobals& g = G();
+    if (g.FirstOptionalFieldIndex == -1 || Has("STx", r.recordCode)) return;
+    const std::int32_t width = s.width, start = s.monthReport ? 1 : 10;
+    Str line = BlankLine(s);
+    std::int32_t column = start;
+    bool anyValue = false;
+    auto flush = [&] {
+        if (anyValue) PrintLine(s, line);
+        line = BlankLine(s);
+        column = start;
+        anyValue = false;
+    };
+    for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
+         ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i == g.ResponseFieldIndex || i == r.tipIndex || g.FieldTypes[at] == kFieldTypeLabel)
+            continue;
+        if (!(i > g.AmountFieldIndex || StrUpper(StrLeft(g.FieldCodes[at][0], 2)) == "CM" ||
+              r.recordCode[0] == 'P'))
+            continue;
+        Str prompt = g.FieldLabels[at];
+        prompt.resize(static_cast<std::size_t>(width <= 50 ? 15 : 25), ' ');
+        prompt += ": ";
+        const Str& raw = g.FieldValueArray[at];
+        Str value = i == g.AccountFieldIndex || LooksLikeCardNumber(raw) ? MaskedAccount(raw) : raw;
+        const std::int32_t type = g.FieldTypes[at], length = g.FieldMaxLengths[at];
+        const bool amount = type == 15 || type == 5;
+        if (amount) {
+            Str right(12, ' ');
+            StrRSetText(right, value.c_str());
+            value = right;
+        }
+        std::int32_t w = StrLen(prompt) + length;
+        if (w < 25) w = 25;
+        if (amount) w += 12 - length;
+        if (g.SignatureLinesOff != 0) w = 99;
+        if (column + w + 2 > width && column != start) flush();
+        WriteAt(line, column, prompt + value);
+        anyValue = anyValue || !StrRTrim(raw).empty();
+        column += w + 2;
+    }
+    flush();
+}
+
 // The "O" section's line: every field and the reply, wrapped at the width.
 void OtherLine(ListingScan& s) {
     EngineGlobals& g = G();
@@ -739,10 +787,12 @@ bool ListingRecordStep(ListingScan& s) {
         if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
                              Str(10, '*'));
-        if (s.letter == "O")
+        if (s.letter == "O") {
             OtherLine(s);
-        else
+        } else {
             DetailLine(s, r);
+            OptionalFields(s, r);
+        }
         if (s.receipts) {
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);

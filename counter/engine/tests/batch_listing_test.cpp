@@ -400,6 +400,25 @@ TEST_F(BatchListingTest, ASummaryToAReportFileWritesTheListedRecordsWithTheirVer
     EXPECT_EQ(0600u, ModeOf(root + "data/report.txt"));
 }
 
+TEST_F(BatchListingTest, OptionalFieldsFollowTheDetailLineAndEmptyOnesAreDropped) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT INV |"}}, {{"C1", 0, 1}});
+    Stored sale{"C1", "4.00"};
+    sale.tip = "A-77";  // the invoice field after the amount
+    Stored bare{"C1", "5.00"};
+    Write("data/VANV.000", DataFile({sale, bare}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    const auto lines = Lines(Read("data/list.txt"));
+    std::vector<std::string> items;
+    for (const auto& line : lines)
+        if (line.find("INVOICE") != std::string::npos) items.push_back(line);
+    ASSERT_EQ(1u, items.size()) << Read("data/list.txt");
+    EXPECT_EQ(std::string(9, ' ') + "INVOICE" + std::string(18, ' ') + ": A-77", items[0]);
+}
+
 // Totals and results.
 
 TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
