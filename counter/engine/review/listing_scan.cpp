@@ -508,6 +508,59 @@ void OptionalFields(ListingScan& s, const RecordFacts& r) {
     flush();
 }
 
+// One item row of the record's optional fields under the transaction it belongs to: the heading
+// row of prompts when it is due, then the values. Outside month reports a row stops before a
+// field that would pass column 47 and its fields move six columns right for the item column.
+void ItemRow(ListingScan& s) {
+    EngineGlobals& g = G();
+    const std::int32_t start = s.monthReport ? 1 : 10;
+    if (s.line > s.pageLength) {
+        std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
+                     noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                     month = s.monthReport ? -1 : 0, last = 0;
+        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
+                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
+                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
+        if (s.abort != 0) return;
+        s.itemHeadingDue = true;
+    }
+    auto layout = [&](bool heading) {
+        Str line = BlankLine(s);
+        std::int32_t column = start;
+        const std::int32_t shift = s.monthReport ? 0 : 6;
+        for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
+             ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            std::int32_t width = g.FieldMaxLengths[at];
+            if (s.letter != "U" && i != 0 && width > 12) width = 12;
+            if (width < 1) continue;
+            if (!s.monthReport && column + shift + width > 47) break;
+            const Str& raw = heading ? g.FieldLabels[at] : g.FieldValueArray[at];
+            const Str value = !heading && (i == g.AccountFieldIndex || LooksLikeCardNumber(raw))
+                                  ? MaskedAccount(raw)
+                                  : raw;
+            Str cell(static_cast<std::size_t>(width), ' ');
+            StrRSetText(cell, StrLeft(value, width).c_str());
+            WriteAt(line, column + shift, cell);
+            column += width + 1;
+            if (s.monthReport && s.letter == "Z" && column > 77) break;
+        }
+        if (!s.monthReport) {
+            Str item(5, ' ');
+            StrRSetText(item, heading ? "ITEM#" : StrFromIntPlain(s.itemNumberInList).c_str());
+            WriteAt(line, 10, item);
+        }
+        PrintLine(s, line);
+    };
+    if (s.itemHeadingDue) {
+        layout(true);
+        if (s.monthReport) PrintLine(s, Str(static_cast<std::size_t>(s.width), '-'));
+        s.itemHeadingDue = false;
+    }
+    ++s.itemNumberInList;
+    layout(false);
+}
+
 // The "O" section's line: every field and the reply, wrapped at the width.
 void OtherLine(ListingScan& s) {
     EngineGlobals& g = G();
@@ -724,7 +777,25 @@ bool ListingRecordStep(ListingScan& s) {
         }
         decided = !r.pending && !s.monthReport;
     }
-    if (r.pending) return true;  // item rows of the transaction before it
+    if (r.pending) {
+        // An item of the transaction before it: listed under it when that one was listed.
+        if (s.previousBelonged && s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
+            if (r.recordCode != s.formCode) {
+                const std::int32_t keyboard = g.EntryScreenFlag;
+                if (!s.printed) g.EntryScreenFlag = 0;
+                std::int32_t form = kFormByCode;
+                EntryFormRun(form);
+                g.EntryScreenFlag = keyboard;
+                g.WorkString = r.recordCode;
+                s.formCode = r.recordCode;
+                s.tipIndex = CodeListIndex("TIP");
+                if (s.tipIndex > 20) s.tipIndex = -1;
+            }
+            ItemRow(s);
+            if (s.abort != 0) return false;
+        }
+        return true;
+    }
     if (!decided) matched = Matches(s, r);
     s.previousMatched = matched;
     if (!matched) {
@@ -742,6 +813,8 @@ bool ListingRecordStep(ListingScan& s) {
                 ++s.itemCount;
         }
     }
+    s.itemHeadingDue = true;  // a transaction record starts a new item list
+    s.itemNumberInList = 0;
     bool belongs = InSection(s, r);
     if (belongs && s.rcRequest && s.letter != "S" && g.FormKindC == 0) belongs = false;
     if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
@@ -787,7 +860,11 @@ bool ListingRecordStep(ListingScan& s) {
         if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
                              Str(10, '*'));
-        if (s.letter == "O") {
+        if (s.monthReport) {
+            s.itemHeadingDue = true;
+            s.itemNumberInList = 0;
+            ItemRow(s);
+        } else if (s.letter == "O") {
             OtherLine(s);
         } else {
             DetailLine(s, r);

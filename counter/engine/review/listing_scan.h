@@ -73,6 +73,11 @@ struct ListingScan {
     std::int32_t tipIndex = -1;
     bool headingFixed = false;
 
+    // The item list under the current transaction: its last item number, and whether its heading
+    // row is still to be printed.
+    std::int32_t itemNumberInList = 0;
+    bool itemHeadingDue = true;
+
     // The record before the current one.
     bool previousMatched = true, previousBelonged = false, previousHeldCA = false;
 

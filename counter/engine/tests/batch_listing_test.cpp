@@ -419,6 +419,27 @@ TEST_F(BatchListingTest, OptionalFieldsFollowTheDetailLineAndEmptyOnesAreDropped
     EXPECT_EQ(std::string(9, ' ') + "INVOICE" + std::string(18, ' ') + ": A-77", items[0]);
 }
 
+TEST_F(BatchListingTest, ItemsAreListedAsRowsUnderTheirTransaction) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}});
+    Stored item{"P1", ""};
+    item.account = "A-77";  // the invoice, field 0 of the item
+    Stored refused{"C1", "5.00", "DECLINED"};
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}, item, item, refused, item}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 1;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    std::vector<std::string> rows;
+    for (const auto& line : Lines(Read("data/list.txt")))
+        if (line.rfind(std::string(9, ' '), 0) == 0 && line.size() > 14) rows.push_back(line);
+    ASSERT_EQ(3u, rows.size()) << Read("data/list.txt");  // the items of the declined sale: none
+    EXPECT_EQ(std::string(9, ' ') + "ITEM# " + std::string(3, ' ') + "INVOICE", rows[0]);
+    EXPECT_EQ(std::string(9, ' ') + "    1 " + std::string(6, ' ') + "A-77", rows[1]);
+    EXPECT_EQ(std::string(9, ' ') + "    2 " + std::string(6, ' ') + "A-77", rows[2]);
+}
+
 // Totals and results.
 
 TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
