@@ -5,29 +5,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "config/transaction_update.h"
-#include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
+#include "sample_engine.h"
 #include "zovdll32.h"
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zov-bench-stored-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return pattern + "/";
-    }();
-    return path;
-}
+using zov::bench::Folder;
 
 std::string DataFile(int records) {
     const std::string name = Folder() + "VAN" + std::to_string(records);
@@ -40,25 +30,9 @@ std::string DataFile(int records) {
     return name;
 }
 
-// An engine initialised on a copy of the sample installation, its data files named after base.
+// The initialised engine with its data files named after base.
 void Engine(const std::string& base) {
-    static const bool initialised = [] {
-        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(Folder());
-        // A library loaded afresh here: its program directory is this folder.
-        zov::ResetEngineGlobals();
-        while (zov::LibraryAttachCount() > 0) zov::LibraryDetach();
-        zov::LibraryAttach();
-        std::string text = "I1";
-        ZQREQUEST r{};
-        r.lpszRequestString = text.c_str();
-        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
-        r.nNotifyMode = 3;
-        return D32ZQProcess(&r) == 0;
-    }();
-    if (!initialised) std::abort();
+    zov::bench::InitialisedEngine();
     auto& g = zov::G();
     g.DataFileBase = base;
     g.DataFileLetters = "C";

@@ -164,7 +164,8 @@ void MonthEnd(const Str& name, const Str& todayKey, const Str& stampKey) {
             PutInPlace(out, work, totals);
         }
     }
-    if (g.ConfigNumber5 != 0) {
+    // A multiple of 10 names the archive just written: it stays.
+    if (g.ConfigNumber5 % 10 != 0) {
         const std::int32_t sum = StrValInt(StrMid(todayKey, 2, 1)) + g.ConfigNumber5;
         const Str old = name.substr(0, p) + PointText() +
                         std::to_string((sum < 0 ? -sum : sum) % 10) + StrRight(g.MonthSuffix, 2);
@@ -186,7 +187,8 @@ bool MarkerPath(std::int32_t slot, const Str& s, std::int32_t weekday) {
 std::int32_t Weekday(const Str& today) {
     std::int32_t dayOfYear = 0, dayNumber = 0;
     DateToDayNumber(today, dayOfYear, dayNumber);
-    const std::int32_t y = StrValInt(StrMidFrom(today, 7));
+    const std::int32_t yy = StrValInt(StrLeft(DateToKey(today), 2));
+    const std::int32_t y = yy < 80 ? 2000 + yy : 1900 + yy;  // the years the day count covers
     return (dayOfYear + (y - 1) / 4 + y) % 7;
 }
 
@@ -310,8 +312,9 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
                 const bool archived = archive == 0 || FileSyncClose(archive);
                 if (archived && archiving) {
                     std::int32_t kept = -1;
-                    if (FileSyncClose(current))
-                        RenameFileReplace(name, WorkNameFor(name, kMsgArchiveWorkName), kept);
+                    const Str updName = WorkNameFor(name, kMsgArchiveWorkName);
+                    if (FileSyncClose(current)) RenameFileReplace(name, updName, kept);
+                    if (kept == 0) RestrictFileToOwner(updName);
                     if (kept == 0)
                         RenameFileReplace(work, name, kept);
                     else
@@ -343,7 +346,8 @@ void AutoSettleCheck() {
     }
     const std::int32_t slotKept = g.CardTypeSlot, phaseKept = g.SettlementPhase,
                        keyboardKept = g.EntryScreenFlag;
-    g.MonthSuffix = PointText() + StrRight(today, 1) + StrLeft(today, 2);
+    const Str todayKey = DateToKey(today);
+    g.MonthSuffix = PointText() + StrMid(todayKey, 2, 3);
     g.AutoSettleState = 0;
     g.EntryScreenFlag = 0;
 
@@ -369,7 +373,9 @@ void AutoSettleCheck() {
         if (g.ReplyAsReceivedSwitch != 0) continue;
         // An empty first item over records is no stamp to renew: the records stay.
         const bool renewable = !stamp.opened || stamp.stampOnly;
-        if (StrLeft(stamp.text, 2) != StrLeft(today, 2) || fileMode != 0) {
+        const bool newMonth =
+            stamp.text.empty() || StrLeft(DateToKey(stamp.text), 4) != StrLeft(todayKey, 4);
+        if (newMonth || fileMode != 0) {
             Str name = file;
             ApplyStoredAnswers(fileMode, name);
             fileMode = 0;

@@ -1,5 +1,7 @@
 #include "hostmsg/file_date_fields.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "program/amounts_dates.h"
@@ -28,6 +30,15 @@ bool EndsInSeparator(const Str& name) {
 }
 
 }  // namespace
+
+namespace {
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+}  // namespace
+
+void RestrictFileToOwner(const Str& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(name.c_str(), kOwnerOnly);
+}
 
 void DeleteFileRetry(const Str& name) {
     if (name.empty() || EndsInSeparator(name)) return;

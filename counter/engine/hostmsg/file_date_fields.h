@@ -14,6 +14,11 @@ inline constexpr std::int32_t kTableFile = 1, kDownloadedTableFile = 0, kNoTable
 // While TraceLevel is not 0 every attempt shows message 665, the name and the error number.
 void DeleteFileRetry(const Str& name);
 
+// A file that comes to hold card numbers by a rename (the kept copy of a data file) is made
+// readable and writable by its owner only, as the file runtime creates every file it writes.
+// Devices are left as they are.
+void RestrictFileToOwner(const Str& name);
+
 // name: on entry a three-letter table code; on return the path of its table file,
 // DataDirectory + the first three characters of FileDirectory + "TABLE." + code (kind 1) when
 // that exists, else the same with "DATAB." (kind 0 when it exists, -1 when neither does).

@@ -16,6 +16,29 @@
 namespace zov {
 namespace {
 
+// Days since 1 March of year 0 of a civil date; a day past the end of its month runs on into the
+// next month.
+std::int64_t DayCount(std::int64_t year, std::int64_t month, std::int64_t day) {
+    if (month <= 2) {
+        year -= 1;
+        month += 12;
+    }
+    return 365 * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5 + day;
+}
+
+// The day count of an entry's due day: the entry only keeps its day of the month, and one written
+// on a later day than today's was written in the month before.
+std::int64_t DueDayCount(const Str& todayKey, std::int32_t writtenDay, bool nextDay) {
+    std::int64_t year = 2000 + StrValInt(StrLeft(todayKey, 2)),
+                 month = StrValInt(StrMid(todayKey, 3, 2));
+    const std::int32_t today = StrValInt(StrRight(todayKey, 2));
+    if (writtenDay > today && --month < 1) {
+        month = 12;
+        --year;
+    }
+    return DayCount(year, month, writtenDay) + (nextDay ? 1 : 0);
+}
+
 constexpr std::size_t kEntryMinLength = 10;  // four two-character numbers and a name
 
 Str FileOf(std::int32_t message) {
@@ -131,7 +154,9 @@ void MerchantRotation(std::int32_t& flag) {
     EngineGlobals& g = G();
     Str now;
     const std::int32_t hour = StrValInt(StrLeft(TimeToKey(now), 2)) + 1;
-    const std::int32_t day = StrValInt(StrRight(DateToKey(DateTextLocal()), 2));
+    const Str todayKey = DateToKey(DateTextLocal());
+    const std::int32_t day = StrValInt(StrRight(todayKey, 2));
+    const std::int64_t todayCount = DueDayCount(todayKey, day, false);
     const std::int32_t given = flag;
     flag = 0;
     if (g.ReplyAsReceivedSwitch != 0 || g.RotationHour == hour) return;
@@ -154,8 +179,8 @@ void MerchantRotation(std::int32_t& flag) {
             return;
         }
         const std::int32_t dueHour = working + 1;
-        const std::int32_t dueDay = dueHour < written + 1 ? writtenDay + 1 : writtenDay;
-        if (dueHour < 1 || day * 100 + hour < dueDay * 100 + dueHour) continue;
+        const std::int64_t dueDay = DueDayCount(todayKey, writtenDay, dueHour < written + 1);
+        if (dueHour < 1 || todayCount * 100 + hour < dueDay * 100 + dueHour) continue;
         flag = -1;
         if (given != 0) return;
         if (g.HomeSetFileText.empty()) g.HomeSetFileText = g.CurrentSetFileName;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "hostmsg/sequence_numbers.h"
+#include "hostmsg/stored_answer_walk.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "runtime/messages.h"
@@ -16,7 +17,7 @@ struct ProcessorPState {
 
 namespace {
 
-StoredAnswerStep gStoredAnswerStep = nullptr;
+StoredAnswerStep gStoredAnswerStep = StoredAnswerStepOfWalk;
 
 ProcessorPState& State() {
     auto& module = G().ProcessorPModule;

@@ -2,341 +2,739 @@
 
 #include <array>
 
-#include "dispatch/pending_entry_steps.h"
-#include "entry/entry_form.h"
-#include "hostmsg/classify.h"
+#include "config/file_names.h"
 #include "hostmsg/file_date_fields.h"
+#include "hostmsg/sequence_numbers.h"
+#include "printer/printer.h"
 #include "program/amounts_dates.h"
+#include "program/answer_files.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/listing_scan.h"
+#include "review/report_pages.h"
 #include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/printer.h"
+#include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
 
-constexpr std::int32_t kSlots = 96;
+constexpr std::int32_t kMsgTitlePlain = 440, kMsgTitleTip = 442, kMsgBatchLabel = 81,
+                       kMsgPendingFile = 539, kMsgExtraFile = 540, kMsgSettledFile = 541,
+                       kMsgKeptFile = 542, kMsgFcFile = 543, kMsgIrFile = 544, kMsgIoFile = 545,
+                       kMsgLrFile = 513, kMsgMrFile = 522, kMsgRxFile = 535;
+constexpr std::int32_t kMaxHistoryFiles = 999;
+constexpr const char* kFullLetters = "YXVMDACBNEOS";
+constexpr const char* kDebitFirstLetters = "YDXVMACBNEO";
+constexpr const char* kRowLetters = "XVMDACBYRG-E";
 
-bool InList(const char* list, const Str& code) {
+bool In(const char* list, const Str& code) {
     return code.size() == 2 && StrFindText(Str(" ") + list + " ", (" " + code + " ").c_str()) > 0;
 }
 
-// The listing's per-call tables; they start empty with every call and are dropped at its end.
-struct Walk {
-    Str codes;  // the code slot list: each code followed by one separator character
-    std::int32_t allSlot = 0, settleSlot = 0;
-    std::array<std::int32_t, kSlots> count{};
-    std::array<Str, kSlots> amount;  // the first totals line of each slot, in cents
-    std::int32_t rCount = 0;
-    Str rAmount;
+Str PointText() {
+    const Str& point = G().ExtensionSep;
+    return point.empty() ? Str(".") : point;
+}
+
+struct LetterSet {
+    const char* request;
+    const char* letters;
+    std::int32_t position;  // the card-type slot the request lists, 0 for the first with one
 };
+constexpr LetterSet kLetterSets[] = {
+    {"RG", "NLGEO", 7}, {"RX", "E", 0}, {"RD", "NREO", 6}, {"Fc", "F", 0}, {"IR", "I", 0},
+    {"IO", "IYNE", 0},  {"MR", "U", 0}, {"Br", "Y", 0},    {"BR", "Y", 0}, {"BO", "YNE", 0}};
 
-std::int32_t SlotOf(const Walk& w, const Str& code) {
-    if (code.size() != 2) return 0;
-    for (std::size_t p = 0; p + 2 <= w.codes.size(); p += 3)
-        if (w.codes.compare(p, 2, code) == 0) return static_cast<std::int32_t>(p / 3 + 1);
-    return 0;
-}
-
-void Add(Walk& w, std::int32_t slot, std::int32_t sign, const Str& cents) {
-    if (slot <= 0 || slot >= kSlots) return;
-    w.count[slot] += sign;
-    if (!cents.empty()) w.amount[slot] = StrSumInt(w.amount[slot], sign < 0 ? "-" + cents : cents);
-}
-
-std::int32_t Count(const Walk& w, const char* code) {
-    const std::int32_t slot = SlotOf(w, code);
-    return slot > 0 ? w.count[slot] : 0;
-}
-
-Str Amount(const Walk& w, const char* code) {
-    const std::int32_t slot = SlotOf(w, code);
-    return slot > 0 ? w.amount[slot] : Str();
-}
-
-std::int32_t Sum(const Walk& w, std::initializer_list<const char*> codes) {
-    std::int32_t n = 0;
-    for (const char* c : codes) n += Count(w, c);
-    return n;
-}
-
-Str SumAmounts(const Walk& w, std::initializer_list<const char*> codes) {
-    Str total;
-    for (const char* c : codes) total = StrSumInt(total, Amount(w, c));
-    return total;
-}
-
-// The record's amount in cents: VAT (unless included), the amount field and, with padded entry,
-// the three fields after it; empty without an amount field or for request group 6.
-Str RecordAmount() {
-    const EngineGlobals& g = G();
-    const std::int32_t a = g.AmountFieldIndex;
-    if (a < 0 || a > 20 || g.FormKind == 6) return {};
-    Str total;
-    if (g.OptionsField11Value == 0) total = AmountToCents(FieldByCode("VATVTT", "0"));
-    total = StrSumInt(total, AmountToCents(g.FieldValueArray[a]));
-    if (g.PadFieldEntry != 0)
-        for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
-            total = StrSumInt(total, AmountToCents(g.FieldValueArray[i]));
-    return total;
-}
-
-bool IsZero(const Str& cents) { return cents.find_first_not_of("-0 ") == Str::npos; }
-
-struct Range {
-    bool all = true;
-    Str startKey, endKey, startTime, endTime;
+struct Heading {
+    char letter;
+    std::int32_t message;
 };
+constexpr Heading kHeadings[] = {{'F', 91}, {'G', 55},  {'I', 92}, {'L', 56}, {'N', 52}, {'O', 54},
+                                 {'R', 57}, {'S', 737}, {'T', 39}, {'U', 98}, {'Z', 186}};
 
-Range RequestRange(const Str& request) {
-    const EngineGlobals& g = G();
-    Range r;
-    r.all = InList("SA SF SX ST SU SP ED IO RX BO Bd BD", request);
-    if (r.all) return r;
-    const Str start = g.SettlementPhase == 0 && request != "SR" ? FieldByCode("SDT", g.TodayText)
-                                                                : Str("0000000000");
-    r.startKey = DateToKey(start);
-    r.endKey = DateToKey(FieldByCode("EDTCmDcMD", g.TodayText));
-    r.startTime = FieldByCode("STM", FormatSetting(24));
-    r.endTime = FieldByCode("ETM", FormatSetting(25));
-    return r;
+std::int32_t HeadingMessage(const ListingScan& s, char letter) {
+    if (letter == 'E' || letter == 'Y') {
+        if (letter == 'Y' && static_cast<char>(s.processor) == 'W') return 74;
+        if (s.request == "BD") return 63;
+        if (s.request == "Bd") return 19;
+        if (s.request == "RD" || s.cardSlot == 5) return 57;
+        if (s.request == "RG" || s.cardSlot == 6) return 55;
+        return 75;
+    }
+    for (const Heading& h : kHeadings)
+        if (h.letter == letter) return h.message;
+    return 58;
 }
 
-bool Matches(const Range& r) {
-    if (r.all) return true;
+std::int32_t SecondTitle(const ListingScan& s) {
+    if (In("RX RE BO BR Br IO IR Fc LR MR", s.request))
+        return s.request == "IO" || s.request == "BO" ? 60 : 59;
+    if (s.settlementRun || s.spReport) return 61;
+    if (s.settlementCode) return 62;
+    if (s.request == "Bd" || s.request == "BD") return 59;
+    return 63;
+}
+
+// The option letters that belong to the set, in the options' order.
+Str Reduced(const Str& options, const Str& set) {
+    Str kept;
+    for (char c : options)
+        if (set.find(c) != Str::npos) kept += c;
+    return kept;
+}
+
+// A report device named by the request: a spooler queue, or a file inside the data directory.
+bool DeviceAllowed(Str& device) {
+    const EngineGlobals& g = G();
+    if (printer::spooler_queue(device)) return true;
+    if (device.find("..") != Str::npos) return false;
+    if (device.find_first_of("/\\") == Str::npos) {
+        device = g.DataDirectory + device;
+        return true;
+    }
+    return !g.DataDirectory.empty() &&
+           device.compare(0, g.DataDirectory.size(), g.DataDirectory) == 0;
+}
+
+// Where the listing's lines go and how wide and long its pages are.
+void ChooseOutput(ListingScan& s) {
     EngineGlobals& g = G();
-    Str date = FieldByCode("CmD", "");
-    if (date.empty()) date = g.ExtensionValue1;
-    const Str key = DateToKey(date);
-    Str time = g.ExtensionValue2;
-    const Str minute = StrLeft(TimeToKey(time), 4);
-    if (key < r.startKey || key > r.endKey) return false;
-    if (key == r.startKey && minute < r.startTime) return false;
-    if (key == r.endKey && minute > r.endTime) return false;
+    const Str hrd = StrLTrim(FieldByCode("HRD", g.YesLetter));
+    if (StrLen(hrd) >= 2) {
+        g.ReportToPrinter = 1;
+        s.device = hrd;
+    } else {
+        g.ReportToPrinter = !hrd.empty() && hrd == g.YesLetter ? -1 : 0;
+        s.device = g.PrinterSetting;
+    }
+    s.width = 79;
+    s.pageLength = 50;
+    const std::int32_t blank = StrFindText(s.device, " ");
+    if (blank > 0 && g.ScreenStyle >= 0) {
+        const std::int32_t width = StrValInt(StrMidFrom(s.device, blank + 1));
+        if (width > 0) s.width = width;
+        s.device = StrLeft(s.device, blank - 1);
+    }
+    if (g.ReportToPrinter == 0 && !s.suRequest) s.pageLength = 20;
+}
+
+// Opens the listing's output at the first section that lists; false when it cannot be opened.
+bool OpenOutput(ListingScan& s) {
+    EngineGlobals& g = G();
+    if (s.outputOpen) return true;
+    if (g.ReportToPrinter == 0) {
+        s.outputOpen = true;  // the screen
+        return true;
+    }
+    Str device = s.device;
+    if (s.device != g.PrinterSetting && !DeviceAllowed(device)) return false;
+    if (s.summaryMode == 1) {
+        Str work = device + "$";
+        std::int32_t mode = kOpenWrite, status = 0;
+        FileOpen(work, mode, s.reportFile, status);
+        if (status != 0) {
+            s.reportFile = 0;
+            return false;
+        }
+        s.device = device;
+    } else {
+        std::int32_t mode = 1, status = 0;
+        PrinterOutput(mode, device, status);
+        if (status != -1) return false;
+        s.printed = true;
+    }
+    s.outputOpen = true;
     return true;
 }
 
-// Approved, captured, of a known group, with an account field or a check, and not refused: the
-// records the "Y" section counts.
-bool InSection() {
+void CloseOutput(ListingScan& s) {
+    if (s.printed) {
+        std::int32_t mode = 0, status = 0;
+        PrinterOutput(mode, Str(), status);
+    }
+    if (s.reportFile != 0) {
+        const Str work = s.device + "$";
+        if (FileSyncClose(s.reportFile) && s.abort == 0)
+            FileReplace(work, s.device);
+        else
+            FileKill(work.c_str());
+    }
+}
+
+// One settlement output file, written under a work name and put in place at the section's end.
+std::int32_t OpenOutputFile(Str& name, std::int32_t message, bool sx, const Str* firstLine) {
     EngineGlobals& g = G();
-    const char status = g.ExtensionValue4.empty() ? ' ' : g.ExtensionValue4[0];
-    std::int32_t approved = 0;
-    ClassifyHostResponse(approved);
-    if (status == 'R') {
-        const bool own = (g.CurrentProcessorCode == 'c' || g.CurrentProcessorCode == 'o') &&
-                         g.SetupField9FB == 0;
-        if (!own) approved = 0;
+    if (message < 0)
+        name = StrFromIntPlain(message);
+    else
+        name = (sx ? g.InstallPrefix : g.FileDirectory) + MsgText(message);
+    ExpandMessageText(name, 0, kDirData);
+    Str work = name + "$";
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(work, mode, number, status);
+    if (status != 0) return 0;
+    if (firstLine) {
+        std::int32_t quote = -1;
+        FilePrintLine(number, *firstLine, quote);
     }
-    std::int32_t uncaptured = 0;
-    ReplyNotCaptured(uncaptured);
-    if (approved == 0 || uncaptured != 0 || g.FormKind < 1) return false;
-    if (g.FormKind != 6 && g.FormKindG == 0 && g.AccountFieldIndex == -1) return false;
-    return status != 'R';
+    return number;
 }
 
-// Counts the record in its slot; a "V" or "R" record is taken back once in the slot of its
-// counter-entry code.
-void CountRecord(Walk& w, std::int32_t slot, const Str& code) {
-    const EngineGlobals& g = G();
-    const Str cents = RecordAmount();
-    const bool hasAmount = g.AmountFieldIndex >= 0 && g.AmountFieldIndex <= 20;
-    const char status = g.ExtensionValue4.empty() ? ' ' : g.ExtensionValue4[0];
-    std::int32_t sign = 1;
-    if (g.FormKind == 6) {
-        sign = 0;
-    } else if (hasAmount) {
-        if (code == "CX" || code == "Cx" || g.FormKind == 4 ||
-            StrFindText(StrLeft(g.ExtensionValue3, g.ExtensionValue3Length), "RE-ENTER 054") > 0)
-            sign = -1;
-        else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(cents)))
-            sign = 0;
-    }
-    if (status == 'R') {
-        ++w.rCount;
-        w.rAmount = StrSumInt(w.rAmount, g.FormKind == 4 && !cents.empty() ? "-" + cents : cents);
-    }
-    if (sign == 0) return;
-    Add(w, slot, sign, cents);
-    if (status != 'V' && status != 'R') return;
-    const char second = status == 'R' ? 'E' : g.FormKind == 4 ? 'R' : '2';
-    Add(w, SlotOf(w, Str(1, code[0]) + second), -sign, cents);
+void CloseOutputFile(std::int32_t& number, const Str& name, bool keep) {
+    if (number == 0) return;
+    const Str work = name + "$";
+    if (FileSyncClose(number) && keep)
+        FileReplace(work, name);
+    else
+        FileKill(work.c_str());
+    number = 0;
 }
 
-Str InputFile(const Str& given, const Str& request) {
+// The batch number text and title of a settling section.
+void BatchNumber(ListingScan& s) {
     EngineGlobals& g = G();
-    if (!given.empty()) return given;
-    if (request == "ED") return g.FieldValueArray[1];
-    std::int32_t slot = g.CardTypeSlot;
-    if (g.SettlementPhase == 0) {
-        std::int32_t flag = 0, position = 0;
-        NextCardTypeSlot(flag, slot, position);
+    Str line;
+    std::int32_t slot = g.CardTypeSlot, operation = s.spReport ? -1 : 0;
+    Str number = StrFromInt(StrValInt(SequenceCounter(line, slot, operation)));
+    if (static_cast<char>(s.processor) == '0') {
+        const Str text = StrStore5x12(4, g.CardTypeSlot);
+        number = StrRight(StrLTrim(number), 2) + StrMid(text, 36, 2) + StrMid(text, 38, 4);
     }
-    const Str& letters = g.DataFileLetters;
-    if (slot < 0 || slot >= static_cast<std::int32_t>(letters.size()) || letters[slot] == ' ')
-        return {};
-    return g.DataFileBase + letters[slot] + g.PointZeros;
+    if (s.settleSlotUsed) number += " (" + StrFromIntPlain(s.settleSlot) + ")";
+    s.batchNumberText = number;
+    s.title1 = "  " + MsgText(kMsgBatchLabel) + " #" + number;
 }
 
-// The day stamp is a line of one quoted item; records always hold a comma.
+void OpenSettlementFiles(ListingScan& s) {
+    EngineGlobals& g = G();
+    s.batchLimit = ProcessorBatchLimit(static_cast<char>(s.processor));
+    const Str today = g.TodayText;
+    s.pendingFile =
+        OpenOutputFile(s.pendingName, kMsgPendingFile, s.sxRequest, s.sxRequest ? nullptr : &today);
+    s.settledFile = OpenOutputFile(s.settledName, kMsgSettledFile, s.sxRequest, &s.batchDate);
+    s.keptFile = OpenOutputFile(s.keptName, kMsgKeptFile, s.sxRequest, &s.batchDate);
+    if (s.sameName) s.extraFile = OpenOutputFile(s.extraName, -kMsgExtraFile, false, nullptr);
+    if (static_cast<char>(s.processor) == 'r') {
+        Str series = StrMid(g.DataFileLetters, s.cardSlot + 1, 1), companion;
+        std::int32_t peek = kSequencePeek;
+        NextSequenceNumber(series, companion, peek);
+        s.itemNumber = StrValInt(series);
+    }
+    BatchNumber(s);
+}
+
+void CloseSettlementFiles(ListingScan& s, bool keep) {
+    CloseOutputFile(s.pendingFile, s.pendingName, keep);
+    CloseOutputFile(s.settledFile, s.settledName, keep);
+    CloseOutputFile(s.keptFile, s.keptName, keep);
+    CloseOutputFile(s.extraFile, s.extraName, keep);
+}
+
+// The rest of the data file, as it stands, to the pending file.
+void CopyRestToPending(ListingScan& s) {
+    if (s.endFlag != 0 || s.pendingFile == 0) return;
+    Str name = s.file;
+    for (;;) {
+        std::int32_t status = 0;
+        Str line;
+        FileReadNextLine(name, status, line);
+        if (status != 0 && line.empty()) break;
+        if (line.empty()) continue;
+        std::FILE* out = FileStream(s.pendingFile);
+        if (out) {
+            std::fwrite(line.data(), 1, line.size(), out);
+            std::fwrite("\r\n", 1, 2, out);
+        }
+        if (status != 0) break;
+    }
+}
+
+void CloseReader() {
+    Str none;
+    std::int32_t mode = kReadPlainLine, status = 0;
+    ReadScrambledRecord(none, mode, status);
+}
+
+// The files of a section: one, or the monthly history files of a report.
+struct FileWalk {
+    Str base;  // the name before its ending
+    std::vector<Str> names;
+    bool monthly = false;
+};
+
+Str MonthEnding(std::int32_t yearDigit, std::int32_t month) {
+    return PointText() + std::to_string(((yearDigit % 10) + 10) % 10) + (month < 10 ? "0" : "") +
+           std::to_string(month);
+}
+
+FileWalk SectionFiles(ListingScan& s) {
+    EngineGlobals& g = G();
+    FileWalk w;
+    const Str letter = StrMid(g.DataFileLetters, s.cardSlot + 1, 1);
+    w.base = g.DataFileBase + letter;
+    const Str& r = s.request;
+    auto one = [&](Str name) { w.names.push_back(std::move(name)); };
+    if (s.settlementRun && !s.settling && s.settledNameForReading.empty() == false) {
+        one(s.settledNameForReading);
+        return w;
+    }
+    if (r == "SP") {
+        one(w.base + PointText() + "STT");
+    } else if (r == "BD") {
+        const Str key = DateToKey(g.TodayText);
+        std::int32_t year = StrValInt(StrMid(key, 2, 1)), month = StrValInt(StrMid(key, 3, 2));
+        w.monthly = true;
+        for (std::int32_t i = 0; i < kMaxHistoryFiles; ++i) {
+            one(w.base + MonthEnding(year, month));
+            if (--month < 1) {
+                month = 12;
+                --year;
+            }
+        }
+    } else if (r.size() == 2 && r[0] == 'R' && !In("RX RE", r)) {
+        const Str today = DateToKey(g.TodayText);
+        bool day = false;
+        if (s.startKey == today && s.endKey == today) {
+            std::int32_t from = 1, to = StrLen(g.DataFileLetters);
+            if (r == "RD") from = to = 6;
+            if (r == "RG") from = to = 7;
+            for (std::int32_t p = from; p <= to && !day; ++p) {
+                if (r == "RC" && (p == 6 || p == 7)) continue;
+                const Str l = StrMid(g.DataFileLetters, p, 1);
+                if (l.empty() || l == " ") continue;
+                Str name = g.DataFileBase + l + g.PointZeros;
+                std::int32_t mode = kOpenRead, number = 0, status = 0;
+                FileOpen(name, mode, number, status);
+                if (status == 0) {
+                    day = FileLof(number) > 20;
+                    FileClose(number);
+                }
+            }
+        }
+        if (day) {
+            one(w.base + g.PointZeros);
+        } else {
+            const Str start = s.firstMonthKey == "000000" ? today : s.firstMonthKey;
+            const std::int32_t sy = StrValInt(StrLeft(start, 2)),
+                               sm = StrValInt(StrMid(start, 3, 2));
+            const std::int32_t ey = StrValInt(StrLeft(s.endKey, 2)),
+                               em = StrValInt(StrMid(s.endKey, 3, 2));
+            const std::int32_t count = 12 * (ey - sy) + em - sm + 2;
+            std::int32_t year = sy, month = sm;
+            w.monthly = true;
+            for (std::int32_t i = 0; i < count && i < kMaxHistoryFiles; ++i) {
+                one(w.base + MonthEnding(year, month));
+                if (++month > 12) {
+                    month = 1;
+                    ++year;
+                }
+            }
+        }
+    } else if (r == "SX") {
+        Str name = FieldByCode("FIL", g.TodayText);
+        ExpandMessageText(name, 0, kDirStationRequests);
+        one(name);
+    } else if (r == "Bd" || r == "Br" || r == "BR") {
+        one(g.InboundFileName);
+    } else if (r == "LR" || r == "MR") {
+        one(g.FileDirectory + MsgText(r == "LR" ? kMsgLrFile : kMsgMrFile));
+    } else if (r == "RX" || r == "IO" || r == "BO") {
+        Str name = r == "RX"   ? StrFromIntPlain(-kMsgRxFile)
+                   : r == "IO" ? g.DataFileBase + "Y." + MsgText(kMsgIoFile)
+                               : g.OutboundFileName;
+        ExpandMessageText(name, 0, kDirData);
+        if (!FileExists(name)) {
+            if (r == "RX") {
+                if (!name.empty()) name.back() = 'X';
+            } else {
+                const std::size_t point = name.find('.');
+                name = name.substr(0, point) + ".BXO";
+                if (r == "IO") name[name.size() - 3] = 'I';
+            }
+        }
+        one(name);
+    } else if (r == "IR") {
+        one(g.DataFileBase + "Y." + MsgText(kMsgIrFile));
+    } else if (r == "Fc") {
+        one(g.DataFileBase + "Y." + MsgText(kMsgFcFile));
+    } else if (r == "ED") {
+        one(g.FieldValueArray[1]);
+    } else {
+        one(w.base + g.PointZeros);
+    }
+    return w;
+}
+
 bool IsDayStamp(const Str& line) {
     return !line.empty() && line[0] == '"' && line.find(',') == Str::npos;
 }
 
-// Walks the records of the file; false when a damaged record abandons it.
-bool WalkFile(Walk& w, const Str& file, const Str& request, std::int32_t& number7) {
+// Reads the records of one file of the section. false when the file could not be opened.
+bool WalkFile(ListingScan& s, const Str& file) {
     EngineGlobals& g = G();
-    const Range range = RequestRange(request);
-    const bool noPendingList = !InList("SX Bd Br BR IR Fc LR MR", request);
-    const bool settling = g.SettlementPhase != 0;
+    s.file = file;
+    s.recordNumber = 0;
+    s.endFlag = 0;
     Str name = file;
     std::int32_t mode = kReadPlainLine, status = 0;
     ReadScrambledRecord(name, mode, status);
-    if (status != 0) {
-        Str none;
-        ReadScrambledRecord(none, mode, status);
-        return true;
+    if (status != 0 && g.WorkString.empty()) {
+        CloseReader();
+        return FileExists(file) != 0;
     }
-    if (!IsDayStamp(g.WorkString)) {
-        Str none;
-        ReadScrambledRecord(none, mode, status);  // starts the file again from its first line
+    if (IsDayStamp(g.WorkString)) {
+        s.batchDate = StrMid(g.WorkString, 2, StrLen(g.WorkString) - 2);
+        if (s.settling && !s.suRequest && s.pendingFile == 0 && s.settledFile == 0)
+            OpenSettlementFiles(s);
+    } else {
+        if (s.settling && !s.suRequest && s.pendingFile == 0 && s.settledFile == 0)
+            OpenSettlementFiles(s);
+        CloseReader();  // the file has no stamp: its first line is a record
     }
-    bool ok = true;
-    for (std::int32_t record = 1;; ++record) {
-        mode = kReadContinuation;
+    for (;;) {
+        if (s.settling && !s.suRequest && s.itemCount >= s.batchLimit) break;
+        g.ExtensionValue3 = Str(10, ' ');
+        g.ExtensionValue3Length = 10;
+        mode = s.spReport ? kReadReplace : kReadContinuation;
         ReadScrambledRecord(name, mode, status);
-        if (status != 0 && g.WorkString.empty()) break;
-        Str code = g.WorkString;
-        if (StrUpper(code) == "ST") code = "X3";
-        const std::int32_t slot = SlotOf(w, code);
-        if (slot == 0) {
-            if (noPendingList && g.ExtensionValue1.size() == 10 && g.ExtensionValue2.size() == 8)
-                continue;
-            const Str text = MsgText(kMsgDamagedRecord) + file + StrFromInt(record);
-            ShowStatus(text);
-            g.ExtensionValue3 = text;
-            g.ExtensionValue3Length = StrLen(text);
-            ok = false;
+        if (status != 0 && g.WorkString.empty() && g.FieldValueArray[0].empty()) {
+            s.endFlag = -1;
             break;
         }
-        if (code[0] == 'P') continue;  // an item row of the transaction before it
-        {
-            std::int32_t form = kFormByCode;
-            const std::int32_t kept = g.EntryScreenFlag;
-            g.EntryScreenFlag = 0;
-            EntryFormRun(form);
-            g.EntryScreenFlag = kept;
-            g.WorkString = code;
+        if (s.boRequest && g.ExchangeKind == 1) {
+            // The results file keeps the answer in the date field.
+            g.ExtensionValue3 = g.ExtensionValue1;
+            g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+            g.ExtensionValue1.clear();
+            g.ExtensionValue2.clear();
+            g.ExtensionValue6.clear();
         }
-        if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 && g.AuthProcessorLetters[g.CardTypeSlot])
-            g.CurrentProcessorCode = g.AuthProcessorLetters[g.CardTypeSlot];
-        if (!Matches(range) || !InSection()) continue;
-        if (settling) ++number7;
-        CountRecord(w, slot, code);
-        if (status != 0) break;
+        if (s.spReport)
+            ListingTotalsRecord(s);
+        else if (!ListingRecordStep(s))
+            break;
+        if (status != 0) {
+            s.endFlag = -1;
+            break;
+        }
     }
-    Str none;
-    mode = kReadPlainLine;  // closing parses nothing into the record
-    ReadScrambledRecord(none, mode, status);
-    return ok;
+    return true;
 }
 
-void Results(const Walk& w, std::int32_t processor, std::int32_t& number2, Str& text3,
-             std::int32_t& number4, std::int32_t& number5, Str& text6) {
-    std::int32_t all = 0;
-    Str allAmount;
-    for (std::int32_t s = 1; s < w.allSlot && s < kSlots; ++s) {
-        if (s == w.settleSlot) continue;
-        all += w.count[s];
-        allAmount = StrSumInt(allAmount, w.amount[s]);
+// Whether the letter's rows of LetterCounts hold anything.
+bool LetterHasRows(char letter) {
+    const BatchListingState& t = ListingTables();
+    const std::int32_t p = StrFindInText(kRowLetters, Str(1, letter));
+    if (p == 0) return true;
+    auto rowUsed = [&](std::size_t row) {
+        for (std::int32_t n : t.letterCounts[row])
+            if (n != 0) return true;
+        return false;
+    };
+    if (letter == 'X') return rowUsed(1) || rowUsed(2);
+    return rowUsed(static_cast<std::size_t>(p - 1));
+}
+
+struct Saved {
+    Str request, codeList, e1, e2, e3, e4, e5, e6;
+    std::array<Str, 27> fields;
+    std::int32_t e3Length = 0, slot = 0, processor = 0;
+};
+
+Saved SaveRequest() {
+    const EngineGlobals& g = G();
+    Saved v{g.WorkString,      g.FieldCodeList,         g.ExtensionValue1, g.ExtensionValue2,
+            g.ExtensionValue3, g.ExtensionValue4,       g.ExtensionValue5, g.ExtensionValue6,
+            g.FieldValueArray, g.ExtensionValue3Length, g.CardTypeSlot,    g.CurrentProcessorCode};
+    BatchListingState& t = ListingTables();
+    for (std::size_t i = 0; i < 16; ++i) t.savedRequestFields[i] = g.FieldValueArray[i];
+    return v;
+}
+
+void RestoreRequest(const Saved& v, bool abandoned) {
+    EngineGlobals& g = G();
+    g.WorkString = v.request;
+    g.FieldCodeList = v.codeList;
+    g.FieldValueArray = v.fields;
+    g.ExtensionValue1 = v.e1;
+    g.ExtensionValue2 = v.e2;
+    if (!abandoned) {
+        g.ExtensionValue3 = v.e3;
+        g.ExtensionValue3Length = v.e3Length;
     }
-    number5 = all - 2 * Sum(w, {"C2", "D2", "CS", "DS", "CV", "DV", "C3", "D3", "CF", "DF"}) -
-              Sum(w, {"C7", "D7"});
-    const char p = static_cast<char>(processor);
-    if (p == 'F') {
-        number2 = Sum(w, {"C1", "C5", "CO", "CA", "CN", "D1", "D5", "DO", "DA", "DN"}) -
-                  Sum(w, {"C3", "CF", "D3", "DF"});
-        number4 = number2 - Sum(w, {"C2", "CV", "CS", "CT", "DT", "D2", "DV", "DS"}) +
-                  Sum(w, {"CR", "DR"});
-    } else if (p != 0 && StrFindText("9AOTYco", Str(1, p).c_str()) > 0) {
-        number2 = Sum(w, {"C5", "CA", "CO", "CN", "C1", "CT", "D5", "DA", "DO", "DN", "D1", "DT"});
-        if (p == 'T' || p == 'Y') number2 += Sum(w, {"C2", "D2"});
-        if (p == 'c' || p == 'o') number2 -= Sum(w, {"C2", "D2"});
-        number4 = Sum(w, {"CR", "C3", "CF", "DR", "D3", "DF"});
-        if (p == 'c' || p == 'o') {
-            number4 -= 2 * Sum(w, {"CR", "DR"});
-            if (number4 < 0) number4 = -number4;
-        }
-    } else {
-        const std::int32_t m = p == 'y' ? 1 : 2;
-        number2 = number5;
-        number4 = number5 +
-                  m * (Sum(w, {"CV", "CS", "C2", "D2", "DV", "DS"}) - Sum(w, {"CR", "DR"})) -
-                  Sum(w, {"C7", "D7"});
-    }
-    text3 = allAmount;
-    if (p == 'I')
-        text6 = SumAmounts(w, {"C2", "D2", "CS", "DS", "CV", "DV"});
-    else if (p == 'c' || p == 'o')
-        text6 = SumAmounts(w, {"C3", "D3"});
+    g.ExtensionValue4 = v.e4;
+    g.ExtensionValue5 = v.e5;
+    g.ExtensionValue6 = v.e6;
+    g.CardTypeSlot = v.slot;
+    g.CurrentProcessorCode = v.processor;
+}
+
+void ReadRequest(ListingScan& s, const Str& given) {
+    EngineGlobals& g = G();
+    const Str& r = s.request;
+    s.settlementRun = g.SettlementPhase != 0;
+    s.settlementCode = In("SA SF SX ST SU SP ED", r);
+    s.spReport = r == "SP";
+    s.bdRequest = r == "BD";
+    s.sxRequest = r == "SX";
+    s.noPendingList = !In("SX Bd Br BR IR Fc LR MR", r);
+    s.inquiry = r == "IR" || r == "Fc";
+    s.fcRequest = r == "Fc";
+    s.monthReport = r == "LR" || r == "MR";
+    s.suRequest = r == "SU";
+    s.edRequest = r == "ED";
+    s.brRequest = r == "Br";
+    s.boRequest = r == "BO";
+    s.rcRequest = r == "RC";
+    s.rdRequest = r == "RD";
+    ChooseOutput(s);
+    const Str sum = FieldByCode("SUM", g.NoLetter);
+    if (g.ReportToPrinter != 0 && sum == "Q" && StrLeft(r, 1) == "R")
+        s.summaryMode = 1;
     else
-        text6 = SumAmounts(w, {"C3", "D3", "CR", "DR"});
+        s.summaryMode = !sum.empty() && StrFind("S" + g.YesLetter, sum) > 0 ? -1 : 0;
+    s.dateSummary = !sum.empty() && StrFind("SD", sum) > 0 && g.SettlementPhase == 0;
+    s.receipts = FieldByCode("TAG", g.NoLetter) == g.YesLetter;
+    const Str options = FieldByCode("RPSRPGRPD", "");
+    s.totalsOnly = !given.empty() || In("SA SF SU SX ED", r) ||
+                   (s.settlementRun && options == "NONE") || g.MessagesOff != 0;
+
+    // The date and time range and the field filters.
+    Str start = !s.settlementRun && r != "SR" ? FieldByCode("SDT", g.TodayText) : Str(10, '0');
+    const Str end = FieldByCode("EDTCmDcMD", g.TodayText);
+    s.startTime = FieldByCode("STM", FormatSetting(24));
+    s.endTime = FieldByCode("ETM", FormatSetting(25));
+    if (r == "BD") start = Str(10, '0');
+    s.startKey = start == Str(10, '0') ? Str("000000") : DateToKey(start);
+    s.endKey = DateToKey(r == "BD" ? g.TodayText : end);
+    s.firstMonthKey = s.startKey;
+    if (s.startTime == "0000" && StrRight(s.startKey, 2) == "01") s.startKey = "000000";
+    s.allMatch = s.settlementCode || In("SP IO RX BO Bd BD", r) || !given.empty();
+    const std::int32_t at = StrFind(g.FieldCodeList, "CMc");
+    if (at > 0 && !s.settlementRun) {
+        for (std::int32_t i = (at - 1) / 4; i <= 20; ++i) {
+            const Str code = StrMid(g.FieldCodeList, i * 4 + 1, 3);
+            if (code.size() < 3) break;
+            Str value = StrUpper(g.FieldValueArray[static_cast<std::size_t>(i)]);
+            if (code == "CMc" && value == "N") value.clear();
+            if (!value.empty()) s.filters.push_back({code, value});
+        }
+    }
+}
+
+// The letters of the request, and the card-type position they start on.
+Str RequestLetters(ListingScan& s, std::int32_t& position) {
+    EngineGlobals& g = G();
+    const Str options = FieldByCode("RPSRPGRPD", "");
+    Str set = g.SetupField10Code == '0' ? kDebitFirstLetters : kFullLetters;
+    if (s.settlementRun || s.spReport) {
+        Str rest;
+        for (char c : Reduced(options, set))
+            if (c != 'Y' && c != 'N' && c != 'E') rest += c;
+        Str letters = "Y" + rest + "NE";
+        if (g.SetupField9FB != 0) letters += "T";
+        if (!s.spReport && s.settlementRun) position = g.CardTypeSlot + 1;
+        if (s.totalsOnly) letters = "Y";
+        return letters;
+    }
+    for (const LetterSet& l : kLetterSets)
+        if (s.request == l.request) {
+            set = l.letters;
+            if (l.position != 0) position = l.position;
+        }
+    Str letters = Reduced(options, set);
+    if (s.request == "Bd" || s.request == "BD" || s.totalsOnly) letters = "Y";
+    if (letters.empty()) letters = set;
+    return letters;
+}
+
+// The sections of one card type. false when the listing ends (abandoned, or a file of the
+// last kind could not be read).
+bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& results,
+              bool& resultsTaken) {
+    EngineGlobals& g = G();
+    s.firstPass = true;
+    bool settledOnce = false;
+    const std::int32_t position = s.cardSlot + 1;
+    while (!letters.empty() && s.abort == 0) {
+        const Str letter = TakeSectionLetter(letters, given.empty() ? position : 0);
+        s.letter = letter;
+        ListingTables().slotTotals = {};
+        s.totals = {};
+        s.totalsSet = {};
+        s.rCount = 0;
+        s.rAmount = 0;
+        s.items = 0;
+        s.itemCount = 0;
+        s.sectionUsedSettleSlot = false;
+        if (!s.firstPass && !LetterHasRows(letter[0])) continue;
+        s.heading = MsgText(HeadingMessage(s, letter[0]));
+        s.headingFixed = false;
+        if (letter == "E") s.heading += " " + MsgText(53);
+        if (s.boRequest && s.heading != MsgText(58)) s.heading += " " + MsgText(58);
+        s.title2 = MsgText(SecondTitle(s));
+        if (In("RX RE BO BR Br IO IR Fc LR MR", s.request)) {
+            s.batchDate = g.TodayText;
+            g.ExtensionValue3.clear();
+            g.ExtensionValue3Length = 0;
+        }
+        s.settling = s.settlementRun && !settledOnce && Str("ADEMVXY").find(letter[0]) != Str::npos;
+        s.amountColumns = 0;
+        if ((letter == "Y" || letter == "G" || letter == "R") && !s.settleSlotUsed &&
+            (s.settlementCode || (s.monthToDate && !s.dateSummary)))
+            s.amountColumns = 2;
+        if (s.settling) g.ReviewFlag = -1;
+        s.force = -1;
+        s.listing = !s.totalsOnly && s.summaryMode != -1;
+        if (!s.totalsOnly && !OpenOutput(s)) {
+            s.abort = kAbortListing;
+            break;
+        }
+        FileWalk files;
+        if (!given.empty())
+            files.names.push_back(given);
+        else
+            files = SectionFiles(s);
+        for (std::size_t i = 0; i < files.names.size() && s.abort == 0; ++i) {
+            const bool opened = WalkFile(s, files.names[i]);
+            if (s.abort != 0) break;
+            if (!opened) {
+                if (s.bdRequest || (files.monthly && i + 1 == files.names.size())) {
+                    letters.clear();
+                    break;
+                }
+                if (s.bdRequest) break;
+                continue;
+            }
+            if (s.settling && !s.suRequest) {
+                CopyRestToPending(s);
+                if (static_cast<char>(s.processor) != 'r') g.ReviewFlag = s.endFlag;
+            }
+            CloseReader();
+        }
+        if (s.abort == 0) ListingSlotSummary(s);
+        ListingSectionEnd(s);
+        if (s.reportFile != 0) FileSync(s.reportFile);  // what a section wrote is on the disk
+        s.settleSlotUsed = s.settleSlotUsed || s.sectionUsedSettleSlot;
+        if (s.settling) {
+            CloseSettlementFiles(s, s.abort == 0);
+            settledOnce = true;
+            s.settledNameForReading = s.settledName;
+        }
+        CloseReader();
+        if (s.firstPass || (s.settling && !resultsTaken)) {
+            // The first section of a card type gives the results.
+            const BatchListingState& t = ListingTables();
+            for (std::size_t slot = 0; slot < kListingSlots; ++slot) {
+                for (std::size_t c = 0; c < 3; ++c)
+                    results.resultSlots[slot][c] += t.slotTotals[slot][c];
+                for (std::size_t i = 0; i < 6; ++i) {
+                    results.totals[i][slot] += s.totals[i][slot];
+                    results.totalsSet[i][slot] = results.totalsSet[i][slot] || s.totalsSet[i][slot];
+                }
+            }
+            results.rCount += s.rCount;
+            results.rAmount += s.rAmount;
+            resultsTaken = true;
+        }
+        s.firstPass = false;
+    }
+    return s.abort == 0;
 }
 
 }  // namespace
 
+Str TakeSectionLetter(Str& letters, std::int32_t position) {
+    Str letter = letters.substr(0, 1);
+    letters.erase(0, letter.size());
+    if (letter == "Y" && position >= 1 && position <= 4) {
+        letter = Str(1, "VMDA"[position - 1]);
+        const std::size_t later = letters.find(letter[0]);
+        if (later != Str::npos) letters.erase(later, 1);
+    }
+    return letter;
+}
+
 void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& number4,
                   std::int32_t& number5, Str& text6, std::int32_t& number7) {
-    if (text1 == "~") return;  // the tables live for one call only: nothing is left to empty
+    if (text1 == "~") {
+        ClearListingTables();
+        return;
+    }
     EngineGlobals& g = G();
+    if (g.EntryScreenFlag != 0) ScrSaveRestore(4);
     const Str given = text1;
     text1.clear();
+    g.CardholderName.clear();
     number7 = 0;
+    ClearListingTables();
+    const Saved saved = SaveRequest();
 
-    // The request as it stands: the walk reads records into the same globals.
-    const Str request = g.WorkString, codeList = g.FieldCodeList;
-    const std::array<Str, 27> fields = g.FieldValueArray;
-    const Str e1 = g.ExtensionValue1, e2 = g.ExtensionValue2, e3 = g.ExtensionValue3,
-              e4 = g.ExtensionValue4, e5 = g.ExtensionValue5, e6 = g.ExtensionValue6;
-    const std::int32_t e3Length = g.ExtensionValue3Length, slot = g.CardTypeSlot,
-                       processor = g.CurrentProcessorCode;
-
-    Walk w;
+    ListingScan s;
+    s.request = g.WorkString;
     std::int32_t cursor = 12;
-    w.codes = StrStore2x2x13(1, cursor, 0);
-    w.allSlot = StrLen(w.codes) / 3 + 1;
-    Str upper = StrUpper(w.codes);
-    Walk probe;
-    probe.codes = upper;
-    w.settleSlot = SlotOf(probe, "ST");
-    if (w.settleSlot == 0) w.settleSlot = SlotOf(w, "X3");
-
-    const Str file = InputFile(given, request);
-    // The results follow the processor of the card type walked, also for a file named by the
-    // caller (the entry step's summary sets the card type of each file it names).
-    std::int32_t letter = processor;
-    if (slot >= 0 && slot < static_cast<std::int32_t>(g.DataFileLetters.size()) &&
-        (given.empty() || g.DataFileLetters[slot] != ' '))
-        letter = static_cast<unsigned char>(g.DataFileLetters[slot]);
-    const bool ok = file.empty() || WalkFile(w, file, request, number7);
-    Results(w, letter, number2, text3, number4, number5, text6);
-    if (!ok) text1 = "\x1b";
-
-    g.WorkString = request;
-    g.FieldCodeList = codeList;
-    g.FieldValueArray = fields;
-    g.ExtensionValue1 = e1;
-    g.ExtensionValue2 = e2;
-    if (ok) {
-        g.ExtensionValue3 = e3;
-        g.ExtensionValue3Length = e3Length;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.allSlot = StrLen(s.codes) / 3 + 1;
+    {
+        ListingScan upper;
+        upper.codes = StrUpper(s.codes);
+        s.settleSlot = ListingSlotOf(upper, "ST");
+        if (s.settleSlot == 0) s.settleSlot = ListingSlotOf(s, "X3");
     }
-    g.ExtensionValue4 = e4;
-    g.ExtensionValue5 = e5;
-    g.ExtensionValue6 = e6;
-    g.CardTypeSlot = slot;
-    g.CurrentProcessorCode = processor;
+    s.title1 = MsgText(g.SetupField9FB == 0 ? kMsgTitlePlain : kMsgTitleTip);
+    ReadRequest(s, given);
+
+    std::int32_t position = 0, flag = 0, slot = 0;
+    if (!given.empty() || s.settlementRun || s.edRequest) {  // the card type of the file
+        position = g.CardTypeSlot + 1;
+    } else {
+        NextCardTypeSlot(flag, slot, position);
+    }
+    Str letters = given.empty() ? RequestLetters(s, position) : Str("Y");
+    if (!given.empty()) letters = "Y";
+
+    ListingScan results;
+    bool resultsTaken = false;
+    const bool endsAtOnce = s.totalsOnly && !s.settlementRun && !s.edRequest && given.empty() &&
+                            g.ReportToPrinter == 0 && !s.suRequest;
+    if (!endsAtOnce) {
+        for (;;) {
+            s.cardSlot = position - 1;
+            g.CardTypeSlot = s.cardSlot;
+            const Str letter = StrMid(g.DataFileLetters, position, 1);
+            s.processor = !letter.empty() && letter != " " ? static_cast<unsigned char>(letter[0])
+                                                           : saved.processor;
+            s.settledNameForReading.clear();
+            const bool hasProcessor = !letter.empty() && letter != " ";
+            if ((hasProcessor || !given.empty()) &&
+                !CardType(s, given, letters, results, resultsTaken))
+                break;
+            s.receipts = false;
+            if (!given.empty() || !(s.rcRequest || s.spReport) || position == 5) break;
+            NextCardTypeSlot(flag, slot, position);
+        }
+    }
+    if (s.abort == 0 && !endsAtOnce) {
+        ListingTables().slotTotals = results.resultSlots;
+        s.totals = results.totals;
+        s.totalsSet = results.totalsSet;
+        s.rCount = results.rCount;
+        s.rAmount = results.rAmount;
+        ListingResults(s, text1, number2, text3, number4, number5, text6);
+    }
+    number7 = s.counted;
+    CloseOutput(s);
+    if (s.abort != 0) text1 = "\x1b";
+    CloseReader();
+    for (std::int32_t n : {s.pendingFile, s.settledFile, s.keptFile, s.extraFile})
+        if (n != 0) FileClose(n);
+    ClearListingTables();
+    RestoreRequest(saved, s.abort != 0);
+    if (g.EntryScreenFlag != 0) ScrSaveRestore(5);
 }
 
 void BatchListing(Str& text1) {

@@ -457,6 +457,13 @@ struct EngineGlobals {
     Str PinPadKey;
     std::int32_t PinPadWaitTicks = 1092, CardVatFlag = -1, InterfaceWaitTicks = 0;
     std::shared_ptr<struct DeviceModuleState> DeviceModule;  // created on first use
+    // Batch review and the stored-answer walk: the listing's tables between its calls (until the reset or the end of the
+    // next call clears them), and whether the last batch close took the whole batch (-1) or left
+    // records for the next one (0).
+    std::shared_ptr<struct BatchListingState> BatchListingModule;  // created on first use
+    std::int32_t ReviewFlag = 0;
+    // The stored-answer walk's open file and the records it holds between its calls.
+    std::shared_ptr<struct StoredAnswerWalkState> StoredAnswerWalkModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

@@ -2,8 +2,11 @@
 // month-end rewrite and the notice of a due settlement.
 #include "hostmsg/auto_settle.h"
 
+#include <sys/stat.h>
+
 #include "dispatch_test_support.h"
 #include "entry/screen_frame.h"
+#include "win32/clock.h"
 
 namespace zov::testing {
 namespace {
@@ -35,7 +38,8 @@ struct AutoSettleTest : DispatchTest {
         SetMessage(kMsgSettleDueNotice, "SETTLEMENT DUE");
         SetMessage(kMsgSettleDueNoData, "SETTLEMENT DUE, NO NOTICE FILE");
         SetMessage(kMsgPendingNoticeFile, "NTC");
-        SetMessage(322, "C1 C2");
+        SetMessage(321, "C1");  // sales group 1, voids group 4
+        SetMessage(324, "C2");
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.DataFileLetters = "V";
@@ -156,6 +160,46 @@ TEST_F(AutoSettleTest, TheSwitchRearmsAndTellsTheClerkOfADueSettlement) {
 
     AutoSettleSwitch(ask);  // nothing once the clerk was told
     EXPECT_EQ(2u, shown.size());
+}
+
+TEST_F(AutoSettleTest, TheMonthOfADayFirstDateIsItsMonth) {
+    win32::clock::use_manual({2027, 2, 5, 10, 0, 0, 5});
+    StoreFormatSetting(30, "1");  // day first: 05-02-2027
+    Write(kFile, "\"05-02-2027\"\n");
+    AutoSettleCheck();
+    EXPECT_EQ(".702", G().MonthSuffix);
+}
+
+TEST_F(AutoSettleTest, AMonthEndKeepsTheArchiveJustWrittenAndDeletesOnlyAnOlderMonth) {
+    win32::clock::use_manual({2027, 2, 1, 10, 0, 0, 1});
+    auto& g = G();
+    g.TodayText = "02-01-2027";
+    for (const std::int32_t keep : {1, 10}) {
+        SCOPED_TRACE(keep);
+        g.ConfigNumber5 = keep;
+        Write("data/VANV.802", "old\n");
+        Write("data/VANV.702", "archive\n");
+        Write(kFile, "\"01-31-2027\"\n" + Sale("1.00"));
+        std::int32_t mode = 0;
+        Str name = "VANV.000";  // in the data directory
+        ApplyStoredAnswers(mode, name);
+        EXPECT_EQ(keep == 1, !Exists("data/VANV.802"));
+        EXPECT_TRUE(Exists("data/VANV.702"));
+    }
+}
+
+TEST_F(AutoSettleTest, FilesOfTheRolloverAreTheOwnersOnly) {
+    auto& g = G();
+    g.SettleHour = -1;
+    g.SettleProcessorLetters[0] = 'W';
+    Write(kFile, "\"12-25-2026\"\n" + Sale("1.00"));
+    std::filesystem::permissions(root + kFile, std::filesystem::perms(0644));
+    AutoSettleCheck();
+    for (const char* file : {kFile, "data/VANV.612", "data/VANV.ARW"}) {
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((root + file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
-// The batch review's totals walk over a data file.
+// The batch review listing: its frame, pages, records, settlement output and totals.
 #include "review/batch_listing.h"
 
+#include <sys/stat.h>
+
 #include "dispatch_test_support.h"
+#include "review/listing_scan.h"
+#include "review/report_pages.h"
+#include "runtime/printer.h"
+#include "runtime/str_runtime.h"
+#include "win32/clock.h"
 
 namespace zov::testing {
 namespace {
 
 struct Stored {
-    std::string code, amount, reply, flags, date = "12-26-2026";
+    std::string code{}, amount{}, reply = "APPROVED 1", flags{}, date = "12-26-2026",
+                                  account = "4111111111111111", expiry = "1227", tip{};
 };
 
 std::string Quoted(const std::vector<std::string>& items) {
@@ -16,28 +24,89 @@ std::string Quoted(const std::vector<std::string>& items) {
     return line + "\n";
 }
 
-std::string DataFile(const std::vector<Stored>& records, const std::string& stamp = "12-26-2026") {
-    std::string text = stamp.empty() ? "" : "\"" + stamp + "\"\n";
+std::string Records(const std::vector<Stored>& records) {
+    std::string text;
     for (const auto& r : records) {
-        std::vector<std::string> main = {r.code, "4111111111111111", "1299", r.amount};
+        std::vector<std::string> main = {r.code, r.account, r.expiry, r.amount, r.tip};
         main.resize(22);
         text += Quoted(main);
-        text += Quoted({r.date, "10:00:00", r.reply, r.flags, "", ""});
+        text += Quoted({r.date, "10:05:00", r.reply, r.flags, "", "000042"});
     }
     return text;
+}
+
+std::string DataFile(const std::vector<Stored>& records, const std::string& stamp = "12-26-2026") {
+    return (stamp.empty() ? "" : "\"" + stamp + "\"\n") + Records(records);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 0777;
 }
 
 struct BatchListingTest : DispatchTest {
     void SetUp() override {
         DispatchTest::SetUp();
-        SetMessage(322, "C1 C2");
-        SetMessage(324, "CR");
-        SetMessage(kMsgDamagedRecord, "DAMAGED ");
+        SetMessage(321, "C1 st C5 C4");  // sales (a tipped sale, a pre-authorisation): group 1
+        SetMessage(322, "");
+        SetMessage(324, "C2");  // voids are group 4
+        for (const auto& [n, text] :
+             std::vector<std::pair<int, const char*>>{{kMsgDamagedRecord, "DAMAGED BATCH RECORD"},
+                                                      {10, "DATE"},
+                                                      {11, "TIME"},
+                                                      {13, "EXP"},
+                                                      {14, "CODE"},
+                                                      {15, "COUNT"},
+                                                      {16, "ACCOUNT"},
+                                                      {17, "TIP"},
+                                                      {32, "AMOUNT"},
+                                                      {50, "TOTAL"},
+                                                      {51, "AMOUNT"},
+                                                      {58, "CREDIT CARDS"},
+                                                      {75, "TRANSACTIONS"},
+                                                      {77, "PAGE"},
+                                                      {78, "BATCH DATE"},
+                                                      {81, "BATCH"},
+                                                      {440, "AMOUNT #####.##"},
+                                                      {442, "BATCH LIST.        "},
+                                                      {446, "####.##"},
+                                                      {539, "PND"},
+                                                      {541, "STL"},
+                                                      {542, "INP"}})
+            SetMessage(n, text);
         Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Void|aSC2 VOID,ACT EXP AMT |",
-                "Refund|aSCR REFUND,ACT EXP AMT |"}},
-              {{"C1", 0, 1}, {"C2", 0, 2}, {"CR", 0, 3}, {"ST", 0, 1}});
+                "Refund|aSCR REFUND,ACT EXP AMT |", "Settle|aSst SETTLE,ACT EXP AMT |",
+                "Tipped|aSC5 TIPPED,ACT EXP AMT TIP |", "Hold|aSC4 HOLD,ACT EXP AMT |"}},
+              {{"C1", 0, 1},
+               {"C2", 0, 2},
+               {"CR", 0, 3},
+               {"ST", 0, 4},
+               {"st", 0, 4},
+               {"X3", 0, 4},
+               {"C5", 0, 5},
+               {"C4", 0, 6}});
         auto& g = G();
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
+        g.DataFileLetters = "V";
+        g.DataFileBase = root + "data/VAN";
+        g.PointZeros = ".000";
+        g.ExtensionSep = ".";
+        g.FileDirectory = root + "data/VANDRELL.";
         g.TodayText = "12-26-2026";
         g.WorkString = "SU";
         StoreFormatSetting(24, "0000");  // the day's start and end times of the set file
@@ -48,92 +117,385 @@ struct BatchListingTest : DispatchTest {
         Str text1, text3, text6;
         std::int32_t n2 = 0, n4 = 0, n5 = 0, n7 = 0;
     };
-    Totals Walk(const std::string& file) {
+    static Totals Run(const Str& text1 = "") {
         Totals t;
-        t.text1 = root + file;
+        t.text1 = text1;
         BatchListing(t.text1, t.n2, t.text3, t.n4, t.n5, t.text6, t.n7);
         return t;
     }
+    Totals Walk(const std::string& file) { return Run(root + file); }
+    // A request with its fields: codes (three letters each) and their values.
+    static void Request(const std::string& code,
+                        const std::vector<std::pair<std::string, std::string>>& fields) {
+        auto& g = G();
+        g.WorkString = code;
+        g.FieldValueArray.fill(Str());
+        g.FieldCodeList.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            g.FieldCodeList += fields[i].first + " ";
+            g.FieldValueArray[i] = fields[i].second;
+        }
+    }
 };
 
-TEST_F(BatchListingTest, ApprovedRecordsAreCountedAndRefundsTakenOff) {
-    Write("data/VANV.000", DataFile({{"C1", "10.00", "APPROVED 1", ""},
-                                     {"C1", "5.00", "APPROVED 2", ""},
-                                     {"CR", "3.00", "APPROVED 3", ""},
-                                     {"C1", "2.00", "REFUSED", ""},      // not approved
-                                     {"C1", "7.00", "APPROVED 4", "R"},  // refused later
-                                     {"ST", "", "OK AUTO", "S"}}));      // settlement record
-    G().FieldValueArray[5] = "REQUEST";
-    const Totals t = Walk("data/VANV.000");
-    EXPECT_EQ("", t.text1);
-    EXPECT_EQ("1200", t.text3);  // 10.00 + 5.00 - 3.00
-    EXPECT_EQ(1, t.n5);          // two sales, one refund
-    EXPECT_EQ(1, t.n2);
-    EXPECT_EQ(3, t.n4);  // the refund counts twice more in the second net count
-    EXPECT_EQ(0, t.n7);  // counted records are numbered in a settling section only
-    EXPECT_EQ("SU", G().WorkString);
-    EXPECT_EQ("REQUEST", G().FieldValueArray[5]);
-}
+// The frame.
 
-TEST_F(BatchListingTest, AVoidedRecordIsTakenBackInItsCounterEntry) {
-    Write("data/VANV.000",
-          DataFile({{"C1", "4.00", "APPROVED 1", "V"}, {"C1", "1.00", "APPROVED 2", ""}}));
-    G().SettlementPhase = -1;
-    const Totals t = Walk("data/VANV.000");
-    EXPECT_EQ("100", t.text3);
-    EXPECT_EQ(2, t.n7);
-}
-
-TEST_F(BatchListingTest, AReportRequestCountsOnlyTheDaysInItsRange) {
-    Write("data/VANV.000", DataFile({{"C1", "4.00", "APPROVED 1", "", "12-25-2026"},
-                                     {"C1", "1.00", "APPROVED 2", ""}}));
-    G().WorkString = "RC";  // no start date: today
-    EXPECT_EQ("100", Walk("data/VANV.000").text3);
-    G().WorkString = "SU";  // a settlement takes every record
-    EXPECT_EQ("500", Walk("data/VANV.000").text3);
-}
-
-TEST_F(BatchListingTest, ANamedFileIsCountedByTheProcessorOfItsCardType) {
-    Write("data/VANF.000", DataFile({{"C1", "10.00", "APPROVED 1", ""},
-                                     {"C1", "5.00", "APPROVED 2", ""},
-                                     {"CR", "3.00", "APPROVED 3", ""}}));
-    auto& g = G();
-    g.DataFileLetters = "VF";
-    g.CardTypeSlot = 1;  // processor "F" counts its sales less its returns
-    g.CurrentProcessorCode = 'V';
-    const Totals t = Walk("data/VANF.000");
-    EXPECT_EQ(2, t.n2);
-    EXPECT_EQ(1, t.n4);
-    EXPECT_EQ('V', g.CurrentProcessorCode);
-}
-
-TEST_F(BatchListingTest, AFileWithoutItsStampIsReadFromItsFirstRecord) {
-    Write("data/VANV.000", DataFile({{"C1", "4.00", "APPROVED 1", ""}}, ""));
-    EXPECT_EQ("400", Walk("data/VANV.000").text3);
-}
-
-TEST_F(BatchListingTest, ADamagedRecordAbandonsTheWalk) {
-    Write("data/VANV.000", DataFile({{"C1", "4.00", "APPROVED 1", ""}}) + "\"ZZ\",\"x\"\n");
-    const Totals t = Walk("data/VANV.000");
-    EXPECT_EQ("\x1b", t.text1);
-    EXPECT_EQ(0u, G().ExtensionValue3.find("DAMAGED ")) << G().ExtensionValue3;
-}
-
-TEST_F(BatchListingTest, TheResetReadsNoFileAndGivesNoResults) {
-    Write("data/VANV.000", DataFile({{"C1", "4.00", "APPROVED 1", ""}}));
+TEST_F(BatchListingTest, TheResetEmptiesTheTablesAndTouchesNoFile) {
+    ListingTables().slotTotals[1][0] = 5;
     Totals t;
     t.text1 = "~";
     t.n5 = 77;
-    G().DataFileLetters = "V";
-    G().DataFileBase = root + "data/VAN";
-    G().PointZeros = ".000";
     BatchListing(t.text1, t.n2, t.text3, t.n4, t.n5, t.text6, t.n7);
     EXPECT_EQ("~", t.text1);
-    EXPECT_EQ("", t.text3);
     EXPECT_EQ(77, t.n5);
-    t.text1.clear();  // the same call without the reset walks the card type's file
-    BatchListing(t.text1, t.n2, t.text3, t.n4, t.n5, t.text6, t.n7);
-    EXPECT_EQ("400", t.text3);
+    EXPECT_EQ(nullptr, G().BatchListingModule);
+    EXPECT_FALSE(Exists("data/VANDRELL.PND"));
+}
+
+TEST_F(BatchListingTest, ANamedFileIsWalkedAsTheTotalsOfItsCardTypeAndTheRequestIsKept) {
+    Write("data/VANV.000", DataFile({{"C1", "10.00"},
+                                     {"C1", "5.00"},
+                                     {"C1", "2.00", "REFUSED"},        // not approved
+                                     {"C1", "7.00", "APPROVED", "R"},  // refused later
+                                     {"ST", "", "OK AUTO", "S"}}));    // day-end marker
+    G().FieldValueArray[5] = "REQUEST";
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ("1500", t.text3);
+    EXPECT_EQ(2, t.n5);
+    EXPECT_EQ(0, t.n7);  // counted records are numbered in a settling section only
+    EXPECT_EQ("SU", G().WorkString);
+    EXPECT_EQ("REQUEST", G().FieldValueArray[5]);
+    EXPECT_FALSE(Exists("data/VANDRELL.PND"));  // totals only: no output
+}
+
+TEST_F(BatchListingTest, AFileWithoutItsStampIsReadFromItsFirstRecord) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}}, ""));
+    EXPECT_EQ("400", Walk("data/VANV.000").text3);
+}
+
+TEST_F(BatchListingTest, AReportCountsOnlyTheDaysOfItsRange) {
+    Write("data/VANV.000",
+          DataFile({{"C1", "4.00", "APPROVED", "", "12-25-2026"}, {"C1", "1.00"}}));
+    Request("RC", {});  // no start date: today
+    EXPECT_EQ("100", Run().text3);
+}
+
+TEST_F(BatchListingTest, AMonthRangeReadsOneMonthFileBeyondItsEnd) {
+    auto& g = G();
+    g.TodayText = "02-15-2027";
+    Write("data/VANV.612", DataFile({{"C1", "1.00", "APPROVED", "", "12-05-2026"}}));
+    Write("data/VANV.701", DataFile({{"C1", "2.00", "APPROVED", "", "01-05-2027"}}));
+    Write("data/VANV.702", DataFile({}) + "\"ZZ\",\"x\"\n");  // read: damaged
+    Request("RC", {{"SDT", "12-01-2026"}, {"EDT", "01-31-2027"}});
+    EXPECT_EQ("\x1b", Run().text1);
+    Write("data/VANV.702", DataFile({}));
+    Write("data/VANV.703", DataFile({}) + "\"ZZ\",\"x\"\n");  // not read
+    Request("RC", {{"SDT", "12-01-2026"}, {"EDT", "01-31-2027"}});
+    const Totals t = Run();
+    EXPECT_NE("\x1b", t.text1);
+    EXPECT_EQ("300", t.text3);
+}
+
+TEST_F(BatchListingTest, EscFromTheKeyboardAbandonsTheListingAndClearsItsTables) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}}));
+    KeyScript("\x1b");
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ("\x1b", t.text1);
+    EXPECT_EQ("", t.text3);
+    EXPECT_EQ(nullptr, G().BatchListingModule);
+}
+
+TEST_F(BatchListingTest, YOnACardTypeOfTheFirstFourIsItsOwnLetterOnce) {
+    Str letters = "YXMVM";
+    EXPECT_EQ("M", TakeSectionLetter(letters, 2));
+    EXPECT_EQ("XVM", letters);  // the first later "M" is gone
+    letters = "YX";
+    EXPECT_EQ("Y", TakeSectionLetter(letters, 8));
+    EXPECT_EQ("X", letters);
+}
+
+TEST_F(BatchListingTest, OptionLettersOutsideTheRequestsSetAreDropped) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}}));
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "XQV"}});
+    Run();
+    std::int32_t details = 0;
+    for (const auto& line : Lines(Read("data/list.txt"))) details += line.rfind("S VISA", 0) == 0;
+    EXPECT_EQ(2, details);  // in "X" and "V"; a kept "Q" would have listed it once more
+}
+
+// Pages.
+
+TEST_F(BatchListingTest, AMessagePlacedRightEndsBeforeItsColumn) {
+    SetMessage(13, "EXPIRY AT");
+    Str line(40, ' ');
+    std::int32_t message = 13, column = 29;
+    PlaceMessageRight(message, column, line);
+    EXPECT_EQ(Str(19, ' ') + "EXPIRY AT" + Str(12, ' '), line);
+}
+
+struct PageTest : BatchListingTest {
+    std::int32_t pageLength = 50, line = 99, width = 79, abort = 0, started = 0, column = 0,
+                 page = 0, force = 0, noPending = -1, inquiry = 0, month = 0, summary = 0,
+                 settlement = 0, amounts = 0, last = 0;
+    Str title1 = "CREDIT CARDS", number, title2 = "BATCH REVIEW", request = "RC", letter = "V",
+        batchDate = "12-28-2026";
+    void Header() {
+        ReportPageHeader(pageLength, line, width, abort, started, title1, number, column, page,
+                         title2, force, noPending, inquiry, month, request, letter, summary,
+                         settlement, amounts, batchDate, last);
+    }
+    void OpenPrinterFile() {
+        G().ReportToPrinter = 1;
+        std::int32_t mode = 1, status = 0;
+        PrinterOutput(mode, root + "data/paper.txt", status);
+        ASSERT_EQ(-1, status);
+    }
+    void TearDown() override {
+        std::int32_t mode = 0, status = 0;
+        PrinterOutput(mode, "", status);
+        BatchListingTest::TearDown();
+    }
+};
+
+TEST_F(PageTest, FourLinesLeftOnThePagePrintNoHeader) {
+    OpenPrinterFile();
+    started = -1;
+    line = 46;
+    Header();
+    EXPECT_EQ(46, line);
+    EXPECT_EQ("", Read("data/paper.txt"));
+}
+
+TEST_F(PageTest, TheTitleLineAndAFormFeedBeforeEveryPaperPageButTheFirst) {
+    win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1});
+    G().TodayText = "12-28-2026";
+    OpenPrinterFile();
+    Header();
+    EXPECT_EQ(1, page);
+    const std::string first = Read("data/paper.txt");
+    EXPECT_EQ(std::string::npos, first.find('\x0c'));
+    EXPECT_EQ(
+        "BATCH DATE:12-28-2026 DATE:12-28-2026 TIME:10:00:00" + std::string(20, ' ') + "PAGE: 1",
+        Lines(first)[0]);
+    line = 99;
+    Header();
+    const std::string both = Read("data/paper.txt");
+    EXPECT_EQ(first.size(), both.find('\x0c'));
+    EXPECT_EQ(2, page);
+}
+
+// Records.
+
+TEST_F(BatchListingTest, ASettlementRecordCodeInAnyCaseCountsUnderX3) {
+    Write("data/VANV.000", DataFile({{"st", "4.00"}}));
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ("400", t.text3);  // the slot of "ST" is the settlement slot, left out of the totals
+    EXPECT_EQ(1, t.n5);
+}
+
+TEST_F(BatchListingTest, ARecordWithoutACodeIsSkippedOnlyWhereNoPendingListIsKept) {
+    const std::string codeless = Records({{"", "1.00"}});
+    Write("data/VANV.STT", DataFile({{"C1", "4.00"}}) + codeless);
+    Request("SP", {});
+    G().SettlementPhase = -1;
+    EXPECT_NE("\x1b", Run().text1);
+    Write("data/batch.in", DataFile({{"C1", "4.00"}}) + codeless);
+    Request("SX", {{"FIL", root + "data/batch.in"}});
+    EXPECT_EQ("\x1b", Run().text1);
+    EXPECT_EQ(0u, G().ExtensionValue3.find("DAMAGED BATCH RECORD")) << G().ExtensionValue3;
+}
+
+TEST_F(BatchListingTest, AVoidedSaleCountsInItsSlotAndIsTakenBackInTheCounterEntry) {
+    ListingScan s;
+    std::int32_t cursor = 12;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.allSlot = StrLen(s.codes) / 3 + 1;
+    s.request = "SU";
+    s.allMatch = true;
+    s.letter = "Y";
+    s.processor = 'V';
+    auto& g = G();
+    g.WorkString = Records({{"C1", "12.34", "APPROVED", "V"}});
+    g.WorkString.erase(g.WorkString.find('\n'), 1);
+    g.WorkString.pop_back();
+    std::int32_t number = 0, mode = kReadContinuation;
+    ReadRecord(number, mode);
+    ASSERT_TRUE(ListingRecordStep(s));
+    const auto c1 = static_cast<std::size_t>(ListingSlotOf(s, "C1"));
+    const auto c2 = static_cast<std::size_t>(ListingSlotOf(s, "C2"));
+    EXPECT_EQ(1, ListingTables().slotTotals[c1][0]);
+    EXPECT_EQ(-1, ListingTables().slotTotals[c2][0]);
+    EXPECT_EQ(1234, s.totals[0][c1]);
+    EXPECT_EQ(-1234, s.totals[0][c2]);
+}
+
+struct BatchLimitCase {
+    char processor;
+    std::int32_t limit;
+};
+
+TEST_F(BatchListingTest, ASettlingSectionStopsAtTheProcessorsBatchLimit) {
+    for (const BatchLimitCase c : {BatchLimitCase{'b', 120}, BatchLimitCase{'4', 349}}) {
+        auto& g = G();
+        g.DataFileLetters = Str(1, c.processor);
+        std::vector<Stored> records(static_cast<std::size_t>(c.limit + 3), Stored{"C1", "1.00"});
+        Write(std::string("data/VAN") + c.processor + ".000", DataFile(records));
+        Request("SA", {});
+        g.SettlementPhase = -1;
+        g.CardTypeSlot = 0;
+        const Totals t = Run();
+        EXPECT_EQ(c.limit, t.n7) << c.processor;
+        EXPECT_EQ(1u + 2 * 3, Lines(Read("data/VANDRELL.PND")).size()) << c.processor;
+        EXPECT_EQ(0, g.ReviewFlag) << c.processor;  // the batch was not taken whole
+    }
+}
+
+TEST_F(BatchListingTest, ADetailLineShowsTheTypeHostMaskedAccountAndExpiry) {
+    Write("data/VANV.000", DataFile({{"C1", "12.34"}}));
+    Request("RC", {{"HRD", "list.txt"}});
+    Run();
+    std::string detail;
+    for (const auto& line : Lines(Read("data/list.txt")))
+        if (line.rfind("S VISA", 0) == 0) detail = line;
+    ASSERT_FALSE(detail.empty()) << Read("data/list.txt");
+    EXPECT_EQ("XXXXXXXXXXXX1111", detail.substr(7, 16));
+    EXPECT_EQ("1227*", detail.substr(24, 5));
+    EXPECT_EQ("   12.34", detail.substr(29, 8));
+    EXPECT_EQ(std::string::npos, Read("data/list.txt").find("4111111111111111"));
+}
+
+TEST_F(BatchListingTest, OnANarrowLineTheTipGoesOnTheNextLine) {
+    Write("data/VANV.000", DataFile({{"C5", "12.00", "APPROVED", "", "12-26-2026",
+                                      "4111111111111111", "1227", "2.00"}}));
+    Request("RC", {{"HRD", "list.txt 40"}});
+    Run();
+    const auto lines = Lines(Read("data/list.txt"));
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("T VISA", 0) != 0) ++at;
+    ASSERT_LT(at + 2, lines.size()) << Read("data/list.txt");
+    EXPECT_EQ("TIP:", lines[at + 1].substr(25, 4));
+    EXPECT_EQ("2.00", lines[at + 1].substr(lines[at + 1].size() - 4));
+    EXPECT_EQ("12-26", lines[at + 2].substr(13, 5));  // the date and time on a line of their own
+    EXPECT_EQ("10:05", lines[at + 2].substr(19, 5));
+    EXPECT_NE(' ', lines[at + 3][18]);  // the reply from column 19 of the next line
+}
+
+TEST_F(BatchListingTest, TheOtherRecordsSectionMasksAccountsToo) {
+    Write("data/VANV.000", DataFile({{"CR", "3.00"}}));  // here "CR" is of no request group
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "O"}});
+    Run();
+    const std::string listing = Read("data/list.txt");
+    EXPECT_NE(std::string::npos, listing.find("XXXXXXXXXXXX1111")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("4111111111111111")) << listing;
+}
+
+TEST_F(BatchListingTest, ASummaryToAReportFileWritesTheListedRecordsWithTheirVerdict) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}}));
+    Request("RC", {{"HRD", "report.txt"}, {"SUM", "Q"}, {"RPS", "Y"}});
+    Run();
+    const auto lines = Lines(Read("data/report.txt"));
+    ASSERT_EQ(2u, lines.size()) << Read("data/report.txt");
+    EXPECT_EQ(0u, lines[0].find("\"C1\""));
+    EXPECT_NE(std::string::npos, lines[1].find("\"APPROVED 1Y\""));
+    EXPECT_EQ(0600u, ModeOf(root + "data/report.txt"));
+}
+
+TEST_F(BatchListingTest, OptionalFieldsFollowTheDetailLineAndEmptyOnesAreDropped) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT INV |"}}, {{"C1", 0, 1}});
+    Stored sale{"C1", "4.00"};
+    sale.tip = "A-77";  // the invoice field after the amount
+    Stored bare{"C1", "5.00"};
+    Write("data/VANV.000", DataFile({sale, bare}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    const auto lines = Lines(Read("data/list.txt"));
+    std::vector<std::string> items;
+    for (const auto& line : lines)
+        if (line.find("INVOICE") != std::string::npos) items.push_back(line);
+    ASSERT_EQ(1u, items.size()) << Read("data/list.txt");
+    EXPECT_EQ(std::string(9, ' ') + "INVOICE" + std::string(18, ' ') + ": A-77", items[0]);
+}
+
+TEST_F(BatchListingTest, ItemsAreListedAsRowsUnderTheirTransaction) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}});
+    Stored item{"P1", ""};
+    item.account = "A-77";  // the invoice, field 0 of the item
+    Stored refused{"C1", "5.00", "DECLINED"};
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}, item, item, refused, item}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 1;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    std::vector<std::string> rows;
+    for (const auto& line : Lines(Read("data/list.txt")))
+        if (line.rfind(std::string(9, ' '), 0) == 0 && line.size() > 14) rows.push_back(line);
+    ASSERT_EQ(3u, rows.size()) << Read("data/list.txt");  // the items of the declined sale: none
+    EXPECT_EQ(std::string(9, ' ') + "ITEM# " + std::string(3, ' ') + "INVOICE", rows[0]);
+    EXPECT_EQ(std::string(9, ' ') + "    1 " + std::string(6, ' ') + "A-77", rows[1]);
+    EXPECT_EQ(std::string(9, ' ') + "    2 " + std::string(6, ' ') + "A-77", rows[2]);
+}
+
+// Totals and results.
+
+TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
+    ListingScan s;
+    std::int32_t cursor = 12;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.allSlot = StrLen(s.codes) / 3 + 1;
+    s.processor = 'V';
+    auto& t = ListingTables();
+    t.slotTotals[static_cast<std::size_t>(ListingSlotOf(s, "C1"))][0] = 1;
+    t.slotTotals[static_cast<std::size_t>(ListingSlotOf(s, "C2"))][0] = 1;
+    t.slotTotals[static_cast<std::size_t>(s.allSlot)][0] = 2;
+    Totals r;
+    ListingResults(s, r.text1, r.n2, r.text3, r.n4, r.n5, r.text6);
+    EXPECT_EQ(0, r.n5);
+}
+
+TEST_F(BatchListingTest, AMonthToDateTotalsRecordStoresTheDifferenceOfItsCounts) {
+    ListingScan s;
+    std::int32_t cursor = 12;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.monthToDate = true;
+    auto& g = G();
+    g.WorkString = "C1";
+    g.FieldValueArray[1] = "5";
+    g.FieldValueArray[2] = "3";
+    ListingTotalsRecord(s);
+    EXPECT_EQ(2, ListingTables().slotTotals[static_cast<std::size_t>(ListingSlotOf(s, "C1"))][2]);
+}
+
+TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
+    // An open pre-authorisation stays for the next batch as well as going with this one.
+    Write("data/VANV.000",
+          DataFile({{"C1", "12.34"}, {"C4", "50.00", "APPROVED", "A"}}, "12-25-2026"));
+    Request("SA", {});
+    auto& g = G();
+    g.SettlementPhase = -1;
+    g.CardTypeSlot = 0;
+    const Totals t = Run();
+    std::string expected;
+    for (int group = 1; group <= 10; ++group)
+        expected += group == 2 || group == 5 ? "00010001234" : "00000000000";
+    EXPECT_EQ(expected, t.text1);
+    EXPECT_EQ(1, t.n7);
+    const auto pending = Lines(Read("data/VANDRELL.PND"));
+    ASSERT_EQ(3u, pending.size());
+    EXPECT_EQ("\"12-26-2026\"", pending[0]);
+    EXPECT_EQ(0u, pending[1].find("\"C4\""));
+    const auto settled = Lines(Read("data/VANDRELL.STL"));
+    ASSERT_EQ(5u, settled.size());
+    EXPECT_EQ("\"12-25-2026\"", settled[0]);
+    EXPECT_EQ(0u, settled[1].find("\"C1\""));
+    EXPECT_EQ(0u, settled[3].find("\"C4\""));
+    EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.PND"));
+    EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.STL"));
+    EXPECT_EQ(-1, g.ReviewFlag);
 }
 
 }  // namespace

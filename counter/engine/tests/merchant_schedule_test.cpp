@@ -148,6 +148,33 @@ TEST_F(MerchantScheduleTest, RotationFindsTheMerchantsThatAreDue) {
     }
 }
 
+// An entry keeps only its day of the month: one of a later day than today's is of last month.
+TEST_F(MerchantScheduleTest, AnEntryOfLastMonthIsDueAcrossTheMonthsTurn) {
+    const struct {
+        const char* line;
+        int month, day, hour, minute;
+        std::int32_t flag;
+    } cases[] = {
+        {"02012231A.SET", 1, 1, 2, 0, -1},  // written on the 31st at 22: due on the 1st at 2
+        {"02012231A.SET", 1, 1, 1, 59, 0},
+        {"02012220B.SET", 1, 5, 10, 0, -1},  // written on the 20th: due long since
+        {"02010826C.SET", 12, 26, 1, 0, 0},  // the same month as before: due from hour 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.day) + " " +
+                     std::to_string(c.hour));
+        Write(kSchedule, std::string(c.line) + "\n");
+        win32::clock::use_manual(
+            {c.month == 1 ? 2027 : 2026, c.month, c.day, c.hour, c.minute, 0, 0});
+        auto& g = G();
+        g.RotationHour = 0;
+        g.ScheduledMerchant.clear();
+        std::int32_t flag = 1;
+        MerchantRotation(flag);
+        EXPECT_EQ(c.flag, flag);
+    }
+}
+
 TEST_F(MerchantScheduleTest, RotationDropsAMerchantThatCannotBeLoadedAndRestsForTheHour) {
     Write(kSchedule, "02012226GONE.SET\n");
     win32::clock::use_manual({2026, 12, 27, 5, 0, 0, 0});

@@ -242,7 +242,7 @@ struct SettlementSummaryTest : FilesTest {
         SetMessage(kMsgSummaryCount, " COUNT");
         SetMessage(kMsgSummaryEnd, " END");
         SetMessage(kMsgNoDataFiles, "NO DATA FILES");
-        SetMessage(322, "C1");
+        SetMessage(321, "C1");  // sales are group 1
         g.AuthProcessorLetters.fill('X');  // replies "APPROVED ..." are approvals
         g.CurrentProcessorCode = 'Z';      // one data file per data-file letter
         g.DataFileBase = root + "data/VAN";

@@ -1,0 +1,45 @@
+#pragma once
+// An engine initialised once ("I1") on a copy of the sample installation in a folder of its own,
+// removed at the end of the run. Benchmarks write their data files into the folder.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "interface/request_entry.h"
+#include "runtime/engine_globals.h"
+#include "zovdll32.h"
+
+namespace zov::bench {
+
+inline const std::string& Folder() {
+    static const std::string path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zov-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        return pattern + "/";
+    }();
+    return path;
+}
+
+inline void InitialisedEngine() {
+    static const bool initialised = [] {
+        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
+            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(Folder());
+        // A library loaded afresh here: its program directory is this folder.
+        ResetEngineGlobals();
+        while (LibraryAttachCount() > 0) LibraryDetach();
+        LibraryAttach();
+        std::string text = "I1";
+        ZQREQUEST r{};
+        r.lpszRequestString = text.c_str();
+        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
+        r.nNotifyMode = 3;
+        return D32ZQProcess(&r) == 0;
+    }();
+    if (!initialised) std::abort();
+}
+
+}  // namespace zov::bench

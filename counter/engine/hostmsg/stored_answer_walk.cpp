@@ -1,0 +1,236 @@
+#include "hostmsg/stored_answer_walk.h"
+
+#include <memory>
+
+#include "config/account_check.h"
+#include "entry/entry_form.h"
+#include "hostmsg/capture_check.h"
+#include "hostmsg/reply_interpret.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+struct StoredAnswerWalkState {
+    std::int32_t file = 0;
+    Str pending, held;
+    bool skip = false;
+    bool openedByStep = false;
+};
+
+namespace {
+
+constexpr std::int32_t kLongestLine = 65536;
+
+StoredAnswerWalkState& State() {
+    auto& module = G().StoredAnswerWalkModule;
+    if (!module) module = std::make_shared<StoredAnswerWalkState>();
+    return *module;
+}
+
+Str WalkFileName() {
+    const EngineGlobals& g = G();
+    return g.StoredAnswerFile.empty() ? g.DataFileBase + "G" + g.PointZeros : g.StoredAnswerFile;
+}
+
+bool ReadLine(std::int32_t file, Str& line) {
+    line.clear();
+    std::FILE* stream = FileStream(file);
+    if (!stream || FileReadLine(line, kLongestLine, stream) == 0) return false;
+    StrStripEol(line);
+    return true;
+}
+
+// Parses the record line into the current record and sets up its request type.
+void Parse(const Str& recordLine) {
+    EngineGlobals& g = G();
+    g.WorkString = recordLine;
+    std::int32_t number = 0, mode = kReadContinuation;
+    ReadRecord(number, mode);
+    g.FormKindC = -1;
+    const Str code = g.WorkString;
+    const std::int32_t keyboard = g.EntryScreenFlag;
+    g.EntryScreenFlag = 0;
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    g.EntryScreenFlag = keyboard;
+    g.WorkString = code;
+}
+
+Str StatusLetter() {
+    const Str first = StrLeft(G().ExtensionValue4, 1);
+    return !first.empty() && Str("RDCV").find(first[0]) != Str::npos ? first : Str("A");
+}
+
+struct Outputs {
+    Str& status;
+    std::int32_t& resultClass;
+    Str& answerText;
+    std::int32_t voidAllowance, groupOneAllowance;
+    Str& amount;
+    Str& secondAmount;
+    Str& cardNumber;
+    std::int32_t codeTable;
+};
+
+Str FieldCents(std::int32_t index) {
+    return index >= 0 && index <= 20
+               ? AmountToCents(G().FieldValueArray[static_cast<std::size_t>(index)])
+               : Str();
+}
+
+// The checks of a record that is not a "P" record; true when it is to be settled.
+bool Accepted(Outputs& out) {
+    EngineGlobals& g = G();
+    out.status = StatusLetter();
+    const char s = out.status[0];
+    const char b = static_cast<char>(g.BatchProcessorCode);
+    const std::int32_t group = g.FormKind;
+    const Str& code = g.WorkString;
+    if ((Str("hLnf").find(b) != Str::npos && b != 0 && (s == 'V' || code == "C7")) || s == 'R' ||
+        s == 'D' || group == 0 || group == 6)
+        return false;
+    if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
+        return false;
+    if ((s != 'V' && out.groupOneAllowance == 0 && b == 'r' && group == 1) ||
+        (group == 5 && b != 'k'))
+        return false;
+    if (g.AccountFieldIndex == -1) {
+        if (g.FormKindD == 0) return false;
+        g.AccountFieldIndex = g.FormFieldTotal + 1;  // a debit entry keeps its account there
+    }
+    if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
+        Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+        AccountNumberCheck(account);
+    }
+    out.cardNumber = g.NormalizedAccount;
+    if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 &&
+        g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0)
+        g.CurrentProcessorCode = g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
+    std::int32_t uncaptured = 0;
+    ReplyNotCaptured(uncaptured);
+    if (uncaptured != 0) return false;
+    out.amount = FieldCents(g.AmountFieldIndex);
+    if (g.OptionsField11Value == 0 && CodeListIndex("VATVTT") >= 0)
+        out.amount = StrSumInt(out.amount, AmountToCents(FieldByCode("VATVTT", "0")));
+    out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
+    const Str hostCode = CodeValueLookup(g.CardTypeSlot, out.codeTable != 0 ? 1 : 0);
+    const std::size_t first = hostCode.find('~');
+    if (first != Str::npos) {
+        const std::size_t second = hostCode.find('~', first + 1);
+        g.HostTxnCode =
+            hostCode.substr(first + 1, second == Str::npos ? Str::npos : second - first - 1);
+    }
+    out.resultClass = -2;
+    Str extra;
+    InterpretHostResponse(out.answerText, out.resultClass, extra);
+    if (out.resultClass == 0) return false;
+    if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
+    return !(group == 8 && StrValInt(out.amount) == 0 && StrValInt(out.secondAmount) == 0);
+}
+
+}  // namespace
+
+void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*requestType*/,
+                      std::int32_t& endFlag, Str& status, std::int32_t& pFlag,
+                      std::int32_t& resultClass, Str& answerText, std::int32_t& voidAllowance,
+                      std::int32_t& /*unused10*/, Str& amount, Str& secondAmount, Str& cardNumber,
+                      std::int32_t& codeTable, std::int32_t& groupOneAllowance) {
+    EngineGlobals& g = G();
+    StoredAnswerWalkState& w = State();
+    if (mode == kWalkOpen) {
+        w.pending.clear();
+        w.held.clear();
+        w.skip = false;
+        g.WorkString.clear();
+        g.ExtensionValue3.clear();
+        g.ExtensionValue3Length = 0;
+        if (w.file != 0) FileClose(w.file);
+        Str name = WalkFileName();
+        std::int32_t open = kOpenRead, status0 = 0;
+        w.file = 0;
+        FileOpen(name, open, w.file, status0);
+        if (status0 != 0) {
+            w.file = 0;
+            mode = kWalkFailed;
+            return;
+        }
+        std::int32_t item = 1;
+        firstItem.clear();
+        if (FileEof(w.file) == 0) FileReadItem(w.file, firstItem, item);
+        if (firstItem.size() >= 2 && firstItem.front() == '"' && firstItem.back() == '"')
+            firstItem = firstItem.substr(1, firstItem.size() - 2);
+        return;
+    }
+    if (mode == kWalkClose) {
+        if (w.file != 0) FileClose(w.file);
+        w.file = 0;
+        return;
+    }
+    Outputs out{status, resultClass,  answerText, voidAllowance, groupOneAllowance,
+                amount, secondAmount, cardNumber, codeTable};
+    for (;;) {
+        w.held = w.pending;  // step 1
+        w.pending.clear();
+        for (;;) {  // steps 2 to 5: the next record to hand out after the held one
+            Str main, second;
+            if (w.file == 0 || !ReadLine(w.file, main)) break;
+            if (!ReadLine(w.file, second) || second.empty()) break;
+            const Str line = main + "," + second;
+            Parse(line);
+            if (StrLeft(g.WorkString, 1) == "P") {
+                if (w.skip) continue;
+                w.pending = line;
+                break;
+            }
+            if (!Accepted(out)) {
+                w.skip = true;
+                continue;
+            }
+            w.skip = false;
+            w.pending = line;
+            break;
+        }
+        endFlag = w.pending.empty() ? -1 : 0;
+        if (w.held.empty()) {
+            if (!w.pending.empty()) continue;  // the first call: read one record ahead
+            g.WorkString.clear();
+            return;
+        }
+        Parse(w.held);
+        pFlag = StrLeft(g.WorkString, 1) == "P" ? -1 : 0;
+        if (pFlag == 0) Accepted(out);
+        return;
+    }
+}
+
+void StoredAnswerStepOfWalk(std::int32_t mode) {
+    StoredAnswerWalkState& w = State();
+    std::int32_t walk = kWalkOpen, type = 0, end = 0, p = 0, cls = 0, voids = 0, unused = 0,
+                 table = 0, groupOne = 0;
+    Str first, status, answer, amount, second, card;
+    if (mode == kWalkNext) {
+        if (w.file == 0) {
+            StoredAnswerWalk(walk, first, type, end, status, p, cls, answer, voids, unused, amount,
+                             second, card, table, groupOne);
+            if (walk == kWalkFailed) return;
+            w.openedByStep = true;
+        }
+        walk = kWalkNext;
+        answer = G().ExtensionValue3;
+        StoredAnswerWalk(walk, first, type, end, status, p, cls, answer, voids, unused, amount,
+                         second, card, table, groupOne);
+        return;
+    }
+    // Back to the start of the walk (closed again when the step opened it).
+    if (w.file == 0) return;
+    walk = w.openedByStep ? kWalkClose : kWalkOpen;
+    w.openedByStep = false;
+    StoredAnswerWalk(walk, first, type, end, status, p, cls, answer, voids, unused, amount, second,
+                     card, table, groupOne);
+}
+
+}  // namespace zov

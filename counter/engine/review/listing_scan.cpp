@@ -1,0 +1,1146 @@
+#include "review/listing_scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "config/account_check.h"
+#include "entry/entry_form.h"
+#include "hostmsg/capture_check.h"
+#include "hostmsg/classify.h"
+#include "hostmsg/file_date_fields.h"
+#include "hostmsg/receipt.h"
+#include "hostmsg/reply_interpret.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "program/questions.h"
+#include "program/record_line.h"
+#include "program/status.h"
+#include "review/report_pages.h"
+#include "runtime/keyboard.h"
+#include "runtime/messages.h"
+#include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
+#include "runtime/screen.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+BatchListingState& ListingTables() {
+    auto& module = G().BatchListingModule;
+    if (!module) module = std::make_shared<BatchListingState>();
+    return *module;
+}
+
+void ClearListingTables() { G().BatchListingModule.reset(); }
+
+namespace {
+
+constexpr std::int32_t kMsgVisaMasterCard = 58, kMsgAllCodes = 50, kMsgNoCardHost = 172,
+                       kMsgDinersClub = 386, kMsgDetailAmount = 442, kMsgGroupAmount = 440,
+                       kMsgTipAmount = 446, kMsgVoiceApproval = 87, kMsgDeclinedReply = 88,
+                       kMsgReentryPass = 616;
+constexpr const char* kVisaAndMasterCard = "VISA & MASTERCARD";
+constexpr const char* kReentryText = "RE-ENTER 054";
+constexpr const char* kCardTypeCodes = "VI MC DS AX CB DC";
+constexpr std::int32_t kDebitSlot = 5, kCheckSlot = 6;
+
+char StatusLetter() {
+    const Str& flags = G().ExtensionValue4;
+    return flags.empty() ? ' ' : flags[0];
+}
+
+bool Has(const char* list, const Str& code) {
+    return !code.empty() && StrFindText(Str(list), code.c_str()) > 0;
+}
+
+std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
+
+long long Cents(const Str& text) { return text.empty() ? 0 : std::atoll(text.c_str()); }
+
+Str CentsText(long long value) { return std::to_string(value); }
+
+// Every digit of the account but its last four as "X".
+Str MaskedAccount(const Str& account) {
+    Str masked = account;
+    std::int32_t kept = 0;
+    for (std::size_t i = masked.size(); i-- > 0;) {
+        if (masked[i] >= '0' && masked[i] <= '9') {
+            if (kept < 4)
+                ++kept;
+            else
+                masked[i] = 'X';
+        }
+    }
+    return masked;
+}
+
+// A record of no known request type has no account field to go by: any value of 12 or more
+// digits is masked as one.
+bool LooksLikeCardNumber(const Str& value) {
+    std::int32_t digits = 0;
+    for (char c : value) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    return digits >= 12;
+}
+
+void WriteAt(Str& line, std::int32_t column, const Str& text) {
+    if (column < 1) return;
+    StrMidAssign(line, column, StrLen(text), text);
+}
+
+// The facts of one record that decide where it goes.
+struct RecordFacts {
+    Str code;        // the counting code ("X3" for "ST")
+    Str recordCode;  // the code as read
+    std::int32_t slot = 0;
+    char status = ' ';
+    bool pending = false, approved = false, held = false, captured = true, known = false,
+         hasAmount = false;
+    Str amount, tip;  // cents
+    std::int32_t tipIndex = -1;
+};
+
+// The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
+// with padded entry, the three fields after it. Empty without an amount field or for group 6.
+Str RecordAmount(const RecordFacts& r) {
+    const EngineGlobals& g = G();
+    if (!r.hasAmount || g.FormKind == 6) return {};
+    long long total = Cents(r.tip);
+    if (g.OptionsField11Value == 0) {
+        const Str vat = FieldByCode("VATVTT", "");
+        if (!vat.empty()) total += Cents(AmountToCents(vat));
+    }
+    const std::int32_t a = g.AmountFieldIndex;
+    total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
+    if (g.PadFieldEntry != 0)
+        for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
+            total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
+    return CentsText(total);
+}
+
+bool IsZero(const Str& cents) { return cents.find_first_not_of("-0 ") == Str::npos; }
+
+void WriteTo(std::int32_t file) {
+    if (file == 0) return;
+    std::int32_t number = file, extension = -1, scramble = 0;
+    WriteRecord(number, extension, scramble);
+}
+
+// The record's transaction context: its request type, card type, host and processor.
+void SetContext(ListingScan& s, RecordFacts& r) {
+    EngineGlobals& g = G();
+    const std::int32_t keyboard = g.EntryScreenFlag, row = g.MessageRow;
+    if (!s.printed) g.EntryScreenFlag = 0;
+    if (r.recordCode != s.formCode) {
+        // The form of a code depends on the code alone: records of the code before share it.
+        g.WorkString = r.recordCode;
+        std::int32_t form = kFormByCode;
+        EntryFormRun(form);
+        g.EntryScreenFlag = keyboard;
+        g.MessageRow = row;
+        g.WorkString = r.recordCode;
+        s.formCode = r.recordCode;
+        s.tipIndex = CodeListIndex("TIP");
+        if (s.tipIndex > 20) s.tipIndex = -1;
+    }
+    g.EntryScreenFlag = keyboard;
+    const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
+    if (account >= 0) {
+        Str number = g.FieldValueArray[static_cast<std::size_t>(account)];
+        AccountNumberCheck(number);
+    }
+    if (g.FormKindD != 0) g.CardTypeSlot = kDebitSlot;
+    if (g.FormKindG != 0) g.CardTypeSlot = kCheckSlot;
+    if (g.CardTypeName.empty()) g.CardTypeName = " " + MsgText(kMsgNoCardHost);
+    const std::int32_t slot = g.CardTypeSlot;
+    std::int32_t letter = 0;
+    if (slot >= 0 && slot < 12) {
+        if (r.recordCode == "ST" || r.recordCode == "SF")
+            letter =
+                slot < static_cast<std::int32_t>(g.DataFileLetters.size())
+                    ? static_cast<unsigned char>(g.DataFileLetters[static_cast<std::size_t>(slot)])
+                    : 0;
+        else
+            letter = g.AuthProcessorLetters[static_cast<std::size_t>(slot)];
+    }
+    if (letter != 0 && letter != ' ') g.CurrentProcessorCode = letter;
+}
+
+// Approved, captured, known group; "R" records, "BO" verdicts and held groups 7 and 2 as the
+// section rules read them.
+void Classify(const ListingScan& s, RecordFacts& r) {
+    EngineGlobals& g = G();
+    std::int32_t approved = 0;
+    ClassifyHostResponse(approved);
+    const char p = static_cast<char>(s.processor);
+    if (r.status == 'R' && !((p == 'c' || p == 'o') && g.SetupField9FB == 0)) approved = 0;
+    if (s.boRequest && g.ExchangeKind != 0)
+        approved = StrLeft(g.ExtensionValue3, 1) == "Y" ? -1 : 0;
+    r.approved = approved != 0;
+    r.held = s.noPendingList && r.approved && (g.FormKind == 7 || g.FormKind == 2) &&
+             !(g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0);
+    std::int32_t uncaptured = 0;
+    if (!(s.request == "Bd" || s.bdRequest)) ReplyNotCaptured(uncaptured);
+    r.captured = uncaptured == 0;
+    r.known = g.FormKind >= 1;
+}
+
+bool DateMatches(const ListingScan& s) {
+    EngineGlobals& g = G();
+    Str date = FieldByCode(s.brRequest ? "cMD" : "CmD", "");
+    if (date.empty()) date = g.ExtensionValue1;
+    const Str key = DateToKey(date);
+    Str time = g.ExtensionValue2;
+    const Str minute = StrLeft(TimeToKey(time), 4);
+    if (key < s.startKey || key > s.endKey) return false;
+    if (key == s.startKey && minute < s.startTime) return false;
+    if (key == s.endKey && minute > s.endTime) return false;
+    return true;
+}
+
+Str FilterCodes(const Str& code) {
+    if (code == "CMc") return "CMcCMS";
+    if (code == "DLN") return "DLNDL1DLIDLn";
+    if (code == "CMM") return "CMMCMTCMt";
+    return code;
+}
+
+bool FiltersMatch(const ListingScan& s, const RecordFacts& r) {
+    if (r.recordCode == "ST") return true;
+    const EngineGlobals& g = G();
+    for (const ListingFilter& f : s.filters) {
+        if (f.code == "CMN") {
+            bool found = false;
+            for (std::size_t i = 0; i <= 20 && !found; ++i)
+                found = StrFind(StrUpper(g.FieldValueArray[i]), f.value) > 0;
+            if (!found) return false;
+            continue;
+        }
+        const std::int32_t index = CodeListIndex(FilterCodes(f.code));
+        const Str value = index >= 0 && index <= 26
+                              ? StrUpper(g.FieldValueArray[static_cast<std::size_t>(index)])
+                              : Str();
+        if (value.compare(0, f.value.size(), f.value) != 0) return false;
+    }
+    return true;
+}
+
+bool Matches(ListingScan& s, const RecordFacts& r) {
+    bool match = true;
+    if (G().FormKind == 6)
+        match = s.previousMatched;  // a group-6 record goes with the record before it
+    else if (!s.allMatch)
+        match = DateMatches(s);
+    return match && FiltersMatch(s, r);
+}
+
+// Whether the section of the current letter lists the record.
+bool InSection(const ListingScan& s, const RecordFacts& r) {
+    const EngineGlobals& g = G();
+    const char letter = s.letter.empty() ? ' ' : s.letter[0];
+    const bool approved = r.approved && !r.held;
+    const bool heldNotApproved = r.held;
+    switch (letter) {
+        case 'E':
+            return r.status != 'R' &&
+                   (s.request == "RX" || (r.known && !r.approved && !s.totalsOnly));
+        case 'F':
+        case 'I':
+        case 'S':
+            return true;
+        case 'G':
+        case 'R':
+            return r.captured && r.known && approved;
+        case 'L':
+            return approved && r.known && !s.totalsOnly && r.recordCode == "G1" && r.hasAmount &&
+                   StrCompareNum(
+                       AmountToCents(
+                           g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]),
+                       g.ReplayAmountLimit) < 0;
+        case 'N':
+            return r.status != 'R' &&
+                   ((r.known && !s.totalsOnly && approved && !r.captured) || heldNotApproved);
+        case 'O':
+            return !r.known && !s.totalsOnly;
+        default:
+            break;
+    }
+    const bool tLetter = letter == 'T';
+    if (!r.captured || !r.known || (!approved && !tLetter)) return false;
+    if (!(g.FormKind == 6 || g.FormKindG != 0 || FieldIndexOk(g.AccountFieldIndex) >= 0))
+        return false;
+    const Str& host = g.CardTypeName;
+    switch (letter) {
+        case 'A':
+        case 'C':
+        case 'M':
+        case 'V':
+            return !host.empty() && host[0] == letter;
+        case 'B':
+            return host == MsgText(kMsgDinersClub);
+        case 'D':
+            return host == StrStore5x12(1, 2);
+        case 'X':
+            return g.CardTypeSlot == 0 || g.CardTypeSlot == 1;
+        default:
+            break;
+    }
+    const Str reply = g.ExtensionValue3;
+    if (static_cast<char>(s.processor) == 'W' && s.noPendingList && g.OptionWFlag == 0)
+        return StrFindText(reply, kReentryText) > 0 || StrFindText(reply, "--REF ") > 0;
+    if (r.status == 'R') return false;
+    if (tLetter)
+        return r.recordCode == "CA" && r.tipIndex != -1 &&
+               IsZero(AmountToCents(r.tip.empty() ? "0" : r.tip));
+    return true;
+}
+
+// The reply column of a detail line.
+Str ReplyColumn(const RecordFacts& r) {
+    EngineGlobals& g = G();
+    Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    if (reply == Str(10, ' ')) return reply;
+    const Str stored = g.ExtensionValue3;
+    const std::int32_t storedLength = g.ExtensionValue3Length;
+    Str text = reply;
+    std::int32_t resultClass = -2;
+    if (g.ReceiptStyle != 2) {
+        Str extra;
+        InterpretHostResponse(text, resultClass, extra);
+    }
+    g.ExtensionValue3 = stored;
+    g.ExtensionValue3Length = storedLength;
+    if (r.status == 'D' || r.status == 'R') return MsgText(kMsgDeclinedReply);
+    if (r.approved && StrLen(reply) < 20) {
+        if (r.status == 'V') return MsgText(kMsgVoiceApproval);
+        if (g.FormKind != 0 && g.FormKind != 6) {
+            AvsResultText(text);
+            return StrLen(text) < 19 ? "OK: " + text : text;
+        }
+    }
+    text = StrRTrim(StrLTrim(text));
+    static const char* const kPieces[] = {"  ", "--", " -", "- "};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const char* piece : kPieces) {
+            std::size_t at = 0;
+            while ((at = text.find(piece, at)) != Str::npos) {
+                text.erase(at + 1, 1);
+                changed = true;
+            }
+        }
+    }
+    while (!text.empty() && text.back() == '-') text.pop_back();
+    return text;
+}
+
+void PrintLine(ListingScan& s, Str text) {
+    PrintListingLine(std::move(text), s.line, s.width, s.abort);
+}
+
+Str BlankLine(const ListingScan& s) { return Str(static_cast<std::size_t>(s.width + 1), ' '); }
+
+// The detail line of a listed record, with its tip, date and reply lines.
+void DetailLine(ListingScan& s, const RecordFacts& r) {
+    EngineGlobals& g = G();
+    const std::int32_t width = s.width;
+    std::int32_t k = g.SetupField9FB != 0 ? 7 : 0;
+    std::int32_t mode = 0;
+    Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
+    Str line = StrLeft(s.fcRequest ? g.FieldValueArray[6] : name, 1);
+    if (line.empty()) line = " ";
+    line += Str(static_cast<std::size_t>(width), ' ');
+    const Str host = g.CardTypeName == StrStore5x12(1, 2) ? Str("NS") : StrLeft(g.CardTypeName, 4);
+    WriteAt(line, 3, host);
+    const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
+    const std::int32_t amountIndex = FieldIndexOk(g.AmountFieldIndex);
+    if (account >= 0) {
+        const Str number = MaskedAccount(g.FieldValueArray[static_cast<std::size_t>(account)]);
+        std::int32_t w = StrLen(number) + 1;
+        if (w < 17) w = 17;
+        Str text = " " + number;
+        text.resize(static_cast<std::size_t>(w), ' ');
+        WriteAt(line, 24 - w, text);
+    } else {
+        Str fields;
+        const std::int32_t last = amountIndex >= 0 ? amountIndex : g.FormFieldTotal;
+        for (std::int32_t i = g.FormKindG != 0 ? 2 : 1; i < last && i <= 20; ++i)
+            fields += g.FieldValueArray[static_cast<std::size_t>(i)] + " ";
+        WriteAt(line, 3, StrLeft(fields, 26));
+    }
+    Str holder;
+    const std::int32_t expiry = FieldIndexOk(g.ExpiryFieldIndex);
+    if (expiry >= 0) {
+        Str text = g.FieldValueArray[static_cast<std::size_t>(expiry)];
+        if (g.FormKindD != 0) {
+            const std::int32_t eq = StrFindText(text, "=");
+            text = eq > 0 ? StrMidFrom(text, eq + 1) : text;
+        }
+        WriteAt(line, 25, StrLeft(text, 4));
+        if (StrLen(text) < 5) WriteAt(line, 29, "*");
+        std::int32_t from = 0;
+        const Str fifth = StrUpper(StrMid(text, 5, 1));
+        if (fifth == "A")
+            from = 6;
+        else if (const std::int32_t caret = StrFindText(text, "^"); caret > 0)
+            from = caret + 1;
+        if (from > 0) {
+            holder = StrMidFrom(text, from);
+            const std::int32_t end = StrFindText(holder, "^");
+            if (end > 0) holder = StrLeft(holder, end - 1);
+        }
+    }
+    if (r.tipIndex != -1 && !r.tip.empty())
+        WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
+    if (amountIndex >= 0) {
+        WriteAt(line, 30, StrRight(ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount), 8));
+    } else if (g.FormKind == 6) {
+        WriteAt(line, 10, StrLeft(g.FieldValueArray[1], 6));
+        WriteAt(line, 17, StrLeft(g.FieldValueArray[2], 6));
+        const Str amount = ReportAmountLine(g.FieldValueArray[0], kMsgGroupAmount);
+        WriteAt(line, 38 - StrLen(amount), amount);
+    }
+    if (width <= 45 && r.tipIndex != -1 && !r.tip.empty()) {
+        PrintLine(s, line);
+        line = BlankLine(s);
+        WriteAt(line, 26,
+                StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
+        k = -25;
+    }
+    if (s.inquiry) {
+        const std::int32_t a = amountIndex + (s.letter == "F" ? 4 : 3);
+        auto field = [&g](std::int32_t i) {
+            return i >= 0 && i <= 20 ? g.FieldValueArray[static_cast<std::size_t>(i)] : Str();
+        };
+        WriteAt(line, 42 + k, Str(38, ' '));
+        WriteAt(line, 42 + k, field(a));
+        WriteAt(line, 46 + k, StrLeft(field(a + 1), 10));
+        WriteAt(line, 57 + k, StrLeft(field(a + 2), 3));
+        WriteAt(line, 62 + k, StrLeft(field(a + 3), 3));
+        WriteAt(line, 68 + k, StrLeft(field(a + 4), 10));
+        PrintLine(s, line);
+        return;
+    }
+    if (width < 51) {
+        PrintLine(s, line);
+        line = BlankLine(s);
+        k = -25;
+    }
+    Str date = g.ExtensionValue1;
+    if (FormatSetting(30) == "2") date = StrMidFrom(date, 6);
+    WriteAt(line, 39 + k, StrLeft(date, 5));
+    WriteAt(line, 45 + k, StrLeft(g.ExtensionValue2, 5));
+    if (!Has("SX Bd Br BR IR Fc LR MR", s.request))
+        WriteAt(line, 51 + k, StrLeft(g.ExtensionValue6, 6));
+    if (width < 51) {
+        PrintLine(s, line);
+        line = BlankLine(s);
+    }
+    Str reply = ReplyColumn(r);
+    std::int32_t column = width < 51 ? width - 21 : width - 21 + k;
+    while (!reply.empty()) {
+        const std::int32_t room = width - column + 1;
+        if (room <= 0) break;
+        WriteAt(line, column, StrLeft(reply, room));
+        reply = StrMidFrom(reply, room + 1);
+        if (reply.empty()) break;
+        PrintLine(s, line);
+        line = BlankLine(s);
+        column = width - 21;
+    }
+    PrintLine(s, line);
+    if (!holder.empty()) {
+        line = BlankLine(s);
+        WriteAt(line, s.monthReport ? 1 : 10, holder);
+        PrintLine(s, line);
+    }
+}
+
+// The optional fields of the record's request type after its detail line, as many items on a
+// line as fit; a line of empty values is dropped.
+void OptionalFields(ListingScan& s, const RecordFacts& r) {
+    EngineGlobals& g = G();
+    if (g.FirstOptionalFieldIndex == -1 || Has("STx", r.recordCode)) return;
+    const std::int32_t width = s.width, start = s.monthReport ? 1 : 10;
+    Str line = BlankLine(s);
+    std::int32_t column = start;
+    bool anyValue = false;
+    auto flush = [&] {
+        if (anyValue) PrintLine(s, line);
+        line = BlankLine(s);
+        column = start;
+        anyValue = false;
+    };
+    for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
+         ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i == g.ResponseFieldIndex || i == r.tipIndex || g.FieldTypes[at] == kFieldTypeLabel)
+            continue;
+        if (!(i > g.AmountFieldIndex || StrUpper(StrLeft(g.FieldCodes[at][0], 2)) == "CM" ||
+              r.recordCode[0] == 'P'))
+            continue;
+        Str prompt = g.FieldLabels[at];
+        prompt.resize(static_cast<std::size_t>(width <= 50 ? 15 : 25), ' ');
+        prompt += ": ";
+        const Str& raw = g.FieldValueArray[at];
+        Str value = i == g.AccountFieldIndex || LooksLikeCardNumber(raw) ? MaskedAccount(raw) : raw;
+        const std::int32_t type = g.FieldTypes[at], length = g.FieldMaxLengths[at];
+        const bool amount = type == 15 || type == 5;
+        if (amount) {
+            Str right(12, ' ');
+            StrRSetText(right, value.c_str());
+            value = right;
+        }
+        std::int32_t w = StrLen(prompt) + length;
+        if (w < 25) w = 25;
+        if (amount) w += 12 - length;
+        if (g.SignatureLinesOff != 0) w = 99;
+        if (column + w + 2 > width && column != start) flush();
+        WriteAt(line, column, prompt + value);
+        anyValue = anyValue || !StrRTrim(raw).empty();
+        column += w + 2;
+    }
+    flush();
+}
+
+// One item row of the record's optional fields under the transaction it belongs to: the heading
+// row of prompts when it is due, then the values. Outside month reports a row stops before a
+// field that would pass column 47 and its fields move six columns right for the item column.
+void ItemRow(ListingScan& s) {
+    EngineGlobals& g = G();
+    const std::int32_t start = s.monthReport ? 1 : 10;
+    if (s.line > s.pageLength) {
+        std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
+                     noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                     month = s.monthReport ? -1 : 0, last = 0;
+        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
+                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
+                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
+        if (s.abort != 0) return;
+        s.itemHeadingDue = true;
+    }
+    auto layout = [&](bool heading) {
+        Str line = BlankLine(s);
+        std::int32_t column = start;
+        const std::int32_t shift = s.monthReport ? 0 : 6;
+        for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
+             ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            std::int32_t width = g.FieldMaxLengths[at];
+            if (s.letter != "U" && i != 0 && width > 12) width = 12;
+            if (width < 1) continue;
+            if (!s.monthReport && column + shift + width > 47) break;
+            const Str& raw = heading ? g.FieldLabels[at] : g.FieldValueArray[at];
+            const Str value = !heading && (i == g.AccountFieldIndex || LooksLikeCardNumber(raw))
+                                  ? MaskedAccount(raw)
+                                  : raw;
+            Str cell(static_cast<std::size_t>(width), ' ');
+            StrRSetText(cell, StrLeft(value, width).c_str());
+            WriteAt(line, column + shift, cell);
+            column += width + 1;
+            if (s.monthReport && s.letter == "Z" && column > 77) break;
+        }
+        if (!s.monthReport) {
+            Str item(5, ' ');
+            StrRSetText(item, heading ? "ITEM#" : StrFromIntPlain(s.itemNumberInList).c_str());
+            WriteAt(line, 10, item);
+        }
+        PrintLine(s, line);
+    };
+    if (s.itemHeadingDue) {
+        layout(true);
+        if (s.monthReport) PrintLine(s, Str(static_cast<std::size_t>(s.width), '-'));
+        s.itemHeadingDue = false;
+    }
+    ++s.itemNumberInList;
+    layout(false);
+}
+
+// The "O" section's line: every field and the reply, wrapped at the width.
+void OtherLine(ListingScan& s) {
+    EngineGlobals& g = G();
+    Str pending;
+    const std::int32_t last = g.FormKindD != 0 ? std::min<std::int32_t>(g.FormFieldTotal, 18) : 18;
+    std::int32_t unused = 0, flag = 0, out = 0;
+    auto add = [&](const Str& value) {
+        if (StrLen(pending) + 1 + StrLen(value) > s.width && !StrRTrim(pending).empty()) {
+            FlushReportLine(unused, pending, s.line, s.width, s.abort, flag, out);
+            pending = "  ";
+        }
+        pending += " " + value;
+    };
+    for (std::int32_t i = 0; i < last; ++i) {
+        const Str& value = g.FieldValueArray[static_cast<std::size_t>(i)];
+        add(i == g.AccountFieldIndex || LooksLikeCardNumber(value) ? MaskedAccount(value) : value);
+    }
+    add(g.ExtensionValue3);
+    FlushReportLine(unused, pending, s.line, s.width, s.abort, flag, out);
+}
+
+// The letter counts of the first pass over a card type's records.
+void CountLetter(const RecordFacts& r) {
+    EngineGlobals& g = G();
+    if (r.approved && r.recordCode == "ST") return;
+    std::int32_t row = 0;
+    if (!r.known)
+        row = 12;
+    else if (!r.approved)
+        row = 11;
+    else if (g.FormKindD != 0)
+        row = 8;
+    else if (g.FormKindG != 0)
+        row = 9;
+    else if (!r.captured || r.held)
+        row = 10;
+    else if (const std::int32_t p = StrFind(kCardTypeCodes, g.CardTypeCode);
+             !g.CardTypeCode.empty() && p > 0)
+        row = (p + 2) / 3;
+    std::int32_t column = 0;
+    if (g.FormKind == 4)
+        column = 2;
+    else if (g.FormKind == 5)
+        column = r.recordCode == "CR" ? 1 : 3;
+    BatchListingState& t = ListingTables();
+    const long long amount = Cents(r.amount);
+    auto add = [&](std::int32_t at) {
+        ++t.letterCounts[static_cast<std::size_t>(at)][static_cast<std::size_t>(column)];
+        t.letterAmounts[static_cast<std::size_t>(column)][static_cast<std::size_t>(at)] += amount;
+    };
+    add(row);
+    if (row >= 1 && row <= 6) add(7);
+}
+
+// The record's count in its code slot, and once more against its counter-entry.
+void CountSlot(ListingScan& s, const RecordFacts& r) {
+    EngineGlobals& g = G();
+    std::int32_t sign = 1;
+    if (g.FormKind == 6) {
+        sign = 0;
+    } else if (r.hasAmount) {
+        if (Has("CXx", r.code) || g.FormKind == 4 ||
+            StrFindText(g.ExtensionValue3, kReentryText) > 0)
+            sign = -1;
+        else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(r.amount)))
+            sign = 0;
+    }
+    const long long amount = Cents(r.amount), tip = Cents(r.tip);
+    if (r.status == 'R') {
+        ++s.rCount;
+        s.rAmount += g.FormKind == 4 ? -amount : amount;
+        s.rAmountSet = true;
+    }
+    BatchListingState& t = ListingTables();
+    std::int32_t slot = r.slot;
+    bool own = true;
+    while (sign != 0 && slot > 0 && slot < kListingSlots) {
+        const auto at = static_cast<std::size_t>(slot);
+        s.totals[0][at] += sign * amount;
+        s.totals[1][at] += sign * tip;
+        if (amount != 0) s.totalsSet[0][at] = true;
+        if (tip != 0) s.totalsSet[1][at] = true;
+        t.slotTotals[at][0] += sign;
+        if (slot == s.settleSlot) s.sectionUsedSettleSlot = true;
+        if (!own || (r.status != 'V' && r.status != 'R')) break;
+        own = false;
+        sign = -sign;
+        const char second = r.status == 'R' ? 'E' : g.FormKind == 4 ? 'R' : '2';
+        slot = ListingSlotOf(s, Str(1, r.code[0]) + second);
+    }
+}
+
+bool PollEscape(ListingScan& s) {
+    EngineGlobals& g = G();
+    if (g.EntryScreenFlag == 0) return true;
+    Str key;
+    KbdInkey(key, 0);
+    if (key == "\x1b") s.abort = kAbortListing;
+    return s.abort == 0;
+}
+
+void Damaged(ListingScan& s) {
+    EngineGlobals& g = G();
+    const Str text = MsgText(kMsgDamagedRecord) + s.file + StrFromInt(s.recordNumber) +
+                     StrFromInt(RtFreeSpace(0)) + "'" + StrFromInt(s.endFlag);
+    ShowStatus(text);
+    if (g.EntryScreenFlag == 0 && g.AuxDeviceMode == 1) ShowMessage(text, 0, 0);
+    g.ExtensionValue3 = text;
+    g.ExtensionValue3Length = StrLen(text);
+    s.abort = kAbortListing;
+}
+
+// Routes the record of a settling section to the settlement output files; true when nothing
+// more is done with it.
+bool Route(ListingScan& s, const RecordFacts& r, bool& matched) {
+    EngineGlobals& g = G();
+    const char p = static_cast<char>(s.processor);
+    const bool statusCA = r.status == 'C' || r.status == 'A';
+    const bool heldCA = r.approved && statusCA && p != 'S' && Has("C4 CA GO", r.recordCode) &&
+                        (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0);
+    if (!r.pending) s.previousHeldCA = heldCA;
+    if (heldCA || (r.pending && !s.previousBelonged && s.previousHeldCA)) {
+        WriteTo(s.settledFile);
+        WriteTo(s.pendingFile);
+        return true;
+    }
+    if (p == 'r' && r.approved && statusCA && r.recordCode != "C1" && g.FormKind != 5) {
+        if (s.itemNumber < s.batchLimit) {
+            ++s.itemNumber;
+        } else {
+            WriteTo(s.pendingFile);
+            g.ReviewFlag = 0;
+            return true;
+        }
+    }
+    if (s.sameName && r.approved && r.hasAmount) WriteTo(s.extraFile);
+    if (r.pending || s.monthReport) {
+        WriteTo(s.settledFile);
+        return false;
+    }
+    matched = Matches(s, r);
+    if (!matched) {
+        WriteTo(s.pendingFile);
+        return true;
+    }
+    WriteTo(s.settledFile);
+    return false;
+}
+
+}  // namespace
+
+std::int32_t ListingSlotOf(const ListingScan& scan, const Str& code) {
+    if (code.size() != 2) return 0;
+    const Str& codes = scan.codes;
+    for (std::size_t p = 0; p + 2 <= codes.size(); p += 3)
+        if (codes.compare(p, 2, code) == 0) return static_cast<std::int32_t>(p / 3 + 1);
+    return 0;
+}
+
+std::int32_t ProcessorBatchLimit(char processor) {
+    struct Limit {
+        const char* letters;
+        std::int32_t limit;
+    };
+    static constexpr Limit kLimits[] = {{"bN", 120}, {"4", 349},   {"cr", 499},
+                                        {"S", 249},  {"D", 32767}, {"FLYfhn", 998}};
+    for (const Limit& l : kLimits)
+        if (processor != 0 && Str(l.letters).find(processor) != Str::npos) return l.limit;
+    return 9998;
+}
+
+bool ListingRecordStep(ListingScan& s) {
+    EngineGlobals& g = G();
+    ++s.recordNumber;
+    RtPoolError(9);
+    if (!PollEscape(s)) return false;
+    RecordFacts r;
+    r.recordCode = g.WorkString;
+    r.code = s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode;
+    if (StrUpper(r.code) == "ST") r.code = "X3";
+    r.slot = ListingSlotOf(s, r.code);
+    if (r.code.empty() || r.slot == 0) {
+        if (s.noPendingList && StrLen(g.ExtensionValue1) == 10 && StrLen(g.ExtensionValue2) == 8)
+            return true;
+        Damaged(s);
+        return false;
+    }
+    r.status = StatusLetter();
+    r.pending = r.code[0] == 'P';
+    if (!r.pending) {
+        SetContext(s, r);
+        if (s.sxRequest) {
+            if (g.CardTypeSlot != s.cardSlot) {
+                WriteTo(s.pendingFile);
+                return true;
+            }
+            g.ExtensionValue1.clear();
+            g.ExtensionValue2.clear();
+            g.ExtensionValue5.clear();
+        }
+    }
+    r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
+    r.tipIndex = r.pending ? -1 : s.tipIndex;
+    if (r.tipIndex != -1)
+        r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
+    if (!r.pending) Classify(s, r);
+    r.amount = RecordAmount(r);
+
+    bool matched = false, decided = false;
+    if (s.settling && !s.suRequest) {
+        if (Route(s, r, matched)) {
+            if (!r.pending) s.previousBelonged = false;
+            return true;
+        }
+        decided = !r.pending && !s.monthReport;
+    }
+    if (r.pending) {
+        // An item of the transaction before it: listed under it when that one was listed.
+        if (s.previousBelonged && s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
+            if (r.recordCode != s.formCode) {
+                const std::int32_t keyboard = g.EntryScreenFlag;
+                if (!s.printed) g.EntryScreenFlag = 0;
+                std::int32_t form = kFormByCode;
+                EntryFormRun(form);
+                g.EntryScreenFlag = keyboard;
+                g.WorkString = r.recordCode;
+                s.formCode = r.recordCode;
+                s.tipIndex = CodeListIndex("TIP");
+                if (s.tipIndex > 20) s.tipIndex = -1;
+            }
+            ItemRow(s);
+            if (s.abort != 0) return false;
+        }
+        return true;
+    }
+    if (!decided) matched = Matches(s, r);
+    s.previousMatched = matched;
+    if (!matched) {
+        s.previousBelonged = false;
+        return true;
+    }
+    if (s.settling) {
+        ++s.counted;
+        const char p = static_cast<char>(s.processor);
+        if (p != 'W') {
+            if (g.FormKind == 5)
+                --s.itemCount;
+            else if ((g.FormKind != 7 && g.FormKind != 2) ||
+                     (g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0) || p == 'S')
+                ++s.itemCount;
+        }
+    }
+    s.itemHeadingDue = true;  // a transaction record starts a new item list
+    s.itemNumberInList = 0;
+    bool belongs = InSection(s, r);
+    if (belongs && s.rcRequest && s.letter != "S" && g.FormKindC == 0) belongs = false;
+    if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
+    s.previousBelonged = belongs;
+    if (s.firstPass) CountLetter(r);
+    if (!belongs) return true;
+
+    if (!s.headingFixed && (s.headingFixed = true, s.heading == MsgText(kMsgVisaMasterCard))) {
+        if (s.letter == "X")
+            s.heading = kVisaAndMasterCard;
+        else if (s.letter == "Y" && g.CardTypeSlot >= 7)
+            s.heading = StrStore5x12(1, g.CardTypeSlot);
+        else
+            s.heading = g.CardTypeName;
+    }
+    if (s.summaryMode == 1 && s.reportFile != 0) {
+        const Str code = g.WorkString, reply = g.ExtensionValue3;
+        const std::int32_t length = g.ExtensionValue3Length;
+        Str text = reply;
+        std::int32_t resultClass = -2;
+        Str extra;
+        InterpretHostResponse(text, resultClass, extra);
+        g.WorkString = StrLeft(code, 2);
+        g.ExtensionValue3 = reply + (resultClass != 0 ? "Y" : "N");
+        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+        WriteTo(s.reportFile);
+        g.WorkString = code;
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = length;
+    } else if (s.suRequest && !s.settling && s.keptFile != 0) {
+        const Str code = g.WorkString;
+        g.WorkString = StrLeft(code, 2);
+        WriteTo(s.keptFile);
+        g.WorkString = code;
+    } else if (s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
+        std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
+                     noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                     month = s.monthReport ? -1 : 0, last = 0;
+        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
+                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
+                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
+        if (s.abort != 0) return false;
+        if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
+            PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
+                             Str(10, '*'));
+        if (s.monthReport) {
+            s.itemHeadingDue = true;
+            s.itemNumberInList = 0;
+            ItemRow(s);
+        } else if (s.letter == "O") {
+            OtherLine(s);
+        } else {
+            DetailLine(s, r);
+            OptionalFields(s, r);
+        }
+        if (s.receipts) {
+            Str total = r.amount, second, kind = "R";
+            BuildReceipt(total, second, kind);
+        }
+        s.formCode.clear();  // the reply and receipt routines may set up other forms
+        if (s.abort != 0) return false;
+    }
+    CountSlot(s, r);
+    if (s.dateSummary && r.approved && g.FormKind == 6) {
+        // The record closes a sub-summary: its slot summary now, then the totals start again.
+        if (!ListingSlotSummary(s)) return false;
+        ListingTables().slotTotals = {};
+        s.totals = {};
+        s.totalsSet = {};
+    }
+    if (static_cast<char>(s.processor) == 'W' &&
+        (StrFind(g.ExtensionValue3, MsgText(kMsgReentryPass)) > 0 ||
+         StrFindText(g.ExtensionValue3, kReentryText) > 0))
+        g.ReviewFlag = 0;
+    return true;
+}
+
+void ListingTotalsRecord(ListingScan& s) {
+    EngineGlobals& g = G();
+    Str code = g.WorkString;
+    if (StrUpper(code) == "ST") code = "X3";
+    const std::int32_t slot = ListingSlotOf(s, code);
+    if (slot <= 0) return;
+    const auto at = static_cast<std::size_t>(slot);
+    std::int32_t first = StrValInt(g.FieldValueArray[1]), second = StrValInt(g.FieldValueArray[2]);
+    long long amounts[4];
+    for (std::size_t i = 0; i < 4; ++i) amounts[i] = Cents(AmountToCents(g.FieldValueArray[3 + i]));
+    if (s.monthToDate) {
+        second = first - second;
+        amounts[2] = amounts[0] - amounts[2];
+        amounts[3] = amounts[1] - amounts[3];
+    }
+    BatchListingState& t = ListingTables();
+    t.slotTotals[at][1] = first;
+    t.slotTotals[at][2] = second;
+    for (std::size_t i = 0; i < 4; ++i) {
+        s.totals[i][at] += amounts[i];
+        if (amounts[i] != 0) s.totalsSet[i][at] = true;
+    }
+}
+
+bool ListingSlotSummary(ListingScan& s) {
+    EngineGlobals& g = G();
+    BatchListingState& t = ListingTables();
+    const auto all = static_cast<std::size_t>(s.allSlot);
+    bool headed = false;
+    s.summaryPrinted = false;
+    for (std::int32_t slot = 1; slot <= s.allSlot && slot < kListingSlots; ++slot) {
+        const auto at = static_cast<std::size_t>(slot);
+        auto& row = t.slotTotals[at];
+        if (slot < s.allSlot && slot != s.settleSlot) {
+            s.items += std::abs(row[0]);
+            if (!s.spReport) {
+                for (std::size_t pair = 1; pair < 3; ++pair) {
+                    s.totals[2 * pair][at] += s.totals[0][at];
+                    s.totals[2 * pair + 1][at] += s.totals[1][at];
+                    s.totalsSet[2 * pair][at] = s.totalsSet[2 * pair][at] || s.totalsSet[0][at];
+                    s.totalsSet[2 * pair + 1][at] =
+                        s.totalsSet[2 * pair + 1][at] || s.totalsSet[1][at];
+                }
+                row[1] += row[0];
+                row[2] += row[0];
+            } else if (s.amountColumns == 0) {
+                if (row[1] == 0) row[1] = row[0];
+                if (row[2] == 0) row[2] = row[0];
+            }
+            for (std::size_t c = 0; c < 3; ++c) t.slotTotals[all][c] += row[c];
+            for (std::size_t i = 0; i < 6; ++i) {
+                s.totals[i][all] += s.totals[i][at];
+                s.totalsSet[i][all] = s.totalsSet[i][all] || s.totalsSet[i][at];
+            }
+        }
+        const bool show = s.abort == 0 && s.letter != "O" && slot != s.settleSlot &&
+                          !s.totalsOnly && s.outputOpen && s.summaryMode != 1 &&
+                          ((row[2] != 0 && (row[0] != 0 || s.amountColumns == 2)) ||
+                           (slot == s.allSlot && s.summaryPrinted));
+        if (!show) continue;
+        if (!headed) {
+            std::int32_t column = 0, summary = -1, settlement = s.settlementCode ? -1 : 0,
+                         noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                         month = s.monthReport ? -1 : 0, last = 0;
+            s.force = -1;
+            ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
+                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry, month,
+                             s.request, s.letter, summary, settlement, s.amountColumns, s.batchDate,
+                             last);
+            headed = true;
+            if (s.abort == 0 && g.EntryScreenFlag != 0 && g.AuxDeviceMode != 1) PollEscape(s);
+            if (s.abort != 0) return false;
+        }
+        Str label;
+        if (slot == s.allSlot) {
+            label = Str(7, ' ');
+            StrRSetText(label, MsgText(kMsgAllCodes).c_str());
+        } else {
+            std::int32_t mode = 0;
+            label = MenuItemText(mode, IntTable100x2(slot, slot, 0), IntTable100x2(slot, slot, 1));
+        }
+        Str text = StrLeft(label + Str(12, ' '), 12);
+        Str count(6, ' ');
+        StrRSetText(count, StrFromIntPlain(row[0]).c_str());
+        text += count;
+        const bool wide = s.width >= 41 && s.amountColumns == 0;
+        const std::size_t pairs = s.amountColumns == 2 ? 1 : wide ? 2 : 1;
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            Str piece(20, ' ');
+            const std::size_t line = pair == 0 ? 0 : 4;
+            const Str amount = ReportAmountLine(CentsText(s.totals[line][at]), kMsgDetailAmount);
+            StrRSetText(piece, StrRTrim(StrLTrim(amount)).c_str());
+            text += piece;
+        }
+        PrintLine(s, text);
+        s.summaryPrinted = true;
+        if (s.abort != 0) return false;
+    }
+    return s.abort == 0;
+}
+
+void ListingSectionEnd(ListingScan& s) {
+    EngineGlobals& g = G();
+    ShowStatus("DONE:" + StrFromInt(s.endFlag) + StrFromInt(s.abort) + g.BarText +
+               StrFromInt(s.suRequest ? -1 : 0) + StrFromInt(s.settling ? -1 : 0) +
+               StrFromInt(s.itemCount) + StrFromInt(s.batchLimit) +
+               StrFromInt(s.edRequest ? -1 : 0) + StrFromInt(s.totalsOnly ? -1 : 0));
+}
+
+void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text3,
+                    std::int32_t& number4, std::int32_t& number5, Str& text6) {
+    const EngineGlobals& g = G();
+    BatchListingState& t = ListingTables();
+    auto count = [&](const char* code) {
+        const std::int32_t slot = ListingSlotOf(s, code);
+        return slot > 0 ? t.slotTotals[static_cast<std::size_t>(slot)][0] : 0;
+    };
+    auto sum = [&](std::initializer_list<const char*> codes) {
+        std::int32_t n = 0;
+        for (const char* c : codes) n += count(c);
+        return n;
+    };
+    auto amounts = [&](std::initializer_list<const char*> codes) {
+        long long total = 0;
+        bool set = false;
+        for (const char* c : codes) {
+            const std::int32_t slot = ListingSlotOf(s, c);
+            if (slot <= 0) continue;
+            total += s.totals[0][static_cast<std::size_t>(slot)];
+            set = set || s.totalsSet[0][static_cast<std::size_t>(slot)];
+        }
+        return std::pair<long long, bool>(total, set);
+    };
+    auto amountText = [&](std::initializer_list<const char*> codes) {
+        const auto [total, set] = amounts(codes);
+        return set ? CentsText(total) : Str();
+    };
+    const auto all = static_cast<std::size_t>(s.allSlot < kListingSlots ? s.allSlot : 0);
+    number5 = t.slotTotals[all][0] -
+              2 * sum({"C2", "D2", "CS", "DS", "CV", "DV", "C3", "D3", "CF", "DF"}) -
+              sum({"C7", "D7"});
+    const char p = static_cast<char>(s.processor);
+    if (p == 'F') {
+        number2 = sum({"C1", "C5", "CO", "CA", "CN", "D1", "D5", "DO", "DA", "DN"}) -
+                  sum({"C3", "CF", "D3", "DF"});
+        number4 =
+            number2 - sum({"C2", "CV", "CS", "CT", "DT", "D2", "DV", "DS"}) + sum({"CR", "DR"});
+    } else {
+        const std::int32_t m = p == 'y' ? 1 : 2;
+        number2 = number5;
+        number4 = number5 + m * (sum({"CV", "CS", "C2", "D2", "DV", "DS"}) - sum({"CR", "DR"})) -
+                  sum({"C7", "D7"});
+    }
+    text3 = s.totalsSet[0][all] ? CentsText(s.totals[0][all]) : Str();
+    if (p == 'I')
+        text6 = amountText({"C2", "D2", "CS", "DS", "CV", "DV"});
+    else if (p == 'c' || p == 'o')
+        text6 = amountText({"C3", "D3"});
+    else
+        text6 = amountText({"C3", "D3", "CR", "DR"});
+    if (p != 0 && StrFindText("9AOTYco", Str(1, p).c_str()) > 0) {
+        number2 = sum({"C5", "CA", "CO", "CN", "C1", "CT", "D5", "DA", "DO", "DN", "D1", "DT"});
+        if (p == 'T' || p == 'Y') number2 += sum({"C2", "D2"});
+        if (p == 'c' || p == 'o') number2 -= sum({"C2", "D2"});
+        number4 = sum({"CR", "C3", "CF", "DR", "D3", "DF"});
+        if (p == 'c' || p == 'o') number4 = std::abs(number4 - 2 * sum({"CR", "DR"}));
+    }
+
+    // The processor's batch totals text.
+    auto rowCount = [&](std::size_t row, std::size_t column) {
+        return t.letterCounts[row][column];
+    };
+    auto rowAmount = [&](std::size_t row, std::size_t column) {
+        return t.letterAmounts[column][row];
+    };
+    auto group = [](long long n, long long amount, std::int32_t countWidth,
+                    std::int32_t amountWidth) {
+        return StrZeroPadInt(static_cast<std::int32_t>(n), countWidth) +
+               StrZeroPadSigned(CentsText(amount), amountWidth);
+    };
+    text1.clear();
+    if (p == '0') {
+        long long carryCount = 0, carryAmount = 0;
+        const Str digits = "73124560";
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            const auto r = static_cast<std::size_t>(digits[i] - '0');
+            long long n =
+                carryCount + rowCount(r, 0) + rowCount(r, 2) - rowCount(r, 1) - rowCount(r, 3);
+            long long a =
+                carryAmount + rowAmount(r, 0) + rowAmount(r, 3) - rowAmount(r, 1) - rowAmount(r, 2);
+            if (i == 5) {
+                carryCount = n;
+                carryAmount = a;
+                continue;
+            }
+            carryCount = carryAmount = 0;
+            text1 += group(n, a, 4, 9);
+        }
+    } else if (p == 'g' || p == 'x') {
+        for (const char family : {'C', 'D'}) {
+            std::int32_t plus = 0, minus = 0;
+            long long plusAmount = 0, minusAmount = 0;
+            for (const char second : Str("125TON")) {
+                const Str code{family, second};
+                plus += count(code.c_str());
+                plusAmount += amounts({code.c_str()}).first;
+            }
+            for (const char second : Str("F3R")) {
+                const Str code{family, second};
+                minus += count(code.c_str());
+                minusAmount += amounts({code.c_str()}).first;
+            }
+            if (family == 'D') text1 += g.FieldSeparatorText;
+            text1 += (p == 'g' ? StrZeroPadInt(plus, 3) : StrFromIntPlain(plus)) +
+                     g.FieldSeparatorText + CentsText(plusAmount) + g.FieldSeparatorText +
+                     StrFromIntPlain(-minus) + g.FieldSeparatorText + CentsText(-minusAmount);
+        }
+    } else if (p == 'c' || p == 'o') {
+        const long long a1 =
+            amounts({"C1", "C5", "CT", "CO", "CA", "D1", "D5", "DT", "DO", "DA"}).first;
+        const long long a2 = Cents(text6);
+        const std::int32_t n3 = count("DR") - count("D2") - count("C2") + count("CR") + s.rCount;
+        const long long a3 = s.rAmount + amounts({"C2", "D2", "CR", "DR"}).first;
+        auto big = [](std::int32_t n, long long a) {
+            const Str digits = CentsText(a < 0 ? -a : a);
+            return StrZeroPadInt(n, 4) + "+" +
+                   Str(digits.size() < 18 ? 18 - digits.size() : 0, '0') + digits;
+        };
+        text1 = big(number2, a1) + big(number4, a2) + big(n3, a3);
+        if (a3 < 0) StrMidAssign(text1, 51, 1, "-");
+    } else {
+        text1 += group(rowCount(0, 0) - rowCount(0, 1), rowAmount(0, 0) - rowAmount(0, 1), 4, 7);
+        text1 += group(rowCount(1, 0) - rowCount(1, 1), rowAmount(1, 0) - rowAmount(1, 1), 4, 7);
+        text1 += group(rowCount(2, 0) - rowCount(2, 1), rowAmount(2, 0) - rowAmount(2, 1), 4, 7);
+        long long n = 0, a = 0;
+        for (std::size_t r = 3; r <= 6; ++r) {
+            n += rowCount(r, 0) - rowCount(r, 1);
+            a += rowAmount(r, 0) - rowAmount(r, 1);
+        }
+        text1 += group(n, a, 4, 7);
+        for (std::size_t r : {std::size_t{7}, std::size_t{8}})
+            text1 +=
+                group(rowCount(r, 0) - rowCount(r, 1), rowAmount(r, 0) - rowAmount(r, 1), 4, 7);
+        for (std::size_t r : {std::size_t{7}, std::size_t{8}})
+            text1 += group(rowCount(r, 1), rowAmount(r, 1), 4, 7);
+        for (std::size_t r : {std::size_t{7}, std::size_t{8}})
+            text1 +=
+                group(rowCount(r, 2) - rowCount(r, 3), rowAmount(r, 2) - rowAmount(r, 3), 4, 7);
+    }
+}
+
+}  // namespace zov
