@@ -88,14 +88,16 @@ const std::string& Engine::dir() const { return InstallationDir(); }
 void Engine::write(const std::string& name, std::string_view bytes) const {
     const fs::path path = fs::path(dir()) / name;
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 int Engine::request(std::string_view text, unsigned capacity) const {
     const std::string request(text);
     std::vector<char> answer(capacity + 1, '\0');
     ZQREQUEST block{};
-    block.cbRequestStringSize = static_cast<std::int16_t>(std::min<std::size_t>(request.size(), 32767));
+    block.cbRequestStringSize =
+        static_cast<std::int16_t>(std::min<std::size_t>(request.size(), 32767));
     block.lpszRequestString = request.c_str();
     block.cbAnswerStringSize = capacity;
     block.lpszAnswerString = answer.data();

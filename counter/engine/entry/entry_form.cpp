@@ -30,8 +30,9 @@ void LoadDefinitions() {
         std::int32_t mode = kReadReplace, status = 0;
         ReadScrambledRecord(fileName, mode, status);
         if (status != 0 || g.WorkString.size() != 3) break;
-        Str text = g.WorkString + CharOf(FieldValInt(1)) + CharOf(std::int64_t{FieldValInt(2)} + kLengthBias) +
-                   CharOf(FieldValInt(3)) + g.FieldValueArray[0] + "|" + g.FieldValueArray[4];
+        Str text = g.WorkString + CharOf(FieldValInt(1)) +
+                   CharOf(std::int64_t{FieldValInt(2)} + kLengthBias) + CharOf(FieldValInt(3)) +
+                   g.FieldValueArray[0] + "|" + g.FieldValueArray[4];
         TextStoreByKey(text);
     }
     Str commit = "~";

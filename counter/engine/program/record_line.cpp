@@ -90,8 +90,8 @@ Str DecodeHex(const Str& text) {
 std::int32_t FieldKey(std::size_t index) {
     // In 64 bits. A sum past the 32-bit limit is positive, and its remainder by the modulus
     // starts the scrambling with the same key.
-    const std::int64_t key =
-        static_cast<std::int64_t>(StrValInt(G().ExtensionValue6)) + static_cast<std::int64_t>(index);
+    const std::int64_t key = static_cast<std::int64_t>(StrValInt(G().ExtensionValue6)) +
+                             static_cast<std::int64_t>(index);
     return static_cast<std::int32_t>(key > INT32_MAX ? key % kScrambleModulus : key);
 }
 

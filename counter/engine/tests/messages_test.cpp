@@ -95,9 +95,9 @@ TEST_F(MessagesTest, ReloadingDoesNotOverflowTheBlock) {
 
 TEST_F(MessagesTest, StorageBeyondTheBlockOrTheNumbersEndsTheEngine) {
     // A number's magnitude counts, also where it has no 32-bit form.
-    for (const auto& [number, shown] : {std::pair{"851", " 851"}, std::pair{"-851", " 851"},
-                                        std::pair{"-2147483648", " 2147483647"},
-                                        std::pair{"-99999999999", " 2147483647"}}) {
+    for (const auto& [number, shown] :
+         {std::pair{"851", " 851"}, std::pair{"-851", " 851"},
+          std::pair{"-2147483648", " 2147483647"}, std::pair{"-99999999999", " 2147483647"}}) {
         Write("VANDRELL.MSG", std::string(number) + ",\"too far\"\n");
         EXPECT_THROW(MsgText(0), EngineFatalEnd) << number;
         EXPECT_EQ(std::string("MESSAGES  0 7 2048") + shown + " 850", G().RtMessageText);
