@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "interface/request_entry.h"
@@ -42,12 +44,28 @@ const std::string& InstallationDir() {
     return installation.dir;
 }
 
+// The sample installation's files, read once. They are written anew through streams, which
+// go on after an interrupted call: the fuzzer's timer signal interrupts a file copy.
+const std::vector<std::pair<std::string, std::string>>& SampleFiles() {
+    static const auto files = [] {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& entry : fs::directory_iterator(ZOV_FUZZ_DATA_DIR)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            all.emplace_back(entry.path().filename().string(),
+                             std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        return all;
+    }();
+    return files;
+}
+
 void FreshInstallation() {
     const fs::path dir = InstallationDir();
     fs::current_path(dir);
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
-    for (const auto& entry : fs::directory_iterator(ZOV_FUZZ_DATA_DIR))
-        fs::copy_file(entry.path(), dir / entry.path().filename());
+    for (const auto& [name, bytes] : SampleFiles())
+        std::ofstream(dir / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void PortsAndPrinterNowhere() {
