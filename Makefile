@@ -1,9 +1,12 @@
-# The README's commands: make test, make run (and make bench).
+# The README's commands: make test, make run (and make bench, make fuzz).
 JOBS ?= $(shell nproc)
 # The request texts the driver sends to the sample installation.
 RUN_ARGS ?= '"I1"' '"C1","4111111111111111","1227","1.00"'
 
-.PHONY: test run bench release deps clean
+.PHONY: test run bench release fuzz deps clean
+# Seconds each fuzz target runs for, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
@@ -28,6 +31,12 @@ bench: deps
 release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/release -j $(JOBS)
+
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -g" -DZOV_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target zov_fuzz_targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run build/fuzz
 
 clean:
 	rm -rf build

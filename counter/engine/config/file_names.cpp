@@ -11,9 +11,10 @@ void ExpandMessageText(Str& name, std::int32_t directoryFlag, std::int32_t kind)
 
     // A number of the message file's file-name range names the file that message names.
     std::int32_t number = StrValInt(name);
-    std::int32_t magnitude = number < 0 ? -number : number;
+    // In 64 bits: the smallest 32-bit number has no 32-bit magnitude.
+    const std::int64_t magnitude = number < 0 ? -static_cast<std::int64_t>(number) : number;
     if (magnitude >= 301 && magnitude <= 999) {
-        name = MsgText(magnitude);
+        name = MsgText(static_cast<std::int32_t>(magnitude));
         if (!name.empty()) name = (number > 0 ? g.SetBaseName : g.SetBasePath) + name;
     }
 

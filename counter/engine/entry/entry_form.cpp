@@ -20,7 +20,8 @@ constexpr std::int32_t kTypeYesNo = 3;
 
 Str Letter(std::int32_t code) { return code == 0 ? Str() : Str(1, static_cast<char>(code)); }
 
-Str CharOf(std::int32_t value) { return Str(1, static_cast<char>(value & 0xFF)); }
+// In 64 bits, so that a length near the 32-bit limit plus its bias keeps its low byte.
+Str CharOf(std::int64_t value) { return Str(1, static_cast<char>(value & 0xFF)); }
 
 void LoadDefinitions() {
     auto& g = G();
@@ -29,8 +30,9 @@ void LoadDefinitions() {
         std::int32_t mode = kReadReplace, status = 0;
         ReadScrambledRecord(fileName, mode, status);
         if (status != 0 || g.WorkString.size() != 3) break;
-        Str text = g.WorkString + CharOf(FieldValInt(1)) + CharOf(FieldValInt(2) + kLengthBias) +
-                   CharOf(FieldValInt(3)) + g.FieldValueArray[0] + "|" + g.FieldValueArray[4];
+        Str text = g.WorkString + CharOf(FieldValInt(1)) +
+                   CharOf(std::int64_t{FieldValInt(2)} + kLengthBias) + CharOf(FieldValInt(3)) +
+                   g.FieldValueArray[0] + "|" + g.FieldValueArray[4];
         TextStoreByKey(text);
     }
     Str commit = "~";

@@ -69,7 +69,10 @@ void ViewMenuItem(std::int32_t i) {
     const std::int32_t menu = StrValInt(g.FieldValueArray[0]);
     const std::int32_t item = StrValInt(g.FieldValueArray[1]);
     const std::int32_t number = StrValInt(g.FieldValueArray[2]);
-    if ((number > 255 && i == 2) || item > 16 || menu < 0 || menu >= kMenuCount || item < 0) {
+    // A password message must be one the message file can hold.
+    const bool outside = number < 0 || number > kMaxMessageNumber;
+    if (((number > 255 || outside) && i == 2) || (outside && i > 2) || item > 16 || menu < 0 ||
+        menu >= kMenuCount || item < 0) {
         g.EntryMessage = kMsgOutOfRange;
         return;
     }

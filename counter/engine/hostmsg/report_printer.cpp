@@ -1,6 +1,8 @@
 #include "hostmsg/report_printer.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
@@ -48,7 +50,10 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         if (indent > 0 && !text.empty()) text.insert(0, static_cast<std::size_t>(indent), ' ');
         state = kLineOnPrinter;
         std::int32_t mode = kPrinterWrite;
-        PrinterOutput(mode, StrRTrim(StrLeft(text, width + indent)), state);
+        // In 64 bits: the configured width may be as large as a setting can say.
+        const auto shown = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{width} + indent, INT32_MAX));
+        PrinterOutput(mode, StrRTrim(StrLeft(text, shown)), state);
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;
     } else if (!text.empty()) {

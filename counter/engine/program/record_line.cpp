@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -87,7 +88,11 @@ Str DecodeHex(const Str& text) {
 
 // The key of a scrambled field: the record's key number plus the field's index.
 std::int32_t FieldKey(std::size_t index) {
-    return StrValInt(G().ExtensionValue6) + static_cast<std::int32_t>(index);
+    // In 64 bits. A sum past the 32-bit limit is positive, and its remainder by the modulus
+    // starts the scrambling with the same key.
+    const std::int64_t key = static_cast<std::int64_t>(StrValInt(G().ExtensionValue6)) +
+                             static_cast<std::int64_t>(index);
+    return static_cast<std::int32_t>(key > INT32_MAX ? key % kScrambleModulus : key);
 }
 
 // A stored line that is neither quoted nor holds a comma is a whole line in scrambled form.

@@ -1,5 +1,7 @@
 #include "runtime/messages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/fatal.h"
@@ -57,20 +59,23 @@ Str Cut(const Str& text) {
 
 void StoreMessage(std::int32_t n, const Str& text) {
     auto& g = G();
-    if (n < 0) n = -n;
+    // The smallest 32-bit number has no 32-bit magnitude: it takes the same end as any other
+    // number above the table.
+    const std::int64_t number = n < 0 ? -static_cast<std::int64_t>(n) : n;
     Str record = Cut(text);
     std::int32_t length = static_cast<std::int32_t>(record.size());
     if (g.MsgBlock == 0) {
         if (g.MsgBlockSize == 0) g.MsgBlockSize = 2048;
         g.MsgBlock = RtAllocBlock(g.MsgBlockSize);
     }
-    if (g.MsgUsedBytes + length >= g.MsgBlockSize || n > kMaxMessageNumber) {
+    if (g.MsgUsedBytes + length >= g.MsgBlockSize || number > kMaxMessageNumber) {
+        const auto shown = static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX));
         EndWithText("MESSAGES " + StrFromInt(g.MsgUsedBytes) + StrFromInt(length) +
-                    StrFromInt(g.MsgBlockSize) + StrFromInt(n) + StrFromInt(kMaxMessageNumber));
+                    StrFromInt(g.MsgBlockSize) + StrFromInt(shown) + StrFromInt(kMaxMessageNumber));
     }
     WriteRecordAt(g.MsgBlock, g.MsgUsedBytes, record);
     // Entries hold the offset plus 1, so that the record at offset 0 is not taken for none.
-    g.MsgOffsets[static_cast<std::size_t>(n)] = g.MsgUsedBytes + 1;
+    g.MsgOffsets[static_cast<std::size_t>(number)] = g.MsgUsedBytes + 1;
     g.MsgUsedBytes += length + 1;
 }
 

@@ -36,6 +36,8 @@ TEST_F(FileNamesTest, NamesResolveByMessageNumberAndDirectoryKind) {
         {"320", 0, kDirData, "/data/"},  // an empty text: the directory itself
         {"300", 0, kDirData, "/data/300"},
         {"1000", 0, kDirData, "/data/1000"},
+        {"-2147483648", 0, kDirData, "/data/-2147483648"},  // no 32-bit magnitude: no number
+        {"-99999999999", 0, kDirData, "/data/-99999999999"},
         {"401", 0, kDirData, "/data/SHOP.msg# 401"},
         {"C:X.TXT", 0, kDirData, "C:X.TXT"},
         {"LPT1:", 0, kDirProgram, "LPT1:"},

@@ -131,11 +131,19 @@ TEST_F(U5Request, OutOfRangeNumbersAreRefused) {
         {2, "2", "3", "256", 1}, {2, "2", "3", "255", 0}, {3, "2", "3", "256", 0},
         {1, "2", "17", "", 1},   {1, "2", "16", "", 0},   {1, "13", "1", "", 1},
         {1, "-1", "1", "", 1},
+        // A password message the message file cannot hold, whatever its sign.
+        {2, "2", "3", "-1", 1},  {2, "2", "3", "-2147483648", 1},
+        {3, "2", "3", "851", 1}, {3, "2", "3", "-2147483648", 1},
+        {4, "2", "3", "-99999999999", 1},
     };
     for (const auto& c : cases) {
         Check(c.field, {c.menu, c.item, c.number, "N", ""});
         EXPECT_EQ(c.message, G().EntryMessage) << c.field << " " << c.menu << " " << c.item;
     }
+    EXPECT_EQ(200, Recorded());
+    // Nor is such a number recorded when the reassignment is asked for with the right password.
+    Check(3, {"2", "3", "-2147483648", "Y", "SECRET"});
+    EXPECT_EQ(1, G().EntryMessage);
     EXPECT_EQ(200, Recorded());
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/messages.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "files_test_support.h"
 #include "runtime/fatal.h"
@@ -93,9 +94,14 @@ TEST_F(MessagesTest, ReloadingDoesNotOverflowTheBlock) {
 }
 
 TEST_F(MessagesTest, StorageBeyondTheBlockOrTheNumbersEndsTheEngine) {
-    Write("VANDRELL.MSG", "851,\"too far\"\n");
-    EXPECT_THROW(MsgText(0), EngineFatalEnd);
-    EXPECT_EQ("MESSAGES  0 7 2048 851 850", G().RtMessageText);
+    // A number's magnitude counts, also where it has no 32-bit form.
+    for (const auto& [number, shown] :
+         {std::pair{"851", " 851"}, std::pair{"-851", " 851"},
+          std::pair{"-2147483648", " 2147483647"}, std::pair{"-99999999999", " 2147483647"}}) {
+        Write("VANDRELL.MSG", std::string(number) + ",\"too far\"\n");
+        EXPECT_THROW(MsgText(0), EngineFatalEnd) << number;
+        EXPECT_EQ(std::string("MESSAGES  0 7 2048") + shown + " 850", G().RtMessageText);
+    }
 
     ResetEngineGlobals();
     for (int n = 1; n <= 20; ++n) SetMessage(n, Str(100, 'x'));

@@ -345,6 +345,20 @@ TEST_F(RecordLineTest, ScrambledFieldsUseTheRecordKeyAndTheFieldIndex) {
     ReadFromWorkString(g.WorkString, -1);
     EXPECT_EQ(g.FieldValueArray[2], value);
     EXPECT_EQ(g.FieldValueArray[3], value);
+
+    // A key at the 32-bit limit still gives each field its own key, and reads back.
+    for (const char* key : {"2147483647", "99999999999"}) {
+        SetRecord("CR", {"", "", value, value});
+        g.ExtensionValue6 = key;
+        WriteRecord(memory, extension, scramble);
+        const Str line = g.WorkString;
+        const auto at = line.find("\"eE");
+        ASSERT_NE(at, Str::npos) << line;
+        EXPECT_NE(line.substr(at + 3, 32), line.substr(at + 40, 32)) << line;
+        ReadFromWorkString(line, -1);
+        EXPECT_EQ(g.FieldValueArray[2], value) << key;
+        EXPECT_EQ(g.FieldValueArray[3], value) << key;
+    }
 }
 
 TEST_F(RecordLineTest, LongBinaryFieldTravelsAsUpperCaseHexadecimal) {

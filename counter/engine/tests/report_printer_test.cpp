@@ -91,8 +91,9 @@ TEST_F(ReportPrinter, CentresIndentsCutsAndTrimsPrintedLines) {
     PrintLine("TOTAL   ", 10, 0, 3);                       // indented, trailing blanks off
     PrintLine("0123456789ABCDEF", 10, 0, 2);               // cut to width + indent
     PrintLine("", 10, 0, 3);                               // an empty line is not indented
+    PrintLine("WIDE", Open(" 2147483647"), 0, 2);          // the widest width a setting gives
     EXPECT_EQ(std::string(10, ' ') + twenty + "\r\n" + twenty + "\r\n" + "   TOTAL\r\n" +
-                  "  0123456789\r\n" + "\r\n",
+                  "  0123456789\r\n" + "\r\n" + "  WIDE\r\n",
               Printed());
 }
 
