@@ -98,7 +98,8 @@ void BM_ReadWriteRecordFloor(benchmark::State& state) {
             zov::WriteRecord(to, extra, scramble);
         }
         zov::FileClose(from);
-        zov::FileClose(to);
+        // Flushed to the disk once at the end, as the run's copy is before it replaces the file.
+        if (!zov::FileSyncClose(to)) std::abort();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
