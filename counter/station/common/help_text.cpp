@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "shell/main_frame.h"
+#include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/station_view.h"
 #include "win32/resource_module.h"
@@ -122,6 +124,17 @@ int CHelpText::GetHelpIdForControl(int controlId) const {
     }
     if (controlId >= 3000 && controlId <= 3199) return GetTransactionHelpId(controlId);
     return controlId;
+}
+
+bool ShowHelpText(int helpId) {
+    CZOVgui32App* app = TheApp();
+    CZOVgui32View* view = app ? app->View() : nullptr;
+    if (!view || !app->MainFrame()) return false;
+    if (helpId == kEmptyHelpPane || !app->MainFrame()->m_bHelpPane)
+        view->ShowHelpLines({});
+    else
+        view->ShowHelpLines(CHelpText::SplitLines(CHelpText(GetResourceModuleName(), view).GetHelpText(helpId)));
+    return true;
 }
 
 TipDecision DecideToolTip(int controlId, bool enabled, bool toolTips, bool helpPane) {

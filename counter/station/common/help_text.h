@@ -39,6 +39,11 @@ class CHelpText {
     const CZOVgui32View* view_;
 };
 
+// The main view's help pane shows the long text of the help id (user message 1227): only while
+// the help-pane switch is on; help id 32222, or the switch off, empties it. False when there is
+// no view.
+bool ShowHelpText(int helpId);
+
 // What the pointer over a control shows, by the two switches of the main frame.
 struct TipDecision {
     bool showTip = false;   // a popup with the short text

@@ -32,7 +32,10 @@ class PendingView : public CZOVgui32View {
     std::string GetFieldLabel(int) const override { return {}; }
     std::string GetTransactionName(int) const override { return {}; }
     int GetFixedHelpId(int) const override { return 17207; }
-    void ShowHelpLines(const std::vector<std::string>& lines) override { helpLines_ = lines; }
+    void ShowHelpLines(const std::vector<std::string>& lines) override {
+        helpLines_ = lines;
+        if (onLogChanged) onLogChanged();
+    }
     bool HelpPaneVisible() const override { return !helpLines_.empty(); }
     std::string DataDirectory() const override { return {}; }
     std::string OffLineGroupInputPath() const override { return {}; }
@@ -49,7 +52,7 @@ class PendingView : public CZOVgui32View {
     int ReceiptCount() const { return receiptCount_; }
     int Refreshes() const { return refreshes_; }
 
-    // Tells the window that shows the log to redraw it.
+    // Tells the window that shows the log and the help pane to redraw them.
     std::function<void()> onLogChanged;
 
   private:

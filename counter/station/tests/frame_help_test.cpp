@@ -119,5 +119,18 @@ TEST_F(FrameTest, HelpAndTipTexts) {
     win32::free_module("long.dll");
 }
 
+TEST_F(FrameTest, HelpPaneFollowsTheSwitch) {
+    ASSERT_TRUE(ShowHelpText(30003));
+    ASSERT_EQ(2u, view.HelpLines().size());
+    EXPECT_EQ("Field ACT of the transaction.", view.HelpLines()[0]);
+    ShowHelpText(kEmptyHelpPane);
+    EXPECT_TRUE(view.HelpLines().empty());
+    ShowHelpText(30003);
+    frame->OnCommand(31939);  // the help pane goes off and is emptied
+    EXPECT_TRUE(view.HelpLines().empty());
+    ShowHelpText(30003);
+    EXPECT_TRUE(view.HelpLines().empty());
+}
+
 }  // namespace
 }  // namespace station::testing

@@ -7,6 +7,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "common/help_text.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "ui/single_instance.h"
@@ -61,6 +62,10 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     Bind(wxEVT_UPDATE_UI, &MainWindow::OnUpdateMenu, this);
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
     Bind(wxEVT_TIMER, &MainWindow::OnTick, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, [](wxMenuEvent& event) {
+        if (event.GetMenuId() == wxID_SEPARATOR || event.GetMenuId() == wxID_NONE) return;
+        ShowHelpText(CHelpText::GetMenuHelpId(CommandIdOf(event.GetMenuId())));
+    });
     clock_.Start(1000);
 }
 
