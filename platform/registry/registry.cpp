@@ -61,8 +61,7 @@ class Statement {
 
     bool ok() const { return st_ != nullptr; }
     void bind(int index, std::string_view text) {
-        sqlite3_bind_text(st_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(st_, index, value); }
     int step() { return sqlite3_step(st_); }

@@ -44,7 +44,8 @@ int show(const win32::MessageBoxRequest& r) {
         default:
             break;
     }
-    if (r.style & win32::kMbDefButton2) style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
+    if (r.style & win32::kMbDefButton2)
+        style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
     wxMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
                            wxString::FromUTF8(r.text.c_str()),
                            wxString::FromUTF8(r.caption.c_str()), style);

@@ -1,8 +1,9 @@
 #pragma once
 // One running instance of a program per user: a lock file held while the program runs. A second
 // start finds the lock taken and asks the first to come forward (SIGUSR1 to the pid in the file).
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace ui {
 

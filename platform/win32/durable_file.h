@@ -2,9 +2,10 @@
 // Rewriting a file so that a crash leaves the old file or the new one, never half of either: the
 // bytes go to a work file beside it, are flushed to the disk, and the work file is renamed over
 // the old name; then the folder's entry is flushed too.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace win32 {
 

@@ -24,10 +24,9 @@ int run_and_wait(const std::string& program, const std::vector<std::string>& arg
         posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
     pid_t child = 0;
     const bool bare = program.find('/') == std::string::npos;
-    const int started = bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr,
-                                            argv.data(), environ)
-                             : posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                           argv.data(), environ);
+    const int started =
+        bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+             : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
     int status = 0;

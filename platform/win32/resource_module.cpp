@@ -143,8 +143,8 @@ std::unique_ptr<ResourceModule> ResourceModule::parse(std::string_view text, std
                 const long long high = bytes == 2 ? 65535 : 4294967295LL;
                 ok = ok && n >= low && n <= high;
                 for (int b = 0; ok && b < bytes; ++b)
-                    block += static_cast<char>((static_cast<unsigned long long>(n) >> (8 * b)) &
-                                               0xFF);
+                    block +=
+                        static_cast<char>((static_cast<unsigned long long>(n) >> (8 * b)) & 0xFF);
             }
         } else {
             ok = false;

@@ -49,8 +49,9 @@ std::string format_text(std::string_view picture, std::initializer_list<FormatAr
         bool negative = false;
         if (wants_number) {
             negative = a.number < 0;
-            unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(a.number)
-                                                    : static_cast<unsigned long long>(a.number);
+            unsigned long long magnitude = negative
+                                               ? 0ULL - static_cast<unsigned long long>(a.number)
+                                               : static_cast<unsigned long long>(a.number);
             body = std::to_string(magnitude);
         } else {
             body = a.text.substr(0, precision);

@@ -12,14 +12,15 @@ namespace station {
 namespace {
 
 std::int32_t Word32(const std::string& b, std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
 }
 std::int16_t Word16(const std::string& b, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                                                static_cast<unsigned char>(b[at + 1]) << 8));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
 // Map 9001: -1, triples of 32-bit words (help id, long id, short id), -2.
@@ -133,16 +134,17 @@ bool ShowHelpText(int helpId) {
     if (helpId == kEmptyHelpPane || !app->MainFrame()->m_bHelpPane)
         view->ShowHelpLines({});
     else
-        view->ShowHelpLines(CHelpText::SplitLines(CHelpText(GetResourceModuleName(), view).GetHelpText(helpId)));
+        view->ShowHelpLines(
+            CHelpText::SplitLines(CHelpText(GetResourceModuleName(), view).GetHelpText(helpId)));
     return true;
 }
 
 TipDecision DecideToolTip(int controlId, bool enabled, bool toolTips, bool helpPane) {
     if (controlId == 0) return {};
-    const bool field = (controlId >= 3200 && controlId <= 4199) ||
-                       (controlId >= 5200 && controlId <= 9999);
-    const bool button = (controlId >= 3000 && controlId <= 3199) || controlId == 5020 ||
-                        controlId == 5021;
+    const bool field =
+        (controlId >= 3200 && controlId <= 4199) || (controlId >= 5200 && controlId <= 9999);
+    const bool button =
+        (controlId >= 3000 && controlId <= 3199) || controlId == 5020 || controlId == 5021;
     if (field && !enabled) return {};
     if (button) return {false, helpPane};
     return {toolTips, helpPane};

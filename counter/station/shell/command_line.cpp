@@ -64,7 +64,8 @@ StationCommandLine ParseStationCommandLine(const std::string& rawRest,
         line.workDir = rawE;
         NormalizeDirectoryPath(line.workDir);
         const auto found = line.engineOptions.find(rawE);
-        if (found != std::string::npos) line.engineOptions.replace(found, rawE.size(), line.workDir);
+        if (found != std::string::npos)
+            line.engineOptions.replace(found, rawE.size(), line.workDir);
     }
     return line;
 }

@@ -103,8 +103,7 @@ bool CZOVgui32App::CheckSetFile() {
     if (view_) {
         if (keys == view_->CurrentScreenKeys()) {
             if (m_bAddressFields != oldAddress) view_->ShowAddressFields(m_bAddressFields != 0);
-            if (m_nAmountFormat != oldAmount || m_nDateFormat != oldDate)
-                view_->ClearCurrentPage();
+            if (m_nAmountFormat != oldAmount || m_nDateFormat != oldDate) view_->ClearCurrentPage();
             view_->RefreshCurrentList();
             view_->Repaint();
         } else {

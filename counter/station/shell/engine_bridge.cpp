@@ -64,8 +64,8 @@ std::string AnswerOfLine(std::string rawLine) {
     const auto open = line.find('"');
     if (open == std::string::npos) return line;
     const auto close = line.find('"', open + 1);
-    return Trimmed(line.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                     : close - open - 1));
+    return Trimmed(
+        line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
 }
 
 void CopyAnswer(ZQREQUEST* block, const std::string& answer) {
@@ -87,8 +87,7 @@ bool WaitFor(const std::function<bool()>& done, std::int64_t limitMs) {
 
 }  // namespace
 
-int CZOVgui32App::SendSimple(const std::string& text, ZQNOTIFYPROC progress,
-                             std::string* answer) {
+int CZOVgui32App::SendSimple(const std::string& text, ZQNOTIFYPROC progress, std::string* answer) {
     EngineRequest r(text, kOrdinaryAnswer, progress);
     const int result = engine_(r.block());
     if (answer) *answer = r.Answer();
@@ -100,8 +99,8 @@ int CZOVgui32App::SendEngineRequest(ZQREQUEST* block, bool initOnly) {
         ui_->BeginWaitCursor();
         ui_->PumpMessagesFor(100);
     }
-    const int result = frame_ && frame_->m_bMultiUser ? SendByRequestFile(block)
-                                                      : SendDirect(block, initOnly);
+    const int result =
+        frame_ && frame_->m_bMultiUser ? SendByRequestFile(block) : SendDirect(block, initOnly);
     if (ui_) ui_->EndWaitCursor();
     return result;
 }
@@ -109,9 +108,8 @@ int CZOVgui32App::SendEngineRequest(ZQREQUEST* block, bool initOnly) {
 int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly) {
     CMainFrame& f = *frame_;
     if (!m_bEngineReady) {
-        const int result =
-            SendSimple(RequestText({S(kInitRequest), Trimmed(m_strEngineOptions)}),
-                       view_ ? &CZOVgui32App::ViewProgress : nullptr, nullptr);
+        const int result = SendSimple(RequestText({S(kInitRequest), Trimmed(m_strEngineOptions)}),
+                                      view_ ? &CZOVgui32App::ViewProgress : nullptr, nullptr);
         if (result != 0) {
             ShowMessage(kInitRefused);
             return result;
@@ -119,8 +117,8 @@ int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly) {
         m_bEngineReady = true;
         if (f.m_bMultiMerchant) {
             std::string answer;
-            const int r = SendSimple(RequestText({S(kMerchantRequest), f.m_strMerchantId}),
-                                     nullptr, &answer);
+            const int r =
+                SendSimple(RequestText({S(kMerchantRequest), f.m_strMerchantId}), nullptr, &answer);
             answer = Trimmed(answer);
             if (r != 0 || answer.empty() || answer[0] != 'Y') {
                 ShowMessage(kMerchantRefused, win32::kMbOk | win32::kMbIconWarning,
@@ -175,8 +173,8 @@ int CZOVgui32App::SendByRequestFile(ZQREQUEST* block) {
         return kRequestFileFailure;
     }
 
-    const std::string answerPath = win32::map_file_name(
-        requestName.substr(0, requestName.size() - 3) + S(kAnswerExtension));
+    const std::string answerPath =
+        win32::map_file_name(requestName.substr(0, requestName.size() - 3) + S(kAnswerExtension));
     if (Exists(answerPath)) ::unlink(answerPath.c_str());
     if (view_) {
         view_->ClearMessages();

@@ -142,8 +142,7 @@ void CMainFrame::ShowHelp() {
     const std::string& workDir = m_pApp.m_strWorkDir;
     const bool same = ::strcasecmp(workDir.c_str(), programDir.c_str()) == 0;
     if (!same) {
-        if (win32::shell_open(win32::map_file_name(workDir + file),
-                              win32::map_file_name(workDir)))
+        if (win32::shell_open(win32::map_file_name(workDir + file), win32::map_file_name(workDir)))
             return;
         ShowMessage(kHelpNotFoundEither, win32::kMbOk | win32::kMbIconWarning,
                     {file, m_strProgramDir, workDir});
@@ -335,8 +334,7 @@ void CMainFrame::RunCommand(int id) {
             return;
         case cmd::kHelpPane:
             m_bHelpPane = !m_bHelpPane;
-            if (!m_bHelpPane && m_pView && m_pView->HelpPaneVisible())
-                m_pView->ShowHelpLines({});
+            if (!m_bHelpPane && m_pView && m_pView->HelpPaneVisible()) m_pView->ShowHelpLines({});
             return;
         case cmd::kReceiptPrinter:
         case cmd::kReportPrinter: {

@@ -57,8 +57,8 @@ inline constexpr int kBatchNumber = 31790, kClearBatch = 31791, kDeleteBatch = 3
                      kTransmitGroup = 31862, kRetrieveResponses = 31863, kSettings = 31907,
                      kReceiptPrinter = 31910, kImport = 31911, kExport = 31912,
                      kReportPrinter = 31913, kInstallments = 31914, kMerchantPopup = 31932,
-                     kTipOfTheDay = 31937, kToolTips = 31938, kHelpPane = 31939,
-                     kInventory = 32922, kRateTable = 32923, kAbout = 57664, kHelp = 57670;
+                     kTipOfTheDay = 31937, kToolTips = 31938, kHelpPane = 31939, kInventory = 32922,
+                     kRateTable = 32923, kAbout = 57664, kHelp = 57670;
 }  // namespace cmd
 
 // One row of the command table: what enables it, and whether it shows a check mark.

@@ -38,7 +38,8 @@ void NormalizeDirectoryPath(std::string& path) {
 
 std::string WithTrailingSeparator(const std::string& path) {
     if (path.empty() || IsSeparator(path.back())) return path;
-    const bool windows = path.find('\\') != std::string::npos && path.find('/') == std::string::npos;
+    const bool windows =
+        path.find('\\') != std::string::npos && path.find('/') == std::string::npos;
     return path + (windows ? '\\' : '/');
 }
 

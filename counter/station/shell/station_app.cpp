@@ -33,8 +33,7 @@ CZOVgui32App* TheApp() { return g_app; }
 EngineRequest::EngineRequest(std::string text, int answerBlanks, ZQNOTIFYPROC progress)
     : text_(std::move(text)), answer_(static_cast<std::size_t>(answerBlanks), ' ') {
     answer_.push_back('\0');
-    block_.cbRequestStringSize =
-        static_cast<int16_t>(text_.size() > 32767 ? 32767 : text_.size());
+    block_.cbRequestStringSize = static_cast<int16_t>(text_.size() > 32767 ? 32767 : text_.size());
     block_.lpszRequestString = text_.c_str();
     block_.cbAnswerStringSize = static_cast<uint32_t>(answerBlanks);
     block_.lpszAnswerString = answer_.data();
@@ -96,9 +95,8 @@ bool CZOVgui32App::SetFileExists() const {
 }
 
 bool CZOVgui32App::HandleMissingSetFile() {
-    if (m_bHadSetFileName &&
-        ShowMessage(kAskRunSetup, win32::kMbYesNo | win32::kMbIconWarning, {m_strSetFile}) ==
-            win32::kIdNo)
+    if (m_bHadSetFileName && ShowMessage(kAskRunSetup, win32::kMbYesNo | win32::kMbIconWarning,
+                                         {m_strSetFile}) == win32::kIdNo)
         return false;
     m_bSetupAtStartUp = true;
     m_bQuitStartUp = false;
@@ -154,8 +152,8 @@ void CZOVgui32App::RunSetupProgram() {
     }
 }
 
-int CZOVgui32App::ReadProfileList(unsigned sectionId, unsigned countKeyId,
-                                  unsigned itemKeyFormatId, std::vector<std::string>& list) {
+int CZOVgui32App::ReadProfileList(unsigned sectionId, unsigned countKeyId, unsigned itemKeyFormatId,
+                                  std::vector<std::string>& list) {
     const std::string section = S(sectionId);
     if (countKeyId == 0) {
         list.push_back(profile_.get_string(section, S(itemKeyFormatId)));

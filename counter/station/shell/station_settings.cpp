@@ -1,9 +1,10 @@
 // The settings block's profile entries.
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
@@ -85,8 +86,8 @@ void CMainFrame::LoadSettings() {
             m_strMerchantName = m_arrMerchants[0].substr(4);
         }
     }
-    m_bMultiMerchant = flag(kMerchants, kMultiMerchant) && !m_strMerchantId.empty() &&
-                       !m_strMerchantName.empty();
+    m_bMultiMerchant =
+        flag(kMerchants, kMultiMerchant) && !m_strMerchantId.empty() && !m_strMerchantName.empty();
     // The multi-user station.
     const int number = profile.get_int(S(kStation), S(kStationNumber), m_nStationNumber);
     if (number >= 0 && number <= 999) m_nStationNumber = number;
@@ -95,8 +96,8 @@ void CMainFrame::LoadSettings() {
     const std::string drive = Trimmed(profile.get_string(S(kStation), S(kMasterDrive)));
     m_strMasterDrive.clear();
     if (!drive.empty() && std::isalpha(static_cast<unsigned char>(drive[0])))
-        m_strMasterDrive = std::string(1, static_cast<char>(std::toupper(
-                                              static_cast<unsigned char>(drive[0]))));
+        m_strMasterDrive =
+            std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0]))));
     m_bMultiUser = flag(kStation, kMultiUser) && m_nStationNumber >= 1 &&
                    !m_strRequestDir.empty() && !m_strMasterDrive.empty();
     m_bDebugMode = flag(kStation, kDebug);
@@ -109,12 +110,12 @@ void CMainFrame::LoadSettings() {
         if (!v.empty()) *printers[i] = v;
     }
     const std::string receipt = Trimmed(profile.get_string(S(kStation), S(kReceiptMessage)));
-    const int receipts =
-        std::clamp(profile.get_int(S(kStation), S(kReceiptCount), 1), 0, 10);
+    const int receipts = std::clamp(profile.get_int(S(kStation), S(kReceiptCount), 1), 0, 10);
     if (m_pView) {
         if (!receipt.empty()) {
             std::string upper = receipt.substr(0, 30);
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             m_pView->SetReceiptMessage(upper);
         }
         m_pView->SetReceiptCount(receipts);
@@ -145,8 +146,8 @@ void CMainFrame::LoadSettings() {
         }
         std::vector<double> values{0.0};
         for (const auto& [text, value] : kept) {
-            auto at = std::find_if(values.begin(), values.end(),
-                                   [&](double v) { return v >= value; });
+            auto at =
+                std::find_if(values.begin(), values.end(), [&](double v) { return v >= value; });
             if (at != values.end() && *at == value) continue;
             values.insert(at, value);
         }
@@ -169,9 +170,8 @@ void CMainFrame::WriteSettings() {
     profile.write_int(station, S(kStationNumber), m_nStationNumber);
     profile.write_string(station, S(kRequestDir), m_strRequestDir);
     profile.write_string(station, S(kMasterDrive), m_strMasterDrive);
-    const std::string* printers[6] = {&m_strReceiptDriver, &m_strReceiptDevice,
-                                      &m_strReceiptPort,   &m_strReportDriver,
-                                      &m_strReportDevice,  &m_strReportPort};
+    const std::string* printers[6] = {&m_strReceiptDriver, &m_strReceiptDevice, &m_strReceiptPort,
+                                      &m_strReportDriver,  &m_strReportDevice,  &m_strReportPort};
     for (int i = 0; i < 6; ++i) profile.write_string(station, S(kPrinterEntries[i]), *printers[i]);
     m_pApp.WriteProfileList(kClerks, kClerkCount, kClerkItem, m_arrClerks);
     profile.write_int(S(kReader), S(kReaderType), m_nCardReaderType);

@@ -11,7 +11,8 @@ TEST_F(BridgeTest, SetupScriptGetsProgramAndSetFileAndItsExitDecides) {
     ASSERT_EQ(dir.string() + "/VANDRELL.SET", app->m_strSetFile);
     ASSERT_FALSE(app->SetFileExists());
     // (A script cannot see its argument 0: the kernel puts the script's path there.)
-    Write(dir / "ZQSETUP.EXE", "#!/bin/sh\nprintf '%s|%s|' \"$#\" \"$1\" > got\npwd >> got\nexit 224\n");
+    Write(dir / "ZQSETUP.EXE",
+          "#!/bin/sh\nprintf '%s|%s|' \"$#\" \"$1\" > got\npwd >> got\nexit 224\n");
     fs::permissions(dir / "ZQSETUP.EXE", fs::perms::owner_all);
     EXPECT_TRUE(app->HandleMissingSetFile());
     EXPECT_EQ("1|" + app->m_strSetFile + "|" + fs::canonical(dir).string() + "\n",
@@ -48,9 +49,12 @@ TEST_F(BridgeTest, FirstRequestInitialisesAndForwardsEveryModeThenOnlyChanges) {
     EngineRequest first(RequestText({"UI", "11"}), 255, nullptr);
     ASSERT_EQ(0, app->SendEngineRequest(first.block(), false));
     EXPECT_TRUE(app->m_bEngineReady);
-    const std::vector<std::string> expected = {
-        "\"I1\",\"-P TEST.SET -E /data\"", "\"US\",\"0002\"", "\"UX\",\"0\"", "\"UD\",\"N\"",
-        "\"UO\",\"N\"", "\"UI\",\"11\""};
+    const std::vector<std::string> expected = {"\"I1\",\"-P TEST.SET -E /data\"",
+                                               "\"US\",\"0002\"",
+                                               "\"UX\",\"0\"",
+                                               "\"UD\",\"N\"",
+                                               "\"UO\",\"N\"",
+                                               "\"UI\",\"11\""};
     EXPECT_EQ(expected, RequestTexts());
     EXPECT_EQ(64u, requests[0].answerSize);
     EXPECT_TRUE(requests[0].withCallback);
@@ -138,8 +142,7 @@ TEST_F(ClientStationTest, RequestFileHoldsModeLinesRequestLineItemsAndEndText) {
     ASSERT_EQ(0, app->SendEngineRequest(sale.block(), false));
     EXPECT_EQ("YOK", sale.Answer());
     EXPECT_EQ(3u, sale.block()->cbAnswerStringSize);
-    const std::string modes =
-        "\"UX\",\"0\"\r\n\"UD\",\"N\"\r\n\"UO\",\"N\"\r\n\"US\",\"0002\"\r\n";
+    const std::string modes = "\"UX\",\"0\"\r\n\"UD\",\"N\"\r\n\"UO\",\"N\"\r\n\"US\",\"0002\"\r\n";
     EXPECT_EQ(modes + "\"C1\",\"4111111111111111\"\r\n\"P0\",\"item0\"\r\n\"P0\",\"item2\"\r\n" +
                   S(12129),
               taken);

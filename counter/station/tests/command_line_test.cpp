@@ -1,6 +1,7 @@
+#include "shell/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/command_line.h"
 #include "shell/path_cleanup.h"
 
 namespace station {
@@ -17,8 +18,8 @@ TEST(StationCommandLine, LogOptionsWorkingDirectoryAndSetFile) {
     } cases[] = {
         {"log.txt -P TEST.SET -E /data", "/cwd", "log.txt ", "-P TEST.SET -E /data", "/data/",
          "TEST.SET"},
-        {"-E /data -E /other -P A.SET -P B.SET", "/cwd", "DFLT", "-E /data -E /other -P A.SET -P B.SET",
-         "/data/", "A.SET"},
+        {"-E /data -E /other -P A.SET -P B.SET", "/cwd", "DFLT",
+         "-E /data -E /other -P A.SET -P B.SET", "/data/", "A.SET"},
         {"-X -E /data", "/cwd", "DFLT", "-X -E /data", "/data/", ""},
         {"-P X.SET", "/cwd", "DFLT", "-P X.SET -E /cwd", "/cwd/", "X.SET"},
         {"", "/cwd", "DFLT", "-E /cwd", "/cwd/", ""},

@@ -20,7 +20,9 @@ TEST_F(FrameTest, StatusLineOfARequest) {
         {"busy", 1, "Title" + S(11381) + " : busy", false},
     };
     for (const auto& c : cases) {
-        answer = [&](const std::string&) { return std::pair<std::string, int>{c.answer, c.result}; };
+        answer = [&](const std::string&) {
+            return std::pair<std::string, int>{c.answer, c.result};
+        };
         EXPECT_EQ(c.accepted, frame->SendRequestWithStatus("\"U1\"", "Title", false));
         EXPECT_EQ(c.line, view.Log());
     }

@@ -9,7 +9,8 @@ TEST_F(SettingsTest, ProfileListsAndRulesOfTheSettingsBlock) {
     registry::Profile& p = app->Profile();
     p.write_int("Merchants", "MerchantCount", 5);
     const char* merchants[] = {"0001First", "0001Second", "0002First", "0003"};
-    for (int i = 0; i < 4; ++i) p.write_string("Merchants", "Merchant" + std::to_string(i), merchants[i]);
+    for (int i = 0; i < 4; ++i)
+        p.write_string("Merchants", "Merchant" + std::to_string(i), merchants[i]);
     p.write_string("Merchants", "Merchant4", "0004" + std::string(40, 'n'));
     p.write_string("Merchants", "MultiMerchant", "ON");
     p.write_int("VatRates", "VatRateCount", 4);
@@ -57,10 +58,10 @@ TEST_F(SettingsTest, ProfileListsAndRulesOfTheSettingsBlock) {
 
 // The engine's answers to the configuration items.
 struct CheckTest : StationTest {
-    std::map<std::string, std::string> items{{"11", "YR"},  {"26", "Y825"}, {"12", "YTwelve"},
-                                             {"32", "Y3"},  {"33", "Y-"},   {"34", "Y-"},
-                                             {"56", "Y1"},  {"29", "Y0"},   {"27", "Y4"},
-                                             {"28", "Y1"},  {"30", "Y1"},   {"58", "Y250"}};
+    std::map<std::string, std::string> items{{"11", "YR"}, {"26", "Y825"}, {"12", "YTwelve"},
+                                             {"32", "Y3"}, {"33", "Y-"},   {"34", "Y-"},
+                                             {"56", "Y1"}, {"29", "Y0"},   {"27", "Y4"},
+                                             {"28", "Y1"}, {"30", "Y1"},   {"58", "Y250"}};
     void SetUp() override {
         StationTest::SetUp();
         app->m_bEngineReady = true;
@@ -77,8 +78,8 @@ TEST_F(CheckTest, ReadsTheItemsInOrderAndRebuildsScreensOnChangedKeys) {
     std::vector<std::string> asked;
     for (const auto& r : requests)
         if (r.text.rfind("\"UI\"", 0) == 0) asked.push_back(r.text.substr(6, 2));
-    EXPECT_EQ((std::vector<std::string>{"11", "26", "12", "32", "33", "34", "56", "29", "27",
-                                        "28", "30", "58"}),
+    EXPECT_EQ((std::vector<std::string>{"11", "26", "12", "32", "33", "34", "56", "29", "27", "28",
+                                        "30", "58"}),
               asked);
     EXPECT_EQ(255u, requests.back().answerSize);
     EXPECT_FLOAT_EQ(8.25f, app->m_fItem26);
@@ -107,8 +108,8 @@ TEST_F(CheckTest, ItemRulesAndRefusals) {
         bool ok;
         unsigned message;
     } cases[] = {
-        {"58", "N", true, 0},        {"30", "Y3", false, 15057}, {"11", "YX", false, 15055},
-        {"29", "Y4", false, 15056},  {"12", "N", false, 12121},
+        {"58", "N", true, 0},       {"30", "Y3", false, 15057}, {"11", "YX", false, 15055},
+        {"29", "Y4", false, 15056}, {"12", "N", false, 12121},
     };
     for (const auto& c : cases) {
         auto saved = items;

@@ -62,7 +62,8 @@ struct StationTest : ::testing::Test {
         frame->AttachView(&view);
         app->Attach(frame.get(), &view, &ui);
         app->SetEngineEntry([this](ZQREQUEST* r) {
-            requests.push_back({r->lpszRequestString, r->cbAnswerStringSize, r->pNotifyTarget != 0});
+            requests.push_back(
+                {r->lpszRequestString, r->cbAnswerStringSize, r->pNotifyTarget != 0});
             auto [text, result] = answer(r->lpszRequestString);
             const std::size_t n = std::min<std::size_t>(text.size(), r->cbAnswerStringSize);
             text.copy(r->lpszAnswerString, n);

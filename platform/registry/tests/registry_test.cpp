@@ -52,9 +52,8 @@ TEST_F(RegistryTest, AnotherProcessSeesWhatOneWrote) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         registry::Profile own("ZOVWIN20", "ZOVGUI32");
-        _exit(own.write_string("Modes", "Debug", "ON") && own.write_int("Modes", "Station", 7)
-                  ? 0
-                  : 1);
+        _exit(own.write_string("Modes", "Debug", "ON") && own.write_int("Modes", "Station", 7) ? 0
+                                                                                               : 1);
     }
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));

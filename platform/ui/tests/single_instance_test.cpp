@@ -22,7 +22,7 @@ TEST(SingleInstance, SecondStartFindsTheFirstAndAsksItForward) {
         if (child == 0) {
             ui::SingleInstance second("ZOVGUI32", pattern);
             _exit(!second.first() && second.holder() == ::getppid() && second.raise_first() ? 0
-                                                                                           : 1);
+                                                                                            : 1);
         }
         int status = 0;
         ASSERT_EQ(child, ::waitpid(child, &status, 0));

@@ -57,8 +57,8 @@ TEST(ResourceModule, StringsMessagesAndRawDataInTheirByteLayouts) {
     EXPECT_EQ(nullptr, win32::find_module("mod.dll"));
     EXPECT_FALSE(win32::load_string("Mod.DLL", 11326));
 
-    for (const char* bad : {"STRING x \"a\"", "STRING 1 \"open", "DATA 1 i8 3",
-                            "DATA 1 i16 70000", "MESSAGE 1 \"a\" extra", "LABEL 1 \"a\""}) {
+    for (const char* bad : {"STRING x \"a\"", "STRING 1 \"open", "DATA 1 i8 3", "DATA 1 i16 70000",
+                            "MESSAGE 1 \"a\" extra", "LABEL 1 \"a\""}) {
         EXPECT_EQ(nullptr, win32::ResourceModule::parse(bad, &error)) << bad;
         EXPECT_EQ("line 1 is malformed", error);
     }
@@ -110,7 +110,8 @@ TEST(DatePictures, TimeAndDatePictures) {
     EXPECT_EQ("12:30 AM", win32::format_time_picture("h:mm tt", night));
     EXPECT_EQ("00:30:59 A", win32::format_time_picture("HH:mm:ss t", night));
     EXPECT_EQ("3/7/26", win32::format_date_picture("M/d/yy", morning));
-    EXPECT_EQ("Saturday, March 07, 2026", win32::format_date_picture("dddd, MMMM dd, yyyy", morning));
+    EXPECT_EQ("Saturday, March 07, 2026",
+              win32::format_date_picture("dddd, MMMM dd, yyyy", morning));
     EXPECT_EQ("Fri 25 Dec 09 'x'", win32::format_date_picture("ddd d MMM yy '''x'''", night));
 }
 

@@ -135,14 +135,12 @@ void MainWindow::OnTick(wxTimerEvent&) {
     }
     if (ui::take_raise_request()) RestoreFrame();
     const auto now = win32::clock::local_now();
-    const std::string clock = showTime_
-                                  ? win32::format_time_picture(frame_->m_strTimeFormat, now)
-                                  : win32::format_date_picture(frame_->m_strDateFormat, now);
+    const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
+                                        : win32::format_date_picture(frame_->m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
     SetStatusText(wxString::Format("%d", frame_->m_nStatusIndicator), kIndicatorPane);
-    view_.ClockTick(now.minute, frame_->m_bMultiUser, [this] {
-        CallAfter([this] { frame_->OnAutoSettlement(); });
-    });
+    view_.ClockTick(now.minute, frame_->m_bMultiUser,
+                    [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }
 
 void MainWindow::ShowLog() {

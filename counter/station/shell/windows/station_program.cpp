@@ -80,7 +80,8 @@ class StationProgram : public wxApp {
   private:
     static std::string Trimmed(const std::string& s) {
         const auto a = s.find_first_not_of(" \t");
-        return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(" \t") - a + 1);
+        return a == std::string::npos ? std::string()
+                                      : s.substr(a, s.find_last_not_of(" \t") - a + 1);
     }
     bool Fail(int code) {
         g_exitCode = code;
