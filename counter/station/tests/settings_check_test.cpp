@@ -137,5 +137,29 @@ TEST_F(CheckTest, ItemRulesAndRefusals) {
     EXPECT_EQ(std::vector<std::string>{Msg(15058)}, boxes);
 }
 
+TEST_F(CheckTest, EngineVersionIsAskedOncePerStationKind) {
+    items["0"] = "Y4.17";
+    answer = [this](const std::string& text) -> std::pair<std::string, int> {
+        return {text == "\"UI\",\"0\"" ? items["0"] : "YOK", 0};
+    };
+    EXPECT_EQ("4.17", app->GetEngineVersion());
+    items["0"] = "Y9.99";
+    EXPECT_EQ("4.17", app->GetEngineVersion());
+    int asked = 0;
+    for (const auto& r : requests) asked += r.text == "\"UI\",\"0\"";
+    EXPECT_EQ(1, asked);
+    // No version: empty, and asked again next time.
+    CZOVgui32App other(registry::Profile("ZOVWIN20", "ZOVGUI32"));
+    other.Attach(frame.get(), &view, &ui);
+    other.m_bEngineReady = true;
+    other.SetEngineEntry([](ZQREQUEST* r) {
+        r->lpszAnswerString[0] = 'N';
+        r->lpszAnswerString[1] = '\0';
+        return 0;
+    });
+    EXPECT_EQ("", other.GetEngineVersion());
+    EXPECT_TRUE(other.m_strVersionSingle.empty());
+}
+
 }  // namespace
 }  // namespace station::testing

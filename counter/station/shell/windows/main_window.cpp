@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "shell/exit_codes.h"
+#include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "ui/single_instance.h"
@@ -183,6 +185,35 @@ bool MainWindow::ChooseQueue(std::string& queue) {
     if (dialog.ShowModal() != wxID_OK || dialog.GetValue().Trim().Trim(false).empty()) return false;
     queue = std::string(dialog.GetValue().Trim().Trim(false).utf8_str());
     return true;
+}
+
+MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::string& currentDir,
+                        int& exitStatus) {
+    exitStatus = kStationStartFailed;
+    // The password entry dialog comes later: a stored application password is never matched
+    // yet, so the program does not open.
+    if (!Trimmed(app.Profile().get_string("init", "data1")).empty()) return nullptr;
+    app.ParseCommandLine(rest);
+
+    auto* window = new MainWindow(app, false);
+    CMainFrame& frame = window->Frame();
+    app.Attach(&frame, &window->View(), window);
+    auto fail = [&] {
+        app.Attach(nullptr, nullptr, nullptr);
+        window->Destroy();
+        return nullptr;
+    };
+    frame.LoadSettings();
+    frame.StartCardReader();
+    window->Show(true);
+    frame.m_strProgramDir = currentDir;
+    app.CompleteWorkDir(currentDir);
+    if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();
+    if (!app.StartEngine()) return fail();
+    if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
+    window->RestoreFrame();
+    exitStatus = 0;
+    return window;
 }
 
 }  // namespace station

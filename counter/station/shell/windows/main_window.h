@@ -19,6 +19,8 @@ class MainWindow : public wxFrame, public StationUi {
     MainWindow(CZOVgui32App& app, bool smallScreen);
 
     CMainFrame& Frame() { return *frame_; }
+    // What the status log control shows.
+    std::string LogText() const { return std::string(log_->GetValue().utf8_str()); }
     PendingView& View() { return view_; }
 
     // StationUi.
@@ -49,5 +51,11 @@ class MainWindow : public wxFrame, public StationUi {
     bool showTime_ = true;
     int busy_ = 0;
 };
+
+// The start-up from the profile on: the application password, the command line, the main
+// window with its view and settings, the set file (setup when missing), the engine and the
+// configuration check. The shown window, or nullptr (nothing left open) with the exit status.
+MainWindow* OpenStation(CZOVgui32App& app, const std::string& commandLineRest,
+                        const std::string& currentDir, int& exitStatus);
 
 }  // namespace station

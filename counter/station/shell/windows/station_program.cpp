@@ -49,26 +49,10 @@ class StationProgram : public wxApp {
         }
         ui::install_signal_flags();
         app_ = std::make_unique<CZOVgui32App>(registry::Profile("ZOVWIN20", "ZOVGUI32"));
-        // The password entry dialog comes later: a stored application password is never
-        // matched yet, so the program does not open.
-        if (!Trimmed(app_->Profile().get_string("init", "data1")).empty())
-            return Fail(kStationStartFailed);
-        app_->ParseCommandLine(rest);
-
-        window_ = new MainWindow(*app_, false);
-        CMainFrame& frame = window_->Frame();
-        app_->Attach(&frame, &window_->View(), window_);
-        frame.LoadSettings();
-        frame.StartCardReader();
+        int failure = 0;
+        window_ = OpenStation(*app_, rest, CurrentFolder(), failure);
+        if (!window_) return Fail(failure);
         SetTopWindow(window_);
-        window_->Show(true);
-
-        frame.m_strProgramDir = CurrentFolder();
-        app_->CompleteWorkDir(frame.m_strProgramDir);
-        if (!app_->SetFileExists() && !app_->HandleMissingSetFile()) return Fail(1);
-        if (!app_->StartEngine()) return Fail(kStationStartFailed);
-        if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
-        window_->RestoreFrame();
         return true;
     }
 
@@ -78,17 +62,8 @@ class StationProgram : public wxApp {
     }
 
   private:
-    static std::string Trimmed(const std::string& s) {
-        const auto a = s.find_first_not_of(" \t");
-        return a == std::string::npos ? std::string()
-                                      : s.substr(a, s.find_last_not_of(" \t") - a + 1);
-    }
     bool Fail(int code) {
         g_exitCode = code;
-        if (window_) {
-            window_->Destroy();
-            window_ = nullptr;
-        }
         return false;
     }
 
