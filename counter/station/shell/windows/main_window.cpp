@@ -1,6 +1,7 @@
 #include "shell/windows/main_window.h"
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -8,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "printer/printer.h"
 #include "shell/exit_codes.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
@@ -181,6 +183,16 @@ void MainWindow::RestoreFrame() {
 }
 
 bool MainWindow::ChooseQueue(std::string& queue) {
+    const std::vector<std::string> queues = printer::spooler_queues();
+    if (!queues.empty()) {
+        wxArrayString names;
+        for (const auto& q : queues) names.Add(wxString::FromUTF8(q.c_str()));
+        wxSingleChoiceDialog choice(this, "Printer queue of the system's spooler:", "Printer setup",
+                                    names);
+        if (choice.ShowModal() != wxID_OK) return false;
+        queue = queues[static_cast<std::size_t>(choice.GetSelection())];
+        return true;
+    }
     wxTextEntryDialog dialog(this, "Printer queue of the system's spooler:", "Printer setup");
     if (dialog.ShowModal() != wxID_OK || dialog.GetValue().Trim().Trim(false).empty()) return false;
     queue = std::string(dialog.GetValue().Trim().Trim(false).utf8_str());
