@@ -16,10 +16,19 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# With a display, the station program on build/release/run/ (the sample installation and the
+# station's data); without one, the request driver on the engine's data, as before.
 run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target zov-request-driver zovdll32_data
-	cd build/release/counter/engine/data && ../../../testing/request_driver/zov-request-driver $(RUN_ARGS)
+	cmake --build build/release -j $(JOBS) --target zov-request-driver zovdll32_data ZOVGUI32 zovgui32_data
+	rm -rf build/release/run && mkdir -p build/release/run
+	cp counter/engine/data/* counter/station/data/* build/release/run/
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  cd build/release/run && ../counter/station/ZOVGUI32 -E "$$PWD"; \
+	else \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty), so the request driver runs instead of ZOVGUI32"; \
+	  cd build/release/counter/engine/data && ../../../testing/request_driver/zov-request-driver $(RUN_ARGS); \
+	fi
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

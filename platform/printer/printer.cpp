@@ -18,6 +18,7 @@ namespace {
 
 std::mutex g_command_mutex;
 std::vector<std::string> g_command{"lp"};
+std::vector<std::string> g_list_command{"lpstat", "-e"};
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -164,6 +165,62 @@ void set_spooler_command(std::vector<std::string> command) {
 std::vector<std::string> spooler_command() {
     std::lock_guard lock(g_command_mutex);
     return g_command;
+}
+
+void set_queue_list_command(std::vector<std::string> command) {
+    std::lock_guard lock(g_command_mutex);
+    g_list_command = std::move(command);
+}
+
+std::vector<std::string> spooler_queues() {
+    std::vector<std::string> argv;
+    {
+        std::lock_guard lock(g_command_mutex);
+        argv = g_list_command;
+    }
+    if (argv.empty()) return {};
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    if (rc == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || text.size() > 1 << 20) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (rc != 0) return {};
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::vector<std::string> queues;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(at, end - at);
+        at = end + 1;
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+            name.pop_back();
+        if (!name.empty() && plain_queue_name(name)) queues.push_back(name);
+    }
+    return queues;
 }
 
 }  // namespace printer

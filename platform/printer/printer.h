@@ -48,4 +48,11 @@ std::unique_ptr<Sink> open_printer(const std::string& printer_name);
 void set_spooler_command(std::vector<std::string> command);
 std::vector<std::string> spooler_command();
 
+// The spooler's queues, as its queue lister prints them one name a line ({"lpstat", "-e"} by
+// default; run with an argument vector, its errors discarded). Names that are not plain (see
+// open_spooler) are left out; an empty list when the lister fails or prints nothing. Tests point
+// the lister at a stand-in.
+std::vector<std::string> spooler_queues();
+void set_queue_list_command(std::vector<std::string> command);
+
 }  // namespace printer

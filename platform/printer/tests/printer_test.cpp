@@ -142,3 +142,17 @@ TEST_F(Printer, QueueNamesNeverBecomeOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpoolerQueues, PlainNamesOfTheListerOrNone) {
+    printer::set_queue_list_command({"printf", "counter\\n-bad\\nreport_2 \\nwith space\\n\\n"});
+    EXPECT_EQ((std::vector<std::string>{"counter", "report_2"}), printer::spooler_queues());
+    printer::set_queue_list_command({"sh", "-c", "echo counter; exit 1"});
+    EXPECT_TRUE(printer::spooler_queues().empty());
+    printer::set_queue_list_command({"no-such-lister-program"});
+    EXPECT_TRUE(printer::spooler_queues().empty());
+    printer::set_queue_list_command({"lpstat", "-e"});
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+#include "shell/main_frame.h"
+
+#include <strings.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "shell/path_cleanup.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "shell/station_ui.h"
+#include "shell/station_view.h"
+#include "shell/zovapi_pending.h"
+#include "win32/clock.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
+#include "win32/process.h"
+
+namespace station {
+namespace {
+
+constexpr unsigned kSending = 11841, kReady = 11842, kFailed = 11381, kAccepted = 11382,
+                   kRefused = 11383;
+constexpr unsigned kPasswords = 11620;
+constexpr unsigned kHelpNotFound = 11297, kHelpNotFoundEither = 11298;
+constexpr unsigned kReaderError = 12035, kReaderBusy = 12036, kReaderTimeOut = 12037;
+constexpr unsigned kAskDeleteGroup = 11366, kDeleteGroupTitle = 11365, kDeleteGroupCode = 11315,
+                   kAskSubstationTest = 11370, kSubstationTestTitle = 11369,
+                   kSubstationTestCode = 11317, kAskSettleOffLine = 11920, kSettleTitle = 11367,
+                   kSettleCode = 11316, kSettled = 15066, kTransmitTitle = 15011,
+                   kRetrieveTitle = 15012, kTransmitCode = 11318, kRetrieveCode = 11311,
+                   kAskTransmit = 15013, kAskRestoreGroup = 15014;
+constexpr int kOrdinaryAnswer = 64;
+const char* const kAutoSettling = "Performing Auto Settlement... Please wait...";
+
+std::string WithoutFirstAmpersand(std::string text) {
+    const auto at = text.find('&');
+    if (at != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
+long FileSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+}  // namespace
+
+std::string FeatureNameOf(const std::string& menuText) {
+    std::string name = menuText.substr(0, 256);
+    name = name.substr(0, name.find('\t'));
+    name = name.substr(0, name.find("..."));
+    return WithoutFirstAmpersand(name);
+}
+
+CMainFrame::CMainFrame(CZOVgui32App& app, StationUi& ui)
+    : passwordPrompt([](const std::string&, const std::string&) {
+          // Until the password entry dialog exists a stored password is never matched: the
+          // prompt answers Cancel.
+          return false;
+      }),
+      m_pApp(app),
+      ui_(ui) {}
+
+void CMainFrame::ShowStatusMessage(const std::string& text) {
+    if (!m_pView) return;
+    m_pView->ClearMessages();
+    m_pView->AddMessage(text);
+}
+
+bool CMainFrame::SendRequestWithStatus(const std::string& request, const std::string& title,
+                                       bool quiet) {
+    if (m_pView) m_pView->ClearCurrentPage();
+    ui_.PumpMessagesFor(100);
+    EngineRequest r(request, kOrdinaryAnswer, m_pView ? &CZOVgui32App::ViewProgress : nullptr);
+    ui_.SetStatusPane(S(kSending));
+    const int result = m_pApp.SendEngineRequest(r.block(), false);
+    const std::string answer = Trimmed(r.Answer());
+    ui_.SetStatusPane(S(kReady));
+    std::string line = title;
+    if (result != 0) {
+        line += S(kFailed);
+        if (!answer.empty()) line += " : " + answer;
+        ShowStatusMessage(line);
+        return false;
+    }
+    if (quiet) return true;
+    if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'Q')) {
+        line += S(kAccepted);
+        if (answer != "Y") line += " : " + answer.substr(1);
+        ShowStatusMessage(line);
+        return true;
+    }
+    line += S(kRefused);
+    if (!answer.empty()) line += " : " + (answer[0] == 'N' ? answer.substr(1) : answer);
+    ShowStatusMessage(line);
+    return false;
+}
+
+bool CMainFrame::CheckFeaturePassword(int commandId) {
+    const std::string stored =
+        Trimmed(m_pApp.Profile().get_string(S(kPasswords), std::to_string(commandId)));
+    if (stored.empty()) return true;
+    if (!passwordPrompt(stored, FeatureNameOf(ui_.MenuText(commandId)))) return false;
+    if (m_pView) m_pView->SetRefreshFlag();
+    return true;
+}
+
+void CMainFrame::OnAutoSettlement() {
+    if (m_bMultiUser) return;
+    const int hour = win32::clock::local_now().hour;
+    if (hour == m_nLastAutoSettleHour) return;
+    m_nLastAutoSettleHour = hour;
+    ui_.SetStatusPane(kAutoSettling);
+    const std::int64_t start = win32::clock::elapsed_ms();
+    EngineRequest r(RequestText({"M0", "", ""}), kOrdinaryAnswer,
+                    m_pView ? &CZOVgui32App::ViewProgress : nullptr);
+    const int result = m_pApp.SendEngineRequest(r.block(), false);
+    if (win32::clock::elapsed_ms() - start > 30000 && m_pView) {
+        m_pView->RefreshCurrentList();
+        m_pView->ClearMessages();
+    }
+    // A failed run says so where the clerk looks, instead of the ready text.
+    if (result != 0) {
+        const std::string answer = Trimmed(r.Answer());
+        ui_.SetStatusPane(S(kFailed) + (answer.empty() ? "" : " : " + answer));
+    } else {
+        ui_.SetStatusPane(S(kReady));
+    }
+}
+
+void CMainFrame::ShowHelp() {
+    const std::string file = std::string("ZOVGUI32") + ".HLP";
+    const std::string programDir = WithTrailingSeparator(m_strProgramDir);
+    if (win32::shell_open(win32::map_file_name(programDir + file),
+                          win32::map_file_name(m_strProgramDir)))
+        return;
+    const std::string& workDir = m_pApp.m_strWorkDir;
+    const bool same = ::strcasecmp(workDir.c_str(), programDir.c_str()) == 0;
+    if (!same) {
+        if (win32::shell_open(win32::map_file_name(workDir + file), win32::map_file_name(workDir)))
+            return;
+        ShowMessage(kHelpNotFoundEither, win32::kMbOk | win32::kMbIconWarning,
+                    {file, m_strProgramDir, workDir});
+        return;
+    }
+    ShowMessage(kHelpNotFound, win32::kMbOk | win32::kMbIconWarning, {file, m_strProgramDir});
+}
+
+void CMainFrame::StartCardReader() {
+    int kind = 0;
+    if (m_nCardReaderType == 0 || m_nCardReaderType == 1)
+        kind = 1;
+    else if (m_nCardReaderType == 2)
+        kind = 2;
+    else
+        return;
+    if (m_bCardReaderOpen) {
+        zovapi::zovSerDevEndSession(m_hCardReader);
+        m_hCardReader = 0;
+        m_bCardReaderOpen = false;
+    }
+    if (m_strCardReaderPort.empty()) return;
+    ui_.BeginWaitCursor();
+    const int handle = zovapi::zovSerDevBeginSession(m_strCardReaderPort, kind, 1);
+    ui_.EndWaitCursor();
+    if (handle < 0) {
+        ShowMessage(handle == -8 ? kReaderTimeOut : handle == -7 ? kReaderBusy : kReaderError);
+        return;
+    }
+    m_hCardReader = handle;
+    m_bCardReaderOpen = true;
+    zovapi::zovSerDevCallbackIs(handle, [](const std::string&) {});
+    zovapi::zovSerDevActivateCardSwipe(handle);
+}
+
+bool CMainFrame::CheckOffLineGroupFile() {
+    if (!m_pView) return true;
+    const std::string name = m_bTrainingMode ? m_pView->DataDirectory() + S(15001) + ".inb"
+                                             : m_pView->OffLineGroupInputPath();
+    if (name.empty()) return true;
+    const std::string path = win32::map_file_name(name);
+    if (FileSize(path) > 0) return true;
+    const std::string backup = path.substr(0, path.size() - 3) + "bxx";
+    if (FileSize(backup) <= 0) return true;
+    if (ShowMessage(kAskRestoreGroup, win32::kMbYesNo) == win32::kIdNo) return false;
+    std::ifstream in(backup, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return in.good() || in.eof() ? win32::replace_file_durably(path, bytes) : false;
+}
+
+bool CMainFrame::NormalList() const {
+    const int list = m_pView ? m_pView->CurrentListKind() : -1;
+    return list != 3 && list != -1;
+}
+
+CommandState CMainFrame::UpdateCommand(int id) const {
+    const int list = m_pView ? m_pView->CurrentListKind() : -1;
+    const bool normal = NormalList();
+    auto pages = [&](int kind) { return m_pView && m_pView->HasPages(kind); };
+    if (id >= cmd::kFirstMerchant && id <= cmd::kLastMerchant) return {true, false};
+    switch (id) {
+        case cmd::kCredit:
+            return {pages(0), list == 0};
+        case cmd::kDebit:
+            return {pages(1), list == 1};
+        case cmd::kCheck:
+            return {pages(2), list == 2};
+        case cmd::kFourth:
+            return {pages(0), list == 3};
+        case cmd::kBatchNumber:
+        case cmd::kDeleteOffLineGroup:
+        case cmd::kYmodemSend:
+        case cmd::kTransmitWithFiles:
+        case cmd::kSettleReport:
+        case cmd::kOffLineGroupReport:
+        case cmd::kLastGroupReport:
+        case cmd::kDuplicatesReport:
+        case cmd::kSettle:
+        case cmd::kTransmitGroup:
+        case cmd::kRetrieveResponses:
+        case cmd::kImport:
+        case cmd::kExport:
+            return {normal, false};
+        case cmd::kClearBatch:
+        case cmd::kDeleteBatch:
+            return {normal && !m_bOffLineMode, false};
+        case cmd::kMerchantList:
+        case cmd::kMerchantPopup:
+            return {m_bMultiMerchant, false};
+        case cmd::kSubstationTest:
+            return {m_bMultiUser, false};
+        case cmd::kCreditReport:
+            return {normal && pages(0), false};
+        case cmd::kDebitReport:
+            return {normal && pages(1), false};
+        case cmd::kCheckReport:
+            return {normal && pages(2), false};
+        case cmd::kOffLineMode:
+            return {list != 1 && list != -1, m_bOffLineMode};
+        case cmd::kInstallments:
+            return {list != 0, false};
+        case cmd::kToolTips:
+            return {true, m_bToolTips};
+        case cmd::kHelpPane:
+            return {true, m_bHelpPane};
+        case cmd::kPasswordSetup:
+        case cmd::kCustomers:
+        case cmd::kMultiMerchantErrors:
+        case cmd::kSettings:
+        case cmd::kReceiptPrinter:
+        case cmd::kReportPrinter:
+        case cmd::kTipOfTheDay:
+        case cmd::kInventory:
+        case cmd::kRateTable:
+        case cmd::kAbout:
+        case cmd::kHelp:
+            return {true, false};
+        default:
+            return {false, false};
+    }
+}
+
+bool CMainFrame::OnCommand(int commandId, bool fromMenuOrAccelerator) {
+    if (fromMenuOrAccelerator && !CheckFeaturePassword(commandId)) return false;
+    RunCommand(commandId);
+    return true;
+}
+
+void CMainFrame::RunCommand(int id) {
+    auto hook = dialogHooks.find(id);
+    auto runHook = [&] {
+        if (hook != dialogHooks.end()) hook->second();
+        if (m_pView) m_pView->SetRefreshFlag();
+    };
+    switch (id) {
+        case cmd::kDeleteOffLineGroup:
+            if (ShowMessage(kAskDeleteGroup, win32::kMbYesNo | win32::kMbIconQuestion) ==
+                win32::kIdYes)
+                SendRequestWithStatus(RequestText({S(kDeleteGroupCode)}), S(kDeleteGroupTitle),
+                                      false);
+            return;
+        case cmd::kSubstationTest:
+            if (ShowMessage(kAskSubstationTest, win32::kMbYesNo) != win32::kIdNo)
+                SendRequestWithStatus(RequestText({S(kSubstationTestCode), "Y"}),
+                                      S(kSubstationTestTitle), false);
+            return;
+        case cmd::kSettle: {
+            if (m_bOffLineMode &&
+                ShowMessage(kAskSettleOffLine, win32::kMbOkCancel | win32::kMbIconWarning) !=
+                    win32::kIdOk)
+                return;
+            // The settlement dialog is a hook; a settlement runs only when it answers OK.
+            const bool ok = hook != dialogHooks.end();
+            if (ok) hook->second();
+            if (ok) {
+                m_bOffLineMode = false;
+                ui_.PumpMessagesFor(100);
+                const std::string title = S(kSettleTitle);
+                SendRequestWithStatus(RequestText({S(kSettleCode)}), title, m_bMultiMerchant);
+                if (m_pView) {
+                    if (m_bMultiMerchant) m_pView->AddMessage(title + " performed.");
+                    m_pView->AddMessage(S(kSettled));
+                    m_pView->RefreshCurrentList();
+                }
+            }
+            if (m_pView) m_pView->SetRefreshFlag();
+            return;
+        }
+        case cmd::kTransmitGroup:
+            if (!CheckOffLineGroupFile()) return;
+            if (StationMessageBox(S(kAskTransmit), win32::kMbYesNo | win32::kMbIconWarning) ==
+                win32::kIdNo)
+                return;
+            SendRequestWithStatus(RequestText({S(kTransmitCode)}),
+                                  WithoutFirstAmpersand(S(kTransmitTitle)), false);
+            return;
+        case cmd::kRetrieveResponses:
+            if (SendRequestWithStatus(RequestText({S(kRetrieveCode)}),
+                                      WithoutFirstAmpersand(S(kRetrieveTitle)), false) &&
+                m_pView)
+                m_pView->RefreshCurrentList();
+            return;
+        case cmd::kOffLineMode:
+            m_bOffLineMode = !m_bOffLineMode;
+            if (m_pView) m_pView->ClearCurrentPage();
+            return;
+        case cmd::kToolTips:
+            m_bToolTips = !m_bToolTips;
+            return;
+        case cmd::kHelpPane:
+            m_bHelpPane = !m_bHelpPane;
+            if (!m_bHelpPane && m_pView && m_pView->HelpPaneVisible()) m_pView->ShowHelpLines({});
+            return;
+        case cmd::kReceiptPrinter:
+        case cmd::kReportPrinter: {
+            std::string queue;
+            if (ui_.ChooseQueue(queue)) {
+                // The spooler has queues, not drivers and ports: the driver is the spooler
+                // program, the device the queue, the port names the queue for the printer layer.
+                const bool receipt = id == cmd::kReceiptPrinter;
+                (receipt ? m_strReceiptDriver : m_strReportDriver) = "lp";
+                (receipt ? m_strReceiptDevice : m_strReportDevice) = queue;
+                (receipt ? m_strReceiptPort : m_strReportPort) = "LP:" + queue;
+            }
+            if (m_pView) m_pView->SetRefreshFlag();
+            return;
+        }
+        case cmd::kHelp:
+            ShowHelp();
+            return;
+        default:
+            runHook();
+            return;
+    }
+}
+
+}  // namespace station

@@ -1,0 +1,117 @@
+#pragma once
+// The station's main frame: the settings block, the commands that are not transactions, the
+// request runner with its status line, the hourly processing and the feature passwords. The wx
+// frame window drives it; nothing here needs a display.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace station {
+
+class CZOVgui32App;
+class CZOVgui32View;
+class StationUi;
+
+// The settings block.
+struct StationSettings {
+    int m_nStatusIndicator = 0;
+    std::string m_strTimeFormat = "h:mm tt";
+    std::string m_strDateFormat = "M/d/yy";
+    bool m_bSmallScreen = false;
+    int m_nColorBits = 24;
+    bool m_bDebugMode = false;
+    bool m_bTrainingMode = false;
+    bool m_bOffLineMode = false;
+    bool m_bToolTips = false;
+    bool m_bHelpPane = true;
+    bool m_bMultiMerchant = false;
+    std::string m_strMerchantId;
+    std::string m_strMerchantName;
+    std::vector<std::string> m_arrMerchants;
+    bool m_bMultiUser = false;  // a multi-user client station
+    int m_nStationNumber = 0;
+    std::string m_strRequestDir;
+    std::string m_strMasterDrive;
+    int m_nCardReaderType = 0;
+    std::string m_strCardReaderPort;
+    int m_hCardReader = 0;
+    bool m_bCardReaderOpen = false;
+    std::vector<std::string> m_arrClerks;
+    std::string m_strProgramDir;
+    std::string m_strReceiptDriver, m_strReceiptDevice, m_strReceiptPort;
+    std::string m_strReportDriver, m_strReportDevice, m_strReportPort;
+};
+
+// Menu and toolbar commands of the frame.
+namespace cmd {
+inline constexpr int kFirstMerchant = 300, kLastMerchant = 309;
+inline constexpr int kCredit = 31770, kDebit = 31771, kCheck = 31772, kFourth = 31773;
+inline constexpr int kBatchNumber = 31790, kClearBatch = 31791, kDeleteBatch = 31792,
+                     kDeleteOffLineGroup = 31794, kYmodemSend = 31795, kMerchantList = 31796,
+                     kSubstationTest = 31797, kTransmitWithFiles = 31798, kPasswordSetup = 31803,
+                     kCustomers = 31804, kCreditReport = 31810, kDebitReport = 31811,
+                     kCheckReport = 31812, kSettleReport = 31813, kOffLineGroupReport = 31814,
+                     kLastGroupReport = 31815, kDuplicatesReport = 31816,
+                     kMultiMerchantErrors = 32925, kOffLineMode = 31832, kSettle = 31860,
+                     kTransmitGroup = 31862, kRetrieveResponses = 31863, kSettings = 31907,
+                     kReceiptPrinter = 31910, kImport = 31911, kExport = 31912,
+                     kReportPrinter = 31913, kInstallments = 31914, kMerchantPopup = 31932,
+                     kTipOfTheDay = 31937, kToolTips = 31938, kHelpPane = 31939, kInventory = 32922,
+                     kRateTable = 32923, kAbout = 57664, kHelp = 57670;
+}  // namespace cmd
+
+// One row of the command table: what enables it, and whether it shows a check mark.
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+class CMainFrame : public StationSettings {
+  public:
+    CMainFrame(CZOVgui32App& app, StationUi& ui);
+
+    void AttachView(CZOVgui32View* view) { m_pView = view; }
+    CZOVgui32View* View() const { return m_pView; }
+
+    void LoadSettings();
+    // Writes the settings, then closes the frame window.
+    void SaveSettings();
+    void WriteSettings();
+
+    bool SendRequestWithStatus(const std::string& request, const std::string& title, bool quiet);
+    void ShowStatusMessage(const std::string& text);
+    bool CheckFeaturePassword(int commandId);
+    // User message 1124: the hourly request-file processing and automatic settlement.
+    void OnAutoSettlement();
+    void ShowHelp();
+    void StartCardReader();
+    void SetStatusIndicator(int state) { m_nStatusIndicator = state; }
+    bool CheckOffLineGroupFile();
+
+    // The command gate and the command table. Commands of dialogs that later parts of the
+    // program build are hooks: a command without one does nothing but set the refresh flag.
+    bool OnCommand(int commandId, bool fromMenuOrAccelerator = true);
+    CommandState UpdateCommand(int commandId) const;
+    std::map<int, std::function<void()>> dialogHooks;
+
+    // The password entry dialog: true when the user entered the stored password.
+    std::function<bool(const std::string& stored, const std::string& featureName)> passwordPrompt;
+
+    // The hour of the last automatic settlement (-1 at start).
+    int m_nLastAutoSettleHour = -1;
+
+  private:
+    void RunCommand(int commandId);
+    bool NormalList() const;
+
+    CZOVgui32App& m_pApp;
+    StationUi& ui_;
+    CZOVgui32View* m_pView = nullptr;
+};
+
+// The feature name shown in the password prompt: the menu text cut before its first tab and its
+// first "...", less its first "&".
+std::string FeatureNameOf(const std::string& menuText);
+
+}  // namespace station

@@ -1,0 +1,70 @@
+#pragma once
+// The main view until the transaction form takes its place: a status log, the screen keys it is
+// given, no transaction pages.
+#include <functional>
+
+#include "shell/station_view.h"
+
+namespace station {
+
+class PendingView : public CZOVgui32View {
+  public:
+    void AddMessage(const std::string& text) override;
+    void ClearMessages() override { log_.clear(); }
+    int OnEngineProgress(const std::string& text) override;
+    int CurrentListKind() const override { return -1; }
+    bool HasPages(int) const override { return false; }
+    bool LineItemSwitchesOn() const override { return false; }
+    int LineItemCount() const override { return 0; }
+    std::string GetLineItemRecord(int) const override { return {}; }
+    ScreenKeys CurrentScreenKeys() const override { return keys_; }
+    void SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive) override;
+    void ShowAddressFields(bool) override {}
+    void ClearCurrentPage() override {}
+    void RefreshCurrentList() override {}
+    void Repaint() override {}
+    void ResetDataPaths() override {}
+    void SetRefreshFlag() override { ++refreshes_; }
+    void SetReceiptMessage(const std::string& text) override { receiptMessage_ = text; }
+    void SetReceiptCount(int count) override { receiptCount_ = count; }
+    void SetVatRates(const std::vector<std::string>& rates) override { vatRates_ = rates; }
+    std::vector<std::string> VatRates() const override { return vatRates_; }
+    std::string GetFieldLabel(int) const override { return {}; }
+    std::string GetTransactionName(int) const override { return {}; }
+    int GetFixedHelpId(int) const override { return 17207; }
+    void ShowHelpLines(const std::vector<std::string>& lines) override {
+        helpLines_ = lines;
+        if (onLogChanged) onLogChanged();
+    }
+    bool HelpPaneVisible() const override { return !helpLines_.empty(); }
+    std::string DataDirectory() const override { return {}; }
+    std::string OffLineGroupInputPath() const override { return {}; }
+
+    // The status window's clock tick: posts message 1124 in minutes 0 and 1 of each hour,
+    // except at a multi-user client station.
+    void ClockTick(int minute, bool multiUserClient, const std::function<void()>& post1124);
+
+    const std::string& Log() const { return log_; }
+    const std::vector<std::string>& HelpLines() const { return helpLines_; }
+    int SetScreenKeysCalls() const { return setScreenKeysCalls_; }
+    int LastPreviousTaxInclusive() const { return lastPreviousTaxInclusive_; }
+    const std::string& ReceiptMessage() const { return receiptMessage_; }
+    int ReceiptCount() const { return receiptCount_; }
+    int Refreshes() const { return refreshes_; }
+
+    // Tells the window that shows the log and the help pane to redraw them.
+    std::function<void()> onLogChanged;
+
+  private:
+    std::string log_;
+    ScreenKeys keys_{'-', '-', '-', '-'};
+    int setScreenKeysCalls_ = 0;
+    int lastPreviousTaxInclusive_ = 0;
+    std::string receiptMessage_;
+    int receiptCount_ = 1;
+    std::vector<std::string> vatRates_{"0.00"};
+    std::vector<std::string> helpLines_;
+    int refreshes_ = 0;
+};
+
+}  // namespace station

@@ -1,0 +1,201 @@
+#include "shell/station_app.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "shell/exit_codes.h"
+#include "shell/main_frame.h"
+#include "shell/path_cleanup.h"
+#include "shell/station_strings.h"
+#include "shell/station_ui.h"
+#include "shell/station_view.h"
+#include "win32/clock.h"
+#include "win32/date_pictures.h"
+#include "win32/file_names.h"
+#include "win32/process.h"
+
+namespace station {
+namespace {
+
+CZOVgui32App* g_app = nullptr;
+
+constexpr unsigned kDefaultDebugLog = 11405, kLogTimePicture = 11430, kLogSeparator = 11432;
+constexpr unsigned kAskRunSetup = 11294, kSetupNotStartable = 11295, kAskQuit = 11446,
+                   kSetupAlreadyRunning = 12128, kDefaultSetFile = 15002, kSetupProgram = 15005,
+                   kAskLeaveMultiUser = 15068, kSectionStation = 11640, kEntryMultiUser = 11644;
+
+}  // namespace
+
+CZOVgui32App* TheApp() { return g_app; }
+
+EngineRequest::EngineRequest(std::string text, int answerBlanks, ZQNOTIFYPROC progress)
+    : text_(std::move(text)), answer_(static_cast<std::size_t>(answerBlanks), ' ') {
+    answer_.push_back('\0');
+    block_.cbRequestStringSize = static_cast<int16_t>(text_.size() > 32767 ? 32767 : text_.size());
+    block_.lpszRequestString = text_.c_str();
+    block_.cbAnswerStringSize = static_cast<uint32_t>(answerBlanks);
+    block_.lpszAnswerString = answer_.data();
+    block_.nOwner = 0;
+    block_.nNotifyMode = 0;
+    block_.pNotifyTarget = reinterpret_cast<uintptr_t>(progress);
+}
+
+std::string EngineRequest::Answer() const { return std::string(block_.lpszAnswerString); }
+
+std::string RequestText(std::initializer_list<std::string> fields) {
+    std::string text;
+    for (const auto& f : fields) {
+        if (!text.empty()) text += ',';
+        text += '"';
+        for (char c : f) text += (c == '"' || c == '\r' || c == '\n') ? '~' : c;
+        text += '"';
+    }
+    return text;
+}
+
+CZOVgui32App::CZOVgui32App(registry::Profile profile)
+    : profile_(std::move(profile)), engine_([](ZQREQUEST* r) { return D32ZQProcess(r); }) {
+    g_app = this;
+}
+
+CZOVgui32App::~CZOVgui32App() {
+    if (g_app == this) g_app = nullptr;
+}
+
+void CZOVgui32App::Attach(CMainFrame* frame, CZOVgui32View* view, StationUi* ui) {
+    frame_ = frame;
+    view_ = view;
+    ui_ = ui;
+}
+
+void CZOVgui32App::ParseCommandLine(const std::string& rest) {
+    StationCommandLine line = ParseStationCommandLine(rest, S(kDefaultDebugLog));
+    m_strDebugLog = line.debugLog;
+    m_strEngineOptions = line.engineOptions;
+    m_strWorkDir = line.workDir;
+    m_bHadSetFileName = !line.setFileName.empty();
+    m_strSetFile = line.setFileName;
+}
+
+void CZOVgui32App::CompleteWorkDir(const std::string& currentDir) {
+    StationCommandLine line{m_strDebugLog, m_strEngineOptions, m_strWorkDir, m_strSetFile};
+    station::CompleteWorkDir(line, currentDir);
+    m_strEngineOptions = line.engineOptions;
+    m_strWorkDir = line.workDir;
+    m_strSetFile = m_strWorkDir + (m_bHadSetFileName ? m_strSetFile : S(kDefaultSetFile));
+}
+
+bool CZOVgui32App::SetFileExists() const {
+    std::FILE* f = std::fopen(win32::map_file_name(m_strSetFile).c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool CZOVgui32App::HandleMissingSetFile() {
+    if (m_bHadSetFileName && ShowMessage(kAskRunSetup, win32::kMbYesNo | win32::kMbIconWarning,
+                                         {m_strSetFile}) == win32::kIdNo)
+        return false;
+    m_bSetupAtStartUp = true;
+    m_bQuitStartUp = false;
+    RunSetupProgram();
+    return !m_bQuitStartUp;
+}
+
+bool CZOVgui32App::StartEngine() {
+    m_bSetupAtStartUp = false;
+    m_bQuitStartUp = false;
+    if (!frame_->m_bMultiUser) {
+        SendEngineRequest(nullptr, true);
+        return m_bEngineReady && CheckSetFile();
+    }
+    if (CheckSetFile()) return true;
+    if (ShowMessage(kAskLeaveMultiUser, win32::kMbYesNo | win32::kMbIconWarning) == win32::kIdYes)
+        profile_.write_string(S(kSectionStation), S(kEntryMultiUser), "OFF");
+    return false;
+}
+
+void CZOVgui32App::RunSetupProgram() {
+    for (;;) {
+        if (ui_) ui_->MinimizeFrame();
+        const std::string name = S(kSetupProgram);
+        const int code = win32::run_and_wait(m_strWorkDir + name, {name, m_strSetFile},
+                                             win32::map_file_name(m_strWorkDir));
+        if (code == kSetupAlreadyRunningExit) {
+            if (ui_) ui_->RestoreFrame();
+            ShowMessage(kSetupAlreadyRunning, win32::kMbOk);
+            return;
+        }
+        if (code == kNotStartable) {
+            std::string dir = m_strWorkDir;
+            if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+            ShowMessage(kSetupNotStartable, win32::kMbOk | win32::kMbIconWarning, {name, dir});
+            m_bQuitStartUp = true;
+            if (!m_bSetupAtStartUp && ui_) ui_->RestoreFrame();
+            return;
+        }
+        if (SetFileExists()) {
+            if (ui_) ui_->RestoreFrame();
+            return;
+        }
+        if (ShowMessage(kAskQuit, win32::kMbYesNo | win32::kMbIconWarning) == win32::kIdYes) {
+            if (m_bSetupAtStartUp) {
+                m_bQuitStartUp = true;
+                m_bSetupAtStartUp = false;
+            } else if (frame_) {
+                frame_->SaveSettings();
+            }
+            return;
+        }
+    }
+}
+
+int CZOVgui32App::ReadProfileList(unsigned sectionId, unsigned countKeyId, unsigned itemKeyFormatId,
+                                  std::vector<std::string>& list) {
+    const std::string section = S(sectionId);
+    if (countKeyId == 0) {
+        list.push_back(profile_.get_string(section, S(itemKeyFormatId)));
+        return static_cast<int>(list.size());
+    }
+    const int count = profile_.get_int(section, S(countKeyId), 0);
+    if (count <= 0) return 0;
+    for (int i = 0; i < count; ++i)
+        list.push_back(profile_.get_string(section, SFormat(itemKeyFormatId, {i})));
+    return static_cast<int>(list.size());
+}
+
+void CZOVgui32App::WriteProfileList(unsigned sectionId, unsigned countKeyId,
+                                    unsigned itemKeyFormatId,
+                                    const std::vector<std::string>& list) {
+    const std::string section = S(sectionId);
+    if (countKeyId == 0) {
+        if (!list.empty()) profile_.write_string(section, S(itemKeyFormatId), list[0]);
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        profile_.write_string(section, SFormat(itemKeyFormatId, {static_cast<int>(i)}), list[i]);
+    profile_.write_int(section, S(countKeyId), static_cast<int>(list.size()));
+}
+
+void CZOVgui32App::LogProgressText(const char* text) {
+    CZOVgui32App* app = g_app;
+    if (!app || !text) return;
+    std::FILE* f = std::fopen(win32::map_file_name(app->m_strDebugLog).c_str(), "ab");
+    if (!f) {
+        std::fputc('\a', stderr);
+        return;
+    }
+    const std::string stamp =
+        win32::format_time_picture(S(kLogTimePicture), win32::clock::local_now());
+    std::fprintf(f, "%s%s%s", stamp.c_str(), S(kLogSeparator).c_str(), text);
+    std::fclose(f);
+}
+
+void CZOVgui32App::ViewProgress(const char* text) {
+    CZOVgui32App* app = g_app;
+    if (app && app->view_ && text) app->view_->OnEngineProgress(text);
+}
+
+}  // namespace station

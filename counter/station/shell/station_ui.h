@@ -1,0 +1,49 @@
+#pragma once
+// What the shell's logic asks of the windows: the frame's status bar, cursor, message pump and
+// menu. The wx frame implements it; tests use the recording one.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace station {
+
+class StationUi {
+  public:
+    virtual ~StationUi() = default;
+    // Status pane 0, repainted at once.
+    virtual void SetStatusPane(const std::string& text) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Dispatches pending window messages for that long.
+    virtual void PumpMessagesFor(int ms) = 0;
+    // The command's text in the frame's menu, empty when it has none.
+    virtual std::string MenuText(int commandId) const = 0;
+    virtual void MinimizeFrame() = 0;
+    virtual void RestoreFrame() = 0;
+    // Closes the frame window (after the settings are saved).
+    virtual void CloseFrame() = 0;
+    // The system's print setup for a queue; false on Cancel.
+    virtual bool ChooseQueue(std::string& queue) = 0;
+};
+
+// A frame without windows: remembers what it was asked to show.
+class RecordingUi : public StationUi {
+  public:
+    void SetStatusPane(const std::string& text) override { panes.push_back(text); }
+    void BeginWaitCursor() override { ++waitDepth; }
+    void EndWaitCursor() override { --waitDepth; }
+    void PumpMessagesFor(int) override {}
+    std::string MenuText(int commandId) const override;
+    void MinimizeFrame() override { minimized = true; }
+    void RestoreFrame() override { minimized = false; }
+    void CloseFrame() override { closed = true; }
+    bool ChooseQueue(std::string& queue) override;
+
+    std::vector<std::string> panes;
+    int waitDepth = 0;
+    bool minimized = false, closed = false;
+    std::string chosenQueue;  // empty: Cancel
+    std::map<int, std::string> menuTexts;
+};
+
+}  // namespace station

@@ -1,0 +1,62 @@
+#pragma once
+// What the station's shell asks of its main view (the transaction form). The transaction form
+// implements it; until then the pending view stands in.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace station {
+
+// Industry, credit, debit and check-guarantee processor keys; '-' when not known.
+using ScreenKeys = std::array<char, 4>;
+
+class CZOVgui32View {
+  public:
+    virtual ~CZOVgui32View() = default;
+
+    // The status window's message log.
+    virtual void AddMessage(const std::string& text) = 0;
+    virtual void ClearMessages() = 0;
+    // The engine's progress callback: empties the log, shows the text; -1.
+    virtual int OnEngineProgress(const std::string& text) = 0;
+
+    // 0 credit, 1 debit, 2 check guarantee, 3 installments, -1 none.
+    virtual int CurrentListKind() const = 0;
+    // Whether the view has pages for credit, debit and check guarantee.
+    virtual bool HasPages(int listKind) const = 0;
+    // The two purchase-card switches, both on.
+    virtual bool LineItemSwitchesOn() const = 0;
+    virtual int LineItemCount() const = 0;
+    // The record line of line item n, ending in a line break; empty past the last.
+    virtual std::string GetLineItemRecord(int n) const = 0;
+
+    virtual ScreenKeys CurrentScreenKeys() const = 0;
+    virtual void SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive) = 0;
+    virtual void ShowAddressFields(bool show) = 0;
+    virtual void ClearCurrentPage() = 0;
+    virtual void RefreshCurrentList() = 0;
+    virtual void Repaint() = 0;
+    virtual void ResetDataPaths() = 0;
+    virtual void SetRefreshFlag() = 0;
+
+    // Settings that the profile hands to the view.
+    virtual void SetReceiptMessage(const std::string& text) = 0;
+    virtual void SetReceiptCount(int count) = 0;
+    virtual void SetVatRates(const std::vector<std::string>& rates) = 0;
+    virtual std::vector<std::string> VatRates() const = 0;
+
+    // Help of the run-time controls of the current page.
+    virtual std::string GetFieldLabel(int controlId) const = 0;
+    virtual std::string GetTransactionName(int buttonId) const = 0;
+    virtual int GetFixedHelpId(int controlId) const = 0;
+    // User message 1227: the help pane shows the long text of the help id (32222 empties it).
+    virtual void ShowHelpLines(const std::vector<std::string>& lines) = 0;
+    virtual bool HelpPaneVisible() const = 0;
+
+    // The data directory (ending in a separator) and the off-line group input file; empty
+    // while the engine has not named them.
+    virtual std::string DataDirectory() const = 0;
+    virtual std::string OffLineGroupInputPath() const = 0;
+};
+
+}  // namespace station

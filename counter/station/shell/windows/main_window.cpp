@@ -1,0 +1,231 @@
+#include "shell/windows/main_window.h"
+
+#include <wx/app.h>
+#include <wx/choicdlg.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include "common/help_text.h"
+#include "printer/printer.h"
+#include "shell/exit_codes.h"
+#include "shell/path_cleanup.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "ui/single_instance.h"
+#include "win32/clock.h"
+#include "win32/date_pictures.h"
+
+namespace station {
+namespace {
+
+constexpr int kIndicatorPane = 3, kClockPane = 4;
+
+// The toolkit takes menu ids below 0x7FFF only: the framework's command ids above it travel
+// under the toolkit's own ids.
+int MenuIdOf(int commandId) {
+    if (commandId == cmd::kHelp) return wxID_HELP;
+    if (commandId == cmd::kAbout) return wxID_ABOUT;
+    return commandId;
+}
+int CommandIdOf(int menuId) {
+    if (menuId == wxID_HELP) return cmd::kHelp;
+    if (menuId == wxID_ABOUT) return cmd::kAbout;
+    return menuId;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(S(57344).c_str()), wxPoint(0, 0),
+              smallScreen ? wxSize(640, 480) : wxSize(800, 560),
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+      frame_(std::make_unique<CMainFrame>(app, *this)),
+      clock_(this) {
+    frame_->m_bSmallScreen = smallScreen;
+    frame_->AttachView(&view_);
+    BuildMenus();
+    CreateStatusBar(5);
+    const int widths[5] = {-1, 40, 40, 36, 90};
+    GetStatusBar()->SetStatusWidths(5, widths);
+    SetStatusText("CAP", 1);
+    SetStatusText("NUM", 2);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                          wxTE_MULTILINE | wxTE_READONLY);
+    help_ = new wxListBox(this, 6412);
+    sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
+    sizer->Add(help_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizer(sizer);
+    view_.onLogChanged = [this] { ShowLog(); };
+
+    Bind(wxEVT_MENU, &MainWindow::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &MainWindow::OnUpdateMenu, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+    Bind(wxEVT_TIMER, &MainWindow::OnTick, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, [](wxMenuEvent& event) {
+        if (event.GetMenuId() == wxID_SEPARATOR || event.GetMenuId() == wxID_NONE) return;
+        ShowHelpText(CHelpText::GetMenuHelpId(CommandIdOf(event.GetMenuId())));
+    });
+    clock_.Start(1000);
+}
+
+void MainWindow::BuildMenus() {
+    auto* file = new wxMenu;
+    file->Append(cmd::kSettle, "&Settle batch...");
+    file->AppendCheckItem(cmd::kOffLineMode, "&Off-line mode");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "E&xit");
+    auto* batch = new wxMenu;
+    batch->Append(cmd::kDeleteOffLineGroup, "&Delete off-line group...");
+    batch->Append(cmd::kTransmitGroup, "&Transmit off-line group...");
+    batch->Append(cmd::kRetrieveResponses, "&Retrieve responses");
+    batch->Append(cmd::kSubstationTest, "Substation &test...");
+    auto* setup = new wxMenu;
+    setup->Append(cmd::kSettings, "&Settings...");
+    setup->Append(cmd::kReceiptPrinter, "&Receipt printer...");
+    setup->Append(cmd::kReportPrinter, "Re&port printer...");
+    setup->Append(cmd::kPasswordSetup, "Pass&words...");
+    setup->Append(cmd::kCustomers, "&Customers...");
+    auto* help = new wxMenu;
+    help->Append(MenuIdOf(cmd::kHelp), "&Help\tF1");
+    help->AppendCheckItem(cmd::kToolTips, "&Tooltips");
+    help->AppendCheckItem(cmd::kHelpPane, "Help &pane");
+    help->Append(cmd::kTipOfTheDay, "Tip of the &day...");
+    help->Append(MenuIdOf(cmd::kAbout), "About VANDRELL...");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(batch, "&Batch");
+    bar->Append(setup, "&Setup");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+}
+
+void MainWindow::OnMenu(wxCommandEvent& event) {
+    if (event.GetId() == wxID_EXIT) {
+        Close();
+        return;
+    }
+    frame_->OnCommand(CommandIdOf(event.GetId()));
+}
+
+void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
+    const int id = event.GetId();
+    if (id == wxID_EXIT) return;
+    const CommandState state = frame_->UpdateCommand(CommandIdOf(id));
+    event.Enable(state.enabled);
+    if (event.IsCheckable()) event.Check(state.checked);
+}
+
+void MainWindow::OnClose(wxCloseEvent&) {
+    if (!settingsSaved_) frame_->WriteSettings();
+    settingsSaved_ = true;
+    clock_.Stop();
+    Destroy();
+}
+
+void MainWindow::CloseFrame() {
+    settingsSaved_ = true;
+    Close(true);
+}
+
+void MainWindow::OnTick(wxTimerEvent&) {
+    if (ui::take_stop_request()) {
+        Close(true);
+        return;
+    }
+    if (ui::take_raise_request()) RestoreFrame();
+    const auto now = win32::clock::local_now();
+    const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
+                                        : win32::format_date_picture(frame_->m_strDateFormat, now);
+    SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
+    SetStatusText(wxString::Format("%d", frame_->m_nStatusIndicator), kIndicatorPane);
+    view_.ClockTick(now.minute, frame_->m_bMultiUser,
+                    [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
+}
+
+void MainWindow::ShowLog() {
+    log_->ChangeValue(wxString::FromUTF8(view_.Log().c_str()));
+    help_->Clear();
+    for (const auto& line : view_.HelpLines()) help_->Append(wxString::FromUTF8(line.c_str()));
+}
+
+void MainWindow::SetStatusPane(const std::string& text) {
+    SetStatusText(wxString::FromUTF8(text.c_str()), 0);
+    GetStatusBar()->Update();
+}
+
+void MainWindow::BeginWaitCursor() {
+    if (busy_++ == 0) wxBeginBusyCursor();
+}
+
+void MainWindow::EndWaitCursor() {
+    if (busy_ > 0 && --busy_ == 0) wxEndBusyCursor();
+}
+
+void MainWindow::PumpMessagesFor(int) {
+    if (wxTheApp) wxTheApp->Yield(true);
+}
+
+std::string MainWindow::MenuText(int commandId) const {
+    const wxMenuBar* bar = GetMenuBar();
+    const wxMenuItem* item = bar ? bar->FindItem(MenuIdOf(commandId)) : nullptr;
+    return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
+}
+
+void MainWindow::RestoreFrame() {
+    Iconize(false);
+    Show(true);
+    Raise();
+}
+
+bool MainWindow::ChooseQueue(std::string& queue) {
+    const std::vector<std::string> queues = printer::spooler_queues();
+    if (!queues.empty()) {
+        wxArrayString names;
+        for (const auto& q : queues) names.Add(wxString::FromUTF8(q.c_str()));
+        wxSingleChoiceDialog choice(this, "Printer queue of the system's spooler:", "Printer setup",
+                                    names);
+        if (choice.ShowModal() != wxID_OK) return false;
+        queue = queues[static_cast<std::size_t>(choice.GetSelection())];
+        return true;
+    }
+    wxTextEntryDialog dialog(this, "Printer queue of the system's spooler:", "Printer setup");
+    if (dialog.ShowModal() != wxID_OK || dialog.GetValue().Trim().Trim(false).empty()) return false;
+    queue = std::string(dialog.GetValue().Trim().Trim(false).utf8_str());
+    return true;
+}
+
+MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::string& currentDir,
+                        int& exitStatus) {
+    exitStatus = kStationStartFailed;
+    // The password entry dialog comes later: a stored application password is never matched
+    // yet, so the program does not open.
+    if (!Trimmed(app.Profile().get_string("init", "data1")).empty()) return nullptr;
+    app.ParseCommandLine(rest);
+
+    auto* window = new MainWindow(app, false);
+    CMainFrame& frame = window->Frame();
+    app.Attach(&frame, &window->View(), window);
+    auto fail = [&] {
+        app.Attach(nullptr, nullptr, nullptr);
+        window->Destroy();
+        return nullptr;
+    };
+    frame.LoadSettings();
+    frame.StartCardReader();
+    window->Show(true);
+    frame.m_strProgramDir = currentDir;
+    app.CompleteWorkDir(currentDir);
+    if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();
+    if (!app.StartEngine()) return fail();
+    if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
+    window->RestoreFrame();
+    exitStatus = 0;
+    return window;
+}
+
+}  // namespace station

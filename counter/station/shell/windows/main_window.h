@@ -1,0 +1,61 @@
+#pragma once
+// The station's top-level window: menus, status bar with its clock, the pending view's status
+// log and help pane. Everything it does goes to the shell's toolkit-free frame.
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "shell/main_frame.h"
+#include "shell/pending_view.h"
+#include "shell/station_ui.h"
+
+namespace station {
+
+class MainWindow : public wxFrame, public StationUi {
+  public:
+    MainWindow(CZOVgui32App& app, bool smallScreen);
+
+    CMainFrame& Frame() { return *frame_; }
+    // What the status log control shows.
+    std::string LogText() const { return std::string(log_->GetValue().utf8_str()); }
+    PendingView& View() { return view_; }
+
+    // StationUi.
+    void SetStatusPane(const std::string& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void PumpMessagesFor(int ms) override;
+    std::string MenuText(int commandId) const override;
+    void MinimizeFrame() override { Iconize(true); }
+    void RestoreFrame() override;
+    void CloseFrame() override;
+    bool ChooseQueue(std::string& queue) override;
+
+  private:
+    void BuildMenus();
+    void OnMenu(wxCommandEvent& event);
+    void OnUpdateMenu(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnTick(wxTimerEvent& event);
+    void ShowLog();
+
+    std::unique_ptr<CMainFrame> frame_;
+    PendingView view_;
+    wxTextCtrl* log_ = nullptr;
+    wxListBox* help_ = nullptr;
+    wxTimer clock_;
+    bool settingsSaved_ = false;
+    bool showTime_ = true;
+    int busy_ = 0;
+};
+
+// The start-up from the profile on: the application password, the command line, the main
+// window with its view and settings, the set file (setup when missing), the engine and the
+// configuration check. The shown window, or nullptr (nothing left open) with the exit status.
+MainWindow* OpenStation(CZOVgui32App& app, const std::string& commandLineRest,
+                        const std::string& currentDir, int& exitStatus);
+
+}  // namespace station

@@ -1,0 +1,83 @@
+// The station program ZOVGUI32: start-up in its fixed order, then the main window's loop.
+#include <unistd.h>
+#include <wx/app.h>
+
+#include <climits>
+#include <string>
+
+#include "shell/exit_codes.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "shell/windows/main_window.h"
+#include "ui/message_boxes.h"
+#include "ui/single_instance.h"
+#include "win32/resource_module.h"
+
+namespace station {
+namespace {
+
+int g_exitCode = 0;
+
+std::string ProgramFolder() {
+    char path[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return p.substr(0, p.rfind('/') + 1);
+}
+
+std::string CurrentFolder() {
+    char path[PATH_MAX] = {};
+    return ::getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+class StationProgram : public wxApp {
+  public:
+    bool OnInit() override {
+        ui::install_message_box_dialogs();
+        if (!win32::load_module(kResourceModuleName, ProgramFolder() + kResourceModuleName)) {
+            StationMessageBox(std::string("Unable to load resource file : ") + kResourceModuleName +
+                              " !!!");
+            return Fail(kStationStartFailed);
+        }
+        std::string rest;
+        for (int i = 1; i < argc; ++i) rest += (i > 1 ? " " : "") + std::string(argv[i].utf8_str());
+
+        instance_ = std::make_unique<ui::SingleInstance>("ZOVGUI32");
+        if (!instance_->first()) {
+            instance_->raise_first();
+            return Fail(kStationSecondInstance);
+        }
+        ui::install_signal_flags();
+        app_ = std::make_unique<CZOVgui32App>(registry::Profile("ZOVWIN20", "ZOVGUI32"));
+        int failure = 0;
+        window_ = OpenStation(*app_, rest, CurrentFolder(), failure);
+        if (!window_) return Fail(failure);
+        SetTopWindow(window_);
+        return true;
+    }
+
+    int OnExit() override {
+        win32::free_module(kResourceModuleName);
+        return wxApp::OnExit();
+    }
+
+  private:
+    bool Fail(int code) {
+        g_exitCode = code;
+        return false;
+    }
+
+    std::unique_ptr<ui::SingleInstance> instance_;
+    std::unique_ptr<CZOVgui32App> app_;
+    MainWindow* window_ = nullptr;
+};
+
+}  // namespace
+}  // namespace station
+
+wxIMPLEMENT_APP_NO_MAIN(station::StationProgram);
+
+int main(int argc, char** argv) {
+    const int result = wxEntry(argc, argv);
+    return station::g_exitCode != 0 || result < 0 ? station::g_exitCode : result;
+}

@@ -1,0 +1,176 @@
+#include "registry.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace registry {
+namespace {
+
+std::mutex g_mutex;
+std::string g_root;
+
+// One connection for one call; closed when the call ends.
+class Database {
+  public:
+    Database(Hive hive, bool create) {
+        const std::string path = hive_file(hive);
+        if (create) make_folders(path.substr(0, path.rfind('/')));
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            close();
+            return;
+        }
+        ::chmod(path.c_str(), 0600);
+        sqlite3_busy_timeout(db_, 5000);
+        if (sqlite3_exec(db_,
+                         "CREATE TABLE IF NOT EXISTS value_entry("
+                         " key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+                         " kind INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, name))",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            close();
+    }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database() { close(); }
+
+    sqlite3* get() const { return db_; }
+
+  private:
+    static void make_folders(const std::string& dir) {
+        for (std::size_t at = 1; at <= dir.size(); ++at)
+            if (at == dir.size() || dir[at] == '/') ::mkdir(dir.substr(0, at).c_str(), 0700);
+    }
+    void close() {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db) sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(st_); }
+
+    bool ok() const { return st_ != nullptr; }
+    void bind(int index, std::string_view text) {
+        sqlite3_bind_text(st_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(st_, index, value); }
+    int step() { return sqlite3_step(st_); }
+    sqlite3_stmt* get() const { return st_; }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Stored kinds, as the registry's own value types.
+constexpr std::int64_t kText = 1, kNumber = 4;
+
+// Key paths compare as Windows compares them: without regard to case and to a separator at
+// either end.
+std::string clean_key(std::string_view key) {
+    std::string k(key);
+    while (!k.empty() && k.front() == '\\') k.erase(0, 1);
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    return k;
+}
+
+bool write_value(Hive hive, std::string_view key, std::string_view name, std::int64_t kind,
+                 const std::string& text, std::int64_t number) {
+    Database db(hive, true);
+    Statement st(db.get(),
+                 "INSERT INTO value_entry(key, name, kind, data) VALUES(?1, ?2, ?3, ?4)"
+                 " ON CONFLICT(key, name) DO UPDATE SET kind = ?3, data = ?4");
+    if (!st.ok()) return false;
+    st.bind(1, clean_key(key));
+    st.bind(2, name);
+    st.bind(3, kind);
+    if (kind == kNumber)
+        st.bind(4, number);
+    else
+        st.bind(4, std::string_view(text));
+    return st.step() == SQLITE_DONE;
+}
+
+struct Found {
+    std::int64_t kind;
+    std::string text;
+    std::int64_t number;
+};
+
+std::optional<Found> read_value(Hive hive, std::string_view key, std::string_view name) {
+    Database db(hive, false);
+    Statement st(db.get(), "SELECT kind, data FROM value_entry WHERE key = ?1 AND name = ?2");
+    if (!st.ok()) return std::nullopt;
+    st.bind(1, clean_key(key));
+    st.bind(2, name);
+    if (st.step() != SQLITE_ROW) return std::nullopt;
+    Found f{sqlite3_column_int64(st.get(), 0), {}, sqlite3_column_int64(st.get(), 1)};
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
+    if (bytes) f.text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
+    return f;
+}
+
+}  // namespace
+
+std::string root() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_root.empty()) return g_root;
+    }
+    if (const char* r = std::getenv("ZOV_REGISTRY_ROOT"); r && *r) return r;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::string(x) + "/zov-registry";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/zov-registry";
+}
+
+void set_root(std::string path) {
+    std::lock_guard lock(g_mutex);
+    g_root = std::move(path);
+}
+
+std::string hive_file(Hive hive) {
+    return root() + (hive == Hive::CurrentUser ? "/current-user.db" : "/local-machine.db");
+}
+
+std::optional<std::string> read_string(Hive hive, std::string_view key, std::string_view name) {
+    auto f = read_value(hive, key, name);
+    if (!f) return std::nullopt;
+    if (f->kind == kNumber) return std::to_string(f->number);
+    return f->text;
+}
+
+std::optional<std::int64_t> read_integer(Hive hive, std::string_view key, std::string_view name) {
+    auto f = read_value(hive, key, name);
+    if (!f || f->kind != kNumber) return std::nullopt;
+    return f->number;
+}
+
+bool write_string(Hive hive, std::string_view key, std::string_view name, std::string_view value) {
+    return write_value(hive, key, name, kText, std::string(value), 0);
+}
+
+bool write_integer(Hive hive, std::string_view key, std::string_view name, std::int64_t value) {
+    return write_value(hive, key, name, kNumber, {}, value);
+}
+
+bool delete_value(Hive hive, std::string_view key, std::string_view name) {
+    Database db(hive, false);
+    if (!db.get()) return true;
+    Statement st(db.get(), "DELETE FROM value_entry WHERE key = ?1 AND name = ?2");
+    if (!st.ok()) return false;
+    st.bind(1, clean_key(key));
+    st.bind(2, name);
+    return st.step() == SQLITE_DONE;
+}
+
+}  // namespace registry

@@ -1,0 +1,46 @@
+#include "process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace win32 {
+
+int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& working_directory) {
+    if (program.empty()) return -1;
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!working_directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+    pid_t child = 0;
+    const bool bare = program.find('/') == std::string::npos;
+    const int started =
+        bare ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+             : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+bool shell_open(const std::string& document, const std::string& working_directory) {
+    const char* setting = std::getenv("ZOV_SHELL_OPEN");
+    const std::string opener = setting && *setting ? setting : "xdg-open";
+    return run_and_wait(opener, {opener, document}, working_directory) == 0;
+}
+
+}  // namespace win32

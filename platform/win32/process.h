@@ -1,0 +1,20 @@
+#pragma once
+// Other programs: started with an argument vector (never through a shell) and waited for.
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+// Runs the program (a path, or a name looked up on PATH) with the arguments (argument 0
+// included) in the working directory (empty: the current one) and waits for it to end. The
+// result is the program's 8-bit exit status; 128 + the signal number when a signal ended it;
+// -1 when it could not be started.
+int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& working_directory = {});
+
+// Opens a document with the desktop's handler for it, as the shell's "open" verb does: the
+// opener command (setting ZOV_SHELL_OPEN, default "xdg-open") gets the document's path. True
+// when the opener ran and reported success.
+bool shell_open(const std::string& document, const std::string& working_directory = {});
+
+}  // namespace win32

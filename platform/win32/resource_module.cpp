@@ -1,0 +1,239 @@
+#include "resource_module.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "string_table.h"
+
+namespace win32 {
+namespace {
+
+struct Cursor {
+    std::string_view line;
+    std::size_t at = 0;
+
+    void blanks() {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    }
+    std::string_view word() {
+        blanks();
+        std::size_t start = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+        return line.substr(start, at - start);
+    }
+    bool done() {
+        blanks();
+        return at >= line.size();
+    }
+    bool quoted(std::string& out) {
+        blanks();
+        if (at >= line.size() || line[at] != '"') return false;
+        ++at;
+        while (at < line.size() && line[at] != '"') {
+            char c = line[at++];
+            if (c == '\\') {
+                if (at >= line.size()) return false;
+                switch (char e = line[at++]) {
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case 'r':
+                        c = '\r';
+                        break;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case '\\':
+                    case '"':
+                        c = e;
+                        break;
+                    default:
+                        return false;
+                }
+            }
+            out += c;
+        }
+        if (at >= line.size()) return false;
+        ++at;
+        return true;
+    }
+};
+
+bool number(std::string_view w, long long& value) {
+    if (w.empty()) return false;
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
+    return ec == std::errc() && p == w.data() + w.size();
+}
+
+std::string crlf_lines(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out + "\r\n";
+}
+
+std::mutex g_mutex;
+struct Loaded {
+    std::string name;  // as the loader gave it: the string tables are registered under it
+    std::unique_ptr<ResourceModule> module;
+};
+std::map<std::string, Loaded>& modules() {
+    static std::map<std::string, Loaded> m;
+    return m;
+}
+std::string key_of(std::string_view name) {
+    std::string k(name);
+    for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+}  // namespace
+
+std::unique_ptr<ResourceModule> ResourceModule::read(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return nullptr;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return parse(all.str(), error);
+}
+
+std::unique_ptr<ResourceModule> ResourceModule::parse(std::string_view text, std::string* error) {
+    auto module = std::make_unique<ResourceModule>();
+    std::size_t pos = 0;
+    int line_number = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Cursor c{line};
+        if (c.done() || line[c.at] == '#') continue;
+        const std::string_view kind = c.word();
+        long long id = 0;
+        bool ok = number(c.word(), id) && id >= 0 && id <= 0xFFFF;
+        if (ok && (kind == "STRING" || kind == "MESSAGE")) {
+            std::string value;
+            ok = c.quoted(value) && c.done();
+            if (ok && kind == "STRING") module->strings_[static_cast<unsigned>(id)] = value;
+            if (ok && kind == "MESSAGE")
+                module->messages_[static_cast<unsigned>(id)] = crlf_lines(value);
+        } else if (ok && kind == "DATA") {
+            const std::string_view width = c.word();
+            const int bytes = width == "i16" ? 2 : width == "i32" ? 4 : 0;
+            ok = bytes != 0;
+            std::string& block = module->data_[static_cast<unsigned>(id)];
+            while (ok && !c.done()) {
+                long long n = 0;
+                ok = number(c.word(), n);
+                const long long low = bytes == 2 ? -32768 : -2147483648LL;
+                const long long high = bytes == 2 ? 65535 : 4294967295LL;
+                ok = ok && n >= low && n <= high;
+                for (int b = 0; ok && b < bytes; ++b)
+                    block +=
+                        static_cast<char>((static_cast<unsigned long long>(n) >> (8 * b)) & 0xFF);
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (error) *error = "line " + std::to_string(line_number) + " is malformed";
+            return nullptr;
+        }
+    }
+    return module;
+}
+
+std::optional<std::string> ResourceModule::string(unsigned id) const {
+    auto f = strings_.find(id);
+    if (f == strings_.end()) return std::nullopt;
+    return f->second;
+}
+
+std::optional<std::string> ResourceModule::message(unsigned id) const {
+    auto f = messages_.find(id);
+    if (f == messages_.end()) return std::nullopt;
+    return f->second;
+}
+
+std::optional<std::string> ResourceModule::data(unsigned id) const {
+    auto f = data_.find(id);
+    if (f == data_.end()) return std::nullopt;
+    return f->second;
+}
+
+bool load_module(const std::string& name, const std::string& path, std::string* error) {
+    auto module = ResourceModule::read(path, error);
+    if (!module) return false;
+    register_string_table(name, module->strings());
+    std::lock_guard lock(g_mutex);
+    modules()[key_of(name)] = Loaded{name, std::move(module)};
+    return true;
+}
+
+const ResourceModule* find_module(std::string_view name) {
+    std::lock_guard lock(g_mutex);
+    auto f = modules().find(key_of(name));
+    return f == modules().end() ? nullptr : f->second.module.get();
+}
+
+void free_module(std::string_view name) {
+    std::string registered;
+    {
+        std::lock_guard lock(g_mutex);
+        auto f = modules().find(key_of(name));
+        if (f == modules().end()) return;
+        registered = f->second.name;
+        modules().erase(f);
+    }
+    register_string_table(registered, {});
+}
+
+std::string format_message_text(std::string_view raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        const char e = raw[++i];
+        if (e == '0') break;
+        if (e >= '1' && e <= '9') {
+            if (i + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[i + 1]))) ++i;
+            continue;
+        }
+        switch (e) {
+            case 'n':
+                out += "\r\n";
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += ' ';
+                break;
+            default:
+                out += e;
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace win32

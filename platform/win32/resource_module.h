@@ -1,0 +1,47 @@
+#pragma once
+// Resource modules: the strings, message table and raw data blocks a program loads by number,
+// read from a module file of our own beside the program.
+//
+// The file is text, one resource a line ("#" starts a comment line):
+//   STRING  <id> "<text>"      a string resource
+//   MESSAGE <id> "<text>"      a message-table text; each line of it ends in CR LF
+//   DATA    <id> i16|i32 <n>... raw data: the numbers appended little-endian in that width;
+//                              further DATA lines of the same id go on appending
+// Quoted texts take the escapes \\ \" \n \r \t; the file's bytes are kept as they stand.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+class ResourceModule {
+  public:
+    // nullptr when the file cannot be read or a line is malformed; error names the line.
+    static std::unique_ptr<ResourceModule> read(const std::string& path, std::string* error);
+    static std::unique_ptr<ResourceModule> parse(std::string_view text, std::string* error);
+
+    std::optional<std::string> string(unsigned id) const;
+    std::optional<std::string> message(unsigned id) const;
+    std::optional<std::string> data(unsigned id) const;
+    const std::map<unsigned, std::string>& strings() const { return strings_; }
+
+  private:
+    std::map<unsigned, std::string> strings_, messages_, data_;
+};
+
+// Loaded modules by name (compared without regard to case), as the system keeps loaded
+// libraries. load_module reads the file and also registers its strings for load_string under
+// the name; false when the file is unusable (the module is then not loaded).
+bool load_module(const std::string& name, const std::string& path, std::string* error = nullptr);
+// The loaded module of that name, or nullptr; valid until free_module.
+const ResourceModule* find_module(std::string_view name);
+void free_module(std::string_view name);
+
+// A message-table text as the system's formatter gives it with no insert arguments: "%%", "%.",
+// "%!" and the other punctuation escapes give the character, "%n" CR LF, "%r" CR, "%t" a tab,
+// "%b" a blank, "%0" ends the text, and "%1" to "%99" insert nothing.
+std::string format_message_text(std::string_view raw);
+
+}  // namespace win32
