@@ -8,4 +8,9 @@
 
 namespace zov {
 
+// The working key of a card-type slot, chosen by the slot's processor letter. The stand-in
+// knows processor "Q" only (characters 7 to 22 of the slot's table-2 setting); every other
+// letter gives an empty key.
+void PinPadWorkingKey(Str& key, std::int32_t& slot);
+
 }  // namespace zov

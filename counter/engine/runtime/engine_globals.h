@@ -450,6 +450,16 @@ struct EngineGlobals {
     // wait for the routines that set them.
     Str KeptReplyText;
     std::int32_t CardReaderFlag = 0;
+    // Processor "Q" reports, the settings download and the batch transfer: whether the host
+    // session answered at the last exchange (set by the host-message step from the session's
+    // line mark), the marks a transfer leaves (-1 when it ended "OK", -1 once its last line was
+    // read), the key of the stored merchant a report asks for, the code text of the current menu
+    // item (nothing sets it yet: empty), and the three routines' own state.
+    std::int32_t HostLinkUp = 0, ExchangeFlag = 0, LastExchangeFlag = 0;
+    Str StoredMerchantKey, SlotCode;
+    std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;        // created on first use
+    std::shared_ptr<struct SettingsDownloadState> SettingsDownloadModule;  // created on first use
+    std::shared_ptr<struct BatchTransferState> BatchTransferModule;        // created on first use
 };
 
 // The process's one instance, used by the exports.
