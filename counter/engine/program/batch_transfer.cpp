@@ -358,14 +358,17 @@ void ReplyLine(BatchTransferState& s) {
     g.ImmediateFlag = 0;
     std::int32_t status = -1;
     CheckSpecialReply(status);
-    const Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    // The CR that ended the host's line reaches here as the session's "~": not part of the line.
+    if (!reply.empty() && reply.back() == '~') reply.pop_back();
     if (StrFindText(StrUpper(reply), "NO DATA") != 0 || g.HostLinkUp == 0 || status != 0) {
         g.HostLinkUp = 0;
         Status(StrRTrim(reply));
         Close(s);
         return;
     }
-    if (StrLen(reply) > 5 || s.reportMode != 0) WriteLine(s, reply);
+    // An exchange that brought no line files nothing, in report mode too.
+    if (StrLen(reply) > 5 || (s.reportMode != 0 && !reply.empty())) WriteLine(s, reply);
     if (s.reportMode == 0) {
         const bool end = (StrMid(reply, 41, 3) == "END" && StrLeft(reply, 3) == "PID") ||
                          StrLeft(reply, 3) == "EOF" || StrLeft(reply, 2) == "B ";
