@@ -27,6 +27,7 @@ struct BatchTransferEndToEnd : HostTest {
         SetMessage(104, "NO ANSWER");
         SetMessage(106, "CANCELLED");
         g.OptionsField5Mode = 0;
+        g.LogFilePrefix = root;  // the message log stays in the test's folder
         g.HostPortSlot = 1;
         auto& b = g.HostSessionBlock;
         b.AnswerWait = 270;

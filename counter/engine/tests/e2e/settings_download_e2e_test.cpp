@@ -25,6 +25,7 @@ struct SettingsDownloadEndToEnd : HostTest {
         SetMessage(106, "CANCELLED");
         SetMessage(508, "MRC");
         g.OptionsField5Mode = 0;
+        g.LogFilePrefix = root;  // the message log stays in the test's folder
         g.HostPortSlot = 1;
         auto& b = g.HostSessionBlock;
         b.AnswerWait = 270;
