@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "hostmsg/classify.h"
@@ -25,8 +27,11 @@ struct BatchTransferState {
     std::int32_t reportMode = 0;
     std::int32_t failed = 0;  // the transfer file could not be opened or written
     std::int32_t records = 0, details = 0, sales = 0, credits = 0;
-    Str gross, saleTotal, creditTotal, amount;
-    Str workName;  // the transfer file is written here and put in place whole
+    // Whole-cent totals, summed as the runtime's StrSumInt sums (held at the 32-bit limits).
+    std::int32_t gross = 0, saleTotal = 0, creditTotal = 0;
+    Str amount;
+    Str workName;   // the transfer file is written here and put in place whole
+    Str slotValue;  // slot 4's table-4 value, as the transfer started
 };
 
 namespace {
@@ -44,21 +49,31 @@ BatchTransferState& State() {
 bool FormatD() { return G().ProcessorLetter == "d"; }
 bool LetterL() { return G().ProcessorLetter == "l"; }
 
-Str Element(std::int32_t index) {
+const Str& Element(std::int32_t index) {
+    static const Str kNone;
     const auto& f = G().FieldValueArray;
     return index >= 0 && index < static_cast<std::int32_t>(f.size())
                ? f[static_cast<std::size_t>(index)]
-               : Str();
+               : kNone;
 }
 
 // Writes text over the record from the 1-based column, cut or blank-padded to width.
 void Put(Str& record, std::int32_t column, const Str& text, std::int32_t width) {
-    Str part = StrLeft(text, width);
-    part.resize(static_cast<std::size_t>(width), ' ');
-    StrMidAssign(record, column, width, part);
+    if (column < 1 || width < 1 || static_cast<std::size_t>(column) > record.size()) return;
+    const std::size_t at = static_cast<std::size_t>(column - 1);
+    const std::size_t room = std::min(static_cast<std::size_t>(width), record.size() - at);
+    const std::size_t taken = std::min(room, text.size());
+    record.replace(at, taken, text, 0, taken);
+    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(at + taken), room - taken, ' ');
 }
 
 Str Blank() { return Str(kRecord, ' '); }
+
+void AddCents(std::int32_t& total, const Str& cents) {
+    const std::int64_t sum = static_cast<std::int64_t>(total) + StrValInt(cents);
+    total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 Str EndOfTransmission() { return "\x04" + Str(kRecord - 1, ' '); }
 
@@ -131,6 +146,7 @@ void StartTransfer(BatchTransferState& s) {
     Close(s);
     s.failed = 0;
     s.workName = g.SetBasePath + "LIT~";
+    s.slotValue = StrStore5x12(4, 4);
     s.file = OpenOwnerOnly(s.workName, kOpenWrite);
     if (s.file == 0) s.failed = -1;
     s.line = LetterL() ? Str() : Header();
@@ -142,9 +158,7 @@ void StartTransfer(BatchTransferState& s) {
         s.records = -1;
     }
     s.details = s.sales = s.credits = 0;
-    s.gross.clear();
-    s.saleTotal.clear();
-    s.creditTotal.clear();
+    s.gross = s.saleTotal = s.creditTotal = 0;
     WriteLine(s, s.line);
     ++s.records;
 }
@@ -154,7 +168,7 @@ void AddressRecords(BatchTransferState& s) {
     if (g.RoleFieldIndexB == -1 || g.RoleFieldIndexA == -1) return;
     const Str zip = StrLTrim(StrRTrim(Element(g.RoleFieldIndexA)));
     if (zip.empty()) return;
-    const Str address = Element(g.RoleFieldIndexB);
+    const Str& address = Element(g.RoleFieldIndexB);
     Str last = Blank();
     if (g.WorkString == "C6") {
         Put(last, 1, "AC", 2);
@@ -187,18 +201,20 @@ void DetailRecord(BatchTransferState& s) {
     const bool formatD = FormatD();
     // The batch-file run marks instalment transactions.
     const bool installment = g.InstallmentRun != 0;
-    const Str slotValue = StrStore5x12(4, 4);
-    const Str approval = Element(g.ResponseFieldIndex);
+    const Str& approval = Element(g.ResponseFieldIndex);
     Str& r = s.line;
     std::int32_t kindColumn = 0;
     Str kind = "A";
     if (formatD) {
         r = "C" + Str(kRecord - 1, ' ');
         Put(r, 3, Element(0), 16);
-        Put(r, 19, StrMid(slotValue, 9, 6), 6);
-        if (g.AccountFieldIndex != -1) Put(r, 25, "C" + Element(g.AccountFieldIndex), 17);
+        Put(r, 19, StrMid(s.slotValue, 9, 6), 6);
+        if (g.AccountFieldIndex != -1) {
+            Put(r, 25, "C", 1);
+            Put(r, 26, Element(g.AccountFieldIndex), 16);
+        }
         if (g.ExpiryFieldIndex != -1) {
-            const Str expiry = Element(g.ExpiryFieldIndex);
+            const Str& expiry = Element(g.ExpiryFieldIndex);
             Put(r, 49, StrMid(expiry, 3, 2) + StrMid(expiry, 1, 2), 4);
         }
         std::int32_t approvalColumn = 53;
@@ -222,22 +238,22 @@ void DetailRecord(BatchTransferState& s) {
     if (g.AmountFieldIndex != -1) {
         s.amount = AmountToCents(Element(g.AmountFieldIndex));
         if (formatD) Put(r, 42, StrZeroPadSigned(s.amount, 7), 7);
-        s.gross = StrSumInt(s.gross, s.amount);
+        AddCents(s.gross, s.amount);
     }
     const std::int32_t cls = g.FormKind;
     if (cls == 4 || cls == 5) {
-        s.creditTotal = StrSumInt(s.creditTotal, s.amount);
+        AddCents(s.creditTotal, s.amount);
         ++s.credits;
         kind = "R";
     } else if (cls == 2 || cls == 7) {
         kind = " ";
         if (formatD && kindColumn != 0) Put(r, 68, "A", 1);
     } else {
-        s.saleTotal = StrSumInt(s.saleTotal, s.amount);
+        AddCents(s.saleTotal, s.amount);
         ++s.sales;
         if (g.WorkString == "CO" || cls == 3) {
             kind = "D";
-            const Str text = g.WorkString == "CO" ? Element(g.FormFieldTotal) : approval;
+            const Str& text = g.WorkString == "CO" ? Element(g.FormFieldTotal) : approval;
             if (!text.empty() && formatD) {
                 Put(r, 53, text, 6);
                 Put(r, 59, DateToKey(g.TodayText), 6);
@@ -271,8 +287,9 @@ void EndTransfer(BatchTransferState& s) {
         Put(r, 14, StrZeroPadInt(s.records, 5), 5);
         Put(r, 19, StrZeroPadInt(s.details, 5), 5);
         Put(r, 24, StrZeroPadInt(s.sales + s.credits, 5), 5);
-        Put(r, 29, StrZeroPadSigned(s.gross, 9), 9);
-        Str net = StrZeroPadSigned(StrDiffInt(s.saleTotal, s.creditTotal), 10);
+        Put(r, 29, StrZeroPadSigned(StrFromIntPlain(s.gross), 9), 9);
+        Str net = StrZeroPadSigned(
+            StrDiffInt(StrFromIntPlain(s.saleTotal), StrFromIntPlain(s.creditTotal)), 10);
         if (!net.empty() && net[0] != '-') net[0] = '+';
         Put(r, 38, StrRight(net, 9), 9);
         Put(r, 47, StrLeft(net, 1), 1);
