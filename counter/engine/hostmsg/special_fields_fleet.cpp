@@ -156,7 +156,9 @@ void SpecialFieldsDataBlock(std::int32_t& fieldIndex, std::int32_t addressFlag, 
 
     if (fleet) {
         s.fleetValue = FieldByCode("cmv", "");
+        g.TraceHiddenTexts[0] = s.fleetValue;
         if (QuOrWe(code) && g.CardTypeSlot >= 7) ScrambleFleetText(s.fleetValue);
+        g.TraceHiddenTexts[1] = s.fleetValue;
         const bool keep = code != "TE" && code != "VO" &&
                           (StrLen(s.fleetValue) != 16 || QuOrWe(code));
         s.fleetText = keep ? s.fleetValue : Str();

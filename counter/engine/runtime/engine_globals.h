@@ -457,6 +457,9 @@ struct EngineGlobals {
     // item (nothing sets it yet: empty), and the three routines' own state.
     std::int32_t HostLinkUp = 0, ExchangeFlag = 0, LastExchangeFlag = 0;
     Str StoredMerchantKey, SlotCode;
+    // Values that no trace, log or status line may show (the fleet-card value "cmv" as entered
+    // and as scrambled): every trace line has them starred out.
+    std::array<Str, 2> TraceHiddenTexts;
     std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;        // created on first use
     std::shared_ptr<struct SettingsDownloadState> SettingsDownloadModule;  // created on first use
     std::shared_ptr<struct BatchTransferState> BatchTransferModule;        // created on first use

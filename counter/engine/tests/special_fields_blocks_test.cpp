@@ -2,6 +2,7 @@
 #include <string>
 
 #include "files_test_support.h"
+#include "host/trace.h"
 #include "hostmsg/special_fields.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
@@ -245,6 +246,10 @@ TEST_F(SpecialBlocks, ScrambledFleetValueKeepsItsLengthAndFollowsTheKey) {
     Str direct = "482913";
     ScrambleFleetText(direct);
     EXPECT_EQ(a, direct);
+    // Neither form of the value reaches a trace line of the message.
+    const Str traced = TraceMaskSecrets("SEND MESSAGE:" + t1);
+    EXPECT_EQ(Str::npos, traced.find(a));
+    EXPECT_EQ(Str::npos, TraceMaskSecrets("cmv 482913").find("482913"));
     g.CardTypeSlot = 6;  // below slot 7 the value goes as entered
     EXPECT_EQ("482913", block("KEY1KEY2KEY3KEY4"));
 }
