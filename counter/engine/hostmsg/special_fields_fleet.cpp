@@ -159,8 +159,8 @@ void SpecialFieldsDataBlock(std::int32_t& fieldIndex, std::int32_t addressFlag, 
         g.TraceHiddenTexts[0] = s.fleetValue;
         if (QuOrWe(code) && g.CardTypeSlot >= 7) ScrambleFleetText(s.fleetValue);
         g.TraceHiddenTexts[1] = s.fleetValue;
-        const bool keep = code != "TE" && code != "VO" &&
-                          (StrLen(s.fleetValue) != 16 || QuOrWe(code));
+        const bool keep =
+            code != "TE" && code != "VO" && (StrLen(s.fleetValue) != 16 || QuOrWe(code));
         s.fleetText = keep ? s.fleetValue : Str();
         block = FieldByCode("cmo", "") + fs + s.fleetText + fs + FieldByCode("cmh", "") + block;
         AppendAmountFields(block, "sxn");

@@ -125,7 +125,8 @@ void SpecialFieldsReportStart(std::int32_t& cutOff, std::int32_t& listCount, con
         listCount = g.FormFieldTotal;
         NextStoredMerchant(s.listFile, s.merchantKey, s.merchantName, s.requestDate, request);
         const std::int32_t mul = CodeListIndex("MUL");
-        if (s.listFile == 0 && mul >= 0 && mul < static_cast<std::int32_t>(g.FieldValueArray.size()))
+        if (s.listFile == 0 && mul >= 0 &&
+            mul < static_cast<std::int32_t>(g.FieldValueArray.size()))
             g.FieldValueArray[static_cast<std::size_t>(mul)] = g.NoLetter;
     }
 }

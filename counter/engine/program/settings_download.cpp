@@ -80,12 +80,13 @@ bool Apply(char command, const Str& body) {
         case ';': {
             if (StrLen(body) < 4) break;
             const char speed = body[3];
-            const char* value = speed == '0' ? "300" : speed == '1' ? "1200" : speed == '2' ? "2400"
-                                                                                         : nullptr;
+            const char* value = speed == '0'   ? "300"
+                                : speed == '1' ? "1200"
+                                : speed == '2' ? "2400"
+                                               : nullptr;
             if (value)
-                StoreForQTables(value, [](std::int32_t s, std::int32_t t) {
-                    IntStore3x4(-(s + 1), t, 0);
-                });
+                StoreForQTables(
+                    value, [](std::int32_t s, std::int32_t t) { IntStore3x4(-(s + 1), t, 0); });
             break;
         }
         case '/':

@@ -62,9 +62,7 @@ struct BatchTransfer : FilesTest {
         }
         return lines;
     }
-    static std::string Status() {
-        return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length);
-    }
+    static std::string Status() { return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length); }
 };
 
 TEST_F(BatchTransfer, FormatDBatchIsWrittenAndSentLineByLine) {

@@ -35,8 +35,8 @@ struct ScriptedHost {
             ++hangUps;
             return;
         }
-        sent.push_back({g.MessageKind, StrLeft(g.SendText, g.OutgoingLength),
-                        g.SettlementHeaderText});
+        sent.push_back(
+            {g.MessageKind, StrLeft(g.SendText, g.OutgoingLength), g.SettlementHeaderText});
         g.SendText.clear();
         g.OutgoingLength = 0;
         ScriptedReply r;

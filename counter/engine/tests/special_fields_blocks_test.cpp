@@ -86,8 +86,8 @@ TEST_F(SpecialBlocks, CardTypeCodeOfAMessage) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"FL", "X99ABC", "X01ABC"}, {"FL", "X9", "X0"},         {"TE", "X00", "X51"},
-        {"WE", "X00", "X59"},       {"VO", "X00", "X60"},       {"AP", "X00", "X71"},
+        {"FL", "X99ABC", "X01ABC"}, {"FL", "X9", "X0"},     {"TE", "X00", "X51"},
+        {"WE", "X00", "X59"},       {"VO", "X00", "X60"},   {"AP", "X00", "X71"},
         {"VI", "X42ABC", "X42ABC"}, {"VI", "XABC", "X00C"},
     };
     for (const auto& c : cases) {
@@ -128,9 +128,12 @@ TEST_F(SpecialBlocks, FuelPriceOfTheProduct) {
         const char* unit;
         const char* quantity;
     } cases[] = {
-        {"1", "2000", "0129", "G", "15503"}, {"2", "2000", "0139", "R", "14388"},
-        {"3", "2000", "0149", "P", "13422"}, {"0", "2000", "", "", ""},
-        {"2", "0", "", "", ""},              {"4", "2000", "", "", "0"},  // no such product
+        {"1", "2000", "0129", "G", "15503"},
+        {"2", "2000", "0139", "R", "14388"},
+        {"3", "2000", "0149", "P", "13422"},
+        {"0", "2000", "", "", ""},
+        {"2", "0", "", "", ""},
+        {"4", "2000", "", "", "0"},  // no such product
     };
     for (const auto& c : cases) {
         Form({{"cmh", c.product}});
@@ -212,9 +215,9 @@ TEST_F(SpecialBlocks, PurchaseCardBlock) {
         n3 = ask;
         t1 = "AMT";
         Run(1);
-        EXPECT_EQ(Fs(4) + "AMT" + Fs(2) + (ask ? Fs(3) + Fs(7) + "12345    MAIN ST" + FS + "REF9"
-                                                : ""),
-                  t1)
+        EXPECT_EQ(
+            Fs(4) + "AMT" + Fs(2) + (ask ? Fs(3) + Fs(7) + "12345    MAIN ST" + FS + "REF9" : ""),
+            t1)
             << ask;
     }
 }
@@ -267,7 +270,7 @@ TEST_F(SpecialBlocks, ReportStartDatesTheRequest) {
         const char* date;
         std::int32_t cutOff;
     } cases[] = {
-        {"3", "N", "", "061997", 0},     // no cut-off: past it already
+        {"3", "N", "", "061997", 0},  // no cut-off: past it already
         {"3", "Y", "1100", "061897", 660},
         {"3", "Y", "0900", "061997", 540},
         {"061097", "N", "", "061097", 0},  // an explicit date never moves
@@ -308,7 +311,7 @@ TEST_F(SpecialBlocks, ReportPagesMakeOneLine) {
     name.resize(31, ' ');
     EXPECT_EQ(name + std::string(15, ' ') + "567890123       " + "PAGE1PAGE2", t1);
     EXPECT_EQ(72, n3);
-    EXPECT_EQ(0, n4);  // one day only: the run is over
+    EXPECT_EQ(0, n4);                            // one day only: the run is over
     EXPECT_FALSE(Read("VANDRELL.RPT").empty());  // the finished line's record
 
     // A long name is cut; a new run does not take over pages of an unfinished one.
@@ -326,8 +329,9 @@ TEST_F(SpecialBlocks, ReportPagesMakeOneLine) {
 
 TEST_F(SpecialBlocks, StoredMerchantListInTurn) {
     auto& g = G();
-    Write("data/VANDRELL.MLS",
-          "\"ML\",\"11111\",\"FIRST SHOP\",\"ID0001\"\r\n\"ML\",\"22222\",\"SECOND\",\"ID0002\"\r\n");
+    Write(
+        "data/VANDRELL.MLS",
+        "\"ML\",\"11111\",\"FIRST SHOP\",\"ID0001\"\r\n\"ML\",\"22222\",\"SECOND\",\"ID0002\"\r\n");
     g.SlotCode = "Cr";
     Form({{"AMT", "100"}});
     g.WorkString = "Cr";

@@ -67,9 +67,7 @@ struct BatchTransferEndToEnd : HostTest {
                 ComposeHostMessage();
         }
     }
-    static std::string Status() {
-        return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length);
-    }
+    static std::string Status() { return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length); }
 };
 
 TEST_F(BatchTransferEndToEnd, BatchGoesAsEightyCharacterLinesToASilentHost) {

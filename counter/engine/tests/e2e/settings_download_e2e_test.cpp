@@ -62,15 +62,13 @@ struct SettingsDownloadEndToEnd : HostTest {
 
 TEST_F(SettingsDownloadEndToEnd, SettingsDownloadRewritesTheSetFile) {
     sim::HostScript host;
-    host.Send(sim::kEnq)
-        .ExpectFrame()
-        .Answer("0!1NEWKEYz~*")
-        .ExpectHangUp();
+    host.Send(sim::kEnq).ExpectFrame().Answer("0!1NEWKEYz~*").ExpectHangUp();
     Start(host);
 
     auto& g = G();
     g.CurrentProcessorCode = 'Q';
-    for (std::size_t s = 0; s < 12; ++s) g.AuthProcessorLetters[s] = g.SettleProcessorLetters[s] = 'V';
+    for (std::size_t s = 0; s < 12; ++s)
+        g.AuthProcessorLetters[s] = g.SettleProcessorLetters[s] = 'V';
     g.AuthProcessorLetters[4] = 'Q';
     g.CardTypeSlot = 4;
     g.WorkString = "M123456";
