@@ -106,6 +106,13 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
             return true;
         case HostStep::Kind::kExpectHangUp:
             return ExpectHangUp(r);
+        case HostStep::Kind::kSendWhenWaited:
+            if (!line_.WaitProgramWait()) {
+                r.detail = "line closed";
+                return false;
+            }
+            line_.Write(s.bytes);
+            return true;
     }
     return false;
 }

@@ -30,6 +30,8 @@ const char* StepName(HostStep::Kind kind) {
             return "hang_up";
         case HostStep::Kind::kExpectHangUp:
             return "expect_hang_up";
+        case HostStep::Kind::kSendWhenWaited:
+            return "send_when_waited";
     }
     return "?";
 }
@@ -110,6 +112,11 @@ HostScript& HostScript::HangUp() {
 
 HostScript& HostScript::EvenParity(bool on) {
     even_parity_ = on;
+    return *this;
+}
+
+HostScript& HostScript::SendWhenWaited(std::string bytes) {
+    Add(HostStep::Kind::kSendWhenWaited).bytes = std::move(bytes);
     return *this;
 }
 

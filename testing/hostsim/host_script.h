@@ -70,6 +70,7 @@ struct HostStep {
         kYmodemSend,
         kHangUp,
         kExpectHangUp,
+        kSendWhenWaited,
     };
     Kind kind;
     std::string bytes;  // what is sent, expected or accepted
@@ -117,6 +118,10 @@ class HostScript {
     // Reads (and logs) everything until the program under test hangs up: "+++" or the line
     // closed. The result's data is "escape" or "closed".
     HostScript& ExpectHangUp();
+    // Sends bytes once the program under test waits for input next (its next WaitIdle after
+    // everything it wrote has been read): a host that prompts for the next line only when the
+    // program listens, so that the prompt is not taken for left-over input and discarded.
+    HostScript& SendWhenWaited(std::string bytes);
     // A host on a 7-bit even-parity line: every byte it sends gets bit 7 set when its low seven
     // bits hold an odd number of ones; bytes received lose bit 7, and a byte whose eight bits
     // hold an odd number of ones is logged as a parity error. The log keeps the bytes as they

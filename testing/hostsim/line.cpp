@@ -115,6 +115,24 @@ bool Line::WaitOpen() {
     }
 }
 
+bool Line::WaitProgramWait() {
+    if (ProbeOnce() == Probe::kClosed) return false;
+    const std::uint64_t seen = IdleRequest();
+    AckIdle(seen);
+    for (;;) {
+        if (shared_.stop) return false;
+        if (ProbeOnce() == Probe::kClosed) {
+            if (open_) {
+                open_ = false;
+                Event("line closed");
+            }
+            return false;
+        }
+        if (IdleRequest() > seen) return true;
+        WaitFds(false, 2);
+    }
+}
+
 LineEvent Line::Next(bool online) {
     for (;;) {
         if (ready_pos_ < ready_.size()) {

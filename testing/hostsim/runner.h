@@ -58,6 +58,10 @@ class Line {
     void SetEvenParity(bool on) { even_parity_ = on; }
     // Blocks until the program under test has the line open; false when stopping.
     bool WaitOpen();
+    // Blocks until the program under test waits anew (a WaitIdle that began after every byte it
+    // wrote so far was read), leaving that wait unanswered until the next read; false when the
+    // line closes or the simulator stops.
+    bool WaitProgramWait();
 
   private:
     enum class Probe { kData, kEmpty, kClosed };

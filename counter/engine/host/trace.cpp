@@ -192,9 +192,21 @@ std::size_t TrackAt(const Str& s, std::size_t i) {
     return p - i;
 }
 
+// The line with every occurrence of the engine's hidden texts (TraceHiddenTexts) starred out.
+Str WithoutHiddenTexts(const Str& line) {
+    Str out = line;
+    for (const Str& hidden : G().TraceHiddenTexts) {
+        if (hidden.empty()) continue;
+        for (std::size_t at = out.find(hidden); at != Str::npos; at = out.find(hidden, at))
+            out.replace(at, hidden.size(), hidden.size(), '*');
+    }
+    return out;
+}
+
 }  // namespace
 
-Str TraceMaskSecrets(const Str& line) {
+Str TraceMaskSecrets(const Str& text) {
+    const Str line = WithoutHiddenTexts(text);
     Str out;
     out.reserve(line.size());
     for (std::size_t i = 0; i < line.size();) {

@@ -29,7 +29,7 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
 void TraceLineEnd(std::int32_t endFlag);
 
 // The text as the trace writes it: account numbers cut to their first six and last four digits,
-// track data left out.
+// track data left out, the hidden texts (TraceHiddenTexts) starred out.
 Str TraceMaskSecrets(const Str& line);
 // The current trace file's name (TraceBaseName, or the default, + "DBG").
 Str TraceCurrentFileName();

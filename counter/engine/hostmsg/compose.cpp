@@ -253,6 +253,8 @@ void Exchange(ComposeModuleState& m, Stage stage) {
                 HostSessionRun(pause, resume);
                 // Entry "E" and the file transfer go by whether the session left the line up.
                 g.SessionLineState = g.HostSessionBlock.LineUp;
+                // The transfer and download programs go by whether the host still answers.
+                g.HostLinkUp = g.HostSessionBlock.LineUp;
             }
         } else {
             g.HostSessionBlock.RequestText.clear();

@@ -1,5 +1,9 @@
 #include "hostmsg/special_fields.h"
 
+#include <memory>
+
+#include "hostmsg/special_fields_state.h"
+#include "program/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -185,13 +189,45 @@ void CommonLayoutReply(std::int32_t approved, Str& reply, const Str& ref, const 
     reply = "00" + StrLeft(ref, 10) + "123456" + word + "  " + StrRight(ref, 6);
 }
 
+// The two header texts of a settlement pass: "983", four "1", six characters of the pass's
+// identification and six fill characters ("9" while a settlement runs, else from the form's last
+// field), then the first 16 of those with six "2".
+void SettlementHeaderTexts(std::int32_t settling, std::int32_t& passFlag, const Str& ident,
+                           Str& first, Str& second) {
+    const auto& g = G();
+    char fill = '9';
+    if (settling != 0) {
+        passFlag = FieldByCode("SFT", "") == "Y" ? 0 : -1;
+    } else {
+        const std::int32_t last = g.FormFieldTotal - 1;
+        const Str work = last >= 0 && last < static_cast<std::int32_t>(g.FieldValueArray.size())
+                             ? g.FieldValueArray[static_cast<std::size_t>(last)]
+                             : Str();
+        fill = StrLen(work) == 6 ? work[0] : '3';
+    }
+    const Str& fs = g.FieldSeparatorText;
+    first = "983" + fs + "1111" + fs + StrLeft(ident, 6) + fs + Str(6, fill);
+    second = StrLeft(first, 16) + "222222";
+}
+
 }  // namespace
+
+SpecialFieldsState& SpecialFieldsModuleState() {
+    auto& g = G();
+    if (!g.SpecialFieldsModule) g.SpecialFieldsModule = std::make_shared<SpecialFieldsState>();
+    return *g.SpecialFieldsModule;
+}
 
 void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num2,
                        std::int32_t& num3, std::int32_t& num4, Str& text1, Str& text2, Str& text3,
                        Str& text4) {
-    (void)num4;
     switch (mode) {
+        case 0:
+            SpecialFieldsMessageCode(text1);
+            break;
+        case 1:
+            SpecialFieldsDataBlock(num1, num3, text1, text4);
+            break;
         case 2:
             ReplyDeclineTest(text1, num1, num2);
             break;
@@ -201,11 +237,20 @@ void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num
         case 4:
             CommonLayoutReply(num1, text1, text2, text3);
             break;
+        case 5:
+            SettlementHeaderTexts(num1, num2, text2, text3, text4);
+            break;
         case 6:
             AccountAsKept(text1, text2);
             break;
         case 7:
             AccountWithPrefix(num1, num2, num3, text1);
+            break;
+        case 8:
+            SpecialFieldsReportStart(num1, num2, text3, text4);
+            break;
+        case 9:
+            SpecialFieldsReportReply(num1, num2, num3, num4, text1, text3, text4);
             break;
         case 10:
             FleetPromptGroups(text1, text2, text3, text4);

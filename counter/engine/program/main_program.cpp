@@ -9,10 +9,12 @@
 #include "host/file_transfer.h"
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
+#include "program/batch_transfer.h"
 #include "program/chain_step_a.h"
 #include "program/completion_step.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
+#include "program/settings_download.h"
 #include "program/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -31,7 +33,9 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['1'] = &DispatchRequest;
         t['2'] = &CompletionStep;
         t['A'] = &ChainProgramA;
+        t['B'] = &HostSettingsDownload;
         t['C'] = &ComposeHostMessage;
+        t['L'] = &BatchFileTransfer;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;

@@ -464,6 +464,19 @@ struct EngineGlobals {
     std::int32_t ReviewFlag = 0;
     // The stored-answer walk's open file and the records it holds between its calls.
     std::shared_ptr<struct StoredAnswerWalkState> StoredAnswerWalkModule;  // created on first use
+    // Processor "Q" reports, the settings download and the batch transfer: whether the host
+    // session answered at the last exchange (set by the host-message step from the session's
+    // line mark), the marks a transfer leaves (-1 when it ended "OK", -1 once its last line was
+    // read), the key of the stored merchant a report asks for, the code text of the current menu
+    // item (nothing sets it yet: empty), and the three routines' own state.
+    std::int32_t HostLinkUp = 0, ExchangeFlag = 0, LastExchangeFlag = 0;
+    Str StoredMerchantKey, SlotCode;
+    // Values that no trace, log or status line may show (the fleet-card value "cmv" as entered
+    // and as scrambled): every trace line has them starred out.
+    std::array<Str, 2> TraceHiddenTexts;
+    std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;        // created on first use
+    std::shared_ptr<struct SettingsDownloadState> SettingsDownloadModule;  // created on first use
+    std::shared_ptr<struct BatchTransferState> BatchTransferModule;        // created on first use
 };
 
 // The process's one instance, used by the exports.

@@ -26,7 +26,8 @@ std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-Str PlainNumber(std::int32_t v) { return StrLTrim(StrFromDouble(static_cast<double>(v))); }
+// The same text as the "% .f" form without its blank, made without a floating-point format.
+Str PlainNumber(std::int32_t v) { return std::to_string(v); }
 
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -186,7 +186,7 @@ TEST_F(SpecialFields, LocalReplyInTheCommonLayout) {
 
 TEST_F(SpecialFields, OtherModesChangeNothing) {
     G().CardTypeCode = "PH";
-    for (std::int32_t m : {-1, 0, 1, 5, 8, 9, 11}) {
+    for (std::int32_t m : {-1, 11}) {
         n1 = 13;
         n2 = n3 = n4 = 7;
         t1 = "6123456789012";

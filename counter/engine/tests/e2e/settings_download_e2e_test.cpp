@@ -1,0 +1,90 @@
+// Program "B" through the real host-message step and host session to the simulated host on a
+// pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include "../host_test_support.h"
+#include "hostmsg/compose.h"
+#include "hostsim/hostsim.h"
+#include "program/field_values.h"
+#include "program/settings_download.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov::testing {
+namespace {
+
+namespace sim = zov::hostsim;
+
+struct SettingsDownloadEndToEnd : HostTest {
+    sim::Simulator simulator;
+
+    void SetUp() override {
+        HostTest::SetUp();
+        auto& g = G();
+        SetMessage(104, "NO ANSWER");
+        SetMessage(106, "CANCELLED");
+        SetMessage(508, "MRC");
+        g.OptionsField5Mode = 0;
+        g.LogFilePrefix = root;  // the message log stays in the test's folder
+        g.HostPortSlot = 1;
+        auto& b = g.HostSessionBlock;
+        b.AnswerWait = 270;
+        b.LineBaudRates = {2400, 2400};
+        b.ModemCommand = "ATZ~ATDT";
+        b.RedialLimit = 1;
+        g.LineNumberTexts[0] = "5551234";
+        g.LineConnectTexts[0] = "";
+    }
+    void Start(sim::HostScript host) {
+        ASSERT_TRUE(simulator.ok()) << simulator.error();
+        serial::set_port_path(1, simulator.slave_path());
+        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
+        sim::ModemScript modem;
+        modem.OnDial("5551234", sim::DialOutcome::Connect("2400"), host);
+        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
+    }
+    // Runs the chain's "B" and "C" steps; the first other step stops the run.
+    static void Run(const std::string& chain) {
+        auto& g = G();
+        g.ProgramChain = chain;
+        for (int guard = 0; guard < 200 && g.ProgramChain.size() >= 2; ++guard) {
+            const char letter = g.ProgramChain[0];
+            if (letter != 'B' && letter != 'C') return;
+            g.ChainSubCode = static_cast<unsigned char>(g.ProgramChain[1]);
+            g.ProgramChain.erase(0, 2);
+            if (letter == 'B')
+                HostSettingsDownload();
+            else
+                ComposeHostMessage();
+        }
+    }
+};
+
+TEST_F(SettingsDownloadEndToEnd, SettingsDownloadRewritesTheSetFile) {
+    sim::HostScript host;
+    host.Send(sim::kEnq).ExpectFrame().Answer("0!1NEWKEYz~*").ExpectHangUp();
+    Start(host);
+
+    auto& g = G();
+    g.CurrentProcessorCode = 'Q';
+    for (std::size_t s = 0; s < 12; ++s)
+        g.AuthProcessorLetters[s] = g.SettleProcessorLetters[s] = 'V';
+    g.AuthProcessorLetters[4] = 'Q';
+    g.CardTypeSlot = 4;
+    g.WorkString = "M123456";
+    StrStore5x12(-4, 4);
+    g.WorkString = "SD";
+    Run("B 2Q");
+    ASSERT_TRUE(simulator.WaitHostsEnded(1));
+    EXPECT_EQ(simulator.failure(), "");
+    const auto results = simulator.results(0);
+    ASSERT_GE(results.size(), 2u);
+    // The query's leading blank is the place of the host code, which processor "Q" goes without.
+    EXPECT_EQ("?123456P", results[1].data);
+    EXPECT_EQ("NEWKEY", StrStore3x2B(4, 0, 0));
+    EXPECT_NE(std::string::npos, Read("data/MRC").find("NEWKEY"));
+    EXPECT_EQ("2Q", g.ProgramChain);
+}
+
+}  // namespace
+}  // namespace zov::testing
