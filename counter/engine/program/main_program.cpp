@@ -12,6 +12,7 @@
 #include "program/completion_step.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
+#include "program/settle_batch.h"
 #include "program/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -31,6 +32,7 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['2'] = &CompletionStep;
         t['A'] = &ChainProgramA;
         t['C'] = &ComposeHostMessage;
+        t['S'] = &SettleBatch;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;

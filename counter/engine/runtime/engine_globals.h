@@ -450,6 +450,10 @@ struct EngineGlobals {
     // wait for the routines that set them.
     Str KeptReplyText;
     std::int32_t CardReaderFlag = 0;
+    // Settlement run: the run's own state between its chain steps, and the batch review's mark of
+    // the last batch close: -1 the whole batch was taken, 0 records were left for another pass.
+    std::shared_ptr<struct SettleModuleState> SettleModule;  // created on first use
+    std::int32_t ReviewFlag = 0;
 };
 
 // The process's one instance, used by the exports.
