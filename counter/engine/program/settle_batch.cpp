@@ -235,6 +235,7 @@ Stage PassStart(SettleModuleState& s) {
     }
     s.passFile = g.DataFileBase + letter;
     if (g.StationMode == 0) {
+        CloseLock(s);  // a slot settled again still holds its lock
         if (!TakeLock(s)) {
             OpeningFailure(s, kMsgLockFile);
             return Stage::PassEnd;

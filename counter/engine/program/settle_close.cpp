@@ -198,6 +198,7 @@ std::vector<CloseStep> ReadRecord(const Str& name, std::int32_t& done) {
     Str line;
     auto next = [&]() {
         if (!f || FileReadLine(line, kLineLimit, f) == 0) return false;
+        if (line.empty() && std::feof(f)) return false;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         return true;
     };
