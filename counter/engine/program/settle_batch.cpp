@@ -320,10 +320,7 @@ Stage PassStart(SettleModuleState& s) {
     }
     s.outputBase = g.FileDirectory;
     s.listed = listed(MsgText(354) + "o") ? -1 : 0;
-    if (s.kindSX) {
-        CloseLock(s);
-        s.passDataFile = s.settleFileName;
-    }
+    if (s.kindSX) s.passDataFile = s.settleFileName;
     s.nothingSettled = 0;
     if (!PassValues(s)) return Stage::PassEnd;
     if (s.closeNoSend != 0) {
@@ -391,7 +388,6 @@ Stage EarlyFinish(SettleModuleState& s) {
 }
 
 Stage MerchantList(SettleModuleState& s) {
-    auto& g = G();
     for (;;) {
         std::int32_t mode = s.listCode, hour = 0, written = 0, day = 0;
         MerchantScheduleFile(mode, s.nextMerchant, hour, written, day);
@@ -407,7 +403,6 @@ Stage MerchantList(SettleModuleState& s) {
             s.listCode = kScheduleDelete;
             continue;
         }
-        (void)g;
         return Stage::MerchantStart;
     }
 }
@@ -423,9 +418,9 @@ Stage MerchantStart(SettleModuleState& s) {
 Stage AfterMerchant(SettleModuleState& s) {
     auto& g = G();
     for (std::size_t i = 0; i < 4; ++i) g.FieldValueArray[i] = s.savedFields03[i];
-    const bool own = g.CurrentSetFileName == g.AltSetFileName || g.AltSetFileName.empty();
     if (g.OptionsField2Mode >= 0 || !s.listInUse) return Stage::Finish;
-    s.listCode = own ? kScheduleNext : kScheduleNext;
+    // A settled merchant keeps its place in the schedule for its next settlement.
+    s.listCode = kScheduleNext;
     s.nextMerchant = g.CurrentSetFileName;
     return Stage::MerchantList;
 }
@@ -446,6 +441,7 @@ Stage Finish(SettleModuleState& s) {
         g.AnswerText = "Y" + s.lastSettledText;
         g.ApprovedFlag = -1;
     }
+    g.AutoSettleState = 0;
     AutoSettleCheck();
     if (g.MenuSettleFlag != 0) {
         if (g.MenuChoice != 17)
@@ -503,8 +499,9 @@ Stage Start(SettleModuleState& s) {
     s.settleFileName = value(0);
     s.settleOutputName = value(1);
     if (s.kindSX) {
+        // No default settle file is configured: "SX" names its own.
         for (const Str* name : {&s.settleFileName, &s.settleOutputName})
-            if (!BareName(*name)) {
+            if (!BareName(*name) || (name == &s.settleFileName && name->empty())) {
                 g.AnswerText = "N" + MsgText(kMsgSettleOpen) + ": " + *name;
                 return Stage::Return;
             }

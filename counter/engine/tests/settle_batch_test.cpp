@@ -199,6 +199,30 @@ TEST_F(SettleBatchTest, EachFurtherPassOfARunRotatesTheUploadFile) {
     EXPECT_FALSE(Exists("VANDRELX.ST3"));
 }
 
+TEST_F(SettleBatchTest, AFailedRenameStopsTheCloseUntilTheSlotsNextPass) {
+    Figures().reviewFlag = 0;
+    Figures().settledCalls = 2;
+    Figures().count = Figures().items = Figures().settle = 3;
+    std::filesystem::create_directories(dir / "VANDRELX.ST1" / "in-the-way");
+    G().ProgramChain.clear();
+    Run("ST");
+    const std::string failed = SettleState().passResultText;
+    EXPECT_EQ(0u, failed.find("CANNOT RENAME: ")) << failed;
+    EXPECT_NE(std::string::npos, failed.find("VANDRELX.ST1")) << failed;
+    EXPECT_EQ("1A", G().ProgramChain);
+    EXPECT_TRUE(Exists("VANDRELX.CLS"));
+    EXPECT_TRUE(Exists("VANDRELX.UPD")) << "nothing deleted";
+
+    std::filesystem::remove_all(dir / "VANDRELX.ST1");
+    Figures().settledCalls = 0;
+    Run("ST");
+    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_TRUE(Exists("VANDRELX.ST1"));
+    EXPECT_EQ(2u, Count(Archive(), "\"ST\",\"13.50\"")) << "one for each settled pass";
+    for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
+        EXPECT_EQ(1u, Count(Read("VANDRELX.000") + Archive(), amount)) << amount;
+}
+
 // A pass that transmits: the record loop stood in by a host answer, then the close entry.
 struct Transmitted : SettleBatchTest {
     static std::string statusText;
@@ -276,6 +300,10 @@ TEST_P(SettleKilled, NothingIsLostOrDoubled) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(stopAt <= kCloseSteps ? 42 : 0, WEXITSTATUS(status)) << "the child stopped there";
     EXPECT_EQ(stopAt <= kCloseSteps, Exists("VANDRELX.CLS"));
+    if (stopAt % 2 == 0) {  // the initialisation finishes it, as a new load of the engine does
+        FinishLeftCloses();
+        EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    }
     Answer("\"ST\"");
     const std::string both = Read("VANDRELX.000") + Archive();
     for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
