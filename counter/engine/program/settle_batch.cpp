@@ -32,13 +32,25 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::int32_t kLastSlot = 4;
 
-enum class Stage { MerchantList, MerchantStart, PassStart, PassEnd, AfterMerchant, Finish,
-                   EarlyFinish, Return };
+enum class Stage {
+    MerchantList,
+    MerchantStart,
+    PassStart,
+    PassEnd,
+    AfterMerchant,
+    Finish,
+    EarlyFinish,
+    Return
+};
 
-Str Abs(const Str& amount) { return !amount.empty() && amount[0] == '-' ? amount.substr(1) : amount; }
+Str Abs(const Str& amount) {
+    return !amount.empty() && amount[0] == '-' ? amount.substr(1) : amount;
+}
 
 // A number of the status lines: a leading blank, or "-" for a negative value.
-Str Signed(const Str& number) { return !number.empty() && number[0] == '-' ? number : " " + number; }
+Str Signed(const Str& number) {
+    return !number.empty() && number[0] == '-' ? number : " " + number;
+}
 
 bool Has(const Str& letters, std::int32_t code) {
     return code != 0 && letters.find(static_cast<char>(code)) != Str::npos;
@@ -189,8 +201,8 @@ void WriteSettlementLog(std::int32_t& flag) {
     auto& g = G();
     const Str kept = g.FieldValueArray[0];
     if (kept.find('~') == Str::npos && (flag == 0 || g.OptionsField2Mode < 0))
-        g.FieldValueArray[0] = kept + "~" + StrMid(StrRight(g.CurrentSetFileName, 12), 5, 4) +
-                               "~" + StrFromInt(g.CardTypeSlot);
+        g.FieldValueArray[0] = kept + "~" + StrMid(StrRight(g.CurrentSetFileName, 12), 5, 4) + "~" +
+                               StrFromInt(g.CardTypeSlot);
     std::int32_t log = 0;
     if (flag != 0)
         log = -kMsgSettleRunLog;
@@ -265,10 +277,9 @@ Stage PassStart(SettleModuleState& s) {
                    s.force);
     RestoreFields(s, s.passSlot);
     s.passOk = s.reviewText == Str(1, kEscape) ? 0 : -1;
-    s.closeNoSend = (processor == 'B' && g.SettleHour != 99) || Has("GHIKW", processor) ||
-                            s.kind == "SF"
-                        ? -1
-                        : 0;
+    s.closeNoSend =
+        (processor == 'B' && g.SettleHour != 99) || Has("GHIKW", processor) || s.kind == "SF" ? -1
+                                                                                              : 0;
     s.passDataFile = s.passFile + ".000";
     s.passStatus = -1;
     g.ExtensionValue3.clear();
@@ -391,8 +402,7 @@ Stage MerchantList(SettleModuleState& s) {
     for (;;) {
         std::int32_t mode = s.listCode, hour = 0, written = 0, day = 0;
         MerchantScheduleFile(mode, s.nextMerchant, hour, written, day);
-        if (s.savedFields[1].find('~') != Str::npos || s.nextMerchant.empty())
-            return Stage::Finish;
+        if (s.savedFields[1].find('~') != Str::npos || s.nextMerchant.empty()) return Stage::Finish;
         if (mode < 0) {  // no working hour: not due
             s.listCode = kScheduleNext;
             continue;

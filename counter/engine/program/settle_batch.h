@@ -12,12 +12,11 @@
 
 namespace zov {
 
-inline constexpr std::int32_t kMsgSettleMarker = 511, kMsgSettleOutput = 536,
-                              kMsgSettleTemp = 537, kMsgSettlePending = 539,
-                              kMsgSettleCarryOver = 541, kMsgSettleInput = 542,
-                              kMsgSettleKeep = 516, kMsgSettleRunLog = 535,
-                              kMsgSettleListLog = 490, kMsgNotSettled = 675,
-                              kMsgLockFile = 187, kMsgSettleOpen = 146, kMsgSettleRename = 698;
+inline constexpr std::int32_t kMsgSettleMarker = 511, kMsgSettleOutput = 536, kMsgSettleTemp = 537,
+                              kMsgSettlePending = 539, kMsgSettleCarryOver = 541,
+                              kMsgSettleInput = 542, kMsgSettleKeep = 516, kMsgSettleRunLog = 535,
+                              kMsgSettleListLog = 490, kMsgNotSettled = 675, kMsgLockFile = 187,
+                              kMsgSettleOpen = 146, kMsgSettleRename = 698;
 
 // Program "S": entry blank (or any letter not below) starts a run; "S" closes the pass after the
 // host session; "F", "1" and "C" continue the record loop of a pass that transmits.
@@ -33,8 +32,8 @@ void FinishLeftCloses();
 
 // The batch review as the run calls it (review text, transaction count, net total, item count,
 // settle count, credit amount, force flag); the real review unless a test stands in.
-using SettleReviewFunction = void (*)(Str&, std::int32_t&, Str&, std::int32_t&, std::int32_t&,
-                                      Str&, std::int32_t&);
+using SettleReviewFunction = void (*)(Str&, std::int32_t&, Str&, std::int32_t&, std::int32_t&, Str&,
+                                      std::int32_t&);
 SettleReviewFunction& SettleReview();
 
 // The header record and record loop of a pass that transmits (entry 0 from the pass values, else

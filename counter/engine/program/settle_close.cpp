@@ -361,8 +361,8 @@ CloseOutcome CloseSettledPass(SettleModuleState& s) {
         if (s.kindSX) {
             steps.push_back({'R', s.passDataFile, keep, "", 0, {}});
             if (s.listed == 0)
-                steps.push_back({'R', s.outputBase + MsgText(kMsgSettleTemp), s.settleOutputName,
-                                 "", 0, {}});
+                steps.push_back(
+                    {'R', s.outputBase + MsgText(kMsgSettleTemp), s.settleOutputName, "", 0, {}});
         }
         steps.push_back({'R', carryOver, s.passDataFile, "", 0, {}});
     }
@@ -400,8 +400,8 @@ CloseOutcome CloseSettledPass(SettleModuleState& s) {
         }
         g.SettlementPhase = 0;
         if (s.rotation != 0)
-            steps.push_back({'R', upload, s.passFile + ".ST" + StrFromIntPlain(s.rotation % 10),
-                             "", 0, {}});
+            steps.push_back(
+                {'R', upload, s.passFile + ".ST" + StrFromIntPlain(s.rotation % 10), "", 0, {}});
         else
             steps.push_back({'D', upload, "", "", 0, {}});
         ++s.rotation;

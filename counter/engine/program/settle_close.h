@@ -19,8 +19,7 @@ struct SettleModuleState {
     // The pass.
     std::int32_t passSlot = 0, passStatus = 0, passOk = 0, hostResult = 0, closeNoSend = 0,
                  listed = 0, rotation = 0, settleMsgNo = 0, lockFile = 0, recordCounter = 0;
-    Str passFile, passDataFile, passLockFile, passResultText, settleBlock, outputBase,
-        closeFailure;
+    Str passFile, passDataFile, passLockFile, passResultText, settleBlock, outputBase, closeFailure;
     // The review's figures and the pass values.
     Str reviewText, netTotal, credit;
     std::int32_t txnCount = 0, itemCount = 0, settleCount = 0, force = 0, netSign = 0;

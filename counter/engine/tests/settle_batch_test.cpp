@@ -43,7 +43,9 @@ struct SettleBatchTest : SettleInstallationTest {
         g.ChainSubCode = static_cast<unsigned char>(entry);
         SettleBatch();
     }
-    void Processor(char letter) { G().SettleProcessorLetters[4] = static_cast<unsigned char>(letter); }
+    void Processor(char letter) {
+        G().SettleProcessorLetters[4] = static_cast<unsigned char>(letter);
+    }
     std::string StoredSequence() {
         Str number = "X", companion;
         std::int32_t peek = kSequencePeek;
@@ -95,10 +97,10 @@ TEST_F(SettleBatchTest, TheDecisionTakesOnlyBatchesThatCanBeSettled) {
         Str review;
         bool taken;
     } cases[] = {
-        {'9', 0, 3, "", true},         // settles with no items
-        {'M', 0, 3, "", false},        // needs items
-        {'M', 2, 0, "", false},        // nothing to settle
-        {'M', 2, 2, "\x1b", false},    // review left with Escape
+        {'9', 0, 3, "", true},       // settles with no items
+        {'M', 0, 3, "", false},      // needs items
+        {'M', 2, 0, "", false},      // nothing to settle
+        {'M', 2, 2, "\x1b", false},  // review left with Escape
         {'M', 2, 2, "", true},
     };
     static bool taken;

@@ -9,8 +9,7 @@
 namespace zov::testing {
 namespace {
 
-struct SettleEndToEnd : SettleInstallationTest {
-};
+struct SettleEndToEnd : SettleInstallationTest {};
 
 TEST_F(SettleEndToEnd, ASettlementClosesTheBatchIntoTheArchive) {
     SettleThroughG();

@@ -55,8 +55,8 @@ inline ReviewFigures& Figures() {
 inline void WholeBatchReview(Str& text1, std::int32_t& count, Str& net, std::int32_t& items,
                              std::int32_t& settle, Str& credit, std::int32_t& force) {
     auto& g = G();
-    const Str data = g.DataFileBase + g.DataFileLetters[static_cast<std::size_t>(g.CardTypeSlot)] +
-                     ".000";
+    const Str data =
+        g.DataFileBase + g.DataFileLetters[static_cast<std::size_t>(g.CardTypeSlot)] + ".000";
     const std::string all = ReadFile(data);
     const std::string stamp = "\"" + g.TodayText + "\"\r\n";
     std::ofstream(g.FileDirectory + "PND", std::ios::binary) << stamp;
