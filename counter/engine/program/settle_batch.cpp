@@ -429,9 +429,9 @@ Stage AfterMerchant(SettleModuleState& s) {
     auto& g = G();
     for (std::size_t i = 0; i < 4; ++i) g.FieldValueArray[i] = s.savedFields03[i];
     if (g.OptionsField2Mode >= 0 || !s.listInUse) return Stage::Finish;
-    // A settled merchant keeps its place in the schedule for its next settlement.
+    // A settled merchant keeps its place in the schedule for its next settlement; the walk goes
+    // on after its name as the schedule holds it.
     s.listCode = kScheduleNext;
-    s.nextMerchant = g.CurrentSetFileName;
     return Stage::MerchantList;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "hostmsg/merchant_schedule.h"
 #include "hostmsg/sequence_numbers.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
@@ -223,6 +224,24 @@ TEST_F(SettleBatchTest, AFailedRenameStopsTheCloseUntilTheSlotsNextPass) {
     EXPECT_EQ(2u, Count(Archive(), "\"ST\",\"13.50\"")) << "one for each settled pass";
     for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
         EXPECT_EQ(1u, Count(Read("VANDRELX.000") + Archive(), amount)) << amount;
+}
+
+TEST_F(SettleBatchTest, TheMerchantListSettlesEachDueMerchantOnce) {
+    std::string set = Read("VANDRELL.SET");
+    const std::size_t o = set.find("\"Y\",\"Y\",\"L\",\"N\"");
+    ASSERT_NE(std::string::npos, o);
+    set.replace(o + 9, 1, "B");  // the merchant list
+    Write("VANDRELL.SET", set);
+    auto& g = G();
+    g.SettleHour = 5;
+    Str name = "VANDRELL.SET";
+    std::int32_t mode = kScheduleUpdate, n3 = 0, n4 = 0, n5 = 0;
+    MerchantScheduleFile(mode, name, n3, n4, n5);
+    g.OptionsField2Mode = -2;
+    Run("ST");
+    EXPECT_EQ(1, Figures().calls);
+    EXPECT_EQ("Y0001" + std::string(12, ' ') + "OK ", g.AnswerText);
+    EXPECT_EQ(1u, Count(Archive(), "\"ST\",")) << Archive();
 }
 
 // A pass that transmits: the record loop stood in by a host answer, then the close entry.
