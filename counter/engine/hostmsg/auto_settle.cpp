@@ -257,6 +257,12 @@ void WriteStampFile(Str& fileName, const Str& text, std::int32_t& status,
     FilePrintLine(fileNumber, text, quote);
 }
 
+Str MonthlyArchiveName(const Str& fileName) {
+    EngineGlobals& g = G();
+    g.MonthSuffix = PointText() + StrMid(DateToKey(DateTextLocal()), 2, 3);
+    return fileName.substr(0, ExtensionPlace(fileName)) + g.MonthSuffix;
+}
+
 void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
     EngineGlobals& g = G();
     const Str today = DateTextLocal(), todayKey = DateToKey(today);
@@ -302,7 +308,7 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
         WriteStampFile(work, today, status, current);
         if (status == 0) {
             if (archiving) {
-                Str archiveName = name.substr(0, ExtensionPlace(name)) + g.MonthSuffix;
+                Str archiveName = MonthlyArchiveName(name);
                 std::int32_t append = kOpenAppend;
                 FileOpen(archiveName, append, archive, status);
                 if (status != 0) archive = 0;

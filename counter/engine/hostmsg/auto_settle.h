@@ -38,6 +38,10 @@ void AutoSettleSwitch(std::int32_t& autoSwitch);
 // Nothing is rewritten while NoWriteMode is set.
 void ApplyStoredAnswers(std::int32_t& mode, Str& fileName);
 
+// The monthly archive of a data file this month: the name up to its extension point and
+// MonthSuffix (which it sets).
+Str MonthlyArchiveName(const Str& fileName);
+
 // Closes fileNumber, creates the named file and writes text as one quoted line; status 0 when
 // the file was created. fileNumber is returned open (0 when the create failed).
 void WriteStampFile(Str& fileName, const Str& text, std::int32_t& status, std::int32_t& fileNumber);

@@ -13,6 +13,7 @@
 #include "program/main_program.h"
 #include "program/questions.h"
 #include "program/record_line.h"
+#include "program/settle_batch.h"
 #include "program/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"
@@ -267,6 +268,7 @@ int ProcessRequest(ZQREQUEST* r) {
             return Finish(r, 0);
         }
         result = Initialise(cursor, isInit);
+        if (isInit && g.EngineInitialized == 1) FinishLeftCloses();
         if (isInit) return Finish(r, result);
     }
 

@@ -15,6 +15,7 @@
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/settings_download.h"
+#include "program/settle_batch.h"
 #include "program/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -36,6 +37,7 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['B'] = &HostSettingsDownload;
         t['C'] = &ComposeHostMessage;
         t['L'] = &BatchFileTransfer;
+        t['S'] = &SettleBatch;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;

@@ -477,6 +477,9 @@ struct EngineGlobals {
     std::shared_ptr<struct SpecialFieldsState> SpecialFieldsModule;        // created on first use
     std::shared_ptr<struct SettingsDownloadState> SettingsDownloadModule;  // created on first use
     std::shared_ptr<struct BatchTransferState> BatchTransferModule;        // created on first use
+    // Settlement run: the run's own state between its chain steps, and the batch review's mark of
+    // the last batch close: -1 the whole batch was taken, 0 records were left for another pass.
+    std::shared_ptr<struct SettleModuleState> SettleModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

@@ -86,7 +86,7 @@ struct ProcessorFieldTest : EngineTest {
 
     void Check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
-            ResetEngineGlobals();
+            TearDown();  // the fixture again from its start, its attach undone
             a = ProcessorFieldArgs{};
             SetUp();
             Build(c);
@@ -526,7 +526,7 @@ TEST_F(ProcessorFieldTest, AnAmountTooLongForItsDigitsSetsTheMarkAndSendsNothing
     };
     for (const Overflow& o :
          {Overflow{"c", "1000000"}, Overflow{"h", "100000000"}, Overflow{"D", "9999950"}}) {
-        ResetEngineGlobals();
+        TearDown();  // the fixture again from its start, its attach undone
         a = ProcessorFieldArgs{};
         SetUp();
         auto& g = G();
@@ -612,7 +612,7 @@ TEST_F(ProcessorFieldTest, Processor4RewritesTheMessageFront) {
          }},
     };
     for (const Case4& c : cases) {
-        ResetEngineGlobals();
+        TearDown();  // the fixture again from its start, its attach undone
         a = ProcessorFieldArgs{};
         SetUp();
         a.MessageText = "Hxyz";

@@ -1,0 +1,171 @@
+// A settlement run of one processor "G" slot (the batch split, the close and the archive) over
+// batches of 1,000, 10,000 and 100,000 records, beside a floor that reads the data file once and
+// writes the same bytes to the same files with the same flushes and renames. The split of the
+// batch review is stood in by a plain copy, as in the floor.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hostmsg/auto_settle.h"
+#include "interface/request_entry.h"
+#include "program/settle_batch.h"
+#include "runtime/engine_globals.h"
+#include "zovdll32.h"
+
+namespace {
+
+const std::string& Folder() {
+    static const std::string path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zov-bench-settle-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        return pattern + "/";
+    }();
+    return path;
+}
+
+const std::string& Stamp() {
+    static const std::string stamp = "\"12-26-2026\"\r\n";
+    return stamp;
+}
+
+std::string Batch(int records) {
+    std::string text = Stamp();
+    for (int i = 0; i < records; ++i)
+        text +=
+            "\"C1\",\"41111111" + std::to_string(10000000 + i) +
+            "\",\"1299\",\"1.00\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\","
+            "\"\"\r\n";
+    return text;
+}
+
+void WriteWhole(const std::string& name, const std::string& bytes, bool sync) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    if (sync) ::fsync(fd);
+    ::close(fd);
+}
+
+void Append(const std::string& name, const std::string& bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ReadWhole(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The review's split as a batch close makes it: every record settled, none pending.
+void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32_t& items,
+                 std::int32_t& settle, zov::Str& credit, std::int32_t& force) {
+    const std::string all = ReadWhole(Folder() + "VANDRELX.000");
+    WriteWhole(Folder() + "PND", Stamp(), false);
+    WriteWhole(Folder() + "STL", all, false);
+    WriteWhole(Folder() + "INP", all, false);
+    text1.clear();
+    count = items = settle = 1;
+    net = "100";
+    credit.clear();
+    force = 0;
+    zov::G().ReviewFlag = -1;
+}
+
+void Engine() {
+    static const bool initialised = [] {
+        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
+            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(Folder());
+        zov::ResetEngineGlobals();
+        while (zov::LibraryAttachCount() > 0) zov::LibraryDetach();
+        zov::LibraryAttach();
+        std::string text = "I1";
+        ZQREQUEST r{};
+        r.lpszRequestString = text.c_str();
+        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
+        r.nNotifyMode = 3;
+        return D32ZQProcess(&r) == 0;
+    }();
+    if (!initialised) std::abort();
+    zov::SettleReview() = &SplitReview;
+    auto& g = zov::G();
+    g.SettleProcessorLetters[4] = 'G';
+    g.DataFileLetters = "    X       ";
+}
+
+void Fresh(int records) {
+    for (const auto& e : std::filesystem::directory_iterator(Folder())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("VANDRELX.", 0) == 0 || name == "floor") std::filesystem::remove_all(e);
+    }
+    WriteWhole(Folder() + "VANDRELX.000", Batch(records), false);
+}
+
+void BM_SettleRun(benchmark::State& state) {
+    Engine();
+    const int records = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(records);
+        state.ResumeTiming();
+        auto& g = zov::G();
+        g.WorkString = "ST";
+        g.FieldValueArray.fill(zov::Str());
+        g.ChainSubCode = ' ';
+        g.ProgramChain.clear();
+        zov::SettleBatch();
+        benchmark::DoNotOptimize(g.AnswerText);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SettleRun)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same bytes to the same files: the split, the carry-over put in place with the settlement
+// record, the archive appended and the old file kept, the pending records put in place.
+void BM_SettleFloor(benchmark::State& state) {
+    Engine();
+    const int records = static_cast<int>(state.range(0));
+    const std::string dir = Folder(), data = dir + "VANDRELX.000";
+    const std::string record =
+        "\"ST\",\"1.00\",\"1\",\"0001\"\r\n\"12-26-2026\",\"10:00:00\","
+        "\"0001            OK \",\"S\",\"\",\"\"\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(records);
+        state.ResumeTiming();
+        const std::string all = ReadWhole(data);
+        WriteWhole(dir + "PND", Stamp(), false);
+        WriteWhole(dir + "STL", all, false);
+        WriteWhole(dir + "INP", all, false);
+        WriteWhole(dir + "VANDRELX.CLW", record, true);
+        std::rename((dir + "VANDRELX.CLW").c_str(), (dir + "VANDRELX.CLS").c_str());
+        std::rename((dir + "STL").c_str(), data.c_str());
+        Append(data, record);
+        const std::string settled = ReadWhole(data);
+        Append(dir + "VANDRELX.612", settled.substr(Stamp().size()));
+        WriteWhole(dir + "VANDRELX.TMP", Stamp(), true);
+        std::rename(data.c_str(), (dir + "VANDRELX.UPD").c_str());
+        std::rename((dir + "VANDRELX.TMP").c_str(), data.c_str());
+        std::rename((dir + "PND").c_str(), data.c_str());
+        std::remove((dir + "VANDRELX.CLS").c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SettleFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

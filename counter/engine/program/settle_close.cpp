@@ -1,0 +1,450 @@
+#include "program/settle_close.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "config/file_names.h"
+#include "dispatch/field_context.h"
+#include "hostmsg/auto_settle.h"
+#include "hostmsg/file_date_fields.h"
+#include "hostmsg/prompts_options.h"
+#include "hostmsg/sequence_numbers.h"
+#include "program/amounts_dates.h"
+#include "program/answer_files.h"
+#include "program/questions.h"
+#include "program/record_line.h"
+#include "program/settle_batch.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+constexpr char kCloseHead[] = "SETTLE CLOSE";
+constexpr char kDone[] = "done ";
+constexpr std::int32_t kLineLimit = 1 << 20;
+
+// One step of a close. Kinds: 'R' rename a to b while a exists; 'A' append lines to a unless a
+// ends with them; 'Q' step the sequence series of letter a n times to the stored number b (n 0
+// resets it), the last step storing companion c; 'K' step the counter of slot n once while its
+// file holds line a; 'D' delete a; 'Z' archive data file a into b, which held n bytes before.
+struct CloseStep {
+    char kind = 0;
+    Str a, b, c;
+    std::int32_t n = 0;
+    std::vector<Str> lines;
+};
+
+bool Has(const char* letters, std::int32_t code) {
+    return code != 0 && Str(letters).find(static_cast<char>(code)) != Str::npos;
+}
+
+Str RecordName(const Str& passFile) { return passFile + ".CLS"; }
+
+Str Field(const Str& line, std::size_t index) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        start = line.find('\t', start);
+        if (start == Str::npos) return {};
+        ++start;
+    }
+    const std::size_t end = line.find('\t', start);
+    return line.substr(start, end == Str::npos ? Str::npos : end - start);
+}
+
+Str NextNumber(const Str& number) {
+    const std::int32_t n = number == "999999" ? 0 : StrValInt(number);
+    return StrZeroPadInt(n + 1, 6);
+}
+
+Str PeekSequence(const Str& letter) {
+    Str number = letter, companion = "-";
+    std::int32_t peek = kSequencePeek;
+    NextSequenceNumber(number, companion, peek);
+    return number;
+}
+
+std::int32_t SizeOf(const Str& name) {
+    Str n = name;
+    std::int32_t mode = kOpenReadBinary, number = 0, status = 0;
+    if (FileExists(n) == 0) return -1;
+    FileOpen(n, mode, number, status);
+    if (status != 0) return -1;
+    const std::int32_t size = FileLof(number);
+    FileClose(number);
+    return size;
+}
+
+bool EndsWith(const Str& name, const Str& tail) {
+    const std::int32_t size = SizeOf(name);
+    if (size < StrLen(tail)) return false;
+    Str n = name;
+    std::int32_t mode = kOpenReadBinary, number = 0, status = 0;
+    FileOpen(n, mode, number, status);
+    if (status != 0) return false;
+    std::FILE* f = FileStream(number);
+    Str read(tail.size(), '\0');
+    const bool same = f && std::fseek(f, size - StrLen(tail), SEEK_SET) == 0 &&
+                      std::fread(read.data(), 1, read.size(), f) == read.size() && read == tail;
+    FileClose(number);
+    return same;
+}
+
+bool Truncate(const Str& name, std::int32_t length) {
+    if (length < 0) {
+        FileKill(name.c_str());
+        return FileExists(name) == 0;
+    }
+    if (SizeOf(name) <= length) return true;
+    Str n = name;
+    std::int32_t mode = kOpenUpdateBinary, number = 0, status = 0;
+    FileOpen(n, mode, number, status);
+    if (status != 0) return false;
+    std::FILE* f = FileStream(number);
+    const bool cut = f && ::ftruncate(::fileno(f), length) == 0;
+    return FileSyncClose(number) && cut;
+}
+
+bool Apply(const CloseStep& step, Str& failure) {
+    switch (step.kind) {
+        case 'R':
+            if (FileExists(step.a) == 0) return true;
+            if (FileReplace(step.a, step.b)) return true;
+            failure = step.a + " " + step.b;
+            return false;
+        case 'A': {
+            Str tail;
+            for (const Str& line : step.lines) tail += line + "\r\n";
+            if (tail.empty() || EndsWith(step.a, tail)) return true;
+            Str n = step.a;
+            std::int32_t mode = kOpenAppend, number = 0, status = 0;
+            FileOpen(n, mode, number, status);
+            std::FILE* f = status == 0 ? FileStream(number) : nullptr;
+            const bool written = f && std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
+            if (number != 0 && FileSyncClose(number) && written) return true;
+            failure = step.a;
+            return false;
+        }
+        case 'Q': {
+            if (step.n == 0) {
+                Str number = step.a, companion = step.c;
+                std::int32_t reset = kSequenceReset;
+                if (NextSequenceNumber(number, companion, reset) == 0) return true;
+                failure = step.a;
+                return false;
+            }
+            for (std::int32_t i = 0; i < step.n; ++i) {
+                const Str next = PeekSequence(step.a);
+                if (next == NextNumber(step.b)) return true;
+                Str number = step.a, companion = next == step.b ? step.c : Str();
+                std::int32_t store = kSequenceStore;
+                if (NextSequenceNumber(number, companion, store) != 0) {
+                    failure = step.a;
+                    return false;
+                }
+            }
+            return true;
+        }
+        case 'K': {
+            Str line;
+            std::int32_t slot = step.n, current = kCounterCurrent;
+            SequenceCounter(line, slot, current);
+            if (line != step.a) return true;
+            std::int32_t advance = kCounterAdvance;
+            slot = step.n;
+            SequenceCounter(line, slot, advance);
+            return true;
+        }
+        case 'D':
+            DeleteFileRetry(step.a);
+            return true;
+        case 'Z': {
+            // Done again: the data file as it was before and the archive cut back to its length.
+            Str kept = step.a.substr(0, step.a.size() - 3) + MsgText(kMsgSettleOutput);
+            if (FileExists(kept) != 0 && !FileReplace(kept, step.a)) {
+                failure = kept + " " + step.a;
+                return false;
+            }
+            if (!Truncate(step.b, step.n)) {
+                failure = step.b;
+                return false;
+            }
+            std::int32_t mode = -1;
+            Str name = step.a;
+            ApplyStoredAnswers(mode, name);
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+void WriteLine(std::FILE* f, const Str& line) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fwrite("\r\n", 1, 2, f);
+}
+
+std::vector<CloseStep> ReadRecord(const Str& name, std::int32_t& done) {
+    std::vector<CloseStep> steps;
+    done = 0;
+    Str n = name;
+    std::int32_t mode = kOpenReadBinary, number = 0, status = 0;
+    FileOpen(n, mode, number, status);
+    if (status != 0) return steps;
+    std::FILE* f = FileStream(number);
+    Str line;
+    auto next = [&]() {
+        if (!f || FileReadLine(line, kLineLimit, f) == 0) return false;
+        if (line.empty() && std::feof(f)) return false;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        return true;
+    };
+    if (!next() || line != kCloseHead) {
+        FileClose(number);
+        return steps;
+    }
+    while (next()) {
+        if (line.rfind(kDone, 0) == 0) {
+            done = StrValInt(line.substr(sizeof(kDone) - 1));
+            continue;
+        }
+        if (line.empty()) continue;
+        CloseStep step;
+        step.kind = line[0];
+        step.a = Field(line, 1);
+        step.b = Field(line, 2);
+        step.c = Field(line, 3);
+        step.n = StrValInt(Field(line, 4));
+        if (step.kind == 'A')
+            while (next() && line != "END") step.lines.push_back(line);
+        steps.push_back(step);
+    }
+    FileClose(number);
+    return steps;
+}
+
+// Runs the steps from the one after the last marked done, marking each in the record.
+bool RunSteps(const Str& record, const std::vector<CloseStep>& steps, std::int32_t done,
+              Str& failure) {
+    for (std::size_t i = static_cast<std::size_t>(done); i < steps.size(); ++i) {
+        if (SettleCloseHook hook = SettleBeforeCloseStep()) hook(static_cast<std::int32_t>(i + 1));
+        if (!Apply(steps[i], failure)) return false;
+        Str n = record;
+        std::int32_t mode = kOpenAppend, number = 0, status = 0;
+        FileOpen(n, mode, number, status);
+        std::FILE* f = status == 0 ? FileStream(number) : nullptr;
+        if (f) WriteLine(f, kDone + StrFromIntPlain(static_cast<std::int32_t>(i + 1)));
+        if (number == 0 || !FileSyncClose(number) || !f) {
+            failure = record;
+            return false;
+        }
+    }
+    FileKill(record.c_str());
+    return true;
+}
+
+// Writes the close record (under a work name, then put in place) and runs it.
+bool RunClose(const Str& passFile, const std::vector<CloseStep>& steps, Str& failure) {
+    const Str record = RecordName(passFile);
+    Str work = passFile + ".CLW";
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(work, mode, number, status);
+    std::FILE* f = status == 0 ? FileStream(number) : nullptr;
+    if (!f) {
+        if (number != 0) FileClose(number);
+        failure = work;
+        return false;
+    }
+    WriteLine(f, kCloseHead);
+    for (const CloseStep& step : steps) {
+        WriteLine(f, Str(1, step.kind) + "\t" + step.a + "\t" + step.b + "\t" + step.c + "\t" +
+                         StrFromIntPlain(step.n));
+        if (step.kind == 'A') {
+            for (const Str& line : step.lines) WriteLine(f, line);
+            WriteLine(f, "END");
+        }
+    }
+    if (!FileSyncClose(number) || !FileReplace(work, record)) {
+        failure = work;
+        return false;
+    }
+    return RunSteps(record, steps, 0, failure);
+}
+
+// The settlement record's lines as the data file takes them.
+std::vector<Str> RecordLines(const Str& passFile) {
+    Str scratch = passFile + ".CLT";
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(scratch, mode, number, status);
+    std::vector<Str> lines;
+    if (status != 0) return lines;
+    std::int32_t extension = -1, scramble = 0;
+    WriteRecord(number, extension, scramble);
+    FileClose(number);
+    mode = kOpenReadBinary;
+    FileOpen(scratch, mode, number, status);
+    if (std::FILE* f = status == 0 ? FileStream(number) : nullptr) {
+        Str line;
+        while (FileReadLine(line, kLineLimit, f) != 0) {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (line.empty() && std::feof(f)) break;
+            lines.push_back(line);
+        }
+    }
+    if (number != 0) FileClose(number);
+    FileKill(scratch.c_str());
+    return lines;
+}
+
+}  // namespace
+
+SettleCloseHook& SettleBeforeCloseStep() {
+    static SettleCloseHook hook = nullptr;
+    return hook;
+}
+
+bool FinishLeftClose(const Str& passFile, std::int32_t slot) {
+    (void)slot;
+    const Str record = RecordName(passFile);
+    if (FileExists(record) == 0) return true;
+    std::int32_t done = 0;
+    const std::vector<CloseStep> steps = ReadRecord(record, done);
+    Str failure;
+    if (!RunSteps(record, steps, done, failure)) {
+        SettleState().closeFailure = failure;
+        return false;
+    }
+    return true;
+}
+
+void FinishLeftCloses() {
+    auto& g = G();
+    for (std::int32_t slot = 0; slot < StrLen(g.DataFileLetters) && slot < 12; ++slot) {
+        const char letter = g.DataFileLetters[static_cast<std::size_t>(slot)];
+        if (letter != ' ') FinishLeftClose(g.DataFileBase + letter, slot);
+    }
+}
+
+CloseOutcome CloseSettledPass(SettleModuleState& s) {
+    auto& g = G();
+    if (s.closeNoSend != 0) {
+        // Nothing was read from the pass input file: there is no reader to close.
+    }
+    g.ExtensionValue3 = s.passResultText;
+    g.ExtensionValue3Length = StrLen(s.passResultText);
+    if (s.passResultText.empty()) {
+        s.rotation = 0;
+        return CloseOutcome::PassEnd;
+    }
+    g.WorkString = s.kind;
+    g.FieldValueArray.fill(Str());
+    g.FieldValueArray[0] = s.netDisplay;
+    g.FieldValueArray[1] = s.countText;
+    g.FieldValueArray[2] = s.itemCountText;
+    g.FieldValueArray[3] = AmountDisplay(s.creditTotal);
+    const std::int32_t reviewFlag = g.ReviewFlag;
+    s.passDataFile = s.passFile + ".000";
+    const bool settled = s.passOk != 0 && s.hostResult != 0;
+    const std::int32_t processor = g.BatchProcessorCode;
+    const Str carryOver = s.outputBase + MsgText(kMsgSettleCarryOver);
+    Str work = s.outputBase + MsgText(kMsgSettlePending);
+    const Str keep = StrLeft(StrLeft(g.CurrentSetFileName, g.CurrentSetFileName.find('.')), 8) +
+                     MsgText(kMsgSettleKeep);
+    const Str upload = s.passFile + "." + MsgText(kMsgSettleOutput);
+
+    std::vector<CloseStep> steps;
+    if (settled) {
+        for (std::size_t i = 0; i < 4; ++i) s.savedFields03[i] = g.FieldValueArray[i];
+        if (s.kindSX) {
+            steps.push_back({'R', s.passDataFile, keep, "", 0, {}});
+            if (s.listed == 0)
+                steps.push_back(
+                    {'R', s.outputBase + MsgText(kMsgSettleTemp), s.settleOutputName, "", 0, {}});
+        }
+        steps.push_back({'R', carryOver, s.passDataFile, "", 0, {}});
+    }
+    SetTxnDateTime();
+    g.ExtensionValue4 = "S";
+    g.ExtensionValue5.clear();
+    steps.push_back({'A', s.passDataFile, "", "", 0, RecordLines(s.passFile)});
+    if (settled) {
+        const bool plain = Has("VhkmLnvf3", processor);
+        if (!plain) {
+            Str sequence = s.sequenceText;
+            if (StrLen(sequence) == 3) sequence = "0" + sequence;
+            g.ExtensionValue3 += sequence;
+            g.ExtensionValue3Length += StrLen(sequence);
+        }
+        if (processor == '9' || processor == 'A' || processor == 'T') {
+            if (processor != 'T') s.recordCounter = StrValInt(s.nextBatchNumber);
+            Str head = StrLeft(g.ExtensionValue3, 16);
+            head.resize(16, ' ');
+            g.ExtensionValue3 = head + StrZeroPadInt(s.recordCounter, 6);
+            g.ExtensionValue3Length = 22;
+        }
+        Str line;
+        std::int32_t slot = s.passSlot, current = kCounterCurrent;
+        SequenceCounter(line, slot, current);
+        steps.push_back({'K', line, "", "", s.passSlot, {}});
+        const Str letter = StrRight(s.passFile, 1);
+        if (Has("r0Ey", processor)) {
+            steps.push_back({'Q', letter, "", s.passResultText, 0, {}});
+        } else {
+            const std::int32_t count = processor == 'P' ? 1 : 2;
+            Str target = PeekSequence(letter);
+            for (std::int32_t i = 1; i < count; ++i) target = NextNumber(target);
+            steps.push_back({'Q', letter, target, s.passResultText, count, {}});
+        }
+        g.SettlementPhase = 0;
+        if (s.rotation != 0)
+            steps.push_back(
+                {'R', upload, s.passFile + ".ST" + StrFromIntPlain(s.rotation % 10), "", 0, {}});
+        else
+            steps.push_back({'D', upload, "", "", 0, {}});
+        ++s.rotation;
+        Str data = s.passDataFile;
+        ExpandMessageText(data, 0, kDirData);
+        const Str archive = MonthlyArchiveName(data);
+        steps.push_back({'Z', data, archive, "", SizeOf(archive), {}});
+        if (s.kindSX) {
+            steps.push_back({'R', work, s.settleFileName, "", 0, {}});
+            work = keep;
+        }
+        steps.push_back({'R', work, s.passDataFile, "", 0, {}});
+    }
+    Str failure;
+    if (!RunClose(s.passFile, steps, failure)) {
+        s.passOk = 0;
+        s.hostResult = 0;
+        s.passStatus = 0;
+        s.settleMsgNo = kMsgSettleRename;
+        s.passResultText = MsgText(kMsgSettleRename) + ": " + failure;
+        g.SettlementPhase = 0;
+        return CloseOutcome::PassEnd;
+    }
+    if (!settled) DeleteFileRetry(work);
+    if (settled) s.lastSettledText = s.passResultText;
+    g.ExtensionValue4 = "S";
+    g.ExtensionValue3 = s.passResultText;
+    if (g.MenuSettleFlag == 0 || !settled) {
+        s.settleMsgNo = settled ? 35 : 34;
+        s.settleBlock = MsgText(61) + MsgText(s.settleMsgNo) + " : " + s.settleBlock;
+    }
+    if (!settled) {
+        g.SettlementPhase = 0;
+        SaveRestoreTxnFields(1, s.kind, s.passSlot);
+        if (g.ProgramChain.empty() && g.MenuSettleFlag == 0 && g.OptionsField2Mode >= 0)
+            return CloseOutcome::EarlyFinish;
+    }
+    if (reviewFlag == 0 && settled) {
+        SaveRestoreTxnFields(1, s.kind, s.passSlot);
+        return CloseOutcome::PassAgain;
+    }
+    s.rotation = 0;
+    return CloseOutcome::PassEnd;
+}
+
+}  // namespace zov

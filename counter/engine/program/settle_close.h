@@ -1,0 +1,45 @@
+#pragma once
+// The settlement run's own state between its chain steps, and the close of a pass: the batch
+// files are replaced, the settlement record appended, the sequence number and counter stepped and
+// the settled records archived, each step named first in the slot's close record so that a close
+// cut short can be finished later without losing or doubling anything.
+#include <array>
+#include <cstdint>
+
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+struct SettleModuleState {
+    std::array<Str, 12> savedFields;
+    std::array<Str, 4> savedFields03;
+    Str kind, settleFileName, settleOutputName, nextMerchant, lastSettledText;
+    bool kindSX = false, listInUse = false;
+    std::int32_t listCode = 0, nothingSettled = 0, settlementProper = 0, savedComposeMode = 0;
+    // The pass.
+    std::int32_t passSlot = 0, passStatus = 0, passOk = 0, hostResult = 0, closeNoSend = 0,
+                 listed = 0, rotation = 0, settleMsgNo = 0, lockFile = 0, recordCounter = 0;
+    Str passFile, passDataFile, passLockFile, passResultText, settleBlock, outputBase, closeFailure;
+    // The review's figures and the pass values.
+    Str reviewText, netTotal, credit;
+    std::int32_t txnCount = 0, itemCount = 0, settleCount = 0, force = 0, netSign = 0;
+    Str countText, itemCountText, netDisplay, netAbs, salesTotal, creditTotal, todayMMDDYY,
+        nowHHMMSS, todayKey, batchNumber, sequenceSecond, counterLine, sequenceText,
+        nextBatchNumber, counterTail;
+};
+
+SettleModuleState& SettleState();
+
+// What follows a close.
+enum class CloseOutcome { PassEnd, PassAgain, EarlyFinish };
+
+// The close of the current pass (after the host session, or at once for a pass that sends
+// nothing). A failed rename or write leaves the close record, deletes nothing and fails the pass
+// with message 698 and the names.
+CloseOutcome CloseSettledPass(SettleModuleState& s);
+
+// Finishes the close that passFile's close record names, if there is one; false when a step
+// failed again (closeFailure of the run's state then names it).
+bool FinishLeftClose(const Str& passFile, std::int32_t slot);
+
+}  // namespace zov

@@ -1,0 +1,340 @@
+// The settlement run on a copy of the sample installation, its batch review stood in: the pass
+// loop, the decision, the close and rotation of a batch, the settlement logs and a close cut
+// short at each of its steps.
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "hostmsg/merchant_schedule.h"
+#include "hostmsg/sequence_numbers.h"
+#include "program/amounts_dates.h"
+#include "program/answer_files.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+#include "settle_test_support.h"
+
+namespace zov::testing {
+namespace {
+
+struct SettleBatchTest : SettleInstallationTest {
+    std::string today;
+    void SetUp() override {
+        SettleInstallationTest::SetUp();
+        SettleThroughG();
+        today = DateTextLocal();
+        Batch({"1.00", "2.50", "10.00"});
+        Answer("I1");
+        ASSERT_EQ(1, G().EngineInitialized);
+        G().TraceBaseName = (dir / "T").string();
+        G().TraceLevel = 2;
+    }
+    void Batch(const std::vector<std::string>& amounts) {
+        std::string text = "\"" + today + "\"\r\n";
+        for (const auto& a : amounts) text += Sale(a, today);
+        Write("VANDRELX.000", text);
+    }
+    std::string Trace() const { return Read("TDBG"); }
+    // Runs program "S" at the entry as the main program would.
+    void Run(const std::string& kind, char entry = ' ') {
+        auto& g = G();
+        if (entry == ' ') {
+            g.WorkString = kind;
+            g.FieldValueArray.fill(Str());
+        }
+        g.ChainSubCode = static_cast<unsigned char>(entry);
+        SettleBatch();
+    }
+    void Processor(char letter) {
+        G().SettleProcessorLetters[4] = static_cast<unsigned char>(letter);
+    }
+    std::string StoredSequence() {
+        Str number = "X", companion;
+        std::int32_t peek = kSequencePeek;
+        NextSequenceNumber(number, companion, peek);
+        return number;  // the number the next settlement would take
+    }
+    std::string Log(const char* extension) const {
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == extension) return ReadFile(e.path());
+        return {};
+    }
+};
+
+TEST_F(SettleBatchTest, EverySlotHasAPassInItsOrderAndAnEmptyRunSettlesNothing) {
+    auto& g = G();
+    g.DataFileLetters = std::string(12, ' ');
+    Run("SA");
+    std::size_t at = 0;
+    // The sample's debit slot 5 has a processor of its own, so its pass comes first.
+    for (int slot : {5, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4}) {
+        const std::string line = "Settlepass  " + std::to_string(slot);
+        const std::size_t p = Trace().find(line, at);
+        ASSERT_NE(std::string::npos, p) << line << "\n" << Trace();
+        at = p + 1;
+    }
+    EXPECT_EQ(std::string::npos, Trace().find("Settlepass  6"));
+    EXPECT_EQ("NNOT SETTLED", g.AnswerText);
+    EXPECT_EQ("NOT SETTLED", g.ExtensionValue3);
+    EXPECT_EQ("ST", SettleState().kind);
+}
+
+TEST_F(SettleBatchTest, SlotFiveGoesFirstWhenItsProcessorAndTableAskForIt) {
+    auto& g = G();
+    g.DataFileLetters = std::string(12, ' ');
+    g.SettleProcessorLetters[5] = 'G';
+    g.StrStore5x12Tables[3][5] = "OTHER";
+    Run("ST");
+    const std::string t = Trace();
+    const std::size_t five = t.find("Settlepass  5");
+    ASSERT_NE(std::string::npos, five) << t;
+    EXPECT_LT(five, t.find("Settlepass  7"));
+    EXPECT_LT(t.find("Settlepass  3"), t.find("Settlepass  4"));
+}
+
+TEST_F(SettleBatchTest, TheDecisionTakesOnlyBatchesThatCanBeSettled) {
+    struct Case {
+        char processor;
+        std::int32_t items, settle;
+        Str review;
+        bool taken;
+    } cases[] = {
+        {'9', 0, 3, "", true},       // settles with no items
+        {'M', 0, 3, "", false},      // needs items
+        {'M', 2, 0, "", false},      // nothing to settle
+        {'M', 2, 2, "\x1b", false},  // review left with Escape
+        {'M', 2, 2, "", true},
+    };
+    static bool taken;
+    for (const Case& c : cases) {
+        Processor(c.processor);
+        Figures() = ReviewFigures{};
+        Figures().items = c.items;
+        Figures().settle = c.settle;
+        Figures().text = c.review;
+        taken = false;
+        SettleRecordStep() = [](char) {
+            taken = true;
+            SettleState().passResultText.clear();
+        };
+        std::filesystem::remove(dir / "TDBG");
+        Run("ST");
+        EXPECT_EQ(c.taken, taken) << c.processor << c.items << c.settle;
+        if (!c.taken) {
+            EXPECT_NE(std::string::npos, Trace().find("Not Settled ")) << c.processor;
+            EXPECT_EQ("NNOT SETTLED", G().AnswerText) << c.processor;
+        }
+    }
+}
+
+TEST_F(SettleBatchTest, AForcedEmptyBatchClosesWithTheCounterLineAndZeros) {
+    Batch({});
+    Str line = " 122ABCDEFGHIJKL";
+    std::int32_t slot = 4, store = kCounterStoreLine;
+    SequenceCounter(line, slot, store);
+    Figures().settle = 0;
+    Figures().force = -1;
+    Run("ST");
+    EXPECT_EQ("Y0123ABCDEFGHIJKLOK 000000000000", G().AnswerText);
+    EXPECT_EQ(-1, G().ApprovedFlag);
+    const std::string block = SettleState().settleBlock;
+    EXPECT_EQ(" : OK 000000000000", block.substr(block.size() - 18)) << block;
+}
+
+TEST_F(SettleBatchTest, LeftoverUploadFilesGoUntilADigitIsMissing) {
+    for (const char* name : {"VANDRELX.UPD", "VANDRELX.UP1", "VANDRELX.UP2", "VANDRELX.UP4"})
+        Write(name, "old");
+    Run("ST");
+    EXPECT_FALSE(Exists("VANDRELX.UP1"));
+    EXPECT_FALSE(Exists("VANDRELX.UP2"));
+    EXPECT_TRUE(Exists("VANDRELX.UP4"));
+}
+
+TEST_F(SettleBatchTest, ALockedSlotFailsItsPassAndTheRunEndsLoggedWithItsFilesClosed) {
+    Write("VANDRELX.SLK", "");
+    const int other = ::open((dir / "VANDRELX.SLK").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));  // another engine settles the slot
+    const std::string before = Read("VANDRELX.000");
+    G().OptionsField2Mode = 1;
+    G().ProgramChain.clear();
+    Run("ST");
+    ::close(other);
+    EXPECT_EQ("CANNOT OPEN LOCK FILE", SettleState().passResultText);
+    EXPECT_EQ("1A", G().ProgramChain);
+    EXPECT_EQ(before, Read("VANDRELX.000"));
+    for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) EXPECT_EQ(nullptr, FileStream(n)) << n;
+    // Failed before any answer: in the run log and in the merchant-list log.
+    EXPECT_NE(std::string::npos, Log(".LOG").find("CANNOT OPEN LOCK FILE")) << Log(".LOG");
+    EXPECT_NE(std::string::npos, Log(".MLG").find("CANNOT OPEN LOCK FILE")) << Log(".MLG");
+}
+
+TEST_F(SettleBatchTest, SettleFileNamesOutsideTheDataDirectoryAreRefused) {
+    const std::string before = Read("VANDRELX.000");
+    auto& g = G();
+    g.WorkString = "SX";
+    g.FieldValueArray.fill(Str());
+    g.FieldValueArray[0] = "../x";
+    g.ChainSubCode = ' ';
+    SettleBatch();
+    EXPECT_EQ("NERROR: ../x", g.AnswerText);
+    EXPECT_EQ(before, Read("VANDRELX.000"));
+    EXPECT_FALSE(Exists("VANDRELX.SLK"));
+}
+
+TEST_F(SettleBatchTest, TheSettlementRecordCarriesTheBatchFigures) {
+    Figures().net = "-1234";
+    Figures().items = -3;
+    Figures().count = 3;
+    Run("ST");
+    const std::string archive = Archive();
+    EXPECT_EQ(1u, Count(archive, "\"ST\",\"-12.34\",\"3\",\"0003\"")) << archive;
+}
+
+TEST_F(SettleBatchTest, EachFurtherPassOfARunRotatesTheUploadFile) {
+    Figures().reviewFlag = 0;  // records left: the slot goes again
+    Figures().settledCalls = 3;
+    Figures().count = Figures().items = Figures().settle = 3;
+    Run("ST");
+    EXPECT_EQ(4, Figures().calls) << G().AnswerText << "|" << SettleState().passResultText;
+    EXPECT_TRUE(Exists("VANDRELX.UPD"));
+    EXPECT_TRUE(Exists("VANDRELX.ST1"));
+    EXPECT_TRUE(Exists("VANDRELX.ST2"));
+    EXPECT_FALSE(Exists("VANDRELX.ST3"));
+}
+
+TEST_F(SettleBatchTest, AFailedRenameStopsTheCloseUntilTheSlotsNextPass) {
+    Figures().reviewFlag = 0;
+    Figures().settledCalls = 2;
+    Figures().count = Figures().items = Figures().settle = 3;
+    std::filesystem::create_directories(dir / "VANDRELX.ST1" / "in-the-way");
+    G().ProgramChain.clear();
+    Run("ST");
+    const std::string failed = SettleState().passResultText;
+    EXPECT_EQ(0u, failed.find("CANNOT RENAME: ")) << failed;
+    EXPECT_NE(std::string::npos, failed.find("VANDRELX.ST1")) << failed;
+    EXPECT_EQ("1A", G().ProgramChain);
+    EXPECT_TRUE(Exists("VANDRELX.CLS"));
+    EXPECT_TRUE(Exists("VANDRELX.UPD")) << "nothing deleted";
+
+    std::filesystem::remove_all(dir / "VANDRELX.ST1");
+    Figures().settledCalls = 0;
+    Run("ST");
+    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_TRUE(Exists("VANDRELX.ST1"));
+    EXPECT_EQ(2u, Count(Archive(), "\"ST\",\"13.50\"")) << "one for each settled pass";
+    for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
+        EXPECT_EQ(1u, Count(Read("VANDRELX.000") + Archive(), amount)) << amount;
+}
+
+TEST_F(SettleBatchTest, TheMerchantListSettlesEachDueMerchantOnce) {
+    std::string set = Read("VANDRELL.SET");
+    const std::size_t o = set.find("\"Y\",\"Y\",\"L\",\"N\"");
+    ASSERT_NE(std::string::npos, o);
+    set.replace(o + 9, 1, "B");  // the merchant list
+    Write("VANDRELL.SET", set);
+    auto& g = G();
+    g.SettleHour = 5;
+    Str name = "VANDRELL.SET";
+    std::int32_t mode = kScheduleUpdate, n3 = 0, n4 = 0, n5 = 0;
+    MerchantScheduleFile(mode, name, n3, n4, n5);
+    g.OptionsField2Mode = -2;
+    Run("ST");
+    EXPECT_EQ(1, Figures().calls);
+    EXPECT_EQ("Y0001" + std::string(12, ' ') + "OK ", g.AnswerText);
+    EXPECT_EQ(1u, Count(Archive(), "\"ST\",")) << Archive();
+}
+
+// A pass that transmits: the record loop stood in by a host answer, then the close entry.
+struct Transmitted : SettleBatchTest {
+    static std::string statusText;
+    void Settle(char processor) {
+        Processor(processor);
+        SettleRecordStep() = [](char) {
+            SettleState().passResultText = "APPROVED BATCH 7";
+            G().ProgramChain = "CESS";
+        };
+        SettleBeforeCloseStep() = [](std::int32_t step) {
+            if (step == 1) statusText = G().ExtensionValue3.substr(0, G().ExtensionValue3Length);
+        };
+        Run("ST");
+        ASSERT_EQ("CESS", G().ProgramChain);
+        G().ProgramChain.clear();
+        Run("ST", 'S');
+    }
+};
+std::string Transmitted::statusText;
+
+TEST_F(Transmitted, SequenceNumbersStepByProcessor) {
+    const std::string start = StoredSequence();
+    Settle('P');
+    EXPECT_EQ(StrZeroPadInt(StrValInt(start) + 1, 6), StoredSequence());
+    Batch({"1.00"});
+    Settle('4');
+    EXPECT_EQ(StrZeroPadInt(StrValInt(start) + 3, 6), StoredSequence());
+    EXPECT_EQ("YAPPROVED BATCH 7", G().AnswerText);
+}
+
+TEST_F(Transmitted, ProcessorNineEndsItsStatusTextWithTheNextBatchNumber) {
+    Str line = std::string(18, '0') + "0041";
+    std::int32_t slot = 4, store = kCounterStoreLine;
+    Processor('9');
+    SequenceCounter(line, slot, store);
+    Settle('9');
+    EXPECT_EQ("APPROVED BATCH 7" + std::string("000042"), statusText);
+}
+
+TEST_F(SettleBatchTest, TheLogRecordNamesTheMerchantAndTheSlot) {
+    auto& g = G();
+    g.CurrentSetFileName = (dir / "ABCD1234.SET").string();
+    g.CardTypeSlot = 7;
+    g.OptionsField2Mode = 1;
+    g.WorkString = "ST";
+    g.FieldValueArray.fill(Str());
+    g.FieldValueArray[0] = "13.50";
+    std::int32_t flag = 0;
+    WriteSettlementLog(flag);
+    EXPECT_EQ("13.50", g.FieldValueArray[0]);
+    EXPECT_NE(std::string::npos, Log(".MLG").find("\"ST\",\"13.50~1234~ 7\"")) << Log(".MLG");
+}
+
+// A close cut short before each of its steps, then the same request again. The close of a
+// processor "G" batch has seven steps: carry-over in place, settlement record, counter, sequence
+// number, old upload file, archive, pending records in place.
+constexpr int kCloseSteps = 7;
+struct SettleKilled : SettleBatchTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(SettleKilled, NothingIsLostOrDoubled) {
+    const std::string start = StoredSequence();
+    static int stopAt;
+    stopAt = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        SettleBeforeCloseStep() = [](std::int32_t step) {
+            if (step == stopAt) ::_exit(42);
+        };
+        Answer("\"ST\"");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(stopAt <= kCloseSteps ? 42 : 0, WEXITSTATUS(status)) << "the child stopped there";
+    EXPECT_EQ(stopAt <= kCloseSteps, Exists("VANDRELX.CLS"));
+    if (stopAt % 2 == 0) {  // the initialisation finishes it, as a new load of the engine does
+        FinishLeftCloses();
+        EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    }
+    Answer("\"ST\"");
+    const std::string both = Read("VANDRELX.000") + Archive();
+    for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
+        EXPECT_EQ(1u, Count(both, amount)) << amount << " step " << stopAt << "\n" << both;
+    EXPECT_LE(Count(both, "\"ST\","), 1u) << both;
+    EXPECT_EQ(StrZeroPadInt(StrValInt(start) + 2, 6), StoredSequence()) << "step " << stopAt;
+    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, SettleKilled, ::testing::Range(1, 9));
+
+}  // namespace
+}  // namespace zov::testing
