@@ -30,12 +30,14 @@ const char* StepName(HostStep::Kind kind) {
             return "hang_up";
         case HostStep::Kind::kExpectHangUp:
             return "expect_hang_up";
+        case HostStep::Kind::kAnswerFromRequest:
+            return "answer_from_request";
     }
     return "?";
 }
 
 HostStep& HostScript::Add(HostStep::Kind kind) {
-    steps_.push_back(HostStep{});
+    steps_.emplace_back();
     steps_.back().kind = kind;
     return steps_.back();
 }
@@ -70,6 +72,14 @@ HostScript& HostScript::ExpectFrame(StxFormat format, int naks_for_bad) {
 HostScript& HostScript::Answer(std::string text, AnswerOptions options) {
     HostStep& s = Add(HostStep::Kind::kAnswer);
     s.bytes = std::move(text);
+    s.answer = std::move(options);
+    return *this;
+}
+
+HostScript& HostScript::AnswerFromRequest(
+    std::function<std::string(const std::string& request)> responder, AnswerOptions options) {
+    HostStep& s = Add(HostStep::Kind::kAnswerFromRequest);
+    s.responder = std::move(responder);
     s.answer = std::move(options);
     return *this;
 }

@@ -13,13 +13,16 @@ std::string Upper(std::string s) {
 }  // namespace
 
 DialOutcome DialOutcome::Connect(std::string speed) {
-    std::string numeric = "1";
-    if (speed == "1200") numeric = "5";
-    if (speed == "2400") numeric = "10";
-    if (speed == "4800") numeric = "11";
-    if (speed == "9600") numeric = "12";
-    std::string verbal = speed.empty() ? "CONNECT" : "CONNECT " + speed;
-    return {verbal, numeric, true, false};
+    const char* numeric = speed == "1200"   ? "5"
+                          : speed == "2400" ? "10"
+                          : speed == "4800" ? "11"
+                          : speed == "9600" ? "12"
+                                            : "1";
+    DialOutcome outcome;
+    outcome.verbal = speed.empty() ? "CONNECT" : "CONNECT " + speed;
+    outcome.numeric = numeric;
+    outcome.connects = true;
+    return outcome;
 }
 
 ModemScript& ModemScript::OnDial(std::string number, DialOutcome outcome, HostScript host) {
