@@ -240,6 +240,12 @@ bool RecordAnswer(EngineGlobals& g, HostMessageModuleState& s) {
         if (g.PendingRecordsFlag != 0) {
             std::int32_t flag = 0, first = s.result, second = 0;
             SaveRestoreContext(flag, first, second);
+            // The pending records pass through the current record; the answer's stays.
+            const Str code = g.WorkString, reply3 = g.ExtensionValue3;
+            const auto fields = g.FieldValueArray;
+            const Str e1 = g.ExtensionValue1, e2 = g.ExtensionValue2, e4 = g.ExtensionValue4,
+                      e5 = g.ExtensionValue5, e6 = g.ExtensionValue6;
+            const std::int32_t length = g.ExtensionValue3Length;
             Str name = MsgText(529);
             std::int32_t mode = kOpenRead, number = 0, status = 0;
             FileOpen(name, mode, number, status);
@@ -260,6 +266,15 @@ bool RecordAnswer(EngineGlobals& g, HostMessageModuleState& s) {
             std::int32_t back = 1;
             SaveRestoreContext(back, first, second);
             s.result = first;
+            g.WorkString = code;
+            g.FieldValueArray = fields;
+            g.ExtensionValue1 = e1;
+            g.ExtensionValue2 = e2;
+            g.ExtensionValue3 = reply3;
+            g.ExtensionValue3Length = length;
+            g.ExtensionValue4 = e4;
+            g.ExtensionValue5 = e5;
+            g.ExtensionValue6 = e6;
         }
     }
     g.PurchaseCardRequest = 0;

@@ -54,7 +54,8 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
     for (const auto& [name, size] : Sizes())
         if (name.find(".000") != std::string::npos || name.find(".INB") != std::string::npos) {
             if (!sizes.count(name)) {
-                EXPECT_EQ("\"" + G().TodayText + "\"\r\n", Read(name.substr(dir.string().size() + 1)))
+                EXPECT_EQ("\"" + G().TodayText + "\"\r\n",
+                          Read(name.substr(dir.string().size() + 1)))
                     << name << " holds more than its day stamp";
                 continue;
             }
