@@ -83,7 +83,7 @@ HostSection TableDownloadAnswer(EngineGlobals& g, HostMessageModuleState& s) {
     if (ok) ok = FileReplace(workPath, tablePath);
     g.BatchSendFlag1 = s.savedFlag1;
     if (!ok) {
-        SetReply(g, "N" + MsgText(131));
+        SetReply(g, MsgText(131));
         s.result = 0;
         s.outcome = -1;
         return HostSection::Exit;

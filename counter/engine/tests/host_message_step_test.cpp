@@ -310,5 +310,108 @@ TEST_F(HostMessageStepTest, AnAutomaticSettlementIsQueuedBeforeTheReturnStep) {
     EXPECT_EQ("S AQ2A", g.ProgramChain);
 }
 
+TEST_F(HostMessageStepTest, ProcessorFourSendsItsFollowUpThreeTimesAtMost) {
+    Init();
+    auto& g = G();
+    auto& s = HostMessageModule();
+    s.processor = '4';
+    s.dataFile = "VANDRELC.000";
+    s.slotFileLetter = "C";
+    g.CurrentProcessorCode = '4';
+    g.WorkString = "D1";
+    s.followUp = 1;
+    s.savedOutgoing = "FOLLOW-UP";
+    s.followUpCode = "71";
+    for (std::int32_t sending = 2; sending <= 3; ++sending) {
+        g.ExtensionValue3 = "NOT YET";
+        g.ExtensionValue3Length = 7;
+        g.ChainSubCode = 'M';
+        g.ProgramChain.clear();
+        std::int32_t result = 0, outcome = 0;
+        HostMessageStep(result, outcome);
+        EXPECT_EQ(1, outcome);
+        EXPECT_EQ(sending, s.followUp);
+        EXPECT_EQ("FOLLOW-UP", g.SendText);
+        EXPECT_EQ(6, g.MessageKind);
+        EXPECT_EQ("C AC", g.ProgramChain);
+    }
+    g.ExtensionValue3 = "NOT YET";
+    g.ExtensionValue3Length = 7;
+    g.ChainSubCode = 'M';
+    g.ProgramChain.clear();
+    std::int32_t result = -1, outcome = 0;
+    HostMessageStep(result, outcome);
+    EXPECT_EQ(0, outcome);
+    EXPECT_EQ(0, result) << "the last answer declines the transaction";
+    EXPECT_EQ(0, s.followUp);
+    EXPECT_EQ("N", g.ExtensionValue4);
+}
+
+struct TableDownloadTest : HostMessageStepTest {
+    // One answer of the host to the download request in flight.
+    std::int32_t Answer(const Str& reply, std::int32_t& result) {
+        auto& g = G();
+        auto& s = HostMessageModule();
+        s.processor = 'X';
+        g.CurrentProcessorCode = 'X';
+        g.WorkString = "GD";
+        g.HostTxnCode = "GD";
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = StrLen(reply);
+        g.ChainSubCode = 'A';
+        g.ProgramChain.clear();
+        std::int32_t outcome = 0;
+        result = 0;
+        HostMessageStep(result, outcome);
+        return outcome;
+    }
+};
+
+TEST_F(TableDownloadTest, BlocksAreStoredAndTheTableReplacedAtTheEnd) {
+    Init();
+    auto& g = G();
+    auto& s = HostMessageModule();
+    std::ofstream(dir / "TMP", std::ios::binary) << "\"" << g.TodayText << "\"\r\n";
+    std::ofstream(dir / (g.DataFileBase + "G.000"), std::ios::binary) << "OLD TABLE\r\n";
+    s.downloadBlock = 1;
+
+    std::int32_t result = 0;
+    EXPECT_EQ(
+        1, Answer("53198" + kFs + "101500" + kFs + "T1" + kFs + "XAB123" + kFs + "REST", result));
+    EXPECT_EQ("05-31-1998", g.ExtensionValue1);
+    EXPECT_EQ("10:15:00", g.ExtensionValue2);
+    EXPECT_EQ(" GD" + kFs + "002", g.SendText) << "the next request asks for block 2";
+    EXPECT_EQ("C AC", g.ProgramChain);
+
+    EXPECT_EQ(1, Answer("053198" + kFs + "101501" + kFs + "T2" + kFs + "YNOSEPARATOR", result));
+    const auto lines = DataLines("TMP");
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("\"DOWNLOAD\",\"001\",\"AB123\x1cREST\",\"B123\",\" \",\"REST\",",
+              lines[1].substr(0, 48));
+    EXPECT_NE(std::string::npos, lines[2].find("\"A\",\"\",\"000001\"")) << lines[2];
+    EXPECT_EQ(0u, lines[3].find("\"DOWNLOAD\",\"002\",\"NOSEPARATOR\",\"\",\" \",\"YNOSEPARATOR\""))
+        << lines[3];
+
+    EXPECT_EQ(-1, Answer("053198" + kFs + "101502" + kFs + "T3" + kFs + "*END", result));
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(" " + MsgText(132), StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    EXPECT_EQ("OLD TABLE\r\n", Read(g.DataFileBase + "G.SAV"));
+    EXPECT_EQ(5u, DataLines(g.DataFileBase + "G.000").size());
+    EXPECT_FALSE(std::filesystem::exists(dir / "TMP"));
+}
+
+TEST_F(TableDownloadTest, AnEndThatCannotPlaceTheTableKeepsTheOldOne) {
+    Init();
+    auto& g = G();
+    std::ofstream(dir / (g.DataFileBase + "G.000"), std::ios::binary) << "OLD TABLE\r\n";
+    std::filesystem::create_directory(dir / "TMP");  // a work file that cannot take its place
+    std::int32_t result = 0;
+    EXPECT_EQ(-1, Answer("053198" + kFs + "101502" + kFs + "T3" + kFs + "*END", result));
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(MsgText(131), StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    EXPECT_EQ("OLD TABLE\r\n", Read(g.DataFileBase + "G.000"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "TMP"));
+}
+
 }  // namespace
 }  // namespace zov::testing
