@@ -34,6 +34,27 @@ Str FieldAt(const EngineGlobals& g, std::int32_t index) {
 
 bool IsDebit(const EngineGlobals& g) { return g.FormKindD != 0; }
 
+}  // namespace
+
+// The balance file is read back with its second line (the stored answer), so it is written with
+// it, whole: a work file beside it, then one durable rename.
+void WriteBalanceFile(const Str& name, std::int32_t& first, std::int32_t& second) {
+    Str work = name + "~", workPath = name + "~", path = name;
+    ExpandMessageText(workPath, 0, kDirData);
+    ExpandMessageText(path, 0, kDirData);
+    std::int32_t missing = 0;
+    Str check = work;
+    FileCheckExists(check, missing);
+    if (missing == 0) DeleteFileRetry(workPath);
+    std::int32_t extension = -1;
+    if (FileAppendRecord(work, extension) != 0 || !FileReplace(workPath, path))
+        ShowStatus("UPDATE FAILED:" + path);
+    std::int32_t back = 1;
+    SaveRestoreContext(back, first, second);
+}
+
+namespace {
+
 // Item sequence number and balance file; true when a balance request was queued instead.
 bool NumberAnswer(EngineGlobals& g, HostMessageModuleState& s, HostSection& next) {
     const char p = s.processor;
@@ -103,8 +124,7 @@ bool NumberAnswer(EngineGlobals& g, HostMessageModuleState& s, HostSection& next
                     }
                 }
             }
-            Str name = s.balanceFile;
-            WriteRecordFile(name, first, second);
+            WriteBalanceFile(s.balanceFile, first, second);
             s.result = first;
         }
     }

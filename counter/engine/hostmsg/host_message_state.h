@@ -80,6 +80,10 @@ HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s);
 HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool fromHooks);
 HostSection TableDownloadAnswer(EngineGlobals& g, HostMessageModuleState& s);
 
+// Writes the current record with its second line as the balance file's only record, then takes
+// back the transaction saved before (first and second as SaveRestoreContext gives them).
+void WriteBalanceFile(const Str& name, std::int32_t& first, std::int32_t& second);
+
 // The reply as the host session left it (its first ExtensionValue3Length characters).
 Str CurrentReply(const EngineGlobals& g);
 void SetReply(EngineGlobals& g, const Str& text);

@@ -189,14 +189,13 @@ HostSection EntryM(EngineGlobals& g, HostMessageModuleState& s) {
         FileAppendRecord(s.dataFile, extension);
         s.followUp = 0;
         ClassifyHostResponse(s.result);
-        Str name = s.balanceFile;
         std::int32_t first = s.resultSavedByBalance, second = s.balanceSavedFlag;
         if (s.result == 0) {
             std::int32_t flag = 1;
             SaveRestoreContext(flag, first, second);
             s.result = first;
         }
-        WriteRecordFile(name, first, second);
+        WriteBalanceFile(s.balanceFile, first, second);
         s.repeat = 0;
         return HostSection::Hooks;
     }

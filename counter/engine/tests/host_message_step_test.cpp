@@ -347,6 +347,58 @@ TEST_F(HostMessageStepTest, ProcessorFourSendsItsFollowUpThreeTimesAtMost) {
     EXPECT_EQ("N", g.ExtensionValue4);
 }
 
+// n further empty values of a record line.
+std::string EmptyValues(int n) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += ",\"\"";
+    return text;
+}
+
+TEST_F(HostMessageStepTest, ProcessorMKeepsItsBalanceFileOrAsksForTheBalance) {
+    Init();
+    // Processor M's answer "123456" + "ABCDE005": the host's count is 5, the balance count 4.
+    const Str reply = "APP 123456 REF NO:ABCDE005";
+    for (const auto& [stored, requested] :
+         std::vector<std::pair<std::string, bool>>{{"004", false}, {"003", true}}) {
+        std::ofstream(dir / "VANDRELC.BAL", std::ios::binary)
+            << "\"C1\",\"OLD\"" << EmptyValues(20)
+            << "\r\n\"12-25-2026\",\"09:00:00\",\"APP 123456 REF NO:ABCDE" << stored
+            << "\",\"A100\",\"\",\"000001\"\r\n";
+        auto& g = G();
+        auto& s = HostMessageModule();
+        s.processor = 'M';
+        s.dataFile = "VANDRELC.000";
+        s.slotFileLetter = "C";
+        s.followUp = 0;
+        s.a.MessageText = "123THE MESSAGE45";
+        g.CurrentProcessorCode = 'M';
+        g.ResponseFieldIndex = -1;
+        g.WorkString = "C1";
+        g.FieldValueArray[0] = "4111111111111111";
+        g.FormKindC = -1;
+        g.FormKind = 1;
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = StrLen(reply);
+        g.ChainSubCode = 'A';
+        g.ProgramChain.clear();
+        std::int32_t result = 0, outcome = 0;
+        HostMessageStep(result, outcome);
+        const std::string bal = Read("VANDRELC.BAL");
+        if (requested) {
+            EXPECT_EQ(-1, s.followUp);
+            EXPECT_EQ(1, outcome);
+            EXPECT_EQ(kFs + "50" + "THE MESSAGE" + "ABCDE004", g.SendText);
+            EXPECT_NE(std::string::npos, bal.find("OLD")) << "the stale file waits for the answer";
+        } else {
+            EXPECT_EQ(0, s.followUp);
+            EXPECT_EQ(0, outcome);
+            EXPECT_EQ(std::string::npos, bal.find("OLD")) << "rewritten with the new record";
+            EXPECT_NE(std::string::npos, bal.find("4111111111111111"));
+            EXPECT_NE(std::string::npos, bal.find(reply)) << "with the answer it read back";
+        }
+    }
+}
+
 struct TableDownloadTest : HostMessageStepTest {
     // One answer of the host to the download request in flight.
     std::int32_t Answer(const Str& reply, std::int32_t& result) {
