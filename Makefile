@@ -19,7 +19,7 @@ run: deps
 	cmake --build build/release -j $(JOBS) --target zov-request-driver zov-hostsim zovdll32_data
 	cd build/release/counter/engine/data && rm -f hostsim.line && \
 	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
-	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null' EXIT; \
+	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
 	    while [ ! -s hostsim.line ] && kill -0 $$host 2>/dev/null; do sleep 0.1; done; \
 	    ZOV_SERIAL_COM1=$$(cat hostsim.line) \
 	      ../../../testing/request_driver/zov-request-driver $(RUN_ARGS); }
