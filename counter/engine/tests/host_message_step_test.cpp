@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hostmsg/host_message_state.h"
+#include "hostmsg/transaction_snapshots.h"
 #include "program/main_program.h"
 #include "runtime/str_runtime.h"
 #include "sample_installation.h"
@@ -208,6 +209,35 @@ TEST_F(HostMessageStepTest, EntryCSplitsTheAnswersAndKeepsUnknownOnesMasked) {
     EXPECT_EQ(2u, count) << "one record for each unknown key, none for the pass of message 104";
     EXPECT_EQ(std::string::npos, errors.find("4111111111111111"));
     EXPECT_NE(std::string::npos, errors.find("411111XXXXXX1111"));
+}
+
+TEST_F(HostMessageStepTest, EntryCPairsEachAnswerWithItsOwnRequest) {
+    Init();
+    auto& g = G();
+    auto& s = HostMessageModule();
+    s.processor = 'V';
+    s.a.MessageText.clear();
+    // Two requests wait under their keys (characters 5-12 and 14-17 of their answers).
+    for (const Str key : {"KEY00001X001", "KEY00002X002"}) {
+        Str k = key;
+        std::int32_t mode = kQueueSent;
+        TransactionSaveQueue(k, mode);
+    }
+    g.QueuedRecordCount = 2;
+    const Str second = "ANS2KEY00002 X002 APPROVED", first = "ANS1KEY00001 X001 APPROVED";
+    g.ExtensionValue3 = second + "~`~" + first;
+    g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    g.ChainSubCode = 'C';
+    std::int32_t result = 0, outcome = 0;
+    HostMessageStep(result, outcome);
+    EXPECT_FALSE(std::filesystem::exists(dir / (g.SetBaseName + "ERR"))) << "both were paired";
+    // The table hands the requests back in their order, each with its own answer.
+    for (const Str& expected : {first, second}) {
+        Str none;
+        std::int32_t mode = kQueuePoll;
+        TransactionSaveQueue(none, mode);
+        EXPECT_EQ(expected, StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    }
 }
 
 TEST_F(HostMessageStepTest, ProcessorGDuplicateAnswers) {
