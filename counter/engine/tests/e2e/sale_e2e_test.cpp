@@ -76,8 +76,11 @@ TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
     const auto requests = Requests();
     ASSERT_EQ(1u, requests.size()) << simulator.failure();
     const std::string fs = "\x1c";
-    EXPECT_NE(std::string::npos, requests[0].find("4111111111111111" + fs + "1227" + fs))
-        << requests[0];
+    // The header with the first part of processor V, then the account, the expiry and the
+    // amount field as the processor message builder makes it.
+    EXPECT_EQ("VI54Y@X4111111111111111" + fs + "1227" + fs + fs + fs + "100" + fs + "000" + fs +
+                  fs + "VANDRELL DEMONSTRATION ST" + "SPRINGFIELD  IL" + fs + fs + fs,
+              requests[0]);
 
     const auto lines = Lines(Read("VANDRELC.000"));
     ASSERT_EQ(3u, lines.size());
