@@ -1,5 +1,8 @@
 // The main path of the host message step before the message is built: the slot's processor,
 // host code and files, the amounts, and the checks that complete a transaction locally.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "hostmsg/host_message_state.h"
@@ -32,9 +35,13 @@ bool TouchFile(const EngineGlobals& g, Str name, bool dated) {
     std::int32_t mode = kOpenAppend, number = 0, status = 0;
     FileOpen(name, mode, number, status);
     if (status != 0) return false;
-    if (dated && missing != 0 && FileLof(number) == 0) {
-        std::int32_t quote = -1;
-        FilePrintLine(number, g.TodayText, quote);
+    if (missing != 0 && FileLof(number) == 0) {
+        // A data file holds card numbers: one made here is the owner's alone.
+        if (std::FILE* stream = FileStream(number)) fchmod(fileno(stream), S_IRUSR | S_IWUSR);
+        if (dated) {
+            std::int32_t quote = -1;
+            FilePrintLine(number, g.TodayText, quote);
+        }
     }
     FileClose(number);
     return true;

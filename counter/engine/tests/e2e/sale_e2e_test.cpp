@@ -85,6 +85,10 @@ TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
     const auto lines = Lines(Read("VANDRELC.000"));
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("\"" + G().TodayText + "\"", lines[0]);
+    using std::filesystem::perms;
+    EXPECT_EQ(perms::none, std::filesystem::status(dir / "VANDRELC.000").permissions() &
+                               (perms::group_all | perms::others_all))
+        << "a data file is the owner's alone";
     EXPECT_EQ(0u, lines[1].find("\"C1\",\"4111111111111111\",\"2712\",\"1.00\","));
     EXPECT_NE(std::string::npos,
               lines[2].find(",\"AUTHORIZATION 00123456\",\"A100\",\"\",\"000001\""))
