@@ -1,7 +1,8 @@
 # The README's commands: make test, make run (and make bench, make fuzz).
 JOBS ?= $(shell nproc)
-# The request texts the driver sends to the sample installation.
-RUN_ARGS ?= '"I1"' '"C1","4111111111111111","1227","1.00"'
+# The request texts the driver sends to the sample installation: "I1" with trace level 2, then a
+# sale that the simulated processor host (testing/hostsim) approves over COM1.
+RUN_ARGS ?= '"I1","-XF"' '"C1","4111111111111111","1227","1.00"'
 
 .PHONY: test run bench release fuzz deps clean
 # Seconds each fuzz target runs for, and how many run at once.
@@ -20,15 +21,21 @@ test: deps
 # station's data); without one, the request driver on the engine's data, as before.
 run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target zov-request-driver zovdll32_data ZOVGUI32 zovgui32_data
+	cmake --build build/release -j $(JOBS) --target zov-request-driver zov-hostsim zovdll32_data \
+	  ZOVGUI32 zovgui32_data
 	rm -rf build/release/run && mkdir -p build/release/run
 	cp counter/engine/data/* counter/station/data/* build/release/run/
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  cd build/release/run && ../counter/station/ZOVGUI32 -E "$$PWD"; \
-	else \
-	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty), so the request driver runs instead of ZOVGUI32"; \
-	  cd build/release/counter/engine/data && ../../../testing/request_driver/zov-request-driver $(RUN_ARGS); \
-	fi
+	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
+	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
+	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
+	    port=; read -r port < hostsim.line || true; \
+	    export ZOV_SERIAL_COM1=$$port; \
+	    if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	      cd ../../../run && ../counter/station/ZOVGUI32 -E "$$PWD"; \
+	    else \
+	      echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty), so the request driver runs instead of ZOVGUI32"; \
+	      ../../../testing/request_driver/zov-request-driver $(RUN_ARGS); \
+	    fi; }
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

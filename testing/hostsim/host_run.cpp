@@ -22,6 +22,7 @@ class HostRun {
     bool ExpectControl(const HostStep& s, StepResult& r);
     bool ExpectFrame(const HostStep& s, StepResult& r);
     bool Answer(const HostStep& s, StepResult& r);
+    bool AnswerText(const std::string& text, const AnswerOptions& o, StepResult& r);
     bool ExpectBlockFrame(StepResult& r);
     bool Login(const NetworkLogin& login, StepResult& r);
     bool ReadLine(std::string& text, StepResult& r);
@@ -38,6 +39,7 @@ class HostRun {
     Line& line_;
     bool online_;
     LineEvent::Kind end_ = LineEvent::Kind::kByte;
+    std::string last_frame_;  // the text of the last block received
 };
 
 bool HostRun::Get(char& c, StepResult& r) {
@@ -82,6 +84,8 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
             return ExpectFrame(s, r);
         case HostStep::Kind::kAnswer:
             return Answer(s, r);
+        case HostStep::Kind::kAnswerFromRequest:
+            return AnswerText(s.responder ? s.responder(last_frame_) : std::string(), s.answer, r);
         case HostStep::Kind::kExpectText: {
             char c;
             while (Get(c, r)) {
@@ -150,7 +154,10 @@ bool HostRun::ExpectFrame(const HostStep& s, StepResult& r) {
             return false;
         }
         r.check = f.check;
-        if (f.check_ok && f.trailer_ok) return true;
+        if (f.check_ok && f.trailer_ok) {
+            last_frame_ = f.text;
+            return true;
+        }
         if (r.naks >= s.count) {
             r.detail = f.check_ok ? "bad trailer " + Describe(f.trailer)
                                   : "bad check " + Describe(f.check) + ", computed " +
@@ -164,11 +171,12 @@ bool HostRun::ExpectFrame(const HostStep& s, StepResult& r) {
     return false;
 }
 
-bool HostRun::Answer(const HostStep& s, StepResult& r) {
-    const AnswerOptions& o = s.answer;
+bool HostRun::Answer(const HostStep& s, StepResult& r) { return AnswerText(s.bytes, s.answer, r); }
+
+bool HostRun::AnswerText(const std::string& text, const AnswerOptions& o, StepResult& r) {
     r.data.clear();
     for (int send = 1; send <= o.max_sends; ++send) {
-        line_.Write(WriteStxFrame(s.bytes, o.format, send <= o.bad_first));
+        line_.Write(WriteStxFrame(text, o.format, send <= o.bad_first));
         ++r.sends;
         for (;;) {
             char c;

@@ -32,6 +32,8 @@ const char* StepName(HostStep::Kind kind) {
             return "expect_hang_up";
         case HostStep::Kind::kSendWhenWaited:
             return "send_when_waited";
+        case HostStep::Kind::kAnswerFromRequest:
+            return "answer_from_request";
     }
     return "?";
 }
@@ -71,6 +73,14 @@ HostScript& HostScript::ExpectFrame(StxFormat format, int naks_for_bad) {
 HostScript& HostScript::Answer(std::string text, AnswerOptions options) {
     HostStep& s = Add(HostStep::Kind::kAnswer);
     s.bytes = std::move(text);
+    s.answer = std::move(options);
+    return *this;
+}
+
+HostScript& HostScript::AnswerFromRequest(
+    std::function<std::string(const std::string& request)> responder, AnswerOptions options) {
+    HostStep& s = Add(HostStep::Kind::kAnswerFromRequest);
+    s.responder = std::move(responder);
     s.answer = std::move(options);
     return *this;
 }

@@ -5,6 +5,7 @@
 // get what it expects fails, the script stops there and the simulator reports the failure; the
 // bytes that arrive afterwards are still logged.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ struct HostStep {
         kHangUp,
         kExpectHangUp,
         kSendWhenWaited,
+        kAnswerFromRequest,
     };
     Kind kind;
     std::string bytes;  // what is sent, expected or accepted
@@ -81,6 +83,8 @@ struct HostStep {
     NetworkLogin login;
     YmodemReceive receive;
     YmodemSend send;
+    // kAnswerFromRequest: the reply text made from the last block this host received.
+    std::function<std::string(const std::string& request)> responder;
 };
 
 // The step's name as the log and the results show it ("expect_frame" ...).
@@ -105,6 +109,10 @@ class HostScript {
     HostScript& ExpectFrame(StxFormat format = {}, int naks_for_bad = 0);
     // Sends a reply block and waits for its acceptance (AnswerOptions).
     HostScript& Answer(std::string text, AnswerOptions options = {});
+    // Sends the reply that `responder` makes of the last block received in this run (as Answer
+    // does: the block, then ACK or NAK), so that one script answers every request by its content.
+    HostScript& AnswerFromRequest(std::function<std::string(const std::string& request)> responder,
+                                  AnswerOptions options = {});
     // Reads until the bytes read by this step contain `text`.
     HostScript& ExpectText(std::string text);
     // Reads one block-mode frame ("X", length, data, 0xFF 0xFF 0xFF); its data is the result.

@@ -94,6 +94,9 @@ void LineSetUp(ComposeModuleState& m) {
         speed = IntStore3x4(slot, lineMode, 0);
     if (speed != 0) b.LineBaudRates = {speed, speed};
     b.PortNumber = g.HostPortSlot;
+    // The set file's modem commands and answer wait, where it gives them, are the session's.
+    if (!g.ModemInitString.empty()) b.ModemCommand = g.ModemInitString;
+    if (g.HostWaitTicks != 0) b.AnswerWait = g.HostWaitTicks;
     if (g.MessageRow == 0) {
         const std::int32_t top = g.ScreenTopRow + g.DrawingFlag;
         g.MessageRow = top >= 20 ? 23 : top + 4;
@@ -335,6 +338,8 @@ Next ReplySide(ComposeModuleState& m) {
 }  // namespace
 
 Str LastSentHostMessage() { return Module().parts.message; }
+
+std::int32_t HostReplyContinues() { return Module().continueFlag; }
 
 void ComposeHostMessage() {
     EngineGlobals& g = G();

@@ -24,4 +24,7 @@ void ComposeHostMessage();
 // The message sent last (framed), as the module keeps it.
 Str LastSentHostMessage();
 
+// The continuation flag of the last exchange: nonzero while its reply goes on in a further one.
+std::int32_t HostReplyContinues();
+
 }  // namespace zov

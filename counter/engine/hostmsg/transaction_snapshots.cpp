@@ -238,6 +238,11 @@ void Scan(State& st, Str& key, std::int32_t& mode, std::int32_t& chosen, std::in
         return;
     }
     if (mode == kQueuePoll || mode == kQueueAnswerSweep) return;
+    // An answer whose request is not waiting cannot be paired.
+    if (mode == kQueueAnswered && chosen == -1) {
+        key = MsgText(kMsgNotFound);
+        return;
+    }
     if (mode == kSaveSnapshot && chosen != -1) {
         Save(st.slots[static_cast<std::size_t>(chosen)], key, mode);
         return;

@@ -19,7 +19,8 @@
 //    11      queue it as not yet sent                                            11
 // An entry that stays unanswered for twice HostWaitTicks is sent again, twice at most, and then
 // handed back with message 104. A snapshot that is not found, a full snapshot area and a full
-// queue (21 entries pending) leave the text of message 5 in key and change nothing else. Every
+// queue (21 entries pending), and an answer (mode 7) whose key waits in no entry, leave the text
+// of message 5 in key and change nothing else. Every
 // call ends with a status line "Save:" + key + "|" + AnswerFileName + mode, slot, cursor, tail
 // and head.
 #include <cstdint>

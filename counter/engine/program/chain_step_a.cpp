@@ -2,11 +2,11 @@
 
 #include "config/set_file_load.h"
 #include "dispatch/field_context.h"
+#include "hostmsg/host_message_step.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/interface_files.h"
 #include "hostmsg/slot_settings.h"
 #include "program/field_values.h"
-#include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -25,11 +25,7 @@ ChainProgramAServices Defaults() {
         ExchangeThroughInterfaceFiles(status, result);
     };
     s.hostTransaction = [](std::int32_t& status, std::int32_t& result) {
-        EngineGlobals& g = G();
-        status = 0;
-        result = 0;
-        g.ExtensionValue3 = MsgText(80);
-        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+        HostMessageStep(status, result);
     };
     s.buildReceipt = [](Str& total, Str& second, Str& kind) { BuildReceipt(total, second, kind); };
     s.setFileWrite = [] { SaveSlotSettings(); };

@@ -480,6 +480,14 @@ struct EngineGlobals {
     // Settlement run: the run's own state between its chain steps, and the batch review's mark of
     // the last batch close: -1 the whole batch was taken, 0 records were left for another pass.
     std::shared_ptr<struct SettleModuleState> SettleModule;  // created on first use
+    // Host message step: its variables between calls (created on first use); the request code
+    // of the previous request; the flags of the set file and the entry that the step reads and no
+    // set-file field fills yet (the pending-records flag, the purchase-card option 0 or 1, the
+    // message-28 answer, the field-14 flag); and the purchase-card request of an approval.
+    std::shared_ptr<struct HostMessageModuleState> HostMessageModule;
+    Str LastRequestCode;
+    std::int32_t PendingRecordsFlag = 0, PurchaseCardOption = 0, PinPadAnswerFlag = 0,
+                 Field14Flag = 0, PurchaseCardRequest = 0;
 };
 
 // The process's one instance, used by the exports.

@@ -1,0 +1,89 @@
+// Entry "C" of the host message step on a reply of several answers joined by "~`~" (split, key of
+// each answer, pairing with its waiting request), beside a plain split of the same text into the
+// same keys.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostmsg/host_message_state.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "interface/request_entry.h"
+#include "runtime/engine_globals.h"
+
+namespace {
+
+using zov::Str;
+
+// Answer n: its key at characters 5 to 12 and 14 to 17.
+Str AnswerPart(int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "K%07d %04d", n, n);
+    return Str("ANS ") + key + " APPROVED 123456";
+}
+Str KeyOf(int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "K%07d%04d", n, n);
+    return key;
+}
+
+Str Reply(int answers) {
+    Str reply;
+    for (int n = 0; n < answers; ++n) reply += (n ? "~`~" : "") + AnswerPart(n);
+    return reply;
+}
+
+void BM_EntryCAnswers(benchmark::State& state) {
+    const int answers = static_cast<int>(state.range(0));
+    zov::ResetEngineGlobals();
+    zov::LibraryAttach();
+    auto& g = zov::G();
+    const Str reply = Reply(answers);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Str none;
+        std::int32_t clear = zov::kSaveClear;
+        zov::TransactionSaveQueue(none, clear);
+        for (int n = 0; n < answers; ++n) {
+            Str key = KeyOf(n);
+            std::int32_t mode = zov::kQueueSent;
+            zov::TransactionSaveQueue(key, mode);
+        }
+        auto& s = zov::HostMessageModule();
+        s.processor = 'V';
+        s.a.MessageText.clear();
+        g.QueuedRecordCount = answers;
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = static_cast<std::int32_t>(reply.size());
+        g.ChainSubCode = 'C';
+        state.ResumeTiming();
+        std::int32_t result = 0, outcome = 0;
+        zov::HostMessageStep(result, outcome);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetComplexityN(answers);
+}
+BENCHMARK(BM_EntryCAnswers)->Arg(10)->Arg(20)->Complexity();
+
+// The floor: the same text cut at its separators and the keys taken out.
+void BM_PlainAnswerSplit(benchmark::State& state) {
+    const int answers = static_cast<int>(state.range(0));
+    const Str reply = Reply(answers);
+    for (auto _ : state) {
+        std::vector<Str> keys;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t at = reply.find("~`~", start);
+            const Str part = reply.substr(start, at == Str::npos ? Str::npos : at - start);
+            keys.push_back(part.substr(4, 8) + part.substr(13, 4));
+            if (at == Str::npos) break;
+            start = at + 3;
+        }
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetComplexityN(answers);
+}
+BENCHMARK(BM_PlainAnswerSplit)->Arg(10)->Arg(20)->Complexity();
+
+}  // namespace

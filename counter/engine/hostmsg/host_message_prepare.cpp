@@ -1,0 +1,330 @@
+// The main path of the host message step before the message is built: the slot's processor,
+// host code and files, the amounts, and the checks that complete a transaction locally.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "hostmsg/host_message_state.h"
+#include "hostmsg/local_replies.h"
+#include "hostmsg/reply_interpret.h"
+#include "hostmsg/sequence_numbers.h"
+#include "program/amounts_dates.h"
+#include "program/answer_files.h"
+#include "program/field_values.h"
+#include "runtime/messages.h"
+#include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+namespace {
+
+Str FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 27) return "";
+    return g.FieldValueArray[static_cast<std::size_t>(index)];
+}
+
+// Opens the file for appending and closes it at once; a data file made here starts with the
+// day stamp, as the engine's other data files do, so that later updates find their first line.
+bool TouchFile(const EngineGlobals& g, Str name, bool dated) {
+    Str check = name;
+    std::int32_t missing = 0;
+    FileCheckExists(check, missing);
+    std::int32_t mode = kOpenAppend, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    if (status != 0) return false;
+    if (missing != 0 && FileLof(number) == 0) {
+        // A data file holds card numbers: one made here is the owner's alone.
+        if (std::FILE* stream = FileStream(number)) fchmod(fileno(stream), S_IRUSR | S_IWUSR);
+        if (dated) {
+            std::int32_t quote = -1;
+            FilePrintLine(number, g.TodayText, quote);
+        }
+    }
+    FileClose(number);
+    return true;
+}
+
+// Splits the host code text into its variants and the code itself.
+void SplitVariants(EngineGlobals& g, HostMessageModuleState& s, const Str& text) {
+    std::vector<Str> pieces;
+    std::size_t start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t at = text.find('~', start);
+        if (at == Str::npos) break;
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    const Str rest = text.substr(start);
+    switch (pieces.size()) {
+        case 0:
+            s.variants = std::array<Str, 3>{text, text, text};
+            break;
+        case 1:
+            s.variants = std::array<Str, 3>{pieces[0], pieces[0], pieces[0]};
+            break;
+        case 2:
+            s.variants = std::array<Str, 3>{pieces[0], pieces[1], pieces[0]};
+            break;
+        default:
+            s.variants = std::array<Str, 3>{pieces[0], pieces[1], pieces[2]};
+            break;
+    }
+    g.HostTxnCode = pieces.empty() ? text : rest;
+}
+
+HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s);
+
+}  // namespace
+
+HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    s.confirmState = 0;
+    s.workFileFlag = 0;
+    s.industryVariant = 0;
+    s.negativeDifference = 0;
+    const std::int32_t slot = g.CardTypeSlot;
+    const auto us = static_cast<std::size_t>(slot < 0 || slot > 11 ? 0 : slot);
+
+    if (g.ChainSubCode == 'B') {
+        g.ChainSubCode = ' ';
+        s.workText = CurrentReply(g);
+        g.AnswerText = s.workText;
+        s.result = 0;
+        g.ExtensionValue4 = "N";
+        return HostSection::LocalAnswer;
+    }
+    const Str heldText = g.ProcessorLetter;
+    if ((slot == 0 || slot == 1) && (heldText == "v" || heldText == "M" || slot == 0) &&
+        heldText != "E" && heldText != "Q" && heldText != "V") {
+        Str first, third;
+        std::int32_t mode = -1;
+        InterpretHostResponse(first, mode, third);
+        if (StrLen(StrRTrim(third)) > 15 || heldText != "Y") {
+            if (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || g.IndustryCruise != 0)
+                s.industryVariant = 1;
+            if (StrFindInText("CDTrs", Str(1, static_cast<char>(g.SettleProcessorLetters[us]))) ==
+                0)
+                s.negativeDifference = 1;
+        }
+    }
+    const Str& code = g.WorkString;
+    a.CGCIMode = code == "CG" || code == "CI" ? (s.industryVariant != 0 ? 1 : -1) : 0;
+    a.CXMode = code == "CX" ? -1 : 0;
+    s.sendTime.clear();
+    g.ReceiptLine.clear();
+    s.collectedAnswer.clear();
+
+    s.slotLetter = StrMid(g.DataFileLetters, slot + 1, 1);
+    s.processor = static_cast<char>(g.AuthProcessorLetters[us]);
+    s.processorText = Str(1, s.processor);
+    s.hostFormat = static_cast<char>(g.SettleProcessorLetters[us]);
+    g.ProcessorLetter = s.processorText;
+    g.CurrentProcessorCode = s.processor;
+    a.SlotSetup = StrStore5x12(2, slot);
+    s.tOption = s.processor == 'T' && StrLeft(StrStore3x2A(slot, 0, 0), 1) == "N" ? -1 : 0;
+    s.tableFlag = s.settlementRecordState == 0 && (s.processor == 'v' || s.tOption != 0) &&
+                          g.OptionsField5Mode >= 2 && g.BatchSendFlag1 != 0
+                      ? -1
+                      : 0;
+    s.forcedDigit = (s.processor == 'v' || s.tOption != 0) && g.OptionsField5Mode >= 2 &&
+                            g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
+                        ? -1
+                        : 0;
+    if (s.slotLetter.empty() || s.slotLetter == " ") s.slotLetter = "C";
+
+    const Str kept = g.WorkString;
+    if (g.WorkString == "C1" && s.processor == s.hostFormat) g.WorkString = "C6";
+    SplitVariants(g, s, CodeValueLookup(slot, 0));
+    g.WorkString = kept;
+
+    s.slotFileLetter = s.processor == 'P' && s.slotLetter == "G" ? "C" : s.slotLetter;
+
+    const Str lockFile = g.DataFileBase + s.slotLetter + ".SLK";
+    if (!TouchFile(g, lockFile, false)) {
+        g.AnswerText = MsgText(187);
+        s.result = 0;
+        g.ExtensionValue4 = "N";
+        return HostSection::LocalAnswer;
+    }
+    s.dataFile = g.DataFileBase + s.slotLetter + ".000";
+    if (!TouchFile(g, s.dataFile, true)) {
+        g.AnswerText = MsgText(131);
+        s.result = 0;
+        g.ExtensionValue4 = "N";
+        return HostSection::LocalAnswer;
+    }
+    g.BatchDataFileName = s.dataFile;
+
+    s.savedSequence = g.ExtensionValue6;
+    if (s.tFlag != -1) {
+        if (g.FormKindC != 0 && g.FormKind != 1 && s.processor == 'r') {
+            g.ExtensionValue6 = "000000";
+        } else if ((s.processor == 'P' || s.processor == 'G') && !g.ExtensionValue6.empty() &&
+                   g.FormKind == 5) {
+            Str number = s.slotFileLetter, companion;
+            std::int32_t write = kSequencePeek;
+            NextSequenceNumber(number, companion, write);
+            g.ExtensionValue6 = number;
+        }
+    }
+    Str line;
+    std::int32_t counterSlot = slot, operation = 0;
+    a.SequenceText = SequenceCounter(line, counterSlot, operation);
+    a.MessageSequence = g.ExtensionValue6;
+    if (StrLeft(g.CardTypeName, 1) == "J" && (s.processor == 'b' || s.processor == 'N'))
+        StrMidAssign(g.HostTxnCode, 1, 1, "0");
+
+    s.followOn = 0;
+    const Str header = StrStore5x12(4, slot);
+    const Str list358 = MsgText(358);
+    const bool listed = s.hostFormat != 0 && list358.find(s.hostFormat) != Str::npos;
+    if (listed && g.CardTypeCode == "BE") s.followOn = 1;
+    if (!listed && (StrMid(header, 2, 1) == "H" || s.hostFormat != 'E') &&
+        (StrLeft(header, 1) == "L" || s.hostFormat != 'u') &&
+        ((s.hostFormat != '7' && s.hostFormat != 'P') || g.IndustryFoodOrBar == 0))
+        s.followOn = 1;
+    return Amounts(g, s);
+}
+
+namespace {
+
+HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const Str& code = g.WorkString;
+    a.CashBackCents.clear();
+    if (g.CashBackFieldIndex >= 0) {
+        const Str v = FieldAt(g, g.CashBackFieldIndex);
+        a.CashBackCents = StrSignOfAmount(v) == 0 ? Str() : AmountToCents(v);
+    }
+    a.TotalCents.clear();
+    a.BaseCents.clear();
+    a.PriorAmount1.clear();
+    a.PriorAmount2.clear();
+    a.PriorAmount3.clear();
+    a.TipCents.clear();
+    if (g.AmountFieldIndex >= 0) {
+        a.TotalCents = AmountToCents(FieldAt(g, g.AmountFieldIndex));
+        const std::int32_t vat = CodeListIndex("VATVTT");
+        if (vat > 0 && FormatSetting(28) == "0")
+            a.TotalCents = StrSumInt(a.TotalCents, AmountToCents(FieldAt(g, vat)));
+        a.BaseCents = a.TotalCents;
+        if (g.FormKindC != 0 && g.IndustryFoodOrBar != 0 && g.TipFieldIndex >= 0) {
+            a.TipCents = AmountToCents(FieldAt(g, g.TipFieldIndex));
+            if (code == "CA" && StrSignOfAmount(a.TipCents) == 0)
+                a.TipCents =
+                    StrDivInt(StrMulInt(a.TotalCents, StrFromIntPlain(g.AmountPercent)), 100);
+            a.TotalCents = StrSumInt(a.TotalCents, a.TipCents);
+            if (code != "CO" && code != "CT" && code != "GO") a.BaseCents = a.TotalCents;
+        }
+        const Str status = StrMid(g.ExtensionValue4, 2, 1 << 20);
+        a.PriorAmount1 = a.PriorAmount2 = a.PriorAmount3 = status;
+        const std::size_t t1 = status.find('~');
+        if (t1 != Str::npos) {
+            a.PriorAmount1 = status.substr(0, t1);
+            a.PriorAmount2 = status.substr(t1 + 1);
+            const std::size_t t2 = a.PriorAmount2.find('~');
+            if (t2 != Str::npos) {
+                a.PriorAmount3 = a.PriorAmount2.substr(t2 + 1);
+                a.PriorAmount2 = a.PriorAmount2.substr(0, t2);
+            }
+        }
+        if (a.PriorAmount1.empty() || g.FormKind == 1 || g.FormKind == 2) {
+            a.PriorAmount1 = a.BaseCents;
+        } else if (code == "CG" || code == "CI") {
+            if (s.industryVariant != 0) g.HostTxnCode = s.variants[2];
+            if (code == "CG") a.TotalCents.clear();
+            if (CodeListIndex("CME") >= 0)
+                a.TotalCents = StrSumInt(a.TotalCents, AmountToCents(FieldByCode("CME", "")));
+            a.BaseCents = a.TotalCents;
+        } else if (code == "CX") {
+            a.TotalCents = "0";
+        }
+        // The class-8 difference rule belongs to the split transactions, not built here.
+        a.PriorAmount3 = StrSumInt(a.PriorAmount3, a.BaseCents);
+        if (a.PriorAmount1.empty()) a.PriorAmount1 = a.TotalCents;
+        if (a.PriorAmount2.empty()) a.PriorAmount2 = a.PriorAmount1;
+    }
+    if (g.ExtensionValue4.empty()) g.ExtensionValue4 = "X";
+    if (g.FormKind == 7 || g.FormKind == 8) s.savedFirstAnswer = CurrentReply(g);
+    return HostSection::Checks;
+}
+
+}  // namespace
+
+HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const Str& code = g.WorkString;
+    g.ExtensionValue4 = StrLeft(g.ExtensionValue4, 1) + a.BaseCents;
+    if (g.FormKind == 7 || g.FormKind == 8)
+        g.ExtensionValue4 += "~" + a.PriorAmount2 + "~" + a.PriorAmount3;
+
+    if (a.CGCIMode == 1 || a.CXMode == 1) {
+        if (g.FormKind == 7) a.TotalCents = StrDiffInt(a.PriorAmount3, a.PriorAmount1);
+    } else {
+        s.incrementState = -a.CGCIMode;
+    }
+    if (s.processor == 'X' && code == "GD") {
+        Str work = MsgText(537);
+        std::int32_t mode = kOpenWrite, number = 0, status = 0;
+        FileOpen(work, mode, number, status);
+        if (status == 0) {
+            std::int32_t quote = -1;
+            FilePrintLine(number, g.TodayText, quote);
+            FileClose(number);
+        }
+        s.downloadBlock = 1;
+        g.BatchSendFlag1 = -1;
+        return HostSection::Header;
+    }
+    const std::int32_t amount = g.AmountFieldIndex;
+    if (g.FormKindG != 0 && amount >= 0) {
+        const Str cents = AmountToCents(FieldAt(g, amount));
+        if ((s.processor == 'J' || s.processor == 'X') && code == "G1" &&
+            StrCompareNum(cents, AmountToCents(g.FloorAmount)) < 0) {
+            g.AnswerText = MsgText(56) + " " + g.ExtensionValue6;
+            s.result = -1;
+            return HostSection::LocalAnswer;
+        }
+        return HostSection::Header;
+    }
+    if (amount >= 0 && g.PurchaseCardMode != 0 && s.processor == 'v' && g.FormKindC != 0) {
+        const Str limit = StrMid(a.SlotSetup, 42, 5) + "00";
+        if (StrCompareNum(AmountToCents(FieldAt(g, amount)), limit) <= 0) {
+            ParseProcessorResponse(a.FieldText);
+            s.result = -1;
+            SetReply(g, a.FieldText);
+            g.AnswerText = a.FieldText;
+            return HostSection::LocalAnswer;
+        }
+    }
+    if (StrMid(StrStore5x12(3, g.CardTypeSlot), 21, 1) > "1" && g.CardTypeSlot >= 7) {
+        g.AnswerText = MsgText(35) + " " + g.ExtensionValue6;
+        s.result = -1;
+        return HostSection::LocalAnswer;
+    }
+    const bool approvalGiven = CodeListIndex("Apv") >= 0 && !FieldByCode("Apv", "").empty();
+    if (!approvalGiven) {
+        if (g.FormKind == 1 || g.FormKind == 2 || g.FormKind == 6 || code == "D2" || code == "D3")
+            return HostSection::Header;
+        a.FieldText = g.SettlementHeaderText;
+        if (s.fromFollowOn) return HostSection::Header;
+        if (g.FormKind == 7 || g.FormKind == 8) {
+            if (s.incrementState > 0) return HostSection::Header;
+            g.ExtensionValue4 = "A" + a.PriorAmount1 + "~" + a.PriorAmount2 + "~" + a.PriorAmount3;
+        }
+        if (g.FormKind == 8 && !CurrentReply(g).empty())
+            a.FieldText = CurrentReply(g);
+        else
+            ParseProcessorResponse(a.FieldText);
+    } else {
+        SetReply(g, "");
+    }
+    s.result = -1;
+    g.AnswerText = a.FieldText;
+    return HostSection::LocalAnswer;
+}
+
+}  // namespace zov

@@ -1,0 +1,147 @@
+// A sale of the sample installation through the request entry, sent by the host message step
+// over the modem line to the simulated processor host, answered, recorded and approved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../sample_installation.h"
+#include "hostsim/hostsim.h"
+#include "hostsim/processor_host.h"
+#include "serial/port_names.h"
+#include "win32/clock.h"
+
+namespace zov::testing {
+namespace {
+
+namespace sim = zov::hostsim;
+
+struct SaleEndToEnd : SampleInstallationTest {
+    sim::Simulator simulator;
+    sim::ProcessorHostAnswers answers;
+
+    void Start() {
+        ASSERT_TRUE(simulator.ok()) << simulator.error();
+        serial::set_port_path(1, simulator.slave_path());
+        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
+        sim::ModemScript modem;
+        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript(answers));
+        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
+    }
+    void TearDown() override {
+        simulator.Stop();
+        win32::clock::set_manual_wait_hook({});
+        serial::clear_port_paths();
+        SampleInstallationTest::TearDown();
+    }
+    std::string Answer(const std::string& request) {
+        Request r(request, 128);
+        r.run();
+        return r.answer();
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The request texts the host received (the blocks of every call).
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> out;
+        for (const auto& r : simulator.results())
+            if (r.name == "expect_frame" && r.ok) out.push_back(r.data);
+        return out;
+    }
+};
+
+// The data file's lines after its day stamp.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
+    Start();
+    Answer("I1");
+    G().TraceLevel = 2;
+    G().TraceBaseName = (dir / "ZQCOM").string();
+    EXPECT_EQ("Y123456", Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\""));
+    const auto requests = Requests();
+    ASSERT_EQ(1u, requests.size()) << simulator.failure();
+    const std::string fs = "\x1c";
+    // The header with the first part of processor V, then the account, the expiry and the
+    // amount field as the processor message builder makes it.
+    EXPECT_EQ("VI54Y@X4111111111111111" + fs + "1227" + fs + fs + fs + "100" + fs + "000" + fs +
+                  fs + "VANDRELL DEMONSTRATION ST" + "SPRINGFIELD  IL" + fs + fs + fs,
+              requests[0]);
+
+    const auto lines = Lines(Read("VANDRELC.000"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("\"" + G().TodayText + "\"", lines[0]);
+    using std::filesystem::perms;
+    EXPECT_EQ(perms::none, std::filesystem::status(dir / "VANDRELC.000").permissions() &
+                               (perms::group_all | perms::others_all))
+        << "a data file is the owner's alone";
+    EXPECT_EQ(0u, lines[1].find("\"C1\",\"4111111111111111\",\"2712\",\"1.00\","));
+    EXPECT_NE(std::string::npos,
+              lines[2].find(",\"AUTHORIZATION 00123456\",\"A100\",\"\",\"000001\""))
+        << lines[2];
+
+    const std::string trace = Read("ZQCOMDBG");
+    EXPECT_NE(std::string::npos, trace.find("SEND MESSAGE:"));
+    EXPECT_EQ(std::string::npos, trace.find("4111111111111111"));
+}
+
+TEST_F(SaleEndToEnd, ASwipedSaleSendsTheSecondTrackInPlaceOfAccountAndExpiry) {
+    Start();
+    Answer("I1");
+    EXPECT_EQ("Y123456", Answer("\"C1\",\"4111111111111111\",\"1227;4111111111111111="
+                                "27121011234567890?\",\"1.00\""));
+    const auto requests = Requests();
+    ASSERT_EQ(1u, requests.size()) << simulator.failure();
+    EXPECT_NE(std::string::npos, requests[0].find("4111111111111111=2712")) << requests[0];
+    EXPECT_EQ(std::string::npos, requests[0].find("1227")) << requests[0];
+}
+
+TEST_F(SaleEndToEnd, ADeclineIsAnsweredAndRecordedAsNotApproved) {
+    answers.declined_accounts = {"4111111111111111"};
+    Start();
+    Answer("I1");
+    EXPECT_EQ("NCARD DECLINED 05", Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\""));
+    const auto lines = Lines(Read("VANDRELC.000"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_NE(std::string::npos, lines[2].find(",\"CARD DECLINED 05\",\"N\",")) << lines[2];
+}
+
+TEST_F(SaleEndToEnd, AnApprovedVoidMarksTheSaleAndIsRecorded) {
+    Start();
+    Answer("I1");
+    ASSERT_EQ("Y123456", Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\""));
+    const std::string voided = Answer("\"CX\",\"4111111111111111\",\"1227\",\"1.00\"");
+    const auto lines = Lines(Read("VANDRELC.000"));
+    EXPECT_EQ("Y", voided.substr(0, 1)) << voided;
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_NE(std::string::npos, lines[2].find(",\"V100\",")) << lines[2];
+    EXPECT_EQ(0u, lines[3].find("\"CX\",\"4111111111111111\"")) << lines[3];
+}
+
+TEST_F(SaleEndToEnd, AVoidThatFindsNoSaleLeavesItApproved) {
+    Start();
+    Answer("I1");
+    ASSERT_EQ("Y123456", Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\""));
+    const std::string voided = Answer("\"CX\",\"4111111111111111\",\"1227\",\"2.00\"");
+    const auto lines = Lines(Read("VANDRELC.000"));
+    EXPECT_NE(std::string::npos, voided.find("NOT FOUND")) << voided;
+    ASSERT_EQ(3u, lines.size()) << "no void is recorded";
+    EXPECT_NE(std::string::npos, lines[2].find(",\"A100\",")) << lines[2];
+}
+
+}  // namespace
+}  // namespace zov::testing
