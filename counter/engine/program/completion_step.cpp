@@ -175,6 +175,11 @@ Section DefaultEntry(EngineGlobals& g, CompletionModuleState& s) {
             Str text1, text3, text6;
             std::int32_t n2 = 0, n4 = 0, n5 = 0, n7 = 0;
             BatchListing(text1, n2, text3, n4, n5, text6, n7);
+            if (text1 == "\x1b") {  // abandoned or refused: no "OK" for a listing not made
+                g.ReplyStatusWord = 0;
+                if (g.ExtensionValue3Length == 0) SetReply(g, MsgText(kMsgCannotOpen));
+                return Section::Completion;
+            }
             s.answerMessage = kMsgOk;
             SetReply(g, Str());
             return Section::Completion;

@@ -395,7 +395,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
             if (end > 0) holder = StrLeft(holder, end - 1);
         }
     }
-    if (r.tipIndex != -1 && !r.tip.empty())
+    // The tip has its column only when the date moves right for it; else it would cover the date.
+    if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
         WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
         WriteAt(line, 30, StrRight(ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount), 8));

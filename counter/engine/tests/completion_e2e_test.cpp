@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "sample_installation.h"
 #include "serial/port_names.h"
@@ -61,6 +62,95 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
             }
             EXPECT_EQ(sizes.at(name), size) << name;
         }
+}
+
+// A report request "RC" (start date, end date, report device) added to the copy's menu.
+struct ReportEndToEnd : CompletionEndToEnd {
+    void SetUp() override {
+        CompletionEndToEnd::SetUp();
+        Replace("VANDRELL.MNU", "\"END\",\"\"\r\n\"DEBIT CARD\"",
+                "\"REPORT\",\"aSRC REPORT,SDT EDT HRD \"\r\n\"END\",\"\"\r\n\"DEBIT CARD\"");
+        std::ofstream(dir / "VANDRELL.FRM", std::ios::binary | std::ios::app)
+            << "\"SDT\",\"START DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
+               "\"EDT\",\"END DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
+               "\"HRD\",\"REPORT DEVICE\",\"0\",\"-1\",\"60\",\"\"\r\n";
+        std::ofstream(dir / "VANDRELX.000", std::ios::binary)
+            << "\"12-26-2026\"\r\n" + Record("36111111111111", "5.00", "12-26-2026") +
+                   Record("36222222224444", "7.50", "12-26-2026") +
+                   Record("36333333337777", "9.00", "12-20-2026");  // before the range
+    }
+    void Replace(const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = Read(name);
+        const auto at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << name;
+        text.replace(at, from.size(), to);
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
+    }
+    static std::string Quoted(const std::vector<std::string>& items) {
+        std::string line;
+        for (std::size_t i = 0; i < items.size(); ++i) line += (i ? ",\"" : "\"") + items[i] + "\"";
+        return line + "\r\n";
+    }
+    static std::string Record(const std::string& account, const std::string& amount,
+                              const std::string& date) {
+        std::vector<std::string> main = {"C1", account, "1227", amount};
+        main.resize(22);
+        return Quoted(main) + Quoted({date, "10:00:00", "APPROVED 123456", "", "", ""});
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheDayWithMaskedAccounts) {
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    const std::string batch = Read("VANDRELX.000");
+    EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
+    const std::string listing = Read("list.txt");
+    const auto lines = Lines(listing);
+    ASSERT_FALSE(lines.empty()) << listing;
+    EXPECT_EQ(0u, lines[0].find("BATCH DATE:12-26-2026 DATE:12-26-2026 TIME:10:00:00")) << listing;
+    EXPECT_NE(std::string::npos, lines[0].find("PAGE: 1")) << listing;
+    // Every section of the request that takes the card type lists both records of the day, in
+    // file order, each on one detail line with its date and time clear of the amounts.
+    std::vector<std::string> details;
+    for (const auto& line : lines)
+        if (line.find("XXXXXXXXXX") != std::string::npos) details.push_back(line);
+    ASSERT_FALSE(details.empty()) << listing;
+    ASSERT_EQ(0u, details.size() % 2) << listing;
+    for (std::size_t i = 0; i < details.size(); ++i) {
+        EXPECT_EQ(i % 2 ? "XXXXXXXXXX4444" : "XXXXXXXXXX1111", details[i].substr(7, 14)) << listing;
+        EXPECT_EQ(i % 2 ? "    7.50 12-26 10:00" : "    5.00 12-26 10:00",
+                  details[i].substr(29, 20))
+            << listing;
+    }
+    for (const char* digits : {"3611111111", "3622222222", "3633333333", "7777"})
+        EXPECT_EQ(std::string::npos, listing.find(digits)) << digits;
+    EXPECT_EQ(batch, Read("VANDRELX.000"));  // the listing leaves the batch as it was
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(dir / "list.txt").permissions());
+}
+
+TEST_F(ReportEndToEnd, AReportDeviceOutsideTheDataDirectoryIsRefusedAndNothingIsWrittenThere) {
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    const std::filesystem::path outside = dir.string() + "-outside";
+    std::filesystem::create_directory(outside);
+    for (const std::string& device :
+         {(outside / "list.txt").string(),
+          std::string("../") + outside.filename().string() + "/list.txt"}) {
+        const std::string answer =
+            Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"" + device + "\"");
+        EXPECT_EQ("NCANNOT OPEN FILE", answer) << device;
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << device;
+    }
+    std::filesystem::remove_all(outside);
 }
 
 }  // namespace
