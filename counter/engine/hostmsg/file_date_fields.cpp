@@ -70,7 +70,10 @@ void FindTableFile(Str& name, std::int32_t& kind) {
 }
 
 void DateToDayNumber(const Str& date, std::int32_t& dayOfYear, std::int32_t& dayNumber) {
-    const Str mmddyy = DateToMMDDYY(date);
+    MMDDYYToDayNumber(DateToMMDDYY(date), dayOfYear, dayNumber);
+}
+
+void MMDDYYToDayNumber(const Str& mmddyy, std::int32_t& dayOfYear, std::int32_t& dayNumber) {
     const std::int32_t m = StrValInt(StrLeft(mmddyy, 2));
     const std::int32_t d = StrValInt(StrMid(mmddyy, 3, 2));
     const std::int32_t y = StrValInt(StrMid(mmddyy, 5, 2));
