@@ -23,11 +23,15 @@ Str Mid(const Str& text, std::int32_t start, std::int32_t count) {
 
 Str Blanks(std::int32_t n) { return Str(static_cast<std::size_t>(n), ' '); }
 
-std::int32_t DayNumber(const Str& date) {
+// The day number of a date already put in MMDDYY form.
+std::int32_t DayNumber(const Str& mmddyy) {
     std::int32_t dayOfYear = 0, dayNumber = 0;
-    DateToDayNumber(date, dayOfYear, dayNumber);
+    MMDDYYToDayNumber(mmddyy, dayOfYear, dayNumber);
     return dayNumber;
 }
+
+// The longer code lists, made once rather than for every message.
+const Str kReferenceCodes = "E02CMbCMOCmoCMtCMWCMI", kTaxCodes = "CMXcmXCMxcmxTAXam3E01VATVTT";
 
 struct Values {
     Str day, start, end, reference, rate, cme, name, amount1, amount2;
@@ -129,11 +133,11 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         v.amount1 =
             AmountToCents(g.FieldValueArray[static_cast<std::size_t>(g.ThirdAmountFieldIndex)]);
     const Str start = FieldByCode("cMACMACMfcmA", g.ExtensionValue1);
-    const std::int32_t d1 = DayNumber(start);
     startDate = DateToMMDDYY(start);
+    const std::int32_t d1 = DayNumber(startDate);
     const Str end = FieldByCode("cMaCMDcmDcmf", g.ExtensionValue1);
-    const std::int32_t d2 = DayNumber(end);
     endDate = DateToMMDDYY(end);
+    const std::int32_t d2 = DayNumber(endDate);
     std::int32_t days = d2 != 0 ? d2 - d1 : 0;
     if (g.IndustryAutoRental != 0 &&
         FieldByCode("cmg", "00000000") > FieldByCode("CMg", "00000000"))
@@ -146,13 +150,13 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 10) chargeLetter = "B";
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
-    reference = StrUpper(StrLTrim(FieldByCode("E02CMbCMOCmoCMtCMWCMI", g.FieldValueArray[1])));
+    reference = StrUpper(StrLTrim(FieldByCode(kReferenceCodes, g.FieldValueArray[1])));
     if (reference.empty()) reference = g.SequenceNumberText;
     rate = AmountToCents(FieldByCode("Cmr", ""));
     v.amount2 = AmountToCents(FieldByCode("CME", ""));
     cmeValue = StrZeroPad(FieldByCode("Cme", ""), 6);
     cmwValue = FieldByCode("CMW", "");
-    taxAmount = FieldByCode("CMXcmXCMxcmxTAXam3E01VATVTT", "");
+    taxAmount = FieldByCode(kTaxCodes, "");
     addendum = FieldByCode("Zipcmp", "");
     name = StrUpper(FieldByCode("CMNCmnCMka05", ""));
     if (name.empty()) {

@@ -15,6 +15,8 @@
 namespace zov {
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 constexpr std::int32_t kMsgDeleteStatus = 665;
 constexpr std::int32_t kDeleteAttempts = 3;
 constexpr std::int32_t kDeleteRetryTicks = 19;
@@ -70,10 +72,18 @@ void FindTableFile(Str& name, std::int32_t& kind) {
 }
 
 void DateToDayNumber(const Str& date, std::int32_t& dayOfYear, std::int32_t& dayNumber) {
-    const Str mmddyy = DateToMMDDYY(date);
-    const std::int32_t m = StrValInt(StrLeft(mmddyy, 2));
-    const std::int32_t d = StrValInt(StrMid(mmddyy, 3, 2));
-    const std::int32_t y = StrValInt(StrMid(mmddyy, 5, 2));
+    MMDDYYToDayNumber(DateToMMDDYY(date), dayOfYear, dayNumber);
+}
+
+void MMDDYYToDayNumber(const Str& mmddyy, std::int32_t& dayOfYear, std::int32_t& dayNumber) {
+    // Two digits, the common case, are read in place; anything else as StrValInt reads it.
+    const auto part = [&mmddyy](std::int32_t start) {
+        const std::size_t i = static_cast<std::size_t>(start - 1);
+        if (i + 2 <= mmddyy.size() && IsDigit(mmddyy[i]) && IsDigit(mmddyy[i + 1]))
+            return (mmddyy[i] - '0') * 10 + (mmddyy[i + 1] - '0');
+        return StrValInt(StrMid(mmddyy, start, 2));
+    };
+    const std::int32_t m = part(1), d = part(3), y = part(5);
 
     dayOfYear = d + 30 * m + (55 * m + 110) / 100 - 31;
     if (m > 2) dayOfYear -= (y % 4 == 0) ? 1 : 2;

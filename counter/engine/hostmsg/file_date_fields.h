@@ -30,6 +30,8 @@ void FindTableFile(Str& name, std::int32_t& kind);
 // gap or an overlap, so a later date always has a larger day number and dates from 2000 on are
 // exactly their distance in days apart.
 void DateToDayNumber(const Str& date, std::int32_t& dayOfYear, std::int32_t& dayNumber);
+// The same from the date's MMDDYY form (DateToMMDDYY), for a caller that has that already.
+void MMDDYYToDayNumber(const Str& mmddyy, std::int32_t& dayOfYear, std::int32_t& dayNumber);
 
 // Steps position (1-based in DataFileLetters) to the next card-type slot that has a processor:
 // positions 1 to 4, then 8 to 12, ending at 5; slot = position - 1. flag becomes -1.

@@ -1151,7 +1151,7 @@ constexpr DispatchRow kDispatch[32] = {
     {"y", "", ProcessorLowerY},      {nullptr, nullptr, FallThrough},
 };
 
-std::size_t RowIndex(const Str& processor, bool kindG) {
+std::size_t ScanRows(const Str& processor, bool kindG) {
     for (std::size_t i = 0; i < std::size(kDispatch); ++i) {
         const DispatchRow& row = kDispatch[i];
         if (row.codes == nullptr || In(row.codes, processor) ||
@@ -1159,6 +1159,21 @@ std::size_t RowIndex(const Str& processor, bool kindG) {
             return i;
     }
     return std::size(kDispatch) - 1;
+}
+
+// The processor code is one character (or none), so the table's answer for every character is
+// taken once rather than the rows searched for every field.
+std::size_t RowIndex(const Str& processor, bool kindG) {
+    if (processor.size() != 1) return ScanRows(processor, kindG);
+    static const auto rows = [] {
+        std::array<std::array<std::uint8_t, 256>, 2> r{};
+        for (std::size_t k = 0; k < 2; ++k)
+            for (std::size_t ch = 0; ch < 256; ++ch)
+                r[k][ch] = static_cast<std::uint8_t>(
+                    ScanRows(Str(1, static_cast<char>(ch)), k != 0));
+        return r;
+    }();
+    return rows[kindG ? 1 : 0][static_cast<unsigned char>(processor[0])];
 }
 
 }  // namespace

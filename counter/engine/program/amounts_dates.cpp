@@ -1,8 +1,11 @@
 #include "program/amounts_dates.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "entry/card_tracks.h"
 #include "runtime/keyboard.h"
@@ -17,6 +20,7 @@ const Str& SeparatorPair() { return G().FormatSettings[31]; }
 const Str& DateOrder() { return G().FormatSettings[30]; }
 
 Str Trim(const Str& s) { return StrLTrim(StrRTrim(s)); }
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }  // what Trim takes off
 
 // A month-first full date MM-DD-YYYY put into the configured order.
 Str InDateOrder(const Str& d) {
@@ -42,12 +46,19 @@ std::int32_t CenturyYymm(const Str& yymm) {
 }  // namespace
 
 Str AmountToCents(const Str& amount) {
-    Str a = Trim(amount);
+    // Runs for every amount of every message: the trimmed text is read in place, and only the
+    // whole units and the two decimal places after the separator are copied.
+    std::string_view a = amount;
+    while (!a.empty() && IsBlank(a.front())) a.remove_prefix(1);
+    while (!a.empty() && IsBlank(a.back())) a.remove_suffix(1);
     // Without a configured separator nothing marks decimals, so the text is cents already.
-    Str sep = StrLeft(SeparatorPair(), 1);
-    std::int32_t p = sep.empty() ? 0 : StrFind(a, sep);
-    if (p > 0) a = StrLeft(a, p - 1) + StrMid(a + "00", p + 1, 2);
-    return StrSumInt(a, "0");
+    const Str& pair = SeparatorPair();
+    const std::size_t p = pair.empty() ? std::string_view::npos : a.find(pair[0]);
+    if (p == std::string_view::npos) return std::to_string(StrValInt(Str(a)));
+    Str cents(a.substr(0, p));
+    cents += a.substr(p + 1, 2);
+    cents.append(2 - std::min<std::size_t>(2, a.size() - p - 1), '0');
+    return std::to_string(StrValInt(cents));
 }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
@@ -60,7 +71,11 @@ Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
         c = StrRight("000" + std::to_string(v < 0 ? -v : v), 3);
         if (StrSignOfAmount(amount) < 0) c = "-" + c;
     }
-    return StrLeft(c, StrLen(c) - 2) + x + StrRight(c, 2);
+    // c has three characters at least here.
+    Str text;
+    text.reserve(c.size() + x.size());
+    text.append(c, 0, c.size() - 2).append(x).append(c, c.size() - 2, 2);
+    return text;
 }
 
 Str AmountDisplay(const Str& amount) { return AmountWithSeparator(amount, 2); }
@@ -76,7 +91,7 @@ Str StrZeroPad(const Str& text, const std::int32_t& width) {
 Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     std::int64_t v = number;
     char digits[24];
-    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v < 0 ? -v : v));
+    *std::to_chars(digits, digits + sizeof digits - 1, v < 0 ? -v : v).ptr = '\0';
     Str t = StrZeroPad(digits, width);
     if (number < 0 && !t.empty()) t[0] = '-';
     return t;
@@ -133,12 +148,21 @@ Str DateFromMMDDYY(const Str& date) {
 
 Str DateToMMDDYY(const Str& date) {
     if (StrLen(date) < 8) return "      ";
+    // Three pieces of two characters, the date having eight at least.
+    const std::size_t last = date.size() - 2;
+    Str text;
+    const auto pieces = [&](std::size_t m, std::size_t d, std::size_t y) {
+        text.append(date, m, 2).append(date, d, 2).append(date, y, 2);
+    };
     if (DateOrder() == "2") {
-        std::int32_t k = StrLen(date) == 8 ? 0 : 2;
-        return StrMid(date, 4 + k, 2) + StrRight(date, 2) + StrMid(date, 1 + k, 2);
+        const std::size_t k = date.size() == 8 ? 0 : 2;
+        pieces(3 + k, last, k);
+    } else if (DateOrder() == "1") {
+        pieces(3, 0, last);
+    } else {
+        pieces(0, 3, last);
     }
-    if (DateOrder() == "1") return StrMid(date, 4, 2) + StrLeft(date, 2) + StrRight(date, 2);
-    return StrLeft(date, 2) + StrMid(date, 4, 2) + StrRight(date, 2);
+    return text;
 }
 
 Str DateToKey(const Str& date) {

@@ -1,5 +1,8 @@
 #include "program/field_values.h"
 
+#include <string_view>
+#include <vector>
+
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -52,13 +55,69 @@ const Str& KeyList(std::int32_t pair, std::int32_t row) {
     return list ? *list : kEmpty;
 }
 
+// Every lookup searches FieldCodeList once for each code it names, and the list changes only when
+// a form is set up: the first place of every three-character text in the list is kept, and taken
+// again whenever the list differs from the one the places came from.
+class CodePlaces {
+public:
+    std::size_t Find(const char* code) const {
+        const std::uint32_t key = Key(code);
+        for (std::size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].key == key) return slots_[i].place;
+            if (slots_[i].key == 0) return Str::npos;
+        }
+    }
+
+    void Take(const Str& list) {
+        list_ = list;
+        std::size_t size = 16;
+        while (size < 2 * list.size()) size *= 2;
+        slots_.assign(size, Place{});
+        for (std::size_t p = 0; p + 3 <= list.size(); ++p) {
+            const std::uint32_t key = Key(list.data() + p);
+            std::size_t i = Slot(key);
+            while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & (size - 1);
+            if (slots_[i].key == 0) slots_[i] = {key, p};  // the first place stays
+        }
+    }
+
+    const Str& List() const { return list_; }
+
+private:
+    struct Place {
+        std::uint32_t key = 0;  // 0: a free slot
+        std::size_t place = 0;
+    };
+
+    // The three characters, and a bit that keeps every key apart from a free slot.
+    static std::uint32_t Key(const char* code) {
+        return 1u << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+               static_cast<unsigned char>(code[2]);
+    }
+    std::size_t Slot(std::uint32_t key) const {
+        return static_cast<std::size_t>((key * 2654435761u) >> 8) & (slots_.size() - 1);
+    }
+
+    Str list_;
+    std::vector<Place> slots_ = std::vector<Place>(16);
+};
+
+const CodePlaces& PlacesOf(const Str& list) {
+    static CodePlaces places;
+    if (list != places.List()) places.Take(list);
+    return places;
+}
+
 }  // namespace
 
 std::int32_t CodeListIndex(const Str& codes) {
     const Str& list = G().FieldCodeList;
+    const CodePlaces& places = PlacesOf(list);
     std::size_t found = Str::npos;
     for (std::size_t p = 0; found == Str::npos && p < codes.size(); p += 3)
-        found = list.find(codes.substr(p, 3));
+        found = p + 3 <= codes.size() ? places.Find(codes.data() + p)
+                                      : list.find(std::string_view(codes).substr(p));
     if (found == Str::npos) return -1;
     return static_cast<std::int32_t>(found / 4);  // 1-based (found + 1 - 1) / 4
 }

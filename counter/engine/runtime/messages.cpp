@@ -166,6 +166,13 @@ Str* EnsureBlock(std::intptr_t& handle, std::int32_t size) {
     return Block(handle);
 }
 
+// "msg#" and the number as StrFromInt writes it, built in one string.
+Str MissingMessage(std::int32_t n) {
+    Str text = "msg#";
+    text += StrFromInt(n);
+    return text;
+}
+
 }  // namespace
 
 Str MsgText(std::int32_t n) {
@@ -178,9 +185,9 @@ Str MsgText(std::int32_t n) {
         StoreMessage(n, g.WorkString);
         return Str();
     }
-    if (n > kMaxMessageNumber || g.MsgBlock == 0) return "msg#" + StrFromInt(n);
+    if (n > kMaxMessageNumber || g.MsgBlock == 0) return MissingMessage(n);
     std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
-    if (n != 1 && entry == 0) return "msg#" + StrFromInt(n);
+    if (n != 1 && entry == 0) return MissingMessage(n);
     // Message 1 without an entry reads the first record, which lies at offset 0.
     return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
 }

@@ -31,7 +31,7 @@ std::int32_t StrSignOfAmount(const Str& amount) {
 
 Str StrDiffInt(const Str& a, const Str& b) {
     std::int64_t d = static_cast<std::int64_t>(StrValInt(a)) - StrValInt(b);
-    return StrLTrim(StrFromDouble(static_cast<double>(Saturate(d))));
+    return std::to_string(Saturate(d));  // what "% .f" gives, its blank trimmed
 }
 
 Str StrPercentInt(const Str& a) {

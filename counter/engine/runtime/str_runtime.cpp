@@ -1,8 +1,10 @@
 #include "runtime/str_runtime.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "win32/clock.h"
 
@@ -173,8 +175,15 @@ std::int32_t StrFind(const Str& s, const Str& pattern) {
 
 std::int32_t StrFindText(const Str& s, const char* pattern) { return StrFind(s, Str(pattern)); }
 
+// Letter sets are searched for every field of every message: the literal is read in place.
 std::int32_t StrFindInText(const char* literal, const Str& pattern) {
-    return StrFind(Str(literal), pattern);
+    const std::string_view text(literal);
+    if (pattern.empty()) return 1;
+    for (std::size_t p = text.find(pattern[0]);
+         p != std::string_view::npos && p + pattern.size() <= text.size();
+         p = text.find(pattern[0], p + 1))
+        if (text.compare(p, pattern.size(), pattern) == 0) return static_cast<std::int32_t>(p + 1);
+    return 0;
 }
 
 std::int32_t StrFindFrom(std::int32_t start, const Str& s, const Str& pattern) {
@@ -231,17 +240,16 @@ void StrMidAssignAll(Str& target, std::int32_t start, const Str& s) {
 
 // Numbers and characters
 
+// "% d": a blank where a positive number has no sign.
 Str StrFromInt(std::int32_t n) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "% d", n);
-    return buf;
+    buf[0] = ' ';
+    char* first = n < 0 ? buf : buf + 1;
+    const auto r = std::to_chars(first, buf + sizeof buf, n);
+    return Str(buf, r.ptr);
 }
 
-Str StrFromIntPlain(std::int32_t n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", n);
-    return buf;
-}
+Str StrFromIntPlain(std::int32_t n) { return std::to_string(n); }
 
 Str StrFromDouble(double x) {
     char buf[20];  // the engine's buffer: 19 characters and the terminator
@@ -262,7 +270,7 @@ Str StrOct(std::int32_t n) {
 }
 
 std::int32_t StrValInt(const Str& s) {
-    Str t = s.substr(0, 15);
+    const std::string_view t = std::string_view(s).substr(0, 15);
     std::size_t i = 0;
     int base = 10;
     if (t.size() >= 2 && t[0] == '&' && t[1] == 'H') {

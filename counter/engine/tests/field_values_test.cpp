@@ -22,6 +22,38 @@ TEST_F(FieldValuesTest, CodeListIndexTakesTheFirstCodePresentInTheOrderWritten) 
     EXPECT_EQ(CodeListIndex("AMTTAX"), 1);
 }
 
+TEST_F(FieldValuesTest, CodeListIndexFollowsEveryChangeOfTheList) {
+    auto& g = G();
+    g.FieldCodeList = "ACC|EXP|AMT|TAX|";
+    EXPECT_EQ(CodeListIndex("TAX"), 3);
+    g.FieldCodeList.replace(12, 3, "VAT");  // changed in place, the length kept
+    EXPECT_EQ(CodeListIndex("TAX"), -1);
+    EXPECT_EQ(CodeListIndex("VAT"), 3);
+    g.FieldCodeList += "TAX|ACC|";
+    EXPECT_EQ(CodeListIndex("TAXVAT"), 4);
+    EXPECT_EQ(CodeListIndex("ACC"), 0);  // the first of two places
+    g.FieldCodeList.clear();
+    EXPECT_EQ(CodeListIndex("ACC"), -1);
+}
+
+TEST_F(FieldValuesTest, CodeListIndexSearchesTheListAsText) {
+    struct Case {
+        const char* list;
+        const char* codes;
+        std::int32_t index;
+    };
+    for (const Case& c : {
+             Case{"XXXXXACC|", "ACC", 1},   // off the four-character grid
+             Case{"ACC|EXP|", "CC|", 0},    // a code that spans a bar
+             Case{"ACC|EXP|", "ZZZEX", 1},  // a last part shorter than three characters
+             Case{"ACC|EXP|", "ZZZ|", 0},
+             Case{"AC", "ACC", -1},
+         }) {
+        G().FieldCodeList = c.list;
+        EXPECT_EQ(CodeListIndex(c.codes), c.index) << c.list << " " << c.codes;
+    }
+}
+
 TEST_F(FieldValuesTest, FieldByCodeTrimsDefaultsAndTakesOutTheMerchantSelector) {
     auto& g = G();
     g.FieldCodeList = "ACC|EXP|AMT|NAM|";

@@ -117,6 +117,11 @@ TEST(StrRuntimeSearch, PositionsCountFromOne) {
     EXPECT_EQ(4, StrFindText("VI MC", "MC"));
     EXPECT_EQ(7, StrFindInText("VI MC DS AX CB DC", "DS"));
     EXPECT_EQ(0, StrFindInText("VI MC DS", "mc"));
+    EXPECT_EQ(10, StrFindInText("VI MC DC DS", "DS"));  // past a first letter that fails
+    EXPECT_EQ(0, StrFindInText("VI MC D", "DS"));       // cut at the end
+    EXPECT_EQ(0, StrFindInText("VI", "VIS"));
+    EXPECT_EQ(1, StrFindInText("VI", ""));
+    EXPECT_EQ(1, StrFindInText("", ""));
     EXPECT_EQ(4, StrFindFrom(3, "abcbc", "bc"));
     EXPECT_EQ(2, StrFindFrom(2, "abcbc", "bc"));
     EXPECT_EQ(0, StrFindFrom(4, "abc", ""));
