@@ -9,6 +9,7 @@
 #include "host/file_transfer.h"
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
+#include "program/batch_steps.h"
 #include "program/chain_step_a.h"
 #include "program/completion_step.h"
 #include "program/field_values.h"
@@ -32,6 +33,7 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['2'] = &CompletionStep;
         t['A'] = &ChainProgramA;
         t['C'] = &ComposeHostMessage;
+        t['T'] = &BatchFileSteps;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;

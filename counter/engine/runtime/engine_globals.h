@@ -464,6 +464,8 @@ struct EngineGlobals {
     std::int32_t ReviewFlag = 0;
     // The stored-answer walk's open file and the records it holds between its calls.
     std::shared_ptr<struct StoredAnswerWalkState> StoredAnswerWalkModule;  // created on first use
+    // The batch-file run's state between the entries of program "T".
+    std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.
