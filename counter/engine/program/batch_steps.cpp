@@ -41,9 +41,10 @@ bool InList(const Str& list, const Str& code) {
     return !code.empty() && StrFind(list, code) > 0;
 }
 
+// The main program's request-file switch and its second run switch.
 bool AnySwitch() {
     auto& g = G();
-    return g.SwitchGPos != 0 || g.MenuRunFlag != 0;
+    return g.HostModeFlag != 0 || g.HostModeFlag2 != 0;
 }
 
 bool BatchClose(const BatchStepsState& s) { return s.BatchCloseKind != 0; }
@@ -219,7 +220,7 @@ bool RecoveryCheck(BatchStepsState& s) {
 Next FinishRecord(BatchStepsState& s) {
     auto& g = G();
     if (g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
-        (g.ExchangeKind == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0)) {
+        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0)) {
         if (!AppendToWorkFile(s)) return Next::End;
     }
     if (s.ReplayRun == 0) {
@@ -267,9 +268,9 @@ void NextCodes(BatchStepsState& s) {
     const Str request = StrLeft(s.BatchRequestCode, 2);
     if ((request == "IA" || request == "SA") && g.CardHasHost != 0) {
         s.BatchStepText += "S ";
-    } else if ((g.ExchangeKind != 0 && g.ExchangeKind != 4)) {
+    } else if ((g.SwitchGPos != 0 && g.SwitchGPos != 4)) {
         s.BatchStepText += "U ";
-    } else if (g.AuxDeviceMode == 1 || g.MenuRunFlag != 0) {
+    } else if (g.AuxDeviceMode == 1 || g.HostModeFlag2 != 0) {
     } else {
         if (g.DrawingFlag < 0) g.DrawingFlag = -g.DrawingFlag;
         if (g.DrawingFlag < 1) g.ModeLetter = g.SavedModeLetter;
@@ -522,7 +523,7 @@ Next StepTL(BatchStepsState& s) {
     } else if (s.ReplayRun != 0) {
         s.InputName = g.DataFileBase + "G" + g.ExtensionSep + "000";
         s.StoredAnswerFile = s.InputName;
-    } else if (s.TotalsRun == 0 && (g.ExchangeKind != 0 || AnySwitch()) && !g.RequestPath.empty()) {
+    } else if (s.TotalsRun == 0 && (g.SwitchGPos != 0 || AnySwitch()) && !g.RequestPath.empty()) {
         s.InputName = g.RequestPath;
         s.RequestFileRun = -1;
     } else {
@@ -549,7 +550,7 @@ Next StepTL(BatchStepsState& s) {
             g.CurrentAnswerFile = g.DataFileBase + "Y." + MsgText(kMsgBatchInstalmentAnswers);
         else if (s.HandOverRun != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0 || BatchClose(s))
             g.CurrentAnswerFile = s.BatchListFile2;
-        else if (g.ExchangeKind != 0 && g.ExchangeKind != 2)
+        else if (g.SwitchGPos != 0 && g.SwitchGPos != 2)
             g.CurrentAnswerFile = g.FileDirectory;
         else
             g.CurrentAnswerFile = FieldByCode("FIl", g.CurrentAnswerFile);
@@ -576,7 +577,7 @@ Next StepTA(BatchStepsState& s) {
     CheckSpecialReply(special);
     if (g.CardHasHost != 0 && special == 0) {
         s.RecordOutcome = g.HostApproved;
-    } else if (g.AuxDeviceMode != 1 && g.ExchangeKind == 0 && !AnySwitch() &&
+    } else if (g.AuxDeviceMode != 1 && g.SwitchGPos == 0 && !AnySwitch() &&
                g.QueuedRecordCount == 0) {
         g.StepChainFlag = s.KeptStepChainFlag;
         const Str valid = g.ExtensionValue3Length > 0
@@ -593,7 +594,7 @@ Next StepTA(BatchStepsState& s) {
 
 Next StepTT(BatchStepsState& s) {
     auto& g = G();
-    if ((g.ExchangeKind != 0 && s.TotalsRun != 0) || (s.ReplayRun != 0 && s.RequestFileRun != 0) ||
+    if ((g.SwitchGPos != 0 && s.TotalsRun != 0) || (s.ReplayRun != 0 && s.RequestFileRun != 0) ||
         s.TotalsRun == 1) {
         SaveSnapshot(kRestoreAndFree);
         g.AnswerText = g.ExtensionValue3 = MsgText(kMsgBatchTotalsDone);
@@ -602,7 +603,7 @@ Next StepTT(BatchStepsState& s) {
         std::int32_t code = 1, flag = 0;
         DeliverAnswer(code, flag);
     }
-    if (!(g.ExchangeKind != 0 || g.CardHasHost != 0 || g.AuxDeviceMode == 1 || AnySwitch())) {
+    if (!(g.SwitchGPos != 0 || g.CardHasHost != 0 || g.AuxDeviceMode == 1 || AnySwitch())) {
         if (s.TotalsRun == 1) s.TotalsRun = 0;
         return EndOfRun(s, false);
     }
@@ -649,7 +650,7 @@ Next StepTE(BatchStepsState& s) {
     if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
     s.BatchOutputFile = s.InstallmentRun != 0 ? s.BatchOutputFile : 0;
     const Str request = StrLeft(s.BatchRequestCode, 2);
-    if ((BatchClose(s) || s.BatchRunBa != 0 || s.BatchRunBc != 0 || g.MenuRunFlag == 0) &&
+    if ((BatchClose(s) || s.BatchRunBa != 0 || s.BatchRunBc != 0 || g.HostModeFlag2 == 0) &&
         request != "IA" && request != "SA" && g.QueuedRecordCount == 0 && g.AuxDeviceMode != 1) {
         s.BatchStepText = "CETT";
         return Next::Exit;
@@ -669,7 +670,7 @@ Next FirstEntry(BatchStepsState& s) {
         s.ImmediateFlag = FieldByCode("IMM", "").empty() ? 0 : -1;
         s.BatchInputName.clear();
         s.HandOverRun = 0;
-        s.SingleRecordRun = (g.RequestPath.empty() && g.ExchangeKind != 0 && g.ExchangeKind < 2) ||
+        s.SingleRecordRun = (g.RequestPath.empty() && g.SwitchGPos != 0 && g.SwitchGPos < 2) ||
                                     g.AuxDeviceMode == 1
                                 ? -1
                                 : 0;

@@ -12,6 +12,7 @@
 #include "program/batch_steps.h"
 #include "program/chain_step_a.h"
 #include "program/completion_step.h"
+#include "program/inbound_steps.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/status.h"
@@ -33,6 +34,7 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['2'] = &CompletionStep;
         t['A'] = &ChainProgramA;
         t['C'] = &ComposeHostMessage;
+        t['I'] = &InboundRequestStep;
         t['T'] = &BatchFileSteps;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;

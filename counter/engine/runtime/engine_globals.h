@@ -466,6 +466,8 @@ struct EngineGlobals {
     std::shared_ptr<struct StoredAnswerWalkState> StoredAnswerWalkModule;  // created on first use
     // The batch-file run's state between the entries of program "T".
     std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use
+    // The inbound conversation's state between the entries of program "I".
+    std::shared_ptr<struct InboundStepsState> InboundStepsModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

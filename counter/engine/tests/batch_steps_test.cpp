@@ -61,6 +61,7 @@ struct BatchStepsTest : SampleInstallationTest {
         g.NoLetter = "N";
         g.RequestRun = 1;
         g.EntryScreenFlag = 0;  // no keyboard
+        g.SwitchGPos = 0;       // a request of the engine's own screen
         Stand('2', &Approve);
         Stand('A', &Approve);
         Stand('C', [] { *g_trace += "C" + Str(1, static_cast<char>(G().ChainSubCode)); });

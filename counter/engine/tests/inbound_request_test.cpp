@@ -1,5 +1,11 @@
 #include "hostmsg/inbound_request.h"
 
+#include <fstream>
+
+#include "program/inbound_steps.h"
+#include "runtime/fatal.h"
+#include "runtime/str_runtime.h"
+
 #include "sample_installation.h"
 
 namespace zov::testing {
@@ -106,6 +112,108 @@ TEST_F(InboundRequestTest, ItemsMissingFromAShortTextAreEmpty) {
     EXPECT_EQ("AVS", FieldAt(8));
     EXPECT_EQ("1234", FieldAt(9));
     EXPECT_EQ("ANSWERS", r.answerLinesName);
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+struct InboundStepTest : InboundRequestTest {
+    void SetUp() override {
+        InboundRequestTest::SetUp();
+        G().InboundFileName = dir.string() + "/GROUP.DAT";
+        G().DataDirectory = dir.string() + "/";
+        G().TrainingMode = 0;
+        G().ExchangeKind = 0;
+    }
+    void Step(char subCode, const std::string& received = "") {
+        auto& g = G();
+        if (!received.empty()) {
+            g.ExtensionValue3 = received;
+            g.ExtensionValue3Length = static_cast<std::int32_t>(received.size());
+        }
+        g.ChainSubCode = static_cast<unsigned char>(subCode);
+        g.ProgramChain.clear();
+        InboundRequestStep();
+    }
+    std::string Slurp(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(InboundStepTest, StartSendsEnqAndComesBackToTheCheck) {
+    Step(' ');
+    EXPECT_EQ("\x05", G().SendText);
+    EXPECT_EQ("C I7", G().ProgramChain);
+}
+
+TEST_F(InboundStepTest, OptionDTakesItsTextWithoutEnqOncePerLoad) {
+    G().TrainingMode = 1;
+    Step(' ');
+    EXPECT_EQ(MsgText(kMsgInboundOptionDText), InboundSteps().rawCopy);
+    EXPECT_NE("\x05", G().SendText);
+    EXPECT_THROW(Step(' '), EngineFatalEnd);
+}
+
+TEST_F(InboundStepTest, SettlementAtSubCodeSEndsTheComposition) {
+    G().WorkString = "ST";
+    Step('S');
+    EXPECT_EQ("CEIT", G().ProgramChain);
+}
+
+TEST_F(InboundStepTest, OkWithAnAnswerLinesFileSendsEachLineThenRestores) {
+    std::ofstream(dir / "LINES1") << "first\n\nthird\n";
+    InboundSteps().answerLinesName = "LINES1";
+    InboundSteps().rawCopy.clear();
+    Step('T', "OK");
+    for (const char* expected : {" first", "  ", " third"}) {
+        EXPECT_EQ(expected, G().SendText);
+        EXPECT_EQ("C IS", G().ProgramChain);
+        Step('T', "NEXT");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "LINES1"));
+    EXPECT_EQ("OK", StrLeft(G().ExtensionValue3, G().ExtensionValue3Length));
+    EXPECT_EQ("C I ", G().ProgramChain);
+}
+
+TEST_F(InboundStepTest, AnAnswerLinesNameThatLeavesTheDataDirectoryIsIgnored) {
+    std::filesystem::create_directories(dir / "sub");
+    G().DataDirectory = (dir / "sub").string() + "/";
+    std::ofstream(dir / "ETC") << "secret\n";
+    InboundSteps().answerLinesName = "../ETC";
+    Step('T', "OK");
+    EXPECT_EQ(0, InboundSteps().replyFileMode);
+    EXPECT_TRUE(std::filesystem::exists(dir / "ETC"));
+    EXPECT_EQ(std::string::npos, G().SendText.find("secret"));
+}
+
+TEST_F(InboundStepTest, ABadTextIsAnsweredInvalidAndNotStored) {
+    // "@" at 28; then a set-file code with a "/" in it.
+    const std::string raw = "0123456789ABCDEF    GHIJKLM@K4111111111111111\x1c" "1228\x1c\x1c" "1234\x1c" "C1";
+    Step('8', raw);
+    EXPECT_EQ(3, InboundSteps().error);
+    EXPECT_EQ(" " + raw.substr(23, 13), G().SendText.substr(0, 14));
+    EXPECT_NE(std::string::npos, G().SendText.find("INVALID REQUEST"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "GROUP.DAT"));
+
+    std::string coded = std::string(16, 'H') + "A/BC" + std::string(8, 'H') +
+                        "@K4111111111111111\x1c" "1228\x1c\x1c" "1234\x1c" "C1";
+    Step('8', coded);
+    EXPECT_EQ(3, InboundSteps().error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "GROUP.DAT"));
+}
+
+TEST_F(InboundStepTest, ACardWithoutAHostIsStoredAndTheConversationStartsOver) {
+    const std::string text = std::string(28, 'H') +
+                             "@K9999999999999999\x1c" "1228\x1c\x1c" "1234\x1c" "C1";
+    Step('8', text);
+    ASSERT_EQ(0, InboundSteps().error);
+    EXPECT_EQ(0, G().CardHasHost);
+    EXPECT_NE(std::string::npos, Slurp("GROUP.DAT").find("\"12.34\""));
+    EXPECT_EQ("C I7", G().ProgramChain);  // no "TnIS"
 }
 
 }  // namespace
