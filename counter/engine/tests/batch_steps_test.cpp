@@ -278,3 +278,26 @@ TEST_F(BatchStepsTest, DescriptorCountIsCappedAtTwenty) {
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+TEST_F(BatchStepsTest, CardRecordsGetTheAmountCheckAndGoThroughClassA) {
+    auto card = [](const char* amount) {
+        std::string line = "\"C1\",\"4111111111111111\",\"2812\",\"" + std::string(amount) + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", card("0.00"));
+    Run("BR");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ("NINVALID REQUEST", G().AnswerText);
+
+    Write("GROUP.DAT", card("1.00"));
+    Run("BR");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("C1", sent[0].code);
+}
+
+}  // namespace
+}  // namespace zov::testing
