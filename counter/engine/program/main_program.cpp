@@ -10,8 +10,10 @@
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
 #include "program/batch_transfer.h"
+#include "program/batch_steps.h"
 #include "program/chain_step_a.h"
 #include "program/completion_step.h"
+#include "program/inbound_steps.h"
 #include "program/field_values.h"
 #include "program/pending_services.h"
 #include "program/settings_download.h"
@@ -38,6 +40,8 @@ std::array<ChainProgram, 256>& ChainTable() {
         t['C'] = &ComposeHostMessage;
         t['L'] = &BatchFileTransfer;
         t['S'] = &SettleBatch;
+        t['I'] = &InboundRequestStep;
+        t['T'] = &BatchFileSteps;
         t['X'] = &SpecialFileTransfer;
         t['m'] = &IdleLoop;
         return t;

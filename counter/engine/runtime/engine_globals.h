@@ -488,6 +488,10 @@ struct EngineGlobals {
     Str LastRequestCode;
     std::int32_t PendingRecordsFlag = 0, PurchaseCardOption = 0, PinPadAnswerFlag = 0,
                  Field14Flag = 0, PurchaseCardRequest = 0;
+    // The batch-file run's state between the entries of program "T".
+    std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use
+    // The inbound conversation's state between the entries of program "I".
+    std::shared_ptr<struct InboundStepsState> InboundStepsModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

@@ -1,0 +1,763 @@
+#include "program/batch_steps.h"
+
+#include <memory>
+
+#include "config/account_check.h"
+#include "config/set_file_load.h"
+#include "config/training_modes.h"
+#include "config/transaction_update.h"
+#include "dispatch/answer_handoff.h"
+#include "dispatch/field_context.h"
+#include "hostmsg/answer_publish.h"
+#include "hostmsg/classify.h"
+#include "hostmsg/file_date_fields.h"
+#include "hostmsg/prompts_options.h"
+#include "hostmsg/recurring_due.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "program/amounts_dates.h"
+#include "program/display.h"
+#include "program/field_values.h"
+#include "program/questions.h"
+#include "program/record_line.h"
+#include "program/status.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+BatchStepsState& BatchSteps() {
+    auto& g = G();
+    if (!g.BatchStepsModule) g.BatchStepsModule = std::make_shared<BatchStepsState>();
+    return *g.BatchStepsModule;
+}
+
+namespace {
+
+// Where a step goes on inside the routine; Exit leaves with BatchStepText chained.
+enum class Next { Exit, Classify, ReadRecord, NextRecord, End, EndOfReading, Finish, OpenInput };
+
+bool InList(const Str& list, const Str& code) {
+    return !code.empty() && StrFind(list, code) > 0;
+}
+
+// The main program's request-file switch and its second run switch.
+bool AnySwitch() {
+    auto& g = G();
+    return g.HostModeFlag != 0 || g.HostModeFlag2 != 0;
+}
+
+bool BatchClose(const BatchStepsState& s) { return s.BatchCloseKind != 0; }
+
+void SaveSnapshot(std::int32_t mode) {
+    Str key = "BT";
+    TransactionSaveQueue(key, mode);
+}
+
+Str JoinedRecord() {
+    auto& g = G();
+    Str text = g.WorkString;
+    for (std::int32_t i = 0; i <= 20; ++i) text += g.FieldValueArray[static_cast<std::size_t>(i)];
+    return text;
+}
+
+// Appends the current record to the work file and puts it on the disk before anything else is
+// sent: a run broken off after this point resumes behind the record.
+bool AppendToWorkFile(BatchStepsState& s) {
+    if (s.BatchWorkFile.empty()) return true;  // no run is open
+    std::int32_t number = 0, mode = kOpenAppend, status = 0;
+    FileOpen(s.BatchWorkFile, mode, number, status);
+    if (status != 0) return false;
+    RestrictFileToOwner(NumberedFilePath(number));
+    std::int32_t extension = 0, scramble = 0;
+    WriteRecord(number, extension, scramble);
+    return FileSyncClose(number);
+}
+
+void EmptyFile(const Str& name) {
+    Str open = name;
+    std::int32_t number = 0, mode = kOpenWrite, status = 0;
+    FileOpen(open, mode, number, status);
+    if (status == 0) {
+        RestrictFileToOwner(NumberedFilePath(number));
+        FileSyncClose(number);
+    }
+}
+
+// Reads the fixed-width header: the record length, then the field descriptors up to the
+// terminator byte (at most 20), and places the file at the first record.
+void ReadFixedHeader(BatchStepsState& s) {
+    Str header;
+    FileInputChars(header, 32, s.BatchInputFile);
+    auto byte = [&](std::size_t i) {
+        return i < header.size() ? static_cast<unsigned char>(header[i]) : 0u;
+    };
+    s.FixedRecordLength = static_cast<std::int32_t>(byte(11) * 256 + byte(10));
+    s.FixedHeaderLength = static_cast<std::int32_t>(byte(9) * 256 + byte(8));
+    std::int32_t limit = s.FixedHeaderLength / 32;
+    if (limit > 20) limit = 20;
+    std::int32_t count = 0;
+    std::int32_t used = 32;
+    while (count < limit && used < s.FixedHeaderLength) {
+        Str first;
+        FileInputChars(first, 1, s.BatchInputFile);
+        ++used;
+        if (first.empty() || first[0] == '\x0d') break;
+        Str rest;
+        FileInputChars(rest, 31, s.BatchInputFile);
+        used += 31;
+        const Str descriptor = first + rest;
+        ++count;
+        s.FixedFieldWidths[static_cast<std::size_t>(count)] =
+            descriptor.size() > 16 ? static_cast<unsigned char>(descriptor[16]) : 0;
+    }
+    s.FixedFieldWidths[0] = count;
+    if (used < s.FixedHeaderLength) {
+        Str skipped;
+        FileInputChars(skipped, s.FixedHeaderLength - used, s.BatchInputFile);
+    }
+}
+
+// One record of the input in its format into the current record.
+void ReadInputRecord(BatchStepsState& s) {
+    auto& g = G();
+    if (s.FixedRecordInput == 0) {
+        std::int32_t mode = s.ReplayRun != 0 ? kReadContinuation : kReadReplace;
+        ReadRecord(s.BatchInputFile, mode);
+        return;
+    }
+    Str record;
+    if (s.FixedRecordLength > 0) FileInputChars(record, s.FixedRecordLength, s.BatchInputFile);
+    for (auto& f : g.FieldValueArray) f.clear();
+    std::size_t at = 2;
+    for (std::int32_t i = 1; i <= s.FixedFieldWidths[0]; ++i) {
+        const auto width = static_cast<std::size_t>(s.FixedFieldWidths[static_cast<std::size_t>(i)]);
+        const Str piece = at < record.size() ? record.substr(at, width) : Str();
+        g.FieldValueArray[static_cast<std::size_t>(i - 1)] = StrRTrim(piece);
+        at += width;
+    }
+    g.WorkString = StrLeft(record, 2);
+}
+
+void OpenInput(BatchStepsState& s) {
+    std::int32_t mode = kOpenRead;
+    s.BatchInputFile = 0;
+    const Str tail = StrRight(s.InputName, 4);
+    s.FixedRecordInput =
+        StrUpper(tail) == StrUpper(G().ExtensionSep + MsgText(kMsgBatchFixedExt)) ? -1 : 0;
+    if (s.InputName.empty() || FileExists(s.InputName) == 0) {
+        s.BatchFileStatus = -1;
+        return;
+    }
+    FileOpen(s.InputName, mode, s.BatchInputFile, s.BatchFileStatus);
+    if (s.BatchFileStatus != 0) return;
+    if (s.ReplayRun != 0 && FileEof(s.BatchInputFile) == 0) {
+        Str dropped;
+        std::int32_t itemMode = 0;
+        FileReadItem(s.BatchInputFile, dropped, itemMode);
+    }
+    s.BatchFileStatus = FileEof(s.BatchInputFile);
+    if (s.FixedRecordInput != 0) ReadFixedHeader(s);
+}
+
+void CloseInput(BatchStepsState& s) {
+    if (s.BatchInputFile != 0) FileClose(s.BatchInputFile);
+    s.BatchInputFile = 0;
+}
+
+// Compares the work file of an earlier run with the start of the input. true: the run may go on
+// (behind the records already done, or anew from the first record); false: the run ends.
+bool RecoveryCheck(BatchStepsState& s) {
+    auto& g = G();
+    std::int32_t mode = kOpenRead, status = 0;
+    s.BatchCompareFile = 0;
+    if (FileExists(s.BatchWorkFile) == 0) return true;
+    Str work = s.BatchWorkFile;
+    FileOpen(work, mode, s.BatchCompareFile, status);
+    if (status != 0) return true;
+    s.RecordOutcome = -1;
+    while (FileEof(s.BatchCompareFile) == 0) {
+        std::int32_t readMode = kReadReplace;
+        ReadRecord(s.BatchCompareFile, readMode);
+        const Str done = JoinedRecord();
+        if (s.BatchFileStatus != 0 || FileEof(s.BatchInputFile) != 0) {
+            s.RecordOutcome = 0;
+            break;
+        }
+        ReadInputRecord(s);
+        if (s.ReplayRun != 0) {
+            Str answer;
+            std::int32_t itemMode = 0;
+            FileReadItem(s.BatchInputFile, answer, itemMode);
+            g.ExtensionValue3 = answer;
+            g.ExtensionValue3Length = StrLen(answer);
+        }
+        if (JoinedRecord() != done) {
+            s.RecordOutcome = 0;
+            break;
+        }
+    }
+    FileClose(s.BatchCompareFile);
+    s.BatchCompareFile = 0;
+    if (s.RecordOutcome != 0) {
+        SaveSnapshot(kRestoreAndFree);
+        s.BatchFileStatus = FileEof(s.BatchInputFile);
+        return true;
+    }
+    s.RecordOutcome = -1;
+    std::int32_t answer = -1;
+    if (g.EntryScreenFlag != 0) AskYesNo(kMsgBatchWorkChanged, 0, answer);
+    if (answer == 0) return false;
+    CloseInput(s);
+    OpenInput(s);
+    EmptyFile(s.BatchWorkFile);
+    s.BatchRecordCounter = 0;
+    SaveSnapshot(kRestoreAndFree);
+    return s.BatchFileStatus == 0 || FileEof(s.BatchInputFile) != 0;
+}
+
+// The answer of a record, as the host's or an error's, handed back; then the next record.
+Next FinishRecord(BatchStepsState& s) {
+    auto& g = G();
+    if (g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
+        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0)) {
+        if (!AppendToWorkFile(s)) return Next::End;
+    }
+    if (s.ReplayRun == 0) {
+        std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+        DeliverAnswer(code, flag);
+    }
+    g.ExtensionValue5.clear();
+    if (s.SingleRecordRun != 0 && !BatchClose(s)) return Next::EndOfReading;
+    if (s.ReplayRun != 0 && (g.CardHasHost == 0 || s.RecordOutcome == 0)) {
+        ShowIfMessagesOn(MsgText(kMsgBatchNoReply) + g.SpaceText +
+                         StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+        return Next::End;
+    }
+    return Next::NextRecord;
+}
+
+Next RoundTrip(BatchStepsState& s, const Str& letter) {
+    if (letter.empty()) return Next::ReadRecord;
+    s.BatchStepText = "A" + letter + "TA";
+    return Next::Exit;
+}
+
+// A record ended by a check: "Y" for the texts that count as accepted, "N" for the others.
+Next ErrorAnswer(BatchStepsState& s, std::int32_t number) {
+    auto& g = G();
+    s.StepNumber = number;
+    const bool yes = number == kMsgBatchSignatureOk || number == kMsgBatchOk;
+    s.RecordOutcome = yes ? -1 : 0;
+    g.HostApproved = s.RecordOutcome;
+    g.ExtensionValue3 = MsgText(number);
+    g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    SetTxnDateTime();
+    // Finished here, the hand-over puts the verdict letter in front; the round trip carries it.
+    if (g.QueuedRecordCount == 0) {
+        g.AnswerText = g.ExtensionValue3;
+        return FinishRecord(s);
+    }
+    g.AnswerText = Str(yes ? "Y" : "N") + g.ExtensionValue3;
+    return RoundTrip(s, "B");
+}
+
+// The chain that follows the run.
+void NextCodes(BatchStepsState& s) {
+    auto& g = G();
+    const Str request = StrLeft(s.BatchRequestCode, 2);
+    if ((request == "IA" || request == "SA") && g.CardHasHost != 0) {
+        s.BatchStepText += "S ";
+    } else if ((g.SwitchGPos != 0 && g.SwitchGPos != 4)) {
+        s.BatchStepText += "U ";
+    } else if (g.AuxDeviceMode == 1 || g.HostModeFlag2 != 0) {
+    } else {
+        if (g.DrawingFlag < 0) g.DrawingFlag = -g.DrawingFlag;
+        if (g.DrawingFlag < 1) g.ModeLetter = g.SavedModeLetter;
+        if (g.ProgramChain != "m ") s.BatchStepText += request == "BA" && s.RecordOutcome != 0 ? "1B" : "1T";
+    }
+}
+
+Next EndOfRun(BatchStepsState& s, bool abortAnswer) {
+    auto& g = G();
+    if (abortAnswer && s.RequestFileRun != 0) {
+        g.ExtensionValue3 = "ABORT";
+        g.ExtensionValue3Length = 5;
+        std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+        DeliverAnswer(code, flag);
+    }
+    CloseInput(s);
+    if (s.BatchOutputFile != 0) FileClose(s.BatchOutputFile);
+    s.BatchOutputFile = 0;
+    std::int32_t retire = s.RequestFileRun;
+    RetireRequestFile(retire);
+    g.StepChainFlag = s.KeptStepChainFlag;
+    if (s.ReplayRun != 0) g.ModeLetter = g.SavedModeLetter;
+    if (g.EntryScreenFlag != 0) {
+        Str blank;
+        DrawFramedLine(0, blank, 0, 0);
+    }
+    NextCodes(s);
+    return Next::Exit;
+}
+
+// Step TZ: the answer of a host session that carried a file.
+Next StepTZ(BatchStepsState& s) {
+    auto& g = G();
+    const Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    s.RecordOutcome = valid == "OK" ? 1 : 2;
+    g.AnswerText = valid;
+    ShowIfMessagesOn(valid);
+    SetTxnDateTime();
+    std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+    DeliverAnswer(code, flag);
+    return Next::EndOfReading;
+}
+
+// The checks of a record before it is sent, then the route by which it goes.
+Next CheckAndSend(BatchStepsState& s) {
+    auto& g = G();
+    const Str code = g.WorkString;
+    const Str upper = StrUpper(code);
+    if (s.BatchOutputKind == 0 && (upper == "ST" || code == "SF" || code == "SX")) {
+        if (g.QueuedRecordCount != 0) return ErrorAnswer(s, kMsgBatchNoReply);
+        std::int32_t value = s.BatchRecordCounter;
+        PrepareRecordRequest(value, s.PerRecordFlag);
+        g.MessagesOff = -1;
+        s.BatchStepText = "S TS";
+        return Next::Exit;
+    }
+    const std::int32_t group = g.FormKind;
+    if (code == "TU" || code == "TS" || group == 5 || group == 7 || group == 8) {
+        std::int32_t value = s.BatchRecordCounter;
+        PrepareRecordRequest(value, s.PerRecordFlag);
+        if (g.AccountFieldIndex >= 0) {
+            Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+            AccountNumberCheck(account);
+        }
+        std::int32_t applied = -1;
+        if (!(group == 8 && s.BatchSetupLetterRun != 0)) TransactionFileUpdate(applied, g.WorkString);
+        g.ExtensionValue5.clear();
+        if (applied != 0 && (group == 5 || group == 7 || group == 8 || g.UpdateKind != 0)) {
+            // goes on as a normal record
+        } else {
+            g.ExtensionValue4 = "T";
+            if (applied == 0) return ErrorAnswer(s, kMsgBatchNotFound);
+            return ErrorAnswer(s, code == "TS" ? kMsgBatchSignatureOk : kMsgBatchOk);
+        }
+    }
+
+    if (s.InstallmentRun != 0) {
+        s.RecordOutcome = 0;
+        std::int32_t due = 0;
+        RecurringPaymentDue(7, due);
+        if (due == 0) {
+            if (!AppendToWorkFile(s)) return Next::End;
+            std::int32_t extension = 0, scramble = 0;
+            WriteRecord(s.BatchOutputFile, extension, scramble);
+            return Next::ReadRecord;
+        }
+        for (std::size_t i = 0; i < 21; ++i) s.SavedInstalmentFields[i] = g.FieldValueArray[i];
+    }
+    g.ExtensionValue4.clear();
+    {
+        std::int32_t value = s.BatchRecordCounter;
+        PrepareRecordRequest(value, s.PerRecordFlag);
+    }
+
+    const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
+    const bool hasAmount = g.AmountFieldIndex >= 0 && amountAt < g.FieldValueArray.size();
+    if (StrLen(code) > 3 || code.empty()) return ErrorAnswer(s, kMsgBatchInvalid);
+    if (InList("CDG", StrLeft(code, 1))) {
+        if (g.ExpiryFieldIndex >= 0) {
+            Str& expiry = g.FieldValueArray[static_cast<std::size_t>(g.ExpiryFieldIndex)];
+            const std::int32_t result = ExpiryCheck(expiry, 0, group == 8 ? 0 : -1);
+            if (result != 0) return ErrorAnswer(s, result);
+        }
+        if (g.AccountFieldIndex >= 0) {
+            Str& account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+            account = StrRTrim(StrLTrim(account));
+            Str checked = account;
+            AccountNumberCheck(checked);
+            if (g.CardTypeName.empty()) return ErrorAnswer(s, kMsgBatchNoHost);
+        }
+        if (hasAmount) {
+            const Str amount = g.FieldValueArray[amountAt];
+            const Str cents = AmountToCents(amount);
+            const bool negative = StrFind(amount, "-") > 0;
+            const bool zero = StrValInt(cents) == 0;
+            if (negative || (zero && g.ThirdAmountFieldIndex == -1 && g.PadFieldEntry == 0 &&
+                             !InList("C4 C6 CO", code)))
+                return ErrorAnswer(s, kMsgBatchInvalid);
+            const Str limit = FormatSetting(26);
+            if (!limit.empty() && StrValInt(cents) >= StrValInt(AmountToCents(limit)))
+                return ErrorAnswer(s, kMsgBatchTooLarge);
+        }
+    }
+
+    const bool classTwo = !InList("CDG", StrLeft(code, 1)) ||
+                          (s.KeptStepChainFlag == -1 && s.TotalsRun == 0 &&
+                           g.QueuedRecordCount == 0 && g.AuxDeviceMode != 1);
+    s.BatchStepText = (classTwo ? Str("2") : Str("A")) + " TA";
+    return Next::Exit;
+}
+
+// Record dispatch of a record just read.
+Next DispatchRecord(BatchStepsState& s) {
+    auto& g = G();
+    const Str code = g.WorkString;
+    if (StrLeft(code, 1) == "P") {
+        std::int32_t extension = -1;
+        FileAppendRecord(s.StoredAnswerFile, extension);
+        return FinishRecord(s);
+    }
+    if (StrMid(code, 2, 1) == "~") {
+        g.CardTypeSlot = 3 + StrFind("CDG", StrLeft(code, 1));
+        s.BatchStepText = "CSTP";
+        return Next::Exit;
+    }
+    std::int32_t cursor = 12;
+    const Str codes = "|" + StrStore2x2x13(1, cursor, 0);
+    if (code.empty() || StrFind(codes, "|" + code + "|") == 0)
+        return ErrorAnswer(s, kMsgBatchInvalid);
+    SetTxnDateTime();
+    g.ExtensionValue4 = "X";
+    g.ExtensionValue5.clear();
+    if (code == "BB") {
+        s.KeptStepChainFlag = g.FieldValueArray[0] == g.YesLetter ? -1 : 0;
+        g.AnswerText = g.ExtensionValue3 = "OK";
+        g.ExtensionValue3Length = 2;
+        g.HostApproved = -1;
+        s.RecordOutcome = 1;
+        std::int32_t outcome = 1, flag = s.TotalsRun;
+        DeliverAnswer(outcome, flag);
+        return Next::NextRecord;
+    }
+    if (code == "TR") {
+        s.BatchStepText = "XYTZ";
+        return Next::Exit;
+    }
+    if (code == "BT" || code == "IT" || code == "Bt") {
+        if (s.TotalsRun != 0) return ErrorAnswer(s, kMsgBatchInvalid);
+        return ErrorAnswer(s, kMsgBatchInvalid);  // the totals phase is not part of this build
+    }
+    if (InList("BA Ba Bb Bc GS", code)) {
+        CloseInput(s);
+        return Next::Classify;
+    }
+    if (s.ReplayRun == 0) {
+        g.ExtensionValue3.clear();
+        g.ExtensionValue3Length = 0;
+        g.AnswerText.clear();
+    }
+    return CheckAndSend(s);
+}
+
+Next ReadNextRecord(BatchStepsState& s) {
+    auto& g = G();
+    for (;;) {
+        if (g.CardHasHost == 0 || (!BatchClose(s) && (s.BatchInputFile == 0 ||
+                                                      FileEof(s.BatchInputFile) != 0))) {
+            s.BatchFileStatus = -1;
+            return Next::NextRecord;
+        }
+        g.WorkString.clear();
+        g.ExtensionValue4.clear();
+        s.PerRecordFlag = 0;
+        ++s.BatchRecordCounter;
+        ReadInputRecord(s);
+        Str line = g.WorkString;
+        for (std::size_t i = 0; i <= 20; ++i) line += g.BarText + g.FieldValueArray[i];
+        ShowStatus(line);
+        if (g.WorkString.empty()) continue;
+        s.LastRecordFlag = FileEof(s.BatchInputFile) != 0 ? -1 : 0;
+        return DispatchRecord(s);
+    }
+}
+
+// Step TN from its start: the pending-answer queue, then the end of input or the next record.
+Next StepTN(BatchStepsState& s) {
+    auto& g = G();
+    if (g.QueuedRecordCount != 0 && !AnySwitch()) {
+        Str key;
+        std::int32_t mode = kQueuePoll;
+        TransactionSaveQueue(key, mode);
+        if (mode == kPollEmpty) {
+            g.QueuedRecordCount = 0;
+        } else if (mode == kPollSend) {
+            return RoundTrip(s, "T");
+        } else if (!key.empty()) {
+            --g.QueuedRecordCount;
+            return RoundTrip(s, "A");
+        } else if (s.BatchFileStatus != 0) {
+            return RoundTrip(s, "R");
+        }
+    }
+    if (s.BatchFileStatus != 0) {
+        CloseInput(s);
+        Str none, line;
+        std::int32_t status = 0;
+        FileReadNextLine(none, status, line);
+        return Next::EndOfReading;
+    }
+    return Next::ReadRecord;
+}
+
+// Step TL: the input of the run, its recovery check and its answer file.
+Next StepTL(BatchStepsState& s) {
+    auto& g = G();
+    s.BatchRequestCode = g.WorkString;
+    s.ReceiptSwitch = FieldByCode("TAG", g.NoLetter) ==
+                              g.YesLetter
+                          ? -1
+                          : 0;
+    s.BatchOutputKind = 0;
+    s.InstallmentRun = StrLeft(g.WorkString, 1) == "I" ? -1 : 0;
+    s.RequestFileRun = 0;
+    if (s.InstallmentRun != 0) {
+        s.InputName = g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments);
+    } else if (BatchClose(s)) {
+        s.InputName = g.InstallPrefix + MsgText(kMsgBatchClosedWork);
+    } else if (s.BatchRunBa != 0 || s.BatchRunBc != 0 || s.HandOverRun != 0) {
+        s.InputName = s.BatchListFile;
+    } else if (s.ReplayRun != 0) {
+        s.InputName = g.DataFileBase + "G" + g.ExtensionSep + "000";
+        s.StoredAnswerFile = s.InputName;
+    } else if (s.TotalsRun == 0 && (g.SwitchGPos != 0 || AnySwitch()) && !g.RequestPath.empty()) {
+        s.InputName = g.RequestPath;
+        s.RequestFileRun = -1;
+    } else {
+        s.InputName = FieldByCode("FIL", g.InboundFileName);
+        const std::int32_t point = StrFind(s.InputName, g.ExtensionSep);
+        s.BatchInputName = (point > 0 ? StrLeft(s.InputName, point - 1) : s.InputName) + ".BXX";
+    }
+    OpenInput(s);
+
+    const bool plain = !BatchClose(s) && s.BatchRunBa == 0 && s.BatchRunBc == 0 &&
+                       s.HandOverRun == 0 && s.BatchSetupLetterRun == 0;
+    if (plain && s.BatchFileStatus == 0 && !RecoveryCheck(s)) return EndOfRun(s, false);
+    if (s.InstallmentRun != 0) {
+        Str tri = g.FileDirectory + "TRI";
+        std::int32_t mode = kOpenAppend, status = 0;
+        s.BatchOutputFile = 0;
+        FileOpen(tri, mode, s.BatchOutputFile, status);
+        if (status == 0) RestrictFileToOwner(NumberedFilePath(s.BatchOutputFile));
+    }
+
+    if (s.RequestFileRun == 0) g.CurrentAnswerFile.clear();
+    if (s.ReplayRun == 0 && g.AuxDeviceMode != 1) {
+        if (s.InstallmentRun != 0)
+            g.CurrentAnswerFile = g.DataFileBase + "Y." + MsgText(kMsgBatchInstalmentAnswers);
+        else if (s.HandOverRun != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0 || BatchClose(s))
+            g.CurrentAnswerFile = s.BatchListFile2;
+        else if (g.SwitchGPos != 0 && g.SwitchGPos != 2)
+            g.CurrentAnswerFile = g.FileDirectory;
+        else
+            g.CurrentAnswerFile = FieldByCode("FIl", g.CurrentAnswerFile);
+    }
+    g.FieldValueArray[21].clear();
+    g.FieldValueArray[22].clear();
+    g.CardHasHost = -1;
+    g.ExpiryFieldIndex = -1;
+    const bool opened = s.BatchFileStatus == 0 || (s.BatchInputFile != 0);
+    s.BatchFileStatus = opened && s.BatchInputFile != 0 ? FileEof(s.BatchInputFile) : -1;
+    g.StepChainFlag = -1;
+    if (s.SingleRecordRun != 0 && !BatchClose(s)) return DispatchRecord(s);
+    return Next::ReadRecord;
+}
+
+// Step TA: the answer of a record that was sent.
+Next StepTA(BatchStepsState& s) {
+    auto& g = G();
+    if (g.ExtensionValue3Length == 0 && g.QueuedRecordCount != 0) {
+        if (g.CardHasHost == 0) s.BatchFileStatus = -1;
+        return Next::NextRecord;
+    }
+    std::int32_t special = 0;
+    CheckSpecialReply(special);
+    if (g.CardHasHost != 0 && special == 0) {
+        s.RecordOutcome = g.HostApproved;
+    } else if (g.AuxDeviceMode != 1 && g.SwitchGPos == 0 && !AnySwitch() &&
+               g.QueuedRecordCount == 0) {
+        g.StepChainFlag = s.KeptStepChainFlag;
+        const Str valid = g.ExtensionValue3Length > 0
+                              ? StrLeft(g.ExtensionValue3, g.ExtensionValue3Length)
+                              : MsgText(kMsgBatchWorkChanged);
+        ShowMessage(valid, -1, 1);
+        return EndOfRun(s, true);
+    } else {
+        g.CardHasHost = -1;
+        s.RecordOutcome = g.HostApproved;
+    }
+    return FinishRecord(s);
+}
+
+Next StepTT(BatchStepsState& s) {
+    auto& g = G();
+    if ((g.SwitchGPos != 0 && s.TotalsRun != 0) || (s.ReplayRun != 0 && s.RequestFileRun != 0) ||
+        s.TotalsRun == 1) {
+        SaveSnapshot(kRestoreAndFree);
+        g.AnswerText = g.ExtensionValue3 = MsgText(kMsgBatchTotalsDone);
+        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+        s.RecordOutcome = 1;
+        std::int32_t code = 1, flag = 0;
+        DeliverAnswer(code, flag);
+    }
+    if (!(g.SwitchGPos != 0 || g.CardHasHost != 0 || g.AuxDeviceMode == 1 || AnySwitch())) {
+        if (s.TotalsRun == 1) s.TotalsRun = 0;
+        return EndOfRun(s, false);
+    }
+    g.StepChainFlag = s.KeptStepChainFlag;
+    if (AnySwitch()) {
+        std::int32_t retire = s.RequestFileRun;
+        RetireRequestFile(retire);
+    } else if (g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4) {
+        CloseInput(s);
+        if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
+        DeleteFileRetry(s.BatchWorkFile);
+    }
+    if (s.InstallmentRun != 0) {
+        if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
+        if (!FileReplace(g.FileDirectory + "TRI", g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
+            return EndOfRun(s, false);
+    }
+    const Str request = StrLeft(s.BatchRequestCode, 2);
+    if (g.AuxDeviceMode != 1 && (!AnySwitch() || s.TotalsRun == 1) && s.HandOverRun == 0 &&
+        s.BatchRunBa == 0 && s.BatchRunBc == 0 && !BatchClose(s) && s.InstallmentRun == 0 &&
+        s.ReplayRun == 0) {
+        Str name = g.FieldSeparatorText;
+        LoadSetFile(name);
+        SetDataFileNames();
+        if ((request == "SA" || request == "TR") && !s.BatchInputName.empty() &&
+            FileExists(g.InboundFileName) != 0) {
+            if (!FileReplace(g.InboundFileName, s.BatchInputName)) return EndOfRun(s, false);
+        }
+    }
+    if (g.EntryScreenFlag != 0) {
+        Str blank;
+        DrawFramedLine(0, blank, 2, 0);
+    }
+    g.ModeLetter = g.SavedModeLetter;
+    if (s.TotalsRun != 1 && s.HandOverRun == 0) ShowMessageNum(kMsgBatchCompleted, 0, 0);
+    if (s.TotalsRun == 1) s.TotalsRun = 0;
+    NextCodes(s);
+    return Next::Exit;
+}
+
+Next StepTE(BatchStepsState& s) {
+    auto& g = G();
+    CloseInput(s);
+    if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
+    s.BatchOutputFile = s.InstallmentRun != 0 ? s.BatchOutputFile : 0;
+    const Str request = StrLeft(s.BatchRequestCode, 2);
+    if ((BatchClose(s) || s.BatchRunBa != 0 || s.BatchRunBc != 0 || g.HostModeFlag2 == 0) &&
+        request != "IA" && request != "SA" && g.QueuedRecordCount == 0 && g.AuxDeviceMode != 1) {
+        s.BatchStepText = "CETT";
+        return Next::Exit;
+    }
+    return Next::Finish;
+}
+
+// The first entry of a run: the request record says what kind of run it is.
+Next FirstEntry(BatchStepsState& s) {
+    auto& g = G();
+    g.BatchRequest = InList("Ba Bb Bc SX", g.WorkString) ? -1 : 0;
+    if (g.QueuedRecordCount == 0) {
+        SaveSnapshot(kSaveSnapshot);
+        s.RequestFileRun = 0;
+        s.BatchWorkFile = g.FileDirectory + MsgText(kMsgBatchWork);
+        s.KeptStepChainFlag = g.StepChainFlag;
+        s.ImmediateFlag = FieldByCode("IMM", "").empty() ? 0 : -1;
+        s.BatchInputName.clear();
+        s.HandOverRun = 0;
+        s.SingleRecordRun = (g.RequestPath.empty() && g.SwitchGPos != 0 && g.SwitchGPos < 2) ||
+                                    g.AuxDeviceMode == 1
+                                ? -1
+                                : 0;
+    }
+    return Next::Classify;
+}
+
+// The classification of the request record in RecordLine.
+Next Classify(BatchStepsState& s) {
+    auto& g = G();
+    const Str code = g.WorkString;
+    if (code == "TR") {
+        s.BatchStepText = "XYTZ";
+        return Next::Exit;
+    }
+    auto flag = [&](const char* c) {
+        const bool match = code == c;
+        if (match) s.SingleRecordRun = 0;
+        return match;
+    };
+    s.BatchRunBa = flag("Ba") ? -1 : 0;
+    s.BatchRunBc = flag("Bc") ? -1 : 0;
+    s.BatchCloseKind = flag("BA") ? 1 : flag("Bb") ? -1 : 0;
+    s.ReplayRun = flag("GS") ? -1 : 0;
+    s.TotalsRun = (flag("BT") || flag("IT") || flag("Bt")) ? -1 : 0;
+    s.BatchSetupLetterRun = 0;
+    if (s.BatchCloseKind != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0) {
+        s.BatchWorkFile = "-549";
+        EmptyFile(s.BatchWorkFile);
+        s.BatchListFile2 = FieldByCode("FIl", "");
+        s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
+    }
+    if (s.BatchCloseKind != 0) {
+        s.BatchStepText = "XRTX";
+        return Next::Exit;
+    }
+    return Next::OpenInput;
+}
+
+}  // namespace
+
+void BatchFileSteps() {
+    auto& g = G();
+    auto& s = BatchSteps();
+    s.BatchStepText.clear();
+    Next next;
+    switch (static_cast<char>(g.ChainSubCode)) {
+        case 'A': next = StepTA(s); break;
+        case 'E': next = StepTE(s); break;
+        case 'L': next = Next::OpenInput; break;
+        case 'N': next = Next::NextRecord; break;
+        case 'P':
+            g.ComposeSwitchP = -1;
+            next = ErrorAnswer(s, kMsgBatchOk);
+            break;
+        case 'S':
+            g.CurrentProcessorCode = g.BatchProcessorCode;
+            s.RecordOutcome = g.HostApproved;
+            {
+                std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+                DeliverAnswer(code, flag);
+            }
+            if (StrFind(g.ExtensionValue3, MsgText(104)) == 1) g.CardHasHost = 0;
+            next = s.RecordOutcome != 0 ? Next::NextRecord : Next::End;
+            break;
+        case 'T': next = Next::Finish; break;
+        // The batch-close continuation is not part of this build: a close ends the run.
+        case 'M': next = Next::EndOfReading; break;
+        case 'X':
+        case 'Y': next = Next::End; break;
+        case 'Z': next = StepTZ(s); break;
+        default: next = FirstEntry(s); break;
+    }
+    for (;;) {
+        switch (next) {
+            case Next::Exit:
+                g.ProgramChain = s.BatchStepText + g.ProgramChain;
+                return;
+            case Next::ReadRecord: next = ReadNextRecord(s); break;
+            case Next::NextRecord: next = StepTN(s); break;
+            case Next::End: next = EndOfRun(s, true); break;
+            case Next::EndOfReading: next = StepTE(s); break;
+            case Next::Finish: next = StepTT(s); break;
+            case Next::OpenInput: next = StepTL(s); break;
+            case Next::Classify: next = Classify(s); break;
+        }
+    }
+}
+
+}  // namespace zov

@@ -1,0 +1,47 @@
+#pragma once
+// Program "T" of the main program's chain: a batch-file run. It reads a file of records (the
+// group file, an instalment file, a multi-user request file, a file of stored answers or a
+// fixed-width table file), checks each record and sends it down the road of a single request by
+// putting step codes of other programs in front of the chain; those come back through its own
+// "T" codes. Every record is answered. Each finished record is appended to the run's work file
+// and flushed before the next is read, so that a broken-off run can resume where it stopped.
+#include <array>
+#include <cstdint>
+
+#include "runtime/engine_globals.h"
+
+namespace zov {
+
+// Message numbers of the run.
+inline constexpr std::int32_t kMsgBatchNoReply = 5, kMsgBatchTooLarge = 22,
+                              kMsgBatchWorkChanged = 127, kMsgBatchSignatureOk = 129,
+                              kMsgBatchInvalid = 166, kMsgBatchNotFound = 168,
+                              kMsgBatchNoHost = 172, kMsgBatchCompleted = 163,
+                              kMsgBatchClosedWork = 500, kMsgBatchFixedExt = 512,
+                              kMsgBatchInstalments = 544, kMsgBatchInstalmentAnswers = 545,
+                              kMsgBatchWork = 549, kMsgBatchTotalsDone = 629, kMsgBatchOk = 682;
+
+// What the routine keeps between its entries; a run lasts over many entries.
+struct BatchStepsState {
+    Str BatchRequestCode;
+    std::int32_t BatchCloseKind = 0, BatchRunBa = 0, BatchRunBc = 0, ReplayRun = 0,
+                 TotalsRun = 0, InstallmentRun = 0, SingleRecordRun = 0, RecordOutcome = 0,
+                 StepNumber = 0, BatchFileStatus = 0, BatchInputFile = 0, BatchOutputFile = 0,
+                 BatchCompareFile = 0, BatchRecordCounter = 0, RequestFileRun = 0;
+    Str BatchWorkFile;
+    std::int32_t BatchOutputKind = 0, FixedRecordInput = 0, FixedRecordLength = 0;
+    std::int32_t FixedHeaderLength = 0;
+    std::array<std::int32_t, 21> FixedFieldWidths{};  // element 0: the count of fields
+    Str BatchInputName, BatchListFile, BatchListFile2, StoredAnswerFile, InputName;
+    std::int32_t HandOverRun = 0, ImmediateFlag = 0, BatchSetupLetterRun = 0;
+    std::int32_t KeptStepChainFlag = 0, ReceiptSwitch = 0, LastRecordFlag = 0;
+    std::int32_t PerRecordFlag = 0;
+    std::array<Str, 21> SavedInstalmentFields;
+    Str BatchStepText;  // the chain the common exit puts in front of the queue
+};
+BatchStepsState& BatchSteps();
+
+// Program "T"; its entry letter is ChainSubCode.
+void BatchFileSteps();
+
+}  // namespace zov

@@ -1,0 +1,303 @@
+#include "program/batch_steps.h"
+
+#include <vector>
+
+#include "code_list_support.h"
+#include <fstream>
+
+#include "sample_installation.h"
+#include "program/main_program.h"
+#include "program/record_line.h"
+
+namespace zov::testing {
+namespace {
+
+struct Sent {
+    std::string code;
+    std::string field0;
+    std::size_t workLines;  // lines of the work file when the record went out
+};
+std::vector<Sent>* g_sent;
+std::string* g_root;
+std::string* g_trace;
+
+std::size_t LinesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+// Program "2" or "A" standing in for the road of a single request: the host approves.
+void Approve() {
+    auto& g = G();
+    g_sent->push_back({g.WorkString, g.FieldValueArray[0], LinesOf(*g_root + "BRW")});
+    g.HostApproved = -1;
+    g.ExtensionValue3 = "APPROVED";
+    g.ExtensionValue3Length = 8;
+    g.AnswerText = "APPROVED";
+}
+
+struct BatchStepsTest : SampleInstallationTest {
+    std::string root;  // the installation copy, ending with "/"
+    std::vector<Sent> sent;
+    std::string trace;
+    std::vector<std::pair<char, ChainProgram>> replaced;
+
+    void SetUp() override {
+        SampleInstallationTest::SetUp();
+        root = dir.string() + "/";
+        Request("I1", 128).run();  // an initialised engine: message and set files loaded
+        g_sent = &sent;
+        g_root = &root;
+        g_trace = &trace;
+        auto& g = G();
+        g.FileDirectory = root;
+        g.InboundFileName = root + "GROUP.DAT";
+        g.DataFileBase = root + "VANDRELL";
+        g.ExtensionSep = ".";
+        g.BarText = "|";
+        g.YesLetter = "Y";
+        g.NoLetter = "N";
+        g.RequestRun = 1;
+        g.EntryScreenFlag = 0;  // no keyboard
+        g.SwitchGPos = 0;       // a request of the engine's own screen
+        Stand('2', &Approve);
+        Stand('A', &Approve);
+        Stand('C', [] { *g_trace += "C" + Str(1, static_cast<char>(G().ChainSubCode)); });
+        Stand('X', [] {
+            *g_trace += "X" + Str(1, static_cast<char>(G().ChainSubCode));
+            G().ExtensionValue3 = "OK";
+            G().ExtensionValue3Length = 2;
+        });
+        Stand('1', [] {
+            *g_trace += "1" + Str(1, static_cast<char>(G().ChainSubCode));
+            G().ProgramChain = "u " + G().ProgramChain;
+        });
+    }
+    void TearDown() override {
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            SetChainProgram(it->first, it->second);
+        SampleInstallationTest::TearDown();
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(root + name, std::ios::binary) << bytes;
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(root + name); }
+    void Stand(char letter, ChainProgram program) {
+        replaced.emplace_back(letter, SetChainProgram(letter, program));
+    }
+    // A record line of the group file: code and first field, the rest empty.
+    static std::string Line(const std::string& code, const std::string& field0) {
+        std::string line = "\"" + code + "\",\"" + field0 + "\"";
+        for (int i = 1; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    }
+    static std::string Lines(std::initializer_list<std::pair<const char*, const char*>> records) {
+        std::string out;
+        for (const auto& r : records) out += Line(r.first, r.second);
+        return out;
+    }
+    void Run(const std::string& request) {
+        G().WorkString = request;
+        G().ProgramChain = "T ";
+        std::int32_t count = 1;
+        Str text;
+        EngineMain(count, text);
+    }
+    std::vector<std::string> SentFields() const {
+        std::vector<std::string> out;
+        for (const auto& s : sent) out.push_back(s.field0);
+        return out;
+    }
+};
+
+TEST_F(BatchStepsTest, TzTakesOnlyTheWholeValidReplyAsAcceptance) {
+    struct Case {
+        const char* reply;
+        std::int32_t length;
+        std::int32_t outcome;
+    };
+    for (const Case c : {Case{"OK   ", 2, 1}, Case{"OK ", 3, 2}, Case{"NO", 2, 2}}) {
+        auto& g = G();
+        g.ExtensionValue3 = c.reply;
+        g.ExtensionValue3Length = c.length;
+        g.ChainSubCode = 'Z';
+        g.ProgramChain.clear();
+        BatchFileSteps();
+        EXPECT_EQ(c.outcome, BatchSteps().RecordOutcome) << c.reply << c.length;
+        EXPECT_EQ(c.outcome == 1 ? 'Y' : 'N', g.AnswerText[0]) << c.reply << c.length;
+        EXPECT_EQ("CETT", g.ProgramChain);
+    }
+}
+
+TEST_F(BatchStepsTest, RequestTrGoesStraightToTheHostSession) {
+    auto& g = G();
+    g.WorkString = "TR";
+    g.ChainSubCode = ' ';
+    g.ProgramChain.clear();
+    BatchFileSteps();
+    EXPECT_EQ("XYTZ", g.ProgramChain);
+}
+
+
+TEST_F(BatchStepsTest, TpAnswersOkAsAYes) {
+    auto& g = G();
+    g.ChainSubCode = 'P';
+    g.ProgramChain.clear();
+    BatchFileSteps();
+    EXPECT_EQ("YOK", g.AnswerText);
+    EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+    EXPECT_EQ(-1, g.ComposeSwitchP);
+}
+
+TEST_F(BatchStepsTest, WithRecordsQueuedAnErrorAnswerTravelsThroughClassA) {
+    auto& g = G();
+    g.QueuedRecordCount = 1;
+    g.ChainSubCode = 'P';
+    g.ProgramChain = "u ";
+    BatchFileSteps();
+    EXPECT_EQ("ABTAu ", g.ProgramChain);
+    EXPECT_EQ("YOK", g.AnswerText);
+}
+
+TEST_F(BatchStepsTest, EveryRecordIsSentAndOnDiskBeforeTheNext) {
+    Write("GROUP.DAT", Lines({{"U1", "one"}, {"U1", "two"}, {"UI", "three"}}));
+    Run("BR");
+    ASSERT_EQ((std::vector<std::string>{"one", "two", "three"}), SentFields());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(i, sent[i].workLines) << i;
+    EXPECT_EQ("CE1T", trace);
+    EXPECT_FALSE(Exists("BRW"));  // a complete run leaves no work file
+}
+
+TEST_F(BatchStepsTest, AWorkFileOfTheSameRecordsResumesBehindThem) {
+    Write("GROUP.DAT", Lines({{"U1", "one"}, {"U1", "two"}, {"U1", "three"}, {"U1", "four"}}));
+    Write("BRW", Lines({{"U1", "one"}, {"U1", "two"}, {"U1", "three"}}));
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"four"}), SentFields());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BatchStepsTest, AWorkFileThatDiffersRestartsFromTheFirstRecordWithoutAKeyboard) {
+    Write("GROUP.DAT", Lines({{"U1", "one"}, {"U1", "two"}, {"U1", "three"}, {"U1", "four"}}));
+    Write("BRW", Lines({{"U1", "one"}, {"U1", "TWO"}, {"U1", "three"}}));
+    Run("BR");
+    ASSERT_EQ((std::vector<std::string>{"one", "two", "three", "four"}), SentFields());
+    EXPECT_EQ(0u, sent[0].workLines);  // the old work file was emptied
+}
+
+TEST_F(BatchStepsTest, RecordChecksAnswerAtOnceAndTheRunGoesOn) {
+    // "ZZ" is no configured code.
+    Write("GROUP.DAT", Lines({{"ZZ", "bad"}, {"U1", "good"}}));
+    Run("BR");
+    ASSERT_EQ((std::vector<std::string>{"good"}), SentFields());
+    EXPECT_EQ(1u, sent[0].workLines);  // the refused record is finished and logged too
+}
+
+TEST_F(BatchStepsTest, AnUnknownCodeIsAnsweredInvalidRequest) {
+    Write("GROUP.DAT", Lines({{"ZZ", "bad"}}));
+    Run("BR");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(166, BatchSteps().StepNumber);
+    EXPECT_EQ("NINVALID REQUEST", G().AnswerText);
+}
+
+TEST_F(BatchStepsTest, AnUpdateThatDoesNotApplyIsAnsweredNotFound) {
+    ConfigureCodes({"TU"});
+    Write("GROUP.DAT", Lines({{"TU", "nothing"}}));
+    Run("BR");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ("NNOT FOUND", G().AnswerText);
+}
+
+TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
+    ConfigureCodes({"U1", "GS"});
+    Write("GROUP.DAT", Lines({{"U1", "one"}, {"GS", ""}, {"U1", "never"}}));
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"one"}), SentFields());
+    EXPECT_EQ(-1, BatchSteps().ReplayRun);
+    EXPECT_EQ(root + "VANDRELLG.000", BatchSteps().StoredAnswerFile);
+}
+
+// A fixed-width table: header, descriptors, terminator, then the records at the header length.
+std::string FixedTable(std::uint16_t headerLength, const std::vector<int>& widths,
+                       const std::vector<std::string>& records) {
+    std::uint16_t recordLength = 2;
+    for (int w : widths) recordLength = static_cast<std::uint16_t>(recordLength + w);
+    std::string out(32, '\0');
+    out[0] = 3;
+    out[4] = static_cast<char>(records.size());
+    out[8] = static_cast<char>(headerLength & 0xff);
+    out[9] = static_cast<char>(headerLength >> 8);
+    out[10] = static_cast<char>(recordLength & 0xff);
+    out[11] = static_cast<char>(recordLength >> 8);
+    for (int w : widths) {
+        std::string d(32, '\0');
+        d.replace(0, 4, "FLD_");
+        d[11] = 'C';
+        d[16] = static_cast<char>(w);
+        out += d;
+    }
+    out += '\x0d';
+    out.resize(headerLength, '\0');
+    for (const auto& r : records) out += r;
+    return out;
+}
+
+TEST_F(BatchStepsTest, AFixedWidthTableIsReadFromItsHeaderLength) {
+    // Header padding after the terminator: the records start where the header says.
+    Write("TABLE.DBF", FixedTable(200, {5, 3}, {"U1abc  xy ", "UIdefghz  "}));
+    G().WorkString = "BR";
+    G().FieldValueArray[0].clear();
+    Write("GROUP.DAT", "");
+    G().InboundFileName = root + "TABLE.DBF";
+    Run("BR");
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ("U1", sent[0].code);
+    EXPECT_EQ("abc", sent[0].field0);
+    EXPECT_EQ("defgh", sent[1].field0);
+    EXPECT_EQ(2, BatchSteps().FixedFieldWidths[0]);
+}
+
+TEST_F(BatchStepsTest, FixedWidthReaderIsChosenByTheFullExtension) {
+    Write("TABLE.DB", FixedTable(200, {5, 3}, {"U1abc  xy "}));
+    G().InboundFileName = root + "TABLE.DB";
+    Run("BR");
+    EXPECT_EQ(0, BatchSteps().FixedRecordInput);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(BatchStepsTest, DescriptorCountIsCappedAtTwenty) {
+    std::vector<int> widths(25, 1);
+    std::string records = "U1" + std::string(25, 'a');
+    Write("WIDE.DBF", FixedTable(700, widths, {records}).substr(0, 700) + records);
+    G().InboundFileName = root + "WIDE.DBF";
+    Run("BR");
+    EXPECT_EQ(20, BatchSteps().FixedFieldWidths[0]);
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+TEST_F(BatchStepsTest, CardRecordsGetTheAmountCheckAndGoThroughClassA) {
+    auto card = [](const char* amount) {
+        std::string line = "\"C1\",\"4111111111111111\",\"2812\",\"" + std::string(amount) + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", card("0.00"));
+    Run("BR");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ("NINVALID REQUEST", G().AnswerText);
+
+    Write("GROUP.DAT", card("1.00"));
+    Run("BR");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("C1", sent[0].code);
+}
+
+}  // namespace
+}  // namespace zov::testing
