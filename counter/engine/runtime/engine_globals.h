@@ -464,6 +464,9 @@ struct EngineGlobals {
     std::int32_t ReviewFlag = 0;
     // The stored-answer walk's open file and the records it holds between its calls.
     std::shared_ptr<struct StoredAnswerWalkState> StoredAnswerWalkModule;  // created on first use
+    // Batch scan: the whole-unit amount that the extra copy of an approved record carries in
+    // place of its amount (taken by request dispatch; 0 when it cleared it).
+    std::int32_t RecordWholeAmount = 0;
 };
 
 // The process's one instance, used by the exports.

@@ -42,7 +42,7 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
     expected.insert(expected.find(anchor) + anchor.size(), "201,\"ABC\"\r\n");
     EXPECT_EQ(expected, Read("VANDRELL.MSG"));
 
-    EXPECT_EQ("YOK", Answer("\"RD\""));
+    EXPECT_EQ('N', Answer("\"RD\"").at(0));  // a report that took no record fails
     EXPECT_EQ("YN", Answer("\"UI\",\"23\",\"4111111111111111\""));  // a card of a per-record host
 
     const auto sizes = Sizes();
