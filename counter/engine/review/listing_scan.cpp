@@ -643,6 +643,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
             sign = 0;
     }
     const long long amount = Cents(r.amount), tip = Cents(r.tip);
+    if (r.slot <= 0) return;  // a record of no listed code is not totalled
     if (r.status == 'R') {
         ++s.rCount;
         s.rAmount += g.FormKind == 4 ? -amount : amount;

@@ -600,6 +600,21 @@ TEST_F(BatchScanTest, RecordTotalsByCodeReferralAndKind) {
     EXPECT_EQ(1, kinds[2]);  // the void, kind 2
 }
 
+TEST_F(BatchScanTest, CardTypeTotalsByTypeAndVerdict) {
+    SetMessage(362, "DS");  // the code of the card type of 6011
+    Stored discover{"C1", "3.00"};
+    discover.account = "6011000000000004";
+    ASSERT_TRUE(Step(discover));
+    ASSERT_EQ("DS", G().CardTypeCode);
+    discover.reply = "DECLINED";
+    ASSERT_TRUE(Step(discover));
+    const auto& t = ListingTables();
+    EXPECT_EQ(1, t.letterCounts[3][0]);
+    EXPECT_EQ(1, t.letterCounts[7][0]);
+    EXPECT_EQ(1, t.letterCounts[11][0]);
+    EXPECT_EQ(300, t.letterAmounts[0][3]);
+}
+
 TEST_F(BatchScanTest, FiguresOfTheFirstProcessorLetter) {
     s.codes = "C1 C3 CR ";
     s.allSlot = 4;
@@ -710,6 +725,22 @@ TEST_F(BatchScanTest, ListingRowsCleanDeclinesAndMaskLongAccounts) {
     for (const auto& line : Lines(listing))
         if (line.size() > 23 && line.substr(3, 20) == " XXXXXXXXXXXXXXX1111") found = true;
     EXPECT_TRUE(found) << listing;
+}
+
+TEST_F(BatchScanTest, DetailColumnsAndALongReplyWrapped) {
+    const std::string reply = "DECLINED ABCDEFGHIJKLMN";  // 23 characters
+    Write("data/VANV.000", DataFile({{"C1", "1.00", reply, "N"}}));
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "F"}});
+    Run();
+    const auto lines = Lines(Read("data/list.txt"));
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].find("DECLINED") == std::string::npos) ++at;
+    ASSERT_LT(at + 1, lines.size()) << Read("data/list.txt");
+    EXPECT_EQ("12-26", lines[at].substr(38, 5));
+    EXPECT_EQ("10:05", lines[at].substr(44, 5));
+    EXPECT_EQ("000042", lines[at].substr(50, 6));
+    EXPECT_EQ(reply.substr(0, 22), lines[at].substr(57));
+    EXPECT_EQ(std::string(57, ' ') + "N", lines[at + 1]);
 }
 
 TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {
