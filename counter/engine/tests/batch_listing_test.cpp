@@ -743,6 +743,26 @@ TEST_F(BatchScanTest, DetailColumnsAndALongReplyWrapped) {
     EXPECT_EQ(std::string(57, ' ') + "N", lines[at + 1]);
 }
 
+TEST_F(BatchScanTest, ASettlementStoppedByItsLimitLeavesTheRestAsStored) {
+    auto& g = G();
+    g.DataFileLetters = "b";  // 120 items a batch
+    auto stored = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        return text;
+    };
+    std::vector<Stored> records(120, Stored{"C1", "1.00"});
+    Stored last{"C1", "2.00"};
+    last.account = "4111111111111111";
+    const std::string rest = stored(Records({{"C1", "3.00"}, last}));
+    Write("data/VANb.000", stored(DataFile(records)) + rest);
+    Request("SA", {});
+    g.SettlementPhase = -1;
+    g.CardTypeSlot = 0;
+    Run();
+    EXPECT_EQ("\"12-26-2026\"\r\n" + rest, Read("data/VANDRELL.PND"));
+}
+
 TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {
     struct Case {
         const char* in;
