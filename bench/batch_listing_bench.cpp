@@ -1,6 +1,6 @@
-// The batch review over data files of 10,000 and 100,000 records: a totals-only settlement check
-// listing ("SU") and a detail listing to a report file, beside the floor of a plain
-// ReadScrambledRecord loop over the same file.
+// The batch review over data files of 1,000, 10,000 and 100,000 records: a totals-only
+// settlement check listing ("SU") and a detail listing to a report file, beside the floor of a
+// plain ReadScrambledRecord loop over the same file.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -54,7 +54,7 @@ void BM_ReadFloor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_TotalsListing(benchmark::State& state) {
     const std::string base = DataFile(static_cast<int>(state.range(0)));
@@ -73,7 +73,7 @@ void BM_TotalsListing(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TotalsListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalsListing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DetailListing(benchmark::State& state) {
     const std::string base = DataFile(static_cast<int>(state.range(0)));
@@ -92,6 +92,6 @@ void BM_DetailListing(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DetailListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailListing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

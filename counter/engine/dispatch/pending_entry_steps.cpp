@@ -10,12 +10,4 @@
 
 namespace zov {
 
-// Stands in until the review area provides it.
-void CreateEmptyFile(const Str& name) {
-    Str path = name;
-    std::int32_t mode = kOpenWrite, number = 0, status = 0;
-    FileOpen(path, mode, number, status);
-    if (status == 0) FileClose(number);
-}
-
 }  // namespace zov

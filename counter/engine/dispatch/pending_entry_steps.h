@@ -18,6 +18,7 @@
 #include "program/answer_table.h"
 #include "program/display.h"
 #include "program/help_lines.h"
+#include "review/record_helpers.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
@@ -28,9 +29,6 @@ namespace zov {
 // ---------------------------------------------------------------------------------------------
 // Host-message services.
 
-
-// Creates the file, or empties it.
-void CreateEmptyFile(const Str& name);
 
 // ---------------------------------------------------------------------------------------------
 // Receipts.

@@ -25,7 +25,8 @@ namespace {
 constexpr std::int32_t kMsgTitlePlain = 440, kMsgTitleTip = 442, kMsgBatchLabel = 81,
                        kMsgPendingFile = 539, kMsgExtraFile = 540, kMsgSettledFile = 541,
                        kMsgKeptFile = 542, kMsgFcFile = 543, kMsgIrFile = 544, kMsgIoFile = 545,
-                       kMsgLrFile = 513, kMsgMrFile = 522, kMsgRxFile = 535;
+                       kMsgLrFile = 513, kMsgMrFile = 522, kMsgRxFile = 535, kMsgNothingTaken = 675;
+constexpr std::int32_t kLastStatusFile = 9;
 constexpr std::int32_t kMaxHistoryFiles = 999;
 constexpr const char* kFullLetters = "YXVMDACBNEOS";
 constexpr const char* kDebitFirstLetters = "YDXVMACBNEO";
@@ -283,7 +284,7 @@ FileWalk SectionFiles(ListingScan& s) {
         return w;
     }
     if (r == "SP") {
-        one(w.base + PointText() + "STT");
+        one(w.base + PointText() + s.statusExtension);
     } else if (r == "BD") {
         const Str key = DateToKey(g.TodayText);
         std::int32_t year = StrValInt(StrMid(key, 2, 1)), month = StrValInt(StrMid(key, 3, 2));
@@ -512,8 +513,10 @@ void ReadRequest(ListingScan& s, const Str& given) {
     s.startKey = start == Str(10, '0') ? Str("000000") : DateToKey(start);
     s.endKey = DateToKey(r == "BD" ? g.TodayText : end);
     s.firstMonthKey = s.startKey;
+    const Str todayKey = DateToKey(g.TodayText);
+    const bool todayOnly = StrLeft(r, 1) == "R" && s.startKey == todayKey && s.endKey == todayKey;
     if (s.startTime == "0000" && StrRight(s.startKey, 2) == "01") s.startKey = "000000";
-    s.allMatch = s.settlementCode || In("SP IO RX BO Bd BD", r) || !given.empty();
+    s.allMatch = s.settlementCode || In("SP IO RX BO Bd BD", r) || !given.empty() || todayOnly;
     const std::int32_t at = StrFind(g.FieldCodeList, "CMc");
     if (at > 0 && !s.settlementRun) {
         for (std::int32_t i = (at - 1) / 4; i <= 20; ++i) {
@@ -617,6 +620,7 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
             CloseReader();
         }
         if (s.abort == 0) ListingSlotSummary(s);
+        if (s.edRequest && s.abort == 0) WriteSavedTotals(s);
         ListingSectionEnd(s);
         if (s.reportFile != 0) FileSync(s.reportFile);  // what a section wrote is on the disk
         s.settleSlotUsed = s.settleSlotUsed || s.sectionUsedSettleSlot;
@@ -644,6 +648,22 @@ bool CardType(ListingScan& s, const Str& given, Str letters, ListingScan& result
         s.firstPass = false;
     }
     return s.abort == 0;
+}
+
+// The numbered settlement totals files after ".STT": each that exists is read as the same card
+// type again, up to ".ST9"; the extension then goes back to ".STT".
+bool StatusFileChain(ListingScan& s, const Str& letters, ListingScan& results, bool& resultsTaken) {
+    bool going = true;
+    for (std::int32_t n = 1; n <= kLastStatusFile && going; ++n) {
+        s.statusExtension = "ST" + std::to_string(n);
+        const Str name = G().DataFileBase + StrMid(G().DataFileLetters, s.cardSlot + 1, 1) +
+                         PointText() + s.statusExtension;
+        if (!FileExists(name)) break;
+        s.settledNameForReading.clear();
+        going = CardType(s, Str(), letters, results, resultsTaken);
+    }
+    s.statusExtension = "STT";
+    return going;
 }
 
 }  // namespace
@@ -713,6 +733,8 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
             if ((hasProcessor || !given.empty()) &&
                 !CardType(s, given, letters, results, resultsTaken))
                 break;
+            if (s.spReport && hasProcessor && !StatusFileChain(s, letters, results, resultsTaken))
+                break;
             s.receipts = false;
             if (!given.empty() || !(s.rcRequest || s.spReport) || position == 5) break;
             NextCardTypeSlot(flag, slot, position);
@@ -724,7 +746,8 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
         s.totalsSet = results.totalsSet;
         s.rCount = results.rCount;
         s.rAmount = results.rAmount;
-        ListingResults(s, text1, number2, text3, number4, number5, text6);
+        if (!ListingResults(s, text1, number2, text3, number4, number5, text6))
+            s.abort = kAbortListing;
     }
     number7 = s.counted;
     CloseOutput(s);
@@ -734,6 +757,13 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
         if (n != 0) FileClose(n);
     ClearListingTables();
     RestoreRequest(saved, s.abort != 0);
+    // A report that took no record fails with its message.
+    if (s.abort == 0 && !endsAtOnce && given.empty() && !s.settlementRun && !s.tookRecord &&
+        !s.sxRequest && !s.spReport && g.RequestRun != 0) {
+        g.ReplyStatusWord = 0;
+        g.ExtensionValue3 = MsgText(kMsgNothingTaken);
+        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    }
     if (g.EntryScreenFlag != 0) ScrSaveRestore(5);
 }
 

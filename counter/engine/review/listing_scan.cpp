@@ -16,6 +16,7 @@
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/record_helpers.h"
 #include "review/report_pages.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr std::int32_t kMsgVisaMasterCard = 58, kMsgAllCodes = 50, kMsgNoCardHost = 172,
                        kMsgDinersClub = 386, kMsgDetailAmount = 442, kMsgGroupAmount = 440,
                        kMsgTipAmount = 446, kMsgVoiceApproval = 87, kMsgDeclinedReply = 88,
-                       kMsgReentryPass = 616;
+                       kMsgReentryPass = 616, kMsgSavedTotals = 511, kMsgDebitName = 20;
 constexpr const char* kVisaAndMasterCard = "VISA & MASTERCARD";
 constexpr const char* kReentryText = "RE-ENTER 054";
 constexpr const char* kCardTypeCodes = "VI MC DS AX CB DC";
@@ -150,13 +151,29 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     }
     g.EntryScreenFlag = keyboard;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
-    if (account >= 0) {
-        Str number = g.FieldValueArray[static_cast<std::size_t>(account)];
+    const Str upper = StrUpper(r.recordCode);
+    Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
+    if (upper == "ST" || upper == "SF") {
+        // A settlement record is listed under its transaction's name.
+        if (account >= 0) AccountNumberCheck(number);
+        std::int32_t mode = 0;
+        g.CardTypeName = MenuItemText(mode, g.FormMenu, g.FormItem);
+    } else if (g.FormKindG != 0) {
+        g.CardTypeName.clear();
+    } else if (g.FormKindD != 0) {
+        g.CardTypeName = MsgText(kMsgDebitName);
+        if (!number.empty()) AccountNumberCheck(number);
+    } else if (account < 0) {
+        g.CardTypeName.clear();
+    } else {
+        // A check-guarantee inquiry types the card by its first nine digits.
+        const Str& kind = g.FieldValueArray[5];
+        if (s.fcRequest && (kind.empty() || StrFind("CS", kind) > 0)) number = StrLeft(number, 9);
         AccountNumberCheck(number);
+        if (g.CardTypeName.empty()) g.CardTypeName = " " + MsgText(kMsgNoCardHost);
     }
     if (g.FormKindD != 0) g.CardTypeSlot = kDebitSlot;
     if (g.FormKindG != 0) g.CardTypeSlot = kCheckSlot;
-    if (g.CardTypeName.empty()) g.CardTypeName = " " + MsgText(kMsgNoCardHost);
     const std::int32_t slot = g.CardTypeSlot;
     std::int32_t letter = 0;
     if (slot >= 0 && slot < 12) {
@@ -192,8 +209,10 @@ void Classify(const ListingScan& s, RecordFacts& r) {
 
 bool DateMatches(const ListingScan& s) {
     EngineGlobals& g = G();
-    Str date = FieldByCode(s.brRequest ? "cMD" : "CmD", "");
-    if (date.empty()) date = g.ExtensionValue1;
+    Str date = g.ExtensionValue1;
+    if (const Str entered = FieldByCode("CmD", ""); !entered.empty()) date = entered;
+    if (s.brRequest)
+        if (const Str entered = FieldByCode("cMD", ""); !entered.empty()) date = entered;
     const Str key = DateToKey(date);
     Str time = g.ExtensionValue2;
     const Str minute = StrLeft(TimeToKey(time), 4);
@@ -211,20 +230,24 @@ Str FilterCodes(const Str& code) {
 }
 
 bool FiltersMatch(const ListingScan& s, const RecordFacts& r) {
-    if (r.recordCode == "ST") return true;
+    if (s.filters.empty()) return true;
+    if (StrUpper(StrLeft(r.recordCode, 2)) == "ST") return false;
     const EngineGlobals& g = G();
     for (const ListingFilter& f : s.filters) {
         if (f.code == "CMN") {
             bool found = false;
-            for (std::size_t i = 0; i <= 20 && !found; ++i)
-                found = StrFind(StrUpper(g.FieldValueArray[i]), f.value) > 0;
+            const std::size_t fields =
+                static_cast<std::size_t>(std::clamp<std::int32_t>(g.FormFieldTotal, 0, 21));
+            for (std::size_t i = 0; i < fields && !found; ++i) {
+                const Str value = StrUpper(g.FieldValueArray[i]);
+                found = !value.empty() && StrFind(value, f.value) > 0;
+            }
             if (!found) return false;
             continue;
         }
         const std::int32_t index = CodeListIndex(FilterCodes(f.code));
-        const Str value = index >= 0 && index <= 26
-                              ? StrUpper(g.FieldValueArray[static_cast<std::size_t>(index)])
-                              : Str();
+        if (index < 0 || index > 26) continue;  // the record's form has no such field
+        const Str value = StrUpper(g.FieldValueArray[static_cast<std::size_t>(index)]);
         if (value.compare(0, f.value.size(), f.value) != 0) return false;
     }
     return true;
@@ -324,18 +347,9 @@ Str ReplyColumn(const RecordFacts& r) {
         }
     }
     text = StrRTrim(StrLTrim(text));
-    static const char* const kPieces[] = {"  ", "--", " -", "- "};
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const char* piece : kPieces) {
-            std::size_t at = 0;
-            while ((at = text.find(piece, at)) != Str::npos) {
-                text.erase(at + 1, 1);
-                changed = true;
-            }
-        }
-    }
-    while (!text.empty() && text.back() == '-') text.pop_back();
+    for (const char* piece : {"  ", "--", " -", "- "})
+        for (std::size_t at = 0; (at = text.find(piece)) != Str::npos;) text.erase(at + 1, 1);
+    while (text.size() > 1 && text.back() == '-') text.pop_back();
     return text;
 }
 
@@ -605,7 +619,7 @@ void CountLetter(const RecordFacts& r) {
     if (g.FormKind == 4)
         column = 2;
     else if (g.FormKind == 5)
-        column = r.recordCode == "CR" ? 1 : 3;
+        column = r.recordCode == "CR" ? 3 : 1;
     BatchListingState& t = ListingTables();
     const long long amount = Cents(r.amount);
     auto add = [&](std::int32_t at) {
@@ -630,6 +644,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
             sign = 0;
     }
     const long long amount = Cents(r.amount), tip = Cents(r.tip);
+    if (r.slot <= 0) return;  // a record of no listed code is not totalled
     if (r.status == 'R') {
         ++s.rCount;
         s.rAmount += g.FormKind == 4 ? -amount : amount;
@@ -663,10 +678,10 @@ bool PollEscape(ListingScan& s) {
     return s.abort == 0;
 }
 
-void Damaged(ListingScan& s) {
+void Damaged(ListingScan& s, const Str& code) {
     EngineGlobals& g = G();
     const Str text = MsgText(kMsgDamagedRecord) + s.file + StrFromInt(s.recordNumber) +
-                     StrFromInt(RtFreeSpace(0)) + "'" + StrFromInt(s.endFlag);
+                     StrFromInt(RtFreeSpace(0)) + "'" + code + "'" + StrFromInt(s.endFlag);
     ShowStatus(text);
     if (g.EntryScreenFlag == 0 && g.AuxDeviceMode == 1) ShowMessage(text, 0, 0);
     g.ExtensionValue3 = text;
@@ -697,7 +712,8 @@ bool Route(ListingScan& s, const RecordFacts& r, bool& matched) {
             return true;
         }
     }
-    if (s.sameName && r.approved && r.hasAmount) WriteTo(s.extraFile);
+    if (s.sameName && r.approved && r.hasAmount && s.extraFile != 0)
+        WriteRecordWholeAmount(s.extraFile);
     if (r.pending || s.monthReport) {
         WriteTo(s.settledFile);
         return false;
@@ -743,15 +759,24 @@ bool ListingRecordStep(ListingScan& s) {
     r.code = s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode;
     if (StrUpper(r.code) == "ST") r.code = "X3";
     r.slot = ListingSlotOf(s, r.code);
+    bool unlisted = false;
     if (r.code.empty() || r.slot == 0) {
-        if (s.noPendingList && StrLen(g.ExtensionValue1) == 10 && StrLen(g.ExtensionValue2) == 8)
-            return true;
-        Damaged(s);
-        return false;
+        if (!(s.noPendingList && StrLen(g.ExtensionValue1) == 10 &&
+              StrLen(g.ExtensionValue2) == 8)) {
+            Damaged(s, s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode);
+            return false;
+        }
+        if (s.letter != "O") return true;
+        // A stamped record of no known code: listed in "O" as one without account or amount.
+        unlisted = true;
+        g.AccountFieldIndex = g.AmountFieldIndex = -1;
+        g.FormKindD = g.FormKindG = g.FormKindC = 0;
+        g.FormKind = 0;
+        s.formCode.clear();
     }
     r.status = StatusLetter();
-    r.pending = r.code[0] == 'P';
-    if (!r.pending) {
+    r.pending = !r.code.empty() && r.code[0] == 'P';
+    if (!r.pending && !unlisted) {
         SetContext(s, r);
         if (s.sxRequest) {
             if (g.CardTypeSlot != s.cardSlot) {
@@ -767,7 +792,8 @@ bool ListingRecordStep(ListingScan& s) {
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
         r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
-    if (!r.pending) Classify(s, r);
+    if (!r.pending && !unlisted) Classify(s, r);
+    if (unlisted) r.known = false;
     r.amount = RecordAmount(r);
 
     bool matched = false, decided = false;
@@ -820,8 +846,9 @@ bool ListingRecordStep(ListingScan& s) {
     if (belongs && s.rcRequest && s.letter != "S" && g.FormKindC == 0) belongs = false;
     if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
     s.previousBelonged = belongs;
-    if (s.firstPass) CountLetter(r);
+    if (s.firstPass && r.slot > 0) CountLetter(r);
     if (!belongs) return true;
+    s.tookRecord = true;
 
     if (!s.headingFixed && (s.headingFixed = true, s.heading == MsgText(kMsgVisaMasterCard))) {
         if (s.letter == "X")
@@ -891,6 +918,41 @@ bool ListingRecordStep(ListingScan& s) {
          StrFindText(g.ExtensionValue3, kReentryText) > 0))
         g.ReviewFlag = 0;
     return true;
+}
+
+void WriteSavedTotals(ListingScan& s) {
+    EngineGlobals& g = G();
+    // Named after the data files: six letters of their prefix, "T", the letter of the file read.
+    const Str& base = g.DataFileBase;
+    const std::size_t slash = base.find_last_of("/\\");
+    const Str directory = slash == Str::npos ? Str() : base.substr(0, slash + 1);
+    const std::size_t fileSlash = s.file.find_last_of("/\\");
+    const Str file = fileSlash == Str::npos ? s.file : s.file.substr(fileSlash + 1);
+    const std::size_t point = file.find('.');
+    const Str letter = point != Str::npos && point > 0 ? file.substr(point - 1, 1) : Str();
+    const Str name = directory + StrLeft(base.substr(directory.size()), 6) + "T" + letter + "." +
+                     MsgText(kMsgSavedTotals);
+    Str work = name + "$";
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(work, mode, number, status);
+    if (status != 0) return;
+    const BatchListingState& t = ListingTables();
+    auto quoted = [](const Str& text) { return "\"" + text + "\""; };
+    for (std::int32_t slot = 1; slot < s.allSlot && slot < kListingSlots; ++slot) {
+        const auto at = static_cast<std::size_t>(slot);
+        if (slot == s.settleSlot || t.slotTotals[at][2] == 0) continue;
+        Str line = quoted(StrMid(s.codes, (slot - 1) * 3 + 1, 2)) + "," +
+                   quoted(StrFromInt(t.slotTotals[at][1])) + "," +
+                   quoted(StrFromInt(t.slotTotals[at][2]));
+        for (std::size_t i = 2; i < 6; ++i)
+            line += "," + quoted(AmountDisplay(CentsText(s.totals[i][at])));
+        std::int32_t plain = 0;
+        FilePrintLine(number, line, plain);
+    }
+    if (FileSyncClose(number))
+        FileReplace(work, name);
+    else
+        FileKill(work.c_str());
 }
 
 void ListingTotalsRecord(ListingScan& s) {
@@ -1002,7 +1064,7 @@ void ListingSectionEnd(ListingScan& s) {
                StrFromInt(s.edRequest ? -1 : 0) + StrFromInt(s.totalsOnly ? -1 : 0));
 }
 
-void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text3,
+bool ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text3,
                     std::int32_t& number4, std::int32_t& number5, Str& text6) {
     const EngineGlobals& g = G();
     BatchListingState& t = ListingTables();
@@ -1027,8 +1089,7 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
         return std::pair<long long, bool>(total, set);
     };
     auto amountText = [&](std::initializer_list<const char*> codes) {
-        const auto [total, set] = amounts(codes);
-        return set ? CentsText(total) : Str();
+        return CentsText(amounts(codes).first);
     };
     const auto all = static_cast<std::size_t>(s.allSlot < kListingSlots ? s.allSlot : 0);
     number5 = t.slotTotals[all][0] -
@@ -1068,8 +1129,26 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
     auto rowAmount = [&](std::size_t row, std::size_t column) {
         return t.letterAmounts[column][row];
     };
-    auto group = [](long long n, long long amount, std::int32_t countWidth,
-                    std::int32_t amountWidth) {
+    // A figure that does not fit its group stops the results instead of being cut.
+    std::int32_t groupNumber = 0;
+    bool fits = true;
+    auto fitsIn = [](long long value, std::int32_t width) {
+        const std::size_t digits = CentsText(value < 0 ? -value : value).size();
+        return static_cast<std::int32_t>(digits) + (value < 0 ? 1 : 0) <= width;
+    };
+    auto fitted = [&](bool ok) {
+        ++groupNumber;
+        if (!fits || ok) return;
+        fits = false;
+        ShowStatus("TOTALS GROUP" + StrFromInt(groupNumber) + " TOO WIDE");
+    };
+    auto check = [&](long long n, std::int32_t countWidth, long long amount,
+                     std::int32_t amountWidth) {
+        fitted(fitsIn(n, countWidth) && fitsIn(amount, amountWidth));
+    };
+    auto group = [&](long long n, long long amount, std::int32_t countWidth,
+                     std::int32_t amountWidth) {
+        check(n, countWidth, amount, amountWidth);
         return StrZeroPadInt(static_cast<std::int32_t>(n), countWidth) +
                StrZeroPadSigned(CentsText(amount), amountWidth);
     };
@@ -1106,6 +1185,7 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
                 minusAmount += amounts({code.c_str()}).first;
             }
             if (family == 'D') text1 += g.FieldSeparatorText;
+            if (p == 'g') fitted(fitsIn(plus, 3));
             text1 += (p == 'g' ? StrZeroPadInt(plus, 3) : StrFromIntPlain(plus)) +
                      g.FieldSeparatorText + CentsText(plusAmount) + g.FieldSeparatorText +
                      StrFromIntPlain(-minus) + g.FieldSeparatorText + CentsText(-minusAmount);
@@ -1116,13 +1196,13 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
         const long long a2 = Cents(text6);
         const std::int32_t n3 = count("DR") - count("D2") - count("C2") + count("CR") + s.rCount;
         const long long a3 = s.rAmount + amounts({"C2", "D2", "CR", "DR"}).first;
-        auto big = [](std::int32_t n, long long a) {
-            const Str digits = CentsText(a < 0 ? -a : a);
-            return StrZeroPadInt(n, 4) + "+" +
-                   Str(digits.size() < 18 ? 18 - digits.size() : 0, '0') + digits;
+        // Each group: the count, the amount's sign, its digits in 18 places.
+        auto big = [&](std::int32_t n, long long a, const Str& digits) {
+            fitted(fitsIn(n, 4) && digits.size() <= 18);
+            return StrZeroPadInt(n, 4) + (a < 0 ? "-" : "+") + StrZeroPad(digits, 18);
         };
-        text1 = big(number2, a1) + big(number4, a2) + big(n3, a3);
-        if (a3 < 0) StrMidAssign(text1, 51, 1, "-");
+        text1 = big(number2, a1, CentsText(a1 < 0 ? -a1 : a1)) +
+                big(number4, a2, AmountAbs(text6)) + big(n3, a3, CentsText(a3 < 0 ? -a3 : a3));
     } else {
         text1 += group(rowCount(0, 0) - rowCount(0, 1), rowAmount(0, 0) - rowAmount(0, 1), 4, 7);
         text1 += group(rowCount(1, 0) - rowCount(1, 1), rowAmount(1, 0) - rowAmount(1, 1), 4, 7);
@@ -1142,6 +1222,7 @@ void ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text
             text1 +=
                 group(rowCount(r, 2) - rowCount(r, 3), rowAmount(r, 2) - rowAmount(r, 3), 4, 7);
     }
+    return fits;
 }
 
 }  // namespace zov

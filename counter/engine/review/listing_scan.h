@@ -86,6 +86,11 @@ struct ListingScan {
     std::int32_t counted = 0;
     std::array<std::array<std::int32_t, 3>, kListingSlots> resultSlots{};
     Str settledNameForReading;
+
+    // Whether a record was taken (listed, or into the record output, summary or totals), and the
+    // extension of the settlement totals file under review (".STT", then ".ST1" to ".ST9").
+    bool tookRecord = false;
+    Str statusExtension = "STT";
 };
 
 // The slot of a two-letter code in the code slot list, 0 when it has none.
@@ -106,9 +111,13 @@ bool ListingSlotSummary(ListingScan& scan);
 // settlement output files closed and put in place.
 void ListingSectionEnd(ListingScan& scan);
 
-// The results after the last section.
-void ListingResults(ListingScan& scan, Str& text1, std::int32_t& number2, Str& text3,
+// The results after the last section. false (and a status line naming the group) when a count or
+// amount is wider than its group of the totals text: a cut figure would be a wrong total.
+bool ListingResults(ListingScan& scan, Str& text1, std::int32_t& number2, Str& text3,
                     std::int32_t& number4, std::int32_t& number5, Str& text6);
+
+// The saved totals file of an "ED" request: one quoted line per code with carried counts.
+void WriteSavedTotals(ListingScan& scan);
 
 // Takes the next section letter off the letters: "Y" on card-type positions 1 to 4 becomes that
 // card type's letter of "VMDA", which is then taken out of the rest of the letters.

@@ -492,6 +492,9 @@ struct EngineGlobals {
     std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use
     // The inbound conversation's state between the entries of program "I".
     std::shared_ptr<struct InboundStepsState> InboundStepsModule;  // created on first use
+    // Batch scan: the whole-unit amount that the extra copy of an approved record carries in
+    // place of its amount (taken by request dispatch; 0 when it cleared it).
+    std::int32_t RecordWholeAmount = 0;
 };
 
 // The process's one instance, used by the exports.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include "dispatch_test_support.h"
+#include "program/amounts_dates.h"
 #include "review/listing_scan.h"
+#include "review/record_helpers.h"
 #include "review/report_pages.h"
 #include "runtime/printer.h"
 #include "runtime/str_runtime.h"
@@ -15,7 +17,8 @@ namespace {
 
 struct Stored {
     std::string code{}, amount{}, reply = "APPROVED 1", flags{}, date = "12-26-2026",
-                                  account = "4111111111111111", expiry = "1227", tip{};
+                                  account = "4111111111111111", expiry = "1227", tip{},
+                                  time = "10:05:00";
 };
 
 std::string Quoted(const std::vector<std::string>& items) {
@@ -30,7 +33,7 @@ std::string Records(const std::vector<Stored>& records) {
         std::vector<std::string> main = {r.code, r.account, r.expiry, r.amount, r.tip};
         main.resize(22);
         text += Quoted(main);
-        text += Quoted({r.date, "10:05:00", r.reply, r.flags, "", "000042"});
+        text += Quoted({r.date, r.time, r.reply, r.flags, "", "000042"});
     }
     return text;
 }
@@ -173,11 +176,11 @@ TEST_F(BatchListingTest, AFileWithoutItsStampIsReadFromItsFirstRecord) {
     EXPECT_EQ("400", Walk("data/VANV.000").text3);
 }
 
-TEST_F(BatchListingTest, AReportCountsOnlyTheDaysOfItsRange) {
+TEST_F(BatchListingTest, AReportOfTodayToTodayHasNoDateWindow) {
     Write("data/VANV.000",
           DataFile({{"C1", "4.00", "APPROVED", "", "12-25-2026"}, {"C1", "1.00"}}));
     Request("RC", {});  // no start date: today
-    EXPECT_EQ("100", Run().text3);
+    EXPECT_EQ("500", Run().text3);
 }
 
 TEST_F(BatchListingTest, AMonthRangeReadsOneMonthFileBeyondItsEnd) {
@@ -496,6 +499,296 @@ TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.PND"));
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.STL"));
     EXPECT_EQ(-1, g.ReviewFlag);
+}
+
+// The batch scan's steps of one record, its figures and its end.
+
+struct BatchScanTest : BatchListingTest {
+    ListingScan s;
+    void SetUp() override {
+        BatchListingTest::SetUp();
+        std::int32_t cursor = 12;
+        s.codes = StrStore2x2x13(1, cursor, 0);
+        s.allSlot = StrLen(s.codes) / 3 + 1;
+        s.request = "RC";
+        s.noPendingList = true;
+        s.letter = "F";
+        s.processor = 'V';
+        s.startKey = "000000";
+        s.endKey = "999999";
+        s.startTime = "0000";
+        s.endTime = "2359";
+    }
+    // Reads the record into the current record and works it.
+    bool Step(const Stored& record) {
+        auto& g = G();
+        g.FieldValueArray.fill(Str());
+        g.WorkString = Records({record});
+        g.WorkString.erase(g.WorkString.find('\n'), 1);
+        g.WorkString.pop_back();
+        std::int32_t number = 0, mode = kReadContinuation;
+        ReadRecord(number, mode);
+        return ListingRecordStep(s);
+    }
+    std::int32_t Count(const char* code) {
+        return ListingTables().slotTotals[static_cast<std::size_t>(ListingSlotOf(s, code))][0];
+    }
+};
+
+TEST_F(BatchScanTest, AnUnlistedCodeWithoutItsStampAbandonsTheScanNamingThePlace) {
+    Write("data/VANV.000", DataFile({{"C1", "1.00"}, {"st", "2.00"}}) + "\"ZZ\",\"x\"\n");
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ("\x1b", t.text1);
+    EXPECT_EQ("DAMAGED BATCH RECORD" + root + "data/VANV.000 3 9999'ZZ' 0", G().ExtensionValue3);
+}
+
+TEST_F(BatchScanTest, AStampedRecordOfNoKnownCodeIsListedOnlyInTheOtherSection) {
+    EXPECT_TRUE(Step({"QQ", "1.00"}));
+    EXPECT_FALSE(s.tookRecord);
+    s.letter = "O";
+    s.totalsOnly = false;
+    EXPECT_TRUE(Step({"QQ", "1.00"}));
+    EXPECT_TRUE(s.tookRecord);
+}
+
+TEST_F(BatchScanTest, TheDateAndTimeWindowAndTheSearchFields) {
+    s.startKey = DateToKey("06-01-1998");
+    s.endKey = DateToKey("06-03-1998");
+    s.startTime = "0800";
+    s.endTime = "1700";
+    struct Case {
+        const char* date;
+        const char* time;
+        bool kept;
+    };
+    for (const Case c :
+         {Case{"06-02-1998", "23:59:00", true}, Case{"06-01-1998", "07:59:00", false},
+          Case{"06-03-1998", "17:01:00", false}, Case{"06-01-1998", "08:00:00", true}}) {
+        Stored r{"C1", "1.00"};
+        r.date = c.date;
+        r.time = c.time;
+        ASSERT_TRUE(Step(r));
+        EXPECT_EQ(c.kept, s.previousMatched) << c.date << " " << c.time;
+    }
+    s.startKey = "000000";
+    s.endKey = "999999";
+    s.filters = {{"CMN", "1234"}};
+    Stored r{"C1", "1.00"};
+    r.account = "4111111111234111";
+    ASSERT_TRUE(Step(r));
+    EXPECT_TRUE(s.previousMatched);
+    ASSERT_TRUE(Step({"C1", "1.00"}));
+    EXPECT_FALSE(s.previousMatched);
+    const std::int32_t before = Count("X3");
+    r.code = "ST";
+    ASSERT_TRUE(Step(r));  // a settlement record never matches a search
+    EXPECT_EQ(before, Count("X3"));
+    s.filters = {{"ZZZ", "1"}};  // a field the record's form lacks does not count
+    ASSERT_TRUE(Step({"C1", "1.00"}));
+    EXPECT_TRUE(s.previousMatched);
+}
+
+TEST_F(BatchScanTest, RecordTotalsByCodeReferralAndKind) {
+    ASSERT_TRUE(Step({"C2", "15.00"}));  // a void (group 4) takes from its code
+    EXPECT_EQ(-1, Count("C2"));
+    EXPECT_EQ(-1500, s.totals[0][static_cast<std::size_t>(ListingSlotOf(s, "C2"))]);
+    ASSERT_TRUE(Step({"C1", "2.00", "APPROVED", "R"}));  // a referral
+    EXPECT_EQ(1, Count("C1"));
+    EXPECT_EQ(1, s.rCount);
+    EXPECT_EQ(200, s.rAmount);
+    const auto& kinds = ListingTables().letterCounts[7];
+    EXPECT_EQ(1, kinds[2]);  // the void, kind 2
+}
+
+TEST_F(BatchScanTest, CardTypeTotalsByTypeAndVerdict) {
+    SetMessage(362, "DS");  // the code of the card type of 6011
+    Stored discover{"C1", "3.00"};
+    discover.account = "6011000000000004";
+    ASSERT_TRUE(Step(discover));
+    ASSERT_EQ("DS", G().CardTypeCode);
+    discover.reply = "DECLINED";
+    ASSERT_TRUE(Step(discover));
+    const auto& t = ListingTables();
+    EXPECT_EQ(1, t.letterCounts[3][0]);
+    EXPECT_EQ(1, t.letterCounts[7][0]);
+    EXPECT_EQ(1, t.letterCounts[11][0]);
+    EXPECT_EQ(300, t.letterAmounts[0][3]);
+}
+
+TEST_F(BatchScanTest, FiguresOfTheFirstProcessorLetter) {
+    s.codes = "C1 C3 CR ";
+    s.allSlot = 4;
+    s.processor = 'F';
+    auto& t = ListingTables();
+    t.slotTotals[1][0] = 3;
+    t.slotTotals[2][0] = 1;
+    t.slotTotals[4][0] = 4;
+    Totals r;
+    EXPECT_TRUE(ListingResults(s, r.text1, r.n2, r.text3, r.n4, r.n5, r.text6));
+    EXPECT_EQ(2, r.n2);
+    EXPECT_EQ(2, r.n4);
+    EXPECT_EQ("0", r.text6);
+}
+
+TEST_F(BatchScanTest, TotalsRecordsByLetterHaveTheirLengthAndSigns) {
+    s.codes = "C1 C3 CR ";
+    s.allSlot = 4;
+    struct Case {
+        char letter;
+        std::size_t length;
+    };
+    for (const Case c : {Case{'c', 69}, Case{'o', 69}, Case{'0', 91}, Case{'V', 110}}) {
+        s.processor = c.letter;
+        Totals r;
+        ASSERT_TRUE(ListingResults(s, r.text1, r.n2, r.text3, r.n4, r.n5, r.text6));
+        EXPECT_EQ(c.length, r.text1.size()) << c.letter;
+        if (c.letter == 'c') {
+            EXPECT_EQ(Str(18, '0'), r.text1.substr(28, 18));
+        }
+    }
+    s.processor = 'c';
+    s.totals[0][1] = -500;  // S below zero
+    s.totals[0][2] = 12345;
+    s.totalsSet[0][2] = true;
+    Totals r;
+    ASSERT_TRUE(ListingResults(s, r.text1, r.n2, r.text3, r.n4, r.n5, r.text6));
+    EXPECT_EQ("12345", r.text6);
+    EXPECT_EQ('-', r.text1[4]);
+    EXPECT_EQ("+000000000000012345", r.text1.substr(27, 19));
+    EXPECT_EQ('+', r.text1[50]);
+}
+
+TEST_F(BatchScanTest, AFigureWiderThanItsGroupAbandonsTheScan) {
+    s.processor = 'V';
+    ListingTables().letterCounts[1][0] = 10000;
+    Totals r;
+    EXPECT_FALSE(ListingResults(s, r.text1, r.n2, r.text3, r.n4, r.n5, r.text6));
+}
+
+TEST_F(BatchScanTest, TheSavedTotalsFileOfAnEndOfDayRequest) {
+    SetMessage(511, "SAV");
+    s.codes = "CA C1 ";
+    s.allSlot = 3;
+    s.file = root + "data/VANV.000";
+    auto& t = ListingTables();
+    t.slotTotals[1] = {0, 3, 2};
+    t.slotTotals[2] = {0, 5, 0};  // no second carried count: not written
+    for (std::size_t i = 2; i < 6; ++i) s.totals[i][1] = 1200;
+    WriteSavedTotals(s);
+    EXPECT_EQ("\"CA\",\" 3\",\" 2\",\"12.00\",\"12.00\",\"12.00\",\"12.00\"",
+              Lines(Read("data/VANTV.SAV")).at(0));
+    EXPECT_EQ(1u, Lines(Read("data/VANTV.SAV")).size());
+    EXPECT_EQ(0600u, ModeOf(root + "data/VANTV.SAV"));
+}
+
+TEST_F(BatchScanTest, TheSettlementTotalsFilesAreReadInTurnUpToTheFirstMissing) {
+    auto record = [](const char* amount) {
+        return "\"C1\",\"\",\"1\",\"1\",\"" + std::string(amount) + "\"\n";
+    };
+    Write("data/VANV.STT", "\"12-26-2026\"\n" + record("1.00"));
+    Write("data/VANV.ST1", "\"12-26-2026\"\n" + record("2.00"));
+    Write("data/VANV.ST2", "\"12-26-2026\"\n" + record("4.00"));
+    Write("data/VANV.ST4", "\"12-26-2026\"\n" + record("8.00"));
+    Request("SP", {});
+    G().SettlementPhase = -1;
+    G().CardTypeSlot = 0;
+    const Totals t = Run();
+    EXPECT_EQ("700", t.text3);
+}
+
+TEST_F(BatchScanTest, AReportThatTakesNothingFailsWithItsMessage) {
+    SetMessage(675, "NO TRANSACTIONS");
+    Write("data/VANV.000", DataFile({}));
+    Request("RC", {});
+    auto& g = G();
+    g.ReplyStatusWord = -1;
+    Run();
+    EXPECT_EQ(0, g.ReplyStatusWord);
+    EXPECT_EQ("NO TRANSACTIONS", g.ExtensionValue3);
+    Write("data/VANV.000", DataFile({{"C1", "1.00"}}));
+    g.ReplyStatusWord = -1;
+    Request("RC", {});
+    Run();
+    EXPECT_EQ(-1, g.ReplyStatusWord);
+}
+
+TEST_F(BatchScanTest, ListingRowsCleanDeclinesAndMaskLongAccounts) {
+    Stored declined{"C1", "1.00", "DECLINED--CALL---", "N"};
+    Stored longAccount{"C1", "2.00"};
+    longAccount.account = "4111111111111111111";
+    Write("data/VANV.000", DataFile({declined, longAccount}));
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "F"}});
+    Run();
+    const std::string listing = Read("data/list.txt");
+    EXPECT_NE(std::string::npos, listing.find("DECLINED-CALL\r")) << listing;
+    bool found = false;
+    for (const auto& line : Lines(listing))
+        if (line.size() > 23 && line.substr(3, 20) == " XXXXXXXXXXXXXXX1111") found = true;
+    EXPECT_TRUE(found) << listing;
+}
+
+TEST_F(BatchScanTest, DetailColumnsAndALongReplyWrapped) {
+    const std::string reply = "DECLINED ABCDEFGHIJKLMN";  // 23 characters
+    Write("data/VANV.000", DataFile({{"C1", "1.00", reply, "N"}}));
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "F"}});
+    Run();
+    const auto lines = Lines(Read("data/list.txt"));
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].find("DECLINED") == std::string::npos) ++at;
+    ASSERT_LT(at + 1, lines.size()) << Read("data/list.txt");
+    EXPECT_EQ("12-26", lines[at].substr(38, 5));
+    EXPECT_EQ("10:05", lines[at].substr(44, 5));
+    EXPECT_EQ("000042", lines[at].substr(50, 6));
+    EXPECT_EQ(reply.substr(0, 22), lines[at].substr(57));
+    EXPECT_EQ(std::string(57, ' ') + "N", lines[at + 1]);
+}
+
+TEST_F(BatchScanTest, ASettlementStoppedByItsLimitLeavesTheRestAsStored) {
+    auto& g = G();
+    g.DataFileLetters = "b";  // 120 items a batch
+    auto stored = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        return text;
+    };
+    std::vector<Stored> records(120, Stored{"C1", "1.00"});
+    Stored last{"C1", "2.00"};
+    last.account = "4111111111111111";
+    const std::string rest = stored(Records({{"C1", "3.00"}, last}));
+    Write("data/VANb.000", stored(DataFile(records)) + rest);
+    Request("SA", {});
+    g.SettlementPhase = -1;
+    g.CardTypeSlot = 0;
+    Run();
+    EXPECT_EQ("\"12-26-2026\"\r\n" + rest, Read("data/VANDRELL.PND"));
+}
+
+TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case c :
+         {Case{"-150", "150"}, Case{"0150", "0150"}, Case{"-0", "-0"}, Case{"150", "150"}})
+        EXPECT_EQ(c.out, AmountAbs(c.in)) << c.in;
+}
+
+TEST_F(BatchScanTest, TheWholeAmountCopyAndTheEmptiedFile) {
+    auto& g = G();
+    ASSERT_TRUE(Step({"C1", "12.34"}));
+    g.RecordWholeAmount = 15;
+    Str name = root + "data/whole.txt";
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    ASSERT_EQ(0, status);
+    WriteRecordWholeAmount(number);
+    FileClose(number);
+    EXPECT_NE(std::string::npos, Read("data/whole.txt").find("\" 15.00\""))
+        << Read("data/whole.txt");
+    EXPECT_EQ("12.34", g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]);
+    EXPECT_EQ(1u, Lines(Read("data/whole.txt")).size());
+    CreateEmptyFile(name);
+    EXPECT_EQ("", Read("data/whole.txt"));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
     expected.insert(expected.find(anchor) + anchor.size(), "201,\"ABC\"\r\n");
     EXPECT_EQ(expected, Read("VANDRELL.MSG"));
 
-    EXPECT_EQ("YOK", Answer("\"RD\""));
+    EXPECT_EQ('N', Answer("\"RD\"").at(0));  // a report that took no record fails
     EXPECT_EQ("YN", Answer("\"UI\",\"23\",\"4111111111111111\""));  // a card of a per-record host
 
     // No line reaches the host: the sale is declined and nothing is recorded.
@@ -77,7 +77,7 @@ struct ReportEndToEnd : CompletionEndToEnd {
         std::ofstream(dir / "VANDRELX.000", std::ios::binary)
             << "\"12-26-2026\"\r\n" + Record("36111111111111", "5.00", "12-26-2026") +
                    Record("36222222224444", "7.50", "12-26-2026") +
-                   Record("36333333337777", "9.00", "12-20-2026");  // before the range
+                   Record("36333333337777", "9.00", "12-20-2026");  // an older day of the batch
     }
     void Replace(const std::string& name, const std::string& from, const std::string& to) {
         std::string text = Read(name);
@@ -108,7 +108,7 @@ struct ReportEndToEnd : CompletionEndToEnd {
     }
 };
 
-TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheDayWithMaskedAccounts) {
+TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheBatchWithMaskedAccounts) {
     ASSERT_EQ("", Answer("I1").substr(0, 0));
     const std::string batch = Read("VANDRELX.000");
     EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
@@ -117,20 +117,25 @@ TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheDayWithMaskedAcco
     ASSERT_FALSE(lines.empty()) << listing;
     EXPECT_EQ(0u, lines[0].find("BATCH DATE:12-26-2026 DATE:12-26-2026 TIME:10:00:00")) << listing;
     EXPECT_NE(std::string::npos, lines[0].find("PAGE: 1")) << listing;
-    // Every section of the request that takes the card type lists both records of the day, in
-    // file order, each on one detail line with its date and time clear of the amounts.
+    // A report from today to today has no date window: every section of the request that takes
+    // the card type lists the whole batch, in file order, each record on one detail line with its
+    // date and time clear of the amounts.
+    const struct {
+        const char* account;
+        const char* amountDateTime;
+    } kDetails[] = {{"XXXXXXXXXX1111", "    5.00 12-26 10:00"},
+                    {"XXXXXXXXXX4444", "    7.50 12-26 10:00"},
+                    {"XXXXXXXXXX7777", "    9.00 12-20 10:00"}};
     std::vector<std::string> details;
     for (const auto& line : lines)
         if (line.find("XXXXXXXXXX") != std::string::npos) details.push_back(line);
     ASSERT_FALSE(details.empty()) << listing;
-    ASSERT_EQ(0u, details.size() % 2) << listing;
+    ASSERT_EQ(0u, details.size() % 3) << listing;
     for (std::size_t i = 0; i < details.size(); ++i) {
-        EXPECT_EQ(i % 2 ? "XXXXXXXXXX4444" : "XXXXXXXXXX1111", details[i].substr(7, 14)) << listing;
-        EXPECT_EQ(i % 2 ? "    7.50 12-26 10:00" : "    5.00 12-26 10:00",
-                  details[i].substr(29, 20))
-            << listing;
+        EXPECT_EQ(kDetails[i % 3].account, details[i].substr(7, 14)) << listing;
+        EXPECT_EQ(kDetails[i % 3].amountDateTime, details[i].substr(29, 20)) << listing;
     }
-    for (const char* digits : {"3611111111", "3622222222", "3633333333", "7777"})
+    for (const char* digits : {"3611111111", "3622222222", "3633333333"})
         EXPECT_EQ(std::string::npos, listing.find(digits)) << digits;
     EXPECT_EQ(batch, Read("VANDRELX.000"));  // the listing leaves the batch as it was
     namespace fs = std::filesystem;
