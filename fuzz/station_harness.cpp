@@ -1,6 +1,7 @@
 #include "station_harness.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,16 +17,36 @@ namespace zov::fuzz {
 
 namespace fs = std::filesystem;
 
-const std::string& Station::dir() {
-    static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zov-fuzz-station-XXXXXX").string();
+namespace {
+
+// The process's folder, removed when the process ends normally.
+struct Folder {
+    std::string path;
+    Folder() {
+        // Memory-backed when there is one: the registry syncs every write, which on a disk
+        // would leave the fuzzer a few inputs a second.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                                  ? fs::path("/dev/shm")
+                                  : fs::temp_directory_path();
+        std::string pattern = (base / "zov-fuzz-station-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
             std::abort();
         }
-        return pattern + "/";
-    }();
-    return folder;
+        path = pattern + "/";
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+const std::string& Station::dir() {
+    static const Folder folder;
+    return folder.path;
 }
 
 Station::Station() {
