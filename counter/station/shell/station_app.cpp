@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/exit_codes.h"
@@ -159,7 +160,7 @@ int CZOVgui32App::ReadProfileList(unsigned sectionId, unsigned countKeyId, unsig
         list.push_back(profile_.get_string(section, S(itemKeyFormatId)));
         return static_cast<int>(list.size());
     }
-    const int count = profile_.get_int(section, S(countKeyId), 0);
+    const int count = std::min(profile_.get_int(section, S(countKeyId), 0), kMaxProfileListItems);
     if (count <= 0) return 0;
     for (int i = 0; i < count; ++i)
         list.push_back(profile_.get_string(section, SFormat(itemKeyFormatId, {i})));

@@ -43,6 +43,9 @@ std::string RequestText(std::initializer_list<std::string> fields);
 
 // Results of the request-file path.
 inline constexpr int kRequestFileFailure = 1053;
+// The most items a profile list is read with: its count entry is outside input, and a count near
+// the integer limit would otherwise read (and hold) that many empty items.
+inline constexpr int kMaxProfileListItems = 1000;
 // Limits of the request-file waits, in milliseconds, and the pause between two looks.
 inline constexpr int kTakeWaitMs = 120000, kAnswerWaitMs = 300000, kWaitPauseMs = 100;
 // Answer files larger than this are no answer.

@@ -145,7 +145,9 @@ void CMainFrame::LoadSettings() {
             if (!text.empty() && VatValue(text, value)) kept.emplace_back(text, value);
         }
         std::vector<double> values{0.0};
-        for (const auto& [text, value] : kept) {
+        for (const auto& entry : kept) {
+            // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
+            const double value = entry.second;
             auto at =
                 std::find_if(values.begin(), values.end(), [&](double v) { return v >= value; });
             if (at != values.end() && *at == value) continue;

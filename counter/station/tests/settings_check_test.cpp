@@ -73,6 +73,16 @@ struct CheckTest : StationTest {
     }
 };
 
+TEST_F(SettingsTest, ListCountNearTheIntegerLimitReadsAtMostTheListLimit) {
+    registry::Profile& p = app->Profile();
+    p.write_int("Clerks", "ClerkCount", 2147483647);
+    p.write_string("Clerks", "Clerk0", "Anna");
+    std::vector<std::string> read;
+    EXPECT_EQ(kMaxProfileListItems, app->ReadProfileList(11650, 11651, 11652, read));
+    frame->LoadSettings();
+    EXPECT_EQ(std::vector<std::string>{"Anna"}, frame->m_arrClerks);
+}
+
 TEST_F(CheckTest, ReadsTheItemsInOrderAndRebuildsScreensOnChangedKeys) {
     ASSERT_TRUE(app->CheckSetFile()) << (boxes.empty() ? "" : boxes[0]);
     std::vector<std::string> asked;
