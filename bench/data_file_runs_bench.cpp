@@ -14,6 +14,7 @@
 #include "program/record_line.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
+#include "sample_engine.h"
 #include "zovdll32.h"
 
 namespace {
@@ -45,21 +46,7 @@ std::string DataFile(int records) {
 
 // An engine initialised on a copy of the sample installation, its data files named after base.
 void Engine(const std::string& base) {
-    static const bool initialised = [] {
-        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(Folder());
-        zov::ResetEngineGlobals();
-        while (zov::LibraryAttachCount() > 0) zov::LibraryDetach();
-        zov::LibraryAttach();
-        std::string text = "I1";
-        ZQREQUEST r{};
-        r.lpszRequestString = text.c_str();
-        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
-        r.nNotifyMode = 3;
-        return D32ZQProcess(&r) == 0;
-    }();
+    static const bool initialised = zov::bench::LoadSampleEngine(Folder());
     if (!initialised) std::abort();
     auto& g = zov::G();
     g.DataFileBase = base;

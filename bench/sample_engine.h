@@ -22,23 +22,27 @@ inline const std::string& Folder() {
     return path;
 }
 
+// Copies the sample installation into folder, makes it the working directory and loads the
+// library afresh there with "I1"; false when "I1" failed.
+inline bool LoadSampleEngine(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
+        std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::current_path(folder);
+    // A library loaded afresh here: its program directory is this folder.
+    ResetEngineGlobals();
+    while (LibraryAttachCount() > 0) LibraryDetach();
+    LibraryAttach();
+    std::string text = "I1";
+    ZQREQUEST r{};
+    r.lpszRequestString = text.c_str();
+    r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
+    r.nNotifyMode = 3;
+    return D32ZQProcess(&r) == 0;
+}
+
 inline void InitialisedEngine() {
-    static const bool initialised = [] {
-        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(Folder());
-        // A library loaded afresh here: its program directory is this folder.
-        ResetEngineGlobals();
-        while (LibraryAttachCount() > 0) LibraryDetach();
-        LibraryAttach();
-        std::string text = "I1";
-        ZQREQUEST r{};
-        r.lpszRequestString = text.c_str();
-        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
-        r.nNotifyMode = 3;
-        return D32ZQProcess(&r) == 0;
-    }();
+    static const bool initialised = LoadSampleEngine(Folder());
     if (!initialised) std::abort();
 }
 

@@ -17,6 +17,7 @@
 #include "interface/request_entry.h"
 #include "program/settle_batch.h"
 #include "runtime/engine_globals.h"
+#include "sample_engine.h"
 #include "zovdll32.h"
 
 namespace {
@@ -86,21 +87,7 @@ void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32
 }
 
 void Engine() {
-    static const bool initialised = [] {
-        for (const auto& entry : std::filesystem::directory_iterator(ZOV_ENGINE_DATA_DIR))
-            std::filesystem::copy_file(entry.path(), Folder() + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(Folder());
-        zov::ResetEngineGlobals();
-        while (zov::LibraryAttachCount() > 0) zov::LibraryDetach();
-        zov::LibraryAttach();
-        std::string text = "I1";
-        ZQREQUEST r{};
-        r.lpszRequestString = text.c_str();
-        r.cbRequestStringSize = static_cast<std::int16_t>(text.size());
-        r.nNotifyMode = 3;
-        return D32ZQProcess(&r) == 0;
-    }();
+    static const bool initialised = zov::bench::LoadSampleEngine(Folder());
     if (!initialised) std::abort();
     zov::SettleReview() = &SplitReview;
     auto& g = zov::G();
