@@ -457,6 +457,33 @@ bool CommonTail(Cursor& f) {
     return TailSecondGroup(f);
 }
 
+// An address field: upper case, the widths of the processors that pad it, the fields that are
+// not sent, then the processor's form.
+bool AddressField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    const bool zip = f.at == g.RoleFieldIndexA;
+    a.FieldText = StrUpper(a.FieldText);
+    if (ProcessorHas(p, HostRule::AvsPadded)) {
+        a.FieldText = Padded(a.FieldText, f.width);
+        if ((p == 'm' || p == 'M') && zip && g.RoleFieldIndexB == f.at + 1 &&
+            (g.CardTypeSlot > 1 || a.HasAvsData == 0)) {
+            if (StrMid(a.MessageText, 2, 2) == "09") StrMidAssign(a.MessageText, 3, 1, "8");
+            ++a.FieldCursor;
+            a.MessageText += a.FieldPrefix;
+            return false;
+        }
+    }
+    // A check of processor "E" sends its address fields with no separator, data or not.
+    const bool eCheck = p == 'E' && f.check;
+    if (eCheck) a.FieldPrefix.clear();
+    if (!eCheck && ((p == 'M' && g.FormKind != 2) || ProcessorHas(p, HostRule::AvsNotSent) ||
+                    a.FieldText.empty() || a.HasAvsData == 0))
+        return false;
+    return AddressFieldForm(g, f.s);
+}
+
 // ---- one field
 
 // The field rules in their order; the first that applies decides.
@@ -493,7 +520,7 @@ Field FieldRules(Cursor& f) {
     }
     if (!f.code.empty() && f.code[0] >= 'a') return Field::Skip;
     if (at == g.RoleFieldIndexA || at == g.RoleFieldIndexB)
-        return AddressFieldForm(g, f.s) ? Field::Tail : Field::Skip;
+        return AddressField(f) ? Field::Tail : Field::Skip;
     if (at == g.TipFieldIndex && ProcessorHas(p, HostRule::TipNotSent)) return Field::Skip;
     if (amount && p == 'U') {
         ProcessorUAmount(f);
@@ -534,24 +561,6 @@ bool AddressFieldForm(EngineGlobals& g, HostMessageModuleState& s) {
     const std::int32_t at = a.FieldCursor;
     const bool zip = at == g.RoleFieldIndexA;
     const std::int32_t street = g.RoleFieldIndexB;
-    const bool check = g.FormKindG != 0;
-    a.FieldText = StrUpper(a.FieldText);
-    if (ProcessorHas(p, HostRule::AvsPadded)) {
-        a.FieldText = Padded(a.FieldText, WidthAt(g, at));
-        if ((p == 'm' || p == 'M') && zip && street == at + 1 &&
-            (g.CardTypeSlot > 1 || a.HasAvsData == 0)) {
-            if (StrMid(a.MessageText, 2, 2) == "09") StrMidAssign(a.MessageText, 3, 1, "8");
-            ++a.FieldCursor;
-            a.MessageText += a.FieldPrefix;
-            return false;
-        }
-    }
-    // A check of processor "E" sends its address fields with no separator, data or not.
-    const bool eCheck = p == 'E' && check;
-    if (eCheck) a.FieldPrefix.clear();
-    if (!eCheck && ((p == 'M' && g.FormKind != 2) || ProcessorHas(p, HostRule::AvsNotSent) ||
-                    a.FieldText.empty() || a.HasAvsData == 0))
-        return false;
     switch (p) {
         case 'C':
             if (zip) {

@@ -75,8 +75,6 @@ void SplitVariants(EngineGlobals& g, HostMessageModuleState& s, const Str& text)
     g.HostTxnCode = pieces.empty() ? text : rest;
 }
 
-HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s);
-
 // A class-8 transaction against the amount authorized so far: an increase goes to the host as a
 // positive split, a decrease (where the processor takes one) as a negative split.
 void SplitByDifference(EngineGlobals& g, HostMessageModuleState& s) {
@@ -222,12 +220,10 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
         (StrLeft(header, 1) == "L" || s.hostFormat != 'u') &&
         ((s.hostFormat != '7' && s.hostFormat != 'P') || g.IndustryFoodOrBar == 0))
         s.followOn = 1;
-    return Amounts(g, s);
+    return MessageAmounts(g, s);
 }
 
-namespace {
-
-HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
+HostSection MessageAmounts(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const Str& code = g.WorkString;
     a.CashBackCents.clear();
@@ -288,8 +284,6 @@ HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
     if (g.FormKind == 7 || g.FormKind == 8) s.savedFirstAnswer = CurrentReply(g);
     return HostSection::Checks;
 }
-
-}  // namespace
 
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;

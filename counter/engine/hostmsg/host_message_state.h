@@ -77,6 +77,8 @@ enum class HostSection {
 };
 
 HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s);
+// The amounts of the message and the split rules (the end of the preparation).
+HostSection MessageAmounts(EngineGlobals& g, HostMessageModuleState& s);
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s);
 HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s);
 // The message's parts (host_message_header.cpp, host_message_body.cpp,
@@ -87,8 +89,8 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s);
 bool MessageBody(EngineGlobals& g, HostMessageModuleState& s);
 void AfterLastField(EngineGlobals& g, HostMessageModuleState& s);
 
-// The form of an address-verification field (street or ZIP) under the cursor: false when the
-// field is not sent on its own.
+// The processor's form of the address-verification field (street or ZIP) under the cursor, once
+// it is known to be sent: false when it travels inside the other address field instead.
 bool AddressFieldForm(EngineGlobals& g, HostMessageModuleState& s);
 
 HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool fromHooks);
