@@ -20,15 +20,33 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
+const Str kNone;
+
+const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 27) return kNone;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
-Str CodeAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 21) return "";
+const Str& CodeAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 21) return kNone;
     return g.FieldCodes[static_cast<std::size_t>(index)][0];
 }
+
+// The transaction codes the loop tests, taken once a message.
+enum class Txn { Other, Ct, CrCsCu, Ci, SbSo, DateCode };
+
+Txn TxnOf(const Str& code) {
+    if (code.size() != 2) return Txn::Other;
+    const char a = code[0], b = code[1];
+    if (a == 'C' && b == 't') return Txn::Ct;
+    if (a == 'C' && (b == 'r' || b == 's' || b == 'u')) return Txn::CrCsCu;
+    if (a == 'C' && b == 'i') return Txn::Ci;
+    if (a == 'S' && (b == 'B' || b == 'O')) return Txn::SbSo;
+    if (a == 'D' && (b == 'i' || b == 't')) return Txn::DateCode;
+    return Txn::Other;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::int32_t KindAt(const EngineGlobals& g, std::int32_t index) {
     if (index < 0 || index >= 21) return 0;
@@ -508,8 +526,8 @@ Field FieldRules(Cursor& f) {
     if (at == g.CashBackFieldIndex && p == '4') return Field::Skip;
     if ((reference || expiry) && p == '@') return Field::Skip;
     if (expiry) return ExpiryField(f);
-    const Str& code = g.WorkString;
-    if (p == 'G' && (code == "Ci" || code == "Ct" || code == "Di" || code == "Dt")) {
+    const Txn txn = TxnOf(g.WorkString);
+    if (p == 'G' && (txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode)) {
         a.FieldText = "7" + StrLeft(DateToMMDDYY(a.FieldText), 4) + kFsText;
         a.FieldCursor = f.s.loopLastField;
         return Field::Tail;
@@ -624,7 +642,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s) {
     if (p == 'x' && g.FormKind == 5) return true;
     s.composerStep = 0;
     const std::int32_t last = s.loopLastField;
-    const Str& txn = g.WorkString;
+    const Txn txn = TxnOf(g.WorkString);
 
     while (a.FieldCursor < last) {
         Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, a.FieldCursor, CodeAt(g, a.FieldCursor), 0};
@@ -632,7 +650,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s) {
         a.FieldText = FieldAt(g, f.at);
         bool send = true;
         bool ruled = false;  // the special codes decided the field's text
-        if (txn == "Ct" || (p == 'Q' && (txn == "Cr" || txn == "Cs" || txn == "Cu"))) {
+        if (txn == Txn::Ct || (p == 'Q' && txn == Txn::CrCsCu)) {
             if (p == 'Q') {
                 std::int32_t mode = 8, zero1 = 0, zero2 = 0;
                 Str empty1, empty2;
@@ -645,21 +663,21 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s) {
                               "VANDREL941001" + Str(10, '0') + kFsText;
             }
             ruled = true;
-        } else if ((txn == "Cr" || txn == "Ci") && p == 'R') {
+        } else if ((g.WorkString == "Cr" || txn == Txn::Ci) && p == 'R') {
             a.FieldText = " " + Str(12, '0');
-            if (txn == "Ci") {
+            if (txn == Txn::Ci) {
                 g.BatchSendFlag1 = -1;
                 g.BatchSendFlag2 = 0;
             }
             ruled = true;
-        } else if (txn == "SB" || txn == "SO") {
+        } else if (txn == Txn::SbSo) {
             a.FieldText = a.SequenceText;
             ruled = true;
         }
         if (!ruled) {
-            if (StrUpper(StrLeft(f.code, 2)) == "CM") send = false;
-            if (send && p == 'v' && StrLeft(f.code, 1) == "E" && StrMid(f.code, 2, 1) < "A")
-                send = false;
+            const Str& c = f.code;
+            if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
+            if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
         }
         if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
             send = false;
