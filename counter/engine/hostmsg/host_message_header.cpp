@@ -408,7 +408,8 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
             break;
         case 'X':
             if (code == "GO") {
-                a.FieldCursor = g.AmountFieldIndex;
+                // The loop starts at the amount field; a layout without one starts at its first.
+                if (g.AmountFieldIndex > 0) a.FieldCursor = g.AmountFieldIndex;
                 Str response, extra;
                 std::int32_t mode = -1;
                 InterpretHostResponse(response, mode, extra);

@@ -158,6 +158,42 @@ TEST_F(HostMessageBuildTest, FirstFieldsByProcessorAndSlot) {
     EXPECT_EQ(":12", G().HostTxnCode);
 }
 
+TEST_F(HostMessageBuildTest, FirstFieldsOfTheLaterProcessors) {
+    struct Case {
+        const char* name;
+        char processor;
+        std::function<void()> setUp;
+        std::vector<LayoutField> layout;
+        Str header, message;
+    };
+    const Case cases[] = {
+        {"O with a check kind takes the SEQ reference", 'O',
+         [] {
+             G().EditCodeNumber = 1;
+             G().FieldValueArray[2] = "ABCDSEQ123456XYZ";
+         },
+         {{"ACT", "4111"}}, "HDR" + kFs,
+         kFs + "CR" + kFs + "23456X" + kFs + "000123" + kFs + "4111"},
+        {"O without one", 'O', [] {}, {{"ACT", "4111"}}, "HDR" + kFs,
+         kFs + "RQ" + kFs + "000123" + kFs + "4111"},
+        {"x keyed with address data", 'x', [] {},
+         {{"ACT", "4111"}, {"ZIP", "94107"}, {"ADD", "MAIN"}}, "HDR" + kFs,
+         kFs + "A60122123" + "4111" + kFs + "0P" + Str(11, '0')},
+        {"y swiped", 'y', [] { S().a.SlotSetup = "ABCDEFGHIJKLMN"; },
+         {{"ACT", "4111"}, {"EXP", "1227;4111111111111111=27121011000?"}},
+         "ABCDEF110GHIJKGMNHDR" + kFs, kFs + "4111111111111111=27121011000"},
+    };
+    for (const Case& c : cases) {
+        Slot(3, "HDR");
+        Layout(c.layout);
+        G().EditCodeNumber = 0;
+        c.setUp();
+        const Built built = Build(c.processor, c.processor == 'y' ? "12" : "15");
+        EXPECT_EQ(c.header, built.header) << c.name;
+        EXPECT_EQ(c.message, built.message) << c.name;
+    }
+}
+
 TEST_F(HostMessageBuildTest, ProcessorEClassSixAndProcessorMCashBack) {
     Layout({{"ACT", "4111"}});
     G().FormKind = 6;
