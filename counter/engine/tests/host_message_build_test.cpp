@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/processor_field.h"
+#include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {
@@ -237,6 +238,27 @@ TEST_F(HostMessageBuildTest, ProcessorQHandsItsFirstFieldToTheCheckFieldComposer
     EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 8}), modes);
     EXPECT_EQ(kFs + "X22<check><check>", check) << "the composer writes every field itself";
     EXPECT_EQ(-1, G().BatchSendFlag1);
+}
+
+TEST_F(HostMessageBuildTest, ProcessorWDebitBuildsTheWholeBody) {
+    Kind('D');
+    G().WorkString = "D1";
+    Layout({{"ACT", "4111"}, {"AMT", "1.00"}, {"CSH", "0.50"}, {"LST", "x"}});
+    G().FieldValueArray[4] = "LFV";
+    G().FieldValueArray[7] = "PINBLOCK";
+    G().FieldValueArray[8] = "1F";
+    const Str head = kFs + "W1" + kFs + "PINBLOCK" + kFs + "LFV" + kFs + HexToOctalText("1F");
+    EXPECT_EQ(head + kFs + "1.00" + kFs + "x", Build('W', "W1").message);
+    G().WorkString = "Db";
+    EXPECT_EQ(head, Build('W', "W1").message);
+}
+
+TEST_F(HostMessageBuildTest, ProcessorUCardTypeOCSendsTheNextFieldFirst) {
+    Slot(4);
+    G().CardTypeCode = "OC";
+    Layout({{"ACT", "4111"}, {"AMT", "1.00"}, {"NXT", "N1"}});
+    EXPECT_EQ(kFs + "4111" + kFs + "N1" + kFs + "1.00" + kFs + "000", Build('U', "05").message);
+    EXPECT_EQ("", G().HostTxnCode);
 }
 
 // ---- account and expiry
