@@ -1,13 +1,16 @@
-// The host message itself: header and first field, the field loop over the layout (account,
-// expiry and amount forms; the amount through the processor message builder) and the trailer.
+// The host message body: the field loop over the layout, each field in its processor's form
+// (account and track, expiry, amount through the processor message builder, dates and fixed
+// widths, check and address fields) and the tail rules that every field passes.
 #include <algorithm>
 
-#include "entry/card_tracks.h"
+#include "hostmsg/fixed_fields.h"
+#include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
-#include "hostmsg/reply_interpret.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
+#include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -17,200 +20,82 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
-bool In(const char* set, char c) { return c != 0 && Str(set).find(c) != Str::npos; }
+const Str kNone;
 
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
+const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 27) return kNone;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
-Str CodeAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 21) return "";
+const Str& CodeAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 21) return kNone;
     return g.FieldCodes[static_cast<std::size_t>(index)][0];
 }
+
+// The transaction codes the loop tests, taken once a message.
+enum class Txn { Other, Ct, CrCsCu, Ci, SbSo, DateCode };
+
+Txn TxnOf(const Str& code) {
+    if (code.size() != 2) return Txn::Other;
+    const char a = code[0], b = code[1];
+    if (a == 'C' && b == 't') return Txn::Ct;
+    if (a == 'C' && (b == 'r' || b == 's' || b == 'u')) return Txn::CrCsCu;
+    if (a == 'C' && b == 'i') return Txn::Ci;
+    if (a == 'S' && (b == 'B' || b == 'O')) return Txn::SbSo;
+    if (a == 'D' && (b == 'i' || b == 't')) return Txn::DateCode;
+    return Txn::Other;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::int32_t KindAt(const EngineGlobals& g, std::int32_t index) {
     if (index < 0 || index >= 21) return 0;
     return g.FieldTypes[static_cast<std::size_t>(index)];
 }
 
-// The first part of the header for the group "3KLSVsvfhkn" on a credit transaction (or "v").
-Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
-    ProcessorFieldArgs& a = s.a;
-    const char p = s.processor;
-    a.MessageSequence = StrRight(a.MessageSequence, 4);
-    Str work = "@", codeChar = "0";
-    const bool swiped = g.CardSwiped != 0;
-    if (p == 'h') {
-        codeChar = "A";
-    } else if (p == 'k') {
-        work.clear();
-    } else if ((p == 'L' || p == 'f') && swiped) {
-        codeChar = g.Track1Present != 0 ? "1" : "2";
-    } else if (In("3SVvs", p)) {
-        const bool notPresent = g.IndustryMailOrder != 0;
-        if (g.HostTxnCode == "56" &&
-            (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
-            g.HostTxnCode = "54";
-        if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
-        const Str setting11 = FormatSetting(11);
-        const std::int32_t device = g.AuxDeviceMode;
-        if (g.IndustryGasKind == 1) {
-            work = "E";
-        } else if (StrLeft(setting11, 1) == "J") {
-            work = "C";
-        } else if (StrLeft(setting11, 1) == "K") {
-            work = "D";
-        } else if (!swiped && a.HasAvsData != 0) {
-            work = "N";
-        } else if (((device == 0 || device == 4 || device == 5) && g.PinPadAnswerFlag != 0) ||
-                   g.DeviceType == 4 || g.DeviceType == 2) {
-            if (g.FormKindE != 0 || g.FormKindD != 0)
-                work = device == 4 ? "K" : "S";
-            else
-                work = "Z";
-        }
-        if (a.CXMode != 0) g.HostTxnCode = "59";
-        if (StrLeft(g.HostTxnCode, 1) == "5" && g.CardTypeSlot > 6)
-            StrMidAssign(g.HostTxnCode, 1, 1, "8");
-        else if (g.CardTypeCode == "BE" && g.FormKind == 4)
-            g.HostTxnCode = "84";
-        if (g.PurchaseCardMode != 0)
-            codeChar = "N";
-        else if (StrLeft(g.SettlementHeaderText, 1) != "5")
-            codeChar = "Y";
-        if (p == 'v' &&
-            (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || notPresent ||
-             g.IndustryCruise != 0 || g.IndustryAirline != 0) &&
-            (!swiped || a.CGCIMode != 0)) {
-            if (a.CGCIMode != 0)
-                codeChar = "I";
-            else if (!notPresent)
-                codeChar = "P";
-        }
-        if (p == 's' || p == 'v') {
-            if (g.FormKindG != 0) work = "@";
-            work = g.HostTxnCode + work;
-            g.HostTxnCode.clear();
-        }
-    }
-    Str text = codeChar + a.MessageSequence + work;
-    if (In("3SVksv", p)) {
-        const std::int32_t mode5 = g.OptionsField5Mode;
-        if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
-            if (s.forcedDigit != 0)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "4");
-            else if (mode5 != -1)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "2");
-        }
-        Str middle;
-        if (p == 's' || p == 'v')
-            text = StrMid(a.SlotSetup, p == 's' ? 10 : 19, 4) + text;
-        else if (p == 'S')
-            middle = "00000000";
-        else
-            middle = StrMid(a.SlotSetup, 23, 8);
-        if ((g.HostTxnCode == "56" || g.HostTxnCode == "54") && g.Field14Flag != 0)
-            g.HostTxnCode = "01";
-        Str terminal;
-        if (p == 'k' || g.Field14Flag != 0)
-            terminal = "T";
-        else if (swiped)
-            terminal = g.Track1Present != 0 ? "H" : "D";
-        else
-            terminal = g.PurchaseCardMode != 0 ? "@" : "X";
-        text = g.HostTxnCode + middle + text + terminal;
-    }
-    return text;
+std::int32_t WidthAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 21) return 0;
+    return g.FieldMaxLengths[static_cast<std::size_t>(index)];
 }
 
-void HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
-    ProcessorFieldArgs& a = s.a;
-    const char p = s.processor;
-    if (g.FormKind != 8) a.PriorAmount1 = StrSumInt(a.PriorAmount1, a.TotalCents);
-    s.settlementRecordState = 0;
-    g.SettlementHeaderText = StrStore5x12(4, g.CardTypeSlot);
-
-    a.HasAvsData = 0;
-    a.AvsZip.clear();
-    a.AvsStreet.clear();
-    if ((a.CGCIMode == -1 || g.FormKind != 8) && g.RoleFieldIndexA >= 0 && g.RoleFieldIndexB >= 0 &&
-        a.CGCIMode != 1 && a.CXMode == 0 &&
-        (!In("TYA9", p) || g.CardTypeSlot == 0 || g.CardTypeSlot == 1)) {
-        a.AvsZip = StrLTrim(FieldAt(g, g.RoleFieldIndexA));
-        a.AvsStreet = StrUpper(StrLTrim(FieldAt(g, g.RoleFieldIndexB)));
-        if ((!a.AvsZip.empty() && g.ZipCheckOption != 0) || !a.AvsStreet.empty()) a.HasAvsData = -1;
-    }
-
-    // The reader's data follow the expiry in the expiry field.
-    const Str cardData = FieldAt(g, g.ExpiryFieldIndex);
-    const bool readerData = g.CardReaderFlag != 0 || StrLen(cardData) > 4;
-    g.CardSwiped = 0;
-    g.Track1Present = 0;
-    g.Track2Present = 0;
-    if (g.ExpiryFieldIndex >= 0 && readerData &&
-        !(In("YuC4", p) && (a.CGCIMode == 1 || a.CXMode == 1)) && !(a.CXMode != 0 && p == '4') &&
-        !(p == 'T' && a.HasAvsData != 0)) {
-        Str data = StrMid(cardData, 5, 1 << 20);
-        ParseCardTrack(data, a.Track1Data, a.Track2Data);
-    }
-
-    Str first = kFsText;
-    if (p == '0') {
-        first =
-            Str(1, g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
-                       ? '\x1f'
-                       : kFs);
-    } else if (In("3KLSVsvfhkn", p)) {
-        if (p == 'v' || g.FormKindC != 0) first = GroupFirstPart(g, s);
-    } else if (p == 'C') {
-        first = a.MessageSequence + g.WorkString;
-        first.resize(15, ' ');
-    } else if (In("*@RUYZco", p)) {
-        if (p == 'Z' || g.FormKindC != 0) first.clear();
-    }
-    g.SettlementHeaderText += first;
-
-    for (std::int32_t k = g.FormFieldTotal - 1; k >= 0; --k)
-        if (!FieldAt(g, k).empty()) {
-            s.lastFilledField = k;
-            break;
-        }
-    Str now;
-    const Str time = TimeToKey(now);
-    a.StampMDYhms = DateToMMDDYY(DateTextLocal()) + time;
-    a.StampYMDhms = DateToKey(g.TodayText) + time;
-
-    a.MessageText.clear();
-    a.FieldCursor = 0;
-    a.FieldText = g.HostTxnCode;
-    a.FieldPrefix = kFsText;
-    if (p == '@') {
-        g.SettlementHeaderText = MsgText(482);
-    } else if (p == 'X') {
-        if (g.WorkString == "GO") {
-            a.FieldCursor = g.AmountFieldIndex;
-            Str response, extra;
-            std::int32_t mode = -1;
-            InterpretHostResponse(response, mode, extra);
-            a.FieldText += kFsText + "11" + kFsText + response;
-        } else if (g.WorkString == "GD") {
-            a.FieldText += kFsText + StrZeroPadInt(s.downloadBlock, 3);
-        }
-    }
+// The text padded with blanks on the right and cut to the width (nothing for a width below 1).
+Str Padded(const Str& text, std::int32_t width) {
+    if (width < 1) return "";
+    Str out = StrLeft(text, width);
+    out.resize(static_cast<std::size_t>(width), ' ');
+    return out;
 }
 
-// The account field of a swiped card.
-void SwipedAccount(EngineGlobals& g, HostMessageModuleState& s) {
-    ProcessorFieldArgs& a = s.a;
-    const char p = s.processor;
+bool Contains(const Str& text, char c) { return text.find(c) != Str::npos; }
+
+// What the field rules leave: the field goes to the common tail, is not sent, or is the amount
+// field that the processor message builder takes.
+enum class Field { Tail, Skip, Builder };
+
+// The field under the cursor, and the values every rule reads.
+struct Cursor {
+    EngineGlobals& g;
+    HostMessageModuleState& s;
+    ProcessorFieldArgs& a;
+    char p;
+    bool credit, debit, check, swiped;
+    std::int32_t at;  // the field's number
+    Str code;         // its layout code
+    std::int32_t width;
+};
+
+// ---- account and expiry fields
+
+// The account field of a swiped card: the track texts with each processor's sentinels.
+void SwipedAccount(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    const char p = f.p;
     a.FieldText = a.Track2Data;
-    if (g.ExpiryFieldIndex == a.FieldCursor + 1) ++a.FieldCursor;
-    const bool firstTrack = g.Track1Present != 0 && MsgText(356).find(p) != Str::npos &&
-                            StrLeft(a.Track1Data, 1) == "B" && g.FormKindC != 0;
-    if (firstTrack) {
+    if (f.g.ExpiryFieldIndex == a.FieldCursor + 1) ++a.FieldCursor;
+    const bool track1 = f.g.Track1Present != 0;
+    if (track1 && Contains(MsgText(356), p) && StrLeft(a.Track1Data, 1) == "B" && f.credit) {
         a.FieldText = a.Track1Data;
-        if (MsgText(357).find(p) == Str::npos && g.CardTypeSlot == 3) {
+        if (!Contains(MsgText(357), p) && f.g.CardTypeSlot == 3) {
             const std::size_t caret = a.FieldText.find('^');
             if (caret != Str::npos) {
                 Str head = a.FieldText.substr(0, caret + 1);
@@ -218,87 +103,629 @@ void SwipedAccount(EngineGlobals& g, HostMessageModuleState& s) {
                 a.FieldText = head + a.FieldText.substr(caret + 1);
             }
         }
-        if (p == 'Y') a.FieldText = "%" + a.FieldText + "?";
-    } else if (p == 'Y') {
-        a.FieldText = ";" + a.FieldText + "?";
+        if (p == 'C') {
+            a.Track1Data = Padded(a.FieldText + "?", 77);
+            a.FieldText = Str(37, ' ');
+        } else if (p == 'K') {
+            if (!a.Track2Data.empty()) a.FieldText += "?;" + a.Track2Data;
+        } else if (p == 'H' || p == 'G' || p == '0') {
+            std::replace(a.FieldText.begin(), a.FieldText.end(), '^', '\x1f');
+        } else if (p == 'Y') {
+            a.FieldText = "%" + a.FieldText + "?";
+        } else if (p == 'f') {
+            a.FieldText = kFsText + "1" + kFsText + a.FieldText;
+        } else if ((p == '*' || p == 'o') && f.credit) {
+            a.FieldText = "x;" + a.FieldText + "?";
+        }
+    }
+    if (f.g.HostTxnCode == "62" && p == 'P') {
+        a.FieldText = Padded(a.FieldText, 37) + "C";
+    } else if (p == 'G') {
+        a.FieldText = "4A" + a.FieldText;
+    } else if (p == 'I') {
+        a.FieldText = "c" + a.FieldText + kFsText + "fC";
+    } else if (p == 'n' || p == 'h') {
+        a.FieldText = kFsText + (track1 ? "1" : "2") + kFsText + a.FieldText;
+    } else if (!track1) {
+        if (p == 'Y')
+            a.FieldText = ";" + a.FieldText + "?";
+        else if (p == 'C')
+            a.FieldText = Padded(a.FieldText, 37);
+        else if ((p == '*' || p == 'o') && f.credit)
+            a.FieldText = "q;" + a.FieldText + "?";
     }
 }
 
-// The expiry field's form.
-bool ExpiryField(EngineGlobals& g, HostMessageModuleState& s) {
-    ProcessorFieldArgs& a = s.a;
-    const char p = s.processor;
-    if (p == 'c') return false;
-    a.FieldText = StrZeroPad(StrLeft(a.FieldText, 4), 4);
-    if (a.FieldText == "2222" || a.FieldText == "1111") a.FieldText = p == 'C' ? "    " : "";
-    if (g.ExpiryOrderOption == 0 && StrLen(a.FieldText) == 4) {
-        const Str first = StrLeft(a.FieldText, 2), last = StrRight(a.FieldText, 2);
-        const bool swap = (In("0347CGLMNSTVYbefhmnrsuvwxy", p) && g.FormKindC != 0 &&
-                           (first > "12" || last <= "12")) ||
-                          ((In("ikvs", p) || p == 'W') && last > "12");
-        if (swap) a.FieldText = last + first;
+// Prefixes of a keyed account number and of the reference; false when none applies.
+bool KeyedPrefix(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    const char p = f.p;
+    const bool starO = (p == '*' || p == 'o') && f.credit;
+    if (f.at == f.g.RoleFieldIndexC) {
+        if (starO)
+            a.FieldText = "F" + a.FieldText;
+        else if (p == 'I')
+            a.FieldText = "u" + a.FieldText;
+        else if (p == 'G')
+            a.FieldText = "K" + a.FieldText;
+        else
+            return false;
+        return true;
     }
-    if (p == 's' || p == 'v') a.FieldText += kFsText;
+    if (f.at != f.g.AccountFieldIndex) return false;
+    if (starO)
+        a.FieldText = "qM" + a.FieldText;
+    else if (p == 'G')
+        a.FieldText = "4@" + a.FieldText;
+    else if (p == 'I')
+        a.FieldText = "c" + a.FieldText;
+    else if (p == 'p' && f.g.CardTypeSlot > 6 && StrLen(a.FieldText) == 9)
+        a.FieldText = "589409" + a.FieldText;
+    else
+        return false;
     return true;
 }
 
-bool HandedToBuilder(const EngineGlobals& g, char p) {
-    return (g.FormKindG != 0 && In("@GQPSTXblmqruvx", p)) ||
-           (g.FormKindD != 0 && In("@*4lDEGMQWcgoruvxy", p)) ||
-           (g.FormKindC != 0 && In("@*013479ABCDEGIKLMOPQRSTVWYZcfghklmnopqrsuvwxy", p));
+// Processor "Q"'s keyed account numbers by card type.
+void ProcessorQAccount(Cursor& f) {
+    Str& text = f.a.FieldText;
+    const Str& type = f.g.CardTypeCode;
+    if (type == "TE") {
+        if (StrLen(text) == 19 && StrLeft(text, 4) == "7070") text = StrMidFrom(text, 5);
+        if (StrLen(text) == 15) text += "0000";
+    } else if ((type == "WE" || type == "QU") && StrLen(text) == 13) {
+        text = "690046" + text;
+    }
 }
 
-// The field loop; false when the message must not be sent (an amount did not fit).
-bool FieldLoop(EngineGlobals& g, HostMessageModuleState& s) {
+Field ExpiryField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    if (p == 'c') return Field::Skip;
+    a.FieldText = StrZeroPad(a.FieldText, 4);
+    if (a.FieldText == "2222" || a.FieldText == "1111") a.FieldText = p == 'C' ? "    " : "";
+    if (g.ExpiryOrderOption == 0) {
+        const Str first = StrLeft(a.FieldText, 2), last = StrMid(a.FieldText, 3, 2);
+        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
+             (first > "12" || last <= "12")) ||
+            (ProcessorHas(p, HostRule::ExpirySwapAny) && last > "12"))
+            a.FieldText = last + first;
+    }
+    const Str& type = g.CardTypeCode;
+    if (p == 'A') {
+    } else if (p == 'C') {
+        a.FieldText += "  ";
+    } else if (p == 'I') {
+        a.FieldText += kFsText + "fC";
+    } else if (ProcessorHas(p, HostRule::ExpiryEqualsPrefix) && f.credit) {
+        if (type == "MO" || p != 'U') a.FieldPrefix = "=";
+        if (p == 'P') {
+            const std::int32_t missing = 33 - StrLen(a.MessageText);
+            if (missing > 0) a.FieldText += Str(static_cast<std::size_t>(missing), 'M');
+            if (g.HostTxnCode == "62") a.FieldText += "C";
+        } else if (p == '*' || p == 'o') {
+            a.FieldText += "?";
+        }
+    } else if ((type == "WE" || type == "QU") && p == 'Q') {
+        a.FieldText += "101" + StrLeft(FieldByCode("cmi", "") + "00000", 5);
+    } else if ((type == "BE" && p == 'T') || type == "PL") {
+        return Field::Skip;
+    } else if (p == 'p' && g.CardTypeSlot > 6) {
+        return Field::Skip;
+    } else if (p == 'k') {
+        if (g.FormKind == 5) a.FieldText = "9912";
+    } else if (p == 's' || p == 'v') {
+        a.FieldText += kFsText;
+    }
+    return Field::Tail;
+}
+
+// ---- amount, date and fixed-width fields
+
+void AdditionalDateField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    const Str date = DateToMMDDYY(a.FieldText);
+    a.FieldText = date;
+    if (f.g.WorkString == "Ct" && f.p == 'I') {
+        a.FieldText = "t" + StrMidFrom(a.MessageText, 2) + kFsText + "i" + StrLeft(a.SlotSetup, 4) +
+                      kFsText + "z" + StrMid(a.SlotSetup, 5, 5) + kFsText + "l" + date;
+        a.MessageText.clear();
+    } else if (f.p == 'Q' || f.p == 'q' || f.p == 'b' || f.p == 'l') {
+        a.FieldPrefix.clear();
+    }
+}
+
+void ProcessorUAmount(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (g.CardTypeSlot == 3) {
+        a.FieldText = AmountToCents(a.FieldText);
+    } else if (g.CardTypeCode == "OC" || g.CardTypeCode == "PL") {
+        const Str amount = a.FieldText;
+        ++a.FieldCursor;
+        a.FieldText = FieldAt(g, a.FieldCursor) + kFsText + amount;
+        if (g.CardTypeCode == "OC") a.FieldText += kFsText + "000";
+        g.HostTxnCode.clear();
+    }
+}
+
+bool HandedToBuilder(const Cursor& f) {
+    return (f.check && ProcessorHas(f.p, HostRule::BuilderCheck)) ||
+           (f.debit && ProcessorHas(f.p, HostRule::BuilderDebit)) ||
+           (f.credit && ProcessorHas(f.p, HostRule::BuilderCredit));
+}
+
+void ProcessorCFixedWidth(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    if (KindAt(f.g, f.at) == 2)
+        a.FieldText = DateToMMDDYY(a.FieldText);
+    else
+        a.FieldText = Padded(a.FieldText, f.at == f.g.AccountFieldIndex ? 30 : f.width);
+}
+
+// Processor "P"'s fields behind the amount and account fields (and its check fields).
+Field ProcessorPField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (f.credit && g.CardTypeSlot < 7 && g.AmountFieldIndex >= 0 && f.at != g.RoleFieldIndexC)
+        return Field::Skip;
+    if (f.at == g.CashBackFieldIndex) {
+        a.FieldText = StrZeroPadSigned(a.CashBackCents, f.width - 1);
+        return Field::Tail;
+    }
+    const bool numeric = (KindAt(g, f.at) == 0 && !f.check) || f.code == "CKN";
+    const bool carries = (!a.FieldText.empty() && a.FieldText != "00000") || f.code != "CRP";
+    if (numeric && carries)
+        a.FieldText = f.width < 1 ? Str()
+                                  : StrRight(Str(static_cast<std::size_t>(f.width), '0') + a.FieldText,
+                                             f.width);
+    else
+        a.FieldText = Padded(a.FieldText, f.width);
+    return Field::Tail;
+}
+
+// ---- check fields
+
+Field CheckField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    if (p == 'E') {
+        if (f.code == "CKN")
+            a.FieldPrefix = "#";
+        else if (f.code == "CHM" && f.at > g.AmountFieldIndex)
+            a.FieldText = "?" + kFsText + "041002" + a.FieldText + "*";
+    } else if (p == 'H' || p == 'B' || p == 'f') {
+        const std::int32_t lineField = CodeListIndex("CHM");
+        if (f.code == "Ckn" && lineField >= 0) {
+            Str line = FieldAt(g, lineField);
+            std::int32_t at = StrFindText(line, "A");
+            if (at == 0) {
+                at = StrLen(line) + 1;
+                line += "A" + a.FieldText;
+            }
+            a.FieldText = StrMidFrom(line, at + 1) + kFsText + "98" + kFsText + StrLeft(line, at);
+            // The cursor never goes back: a line field before this one is left where it is.
+            if (lineField > a.FieldCursor) a.FieldCursor = lineField;
+        }
+    } else if (p == 'v') {
+        if (f.code == "CHM") {
+            a.FieldText = "     " + kFsText + kFsText + "09" + a.FieldText + "|";
+            a.FieldPrefix.clear();
+        } else if (f.code == "CKN") {
+            return Field::Skip;
+        }
+    }
+    return Field::Tail;
+}
+
+// ---- tail rules
+
+// The first group of tail rules; false skips the field.
+bool TailFirstGroup(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (f.p == 'x') {
+        if (f.at == g.AccountFieldIndex || (f.at == g.ExpiryFieldIndex && f.swiped))
+            a.FieldPrefix.clear();
+        return true;
+    }
+    if (f.p != 'G' || !f.check) return true;
+    if (a.FieldText.empty()) return false;
+    const Str upper = StrUpper(f.code);
+    if (f.code == "CHK" || f.code == "CHo") {
+        a.FieldText = "R" + a.FieldText;
+    } else if (upper == "DLN") {
+        const Str state = FieldByCode(CodeListIndex("STe") >= 0 ? "STe" : "STE", "");
+        a.FieldText = "4@" + Padded(state, 2) + a.FieldText;
+    } else if (upper == "STE") {
+        return false;
+    } else if (f.code == "CKT") {
+        if (a.FieldText == "C") return false;
+        a.FieldText = "K" + a.FieldText;
+        g.HostTxnCode = "0200";
+    }
+    return true;
+}
+
+bool ProcessorZCheckTags(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (f.code == "CKt") {
+        if (FieldByCode("CHm", "").empty())
+            a.FieldText = "5";
+        else
+            a.FieldText = a.FieldText == "P" ? "9" : "7";
+    } else if (StrLTrim(a.FieldText).empty()) {
+        return false;
+    }
+    if (f.code == "STe") {
+        if (StrLTrim(FieldAt(g, a.FieldCursor + 1)).empty()) return false;
+        a.FieldText = "D" + a.FieldText;
+    } else if (f.code == "DLn") {
+        a.FieldPrefix = "-";
+        Str& m = a.MessageText;
+        if (StrMid(m, 7, 1) == "5") {
+            m = StrLeft(m, 8) + StrRight(m, 3) + "-" + a.FieldText + StrMid(m, 8, StrLen(m) - 11);
+            return false;
+        }
+    } else if (f.code == "CHm") {
+        a.FieldText = (Contains(a.FieldText, 'T') ? "CR:" : "KB:") + a.FieldText;
+    } else if (f.code == "CKn") {
+        a.FieldText = "N" + a.FieldText;
+    } else if (f.code == "AMT") {
+        a.FieldText = "A" + a.FieldText;
+    } else if (f.code == "AMP") {
+        if (StrSignOfAmount(AmountToCents(a.FieldText)) == 0) return false;
+    }
+    return true;
+}
+
+bool ProcessorTCheck(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (StrLeft(g.SettlementHeaderText, 1) == "I") {
+        if (f.at == CodeListIndex("STE")) {
+            a.FieldText = "00" + a.FieldText;
+        } else if (a.MessageText.empty()) {
+            Str date;
+            RtDateText(date);  // MM-DD-YYYY
+            a.FieldText += kFsText + StrLeft(date, 2) + StrRight(date, 2);
+        }
+        return true;
+    }
+    return f.code != "CKN";
+}
+
+bool Processor7CheckTags(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    if (a.FieldText.empty() || f.code == "CKT") return false;
+    Str tag;
+    if (f.code == "DLn")
+        tag = "D";
+    else if (f.code == "STe")
+        tag = "S";
+    else if (f.code == "ABA")
+        tag = "T";
+    else if (f.code == "CHm")
+        tag = Contains(a.FieldText, 't') ? "R1" : "A";
+    else if (f.code == "CKn")
+        tag = "C";
+    else if (f.code == "AMT")
+        tag = FieldByCode("CKT", "") != "C" ? "J" : "V";
+    a.FieldText = tag + a.FieldText;
+    return true;
+}
+
+// The second group of tail rules; false skips the field.
+bool TailSecondGroup(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    if (f.p == 'Z' && f.check && !ProcessorZCheckTags(f)) return false;
+    if (f.p == 'T' && f.check && !ProcessorTCheck(f)) return false;
+    if (f.p == '7' && f.check && !Processor7CheckTags(f)) return false;
+    if (f.p == 'Z' && f.credit && f.at == g.AccountFieldIndex && !f.swiped &&
+        StrLeft(a.FieldText, 1) == "3")
+        a.FieldText = "69" + StrLeft(a.SlotSetup, 4) + StrLeft(a.FieldText, 4) + "00" +
+                      StrRight(a.FieldText, 7);
+    if (f.p == 'M' && f.s.duplicateOverride != 0 &&
+        (f.at == g.AccountFieldIndex || (f.at == g.ExpiryFieldIndex && f.swiped)))
+        a.FieldText = "F" + a.FieldText;
+    return true;
+}
+
+// Processor "H"'s check-field routine takes no field of its own: the field goes on as it is.
+void ProcessorHCheckField(std::int32_t& complete) { complete = 0; }
+
+// The common tail; false skips the field.
+bool CommonTail(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    if (f.code == "PR7" && g.CardTypeSlot == 0 && p == 'U') {
+        StrMidAssign(g.SettlementHeaderText, 17, 2, StrRight("00" + StrLTrim(a.FieldText), 2));
+        return false;
+    }
+    if (f.code == "ABA" && f.check && p == 'u') {
+        ++a.FieldCursor;
+        a.FieldText = FieldAt(g, a.FieldCursor) + Str(1, '\x1d') + a.FieldText;
+    } else if ((p == '8' || p == 'R') && f.code == "CH2" && f.check) {
+        a.FieldPrefix.clear();
+    } else if (p == 'R' && !f.check) {
+        a.FieldPrefix.clear();
+    } else if (p == 'p' && f.check) {
+        if (a.MessageText.empty()) {
+            if (StrLeft(a.FieldText, 1) != "S")
+                a.FieldText = (Contains(a.FieldText, 'T') ? "S" : "M") + a.FieldText;
+        } else {
+            const Str upper = StrUpper(f.code);
+            if (StrLeft(a.MessageText, 2) == kFsText + "S" && upper == "CKN") return false;
+            if ((upper == "STE" || upper == "DLN") && StrLeft(g.SettlementHeaderText, 2) == "29")
+                return false;
+        }
+    } else if (!TailFirstGroup(f)) {
+        return false;
+    }
+    if (p == 'H' && f.check) {
+        ProcessorHCheckField(a.MessageComplete);
+        if (a.MessageComplete != 0) return false;
+    }
+    if (p == 'Z' && f.check) a.FieldPrefix = ":";
+    return TailSecondGroup(f);
+}
+
+// An address field: upper case, the widths of the processors that pad it, the fields that are
+// not sent, then the processor's form.
+bool AddressField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    const bool zip = f.at == g.RoleFieldIndexA;
+    a.FieldText = StrUpper(a.FieldText);
+    if (ProcessorHas(p, HostRule::AvsPadded)) {
+        a.FieldText = Padded(a.FieldText, f.width);
+        if ((p == 'm' || p == 'M') && zip && g.RoleFieldIndexB == f.at + 1 &&
+            (g.CardTypeSlot > 1 || a.HasAvsData == 0)) {
+            if (StrMid(a.MessageText, 2, 2) == "09") StrMidAssign(a.MessageText, 3, 1, "8");
+            ++a.FieldCursor;
+            a.MessageText += a.FieldPrefix;
+            return false;
+        }
+    }
+    // A check of processor "E" sends its address fields with no separator, data or not.
+    const bool eCheck = p == 'E' && f.check;
+    if (eCheck) a.FieldPrefix.clear();
+    if (!eCheck && ((p == 'M' && g.FormKind != 2) || ProcessorHas(p, HostRule::AvsNotSent) ||
+                    a.FieldText.empty() || a.HasAvsData == 0))
+        return false;
+    return AddressFieldForm(g, f.s);
+}
+
+// ---- one field
+
+// The field rules in their order; the first that applies decides.
+Field FieldRules(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    const std::int32_t at = f.at;
+    const bool account = at == g.AccountFieldIndex;
+    const bool reference = at == g.RoleFieldIndexC;
+    const bool expiry = at == g.ExpiryFieldIndex;
+    const bool amount = at == g.AmountFieldIndex;
+    if (account && f.swiped) {
+        SwipedAccount(f);
+        return Field::Tail;
+    }
+    if ((account || reference) && KeyedPrefix(f)) return Field::Tail;
+    if (account && p == 'Q') {
+        ProcessorQAccount(f);
+        return Field::Tail;
+    }
+    if (at == g.CashBackFieldIndex && p == '4') return Field::Skip;
+    if ((reference || expiry) && p == '@') return Field::Skip;
+    if (expiry) return ExpiryField(f);
+    const Txn txn = TxnOf(g.WorkString);
+    if (p == 'G' && (txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode)) {
+        a.FieldText = "7" + StrLeft(DateToMMDDYY(a.FieldText), 4) + kFsText;
+        a.FieldCursor = f.s.loopLastField;
+        return Field::Tail;
+    }
+    if (at == g.AdditionalDateFieldIndex) {
+        AdditionalDateField(f);
+        return Field::Tail;
+    }
+    if (!f.code.empty() && f.code[0] >= 'a') return Field::Skip;
+    if (at == g.RoleFieldIndexA || at == g.RoleFieldIndexB)
+        return AddressField(f) ? Field::Tail : Field::Skip;
+    if (at == g.TipFieldIndex && ProcessorHas(p, HostRule::TipNotSent)) return Field::Skip;
+    if (amount && p == 'U') {
+        ProcessorUAmount(f);
+        return Field::Tail;
+    }
+    if (amount && p == 'i' && f.credit) {
+        a.FieldText += kFsText + (f.swiped ? "2" : "1");
+        return Field::Tail;
+    }
+    if (amount && HandedToBuilder(f)) return Field::Builder;
+    if ((reference || amount) && ProcessorHas(p, HostRule::TipFollowsInField) &&
+        g.TipFieldIndex >= 0 && g.TipFieldIndex == at + 1) {
+        ++a.FieldCursor;
+        return Field::Tail;
+    }
+    if (p == 'C') {
+        ProcessorCFixedWidth(f);
+        return Field::Tail;
+    }
+    if (f.code == "BAT" && p == 'P') {
+        const Str kept = StrRight(StrRTrim(a.FieldText), 2);
+        a.FieldText = StrLen(kept) < 2 ? "-1" : kept;
+        return Field::Tail;
+    }
+    const bool pBehind =
+        p == 'P' && f.credit && at > g.AmountFieldIndex && at > g.AccountFieldIndex;
+    if (!pBehind && !f.check) return Field::Tail;
+    if (amount && p == 'F' && g.AmountFieldIndex == 0) a.FieldText = kFsText + a.FieldText;
+    if (p == 'P') return ProcessorPField(f);
+    return CheckField(f);
+}
+
+}  // namespace
+
+bool AddressFieldForm(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const char p = s.processor;
+    const std::int32_t at = a.FieldCursor;
+    const bool zip = at == g.RoleFieldIndexA;
+    const std::int32_t street = g.RoleFieldIndexB;
+    switch (p) {
+        case 'C':
+            if (zip) {
+                a.FieldText = "V1 " + a.FieldText + (street >= 0 && street < at ? a.AvsStreet : "");
+                a.FieldPrefix = kFsText;
+            } else if (at > g.RoleFieldIndexA) {
+                a.FieldPrefix.clear();
+            } else {
+                a.AvsStreet = a.FieldText;
+                return false;
+            }
+            break;
+        case 'i':
+            if (!zip) a.FieldPrefix.clear();
+            break;
+        case 'T':
+            if (!zip) return false;
+            a.FieldText = "A" + Str(60, ' ');
+            StrMidAssign(a.FieldText, 18, std::min(StrLen(a.AvsStreet), 44), a.AvsStreet);
+            StrMidAssign(a.FieldText, 53, std::min(StrLen(a.AvsZip), 9), a.AvsZip);
+            break;
+        case '4':
+        case 'u':
+            if (zip) {
+                a.FieldText = Padded(a.FieldText + Str(9, '0'), 9);
+                if (p == 'u' && g.PurchaseCardMode == 0 && g.IndustryMailOrder == 0)
+                    a.FieldText = Str(4, kFs) + a.FieldText;
+            } else if (p == '4') {
+                a.FieldText = StrLeft(a.FieldText, 20);
+                a.FieldPrefix.clear();
+            }
+            break;
+        case 'b':
+        case 'N':
+            a.FieldPrefix = "#";
+            break;
+        case 'I':
+            a.FieldText = (zip ? "j" : "k") + a.FieldText;
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool MessageBody(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0, check = g.FormKindG != 0;
-    const bool blankCode = StrLTrim(a.FieldText).empty();
-    const bool leaveOut = (check && In("@CGJPRUu", p)) || (debit && In("@*4Gouy", p)) ||
-                          (credit && In("@*3479AGKLPSTUVZcfhknouy", p)) || (blankCode && p != 'C');
+    const bool leaveOut = (check && ProcessorHas(p, HostRule::NoCodeCheck)) ||
+                          (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
+                          (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
+                          (StrLTrim(a.FieldText).empty() && p != 'C');
     if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
-    std::int32_t last = g.FormFieldTotal;
+    s.loopLastField = g.FormFieldTotal;
     if (g.FormKind == 7 || g.FormKind == 8) {
         const std::int32_t old = g.RoleFieldIndexC;
         g.RoleFieldIndexC = CodeListIndex("APV");
-        if (g.RoleFieldIndexC < 0 && old == last - 1) --last;
+        if (g.RoleFieldIndexC < 0 && old == s.loopLastField - 1) --s.loopLastField;
     }
     if (p == 'x' && g.FormKind == 5) return true;
+    s.composerStep = 0;
+    const std::int32_t last = s.loopLastField;
+    const Txn txn = TxnOf(g.WorkString);
 
     while (a.FieldCursor < last) {
-        const std::int32_t c = a.FieldCursor;
-        s.fieldCode = CodeAt(g, c);
-        a.FieldText = FieldAt(g, c);
-        bool skip = false;
-        if (StrUpper(StrLeft(s.fieldCode, 2)) == "CM") skip = true;
-        if (!skip && StrLeft(s.fieldCode, 1) == "E" && StrMid(s.fieldCode, 2, 1) < "A" && p == 'v')
-            skip = true;
-        if (!skip && In("kKQuC", p) && c == g.RoleFieldIndexC) skip = true;
-        if (!skip) {
-            a.FieldPrefix =
-                p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0)
-                    ? Str()
-                    : (p == 'C'
-                           ? (c == g.AccountFieldIndex && g.CardTypeSlot > 6 ? Str("Y") : Str(" "))
-                           : kFsText);
+        Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, a.FieldCursor, CodeAt(g, a.FieldCursor), 0};
+        s.fieldCode = f.code;
+        a.FieldText = FieldAt(g, f.at);
+        bool send = true;
+        bool ruled = false;  // the special codes decided the field's text
+        if (txn == Txn::Ct || (p == 'Q' && txn == Txn::CrCsCu)) {
+            if (p == 'Q') {
+                std::int32_t mode = 8, zero1 = 0, zero2 = 0;
+                Str empty1, empty2;
+                ProcessorFieldCheckComposer(mode, s.composerStep, a.FieldCursor, zero1, zero2,
+                                            empty1, empty2, a.SlotSetup, a.MessageText);
+                g.BatchSendFlag1 = -1;
+                send = false;
+            } else if (p == 'u') {
+                a.FieldText = StrZeroPad(a.SequenceText, 6) + Str(11, '0') + ".00" + kFsText +
+                              "VANDREL941001" + Str(10, '0') + kFsText;
+            }
+            ruled = true;
+        } else if ((g.WorkString == "Cr" || txn == Txn::Ci) && p == 'R') {
+            a.FieldText = " " + Str(12, '0');
+            if (txn == Txn::Ci) {
+                g.BatchSendFlag1 = -1;
+                g.BatchSendFlag2 = 0;
+            }
+            ruled = true;
+        } else if (txn == Txn::SbSo) {
+            a.FieldText = a.SequenceText;
+            ruled = true;
+        }
+        if (!ruled) {
+            const Str& c = f.code;
+            if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
+            if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
+        }
+        if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
+            send = false;
+        if (send) {
+            if (StrLTrim(a.FieldText).empty() && KindAt(g, f.at) == 9)
+                a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
+            if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
+                a.FieldPrefix.clear();
+            else if (p == 'C')
+                a.FieldPrefix = f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? "Y" : " ";
+            else
+                a.FieldPrefix = kFsText;
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
-            if (c == g.AccountFieldIndex && s.duplicateOverride != 0 &&
+            if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
                 StrLeft(a.FieldText, 1) == "F")
                 a.FieldText.erase(0, 1);
             a.MessageComplete = 0;
-            if (c == g.AccountFieldIndex && g.CardSwiped != 0) {
-                SwipedAccount(g, s);
-            } else if (c == g.ExpiryFieldIndex) {
-                skip = !ExpiryField(g, s);
-            } else if (!s.fieldCode.empty() && s.fieldCode[0] >= 'a') {
-                skip = true;
-            } else if (c == g.AmountFieldIndex && HandedToBuilder(g, p)) {
-                BuildProcessorField(a);
-                if (g.FieldOverflowMark != 0) return false;
-                if (a.MessageComplete != 0) skip = true;
+            f.width = WidthAt(g, f.at);
+
+            bool toTail = false;
+            if (credit && g.FormKind == 5 && p == 'u') {
+                a.FieldText = kFsText + FieldAt(g, g.FormFieldTotal) + kFsText +
+                              FieldAt(g, g.AccountFieldIndex) + kFsText + kFsText;
+                a.FieldCursor = g.FormFieldTotal;
+                toTail = true;
+            } else if (credit && p == 'e') {
+                std::int32_t kind = KindAt(g, f.at), width = f.width;
+                Str code = f.code;
+                PlaceFixedRecordField(a.FieldCursor, kind, width, g.SettlementHeaderText,
+                                      g.ExtensionValue6, a.MessageText, code, a.FieldText);
+                send = false;
+            } else if (credit && p == 'R' && f.at == g.AccountFieldIndex) {
+                ++a.FieldCursor;
+                toTail = true;
+            }
+            if (send) {
+                Field rule = toTail ? Field::Tail : FieldRules(f);
+                if (rule == Field::Builder) {
+                    BuildProcessorField(a);
+                    // Nothing cut to a width is ever sent.
+                    if (g.FieldOverflowMark != 0) return false;
+                    rule = a.MessageComplete != 0 ? Field::Skip : Field::Tail;
+                }
+                send = rule == Field::Tail && CommonTail(f);
             }
         }
-        if (!skip) a.MessageText += a.FieldPrefix + a.FieldText;
+        if (send) a.MessageText += a.FieldPrefix + a.FieldText;
+
         ++a.FieldCursor;
         const std::int32_t n = a.FieldCursor;
         if (n >= last) break;
@@ -309,54 +736,6 @@ bool FieldLoop(EngineGlobals& g, HostMessageModuleState& s) {
             break;
     }
     return true;
-}
-
-void Trailer(EngineGlobals& g, HostMessageModuleState& s) {
-    ProcessorFieldArgs& a = s.a;
-    const char p = s.processor;
-    if (In("Lnh", p) || ((p == 'K' || p == 'f') && g.FormKindC != 0)) {
-        Str work = "00";
-        if (p == 'K')
-            work = FieldByCode("CMj", "") + kFsText + FieldByCode("CMK", "") + kFsText +
-                   FieldByCode("CMk", "") + kFsText + FieldByCode("APV", "") + kFsText;
-        a.MessageText += kFsText + g.HostTxnCode + kFsText + work;
-        if (p == 'h')
-            a.MessageText += kFsText +
-                             (g.Track1Present != 0 ? "81" : (g.Track2Present != 0 ? "02" : "01")) +
-                             "242";
-    } else if (In("bN1", p) && StrRight(a.MessageText, 1) == kFsText) {
-        a.MessageText.pop_back();
-    } else if ((p == 'V' || p == 'T') && g.CardTypeCode == "BE" && g.FormKind == 4) {
-        Str work = StrLeft(FieldByCode("cma", "111111"), 14);
-        work.resize(14, ' ');
-        if (p == 'V') {
-            StrMidAssign(work, 11, 4, StrLeft(FieldByCode("cmd", "2222") + "    ", 4));
-            a.MessageText += kFsText + kFsText + kFsText + work + kFsText;
-        } else {
-            a.MessageText += kFsText + kFsText + StrLeft(work, 6) + kFsText +
-                             DateToMMDDYY(FieldByCode("Cmd", "2222222222"));
-        }
-    } else if ((In("lbq", p) && g.FormKindG != 0) || (p == 'Q' && g.WorkString != "Db")) {
-        while (a.MessageText.size() >= 2 && a.MessageText.back() == kFs &&
-               a.MessageText[a.MessageText.size() - 2] == kFs)
-            a.MessageText.pop_back();
-    }
-    if (a.MessageText.empty()) a.MessageText = " ";
-}
-
-}  // namespace
-
-HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s) {
-    HeaderAndFirstField(g, s);
-    if (!FieldLoop(g, s)) {
-        // Nothing cut is ever sent: the transaction is declined here.
-        g.AnswerText = MsgText(22);
-        s.result = 0;
-        g.ExtensionValue4 = "N";
-        return HostSection::LocalAnswer;
-    }
-    Trailer(g, s);
-    return HostSection::Finish;
 }
 
 }  // namespace zov

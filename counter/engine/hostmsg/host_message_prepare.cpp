@@ -75,7 +75,41 @@ void SplitVariants(EngineGlobals& g, HostMessageModuleState& s, const Str& text)
     g.HostTxnCode = pieces.empty() ? text : rest;
 }
 
-HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s);
+// A class-8 transaction against the amount authorized so far: an increase goes to the host as a
+// positive split, a decrease (where the processor takes one) as a negative split.
+void SplitByDifference(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const Str difference = StrDiffInt(a.TotalCents, a.PriorAmount3);
+    std::int32_t sign = StrSignOfAmount(difference);
+    const bool takesDecrease = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 ||
+                               g.IndustryMailOrder != 0;
+    if (s.processor == '4' &&
+        ((sign < 0 && !takesDecrease) || StrSignOfAmount(a.TotalCents) == 0))
+        sign = 0;
+    a.PriorAmount3.clear();
+    if (sign < 0 && s.negativeDifference != 0) {
+        a.TotalCents = StrLeft(difference, 1) == "-" ? StrMidFrom(difference, 2) : difference;
+        a.CXMode = 1;
+        g.HostTxnCode = s.variants[0];
+    } else if (sign > 0) {
+        a.TotalCents = difference;
+        if (s.industryVariant != 0) {
+            g.HostTxnCode = s.variants[2];
+            a.CGCIMode = 1;
+        } else {
+            a.CGCIMode = -1;
+        }
+    } else {
+        g.HostTxnCode = s.variants[1];
+    }
+    if (s.followOn != 0 && (a.CGCIMode != 0 || a.CXMode != 0)) {
+        g.ExtensionValue4 = "R";
+        s.savedFlag1 = g.BatchSendFlag1;
+        s.savedFlag2 = g.BatchSendFlag2;
+        g.BatchSendFlag1 = -1;
+        g.BatchSendFlag2 = 0;
+    }
+}
 
 }  // namespace
 
@@ -186,12 +220,10 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
         (StrLeft(header, 1) == "L" || s.hostFormat != 'u') &&
         ((s.hostFormat != '7' && s.hostFormat != 'P') || g.IndustryFoodOrBar == 0))
         s.followOn = 1;
-    return Amounts(g, s);
+    return MessageAmounts(g, s);
 }
 
-namespace {
-
-HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
+HostSection MessageAmounts(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const Str& code = g.WorkString;
     a.CashBackCents.clear();
@@ -241,8 +273,9 @@ HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
             a.BaseCents = a.TotalCents;
         } else if (code == "CX") {
             a.TotalCents = "0";
+        } else if (g.FormKind == 8 && code != "C1" && code != "CT") {
+            SplitByDifference(g, s);
         }
-        // The class-8 difference rule belongs to the split transactions, not built here.
         a.PriorAmount3 = StrSumInt(a.PriorAmount3, a.BaseCents);
         if (a.PriorAmount1.empty()) a.PriorAmount1 = a.TotalCents;
         if (a.PriorAmount2.empty()) a.PriorAmount2 = a.PriorAmount1;
@@ -252,8 +285,6 @@ HostSection Amounts(EngineGlobals& g, HostMessageModuleState& s) {
     return HostSection::Checks;
 }
 
-}  // namespace
-
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const Str& code = g.WorkString;
@@ -261,6 +292,16 @@ HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
     if (g.FormKind == 7 || g.FormKind == 8)
         g.ExtensionValue4 += "~" + a.PriorAmount2 + "~" + a.PriorAmount3;
 
+    const std::int32_t entry = g.RequiredEntryFieldIndex;
+    if ((g.SwitchGPos != 0 || g.AuxDeviceMode == 1 || g.RequiredEntryFlag != 0) && entry >= 0 &&
+        FieldAt(g, entry).empty()) {
+        g.AnswerText = MsgText(172);
+        s.result = 0;
+        g.ExtensionValue4 = "N";
+        return HostSection::LocalAnswer;
+    }
+    // The increment state of a split comes from the check of the increment against the amount
+    // authorized; without it the state stays as the last split left it.
     if (a.CGCIMode == 1 || a.CXMode == 1) {
         if (g.FormKind == 7) a.TotalCents = StrDiffInt(a.PriorAmount3, a.PriorAmount1);
     } else {
@@ -280,17 +321,18 @@ HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
         return HostSection::Header;
     }
     const std::int32_t amount = g.AmountFieldIndex;
-    if (g.FormKindG != 0 && amount >= 0) {
+    if ((g.LastRequestCode != "GS" || g.BatchSendFlag1 == 0) && g.FormKindG != 0 && amount >= 0) {
         const Str cents = AmountToCents(FieldAt(g, amount));
         if ((s.processor == 'J' || s.processor == 'X') && code == "G1" &&
-            StrCompareNum(cents, AmountToCents(g.FloorAmount)) < 0) {
+            StrCompareNum(cents, g.FloorAmount) < 0) {
             g.AnswerText = MsgText(56) + " " + g.ExtensionValue6;
             s.result = -1;
             return HostSection::LocalAnswer;
         }
         return HostSection::Header;
     }
-    if (amount >= 0 && g.PurchaseCardMode != 0 && s.processor == 'v' && g.FormKindC != 0) {
+    if (amount >= 0 && g.PurchaseCardMode != 0 && g.PurchaseCardLevel3 == 0 &&
+        s.processor == 'v' && g.FormKindC != 0) {
         const Str limit = StrMid(a.SlotSetup, 42, 5) + "00";
         if (StrCompareNum(AmountToCents(FieldAt(g, amount)), limit) <= 0) {
             ParseProcessorResponse(a.FieldText);
@@ -306,6 +348,8 @@ HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s) {
         return HostSection::LocalAnswer;
     }
     const bool approvalGiven = CodeListIndex("Apv") >= 0 && !FieldByCode("Apv", "").empty();
+    // A debit goes to the host whatever approval code came with it: only the host checks its PIN.
+    if (approvalGiven && g.FormKindD != 0) return HostSection::Header;
     if (!approvalGiven) {
         if (g.FormKind == 1 || g.FormKind == 2 || g.FormKind == 6 || code == "D2" || code == "D3")
             return HostSection::Header;

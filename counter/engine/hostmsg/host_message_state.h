@@ -54,6 +54,8 @@ struct HostMessageModuleState {
     Str fieldCode;
     std::int32_t lastFilledField = 0;
     std::int32_t resultSavedByBalance = 0, balanceSavedFlag = 0;
+    std::int32_t loopLastField = 0;  // where the field loop ends (the layout less an unsent field)
+    std::int32_t composerStep = 0;   // the check-field composer's step result in the body
 };
 
 // Where a section hands over.
@@ -75,8 +77,22 @@ enum class HostSection {
 };
 
 HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s);
+// The amounts of the message and the split rules (the end of the preparation).
+HostSection MessageAmounts(EngineGlobals& g, HostMessageModuleState& s);
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s);
 HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s);
+// The message's parts (host_message_header.cpp, host_message_body.cpp,
+// host_message_trailer.cpp). The header stage says whether the field loop runs or a rule built
+// the whole body; the loop is false when a field may not be sent (an amount did not fit).
+enum class BodyStart { Loop, AfterLastField };
+BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s);
+bool MessageBody(EngineGlobals& g, HostMessageModuleState& s);
+void AfterLastField(EngineGlobals& g, HostMessageModuleState& s);
+
+// The processor's form of the address-verification field (street or ZIP) under the cursor, once
+// it is known to be sent: false when it travels inside the other address field instead.
+bool AddressFieldForm(EngineGlobals& g, HostMessageModuleState& s);
+
 HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool fromHooks);
 HostSection TableDownloadAnswer(EngineGlobals& g, HostMessageModuleState& s);
 

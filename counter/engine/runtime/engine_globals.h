@@ -495,6 +495,11 @@ struct EngineGlobals {
     // Batch scan: the whole-unit amount that the extra copy of an approved record carries in
     // place of its amount (taken by request dispatch; 0 when it cleared it).
     std::int32_t RecordWholeAmount = 0;
+    // Host message: layout roles that no field code settles yet (-1, not in the layout): the
+    // additional date field, the second reference field and the entry field that a request must
+    // fill; and the entry flag that asks for that field outside a library request.
+    std::int32_t AdditionalDateFieldIndex = -1, SecondReferenceFieldIndex = -1,
+                 RequiredEntryFieldIndex = -1, RequiredEntryFlag = 0;
 };
 
 // The process's one instance, used by the exports.

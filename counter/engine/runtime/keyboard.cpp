@@ -122,9 +122,17 @@ void KbdWaitKey(const std::int32_t& tickLimit, Str& key, std::int32_t mode) {
 
 void RtDateText(Str& result) {
     const auto now = win32::clock::local_now();
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
-    result = text;
+    // "%02d-%02d-%04d" for a clock's values, written by hand: every host message stamps it.
+    result = "00-00-0000";
+    result[0] = static_cast<char>('0' + now.month / 10 % 10);
+    result[1] = static_cast<char>('0' + now.month % 10);
+    result[3] = static_cast<char>('0' + now.day / 10 % 10);
+    result[4] = static_cast<char>('0' + now.day % 10);
+    int year = now.year;
+    for (std::size_t k = 10; k-- > 6;) {
+        result[k] = static_cast<char>('0' + year % 10);
+        year /= 10;
+    }
 }
 
 void RtCommandText(Str& result) { result = G().InitArguments; }

@@ -347,10 +347,16 @@ Str StrDivInt(const Str& a, std::int32_t divisor) {
 }
 
 Str RtTimeText() {
-    auto now = win32::clock::local_now();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-    return buf;
+    const auto now = win32::clock::local_now();
+    // Two digits each, as "%02d" gives them for a clock's values (written by hand: every host
+    // message stamps its time).
+    Str text = "00:00:00";
+    const int parts[] = {now.hour, now.minute, now.second};
+    for (std::size_t k = 0; k < 3; ++k) {
+        text[3 * k] = static_cast<char>('0' + parts[k] / 10 % 10);
+        text[3 * k + 1] = static_cast<char>('0' + parts[k] % 10);
+    }
+    return text;
 }
 
 // The count is taken modulo 32, as the 32-bit machine's shift instructions do.

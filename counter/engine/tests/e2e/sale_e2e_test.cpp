@@ -110,6 +110,27 @@ TEST_F(SaleEndToEnd, ASwipedSaleSendsTheSecondTrackInPlaceOfAccountAndExpiry) {
     EXPECT_EQ(std::string::npos, requests[0].find("1227")) << requests[0];
 }
 
+TEST_F(SaleEndToEnd, AProcessorCSaleReachesTheHostInItsFixedWidths) {
+    // The sample's "VI" line names processor "C" (its 16th item).
+    {
+        const auto set = dir / "VANDRELL.SET";
+        std::string text = Read("VANDRELL.SET");
+        const std::string visa = "\"V\",\"V\",\"VISA\"";
+        const auto at = text.find(visa);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, visa.size(), "\"C\",\"V\",\"VISA\"");
+        std::ofstream(set, std::ios::binary | std::ios::trunc) << text;
+    }
+    Start();
+    Answer("I1");
+    Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\"");
+    const auto requests = Requests();
+    ASSERT_EQ(1u, requests.size()) << simulator.failure();
+    EXPECT_NE(std::string::npos,
+              requests[0].find(" 4111111111111111" + std::string(14, ' ') + " 1227  "))
+        << requests[0];
+}
+
 TEST_F(SaleEndToEnd, ADeclineIsAnsweredAndRecordedAsNotApproved) {
     answers.declined_accounts = {"4111111111111111"};
     Start();

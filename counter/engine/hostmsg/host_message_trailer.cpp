@@ -1,0 +1,138 @@
+// The host message's trailer (what each processor expects behind the body) and the order in
+// which header, body and trailer are built.
+#include "hostmsg/host_message_rules.h"
+#include "hostmsg/host_message_state.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "runtime/messages.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+
+namespace {
+
+constexpr char kFs = '\x1c';
+const Str kFsText(1, kFs);
+
+Str FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 27) return "";
+    return g.FieldValueArray[static_cast<std::size_t>(index)];
+}
+
+bool EndsWithFs(const Str& text) { return !text.empty() && text.back() == kFs; }
+
+// The host code behind the body, and the entry mode of processor "h".
+void CodeTrailer(EngineGlobals& g, HostMessageModuleState& s, const Str& work) {
+    ProcessorFieldArgs& a = s.a;
+    a.MessageText += kFsText + g.HostTxnCode + kFsText + work;
+    if (s.processor == 'h')
+        a.MessageText += kFsText +
+                         (g.Track1Present != 0 ? "81" : (g.Track2Present != 0 ? "02" : "01")) +
+                         "242";
+}
+
+void ProcessorAtHeader(EngineGlobals& g, HostMessageModuleState& s) {
+    const Str& setup = s.a.SlotSetup;
+    Str& header = g.SettlementHeaderText;
+    if (g.WorkString == "Ct")
+        header = StrMidFrom(g.HostTxnCode, 5) + g.ExtensionValue6 + StrMid(setup, 9, 3) + header +
+                 StrMid(setup, 14, 12) + "   ";
+    header = StrLeft(setup, 8) + StrLeft(g.HostTxnCode, 4) + header;
+}
+
+// The processor chain: the first rule that fits.
+void ProcessorTrailer(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    Str& m = a.MessageText;
+    const char p = s.processor;
+    const Str& code = g.WorkString;
+    const bool debit = g.FormKindD != 0, check = g.FormKindG != 0, credit = g.FormKindC != 0;
+    const std::int32_t last = g.FormFieldTotal;
+    const std::int32_t kind = g.FormKind;
+    if (p == '@') {
+        ProcessorAtHeader(g, s);
+    } else if (EndsWithFs(m) && ProcessorHas(p, HostRule::TrailerDropsFs)) {
+        m.pop_back();
+    } else if (debit && p == 'E' && code == "Db") {
+        if (!m.empty()) m.pop_back();
+        m += FieldAt(g, 2) + kFsText + "0.00" + kFsText + FieldAt(g, 3) + kFsText;
+    } else if (debit && p == 'E') {
+        m += kFsText + FieldAt(g, 7) + kFsText + FieldAt(g, 2) + kFsText;
+        const Str reply = CurrentReply(g);
+        const std::int32_t length = StrLen(reply);
+        if (code == "D2" && length > 72)
+            m += StrMid(reply, length - 6, 6) + StrMid(reply, 61, 6) + StrMid(reply, 54, 6) + kFsText;
+    } else if (p == '7' && !check) {
+        if (g.CardTypeSlot == 3 && g.IndustryFoodOrBar == 0) m += kFsText + "01";
+        m += kFsText + StrRight(g.ExtensionValue6, 3) + (g.IndustryMailOrder != 0 ? "Y" : " ");
+    } else if (p == 'P' && code == "Cd") {
+        m += Str(16, 'F') + "12";
+    } else if (debit && p == 'M') {
+        if (code == "Db") m += FieldAt(g, last + 3) + kFsText + kFsText;
+        if (code != "Dt")
+            m += kFsText + StrLeft(a.StampYMDhms, 6) + kFsText + StrRight(a.StampYMDhms, 6) +
+                 Str(5, kFs) + FieldAt(g, last + 4) + kFsText;
+    } else if (StrLeft(g.SettlementHeaderText, 2) == "CH" && p == 'E' && kind != 5) {
+        m += kFsText;
+    } else if ((p == 'M' && credit && kind != 5 && kind != 8 && !EndsWithFs(m) &&
+                ((g.RoleFieldIndexA < 0 && g.SecondReferenceFieldIndex < 0) || kind == 1)) ||
+               (p == 'F' && g.SetupField10Code != 'F')) {
+        m += kFsText;
+        if (p == 'F' && g.SecondReferenceFieldIndex < 0) m += kFsText;
+    } else if (p == 'x') {
+        if (kind != 4 && kind != 5) m += kFsText;
+        m += "0P" + Str(11, '0');
+    } else if (p == '*') {
+        const char* const codes[] = {"CMK", "CMI", "CMJ"};
+        const char* const tags[] = {"a", "S", "T"};
+        for (int k = 0; k < 3; ++k) {
+            const Str value = FieldByCode(codes[k], "");
+            if (!value.empty()) m += kFsText + tags[k] + value;
+        }
+    } else if (debit && p == 'o') {
+        m += kFsText + "RD" + kFsText + "b" + FieldAt(g, last + 4) + kFsText + "q;" +
+             FieldAt(g, last + 3) + "?";
+    } else if ((p == 'V' || p == 'T') && g.CardTypeCode == "BE" && kind == 4) {
+        Str work = StrLeft(FieldByCode("cma", "111111"), 14);
+        work.resize(14, ' ');
+        if (p == 'V') {
+            StrMidAssign(work, 11, 4, FieldByCode("cmd", "2222"));
+            m += Str(3, kFs) + work + kFsText;
+        } else {
+            m += kFsText + kFsText + StrLeft(work, 6) + kFsText +
+                 DateToMMDDYY(FieldByCode("Cmd", "2222222222"));
+        }
+    } else if ((check && (p == 'l' || p == 'b' || p == 'q')) || (p == 'Q' && code != "Db")) {
+        while (m.size() >= 2 && m.back() == kFs && m[m.size() - 2] == kFs) m.pop_back();
+    }
+}
+
+}  // namespace
+
+void AfterLastField(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const char p = s.processor;
+    if (ProcessorHas(p, HostRule::TrailerCode) || ((p == 'K' || p == 'f') && g.FormKindC != 0)) {
+        Str work = "00";
+        if (p == 'K')
+            work = FieldByCode("CMj", "") + kFsText + FieldByCode("CMK", "") + kFsText +
+                   FieldByCode("CMk", "") + kFsText + FieldByCode("APV", "") + kFsText;
+        CodeTrailer(g, s, work);
+    } else {
+        ProcessorTrailer(g, s);
+    }
+    if (a.MessageText.empty()) a.MessageText = " ";
+}
+
+HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s) {
+    if (HeaderAndFirstField(g, s) == BodyStart::Loop && !MessageBody(g, s)) {
+        g.AnswerText = MsgText(22);
+        s.result = 0;
+        g.ExtensionValue4 = "N";
+        return HostSection::LocalAnswer;
+    }
+    AfterLastField(g, s);
+    return HostSection::Finish;
+}
+
+}  // namespace zov
