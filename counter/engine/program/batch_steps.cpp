@@ -8,6 +8,7 @@
 #include "config/transaction_update.h"
 #include "dispatch/answer_handoff.h"
 #include "dispatch/field_context.h"
+#include "entry/entry_form.h"
 #include "hostmsg/answer_publish.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
@@ -165,19 +166,40 @@ void CloseInput(BatchStepsState& s) {
     s.BatchInputFile = 0;
 }
 
-// Compares the work file of an earlier run with the start of the input. true: the run may go on
-// (behind the records already done, or anew from the first record); false: the run ends.
-bool RecoveryCheck(BatchStepsState& s) {
+// How a run stands after the recovery check.
+enum class Recovery { Fresh, Resumed, Stop };
+
+Str InstalmentResultName() { return G().FileDirectory + "TRI"; }
+
+// Compares the work file of an earlier run with the start of the input (and, in an instalment
+// run, with the result file written so far). Resumed: the run goes on behind the records already
+// done; Fresh: it starts from the first record; Stop: the run ends.
+Recovery RecoveryCheck(BatchStepsState& s) {
     auto& g = G();
     std::int32_t mode = kOpenRead, status = 0;
     s.BatchCompareFile = 0;
-    if (FileExists(s.BatchWorkFile) == 0) return true;
+    if (FileExists(s.BatchWorkFile) == 0) return Recovery::Fresh;
     Str work = s.BatchWorkFile;
     FileOpen(work, mode, s.BatchCompareFile, status);
-    if (status != 0) return true;
+    if (status != 0) return Recovery::Fresh;
+    std::int32_t results = 0;
+    if (s.InstallmentRun != 0) {
+        Str tri = InstalmentResultName();
+        std::int32_t readMode = kOpenRead;
+        if (FileExists(tri) != 0) FileOpen(tri, readMode, results, status);
+        if (status != 0) results = 0;
+    }
     s.RecordOutcome = -1;
     while (FileEof(s.BatchCompareFile) == 0) {
         std::int32_t readMode = kReadReplace;
+        if (s.InstallmentRun != 0) {
+            // Every record done is in the result file as well, or the run cannot go on from it.
+            if (results == 0 || FileEof(results) != 0) {
+                s.RecordOutcome = 0;
+                break;
+            }
+            ReadRecord(results, readMode);
+        }
         ReadRecord(s.BatchCompareFile, readMode);
         const Str done = JoinedRecord();
         if (s.BatchFileStatus != 0 || FileEof(s.BatchInputFile) != 0) {
@@ -199,29 +221,107 @@ bool RecoveryCheck(BatchStepsState& s) {
     }
     FileClose(s.BatchCompareFile);
     s.BatchCompareFile = 0;
+    if (results != 0) FileClose(results);
     if (s.RecordOutcome != 0) {
         SaveSnapshot(kRestoreAndFree);
         s.BatchFileStatus = FileEof(s.BatchInputFile);
-        return true;
+        return Recovery::Resumed;
     }
     s.RecordOutcome = -1;
     std::int32_t answer = -1;
     if (g.EntryScreenFlag != 0) AskYesNo(kMsgBatchWorkChanged, 0, answer);
-    if (answer == 0) return false;
+    if (answer == 0) return Recovery::Stop;
     CloseInput(s);
     OpenInput(s);
     EmptyFile(s.BatchWorkFile);
     s.BatchRecordCounter = 0;
     SaveSnapshot(kRestoreAndFree);
-    return s.BatchFileStatus == 0 || FileEof(s.BatchInputFile) != 0;
+    return s.BatchFileStatus == 0 || FileEof(s.BatchInputFile) != 0 ? Recovery::Fresh
+                                                                     : Recovery::Stop;
+}
+
+// The current record into the instalment result file, on the disk before the run goes on.
+bool WriteInstalmentResult(BatchStepsState& s) {
+    if (s.BatchOutputFile == 0) return false;
+    std::int32_t extension = 0, scramble = 0;
+    WriteRecord(s.BatchOutputFile, extension, scramble);
+    return FileSync(s.BatchOutputFile);
+}
+
+// Exchanges the record in hand with the instalment record kept while its payment goes out.
+void SwapInstalment(BatchStepsState& s) {
+    auto& g = G();
+    std::swap(g.WorkString, s.SavedInstalmentCode);
+    for (std::size_t i = 0; i < s.SavedInstalmentFields.size(); ++i)
+        std::swap(g.FieldValueArray[i], s.SavedInstalmentFields[i]);
+}
+
+// A due instalment goes out as a sale made of its fields; the instalment record is kept.
+void InstalmentToSale(BatchStepsState& s) {
+    auto& g = G();
+    s.SavedInstalmentCode = g.WorkString;
+    for (std::size_t i = 0; i < s.SavedInstalmentFields.size(); ++i)
+        s.SavedInstalmentFields[i] = g.FieldValueArray[i];
+    s.InstalmentDue = -1;
+    std::int32_t cursor = 12;
+    const Str codes = StrStore2x2x13(1, cursor, 0);
+    Str sale = "C1";
+    if (StrFind("|" + codes, "|C1|") == 0) {
+        const std::int32_t bar = StrFind(codes, "|");
+        sale = bar > 0 ? StrLeft(codes, bar - 1) : codes;
+    }
+    g.WorkString = sale;
+    std::int32_t mode = kFormByCode;
+    EntryFormRun(mode);
+    const auto size = static_cast<std::int32_t>(s.SavedInstalmentFields.size());
+    for (std::int32_t i = g.AmountFieldIndex + 1; i >= 1 && i < size; ++i)
+        g.FieldValueArray[static_cast<std::size_t>(i)].clear();
+    auto put = [&](std::int32_t index, const Str& value) {
+        if (index >= 0 && index < size) g.FieldValueArray[static_cast<std::size_t>(index)] = value;
+    };
+    const auto& saved = s.SavedInstalmentFields;
+    put(g.RoleFieldIndexB, saved[5]);
+    put(g.RoleFieldIndexA, saved[6]);
+    put(CodeListIndex("TAXCMXCMxcmxcmXam3"), saved[12]);
+    put(CodeListIndex("CMOCmo"), saved[13]);
+    const std::int32_t planned = CodeListIndex("CMG");
+    if (planned >= 0) {
+        put(planned, saved[7]);
+        put(planned + 1, StrFromIntPlain(StrValInt(saved[10]) + 1));
+    }
+}
+
+// The instalment record as it was read goes into the work file; into the result file it goes
+// with its payment counted when the payment went through.
+bool FinishInstalment(BatchStepsState& s, bool logged) {
+    auto& g = G();
+    const bool due = s.InstalmentDue != 0;
+    if (due) SwapInstalment(s);
+    bool ok = !logged || AppendToWorkFile(s);
+    if (ok && due && s.RecordOutcome != 0) {
+        std::int32_t count = CodeListIndex("INX");
+        if (count < 0) count = g.AmountFieldIndex + 6;
+        if (count >= 0 && count + 1 < static_cast<std::int32_t>(s.SavedInstalmentFields.size())) {
+            Str& made = g.FieldValueArray[static_cast<std::size_t>(count)];
+            made = StrFromInt(StrValInt(made) + 1);
+            g.FieldValueArray[static_cast<std::size_t>(count) + 1] = g.TodayText;
+        }
+    }
+    if (ok) ok = WriteInstalmentResult(s);
+    if (due) SwapInstalment(s);
+    s.InstalmentDue = 0;
+    return ok;
 }
 
 // The answer of a record, as the host's or an error's, handed back; then the next record.
 Next FinishRecord(BatchStepsState& s) {
     auto& g = G();
-    if (g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
-        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0)) {
-        if (!AppendToWorkFile(s)) return Next::End;
+    const bool logged = g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
+                        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0);
+    if (s.InstallmentRun != 0) {
+        if (!FinishInstalment(s, logged)) return Next::End;
+    } else if (logged && !AppendToWorkFile(s)) {
+        return Next::End;
     }
     if (s.ReplayRun == 0) {
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
@@ -352,12 +452,10 @@ Next CheckAndSend(BatchStepsState& s) {
         std::int32_t due = 0;
         RecurringPaymentDue(7, due);
         if (due == 0) {
-            if (!AppendToWorkFile(s)) return Next::End;
-            std::int32_t extension = 0, scramble = 0;
-            WriteRecord(s.BatchOutputFile, extension, scramble);
+            if (!AppendToWorkFile(s) || !WriteInstalmentResult(s)) return Next::End;
             return Next::ReadRecord;
         }
-        for (std::size_t i = 0; i < 21; ++i) s.SavedInstalmentFields[i] = g.FieldValueArray[i];
+        InstalmentToSale(s);
     }
     g.ExtensionValue4.clear();
     {
@@ -535,13 +633,18 @@ Next StepTL(BatchStepsState& s) {
 
     const bool plain = !BatchClose(s) && s.BatchRunBa == 0 && s.BatchRunBc == 0 &&
                        s.HandOverRun == 0 && s.BatchSetupLetterRun == 0;
-    if (plain && s.BatchFileStatus == 0 && !RecoveryCheck(s)) return EndOfRun(s, false);
+    Recovery recovery = Recovery::Fresh;
+    if (plain && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
+    if (recovery == Recovery::Stop) return EndOfRun(s, false);
     if (s.InstallmentRun != 0) {
-        Str tri = g.FileDirectory + "TRI";
-        std::int32_t mode = kOpenAppend, status = 0;
+        // A run that starts afresh starts an empty result file: what an earlier run left there
+        // would otherwise come back twice in the instalment file.
+        Str tri = InstalmentResultName();
+        std::int32_t mode = recovery == Recovery::Resumed ? kOpenAppend : kOpenWrite, status = 0;
         s.BatchOutputFile = 0;
         FileOpen(tri, mode, s.BatchOutputFile, status);
         if (status == 0) RestrictFileToOwner(NumberedFilePath(s.BatchOutputFile));
+        else s.BatchOutputFile = 0;
     }
 
     if (s.RequestFileRun == 0) g.CurrentAnswerFile.clear();
@@ -618,7 +721,7 @@ Next StepTT(BatchStepsState& s) {
     }
     if (s.InstallmentRun != 0) {
         if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
-        if (!FileReplace(g.FileDirectory + "TRI", g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
+        if (!FileReplace(InstalmentResultName(), g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
             return EndOfRun(s, false);
     }
     const Str request = StrLeft(s.BatchRequestCode, 2);

@@ -37,6 +37,8 @@ struct BatchStepsState {
     std::int32_t KeptStepChainFlag = 0, ReceiptSwitch = 0, LastRecordFlag = 0;
     std::int32_t PerRecordFlag = 0;
     std::array<Str, 21> SavedInstalmentFields;
+    Str SavedInstalmentCode;
+    std::int32_t InstalmentDue = 0;  // -1 while a due instalment goes out as a sale
     Str BatchStepText;  // the chain the common exit puts in front of the queue
 };
 BatchStepsState& BatchSteps();

@@ -2,9 +2,12 @@
 
 #include <vector>
 
-#include "code_list_support.h"
 #include <fstream>
+#include <sstream>
 
+#include "code_list_support.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "menu_fixture.h"
 #include "sample_installation.h"
 #include "program/main_program.h"
 #include "program/record_line.h"
@@ -15,6 +18,7 @@ namespace {
 struct Sent {
     std::string code;
     std::string field0;
+    std::string amount;  // the field of the request's amount
     std::size_t workLines;  // lines of the work file when the record went out
 };
 std::vector<Sent>* g_sent;
@@ -31,7 +35,10 @@ std::size_t LinesOf(const std::string& path) {
 // Program "2" or "A" standing in for the road of a single request: the host approves.
 void Approve() {
     auto& g = G();
-    g_sent->push_back({g.WorkString, g.FieldValueArray[0], LinesOf(*g_root + "BRW")});
+    const std::string amount =
+        g.AmountFieldIndex >= 0 ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                                : std::string();
+    g_sent->push_back({g.WorkString, g.FieldValueArray[0], amount, LinesOf(*g_root + "BRW")});
     g.HostApproved = -1;
     g.ExtensionValue3 = "APPROVED";
     g.ExtensionValue3Length = 8;
@@ -84,6 +91,12 @@ struct BatchStepsTest : SampleInstallationTest {
         std::ofstream(root + name, std::ios::binary) << bytes;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(root + name); }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(root + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     void Stand(char letter, ChainProgram program) {
         replaced.emplace_back(letter, SetChainProgram(letter, program));
     }
@@ -283,20 +296,111 @@ namespace zov::testing {
 namespace {
 
 TEST_F(BatchStepsTest, CardRecordsGetTheAmountCheckAndGoThroughClassA) {
-    auto card = [](const char* amount) {
-        std::string line = "\"C1\",\"4111111111111111\",\"2812\",\"" + std::string(amount) + "\"";
+    auto card = [](const char* code, const char* amount) {
+        std::string line = "\"" + std::string(code) + "\",\"4111111111111111\",\"2812\",\"" +
+                           std::string(amount) + "\"";
         for (int i = 3; i <= 20; ++i) line += ",\"\"";
         return line + "\n";
     };
-    Write("GROUP.DAT", card("0.00"));
-    Run("BR");
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ("NINVALID REQUEST", G().AnswerText);
+    struct Case {
+        const char* code;
+        const char* amount;
+        bool sent;
+    };
+    // A zero amount passes only on the codes that may carry one.
+    for (const Case c : {Case{"C1", "0.00", false}, Case{"C6", "0.00", true},
+                         Case{"C1", "1.00", true}, Case{"C1", "-1.00", false}}) {
+        sent.clear();
+        G().AnswerText.clear();
+        Write("GROUP.DAT", card(c.code, c.amount));
+        Run("BR");
+        ASSERT_EQ(c.sent ? 1u : 0u, sent.size()) << c.code << " " << c.amount;
+        if (c.sent) {
+            EXPECT_EQ(c.code, sent[0].code);
+            EXPECT_EQ(c.amount, sent[0].amount);
+        } else {
+            EXPECT_EQ("NINVALID REQUEST", G().AnswerText) << c.code << " " << c.amount;
+        }
+    }
+}
 
-    Write("GROUP.DAT", card("1.00"));
+TEST_F(BatchStepsTest, ACardRecordWithATildeGoesToTheSlotOfItsLetter) {
+    std::vector<std::pair<std::string, std::int32_t>> seen;
+    static std::vector<std::pair<std::string, std::int32_t>>* g_seen;
+    g_seen = &seen;
+    Stand('C', [] {
+        if (G().ChainSubCode == 'S') g_seen->emplace_back("CS", G().CardTypeSlot);
+    });
+    Write("GROUP.DAT", Lines({{"C~", "a"}, {"G~", "b"}, {"X~", "c"}}));
     Run("BR");
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ((std::pair<std::string, std::int32_t>{"CS", 4}), seen[0]);
+    EXPECT_EQ(6, seen[1].second);
+    EXPECT_EQ(3, seen[2].second);
+}
+
+TEST_F(BatchStepsTest, ThePendingQueueIsPolledBeforeTheNextRecord) {
+    auto& g = G();
+    // A transaction queued unsent comes back to be sent: the round trip with letter "T".
+    Str key = "Q1";
+    std::int32_t mode = kQueueUnsent;
+    TransactionSaveQueue(key, mode);
+    g.QueuedRecordCount = 1;
+    g.ChainSubCode = 'N';
+    g.ProgramChain = "u ";
+    BatchFileSteps();
+    EXPECT_EQ("ATTAu ", g.ProgramChain);
+
+    // An empty queue chains nothing: the next record is read at once.
+    key.clear();
+    mode = kSaveClear;
+    TransactionSaveQueue(key, mode);
+    Write("GROUP.DAT", Lines({{"U1", "one"}}));
+    g.WorkString = "BR";
+    g.QueuedRecordCount = 1;
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"one"}), SentFields());
+    EXPECT_EQ(0, g.QueuedRecordCount);
+}
+
+// An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
+// frequency, payments made).
+TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
+    auto& g = G();
+    g.TodayText = "12-26-2026";
+    // The sale's amount is its fifth field, so its sixth field after the amount is the count.
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP INV TAX AMT |",
+                "Recurring|aSR1 RECURRING,ACT EXP INV TAX AMT |"}},
+              {{"C1", 0, 1}, {"R1", 0, 2}});
+    Stand('S', [] { *g_trace += "S"; });
+    auto plan = [](const char* invoice, const char* made) {
+        std::vector<std::string> f(21);
+        f[0] = "4111111111111111";
+        f[1] = "2812";
+        f[2] = invoice;
+        f[4] = "25.00";
+        f[7] = "12";
+        f[8] = "08/26/26";
+        f[9] = "M";
+        f[10] = made;
+        std::string line = "\"R1\"";
+        for (const auto& v : f) line += ",\"" + v + "\"";
+        return line + "\r\n";
+    };
+    const std::string notDue = plan("INV2", "4");
+    Write("VANDRELLY.INS", plan("INV1", "3") + notDue);
+    Write("TRI", plan("OLD", "1"));  // left by an earlier run that never finished
+    Run("IA");
+
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("C1", sent[0].code);
+    EXPECT_EQ("25.00", sent[0].amount);
+    const std::string after = Read("VANDRELLY.INS");
+    std::string counted = plan("INV1", "3");
+    counted.replace(counted.find(",\"3\",\"\""), 7, ",\" 4\",\"12-26-2026\"");
+    EXPECT_EQ(counted + notDue, after);
+    EXPECT_FALSE(Exists("TRI"));
+    EXPECT_FALSE(Exists("BRW"));
 }
 
 }  // namespace
