@@ -13,6 +13,8 @@
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
+#include "hostmsg/receipt.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/recurring_due.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
@@ -313,9 +315,35 @@ bool FinishInstalment(BatchStepsState& s, bool logged) {
     return ok;
 }
 
+// The host's answer as the clerk sees it while the screen is up.
+void ShowAnswerLine(const BatchStepsState& s) {
+    auto& g = G();
+    if (g.CardHasHost == 0 || g.EntryScreenFlag == 0) return;
+    Str text, extra;
+    std::int32_t result = s.RecordOutcome;
+    InterpretHostResponse(text, result, extra);
+    if (s.RecordOutcome != 0) text = MsgText(kMsgBatchApproved) + g.ColonText + text;
+    Str line = StrLeft(MsgText(kMsgBatchAnswerLabel) + g.ColonText + text, 60);
+    DrawFramedLine(g.FrameColour, line, 2, 0);
+}
+
+// A receipt for an approved card record when the run asks for receipts.
+void RecordReceipt(const BatchStepsState& s) {
+    auto& g = G();
+    if (StrLeft(g.WorkString, 1) == "P" || s.RecordOutcome == 0 || g.FormKindG != 0 ||
+        s.ReceiptSwitch == 0 || g.FormKind <= 0)
+        return;
+    Str total = g.AmountFieldIndex >= 0 && g.AmountFieldIndex < 21
+                    ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                    : Str();
+    Str second, kind = "P";
+    BuildReceipt(total, second, kind);
+}
+
 // The answer of a record, as the host's or an error's, handed back; then the next record.
 Next FinishRecord(BatchStepsState& s) {
     auto& g = G();
+    ShowAnswerLine(s);
     const bool logged = g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
                         (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0);
     if (s.InstallmentRun != 0) {
@@ -326,6 +354,7 @@ Next FinishRecord(BatchStepsState& s) {
     if (s.ReplayRun == 0) {
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
         DeliverAnswer(code, flag);
+        RecordReceipt(s);
     }
     g.ExtensionValue5.clear();
     if (s.SingleRecordRun != 0 && !BatchClose(s)) return Next::EndOfReading;

@@ -14,6 +14,7 @@ namespace zov {
 
 // Message numbers of the run.
 inline constexpr std::int32_t kMsgBatchNoReply = 5, kMsgBatchTooLarge = 22,
+                              kMsgBatchApproved = 35, kMsgBatchAnswerLabel = 100,
                               kMsgBatchWorkChanged = 127, kMsgBatchSignatureOk = 129,
                               kMsgBatchInvalid = 166, kMsgBatchNotFound = 168,
                               kMsgBatchNoHost = 172, kMsgBatchCompleted = 163,
