@@ -662,6 +662,15 @@ Next StepTL(BatchStepsState& s) {
 
     const bool plain = !BatchClose(s) && s.BatchRunBa == 0 && s.BatchRunBc == 0 &&
                        s.HandOverRun == 0 && s.BatchSetupLetterRun == 0;
+    if (plain && s.RequestFileRun != 0 && AnySwitch() && s.BatchFileStatus == 0) {
+        // Unattended, the request file is read under its hold name, out of the way of the
+        // pick-up of new request files.
+        CloseInput(s);
+        const Str hold = StrLeft(s.InputName, StrLen(s.InputName) - 3) + "HLD";
+        if (StrLen(s.InputName) <= 3 || !FileReplace(s.InputName, hold)) return Next::Exit;
+        s.InputName = g.RequestPath = hold;
+        OpenInput(s);
+    }
     Recovery recovery = Recovery::Fresh;
     if (plain && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
     if (recovery == Recovery::Stop) return EndOfRun(s, false);

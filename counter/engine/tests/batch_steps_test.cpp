@@ -363,6 +363,24 @@ TEST_F(BatchStepsTest, ThePendingQueueIsPolledBeforeTheNextRecord) {
     EXPECT_EQ(0, g.QueuedRecordCount);
 }
 
+TEST_F(BatchStepsTest, UnattendedARequestFileIsReadUnderItsHoldName) {
+    static std::vector<std::string>* g_paths;
+    std::vector<std::string> paths;
+    g_paths = &paths;
+    Stand('2', [] {
+        g_paths->push_back(G().RequestPath);
+        Approve();
+    });
+    auto& g = G();
+    g.HostModeFlag = -1;
+    g.RequestPath = root + "R001.REQ";
+    Write("R001.REQ", Lines({{"U1", "one"}, {"U1", "two"}}));
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), SentFields());
+    EXPECT_EQ((std::vector<std::string>{root + "R001.HLD", root + "R001.HLD"}), paths);
+    EXPECT_FALSE(Exists("R001.REQ"));
+}
+
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
 // frequency, payments made).
 TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
