@@ -23,6 +23,7 @@
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -550,8 +551,7 @@ Next DispatchRecord(BatchStepsState& s) {
     SetTxnDateTime();
     g.ExtensionValue4 = "X";
     g.ExtensionValue5.clear();
-    if (code == "BB") {
-        s.KeptStepChainFlag = g.FieldValueArray[0] == g.YesLetter ? -1 : 0;
+    auto answerOk = [&] {
         g.AnswerText = g.ExtensionValue3 = "OK";
         g.ExtensionValue3Length = 2;
         g.HostApproved = -1;
@@ -559,6 +559,10 @@ Next DispatchRecord(BatchStepsState& s) {
         std::int32_t outcome = 1, flag = s.TotalsRun;
         DeliverAnswer(outcome, flag);
         return Next::NextRecord;
+    };
+    if (code == "BB") {
+        s.KeptStepChainFlag = g.FieldValueArray[0] == g.YesLetter ? -1 : 0;
+        return answerOk();
     }
     if (code == "TR") {
         s.BatchStepText = "XYTZ";
@@ -571,6 +575,13 @@ Next DispatchRecord(BatchStepsState& s) {
     if (InList("BA Ba Bb Bc GS", code)) {
         CloseInput(s);
         return Next::Classify;
+    }
+    // A report or listing record of a run that nobody watches is listed, not sent.
+    if ((StrFind("BCDGKSTU", StrLeft(code, 1)) == 0 || InList("SP BO BR BD Bd", code)) &&
+        (g.SwitchGPos != 0 || AnySwitch() || g.AuxDeviceMode == 1)) {
+        Str selection;
+        BatchListing(selection);
+        return answerOk();
     }
     if (s.ReplayRun == 0) {
         g.ExtensionValue3.clear();

@@ -1,16 +1,16 @@
 #include "program/batch_steps.h"
 
-#include <vector>
-
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "code_list_support.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "menu_fixture.h"
-#include "sample_installation.h"
 #include "program/main_program.h"
 #include "program/record_line.h"
+#include "runtime/str_runtime.h"
+#include "sample_installation.h"
 
 namespace zov::testing {
 namespace {
@@ -379,6 +379,15 @@ TEST_F(BatchStepsTest, UnattendedARequestFileIsReadUnderItsHoldName) {
     EXPECT_EQ((std::vector<std::string>{"one", "two"}), SentFields());
     EXPECT_EQ((std::vector<std::string>{root + "R001.HLD", root + "R001.HLD"}), paths);
     EXPECT_FALSE(Exists("R001.REQ"));
+
+    // A report record of such a run is listed and answered at once, never sent.
+    sent.clear();
+    g.RequestPath = root + "R002.REQ";
+    Write("R002.REQ", Lines({{"RD", ""}}));
+    Run("BR");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(1, BatchSteps().RecordOutcome);
+    EXPECT_EQ("OK", StrLeft(G().ExtensionValue3, G().ExtensionValue3Length));
 }
 
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
