@@ -570,7 +570,11 @@ Next DispatchRecord(BatchStepsState& s) {
     }
     if (code == "BT" || code == "IT" || code == "Bt") {
         if (s.TotalsRun != 0) return ErrorAnswer(s, kMsgBatchInvalid);
-        return ErrorAnswer(s, kMsgBatchInvalid);  // the totals phase is not part of this build
+        // The totals phase: the group (or instalment) file is run with this record as request.
+        s.TotalsRun = 1;
+        SaveSnapshot(kSaveSnapshot);
+        CloseInput(s);
+        return Next::OpenInput;
     }
     if (InList("BA Ba Bb Bc GS", code)) {
         CloseInput(s);
@@ -651,7 +655,7 @@ Next StepTL(BatchStepsState& s) {
                           : 0;
     s.BatchOutputKind = 0;
     s.InstallmentRun = StrLeft(g.WorkString, 1) == "I" ? -1 : 0;
-    s.RequestFileRun = 0;
+    bool requestInput = false;
     if (s.InstallmentRun != 0) {
         s.InputName = g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments);
     } else if (BatchClose(s)) {
@@ -664,6 +668,7 @@ Next StepTL(BatchStepsState& s) {
     } else if (s.TotalsRun == 0 && (g.SwitchGPos != 0 || AnySwitch()) && !g.RequestPath.empty()) {
         s.InputName = g.RequestPath;
         s.RequestFileRun = -1;
+        requestInput = true;
     } else {
         s.InputName = FieldByCode("FIL", g.InboundFileName);
         const std::int32_t point = StrFind(s.InputName, g.ExtensionSep);
@@ -673,7 +678,7 @@ Next StepTL(BatchStepsState& s) {
 
     const bool plain = !BatchClose(s) && s.BatchRunBa == 0 && s.BatchRunBc == 0 &&
                        s.HandOverRun == 0 && s.BatchSetupLetterRun == 0;
-    if (plain && s.RequestFileRun != 0 && AnySwitch() && s.BatchFileStatus == 0) {
+    if (plain && requestInput && AnySwitch() && s.BatchFileStatus == 0) {
         // Unattended, the request file is read under its hold name, out of the way of the
         // pick-up of new request files.
         CloseInput(s);
@@ -682,8 +687,9 @@ Next StepTL(BatchStepsState& s) {
         s.InputName = g.RequestPath = hold;
         OpenInput(s);
     }
+    // A totals phase goes on in the run that started it: its work file is that run's log.
     Recovery recovery = Recovery::Fresh;
-    if (plain && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
+    if (plain && s.TotalsRun != 1 && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
     if (recovery == Recovery::Stop) return EndOfRun(s, false);
     if (s.InstallmentRun != 0) {
         // A run that starts afresh starts an empty result file: what an earlier run left there
@@ -791,7 +797,10 @@ Next StepTT(BatchStepsState& s) {
     }
     g.ModeLetter = g.SavedModeLetter;
     if (s.TotalsRun != 1 && s.HandOverRun == 0) ShowMessageNum(kMsgBatchCompleted, 0, 0);
-    if (s.TotalsRun == 1) s.TotalsRun = 0;
+    if (s.TotalsRun == 1) {
+        s.TotalsRun = 0;
+        return EndOfRun(s, false);
+    }
     NextCodes(s);
     return Next::Exit;
 }

@@ -390,6 +390,23 @@ TEST_F(BatchStepsTest, UnattendedARequestFileIsReadUnderItsHoldName) {
     EXPECT_EQ("OK", StrLeft(G().ExtensionValue3, G().ExtensionValue3Length));
 }
 
+TEST_F(BatchStepsTest, ATotalsRecordRunsTheGroupFileOnceAndIsAnsweredAtTheEnd) {
+    ConfigureCodes({"U1", "BT"});
+    auto& g = G();
+    g.HostModeFlag = -1;
+    g.RequestPath = root + "R003.REQ";
+    Write("R003.REQ", Lines({{"U1", "first"}, {"BT", ""}, {"U1", "never"}}));
+    Write("GROUP.DAT", Lines({{"U1", "a"}, {"BT", ""}, {"U1", "b"}}));
+    Run("BR");
+    // The group file's own totals record is refused: a totals phase is already running.
+    EXPECT_EQ((std::vector<std::string>{"first", "a", "b"}), SentFields());
+    EXPECT_EQ(0, BatchSteps().TotalsRun);
+    EXPECT_EQ("BT", g.WorkString);
+    EXPECT_EQ(MsgText(kMsgBatchTotalsDone), StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    EXPECT_FALSE(Exists("R003.REQ"));
+    EXPECT_TRUE(Exists("GROUP.DAT")) << "the group file is never put on hold";
+}
+
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
 // frequency, payments made).
 TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
