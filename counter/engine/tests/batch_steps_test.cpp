@@ -223,6 +223,30 @@ TEST_F(BatchStepsTest, AnUpdateThatDoesNotApplyIsAnsweredNotFound) {
     EXPECT_EQ("NNOT FOUND", G().AnswerText);
 }
 
+TEST_F(BatchStepsTest, AnUpdateThatAppliesIsAnsweredYesWithoutBeingSent) {
+    auto& g = G();
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Sign|aSTS SIGN,ACT EXP AMT |",
+                "Update|aSTU UPDATE,ACT EXP AMT |"}},
+              {{"C1", 0, 1}, {"TS", 0, 2}, {"TU", 0, 3}});
+    std::filesystem::create_directories(root + "data");
+    std::string stored = "\"12-26-2026\"\r\n\"C1\",\"4111111111111111\",\"1299\",\"1.00\"";
+    for (int i = 4; i < 22; ++i) stored += ",\"\"";
+    stored += "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\",\"\"\r\n";
+    for (const char* code : {"TS", "TU"}) {
+        // The end of a run reloads the set file: the data files are named anew each time.
+        g.DataFileBase = root + "data/VAN";
+        g.DataFileLetters = "CD";
+        Write("data/VANC.000", stored);
+        std::string record = "\"" + std::string(code) + "\",\"4111111111111111\",\"1299\",\"1.00\"";
+        for (int i = 4; i <= 21; ++i) record += ",\"\"";
+        Write("GROUP.DAT", record + "\n");
+        Run("BR");
+        EXPECT_TRUE(sent.empty()) << code;
+        EXPECT_EQ(std::string("TS") == code ? "YSIGNATURE OK" : "YOK", g.AnswerText) << code;
+        EXPECT_EQ(-1, BatchSteps().RecordOutcome) << code;
+    }
+}
+
 TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
     ConfigureCodes({"U1", "GS"});
     Write("GROUP.DAT", Lines({{"U1", "one"}, {"GS", ""}, {"U1", "never"}}));
