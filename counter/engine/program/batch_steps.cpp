@@ -18,6 +18,7 @@
 #include "hostmsg/recurring_due.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
+#include "program/capture_request.h"
 #include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
@@ -39,7 +40,18 @@ BatchStepsState& BatchSteps() {
 namespace {
 
 // Where a step goes on inside the routine; Exit leaves with BatchStepText chained.
-enum class Next { Exit, Classify, ReadRecord, NextRecord, End, EndOfReading, Finish, OpenInput };
+enum class Next {
+    Exit,
+    Classify,
+    ReadRecord,
+    NextRecord,
+    End,
+    EndOfReading,
+    Finish,
+    OpenInput,
+    CloseNext,
+    CloseAnswer
+};
 
 bool InList(const Str& list, const Str& code) {
     return !code.empty() && StrFind(list, code) > 0;
@@ -495,6 +507,19 @@ Next CheckAndSend(BatchStepsState& s) {
 
     const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
     const bool hasAmount = g.AmountFieldIndex >= 0 && amountAt < g.FieldValueArray.size();
+    if ((s.BatchRunBa != 0 || s.HandOverRun != 0) && hasAmount && g.AccountFieldIndex >= 0) {
+        // A card of the capture host is not sent: it goes into the close's capture requests.
+        Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+        AccountNumberCheck(account);
+        const char letter = static_cast<char>(g.AuthProcessorLetters[3]);
+        if (g.CardTypeSlot == 3 && (letter == '9' || letter == 'A') &&
+            (g.FormKind == 1 || g.FormKind == 2)) {
+            Str work = s.BatchWorkFile, amount = AmountToCents(g.FieldValueArray[amountAt]);
+            ++s.CloseRecords;
+            WriteCrqLine(work, amount, s.CloseRecords);
+            return Next::ReadRecord;
+        }
+    }
     if (StrLen(code) > 3 || code.empty()) return ErrorAnswer(s, kMsgBatchInvalid);
     if (InList("CDG", StrLeft(code, 1))) {
         if (g.ExpiryFieldIndex >= 0) {
@@ -640,9 +665,70 @@ Next StepTN(BatchStepsState& s) {
         Str none, line;
         std::int32_t status = 0;
         FileReadNextLine(none, status, line);
-        return Next::EndOfReading;
+        return Next::CloseNext;
     }
     return Next::ReadRecord;
+}
+
+// Step TM: a "Ba" or "Bc" close after its last record: the capture requests go to the host, or,
+// with none, the close is answered "OK" here.
+Next StepTM(BatchStepsState& s) {
+    auto& g = G();
+    if (s.BatchRunBa == 0 && s.BatchRunBc == 0 && s.HandOverRun == 0) return Next::EndOfReading;
+    Str none, line;
+    std::int32_t status = 0;
+    FileReadNextLine(none, status, line);
+    if ((s.TotalsRun != 0 && s.HandOverRun == 0) || s.CloseRecords == 0 || s.BatchRunBc != 0) {
+        g.ExtensionValue3 = "OK";
+        g.ExtensionValue3Length = 2;
+        g.HostApproved = -1;
+        s.CloseUploaded = 0;
+        return Next::CloseAnswer;
+    }
+    if (s.BatchRunBa != 0) {
+        Str name = g.FieldSeparatorText;
+        LoadSetFile(name);
+    }
+    s.CloseUploaded = -1;
+    s.BatchStepText = "XSTY";
+    return Next::Exit;
+}
+
+// Step TY: the answer of a close.
+Next StepTY(BatchStepsState& s) {
+    auto& g = G();
+    Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    // The upload says by its answer whether the host took the capture requests; the approval of
+    // the last record sent before it says nothing about that.
+    if (s.CloseUploaded != 0) g.HostApproved = StrLeft(valid, 2) == "OK" ? -1 : 0;
+    s.CloseUploaded = 0;
+    s.RecordOutcome = g.HostApproved;
+    if (s.BatchRunBa != 0) {
+        g.WorkString = "Ba";
+        for (auto& f : g.FieldValueArray) f.clear();
+        SetTxnDateTime();
+        g.CurrentAnswerFile = g.AnswerFileName.empty() ? g.FileDirectory : g.AnswerFileName;
+        g.AnswerText = valid;
+        std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+        DeliverAnswer(code, flag);
+    }
+    if (valid == "OK") valid = MsgText(kMsgBatchClosed);
+    if (s.RecordOutcome == 0 && s.BatchSetupLetterRun != 0) g.CardHasHost = 0;
+    if (s.RecordOutcome != 0) {
+        std::int32_t status = 0;
+        RenameFileReplace(s.BatchWorkFile, g.InstallPrefix + MsgText(kMsgBatchClosedWork), status);
+        if (status != 0) return EndOfRun(s, false);
+        g.ModeLetter = g.SavedModeLetter;
+        if (g.CardHasHost != 0 && s.ImmediateFlag != 0) {
+            if (!s.BatchInputName.empty())
+                RenameFileReplace(g.InboundFileName, s.BatchInputName, status);
+            if (status != 0) return EndOfRun(s, false);
+            g.WorkString = "Bb";
+            return Next::Classify;
+        }
+    }
+    ShowIfMessagesOn(valid);
+    return Next::EndOfReading;
 }
 
 // Step TL: the input of the run, its recovery check and its answer file.
@@ -691,6 +777,15 @@ Next StepTL(BatchStepsState& s) {
     Recovery recovery = Recovery::Fresh;
     if (plain && s.TotalsRun != 1 && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
     if (recovery == Recovery::Stop) return EndOfRun(s, false);
+    if (s.HandOverRun != 0 || s.BatchRunBa != 0) {
+        if (s.BatchInputFile == 0 || FileEof(s.BatchInputFile) != 0) {
+            g.ModeLetter = g.SavedModeLetter;
+            return Next::Finish;
+        }
+        // The close's log starts as the last closed copy; its capture requests start empty.
+        CopyScratchFileTo(s.BatchWorkFile);
+        EmptyFile("-" + StrLTrim(StrFromInt(kMsgBatchCaptureRequests)));
+    }
     if (s.InstallmentRun != 0) {
         // A run that starts afresh starts an empty result file: what an earlier run left there
         // would otherwise come back twice in the instalment file.
@@ -861,6 +956,7 @@ Next Classify(BatchStepsState& s) {
     if (s.BatchCloseKind != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0) {
         s.BatchWorkFile = "-549";
         EmptyFile(s.BatchWorkFile);
+        s.CloseRecords = 0;
         s.BatchListFile2 = FieldByCode("FIl", "");
         s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
     }
@@ -898,10 +994,10 @@ void BatchFileSteps() {
             next = s.RecordOutcome != 0 ? Next::NextRecord : Next::End;
             break;
         case 'T': next = Next::Finish; break;
-        // The batch-close continuation is not part of this build: a close ends the run.
-        case 'M': next = Next::EndOfReading; break;
-        case 'X':
-        case 'Y': next = Next::End; break;
+        case 'M': next = Next::CloseNext; break;
+        case 'Y': next = Next::CloseAnswer; break;
+        // The answer of the capture list of a "BA" or "Bb" close is not taken in this build.
+        case 'X': next = Next::End; break;
         case 'Z': next = StepTZ(s); break;
         default: next = FirstEntry(s); break;
     }
@@ -917,6 +1013,8 @@ void BatchFileSteps() {
             case Next::Finish: next = StepTT(s); break;
             case Next::OpenInput: next = StepTL(s); break;
             case Next::Classify: next = Classify(s); break;
+            case Next::CloseNext: next = StepTM(s); break;
+            case Next::CloseAnswer: next = StepTY(s); break;
         }
     }
 }

@@ -431,6 +431,46 @@ TEST_F(BatchStepsTest, ATotalsRecordRunsTheGroupFileOnceAndIsAnsweredAtTheEnd) {
     EXPECT_TRUE(Exists("GROUP.DAT")) << "the group file is never put on hold";
 }
 
+TEST_F(BatchStepsTest, ACloseWritesTheCaptureHostsCardsAsRequestsAndSendsTheRest) {
+    auto& g = G();
+    g.AuthProcessorLetters[3] = '9';  // the fourth card type goes to the capture host
+    auto card = [](const char* account, const char* amount) {
+        std::string line = "\"C1\",\"" + std::string(account) + "\",\"2812\",\"" + amount + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", card("378282246310005", "1.00") + card("4111111111111111", "2.00"));
+    Run("Ba");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("4111111111111111", sent[0].field0);
+    EXPECT_NE(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+    const std::string requests = Read("VANDRELL.BAT");
+    EXPECT_EQ(0u, requests.find("CRQ")) << requests;
+    EXPECT_EQ(requests.find("CRQ"), requests.rfind("CRQ")) << "one capture request";
+    // Taken by the host, the close's log becomes the closed copy.
+    EXPECT_EQ(2u, LinesOf(root + "SCR"));
+    EXPECT_FALSE(Exists("VANDRELL.BRW"));
+
+    // An upload the host refuses leaves the close open, whatever the last record's approval.
+    std::filesystem::remove(root + "SCR");
+    Stand('X', [] {
+        G().ExtensionValue3 = "ERROR";
+        G().ExtensionValue3Length = 5;
+    });
+    Run("Ba");
+    EXPECT_EQ(0, BatchSteps().RecordOutcome);
+    EXPECT_FALSE(Exists("SCR"));
+
+    // A "Bc" close sends every record and has nothing to upload: it is answered here.
+    sent.clear();
+    trace.clear();
+    Run("Bc");
+    EXPECT_EQ(2u, sent.size());
+    EXPECT_EQ(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+}
+
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
 // frequency, payments made).
 TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
