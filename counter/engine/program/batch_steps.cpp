@@ -10,6 +10,7 @@
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "hostmsg/answer_publish.h"
+#include "hostmsg/auto_settle.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
@@ -507,6 +508,24 @@ Next CheckAndSend(BatchStepsState& s) {
 
     const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
     const bool hasAmount = g.AmountFieldIndex >= 0 && amountAt < g.FieldValueArray.size();
+    if (s.ReplayRun != 0) {
+        // Of the stored answers only an approved "G1" below the replay limit goes again, as the
+        // run's own request carrying the approval code; the others are only logged.
+        std::int32_t outcome = 0;
+        ClassifyHostResponse(outcome);
+        s.RecordOutcome = outcome;
+        const Str cents = hasAmount ? AmountToCents(g.FieldValueArray[amountAt]) : Str("0");
+        if (code != "G1" || outcome == 0 || StrCompareNum(cents, g.ReplayAmountLimit) >= 0) {
+            if (!AppendToWorkFile(s)) return Next::End;
+            return Next::ReadRecord;
+        }
+        s.RecordOutcome = 0;
+        g.FieldValueArray[6] = StrRight(StrLeft(g.ExtensionValue3, g.ExtensionValue3Length), 6);
+        g.ExtensionValue3.clear();
+        g.ExtensionValue3Length = 0;
+        g.AnswerText.clear();
+        g.WorkString = s.BatchRequestCode;
+    }
     if ((s.BatchRunBa != 0 || s.HandOverRun != 0) && hasAmount && g.AccountFieldIndex >= 0) {
         // A card of the capture host is not sent: it goes into the close's capture requests.
         Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
@@ -873,6 +892,10 @@ Next StepTT(BatchStepsState& s) {
         if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
         if (!FileReplace(InstalmentResultName(), g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
             return EndOfRun(s, false);
+    } else if (s.ReplayRun != 0) {
+        std::int32_t mode = -1;
+        Str stored = s.StoredAnswerFile;
+        ApplyStoredAnswers(mode, stored);
     }
     const Str request = StrLeft(s.BatchRequestCode, 2);
     if (g.AuxDeviceMode != 1 && (!AnySwitch() || s.TotalsRun == 1) && s.HandOverRun == 0 &&

@@ -256,6 +256,34 @@ TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
     EXPECT_EQ(root + "VANDRELLG.000", BatchSteps().StoredAnswerFile);
 }
 
+TEST_F(BatchStepsTest, AStoredAnswerPhaseGoesOnOnlyWithApprovedG1RecordsBelowTheLimit) {
+    auto& g = G();
+    LoadMenus({{"Gift|GV|", "Sale|aSG1 SALE,ACT EXP AMT INV TIP CMx APV |"},
+               {"Credit|CV|", "Sale|aSC1 SALE,ACT EXP AMT |"}},
+              {{"G1", 0, 1}, {"GS", 0, 1}, {"C1", 1, 1}});
+    g.ReplayAmountLimit = "5000";
+    auto stored = [](const char* code, const char* amount) {
+        std::string line = "\"" + std::string(code) + "\",\"4111111111111111\",\"2812\",\"" + amount + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\",\"\"\r\n";
+    };
+    Write("VANDRELLG.000", "\"12-26-2026\"\r\n" + stored("C1", "10.00") + stored("G1", "90.00") +
+                               stored("G1", "10.00"));
+    Run("GS");
+    // The first two are only logged. The third goes on as the run's own request with the
+    // approval code in its seventh field; the card has no host here, which ends the replay.
+    std::ifstream work(root + "BRW");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(work, line);)
+        if (line.rfind("\"12-26-2026\"", 0) != 0) lines.push_back(line);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("\"C1\","));
+    EXPECT_EQ(0u, lines[1].find("\"G1\","));
+    EXPECT_EQ(0u, lines[2].find("\"GS\","));
+    EXPECT_NE(std::string::npos, lines[2].find(",\"\",\"\",\"123456\","));
+    EXPECT_EQ(172, BatchSteps().StepNumber);
+}
+
 // A fixed-width table: header, descriptors, terminator, then the records at the header length.
 std::string FixedTable(std::uint16_t headerLength, const std::vector<int>& widths,
                        const std::vector<std::string>& records) {
