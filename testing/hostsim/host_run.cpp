@@ -292,10 +292,17 @@ bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
         }
     };
 
-    line_.Write(start);
+    auto ask = [&] {
+        line_.Write(start);
+        for (int i = 0; i < o.repeat_start; ++i) {
+            if (line_.WaitProgramWaitOrData() != Line::Wake::kWait) return;
+            line_.Write(start);
+        }
+    };
+    ask();
     if (!header(r.file_name, r.file_size)) return false;
     if (r.file_name.empty()) return true;  // an empty batch
-    line_.Write(start);
+    ask();
     int expected = 1;
     bool eot_refused = false;
     for (;;) {
@@ -341,7 +348,7 @@ bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
         r.data.resize(static_cast<std::size_t>(r.file_size));
     }
     if (!o.batch_end) return true;
-    line_.Write(start);
+    ask();
     std::string next;
     std::int64_t next_size;
     if (!header(next, next_size)) return false;

@@ -41,6 +41,10 @@ struct YmodemReceive {
     bool nak_first_eot = false;  // answer the first EOT with NAK, as careful receivers do
     bool batch_end = true;
     int max_bad = 10;  // refused blocks tolerated before the step fails
+    // As a receiver that repeats its "C" (or NAK) until the sender starts: each request for a
+    // header or the data is sent again, up to this many times, whenever the program under test
+    // waits for input before the block has begun.
+    int repeat_start = 0;
 };
 
 // Sending a file (the program under test downloads): waits for "C", sends the header block, waits

@@ -133,6 +133,30 @@ bool Line::WaitProgramWait() {
     }
 }
 
+Line::Wake Line::WaitProgramWaitOrData() {
+    std::uint64_t seen = 0;
+    for (bool first = true;; first = false) {
+        if (shared_.stop) return Wake::kClosed;
+        if (ready_pos_ < ready_.size() || raw_pos_ < raw_.size()) return Wake::kData;
+        const Probe p = ProbeOnce();
+        if (p == Probe::kData) return Wake::kData;
+        if (p == Probe::kClosed) {
+            if (open_) {
+                open_ = false;
+                Event("line closed");
+            }
+            return Wake::kClosed;
+        }
+        if (first) {
+            seen = IdleRequest();
+            AckIdle(seen);
+        } else if (IdleRequest() > seen) {
+            return Wake::kWait;
+        }
+        WaitFds(true, 2);
+    }
+}
+
 LineEvent Line::Next(bool online) {
     for (;;) {
         if (ready_pos_ < ready_.size()) {

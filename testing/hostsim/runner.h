@@ -62,6 +62,9 @@ class Line {
     // wrote so far was read), leaving that wait unanswered until the next read; false when the
     // line closes or the simulator stops.
     bool WaitProgramWait();
+    // The same, but also ends when a byte arrives first (it stays to be read).
+    enum class Wake { kWait, kData, kClosed };
+    Wake WaitProgramWaitOrData();
 
   private:
     enum class Probe { kData, kEmpty, kClosed };

@@ -303,10 +303,12 @@ Flow Session::Prepare() {
     auto& marks = Marks();
     if (marks.connected && kind_ != 11 && marks.open != 0) {
         const bool sameBatch = (marks.lastBatchMode != 0) == (batch_ != 0);
+        // Kinds 1 and 2 count the line as connected from the start: it is never hung up.
         const bool reusable =
-            sameBatch &&
-            (StrRTrim(g_.LineNumberTexts[0]) == marks.lastNumberList ||
-             host_ == marks.lastHostLetter || marks.direct || answerMode_ || batch_ != 0);
+            kind_ == 1 || kind_ == 2 ||
+            (sameBatch && (StrRTrim(g_.LineNumberTexts[0]) == marks.lastNumberList ||
+                           host_ == marks.lastHostLetter || marks.direct || answerMode_ ||
+                           batch_ != 0));
         std::int32_t p = port_, selectOnly = -1;
         ComPortOpen(p, baud_, b_.ParityText, selectOnly,
                     b_.PortSettings[static_cast<std::size_t>(std::clamp(port_, 0, 16))]);
@@ -636,7 +638,7 @@ Flow Session::ReusedLine() {
         wait_ = 72;
     } else if (batch_ == 0 && host_ == 'N') {
         FlushInput();
-    } else if (kind_ == 17 || fileTransfer_ ||
+    } else if (kind_ == 1 || kind_ == 2 || kind_ == 17 || fileTransfer_ ||
                (batch_ == 0 && In(host_, "3479ACEGMNOSTVYcegklmosv")) ||
                (batch_ != 0 && In(second_, "57AESTYlmoprsuy")) ||
                (variant_ && In(host_, "2345gX"))) {

@@ -245,7 +245,7 @@ void Exchange(ComposeModuleState& m, Stage stage) {
                 g.ProgramChain = "Q CR" + g.ProgramChain;
                 return;
             }
-            if (m.parts.length > kMaxSentMessage) {
+            if (m.parts.length > kMaxSentMessage && k != kFileTransferKind) {
                 m.parts.message.clear();
                 m.parts.length = 0;
                 g.HostSessionBlock.RequestText.clear();

@@ -16,6 +16,9 @@
 namespace zov {
 
 inline constexpr std::int32_t kMaxSentMessage = 1000;  // longer messages are not sent
+// A file transfer's blocks (session kind 8) go whatever their length: a 1024-byte block held
+// back would leave the receiver without the data while the transfer went on as sent.
+inline constexpr std::int32_t kFileTransferKind = 8;
 inline constexpr std::int32_t kMaxKeptMessage = 512;   // longer ones are not kept afterwards
 
 // The routine of chain letter "C"; also called directly by the modem set-up (kinds 16 and 15).

@@ -8,18 +8,24 @@
 #include "config/transaction_update.h"
 #include "dispatch/answer_handoff.h"
 #include "dispatch/field_context.h"
+#include "entry/entry_form.h"
 #include "hostmsg/answer_publish.h"
+#include "hostmsg/auto_settle.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
+#include "hostmsg/receipt.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/recurring_due.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
+#include "program/capture_request.h"
 #include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -35,7 +41,18 @@ BatchStepsState& BatchSteps() {
 namespace {
 
 // Where a step goes on inside the routine; Exit leaves with BatchStepText chained.
-enum class Next { Exit, Classify, ReadRecord, NextRecord, End, EndOfReading, Finish, OpenInput };
+enum class Next {
+    Exit,
+    Classify,
+    ReadRecord,
+    NextRecord,
+    End,
+    EndOfReading,
+    Finish,
+    OpenInput,
+    CloseNext,
+    CloseAnswer
+};
 
 bool InList(const Str& list, const Str& code) {
     return !code.empty() && StrFind(list, code) > 0;
@@ -165,19 +182,40 @@ void CloseInput(BatchStepsState& s) {
     s.BatchInputFile = 0;
 }
 
-// Compares the work file of an earlier run with the start of the input. true: the run may go on
-// (behind the records already done, or anew from the first record); false: the run ends.
-bool RecoveryCheck(BatchStepsState& s) {
+// How a run stands after the recovery check.
+enum class Recovery { Fresh, Resumed, Stop };
+
+Str InstalmentResultName() { return G().FileDirectory + "TRI"; }
+
+// Compares the work file of an earlier run with the start of the input (and, in an instalment
+// run, with the result file written so far). Resumed: the run goes on behind the records already
+// done; Fresh: it starts from the first record; Stop: the run ends.
+Recovery RecoveryCheck(BatchStepsState& s) {
     auto& g = G();
     std::int32_t mode = kOpenRead, status = 0;
     s.BatchCompareFile = 0;
-    if (FileExists(s.BatchWorkFile) == 0) return true;
+    if (FileExists(s.BatchWorkFile) == 0) return Recovery::Fresh;
     Str work = s.BatchWorkFile;
     FileOpen(work, mode, s.BatchCompareFile, status);
-    if (status != 0) return true;
+    if (status != 0) return Recovery::Fresh;
+    std::int32_t results = 0;
+    if (s.InstallmentRun != 0) {
+        Str tri = InstalmentResultName();
+        std::int32_t readMode = kOpenRead;
+        if (FileExists(tri) != 0) FileOpen(tri, readMode, results, status);
+        if (status != 0) results = 0;
+    }
     s.RecordOutcome = -1;
     while (FileEof(s.BatchCompareFile) == 0) {
         std::int32_t readMode = kReadReplace;
+        if (s.InstallmentRun != 0) {
+            // Every record done is in the result file as well, or the run cannot go on from it.
+            if (results == 0 || FileEof(results) != 0) {
+                s.RecordOutcome = 0;
+                break;
+            }
+            ReadRecord(results, readMode);
+        }
         ReadRecord(s.BatchCompareFile, readMode);
         const Str done = JoinedRecord();
         if (s.BatchFileStatus != 0 || FileEof(s.BatchInputFile) != 0) {
@@ -199,33 +237,138 @@ bool RecoveryCheck(BatchStepsState& s) {
     }
     FileClose(s.BatchCompareFile);
     s.BatchCompareFile = 0;
+    if (results != 0) FileClose(results);
     if (s.RecordOutcome != 0) {
         SaveSnapshot(kRestoreAndFree);
         s.BatchFileStatus = FileEof(s.BatchInputFile);
-        return true;
+        return Recovery::Resumed;
     }
     s.RecordOutcome = -1;
     std::int32_t answer = -1;
     if (g.EntryScreenFlag != 0) AskYesNo(kMsgBatchWorkChanged, 0, answer);
-    if (answer == 0) return false;
+    if (answer == 0) return Recovery::Stop;
     CloseInput(s);
     OpenInput(s);
     EmptyFile(s.BatchWorkFile);
     s.BatchRecordCounter = 0;
     SaveSnapshot(kRestoreAndFree);
-    return s.BatchFileStatus == 0 || FileEof(s.BatchInputFile) != 0;
+    return s.BatchFileStatus == 0 || FileEof(s.BatchInputFile) != 0 ? Recovery::Fresh
+                                                                     : Recovery::Stop;
+}
+
+// The current record into the instalment result file, on the disk before the run goes on.
+bool WriteInstalmentResult(BatchStepsState& s) {
+    if (s.BatchOutputFile == 0) return false;
+    std::int32_t extension = 0, scramble = 0;
+    WriteRecord(s.BatchOutputFile, extension, scramble);
+    return FileSync(s.BatchOutputFile);
+}
+
+// Exchanges the record in hand with the instalment record kept while its payment goes out.
+void SwapInstalment(BatchStepsState& s) {
+    auto& g = G();
+    std::swap(g.WorkString, s.SavedInstalmentCode);
+    for (std::size_t i = 0; i < s.SavedInstalmentFields.size(); ++i)
+        std::swap(g.FieldValueArray[i], s.SavedInstalmentFields[i]);
+}
+
+// A due instalment goes out as a sale made of its fields; the instalment record is kept.
+void InstalmentToSale(BatchStepsState& s) {
+    auto& g = G();
+    s.SavedInstalmentCode = g.WorkString;
+    for (std::size_t i = 0; i < s.SavedInstalmentFields.size(); ++i)
+        s.SavedInstalmentFields[i] = g.FieldValueArray[i];
+    s.InstalmentDue = -1;
+    std::int32_t cursor = 12;
+    const Str codes = StrStore2x2x13(1, cursor, 0);
+    Str sale = "C1";
+    if (StrFind("|" + codes, "|C1|") == 0) {
+        const std::int32_t bar = StrFind(codes, "|");
+        sale = bar > 0 ? StrLeft(codes, bar - 1) : codes;
+    }
+    g.WorkString = sale;
+    std::int32_t mode = kFormByCode;
+    EntryFormRun(mode);
+    const auto size = static_cast<std::int32_t>(s.SavedInstalmentFields.size());
+    for (std::int32_t i = g.AmountFieldIndex + 1; i >= 1 && i < size; ++i)
+        g.FieldValueArray[static_cast<std::size_t>(i)].clear();
+    auto put = [&](std::int32_t index, const Str& value) {
+        if (index >= 0 && index < size) g.FieldValueArray[static_cast<std::size_t>(index)] = value;
+    };
+    const auto& saved = s.SavedInstalmentFields;
+    put(g.RoleFieldIndexB, saved[5]);
+    put(g.RoleFieldIndexA, saved[6]);
+    put(CodeListIndex("TAXCMXCMxcmxcmXam3"), saved[12]);
+    put(CodeListIndex("CMOCmo"), saved[13]);
+    const std::int32_t planned = CodeListIndex("CMG");
+    if (planned >= 0) {
+        put(planned, saved[7]);
+        put(planned + 1, StrFromIntPlain(StrValInt(saved[10]) + 1));
+    }
+}
+
+// The instalment record as it was read goes into the work file; into the result file it goes
+// with its payment counted when the payment went through.
+bool FinishInstalment(BatchStepsState& s, bool logged) {
+    auto& g = G();
+    const bool due = s.InstalmentDue != 0;
+    if (due) SwapInstalment(s);
+    bool ok = !logged || AppendToWorkFile(s);
+    if (ok && due && s.RecordOutcome != 0) {
+        std::int32_t count = CodeListIndex("INX");
+        if (count < 0) count = g.AmountFieldIndex + 6;
+        if (count >= 0 && count + 1 < static_cast<std::int32_t>(s.SavedInstalmentFields.size())) {
+            Str& made = g.FieldValueArray[static_cast<std::size_t>(count)];
+            made = StrFromInt(StrValInt(made) + 1);
+            g.FieldValueArray[static_cast<std::size_t>(count) + 1] = g.TodayText;
+        }
+    }
+    if (ok) ok = WriteInstalmentResult(s);
+    if (due) SwapInstalment(s);
+    s.InstalmentDue = 0;
+    return ok;
+}
+
+// The host's answer as the clerk sees it while the screen is up.
+void ShowAnswerLine(const BatchStepsState& s) {
+    auto& g = G();
+    if (g.CardHasHost == 0 || g.EntryScreenFlag == 0) return;
+    Str text, extra;
+    std::int32_t result = s.RecordOutcome;
+    InterpretHostResponse(text, result, extra);
+    if (s.RecordOutcome != 0) text = MsgText(kMsgBatchApproved) + g.ColonText + text;
+    Str line = StrLeft(MsgText(kMsgBatchAnswerLabel) + g.ColonText + text, 60);
+    DrawFramedLine(g.FrameColour, line, 2, 0);
+}
+
+// A receipt for an approved card record when the run asks for receipts.
+void RecordReceipt(const BatchStepsState& s) {
+    auto& g = G();
+    if (StrLeft(g.WorkString, 1) == "P" || s.RecordOutcome == 0 || g.FormKindG != 0 ||
+        s.ReceiptSwitch == 0 || g.FormKind <= 0)
+        return;
+    Str total = g.AmountFieldIndex >= 0 && g.AmountFieldIndex < 21
+                    ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                    : Str();
+    Str second, kind = "P";
+    BuildReceipt(total, second, kind);
 }
 
 // The answer of a record, as the host's or an error's, handed back; then the next record.
 Next FinishRecord(BatchStepsState& s) {
     auto& g = G();
-    if (g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
-        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0)) {
-        if (!AppendToWorkFile(s)) return Next::End;
+    ShowAnswerLine(s);
+    const bool logged = g.AuxDeviceMode != 1 && !BatchClose(s) && !AnySwitch() &&
+                        (g.SwitchGPos == 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0);
+    if (s.InstallmentRun != 0) {
+        if (!FinishInstalment(s, logged)) return Next::End;
+    } else if (logged && !AppendToWorkFile(s)) {
+        return Next::End;
     }
     if (s.ReplayRun == 0) {
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
         DeliverAnswer(code, flag);
+        RecordReceipt(s);
     }
     g.ExtensionValue5.clear();
     if (s.SingleRecordRun != 0 && !BatchClose(s)) return Next::EndOfReading;
@@ -352,12 +495,10 @@ Next CheckAndSend(BatchStepsState& s) {
         std::int32_t due = 0;
         RecurringPaymentDue(7, due);
         if (due == 0) {
-            if (!AppendToWorkFile(s)) return Next::End;
-            std::int32_t extension = 0, scramble = 0;
-            WriteRecord(s.BatchOutputFile, extension, scramble);
+            if (!AppendToWorkFile(s) || !WriteInstalmentResult(s)) return Next::End;
             return Next::ReadRecord;
         }
-        for (std::size_t i = 0; i < 21; ++i) s.SavedInstalmentFields[i] = g.FieldValueArray[i];
+        InstalmentToSale(s);
     }
     g.ExtensionValue4.clear();
     {
@@ -367,6 +508,37 @@ Next CheckAndSend(BatchStepsState& s) {
 
     const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
     const bool hasAmount = g.AmountFieldIndex >= 0 && amountAt < g.FieldValueArray.size();
+    if (s.ReplayRun != 0) {
+        // Of the stored answers only an approved "G1" below the replay limit goes again, as the
+        // run's own request carrying the approval code; the others are only logged.
+        std::int32_t outcome = 0;
+        ClassifyHostResponse(outcome);
+        s.RecordOutcome = outcome;
+        const Str cents = hasAmount ? AmountToCents(g.FieldValueArray[amountAt]) : Str("0");
+        if (code != "G1" || outcome == 0 || StrCompareNum(cents, g.ReplayAmountLimit) >= 0) {
+            if (!AppendToWorkFile(s)) return Next::End;
+            return Next::ReadRecord;
+        }
+        s.RecordOutcome = 0;
+        g.FieldValueArray[6] = StrRight(StrLeft(g.ExtensionValue3, g.ExtensionValue3Length), 6);
+        g.ExtensionValue3.clear();
+        g.ExtensionValue3Length = 0;
+        g.AnswerText.clear();
+        g.WorkString = s.BatchRequestCode;
+    }
+    if ((s.BatchRunBa != 0 || s.HandOverRun != 0) && hasAmount && g.AccountFieldIndex >= 0) {
+        // A card of the capture host is not sent: it goes into the close's capture requests.
+        Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+        AccountNumberCheck(account);
+        const char letter = static_cast<char>(g.AuthProcessorLetters[3]);
+        if (g.CardTypeSlot == 3 && (letter == '9' || letter == 'A') &&
+            (g.FormKind == 1 || g.FormKind == 2)) {
+            Str work = s.BatchWorkFile, amount = AmountToCents(g.FieldValueArray[amountAt]);
+            ++s.CloseRecords;
+            WriteCrqLine(work, amount, s.CloseRecords);
+            return Next::ReadRecord;
+        }
+    }
     if (StrLen(code) > 3 || code.empty()) return ErrorAnswer(s, kMsgBatchInvalid);
     if (InList("CDG", StrLeft(code, 1))) {
         if (g.ExpiryFieldIndex >= 0) {
@@ -423,8 +595,7 @@ Next DispatchRecord(BatchStepsState& s) {
     SetTxnDateTime();
     g.ExtensionValue4 = "X";
     g.ExtensionValue5.clear();
-    if (code == "BB") {
-        s.KeptStepChainFlag = g.FieldValueArray[0] == g.YesLetter ? -1 : 0;
+    auto answerOk = [&] {
         g.AnswerText = g.ExtensionValue3 = "OK";
         g.ExtensionValue3Length = 2;
         g.HostApproved = -1;
@@ -432,6 +603,10 @@ Next DispatchRecord(BatchStepsState& s) {
         std::int32_t outcome = 1, flag = s.TotalsRun;
         DeliverAnswer(outcome, flag);
         return Next::NextRecord;
+    };
+    if (code == "BB") {
+        s.KeptStepChainFlag = g.FieldValueArray[0] == g.YesLetter ? -1 : 0;
+        return answerOk();
     }
     if (code == "TR") {
         s.BatchStepText = "XYTZ";
@@ -439,11 +614,22 @@ Next DispatchRecord(BatchStepsState& s) {
     }
     if (code == "BT" || code == "IT" || code == "Bt") {
         if (s.TotalsRun != 0) return ErrorAnswer(s, kMsgBatchInvalid);
-        return ErrorAnswer(s, kMsgBatchInvalid);  // the totals phase is not part of this build
+        // The totals phase: the group (or instalment) file is run with this record as request.
+        s.TotalsRun = 1;
+        SaveSnapshot(kSaveSnapshot);
+        CloseInput(s);
+        return Next::OpenInput;
     }
     if (InList("BA Ba Bb Bc GS", code)) {
         CloseInput(s);
         return Next::Classify;
+    }
+    // A report or listing record of a run that nobody watches is listed, not sent.
+    if ((StrFind("BCDGKSTU", StrLeft(code, 1)) == 0 || InList("SP BO BR BD Bd", code)) &&
+        (g.SwitchGPos != 0 || AnySwitch() || g.AuxDeviceMode == 1)) {
+        Str selection;
+        BatchListing(selection);
+        return answerOk();
     }
     if (s.ReplayRun == 0) {
         g.ExtensionValue3.clear();
@@ -498,9 +684,70 @@ Next StepTN(BatchStepsState& s) {
         Str none, line;
         std::int32_t status = 0;
         FileReadNextLine(none, status, line);
-        return Next::EndOfReading;
+        return Next::CloseNext;
     }
     return Next::ReadRecord;
+}
+
+// Step TM: a "Ba" or "Bc" close after its last record: the capture requests go to the host, or,
+// with none, the close is answered "OK" here.
+Next StepTM(BatchStepsState& s) {
+    auto& g = G();
+    if (s.BatchRunBa == 0 && s.BatchRunBc == 0 && s.HandOverRun == 0) return Next::EndOfReading;
+    Str none, line;
+    std::int32_t status = 0;
+    FileReadNextLine(none, status, line);
+    if ((s.TotalsRun != 0 && s.HandOverRun == 0) || s.CloseRecords == 0 || s.BatchRunBc != 0) {
+        g.ExtensionValue3 = "OK";
+        g.ExtensionValue3Length = 2;
+        g.HostApproved = -1;
+        s.CloseUploaded = 0;
+        return Next::CloseAnswer;
+    }
+    if (s.BatchRunBa != 0) {
+        Str name = g.FieldSeparatorText;
+        LoadSetFile(name);
+    }
+    s.CloseUploaded = -1;
+    s.BatchStepText = "XSTY";
+    return Next::Exit;
+}
+
+// Step TY: the answer of a close.
+Next StepTY(BatchStepsState& s) {
+    auto& g = G();
+    Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    // The upload says by its answer whether the host took the capture requests; the approval of
+    // the last record sent before it says nothing about that.
+    if (s.CloseUploaded != 0) g.HostApproved = StrLeft(valid, 2) == "OK" ? -1 : 0;
+    s.CloseUploaded = 0;
+    s.RecordOutcome = g.HostApproved;
+    if (s.BatchRunBa != 0) {
+        g.WorkString = "Ba";
+        for (auto& f : g.FieldValueArray) f.clear();
+        SetTxnDateTime();
+        g.CurrentAnswerFile = g.AnswerFileName.empty() ? g.FileDirectory : g.AnswerFileName;
+        g.AnswerText = valid;
+        std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
+        DeliverAnswer(code, flag);
+    }
+    if (valid == "OK") valid = MsgText(kMsgBatchClosed);
+    if (s.RecordOutcome == 0 && s.BatchSetupLetterRun != 0) g.CardHasHost = 0;
+    if (s.RecordOutcome != 0) {
+        std::int32_t status = 0;
+        RenameFileReplace(s.BatchWorkFile, g.InstallPrefix + MsgText(kMsgBatchClosedWork), status);
+        if (status != 0) return EndOfRun(s, false);
+        g.ModeLetter = g.SavedModeLetter;
+        if (g.CardHasHost != 0 && s.ImmediateFlag != 0) {
+            if (!s.BatchInputName.empty())
+                RenameFileReplace(g.InboundFileName, s.BatchInputName, status);
+            if (status != 0) return EndOfRun(s, false);
+            g.WorkString = "Bb";
+            return Next::Classify;
+        }
+    }
+    ShowIfMessagesOn(valid);
+    return Next::EndOfReading;
 }
 
 // Step TL: the input of the run, its recovery check and its answer file.
@@ -513,7 +760,7 @@ Next StepTL(BatchStepsState& s) {
                           : 0;
     s.BatchOutputKind = 0;
     s.InstallmentRun = StrLeft(g.WorkString, 1) == "I" ? -1 : 0;
-    s.RequestFileRun = 0;
+    bool requestInput = false;
     if (s.InstallmentRun != 0) {
         s.InputName = g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments);
     } else if (BatchClose(s)) {
@@ -526,6 +773,7 @@ Next StepTL(BatchStepsState& s) {
     } else if (s.TotalsRun == 0 && (g.SwitchGPos != 0 || AnySwitch()) && !g.RequestPath.empty()) {
         s.InputName = g.RequestPath;
         s.RequestFileRun = -1;
+        requestInput = true;
     } else {
         s.InputName = FieldByCode("FIL", g.InboundFileName);
         const std::int32_t point = StrFind(s.InputName, g.ExtensionSep);
@@ -535,13 +783,37 @@ Next StepTL(BatchStepsState& s) {
 
     const bool plain = !BatchClose(s) && s.BatchRunBa == 0 && s.BatchRunBc == 0 &&
                        s.HandOverRun == 0 && s.BatchSetupLetterRun == 0;
-    if (plain && s.BatchFileStatus == 0 && !RecoveryCheck(s)) return EndOfRun(s, false);
+    if (plain && requestInput && AnySwitch() && s.BatchFileStatus == 0) {
+        // Unattended, the request file is read under its hold name, out of the way of the
+        // pick-up of new request files.
+        CloseInput(s);
+        const Str hold = StrLeft(s.InputName, StrLen(s.InputName) - 3) + "HLD";
+        if (StrLen(s.InputName) <= 3 || !FileReplace(s.InputName, hold)) return Next::Exit;
+        s.InputName = g.RequestPath = hold;
+        OpenInput(s);
+    }
+    // A totals phase goes on in the run that started it: its work file is that run's log.
+    Recovery recovery = Recovery::Fresh;
+    if (plain && s.TotalsRun != 1 && s.BatchFileStatus == 0) recovery = RecoveryCheck(s);
+    if (recovery == Recovery::Stop) return EndOfRun(s, false);
+    if (s.HandOverRun != 0 || s.BatchRunBa != 0) {
+        if (s.BatchInputFile == 0 || FileEof(s.BatchInputFile) != 0) {
+            g.ModeLetter = g.SavedModeLetter;
+            return Next::Finish;
+        }
+        // The close's log starts as the last closed copy; its capture requests start empty.
+        CopyScratchFileTo(s.BatchWorkFile);
+        EmptyFile("-" + StrLTrim(StrFromInt(kMsgBatchCaptureRequests)));
+    }
     if (s.InstallmentRun != 0) {
-        Str tri = g.FileDirectory + "TRI";
-        std::int32_t mode = kOpenAppend, status = 0;
+        // A run that starts afresh starts an empty result file: what an earlier run left there
+        // would otherwise come back twice in the instalment file.
+        Str tri = InstalmentResultName();
+        std::int32_t mode = recovery == Recovery::Resumed ? kOpenAppend : kOpenWrite, status = 0;
         s.BatchOutputFile = 0;
         FileOpen(tri, mode, s.BatchOutputFile, status);
         if (status == 0) RestrictFileToOwner(NumberedFilePath(s.BatchOutputFile));
+        else s.BatchOutputFile = 0;
     }
 
     if (s.RequestFileRun == 0) g.CurrentAnswerFile.clear();
@@ -618,8 +890,12 @@ Next StepTT(BatchStepsState& s) {
     }
     if (s.InstallmentRun != 0) {
         if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
-        if (!FileReplace(g.FileDirectory + "TRI", g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
+        if (!FileReplace(InstalmentResultName(), g.DataFileBase + "Y." + MsgText(kMsgBatchInstalments)))
             return EndOfRun(s, false);
+    } else if (s.ReplayRun != 0) {
+        std::int32_t mode = -1;
+        Str stored = s.StoredAnswerFile;
+        ApplyStoredAnswers(mode, stored);
     }
     const Str request = StrLeft(s.BatchRequestCode, 2);
     if (g.AuxDeviceMode != 1 && (!AnySwitch() || s.TotalsRun == 1) && s.HandOverRun == 0 &&
@@ -639,7 +915,10 @@ Next StepTT(BatchStepsState& s) {
     }
     g.ModeLetter = g.SavedModeLetter;
     if (s.TotalsRun != 1 && s.HandOverRun == 0) ShowMessageNum(kMsgBatchCompleted, 0, 0);
-    if (s.TotalsRun == 1) s.TotalsRun = 0;
+    if (s.TotalsRun == 1) {
+        s.TotalsRun = 0;
+        return EndOfRun(s, false);
+    }
     NextCodes(s);
     return Next::Exit;
 }
@@ -700,6 +979,7 @@ Next Classify(BatchStepsState& s) {
     if (s.BatchCloseKind != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0) {
         s.BatchWorkFile = "-549";
         EmptyFile(s.BatchWorkFile);
+        s.CloseRecords = 0;
         s.BatchListFile2 = FieldByCode("FIl", "");
         s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
     }
@@ -737,10 +1017,10 @@ void BatchFileSteps() {
             next = s.RecordOutcome != 0 ? Next::NextRecord : Next::End;
             break;
         case 'T': next = Next::Finish; break;
-        // The batch-close continuation is not part of this build: a close ends the run.
-        case 'M': next = Next::EndOfReading; break;
-        case 'X':
-        case 'Y': next = Next::End; break;
+        case 'M': next = Next::CloseNext; break;
+        case 'Y': next = Next::CloseAnswer; break;
+        // The answer of the capture list of a "BA" or "Bb" close is not taken in this build.
+        case 'X': next = Next::End; break;
         case 'Z': next = StepTZ(s); break;
         default: next = FirstEntry(s); break;
     }
@@ -756,6 +1036,8 @@ void BatchFileSteps() {
             case Next::Finish: next = StepTT(s); break;
             case Next::OpenInput: next = StepTL(s); break;
             case Next::Classify: next = Classify(s); break;
+            case Next::CloseNext: next = StepTM(s); break;
+            case Next::CloseAnswer: next = StepTY(s); break;
         }
     }
 }

@@ -14,10 +14,13 @@ namespace zov {
 
 // Message numbers of the run.
 inline constexpr std::int32_t kMsgBatchNoReply = 5, kMsgBatchTooLarge = 22,
+                              kMsgBatchApproved = 35, kMsgBatchAnswerLabel = 100,
                               kMsgBatchWorkChanged = 127, kMsgBatchSignatureOk = 129,
+                              kMsgBatchClosed = 130,
                               kMsgBatchInvalid = 166, kMsgBatchNotFound = 168,
                               kMsgBatchNoHost = 172, kMsgBatchCompleted = 163,
-                              kMsgBatchClosedWork = 500, kMsgBatchFixedExt = 512,
+                              kMsgBatchClosedWork = 500, kMsgBatchCaptureRequests = 501,
+                              kMsgBatchFixedExt = 512,
                               kMsgBatchInstalments = 544, kMsgBatchInstalmentAnswers = 545,
                               kMsgBatchWork = 549, kMsgBatchTotalsDone = 629, kMsgBatchOk = 682;
 
@@ -37,6 +40,10 @@ struct BatchStepsState {
     std::int32_t KeptStepChainFlag = 0, ReceiptSwitch = 0, LastRecordFlag = 0;
     std::int32_t PerRecordFlag = 0;
     std::array<Str, 21> SavedInstalmentFields;
+    Str SavedInstalmentCode;
+    std::int32_t InstalmentDue = 0;  // -1 while a due instalment goes out as a sale
+    std::int32_t CloseRecords = 0;   // capture request lines written in this close
+    std::int32_t CloseUploaded = 0;  // -1 once the close's capture requests went to the host
     Str BatchStepText;  // the chain the common exit puts in front of the queue
 };
 BatchStepsState& BatchSteps();

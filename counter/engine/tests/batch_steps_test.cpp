@@ -1,13 +1,16 @@
 #include "program/batch_steps.h"
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "code_list_support.h"
-#include <fstream>
-
-#include "sample_installation.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "menu_fixture.h"
 #include "program/main_program.h"
 #include "program/record_line.h"
+#include "runtime/str_runtime.h"
+#include "sample_installation.h"
 
 namespace zov::testing {
 namespace {
@@ -15,6 +18,7 @@ namespace {
 struct Sent {
     std::string code;
     std::string field0;
+    std::string amount;  // the field of the request's amount
     std::size_t workLines;  // lines of the work file when the record went out
 };
 std::vector<Sent>* g_sent;
@@ -31,7 +35,10 @@ std::size_t LinesOf(const std::string& path) {
 // Program "2" or "A" standing in for the road of a single request: the host approves.
 void Approve() {
     auto& g = G();
-    g_sent->push_back({g.WorkString, g.FieldValueArray[0], LinesOf(*g_root + "BRW")});
+    const std::string amount =
+        g.AmountFieldIndex >= 0 ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                                : std::string();
+    g_sent->push_back({g.WorkString, g.FieldValueArray[0], amount, LinesOf(*g_root + "BRW")});
     g.HostApproved = -1;
     g.ExtensionValue3 = "APPROVED";
     g.ExtensionValue3Length = 8;
@@ -84,6 +91,12 @@ struct BatchStepsTest : SampleInstallationTest {
         std::ofstream(root + name, std::ios::binary) << bytes;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(root + name); }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(root + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     void Stand(char letter, ChainProgram program) {
         replaced.emplace_back(letter, SetChainProgram(letter, program));
     }
@@ -210,6 +223,30 @@ TEST_F(BatchStepsTest, AnUpdateThatDoesNotApplyIsAnsweredNotFound) {
     EXPECT_EQ("NNOT FOUND", G().AnswerText);
 }
 
+TEST_F(BatchStepsTest, AnUpdateThatAppliesIsAnsweredYesWithoutBeingSent) {
+    auto& g = G();
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Sign|aSTS SIGN,ACT EXP AMT |",
+                "Update|aSTU UPDATE,ACT EXP AMT |"}},
+              {{"C1", 0, 1}, {"TS", 0, 2}, {"TU", 0, 3}});
+    std::filesystem::create_directories(root + "data");
+    std::string stored = "\"12-26-2026\"\r\n\"C1\",\"4111111111111111\",\"1299\",\"1.00\"";
+    for (int i = 4; i < 22; ++i) stored += ",\"\"";
+    stored += "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\",\"\"\r\n";
+    for (const char* code : {"TS", "TU"}) {
+        // The end of a run reloads the set file: the data files are named anew each time.
+        g.DataFileBase = root + "data/VAN";
+        g.DataFileLetters = "CD";
+        Write("data/VANC.000", stored);
+        std::string record = "\"" + std::string(code) + "\",\"4111111111111111\",\"1299\",\"1.00\"";
+        for (int i = 4; i <= 21; ++i) record += ",\"\"";
+        Write("GROUP.DAT", record + "\n");
+        Run("BR");
+        EXPECT_TRUE(sent.empty()) << code;
+        EXPECT_EQ(std::string("TS") == code ? "YSIGNATURE OK" : "YOK", g.AnswerText) << code;
+        EXPECT_EQ(-1, BatchSteps().RecordOutcome) << code;
+    }
+}
+
 TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
     ConfigureCodes({"U1", "GS"});
     Write("GROUP.DAT", Lines({{"U1", "one"}, {"GS", ""}, {"U1", "never"}}));
@@ -217,6 +254,34 @@ TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
     EXPECT_EQ((std::vector<std::string>{"one"}), SentFields());
     EXPECT_EQ(-1, BatchSteps().ReplayRun);
     EXPECT_EQ(root + "VANDRELLG.000", BatchSteps().StoredAnswerFile);
+}
+
+TEST_F(BatchStepsTest, AStoredAnswerPhaseGoesOnOnlyWithApprovedG1RecordsBelowTheLimit) {
+    auto& g = G();
+    LoadMenus({{"Gift|GV|", "Sale|aSG1 SALE,ACT EXP AMT INV TIP CMx APV |"},
+               {"Credit|CV|", "Sale|aSC1 SALE,ACT EXP AMT |"}},
+              {{"G1", 0, 1}, {"GS", 0, 1}, {"C1", 1, 1}});
+    g.ReplayAmountLimit = "5000";
+    auto stored = [](const char* code, const char* amount) {
+        std::string line = "\"" + std::string(code) + "\",\"4111111111111111\",\"2812\",\"" + amount + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\",\"\"\r\n";
+    };
+    Write("VANDRELLG.000", "\"12-26-2026\"\r\n" + stored("C1", "10.00") + stored("G1", "90.00") +
+                               stored("G1", "10.00"));
+    Run("GS");
+    // The first two are only logged. The third goes on as the run's own request with the
+    // approval code in its seventh field; the card has no host here, which ends the replay.
+    std::ifstream work(root + "BRW");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(work, line);)
+        if (line.rfind("\"12-26-2026\"", 0) != 0) lines.push_back(line);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("\"C1\","));
+    EXPECT_EQ(0u, lines[1].find("\"G1\","));
+    EXPECT_EQ(0u, lines[2].find("\"GS\","));
+    EXPECT_NE(std::string::npos, lines[2].find(",\"\",\"\",\"123456\","));
+    EXPECT_EQ(172, BatchSteps().StepNumber);
 }
 
 // A fixed-width table: header, descriptors, terminator, then the records at the header length.
@@ -283,20 +348,195 @@ namespace zov::testing {
 namespace {
 
 TEST_F(BatchStepsTest, CardRecordsGetTheAmountCheckAndGoThroughClassA) {
-    auto card = [](const char* amount) {
-        std::string line = "\"C1\",\"4111111111111111\",\"2812\",\"" + std::string(amount) + "\"";
+    auto card = [](const char* code, const char* amount) {
+        std::string line = "\"" + std::string(code) + "\",\"4111111111111111\",\"2812\",\"" +
+                           std::string(amount) + "\"";
         for (int i = 3; i <= 20; ++i) line += ",\"\"";
         return line + "\n";
     };
-    Write("GROUP.DAT", card("0.00"));
+    struct Case {
+        const char* code;
+        const char* amount;
+        bool sent;
+    };
+    // A zero amount passes only on the codes that may carry one.
+    for (const Case c : {Case{"C1", "0.00", false}, Case{"C6", "0.00", true},
+                         Case{"C1", "1.00", true}, Case{"C1", "-1.00", false}}) {
+        sent.clear();
+        G().AnswerText.clear();
+        Write("GROUP.DAT", card(c.code, c.amount));
+        Run("BR");
+        ASSERT_EQ(c.sent ? 1u : 0u, sent.size()) << c.code << " " << c.amount;
+        if (c.sent) {
+            EXPECT_EQ(c.code, sent[0].code);
+            EXPECT_EQ(c.amount, sent[0].amount);
+        } else {
+            EXPECT_EQ("NINVALID REQUEST", G().AnswerText) << c.code << " " << c.amount;
+        }
+    }
+}
+
+TEST_F(BatchStepsTest, ACardRecordWithATildeGoesToTheSlotOfItsLetter) {
+    std::vector<std::pair<std::string, std::int32_t>> seen;
+    static std::vector<std::pair<std::string, std::int32_t>>* g_seen;
+    g_seen = &seen;
+    Stand('C', [] {
+        if (G().ChainSubCode == 'S') g_seen->emplace_back("CS", G().CardTypeSlot);
+    });
+    Write("GROUP.DAT", Lines({{"C~", "a"}, {"G~", "b"}, {"X~", "c"}}));
+    Run("BR");
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ((std::pair<std::string, std::int32_t>{"CS", 4}), seen[0]);
+    EXPECT_EQ(6, seen[1].second);
+    EXPECT_EQ(3, seen[2].second);
+}
+
+TEST_F(BatchStepsTest, ThePendingQueueIsPolledBeforeTheNextRecord) {
+    auto& g = G();
+    // A transaction queued unsent comes back to be sent: the round trip with letter "T".
+    Str key = "Q1";
+    std::int32_t mode = kQueueUnsent;
+    TransactionSaveQueue(key, mode);
+    g.QueuedRecordCount = 1;
+    g.ChainSubCode = 'N';
+    g.ProgramChain = "u ";
+    BatchFileSteps();
+    EXPECT_EQ("ATTAu ", g.ProgramChain);
+
+    // An empty queue chains nothing: the next record is read at once.
+    key.clear();
+    mode = kSaveClear;
+    TransactionSaveQueue(key, mode);
+    Write("GROUP.DAT", Lines({{"U1", "one"}}));
+    g.WorkString = "BR";
+    g.QueuedRecordCount = 1;
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"one"}), SentFields());
+    EXPECT_EQ(0, g.QueuedRecordCount);
+}
+
+TEST_F(BatchStepsTest, UnattendedARequestFileIsReadUnderItsHoldName) {
+    static std::vector<std::string>* g_paths;
+    std::vector<std::string> paths;
+    g_paths = &paths;
+    Stand('2', [] {
+        g_paths->push_back(G().RequestPath);
+        Approve();
+    });
+    auto& g = G();
+    g.HostModeFlag = -1;
+    g.RequestPath = root + "R001.REQ";
+    Write("R001.REQ", Lines({{"U1", "one"}, {"U1", "two"}}));
+    Run("BR");
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), SentFields());
+    EXPECT_EQ((std::vector<std::string>{root + "R001.HLD", root + "R001.HLD"}), paths);
+    EXPECT_FALSE(Exists("R001.REQ"));
+
+    // A report record of such a run is listed and answered at once, never sent.
+    sent.clear();
+    g.RequestPath = root + "R002.REQ";
+    Write("R002.REQ", Lines({{"RD", ""}}));
     Run("BR");
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ("NINVALID REQUEST", G().AnswerText);
+    EXPECT_EQ(1, BatchSteps().RecordOutcome);
+    EXPECT_EQ("OK", StrLeft(G().ExtensionValue3, G().ExtensionValue3Length));
+}
 
-    Write("GROUP.DAT", card("1.00"));
+TEST_F(BatchStepsTest, ATotalsRecordRunsTheGroupFileOnceAndIsAnsweredAtTheEnd) {
+    ConfigureCodes({"U1", "BT"});
+    auto& g = G();
+    g.HostModeFlag = -1;
+    g.RequestPath = root + "R003.REQ";
+    Write("R003.REQ", Lines({{"U1", "first"}, {"BT", ""}, {"U1", "never"}}));
+    Write("GROUP.DAT", Lines({{"U1", "a"}, {"BT", ""}, {"U1", "b"}}));
     Run("BR");
+    // The group file's own totals record is refused: a totals phase is already running.
+    EXPECT_EQ((std::vector<std::string>{"first", "a", "b"}), SentFields());
+    EXPECT_EQ(0, BatchSteps().TotalsRun);
+    EXPECT_EQ("BT", g.WorkString);
+    EXPECT_EQ(MsgText(kMsgBatchTotalsDone), StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    EXPECT_FALSE(Exists("R003.REQ"));
+    EXPECT_TRUE(Exists("GROUP.DAT")) << "the group file is never put on hold";
+}
+
+TEST_F(BatchStepsTest, ACloseWritesTheCaptureHostsCardsAsRequestsAndSendsTheRest) {
+    auto& g = G();
+    g.AuthProcessorLetters[3] = '9';  // the fourth card type goes to the capture host
+    auto card = [](const char* account, const char* amount) {
+        std::string line = "\"C1\",\"" + std::string(account) + "\",\"2812\",\"" + amount + "\"";
+        for (int i = 3; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", card("378282246310005", "1.00") + card("4111111111111111", "2.00"));
+    Run("Ba");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("4111111111111111", sent[0].field0);
+    EXPECT_NE(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+    const std::string requests = Read("VANDRELL.BAT");
+    EXPECT_EQ(0u, requests.find("CRQ")) << requests;
+    EXPECT_EQ(requests.find("CRQ"), requests.rfind("CRQ")) << "one capture request";
+    // Taken by the host, the close's log becomes the closed copy.
+    EXPECT_EQ(2u, LinesOf(root + "SCR"));
+    EXPECT_FALSE(Exists("VANDRELL.BRW"));
+
+    // An upload the host refuses leaves the close open, whatever the last record's approval.
+    std::filesystem::remove(root + "SCR");
+    Stand('X', [] {
+        G().ExtensionValue3 = "ERROR";
+        G().ExtensionValue3Length = 5;
+    });
+    Run("Ba");
+    EXPECT_EQ(0, BatchSteps().RecordOutcome);
+    EXPECT_FALSE(Exists("SCR"));
+
+    // A "Bc" close sends every record and has nothing to upload: it is answered here.
+    sent.clear();
+    trace.clear();
+    Run("Bc");
+    EXPECT_EQ(2u, sent.size());
+    EXPECT_EQ(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+}
+
+// An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
+// frequency, payments made).
+TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
+    auto& g = G();
+    g.TodayText = "12-26-2026";
+    // The sale's amount is its fifth field, so its sixth field after the amount is the count.
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP INV TAX AMT |",
+                "Recurring|aSR1 RECURRING,ACT EXP INV TAX AMT |"}},
+              {{"C1", 0, 1}, {"R1", 0, 2}});
+    Stand('S', [] { *g_trace += "S"; });
+    auto plan = [](const char* invoice, const char* made) {
+        std::vector<std::string> f(21);
+        f[0] = "4111111111111111";
+        f[1] = "2812";
+        f[2] = invoice;
+        f[4] = "25.00";
+        f[7] = "12";
+        f[8] = "08/26/26";
+        f[9] = "M";
+        f[10] = made;
+        std::string line = "\"R1\"";
+        for (const auto& v : f) line += ",\"" + v + "\"";
+        return line + "\r\n";
+    };
+    const std::string notDue = plan("INV2", "4");
+    Write("VANDRELLY.INS", plan("INV1", "3") + notDue);
+    Write("TRI", plan("OLD", "1"));  // left by an earlier run that never finished
+    Run("IA");
+
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("C1", sent[0].code);
+    EXPECT_EQ("25.00", sent[0].amount);
+    const std::string after = Read("VANDRELLY.INS");
+    std::string counted = plan("INV1", "3");
+    counted.replace(counted.find(",\"3\",\"\""), 7, ",\" 4\",\"12-26-2026\"");
+    EXPECT_EQ(counted + notDue, after);
+    EXPECT_FALSE(Exists("TRI"));
+    EXPECT_FALSE(Exists("BRW"));
 }
 
 }  // namespace
