@@ -12,6 +12,7 @@
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "program/amounts_dates.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "program/record_line.h"
@@ -22,6 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
+#include "runtime/printer.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
@@ -40,7 +42,8 @@ namespace {
 constexpr std::int32_t kMsgVisaMasterCard = 58, kMsgAllCodes = 50, kMsgNoCardHost = 172,
                        kMsgDinersClub = 386, kMsgDetailAmount = 442, kMsgGroupAmount = 440,
                        kMsgTipAmount = 446, kMsgVoiceApproval = 87, kMsgDeclinedReply = 88,
-                       kMsgReentryPass = 616, kMsgSavedTotals = 511, kMsgDebitName = 20;
+                       kMsgReentryPass = 616, kMsgSavedTotals = 511, kMsgDebitName = 20,
+                       kMsgNothingListed = 69, kMsgListingDone = 70, kMsgNextSection = 84;
 constexpr const char* kVisaAndMasterCard = "VISA & MASTERCARD";
 constexpr const char* kReentryText = "RE-ENTER 054";
 constexpr const char* kCardTypeCodes = "VI MC DS AX CB DC";
@@ -653,14 +656,15 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
     BatchListingState& t = ListingTables();
     std::int32_t slot = r.slot;
     bool own = true;
-    while (sign != 0 && slot > 0 && slot < kListingSlots) {
+    // A derived code missing from the code list counts in row 0.
+    while (sign != 0 && slot >= 0 && slot < kListingSlots) {
         const auto at = static_cast<std::size_t>(slot);
         s.totals[0][at] += sign * amount;
         s.totals[1][at] += sign * tip;
         if (amount != 0) s.totalsSet[0][at] = true;
         if (tip != 0) s.totalsSet[1][at] = true;
         t.slotTotals[at][0] += sign;
-        if (slot == s.settleSlot) s.sectionUsedSettleSlot = true;
+        if (slot > 0 && slot == s.settleSlot) s.sectionUsedSettleSlot = true;
         if (!own || (r.status != 'V' && r.status != 'R')) break;
         own = false;
         sign = -sign;
@@ -970,6 +974,7 @@ void ListingTotalsRecord(ListingScan& s) {
         amounts[2] = amounts[0] - amounts[2];
         amounts[3] = amounts[1] - amounts[3];
     }
+    s.tookRecord = true;
     BatchListingState& t = ListingTables();
     t.slotTotals[at][1] = first;
     t.slotTotals[at][2] = second;
@@ -1062,6 +1067,47 @@ void ListingSectionEnd(ListingScan& s) {
                StrFromInt(s.suRequest ? -1 : 0) + StrFromInt(s.settling ? -1 : 0) +
                StrFromInt(s.itemCount) + StrFromInt(s.batchLimit) +
                StrFromInt(s.edRequest ? -1 : 0) + StrFromInt(s.totalsOnly ? -1 : 0));
+}
+
+void ListingClosing(ListingScan& s, bool lastSlot) {
+    EngineGlobals& g = G();
+    if (s.abort != 0 || s.edRequest) return;
+    if ((s.rcRequest || s.sxRequest || s.spReport) && !lastSlot) return;
+    const bool taken = s.tookRecord;
+    if (!taken && s.totalsOnly) return;
+    std::int32_t message = kMsgNothingListed;
+    if (taken) {
+        message = kMsgListingDone;
+        if (s.printed) {
+            std::int32_t mode = -1, status = 0;
+            PrinterOutput(mode, "\x0c", status);
+            if (status != 0) {
+                s.abort = kAbortListing;
+                return;
+            }
+        }
+    } else if (g.RequestRun != 0) {
+        s.failNothingTaken = true;
+    }
+    const bool settlementPass = s.settlementRun;
+    if (!((lastSlot && (settlementPass || s.rcRequest)) || taken ||
+          !(settlementPass || s.rcRequest)) ||
+        s.suRequest || g.AuxDeviceMode == 1 || g.EntryScreenFlag == 0 || s.totalsOnly)
+        return;
+    const std::int32_t row = g.MessageRow;
+    if (!s.printed) g.MessageRow = 24 - g.ScrollRowOffset;
+    if ((taken || s.settlementCode) && settlementPass && s.request != "SR") {
+        std::int32_t answer = 0;
+        AskYesNo(kMsgNextSection, 0, answer);
+        if (answer == 0) s.abort = kAbortListing;
+    } else {
+        ShowMessageNum(message, -1, 1);
+    }
+    if (s.printed) {
+        Str empty;
+        DrawFramedLine(0, empty, g.MessageRow, 0);
+    }
+    g.MessageRow = row;
 }
 
 bool ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text3,

@@ -594,6 +594,7 @@ TEST_F(BatchScanTest, RecordTotalsByCodeReferralAndKind) {
     EXPECT_EQ(-1500, s.totals[0][static_cast<std::size_t>(ListingSlotOf(s, "C2"))]);
     ASSERT_TRUE(Step({"C1", "2.00", "APPROVED", "R"}));  // a referral
     EXPECT_EQ(1, Count("C1"));
+    EXPECT_EQ(-1, ListingTables().slotTotals[0][0]);  // "CE", not in the list: row 0
     EXPECT_EQ(1, s.rCount);
     EXPECT_EQ(200, s.rAmount);
     const auto& kinds = ListingTables().letterCounts[7];
@@ -725,6 +726,41 @@ TEST_F(BatchScanTest, ListingRowsCleanDeclinesAndMaskLongAccounts) {
     for (const auto& line : Lines(listing))
         if (line.size() > 23 && line.substr(3, 20) == " XXXXXXXXXXXXXXX1111") found = true;
     EXPECT_TRUE(found) << listing;
+}
+
+TEST_F(BatchScanTest, APrintedListingEndsWithAFormFeedOnlyWhenItTookARecord) {
+    struct Case {
+        std::vector<Stored> records;
+        bool formFeed;
+    };
+    for (const Case& c : {Case{{{"C1", "1.00"}}, true}, Case{{}, false}}) {
+        Write("data/VANV.000", DataFile(c.records));
+        std::filesystem::remove(root + "data/list.txt");
+        Request("RC", {{"HRD", "list.txt"}});
+        Run();
+        const std::string listing = Read("data/list.txt");
+        EXPECT_EQ(c.formFeed, !listing.empty() && listing.find('\x0c') == listing.size() - 1)
+            << listing << "|" << listing.size();
+    }
+}
+
+TEST_F(BatchScanTest, AtTheScreenASettlementAsksWhetherToGoOnAndEscAbandonsIt) {
+    auto& g = G();
+    struct Case {
+        std::string key;
+        bool abandoned;
+    };
+    g.AnswerKeys = "YNX";
+    for (const Case& c : {Case{"\x1b", true}, Case{"Y", false}, Case{"N", false}}) {
+        Write("data/VANV.000", DataFile({}));
+        Request("ST", {});
+        g.SettlementPhase = -1;
+        g.DataFileLetters = "    V";  // the last card type of a settlement
+        g.CardTypeSlot = 4;
+        KeyScript(c.key);
+        const Totals t = Run();
+        EXPECT_EQ(c.abandoned, t.text1 == "\x1b") << c.key;
+    }
 }
 
 TEST_F(BatchScanTest, DetailColumnsAndALongReplyWrapped) {
