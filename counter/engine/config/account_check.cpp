@@ -298,10 +298,11 @@ void AccountNumberCheck(Str& account) {
         PurchaseCardRanges(acct);
     CardHoldRange();
 
-    ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
-               g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
-               StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
-               g.CardTypeName + "|");
+    if (StatusLineWanted())
+        ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
+                   g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
+                   StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
+                   g.CardTypeName + "|");
 }
 
 }  // namespace zov

@@ -527,8 +527,8 @@ void OptionalFields(ListingScan& s, const RecordFacts& r) {
 }
 
 // One item row of the record's optional fields under the transaction it belongs to: the heading
-// row of prompts when it is due, then the values. Outside month reports a row stops before a
-// field that would pass column 47 and its fields move six columns right for the item column.
+// row of prompts when it is due, then the values. Outside month reports a row ends after the
+// field that takes it past column 47 and its fields move six columns right for the item column.
 void ItemRow(ListingScan& s) {
     EngineGlobals& g = G();
     const std::int32_t start = s.monthReport ? 1 : 10;
@@ -549,10 +549,8 @@ void ItemRow(ListingScan& s) {
         for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
              ++i) {
             const auto at = static_cast<std::size_t>(i);
-            std::int32_t width = g.FieldMaxLengths[at];
+            std::int32_t width = std::max(g.FieldMaxLengths[at], 0);
             if (s.letter != "U" && i != 0 && width > 12) width = 12;
-            if (width < 1) continue;
-            if (!s.monthReport && column + shift + width > 47) break;
             const Str& raw = heading ? g.FieldLabels[at] : g.FieldValueArray[at];
             const Str value = !heading && (i == g.AccountFieldIndex || LooksLikeCardNumber(raw))
                                   ? MaskedAccount(raw)
@@ -561,6 +559,8 @@ void ItemRow(ListingScan& s) {
             StrRSetText(cell, StrLeft(value, width).c_str());
             WriteAt(line, column + shift, cell);
             column += width + 1;
+            // The row ends after the field that passes its last column.
+            if (!s.monthReport && column > 47) break;
             if (s.monthReport && s.letter == "Z" && column > 77) break;
         }
         if (!s.monthReport) {

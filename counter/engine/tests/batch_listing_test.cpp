@@ -443,6 +443,32 @@ TEST_F(BatchListingTest, ItemsAreListedAsRowsUnderTheirTransaction) {
     EXPECT_EQ(std::string(9, ' ') + "    2 " + std::string(6, ' ') + "A-77", rows[2]);
 }
 
+TEST_F(BatchListingTest, AnItemRowEndsAfterTheFieldThatPassesColumn47) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV ACT AMT INV EXP |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}});
+    Stored item{"P1", "9.99"};
+    item.account = "A-77";
+    item.expiry = "1234";
+    item.tip = "B-88";
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}, item}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 5;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    std::vector<std::string> rows;
+    for (const auto& line : Lines(Read("data/list.txt")))
+        if (line.rfind(std::string(9, ' '), 0) == 0 && line.size() > 14) rows.push_back(line);
+    ASSERT_EQ(2u, rows.size()) << Read("data/list.txt");
+    // Widths 10, 12 (cut from 19), 9 and 10 take the row from column 10 to 55: the fourth field
+    // is the last.
+    EXPECT_EQ(std::string(9, ' ') + "ITEM# " + std::string(3, ' ') + "INVOICE" + " " +
+                  std::string(5, ' ') + "ACCOUNT" + " " + "   AMOUNT" + " " + std::string(3, ' ') +
+                  "INVOICE",
+              rows[0]);
+    EXPECT_NE(std::string::npos, rows[1].find("B-88")) << rows[1];
+}
+
 // Totals and results.
 
 TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
