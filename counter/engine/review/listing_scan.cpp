@@ -5,10 +5,13 @@
 #include <memory>
 
 #include "config/account_check.h"
+#include "config/set_file_load.h"
+#include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "hostmsg/capture_check.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
+#include "hostmsg/local_replies.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "program/amounts_dates.h"
@@ -189,6 +192,55 @@ void SetContext(ListingScan& s, RecordFacts& r) {
             letter = g.AuthProcessorLetters[static_cast<std::size_t>(slot)];
     }
     if (letter != 0 && letter != ' ') g.CurrentProcessorCode = letter;
+}
+
+// A record of a transferred batch brought into this batch's form: its card type switches the set
+// file when it asks to, a record of another card type goes to the remaining file as its one line,
+// and a record without its date and time is stamped now as approved. false: the record is done.
+bool ConvertRecordLayout(ListingScan& s) {
+    EngineGlobals& g = G();
+    std::int32_t slot = g.CardTypeSlot;
+    auto letterAt = [&g](std::int32_t at) {
+        return at >= 0 && at < static_cast<std::int32_t>(g.DataFileLetters.size())
+                   ? g.DataFileLetters[static_cast<std::size_t>(at)]
+                   : ' ';
+    };
+    if (slot >= 0 && slot < 4 && letterAt(slot) == ' ') slot = 4;
+    if (slot == s.cardSlot && g.FieldValueArray[0].find('~') != Str::npos) {
+        Str selector = "~";
+        LoadSetFile(selector);
+        if (!selector.empty() && selector[0] == kSelectMissing) {
+            selector = "|";
+            LoadSetFile(selector);
+            slot = -1;
+        } else {
+            if (const char letter = letterAt(s.cardSlot); letter != ' ')
+                s.processor = static_cast<unsigned char>(letter);
+            if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12)
+                if (const std::int32_t code =
+                        g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
+                    code != 0 && code != ' ')
+                    g.CurrentProcessorCode = code;
+        }
+    }
+    if (slot != s.cardSlot) {
+        if (s.pendingFile != 0) {
+            std::int32_t number = s.pendingFile, mainLineOnly = 0, scramble = 0;
+            WriteRecord(number, mainLineOnly, scramble);
+        }
+        return false;
+    }
+    // The layouts have no date-and-time field, so nothing of the record's own stamp is kept.
+    g.ExtensionValue1.clear();
+    g.ExtensionValue2.clear();
+    SetTxnDateTime();
+    g.ExtensionValue4 = "A";
+    Str reply = "OK";
+    ParseProcessorResponse(reply);
+    g.ExtensionValue3 = reply;
+    g.ExtensionValue3Length = StrLen(reply);
+    g.ExtensionValue6 = StrZeroPadInt(s.recordNumber, 6);
+    return true;
 }
 
 // Approved, captured, known group; "R" records, "BO" verdicts and held groups 7 and 2 as the
@@ -782,15 +834,7 @@ bool ListingRecordStep(ListingScan& s) {
     r.pending = !r.code.empty() && r.code[0] == 'P';
     if (!r.pending && !unlisted) {
         SetContext(s, r);
-        if (s.sxRequest) {
-            if (g.CardTypeSlot != s.cardSlot) {
-                WriteTo(s.pendingFile);
-                return true;
-            }
-            g.ExtensionValue1.clear();
-            g.ExtensionValue2.clear();
-            g.ExtensionValue5.clear();
-        }
+        if (s.sxRequest && !ConvertRecordLayout(s)) return true;
     }
     r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
     r.tipIndex = r.pending ? -1 : s.tipIndex;
@@ -798,6 +842,7 @@ bool ListingRecordStep(ListingScan& s) {
         r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
+    if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
     r.amount = RecordAmount(r);
 
     bool matched = false, decided = false;

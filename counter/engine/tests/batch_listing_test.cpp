@@ -825,6 +825,32 @@ TEST_F(BatchScanTest, ASettlementStoppedByItsLimitLeavesTheRestAsStored) {
     EXPECT_EQ("\"12-26-2026\"\r\n" + rest, Read("data/VANDRELL.PND"));
 }
 
+TEST_F(BatchScanTest, ATransferredBatchKeepsItsCardTypeAndStampsItsRecordsNow) {
+    auto& g = G();
+    s.request = "SX";
+    s.sxRequest = true;
+    s.noPendingList = false;
+    Str name = root + "data/rest.txt";
+    std::int32_t mode = kOpenWrite, status = 0;
+    FileOpen(name, mode, s.pendingFile, status);
+    ASSERT_EQ(0, status);
+    Stored visa{"C1", "1.00", "DECLINED"};
+    visa.date = "06-01-1998";
+    ASSERT_TRUE(Step(visa));
+    EXPECT_EQ(g.TodayText, g.ExtensionValue1);
+    EXPECT_EQ("A", g.ExtensionValue4);
+    EXPECT_EQ("000001", g.ExtensionValue6);
+    EXPECT_EQ(1, Count("C1"));  // taken as approved whatever its old reply
+    Stored other{"C1", "2.00"};
+    other.account = "5500000000000004";  // another card type: left for its own pass
+    ASSERT_TRUE(Step(other));
+    EXPECT_EQ(1, Count("C1"));
+    FileClose(s.pendingFile);
+    const auto lines = Lines(Read("data/rest.txt"));
+    ASSERT_EQ(1u, lines.size()) << Read("data/rest.txt");
+    EXPECT_EQ(0u, lines[0].find("\"C1\",\"5500000000000004\"")) << lines[0];
+}
+
 TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {
     struct Case {
         const char* in;
