@@ -851,6 +851,58 @@ TEST_F(BatchScanTest, ATransferredBatchKeepsItsCardTypeAndStampsItsRecordsNow) {
     EXPECT_EQ(0u, lines[0].find("\"C1\",\"5500000000000004\"")) << lines[0];
 }
 
+TEST_F(BatchScanTest, InquiryRequestsReadEveryRecordAsTheirOwnCode) {
+    struct Case {
+        const char* request;
+        const char* code;
+    };
+    for (const Case c : {Case{"IR", "'IE'"}, Case{"Fc", "'FE'"}}) {
+        s.request = c.request;
+        s.fcRequest = s.request == "Fc";
+        s.noPendingList = false;
+        s.abort = 0;
+        EXPECT_FALSE(Step({"C1", "1.00"})) << c.request;  // neither code is listed here
+        EXPECT_NE(std::string::npos, G().ExtensionValue3.find(c.code)) << G().ExtensionValue3;
+    }
+}
+
+TEST_F(BatchScanTest, TheTipSectionListsTipAdjustmentsWithoutATip) {
+    SetMessage(321, "C1 st C5 C4 CA");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Tip|aSCA TIP,ACT EXP AMT TIP |"}},
+          {{"C1", 0, 1}, {"CA", 0, 2}});
+    std::int32_t cursor = 12;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.letter = "T";
+    struct Case {
+        const char* code;
+        const char* tip;
+        bool listed;
+    };
+    for (const Case c :
+         {Case{"CA", "0.00", true}, Case{"CA", "0.01", false}, Case{"C1", "0.00", false}}) {
+        Stored r{c.code, "5.00"};
+        r.tip = c.tip;
+        ASSERT_TRUE(Step(r));
+        EXPECT_EQ(c.listed, s.previousBelonged) << c.code << " " << c.tip;
+    }
+}
+
+TEST_F(BatchListingTest, AnAmountFieldAfterTheDetailLineIsRightAligned) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMa |"}}, {{"C1", 0, 1}});
+    Stored sale{"C1", "4.00"};
+    sale.tip = "150";  // the field after the amount
+    Write("data/VANV.000", DataFile({sale}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    const std::string listing = Read("data/list.txt");
+    EXPECT_NE(std::string::npos,
+              listing.find("EXTRA" + std::string(20, ' ') + ": " + std::string(9, ' ') + "150"))
+        << listing;
+}
+
 TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {
     struct Case {
         const char* in;
