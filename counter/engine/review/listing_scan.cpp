@@ -156,6 +156,9 @@ void SetContext(ListingScan& s, RecordFacts& r) {
         if (s.tipIndex > 20) s.tipIndex = -1;
     }
     g.EntryScreenFlag = keyboard;
+    // Each record starts from the card type under review: an account of no known card type keeps
+    // it, whatever the record before it was.
+    g.CardTypeSlot = s.cardSlot;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     const Str upper = StrUpper(r.recordCode);
     Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
@@ -950,8 +953,8 @@ bool ListingRecordStep(ListingScan& s) {
         if (s.receipts) {
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);
+            s.formCode.clear();  // the receipt may set up other forms
         }
-        s.formCode.clear();  // the reply and receipt routines may set up other forms
         if (s.abort != 0) return false;
     }
     CountSlot(s, r);

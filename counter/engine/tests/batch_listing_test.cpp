@@ -851,6 +851,18 @@ TEST_F(BatchScanTest, ATransferredBatchKeepsItsCardTypeAndStampsItsRecordsNow) {
     EXPECT_EQ(0u, lines[0].find("\"C1\",\"5500000000000004\"")) << lines[0];
 }
 
+TEST_F(BatchScanTest, AnAccountOfNoKnownCardTypeStaysWithTheCardTypeUnderReview) {
+    s.letter = "X";
+    Stored unknown{"C1", "1.00"};
+    unknown.account = "4111111111111112";  // its check digit fails
+    for (const std::int32_t before : {4, 1}) {
+        G().CardTypeSlot = before;  // what the record before it left
+        ASSERT_TRUE(Step(unknown));
+        EXPECT_EQ(0, G().CardTypeSlot) << before;
+        EXPECT_TRUE(s.previousBelonged) << before;
+    }
+}
+
 TEST_F(BatchScanTest, InquiryRequestsReadEveryRecordAsTheirOwnCode) {
     struct Case {
         const char* request;
