@@ -412,11 +412,24 @@ const std::vector<ClassifyRule>& Rules() {
     return rules;
 }
 
+// The rule of each processor letter: the first whose letters hold it, -1 for none.
+const std::array<std::int16_t, 256>& RuleOfLetter() {
+    static const std::array<std::int16_t, 256> table = [] {
+        std::array<std::int16_t, 256> t{};
+        t.fill(-1);
+        const auto& rules = Rules();
+        for (std::size_t i = rules.size(); i-- > 0;)
+            for (const char* l = rules[i].letters; *l != 0; ++l)
+                t[static_cast<unsigned char>(*l)] = static_cast<std::int16_t>(i);
+        return t;
+    }();
+    return table;
+}
+
 void ApplyProcessorRule(Classification& c, char letter) {
     if (letter != 0) {
-        for (const ClassifyRule& r : Rules()) {
-            if (std::strchr(r.letters, letter)) return r.apply(c, letter);
-        }
+        const std::int16_t rule = RuleOfLetter()[static_cast<unsigned char>(letter)];
+        if (rule >= 0) return Rules()[static_cast<std::size_t>(rule)].apply(c, letter);
     }
     RuleOther(c);
 }
