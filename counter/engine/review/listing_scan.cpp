@@ -1122,7 +1122,7 @@ void ListingClosing(ListingScan& s, bool lastSlot) {
     if (s.abort != 0 || s.edRequest) return;
     if ((s.rcRequest || s.sxRequest || s.spReport) && !lastSlot) return;
     const bool taken = s.tookRecord;
-    if (!taken && s.totalsOnly) return;
+    if (taken && s.totalsOnly) return;  // a totals-only request closes only when it took nothing
     std::int32_t message = kMsgNothingListed;
     if (taken) {
         message = kMsgListingDone;

@@ -770,6 +770,23 @@ TEST_F(BatchScanTest, APrintedListingEndsWithAFormFeedOnlyWhenItTookARecord) {
     }
 }
 
+TEST_F(BatchScanTest, OnlyAListingThatTookNothingFailsALibraryRequest) {
+    G().RequestRun = 1;
+    struct Case {
+        bool taken, totalsOnly, fails;
+    };
+    for (const Case c : {Case{false, false, true}, Case{false, true, true},
+                         Case{true, false, false}, Case{true, true, false}}) {
+        s.request = "RD";
+        s.rcRequest = false;
+        s.tookRecord = c.taken;
+        s.totalsOnly = c.totalsOnly;
+        s.failNothingTaken = false;
+        ListingClosing(s, true);
+        EXPECT_EQ(c.fails, s.failNothingTaken) << c.taken << c.totalsOnly;
+    }
+}
+
 TEST_F(BatchScanTest, AtTheScreenASettlementAsksWhetherToGoOnAndEscAbandonsIt) {
     auto& g = G();
     struct Case {
