@@ -527,6 +527,26 @@ TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
     EXPECT_EQ(-1, g.ReviewFlag);
 }
 
+TEST_F(BatchListingTest, ASettlementSplitsItsRecordsByTheirMatch) {
+    Stored later{"C1", "2.00"};
+    later.date = "12-27-2026";  // after the window's end: not matched
+    Write("data/VANV.000", DataFile({{"C1", "1.00"}, later, {"C4", "3.00", "APPROVED", "A"}}));
+    Request("SR", {});
+    auto& g = G();
+    g.SettlementPhase = -1;
+    g.CardTypeSlot = 0;
+    Run();
+    auto amounts = [](const std::string& text) {
+        std::string found;
+        for (const auto& line : Lines(text))
+            for (const char* amount : {"\"1.00\"", "\"2.00\"", "\"3.00\""})
+                if (line.find(amount) != std::string::npos) found += amount;
+        return found;
+    };
+    EXPECT_EQ("\"2.00\"\"3.00\"", amounts(Read("data/VANDRELL.PND")));
+    EXPECT_EQ("\"1.00\"\"3.00\"", amounts(Read("data/VANDRELL.STL")));
+}
+
 // The batch scan's steps of one record, its figures and its end.
 
 struct BatchScanTest : BatchListingTest {
