@@ -1,5 +1,6 @@
 #include "config/account_check.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "hostmsg/special_fields.h"
@@ -184,10 +185,8 @@ void AccountNumberCheck(Str& account) {
     bool retry = false;
     if (account.empty()) return;
 
-    Str blanksRemoved;
-    for (char c : account)
-        if (c != ' ') blanksRemoved += c;
-    account = blanksRemoved;
+    if (account.find(' ') != Str::npos)
+        account.erase(std::remove(account.begin(), account.end(), ' '), account.end());
     Str acct = account;
     g.AccountFPrefix = StrLeft(acct, 1) == "F" ? -1 : 0;
     if (g.AccountFPrefix) acct = StrMidFrom(acct, 2);
@@ -298,10 +297,11 @@ void AccountNumberCheck(Str& account) {
         PurchaseCardRanges(acct);
     CardHoldRange();
 
-    ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
-               g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
-               StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
-               g.CardTypeName + "|");
+    if (StatusLineWanted())
+        ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
+                   g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
+                   StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
+                   g.CardTypeName + "|");
 }
 
 }  // namespace zov

@@ -277,6 +277,11 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
     s.busy = false;
 }
 
+bool TraceTakesStatusLines() {
+    const auto& g = G();
+    return g.TraceLevel != 0 || (g.TraceModule && g.TraceModule->fileNumber != 0);
+}
+
 void TraceLineEnd(std::int32_t endFlag) { LineEnd(State(), endFlag); }
 
 Str SessionLabelText(std::int32_t labelNumber) {

@@ -52,10 +52,19 @@ bool PieceIn(const Str& piece, std::int32_t n, const char* listText) {
 bool Begins(const Str& s, const Str& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 bool Contains(const Str& s, const Str& t) { return s.find(t) != Str::npos; }
 
+// Message n for a comparison: a view of its text, or its "msg# n" name kept in the holder.
+std::string_view MessageFor(std::int32_t n, Str& holder) {
+    std::string_view text;
+    if (MsgTextView(n, text)) return text;
+    holder = MsgText(n);
+    return holder;
+}
+
 // A message text found in the text; an empty message text is never taken as found.
 bool HasMessage(const Str& text, std::int32_t n) {
-    const Str m = MsgText(n);
-    return !m.empty() && Contains(text, m);
+    std::string_view m;
+    if (!MsgTextView(n, m)) return Contains(text, MsgText(n));
+    return !m.empty() && text.find(m) != Str::npos;
 }
 
 char RecordSecond() { return G().WorkString.size() > 1 ? G().WorkString[1] : 0; }
@@ -403,11 +412,24 @@ const std::vector<ClassifyRule>& Rules() {
     return rules;
 }
 
+// The rule of each processor letter: the first whose letters hold it, -1 for none.
+const std::array<std::int16_t, 256>& RuleOfLetter() {
+    static const std::array<std::int16_t, 256> table = [] {
+        std::array<std::int16_t, 256> t{};
+        t.fill(-1);
+        const auto& rules = Rules();
+        for (std::size_t i = rules.size(); i-- > 0;)
+            for (const char* l = rules[i].letters; *l != 0; ++l)
+                t[static_cast<unsigned char>(*l)] = static_cast<std::int16_t>(i);
+        return t;
+    }();
+    return table;
+}
+
 void ApplyProcessorRule(Classification& c, char letter) {
     if (letter != 0) {
-        for (const ClassifyRule& r : Rules()) {
-            if (std::strchr(r.letters, letter)) return r.apply(c, letter);
-        }
+        const std::int16_t rule = RuleOfLetter()[static_cast<unsigned char>(letter)];
+        if (rule >= 0) return Rules()[static_cast<std::size_t>(rule)].apply(c, letter);
     }
     RuleOther(c);
 }
@@ -432,13 +454,15 @@ void ApprovalCodeCheck(Classification& c, char letter) {
 void CheckSpecialReply(std::int32_t& kind) {
     const EngineGlobals& g = G();
     const Str t = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    const Str m104 = MsgText(104), m657 = MsgText(657);
-    if (t == MsgText(106))
+    Str held[5];
+    const std::string_view m104 = MessageFor(104, held[0]), m657 = MessageFor(657, held[1]);
+    auto begins = [&t](std::string_view m) { return t.compare(0, m.size(), m) == 0; };
+    if (t == MessageFor(106, held[2]))
         kind = -1;
-    else if (!m104.empty() && Begins(t, m104))
+    else if (!m104.empty() && begins(m104))
         kind = 2;
-    else if ((kind != 0 && !m657.empty() && Begins(t, m657) && !Contains(t, "DATA")) ||
-             t == MsgText(168) || t == MsgText(172))
+    else if ((kind != 0 && !m657.empty() && begins(m657) && !Contains(t, "DATA")) ||
+             t == MessageFor(168, held[3]) || t == MessageFor(172, held[4]))
         kind = 1;
     else
         kind = 0;
@@ -496,6 +520,7 @@ void ClassifyHostResponse(std::int32_t& result) {
         }
     }
     result = c.result;
+    if (!StatusLineWanted()) return;
     const Str processor = letter == 0 ? Str() : Str(1, letter);
     ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText + c.H);
 }

@@ -71,8 +71,9 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
             }
         }
     }
-    ShowStatus("ps2000:" + extra + "|" + w.R + "|" + StrFromInt(w.resultClass) +
-               StrFromInt(g.CardTypeSlot));
+    if (StatusLineWanted())
+        ShowStatus("ps2000:" + extra + "|" + w.R + "|" + StrFromInt(w.resultClass) +
+                   StrFromInt(g.CardTypeSlot));
     replyText = w.R;
     extraData = extra;
     resultClass = w.resultClass;

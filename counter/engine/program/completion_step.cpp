@@ -180,6 +180,7 @@ Section DefaultEntry(EngineGlobals& g, CompletionModuleState& s) {
                 if (g.ExtensionValue3Length == 0) SetReply(g, MsgText(kMsgCannotOpen));
                 return Section::Completion;
             }
+            if (g.ReplyStatusWord == 0) return Section::Completion;  // its reply says why
             s.answerMessage = kMsgOk;
             SetReply(g, Str());
             return Section::Completion;

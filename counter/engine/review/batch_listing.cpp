@@ -696,6 +696,7 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
 
     ListingScan s;
     s.request = g.WorkString;
+    s.namedFile = !given.empty();
     std::int32_t cursor = 12;
     s.codes = StrStore2x2x13(1, cursor, 0);
     s.allSlot = StrLen(s.codes) / 3 + 1;
@@ -739,6 +740,8 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
             if (!given.empty() || !(s.rcRequest || s.spReport) || position == 5) break;
             NextCardTypeSlot(flag, slot, position);
         }
+        // A listing over every card type closes after its last one.
+        ListingClosing(s, s.rcRequest || s.spReport || position == 5);
     }
     if (s.abort == 0 && !endsAtOnce) {
         ListingTables().slotTotals = results.resultSlots;
@@ -758,8 +761,7 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
     ClearListingTables();
     RestoreRequest(saved, s.abort != 0);
     // A report that took no record fails with its message.
-    if (s.abort == 0 && !endsAtOnce && given.empty() && !s.settlementRun && !s.tookRecord &&
-        !s.sxRequest && !s.spReport && g.RequestRun != 0) {
+    if (s.abort == 0 && s.failNothingTaken && given.empty() && !s.settlementRun) {
         g.ReplyStatusWord = 0;
         g.ExtensionValue3 = MsgText(kMsgNothingTaken);
         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);

@@ -5,13 +5,17 @@
 #include <memory>
 
 #include "config/account_check.h"
+#include "config/set_file_load.h"
+#include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "hostmsg/capture_check.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
+#include "hostmsg/local_replies.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "program/amounts_dates.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "program/record_line.h"
@@ -22,6 +26,7 @@
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
+#include "runtime/printer.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
@@ -40,7 +45,8 @@ namespace {
 constexpr std::int32_t kMsgVisaMasterCard = 58, kMsgAllCodes = 50, kMsgNoCardHost = 172,
                        kMsgDinersClub = 386, kMsgDetailAmount = 442, kMsgGroupAmount = 440,
                        kMsgTipAmount = 446, kMsgVoiceApproval = 87, kMsgDeclinedReply = 88,
-                       kMsgReentryPass = 616, kMsgSavedTotals = 511, kMsgDebitName = 20;
+                       kMsgReentryPass = 616, kMsgSavedTotals = 511, kMsgDebitName = 20,
+                       kMsgNothingListed = 69, kMsgListingDone = 70, kMsgNextSection = 84;
 constexpr const char* kVisaAndMasterCard = "VISA & MASTERCARD";
 constexpr const char* kReentryText = "RE-ENTER 054";
 constexpr const char* kCardTypeCodes = "VI MC DS AX CB DC";
@@ -150,6 +156,9 @@ void SetContext(ListingScan& s, RecordFacts& r) {
         if (s.tipIndex > 20) s.tipIndex = -1;
     }
     g.EntryScreenFlag = keyboard;
+    // Each record starts from the card type under review: an account of no known card type keeps
+    // it, whatever the record before it was.
+    g.CardTypeSlot = s.cardSlot;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     const Str upper = StrUpper(r.recordCode);
     Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
@@ -186,6 +195,55 @@ void SetContext(ListingScan& s, RecordFacts& r) {
             letter = g.AuthProcessorLetters[static_cast<std::size_t>(slot)];
     }
     if (letter != 0 && letter != ' ') g.CurrentProcessorCode = letter;
+}
+
+// A record of a transferred batch brought into this batch's form: its card type switches the set
+// file when it asks to, a record of another card type goes to the remaining file as its one line,
+// and a record without its date and time is stamped now as approved. false: the record is done.
+bool ConvertRecordLayout(ListingScan& s) {
+    EngineGlobals& g = G();
+    std::int32_t slot = g.CardTypeSlot;
+    auto letterAt = [&g](std::int32_t at) {
+        return at >= 0 && at < static_cast<std::int32_t>(g.DataFileLetters.size())
+                   ? g.DataFileLetters[static_cast<std::size_t>(at)]
+                   : ' ';
+    };
+    if (slot >= 0 && slot < 4 && letterAt(slot) == ' ') slot = 4;
+    if (slot == s.cardSlot && g.FieldValueArray[0].find('~') != Str::npos) {
+        Str selector = "~";
+        LoadSetFile(selector);
+        if (!selector.empty() && selector[0] == kSelectMissing) {
+            selector = "|";
+            LoadSetFile(selector);
+            slot = -1;
+        } else {
+            if (const char letter = letterAt(s.cardSlot); letter != ' ')
+                s.processor = static_cast<unsigned char>(letter);
+            if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12)
+                if (const std::int32_t code =
+                        g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
+                    code != 0 && code != ' ')
+                    g.CurrentProcessorCode = code;
+        }
+    }
+    if (slot != s.cardSlot) {
+        if (s.pendingFile != 0) {
+            std::int32_t number = s.pendingFile, mainLineOnly = 0, scramble = 0;
+            WriteRecord(number, mainLineOnly, scramble);
+        }
+        return false;
+    }
+    // The layouts have no date-and-time field, so nothing of the record's own stamp is kept.
+    g.ExtensionValue1.clear();
+    g.ExtensionValue2.clear();
+    SetTxnDateTime();
+    g.ExtensionValue4 = "A";
+    Str reply = "OK";
+    ParseProcessorResponse(reply);
+    g.ExtensionValue3 = reply;
+    g.ExtensionValue3Length = StrLen(reply);
+    g.ExtensionValue6 = StrZeroPadInt(s.recordNumber, 6);
+    return true;
 }
 
 // Approved, captured, known group; "R" records, "BO" verdicts and held groups 7 and 2 as the
@@ -524,8 +582,8 @@ void OptionalFields(ListingScan& s, const RecordFacts& r) {
 }
 
 // One item row of the record's optional fields under the transaction it belongs to: the heading
-// row of prompts when it is due, then the values. Outside month reports a row stops before a
-// field that would pass column 47 and its fields move six columns right for the item column.
+// row of prompts when it is due, then the values. Outside month reports a row ends after the
+// field that takes it past column 47 and its fields move six columns right for the item column.
 void ItemRow(ListingScan& s) {
     EngineGlobals& g = G();
     const std::int32_t start = s.monthReport ? 1 : 10;
@@ -546,10 +604,8 @@ void ItemRow(ListingScan& s) {
         for (std::int32_t i = std::max(g.FirstOptionalFieldIndex, 0); i < g.DrawingFlag && i <= 20;
              ++i) {
             const auto at = static_cast<std::size_t>(i);
-            std::int32_t width = g.FieldMaxLengths[at];
+            std::int32_t width = std::max(g.FieldMaxLengths[at], 0);
             if (s.letter != "U" && i != 0 && width > 12) width = 12;
-            if (width < 1) continue;
-            if (!s.monthReport && column + shift + width > 47) break;
             const Str& raw = heading ? g.FieldLabels[at] : g.FieldValueArray[at];
             const Str value = !heading && (i == g.AccountFieldIndex || LooksLikeCardNumber(raw))
                                   ? MaskedAccount(raw)
@@ -558,6 +614,8 @@ void ItemRow(ListingScan& s) {
             StrRSetText(cell, StrLeft(value, width).c_str());
             WriteAt(line, column + shift, cell);
             column += width + 1;
+            // The row ends after the field that passes its last column.
+            if (!s.monthReport && column > 47) break;
             if (s.monthReport && s.letter == "Z" && column > 77) break;
         }
         if (!s.monthReport) {
@@ -653,14 +711,15 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
     BatchListingState& t = ListingTables();
     std::int32_t slot = r.slot;
     bool own = true;
-    while (sign != 0 && slot > 0 && slot < kListingSlots) {
+    // A derived code missing from the code list counts in row 0.
+    while (sign != 0 && slot >= 0 && slot < kListingSlots) {
         const auto at = static_cast<std::size_t>(slot);
         s.totals[0][at] += sign * amount;
         s.totals[1][at] += sign * tip;
         if (amount != 0) s.totalsSet[0][at] = true;
         if (tip != 0) s.totalsSet[1][at] = true;
         t.slotTotals[at][0] += sign;
-        if (slot == s.settleSlot) s.sectionUsedSettleSlot = true;
+        if (slot > 0 && slot == s.settleSlot) s.sectionUsedSettleSlot = true;
         if (!own || (r.status != 'V' && r.status != 'R')) break;
         own = false;
         sign = -sign;
@@ -778,15 +837,7 @@ bool ListingRecordStep(ListingScan& s) {
     r.pending = !r.code.empty() && r.code[0] == 'P';
     if (!r.pending && !unlisted) {
         SetContext(s, r);
-        if (s.sxRequest) {
-            if (g.CardTypeSlot != s.cardSlot) {
-                WriteTo(s.pendingFile);
-                return true;
-            }
-            g.ExtensionValue1.clear();
-            g.ExtensionValue2.clear();
-            g.ExtensionValue5.clear();
-        }
+        if (s.sxRequest && !ConvertRecordLayout(s)) return true;
     }
     r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
     r.tipIndex = r.pending ? -1 : s.tipIndex;
@@ -794,6 +845,7 @@ bool ListingRecordStep(ListingScan& s) {
         r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
+    if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
     r.amount = RecordAmount(r);
 
     bool matched = false, decided = false;
@@ -901,8 +953,8 @@ bool ListingRecordStep(ListingScan& s) {
         if (s.receipts) {
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);
+            s.formCode.clear();  // the receipt may set up other forms
         }
-        s.formCode.clear();  // the reply and receipt routines may set up other forms
         if (s.abort != 0) return false;
     }
     CountSlot(s, r);
@@ -970,6 +1022,7 @@ void ListingTotalsRecord(ListingScan& s) {
         amounts[2] = amounts[0] - amounts[2];
         amounts[3] = amounts[1] - amounts[3];
     }
+    s.tookRecord = true;
     BatchListingState& t = ListingTables();
     t.slotTotals[at][1] = first;
     t.slotTotals[at][2] = second;
@@ -1062,6 +1115,47 @@ void ListingSectionEnd(ListingScan& s) {
                StrFromInt(s.suRequest ? -1 : 0) + StrFromInt(s.settling ? -1 : 0) +
                StrFromInt(s.itemCount) + StrFromInt(s.batchLimit) +
                StrFromInt(s.edRequest ? -1 : 0) + StrFromInt(s.totalsOnly ? -1 : 0));
+}
+
+void ListingClosing(ListingScan& s, bool lastSlot) {
+    EngineGlobals& g = G();
+    if (s.abort != 0 || s.edRequest) return;
+    if ((s.rcRequest || s.sxRequest || s.spReport) && !lastSlot) return;
+    const bool taken = s.tookRecord;
+    if (taken && s.totalsOnly) return;  // a totals-only request closes only when it took nothing
+    std::int32_t message = kMsgNothingListed;
+    if (taken) {
+        message = kMsgListingDone;
+        if (s.printed) {
+            std::int32_t mode = -1, status = 0;
+            PrinterOutput(mode, "\x0c", status);
+            if (status != 0) {
+                s.abort = kAbortListing;
+                return;
+            }
+        }
+    } else if (g.RequestRun != 0) {
+        s.failNothingTaken = true;
+    }
+    const bool settlementPass = s.settlementRun;
+    if (!((lastSlot && (settlementPass || s.rcRequest)) || taken ||
+          !(settlementPass || s.rcRequest)) ||
+        s.suRequest || g.AuxDeviceMode == 1 || g.EntryScreenFlag == 0 || s.totalsOnly)
+        return;
+    const std::int32_t row = g.MessageRow;
+    if (!s.printed) g.MessageRow = 24 - g.ScrollRowOffset;
+    if ((taken || s.settlementCode) && settlementPass && s.request != "SR") {
+        std::int32_t answer = 0;
+        AskYesNo(kMsgNextSection, 0, answer);
+        if (answer == 0) s.abort = kAbortListing;
+    } else {
+        ShowMessageNum(message, -1, 1);
+    }
+    if (s.printed) {
+        Str empty;
+        DrawFramedLine(0, empty, g.MessageRow, 0);
+    }
+    g.MessageRow = row;
 }
 
 bool ListingResults(ListingScan& s, Str& text1, std::int32_t& number2, Str& text3,

@@ -91,6 +91,10 @@ struct ListingScan {
     // extension of the settlement totals file under review (".STT", then ".ST1" to ".ST9").
     bool tookRecord = false;
     Str statusExtension = "STT";
+
+    // A data file named by the caller (no output); whether the closing asks the request to fail
+    // with the message of a listing that took nothing.
+    bool namedFile = false, failNothingTaken = false;
 };
 
 // The slot of a two-letter code in the code slot list, 0 when it has none.
@@ -110,6 +114,12 @@ bool ListingSlotSummary(ListingScan& scan);
 // Ends the section: the status line, the rest of the data file to the pending file and the
 // settlement output files closed and put in place.
 void ListingSectionEnd(ListingScan& scan);
+
+// The close of the last section: the message of a listing that took something or nothing, the
+// last form feed of a printed listing, and for a clerk at the screen that message or, in a
+// settlement, the question whether to go on (Esc abandons). lastSlot: the card type is the last
+// one a listing over every card type reads.
+void ListingClosing(ListingScan& s, bool lastSlot);
 
 // The results after the last section. false (and a status line naming the group) when a count or
 // amount is wider than its group of the totals text: a cut figure would be a wrong total.

@@ -192,6 +192,22 @@ Str MsgText(std::int32_t n) {
     return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
 }
 
+bool MsgTextView(std::int32_t n, std::string_view& text) {
+    const auto& g = G();
+    text = {};
+    if (n <= 0 || n > kMaxMessageNumber || g.MsgBlock == 0) return false;
+    const std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
+    if (n != 1 && entry == 0) return false;
+    const Str* b = Block(g.MsgBlock);
+    const std::int32_t offset = entry == 0 ? 0 : entry - 1;
+    if (!b || offset < 0 || offset >= BlockSize(*b)) return true;
+    const auto at = static_cast<std::size_t>(offset);
+    std::size_t length = static_cast<unsigned char>((*b)[at]);
+    length = std::min({length, kLongestReadText, b->size() - at - 1});
+    text = std::string_view(*b).substr(at + 1, length);
+    return true;
+}
+
 Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
     auto& g = G();
     if (g.MenuBlock == 0) {

@@ -443,6 +443,32 @@ TEST_F(BatchListingTest, ItemsAreListedAsRowsUnderTheirTransaction) {
     EXPECT_EQ(std::string(9, ' ') + "    2 " + std::string(6, ' ') + "A-77", rows[2]);
 }
 
+TEST_F(BatchListingTest, AnItemRowEndsAfterTheFieldThatPassesColumn47) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV ACT AMT INV EXP |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}});
+    Stored item{"P1", "9.99"};
+    item.account = "A-77";
+    item.expiry = "1234";
+    item.tip = "B-88";
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}, item}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 5;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    std::vector<std::string> rows;
+    for (const auto& line : Lines(Read("data/list.txt")))
+        if (line.rfind(std::string(9, ' '), 0) == 0 && line.size() > 14) rows.push_back(line);
+    ASSERT_EQ(2u, rows.size()) << Read("data/list.txt");
+    // Widths 10, 12 (cut from 19), 9 and 10 take the row from column 10 to 55: the fourth field
+    // is the last.
+    EXPECT_EQ(std::string(9, ' ') + "ITEM# " + std::string(3, ' ') + "INVOICE" + " " +
+                  std::string(5, ' ') + "ACCOUNT" + " " + "   AMOUNT" + " " + std::string(3, ' ') +
+                  "INVOICE",
+              rows[0]);
+    EXPECT_NE(std::string::npos, rows[1].find("B-88")) << rows[1];
+}
+
 // Totals and results.
 
 TEST_F(BatchListingTest, OneSaleAndOneVoidMakeNoNetItem) {
@@ -499,6 +525,26 @@ TEST_F(BatchListingTest, ASettlementGivesTheBatchTotalsTextAndItsOutputFiles) {
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.PND"));
     EXPECT_EQ(0600u, ModeOf(root + "data/VANDRELL.STL"));
     EXPECT_EQ(-1, g.ReviewFlag);
+}
+
+TEST_F(BatchListingTest, ASettlementSplitsItsRecordsByTheirMatch) {
+    Stored later{"C1", "2.00"};
+    later.date = "12-27-2026";  // after the window's end: not matched
+    Write("data/VANV.000", DataFile({{"C1", "1.00"}, later, {"C4", "3.00", "APPROVED", "A"}}));
+    Request("SR", {});
+    auto& g = G();
+    g.SettlementPhase = -1;
+    g.CardTypeSlot = 0;
+    Run();
+    auto amounts = [](const std::string& text) {
+        std::string found;
+        for (const auto& line : Lines(text))
+            for (const char* amount : {"\"1.00\"", "\"2.00\"", "\"3.00\""})
+                if (line.find(amount) != std::string::npos) found += amount;
+        return found;
+    };
+    EXPECT_EQ("\"2.00\"\"3.00\"", amounts(Read("data/VANDRELL.PND")));
+    EXPECT_EQ("\"1.00\"\"3.00\"", amounts(Read("data/VANDRELL.STL")));
 }
 
 // The batch scan's steps of one record, its figures and its end.
@@ -594,6 +640,7 @@ TEST_F(BatchScanTest, RecordTotalsByCodeReferralAndKind) {
     EXPECT_EQ(-1500, s.totals[0][static_cast<std::size_t>(ListingSlotOf(s, "C2"))]);
     ASSERT_TRUE(Step({"C1", "2.00", "APPROVED", "R"}));  // a referral
     EXPECT_EQ(1, Count("C1"));
+    EXPECT_EQ(-1, ListingTables().slotTotals[0][0]);  // "CE", not in the list: row 0
     EXPECT_EQ(1, s.rCount);
     EXPECT_EQ(200, s.rAmount);
     const auto& kinds = ListingTables().letterCounts[7];
@@ -727,6 +774,58 @@ TEST_F(BatchScanTest, ListingRowsCleanDeclinesAndMaskLongAccounts) {
     EXPECT_TRUE(found) << listing;
 }
 
+TEST_F(BatchScanTest, APrintedListingEndsWithAFormFeedOnlyWhenItTookARecord) {
+    struct Case {
+        std::vector<Stored> records;
+        bool formFeed;
+    };
+    for (const Case& c : {Case{{{"C1", "1.00"}}, true}, Case{{}, false}}) {
+        Write("data/VANV.000", DataFile(c.records));
+        std::filesystem::remove(root + "data/list.txt");
+        Request("RC", {{"HRD", "list.txt"}});
+        Run();
+        const std::string listing = Read("data/list.txt");
+        EXPECT_EQ(c.formFeed, !listing.empty() && listing.find('\x0c') == listing.size() - 1)
+            << listing << "|" << listing.size();
+    }
+}
+
+TEST_F(BatchScanTest, OnlyAListingThatTookNothingFailsALibraryRequest) {
+    G().RequestRun = 1;
+    struct Case {
+        bool taken, totalsOnly, fails;
+    };
+    for (const Case c : {Case{false, false, true}, Case{false, true, true},
+                         Case{true, false, false}, Case{true, true, false}}) {
+        s.request = "RD";
+        s.rcRequest = false;
+        s.tookRecord = c.taken;
+        s.totalsOnly = c.totalsOnly;
+        s.failNothingTaken = false;
+        ListingClosing(s, true);
+        EXPECT_EQ(c.fails, s.failNothingTaken) << c.taken << c.totalsOnly;
+    }
+}
+
+TEST_F(BatchScanTest, AtTheScreenASettlementAsksWhetherToGoOnAndEscAbandonsIt) {
+    auto& g = G();
+    struct Case {
+        std::string key;
+        bool abandoned;
+    };
+    g.AnswerKeys = "YNX";
+    for (const Case& c : {Case{"\x1b", true}, Case{"Y", false}, Case{"N", false}}) {
+        Write("data/VANV.000", DataFile({}));
+        Request("ST", {});
+        g.SettlementPhase = -1;
+        g.DataFileLetters = "    V";  // the last card type of a settlement
+        g.CardTypeSlot = 4;
+        KeyScript(c.key);
+        const Totals t = Run();
+        EXPECT_EQ(c.abandoned, t.text1 == "\x1b") << c.key;
+    }
+}
+
 TEST_F(BatchScanTest, DetailColumnsAndALongReplyWrapped) {
     const std::string reply = "DECLINED ABCDEFGHIJKLMN";  // 23 characters
     Write("data/VANV.000", DataFile({{"C1", "1.00", reply, "N"}}));
@@ -761,6 +860,96 @@ TEST_F(BatchScanTest, ASettlementStoppedByItsLimitLeavesTheRestAsStored) {
     g.CardTypeSlot = 0;
     Run();
     EXPECT_EQ("\"12-26-2026\"\r\n" + rest, Read("data/VANDRELL.PND"));
+}
+
+TEST_F(BatchScanTest, ATransferredBatchKeepsItsCardTypeAndStampsItsRecordsNow) {
+    auto& g = G();
+    s.request = "SX";
+    s.sxRequest = true;
+    s.noPendingList = false;
+    Str name = root + "data/rest.txt";
+    std::int32_t mode = kOpenWrite, status = 0;
+    FileOpen(name, mode, s.pendingFile, status);
+    ASSERT_EQ(0, status);
+    Stored visa{"C1", "1.00", "DECLINED"};
+    visa.date = "06-01-1998";
+    ASSERT_TRUE(Step(visa));
+    EXPECT_EQ(g.TodayText, g.ExtensionValue1);
+    EXPECT_EQ("A", g.ExtensionValue4);
+    EXPECT_EQ("000001", g.ExtensionValue6);
+    EXPECT_EQ(1, Count("C1"));  // taken as approved whatever its old reply
+    Stored other{"C1", "2.00"};
+    other.account = "5500000000000004";  // another card type: left for its own pass
+    ASSERT_TRUE(Step(other));
+    EXPECT_EQ(1, Count("C1"));
+    FileClose(s.pendingFile);
+    const auto lines = Lines(Read("data/rest.txt"));
+    ASSERT_EQ(1u, lines.size()) << Read("data/rest.txt");
+    EXPECT_EQ(0u, lines[0].find("\"C1\",\"5500000000000004\"")) << lines[0];
+}
+
+TEST_F(BatchScanTest, AnAccountOfNoKnownCardTypeStaysWithTheCardTypeUnderReview) {
+    s.letter = "X";
+    Stored unknown{"C1", "1.00"};
+    unknown.account = "4111111111111112";  // its check digit fails
+    for (const std::int32_t before : {4, 1}) {
+        G().CardTypeSlot = before;  // what the record before it left
+        ASSERT_TRUE(Step(unknown));
+        EXPECT_EQ(0, G().CardTypeSlot) << before;
+        EXPECT_TRUE(s.previousBelonged) << before;
+    }
+}
+
+TEST_F(BatchScanTest, InquiryRequestsReadEveryRecordAsTheirOwnCode) {
+    struct Case {
+        const char* request;
+        const char* code;
+    };
+    for (const Case c : {Case{"IR", "'IE'"}, Case{"Fc", "'FE'"}}) {
+        s.request = c.request;
+        s.fcRequest = s.request == "Fc";
+        s.noPendingList = false;
+        s.abort = 0;
+        EXPECT_FALSE(Step({"C1", "1.00"})) << c.request;  // neither code is listed here
+        EXPECT_NE(std::string::npos, G().ExtensionValue3.find(c.code)) << G().ExtensionValue3;
+    }
+}
+
+TEST_F(BatchScanTest, TheTipSectionListsTipAdjustmentsWithoutATip) {
+    SetMessage(321, "C1 st C5 C4 CA");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Tip|aSCA TIP,ACT EXP AMT TIP |"}},
+          {{"C1", 0, 1}, {"CA", 0, 2}});
+    std::int32_t cursor = 12;
+    s.codes = StrStore2x2x13(1, cursor, 0);
+    s.letter = "T";
+    struct Case {
+        const char* code;
+        const char* tip;
+        bool listed;
+    };
+    for (const Case c :
+         {Case{"CA", "0.00", true}, Case{"CA", "0.01", false}, Case{"C1", "0.00", false}}) {
+        Stored r{c.code, "5.00"};
+        r.tip = c.tip;
+        ASSERT_TRUE(Step(r));
+        EXPECT_EQ(c.listed, s.previousBelonged) << c.code << " " << c.tip;
+    }
+}
+
+TEST_F(BatchListingTest, AnAmountFieldAfterTheDetailLineIsRightAligned) {
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT CMa |"}}, {{"C1", 0, 1}});
+    Stored sale{"C1", "4.00"};
+    sale.tip = "150";  // the field after the amount
+    Write("data/VANV.000", DataFile({sale}));
+    auto& g = G();
+    g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
+    Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
+    Run();
+    const std::string listing = Read("data/list.txt");
+    EXPECT_NE(std::string::npos,
+              listing.find("EXTRA" + std::string(20, ' ') + ": " + std::string(9, ' ') + "150"))
+        << listing;
 }
 
 TEST(RecordHelpersTest, AmountAbsDropsOnlyAMinusSign) {

@@ -44,7 +44,7 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
     expected.insert(expected.find(anchor) + anchor.size(), "201,\"ABC\"\r\n");
     EXPECT_EQ(expected, Read("VANDRELL.MSG"));
 
-    EXPECT_EQ('N', Answer("\"RD\"").at(0));  // a report that took no record fails
+    EXPECT_EQ("NNOT SETTLED", Answer("\"RD\""));  // a report that took no record fails
     EXPECT_EQ("YN", Answer("\"UI\",\"23\",\"4111111111111111\""));  // a card of a per-record host
 
     // No line reaches the host: the sale is declined and nothing is recorded.
@@ -141,6 +141,24 @@ TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheBatchWithMaskedAc
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
               fs::status(dir / "list.txt").permissions());
+}
+
+TEST_F(ReportEndToEnd, TwoVisaSalesAreListedAsMaskedRowsAndTheReportAnswersOk) {
+    std::ofstream(dir / "VANDRELX.000", std::ios::binary | std::ios::trunc)
+        << "\"12-26-2026\"\r\n" + Record("4111111111111111", "1.00", "12-26-2026") +
+               Record("4111111111111111", "1.00", "12-26-2026");
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
+    const std::string listing = Read("list.txt");
+    std::size_t rows = 0;
+    for (const auto& line : Lines(listing))
+        if (line.find("1111") != std::string::npos) {
+            EXPECT_EQ(0u, line.find("S VISA XXXXXXXXXXXX1111 1227*")) << listing;
+            ++rows;
+        }
+    EXPECT_NE(0u, rows) << listing;
+    EXPECT_EQ(0u, rows % 2) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("411111111111")) << listing;
 }
 
 TEST_F(ReportEndToEnd, AReportDeviceOutsideTheDataDirectoryIsRefusedAndNothingIsWrittenThere) {
