@@ -63,8 +63,8 @@ TEST_F(SetupTest, AMissingDefinitionFileIsNamed) {
 }
 
 TEST_F(SetupTest, WorkingRecordsCutTheStoredTextAndStoreItBackUnchanged) {
-    // VISA through V: merchant number (12 digits), terminal (8), store (4), then a variable name.
-    const std::string stored = "123456789012" "87654321" "0042" "CORNER";
+    // VISA through V: merchant number (12 digits), terminal (8), store (6), then a variable name.
+    const std::string stored = "123456789012" "87654321" "000042" "CORNER";
     data.SetFieldText(1, 0, stored, true);
     data.SetFieldText(3, 1, "800PHONE#", true);  // authorization phone: the list's default
     data.SetFieldText(3, 4, "5551212", true);    // backup phone: kept
@@ -73,7 +73,7 @@ TEST_F(SetupTest, WorkingRecordsCutTheStoredTextAndStoreItBackUnchanged) {
     ASSERT_EQ(4u, m.size());
     EXPECT_EQ("123456789012", m[0].value);
     EXPECT_EQ("87654321", m[1].value);
-    EXPECT_EQ("0042", m[2].value);
+    EXPECT_EQ("000042", m[2].value);
     EXPECT_EQ("CORNER", m[3].value);
     EXPECT_EQ(0, data.merchantNumbers[3].position);
     const auto& p = data.records[kPhoneFieldsRecord].fields;
@@ -96,7 +96,7 @@ TEST_F(SetupTest, WorkingRecordsCutTheStoredTextAndStoreItBackUnchanged) {
     ASSERT_TRUE(BuildProcessorRecords(data, 4, "V"));
     EXPECT_EQ("1234567890", m[0].value);
     EXPECT_EQ("00000000", m[1].value);
-    EXPECT_EQ("0001", m[2].value);
+    EXPECT_EQ("000001", m[2].value);
 }
 
 TEST_F(SetupTest, BlocksAreChosenByProcessorAndCardKind) {
@@ -132,6 +132,8 @@ TEST_F(SetupTest, CopyAndNotSetUpMoveTheCardData) {
     EXPECT_EQ("NOTSETUP", data.GetFieldText(1, 1));
     EXPECT_EQ("", data.GetFieldText(4, 0));
     EXPECT_EQ("", data.GetFieldText(4, 18));
+    data.SetFieldText(4, 15, "V", true);
+    MarkCardNotSetUp(data, 4);
     EXPECT_EQ("V", data.GetFieldText(4, 15));  // the processors stay
 }
 
