@@ -79,6 +79,7 @@ void SetupWizard::Enter(WizardPage page) {
         case WizardPage::kMerchant: LoadMerchant(); break;
         case WizardPage::kModem:
             if (data_->modemNames.empty()) LoadModemList(*data_);
+            if (modemList_.empty()) modemList_ = data_->modemNames;
             LoadModemPage();
             break;
         case WizardPage::kPrinter: LoadPrinter(); break;
@@ -552,8 +553,17 @@ void SetupWizard::StoreModemPage() {
     d.SetFieldNumber(10, 3, std::clamp(modem_.waitSeconds, 0, 999), true);
 }
 
+void SetupWizard::AutoDetect() {
+    StoreModemPage();
+    const int selected = DetectModem(*data_, modemList_);
+    LoadModemPage();
+    if (selected >= 0) modem_.modem = selected;
+}
+
 void SetupWizard::ChooseModem(int index) {
     const SetupData& d = *data_;
+    // Another choice drops the detected entry.
+    if (modemList_.size() > d.modemNames.size()) modemList_.resize(d.modemNames.size());
     if (index < 0 || index >= static_cast<int>(d.modemInits.size())) return;
     modem_.modem = index;
     modem_.initString = d.modemInits[static_cast<std::size_t>(index)];

@@ -98,6 +98,11 @@ class SetupWizard {
     // Stores the modem page into record 10 and loads it again (around an auto-detection).
     void StoreModemPage();
     void LoadModemPage();
+    // "Auto Detect": the page is stored, the modem looked for, its entry selected, the page
+    // loaded again from record 10.
+    void AutoDetect();
+    // The modem page's list: the modem list and, after a detection, the detected entry.
+    const std::vector<std::string>& ModemList() const { return modemList_; }
 
     SetupData& Data() { return *data_; }
 
@@ -153,6 +158,7 @@ class SetupWizard {
     Merchant merchant_;
     Modem modem_;
     Printer printer_;
+    std::vector<std::string> modemList_;
 };
 
 }  // namespace zqsetup

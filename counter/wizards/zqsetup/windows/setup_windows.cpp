@@ -188,7 +188,7 @@ class WizardDialog : public wxDialog {
             }
             case WizardPage::kModem: {
                 auto& m = model_.ModemPage();
-                choice("Modem", model_.Data().modemNames, m.modem)
+                choice("Modem", model_.ModemList(), m.modem)
                     ->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
                         Store();
                         model_.ChooseModem(e.GetSelection());
@@ -198,6 +198,14 @@ class WizardDialog : public wxDialog {
                 text("Init string", m.initString, 128);
                 text("Wait for connect", std::to_string(m.waitSeconds), 3);
                 text("Outside line prefix", m.prefix, 5);
+                auto* detect = new wxButton(body_, wxID_ANY, "Auto Detect");
+                detect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+                    Store();
+                    model_.AutoDetect();
+                    Rebuild();
+                });
+                s->AddSpacer(1);
+                s->Add(detect);
                 break;
             }
             case WizardPage::kPrinter: {
