@@ -65,6 +65,14 @@ std::string SetupWizard::AuthOf(int card) const {
     return data_->GetFieldText(card, 15).value_or("-");
 }
 
+std::string SetupWizard::Value(int record, int n) const {
+    return data_->GetFieldText(record, n).value_or("");
+}
+
+std::string SetupWizard::SettleOf(int card) const {
+    return data_->GetFieldText(card, 16).value_or("-");
+}
+
 void SetupWizard::Enter(WizardPage page) {
     page_ = page;
     switch (page) {
@@ -142,7 +150,10 @@ bool SetupWizard::Back() {
         case WizardPage::kProcessor:
             if (!intro_) {
                 if (!CheckScreen()) return false;
-                if (card_ >= 0 && !processor_.empty()) StoreProcessorRecords(*data_, card_, processor_);
+                if (card_ >= 0 && !processor_.empty() && pass_ == Pass::kProcessor) {
+                    StoreProcessorRecords(*data_, card_, processor_);
+                    CopyToSameProcessorCards();
+                }
             }
             processorShown_ = false;
             Enter(WizardPage::kSelection);
@@ -359,11 +370,18 @@ bool SetupWizard::NextCard() {
     SetupData& d = *data_;
     while (cardAt_ < cards_.size()) {
         const int card = cards_[cardAt_++];
+        if (card == 8) {
+            // Cards that settle elsewhere dial DBO's settlement numbers.
+            for (int split : splitCards_)
+                for (int n : {7, 9, 10, 12}) d.SetFieldText(split, n, Value(7, n), true);
+            splitCards_.clear();
+        }
         const std::string auth = AuthOf(card);
         if (auth == "-" || auth.empty()) {
             if (card <= 9) d.SetFieldText(1, card - 3, "NOTSETUP", false);
             continue;
         }
+        if (card >= 3 && card <= 6 && SettleOf(card) != auth) splitCards_.push_back(card);
         if (card >= 3 && card <= 7) {
             int source = -1;
             for (int earlier = 3; earlier < card; ++earlier)
@@ -375,6 +393,7 @@ bool SetupWizard::NextCard() {
                 CopyCardSetup(d, card, source);
                 if (!selection_.split && (lastCode_ == "A" || lastCode_ == "9"))
                     MarkCardNotSetUp(d, card == 6 ? source : card);
+                if (card == 7 && SettleOf(7) != auth && StartDboSettlement()) return true;
                 continue;
             }
         }
@@ -382,6 +401,60 @@ bool SetupWizard::NextCard() {
     }
     card_ = -1;
     return false;
+}
+
+bool SetupWizard::StartDboSettlement() {
+    card_ = 7;
+    processor_ = SettleOf(7);
+    pass_ = Pass::kDboSettle;
+    data_->dboSplit = true;
+    if (!BuildProcessorRecords(*data_, 7, processor_)) return false;
+    title_ = FormatString(123, "Credit", FindProcessorName(*data_, processor_, Kind::kCredit));
+    working_ = kMerchantFieldsRecord;
+    nextField_ = 0;
+    ShowScreen();
+    return true;
+}
+
+void SetupWizard::StoreDboSettlement() {
+    SetupData& d = *data_;
+    std::string merchant, tail;
+    for (const auto& f : d.records[kMerchantFieldsRecord].fields) merchant += f.value;
+    const auto& phones = d.records[kPhoneFieldsRecord].fields;
+    for (std::size_t j = 10; j < phones.size(); ++j) tail += phones[j].value;
+    d.SetFieldText(1, 7, merchant, true);
+    d.SetFieldText(1, 8, tail, true);
+    const int fields[] = {7, 9, 10, 12};
+    for (std::size_t i = 0; i < 4 && 4 + i < phones.size(); ++i)
+        d.SetFieldText(7, fields[i], phones[4 + i].value, true);
+}
+
+void SetupWizard::PrefillPrivateLabel(int card) {
+    SetupData& d = *data_;
+    const std::string auth = AuthOf(card);
+    std::string text;
+    int source = -1;
+    for (int c = 3; c <= 9 && source < 0; ++c)
+        if (AuthOf(c) == auth && SettleOf(c) == auth) source = c, text = Value(1, c - 3);
+    for (int c = 12; c < card && source < 0; ++c) {
+        if (AuthOf(c) != auth) continue;
+        source = c;
+        const std::string f17 = Value(c, 17);
+        const std::size_t tilde = f17.find('~');
+        text = tilde == std::string::npos ? std::string() : f17.substr(tilde + 1);
+    }
+    if (source < 0) return;
+    const std::string f17 = Value(card, 17);
+    d.SetFieldText(card, 17, f17.substr(0, f17.find('~')) + "~" + text, true);
+    for (int n = 1; n <= 14; ++n) d.SetFieldText(card, n, Value(source, n), true);
+    d.SetFieldText(card, 18, Value(source, 18), true);
+}
+
+void SetupWizard::CopyToSameProcessorCards() {
+    if (card_ < 3 || card_ > 7) return;
+    for (int c = 3; c <= 7; ++c)
+        if (c != card_ && AuthOf(c) == AuthOf(card_) && SettleOf(c) == SettleOf(card_))
+            CopyCardSetup(*data_, c, card_);
 }
 
 bool SetupWizard::StartCard(int card) {
@@ -470,6 +543,7 @@ bool SetupWizard::AdvanceScreen() {
                        screen_[0].text + (tilde == std::string::npos ? "~" : f17.substr(tilde)),
                        true);
         pass_ = Pass::kProcessor;
+        PrefillPrivateLabel(card_);
         if (BuildProcessorRecords(d, card_, processor_)) {
             working_ = kMerchantFieldsRecord;
             nextField_ = 0;
@@ -496,8 +570,22 @@ bool SetupWizard::AdvanceScreen() {
             return true;
         }
     }
+    if (pass_ == Pass::kDboSettle) {
+        StoreDboSettlement();
+        return NextCard();
+    }
     const std::string stored = pass_ == Pass::kSecond ? std::string("~") : processor_;
     StoreProcessorRecords(d, card_, stored);
+    if (card_ == 7 && pass_ == Pass::kProcessor && SettleOf(7) != AuthOf(7)) {
+        if (SettleOf(7) == AuthOf(3)) {
+            // DBO settles through VISA's processor: VISA's data serves for it.
+            d.SetFieldText(1, 7, Value(1, 0), true);
+            d.SetFieldText(1, 8, Value(3, 18), true);
+            for (int n : {7, 9, 10, 12}) d.SetFieldText(7, n, Value(3, n), true);
+        } else if (StartDboSettlement()) {
+            return true;
+        }
+    }
     if (card_ >= 12 && pass_ == Pass::kProcessor && BuildProcessorRecords(d, card_, "~")) {
         pass_ = Pass::kSecond;
         working_ = kMerchantFieldsRecord;

@@ -126,6 +126,12 @@ class SetupWizard {
     bool CheckScreen();
     bool AdvanceScreen();
     std::string AuthOf(int card) const;
+    std::string SettleOf(int card) const;
+    std::string Value(int record, int n) const;
+    bool StartDboSettlement();
+    void StoreDboSettlement();
+    void PrefillPrivateLabel(int card);
+    void CopyToSameProcessorCards();
 
     std::unique_ptr<SetupData>& data_;
     std::function<std::unique_ptr<SetupData>()> newData_;
@@ -148,7 +154,8 @@ class SetupWizard {
     std::string processor_;
     int working_ = kMerchantFieldsRecord;
     int nextField_ = 0;
-    enum class Pass { kName, kProcessor, kSecond } pass_ = Pass::kProcessor;
+    enum class Pass { kName, kProcessor, kSecond, kDboSettle } pass_ = Pass::kProcessor;
+    std::vector<int> splitCards_;  // credit cards settling elsewhere, for DBO's phone fields
     std::string lastCode_;
     std::array<FieldRow, kScreenSlots> screen_{};
     std::array<FieldDefinition, kScreenSlots> screenFields_{};

@@ -113,6 +113,51 @@ TEST_F(WizardTest, SplitDialingRefusesASettlementThroughAThirdProcessor) {
     EXPECT_EQ("A", w.Data().GetFieldText(1, 11));  // American Express authorized by "A"
 }
 
+TEST_F(WizardTest, DboSplitTakesVisasDataOrItsSettlementProcessorsScreens) {
+    struct Case {
+        int settle;  // DBO's settlement processor (credit list index): V (VISA's) or A
+        std::vector<std::string> titles;
+    } cases[] = {
+        {0, {"VANDRELL Network Services", "American Express Direct", "North Shore Card Services"}},
+        {2, {"VANDRELL Network Services", "American Express Direct", "North Shore Card Services",
+             "American Express Direct"}},
+    };
+    for (const auto& c : cases) {
+        owned = std::make_unique<SetupData>(Fresh());
+        owned->startupMarker = 1;
+        SetupWizard w = Make();
+        ToSelection(w, 0);
+        w.ClickSplit(true);
+        ASSERT_TRUE(w.Next());
+        w.ChooseSplit(4, false, 1);  // DBO authorized by N ...
+        w.ChooseSplit(4, true, c.settle);
+        ASSERT_TRUE(w.Next());
+        ASSERT_TRUE(w.Next());  // past the introduction
+        std::vector<std::string> titles;
+        const std::map<std::string, std::string> values = {
+            {"Merchant Number", "123456789012"}, {"Terminal Number", "87654321"},
+            {"Merchant #", "5555555555"},        {"Terminal ID", "TID"},
+            {"AMERICAN EXPRESS SE #", "7777777777"}};
+        for (int guard = 0; w.Page() == WizardPage::kProcessor && guard < 30; ++guard) {
+            const std::string t = w.Title();
+            const std::string name = t.substr(t.find(" - ") + 3, t.rfind(" Credit Setup") - t.find(" - ") - 3);
+            if (titles.empty() || titles.back() != name) titles.push_back(name);
+            for (int slot = 0; slot < kScreenSlots; ++slot) {
+                const auto it = values.find(w.Screen()[static_cast<std::size_t>(slot)].label);
+                if (it != values.end()) w.Type(slot, it->second);
+            }
+            ASSERT_TRUE(w.Next()) << (boxes.empty() ? "" : boxes.back());
+        }
+        EXPECT_EQ(c.titles, titles);
+        const SetupData& d = w.Data();
+        EXPECT_EQ("5555555555TID", d.GetFieldText(1, 4));  // DBO's own screens
+        if (c.settle == 0)
+            EXPECT_EQ(d.GetFieldText(1, 0), d.GetFieldText(1, 7));  // VISA's data serves
+        else
+            EXPECT_EQ("7777777777", d.GetFieldText(1, 7));  // the settlement screens
+    }
+}
+
 TEST_F(WizardTest, ANewProcessorChoiceKeepsMerchantSettingsAndCancelFromTheEditorRestores) {
     owned->startupMarker = 0;  // started from the editor
     owned->SetFieldText(1, 11, "V", true);
