@@ -1,5 +1,7 @@
 #include "setup_app.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,6 +9,7 @@
 #include "setup_strings.h"
 #include "win32/file_names.h"
 #include "win32/message_box.h"
+#include "win32/process.h"
 
 namespace zqsetup {
 namespace {
@@ -39,6 +42,18 @@ SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& words) {
         if (line.setFile.empty()) line.setFile = w;
     }
     return line;
+}
+
+bool OpenSetupHelp(const std::string& dataDirectory) {
+    const std::string help = win32::map_file_name(dataDirectory + "SETUP.HLP");
+    if (::access(help.c_str(), R_OK) == 0 && win32::shell_open(help)) return true;
+    std::string text = SetupString(4027);
+    for (const std::string& value : {std::string("SETUP.HLP"), dataDirectory}) {
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, value);
+    }
+    Show(text, win32::kMbOk | win32::kMbIconWarning);
+    return false;
 }
 
 std::string InstanceKey(const std::string& setFile) {

@@ -75,6 +75,9 @@ class CSetupApp {
     int exitCode_ = kExitDone;
 };
 
+// Opens SETUP.HLP of the data directory with the desktop's handler; string 4027 when it cannot.
+bool OpenSetupHelp(const std::string& dataDirectory);
+
 // The name another instance is known by for a set file: its name after the last separator,
 // without regard to case.
 std::string InstanceKey(const std::string& setFile);

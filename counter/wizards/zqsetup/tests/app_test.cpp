@@ -165,3 +165,22 @@ TEST_F(AppTest, TheWizardCourseWritesASetFileTheEngineLoads) {
 
 }  // namespace
 }  // namespace zqsetup::testing
+
+namespace zqsetup::testing {
+namespace {
+
+TEST_F(AppTest, HelpOpensTheHelpFileOrSaysWhereItIsMissing) {
+    ::setenv("ZOV_SHELL_OPEN", "true", 1);
+    EXPECT_TRUE(OpenSetupHelp(dir.string() + "/"));
+    EXPECT_TRUE(boxes.empty());
+    fs::remove(dir / "SETUP.HLP");
+    EXPECT_FALSE(OpenSetupHelp(dir.string() + "/"));
+    ::unsetenv("ZOV_SHELL_OPEN");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Cannot open SETUP.HLP help file.\nPlease make sure this file exists in\n'" +
+                  dir.string() + "/' current working directory.",
+              boxes[0]);
+}
+
+}  // namespace
+}  // namespace zqsetup::testing

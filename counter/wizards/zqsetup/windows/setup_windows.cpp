@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -59,6 +60,8 @@ class WizardDialog : public wxDialog {
             Rebuild();
         });
         cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { model_.Cancel(), Rebuild(); });
+        help->Bind(wxEVT_BUTTON,
+                   [this](wxCommandEvent&) { OpenSetupHelp(model_.Data().dataDirectory); });
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { model_.Cancel(), Rebuild(); });
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             if (ui::take_stop_request()) model_.Cancel(), Rebuild();
@@ -289,11 +292,17 @@ class EditorFrame : public wxFrame {
           loop_(loop),
           timer_(this) {
         auto* file = new wxMenu;
+        file->Append(wxID_NEW, "&New...\tCtrl+N");
+        file->Append(wxID_OPEN, "&Open...\tCtrl+O");
         file->Append(wxID_SAVE, "&Save\tCtrl+S");
+        file->Append(wxID_SAVEAS, "Save &As...");
         file->Append(4001, "Setup &Wizard ...\tCtrl+W");
         file->Append(wxID_EXIT, "E&xit");
+        auto* help = new wxMenu;
+        help->Append(wxID_HELP, "&Help\tF1");
         auto* bar = new wxMenuBar;
         bar->Append(file, "&File");
+        bar->Append(help, "&Help");
         SetMenuBar(bar);
         CreateStatusBar();
         tabs_ = new wxNotebook(this, wxID_ANY);
@@ -335,7 +344,32 @@ class EditorFrame : public wxFrame {
             editor_.SelectCard(e.GetSelection());
             Fill();
         });
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { editor_.Save(); }, wxID_SAVE);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveAs(); }, wxID_SAVEAS);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+            if (editor_.Path().empty()) return SaveAs();
+            editor_.Save();
+        }, wxID_SAVE);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+            if (!editor_.QueryClose()) return;
+            editor_.New();
+            std::unique_ptr<SetupData>& data = app_.StartData();
+            data.reset(editor_.Data() ? new SetupData(*editor_.Data()) : nullptr);
+            if (!data) return;
+            data->startupMarker = 0;
+            windows_.RunWizard(app_, data);
+            if (data->modified) *editor_.Data() = *data, editor_.SetModified(true);
+            data.reset();
+            editor_.WizardRan(false);
+            Fill();
+        }, wxID_NEW);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+            if (!editor_.QueryClose()) return;
+            wxFileDialog d(this, "Open", "", "", "VANDRELL Setup Files (*.set)|*.set;*.SET",
+                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (d.ShowModal() == wxID_OK && editor_.Open(U(d.GetPath()))) Fill();
+        }, wxID_OPEN);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSetupHelp(app_.DataDirectory()); },
+             wxID_HELP);
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
         Bind(wxEVT_MENU, [this](wxCommandEvent&) {
             editor_.Commit();
@@ -363,6 +397,11 @@ class EditorFrame : public wxFrame {
     }
 
   private:
+    void SaveAs() {
+        wxFileDialog d(this, "Save As", "", "VANDRELL.SET", "VANDRELL Setup Files (*.set)|*.set",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (d.ShowModal() == wxID_OK && editor_.Save(U(d.GetPath()))) Fill();
+    }
     void Fill() {
         filling_ = true;
         const bool cardTab = editor_.Tab() == kCardTab;
