@@ -110,3 +110,31 @@ TEST_F(EditorTest, ClosingAsksAboutUnsavedChanges) {
 
 }  // namespace
 }  // namespace zqsetup::testing
+
+#include "recent_files.h"
+#include "registry/registry.h"
+
+namespace zqsetup::testing {
+namespace {
+
+TEST_F(SetupTest, RecentFilesKeepFourAndDropMissingOnes) {
+    registry::set_root((dir / "registry").string());
+    RecentFiles recent(registry::Profile("ZOVWIN20", "ZQSETUP"));
+    for (const char* name : {"A.SET", "B.SET", "C.SET", "D.SET", "E.SET", "Untitled.SET"}) {
+        WriteFile(dir / name, "x");
+        recent.Add((dir / name).string());
+    }
+    recent.Add((dir / "C.SET").string());
+    const auto list = recent.List();
+    ASSERT_EQ(4u, list.size());
+    EXPECT_EQ((dir / "C.SET").string(), list[0]);
+    EXPECT_EQ((dir / "E.SET").string(), list[1]);
+    EXPECT_EQ((dir / "B.SET").string(), list[3]);
+    std::filesystem::remove(dir / "E.SET");
+    EXPECT_FALSE(recent.Check((dir / "E.SET").string()));
+    EXPECT_EQ(3u, RecentFiles(registry::Profile("ZOVWIN20", "ZQSETUP")).List().size());
+    registry::set_root("");
+}
+
+}  // namespace
+}  // namespace zqsetup::testing

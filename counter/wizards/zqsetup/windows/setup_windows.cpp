@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "recent_files.h"
 #include "setup_editor.h"
 #include "setup_strings.h"
 #include "setup_wizard.h"
@@ -297,6 +298,10 @@ class EditorFrame : public wxFrame {
         file->Append(wxID_SAVE, "&Save\tCtrl+S");
         file->Append(wxID_SAVEAS, "Save &As...");
         file->Append(4001, "Setup &Wizard ...\tCtrl+W");
+        file->AppendSeparator();
+        recentMenu_ = new wxMenu;
+        file->AppendSubMenu(recentMenu_, "Recent File");
+        file->AppendSeparator();
         file->Append(wxID_EXIT, "E&xit");
         auto* help = new wxMenu;
         help->Append(wxID_HELP, "&Help\tF1");
@@ -366,8 +371,15 @@ class EditorFrame : public wxFrame {
             if (!editor_.QueryClose()) return;
             wxFileDialog d(this, "Open", "", "", "VANDRELL Setup Files (*.set)|*.set;*.SET",
                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-            if (d.ShowModal() == wxID_OK && editor_.Open(U(d.GetPath()))) Fill();
+            if (d.ShowModal() == wxID_OK) OpenFile(U(d.GetPath()));
         }, wxID_OPEN);
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            const auto list = recent_.List();
+            const std::size_t i = static_cast<std::size_t>(e.GetId() - wxID_FILE1);
+            if (i >= list.size() || !editor_.QueryClose()) return;
+            if (!recent_.Check(list[i])) return FillRecent();
+            OpenFile(list[i]);
+        }, wxID_FILE1, wxID_FILE4);
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSetupHelp(app_.DataDirectory()); },
              wxID_HELP);
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
@@ -385,6 +397,7 @@ class EditorFrame : public wxFrame {
         }, 4001);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
             if (e.CanVeto() && !editor_.QueryClose()) return e.Veto();
+            if (!editor_.Path().empty()) recent_.Add(editor_.Path());
             loop_.Exit();
             Destroy();
         });
@@ -393,14 +406,32 @@ class EditorFrame : public wxFrame {
             if (ui::take_raise_request()) Raise();
         });
         timer_.Start(200);
+        if (!editor_.Path().empty()) recent_.Add(editor_.Path());
+        FillRecent();
         Fill();
     }
 
   private:
+    void OpenFile(const std::string& path) {
+        if (!editor_.Open(path)) return;
+        recent_.Add(path);
+        FillRecent();
+        Fill();
+    }
+    void FillRecent() {
+        while (recentMenu_->GetMenuItemCount() > 0)
+            recentMenu_->Destroy(recentMenu_->FindItemByPosition(0));
+        int id = wxID_FILE1;
+        for (const auto& path : recent_.List()) recentMenu_->Append(id++, W(path));
+    }
     void SaveAs() {
         wxFileDialog d(this, "Save As", "", "VANDRELL.SET", "VANDRELL Setup Files (*.set)|*.set",
                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (d.ShowModal() == wxID_OK && editor_.Save(U(d.GetPath()))) Fill();
+        if (d.ShowModal() == wxID_OK && editor_.Save(U(d.GetPath()))) {
+            recent_.Add(editor_.Path());
+            FillRecent();
+            Fill();
+        }
     }
     void Fill() {
         filling_ = true;
@@ -427,6 +458,8 @@ class EditorFrame : public wxFrame {
     WxSetupWindows& windows_;
     wxEventLoopBase& loop_;
     wxTimer timer_;
+    RecentFiles recent_{registry::Profile("ZOVWIN20", "ZQSETUP")};
+    wxMenu* recentMenu_ = nullptr;
     wxNotebook* tabs_;
     wxPanel* panel_;
     wxChoice* cards_;
