@@ -12,12 +12,23 @@ constexpr std::int32_t kRecordOneKey = 0;
 
 bool Counts(const FieldDefinition& f, bool countAll) { return countAll || !(f.flags & kFlagHidden); }
 
+// A value as it can stand between quotes on one line: a double quote becomes two apostrophes
+// (the engine reads them back as a quote in the modem's init string), line ends are dropped.
+void AppendValue(std::string& line, const std::string& value) {
+    for (char c : value) {
+        if (c == '"')
+            line += "''";
+        else if (c != '\r' && c != '\n')
+            line += c;
+    }
+}
+
 std::string JoinQuoted(const RecordDefinition& r) {
     std::string line;
     for (std::size_t i = 0; i < r.fields.size(); ++i) {
         if (i) line += ',';
         line += '"';
-        line += r.fields[i].value;
+        AppendValue(line, r.fields[i].value);
         line += '"';
     }
     return line;

@@ -107,6 +107,18 @@ TEST_F(SetupTest, FieldStoresCountFieldsAndReportChanges) {
     }
 }
 
+TEST_F(SetupTest, AQuoteOrLineEndInAValueCannotShiftTheFields) {
+    data.SetFieldText(2, 0, "JOE\"S\r\nDINER", true);
+    data.SetFieldText(1, 11, "V", true);
+    data.SetFieldText(10, 1, "AT\"X\"~ATDT", true);
+    SetupData back = Fresh();
+    back.ReadSetFile(data.WriteSetFile());
+    EXPECT_EQ("JOE''SDINER", back.GetFieldText(2, 0));
+    EXPECT_EQ(data.GetFieldText(2, 10), back.GetFieldText(2, 10));
+    EXPECT_EQ("V", back.GetFieldText(1, 11));
+    EXPECT_EQ("AT''X''~ATDT", back.GetFieldText(10, 1));
+}
+
 TEST_F(SetupTest, TheReportPrinterOverrideIsWrittenIntoRecordTen) {
     const std::string printer = "LPT2";
     const auto lines = Lines(data.WriteSetFile(&printer));
