@@ -184,8 +184,9 @@ std::vector<std::string> subkeys(Hive hive, std::string_view key) {
         if (!text) continue;
         std::string rest = std::string(text).substr(prefix.size());
         rest = rest.substr(0, rest.find('\\'));
-        const bool known = std::any_of(names.begin(), names.end(),
-                                       [&](const std::string& n) { return lower(n) == lower(rest); });
+        const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return lower(n) == lower(rest);
+        });
         if (!rest.empty() && !known) names.push_back(rest);
     }
     std::sort(names.begin(), names.end(),

@@ -27,11 +27,16 @@ bool EndsSet(const char* name) {
 }
 
 void Note(Marks& m, const char* name) {
-    if (EqualNoCase(name, "zqremove.com")) m.dosRemover = true;
-    else if (EqualNoCase(name, "zovgui32.exe") || EqualNoCase(name, "ZOVGUI32")) m.station = true;
-    else if (EqualNoCase(name, "vandrell.dll") || EqualNoCase(name, "libzovdll32.so")) m.engine = true;
-    else if (EqualNoCase(name, "vandrell.ver")) m.dosVersion = true, m.dosVersionName = name;
-    else if (EqualNoCase(name, "vr.txm")) m.windowsVersion = true, m.windowsVersionName = name;
+    if (EqualNoCase(name, "zqremove.com"))
+        m.dosRemover = true;
+    else if (EqualNoCase(name, "zovgui32.exe") || EqualNoCase(name, "ZOVGUI32"))
+        m.station = true;
+    else if (EqualNoCase(name, "vandrell.dll") || EqualNoCase(name, "libzovdll32.so"))
+        m.engine = true;
+    else if (EqualNoCase(name, "vandrell.ver"))
+        m.dosVersion = true, m.dosVersionName = name;
+    else if (EqualNoCase(name, "vr.txm"))
+        m.windowsVersion = true, m.windowsVersionName = name;
     if (EndsSet(name)) m.setFile = true;
 }
 
@@ -41,8 +46,9 @@ bool Installation(const Marks& m) {
 }
 
 int KindOf(const Marks& m) {
-    return (m.setFile ? kHasSetFiles : 0) |
-           (m.engine ? kEngineLibrary : m.station ? kStationProgram : kDosOnly);
+    return (m.setFile ? kHasSetFiles : 0) | (m.engine    ? kEngineLibrary
+                                             : m.station ? kStationProgram
+                                                         : kDosOnly);
 }
 
 // The regular files of one folder (no walk).
@@ -51,7 +57,7 @@ bool MarksOf(const std::string& folder, Marks& m) {
     if (!d) return false;
     const int fd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             Note(m, e->d_name);
     }
@@ -83,7 +89,7 @@ void Scan(int dirFd, const std::string& path, dev_t device, int depth,
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st{};
+            struct stat st {};
             if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
         }
@@ -95,10 +101,10 @@ void Scan(int dirFd, const std::string& path, dev_t device, int depth,
     if (m.setFile && Installation(m)) found.push_back({path, KindOf(m)});
     if (depth < kMaxScanDepth) {
         for (const auto& name : folders) {
-            const int fd = ::openat(dirFd, name.c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int fd =
+                ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) continue;
-            struct stat st{};
+            struct stat st {};
             if (::fstat(fd, &st) != 0 || st.st_dev != device) {
                 ::close(fd);
                 continue;
@@ -132,7 +138,7 @@ void ScanDirectory(const std::string& folder, std::vector<FoundInstallation>& fo
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return;
@@ -152,11 +158,12 @@ std::vector<std::string> SearchRoots(bool includeNetwork) {
         return roots;
     }
     static const std::set<std::string> kVirtual = {
-        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs",
-        "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl",
-        "autofs", "binfmt_misc", "nsfs", "efivarfs", "ramfs", "rpc_pipefs"};
-    static const std::set<std::string> kNetwork = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
-                                                   "fuse.sshfs", "9p", "afs", "ceph"};
+        "proc",    "sysfs",      "devtmpfs", "devpts",    "tmpfs",  "cgroup",
+        "cgroup2", "securityfs", "debugfs",  "tracefs",   "pstore", "bpf",
+        "mqueue",  "hugetlbfs",  "configfs", "fusectl",   "autofs", "binfmt_misc",
+        "nsfs",    "efivarfs",   "ramfs",    "rpc_pipefs"};
+    static const std::set<std::string> kNetwork = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
+                                                   "fuse.sshfs", "9p",   "afs",  "ceph"};
     std::ifstream mounts("/proc/self/mounts");
     std::string device, point, type, rest;
     std::set<std::string> seen;

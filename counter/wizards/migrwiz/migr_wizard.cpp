@@ -11,7 +11,7 @@ namespace migrwiz {
 namespace {
 
 bool IsFolder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -62,7 +62,8 @@ void CMigrWizSheet::Enter(UpgradePage page) {
         choiceList_.clear();
         selected_ = -1;
         for (const auto& f : found_)
-            if ((f.kind & kHasSetFiles) && IsInstallationDir(f.folder)) choiceList_.push_back(f.folder);
+            if ((f.kind & kHasSetFiles) && IsInstallationDir(f.folder))
+                choiceList_.push_back(f.folder);
     }
 }
 
@@ -73,8 +74,12 @@ void CMigrWizSheet::Choose(SearchChoice choice) {
 
 bool CMigrWizSheet::Next() {
     switch (page_) {
-        case UpgradePage::kWelcome: Enter(UpgradePage::kMultiUser); return true;
-        case UpgradePage::kMultiUser: Enter(UpgradePage::kSearch); return true;
+        case UpgradePage::kWelcome:
+            Enter(UpgradePage::kMultiUser);
+            return true;
+        case UpgradePage::kMultiUser:
+            Enter(UpgradePage::kSearch);
+            return true;
         case UpgradePage::kSearch:
             if (searchDrives_ || network_) {
                 if (search_) search_(found_, network_);
@@ -133,7 +138,8 @@ bool CMigrWizSheet::Next() {
             page_ = UpgradePage::kClosed;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -141,7 +147,8 @@ bool CMigrWizSheet::Back() {
     const int index = static_cast<int>(page_);
     if (index <= 0 || page_ == UpgradePage::kClosed) return false;
     int target = index - 1;
-    if ((page_ == UpgradePage::kChoice || page_ == UpgradePage::kSummary) && backTarget_[index] >= 0)
+    if ((page_ == UpgradePage::kChoice || page_ == UpgradePage::kSummary) &&
+        backTarget_[index] >= 0)
         target = backTarget_[index];
     Enter(static_cast<UpgradePage>(target));
     return true;

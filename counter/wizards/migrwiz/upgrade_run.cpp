@@ -40,20 +40,21 @@ std::string BaseName(const std::string& path) {
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool IsFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x{}, y{};
+    struct stat x {
+    }, y{};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
            x.st_ino == y.st_ino;
 }
@@ -80,8 +81,8 @@ std::vector<std::string> FilesWithExtension(const std::string& folder, const std
     if (!d) return files;
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() > ext.size() + 1 && Lower(name.substr(name.size() - ext.size() - 1)) ==
-                                                "." + ext &&
+        if (name.size() > ext.size() + 1 &&
+            Lower(name.substr(name.size() - ext.size() - 1)) == "." + ext &&
             IsFile(Join(folder, name)))
             files.push_back(Join(folder, name));
     }
@@ -118,27 +119,31 @@ std::string UpgradeString(unsigned id) {
         {103, "Wizard"},
         {104, "Please make a selection from the list box."},
         {105, "VANDRELL Upgrade Wizard"},
-        {106, "The upgrade of your configuration and data files is complete. Before you delete "
-              "your original files, however, please run the new version of VANDRELL and make "
-              "sure that your upgraded configuration and data files are working correctly.\n\nAs "
-              "part of the upgrade process, a file called \"upgrade.log\" was created in the "
-              "directory where your new copy of VANDRELL has been installed.  This file contains "
-              "a record of the steps that were taken as part of the upgrade process. "},
+        {106,
+         "The upgrade of your configuration and data files is complete. Before you delete "
+         "your original files, however, please run the new version of VANDRELL and make "
+         "sure that your upgraded configuration and data files are working correctly.\n\nAs "
+         "part of the upgrade process, a file called \"upgrade.log\" was created in the "
+         "directory where your new copy of VANDRELL has been installed.  This file contains "
+         "a record of the steps that were taken as part of the upgrade process. "},
         {108, "Previous Copy of VANDRELL"},
         {109, "Please specify a valid directory."},
         {110, "Directory does not exist. Please specify a valid directory."},
-        {114, "The Upgrade Wizard program file \"MIGRWIZ\" must be located in the same directory "
-              "where you have installed VANDRELL.  Please move this file to that directory, then "
-              "launch it again."},
-        {117, "The Upgrade Wizard did not find any copies of VANDRELL. Please specify the "
-              "directory containing the copy that you wish to upgrade.\n\nIf you have already "
-              "uninstalled your previous copy of VANDRELL, you must specify the directory that "
-              "contains your original configuration and data files."},
-        {118, "You have chosen to cancel the Upgrade Wizard. \n\nUnless this copy of VANDRELL "
-              "will be used as a substation, it is strongly recommended that you run the Upgrade "
-              "Wizard, to avoid problems caused by invalid configuration settings or missing data "
-              "files.  \n\nTo upgrade later, start the Upgrade Wizard from the folder where "
-              "VANDRELL is installed.\n\nAre you sure you want to abort the Upgrade Wizard?"},
+        {114,
+         "The Upgrade Wizard program file \"MIGRWIZ\" must be located in the same directory "
+         "where you have installed VANDRELL.  Please move this file to that directory, then "
+         "launch it again."},
+        {117,
+         "The Upgrade Wizard did not find any copies of VANDRELL. Please specify the "
+         "directory containing the copy that you wish to upgrade.\n\nIf you have already "
+         "uninstalled your previous copy of VANDRELL, you must specify the directory that "
+         "contains your original configuration and data files."},
+        {118,
+         "You have chosen to cancel the Upgrade Wizard. \n\nUnless this copy of VANDRELL "
+         "will be used as a substation, it is strongly recommended that you run the Upgrade "
+         "Wizard, to avoid problems caused by invalid configuration settings or missing data "
+         "files.  \n\nTo upgrade later, start the Upgrade Wizard from the folder where "
+         "VANDRELL is installed.\n\nAre you sure you want to abort the Upgrade Wizard?"},
     };
     const auto it = table.find(id);
     return it == table.end() ? std::string() : it->second;
@@ -154,8 +159,8 @@ void UpgradeRun::Log(const std::string& text) {
         if (c == '\n') bytes += '\r';
         bytes += c;
     }
-    const int fd = ::open(Join(new_, kLogName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(Join(new_, kLogName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     ::close(fd);
@@ -196,13 +201,13 @@ void UpgradeRun::CopyDirectoryTree(const std::string& source, const std::string&
     if (!IsFolder(target) && ::mkdir(target.c_str(), 0700) != 0) return;
     DIR* d = ::opendir(source.c_str());
     if (!d) return;
-    struct stat root{};
+    struct stat root {};
     ::stat(source.c_str(), &root);
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         const std::string from = Join(source, name), to = Join(target, name);
-        struct stat st{};
+        struct stat st {};
         if (::lstat(from.c_str(), &st) != 0) continue;  // links are not followed
         if (S_ISDIR(st.st_mode)) {
             if (st.st_dev == root.st_dev) CopyDirectoryTree(from, to, depth + 1);
@@ -311,7 +316,8 @@ void UpgradeRun::MigrateInstallmentFiles(const std::string& folder, const std::s
         Log("Processing " + file + " ... \n");
         CInstallmentFile in;
         in.Load(file);
-        std::string base = BaseName(extension == "iin" && !setFileName.empty() ? setFileName : file);
+        std::string base =
+            BaseName(extension == "iin" && !setFileName.empty() ? setFileName : file);
         base = base.substr(0, base.find_last_of('.'));
         const std::string target = Join(new_, base + ".ins");
         std::string bytes;

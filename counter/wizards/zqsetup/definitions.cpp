@@ -189,8 +189,8 @@ struct TextCutter {
 };
 
 bool LabelNamesMerchantNumber(const std::string& label) {
-    for (const char* mark : {"Merchant No", "Merchant #", "Merchant Number", "Merchant SE #",
-                             "AMERICAN EXPRESS SE #"})
+    for (const char* mark :
+         {"Merchant No", "Merchant #", "Merchant Number", "Merchant SE #", "AMERICAN EXPRESS SE #"})
         if (label.find(mark) != std::string::npos) return true;
     return false;
 }
@@ -206,14 +206,20 @@ std::string ExpandHelpText(const std::string& help) {
     if (n >= 2 && help[n - 2] == '`') {
         const std::string head = help.substr(0, n - 2);
         switch (help[n - 1]) {
-            case 'A': return head + "Assigned by American Express";
-            case 'D': return head + "Assigned by Novus Card Services";
-            case 'a': return head + "Code For Authorizing Processor";
-            case 's': return head + "Code For Settlement/Closing Processor";
-            default: return head + kBankPhrase;
+            case 'A':
+                return head + "Assigned by American Express";
+            case 'D':
+                return head + "Assigned by Novus Card Services";
+            case 'a':
+                return head + "Code For Authorizing Processor";
+            case 's':
+                return head + "Code For Settlement/Closing Processor";
+            default:
+                return head + kBankPhrase;
         }
     }
-    if (n >= 1 && (help[n - 1] == '`' || help[0] == '-')) return help.substr(0, n - 1) + kBankPhrase;
+    if (n >= 1 && (help[n - 1] == '`' || help[0] == '-'))
+        return help.substr(0, n - 1) + kBankPhrase;
     return help;
 }
 
@@ -296,8 +302,8 @@ bool LoadDefinitions(SetupData& data, std::string& missingPath) {
         const std::string_view rest = std::string_view(layout).substr(2);
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos) continue;
-        const int number = static_cast<int>(std::strtol(std::string(rest.substr(0, comma)).c_str(),
-                                                        nullptr, 10));
+        const int number =
+            static_cast<int>(std::strtol(std::string(rest.substr(0, comma)).c_str(), nullptr, 10));
         if (number < 1 || number > kSetFileRecords) continue;
         auto& record = data.records[static_cast<std::size_t>(number)];
         record.name = At(v, 0);
@@ -354,7 +360,8 @@ bool BuildProcessorRecords(SetupData& data, int card, const std::string& process
 
     auto& merchant = data.records[kMerchantFieldsRecord];
     merchant.name = "Merchant";
-    for (const auto& c : block.merchantCodes) merchant.fields.push_back(FindFieldDefinition(data, c));
+    for (const auto& c : block.merchantCodes)
+        merchant.fields.push_back(FindFieldDefinition(data, c));
     TextCutter cut(text, merchant.fields);
     bool positionFound = false;
     for (std::size_t i = 0; i < merchant.fields.size(); ++i) {

@@ -48,8 +48,7 @@ std::string FieldSizeMessage(const FieldDefinition& f, const std::string& value)
         n <= static_cast<std::size_t>(std::max(f.maxLength, 0)))
         return {};
     return SetupString(4009) + f.label + ":\n\n" + SetupString(4010) +
-           std::to_string(f.MinimumSize()) + "\n" + SetupString(4011) +
-           std::to_string(f.maxLength);
+           std::to_string(f.MinimumSize()) + "\n" + SetupString(4011) + std::to_string(f.maxLength);
 }
 
 std::string PadDigits(const FieldDefinition& f, const std::string& value) {

@@ -9,15 +9,15 @@
 namespace zqsetup {
 
 struct FieldRow {
-    bool shown = false;     // a row without a field is hidden
-    bool blank = false;     // a read-only field without value and label: the row stays empty
-    int field = -1;         // position in the record counting every field
+    bool shown = false;  // a row without a field is hidden
+    bool blank = false;  // a read-only field without value and label: the row stays empty
+    int field = -1;      // position in the record counting every field
     std::string label;
-    std::string text;       // the value cut to the maximum length, or the default when empty
-    int limit = 0;          // character limit: the maximum length
+    std::string text;  // the value cut to the maximum length, or the default when empty
+    int limit = 0;     // character limit: the maximum length
     int type = 0;
     bool readOnly = false;
-    int widthChars = 2;     // the box's width in characters: the maximum, from 2 to 20
+    int widthChars = 2;  // the box's width in characters: the maximum, from 2 to 20
 };
 
 // The text a field shows.

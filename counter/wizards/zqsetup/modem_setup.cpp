@@ -49,7 +49,9 @@ constexpr std::size_t kReplyLimit = 200;
 
 const char* const kPortSettings[] = {"xx!1016", "xx!760", "xx!1000", "xx!744"};
 
-bool Holds(const std::string& reply, const char* text) { return reply.find(text) != std::string::npos; }
+bool Holds(const std::string& reply, const char* text) {
+    return reply.find(text) != std::string::npos;
+}
 
 void Write(const std::string& text) {
     std::uint32_t written = 0;
@@ -115,7 +117,8 @@ std::string FindRegistryModem(char portDigit) {
     const std::string port = std::string("COM") + portDigit;
     for (const auto& sub : registry::subkeys(registry::Hive::LocalMachine, kModemRegistryKey)) {
         const std::string key = std::string(kModemRegistryKey) + "\\" + sub;
-        const auto attached = registry::read_string(registry::Hive::LocalMachine, key, "AttachedTo");
+        const auto attached =
+            registry::read_string(registry::Hive::LocalMachine, key, "AttachedTo");
         if (!attached || *attached != port) continue;
         return registry::read_string(registry::Hive::LocalMachine, key, "Model")
             .value_or("Modem not found");

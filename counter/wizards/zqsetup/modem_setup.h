@@ -20,7 +20,8 @@ std::string BuildDialSuffix(const std::string& initString, const std::string& pr
                             const std::string* listInitString);
 
 // The registry key of the installed modems (local machine), one subkey per modem.
-inline constexpr const char* kModemRegistryKey = "System\\CurrentControlSet\\Services\\Class\\Modem";
+inline constexpr const char* kModemRegistryKey =
+    "System\\CurrentControlSet\\Services\\Class\\Modem";
 
 // The model name of the installed modem attached to "COM" + the port digit: "Modem not found"
 // when its subkey has no model, empty when no subkey names the port.

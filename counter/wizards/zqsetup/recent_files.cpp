@@ -32,9 +32,9 @@ std::vector<std::string> RecentFiles::List() const {
 
 void RecentFiles::Store(const std::vector<std::string>& list) {
     for (int i = 0; i < kRecentFiles; ++i)
-        profile_.write_string(kSection, Entry(i),
-                              i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)]
-                                                                : std::string());
+        profile_.write_string(
+            kSection, Entry(i),
+            i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : std::string());
 }
 
 void RecentFiles::Add(const std::string& path) {
@@ -53,7 +53,7 @@ void RecentFiles::Remove(const std::string& path) {
 }
 
 bool RecentFiles::Check(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return true;
     Remove(path);
     return false;

@@ -12,7 +12,7 @@ namespace zqsetup {
 namespace {
 
 bool LockWholeFile(int fd) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -38,7 +38,7 @@ bool SetFileLock::Open(const std::string& path) {
         if (created) ::unlink(path.c_str());
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     new_ = created || (::fstat(fd, &st) == 0 && st.st_size == 0);
     fd_ = fd;
     path_ = path;
@@ -70,7 +70,7 @@ bool SetFileLock::Read(std::string& bytes) const {
 
 bool SetFileLock::Write(std::string_view bytes) {
     if (fd_ < 0) return false;
-    struct stat st{};
+    struct stat st {};
     const mode_t mode = ::fstat(fd_, &st) == 0 ? (st.st_mode & 07777) : 0600;
     const int fd = win32::replace_file_durably_open(path_, bytes, mode, LockWholeFile);
     if (fd < 0) return false;

@@ -84,8 +84,7 @@ std::unique_ptr<SetupData> CSetupApp::NewData() {
 }
 
 bool CSetupApp::Save(SetupData& data) {
-    const std::string bytes =
-        data.WriteSetFile(line_.reportGiven ? &line_.reportPrinter : nullptr);
+    const std::string bytes = data.WriteSetFile(line_.reportGiven ? &line_.reportPrinter : nullptr);
     return lock_.Write(bytes);
 }
 

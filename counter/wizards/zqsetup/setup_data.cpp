@@ -10,7 +10,9 @@ namespace {
 // Record 1 goes through the scrambler from this key, as the engine's reader takes it back.
 constexpr std::int32_t kRecordOneKey = 0;
 
-bool Counts(const FieldDefinition& f, bool countAll) { return countAll || !(f.flags & kFlagHidden); }
+bool Counts(const FieldDefinition& f, bool countAll) {
+    return countAll || !(f.flags & kFlagHidden);
+}
 
 // A value as it can stand between quotes on one line: a double quote becomes two apostrophes
 // (the engine reads them back as a quote in the modem's init string), line ends are dropped.
@@ -72,7 +74,7 @@ FieldDefinition* SetupData::Field(int record, int n) {
     if (record < 0 || record >= kRecordCount || n < 0) return nullptr;
     auto& fields = records[static_cast<std::size_t>(record)].fields;
     return static_cast<std::size_t>(n) < fields.size() ? &fields[static_cast<std::size_t>(n)]
-                                                        : nullptr;
+                                                       : nullptr;
 }
 
 const FieldDefinition* SetupData::Field(int record, int n) const {
@@ -142,7 +144,8 @@ void SetupData::ReadSetFile(std::string_view text) {
     }
     for (int r = 1; r <= kSetFileRecords; ++r) {
         for (auto& f : records[static_cast<std::size_t>(r)].fields) {
-            if (f.value.size() < static_cast<std::size_t>(f.MinimumSize())) f.value = f.defaultValue;
+            if (f.value.size() < static_cast<std::size_t>(f.MinimumSize()))
+                f.value = f.defaultValue;
         }
     }
 }

@@ -18,7 +18,7 @@ inline constexpr int kFlagReadOnly = 1;
 inline constexpr int kFlagHidden = 2;  // not shown in the editor, not counted by its positions
 
 struct FieldDefinition {
-    std::string code;   // three characters
+    std::string code;  // three characters
     std::string label;
     std::string defaultValue;
     std::string value;  // records only: starts as a copy of the default

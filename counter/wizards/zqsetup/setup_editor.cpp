@@ -213,8 +213,8 @@ bool SetupEditor::QueryClose() {
         // Saving under a new name is the window's part; without it the user confirms.
         return Ask(SetupString(4023), win32::kMbYesNo | win32::kMbIconQuestion) == win32::kIdYes;
     }
-    const int answer = Ask(SetupString(4002) + " " + path_,
-                           win32::kMbYesNoCancel | win32::kMbIconQuestion);
+    const int answer =
+        Ask(SetupString(4002) + " " + path_, win32::kMbYesNoCancel | win32::kMbIconQuestion);
     if (answer == win32::kIdCancel) return false;
     if (answer == win32::kIdYes) return Save();
     return true;

@@ -24,8 +24,9 @@ int IndexOf(const std::vector<std::string>& list, const std::string& value) {
 }
 
 std::string CodeAt(const std::vector<std::string>& codes, int index) {
-    return index >= 0 && index < static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(index)]
-                                                                : std::string("-");
+    return index >= 0 && index < static_cast<int>(codes.size())
+               ? codes[static_cast<std::size_t>(index)]
+               : std::string("-");
 }
 
 }  // namespace
@@ -33,14 +34,22 @@ std::string CodeAt(const std::vector<std::string>& codes, int index) {
 std::string PageTitle(WizardPage page) {
     const std::string base = "VANDRELL Setup Wizard";
     switch (page) {
-        case WizardPage::kSelection: return base + " - Processor Selection";
-        case WizardPage::kSplit: return base + " - Split Dialing";
-        case WizardPage::kPrivate: return base + " - Private Label Cards";
-        case WizardPage::kProcessor: return base + " - Processor Setup";
-        case WizardPage::kMerchant: return base + " - Merchant Information";
-        case WizardPage::kModem: return base + " - Modem Setup";
-        case WizardPage::kPrinter: return base + " - Printer Setup";
-        default: return base;
+        case WizardPage::kSelection:
+            return base + " - Processor Selection";
+        case WizardPage::kSplit:
+            return base + " - Split Dialing";
+        case WizardPage::kPrivate:
+            return base + " - Private Label Cards";
+        case WizardPage::kProcessor:
+            return base + " - Processor Setup";
+        case WizardPage::kMerchant:
+            return base + " - Merchant Information";
+        case WizardPage::kModem:
+            return base + " - Modem Setup";
+        case WizardPage::kPrinter:
+            return base + " - Printer Setup";
+        default:
+            return base;
     }
 }
 
@@ -76,21 +85,31 @@ std::string SetupWizard::SettleOf(int card) const {
 void SetupWizard::Enter(WizardPage page) {
     page_ = page;
     switch (page) {
-        case WizardPage::kSelection: LoadSelection(); break;
-        case WizardPage::kSplit: LoadSplit(false); break;
-        case WizardPage::kPrivate: LoadSplit(true); break;
+        case WizardPage::kSelection:
+            LoadSelection();
+            break;
+        case WizardPage::kSplit:
+            LoadSplit(false);
+            break;
+        case WizardPage::kPrivate:
+            LoadSplit(true);
+            break;
         case WizardPage::kProcessor:
             intro_ = !processorShown_;
             processorShown_ = true;
             if (!intro_) StartWalk();
             break;
-        case WizardPage::kMerchant: LoadMerchant(); break;
+        case WizardPage::kMerchant:
+            LoadMerchant();
+            break;
         case WizardPage::kModem:
             if (data_->modemNames.empty()) LoadModemList(*data_);
             if (modemList_.empty()) modemList_ = data_->modemNames;
             LoadModemPage();
             break;
-        case WizardPage::kPrinter: LoadPrinter(); break;
+        case WizardPage::kPrinter:
+            LoadPrinter();
+            break;
         case WizardPage::kFinish:
             // From the editor the final page is not shown: Finish at once.
             if (data_->startupMarker == 0) {
@@ -98,13 +117,16 @@ void SetupWizard::Enter(WizardPage page) {
                 page_ = WizardPage::kClosed;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 bool SetupWizard::Next() {
     switch (page_) {
-        case WizardPage::kIntro: Enter(WizardPage::kSelection); return true;
+        case WizardPage::kIntro:
+            Enter(WizardPage::kSelection);
+            return true;
         case WizardPage::kSelection:
             if (!StoreSelection()) return false;
             if (selection_.split)
@@ -129,14 +151,24 @@ bool SetupWizard::Next() {
             if (!CheckScreen()) return false;
             if (!AdvanceScreen()) Enter(WizardPage::kMerchant);
             return true;
-        case WizardPage::kMerchant: StoreMerchant(); Enter(WizardPage::kModem); return true;
-        case WizardPage::kModem: StoreModemPage(); Enter(WizardPage::kPrinter); return true;
-        case WizardPage::kPrinter: StorePrinter(); Enter(WizardPage::kFinish); return true;
+        case WizardPage::kMerchant:
+            StoreMerchant();
+            Enter(WizardPage::kModem);
+            return true;
+        case WizardPage::kModem:
+            StoreModemPage();
+            Enter(WizardPage::kPrinter);
+            return true;
+        case WizardPage::kPrinter:
+            StorePrinter();
+            Enter(WizardPage::kFinish);
+            return true;
         case WizardPage::kFinish:
             finished_ = true;
             page_ = WizardPage::kClosed;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -158,10 +190,17 @@ bool SetupWizard::Back() {
             processorShown_ = false;
             Enter(WizardPage::kSelection);
             return true;
-        case WizardPage::kModem: Enter(WizardPage::kMerchant); return true;
-        case WizardPage::kPrinter: Enter(WizardPage::kModem); return true;
-        case WizardPage::kFinish: Enter(WizardPage::kPrinter); return true;
-        default: return false;
+        case WizardPage::kModem:
+            Enter(WizardPage::kMerchant);
+            return true;
+        case WizardPage::kPrinter:
+            Enter(WizardPage::kModem);
+            return true;
+        case WizardPage::kFinish:
+            Enter(WizardPage::kPrinter);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -462,8 +501,10 @@ bool SetupWizard::StartCard(int card) {
     processor_ = AuthOf(card);
     lastCode_ = processor_;
     const Kind kind = card == 8 ? Kind::kDebit : card == 9 ? Kind::kCheck : Kind::kCredit;
-    const char* kindText = card == 8 ? "Debit" : card == 9 ? "Check" : card >= 12 ? "Private"
-                                                                                  : "Credit";
+    const char* kindText = card == 8    ? "Debit"
+                           : card == 9  ? "Check"
+                           : card >= 12 ? "Private"
+                                        : "Credit";
     title_ = FormatString(123, kindText, FindProcessorName(*data_, processor_, kind));
     if (card >= 12) {
         pass_ = Pass::kName;

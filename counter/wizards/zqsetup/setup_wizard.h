@@ -13,8 +13,18 @@
 
 namespace zqsetup {
 
-enum class WizardPage { kIntro, kSelection, kSplit, kPrivate, kProcessor, kMerchant, kModem,
-                        kPrinter, kFinish, kClosed };
+enum class WizardPage {
+    kIntro,
+    kSelection,
+    kSplit,
+    kPrivate,
+    kProcessor,
+    kMerchant,
+    kModem,
+    kPrinter,
+    kFinish,
+    kClosed
+};
 
 inline constexpr int kScreenSlots = 8;
 inline constexpr int kSplitRows = 5;

@@ -60,7 +60,8 @@ struct MigrTest : ::testing::Test {
     // A set file of 17 records; record 1 scrambled; the fields given by (record, field) set.
     static std::string SetFile(const std::vector<std::tuple<int, int, std::string>>& values) {
         std::vector<std::vector<std::string>> records(17, std::vector<std::string>(22));
-        for (const auto& [r, f, v] : values) records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(f - 1)] = v;
+        for (const auto& [r, f, v] : values)
+            records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(f - 1)] = v;
         std::string out = "8c1b3d0f4e\r\n";
         for (std::size_t r = 1; r < records.size(); ++r) {
             for (std::size_t f = 0; f < records[r].size(); ++f)

@@ -1,7 +1,8 @@
 // The upgrade wizard's pages and the search for installations.
+#include "migr_wizard.h"
+
 #include "installation.h"
 #include "migr_fixture.h"
-#include "migr_wizard.h"
 #include "upgrade_run.h"
 
 namespace migrwiz::testing {
@@ -110,8 +111,9 @@ TEST_F(SheetTest, ANamedFolderIsCheckedAndSetFilesAloneAskForBothConversions) {
         std::string text;
         const char* message;
     } refused[] = {{"", "Please specify a valid directory."},
-                   {(dir / "nowhere").string(), "Directory does not exist. Please specify a valid "
-                                                "directory."}};
+                   {(dir / "nowhere").string(),
+                    "Directory does not exist. Please specify a valid "
+                    "directory."}};
     for (const auto& c : refused) {
         boxes.clear();
         s.SetFolderText(c.text);

@@ -1,6 +1,7 @@
 // The upgrade's record files: reading, writing and installment conversion.
-#include "migr_fixture.h"
 #include "record_file.h"
+
+#include "migr_fixture.h"
 
 namespace migrwiz::testing {
 namespace {
@@ -27,14 +28,15 @@ TEST_F(MigrTest, LinesSplitIntoQuotedFieldsAndTheFirstSetFileLineStaysWhole) {
 }
 
 TEST(InstallmentConversion, DosRecordsTakeTheCurrentLayout) {
-    const CRecordFile::Record old = {"1",  "AMT", "ACCT",  "4",   "9905^JOHN SMITH   ^rest",
-                                     "F6", "F7",  "F8",    "999", "01-02-99",
-                                     "11", "",    "",      "F14"};
+    const CRecordFile::Record old = {"1",  "AMT", "ACCT", "4",   "9905^JOHN SMITH   ^rest",
+                                     "F6", "F7",  "F8",   "999", "01-02-99",
+                                     "11", "",    "",     "F14"};
     const auto r = CInstallmentFile::ConvertDos(old);
     ASSERT_EQ(15u, r.size());
     const std::vector<std::string> want = {
-        "AMT", "ACCT", "4",   "05/99", "F6",         "F7",  "F8", "-1",
-        "01/02/99", "11", "0", "0/0/0", "JOHN SMITH", "F14", "%^JOHN SMITH   ^rest"};
+        "AMT", "ACCT",  "4",          "05/99",    "F6",
+        "F7",  "F8",    "-1",         "01/02/99", "11",
+        "0",   "0/0/0", "JOHN SMITH", "F14",      "%^JOHN SMITH   ^rest"};
     EXPECT_EQ(want, r);
 
     // A short old field 5 leaves fields 4, 13 and 15 empty in their places.

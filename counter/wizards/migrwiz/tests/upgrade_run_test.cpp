@@ -1,7 +1,8 @@
 // The upgrade run: set-file checks, data directories, installment files, backups and the log.
+#include "upgrade_run.h"
+
 #include "migr_fixture.h"
 #include "record_file.h"
-#include "upgrade_run.h"
 
 namespace migrwiz::testing {
 namespace {
@@ -9,7 +10,8 @@ namespace {
 std::string Field(const fs::path& setFile, int record, int field) {
     CMigrationSetFile f;
     f.Load(setFile.string());
-    return f.GetField(static_cast<std::size_t>(record), static_cast<std::size_t>(field)).value_or("<none>");
+    return f.GetField(static_cast<std::size_t>(record), static_cast<std::size_t>(field))
+        .value_or("<none>");
 }
 
 std::string WindowsPath(const fs::path& p) {
@@ -20,11 +22,13 @@ std::string WindowsPath(const fs::path& p) {
 }
 
 TEST_F(MigrTest, SetFilesAreCheckedAndTheLogTellsEachStep) {
-    WriteFile(oldDir / "A.SET", SetFile({{10, 8, "2"}, {10, 16, "0 45"}, {10, 12, "Y"},
-                                         {2, 20, "N"}, {17, 14, "N"}}));
+    WriteFile(
+        oldDir / "A.SET",
+        SetFile({{10, 8, "2"}, {10, 16, "0 45"}, {10, 12, "Y"}, {2, 20, "N"}, {17, 14, "N"}}));
     WriteFile(oldDir / "B.SET", SetFile({{10, 8, "0"}, {10, 16, "5"}, {10, 12, "N"}}));
-    WriteFile(oldDir / "C.SET", SetFile({{10, 8, "0"}, {10, 16, "5 20"}, {10, 12, "N"},
-                                         {2, 20, "Y"}, {17, 14, "Y"}}));
+    WriteFile(
+        oldDir / "C.SET",
+        SetFile({{10, 8, "0"}, {10, 16, "5 20"}, {10, 12, "N"}, {2, 20, "Y"}, {17, 14, "Y"}}));
     UpgradeRun run(oldDir.string(), newDir.string(), 0x8000);
     ASSERT_TRUE(run.Run());
 
@@ -59,9 +63,9 @@ TEST_F(MigrTest, ASecondRunBacksUpIntoTheNextBackupFolder) {
     EXPECT_EQ(ReadFile(oldDir / "A.SET"), ReadFile(newDir / "A.SET"));
     ASSERT_TRUE(UpgradeRun(oldDir.string(), newDir.string(), 0x8000).Run());
     EXPECT_TRUE(fs::exists(newDir / "BACKUP.001" / "A.SET"));
-    EXPECT_NE(std::string::npos, ReadFile(newDir / "upgrade.log")
-                                     .find("Created backup directory: " +
-                                           (newDir / "BACKUP.001").string()));
+    EXPECT_NE(std::string::npos,
+              ReadFile(newDir / "upgrade.log")
+                  .find("Created backup directory: " + (newDir / "BACKUP.001").string()));
 }
 
 TEST_F(MigrTest, WithoutABackupFolderNothingExistingIsReplaced) {
@@ -82,8 +86,9 @@ TEST_F(MigrTest, WithoutABackupFolderNothingExistingIsReplaced) {
 }
 
 TEST_F(MigrTest, DataDirectoriesAndTheirInstallmentFilesComeOver) {
-    const std::string dos = "\"1\",\"AMT\",\"ACCT\",\"4\",\"9905\",\"6\",\"7\",\"8\",\"999\",\"10\","
-                            "\"11\",\"\",\"\",\"14\"\r\n";
+    const std::string dos =
+        "\"1\",\"AMT\",\"ACCT\",\"4\",\"9905\",\"6\",\"7\",\"8\",\"999\",\"10\","
+        "\"11\",\"\",\"\",\"14\"\r\n";
     WriteFile(oldDir / "DATA" / "SHOP.IIN", dos);
     WriteFile(oldDir / "DATA" / "sub" / "batch.dat", "b\r\n");
     WriteFile(oldDir / "PLAIN" / "x.dat", "x\r\n");

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "migr_wizard.h"
-#include "upgrade_run.h"
 #include "ui/message_boxes.h"
+#include "upgrade_run.h"
 
 namespace migrwiz {
 namespace {
@@ -41,11 +41,13 @@ const char* PageText(UpgradePage page) {
             return "If the copy of VANDRELL installed on this computer is to be used as a "
                    "substation in a multi-user configuration, do not run the Upgrade Wizard.\n\n"
                    "Press Cancel if this copy will be used as a substation.";
-        case UpgradePage::kFolder: return "Enter the full path of the previous copy of VANDRELL:";
+        case UpgradePage::kFolder:
+            return "Enter the full path of the previous copy of VANDRELL:";
         case UpgradePage::kChoice:
             return "The Upgrade Wizard has found more than one copy of VANDRELL.  Please select "
                    "the version that you wish to upgrade. ";
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -124,13 +126,15 @@ class UpgradeDialog : public wxDialog {
             case UpgradePage::kSummary:
                 s->Add(new wxStaticText(body_, wxID_ANY,
                                         "Your old configuration and data files will be copied\n\n"
-                                        "FROM:  " + W(sheet_.OldFolder()) + "\n\nTO:  " +
-                                            W(sheet_.NewFolder()) +
+                                        "FROM:  " +
+                                            W(sheet_.OldFolder()) +
+                                            "\n\nTO:  " + W(sheet_.NewFolder()) +
                                             "\n\nIf this is correct, press the Finish button to "
                                             "proceed with the upgrade. "),
                        0, wxALL, 4);
                 break;
-            default: break;
+            default:
+                break;
         }
         body_->SetSizer(s);
         body_->Layout();

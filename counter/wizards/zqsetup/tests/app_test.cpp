@@ -141,8 +141,8 @@ TEST_F(AppTest, TheWizardCourseWritesASetFileTheEngineLoads) {
         w.ChooseProcessor(Kind::kCredit, 0);
         ASSERT_TRUE(w.Next());
         ASSERT_TRUE(w.Next());  // past the introduction
-        const std::map<std::string, std::string> values = {
-            {"Merchant Number", "123456789012"}, {"Terminal Number", "87654321"}};
+        const std::map<std::string, std::string> values = {{"Merchant Number", "123456789012"},
+                                                           {"Terminal Number", "87654321"}};
         for (int guard = 0; w.Page() == WizardPage::kProcessor && guard < 20; ++guard) {
             for (int s = 0; s < kScreenSlots; ++s) {
                 const auto it = values.find(w.Screen()[static_cast<std::size_t>(s)].label);

@@ -64,7 +64,11 @@ TEST_F(SetupTest, AMissingDefinitionFileIsNamed) {
 
 TEST_F(SetupTest, WorkingRecordsCutTheStoredTextAndStoreItBackUnchanged) {
     // VISA through V: merchant number (12 digits), terminal (8), store (6), then a variable name.
-    const std::string stored = "123456789012" "87654321" "000042" "CORNER";
+    const std::string stored =
+        "123456789012"
+        "87654321"
+        "000042"
+        "CORNER";
     data.SetFieldText(1, 0, stored, true);
     data.SetFieldText(3, 1, "800PHONE#", true);  // authorization phone: the list's default
     data.SetFieldText(3, 4, "5551212", true);    // backup phone: kept
@@ -105,7 +109,7 @@ TEST_F(SetupTest, BlocksAreChosenByProcessorAndCardKind) {
         const char* processor;
         std::size_t merchantFields, phoneFields;
     } cases[] = {
-        {3, "V", 4, 10}, {8, "V", 2, 10}, {9, "V", 1, 10}, {3, "N", 2, 12},
+        {3, "V", 4, 10}, {8, "V", 2, 10}, {9, "V", 1, 10},  {3, "N", 2, 12},
         {6, "A", 1, 10}, {9, "K", 1, 12}, {12, "~", 2, 10},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // A set file the setup program writes loads in the engine.
 #include "engine_load.h"
+
 #include "setup_fixture.h"
 
 namespace zqsetup::testing {

@@ -68,8 +68,8 @@ TEST_F(ModemTest, DetectionOnComThreeBuildsTheInitStringFromAcceptedCommands) {
     EXPECT_EQ(SetupString(125), boxes[1]);
     const std::string sent = sim.log().Received();
     EXPECT_EQ(0u, sent.find("AT\r"));
-    for (const char* line : {"ATX4E1V1\r", "ATS9=12E1V1\r", "AT&Q0E1V1\r", "ATX4EE1V1\r",
-                             "~ATE1V1\r"})
+    for (const char* line :
+         {"ATX4E1V1\r", "ATS9=12E1V1\r", "AT&Q0E1V1\r", "ATX4EE1V1\r", "~ATE1V1\r"})
         EXPECT_NE(std::string::npos, sent.find(line)) << line;
 }
 

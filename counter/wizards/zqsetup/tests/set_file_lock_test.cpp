@@ -1,10 +1,11 @@
 // The set file held while the program runs, and its crash-safe replacement.
+#include "set_file_lock.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "set_file_lock.h"
 #include "setup_fixture.h"
 #include "win32/durable_file.h"
 
@@ -38,7 +39,7 @@ TEST_F(LockTest, ANewFileNeverSavedIsGoneAndIsOwnerOnlyMeanwhile) {
         SetFileLock lock;
         ASSERT_TRUE(lock.Open(path));
         EXPECT_TRUE(lock.IsNew());
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(0, ::stat(path.c_str(), &st));
         EXPECT_EQ(0600u, st.st_mode & 0777);
         lock.Close(false);

@@ -98,8 +98,8 @@ TEST_F(SetupTest, FieldStoresCountFieldsAndReportChanges) {
         const char* value;
         int number;
         bool flag;
-    } cases[] = {{"Y", 1, true}, {"N", 0, false}, {"42", 42, false}, {"Yes", 0, true},
-                 {"", 0, false}};
+    } cases[] = {
+        {"Y", 1, true}, {"N", 0, false}, {"42", 42, false}, {"Yes", 0, true}, {"", 0, false}};
     for (const auto& c : cases) {
         data.SetFieldText(2, 13, c.value, true);
         EXPECT_EQ(c.number, data.GetFieldNumber(2, 13)) << c.value;

@@ -119,8 +119,9 @@ TEST_F(WizardTest, DboSplitTakesVisasDataOrItsSettlementProcessorsScreens) {
         std::vector<std::string> titles;
     } cases[] = {
         {0, {"VANDRELL Network Services", "American Express Direct", "North Shore Card Services"}},
-        {2, {"VANDRELL Network Services", "American Express Direct", "North Shore Card Services",
-             "American Express Direct"}},
+        {2,
+         {"VANDRELL Network Services", "American Express Direct", "North Shore Card Services",
+          "American Express Direct"}},
     };
     for (const auto& c : cases) {
         owned = std::make_unique<SetupData>(Fresh());
@@ -134,13 +135,15 @@ TEST_F(WizardTest, DboSplitTakesVisasDataOrItsSettlementProcessorsScreens) {
         ASSERT_TRUE(w.Next());
         ASSERT_TRUE(w.Next());  // past the introduction
         std::vector<std::string> titles;
-        const std::map<std::string, std::string> values = {
-            {"Merchant Number", "123456789012"}, {"Terminal Number", "87654321"},
-            {"Merchant #", "5555555555"},        {"Terminal ID", "TID"},
-            {"AMERICAN EXPRESS SE #", "7777777777"}};
+        const std::map<std::string, std::string> values = {{"Merchant Number", "123456789012"},
+                                                           {"Terminal Number", "87654321"},
+                                                           {"Merchant #", "5555555555"},
+                                                           {"Terminal ID", "TID"},
+                                                           {"AMERICAN EXPRESS SE #", "7777777777"}};
         for (int guard = 0; w.Page() == WizardPage::kProcessor && guard < 30; ++guard) {
             const std::string t = w.Title();
-            const std::string name = t.substr(t.find(" - ") + 3, t.rfind(" Credit Setup") - t.find(" - ") - 3);
+            const std::string name =
+                t.substr(t.find(" - ") + 3, t.rfind(" Credit Setup") - t.find(" - ") - 3);
             if (titles.empty() || titles.back() != name) titles.push_back(name);
             for (int slot = 0; slot < kScreenSlots; ++slot) {
                 const auto it = values.find(w.Screen()[static_cast<std::size_t>(slot)].label);

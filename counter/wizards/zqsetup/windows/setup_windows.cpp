@@ -112,8 +112,9 @@ class WizardDialog : public wxDialog {
         };
         switch (model_.Page()) {
             case WizardPage::kIntro:
-                label("This wizard sets up the processors, the merchant information, the modem "
-                      "and the printers.");
+                label(
+                    "This wizard sets up the processors, the merchant information, the modem "
+                    "and the printers.");
                 break;
             case WizardPage::kSelection: {
                 const auto& sel = model_.GetSelection();
@@ -229,7 +230,8 @@ class WizardDialog : public wxDialog {
                 s->Add(adv);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         body_->SetSizer(s);
         body_->Layout();
@@ -241,7 +243,9 @@ class WizardDialog : public wxDialog {
 
     // The page's controls into the model.
     void Store() {
-        auto txt = [this](std::size_t i) { return i < texts_.size() ? U(texts_[i]->GetValue()) : ""; };
+        auto txt = [this](std::size_t i) {
+            return i < texts_.size() ? U(texts_[i]->GetValue()) : "";
+        };
         auto num = [&](std::size_t i) { return std::atoi(txt(i).c_str()); };
         switch (model_.Page()) {
             case WizardPage::kProcessor:
@@ -268,7 +272,8 @@ class WizardDialog : public wxDialog {
                 p.shortReceipt = checks_[0]->GetValue();
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -349,52 +354,71 @@ class EditorFrame : public wxFrame {
             editor_.SelectCard(e.GetSelection());
             Fill();
         });
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveAs(); }, wxID_SAVEAS);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-            if (editor_.Path().empty()) return SaveAs();
-            editor_.Save();
-        }, wxID_SAVE);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-            if (!editor_.QueryClose()) return;
-            editor_.New();
-            std::unique_ptr<SetupData>& data = app_.StartData();
-            data.reset(editor_.Data() ? new SetupData(*editor_.Data()) : nullptr);
-            if (!data) return;
-            data->startupMarker = 0;
-            windows_.RunWizard(app_, data);
-            if (data->modified) *editor_.Data() = *data, editor_.SetModified(true);
-            data.reset();
-            editor_.WizardRan(false);
-            Fill();
-        }, wxID_NEW);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-            if (!editor_.QueryClose()) return;
-            wxFileDialog d(this, "Open", "", "", "VANDRELL Setup Files (*.set)|*.set;*.SET",
-                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-            if (d.ShowModal() == wxID_OK) OpenFile(U(d.GetPath()));
-        }, wxID_OPEN);
-        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-            const auto list = recent_.List();
-            const std::size_t i = static_cast<std::size_t>(e.GetId() - wxID_FILE1);
-            if (i >= list.size() || !editor_.QueryClose()) return;
-            if (!recent_.Check(list[i])) return FillRecent();
-            OpenFile(list[i]);
-        }, wxID_FILE1, wxID_FILE4);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSetupHelp(app_.DataDirectory()); },
-             wxID_HELP);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-            editor_.Commit();
-            std::unique_ptr<SetupData> data(editor_.Data() ? new SetupData(*editor_.Data()) : nullptr);
-            if (!data) return;
-            data->startupMarker = 0;
-            data->modified = false;
-            windows_.RunWizard(app_, data);
-            const bool changed = data->modified;
-            if (changed) *editor_.Data() = *data;
-            editor_.WizardRan(changed);
-            Fill();
-        }, 4001);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { SaveAs(); }, wxID_SAVEAS);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                if (editor_.Path().empty()) return SaveAs();
+                editor_.Save();
+            },
+            wxID_SAVE);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                if (!editor_.QueryClose()) return;
+                editor_.New();
+                std::unique_ptr<SetupData>& data = app_.StartData();
+                data.reset(editor_.Data() ? new SetupData(*editor_.Data()) : nullptr);
+                if (!data) return;
+                data->startupMarker = 0;
+                windows_.RunWizard(app_, data);
+                if (data->modified) *editor_.Data() = *data, editor_.SetModified(true);
+                data.reset();
+                editor_.WizardRan(false);
+                Fill();
+            },
+            wxID_NEW);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                if (!editor_.QueryClose()) return;
+                wxFileDialog d(this, "Open", "", "", "VANDRELL Setup Files (*.set)|*.set;*.SET",
+                               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                if (d.ShowModal() == wxID_OK) OpenFile(U(d.GetPath()));
+            },
+            wxID_OPEN);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent& e) {
+                const auto list = recent_.List();
+                const std::size_t i = static_cast<std::size_t>(e.GetId() - wxID_FILE1);
+                if (i >= list.size() || !editor_.QueryClose()) return;
+                if (!recent_.Check(list[i])) return FillRecent();
+                OpenFile(list[i]);
+            },
+            wxID_FILE1, wxID_FILE4);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OpenSetupHelp(app_.DataDirectory()); },
+            wxID_HELP);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                editor_.Commit();
+                std::unique_ptr<SetupData> data(editor_.Data() ? new SetupData(*editor_.Data())
+                                                               : nullptr);
+                if (!data) return;
+                data->startupMarker = 0;
+                data->modified = false;
+                windows_.RunWizard(app_, data);
+                const bool changed = data->modified;
+                if (changed) *editor_.Data() = *data;
+                editor_.WizardRan(changed);
+                Fill();
+            },
+            4001);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
             if (e.CanVeto() && !editor_.QueryClose()) return e.Veto();
             if (!editor_.Path().empty()) recent_.Add(editor_.Path());
