@@ -95,6 +95,17 @@ TEST_F(EditorTest, AllCardsChangeTogetherUnlessSplit) {
     EXPECT_EQ("", editor->Data()->GetFieldText(3, 0));
 }
 
+TEST_F(EditorTest, AnUntitledChangedDocumentAsksBeforeClosing) {
+    ASSERT_TRUE(editor->New());
+    editor->SelectTab(1);
+    editor->Type(0, "NEW SHOP");
+    answer = win32::kIdNo;
+    EXPECT_FALSE(editor->QueryClose());
+    EXPECT_EQ(SetupString(4023), boxes.back());
+    answer = win32::kIdYes;
+    EXPECT_TRUE(editor->QueryClose());
+}
+
 TEST_F(EditorTest, ClosingAsksAboutUnsavedChanges) {
     editor->SelectTab(1);
     editor->Type(0, "NEW NAME");

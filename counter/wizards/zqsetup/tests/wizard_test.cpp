@@ -161,6 +161,33 @@ TEST_F(WizardTest, DboSplitTakesVisasDataOrItsSettlementProcessorsScreens) {
     }
 }
 
+TEST_F(WizardTest, APrivateLabelCardTakesItsNameItsProcessorAndASecondPass) {
+    SetupWizard w = Make();
+    ToSelection(w, 0);
+    w.ClickPrivateLabel();
+    ASSERT_TRUE(w.Next());
+    ASSERT_EQ(WizardPage::kPrivate, w.Page());
+    w.ChooseSplit(0, false, 0);  // Other 1 through V
+    ASSERT_TRUE(w.Next());
+    const auto cards = WalkScreens(w, {{"Merchant Number", "123456789012"},
+                                       {"Terminal Number", "87654321"},
+                                       {"Card Name", "store card"},
+                                       {"Private Label Number", "654321"}});
+    EXPECT_EQ((std::vector<int>{3, 12}), cards);
+    const SetupData& d = w.Data();
+    // The name in upper case, then the data of V's screens, pre-filled from VISA's setup.
+    EXPECT_EQ("STORE CARD~" + *d.GetFieldText(1, 0), d.GetFieldText(12, 17));
+    EXPECT_EQ("654321", d.GetFieldText(12, 19));  // the second pass
+    EXPECT_EQ(d.GetFieldText(3, 1), d.GetFieldText(12, 1));
+
+    // Turning private label cards off resets Other 1.
+    w.Back();
+    ASSERT_EQ(WizardPage::kSelection, w.Page());
+    w.ClickPrivateLabel();
+    EXPECT_EQ("-", w.Data().GetFieldText(12, 15));
+    EXPECT_EQ("~NOTSETUP", w.Data().GetFieldText(12, 17));
+}
+
 TEST_F(WizardTest, ANewProcessorChoiceKeepsMerchantSettingsAndCancelFromTheEditorRestores) {
     owned->startupMarker = 0;  // started from the editor
     owned->SetFieldText(1, 11, "V", true);
