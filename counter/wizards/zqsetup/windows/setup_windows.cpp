@@ -22,6 +22,7 @@
 #include "setup_strings.h"
 #include "setup_wizard.h"
 #include "ui/single_instance.h"
+#include "win32/message_box.h"
 
 namespace zqsetup {
 namespace {
@@ -287,6 +288,8 @@ class WizardDialog : public wxDialog {
     std::vector<wxTextCtrl*> texts_;
 };
 
+constexpr int kStatusBarItem = wxID_HIGHEST + 1;
+
 // The editor's main frame: the record tabs, the card list and the rows of the current record.
 class EditorFrame : public wxFrame {
   public:
@@ -308,10 +311,22 @@ class EditorFrame : public wxFrame {
         file->AppendSubMenu(recentMenu_, "Recent File");
         file->AppendSeparator();
         file->Append(wxID_EXIT, "E&xit");
+        // The edit commands go to the focused edit box, which enables them as it can.
+        auto* edit = new wxMenu;
+        edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
+        edit->AppendSeparator();
+        edit->Append(wxID_CUT, "Cu&t\tCtrl+X");
+        edit->Append(wxID_COPY, "&Copy\tCtrl+C");
+        edit->Append(wxID_PASTE, "&Paste\tCtrl+V");
+        auto* view = new wxMenu;
+        view->AppendCheckItem(kStatusBarItem, "&Status Bar")->Check(true);
         auto* help = new wxMenu;
         help->Append(wxID_HELP, "&Help\tF1");
+        help->Append(wxID_ABOUT, "&About VANDRELL Setup...");
         auto* bar = new wxMenuBar;
         bar->Append(file, "&File");
+        bar->Append(edit, "&Edit");
+        bar->Append(view, "&View");
         bar->Append(help, "&Help");
         SetMenuBar(bar);
         CreateStatusBar();
