@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -333,7 +334,8 @@ class EditorFrame : public wxFrame {
         tabs_ = new wxNotebook(this, wxID_ANY);
         for (int t = 0; t < kEditorTabs; ++t)
             tabs_->AddPage(new wxPanel(tabs_), W(editor_.TabCaption(t)));
-        panel_ = new wxPanel(this);
+        panel_ = new wxScrolledWindow(this);
+        panel_->SetScrollRate(0, 12);
         auto* top = new wxBoxSizer(wxVERTICAL);
         top->Add(tabs_, 0, wxEXPAND);
         top->Add(panel_, 1, wxEXPAND | wxALL, 6);
@@ -344,7 +346,16 @@ class EditorFrame : public wxFrame {
             labels_[i] = new wxStaticText(panel_, wxID_ANY, "");
             edits_[i] = new wxTextCtrl(panel_, wxID_ANY);
             grid->Add(labels_[i]);
-            grid->Add(edits_[i], 1, wxEXPAND);
+            if (i == 0) {
+                // Row 0 holds the card list on the credit-card tab instead of its edit box.
+                cards_ = MakeChoice(panel_, editor_.CardList(), 0);
+                auto* first = new wxBoxSizer(wxHORIZONTAL);
+                first->Add(edits_[0], 1, wxEXPAND);
+                first->Add(cards_, 1, wxEXPAND);
+                grid->Add(first, 1, wxEXPAND);
+            } else {
+                grid->Add(edits_[i], 1, wxEXPAND);
+            }
             edits_[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) {
                 if (!filling_) editor_.Type(i, U(edits_[i]->GetValue()));
             });
@@ -357,9 +368,6 @@ class EditorFrame : public wxFrame {
                 e.Skip();
             });
         }
-        cards_ = MakeChoice(panel_, editor_.CardList(), 0);
-        grid->Replace(edits_[0], cards_);
-        edits_[0]->Hide();
         panel_->SetSizer(grid);
         tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
             editor_.SelectTab(e.GetSelection());
@@ -488,6 +496,7 @@ class EditorFrame : public wxFrame {
         edits_[0]->Show(!cardTab && editor_.Rows()[0].shown);
         cards_->Show(cardTab);
         if (editor_.FirstFocus() >= 0) edits_[editor_.FirstFocus()]->SetFocus();
+        panel_->FitInside();
         panel_->Layout();
         filling_ = false;
     }
@@ -500,8 +509,8 @@ class EditorFrame : public wxFrame {
     RecentFiles recent_{registry::Profile("ZOVWIN20", "ZQSETUP")};
     wxMenu* recentMenu_ = nullptr;
     wxNotebook* tabs_;
-    wxPanel* panel_;
-    wxChoice* cards_;
+    wxScrolledWindow* panel_;
+    wxChoice* cards_ = nullptr;
     wxStaticText* labels_[kEditorSlots];
     wxTextCtrl* edits_[kEditorSlots];
     bool filling_ = false;
