@@ -86,7 +86,9 @@ class UpgradeDialog : public wxDialog {
         folder_ = nullptr;
         list_ = nullptr;
         auto* s = new wxBoxSizer(wxVERTICAL);
-        s->Add(new wxStaticText(body_, wxID_ANY, W(PageText(sheet_.Page()))), 0, wxALL, 4);
+        auto* text = new wxStaticText(body_, wxID_ANY, W(PageText(sheet_.Page())));
+        text->Wrap(500);
+        s->Add(text, 0, wxALL, 4);
         switch (sheet_.Page()) {
             case UpgradePage::kSearch: {
                 const struct {

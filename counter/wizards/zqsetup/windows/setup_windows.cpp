@@ -88,7 +88,11 @@ class WizardDialog : public wxDialog {
         texts_.clear();
         auto* s = new wxFlexGridSizer(2, 6, 8);
         s->AddGrowableCol(1);
-        auto label = [&](const std::string& t) { s->Add(new wxStaticText(body_, wxID_ANY, W(t))); };
+        auto label = [&](const std::string& t) {
+            auto* text = new wxStaticText(body_, wxID_ANY, W(t));
+            text->Wrap(t.size() > 60 ? 400 : -1);
+            s->Add(text);
+        };
         auto text = [&](const std::string& caption, const std::string& value, int limit) {
             label(caption);
             auto* t = new wxTextCtrl(body_, wxID_ANY, W(value));
