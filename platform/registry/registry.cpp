@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -161,6 +163,35 @@ bool write_string(Hive hive, std::string_view key, std::string_view name, std::s
 
 bool write_integer(Hive hive, std::string_view key, std::string_view name, std::int64_t value) {
     return write_value(hive, key, name, kNumber, {}, value);
+}
+
+std::vector<std::string> subkeys(Hive hive, std::string_view key) {
+    std::vector<std::string> names;
+    Database db(hive, false);
+    const std::string prefix = clean_key(key) + "\\";
+    Statement st(db.get(),
+                 "SELECT DISTINCT key FROM value_entry WHERE length(key) > ?2"
+                 " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE");
+    if (!st.ok()) return names;
+    st.bind(1, std::string_view(prefix));
+    st.bind(2, static_cast<std::int64_t>(prefix.size()));
+    auto lower = [](std::string t) {
+        for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    while (st.step() == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        if (!text) continue;
+        std::string rest = std::string(text).substr(prefix.size());
+        rest = rest.substr(0, rest.find('\\'));
+        const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return lower(n) == lower(rest);
+        });
+        if (!rest.empty() && !known) names.push_back(rest);
+    }
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    return names;
 }
 
 bool delete_value(Hive hive, std::string_view key, std::string_view name) {

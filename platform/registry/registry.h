@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace registry {
 
@@ -26,6 +27,9 @@ std::optional<std::string> read_string(Hive hive, std::string_view key, std::str
 std::optional<std::int64_t> read_integer(Hive hive, std::string_view key, std::string_view name);
 bool write_string(Hive hive, std::string_view key, std::string_view name, std::string_view value);
 bool write_integer(Hive hive, std::string_view key, std::string_view name, std::int64_t value);
+// The names of the key's direct subkeys (keys holding a value, or holding subkeys that do), in
+// the order of their names without regard to case.
+std::vector<std::string> subkeys(Hive hive, std::string_view key);
 // Removes one value; true when nothing of that name is left.
 bool delete_value(Hive hive, std::string_view key, std::string_view name);
 

@@ -4,6 +4,7 @@
 // the old name; then the folder's entry is flushed too.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ namespace win32 {
 // only by default). False when anything failed; the old file is then untouched and no work file
 // is left behind.
 bool replace_file_durably(const std::string& path, std::string_view bytes, mode_t mode = 0600);
+
+// The same, for a file the caller keeps open: the work file is opened for reading and writing,
+// handed to prepare (which may lock it, say) before it is renamed over path, and its handle is
+// returned, -1 when anything failed (the old file then stays untouched). A lock taken by prepare
+// thus holds on the new file from the moment it carries the name.
+int replace_file_durably_open(const std::string& path, std::string_view bytes, mode_t mode,
+                              const std::function<bool(int fd)>& prepare);
 
 // The work file's name used for path (same folder, so the rename cannot cross file systems).
 std::string durable_work_name(const std::string& path);

@@ -38,6 +38,11 @@ ModemScript& ModemScript::IncomingCall(DialOutcome outcome, HostScript host, int
     return *this;
 }
 
+ModemScript& ModemScript::OnOtherCommand(ModemReply reply) {
+    other_command_ = reply;
+    return *this;
+}
+
 ModemScript& ModemScript::OnCommand(std::string command_line, ModemReply reply) {
     commands_[Upper(command_line)] = reply;
     return *this;

@@ -7,6 +7,7 @@
 // would escape too); "ATH" hangs up; closing the line (the only DTR drop a pseudo-terminal
 // shows) hangs up as well.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,12 @@ class ModemScript {
     // A caller who rings `rings` times: once a command line sets S0 to n >= 1 the modem shows n
     // RINGs and answers (fewer rings than n: the caller gives up); ATA answers at once.
     ModemScript& IncomingCall(DialOutcome outcome, HostScript host, int rings = 1);
-    // Answers this command line (compared without regard to case) with `reply`.
+    // Answers this command line (compared without regard to case) with `reply`; any line,
+    // also one that does not begin with "AT" (as "~AT").
     ModemScript& OnCommand(std::string command_line, ModemReply reply);
+    // Answers every line without a script of its own with `reply`, dials included, instead of
+    // carrying it out.
+    ModemScript& OnOtherCommand(ModemReply reply);
     // A modem that neither echoes nor answers anything.
     ModemScript& Mute(bool mute = true);
     // Settings at power-on (and after ATZ).
@@ -67,6 +72,7 @@ class ModemScript {
     const std::vector<Call>& other_dial() const { return other_; }
     const std::vector<Call>& incoming() const { return incoming_; }
     const std::map<std::string, ModemReply>& commands() const { return commands_; }
+    const std::optional<ModemReply>& other_command() const { return other_command_; }
     const Settings& settings() const { return settings_; }
 
   private:
@@ -74,6 +80,7 @@ class ModemScript {
     std::vector<Call> other_;
     std::vector<Call> incoming_;
     std::map<std::string, ModemReply> commands_;  // keys upper-cased
+    std::optional<ModemReply> other_command_;
     Settings settings_;
 };
 

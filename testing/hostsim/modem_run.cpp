@@ -109,16 +109,24 @@ bool ModemRun::Command(const std::string& raw) {
     if (b == std::string::npos) return true;
     std::string text = raw.substr(b, raw.find_last_not_of(' ') - b + 1);
     std::string up = Upper(text);
+    auto reply = [this](ModemReply r) {
+        if (r == ModemReply::kOk) Ok();
+        if (r == ModemReply::kError) Result("ERROR", "4");
+        return true;
+    };
+    if (auto it = script_.commands().find(up); it != script_.commands().end()) {
+        line_.Event("command " + Describe(text));
+        return reply(it->second);
+    }
+    if (script_.other_command()) {
+        line_.Event("command " + Describe(text));
+        return reply(*script_.other_command());
+    }
     if (!up.starts_with("AT")) {
         line_.Event("ignored line " + Describe(text));
         return true;
     }
     line_.Event("command " + Describe(text));
-    if (auto it = script_.commands().find(up); it != script_.commands().end()) {
-        if (it->second == ModemReply::kOk) Ok();
-        if (it->second == ModemReply::kError) Result("ERROR", "4");
-        return true;
-    }
     bool hang = false, answer = false, online = false, error = false;
     bool has_dial = false;
     std::string dial;

@@ -3,7 +3,8 @@
 namespace zov {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -32,14 +33,16 @@ std::int32_t ScrambleStartKey(std::int32_t key) {
         (static_cast<std::int64_t>(key) + kScrambleOffset) % kScrambleModulus + kScrambleModulus);
 }
 
-void StrScrambleHex(std::string& result, std::int32_t& key, const std::string& text) {
+void StrScrambleHex(std::string& result, std::int32_t& key, const std::string& text,
+                    ScrambleDigits digits) {
+    const char* hex = digits == ScrambleDigits::kLower ? kLowerDigits : kUpperDigits;
     std::int32_t k = ScrambleStartKey(key);
     std::string out;
     out.reserve(text.size() * 2);
     for (unsigned char c : text) {
         std::int32_t x = k ^ c;
-        out += kHexDigits[(x >> 4) & 0xF];
-        out += kHexDigits[x & 0xF];
+        out += hex[(x >> 4) & 0xF];
+        out += hex[x & 0xF];
         k = c ^ kScrambleChain;
     }
     key = k;

@@ -18,10 +18,14 @@ inline constexpr std::int32_t kScrambleChain = 0x6B;
 // The first rolling key for a starting key (1 to 2 * kScrambleModulus - 1).
 std::int32_t ScrambleStartKey(std::int32_t key);
 
+// The case of the digits a scrambled text is written in; readers take either.
+enum class ScrambleDigits { kUpper, kLower };
+
 // result = the scrambled text, twice as long as text. The key variable is stepped even for an
 // empty text and is left holding the last rolling key, so a second call with the same variable
 // scrambles differently. result may be the same variable as text.
-void StrScrambleHex(std::string& result, std::int32_t& key, const std::string& text);
+void StrScrambleHex(std::string& result, std::int32_t& key, const std::string& text,
+                    ScrambleDigits digits = ScrambleDigits::kUpper);
 
 // result = the clear text of a scrambled text (half its length, rounded down), unscrambled from
 // the same starting key; the key is not changed. An empty text, a text holding a comma or one

@@ -32,6 +32,11 @@ std::vector<ModemCase> Cases() {
     redial.OnDial("5551234", DialOutcome::Busy()).OnDial("5551234", DialOutcome::Connect(""));
     ModemScript refusing;
     refusing.OnCommand("AT&K3", ModemReply::kError).OnCommand("atx4", ModemReply::kSilent);
+    ModemScript only;  // accepts its scripted lines only, "~" ones among them
+    only.Verbose(false)
+        .OnCommand("~ATE1V1", ModemReply::kOk)
+        .OnCommand("AT", ModemReply::kOk)
+        .OnOtherCommand(ModemReply::kError);
     return {
         {"verbal",
          plain,
@@ -61,6 +66,12 @@ std::vector<ModemCase> Cases() {
         {"scripted replies",
          refusing,
          {{"AT&K3\r", "AT&K3\r\r\nERROR\r\n"}, {"ATX4\r", "ATX4\r"}, {"AT\r", "AT\r\r\nOK\r\n"}}},
+        {"scripted lines and a default reply",
+         only,
+         {{"~ATE1V1\r", "~ATE1V1\r0\r"},
+          {"AT\r", "AT\r0\r"},
+          {"ATE1V1\r", "ATE1V1\r4\r"},
+          {"ATDT5551234\r", "ATDT5551234\r4\r"}}},
     };
 }
 
@@ -80,7 +91,7 @@ TEST_P(ModemDialogue, AnswersAsScripted) {
     EXPECT_TRUE(sim.failure().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModemDialogue, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Cases, ModemDialogue, ::testing::Range(0, 6));
 
 TEST(Modem, DialledNumbersAndCommandsAreLogged) {
     ModemScript modem;
