@@ -55,8 +55,7 @@ thread_local Ptr<Object> t_errorInfo;
 }  // namespace
 
 bool ParseGuid(std::string_view text, Guid& guid) {
-    if (text.size() == 38 && text.front() == '{' && text.back() == '}')
-        text = text.substr(1, 36);
+    if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
     if (text.size() != 36) return false;
     std::uint8_t bytes[16];
     std::size_t b = 0;
@@ -71,8 +70,8 @@ bool ParseGuid(std::string_view text, Guid& guid) {
         bytes[b++] = static_cast<std::uint8_t>(hi * 16 + lo);
         i += 2;
     }
-    guid.data1 = static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 |
-                 bytes[3];
+    guid.data1 =
+        static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
     guid.data2 = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
     guid.data3 = static_cast<std::uint16_t>(bytes[6] << 8 | bytes[7]);
     std::memcpy(guid.data4, bytes + 8, 8);
@@ -220,9 +219,12 @@ std::u16string ToUtf16(std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::uint32_t cp = c;
         std::size_t n = 1;
-        if (c >= 0xC0 && c < 0xE0) cp = c & 0x1F, n = 2;
-        else if (c >= 0xE0 && c < 0xF0) cp = c & 0x0F, n = 3;
-        else if (c >= 0xF0 && c < 0xF8) cp = c & 0x07, n = 4;
+        if (c >= 0xC0 && c < 0xE0)
+            cp = c & 0x1F, n = 2;
+        else if (c >= 0xE0 && c < 0xF0)
+            cp = c & 0x0F, n = 3;
+        else if (c >= 0xF0 && c < 0xF8)
+            cp = c & 0x07, n = 4;
         bool valid = n == 1 || i + n <= s.size();
         for (std::size_t k = 1; valid && k < n; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);

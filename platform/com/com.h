@@ -127,8 +127,7 @@ I* Query(const Ptr<T>& object) {
 // A variant: empty, 32-bit integer, double, boolean, text, object or array.
 struct Variant {
     using Array = std::vector<Variant>;
-    std::variant<std::monostate, std::int32_t, double, bool, std::string, Ptr<Object>, Array>
-        value;
+    std::variant<std::monostate, std::int32_t, double, bool, std::string, Ptr<Object>, Array> value;
     Variant() = default;
     Variant(std::int32_t v) : value(v) {}
     Variant(double v) : value(v) {}

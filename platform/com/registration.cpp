@@ -10,7 +10,9 @@
 namespace com {
 namespace {
 
-std::string ClassKey(std::string_view key) { return std::string(kClassesRoot) + "\\" + std::string(key); }
+std::string ClassKey(std::string_view key) {
+    return std::string(kClassesRoot) + "\\" + std::string(key);
+}
 
 std::string ServerKey(const Guid& clsid) { return "CLSID\\" + ToString(clsid); }
 
@@ -27,7 +29,7 @@ HRESULT WriteClassValue(std::string_view key, std::string_view name, std::string
 
 HRESULT DeleteClassValue(std::string_view key, std::string_view name) {
     return registry::delete_value(registry::Hive::LocalMachine, ClassKey(key), name) ? S_OK
-                                                                                      : E_FAIL;
+                                                                                     : E_FAIL;
 }
 
 bool ReadClassValue(std::string_view key, std::string_view name, std::string& value) {
@@ -41,7 +43,8 @@ HRESULT RegisterServer(const Guid& clsid, std::string_view description, std::str
                        std::string_view threadingModel) {
     const std::string key = ServerKey(clsid);
     for (const HRESULT hr :
-         {WriteClassValue(key, "", description), WriteClassValue(key + "\\InprocServer32", "", module),
+         {WriteClassValue(key, "", description),
+          WriteClassValue(key + "\\InprocServer32", "", module),
           WriteClassValue(key + "\\InprocServer32", "ThreadingModel", threadingModel)})
         if (Failed(hr)) return hr;
     return S_OK;
@@ -96,7 +99,8 @@ HRESULT CreateInstance(const Guid& clsid, Ptr<Object>& object) {
         library = held;
     }
     if (!library) return CO_E_ERRORINDLL;
-    const auto get = reinterpret_cast<GetClassObjectFunction>(::dlsym(library, "DllGetClassObject"));
+    const auto get =
+        reinterpret_cast<GetClassObjectFunction>(::dlsym(library, "DllGetClassObject"));
     if (!get) return CO_E_ERRORINDLL;
     void* raw = nullptr;
     if (const HRESULT hr = get(&clsid, &IClassFactory::kIid, &raw); Failed(hr)) return hr;

@@ -167,9 +167,9 @@ HRESULT AddOrderError(Object* orderForm, std::string_view listKey, Object* conte
 }
 
 HRESULT RegisterComponentCategory(const Guid& clsid, const Guid& category) {
-    return com::WriteClassValue("CLSID\\" + com::ToString(clsid) + "\\Implemented Categories\\" +
-                                    com::ToString(category),
-                                "", "");
+    return com::WriteClassValue(
+        "CLSID\\" + com::ToString(clsid) + "\\Implemented Categories\\" + com::ToString(category),
+        "", "");
 }
 
 HRESULT RunPipeline(const std::vector<std::string>& progIds, Object* orderForm, Object* context,

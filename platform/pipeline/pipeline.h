@@ -98,7 +98,9 @@ class MessageManager : public Object, public com::IDispatch {
     void* QueryInterface(const Guid& iid) override;
     HRESULT Invoke(std::string_view name, com::DispatchKind kind, std::vector<Variant>& args,
                    Variant* result) override;
-    void AddMessage(std::string name, std::string text) { texts_[std::move(name)] = std::move(text); }
+    void AddMessage(std::string name, std::string text) {
+        texts_[std::move(name)] = std::move(text);
+    }
 
   private:
     std::map<std::string, std::string> texts_;

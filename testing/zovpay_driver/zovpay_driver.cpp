@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         }
         if (a == "execute") {
             std::int32_t level = 1;
-            const com::HRESULT hr = component->Execute(order.get(), pipeline::NewContext().get(),
-                                                       0, &level);
+            const com::HRESULT hr =
+                component->Execute(order.get(), pipeline::NewContext().get(), 0, &level);
             std::printf("execute: %d level %d\n", hr, level);
             executed = true;
             continue;

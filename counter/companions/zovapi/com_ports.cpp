@@ -30,10 +30,14 @@ char PortDigit(const char* text) {
     const std::string t = text ? text : "";
     const long address = t.size() > 3 ? std::strtol(t.c_str() + 3, nullptr, 10) : 0;
     switch (address) {
-        case 760: return '2';
-        case 1000: return '3';
-        case 744: return '4';
-        default: return '1';
+        case 760:
+            return '2';
+        case 1000:
+            return '3';
+        case 744:
+            return '4';
+        default:
+            return '1';
     }
 }
 
@@ -59,11 +63,11 @@ int ComOpen(int32_t*, int32_t* baud, const char* parity, int32_t* status, const 
         slot.port.set_reads_immediate();
         const char p = parity && *parity ? *parity : 'N';
         char text[96];
-        std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=1", baud ? *baud : 9600,
-                      p, p == 'N' || p == 'n' ? 8 : 7);
+        std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=1", baud ? *baud : 9600, p,
+                      p == 'N' || p == 'n' ? 8 : 7);
         serial::LineSettings settings;
-        result = serial::parse_line_settings(text, settings) && !slot.port.set_line(settings) ? 0
-                                                                                             : 1;
+        result =
+            serial::parse_line_settings(text, settings) && !slot.port.set_line(settings) ? 0 : 1;
         slot.port.set_dtr(true);
         slot.port.set_rts(true);
     }
@@ -93,8 +97,7 @@ int ComReadFile(void* buffer, uint32_t count, uint32_t* count_read) {
     std::size_t got = 0;
     if (const auto e = slot.port.read(buffer, count, got)) {
         char message[96];
-        std::snprintf(message, sizeof message, "Error %d reading com port %d", e.value(),
-                      g_active);
+        std::snprintf(message, sizeof message, "Error %d reading com port %d", e.value(), g_active);
         win32::message_box(0, message, "zovdll32:ComReadFile", win32::kMbOk | win32::kMbIconError);
         return 0;
     }

@@ -111,8 +111,8 @@ std::string ReadReply(SerDevSession& s) {
         const std::size_t n = text.size();
         if (n >= 3 && (text[n - 2] == kEtx || text[n - 2] == kSo)) {
             const std::size_t start = text.find_last_of(std::string{kStx, kSi}, n - 2);
-            const bool right = start != std::string::npos &&
-                               Lrc(text.substr(start, n - 1 - start)) == text[n - 1];
+            const bool right =
+                start != std::string::npos && Lrc(text.substr(start, n - 1 - start)) == text[n - 1];
             WriteAll(s, std::string(1, right ? kAck : kNak));
             return right ? text : std::string();
         }

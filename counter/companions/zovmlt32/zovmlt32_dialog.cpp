@@ -26,8 +26,6 @@ constexpr std::uint32_t kOwnTable = 0x20000000;
 // The dialog whose engine call is running, for the progress callback.
 CZovmlt32Dlg* g_running = nullptr;
 
-void NotifyProgress(const char* text) { CZovmlt32Dlg::ShowProgress(text); }
-
 std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -179,7 +177,7 @@ int CZovmlt32Dlg::Send(const std::string& request, unsigned capacity, bool progr
     block.cbAnswerStringSize = capacity;
     block.lpszAnswerString = buffer.data();
     block.nNotifyMode = 0;
-    block.pNotifyTarget = progress ? reinterpret_cast<uintptr_t>(&NotifyProgress) : 0;
+    block.pNotifyTarget = progress ? reinterpret_cast<uintptr_t>(&CZovmlt32Dlg::ShowProgress) : 0;
     CZovmlt32Dlg* outer = g_running;
     g_running = this;
     const int result = engine_(&block);
@@ -266,7 +264,8 @@ void CZovmlt32Dlg::ShowEngineStatus(int result, const ZQREQUEST& block) {
         }
     }
     std::string text = made ? win32::format_message_text(raw, inserts) : "";
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
     values_.status = made ? text : "FormatMessage() failed!";
     ShowValues();
 }
@@ -307,8 +306,7 @@ void CZovmlt32Dlg::OnHelp() {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string help = win32::map_file_name(dir + kHelpFile);
     if (win32::shell_open(help, workingDir_)) return;
-    const std::string text =
-        win32::format_text(LoadText(kStringHelpMissing), {help, workingDir_});
+    const std::string text = win32::format_text(LoadText(kStringHelpMissing), {help, workingDir_});
     win32::message_box(0, text, kTitle, win32::kMbOk | win32::kMbIconWarning);
 }
 

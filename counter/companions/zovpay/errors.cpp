@@ -45,11 +45,15 @@ const std::map<int, DevErrorText>& DevErrors() {
         {29, {"Credit Card expiry month must be in range 1-12. Value =", 0}},
         {30, {"Credit Card number string cannot be empty.", 0}},
         {31, {"The request directory cannot be an empty string.", 0}},
-        {32, {"An attempt has been made to pass an empty transaction request string for "
-              "processing.", 0}},
+        {32,
+         {"An attempt has been made to pass an empty transaction request string for "
+          "processing.",
+          0}},
         {33, {"Approval Code String Cannot be an empty string.", 0}},
-        {36, {"Timed out waiting for request file to be processed. Check the request directories "
-              "for the control and Vandrell match.", 0}},
+        {36,
+         {"Timed out waiting for request file to be processed. Check the request directories "
+          "for the control and Vandrell match.",
+          0}},
     };
     return table;
 }
@@ -96,15 +100,17 @@ std::int32_t COLEAutomationDevError::Report(int code, const std::string& extra) 
 std::int32_t CCommerceServerDevError::Report(int code, const std::string& extra) {
     const std::int32_t r = COLEAutomationDevError::Report(code, extra);
     const int s = DevErrorSeverity(code);
-    if (level_ == 1 && (s == 2 || s == 3)) level_ = s;
-    else if (level_ == 2 && s == 3) level_ = 3;
+    if (level_ == 1 && (s == 2 || s == 3))
+        level_ = s;
+    else if (level_ == 2 && s == 3)
+        level_ = 3;
     return r;
 }
 
 std::int32_t COLEAutomationUserError::Report(int code, const std::string& extra) {
-    std::string message =
-        code >= 0 && code < static_cast<int>(std::size(kUserErrors)) ? kUserErrors[code].message
-                                                                     : "";
+    std::string message = code >= 0 && code < static_cast<int>(std::size(kUserErrors))
+                              ? kUserErrors[code].message
+                              : "";
     if (!extra.empty()) message += " " + extra;
     SetErrorDescription(message);
     ++reports_;

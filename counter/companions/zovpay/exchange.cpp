@@ -33,8 +33,8 @@ struct Kind {
     int count;
 };
 const Kind kKinds[] = {
-    {"C4", kSaleLayout, 7}, {"CO", kSaleLayout, 7},  {"C1", kSaleLayout, 7},
-    {"C2", kVoidLayout, 6}, {"C3", kReturnLayout, 5}, {"CR", kVoidLayout, 6},
+    {"C4", kSaleLayout, 7},  {"CO", kSaleLayout, 7},   {"C1", kSaleLayout, 7},
+    {"C2", kVoidLayout, 6},  {"C3", kReturnLayout, 5}, {"CR", kVoidLayout, 6},
     {"C5", kForceLayout, 8}, {"C6", kSaleLayout, 7},
 };
 
@@ -71,7 +71,7 @@ std::string TwoDigits(int n) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -137,18 +137,22 @@ int ReadOrderField(com::Object* orderForm, const std::string& key, std::string& 
     com::Variant v;
     if (com::Failed(pipeline::GetDictionaryValue(d, key, v))) return 1;
     std::int32_t n = 0;
-    if (v.text()) value = *v.text();
-    else if (com::Succeeded(com::ToInt32(v, n)) && !v.empty()) value = std::to_string(n);
+    if (v.text())
+        value = *v.text();
+    else if (com::Succeeded(com::ToInt32(v, n)) && !v.empty())
+        value = std::to_string(n);
     return 0;
 }
 
 COrderWrapper::COrderWrapper(com::Object* orderForm, CDevError& dev, int& result) {
     result = 0;
     std::pair<const char*, std::string*> fields[] = {
-        {"tran_code", &tranCode},       {"merch_code", &merchantCode}, {"comment_field", &comment},
-        {"_cc_number", &cardNumber},    {"_cc_expyear", &expYear},     {"_cc_expmonth", &expMonth},
-        {"_total_total", &orderTotal},  {"bill_to_zip", &billZip},     {"bill_to_street", &billStreet},
-        {"clerk_field", &clerk},        {"_cc_swipedata", &swipeData},
+        {"tran_code", &tranCode},        {"merch_code", &merchantCode},
+        {"comment_field", &comment},     {"_cc_number", &cardNumber},
+        {"_cc_expyear", &expYear},       {"_cc_expmonth", &expMonth},
+        {"_total_total", &orderTotal},   {"bill_to_zip", &billZip},
+        {"bill_to_street", &billStreet}, {"clerk_field", &clerk},
+        {"_cc_swipedata", &swipeData},
     };
     for (auto& [key, field] : fields) {
         if (ReadOrderField(orderForm, key, *field) != 0) {
@@ -367,8 +371,8 @@ std::int32_t CZOVTx::Exchange(const std::string& request, const CContextWrapper&
     return interpret ? ProcessAnswer(settings, approvalCode, dev, user, answer) : 0;
 }
 
-int CZOVTx::WriteRequest(const std::string& request, const CContextWrapper& settings,
-                         int& number, CDevError&) {
+int CZOVTx::WriteRequest(const std::string& request, const CContextWrapper& settings, int& number,
+                         CDevError&) {
     number = pool_->TakeNumber();
     if (number == 0) return 2;
     // A stale answer of this number must not be read as the answer to this request.
@@ -381,8 +385,10 @@ int CZOVTx::WriteRequest(const std::string& request, const CContextWrapper& sett
     for (char16_t unit : com::ToUtf16(request)) bytes += static_cast<char>(unit & 0xFF);
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (!ok) {
@@ -456,15 +462,30 @@ std::int32_t CZOVTx::ProcessAnswer(const CContextWrapper& settings, std::string&
     const char avs = approvalCode.size() >= 7 ? approvalCode[6] : '\0';
     bool pass = false;
     switch (avs) {
-        case 'X': pass = true; break;
-        case 'Y': pass = m <= 3; break;
-        case 'A': case 'W': case 'Z': pass = m == 2; break;
-        case 'N': pass = false; break;
-        case '"': return dev.Report(18, "");
-        case 'E': return dev.Report(15, "");
-        case 'R': return dev.Report(16, "");
-        case 'U': return dev.Report(17, "");
-        default: return dev.Report(19, "");
+        case 'X':
+            pass = true;
+            break;
+        case 'Y':
+            pass = m <= 3;
+            break;
+        case 'A':
+        case 'W':
+        case 'Z':
+            pass = m == 2;
+            break;
+        case 'N':
+            pass = false;
+            break;
+        case '"':
+            return dev.Report(18, "");
+        case 'E':
+            return dev.Report(15, "");
+        case 'R':
+            return dev.Report(16, "");
+        case 'U':
+            return dev.Report(17, "");
+        default:
+            return dev.Report(19, "");
     }
     if (pass) return 0;
     char extra[48];

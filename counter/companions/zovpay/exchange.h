@@ -104,8 +104,8 @@ class CZOVTxStringBuilder {
     virtual ~CZOVTxStringBuilder() = default;
     // Appends each field and a separator; a report's result code when a field fails, else 0.
     virtual std::int32_t BuildFields(const CContextWrapper& settings, const COrderWrapper& order,
-                                     CDevError& dev, CUserError& user, const int* codes,
-                                     int count, std::string& request);
+                                     CDevError& dev, CUserError& user, const int* codes, int count,
+                                     std::string& request);
 };
 
 class CZOVTxFactory {

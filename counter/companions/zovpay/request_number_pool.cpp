@@ -74,7 +74,7 @@ bool RequestNumberPool::Usable(int fd) {
     const std::size_t blank = text.find(' ');
     const std::int64_t until = std::atoll(text.c_str());
     const std::string answer = blank == std::string::npos ? "" : text.substr(blank + 1);
-    struct stat st{};
+    struct stat st {};
     const bool arrived = !answer.empty() && ::lstat(answer.c_str(), &st) == 0;
     if (arrived) ::unlink(answer.c_str());
     if (arrived || NowSeconds() >= until) {

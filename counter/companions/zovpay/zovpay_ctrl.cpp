@@ -22,14 +22,14 @@ struct Property {
     Type type;
 };
 const Property kProperties[] = {
-    {"Merch_Code", 1, Type::kText},    {"Tran_Code", 2, Type::kText},
-    {"Req_Dir", 3, Type::kText},       {"AVS_Mode", 5, Type::kInt},
-    {"Comment_Field", 6, Type::kText}, {"CC_Number", 11, Type::kText},
-    {"CC_Exp_Year", 12, Type::kInt},   {"CC_Exp_Month", 13, Type::kInt},
+    {"Merch_Code", 1, Type::kText},     {"Tran_Code", 2, Type::kText},
+    {"Req_Dir", 3, Type::kText},        {"AVS_Mode", 5, Type::kInt},
+    {"Comment_Field", 6, Type::kText},  {"CC_Number", 11, Type::kText},
+    {"CC_Exp_Year", 12, Type::kInt},    {"CC_Exp_Month", 13, Type::kInt},
     {"Order_Total", 14, Type::kDouble}, {"Bill_To_ZIP", 15, Type::kText},
-    {"Bill_To_St", 16, Type::kText},   {"ZOVReq", 19, Type::kText},
-    {"ZOVAns", 20, Type::kText},       {"Approval_Code", 28, Type::kText},
-    {"Clerk_Field", 31, Type::kText},  {"CC_Swipe_Data", 32, Type::kText},
+    {"Bill_To_St", 16, Type::kText},    {"ZOVReq", 19, Type::kText},
+    {"ZOVAns", 20, Type::kText},        {"Approval_Code", 28, Type::kText},
+    {"Clerk_Field", 31, Type::kText},   {"CC_Swipe_Data", 32, Type::kText},
 };
 
 const Property* FindProperty(std::string_view name) {
@@ -45,9 +45,9 @@ struct Method {
     int kind;  // -1 request-answer, -2 reset
 };
 const Method kMethods[] = {
-    {"SubmitBookTx", 0},         {"SubmitShipTx", 1},        {"SubmitSaleTx", 2},
-    {"SubmitVoidSaleTx", 3},     {"SubmitCreditReturnTx", 4}, {"SubmitCreditVoidTx", 5},
-    {"SubmitForceSaleTx", 6},    {"SubmitAuthOnlyTx", 7},    {"SubmitReqAnsTx", -1},
+    {"SubmitBookTx", 0},      {"SubmitShipTx", 1},         {"SubmitSaleTx", 2},
+    {"SubmitVoidSaleTx", 3},  {"SubmitCreditReturnTx", 4}, {"SubmitCreditVoidTx", 5},
+    {"SubmitForceSaleTx", 6}, {"SubmitAuthOnlyTx", 7},     {"SubmitReqAnsTx", -1},
     {"ResetProperties", -2},
 };
 
@@ -178,22 +178,54 @@ com::HRESULT CZovPayCtrl::Get(std::string_view name, com::Variant& value) {
     if (!p) return com::DISP_E_MEMBERNOTFOUND;
     std::lock_guard lock(lock_);
     switch (p->dispid) {
-        case 1: value = v_.merchCode; break;
-        case 2: value = v_.tranCode; break;
-        case 3: value = v_.reqDir; break;
-        case 5: value = v_.avsMode; break;
-        case 6: value = v_.commentField; break;
-        case 11: value = v_.ccNumber; break;
-        case 12: value = v_.expYear; break;
-        case 13: value = v_.expMonth; break;
-        case 14: value = v_.orderTotal; break;
-        case 15: value = v_.billZip; break;
-        case 16: value = v_.billStreet; break;
-        case 19: value = v_.zovReq; break;
-        case 20: value = v_.zovAns; break;
-        case 28: value = v_.approvalCode; break;
-        case 31: value = v_.clerkField; break;
-        case 32: value = v_.ccSwipeData; break;
+        case 1:
+            value = v_.merchCode;
+            break;
+        case 2:
+            value = v_.tranCode;
+            break;
+        case 3:
+            value = v_.reqDir;
+            break;
+        case 5:
+            value = v_.avsMode;
+            break;
+        case 6:
+            value = v_.commentField;
+            break;
+        case 11:
+            value = v_.ccNumber;
+            break;
+        case 12:
+            value = v_.expYear;
+            break;
+        case 13:
+            value = v_.expMonth;
+            break;
+        case 14:
+            value = v_.orderTotal;
+            break;
+        case 15:
+            value = v_.billZip;
+            break;
+        case 16:
+            value = v_.billStreet;
+            break;
+        case 19:
+            value = v_.zovReq;
+            break;
+        case 20:
+            value = v_.zovAns;
+            break;
+        case 28:
+            value = v_.approvalCode;
+            break;
+        case 31:
+            value = v_.clerkField;
+            break;
+        case 32:
+            value = v_.ccSwipeData;
+            break;
     }
     return com::S_OK;
 }
@@ -228,7 +260,9 @@ com::HRESULT CZovPayCtrl::Put(std::string_view name, com::Variant value) {
             if (n < 0 || n > 4) return dev.Report(23, Number(" %d", n));
             v_.avsMode = n;
             break;
-        case 6: v_.commentField = text; break;
+        case 6:
+            v_.commentField = text;
+            break;
         case 11:
             if (text.empty()) return dev.Report(30, "");
             v_.ccNumber = text;
@@ -245,15 +279,27 @@ com::HRESULT CZovPayCtrl::Put(std::string_view name, com::Variant value) {
             if (!(d > 0)) return dev.Report(14, Number(" %2f", d));
             v_.orderTotal = d;
             break;
-        case 15: v_.billZip = text; break;
-        case 16: v_.billStreet = text; break;
-        case 19: v_.zovReq = text; break;
-        case 20: v_.zovAns = text; break;
+        case 15:
+            v_.billZip = text;
+            break;
+        case 16:
+            v_.billStreet = text;
+            break;
+        case 19:
+            v_.zovReq = text;
+            break;
+        case 20:
+            v_.zovAns = text;
+            break;
         case 28:
             if (!text.empty()) v_.approvalCode = text;
             break;
-        case 31: v_.clerkField = text; break;
-        case 32: v_.ccSwipeData = text; break;
+        case 31:
+            v_.clerkField = text;
+            break;
+        case 32:
+            v_.ccSwipeData = text;
+            break;
     }
     return com::S_OK;
 }
@@ -289,10 +335,10 @@ std::int32_t CZovPayCtrl::Submit(int kind) {
                 return dev->Report(29, Number(" %d", v_.expMonth));
             if (!(v_.orderTotal > 0)) return dev->Report(14, Number(" %2f", v_.orderTotal));
             settings = {v_.reqDir, v_.merchCode, v_.tranCode, v_.avsMode, v_.commentField};
-            order = COrderWrapper(v_.tranCode, v_.merchCode, v_.clerkField, v_.commentField,
-                                  v_.ccNumber, v_.expYear, v_.expMonth, v_.ccSwipeData,
-                                  v_.orderTotal, v_.billZip, v_.billStreet, v_.zovReq,
-                                  v_.approvalCode);
+            order =
+                COrderWrapper(v_.tranCode, v_.merchCode, v_.clerkField, v_.commentField,
+                              v_.ccNumber, v_.expYear, v_.expMonth, v_.ccSwipeData, v_.orderTotal,
+                              v_.billZip, v_.billStreet, v_.zovReq, v_.approvalCode);
         }
         std::string approval;
         const std::int32_t result = tx->Run(settings, order, approval, *dev, *user);

@@ -37,8 +37,8 @@ std::string Key(const com::Guid& clsid, const char* sub = nullptr) {
 extern "C" {
 
 __attribute__((visibility("default"))) com::HRESULT DllGetClassObject(const com::Guid* clsid,
-                                                                       const com::Guid* iid,
-                                                                       void** out) {
+                                                                      const com::Guid* iid,
+                                                                      void** out) {
     if (!clsid || !iid || !out) return com::E_POINTER;
     *out = nullptr;
     com::Ptr<com::Object> factory;
@@ -76,7 +76,8 @@ __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {
         {"TypeLib\\" + com::ToString(LIBID_ZOVPAYLib) + "\\1.0", {"", "ZovPay 1.0 Type Library"}},
         {"TypeLib\\" + com::ToString(LIBID_ZOVPAYLib) + "\\1.0\\HELPDIR", {"", "ZovPay.hlp"}},
     };
-    if (const com::HRESULT hr = com::RegisterServer(CLSID_ZovPayCtrl, "ZovPayCtrl Class", module, "Both");
+    if (const com::HRESULT hr =
+            com::RegisterServer(CLSID_ZovPayCtrl, "ZovPayCtrl Class", module, "Both");
         com::Failed(hr))
         return hr;
     for (const auto& [key, value] : values)

@@ -34,8 +34,8 @@ TEST(OrderForm, DictionaryReadsAndConversions) {
 TEST(OrderForm, AddOrderErrorAppendsTheManagersText) {
     auto order = pipeline::NewOrderForm();
     auto context = pipeline::NewContext();
-    ASSERT_EQ(com::S_OK,
-              pipeline::AddOrderError(order.get(), "_Purchase_Errors", context.get(), "pur_badpayment"));
+    ASSERT_EQ(com::S_OK, pipeline::AddOrderError(order.get(), "_Purchase_Errors", context.get(),
+                                                 "pur_badpayment"));
     pipeline::ISimpleList* list = nullptr;
     pipeline::IDictionary* d = com::Query<pipeline::IDictionary>(order);
     ASSERT_EQ(com::S_OK, pipeline::GetDictionaryList(d, "_Purchase_Errors", &list));

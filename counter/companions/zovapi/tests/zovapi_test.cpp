@@ -1,3 +1,5 @@
+#include "zovapi.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +16,6 @@
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/timers.h"
-#include "zovapi.h"
 
 namespace {
 
@@ -224,8 +225,8 @@ TEST_F(ZovapiTest, PinEntry) {
         std::string pin;
         bool sent;
     } cases[] = {
-        {"pin block", "4111111111111111", key,
-         SerDevControlFrame("71.00000" + block), false, 1, block, true},
+        {"pin block", "4111111111111111", key, SerDevControlFrame("71.00000" + block), false, 1,
+         block, true},
         {"cancelled", "4111111111111111", key, Bytes({kEot}), false, -5, "", true},
         {"no reply", "4111111111111111", key, "", false, -6, "", true},
         {"reply with a wrong check", "4111111111111111", key,
@@ -240,7 +241,8 @@ TEST_F(ZovapiTest, PinEntry) {
         const int h = StartPad(pad);
         pad.After("70.", c.reply).Silent(c.silent);
         char pin[17] = "untouched";
-        EXPECT_EQ(c.result, api_.GetPin(h, c.account.c_str(), "12.50", c.workingKey.c_str(), 0, pin));
+        EXPECT_EQ(c.result,
+                  api_.GetPin(h, c.account.c_str(), "12.50", c.workingKey.c_str(), 0, pin));
         pad.Poll();
         if (c.result == 1) {
             EXPECT_EQ(c.pin, pin);
@@ -353,12 +355,9 @@ TEST(PortsText, ReadsTheProfileForm) {
         bool ok;
         serial::LineSettings want;
     } cases[] = {
-        {"9600,n,8,1", true, {9600, 'N', 8, 1}},
-        {"2400,e,7,2", true, {2400, 'E', 7, 2}},
-        {"19200", true, {19200, 'N', 8, 1}},
-        {"fast", false, {9600, 'N', 8, 1}},
-        {"9600,x,8,1", false, {9600, 'N', 8, 1}},
-        {"9600,n,9,1", false, {9600, 'N', 8, 1}},
+        {"9600,n,8,1", true, {9600, 'N', 8, 1}},  {"2400,e,7,2", true, {2400, 'E', 7, 2}},
+        {"19200", true, {19200, 'N', 8, 1}},      {"fast", false, {9600, 'N', 8, 1}},
+        {"9600,x,8,1", false, {9600, 'N', 8, 1}}, {"9600,n,9,1", false, {9600, 'N', 8, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -373,7 +372,8 @@ TEST(PortsText, ReadsTheProfileForm) {
 
 TEST_F(ZovapiTest, PortsDefaultsComeFromTheMachineProfile) {
     EXPECT_EQ(9600u, zovapi::PortsDefaults("COM2").baud);
-    ASSERT_TRUE(registry::write_string(registry::Hive::LocalMachine, "Ports", "COM2:", "4800,o,7,1"));
+    ASSERT_TRUE(
+        registry::write_string(registry::Hive::LocalMachine, "Ports", "COM2:", "4800,o,7,1"));
     const serial::LineSettings s = zovapi::PortsDefaults("COM2");
     EXPECT_EQ(4800u, s.baud);
     EXPECT_EQ('O', s.parity);

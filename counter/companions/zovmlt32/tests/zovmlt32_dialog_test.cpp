@@ -182,8 +182,8 @@ TEST_F(Zovmlt32Test, SettingsFileLinesArePositional) {
         std::string init, dir;
         int interval;
     } cases[] = {
-        {"blank value", "InitializationString=   \r\nRequestDirectory= D:\\R \r\nInterval=9\r\n", "",
-         "D:\\R", 9},
+        {"blank value", "InitializationString=   \r\nRequestDirectory= D:\\R \r\nInterval=9\r\n",
+         "", "D:\\R", 9},
         {"empty value", "InitializationString=\nRequestDirectory=x\n", "", "x", 3},
         {"keys on other lines", "RequestDirectory=x\r\nInterval=5\r\nInitializationString=a\r\n",
          "", "", 3},
@@ -265,8 +265,10 @@ TEST_F(Zovmlt32Test, MissingHelpFileIsReported) {
     dlg.OnHelp();
     unsetenv("ZOV_SHELL_OPEN");
     ASSERT_EQ(1u, boxes_.size());
-    EXPECT_EQ("Cannot open  " + dir_ + "/ZOVMLT32.HLP  help file.\nPlease make sure this file "
-              "exists in\n" + dir_ + " working directory.",
+    EXPECT_EQ("Cannot open  " + dir_ +
+                  "/ZOVMLT32.HLP  help file.\nPlease make sure this file "
+                  "exists in\n" +
+                  dir_ + " working directory.",
               boxes_[0]);
 }
 

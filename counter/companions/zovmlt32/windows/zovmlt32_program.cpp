@@ -1,6 +1,7 @@
 // The program ZOVMLT32: its dialog as a wx window over the dialog's logic, on the real engine.
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
@@ -9,7 +10,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/button.h>
 #include <wx/utils.h>
 
 #include <climits>
@@ -65,7 +65,8 @@ class MainDialog : public wxDialog, public DialogView {
         every->Add(interval_, 0, wxALL, 2);
         every->Add(new wxStaticText(this, 1071, "Seconds"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         auto* status = group("GetLastError() &Status");
-        status_ = new wxTextCtrl(this, kStatus, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+        status_ =
+            new wxTextCtrl(this, kStatus, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
         status->Add(status_, 1, wxALL, 2);
         auto* progress = group("&Progress String");
         progress_ = new wxTextCtrl(this, kProgress, "", wxDefaultPosition, wxSize(-1, 60),
@@ -79,18 +80,24 @@ class MainDialog : public wxDialog, public DialogView {
         SetSizerAndFit(top);
         Centre();
 
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { dlg_.OnInitialize(); }, kInitialize);
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, kBrowse);
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { dlg_.OnHelp(); }, kHelp);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { dlg_.OnInitialize(); }, kInitialize);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, kBrowse);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { dlg_.OnHelp(); }, kHelp);
         Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { OnAboutMenu(); });
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
             dlg_.OnDestroy();
             e.Skip();
         });
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            dlg_.OnDestroy();
-            e.Skip();
-        }, wxID_CANCEL);
+        Bind(
+            wxEVT_BUTTON,
+            [this](wxCommandEvent& e) {
+                dlg_.OnDestroy();
+                e.Skip();
+            },
+            wxID_CANCEL);
         dlg_.OnInitDialog();
     }
 

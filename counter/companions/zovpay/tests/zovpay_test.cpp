@@ -33,7 +33,9 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 // The machine-wide lock folder of this test program.
 class LockFolder : public ::testing::Environment {
   public:
-    static fs::path Path() { return fs::temp_directory_path() / ("zovpay-test-locks-" + std::to_string(getpid())); }
+    static fs::path Path() {
+        return fs::temp_directory_path() / ("zovpay-test-locks-" + std::to_string(getpid()));
+    }
     void SetUp() override { setenv("ZOV_REQUEST_NUMBER_DIR", Path().c_str(), 1); }
     void TearDown() override { fs::remove_all(Path()); }
 };
@@ -156,11 +158,17 @@ TEST_F(ZovPayTest, GenericLayoutsOfTheOtherKinds) {
         std::string ref;
         std::string request;
     } cases[] = {
-        {"SubmitVoidSaleTx", "", "\"C2\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"\",\""},
-        {"SubmitCreditVoidTx", "XY12", "\"CR\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"~XY12~\",\""},
-        {"SubmitCreditReturnTx", "", "\"C3\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\""},
-        {"SubmitForceSaleTx", "A1", "\"C5\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"~A1~\",\"12345\",\"1 Main St\",\""},
-        {"SubmitShipTx", "", "\"CO\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"12345\",\"1 Main St\",\""},
+        {"SubmitVoidSaleTx", "",
+         "\"C2\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"\",\""},
+        {"SubmitCreditVoidTx", "XY12",
+         "\"CR\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"~XY12~\",\""},
+        {"SubmitCreditReturnTx", "",
+         "\"C3\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\""},
+        {"SubmitForceSaleTx", "A1",
+         "\"C5\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"~A1~\",\"12345\",\"1 Main "
+         "St\",\""},
+        {"SubmitShipTx", "",
+         "\"CO\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"12.50\",\"12345\",\"1 Main St\",\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.method);
@@ -209,8 +217,8 @@ TEST_F(ZovPayTest, PropertySetters) {
         std::string kept;
     } cases[] = {
         {"Merch_Code", "", -1026, "ZOV-1026 Merchant code cannot be an empty string.", "M1"},
-        {"AVS_Mode", std::int32_t{7}, -1023,
-         "ZOV-1023 AVS mode must be between 0 and 4. Value=  7", "0"},
+        {"AVS_Mode", std::int32_t{7}, -1023, "ZOV-1023 AVS mode must be between 0 and 4. Value=  7",
+         "0"},
         {"CC_Exp_Month", std::int32_t{13}, -1029,
          "ZOV-1029 Credit Card expiry month must be in range 1-12. Value =  13", "12"},
         {"CC_Exp_Year", std::int32_t{-1}, -1028,
@@ -438,9 +446,10 @@ TEST(ZovPayErrors, ReportsAndLevels) {
     EXPECT_EQ("ZOV-1000 An error occurred.", GetErrorDescription());
     dev.Report(12, "123");
     dev.Report(3, "");
-    EXPECT_EQ("ZOV-1003 Credit card field _cc_number not found in order.\n\rZOV-1012 Unknown "
-              "credit card expiry year format. 123",
-              GetErrorDescription());
+    EXPECT_EQ(
+        "ZOV-1003 Credit card field _cc_number not found in order.\n\rZOV-1012 Unknown "
+        "credit card expiry year format. 123",
+        GetErrorDescription());
 
     struct Case {
         std::vector<int> codes;
