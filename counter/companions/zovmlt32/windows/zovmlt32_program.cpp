@@ -87,17 +87,12 @@ class MainDialog : public wxDialog, public DialogView {
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { dlg_.OnHelp(); }, kHelp);
         Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { OnAboutMenu(); });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        // Cancel and the close box end the program; the settings are saved on the way out.
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
             dlg_.OnDestroy();
-            e.Skip();
+            Destroy();
         });
-        Bind(
-            wxEVT_BUTTON,
-            [this](wxCommandEvent& e) {
-                dlg_.OnDestroy();
-                e.Skip();
-            },
-            wxID_CANCEL);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(true); }, wxID_CANCEL);
         dlg_.OnInitDialog();
     }
 
