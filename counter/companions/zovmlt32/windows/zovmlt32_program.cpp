@@ -92,7 +92,8 @@ class MainDialog : public wxDialog, public DialogView {
             dlg_.OnDestroy();
             Destroy();
         });
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(true); }, wxID_CANCEL);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { Close(true); }, wxID_CANCEL);
         dlg_.OnInitDialog();
     }
 
