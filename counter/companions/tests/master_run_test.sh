@@ -46,6 +46,9 @@ waitfor() {  # a condition, tenths of a second
 }
 waitfor 'xwininfo -root -tree | grep -q "VANDRELL Multi-User Request File Processor"' 600 ||
   { echo "no processor window"; cat "$WORK/stderr"; kill $pid; exit 1; }
+# A second start raises the first and ends at once.
+"$PROGRAM" -A || { echo "second instance: status $?"; kill $pid; exit 1; }
+kill -0 $pid || { echo "the first instance ended"; exit 1; }
 # Two passes of "M0" after the initialisation, one a second.
 waitfor '[ "$(grep -c "PGMS\$m" ZQCOMDBG)" -ge 2 ]' 600 ||
   { echo "the request directory is not being processed"; cat "$WORK/stderr"; kill $pid; exit 1; }

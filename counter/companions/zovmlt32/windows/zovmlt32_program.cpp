@@ -157,12 +157,6 @@ class MainDialog : public wxDialog, public DialogView {
 class Program : public wxApp {
   public:
     bool OnInit() override {
-        if (argc < 1 || !AcceptedProgramName(std::string(argv[0].utf8_str()))) return false;
-        instance_ = std::make_unique<ui::SingleInstance>(kProgramName);
-        if (!instance_->first()) {
-            instance_->raise_first();
-            return false;
-        }
         ui::install_signal_flags();
         ui::install_message_box_dialogs();
         timers_ = std::make_unique<ui::TimerPump>();
@@ -184,7 +178,6 @@ class Program : public wxApp {
     }
 
   private:
-    std::unique_ptr<ui::SingleInstance> instance_;
     std::unique_ptr<ui::TimerPump> timers_;
     MainDialog* dialog_ = nullptr;
 };
@@ -192,4 +185,15 @@ class Program : public wxApp {
 }  // namespace
 }  // namespace zovmlt32
 
-wxIMPLEMENT_APP(zovmlt32::Program);
+wxIMPLEMENT_APP_NO_MAIN(zovmlt32::Program);
+
+int main(int argc, char** argv) {
+    // Started under another name the program does nothing; a second copy raises the first.
+    if (argc < 1 || !zovmlt32::AcceptedProgramName(argv[0])) return 0;
+    ui::SingleInstance instance(zovmlt32::kProgramName);
+    if (!instance.first()) {
+        instance.raise_first();
+        return 0;
+    }
+    return wxEntry(argc, argv);
+}

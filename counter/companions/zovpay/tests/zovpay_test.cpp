@@ -439,6 +439,16 @@ TEST_F(ZovPayTest, RequestNumbersAreUniqueAcrossPools) {
     EXPECT_EQ("D\\\\vandr007.ans", CZOVTx::AnswerFileName("D\\", 7));
 }
 
+TEST_F(ZovPayTest, NoNumberFreeIsReportedWithoutWaiting) {
+    RequestNumberPool other(LockFolder::Path().string());
+    for (int i = 0; i < 999; ++i) ASSERT_NE(0, other.TakeNumber());
+    EXPECT_EQ(0, other.TakeNumber());
+    auto c = SaleControl();
+    EXPECT_EQ(-1000, c->Call("SubmitSaleTx"));
+    EXPECT_EQ("ZOV-1000 An error occurred. No request number free.", GetErrorDescription());
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 TEST(ZovPayErrors, ReportsAndLevels) {
     GetErrorDescription();
     COLEAutomationDevError dev;
