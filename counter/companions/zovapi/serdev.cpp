@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device_messages.h"
 #include "port_setup.h"
 #include "serial/port.h"
 #include "win32/clock.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kAck = 0x06, kSo = 0x0E, kSi = 0x0F,
-               kDle = 0x10, kNak = 0x15, kFs = 0x1C;
+using namespace zovapi;
+
 constexpr int kPollMs = 500;
 constexpr int kReplyPollMs = 62;  // 1/16 s
 constexpr int kReplyPolls = 240;  // 15 s
@@ -43,21 +44,6 @@ SerDevSession* Find(int32_t handle) {
         if (s->handle == handle) return s.get();
     return nullptr;
 }
-
-// The exclusive-or of every byte after the first.
-char Lrc(const std::string& frame) {
-    unsigned char x = 0;
-    for (std::size_t i = 1; i < frame.size(); ++i) x ^= static_cast<unsigned char>(frame[i]);
-    return static_cast<char>(x);
-}
-
-std::string Frame(char start, const std::string& text, char end) {
-    std::string frame = std::string(1, start) + text + end;
-    return frame + Lrc(frame);
-}
-
-std::string ControlFrame(const std::string& text) { return Frame(kStx, text, kEtx); }
-std::string KeyFrame(const std::string& text) { return Frame(kSi, text, kSo); }
 
 // Keeps the poll off the port while a frame exchange runs.
 class Exchange {
@@ -98,23 +84,26 @@ Sent SendFrame(SerDevSession& s, const std::string& frame) {
 // empty when none came within 15 s or its check was wrong (then refused with NAK).
 std::string ReadReply(SerDevSession& s) {
     Exchange exchange(s);
-    std::string text;
+    ReplyCollector reply;
     for (int empty = 0; empty < kReplyPolls;) {
         char byte = 0;
-        if (!ReadByte(s, byte)) {
+        std::size_t got = 0;
+        if (s.port.read(&byte, 1, got) || got != 1) {
             win32::clock::sleep_ms(kReplyPollMs);
             ++empty;
             continue;
         }
-        if (byte == kEot) return std::string(1, kEot);
-        text += byte;
-        const std::size_t n = text.size();
-        if (n >= 3 && (text[n - 2] == kEtx || text[n - 2] == kSo)) {
-            const std::size_t start = text.find_last_of(std::string{kStx, kSi}, n - 2);
-            const bool right =
-                start != std::string::npos && Lrc(text.substr(start, n - 1 - start)) == text[n - 1];
-            WriteAll(s, std::string(1, right ? kAck : kNak));
-            return right ? text : std::string();
+        switch (reply.Add(byte)) {
+            case ReplyCollector::State::kMore:
+                continue;
+            case ReplyCollector::State::kEot:
+                return std::string(1, kEot);
+            case ReplyCollector::State::kFrame:
+                WriteAll(s, std::string(1, kAck));
+                return reply.text();
+            case ReplyCollector::State::kBadCheck:
+                WriteAll(s, std::string(1, kNak));
+                return {};
         }
     }
     return {};
@@ -126,40 +115,6 @@ bool SendPair(SerDevSession& s, const std::string& command) {
            SendFrame(s, ControlFrame(command)) == Sent::kAcked;
 }
 
-// A whole card message in the session's text, processed; false while none is complete.
-bool TakeCardMessage(SerDevSession& s) {
-    std::string& t = s.text;
-    const std::size_t etx = t.size() > 2 ? t.find(kEtx, 2) : std::string::npos;
-    const std::size_t stx = t.find(kStx);
-    if (etx == std::string::npos || stx == std::string::npos) return false;
-    if (s.type == ZOV_SERDEV_PINPAD) {
-        if (etx + 1 >= t.size()) return false;  // the check byte is still on its way
-        const std::size_t start = t.find_last_of(kStx, etx);
-        if (start == std::string::npos || Lrc(t.substr(start, etx + 1 - start)) != t[etx + 1]) {
-            WriteAll(s, std::string(1, kNak));
-            t.clear();
-            return true;
-        }
-        WriteAll(s, std::string(1, kAck));
-        const std::size_t card = t.find(std::string(1, kStx) + "81.");
-        if (card == std::string::npos || card > etx) {
-            t.clear();
-            return true;
-        }
-        std::string track = t.substr(card + 4, etx - card - 4);
-        if (track.empty() || track.back() != '?') track = ";" + track + "?";
-        t = track;
-        SendFrame(s, ControlFrame("Q2"));
-        return true;
-    }
-    WriteAll(s, std::string(1, kAck));
-    std::string track;
-    for (std::size_t i = 0; i < etx; ++i)
-        if (t[i] != kStx && t[i] != kDle) track += t[i];
-    t = track;
-    return true;
-}
-
 void PollSession(int32_t handle) {
     SerDevSession* s = Find(handle);
     if (!s || !s->active) return;
@@ -169,10 +124,13 @@ void PollSession(int32_t handle) {
         if (s->port.read(buffer, sizeof buffer, got) || got == 0) break;
         for (std::size_t i = 0; i < got; ++i) s->text += buffer[i] == 0 ? '\x01' : buffer[i];
     }
-    if (TakeCardMessage(*s) && !s->text.empty() && s->callback) {
-        const std::string data = std::move(s->text);
-        s->text.clear();
-        s->callback(handle, data.c_str());
+    const CardMessage m = TakeCardMessage(s->type, s->text);
+    if (m.outcome != CardMessage::Outcome::kIncomplete)
+        WriteAll(*s, std::string(1, m.outcome == CardMessage::Outcome::kBadCheck ? kNak : kAck));
+    if (m.outcome == CardMessage::Outcome::kCard && s->type == ZOV_SERDEV_PINPAD)
+        SendFrame(*s, ControlFrame("Q2"));
+    if (m.outcome == CardMessage::Outcome::kCard && s->callback) {
+        s->callback(handle, m.data.c_str());
         s = Find(handle);  // the callback may have ended the session
         if (!s) return;
     }
@@ -285,10 +243,7 @@ int32_t zovSerDevGetPin(int32_t session, const char* account, const char* amount
     if (reply.size() == 1 && reply[0] == kEot) return ZOV_SERDEV_CANCELLED;
     SendFrame(*s, ControlFrame("72"));
     if (reply.empty()) return ZOV_SERDEV_NO_PIN;
-    // The block begins at the reply's tenth character and stops at the frame's end.
-    std::string block = reply.size() > 9 ? reply.substr(9, 16) : std::string();
-    const std::size_t end = block.find_first_of(std::string{kEtx, kSo});
-    if (end != std::string::npos) block.resize(end);
+    const std::string block = PinBlockOf(reply);
     std::memcpy(pin_block, block.c_str(), block.size() + 1);
     return ZOV_SERDEV_OK;
 }
