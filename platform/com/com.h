@@ -236,6 +236,15 @@ class MemoryStorage : public Object, public IStorage {
 std::u16string ToUtf16(std::string_view utf8);
 std::string FromUtf16(std::u16string_view utf16);
 
+// The property pages an object offers, by class.
+class ISpecifyPropertyPages {
+  public:
+    static const Guid kIid;
+    virtual ~ISpecifyPropertyPages() = default;
+    virtual HRESULT GetPages(std::vector<Guid>& pages) = 0;
+};
+inline const Guid ISpecifyPropertyPages::kIid = MakeGuid("{B196B28B-BAB4-101A-B69C-00AA00341D07}");
+
 // Persistence.
 class IPersistStreamInit {
   public:

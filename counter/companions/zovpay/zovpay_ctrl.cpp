@@ -142,6 +142,8 @@ void* CZovPayCtrl::QueryInterface(const com::Guid& iid) {
     if (iid == com::IPersistStreamInit::kIid) return static_cast<com::IPersistStreamInit*>(this);
     if (iid == com::IPersistStorage::kIid) return static_cast<com::IPersistStorage*>(&storage_);
     if (iid == com::ISupportErrorInfo::kIid) return static_cast<com::ISupportErrorInfo*>(this);
+    if (iid == com::ISpecifyPropertyPages::kIid)
+        return static_cast<com::ISpecifyPropertyPages*>(this);
     if (iid == pipeline::IPipelineComponent::kIid)
         return static_cast<pipeline::IPipelineComponent*>(this);
     if (iid == pipeline::IPipelineComponentDescription::kIid)
@@ -516,6 +518,11 @@ com::HRESULT CZovPayCtrl::InterfaceSupportsErrorInfo(const com::Guid& iid) {
                    iid == pipeline::IPipelineComponentDescription::kIid
                ? com::S_OK
                : com::S_FALSE;
+}
+
+com::HRESULT CZovPayCtrl::GetPages(std::vector<com::Guid>& pages) {
+    pages = {CLSID_ZovPayPropSheet1};
+    return com::S_OK;
 }
 
 void CZovPayPropSheet1::SetObjects(std::vector<com::Ptr<com::Object>> objects) {

@@ -35,6 +35,7 @@ class CZovPayCtrl : public com::Object,
                     public IZovPayCtrl,
                     public com::IPersistStreamInit,
                     public com::ISupportErrorInfo,
+                    public com::ISpecifyPropertyPages,
                     public pipeline::IPipelineComponent,
                     public pipeline::IPipelineComponentDescription {
   public:
@@ -75,6 +76,8 @@ class CZovPayCtrl : public com::Object,
     com::HRESULT InitNew() override;
 
     com::HRESULT InterfaceSupportsErrorInfo(const com::Guid& iid) override;
+    // One page: CZovPayPropSheet1.
+    com::HRESULT GetPages(std::vector<com::Guid>& pages) override;
 
   private:
     struct Values {

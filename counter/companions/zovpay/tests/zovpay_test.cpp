@@ -542,6 +542,10 @@ TEST(ZovPayPersistence, StreamAndStorage) {
     EXPECT_EQ(CLSID_ZovPayCtrl, clsid);
     EXPECT_EQ(com::S_OK, c->InterfaceSupportsErrorInfo(IID_IZovPayCtrl));
     EXPECT_EQ(com::S_FALSE, c->InterfaceSupportsErrorInfo(com::IPersistStreamInit::kIid));
+    std::vector<com::Guid> pages;
+    ASSERT_NE(nullptr, com::Query<com::ISpecifyPropertyPages>(c));
+    com::Query<com::ISpecifyPropertyPages>(c)->GetPages(pages);
+    EXPECT_EQ(std::vector<com::Guid>{CLSID_ZovPayPropSheet1}, pages);
     Variant read;
     c->ValuesRead(read);
     EXPECT_EQ(5u, std::get<Variant::Array>(read.value).size());
