@@ -13,8 +13,9 @@
 extern "C" {
 #endif
 
-/* Notify mode 0: called with each status text, valid only during the call. */
-typedef void (*ZQNOTIFYPROC)(const char* status_text);
+/* Notify mode 0: called with each status text, valid only during the call; its result is not
+ * read. */
+typedef int32_t (*ZQNOTIFYPROC)(const char* status_text);
 
 typedef struct ZQREQUEST {
     uint16_t wReserved;           /* not read by the engine */

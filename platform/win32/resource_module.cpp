@@ -202,7 +202,9 @@ void free_module(std::string_view name) {
     register_string_table(registered, {});
 }
 
-std::string format_message_text(std::string_view raw) {
+std::string format_message_text(std::string_view raw) { return format_message_text(raw, {}); }
+
+std::string format_message_text(std::string_view raw, const std::vector<std::string>& inserts) {
     std::string out;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '%' || i + 1 >= raw.size()) {
@@ -212,7 +214,14 @@ std::string format_message_text(std::string_view raw) {
         const char e = raw[++i];
         if (e == '0') break;
         if (e >= '1' && e <= '9') {
-            if (i + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[i + 1]))) ++i;
+            std::size_t n = static_cast<std::size_t>(e - '0');
+            if (i + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[i + 1])))
+                n = n * 10 + static_cast<std::size_t>(raw[++i] - '0');
+            if (i + 1 < raw.size() && raw[i + 1] == '!') {
+                const std::size_t close = raw.find('!', i + 2);
+                if (close != std::string_view::npos) i = close;
+            }
+            if (n <= inserts.size()) out += inserts[n - 1];
             continue;
         }
         switch (e) {

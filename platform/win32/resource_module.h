@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win32 {
 
@@ -43,5 +44,8 @@ void free_module(std::string_view name);
 // "%!" and the other punctuation escapes give the character, "%n" CR LF, "%r" CR, "%t" a tab,
 // "%b" a blank, "%0" ends the text, and "%1" to "%99" insert nothing.
 std::string format_message_text(std::string_view raw);
+// The same with insert texts: "%1" to "%99" (with an optional "!printf form!" after the number,
+// which is skipped) give insert n, or nothing when there are fewer inserts.
+std::string format_message_text(std::string_view raw, const std::vector<std::string>& inserts);
 
 }  // namespace win32

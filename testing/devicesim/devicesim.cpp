@@ -187,4 +187,78 @@ void PadPeer::Poll() {
     }
 }
 
+namespace {
+
+std::string SerDevFrame(char start, const std::string& text, char end, bool rightCheck) {
+    const std::string body = text + end;
+    return std::string(1, start) + body + static_cast<char>(Xor(body) + (rightCheck ? 0 : 1));
+}
+
+}  // namespace
+
+std::string SerDevControlFrame(const std::string& text, bool rightCheck) {
+    return SerDevFrame(kStx, text, kEtx, rightCheck);
+}
+
+std::string SerDevKeyFrame(const std::string& text, bool rightCheck) {
+    return SerDevFrame(kSi, text, kSo, rightCheck);
+}
+
+std::string SerDevCardMessage(const std::string& track, bool rightCheck) {
+    return SerDevControlFrame("81." + track, rightCheck);
+}
+
+SerDevPeer& SerDevPeer::After(std::string prefix, std::string bytes) {
+    rules_.push_back({std::move(prefix), std::move(bytes)});
+    return *this;
+}
+
+SerDevPeer& SerDevPeer::Silent(bool silent) {
+    silent_ = silent;
+    return *this;
+}
+
+SerDevPeer& SerDevPeer::Send(std::string bytes) {
+    outgoing_ += bytes;
+    return *this;
+}
+
+void SerDevPeer::Poll() {
+    pending_ += pty_.read_available();
+    if (!pty_.near_open()) return;
+    if (!outgoing_.empty()) {
+        pty_.write(outgoing_);
+        outgoing_.clear();
+    }
+    for (;;) {
+        if (pending_.empty()) return;
+        const char first = pending_[0];
+        if (first != kStx && first != kSi) {
+            controls_ += first;
+            pending_.erase(0, 1);
+            continue;
+        }
+        const std::size_t end = pending_.find(first == kStx ? kEtx : kSo);
+        if (end == std::string::npos || end + 1 >= pending_.size()) return;
+        const std::string body = pending_.substr(1, end);
+        const bool right = Xor(body) == pending_[end + 1];
+        const std::string text = pending_.substr(1, end - 1);
+        pending_.erase(0, end + 2);
+        texts_.push_back(text);
+        if (silent_) continue;
+        if (!right) {
+            pty_.write(std::string(1, kNak));
+            continue;
+        }
+        std::string answer(1, kAck);
+        for (Rule& r : rules_) {
+            if (r.used || text.compare(0, r.prefix.size(), r.prefix) != 0) continue;
+            r.used = true;
+            answer += r.bytes;
+            break;
+        }
+        pty_.write(answer);
+    }
+}
+
 }  // namespace zov::devicesim

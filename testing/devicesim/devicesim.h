@@ -119,6 +119,43 @@ class PadPeer : public Peer {
     std::string pending_, controls_, onOpen_;
 };
 
+// Serial PIN pad and card reader of the station's device library: control frames STX text ETX
+// check and key frames SI text SO check, the check being the exclusive-or of every byte after
+// the first (a wrong check is the right one plus 1).
+std::string SerDevControlFrame(const std::string& text, bool rightCheck = true);
+std::string SerDevKeyFrame(const std::string& text, bool rightCheck = true);
+// The card message a type-1 device sends on a swipe: STX "81." track ETX check.
+std::string SerDevCardMessage(const std::string& track, bool rightCheck = true);
+
+// That device, acknowledging every frame of either kind (NAK for a wrong check) unless silent,
+// and answering some frames with bytes of its own (EOT, a framed key reply or PIN block).
+class SerDevPeer : public Peer {
+  public:
+    explicit SerDevPeer(int comNumber) : Peer(comNumber) {}
+    // Once the frame of a text beginning with `prefix` is acknowledged the device sends `bytes`
+    // as they stand (each rule once, in the order given).
+    SerDevPeer& After(std::string prefix, std::string bytes);
+    // A silent device acknowledges nothing and answers nothing.
+    SerDevPeer& Silent(bool silent = true);
+    // Bytes the device writes at its next poll (a card swipe).
+    SerDevPeer& Send(std::string bytes);
+    void Poll() override;
+    // The text of every frame received, in order; the bytes received outside frames (the
+    // library's ACK and NAK).
+    const std::vector<std::string>& texts() const { return texts_; }
+    const std::string& controls() const { return controls_; }
+
+  private:
+    struct Rule {
+        std::string prefix, bytes;
+        bool used = false;
+    };
+    std::vector<Rule> rules_;
+    std::vector<std::string> texts_;
+    std::string pending_, controls_, outgoing_;
+    bool silent_ = false;
+};
+
 // Bytes as hexadecimal pairs, for failure texts.
 std::string Hex(const std::string& bytes);
 

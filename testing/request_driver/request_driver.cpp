@@ -7,7 +7,10 @@
 
 namespace {
 
-void PrintStatus(const char* text) { std::printf("  status: %s\n", text); }
+int32_t PrintStatus(const char* text) {
+    std::printf("  status: %s\n", text);
+    return -1;
+}
 
 }  // namespace
 

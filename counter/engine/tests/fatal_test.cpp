@@ -78,10 +78,11 @@ TEST_F(FatalError, EndsOnlyTheRequestInsideTheLibrary) {
     Request failing("I1");
     failing.block.nNotifyMode = 0;
     failing.block.pNotifyTarget =
-        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) {
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
             ++calls;
             G().RtMessageText = "Bad configuration";
             RtFatalError(0);
+            return -1;
         }));
     G().AnswerText = "left over";
     EXPECT_EQ(1, failing.run());
@@ -104,7 +105,10 @@ TEST_F(FatalError, EndsOnlyTheRequestInsideTheLibrary) {
     Request again("I1");
     again.block.nNotifyMode = 0;
     again.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-        static_cast<ZQNOTIFYPROC>([](const char* t) { texts.push_back(t); }));
+        static_cast<ZQNOTIFYPROC>([](const char* t) -> std::int32_t {
+            texts.push_back(t);
+            return -1;
+        }));
     EXPECT_EQ(1, again.run());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
     EXPECT_EQ(3u, boxes.size());  // both later initialisations show their missing set file

@@ -18,7 +18,10 @@ struct SampleInstallation : SampleInstallationTest {
         Request r(text, capacity);
         r.block.nNotifyMode = 0;
         r.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-            static_cast<ZQNOTIFYPROC>([](const char* t) { g_texts->push_back(t); }));
+            static_cast<ZQNOTIFYPROC>([](const char* t) -> std::int32_t {
+                g_texts->push_back(t);
+                return -1;
+            }));
         return r;
     }
 };

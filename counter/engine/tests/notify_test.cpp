@@ -89,8 +89,11 @@ TEST_F(Notification, CallFromTheCallbackIsRefused) {
     probe.inner = &inner;
     Request outer("I1");
     outer.block.nNotifyMode = 0;
-    outer.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>(
-        [](const char*) { g_probe->inner_result = g_probe->inner->run(); }));
+    outer.block.pNotifyTarget =
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
+            g_probe->inner_result = g_probe->inner->run();
+            return -1;
+        }));
     outer.run();
     EXPECT_EQ(0, probe.inner_result);
     EXPECT_EQ(0, G().PortOverrideActive);
@@ -104,8 +107,11 @@ TEST_F(Notification, CancelBeforeARequestIsWipedOut) {
     Cancel();
     Request r("I1");
     r.block.nNotifyMode = 0;
-    r.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-        static_cast<ZQNOTIFYPROC>([](const char*) { g_probe->cancel_poll = RtCancelPoll(); }));
+    r.block.pNotifyTarget =
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
+            g_probe->cancel_poll = RtCancelPoll();
+            return -1;
+        }));
     r.run();
     EXPECT_EQ(0, probe.cancel_poll);
 }
@@ -116,9 +122,10 @@ TEST_F(Notification, CancelDuringARequestTurnsIntoEsc) {
     Request r("I1");
     r.block.nNotifyMode = 0;
     r.block.pNotifyTarget =
-        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) {
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
             Cancel();
             g_probe->cancel_poll = RtCancelPoll();
+            return -1;
         }));
     r.run();
     EXPECT_EQ(27, probe.cancel_poll);

@@ -81,7 +81,10 @@ TEST_F(RequestEntry, InitialisationWithoutConfigurationFailsHonestly) {
     Request r("\"I1\",\"-S007\"");
     r.block.nNotifyMode = 0;
     r.block.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-        static_cast<ZQNOTIFYPROC>([](const char* t) { sink->push_back(t); }));
+        static_cast<ZQNOTIFYPROC>([](const char* t) -> std::int32_t {
+            sink->push_back(t);
+            return -1;
+        }));
     EXPECT_EQ(1, r.run());
     EXPECT_EQ(1u, win32::last_error());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
@@ -133,7 +136,10 @@ TEST_F(RequestEntry, RequestWithoutCodeStopsBeforeTheProgram) {
     Request r(",\"\",,\"");
     r.block.nNotifyMode = 0;
     r.block.pNotifyTarget =
-        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) { ++*count; }));
+        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
+            ++*count;
+            return -1;
+        }));
     EXPECT_EQ(1, r.run());
     EXPECT_EQ(1u, win32::last_error());
     ASSERT_EQ(1u, boxes.size());

@@ -10,7 +10,7 @@
 #include "shell/station_strings.h"
 #include "shell/station_ui.h"
 #include "shell/station_view.h"
-#include "shell/zovapi_pending.h"
+#include "zovapi.h"
 #include "win32/clock.h"
 #include "win32/durable_file.h"
 #include "win32/file_names.h"
@@ -160,13 +160,13 @@ void CMainFrame::StartCardReader() {
     else
         return;
     if (m_bCardReaderOpen) {
-        zovapi::zovSerDevEndSession(m_hCardReader);
+        zovSerDevEndSession(m_hCardReader);
         m_hCardReader = 0;
         m_bCardReaderOpen = false;
     }
     if (m_strCardReaderPort.empty()) return;
     ui_.BeginWaitCursor();
-    const int handle = zovapi::zovSerDevBeginSession(m_strCardReaderPort, kind, 1);
+    const int handle = zovSerDevBeginSession(m_strCardReaderPort.c_str(), kind, 1);
     ui_.EndWaitCursor();
     if (handle < 0) {
         ShowMessage(handle == -8 ? kReaderTimeOut : handle == -7 ? kReaderBusy : kReaderError);
@@ -174,8 +174,8 @@ void CMainFrame::StartCardReader() {
     }
     m_hCardReader = handle;
     m_bCardReaderOpen = true;
-    zovapi::zovSerDevCallbackIs(handle, [](const std::string&) {});
-    zovapi::zovSerDevActivateCardSwipe(handle);
+    zovSerDevCallbackIs(handle, [](int32_t, const char*) {});
+    zovSerDevActivateCardSwipe(handle);
 }
 
 bool CMainFrame::CheckOffLineGroupFile() {

@@ -194,9 +194,10 @@ void CZOVgui32App::LogProgressText(const char* text) {
     std::fclose(f);
 }
 
-void CZOVgui32App::ViewProgress(const char* text) {
+int32_t CZOVgui32App::ViewProgress(const char* text) {
     CZOVgui32App* app = g_app;
     if (app && app->view_ && text) app->view_->OnEngineProgress(text);
+    return -1;
 }
 
 }  // namespace station

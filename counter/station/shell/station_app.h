@@ -109,7 +109,8 @@ class CZOVgui32App {
 
     // Progress callbacks for request blocks: the debug log, and the view's status window.
     static void LogProgressText(const char* text);
-    static void ViewProgress(const char* text);
+    // The engine's notify target: shows the text and answers -1.
+    static int32_t ViewProgress(const char* text);
 
   private:
     int SendDirect(ZQREQUEST* block, bool initOnly);

@@ -11,6 +11,7 @@
 #include "shell/windows/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/single_instance.h"
+#include "ui/timer_pump.h"
 #include "win32/resource_module.h"
 
 namespace station {
@@ -34,6 +35,7 @@ class StationProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
+        timers_ = std::make_unique<ui::TimerPump>();
         if (!win32::load_module(kResourceModuleName, ProgramFolder() + kResourceModuleName)) {
             StationMessageBox(std::string("Unable to load resource file : ") + kResourceModuleName +
                               " !!!");
@@ -67,6 +69,7 @@ class StationProgram : public wxApp {
         return false;
     }
 
+    std::unique_ptr<ui::TimerPump> timers_;
     std::unique_ptr<ui::SingleInstance> instance_;
     std::unique_ptr<CZOVgui32App> app_;
     MainWindow* window_ = nullptr;

@@ -1,0 +1,124 @@
+#include "com/registration.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+
+#include "registry/registry.h"
+
+namespace com {
+namespace {
+
+std::string ClassKey(std::string_view key) {
+    return std::string(kClassesRoot) + "\\" + std::string(key);
+}
+
+std::string ServerKey(const Guid& clsid) { return "CLSID\\" + ToString(clsid); }
+
+std::mutex g_mutex;
+std::map<std::string, void*> g_libraries;
+
+}  // namespace
+
+HRESULT WriteClassValue(std::string_view key, std::string_view name, std::string_view value) {
+    return registry::write_string(registry::Hive::LocalMachine, ClassKey(key), name, value)
+               ? S_OK
+               : E_FAIL;
+}
+
+HRESULT DeleteClassValue(std::string_view key, std::string_view name) {
+    return registry::delete_value(registry::Hive::LocalMachine, ClassKey(key), name) ? S_OK
+                                                                                     : E_FAIL;
+}
+
+bool ReadClassValue(std::string_view key, std::string_view name, std::string& value) {
+    const auto v = registry::read_string(registry::Hive::LocalMachine, ClassKey(key), name);
+    if (!v) return false;
+    value = *v;
+    return true;
+}
+
+HRESULT RegisterServer(const Guid& clsid, std::string_view description, std::string_view module,
+                       std::string_view threadingModel) {
+    const std::string key = ServerKey(clsid);
+    for (const HRESULT hr :
+         {WriteClassValue(key, "", description),
+          WriteClassValue(key + "\\InprocServer32", "", module),
+          WriteClassValue(key + "\\InprocServer32", "ThreadingModel", threadingModel)})
+        if (Failed(hr)) return hr;
+    return S_OK;
+}
+
+HRESULT RegisterProgId(std::string_view progId, std::string_view description, const Guid& clsid,
+                       std::string_view curVer) {
+    const std::string key(progId);
+    if (const HRESULT hr = WriteClassValue(key, "", description); Failed(hr)) return hr;
+    if (const HRESULT hr = WriteClassValue(key + "\\CLSID", "", ToString(clsid)); Failed(hr))
+        return hr;
+    if (!curVer.empty()) return WriteClassValue(key + "\\CurVer", "", curVer);
+    return S_OK;
+}
+
+HRESULT UnregisterServer(const Guid& clsid) {
+    const std::string key = ServerKey(clsid);
+    DeleteClassValue(key, "");
+    DeleteClassValue(key + "\\InprocServer32", "");
+    return DeleteClassValue(key + "\\InprocServer32", "ThreadingModel");
+}
+
+HRESULT UnregisterProgId(std::string_view progId) {
+    const std::string key(progId);
+    DeleteClassValue(key, "");
+    DeleteClassValue(key + "\\CurVer", "");
+    return DeleteClassValue(key + "\\CLSID", "");
+}
+
+HRESULT CLSIDFromProgID(std::string_view progId, Guid& clsid) {
+    if (ParseGuid(progId, clsid)) return S_OK;
+    std::string text;
+    if (ReadClassValue(std::string(progId) + "\\CLSID", "", text) && ParseGuid(text, clsid))
+        return S_OK;
+    std::string curVer;
+    if (ReadClassValue(std::string(progId) + "\\CurVer", "", curVer) && curVer != progId &&
+        ReadClassValue(curVer + "\\CLSID", "", text) && ParseGuid(text, clsid))
+        return S_OK;
+    return REGDB_E_CLASSNOTREG;
+}
+
+HRESULT CreateInstance(const Guid& clsid, Ptr<Object>& object) {
+    object.reset();
+    std::string module;
+    if (!ReadClassValue(ServerKey(clsid) + "\\InprocServer32", "", module) || module.empty())
+        return REGDB_E_CLASSNOTREG;
+    void* library = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        void*& held = g_libraries[module];
+        if (!held) held = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        library = held;
+    }
+    if (!library) return CO_E_ERRORINDLL;
+    const auto get =
+        reinterpret_cast<GetClassObjectFunction>(::dlsym(library, "DllGetClassObject"));
+    if (!get) return CO_E_ERRORINDLL;
+    void* raw = nullptr;
+    if (const HRESULT hr = get(&clsid, &IClassFactory::kIid, &raw); Failed(hr)) return hr;
+    const auto factory = Ptr<Object>::Adopt(static_cast<Object*>(raw));
+    auto* f = Query<IClassFactory>(factory);
+    return f ? f->CreateInstance(object) : E_NOINTERFACE;
+}
+
+HRESULT CreateInstance(std::string_view progIdOrClsid, Ptr<Object>& object) {
+    Guid clsid;
+    if (const HRESULT hr = CLSIDFromProgID(progIdOrClsid, clsid); Failed(hr)) return hr;
+    return CreateInstance(clsid, object);
+}
+
+std::string ModulePathOf(const void* address) {
+    Dl_info info{};
+    if (::dladdr(address, &info) == 0 || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
+}  // namespace com

@@ -1,0 +1,54 @@
+#pragma once
+// Class registration in the registry layer (machine hive, "Software\Classes", as the system's
+// class root) and components as shared libraries found by class identifier or ProgID.
+//
+// A component library exports
+//   extern "C" com::HRESULT DllGetClassObject(const com::Guid* clsid, const com::Guid* iid,
+//                                              void** factory);
+// which hands out an object (one reference, adopted by the caller) answering IClassFactory.
+#include <string>
+#include <string_view>
+
+#include "com/com.h"
+
+namespace com {
+
+inline constexpr const char* kClassesRoot = "Software\\Classes";
+
+class IClassFactory {
+  public:
+    static const Guid kIid;
+    virtual ~IClassFactory() = default;
+    virtual HRESULT CreateInstance(Ptr<Object>& object) = 0;
+};
+inline const Guid IClassFactory::kIid = MakeGuid("{00000001-0000-0000-C000-000000000046}");
+
+using GetClassObjectFunction = HRESULT (*)(const Guid*, const Guid*, void**);
+
+// A value under the class root: key relative to it ("CLSID\{...}\InprocServer32"), value name
+// ("" for the key's default value).
+HRESULT WriteClassValue(std::string_view key, std::string_view name, std::string_view value);
+HRESULT DeleteClassValue(std::string_view key, std::string_view name);
+bool ReadClassValue(std::string_view key, std::string_view name, std::string& value);
+
+// "CLSID\{clsid}" with its description, InprocServer32 = module and ThreadingModel.
+HRESULT RegisterServer(const Guid& clsid, std::string_view description, std::string_view module,
+                       std::string_view threadingModel);
+// A ProgID's description and class; curVer: the version-dependent ProgID, or empty.
+HRESULT RegisterProgId(std::string_view progId, std::string_view description, const Guid& clsid,
+                       std::string_view curVer = {});
+// Removes what the two above wrote.
+HRESULT UnregisterServer(const Guid& clsid);
+HRESULT UnregisterProgId(std::string_view progId);
+
+// The class of a ProgID (following "CurVer" when the ProgID has no class of its own) or of a
+// class identifier text; REGDB_E_CLASSNOTREG when there is none.
+HRESULT CLSIDFromProgID(std::string_view progId, Guid& clsid);
+// A new object of a registered class, its library loaded on first use (and kept).
+HRESULT CreateInstance(const Guid& clsid, Ptr<Object>& object);
+HRESULT CreateInstance(std::string_view progIdOrClsid, Ptr<Object>& object);
+
+// The path of the shared library (or program) holding the address.
+std::string ModulePathOf(const void* address);
+
+}  // namespace com
