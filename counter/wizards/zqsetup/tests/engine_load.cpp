@@ -24,7 +24,10 @@ int Run(const std::string& text, std::string& answer) {
     r.lpszAnswerString = buffer.data();
     r.nNotifyMode = 0;
     r.pNotifyTarget = reinterpret_cast<std::uintptr_t>(
-        static_cast<ZQNOTIFYPROC>([](const char* t) { g_notices->push_back(t); }));
+        static_cast<ZQNOTIFYPROC>([](const char* t) {
+            g_notices->push_back(t);
+            return -1;
+        }));
     const int result = D32ZQProcess(&r);
     answer = r.lpszAnswerString == buffer.data() ? std::string(buffer.data())
                                                  : std::string(r.lpszAnswerString);
