@@ -25,6 +25,7 @@ run: deps
 	  ZOVGUI32 zovgui32_data
 	rm -rf build/release/run && mkdir -p build/release/run
 	cp counter/engine/data/* counter/station/data/* build/release/run/
+	cp build/release/counter/station/vandrell.mdb build/release/run/
 	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
 	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
