@@ -1,5 +1,7 @@
 #include "shell/pending_view.h"
 
+#include "shell/station_strings.h"
+
 namespace station {
 
 void PendingView::AddMessage(const std::string& text) {
@@ -18,6 +20,19 @@ void PendingView::SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive
     keys_ = keys;
     ++setScreenKeysCalls_;
     lastPreviousTaxInclusive_ = previousTaxInclusive;
+}
+
+CPageSet* PendingView::GetPageSet(int listKind) const {
+    return listKind >= 0 && listKind < 3 ? pageSets[listKind].get() : nullptr;
+}
+
+CDataFileSet* PendingView::GetDataFileSet() {
+    constexpr unsigned kDirectoriesUnknown = 11941;
+    if (dataFileSet.m_strDataDir.empty()) {
+        ShowMessage(kDirectoriesUnknown);
+        return nullptr;
+    }
+    return &dataFileSet;
 }
 
 void PendingView::ClockTick(int minute, bool multiUserClient,

@@ -1,0 +1,78 @@
+#pragma once
+// The station's report-style list: sorts by a column when its header is clicked, ends a text
+// that does not fit its cell in "...", and keeps its column widths in the registry.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "form/run_time_controls.h"
+
+namespace station {
+
+// The width of a text in pixels, as the list's font draws it.
+using TextMeasure = std::function<int(const std::string&)>;
+
+class CListCtrlEx {
+  public:
+    virtual ~CListCtrlEx() = default;
+
+    int InsertColumn(int index, const std::string& heading, int width);
+    bool DeleteColumn(int index);
+    int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+    int GetColumnWidth(int index) const;
+    const std::string& GetColumnHeading(int index) const;
+    bool HasColumn(int index) const { return index >= 0 && index < GetColumnCount(); }
+
+    // -1 when the insertion fails.
+    int InsertItem(int index, const std::string& text);
+    bool SetItemText(int item, int subItem, const std::string& text);
+    std::string GetItemText(int item, int subItem) const;
+    void DeleteAllItems();
+    int GetItemCount() const { return static_cast<int>(rows_.size()); }
+    bool IsItemIndex(int index) const { return index >= 0 && index < GetItemCount(); }
+    void SetItemData(int item, long data);
+    long GetItemData(int item) const;
+    void SetFocusedItem(int item) { focused_ = item; }
+    int GetFocusedItem() const { return IsItemIndex(focused_) ? focused_ : -1; }
+
+    // A click on a header: ascending unless the same column was the last sorted.
+    void OnColumnClick(int column);
+    // The window is being destroyed: the widths go to the registry when a key is set.
+    void OnDestroy();
+    // The text a cell of that width shows: cut, keeping at least one character, to fit with
+    // "..." within the cell less 4 pixels.
+    static std::string FitText(const std::string& text, int cellWidth, const TextMeasure& measure);
+
+    int m_nReserved1 = 0, m_nReserved2 = 0;
+    int m_nSortColumn = -1;
+    bool m_bAscending = true;
+    std::string m_strRegistryKey;  // under the current user's hive
+    bool m_bHorizontalLines = false, m_bVerticalLines = false;
+    TextMeasure m_measure = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
+    // Told when the rows change (the window redraws).
+    std::function<void()> onChanged;
+
+  private:
+    struct Column {
+        std::string heading;
+        int width;
+    };
+    struct Row {
+        std::vector<std::string> cells;
+        long data = 0;
+    };
+    void Changed() {
+        if (onChanged) onChanged();
+    }
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;
+    int focused_ = -1;
+};
+
+// The list as a run-time control: keys and commands go to the page's accelerator object.
+class CAccelListCtrl : public CListCtrlEx, public CRunTimeControl {
+  public:
+    CAccelListCtrl() : CRunTimeControl(kClassListView) {}
+};
+
+}  // namespace station
