@@ -29,6 +29,10 @@ int CListCtrlEx::GetColumnWidth(int index) const {
     return HasColumn(index) ? columns_[static_cast<std::size_t>(index)].width : 0;
 }
 
+void CListCtrlEx::SetColumnWidth(int index, int width) {
+    if (HasColumn(index)) columns_[static_cast<std::size_t>(index)].width = width;
+}
+
 const std::string& CListCtrlEx::GetColumnHeading(int index) const {
     static const std::string none;
     return HasColumn(index) ? columns_[static_cast<std::size_t>(index)].heading : none;

@@ -20,6 +20,7 @@ class CListCtrlEx {
     bool DeleteColumn(int index);
     int GetColumnCount() const { return static_cast<int>(columns_.size()); }
     int GetColumnWidth(int index) const;
+    void SetColumnWidth(int index, int width);
     const std::string& GetColumnHeading(int index) const;
     bool HasColumn(int index) const { return index >= 0 && index < GetColumnCount(); }
 

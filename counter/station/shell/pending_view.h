@@ -43,7 +43,8 @@ class PendingView : public CZOVgui32View {
     std::string DataDirectory() const override { return {}; }
     std::string OffLineGroupInputPath() const override { return {}; }
     CPageSet* GetPageSet(int listKind) const override;
-    // The set while its data directory is known; else message 11941 and null.
+    // The set while its data directory is known, with the main frame's modes and the screen
+    // keys copied in; else message 11941 and null.
     CDataFileSet* GetDataFileSet() override;
     void OpenBatchReview(const CListTransaction& picked) override { pickedTransactions.push_back(picked); }
     bool OffLineMode() const override { return offLineMode; }

@@ -53,7 +53,6 @@ struct ListTest : StationTest {
         }
         view.dataFileSet.m_strDataDir = dir.string() + "/";
         view.dataFileSet.m_strBatchLetters = "AB";
-        view.dataFileSet.m_bTrainingMode = 0;
     }
     static std::string Record(const std::string& code, const std::string& account,
                               const std::string& expiry, const std::string& state,
@@ -109,7 +108,7 @@ TEST_F(ListTest, CreditListReadsEachBatchFileAndShowsMaskedFormattedCells) {
     list.RefreshFiles(false);
     EXPECT_EQ(reloads, list.Reloads());
     view.dataFileSet.m_strDataDir = d;
-    view.dataFileSet.m_bTrainingMode = 1;
+    frame->m_bTrainingMode = true;
     list.RefreshFiles(false);
     EXPECT_EQ((std::vector<std::string>{d + "DUDOROZA.000", d + "DUDOROZB.000"}),
               list.DataFileNames());
