@@ -40,8 +40,9 @@ run: deps
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
-	cmake --build build/bench -j $(JOBS) --target zov-bench
+	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench
 	build/bench/bench/zov-bench
+	build/bench/bench/zov-station-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -15,7 +15,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-bool CheckLuhn(const std::string& digits) {
+bool CheckLuhn(std::string_view digits) {
     static constexpr int kDoubled[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     int sum = 0;
     bool doubled = false;

@@ -2,6 +2,7 @@
 // The check of card account numbers typed by the clerk: digits only, passing the mod-10 check
 // unless the station waives it or the number is the test account.
 #include <string>
+#include <string_view>
 
 #include "common/field_exchange.h"
 
@@ -12,7 +13,7 @@ inline constexpr std::size_t kAccountTextLength = 19;
 inline constexpr unsigned kAccountMessage = 14303;
 
 // The mod-10 check of a string of digits; any other character fails, empty passes.
-bool CheckLuhn(const std::string& digits);
+bool CheckLuhn(std::string_view digits);
 
 // The application's waiver of the mod-10 check (false without an application).
 bool Mod10Waived();

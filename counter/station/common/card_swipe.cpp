@@ -1,6 +1,7 @@
 #include "common/card_swipe.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace station {
 namespace {
@@ -8,16 +9,19 @@ namespace {
 using Pos = long;
 
 // The n characters from p, as many as there are.
-std::string Take(const std::string& s, Pos p, Pos n) {
+std::string_view TakeView(const std::string& s, Pos p, Pos n) {
     if (p < 0 || p >= static_cast<Pos>(s.size())) return {};
-    return s.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(n));
+    return std::string_view(s).substr(static_cast<std::size_t>(p), static_cast<std::size_t>(n));
 }
+std::string Take(const std::string& s, Pos p, Pos n) { return std::string(TakeView(s, p, n)); }
 
 // The text from a up to b (empty when b is not past a).
-std::string Between(const std::string& s, Pos a, Pos b) {
+std::string_view Between(const std::string& s, Pos a, Pos b) {
     b = std::min<Pos>(b, static_cast<Pos>(s.size()));
     if (a < 0) a = 0;
-    return b > a ? s.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)) : std::string();
+    return b > a ? std::string_view(s).substr(static_cast<std::size_t>(a),
+                                              static_cast<std::size_t>(b - a))
+                 : std::string_view();
 }
 
 // A separator not found counts as found one position before the search began.
@@ -51,20 +55,20 @@ void CCardTrackData::ParseTracks() {
         const Pos s1 = Find(t1, '^', 0);
         const Pos s2 = Find(t1, '^', s1 + 1);
         if (t1.size() > 1 && t1[1] == 'A') {
-            m_strName = Between(t1, 2, s1);
-            m_strAccount = Between(t1, s1 + 1, s2);
+            m_strName.assign(Between(t1, 2, s1));
+            m_strAccount.assign(Between(t1, s1 + 1, s2));
         } else {
-            m_strAccount = Between(t1, 2, s1);
-            m_strName = Between(t1, s1 + 1, s2);
+            m_strAccount.assign(Between(t1, 2, s1));
+            m_strName.assign(Between(t1, s1 + 1, s2));
         }
         std::erase(m_strAccount, ' ');
-        m_strExpiry = Take(t1, s2 + 1, 4);
+        m_strExpiry.assign(TakeView(t1, s2 + 1, 4));
     }
     const std::string& t2 = m_strTrack2;
     if (!t2.empty()) {
         const Pos eq = Find(t2, '=', 0);
-        m_strAccount = Between(t2, 1, eq);
-        m_strExpiry = Take(t2, eq + 1, 4);
+        m_strAccount.assign(Between(t2, 1, eq));
+        m_strExpiry.assign(TakeView(t2, eq + 1, 4));
     }
 }
 
@@ -90,9 +94,9 @@ void CDriverLicenseData::ParseTracks() {
         Pos c = static_cast<Pos>(t1.find('^'));
         if (t1.find('^') == std::string::npos || c > kLastNameStart) c = kLastNameStart;
         const Pos nameEnd = Find(t1, '^', c + 1);
-        m_strName = Between(t1, c + 1, nameEnd);
+        m_strName.assign(Between(t1, c + 1, nameEnd));
         const Pos addressEnd = Find(t1, '^', nameEnd + 1);
-        m_strAddress = Between(t1, nameEnd + 1, addressEnd);
+        m_strAddress.assign(Between(t1, nameEnd + 1, addressEnd));
     }
     const std::string& t2 = m_strTrack2;
     if (!t2.empty()) {
@@ -102,9 +106,9 @@ void CDriverLicenseData::ParseTracks() {
         } else {
             const Pos e = Find(t2, '=', 0);
             if (t2.find(";636014") != std::string::npos)
-                m_strLicense = LicenceLetter(t2) + Between(t2, 9, e);
+                m_strLicense = LicenceLetter(t2).append(Between(t2, 9, e));
             else
-                m_strLicense = Between(t2, 7, e);
+                m_strLicense.assign(Between(t2, 7, e));
             m_strBirthDate = Take(t2, e + 5, 8);
         }
     }

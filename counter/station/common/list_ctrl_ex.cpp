@@ -1,27 +1,62 @@
 #include "common/list_ctrl_ex.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <cctype>
 
 #include "registry/registry.h"
 #include "win32/text_format.h"
 
 namespace station {
 
+namespace {
+
+// Case-blind order of two texts, as strcasecmp orders them.
+int CompareNoCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+CListCtrlEx::Span CListCtrlEx::Store(std::string_view text) {
+    const Span span{static_cast<std::uint32_t>(arena_.size()),
+                    static_cast<std::uint32_t>(text.size())};
+    arena_.append(text);
+    return span;
+}
+
+void CListCtrlEx::Relayout(int insertedAt, int removedAt) {
+    const std::size_t before = columns_.size() - (insertedAt >= 0 ? 1 : 0) + (removedAt >= 0 ? 1 : 0);
+    std::vector<Span> cells;
+    cells.reserve(rows_.size() * columns_.size());
+    for (Row& r : rows_) {
+        const std::size_t first = cells.size();
+        for (std::size_t c = 0; c < before; ++c) {
+            if (static_cast<int>(c) == insertedAt) cells.push_back({});
+            if (static_cast<int>(c) != removedAt) cells.push_back(cells_[r.firstCell + c]);
+        }
+        if (insertedAt == static_cast<int>(before)) cells.push_back({});
+        r.firstCell = first;
+    }
+    cells_ = std::move(cells);
+}
+
 int CListCtrlEx::InsertColumn(int index, const std::string& heading, int width) {
     index = std::clamp(index, 0, GetColumnCount());
     columns_.insert(columns_.begin() + index, Column{heading, width});
-    for (Row& r : rows_)
-        if (static_cast<int>(r.cells.size()) > index) r.cells.insert(r.cells.begin() + index, "");
+    if (!rows_.empty()) Relayout(index, -1);
     return index;
 }
 
 bool CListCtrlEx::DeleteColumn(int index) {
     if (!HasColumn(index)) return false;
     columns_.erase(columns_.begin() + index);
-    for (Row& r : rows_)
-        if (static_cast<int>(r.cells.size()) > index) r.cells.erase(r.cells.begin() + index);
+    if (!rows_.empty()) Relayout(-1, index);
     return true;
 }
 
@@ -39,30 +74,48 @@ const std::string& CListCtrlEx::GetColumnHeading(int index) const {
 }
 
 int CListCtrlEx::InsertItem(int index, const std::string& text) {
+    return InsertItem(index, std::vector<std::string>{text});
+}
+
+template <class Cells>
+int CListCtrlEx::InsertCells(int index, const Cells& cells) {
     if (columns_.empty()) return -1;
     index = std::clamp(index, 0, GetItemCount());
-    Row row;
-    row.cells.assign(columns_.size(), "");
-    row.cells[0] = text;
-    rows_.insert(rows_.begin() + index, std::move(row));
+    const std::size_t first = cells_.size();
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        cells_.push_back(c < cells.size() ? Store(cells[c]) : Span{});
+    rows_.insert(rows_.begin() + index, Row{first, 0});
     Changed();
     return index;
 }
 
+int CListCtrlEx::InsertItem(int index, const std::vector<std::string>& cells) {
+    return InsertCells(index, cells);
+}
+
+int CListCtrlEx::InsertItem(int index, const std::vector<std::string_view>& cells) {
+    return InsertCells(index, cells);
+}
+
 bool CListCtrlEx::SetItemText(int item, int subItem, const std::string& text) {
     if (!IsItemIndex(item) || !HasColumn(subItem)) return false;
-    rows_[static_cast<std::size_t>(item)].cells[static_cast<std::size_t>(subItem)] = text;
+    cells_[rows_[static_cast<std::size_t>(item)].firstCell + static_cast<std::size_t>(subItem)] =
+        Store(text);
     Changed();
     return true;
 }
 
-std::string CListCtrlEx::GetItemText(int item, int subItem) const {
+std::string_view CListCtrlEx::ItemText(int item, int subItem) const {
     if (!IsItemIndex(item) || !HasColumn(subItem)) return {};
-    return rows_[static_cast<std::size_t>(item)].cells[static_cast<std::size_t>(subItem)];
+    const Span s =
+        cells_[rows_[static_cast<std::size_t>(item)].firstCell + static_cast<std::size_t>(subItem)];
+    return std::string_view(arena_).substr(s.offset, s.length);
 }
 
 void CListCtrlEx::DeleteAllItems() {
     rows_.clear();
+    cells_.clear();
+    arena_.clear();
     focused_ = -1;
     Changed();
 }
@@ -79,12 +132,15 @@ void CListCtrlEx::OnColumnClick(int column) {
     m_bAscending = column != m_nSortColumn ? true : !m_bAscending;
     m_nSortColumn = column;
     for (int i = 0; i < GetItemCount(); ++i) SetItemData(i, i);
-    const std::size_t c = static_cast<std::size_t>(std::max(column, 0));
+    if (!HasColumn(column)) return;
+    const std::size_t c = static_cast<std::size_t>(column);
     const bool ascending = m_bAscending;
+    auto text = [&](const Row& r) {
+        const Span s = cells_[r.firstCell + c];
+        return std::string_view(arena_).substr(s.offset, s.length);
+    };
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
-        const char* ta = c < a.cells.size() ? a.cells[c].c_str() : "";
-        const char* tb = c < b.cells.size() ? b.cells[c].c_str() : "";
-        const int order = strcasecmp(ta, tb);
+        const int order = CompareNoCase(text(a), text(b));
         return ascending ? order < 0 : order > 0;
     });
     Changed();

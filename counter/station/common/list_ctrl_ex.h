@@ -1,8 +1,10 @@
 #pragma once
 // The station's report-style list: sorts by a column when its header is clicked, ends a text
 // that does not fit its cell in "...", and keeps its column widths in the registry.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/run_time_controls.h"
@@ -26,8 +28,13 @@ class CListCtrlEx {
 
     // -1 when the insertion fails.
     int InsertItem(int index, const std::string& text);
+    // A whole row at once (cells past the last column are dropped, missing ones empty).
+    int InsertItem(int index, const std::vector<std::string>& cells);
+    int InsertItem(int index, const std::vector<std::string_view>& cells);
     bool SetItemText(int item, int subItem, const std::string& text);
-    std::string GetItemText(int item, int subItem) const;
+    std::string GetItemText(int item, int subItem) const { return std::string(ItemText(item, subItem)); }
+    // The same without a copy; valid until the rows change.
+    std::string_view ItemText(int item, int subItem) const;
     void DeleteAllItems();
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
     bool IsItemIndex(int index) const { return index >= 0 && index < GetItemCount(); }
@@ -58,15 +65,26 @@ class CListCtrlEx {
         std::string heading;
         int width;
     };
-    struct Row {
-        std::vector<std::string> cells;
-        long data = 0;
+    // Cell texts live in one arena: a row is its first cell's place among the spans.
+    struct Span {
+        std::uint32_t offset = 0, length = 0;
     };
+    struct Row {
+        std::size_t firstCell;
+        long data;
+    };
+    Span Store(std::string_view text);
+    template <class Cells>
+    int InsertCells(int index, const Cells& cells);
+    // Lays the rows out again for another column count.
+    void Relayout(int insertedAt, int removedAt);
     void Changed() {
         if (onChanged) onChanged();
     }
     std::vector<Column> columns_;
     std::vector<Row> rows_;
+    std::vector<Span> cells_;
+    std::string arena_;
     int focused_ = -1;
 };
 

@@ -25,12 +25,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string Masked(const std::string& value) {
-    constexpr std::size_t kShown = 4;
-    if (value.size() <= kShown) return "XXXX";
-    return value.substr(0, value.size() - kShown) + "XXXX";
-}
-
 bool IsHiddenColumn(const std::string& code) {
     return EqualNoCase(code, "APV") || code == "REF" || code.rfind("RF", 0) == 0;
 }
@@ -44,6 +38,10 @@ void CTransListCtrl::SetupColumns(int listKind, CZOVgui32View* view) {
     while (GetColumnCount() > 0) DeleteColumn(0);
     m_fileSet.m_nListKind = listKind;
     m_pPageSet = view->GetPageSet(listKind);
+    codes_.clear();
+    cardNames_.clear();
+    const unsigned statuses[] = {kStatusApproved, kStatusDeleted, kStatusDeclined, kStatusVoided};
+    for (int i = 0; i < 4; ++i) statusTexts_[i] = S(statuses[i]);
     if (!m_pPageSet) return;
     if (CDataFileSet* set = view->GetDataFileSet()) {
         m_fileSet.m_cIndustryKey = set->m_cIndustryKey, m_fileSet.m_cCreditKey = set->m_cCreditKey;
@@ -119,112 +117,181 @@ void CTransListCtrl::ReloadRows() {
     for (const std::string& name : m_arrFileNames) {
         m_strFileName = name;
         if (!OpenFile()) continue;
+        const bool newest = name == m_strNewestFile;
         while (ReadLine()) {
             m_strLastRequest.clear(), m_strLastAnswer.clear();
-            m_row.Clear();
+            // The row buffer is emptied in place: its cells keep their room between records.
+            for (std::string& text : m_row.m_str) text.clear();
             if (!ParseRecord()) continue;
             AddRow();
-            if (name == m_strNewestFile) m_strLastRequest = m_strRequest, m_strLastAnswer = m_strAnswer;
+            // The lines are read afresh for the next record, so they can be handed over whole.
+            if (newest) std::swap(m_strLastRequest, m_strRequest), std::swap(m_strLastAnswer, m_strAnswer);
         }
         CloseFile();
     }
 }
 
 bool CTransListCtrl::OpenFile() {
-    auto file = std::make_unique<std::ifstream>(win32::map_file_name(m_strFileName),
-                                                std::ios::binary);
-    if (!*file) return false;
-    m_file = std::move(file);
+    if (!m_file.Open(win32::map_file_name(m_strFileName))) return false;
+    m_nFileOffset = 0;
     return true;
 }
 
-void CTransListCtrl::CloseFile() { m_file.reset(); }
+void CTransListCtrl::CloseFile() { m_file.Close(); }
 
 bool CTransListCtrl::ReadLine() {
     m_strRequest.clear(), m_strAnswer.clear();
-    if (!m_file) return false;
-    m_nLinePos = m_file->tellg();
-    return ReadRecordLine(*m_file, m_strRequest);
+    if (!m_file.IsOpen()) return false;
+    m_nLinePos = m_nFileOffset;
+    std::size_t consumed = 0;
+    if (!m_file.ReadLine(m_strRequest, &consumed)) return false;
+    m_nFileOffset += static_cast<std::streamoff>(consumed);
+    return true;
 }
 
-bool CTransListCtrl::ParseRecord() {
-    const std::string code = StripQuotes(GetQuotedField(m_strRequest, 0), true);
-    if (code.empty() || !m_pPageSet) return false;
+const CTransListCtrl::CodeEntry* CTransListCtrl::EntryFor(const std::string& code) {
+    for (const CodeEntry& e : codes_)
+        if (e.code == code) return &e;
+    CodeEntry& entry = codes_.size() < kMaxCodes ? codes_.emplace_back() : uncached_;
+    entry.code = code;
     const auto name = m_pPageSet->m_mapNameByCode.find(code);
-    if (name == m_pPageSet->m_mapNameByCode.end()) return false;
-    m_row.m_str[3] = name->second;
-    if (!m_file || !ReadRecordLine(*m_file, m_strAnswer)) return false;
+    entry.listed = name != m_pPageSet->m_mapNameByCode.end();
+    entry.name = entry.listed ? name->second : std::string();
+    entry.plan.clear();
+    entry.fieldsNeeded = 1;
+    if (entry.listed) Plan(entry);
+    return &entry;
+}
 
-    const std::string state = GetQuotedField(m_strAnswer, 3);
-    switch (state.empty() ? '\0' : state[0]) {
-        case 'A':
-        case 'C':
-            m_row.m_str[0] = S(kStatusApproved) + "  " + GetQuotedField(m_strAnswer, 0) + "  " +
-                             GetQuotedField(m_strAnswer, 1);
-            break;
-        case 'D': m_row.m_str[0] = S(kStatusDeleted); break;
-        case 'N': m_row.m_str[0] = S(kStatusDeclined); break;
-        case 'R':
-        case 'V': m_row.m_str[0] = S(kStatusVoided); break;
-        default: m_row.m_str[0].clear(); break;
-    }
-
+void CTransListCtrl::Plan(CodeEntry& entry) {
+    const std::string& code = entry.code;
+    std::vector<CellPlan>& plan = entry.plan;
     const int kind = m_fileSet.m_nListKind;
-    std::string remainder;
-    for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-        const std::string& key = m_pPageSet->m_mapColumnsByLabel[label];
+    const auto& labels = m_pPageSet->m_arrColumnLabels;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string& key = m_pPageSet->m_mapColumnsByLabel[labels[i]];
         const std::size_t at = key.find("_" + code);
         if (at == std::string::npos || key.size() < at + kFieldKeyLength) continue;
         const std::string fieldCode = key.substr(at + 3, 3);
-        const std::string digits = key.substr(at + 6, 2);
-        if (!std::isdigit(static_cast<unsigned char>(digits[0])) ||
-            !std::isdigit(static_cast<unsigned char>(digits[1])))
+        const char d0 = key[at + 6], d1 = key[at + 7];
+        if (!std::isdigit(static_cast<unsigned char>(d0)) ||
+            !std::isdigit(static_cast<unsigned char>(d1)))
             continue;
-        const int index = std::stoi(digits);
-        std::string value = index == kAppendFieldIndex
-                                ? remainder
-                                : StripQuotes(GetQuotedField(m_strRequest, index + 1), true);
-        if (value.empty()) continue;
+        CellKind cell = CellKind::Plain;
         if (kind == 2) {
-            if (EqualNoCase(fieldCode, "ACT") || fieldCode.rfind("CH", 0) == 0) value = Masked(value);
+            if (EqualNoCase(fieldCode, "ACT") || fieldCode.rfind("CH", 0) == 0)
+                cell = CellKind::Masked;
         } else if (fieldCode == "EXP") {
-            const std::string expiry = value.substr(0, 4);
-            remainder = value.substr(std::min<std::size_t>(4, value.size()));
-            remainder.erase(0, remainder.find_first_not_of(" \t\r\n"));
-            value = expiry == "2222" || expiry.size() < 4 ? expiry
-                                                          : expiry.substr(2, 2) + "/" + expiry.substr(0, 2);
+            cell = CellKind::Expiry;
         } else if (kind == 0 && fieldCode == "005") {
-            if (value[0] == ';') continue;
-            CCardTrackData card;
-            card.m_strTrack1 = "%" + value.substr(0, value.find(';'));
-            card.ParseTracks();
-            value = card.GetName();
+            cell = CellKind::Swipe;
         } else if (kind == 0 && fieldCode == "ACT") {
-            GetCardType(value, m_row.m_str[4]);
-            value = Masked(value);
+            cell = CellKind::Account;
         } else if (fieldCode == "ACT") {
             // A debit list shows no full card number either.
-            value = Masked(value);
+            cell = CellKind::Masked;
         }
-        m_row.m_mapCells[label] = value;
+        plan.push_back({i, (d0 - '0') * 10 + (d1 - '0'), cell});
+        const int index = plan.back().fieldIndex;
+        if (index != kAppendFieldIndex)
+            entry.fieldsNeeded = std::max(entry.fieldsNeeded, static_cast<std::size_t>(index) + 2);
+    }
+}
+
+bool CTransListCtrl::ParseRecord() {
+    if (!m_pPageSet) return false;
+    SplitQuotedFields(m_strRequest, fields_, 1);
+    code_.assign(StripQuotesView(fields_[0], true));
+    if (code_.empty()) return false;
+    const CodeEntry* entry = EntryFor(code_);
+    if (!entry->listed) return false;
+    m_row.m_str[3] = entry->name;
+    std::size_t consumed = 0;
+    if (!m_file.ReadLine(m_strAnswer, &consumed)) return false;
+    m_nFileOffset += static_cast<std::streamoff>(consumed);
+
+    SplitQuotedFields(m_strAnswer, answerFields_, 4);
+    auto answer = [&](std::size_t n) {
+        return n < answerFields_.size() ? answerFields_[n] : std::string_view();
+    };
+    const std::string_view state = answer(3);
+    std::string& status = m_row.m_str[0];
+    switch (state.empty() ? '\0' : state[0]) {
+        case 'A':
+        case 'C':
+            status.assign(statusTexts_[0]).append("  ").append(answer(0)).append("  ").append(
+                answer(1));
+            break;
+        case 'D': status = statusTexts_[1]; break;
+        case 'N': status = statusTexts_[2]; break;
+        case 'R':
+        case 'V': status = statusTexts_[3]; break;
+        default: status.clear(); break;
+    }
+
+    SplitQuotedFields(m_strRequest, fields_, entry->fieldsNeeded);
+    m_row.m_arrCells.resize(m_pPageSet->m_arrColumnLabels.size());
+    for (std::string& cell : m_row.m_arrCells) cell.clear();
+    remainder_.clear();
+    for (const CellPlan& plan : entry->plan) {
+        const std::size_t field = static_cast<std::size_t>(plan.fieldIndex) + 1;
+        const std::string_view value =
+            plan.fieldIndex == kAppendFieldIndex ? std::string_view(remainder_)
+            : field < fields_.size()             ? StripQuotesView(fields_[field], true)
+                                                 : std::string_view();
+        if (value.empty()) continue;
+        std::string& cell = m_row.m_arrCells[plan.label];
+        switch (plan.kind) {
+            case CellKind::Account: {
+                unsigned nameId = 0;
+                CardTypeCode(value, nameId);
+                m_row.m_str[4] = CardTypeName(nameId);
+                [[fallthrough]];
+            }
+            case CellKind::Masked:
+                // All but the last four characters, then four X.
+                if (value.size() > 4) cell.assign(value.substr(0, value.size() - 4));
+                cell.append("XXXX");
+                break;
+            case CellKind::Expiry: {
+                const std::string_view expiry = value.substr(0, 4);
+                std::string_view rest = value.substr(expiry.size());
+                while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+                    rest.remove_prefix(1);
+                if (expiry == "2222" || expiry.size() < 4)
+                    cell.assign(expiry);
+                else
+                    cell.assign(expiry.substr(2, 2)).append("/").append(expiry.substr(0, 2));
+                remainder_.assign(rest);
+                break;
+            }
+            case CellKind::Swipe:
+                if (value[0] == ';') break;
+                card_.m_strTrack1.assign("%").append(value.substr(0, value.find(';')));
+                card_.m_strTrack2.clear();
+                card_.ParseTracks();
+                cell.assign(card_.GetName());
+                break;
+            case CellKind::Plain: cell.assign(value); break;
+        }
     }
     return true;
 }
 
+const std::string& CTransListCtrl::CardTypeName(unsigned nameId) {
+    auto found = cardNames_.find(nameId);
+    if (found == cardNames_.end())
+        found = cardNames_.emplace(nameId, nameId ? S(nameId) : std::string()).first;
+    return found->second;
+}
+
 void CTransListCtrl::AddRow() {
-    const int item = InsertItem(m_nRow, m_row.m_str[0]);
-    if (item < 0) return;
-    int column = 1;
-    SetItemText(item, column++, m_row.m_str[3]);
-    if (m_fileSet.m_nListKind == 0) SetItemText(item, column++, m_row.m_str[4]);
-    if (m_pPageSet) {
-        for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-            const auto cell = m_row.m_mapCells.find(label);
-            if (cell != m_row.m_mapCells.end()) SetItemText(item, column, cell->second);
-            ++column;
-        }
-    }
-    ++m_nRow;
+    rowCells_.clear();
+    rowCells_.push_back(m_row.m_str[0]);
+    rowCells_.push_back(m_row.m_str[3]);
+    if (m_fileSet.m_nListKind == 0) rowCells_.push_back(m_row.m_str[4]);
+    for (const std::string& cell : m_row.m_arrCells) rowCells_.push_back(cell);
+    if (InsertItem(m_nRow, rowCells_) >= 0) ++m_nRow;
 }
 
 void CTransListCtrl::OnOutOfMemory() {

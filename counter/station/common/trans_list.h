@@ -1,11 +1,13 @@
 #pragma once
 // The main view's list of the open batch of one payment kind: columns from the kind's page set,
 // one row per record of the engine's data files whose transaction is on the pages.
-#include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "common/card_swipe.h"
 #include "common/list_ctrl_ex.h"
 #include "common/records.h"
 
@@ -53,11 +55,42 @@ class CTransListCtrl : public CAccelListCtrl {
     CDataFileSet m_fileSet;
     std::vector<std::string> m_arrFileNames;
     std::string m_strFileName, m_strNewestFile;
-    std::unique_ptr<std::ifstream> m_file;
+    RecordFile m_file;
     std::string m_strRequest, m_strAnswer;
     CListTransaction m_picked;
-    std::streamoff m_nLinePos = 0;
+    std::streamoff m_nLinePos = 0;  // where the current request line starts
+    std::streamoff m_nFileOffset = 0;
     int reloads_ = 0;
+
+    // What each label column takes from a record of one transaction code, worked out from the
+    // column keys once per code.
+    enum class CellKind { Plain, Masked, Expiry, Swipe, Account };
+    struct CellPlan {
+        std::size_t label;  // index into the page set's column labels
+        int fieldIndex;
+        CellKind kind;
+    };
+    // A transaction code seen in the files: whether it is on the pages, its name there and its
+    // cells. Data files hold few codes; past kMaxCodes the plans are not kept.
+    struct CodeEntry {
+        std::string code;
+        bool listed;  // on the pages
+        std::string name;
+        std::vector<CellPlan> plan;
+        std::size_t fieldsNeeded = 1;  // of the request line
+    };
+    static constexpr std::size_t kMaxCodes = 64;
+    const CodeEntry* EntryFor(const std::string& code);
+    void Plan(CodeEntry& entry);
+    std::vector<CodeEntry> codes_;
+    CodeEntry uncached_;
+    std::string statusTexts_[4];  // approved, deleted, declined, voided
+    const std::string& CardTypeName(unsigned nameId);
+    // Work space of one record, kept between records.
+    std::vector<std::string_view> fields_, answerFields_, rowCells_;
+    std::string code_, remainder_;
+    CCardTrackData card_;
+    std::unordered_map<unsigned, std::string> cardNames_;
 };
 
 }  // namespace station

@@ -1,4 +1,6 @@
 // Swipes split into fields, and the record-line helpers every reader of the engine's files uses.
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/card_swipe.h"
@@ -101,6 +103,44 @@ TEST(RecordLines, QuotedFieldsAndReplacement) {
     ASSERT_TRUE(ReadRecordLine(file, read));
     EXPECT_EQ("\"Y2\"", read);
     EXPECT_FALSE(ReadRecordLine(file, read));
+}
+
+TEST(RecordLines, SplitFieldsAgreeWithQuotedFieldAtAnyLimit) {
+    const char* lines[] = {R"("C1","100","X")", R"("")", R"("a"b","",",")", "no quotes",
+                           R"("C1","","","4111")", R"(")", ""};
+    for (const char* line : lines) {
+        for (std::size_t limit : {1u, 2u, 3u, 99u}) {
+            std::vector<std::string_view> fields;
+            SplitQuotedFields(line, fields, limit);
+            ASSERT_FALSE(fields.empty()) << line;
+            EXPECT_LE(fields.size(), limit) << line;
+            for (std::size_t n = 0; n < fields.size(); ++n)
+                EXPECT_EQ(GetQuotedField(line, static_cast<int>(n)), fields[n]) << line << " " << n;
+            if (limit == 99u) {
+                EXPECT_EQ("", GetQuotedField(line, static_cast<int>(fields.size()))) << line;
+            }
+        }
+    }
+}
+
+TEST(RecordLines, RecordFileReadsWholeLinesOfAnyLengthAndEitherEnd) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zov-lines-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const std::string path = pattern + "/data.000";
+    const std::string longLine(200000, '7');
+    const std::string text = "\"A\"\r\n" + longLine + "\n\n\"last\"";
+    std::ofstream(path, std::ios::binary) << text;
+    RecordFile file;
+    EXPECT_FALSE(file.Open(pattern));  // a directory is no file
+    ASSERT_TRUE(file.Open(path));
+    std::string line;
+    std::size_t consumed = 0, total = 0;
+    std::vector<std::string> lines;
+    while (file.ReadLine(line, &consumed)) lines.push_back(line), total += consumed;
+    EXPECT_EQ((std::vector<std::string>{"\"A\"", longLine, "", "\"last\""}), lines);
+    EXPECT_EQ(text.size(), total);
+    file.Close();
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(RecordLines, ApprovalTextSplitsCodeAndReference) {
