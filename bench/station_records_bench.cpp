@@ -30,7 +30,8 @@ struct DataFile {
         std::ofstream out(dir / "vandrela.000", std::ios::binary);
         out << "\"12-28-2026\"\n";
         for (int i = 0; i < kRecords; ++i) {
-            out << "\"" << (i % 2 ? "C1" : "C4") << "\",\"4111111111111111\",\"0512B4111111111111111"
+            out << "\"" << (i % 2 ? "C1" : "C4")
+                << "\",\"4111111111111111\",\"0512B4111111111111111"
                 << "^DOE/JOHN^0512101;4111111111111111=0512101?\",\"" << i % 1000 << ".00\","
                 << "\"\",\"\",\"123456\",\"REF" << i << "\",\"0\"";
             for (int f = 9; f < 22; ++f) out << ",\"\"";
@@ -49,7 +50,7 @@ const DataFile& File() {
 std::unique_ptr<station::CPageSet> CreditPages() {
     std::vector<station::TransactionTemplate> templates(2);
     const char* codes[] = {"C1", "C4"};
-    const std::pair<const char*, int> fields[] = {{"ACT", 0}, {"EXP", 1}, {"AMT", 2},
+    const std::pair<const char*, int> fields[] = {{"ACT", 0},  {"EXP", 1}, {"AMT", 2},
                                                   {"005", 99}, {"APV", 5}, {"REF", 6}};
     for (int t = 0; t < 2; ++t) {
         templates[t].code = codes[t];

@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<station::CPageSet> PageSet() {
     std::vector<station::TransactionTemplate> templates(2);
     const char* codes[] = {"C1", "C4"};
-    const std::pair<const char*, int> fields[] = {{"ACT", 0}, {"EXP", 1}, {"AMT", 2},
+    const std::pair<const char*, int> fields[] = {{"ACT", 0},  {"EXP", 1}, {"AMT", 2},
                                                   {"005", 99}, {"CHK", 3}, {"APV", 4}};
     for (int t = 0; t < 2; ++t) {
         templates[t].code = codes[t];

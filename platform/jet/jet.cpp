@@ -1,9 +1,9 @@
 #include "jet/jet.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <cstdio>
-#include <strings.h>
 
 namespace jet {
 namespace {
@@ -40,7 +40,9 @@ bool Database::Build(const std::string& path, const std::string& sql, std::strin
                               nullptr) == SQLITE_OK;
     char* message = nullptr;
     // A work file is renamed only once complete, so it needs no journal on the way.
-    if (ok) sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    if (ok)
+        sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr,
+                     nullptr);
     if (ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         SetError(error, message ? message : "the SQL text failed");
         ok = false;
@@ -134,8 +136,8 @@ bool TableRecordset::Seek(const std::vector<std::int64_t>& key, std::string* err
         }
         order += c + ", ";
     }
-    const std::string sql = "SELECT * FROM " + Quoted(table_) + " WHERE (" + lhs + ") >= (" +
-                            rhs + ") ORDER BY " + order + "rowid";
+    const std::string sql = "SELECT * FROM " + Quoted(table_) + " WHERE (" + lhs + ") >= (" + rhs +
+                            ") ORDER BY " + order + "rowid";
     if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
         SetError(error, sqlite3_errmsg(db_.handle()));
         return false;

@@ -76,10 +76,14 @@ bool IsValidDate(const std::string& text, int mode, int dateFormat) {
     const long date = year * 10000L + month * 100L + day;
     const long today = now.year * 10000L + now.month * 100L + now.day;
     switch (mode) {
-        case kDateToday: return date == today;
-        case kDateTodayOrLater: return date >= today;
-        case kDateBeforeToday: return date < today;
-        default: return true;
+        case kDateToday:
+            return date == today;
+        case kDateTodayOrLater:
+            return date >= today;
+        case kDateBeforeToday:
+            return date < today;
+        default:
+            return true;
     }
 }
 

@@ -31,7 +31,8 @@ CListCtrlEx::Span CListCtrlEx::Store(std::string_view text) {
 }
 
 void CListCtrlEx::Relayout(int insertedAt, int removedAt) {
-    const std::size_t before = columns_.size() - (insertedAt >= 0 ? 1 : 0) + (removedAt >= 0 ? 1 : 0);
+    const std::size_t before =
+        columns_.size() - (insertedAt >= 0 ? 1 : 0) + (removedAt >= 0 ? 1 : 0);
     std::vector<Span> cells;
     cells.reserve(rows_.size() * columns_.size());
     for (Row& r : rows_) {

@@ -32,7 +32,9 @@ class CListCtrlEx {
     int InsertItem(int index, const std::vector<std::string>& cells);
     int InsertItem(int index, const std::vector<std::string_view>& cells);
     bool SetItemText(int item, int subItem, const std::string& text);
-    std::string GetItemText(int item, int subItem) const { return std::string(ItemText(item, subItem)); }
+    std::string GetItemText(int item, int subItem) const {
+        return std::string(ItemText(item, subItem));
+    }
     // The same without a copy; valid until the rows change.
     std::string_view ItemText(int item, int subItem) const;
     void DeleteAllItems();

@@ -1,10 +1,11 @@
 #include "common/records.h"
 
-#include <cctype>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -136,7 +137,8 @@ void SplitQuotedFields(std::string_view line, std::vector<std::string_view>& fie
             field = p += 3;
             if (fields.size() + 1 >= maxFields) {
                 // The last wanted field ends at the next separator.
-                const std::size_t next = std::string_view(p, static_cast<std::size_t>(end - p)).find(kFieldSeparator);
+                const std::size_t next =
+                    std::string_view(p, static_cast<std::size_t>(end - p)).find(kFieldSeparator);
                 if (next != std::string_view::npos) {
                     fields.emplace_back(field, next);
                     return;
@@ -187,8 +189,10 @@ std::string_view CardTypeCode(std::string_view account, unsigned& nameId) {
         case '5':
             if (InRanges(bin, kPurchaseBins5)) return nameId = kNameMasterPurchase, "m";
             return nameId = kNameMaster, "M";
-        case '6': return nameId = kNameDiscover, "Dd";
-        default: return {};
+        case '6':
+            return nameId = kNameDiscover, "Dd";
+        default:
+            return {};
     }
 }
 
@@ -253,8 +257,8 @@ bool RecordFile::ReadLine(std::string& line, std::size_t* consumed) {
         const char* from = buffer_.data() + begin_ + scanned;
         const void* nl = std::memchr(from, '\n', end_ - begin_ - scanned);
         if (nl) {
-            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nl) -
-                                                                (buffer_.data() + begin_));
+            const std::size_t length =
+                static_cast<std::size_t>(static_cast<const char*>(nl) - (buffer_.data() + begin_));
             line.assign(buffer_.data() + begin_, length);
             begin_ += length + 1;
             if (consumed) *consumed = length + 1;

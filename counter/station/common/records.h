@@ -14,7 +14,7 @@ class CTransactionDef;
 
 // Where the current list's data files are and how they are named.
 struct CDataFileSet {
-    std::string m_strDataDir;    // ends in a separator
+    std::string m_strDataDir;  // ends in a separator
     std::string m_strSecondDir;
     std::string m_strBatchLetters;  // one letter per credit data file
     int m_nListKind = -1;           // 0 credit, 1 debit, 2 check guarantee

@@ -89,7 +89,9 @@ void CTransListCtrl::RefreshFiles(bool force) {
             m_arrFileNames.push_back(dir + Upper(base + "c.000"));
             m_arrFileNames.push_back(dir + Upper(base + "d.000"));
             break;
-        default: m_arrFileNames.push_back(dir + Upper(base + "g.000")); break;
+        default:
+            m_arrFileNames.push_back(dir + Upper(base + "g.000"));
+            break;
     }
     ReloadRows();
 }
@@ -125,7 +127,8 @@ void CTransListCtrl::ReloadRows() {
             if (!ParseRecord()) continue;
             AddRow();
             // The lines are read afresh for the next record, so they can be handed over whole.
-            if (newest) std::swap(m_strLastRequest, m_strRequest), std::swap(m_strLastAnswer, m_strAnswer);
+            if (newest)
+                std::swap(m_strLastRequest, m_strRequest), std::swap(m_strLastAnswer, m_strAnswer);
         }
         CloseFile();
     }
@@ -219,14 +222,25 @@ bool CTransListCtrl::ParseRecord() {
     switch (state.empty() ? '\0' : state[0]) {
         case 'A':
         case 'C':
-            status.assign(statusTexts_[0]).append("  ").append(answer(0)).append("  ").append(
-                answer(1));
+            status.assign(statusTexts_[0])
+                .append("  ")
+                .append(answer(0))
+                .append("  ")
+                .append(answer(1));
             break;
-        case 'D': status = statusTexts_[1]; break;
-        case 'N': status = statusTexts_[2]; break;
+        case 'D':
+            status = statusTexts_[1];
+            break;
+        case 'N':
+            status = statusTexts_[2];
+            break;
         case 'R':
-        case 'V': status = statusTexts_[3]; break;
-        default: status.clear(); break;
+        case 'V':
+            status = statusTexts_[3];
+            break;
+        default:
+            status.clear();
+            break;
     }
 
     SplitQuotedFields(m_strRequest, fields_, entry->fieldsNeeded);
@@ -272,7 +286,9 @@ bool CTransListCtrl::ParseRecord() {
                 card_.ParseTracks();
                 cell.assign(card_.GetName());
                 break;
-            case CellKind::Plain: cell.assign(value); break;
+            case CellKind::Plain:
+                cell.assign(value);
+                break;
         }
     }
     return true;

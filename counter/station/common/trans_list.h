@@ -18,8 +18,8 @@ class CPageSet;
 
 inline constexpr unsigned kHeadingStatus = 11585, kHeadingTransaction = 11569,
                           kHeadingCardType = 11586;
-inline constexpr unsigned kStatusApproved = 12010, kStatusDeclined = 12011,
-                          kStatusDeleted = 12012, kStatusVoided = 12013;
+inline constexpr unsigned kStatusApproved = 12010, kStatusDeclined = 12011, kStatusDeleted = 12012,
+                          kStatusVoided = 12013;
 inline constexpr unsigned kBaseName = 15000, kTrainingBaseName = 15001;
 inline constexpr unsigned kOffLinePickQuestion = 13023;
 inline constexpr int kFixedColumnWidth = 60, kLabelColumnPadding = 10;

@@ -82,8 +82,8 @@ bool IsWindowClass(const ui::Window* window, const std::string& className) {
 
 bool IsEnabledWindowOfClass(const ui::Window* handle, const ui::Window* object,
                             const std::string& className) {
-    return handle && object && handle->IsWindow() && object->IsWindow() &&
-           object->IsEnabled() && object->ClassName() == className;
+    return handle && object && handle->IsWindow() && object->IsWindow() && object->IsEnabled() &&
+           object->ClassName() == className;
 }
 
 bool IsRadioButton(const ui::Window* w) {
@@ -91,9 +91,7 @@ bool IsRadioButton(const ui::Window* w) {
 }
 bool IsComboBox(const ui::Window* w) { return IsEnabledWindowOfClass(w, w, kClassComboBox); }
 bool IsTabControl(const ui::Window* w) { return IsEnabledWindowOfClass(w, w, kClassTab); }
-bool IsProgressControl(const ui::Window* w) {
-    return IsEnabledWindowOfClass(w, w, kClassProgress);
-}
+bool IsProgressControl(const ui::Window* w) { return IsEnabledWindowOfClass(w, w, kClassProgress); }
 
 void CFocusOrder::Clear() {
     windows_.clear();

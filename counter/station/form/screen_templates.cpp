@@ -18,8 +18,8 @@ constexpr std::size_t kCodeLength = 3, kTextLength = 259;
 constexpr int kSpareFields = 11;
 constexpr std::size_t kExpiryLabelLength = 8;
 
-const char* const kKeyColumns[] = {"PaymentType", "ProcessorCode", "IndustryType",
-                                   "IndustryLevel", "TransactionNumber"};
+const char* const kKeyColumns[] = {"PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel",
+                                   "TransactionNumber"};
 
 bool SameKeys(const jet::TableRecordset& rs, const std::vector<std::int64_t>& key) {
     for (std::size_t i = 0; i < key.size(); ++i)
@@ -29,10 +29,13 @@ bool SameKeys(const jet::TableRecordset& rs, const std::vector<std::int64_t>& ke
 
 int ControlClassOf(const FieldTemplate& f) {
     switch (f.controlKind) {
-        case 3: return CFieldDef::kClassNumberCombo;
-        case 4: return CFieldDef::kClassNumberStatic;
+        case 3:
+            return CFieldDef::kClassNumberCombo;
+        case 4:
+            return CFieldDef::kClassNumberStatic;
         case 2:
-        case 5: return CFieldDef::kClassNumberButton;
+        case 5:
+            return CFieldDef::kClassNumberButton;
         default:
             return f.code == "CMc" || f.code == "VA2" || f.code == "E07"
                        ? CFieldDef::kClassNumberCombo
@@ -42,10 +45,14 @@ int ControlClassOf(const FieldTemplate& f) {
 
 const char* ClassNameOf(int controlClass) {
     switch (controlClass) {
-        case CFieldDef::kClassNumberButton: return kClassButton;
-        case CFieldDef::kClassNumberStatic: return kClassStatic;
-        case CFieldDef::kClassNumberCombo: return kClassComboBox;
-        default: return kClassEdit;
+        case CFieldDef::kClassNumberButton:
+            return kClassButton;
+        case CFieldDef::kClassNumberStatic:
+            return kClassStatic;
+        case CFieldDef::kClassNumberCombo:
+            return kClassComboBox;
+        default:
+            return kClassEdit;
     }
 }
 
@@ -81,8 +88,7 @@ std::string TemplateDatabasePath() {
 
 CScreenTemplateDb::CScreenTemplateDb(std::vector<TransactionTemplate>& result,
                                      unsigned char paymentType, unsigned char processor,
-                                     unsigned char industry, unsigned char level,
-                                     std::string path)
+                                     unsigned char industry, unsigned char level, std::string path)
     : result_(result), keys_{paymentType, processor, industry, level}, path_(std::move(path)) {}
 
 CScreenTemplateDb::~CScreenTemplateDb() = default;
@@ -108,8 +114,8 @@ int CScreenTemplateDb::Open() {
             ok = (*sets[i])->Open(&error) && (*sets[i])->SetCurrentIndex(opens[i].second, &error);
         }
         if (!ok) {
-            StationMessageBox(win32::format_text(
-                "ErrorID = %ld", {static_cast<long long>(win32::last_error())}));
+            StationMessageBox(
+                win32::format_text("ErrorID = %ld", {static_cast<long long>(win32::last_error())}));
             tables_.reset();
             return kTemplateDatabaseError;
         }
@@ -138,8 +144,7 @@ int CScreenTemplateDb::ReadTransactions() {
         t.display = rs.GetBool("DisplayFlag");
         t.fields.reserve(static_cast<std::size_t>(std::max(0, t.fieldCount) + kSpareFields));
         int count = 0;
-        const int rc =
-            ReadFields(t, static_cast<int>(rs.GetInt("TransactionNumber")), count);
+        const int rc = ReadFields(t, static_cast<int>(rs.GetInt("TransactionNumber")), count);
         if (rc == kTemplateReadError) return rc;
         result_.push_back(std::move(t));
         if (!rs.MoveNext(&error)) return kTemplateReadError;
@@ -152,8 +157,7 @@ int CScreenTemplateDb::ReadFields(TransactionTemplate& transaction, int transact
                                   int& count) {
     count = 0;
     jet::TableRecordset& rs = *tables_->display;
-    const std::vector<std::int64_t> key{keys_[0], keys_[1], keys_[2], keys_[3],
-                                        transactionNumber};
+    const std::vector<std::int64_t> key{keys_[0], keys_[1], keys_[2], keys_[3], transactionNumber};
     std::string error;
     if (!rs.Seek(key, &error)) return error.empty() ? kTemplateNoRows : kTemplateReadError;
     // Only the transaction's own rows, whatever its field count says.
@@ -190,21 +194,36 @@ unsigned char PaymentTypeCode(char paymentKind) {
 
 unsigned char IndustryTypeCode(char industryKey) {
     switch (industryKey) {
-        case '1': return 13;
-        case 'A': return 6;
-        case 'C': return 10;
-        case 'F': return 7;
-        case 'G': return 12;
-        case 'H': return 5;
-        case 'I': return 9;
-        case 'M': return 2;
-        case 'P': return 8;
-        case 'T': return 3;
-        case 'U': return 4;
-        case 'V': return 11;
-        case 'X': return 15;
-        case 'Y': return 14;
-        default: return 1;
+        case '1':
+            return 13;
+        case 'A':
+            return 6;
+        case 'C':
+            return 10;
+        case 'F':
+            return 7;
+        case 'G':
+            return 12;
+        case 'H':
+            return 5;
+        case 'I':
+            return 9;
+        case 'M':
+            return 2;
+        case 'P':
+            return 8;
+        case 'T':
+            return 3;
+        case 'U':
+            return 4;
+        case 'V':
+            return 11;
+        case 'X':
+            return 15;
+        case 'Y':
+            return 14;
+        default:
+            return 1;
     }
 }
 
@@ -243,8 +262,7 @@ void CTransactionDef::CreatePage() {
 }
 
 bool CTransactionDef::SharePageOf(const CTransactionDef* other) {
-    if (!other || other->m_arrFields.size() != m_arrFields.size() || !other->m_pPage)
-        return false;
+    if (!other || other->m_arrFields.size() != m_arrFields.size() || !other->m_pPage) return false;
     for (std::size_t i = 0; i < m_arrFields.size(); ++i) {
         const CFieldDef* a = m_arrFields[i].get();
         const CFieldDef* b = other->m_arrFields[i].get();
@@ -260,7 +278,8 @@ bool CTransactionDef::SharePageOf(const CTransactionDef* other) {
             mine->m_nLabelWidth = theirs->m_nLabelWidth;
             mine->m_nLabelHeight = theirs->m_nLabelHeight;
             mine->m_pLabel = std::make_unique<CRunTimeControl>(kClassStatic, 0);
-            if (mine->m_strCode == "EXP") mine->m_strLabel = mine->m_strLabel.substr(0, kExpiryLabelLength);
+            if (mine->m_strCode == "EXP")
+                mine->m_strLabel = mine->m_strLabel.substr(0, kExpiryLabelLength);
         }
         if (theirs->m_nControlId) {
             mine->m_nControlId = theirs->m_nControlId;

@@ -108,8 +108,8 @@ class CFieldDef {
     std::string m_strValue;
     std::vector<std::pair<int, int>> m_arrPairs;
 
-    static constexpr int kClassNumberButton = 128, kClassNumberEdit = 129,
-                         kClassNumberStatic = 130, kClassNumberCombo = 133;
+    static constexpr int kClassNumberButton = 128, kClassNumberEdit = 129, kClassNumberStatic = 130,
+                         kClassNumberCombo = 133;
 };
 
 class CTransactionDef {

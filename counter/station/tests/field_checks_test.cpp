@@ -29,16 +29,26 @@ TEST_F(FieldCheckTest, DatesByFormatAndMode) {
         int mode;
         bool valid;
     } cases[] = {
-        {0, "12/31/1999", kDateAny, true},   {0, "12-31/1999", kDateAny, false},
-        {0, "02-29-2000", kDateAny, true},   {0, "02-29-2001", kDateAny, false},
-        {0, "02-29-2100", kDateAny, false},  {0, "02-29-2096", kDateAny, true},
-        {1, "31-04-2020", kDateAny, false},  {1, "30.04.2020", kDateAny, true},
-        {2, "2020-02-29", kDateAny, true},   {2, "20-02-2020", kDateAny, false},
-        {0, "12-31-1906", kDateAny, true},   {0, "12-31-1905", kDateAny, false},
-        {0, "13-01-2020", kDateAny, false},  {0, "00-10-2020", kDateAny, false},
-        {0, "1-1-2020", kDateAny, false},    {0, "12-28-2026", kDateToday, true},
-        {0, "12-27-2026", kDateToday, false}, {0, "12-28-2026", kDateTodayOrLater, true},
-        {0, "12-27-2026", kDateTodayOrLater, false}, {0, "12-28-2026", kDateBeforeToday, false},
+        {0, "12/31/1999", kDateAny, true},
+        {0, "12-31/1999", kDateAny, false},
+        {0, "02-29-2000", kDateAny, true},
+        {0, "02-29-2001", kDateAny, false},
+        {0, "02-29-2100", kDateAny, false},
+        {0, "02-29-2096", kDateAny, true},
+        {1, "31-04-2020", kDateAny, false},
+        {1, "30.04.2020", kDateAny, true},
+        {2, "2020-02-29", kDateAny, true},
+        {2, "20-02-2020", kDateAny, false},
+        {0, "12-31-1906", kDateAny, true},
+        {0, "12-31-1905", kDateAny, false},
+        {0, "13-01-2020", kDateAny, false},
+        {0, "00-10-2020", kDateAny, false},
+        {0, "1-1-2020", kDateAny, false},
+        {0, "12-28-2026", kDateToday, true},
+        {0, "12-27-2026", kDateToday, false},
+        {0, "12-28-2026", kDateTodayOrLater, true},
+        {0, "12-27-2026", kDateTodayOrLater, false},
+        {0, "12-28-2026", kDateBeforeToday, false},
         {0, "12-27-2026", kDateBeforeToday, true},
     };
     for (const Case& c : cases)
@@ -98,9 +108,9 @@ TEST_F(FieldCheckTest, AccountNumbers) {
         MemoryEdit edit;
         const std::string stored = Save(DDX_AccountNumber, c.typed, edit);
         EXPECT_EQ(c.stored, stored) << c.typed;
-        EXPECT_EQ(stored == "refused" ? std::vector<std::string>{Msg(14303)}
-                                      : std::vector<std::string>{},
-                  boxes);
+        EXPECT_EQ(
+            stored == "refused" ? std::vector<std::string>{Msg(14303)} : std::vector<std::string>{},
+            boxes);
     }
     // Loading cuts to 19 characters.
     MemoryEdit edit;

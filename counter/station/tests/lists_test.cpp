@@ -29,7 +29,9 @@ TEST(SortableList, HeaderClicksSortAscendingThenDescendingIgnoringCase) {
 }
 
 TEST(SortableList, TextsThatDoNotFitEndInDots) {
-    const TextMeasure measure = [](const std::string& t) { return static_cast<int>(t.size()) * 10; };
+    const TextMeasure measure = [](const std::string& t) {
+        return static_cast<int>(t.size()) * 10;
+    };
     EXPECT_EQ("abc", CListCtrlEx::FitText("abc", 35, measure));
     EXPECT_EQ("abc...", CListCtrlEx::FitText("abcdefgh", 64, measure));
     EXPECT_EQ("x...", CListCtrlEx::FitText("x", 10, measure));

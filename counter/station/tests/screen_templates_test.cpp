@@ -1,5 +1,6 @@
 // The screen-template database and the page sets built from it.
 #include "form/screen_templates.h"
+
 #include "jet/jet.h"
 #include "station_fixture.h"
 
@@ -16,10 +17,9 @@ struct TemplateTest : StationTest {
     // The station's own templates and, after them in key order, a last group of debit rows.
     void BuildDatabase(const std::string& extra = {}) {
         std::string error;
-        ASSERT_TRUE(jet::Database::Build((dir / kTemplateDatabaseName).string(),
-                                         Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql") +
-                                             extra,
-                                         &error))
+        ASSERT_TRUE(jet::Database::Build(
+            (dir / kTemplateDatabaseName).string(),
+            Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql") + extra, &error))
             << error;
     }
     static std::string ValidRow(int number, const char* code, int fieldNumber) {
@@ -46,9 +46,9 @@ struct TemplateTest : StationTest {
 TEST_F(TemplateTest, CreditKeyGroupLoadsEveryTransactionWithItsFields) {
     BuildDatabase();
     ASSERT_EQ(0, LoadScreenTemplates('C', 'V', 'R', 9, templates));
-    EXPECT_EQ((std::vector<std::string>{"C1", "C4", "C2", "C3", "C5", "C6", "CO", "CR", "CX",
-                                        "CE"}),
-              Codes(templates));
+    EXPECT_EQ(
+        (std::vector<std::string>{"C1", "C4", "C2", "C3", "C5", "C6", "CO", "CR", "CX", "CE"}),
+        Codes(templates));
     const TransactionTemplate& sale = templates[0];
     EXPECT_EQ("Sale", sale.name);
     ASSERT_EQ(9u, sale.fields.size());
@@ -85,11 +85,11 @@ TEST_F(TemplateTest, MissingKeysMissingDatabaseAndTheLastGroup) {
 TEST(TemplateKeys, LettersBecomeKeyBytes) {
     EXPECT_EQ('C', PaymentTypeCode('X'));
     EXPECT_EQ('G', PaymentTypeCode('G'));
-    const std::pair<char, int> industries[] = {{'R', 1}, {'P', 8}, {'1', 13}, {'Y', 14},
-                                               {'X', 15}, {'-', 1}};
+    const std::pair<char, int> industries[] = {{'R', 1},  {'P', 8},  {'1', 13},
+                                               {'Y', 14}, {'X', 15}, {'-', 1}};
     for (auto [letter, code] : industries) EXPECT_EQ(code, IndustryTypeCode(letter)) << letter;
-    const std::pair<int, int> levels[] = {{3, 3}, {0, 0}, {9, 9}, {8, 9}, {'x', 7}, {'o', 6},
-                                          {'-', 9}};
+    const std::pair<int, int> levels[] = {{3, 3},   {0, 0},   {9, 9},  {8, 9},
+                                          {'x', 7}, {'o', 6}, {'-', 9}};
     for (auto [value, code] : levels) EXPECT_EQ(code, IndustryLevelCode(value)) << value;
 }
 
@@ -129,8 +129,9 @@ TEST(PageSets, ColumnKeysListOneKeyPerTransaction) {
     EXPECT_EQ("_C1ACT05", ColumnKey("C1", "ACT", 5));
     EXPECT_EQ("_C1ACT99", ColumnKey("C1", "ACT", 123));
     CPageSet set;
-    set.m_arrTransactions.push_back(
-        Transaction(set, "C1", "A", {{"ACT", "Account", 1}, {"004", "Hidden", 2}, {"005", "Name", 3}, {"AMT", "", 4}}));
+    set.m_arrTransactions.push_back(Transaction(
+        set, "C1", "A",
+        {{"ACT", "Account", 1}, {"004", "Hidden", 2}, {"005", "Name", 3}, {"AMT", "", 4}}));
     set.m_arrTransactions.push_back(Transaction(set, "C3", "B", {{"ACT", "Account", 2}}));
     set.m_arrTransactions.push_back(Transaction(set, "C9", "B", {{"ACT", "Account", 2}}));
     set.m_arrTransactions.back()->m_bDisplay = false;

@@ -75,7 +75,8 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         std::string record = "\"C1\",\"4111111111111111\",\"0512\",\"1.00\"";
         for (int i = 0; i < 18; ++i) record += blanks;
         std::ofstream(dir / "install" / "vandrela.000", std::ios::binary)
-            << "\"12-28-2026\"\n" << record << "\n"
+            << "\"12-28-2026\"\n"
+            << record << "\n"
             << "\"12-28-2026\",\"10:15:00\",\"123456\",\"A\",\"\",\"41\"\n";
         view.dataFileSet.m_strDataDir = (dir / "install").string() + "/";
         view.dataFileSet.m_strBatchLetters = "A";

@@ -16,8 +16,8 @@ TEST(CardSwipe, TracksGiveAccountNameAndExpiry) {
     } cases[] = {
         {"%B4000123412341234^DOE/JOHN^0512101", "", "4000123412341234", "DOE/JOHN", "0512"},
         {"%AJOHN DOE^4000 1234 1234 1234^0512", "", "4000123412341234", "JOHN DOE", "0512"},
-        {"%B4000123412341234^DOE/JOHN^0512101", ";5400123412341234=0311101?",
-         "5400123412341234", "DOE/JOHN", "0311"},
+        {"%B4000123412341234^DOE/JOHN^0512101", ";5400123412341234=0311101?", "5400123412341234",
+         "DOE/JOHN", "0311"},
         {"%B40001234", "", "", "", "%B40"},
         {"%B4000^DOE", "", "4000", "", "DOE"},
         {"", ";54001234", "", "", ";540"},
@@ -58,8 +58,8 @@ TEST(LicenceSwipe, NumberBirthDateNameAddressAndPostalCode) {
 
     CDriverLicenseData licence;
     // Fixed layout from 82 characters on, '^' or not.
-    licence.m_strTrack1 = "%C" + std::string("DOE^JOHN") + std::string(50, ' ') + "1 MAIN ST" +
-                          std::string(25, ' ');
+    licence.m_strTrack1 =
+        "%C" + std::string("DOE^JOHN") + std::string(50, ' ') + "1 MAIN ST" + std::string(25, ' ');
     licence.m_strTrack3 = "!1234567890ABCDEFGHIJK";
     licence.ParseTracks();
     EXPECT_EQ("DOE^JOHN", licence.GetName());
@@ -106,8 +106,13 @@ TEST(RecordLines, QuotedFieldsAndReplacement) {
 }
 
 TEST(RecordLines, SplitFieldsAgreeWithQuotedFieldAtAnyLimit) {
-    const char* lines[] = {R"("C1","100","X")", R"("")", R"("a"b","",",")", "no quotes",
-                           R"("C1","","","4111")", R"(")", ""};
+    const char* lines[] = {R"("C1","100","X")",
+                           R"("")",
+                           R"("a"b","",",")",
+                           "no quotes",
+                           R"("C1","","","4111")",
+                           R"(")",
+                           ""};
     for (const char* line : lines) {
         for (std::size_t limit : {1u, 2u, 3u, 99u}) {
             std::vector<std::string_view> fields;
@@ -147,8 +152,8 @@ TEST(RecordLines, ApprovalTextSplitsCodeAndReference) {
     struct Case {
         const char *answer, *approval, *reference;
     } cases[] = {
-        {"Y123456", "123456", ""},        {"Y123456YREF9", "123456", "REF9"},
-        {"Y123456Y", "123456", ""},       {"Y1234569876", "123456", "9876"},
+        {"Y123456", "123456", ""},           {"Y123456YREF9", "123456", "REF9"},
+        {"Y123456Y", "123456", ""},          {"Y1234569876", "123456", "9876"},
         {"Y123456B1234", "123456", "B1234"}, {"Y12", "12", ""},
     };
     for (const Case& c : cases) {
@@ -166,12 +171,17 @@ TEST_F(CardTypeTest, PurchaseRangesAndLuhn) {
         const char *account, *code;
         unsigned name;  // 0: none
     } cases[] = {
-        {"4288001234567892", "v", 11942}, {"4288991234567894", "v", 11942},
+        {"4288001234567892", "v", 11942},
+        {"4288991234567894", "v", 11942},
         {"4289001234567891", "V", 11951},
-        {"378282246310005", "Aa", 11952}, {"38520000023237", "", 11953},
-        {"5405001234567897", "m", 11943}, {"5500000000000004", "M", 11950},
-        {"6011111111111117", "Dd", 11954}, {"4288001234567891", "", 0},
-        {"30569309025904", "", 0},        {"18", "", 0},
+        {"378282246310005", "Aa", 11952},
+        {"38520000023237", "", 11953},
+        {"5405001234567897", "m", 11943},
+        {"5500000000000004", "M", 11950},
+        {"6011111111111117", "Dd", 11954},
+        {"4288001234567891", "", 0},
+        {"30569309025904", "", 0},
+        {"18", "", 0},
     };
     for (const Case& c : cases) {
         std::string name = "x";

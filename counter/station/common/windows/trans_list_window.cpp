@@ -42,9 +42,7 @@ wxString TransListWindow::OnGetItemText(long item, long column) const {
     return wxString::FromUTF8(CListCtrlEx::FitText(text, GetColumnWidth(c), list_.m_measure));
 }
 
-void TransListWindow::OnColumnClick(wxListEvent& event) {
-    list_.OnColumnClick(event.GetColumn());
-}
+void TransListWindow::OnColumnClick(wxListEvent& event) { list_.OnColumnClick(event.GetColumn()); }
 
 void TransListWindow::OnActivated(wxListEvent& event) {
     list_.SetFocusedItem(static_cast<int>(event.GetIndex()));
