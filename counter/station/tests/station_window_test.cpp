@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,18 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(1, reports);
         SetControlFocusTarget({});
         edit->Destroy();
+        // Only the checked radio button of a page is a stop of its focus order.
+        auto* page = new wxFrame(nullptr, wxID_ANY, "page");
+        auto* first = new WxAccelRadioButton(page, 3201, "a", wxRB_GROUP);
+        auto* second = new WxAccelRadioButton(page, 3202, "b");
+        second->SetValue(true);
+        CFocusOrder order;
+        order.AddWindow(&first->Model());
+        order.AddWindow(&second->Model());
+        EXPECT_TRUE(IsRadioButton(&first->Model()));
+        EXPECT_EQ(&second->Model(), order.Next());
+        EXPECT_EQ(&second->Model(), order.Next());
+        page->Destroy();
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

@@ -6,6 +6,8 @@ TransListWindow::TransListWindow(wxWindow* parent, CTransListCtrl& list)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
       list_(list) {
+    if (list_.m_bHorizontalLines) SetWindowStyleFlag(GetWindowStyleFlag() | wxLC_HRULES);
+    if (list_.m_bVerticalLines) SetWindowStyleFlag(GetWindowStyleFlag() | wxLC_VRULES);
     list_.m_measure = [this](const std::string& text) {
         return GetTextExtent(wxString::FromUTF8(text)).GetWidth();
     };
