@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -122,15 +123,23 @@ void SplitQuotedFields(std::string_view line, std::vector<std::string_view>& fie
         }
     }
     // Eight bytes at a time up to the next '"'; a separator is '"' followed by ',' and '"'.
+    static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL,
                             kQuotes = 0x2222222222222222ULL;
     for (const char* p = field; maxFields > 1;) {
+        bool found = false;
         for (std::uint64_t w; end - p >= 8; p += 8) {
             std::memcpy(&w, p, 8);
             const std::uint64_t x = w ^ kQuotes;
-            if ((x - kOnes) & ~x & kHighs) break;
+            // The lowest marked byte is the first '"' (bytes load little-endian).
+            if (const std::uint64_t marks = (x - kOnes) & ~x & kHighs) {
+                p += __builtin_ctzll(marks) / 8;
+                found = true;
+                break;
+            }
         }
-        while (p < end && *p != '"') ++p;
+        if (!found)
+            while (p < end && *p != '"') ++p;
         if (end - p < 3) break;
         if (p[1] == ',' && p[2] == '"') {
             fields.emplace_back(field, static_cast<std::size_t>(p - field));

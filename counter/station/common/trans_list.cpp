@@ -295,10 +295,9 @@ bool CTransListCtrl::ParseRecord() {
 }
 
 const std::string& CTransListCtrl::CardTypeName(unsigned nameId) {
-    auto found = cardNames_.find(nameId);
-    if (found == cardNames_.end())
-        found = cardNames_.emplace(nameId, nameId ? S(nameId) : std::string()).first;
-    return found->second;
+    for (const auto& [id, name] : cardNames_)
+        if (id == nameId) return name;
+    return cardNames_.emplace_back(nameId, nameId ? S(nameId) : std::string()).second;
 }
 
 void CTransListCtrl::AddRow() {

@@ -90,7 +90,7 @@ class CTransListCtrl : public CAccelListCtrl {
     std::vector<std::string_view> fields_, answerFields_, rowCells_;
     std::string code_, remainder_;
     CCardTrackData card_;
-    std::unordered_map<unsigned, std::string> cardNames_;
+    std::vector<std::pair<unsigned, std::string>> cardNames_;
 };
 
 }  // namespace station
