@@ -43,7 +43,9 @@ void CTransListCtrl::SetupColumns(int listKind, CZOVgui32View* view) {
     const unsigned statuses[] = {kStatusApproved, kStatusDeleted, kStatusDeclined, kStatusVoided};
     for (int i = 0; i < 4; ++i) statusTexts_[i] = S(statuses[i]);
     if (!m_pPageSet) return;
-    if (CDataFileSet* set = view->GetDataFileSet()) {
+    // Without a set the view has told the user already; reading files waits for the next refresh.
+    CDataFileSet* set = view->GetDataFileSet();
+    if (set) {
         m_fileSet.m_cIndustryKey = set->m_cIndustryKey, m_fileSet.m_cCreditKey = set->m_cCreditKey;
         m_fileSet.m_cDebitKey = set->m_cDebitKey, m_fileSet.m_cCheckKey = set->m_cCheckKey;
         m_fileSet.m_nConfigFlag = set->m_nConfigFlag;
@@ -59,7 +61,7 @@ void CTransListCtrl::SetupColumns(int listKind, CZOVgui32View* view) {
         InsertColumn(column++, label, width);
     }
     m_nColumnCount = column;
-    RefreshFiles(true);
+    if (set) RefreshFiles(true);
 }
 
 void CTransListCtrl::RefreshFiles(bool force) {

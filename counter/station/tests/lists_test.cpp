@@ -117,6 +117,16 @@ TEST_F(ListTest, CreditListReadsEachBatchFileAndShowsMaskedFormattedCells) {
     EXPECT_EQ(0, list.GetItemCount());
 }
 
+TEST_F(ListTest, UnknownDirectoriesAreToldOnceAndNothingIsRead) {
+    view.dataFileSet.m_strDataDir.clear();
+    CTransListCtrl list;
+    list.SetupColumns(0, &view);
+    EXPECT_EQ(std::vector<std::string>{Msg(11941)}, boxes);
+    EXPECT_EQ(S(11585), list.GetColumnHeading(0));
+    EXPECT_TRUE(list.DataFileNames().empty());
+    EXPECT_EQ(0, list.Reloads());
+}
+
 TEST_F(ListTest, DoubleClickHandsThePickedTransactionToTheView) {
     Write(dir / "vandrela.000", Record("C1", "4111111111111111", "0512", "A"));
     view.dataFileSet.m_strBatchLetters = "A";

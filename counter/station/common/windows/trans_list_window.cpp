@@ -12,8 +12,9 @@ TransListWindow::TransListWindow(wxWindow* parent, CTransListCtrl& list)
         return GetTextExtent(wxString::FromUTF8(text)).GetWidth();
     };
     list_.onChanged = [this] {
-        SetItemCount(list_.GetItemCount());
-        Refresh();
+        if (updatePending_) return;
+        updatePending_ = true;
+        CallAfter(&TransListWindow::Update);
     };
     Bind(wxEVT_LIST_COL_CLICK, &TransListWindow::OnColumnClick, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &TransListWindow::OnActivated, this);
@@ -27,6 +28,20 @@ TransListWindow::~TransListWindow() {
     list_.OnDestroy();
     list_.onChanged = nullptr;
     list_.m_measure = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
+}
+
+void TransListWindow::Update() {
+    updatePending_ = false;
+    bool sameColumns = GetColumnCount() == list_.GetColumnCount();
+    for (int c = 0; sameColumns && c < GetColumnCount(); ++c) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        GetColumn(c, item);
+        sameColumns = item.GetText() == wxString::FromUTF8(list_.GetColumnHeading(c));
+    }
+    if (!sameColumns) return Reload();
+    SetItemCount(list_.GetItemCount());
+    Refresh();
 }
 
 void TransListWindow::Reload() {

@@ -19,7 +19,10 @@ class TransListWindow : public wxListCtrl {
     void OnColumnClick(wxListEvent& event);
     void OnActivated(wxListEvent& event);
 
+    // The list's rows changed: one update once the events in hand are done.
+    void Update();
     CTransListCtrl& list_;
+    bool updatePending_ = false;
 };
 
 }  // namespace station
