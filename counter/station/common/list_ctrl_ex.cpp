@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "registry/registry.h"
 #include "win32/text_format.h"
@@ -23,28 +24,51 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-CListCtrlEx::Span CListCtrlEx::Store(std::string_view text) {
-    const Span span{static_cast<std::uint32_t>(arena_.size()),
-                    static_cast<std::uint32_t>(text.size())};
-    arena_.append(text);
-    return span;
+template <class Cells>
+std::size_t CListCtrlEx::AppendRow(std::string& arena, const Cells& cells,
+                                   std::size_t count) const {
+    const std::size_t offset = arena.size();
+    arena.resize(offset + count * sizeof(std::uint32_t));
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::uint32_t length =
+            c < cells.size() ? static_cast<std::uint32_t>(std::string_view(cells[c]).size()) : 0;
+        std::memcpy(arena.data() + offset + c * sizeof length, &length, sizeof length);
+    }
+    for (std::size_t c = 0; c < count && c < cells.size(); ++c) arena.append(cells[c]);
+    return offset;
+}
+
+std::string_view CListCtrlEx::CellOf(const Row& row, std::size_t column) const {
+    const char* lengths = arena_.data() + row.offset;
+    std::size_t text = row.offset + columns_.size() * sizeof(std::uint32_t);
+    std::uint32_t length = 0;
+    for (std::size_t c = 0;; ++c) {
+        std::memcpy(&length, lengths + c * sizeof length, sizeof length);
+        if (c == column) break;
+        text += length;
+    }
+    return std::string_view(arena_).substr(text, length);
 }
 
 void CListCtrlEx::Relayout(int insertedAt, int removedAt) {
     const std::size_t before =
         columns_.size() - (insertedAt >= 0 ? 1 : 0) + (removedAt >= 0 ? 1 : 0);
-    std::vector<Span> cells;
-    cells.reserve(rows_.size() * columns_.size());
+    // The old rows are read with the old column count.
+    std::vector<Column> now = std::move(columns_);
+    columns_.assign(before, Column{});
+    std::string arena;
+    std::vector<std::string_view> cells;
     for (Row& r : rows_) {
-        const std::size_t first = cells.size();
+        cells.clear();
         for (std::size_t c = 0; c < before; ++c) {
-            if (static_cast<int>(c) == insertedAt) cells.push_back({});
-            if (static_cast<int>(c) != removedAt) cells.push_back(cells_[r.firstCell + c]);
+            if (static_cast<int>(c) == insertedAt) cells.emplace_back();
+            if (static_cast<int>(c) != removedAt) cells.push_back(CellOf(r, c));
         }
-        if (insertedAt == static_cast<int>(before)) cells.push_back({});
-        r.firstCell = first;
+        if (insertedAt == static_cast<int>(before)) cells.emplace_back();
+        r.offset = AppendRow(arena, cells, now.size());
     }
-    cells_ = std::move(cells);
+    columns_ = std::move(now);
+    arena_ = std::move(arena);
 }
 
 int CListCtrlEx::InsertColumn(int index, const std::string& heading, int width) {
@@ -82,10 +106,8 @@ template <class Cells>
 int CListCtrlEx::InsertCells(int index, const Cells& cells) {
     if (columns_.empty()) return -1;
     index = std::clamp(index, 0, GetItemCount());
-    const std::size_t first = cells_.size();
-    for (std::size_t c = 0; c < columns_.size(); ++c)
-        cells_.push_back(c < cells.size() ? Store(cells[c]) : Span{});
-    rows_.insert(rows_.begin() + index, Row{first, 0});
+    const std::size_t offset = AppendRow(arena_, cells, columns_.size());
+    rows_.insert(rows_.begin() + index, Row{offset, 0});
     Changed();
     return index;
 }
@@ -100,22 +122,23 @@ int CListCtrlEx::InsertItem(int index, const std::vector<std::string_view>& cell
 
 bool CListCtrlEx::SetItemText(int item, int subItem, const std::string& text) {
     if (!IsItemIndex(item) || !HasColumn(subItem)) return false;
-    cells_[rows_[static_cast<std::size_t>(item)].firstCell + static_cast<std::size_t>(subItem)] =
-        Store(text);
+    // The row is written again at the arena's end (its old texts are copied out first).
+    Row& row = rows_[static_cast<std::size_t>(item)];
+    std::vector<std::string> cells;
+    for (std::size_t c = 0; c < columns_.size(); ++c) cells.emplace_back(CellOf(row, c));
+    cells[static_cast<std::size_t>(subItem)] = text;
+    row.offset = AppendRow(arena_, cells, columns_.size());
     Changed();
     return true;
 }
 
 std::string_view CListCtrlEx::ItemText(int item, int subItem) const {
     if (!IsItemIndex(item) || !HasColumn(subItem)) return {};
-    const Span s =
-        cells_[rows_[static_cast<std::size_t>(item)].firstCell + static_cast<std::size_t>(subItem)];
-    return std::string_view(arena_).substr(s.offset, s.length);
+    return CellOf(rows_[static_cast<std::size_t>(item)], static_cast<std::size_t>(subItem));
 }
 
 void CListCtrlEx::DeleteAllItems() {
     rows_.clear();
-    cells_.clear();
     arena_.clear();
     focused_ = -1;
     Changed();
@@ -136,10 +159,7 @@ void CListCtrlEx::OnColumnClick(int column) {
     if (!HasColumn(column)) return;
     const std::size_t c = static_cast<std::size_t>(column);
     const bool ascending = m_bAscending;
-    auto text = [&](const Row& r) {
-        const Span s = cells_[r.firstCell + c];
-        return std::string_view(arena_).substr(s.offset, s.length);
-    };
+    auto text = [&](const Row& r) { return CellOf(r, c); };
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
         const int order = CompareNoCase(text(a), text(b));
         return ascending ? order < 0 : order > 0;

@@ -67,17 +67,17 @@ class CListCtrlEx {
         std::string heading;
         int width;
     };
-    // Cell texts live in one arena: a row is its first cell's place among the spans.
-    struct Span {
-        std::uint32_t offset = 0, length = 0;
-    };
+    // Rows live in one text arena: each row is the lengths of its cells (four bytes each, one
+    // per column) followed by their texts.
     struct Row {
-        std::size_t firstCell;
+        std::size_t offset;
         long data;
     };
-    Span Store(std::string_view text);
     template <class Cells>
     int InsertCells(int index, const Cells& cells);
+    template <class Cells>
+    std::size_t AppendRow(std::string& arena, const Cells& cells, std::size_t count) const;
+    std::string_view CellOf(const Row& row, std::size_t column) const;
     // Lays the rows out again for another column count.
     void Relayout(int insertedAt, int removedAt);
     void Changed() {
@@ -85,7 +85,6 @@ class CListCtrlEx {
     }
     std::vector<Column> columns_;
     std::vector<Row> rows_;
-    std::vector<Span> cells_;
     std::string arena_;
     int focused_ = -1;
 };

@@ -28,6 +28,29 @@ TEST(SortableList, HeaderClicksSortAscendingThenDescendingIgnoringCase) {
     EXPECT_EQ("0 1 2 3 ", column(1));
 }
 
+TEST(SortableList, ColumnsComeAndGoUnderTheirRows) {
+    CListCtrlEx list;
+    EXPECT_EQ(-1, list.InsertItem(0, "no columns"));
+    list.InsertColumn(0, "A", 10);
+    list.InsertColumn(1, "C", 10);
+    list.InsertItem(0, std::vector<std::string>{"a1", "c1"});
+    list.InsertItem(0, std::vector<std::string>{"a0"});
+    list.InsertColumn(1, "B", 10);
+    list.SetItemText(1, 1, "b1");
+    list.InsertColumn(3, "D", 10);
+    auto row = [&](int i) {
+        std::string s;
+        for (int c = 0; c < list.GetColumnCount(); ++c) s += list.GetItemText(i, c) + "|";
+        return s;
+    };
+    EXPECT_EQ("a0||||", row(0));
+    EXPECT_EQ("a1|b1|c1||", row(1));
+    ASSERT_TRUE(list.DeleteColumn(0));
+    EXPECT_EQ("b1|c1||", row(1));
+    EXPECT_FALSE(list.SetItemText(2, 0, "x"));
+    EXPECT_EQ("", list.GetItemText(1, 9));
+}
+
 TEST(SortableList, TextsThatDoNotFitEndInDots) {
     const TextMeasure measure = [](const std::string& t) {
         return static_cast<int>(t.size()) * 10;
