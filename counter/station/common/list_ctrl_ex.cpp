@@ -28,13 +28,19 @@ template <class Cells>
 std::size_t CListCtrlEx::AppendRow(std::string& arena, const Cells& cells,
                                    std::size_t count) const {
     const std::size_t offset = arena.size();
-    arena.resize(offset + count * sizeof(std::uint32_t));
+    const std::size_t given = std::min(count, cells.size());
+    std::size_t total = count * sizeof(std::uint32_t);
+    for (std::size_t c = 0; c < given; ++c) total += std::string_view(cells[c]).size();
+    arena.resize(offset + total);
+    char* lengths = arena.data() + offset;
+    char* text = lengths + count * sizeof(std::uint32_t);
     for (std::size_t c = 0; c < count; ++c) {
-        const std::uint32_t length =
-            c < cells.size() ? static_cast<std::uint32_t>(std::string_view(cells[c]).size()) : 0;
-        std::memcpy(arena.data() + offset + c * sizeof length, &length, sizeof length);
+        const std::string_view cell = c < given ? std::string_view(cells[c]) : std::string_view();
+        const auto length = static_cast<std::uint32_t>(cell.size());
+        std::memcpy(lengths + c * sizeof length, &length, sizeof length);
+        if (length) std::memcpy(text, cell.data(), length);
+        text += length;
     }
-    for (std::size_t c = 0; c < count && c < cells.size(); ++c) arena.append(cells[c]);
     return offset;
 }
 

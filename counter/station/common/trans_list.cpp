@@ -61,6 +61,20 @@ void CTransListCtrl::SetupColumns(int listKind, CZOVgui32View* view) {
         InsertColumn(column++, label, width);
     }
     m_nColumnCount = column;
+    fieldsNeeded_ = 1;
+    for (const auto& [label, key] : m_pPageSet->m_mapColumnsByLabel) {
+        // Every key part "_", code, field code, two digits: its field follows the code field.
+        for (std::size_t at = key.find('_'); at != std::string::npos; at = key.find('_', at + 1)) {
+            if (key.size() < at + kFieldKeyLength) break;
+            const char d0 = key[at + 6], d1 = key[at + 7];
+            if (!std::isdigit(static_cast<unsigned char>(d0)) ||
+                !std::isdigit(static_cast<unsigned char>(d1)))
+                continue;
+            const int index = (d0 - '0') * 10 + (d1 - '0');
+            if (index != kAppendFieldIndex)
+                fieldsNeeded_ = std::max(fieldsNeeded_, static_cast<std::size_t>(index) + 2);
+        }
+    }
     if (set) RefreshFiles(true);
 }
 
@@ -163,7 +177,6 @@ const CTransListCtrl::CodeEntry* CTransListCtrl::EntryFor(const std::string& cod
     entry.listed = name != m_pPageSet->m_mapNameByCode.end();
     entry.name = entry.listed ? name->second : std::string();
     entry.plan.clear();
-    entry.fieldsNeeded = 1;
     if (entry.listed) Plan(entry);
     return &entry;
 }
@@ -197,15 +210,13 @@ void CTransListCtrl::Plan(CodeEntry& entry) {
             cell = CellKind::Masked;
         }
         plan.push_back({i, (d0 - '0') * 10 + (d1 - '0'), cell});
-        const int index = plan.back().fieldIndex;
-        if (index != kAppendFieldIndex)
-            entry.fieldsNeeded = std::max(entry.fieldsNeeded, static_cast<std::size_t>(index) + 2);
     }
 }
 
 bool CTransListCtrl::ParseRecord() {
     if (!m_pPageSet) return false;
-    SplitQuotedFields(m_strRequest, fields_, 1);
+    // One walk takes every field that any transaction's columns read.
+    SplitQuotedFields(m_strRequest, fields_, fieldsNeeded_);
     code_.assign(StripQuotesView(fields_[0], true));
     if (code_.empty()) return false;
     const CodeEntry* entry = EntryFor(code_);
@@ -245,7 +256,6 @@ bool CTransListCtrl::ParseRecord() {
             break;
     }
 
-    SplitQuotedFields(m_strRequest, fields_, entry->fieldsNeeded);
     m_row.m_arrCells.resize(m_pPageSet->m_arrColumnLabels.size());
     for (std::string& cell : m_row.m_arrCells) cell.clear();
     remainder_.clear();

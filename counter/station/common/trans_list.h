@@ -77,7 +77,6 @@ class CTransListCtrl : public CAccelListCtrl {
         bool listed;  // on the pages
         std::string name;
         std::vector<CellPlan> plan;
-        std::size_t fieldsNeeded = 1;  // of the request line
     };
     static constexpr std::size_t kMaxCodes = 64;
     const CodeEntry* EntryFor(const std::string& code);
@@ -89,6 +88,7 @@ class CTransListCtrl : public CAccelListCtrl {
     // Work space of one record, kept between records.
     std::vector<std::string_view> fields_, answerFields_, rowCells_;
     std::string code_, remainder_;
+    std::size_t fieldsNeeded_ = 1;  // of a request line, by the page set's column keys
     CCardTrackData card_;
     std::vector<std::pair<unsigned, std::string>> cardNames_;
 };
