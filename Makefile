@@ -25,6 +25,7 @@ run: deps
 	  ZOVGUI32 zovgui32_data
 	rm -rf build/release/run && mkdir -p build/release/run
 	cp counter/engine/data/* counter/station/data/* build/release/run/
+	cp build/release/counter/station/vandrell.mdb build/release/run/
 	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
 	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
@@ -39,8 +40,9 @@ run: deps
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
-	cmake --build build/bench -j $(JOBS) --target zov-bench
+	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench
 	build/bench/bench/zov-bench
+	build/bench/bench/zov-station-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -1,5 +1,9 @@
 #include "shell/pending_view.h"
 
+#include "shell/main_frame.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+
 namespace station {
 
 void PendingView::AddMessage(const std::string& text) {
@@ -18,6 +22,28 @@ void PendingView::SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive
     keys_ = keys;
     ++setScreenKeysCalls_;
     lastPreviousTaxInclusive_ = previousTaxInclusive;
+}
+
+CPageSet* PendingView::GetPageSet(int listKind) const {
+    return listKind >= 0 && listKind < 3 ? pageSets[listKind].get() : nullptr;
+}
+
+CDataFileSet* PendingView::GetDataFileSet() {
+    constexpr unsigned kDirectoriesUnknown = 11941;
+    if (dataFileSet.m_strDataDir.empty()) {
+        ShowMessage(kDirectoriesUnknown);
+        return nullptr;
+    }
+    dataFileSet.m_nListKind = CurrentListKind();
+    if (const CZOVgui32App* app = TheApp(); app && app->MainFrame()) {
+        const CMainFrame& frame = *app->MainFrame();
+        dataFileSet.m_bTrainingMode = frame.m_bTrainingMode;
+        dataFileSet.m_bOffLineMode = frame.m_bOffLineMode;
+        dataFileSet.m_bMultiUser = frame.m_bMultiUser;
+    }
+    dataFileSet.m_cIndustryKey = keys_[0], dataFileSet.m_cCreditKey = keys_[1];
+    dataFileSet.m_cDebitKey = keys_[2], dataFileSet.m_cCheckKey = keys_[3];
+    return &dataFileSet;
 }
 
 void PendingView::ClockTick(int minute, bool multiUserClient,

@@ -2,7 +2,10 @@
 // The main view until the transaction form takes its place: a status log, the screen keys it is
 // given, no transaction pages.
 #include <functional>
+#include <memory>
 
+#include "common/records.h"
+#include "form/screen_templates.h"
 #include "shell/station_view.h"
 
 namespace station {
@@ -39,6 +42,21 @@ class PendingView : public CZOVgui32View {
     bool HelpPaneVisible() const override { return !helpLines_.empty(); }
     std::string DataDirectory() const override { return {}; }
     std::string OffLineGroupInputPath() const override { return {}; }
+    CPageSet* GetPageSet(int listKind) const override;
+    // The set while its data directory is known, with the main frame's modes and the screen
+    // keys copied in; else message 11941 and null.
+    CDataFileSet* GetDataFileSet() override;
+    void OpenBatchReview(const CListTransaction& picked) override {
+        pickedTransactions.push_back(picked);
+    }
+    bool OffLineMode() const override { return offLineMode; }
+
+    // Until the transaction form builds them: the credit, debit and check-guarantee page sets
+    // (empty: no pages of that kind) and the data-file set (empty in the program).
+    std::unique_ptr<CPageSet> pageSets[3];
+    CDataFileSet dataFileSet;
+    std::vector<CListTransaction> pickedTransactions;
+    bool offLineMode = false;
 
     // The status window's clock tick: posts message 1124 in minutes 0 and 1 of each hour,
     // except at a multi-user client station.

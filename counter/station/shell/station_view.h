@@ -7,6 +7,10 @@
 
 namespace station {
 
+class CPageSet;
+struct CDataFileSet;
+struct CListTransaction;
+
 // Industry, credit, debit and check-guarantee processor keys; '-' when not known.
 using ScreenKeys = std::array<char, 4>;
 
@@ -57,6 +61,16 @@ class CZOVgui32View {
     // while the engine has not named them.
     virtual std::string DataDirectory() const = 0;
     virtual std::string OffLineGroupInputPath() const = 0;
+
+    // The page set of a list kind (0 credit, 1 debit, 2 check guarantee); null when the station
+    // does not offer that payment kind.
+    virtual CPageSet* GetPageSet(int listKind) const = 0;
+    // The data-file set filled from the view's state; null (after telling the user) when the
+    // directories are not known.
+    virtual CDataFileSet* GetDataFileSet() = 0;
+    // A transaction picked in a list opens in the batch review.
+    virtual void OpenBatchReview(const CListTransaction& picked) = 0;
+    virtual bool OffLineMode() const = 0;
 };
 
 }  // namespace station

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "common/trans_list.h"
+#include "common/windows/trans_list_window.h"
+#include "form/screen_templates.h"
+#include "form/windows/accel_controls.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -50,6 +56,77 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(S(12124), window->LogText());
         // The sample set file's business type and credit processor, from the engine's answers.
         EXPECT_EQ((ScreenKeys{'R', 'V', '-', '-'}), window->View().CurrentScreenKeys());
+
+        // Those keys load the credit pages from the template database the build made, found
+        // in the folder the station started in.
+        PendingView& view = window->View();
+        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                      dir / "elsewhere" / "vandrell.mdb");
+        const ScreenKeys keys = view.CurrentScreenKeys();
+        std::vector<TransactionTemplate> templates;
+        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], '-', templates));
+        view.pageSets[0] = std::make_unique<CPageSet>();
+        BuildPageSet(*view.pageSets[0], 'C', keys[1], templates);
+        EXPECT_EQ("Sale", view.pageSets[0]->m_mapNameByCode["C1"]);
+        EXPECT_EQ(0u, view.pageSets[0]->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
+
+        // A data file as the engine writes it: its date line, then each record's main line of
+        // 22 fields and its continuation line, ending in LF.
+        const std::string blanks = ",\"\"";
+        std::string record = "\"C1\",\"4111111111111111\",\"0512\",\"1.00\"";
+        for (int i = 0; i < 18; ++i) record += blanks;
+        std::ofstream(dir / "install" / "vandrela.000", std::ios::binary)
+            << "\"12-28-2026\"\n"
+            << record << "\n"
+            << "\"12-28-2026\",\"10:15:00\",\"123456\",\"A\",\"\",\"41\"\n";
+        view.dataFileSet.m_strDataDir = (dir / "install").string() + "/";
+        view.dataFileSet.m_strBatchLetters = "A";
+        CTransListCtrl list;
+        list.SetupColumns(0, &view);
+        ASSERT_EQ(1, list.GetItemCount());
+        EXPECT_EQ("Sale", list.GetItemText(0, 1));
+        EXPECT_EQ(S(12010) + "  12-28-2026  10:15:00", list.GetItemText(0, 0));
+
+        // On the screen: the rows, and the widths kept when the window goes.
+        list.m_strRegistryKey = "Software\\ZOVWIN20\\ZOVGUI32\\Lists\\Credit";
+        auto* shown = new TransListWindow(window, list);
+        EXPECT_EQ(1, shown->GetItemCount());
+        EXPECT_EQ(list.GetColumnCount(), shown->GetColumnCount());
+        // The account column is as wide as its heading: the masked number ends in dots until
+        // the column is widened.
+        const std::string cut = std::string(shown->GetItemText(0, 3).utf8_str());
+        EXPECT_EQ("...", cut.substr(cut.size() - 3));
+        EXPECT_EQ(0u, std::string("411111111111XXXX").rfind(cut.substr(0, cut.size() - 3), 0));
+        shown->SetColumnWidth(3, 400);
+        EXPECT_EQ("411111111111XXXX", std::string(shown->GetItemText(0, 3).utf8_str()));
+        shown->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(60, registry::read_integer(registry::Hive::CurrentUser, list.m_strRegistryKey,
+                                             "Column0"));
+        EXPECT_EQ(400, registry::read_integer(registry::Hive::CurrentUser, list.m_strRegistryKey,
+                                              "Column3"));
+
+        // A run-time control reports its focus to the view.
+        int reports = 0;
+        SetControlFocusTarget([&](unsigned, ui::Window*) { return ui::LResult{++reports}; });
+        auto* edit = new WxAccelEdit(window, 3200);
+        EXPECT_TRUE(IsWindowClass(&edit->Model(), kClassEdit));
+        edit->Behaviour().OnSetFocus();
+        EXPECT_EQ(1, reports);
+        SetControlFocusTarget({});
+        edit->Destroy();
+        // Only the checked radio button of a page is a stop of its focus order.
+        auto* page = new wxFrame(nullptr, wxID_ANY, "page");
+        auto* first = new WxAccelRadioButton(page, 3201, "a", wxRB_GROUP);
+        auto* second = new WxAccelRadioButton(page, 3202, "b");
+        second->SetValue(true);
+        CFocusOrder order;
+        order.AddWindow(&first->Model());
+        order.AddWindow(&second->Model());
+        EXPECT_TRUE(IsRadioButton(&first->Model()));
+        EXPECT_EQ(&second->Model(), order.Next());
+        EXPECT_EQ(&second->Model(), order.Next());
+        page->Destroy();
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

@@ -1,10 +1,13 @@
 // The station program ZOVGUI32: start-up in its fixed order, then the main window's loop.
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 
 #include <climits>
 #include <string>
 
+#include "common/records.h"
 #include "shell/exit_codes.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -36,6 +39,13 @@ class StationProgram : public wxApp {
     bool OnInit() override {
         ui::install_message_box_dialogs();
         timers_ = std::make_unique<ui::TimerPump>();
+        // Waits that let the user interface run dispatch its events until their time-out.
+        SetMessageWaiter([](int ms) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->DispatchTimeout(static_cast<unsigned long>(ms));
+            else
+                wxMilliSleep(static_cast<unsigned long>(ms));
+        });
         if (!win32::load_module(kResourceModuleName, ProgramFolder() + kResourceModuleName)) {
             StationMessageBox(std::string("Unable to load resource file : ") + kResourceModuleName +
                               " !!!");

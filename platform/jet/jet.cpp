@@ -1,0 +1,192 @@
+#include "jet/jet.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <cstdio>
+
+namespace jet {
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// Table and index names are the program's own; they are still quoted as identifiers.
+std::string Quoted(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::Open(const std::string& path, std::string* error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        SetError(error, db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<Database>(new Database(db));
+}
+
+bool Database::Build(const std::string& path, const std::string& sql, std::string* error) {
+    const std::string work = path + ".new";
+    std::remove(work.c_str());
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(work.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK;
+    char* message = nullptr;
+    // A work file is renamed only once complete, so it needs no journal on the way.
+    if (ok)
+        sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr,
+                     nullptr);
+    if (ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        SetError(error, message ? message : "the SQL text failed");
+        ok = false;
+    } else if (!ok) {
+        SetError(error, db ? sqlite3_errmsg(db) : "out of memory");
+    }
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (ok && std::rename(work.c_str(), path.c_str()) != 0) {
+        SetError(error, "cannot rename " + work);
+        ok = false;
+    }
+    if (!ok) std::remove(work.c_str());
+    return ok;
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+bool Database::HasTable(const std::string& table) const {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                           -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return found;
+}
+
+TableRecordset::TableRecordset(Database& db, std::string table)
+    : db_(db), table_(std::move(table)) {}
+
+TableRecordset::~TableRecordset() { Close(); }
+
+void TableRecordset::Close() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    open_ = false;
+    eof_ = true;
+}
+
+bool TableRecordset::Open(std::string* error) {
+    Close();
+    if (!db_.HasTable(table_)) {
+        SetError(error, "no table " + table_);
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool TableRecordset::SetCurrentIndex(const std::string& index, std::string* error) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_.handle(),
+                           "SELECT ii.name FROM sqlite_master m, pragma_index_info(m.name) ii "
+                           "WHERE m.type = 'index' AND m.name = ?1 AND m.tbl_name = ?2 "
+                           "ORDER BY ii.seqno",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    sqlite3_bind_text(s, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, table_.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> columns;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    if (columns.empty()) {
+        SetError(error, "no index " + index + " on " + table_);
+        return false;
+    }
+    indexColumns_ = std::move(columns);
+    return true;
+}
+
+bool TableRecordset::Seek(const std::vector<std::int64_t>& key, std::string* error) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    eof_ = true;
+    if (!open_ || key.empty() || key.size() > indexColumns_.size()) {
+        SetError(error, "no open recordset or a key longer than its index");
+        return false;
+    }
+    // From the key on in index order: the rows whose leading columns are not below the key.
+    std::string lhs, rhs, order;
+    for (std::size_t i = 0; i < indexColumns_.size(); ++i) {
+        const std::string c = Quoted(indexColumns_[i]);
+        if (i < key.size()) {
+            lhs += (i ? ", " : "") + c;
+            rhs += (i ? ", ?" : "?") + std::to_string(i + 1);
+        }
+        order += c + ", ";
+    }
+    const std::string sql = "SELECT * FROM " + Quoted(table_) + " WHERE (" + lhs + ") >= (" + rhs +
+                            ") ORDER BY " + order + "rowid";
+    if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i)
+        sqlite3_bind_int64(stmt_, static_cast<int>(i + 1), key[i]);
+    if (!Step(error) || eof_) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (GetInt(indexColumns_[i]) != key[i]) return false;
+    return true;
+}
+
+bool TableRecordset::MoveNext(std::string* error) {
+    if (!stmt_ || eof_) return true;
+    return Step(error);
+}
+
+bool TableRecordset::Step(std::string* error) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        eof_ = false;
+        return true;
+    }
+    eof_ = true;
+    if (rc == SQLITE_DONE) return true;
+    SetError(error, sqlite3_errmsg(db_.handle()));
+    return false;
+}
+
+int TableRecordset::ColumnOf(const std::string& column) const {
+    if (!stmt_ || eof_) return -1;
+    const int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i)
+        if (strcasecmp(sqlite3_column_name(stmt_, i), column.c_str()) == 0) return i;
+    return -1;
+}
+
+std::int64_t TableRecordset::GetInt(const std::string& column) const {
+    const int i = ColumnOf(column);
+    return i < 0 ? 0 : sqlite3_column_int64(stmt_, i);
+}
+
+std::string TableRecordset::GetText(const std::string& column) const {
+    const int i = ColumnOf(column);
+    if (i < 0) return {};
+    const unsigned char* text = sqlite3_column_text(stmt_, i);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
+                : std::string();
+}
+
+}  // namespace jet

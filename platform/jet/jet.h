@@ -1,0 +1,70 @@
+#pragma once
+// Jet databases on SQLite: a database file, and table-type recordsets that walk a table in the
+// order of one of its named indexes and seek a key in it. Values reach SQL only as bound
+// parameters.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet {
+
+class Database {
+  public:
+    // Opens an existing database file for reading and writing; null (and error) when it cannot.
+    static std::unique_ptr<Database> Open(const std::string& path, std::string* error = nullptr);
+    // Builds a new database file from SQL text (written beside it, then renamed over it).
+    static bool Build(const std::string& path, const std::string& sql, std::string* error);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    bool HasTable(const std::string& table) const;
+    sqlite3* handle() const { return db_; }
+
+  private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+};
+
+// A table opened in the order of a named index (rows of equal keys in insertion order).
+class TableRecordset {
+  public:
+    TableRecordset(Database& db, std::string table);
+    TableRecordset(const TableRecordset&) = delete;
+    TableRecordset& operator=(const TableRecordset&) = delete;
+    ~TableRecordset();
+
+    // Opens on the table; false (and error) when the table does not exist.
+    bool Open(std::string* error = nullptr);
+    // Makes the named index current; false when the table has no such index.
+    bool SetCurrentIndex(const std::string& index, std::string* error = nullptr);
+    // Seek "=": positions on the first row, in index order, whose leading index columns equal
+    // the key; the rows after it follow to the table's end. False (at the end) when none does.
+    bool Seek(const std::vector<std::int64_t>& key, std::string* error = nullptr);
+    bool IsEOF() const { return eof_; }
+    bool MoveNext(std::string* error = nullptr);
+
+    // Values of the current row by column name (0 or empty when the column is missing or null).
+    std::int64_t GetInt(const std::string& column) const;
+    std::string GetText(const std::string& column) const;
+    bool GetBool(const std::string& column) const { return GetInt(column) != 0; }
+    bool IsOpen() const { return open_; }
+    void Close();
+
+  private:
+    int ColumnOf(const std::string& column) const;
+    bool Step(std::string* error);
+
+    Database& db_;
+    std::string table_;
+    std::vector<std::string> indexColumns_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool open_ = false;
+    bool eof_ = true;
+};
+
+}  // namespace jet
