@@ -17,15 +17,17 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-# With a display, the station program on build/release/run/ (the sample installation and the
-# station's data); without one, the request driver on the engine's data, as before.
+# With a display, the station program on build/release/run/ (the sample installation, the
+# station's data and its setup program ZQSETUP with its definition files); without one, the
+# request driver on the engine's data, as before.
 run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target zov-request-driver zov-hostsim zovdll32_data \
-	  ZOVGUI32 zovgui32_data
+	  ZOVGUI32 zovgui32_data ZQSETUP
 	rm -rf build/release/run && mkdir -p build/release/run
-	cp counter/engine/data/* counter/station/data/* build/release/run/
-	cp build/release/counter/station/vandrell.mdb build/release/run/
+	cp counter/engine/data/* counter/station/data/* counter/wizards/zqsetup/data/* build/release/run/
+	cp build/release/counter/station/vandrell.mdb build/release/counter/wizards/zqsetup/ZQSETUP \
+	  build/release/run/
 	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
 	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \

@@ -5,14 +5,29 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
 namespace win32 {
 
-int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+std::string program_file(const std::string& program) {
+    constexpr std::string_view kSuffix = ".exe";
+    if (program.size() <= kSuffix.size() || program.find('/') == std::string::npos)
+        return program;
+    const std::string_view tail = std::string_view(program).substr(program.size() - kSuffix.size());
+    for (std::size_t i = 0; i < kSuffix.size(); ++i)
+        if ((tail[i] | 0x20) != kSuffix[i]) return program;
+    std::error_code ec;
+    if (std::filesystem::exists(program, ec)) return program;
+    return program.substr(0, program.size() - kSuffix.size());
+}
+
+int run_and_wait(const std::string& named, const std::vector<std::string>& arguments,
                  const std::string& working_directory) {
-    if (program.empty()) return -1;
+    if (named.empty()) return -1;
+    const std::string program = program_file(named);
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));

@@ -5,8 +5,12 @@
 
 namespace win32 {
 
-// Runs the program (a path, or a name looked up on PATH) with the arguments (argument 0
-// included) in the working directory (empty: the current one) and waits for it to end. The
+// A program named with its Windows extension ("ZQSETUP.EXE") is installed here without it: the
+// path as given when that file exists, else the path less ".EXE" (any case).
+std::string program_file(const std::string& program);
+
+// Runs the program (a path, through program_file, or a name looked up on PATH) with the
+// arguments (argument 0 included) in the working directory (empty: the current one) and waits for it to end. The
 // result is the program's 8-bit exit status; 128 + the signal number when a signal ended it;
 // -1 when it could not be started.
 int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,

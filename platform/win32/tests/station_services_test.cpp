@@ -92,6 +92,9 @@ TEST(Process, ArgumentsWorkingDirectoryAndExitStatus) {
     EXPECT_EQ(fs::canonical(dir.path).string() + "\n", dir.read("where"));
     EXPECT_EQ(tool + "|a b|$HOME;x|", dir.read("args"));
     EXPECT_EQ(-1, win32::run_and_wait((dir.path / "none").string(), {"none"}));
+    // A Windows program name finds the program installed without its extension.
+    EXPECT_EQ(224, win32::run_and_wait(tool + ".EXE", {"TOOL.EXE"}, dir.path.string()));
+    EXPECT_EQ(-1, win32::run_and_wait((dir.path / "none.exe").string(), {"none.exe"}));
     EXPECT_EQ(-1, win32::run_and_wait(tool, {tool}, (dir.path / "no-such-dir").string()));
     EXPECT_EQ(255, win32::run_and_wait("sh", {"sh", "-c", "exit 255"}));
     EXPECT_EQ(128 + 9, win32::run_and_wait("sh", {"sh", "-c", "kill -9 $$"}));
