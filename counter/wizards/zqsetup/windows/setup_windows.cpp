@@ -244,6 +244,8 @@ class WizardDialog : public wxDialog {
         back_->Enable(model_.BackEnabled());
         next_->SetLabel(model_.FinishShown() ? "Finish" : "&Next >");
         next_->SetDefault();
+        // The processor page hands the focus to Next whenever it is shown, so Enter walks on.
+        if (model_.Page() == WizardPage::kProcessor) next_->SetFocus();
         Layout();
     }
 
