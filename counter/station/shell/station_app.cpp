@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/exit_codes.h"
+#include "shared/exit_codes.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_strings.h"
@@ -124,12 +124,12 @@ void CZOVgui32App::RunSetupProgram() {
         const std::string name = S(kSetupProgram);
         const int code = win32::run_and_wait(m_strWorkDir + name, {name, m_strSetFile},
                                              win32::map_file_name(m_strWorkDir));
-        if (code == kSetupAlreadyRunningExit) {
+        if (code == counter::kSetupAlreadyRunningExit) {
             if (ui_) ui_->RestoreFrame();
             ShowMessage(kSetupAlreadyRunning, win32::kMbOk);
             return;
         }
-        if (code == kNotStartable) {
+        if (code == counter::kNotStartable || code == counter::kNotStartableExit) {
             std::string dir = m_strWorkDir;
             if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
             ShowMessage(kSetupNotStartable, win32::kMbOk | win32::kMbIconWarning, {name, dir});

@@ -19,6 +19,12 @@ TEST_F(BridgeTest, SetupScriptGetsProgramAndSetFileAndItsExitDecides) {
               Read(dir / "got"));
     EXPECT_EQ(std::vector<std::string>{Msg(12128)}, boxes);
 
+    // A setup program that cannot run ends with -1, which arrives as 255: told as not startable.
+    boxes.clear();
+    Write(dir / "ZQSETUP.EXE", "#!/bin/sh\nexit 255\n");
+    EXPECT_FALSE(app->HandleMissingSetFile());
+    EXPECT_EQ(std::vector<std::string>{Msg(11295, {"ZQSETUP.EXE", dir.string()})}, boxes);
+
     // The program is missing: the directory is named without its last separator.
     boxes.clear();
     fs::remove(dir / "ZQSETUP.EXE");

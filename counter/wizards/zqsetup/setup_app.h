@@ -8,14 +8,15 @@
 
 #include "set_file_lock.h"
 #include "setup_data.h"
+#include "shared/exit_codes.h"
 
 namespace zqsetup {
 
-// Exit statuses as a parent sees them (8 bits): another instance was brought forward (480), the
-// definition files are missing (-1), anything else.
-inline constexpr int kExitAlreadyRunning = 480 & 0xFF;
-inline constexpr int kExitDefinitionsMissing = -1;
-inline constexpr int kExitDone = 0;
+// Exit statuses: another instance was brought forward, the definition files are missing,
+// anything else.
+inline constexpr int kExitAlreadyRunning = counter::kSetupAlreadyRunningExit;
+inline constexpr int kExitDefinitionsMissing = counter::kNotStartable;
+inline constexpr int kExitDone = counter::kSetupDone;
 
 struct SetupCommandLine {
     std::string setFile;  // empty: the default set file of the working directory

@@ -10,7 +10,7 @@
 
 #include "common/help_text.h"
 #include "printer/printer.h"
-#include "shell/exit_codes.h"
+#include "shared/exit_codes.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -201,7 +201,7 @@ bool MainWindow::ChooseQueue(std::string& queue) {
 
 MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::string& currentDir,
                         int& exitStatus) {
-    exitStatus = kStationStartFailed;
+    exitStatus = counter::kStationStartFailed;
     // The password entry dialog comes later: a stored application password is never matched
     // yet, so the program does not open.
     if (!Trimmed(app.Profile().get_string("init", "data1")).empty()) return nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/records.h"
-#include "shell/exit_codes.h"
+#include "shared/exit_codes.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/windows/main_window.h"
@@ -49,7 +49,7 @@ class StationProgram : public wxApp {
         if (!win32::load_module(kResourceModuleName, ProgramFolder() + kResourceModuleName)) {
             StationMessageBox(std::string("Unable to load resource file : ") + kResourceModuleName +
                               " !!!");
-            return Fail(kStationStartFailed);
+            return Fail(counter::kStationStartFailed);
         }
         std::string rest;
         for (int i = 1; i < argc; ++i) rest += (i > 1 ? " " : "") + std::string(argv[i].utf8_str());
@@ -57,7 +57,7 @@ class StationProgram : public wxApp {
         instance_ = std::make_unique<ui::SingleInstance>("ZOVGUI32");
         if (!instance_->first()) {
             instance_->raise_first();
-            return Fail(kStationSecondInstance);
+            return Fail(counter::kStationSecondInstance);
         }
         ui::install_signal_flags();
         app_ = std::make_unique<CZOVgui32App>(registry::Profile("ZOVWIN20", "ZOVGUI32"));
