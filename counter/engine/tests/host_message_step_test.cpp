@@ -26,9 +26,11 @@ struct Script {
 };
 Script* g_script;
 
-// In the place of the host session: what would go out, and the next reply back.
+// In the place of the host session: what would go out, and the next reply back. Entry "E" only
+// closes the line, as the engine's own session step does: it sends nothing and leaves the reply.
 void ScriptedHost() {
     EngineGlobals& g = G();
+    if (g.ChainSubCode == 'E') return;
     g_script->sent.push_back({g.SendText, g.SettlementHeaderText, g.MessageKind});
     Str reply;
     if (!g_script->replies.empty()) {
@@ -167,6 +169,18 @@ TEST_F(HostMessageStepTest, PendingRecordsAfterTheFirstAreAddedToTheDataFile) {
     EXPECT_EQ("C3", g.WorkString);
     const std::string data = Read("VANDRELC.000");
     EXPECT_EQ(std::string::npos, data.find("HEADER"));
+    EXPECT_NE(std::string::npos, data.find("5500000000000004"));
+    EXPECT_LT(data.find("4111111111111111"), data.find("5500000000000004"));
+}
+
+TEST_F(HostMessageStepTest, ASaleWithPendingRecordsIsAnsweredWithItsOwnApproval) {
+    Init();
+    std::ofstream(dir / MsgText(529), std::ios::binary)
+        << "\"C1\",\"HEADER\"\r\n\"C1\",\"5500000000000004\",\"1225\",\"2.00\"\r\n";
+    G().PendingRecordsFlag = -1;
+    script.replies = {kApproval};
+    EXPECT_EQ("Y123456", Answer(Sale()));
+    const std::string data = Read("VANDRELC.000");
     EXPECT_NE(std::string::npos, data.find("5500000000000004"));
     EXPECT_LT(data.find("4111111111111111"), data.find("5500000000000004"));
 }
