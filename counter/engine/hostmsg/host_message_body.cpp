@@ -249,14 +249,14 @@ bool HandedToBuilder(const EngineGlobals& g, char p) {
 }
 
 // The field loop; false when the message must not be sent (an amount did not fit).
-bool FieldLoop(EngineGlobals& g, HostMessageModuleState& s) {
+bool FieldLoop(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0, check = g.FormKindG != 0;
     const bool blankCode = StrLTrim(a.FieldText).empty();
     const bool leaveOut = (check && In("@CGJPRUu", p)) || (debit && In("@*4Gouy", p)) ||
                           (credit && In("@*3479AGKLPSTUVZcfhknouy", p)) || (blankCode && p != 'C');
-    if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
+    if (!leaveOut && !resume) a.MessageText = a.FieldPrefix + a.FieldText;
     std::int32_t last = g.FormFieldTotal;
     if (g.FormKind == 7 || g.FormKind == 8) {
         const std::int32_t old = g.RoleFieldIndexC;
@@ -346,9 +346,9 @@ void Trailer(EngineGlobals& g, HostMessageModuleState& s) {
 
 }  // namespace
 
-HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s) {
-    HeaderAndFirstField(g, s);
-    if (!FieldLoop(g, s)) {
+HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
+    if (!resume) HeaderAndFirstField(g, s);
+    if (!FieldLoop(g, s, resume)) {
         // Nothing cut is ever sent: the transaction is declined here.
         g.AnswerText = MsgText(22);
         s.result = 0;

@@ -64,6 +64,7 @@ enum class HostSection {
     Prepare,         // preparation of the main path
     Checks,          // checks before the message
     Header,          // header and first field
+    FieldLoop,       // the body's field loop, where the last message left it
     LocalAnswer,     // an answer made here, led into the analysis
     EntryC,          // after the host session
     EntryM,          // a further answer
@@ -76,7 +77,8 @@ enum class HostSection {
 
 HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s);
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s);
-HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s);
+// resume: go on with the field loop where it stopped (header and first field stand).
+HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s, bool resume = false);
 HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool fromHooks);
 HostSection TableDownloadAnswer(EngineGlobals& g, HostMessageModuleState& s);
 

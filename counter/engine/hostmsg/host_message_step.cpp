@@ -312,6 +312,9 @@ void HostMessageStep(std::int32_t& resultClass, std::int32_t& outcome) {
             case HostSection::Header:
                 next = BuildMessage(g, s);
                 break;
+            case HostSection::FieldLoop:
+                next = BuildMessage(g, s, true);
+                break;
             case HostSection::LocalAnswer:
                 next = LocalAnswer(g, s);
                 break;
