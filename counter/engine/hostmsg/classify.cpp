@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
@@ -431,14 +432,16 @@ void ApprovalCodeCheck(Classification& c, char letter) {
 
 void CheckSpecialReply(std::int32_t& kind) {
     const EngineGlobals& g = G();
-    const Str t = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    const Str m104 = MsgText(104), m657 = MsgText(657);
-    if (t == MsgText(106))
+    // Every answer passes here: the reply and the messages are compared where they lie.
+    const std::size_t length =
+        g.ExtensionValue3Length < 1 ? 0 : static_cast<std::size_t>(g.ExtensionValue3Length);
+    const std::string_view t = std::string_view(g.ExtensionValue3).substr(0, length);
+    if (MsgTextEquals(106, t))
         kind = -1;
-    else if (!m104.empty() && Begins(t, m104))
+    else if (MsgTextBegins(104, t))
         kind = 2;
-    else if ((kind != 0 && !m657.empty() && Begins(t, m657) && !Contains(t, "DATA")) ||
-             t == MsgText(168) || t == MsgText(172))
+    else if ((kind != 0 && MsgTextBegins(657, t) && t.find("DATA") == std::string_view::npos) ||
+             MsgTextEquals(168, t) || MsgTextEquals(172, t))
         kind = 1;
     else
         kind = 0;

@@ -22,4 +22,9 @@ void ShowStatus(const Str& text) {
     ShowStatusLine(text, "");
 }
 
+bool StatusLineTaken() {
+    const auto& g = G();
+    return g.TraceLevel != 0 || (!g.StatusTitle.empty() && g.StatusTitleShown == 0);
+}
+
 }  // namespace zov

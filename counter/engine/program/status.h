@@ -7,6 +7,9 @@ namespace zov {
 // caller. The first one after the library is loaded is preceded, when StatusTitle is set, by the
 // title line (TodayText and StatusTitle, with the current request text).
 void ShowStatus(const Str& text);
+// Whether a status line would go anywhere now (the trace is on, or the title still waits). A
+// caller whose line costs more to build than the rest of its work asks first.
+bool StatusLineTaken();
 // One status line with its label through the trace; written only when the trace level is not 0.
 void ShowStatusLine(const Str& label, const Str& text);
 

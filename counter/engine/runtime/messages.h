@@ -3,6 +3,7 @@
 // three-letter key, and the memory pool all of them live in. Pool blocks belong to the engine's
 // globals: they last until the engine is loaded anew.
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -15,6 +16,11 @@ inline constexpr std::int32_t kMenuCount = 13, kMenuItemCount = 19;
 // n = 0: loads the message files SetBaseName + "MSG" and + "MSH" (switch R may name others);
 // n < 0: stores WorkString as message -n. Both give an empty text.
 Str MsgText(std::int32_t n);
+
+// Message n as MsgText gives it, compared without a copy: the whole text, or its beginning
+// (an empty message begins nothing).
+bool MsgTextEquals(std::int32_t n, std::string_view text);
+bool MsgTextBegins(std::int32_t n, std::string_view text);
 
 // mode < 0: item (menu, item) records message -mode (-9999 records 0 and the mode becomes 0);
 // mode > 0 other than 9999: the text of the recorded message. mode 0 or 9999: a menu below -1
