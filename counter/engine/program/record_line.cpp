@@ -384,7 +384,7 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     auto take = [&](std::int32_t index, std::string_view item) {
         if (item.empty()) return true;
         Str& target = index < 0 ? g.WorkString : fields[index];
-        target.assign(item.data(), item.size());
+        target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
         return true;
     };
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
