@@ -452,8 +452,7 @@ HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool from
             if (NumberAnswer(g, s, next)) return next;
         }
     }
-    if (const HostSection hooked = ProcessorHooks(g, s); hooked != HostSection::Exit)
-        return hooked;
+    if (const HostSection hooked = ProcessorHooks(g, s); hooked != HostSection::Exit) return hooked;
     if (RecordAnswer(g, s)) return HostSection::Checks;
     a.MessageText.clear();
     s.returnLetter = 'Q';

@@ -123,7 +123,6 @@ std::uint64_t& ReadCount() {
     return n;
 }
 
-
 // Walks the items of a record line: index -1 is the code, 0 to 26 the fields. An item ends at the
 // next double quote, or, when there is none, at the next comma or the end of the line; items
 // past field 26 are ignored. The sink returns false to stop.
@@ -414,8 +413,8 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         g.ExtensionValue6 = fields[26];
         // The writer leaves values of up to 10 characters plain, so only longer ones are
         // hexadecimal; decoding a short one would lose it.
-        const bool hex = g.ExtensionValue5.size() > kPlainFieldLimit &&
-                         g.DeviceType != kPlainBinaryDevice;
+        const bool hex =
+            g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice;
         if (hex) g.ExtensionValue5 = DecodeHex(g.ExtensionValue5);
         kept.reproducible = writerForm && !hex;
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
@@ -205,9 +205,8 @@ struct MissingSpare {
 std::string_view MessageInPlace(std::int32_t n, MissingSpare& spare) {
     auto& g = G();
     if (n <= 0) return {};
-    const std::int32_t entry = n > kMaxMessageNumber || g.MsgBlock == 0
-                                   ? -1
-                                   : g.MsgOffsets[static_cast<std::size_t>(n)];
+    const std::int32_t entry =
+        n > kMaxMessageNumber || g.MsgBlock == 0 ? -1 : g.MsgOffsets[static_cast<std::size_t>(n)];
     if (entry < 0 || (n != 1 && entry == 0)) {
         std::memcpy(spare.text, "msg# ", 5);
         const auto end = std::to_chars(spare.text + 5, spare.text + sizeof spare.text, n).ptr;

@@ -1,7 +1,6 @@
 #pragma once
 // A freshly loaded engine for every test: new globals, boxes captured, the clock standing still.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cstring>
