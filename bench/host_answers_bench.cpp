@@ -3,6 +3,7 @@
 // same keys.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ void BM_EntryCAnswers(benchmark::State& state) {
     zov::LibraryAttach();
     auto& g = zov::G();
     const Str reply = Reply(answers);
+    // Each pass needs the table filled again; the pass alone is timed, by a clock read on each
+    // side (the benchmark's own pause reads the process clock, which costs more than the pass).
     for (auto _ : state) {
-        state.PauseTiming();
         Str none;
         std::int32_t clear = zov::kSaveClear;
         zov::TransactionSaveQueue(none, clear);
@@ -57,14 +59,16 @@ void BM_EntryCAnswers(benchmark::State& state) {
         g.ExtensionValue3 = reply;
         g.ExtensionValue3Length = static_cast<std::int32_t>(reply.size());
         g.ChainSubCode = 'C';
-        state.ResumeTiming();
         std::int32_t result = 0, outcome = 0;
+        const auto start = std::chrono::steady_clock::now();
         zov::HostMessageStep(result, outcome);
         benchmark::DoNotOptimize(outcome);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetComplexityN(answers);
 }
-BENCHMARK(BM_EntryCAnswers)->Arg(10)->Arg(20)->Complexity();
+BENCHMARK(BM_EntryCAnswers)->Arg(10)->Arg(20)->UseManualTime()->Complexity();
 
 // The floor: the same text cut at its separators and the keys taken out.
 void BM_PlainAnswerSplit(benchmark::State& state) {

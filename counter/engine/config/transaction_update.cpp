@@ -96,6 +96,7 @@ struct Update {
     std::int32_t p = 0, s = 0, e = 0, matchState = 0, records = 0, result = 0;
     std::int32_t dataNo = 0, workNo = 0, saveNo = 0, editNo = 0;
     bool editReading = false;
+    std::uint64_t readNumber = 0;  // the read that took the current record
     EntryFormMemo form;
     // The last record read was no candidate: between it and the next one only the reader and
     // the writer run, and neither changes the form.
@@ -334,7 +335,7 @@ bool ChangeRecord(Update& u) {
     return true;
 }
 
-void WriteOut(Update& u, bool matchedNow) {
+void WriteOut(Update& u, bool matchedNow, bool unchanged) {
     EngineGlobals& g = G();
     const Str& rc = g.WorkString;
     if (u.editNo != 0) {
@@ -351,9 +352,13 @@ void WriteOut(Update& u, bool matchedNow) {
             Close(u.editNo);
         }
     }
+    // A record that nothing looked into goes on as it was read, where the writer would give the
+    // same bytes: most records of the file are copied so.
     std::int32_t extension = u.inbound ? 0 : -1, scramble = 0;
-    WriteRecord(u.workNo, extension, scramble);
-    if (u.saveNo != 0) WriteRecord(u.saveNo, extension, scramble);
+    if (!unchanged || !WriteRecordAsRead(u.workNo, u.readNumber))
+        WriteRecord(u.workNo, extension, scramble);
+    if (u.saveNo != 0 && (!unchanged || !WriteRecordAsRead(u.saveNo, u.readNumber)))
+        WriteRecord(u.saveNo, extension, scramble);
 }
 
 void ReadFile(Update& u, const Str& dataName) {
@@ -393,9 +398,12 @@ void ReadFile(Update& u, const Str& dataName) {
     while (u.dataNo != 0 && (u.result == 0 || u.update) && FileEof(u.dataNo) == 0) {
         std::int32_t mode = u.inbound ? kReadReplace : kReadContinuation;
         ReadRecord(u.dataNo, mode);
+        u.readNumber = RecordReadNumber();
+        bool looked = u.inbound;
         if (u.result == 0 && !u.inbound) {
             u.matchState = 0;
             const bool candidate = Candidate(u);
+            looked = candidate || u.form.recordChanged;
             u.formInPlace = !candidate;
             if (candidate) {
                 if (g.AccountFieldIndex != -1 && !u.d2) {
@@ -433,7 +441,7 @@ void ReadFile(Update& u, const Str& dataName) {
         }
         if (u.update && write && u.workNo != 0) {
             if (matchedNow && u.code == "CW") u.result = 0;
-            WriteOut(u, matchedNow);
+            WriteOut(u, matchedNow, !looked && !matchedNow);
         }
     }
     Close(u.dataNo);

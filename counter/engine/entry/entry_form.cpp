@@ -337,9 +337,18 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     auto& g = G();
     // Menus still loading store what a build reads: no memo then.
     const bool usable = g.MenuBlock != 0 && g.MenuLoadEnded != 0;
-    if (usable && MemoFits(m, g) && formInPlace && m.inPlace) {
+    m.recordChanged = false;
+    // The labels of empty values and the form's own code are all a memo's form puts in.
+    auto fillLabels = [&] {
         for (std::size_t i = 0; i < static_cast<std::size_t>(m.fieldTotal); ++i)
-            if (m.labelRows[i] && g.FieldValueArray[i].empty()) g.FieldValueArray[i] = m.labels[i];
+            if (m.labelRows[i] && g.FieldValueArray[i].empty()) {
+                g.FieldValueArray[i] = m.labels[i];
+                m.recordChanged = true;
+            }
+        if (g.WorkString != m.txnCode) m.recordChanged = true;
+    };
+    if (usable && MemoFits(m, g) && formInPlace && m.inPlace) {
+        fillLabels();
         g.WorkString = m.txnCode;
         return;
     }
@@ -353,8 +362,7 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         g.FieldMaxLengths = m.maxLengths;
         g.FieldEditable = m.editable;
         g.FieldRows = m.rows;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(m.fieldTotal); ++i)
-            if (m.labelRows[i] && g.FieldValueArray[i].empty()) g.FieldValueArray[i] = m.labels[i];
+        fillLabels();
         g.FormMenu = m.menu;
         g.FormItem = m.item;
         g.CopyFormFlag = 0;
@@ -378,6 +386,7 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         return;
     }
     m.held = false;
+    m.recordChanged = true;  // a build fills in what its form says
     const Str code = g.WorkString;
     std::int32_t mode = kFormByCode;
     EntryFormRun(mode);

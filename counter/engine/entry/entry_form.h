@@ -53,7 +53,8 @@ void EntryFormRun(std::int32_t& mode);
 // only while the configuration stays as it is: a holder keeps it for one pass at most.
 struct EntryFormMemo {
     bool held = false;
-    bool inPlace = false;  // the last call left the memo's form in force
+    bool inPlace = false;        // the last call left the memo's form in force
+    bool recordChanged = false;  // the last call may have changed the record's values or code
     // What the build read besides the code; a change of any of them means a new build.
     std::int32_t letters[3]{}, field11Flag = 0, field7Mode = 0, msgBytes = 0, menuBytes = 0,
                                keyedBytes = 0;

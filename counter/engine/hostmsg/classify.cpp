@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
@@ -51,14 +52,6 @@ bool PieceIn(const Str& piece, std::int32_t n, const char* listText) {
 
 bool Begins(const Str& s, const Str& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 bool Contains(const Str& s, const Str& t) { return s.find(t) != Str::npos; }
-
-// Message n for a comparison: a view of its text, or its "msg# n" name kept in the holder.
-std::string_view MessageFor(std::int32_t n, Str& holder) {
-    std::string_view text;
-    if (MsgTextView(n, text)) return text;
-    holder = MsgText(n);
-    return holder;
-}
 
 // A message text found in the text; an empty message text is never taken as found.
 bool HasMessage(const Str& text, std::int32_t n) {
@@ -453,16 +446,16 @@ void ApprovalCodeCheck(Classification& c, char letter) {
 
 void CheckSpecialReply(std::int32_t& kind) {
     const EngineGlobals& g = G();
-    const Str t = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    Str held[5];
-    const std::string_view m104 = MessageFor(104, held[0]), m657 = MessageFor(657, held[1]);
-    auto begins = [&t](std::string_view m) { return t.compare(0, m.size(), m) == 0; };
-    if (t == MessageFor(106, held[2]))
+    // Every answer passes here: the reply and the messages are compared where they lie.
+    const std::size_t length =
+        g.ExtensionValue3Length < 1 ? 0 : static_cast<std::size_t>(g.ExtensionValue3Length);
+    const std::string_view t = std::string_view(g.ExtensionValue3).substr(0, length);
+    if (MsgTextEquals(106, t))
         kind = -1;
-    else if (!m104.empty() && begins(m104))
+    else if (MsgTextBegins(104, t))
         kind = 2;
-    else if ((kind != 0 && !m657.empty() && begins(m657) && !Contains(t, "DATA")) ||
-             t == MessageFor(168, held[3]) || t == MessageFor(172, held[4]))
+    else if ((kind != 0 && MsgTextBegins(657, t) && t.find("DATA") == std::string_view::npos) ||
+             MsgTextEquals(168, t) || MsgTextEquals(172, t))
         kind = 1;
     else
         kind = 0;

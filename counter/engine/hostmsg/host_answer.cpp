@@ -3,8 +3,10 @@
 #include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/classify.h"
+#include "hostmsg/compose.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/host_message_state.h"
+#include "hostmsg/processor_p.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/sequence_numbers.h"
@@ -308,6 +310,53 @@ bool RecordAnswer(EngineGlobals& g, HostMessageModuleState& s) {
     return false;
 }
 
+// Processors whose answers carry exchanges of their own: a further part asked for, a multi-part
+// answer collected, a report continued. Exit when the answer goes on to be recorded.
+HostSection ProcessorHooks(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const char p = s.processor;
+    const Str& code = g.WorkString;
+    std::int32_t sendTime = StrValInt(s.sendTime), length = g.ExtensionValue3Length, step = 0;
+    Str reply = CurrentReply(g);
+    if (p == 'P' && code == "Cd") {
+        Str letter = s.slotFileLetter;
+        ProcessorPMessages(9, sendTime, s.result, length, step, reply, letter, a.SlotSetup,
+                           a.MessageText);
+        SetReply(g, StrLeft(reply, length));
+        if (step == 1) return HostSection::Finish;
+    } else if (p == 'R' && code == "Ci" && g.TrainingMode == 0) {
+        if (HostReplyContinues() != 0) {
+            // After the first part, each part comes without its 17-character head.
+            if (!s.collectedAnswer.empty()) reply = StrMidFrom(reply, 18);
+            s.collectedAnswer += reply;
+            a.MessageText.clear();
+            return HostSection::Finish;
+        }
+        if (!s.collectedAnswer.empty()) {
+            SetReply(g, s.collectedAnswer);
+            s.collectedAnswer.clear();
+            s.repeat = 0;
+            s.result = -1;
+            g.ExtensionValue4 = "A";
+        }
+    } else if (p == 'Q' && (code == "Cr" || code == "Cs" || code == "Ct" || code == "Cu")) {
+        std::int32_t mode = 9;
+        Str work;
+        ProcessorFieldCheckComposer(mode, sendTime, s.result, length, step, reply, work,
+                                    a.SlotSetup, a.MessageText);
+        SetReply(g, StrLeft(reply, length));
+        if (step == 1) return HostSection::Finish;
+        if (step == 3 || step == 4) {
+            a.FieldCursor = g.FormFieldTotal;
+            a.FieldText.clear();
+            a.FieldPrefix.clear();
+        }
+        if (step == 2 || step == 3) return HostSection::FieldLoop;
+        g.BatchSendFlag1 = s.savedFlag1;
+    }
+    return HostSection::Exit;
+}
+
 }  // namespace
 
 HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool fromHooks) {
@@ -403,7 +452,7 @@ HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool from
             if (NumberAnswer(g, s, next)) return next;
         }
     }
-    // Processor hooks of their own exchanges are those processors' business; recording follows.
+    if (const HostSection hooked = ProcessorHooks(g, s); hooked != HostSection::Exit) return hooked;
     if (RecordAnswer(g, s)) return HostSection::Checks;
     a.MessageText.clear();
     s.returnLetter = 'Q';

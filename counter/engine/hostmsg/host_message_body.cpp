@@ -624,23 +624,26 @@ bool AddressFieldForm(EngineGlobals& g, HostMessageModuleState& s) {
     return true;
 }
 
-bool MessageBody(EngineGlobals& g, HostMessageModuleState& s) {
+bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0, check = g.FormKindG != 0;
-    const bool leaveOut = (check && ProcessorHas(p, HostRule::NoCodeCheck)) ||
-                          (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
-                          (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
-                          (StrLTrim(a.FieldText).empty() && p != 'C');
-    if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
-    s.loopLastField = g.FormFieldTotal;
-    if (g.FormKind == 7 || g.FormKind == 8) {
-        const std::int32_t old = g.RoleFieldIndexC;
-        g.RoleFieldIndexC = CodeListIndex("APV");
-        if (g.RoleFieldIndexC < 0 && old == s.loopLastField - 1) --s.loopLastField;
+    // Resumed, the loop goes on from the cursor with the message, end and composer step it had.
+    if (!resume) {
+        const bool leaveOut = (check && ProcessorHas(p, HostRule::NoCodeCheck)) ||
+                              (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
+                              (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
+                              (StrLTrim(a.FieldText).empty() && p != 'C');
+        if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
+        s.loopLastField = g.FormFieldTotal;
+        if (g.FormKind == 7 || g.FormKind == 8) {
+            const std::int32_t old = g.RoleFieldIndexC;
+            g.RoleFieldIndexC = CodeListIndex("APV");
+            if (g.RoleFieldIndexC < 0 && old == s.loopLastField - 1) --s.loopLastField;
+        }
+        if (p == 'x' && g.FormKind == 5) return true;
+        s.composerStep = 0;
     }
-    if (p == 'x' && g.FormKind == 5) return true;
-    s.composerStep = 0;
     const std::int32_t last = s.loopLastField;
     const Txn txn = TxnOf(g.WorkString);
 

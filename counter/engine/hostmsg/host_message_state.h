@@ -66,6 +66,7 @@ enum class HostSection {
     Prepare,         // preparation of the main path
     Checks,          // checks before the message
     Header,          // header and first field
+    FieldLoop,       // the body's field loop, where the last message left it
     LocalAnswer,     // an answer made here, led into the analysis
     EntryC,          // after the host session
     EntryM,          // a further answer
@@ -80,13 +81,14 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s);
 // The amounts of the message and the split rules (the end of the preparation).
 HostSection MessageAmounts(EngineGlobals& g, HostMessageModuleState& s);
 HostSection ChecksBeforeMessage(EngineGlobals& g, HostMessageModuleState& s);
-HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s);
+// resume: go on with the field loop where it stopped (header and first field stand).
+HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s, bool resume = false);
 // The message's parts (host_message_header.cpp, host_message_body.cpp,
 // host_message_trailer.cpp). The header stage says whether the field loop runs or a rule built
 // the whole body; the loop is false when a field may not be sent (an amount did not fit).
 enum class BodyStart { Loop, AfterLastField };
 BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s);
-bool MessageBody(EngineGlobals& g, HostMessageModuleState& s);
+bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume = false);
 void AfterLastField(EngineGlobals& g, HostMessageModuleState& s);
 
 // The processor's form of the address-verification field (street or ZIP) under the cursor, once

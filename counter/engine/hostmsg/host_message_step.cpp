@@ -119,24 +119,25 @@ HostSection EntryC(EngineGlobals& g, HostMessageModuleState& s, std::int32_t res
 
     Str reply = CurrentReply(g);
     if (HostReplyContinues() == 0) reply += kAnswerSeparator + MsgText(104);
-    while (!reply.empty()) {
-        const std::size_t at = reply.find(kAnswerSeparator);
-        const Str part = at == Str::npos ? reply : reply.substr(0, at);
-        Str rest = at == Str::npos ? Str() : reply.substr(at + kAnswerSeparator.size());
-        SetReply(g, part);
-        if (!part.empty()) {
-            SetRepeatFromReply(s);
-            if (s.followUp == 0 && s.repeat != 0) {
-                std::int32_t code = kQueueAnswerSweep;
-                TransactionSaveQueue(s.workText, code);
-            } else {
-                s.workText = AnswerKey(s, part);
-                std::int32_t code = kQueueAnswered;
-                TransactionSaveQueue(s.workText, code);
-                if (code == kQueueAnswered && s.workText == MsgText(5)) AppendToErrorFile(g);
-            }
+    const Str unknown = MsgText(5);
+    // Each part in turn becomes the reply; the text is walked once, not cut down pass by pass.
+    for (std::size_t start = 0; start < reply.size();) {
+        const std::size_t at = reply.find(kAnswerSeparator, start);
+        const std::size_t end = at == Str::npos ? reply.size() : at;
+        g.ExtensionValue3.assign(reply, start, end - start);
+        g.ExtensionValue3Length = static_cast<std::int32_t>(end - start);
+        start = at == Str::npos ? reply.size() : at + kAnswerSeparator.size();
+        if (g.ExtensionValue3Length == 0) continue;
+        SetRepeatFromReply(s);
+        if (s.followUp == 0 && s.repeat != 0) {
+            std::int32_t code = kQueueAnswerSweep;
+            TransactionSaveQueue(s.workText, code);
+        } else {
+            s.workText = AnswerKey(s, g.ExtensionValue3);
+            std::int32_t code = kQueueAnswered;
+            TransactionSaveQueue(s.workText, code);
+            if (code == kQueueAnswered && s.workText == unknown) AppendToErrorFile(g);
         }
-        reply = rest;
     }
     SetReply(g, "");
     s.outcome = 0;
@@ -311,6 +312,9 @@ void HostMessageStep(std::int32_t& resultClass, std::int32_t& outcome) {
                 break;
             case HostSection::Header:
                 next = BuildMessage(g, s);
+                break;
+            case HostSection::FieldLoop:
+                next = BuildMessage(g, s, true);
                 break;
             case HostSection::LocalAnswer:
                 next = LocalAnswer(g, s);

@@ -124,8 +124,9 @@ void AfterLastField(EngineGlobals& g, HostMessageModuleState& s) {
     if (a.MessageText.empty()) a.MessageText = " ";
 }
 
-HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s) {
-    if (HeaderAndFirstField(g, s) == BodyStart::Loop && !MessageBody(g, s)) {
+HostSection BuildMessage(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
+    const bool loop = resume || HeaderAndFirstField(g, s) == BodyStart::Loop;
+    if (loop && !MessageBody(g, s, resume)) {
         g.AnswerText = MsgText(22);
         s.result = 0;
         g.ExtensionValue4 = "N";

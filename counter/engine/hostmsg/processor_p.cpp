@@ -125,11 +125,14 @@ void SettlementHeader(std::int32_t count, std::int32_t& length, std::int32_t net
     length = 250;
 }
 
-void MultiPartReply(std::int32_t& replyLength, Str& reply, const Str& series, Str& followUp) {
+void MultiPartReply(std::int32_t& replyLength, std::int32_t& step, Str& reply, const Str& series,
+                    Str& followUp) {
     EngineGlobals& g = G();
     ProcessorPState& state = State();
+    step = 0;
     if (StrMid(reply, 12, 1) != "A") return;
     if (StrMid(reply, 33, 16) != Str(16, 'E')) {
+        step = 1;
         const std::int32_t n = 16 * StrValInt(StrMid(reply, 31, 2));
         state.collected += StrMid(reply + Str(16, ' '), 49, n);
         followUp = g.SpaceText + StrMid(reply, 13, 2) + StrMid(reply, 33, 16) + "12";
@@ -224,7 +227,7 @@ void ProcessorPMessages(std::int32_t action, std::int32_t& a2, std::int32_t& a3,
             SettlementHeader(a3, a4, a5, a6, a7, a8, a9);
             break;
         case 9:
-            MultiPartReply(a4, a6, a7, a9);
+            MultiPartReply(a4, a5, a6, a7, a9);
             break;
         case 11:
             RequestHeader(a2, a3, a4, a6, a7, a8);

@@ -12,8 +12,8 @@
 //   5  settlement header: a2 phase, a3 record count, a4 record length (out), a5 net total,
 //      a6 short-form text, a7 text whose last two characters lead, a8 record (out),
 //      a9 net total text.
-//   9  multi-part reply: a4 HostReplyLength, a6 HostReply, a7 series text,
-//      a9 follow-up request (out).
+//   9  multi-part reply: a4 HostReplyLength, a5 step result (out: 1 when a9 is to be sent),
+//      a6 HostReply, a7 series text, a9 follow-up request (out).
 //  11  request header and flags: a2 SettlementPhase, a3 message kind, a4 message length
 //      (in/out), a6 message (in/out), a7 header (out), a8 body text in, flag text out.
 // Other actions do nothing. Numbers travel in a2..a5, texts in a6..a9. Action 9 and action 1

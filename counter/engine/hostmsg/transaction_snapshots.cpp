@@ -179,6 +179,8 @@ void Scan(State& st, Str& key, std::int32_t& mode, std::int32_t& chosen, std::in
         mode = kPollEmpty;
         return;
     }
+    const bool cancelled =
+        mode == kQueueAnswerSweep && MsgTextEquals(kMsgCancelled, g.ExtensionValue3);
     const std::int32_t count = snapshots ? kSnapshotSlots : st.pending;
     std::int32_t s = snapshots ? 0 : st.QueueHead;
     for (std::int32_t k = 0; k < count; ++k, s = snapshots ? s + 1 : NextRingSlot(s)) {
@@ -212,8 +214,7 @@ void Scan(State& st, Str& key, std::int32_t& mode, std::int32_t& chosen, std::in
             continue;
         }
         if (mode == kQueueAnswerSweep && slot.state < kResendFromSent) {
-            if (g.ExtensionValue3 != MsgText(kMsgCancelled) &&
-                (slot.state == kSentOnce || slot.state == kResentOnce)) {
+            if (!cancelled && (slot.state == kSentOnce || slot.state == kResentOnce)) {
                 slot.state += 3;
             } else {
                 slot.state = kFailedOnAnswer;
@@ -266,6 +267,7 @@ void TransactionSaveQueue(Str& key, std::int32_t& mode) {
     } else if (mode >= kSaveSnapshot) {
         Scan(st, key, mode, chosen, cursor);
     }
+    if (!StatusLineWanted()) return;
     ShowStatus("Save:" + key + g.BarText + g.AnswerFileName + StrFromInt(mode) +
                StrFromInt(chosen) + StrFromInt(cursor) + StrFromInt(st.QueueTail) +
                StrFromInt(st.QueueHead));

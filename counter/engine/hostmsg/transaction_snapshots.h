@@ -20,9 +20,9 @@
 // An entry that stays unanswered for twice HostWaitTicks is sent again, twice at most, and then
 // handed back with message 104. A snapshot that is not found, a full snapshot area and a full
 // queue (21 entries pending), and an answer (mode 7) whose key waits in no entry, leave the text
-// of message 5 in key and change nothing else. Every
-// call ends with a status line "Save:" + key + "|" + AnswerFileName + mode, slot, cursor, tail
-// and head.
+// of message 5 in key and change nothing else. While
+// the trace takes status lines, every call ends with one: "Save:" + key + "|" + AnswerFileName +
+// mode, slot, cursor, tail and head.
 #include <cstdint>
 
 #include "runtime/engine_globals.h"

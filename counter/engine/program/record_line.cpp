@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/numbered_files.h"
@@ -95,13 +96,31 @@ std::int32_t FieldKey(std::size_t index) {
     return static_cast<std::int32_t>(key > INT32_MAX ? key % kScrambleModulus : key);
 }
 
-// A stored line that is neither quoted nor holds a comma is a whole line in scrambled form.
-void UnscrambleWholeLine(Str& line) {
-    if (line.empty() || line[0] == '"' || line.find(',') != Str::npos) return;
+// A stored line that is neither quoted nor holds a comma is a whole line in scrambled form; false
+// when it was one.
+bool UnscrambleWholeLine(Str& line) {
+    if (line.empty() || line[0] == '"' || line.find(',') != Str::npos) return true;
     const std::int32_t key = 0;
     Str plain;
     StrUnscrambleHex(plain, key, line);
     line.swap(plain);
+    return false;
+}
+
+// The two lines of the last record read from a file with its second line, and whether writing
+// that record back (both lines, unscrambled) gives them again byte for byte.
+struct RecordAsRead {
+    Str main, second;
+    std::uint64_t read = 0;  // the number of the read that took them
+    bool reproducible = false;
+};
+RecordAsRead& AsRead() {
+    static RecordAsRead r;
+    return r;
+}
+std::uint64_t& ReadCount() {
+    static std::uint64_t n = 0;
+    return n;
 }
 
 // Walks the items of a record line: index -1 is the code, 0 to 26 the fields. An item ends at the
@@ -139,11 +158,39 @@ void ParseRecordLine(std::string_view line, Sink&& sink) {
     } while (p < line.size() && index <= static_cast<std::int32_t>(kLastField));
 }
 
-// One line of an open numbered file, unscrambled; empty at the end of the file.
-void ReadFileLine(std::int32_t& fileNumber, Str& line) {
+// Walks the items of a line in the writer's form of that many values (a quote, the values
+// joined by "," and a quote; no quote, carriage return or line feed inside a value), as
+// ParseRecordLine would, the first item with index first; false as soon as the line proves to be
+// in another form, when the sink may have taken some items already.
+template <typename Sink>
+bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t first, Sink&& sink) {
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"' ||
+        std::memchr(line.data(), '\r', line.size()) != nullptr ||
+        std::memchr(line.data(), '\n', line.size()) != nullptr)
+        return false;
+    const char* p = line.data() + 1;
+    const char* const end = line.data() + line.size() - 1;  // the closing quote
+    const std::int32_t last = first + static_cast<std::int32_t>(values) - 1;
+    std::int32_t index = first;
+    for (;;) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (q == nullptr) break;
+        if (end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
+        sink(index++, std::string_view(p, static_cast<std::size_t>(q - p)));
+        p = q + 3;
+    }
+    if (index != last) return false;
+    sink(index, std::string_view(p, static_cast<std::size_t>(end - p)));
+    return true;
+}
+
+// One line of an open numbered file, unscrambled; empty at the end of the file. False when it
+// was stored scrambled whole.
+bool ReadFileLine(std::int32_t& fileNumber, Str& line) {
     std::int32_t lineMode = -1;
     FileReadItem(fileNumber, line, lineMode);
-    UnscrambleWholeLine(line);
+    return UnscrambleWholeLine(line);
 }
 
 void ComposeMainLine(Str& out, const Str& code, bool scramble) {
@@ -317,27 +364,43 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
 
     for (auto& f : fields) f.clear();
     Str& line = LineScratch();
+    RecordAsRead& kept = AsRead();
+    kept.read = ++ReadCount();
+    kept.reproducible = false;
+    bool writerForm = false;
     if (fileNumber == 0) {
         line.swap(g.WorkString);
+    } else if (mode == kReadContinuation && FileEof(fileNumber) == 0) {
+        // Both lines are kept as they came, for a caller that writes the record back unchanged.
+        const bool plainMain = ReadFileLine(fileNumber, kept.main);
+        const bool plainSecond = ReadFileLine(fileNumber, kept.second);
+        writerForm = plainMain && plainSecond;
     } else {
-        const bool atEnd = FileEof(fileNumber) != 0;
         ReadFileLine(fileNumber, line);
-        if (mode == kReadContinuation && !atEnd) {
-            Str& second = SecondLineScratch();
-            ReadFileLine(fileNumber, second);
-            line.push_back(',');
-            line.append(second);
-            second.clear();
-        }
     }
     g.WorkString.clear();
     // Every target is empty already, and most items are.
-    ParseRecordLine(line, [&](std::int32_t index, std::string_view item) {
+    auto take = [&](std::int32_t index, std::string_view item) {
         if (item.empty()) return true;
         Str& target = index < 0 ? g.WorkString : fields[index];
-        target.assign(item.data(), item.size());
+        target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
         return true;
-    });
+    };
+    // The lines the writer made (nearly all of a data file) are cut at their separators alone.
+    const bool tried = writerForm;
+    if (tried)
+        writerForm = ParseWriterForm(kept.main, 1 + kMainFields, -1, take) &&
+                     ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
+    if (!writerForm) {
+        if (tried) {  // the joined lines are read item by item, as any other line
+            for (auto& f : fields) f.clear();
+            g.WorkString.clear();
+            line.assign(kept.main);
+            line.push_back(',');
+            line.append(kept.second);
+        }
+        ParseRecordLine(line, take);
+    }
     line.clear();
 
     if (mode == kReadContinuation) {
@@ -350,19 +413,34 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         g.ExtensionValue6 = fields[26];
         // The writer leaves values of up to 10 characters plain, so only longer ones are
         // hexadecimal; decoding a short one would lose it.
-        if (g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice)
-            g.ExtensionValue5 = DecodeHex(g.ExtensionValue5);
+        const bool hex =
+            g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice;
+        if (hex) g.ExtensionValue5 = DecodeHex(g.ExtensionValue5);
+        kept.reproducible = writerForm && !hex;
     }
     if (mode != kReadReplace) {
         for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
             Str& value = fields[i];
             if (value.size() < 2 || value[0] != 'e' || value[1] != 'E') continue;
+            kept.reproducible = false;
             const std::int32_t key = FieldKey(i);
             Str plain;
             StrUnscrambleHex(plain, key, value.substr(2));
             value.swap(plain);
         }
     }
+}
+
+std::uint64_t RecordReadNumber() { return AsRead().read; }
+
+bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber) {
+    const RecordAsRead& kept = AsRead();
+    if (!kept.reproducible || kept.read != readNumber || fileNumber == -1) return false;
+    if (G().NoWriteMode != 0) return true;
+    std::int32_t plain = 0;
+    FilePrintLine(fileNumber, kept.main, plain);
+    FilePrintLine(fileNumber, kept.second, plain);
+    return true;
 }
 
 void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status) {

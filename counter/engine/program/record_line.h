@@ -35,6 +35,15 @@ void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
 // unscrambles "eE" fields 2 and 3.
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode);
 
+// The number of the last ReadRecord (each call gets the next one).
+std::uint64_t RecordReadNumber();
+// For a caller that copies records it leaves unchanged: when read number readNumber was the last
+// ReadRecord, took a main and a continuation line from a file, and WriteRecord with the
+// extension flag and no scrambling would give those lines back byte for byte, writes them as
+// they were read to the open numbered file (nothing under NoWriteMode) and gives true; else
+// writes nothing and gives false. The record must not have changed since the read.
+bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber);
+
 // Reads the next non-empty line of the named file (kept open between calls; another name starts
 // that file, an empty name closes it), unscrambles it, in mode -1 joins the following line, and
 // unless the mode is 2 parses it as ReadRecord from WorkString does. Mode 2 leaves the plain line

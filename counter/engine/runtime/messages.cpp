@@ -1,8 +1,10 @@
 #include "runtime/messages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
@@ -192,19 +194,52 @@ Str MsgText(std::int32_t n) {
     return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
 }
 
+namespace {
+
+// Room for the text of a missing message ("msg#" and the number with its leading blank).
+struct MissingSpare {
+    char text[24];
+};
+
+// Where the message file holds message n, its text in place; a missing one is spelt into spare.
+std::string_view MessageInPlace(std::int32_t n, MissingSpare& spare) {
+    auto& g = G();
+    if (n <= 0) return {};
+    const std::int32_t entry =
+        n > kMaxMessageNumber || g.MsgBlock == 0 ? -1 : g.MsgOffsets[static_cast<std::size_t>(n)];
+    if (entry < 0 || (n != 1 && entry == 0)) {
+        std::memcpy(spare.text, "msg# ", 5);
+        const auto end = std::to_chars(spare.text + 5, spare.text + sizeof spare.text, n).ptr;
+        return std::string_view(spare.text, static_cast<std::size_t>(end - spare.text));
+    }
+    const Str* b = Block(g.MsgBlock);
+    const std::int32_t offset = entry == 0 ? 0 : entry - 1;
+    if (!b || offset >= BlockSize(*b)) return {};
+    std::size_t length = static_cast<unsigned char>((*b)[static_cast<std::size_t>(offset)]);
+    if (length > kLongestReadText) length = kLongestReadText;
+    return std::string_view(*b).substr(static_cast<std::size_t>(offset) + 1, length);
+}
+
+}  // namespace
+
+bool MsgTextEquals(std::int32_t n, std::string_view text) {
+    MissingSpare spare;
+    return MessageInPlace(n, spare) == text;
+}
+
+bool MsgTextBegins(std::int32_t n, std::string_view text) {
+    MissingSpare spare;
+    const std::string_view m = MessageInPlace(n, spare);
+    return !m.empty() && text.substr(0, m.size()) == m;
+}
+
 bool MsgTextView(std::int32_t n, std::string_view& text) {
     const auto& g = G();
     text = {};
     if (n <= 0 || n > kMaxMessageNumber || g.MsgBlock == 0) return false;
-    const std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
-    if (n != 1 && entry == 0) return false;
-    const Str* b = Block(g.MsgBlock);
-    const std::int32_t offset = entry == 0 ? 0 : entry - 1;
-    if (!b || offset < 0 || offset >= BlockSize(*b)) return true;
-    const auto at = static_cast<std::size_t>(offset);
-    std::size_t length = static_cast<unsigned char>((*b)[at]);
-    length = std::min({length, kLongestReadText, b->size() - at - 1});
-    text = std::string_view(*b).substr(at + 1, length);
+    if (n != 1 && g.MsgOffsets[static_cast<std::size_t>(n)] == 0) return false;
+    MissingSpare spare;  // not used: the message is there
+    text = MessageInPlace(n, spare);
     return true;
 }
 

@@ -21,6 +21,10 @@ Str MsgText(std::int32_t n);
 // a message is stored or the message files are loaded again. false (and no view) for a message
 // that has no text, which MsgText names "msg# n".
 bool MsgTextView(std::int32_t n, std::string_view& text);
+// Message n as MsgText gives it, compared without a copy: the whole text, or its beginning
+// (an empty message begins nothing).
+bool MsgTextEquals(std::int32_t n, std::string_view text);
+bool MsgTextBegins(std::int32_t n, std::string_view text);
 
 // mode < 0: item (menu, item) records message -mode (-9999 records 0 and the mode becomes 0);
 // mode > 0 other than 9999: the text of the recorded message. mode 0 or 9999: a menu below -1

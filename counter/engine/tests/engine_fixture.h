@@ -1,8 +1,10 @@
 #pragma once
 // A freshly loaded engine for every test: new globals, boxes captured, the clock standing still.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,28 @@ struct EngineTest : ::testing::Test {
         G().WorkString = text;
         MsgText(-n);
         G().WorkString = kept;
+    }
+};
+
+// An engine started in a working folder of its own: a request that finds no installation names
+// its files (answer, lock, log) after the working folder, and they stay in this one.
+struct OwnFolderEngineTest : EngineTest {
+    std::filesystem::path folder, previous;
+
+    void SetUp() override {
+        std::error_code ec;
+        previous = std::filesystem::current_path(ec);
+        std::string pattern = (std::filesystem::temp_directory_path() / "zov-cwd-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) FAIL() << "no temporary folder";
+        folder = pattern;
+        std::filesystem::current_path(folder);
+        EngineTest::SetUp();  // the engine takes its working folder when it is loaded
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+        std::filesystem::remove_all(folder, ec);
     }
 };
 

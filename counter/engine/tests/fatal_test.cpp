@@ -6,7 +6,7 @@
 namespace zov::testing {
 namespace {
 
-using FatalError = EngineTest;
+using FatalError = OwnFolderEngineTest;
 
 const char* const kDosOpen = "I/O error occured. Program File=ZQDOSQ Line=920\n";
 

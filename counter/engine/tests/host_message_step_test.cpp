@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hostmsg/host_message_state.h"
+#include "hostmsg/processor_field.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/main_program.h"
 #include "runtime/str_runtime.h"
@@ -26,9 +27,11 @@ struct Script {
 };
 Script* g_script;
 
-// In the place of the host session: what would go out, and the next reply back.
+// In the place of the host session: what would go out, and the next reply back. Entry "E" only
+// closes the line, as the engine's own session step does: it sends nothing and leaves the reply.
 void ScriptedHost() {
     EngineGlobals& g = G();
+    if (g.ChainSubCode == 'E') return;
     g_script->sent.push_back({g.SendText, g.SettlementHeaderText, g.MessageKind});
     Str reply;
     if (!g_script->replies.empty()) {
@@ -167,6 +170,18 @@ TEST_F(HostMessageStepTest, PendingRecordsAfterTheFirstAreAddedToTheDataFile) {
     EXPECT_EQ("C3", g.WorkString);
     const std::string data = Read("VANDRELC.000");
     EXPECT_EQ(std::string::npos, data.find("HEADER"));
+    EXPECT_NE(std::string::npos, data.find("5500000000000004"));
+    EXPECT_LT(data.find("4111111111111111"), data.find("5500000000000004"));
+}
+
+TEST_F(HostMessageStepTest, ASaleWithPendingRecordsIsAnsweredWithItsOwnApproval) {
+    Init();
+    std::ofstream(dir / MsgText(529), std::ios::binary)
+        << "\"C1\",\"HEADER\"\r\n\"C1\",\"5500000000000004\",\"1225\",\"2.00\"\r\n";
+    G().PendingRecordsFlag = -1;
+    script.replies = {kApproval};
+    EXPECT_EQ("Y123456", Answer(Sale()));
+    const std::string data = Read("VANDRELC.000");
     EXPECT_NE(std::string::npos, data.find("5500000000000004"));
     EXPECT_LT(data.find("4111111111111111"), data.find("5500000000000004"));
 }
@@ -375,6 +390,123 @@ TEST_F(HostMessageStepTest, ProcessorFourSendsItsFollowUpThreeTimesAtMost) {
     EXPECT_EQ(0, result) << "the last answer declines the transaction";
     EXPECT_EQ(0, s.followUp);
     EXPECT_EQ("N", g.ExtensionValue4);
+}
+
+// Processor P asks for each further part of a multi-part answer and records the whole answer
+// once its last part came.
+TEST_F(HostMessageStepTest, ProcessorPFetchesEachPartOfAnAnswer) {
+    Init();
+    auto& g = G();
+    auto& s = HostMessageModule();
+    s.processor = 'P';
+    s.dataFile = "VANDRELC.000";
+    s.slotFileLetter = "C";
+    g.CurrentProcessorCode = 'P';
+    const Str head = "00000000000A" + Str(18, '0') + "01";  // one block of 16 follows
+    struct Pass {
+        Str reply;
+        std::int32_t outcome;
+    };
+    const Pass passes[] = {{head + "0123456789ABCDEF" + "DATA-BLOCK-ONE!!", 1},
+                           {head + Str(16, 'E') + "TAIL", 0}};
+    for (const Pass& pass : passes) {
+        g.WorkString = "Cd";
+        g.FieldValueArray[0] = "4111111111111111";
+        g.ExtensionValue3 = pass.reply;
+        g.ExtensionValue3Length = StrLen(pass.reply);
+        g.ChainSubCode = 'A';
+        g.ProgramChain.clear();
+        std::int32_t result = -1, outcome = 0;
+        HostMessageStep(result, outcome);
+        EXPECT_EQ(pass.outcome, outcome) << pass.reply;
+        if (pass.outcome == 1) {
+            EXPECT_EQ(g.SpaceText + "00" + "0123456789ABCDEF" + "12", g.SendText);
+            EXPECT_EQ("C AC", g.ProgramChain);
+            EXPECT_EQ(std::string::npos, Read("VANDRELC.000").find("4111111111111111"))
+                << "nothing is recorded before the last part";
+        }
+    }
+    EXPECT_NE(std::string::npos,
+              Read("VANDRELC.000").find(head + Str(16, 'E') + "DATA-BLOCK-ONE!!TAIL"));
+}
+
+TEST_F(HostMessageStepTest, ProcessorRRecordsItsCollectedAnswer) {
+    Init();
+    auto& g = G();
+    auto& s = HostMessageModule();
+    s.processor = 'R';
+    s.dataFile = "VANDRELC.000";
+    s.slotFileLetter = "C";
+    s.collectedAnswer = "FIRST PART SECOND PART";
+    g.CurrentProcessorCode = 'R';
+    g.WorkString = "Ci";
+    g.FieldValueArray[0] = "4111111111111111";
+    g.ExtensionValue3 = "LAST";
+    g.ExtensionValue3Length = 4;
+    g.ChainSubCode = 'A';
+    std::int32_t result = 0, outcome = 0;
+    HostMessageStep(result, outcome);
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ("FIRST PART SECOND PART", StrLeft(g.ExtensionValue3, g.ExtensionValue3Length));
+    EXPECT_TRUE(s.collectedAnswer.empty());
+    EXPECT_NE(std::string::npos, Read("VANDRELC.000").find("\"FIRST PART SECOND PART\",\"A"));
+}
+
+// The check composer's step result for processor Q's report answers.
+std::int32_t g_composerStep = 0, g_fieldCalls = 0;
+void StepComposer(std::int32_t& mode, std::int32_t&, std::int32_t&, std::int32_t&,
+                  std::int32_t& step, Str&, Str&, Str&, Str& message) {
+    if (mode == 8) ++g_fieldCalls;  // the field loop hands each report field to the composer
+    if (mode != 9) return;
+    step = g_composerStep;
+    message += "+NEXT";
+}
+
+TEST_F(HostMessageStepTest, ProcessorQsReportAnswersSendOnContinueOrEnd) {
+    Init();
+    ASSERT_EQ("N", Answer(Sale()).substr(0, 1));  // a sale's fields stand in the record
+    const auto kept = ProcessorFieldCheckComposer;
+    ProcessorFieldCheckComposer = &StepComposer;
+    struct Case {
+        std::int32_t step;
+        bool sent, continued, recorded;
+    };
+    const Case cases[] = {{1, true, false, false},
+                          {2, true, true, false},
+                          {3, true, false, false},
+                          {0, false, false, true}};
+    for (const Case& c : cases) {
+        auto& g = G();
+        auto& s = HostMessageModule();
+        s.processor = 'Q';
+        s.dataFile = "VANDRELC.000";
+        s.slotFileLetter = "C";
+        s.savedFlag1 = 0;
+        s.a.MessageText = "REPORT";
+        s.a.FieldCursor = 0;
+        s.loopLastField = g.FormFieldTotal;
+        g_fieldCalls = 0;
+        g.BatchSendFlag1 = -1;
+        g.CurrentProcessorCode = 'Q';
+        g.WorkString = "Ct";
+        g.ExtensionValue3 = "000OK";
+        g.ExtensionValue3Length = 5;
+        g.ChainSubCode = 'A';
+        g.ProgramChain.clear();
+        g_composerStep = c.step;
+        const std::size_t before = DataLines().size();
+        std::int32_t result = -1, outcome = 0;
+        HostMessageStep(result, outcome);
+        EXPECT_EQ(c.sent ? 1 : 0, outcome) << c.step;
+        if (c.sent) {
+            EXPECT_EQ(0u, g.SendText.find("REPORT+NEXT")) << c.step << " " << g.SendText;
+            EXPECT_EQ(c.continued, g_fieldCalls > 0) << c.step << " " << g.SendText;
+        } else {
+            EXPECT_EQ(0, g.BatchSendFlag1) << "the flag of the default entry is back";
+        }
+        EXPECT_EQ(c.recorded, DataLines().size() > before) << c.step;
+    }
+    ProcessorFieldCheckComposer = kept;
 }
 
 // n further empty values of a record line.

@@ -28,6 +28,7 @@ struct HostTest : FilesTest {
         traceBase = root + "T";
         g.TraceBaseName = traceBase;
         g.TraceLevel = 2;
+        g.LogFilePrefix = root;  // the trace level logs each message: the log stays here too
     }
     void TearDown() override {
         win32::clock::set_manual_wait_hook({});

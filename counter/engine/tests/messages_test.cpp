@@ -43,6 +43,21 @@ TEST_F(MessagesTest, LoadingReadsBothFilesAndLaterLinesWin) {
     EXPECT_EQ(1, FileFreeNumber());  // both files closed
 }
 
+TEST_F(MessagesTest, ComparisonsSeeTheTextsMsgTextGives) {
+    Write("VANDRELL.MSG", "5,\"word\"\n9,\"\"\n");
+    for (const bool loaded : {false, true}) {
+        if (loaded) MsgText(0);
+        for (const std::int32_t n : {5, 6, 9, 1, 850, 851}) {
+            const Str m = MsgText(n);
+            for (const Str& text : {m, m + " more", Str("wor"), Str(), Str("msg#")}) {
+                EXPECT_EQ(text == m, MsgTextEquals(n, text)) << n << " [" << text << "]";
+                EXPECT_EQ(!m.empty() && text.rfind(m, 0) == 0, MsgTextBegins(n, text))
+                    << n << " [" << text << "]";
+            }
+        }
+    }
+}
+
 TEST_F(MessagesTest, SwitchRNamesOtherMessageFiles) {
     Write("SHOP.MSG", "5,\"shop\"\n");
     Write("SHOP.MSH", "6,\"help\"\n");

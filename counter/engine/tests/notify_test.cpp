@@ -7,7 +7,7 @@
 namespace zov::testing {
 namespace {
 
-using Notification = EngineTest;
+using Notification = OwnFolderEngineTest;
 
 struct Seen {
     unsigned message;

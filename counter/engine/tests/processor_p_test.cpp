@@ -111,11 +111,13 @@ TEST_F(ProcessorPTest, MultiPartReplyIsSpliced) {
               " 00"
               "0123456789ABCDEF"
               "12");
+    EXPECT_EQ(1, a5) << "the request for the next part is to be sent";
 
     a6 = head + Str(16, 'E') + "TAIL";
     a4 = static_cast<std::int32_t>(a6.size());
     Run(9);
     EXPECT_EQ(a6, head + Str(16, 'E') + "DATA-BLOCK-ONE!!" + "TAIL");
+    EXPECT_EQ(0, a5);
     EXPECT_EQ(a4, static_cast<std::int32_t>(a6.size()));
 }
 

@@ -228,6 +228,76 @@ TEST_F(RecordLineTest, GoldenDataFileReadsAndIsWrittenBackByteForByte) {
     }
 }
 
+// A record copied as it was read is the writer's own bytes, and a line the writer would change
+// is never copied so.
+TEST_F(RecordLineTest, ARecordIsCopiedAsReadOnlyWhereTheWriterWouldGiveTheSameBytes) {
+    const Str main = MainLine("C1", {"A", "4111111111111111", "1299", "1.00"});
+    const Str second = "\"12-26-2026\",\"10:00:00\",\"APPROVED 1\",\"A\",\"\",\"7\"";
+    Str scrambledWhole;
+    std::int32_t wholeKey = 0;
+    StrScrambleHex(scrambledWhole, wholeKey, main);
+    struct Case {
+        const char* what;
+        Str lines;
+        bool asRead;
+    };
+    const Case cases[] = {
+        {"the writer's form", main + "\r\n" + second + "\r\n", true},
+        {"line feeds only", main + "\n" + second + "\n", true},
+        {"a value unquoted", "\"C1\",A,\"4111\"\r\n" + second + "\r\n", false},
+        {"a space after a separator", main.substr(0, 5) + " " + main.substr(5) + "\r\n" + second,
+         false},
+        {"one value short", main.substr(0, main.size() - 4) + "\r\n" + second + "\r\n", false},
+        {"a scrambled card field",
+         MainLine("C1", {"A", "4111111111111111", "eE0102030405060708090A"}) + "\r\n" + second,
+         false},
+        {"a long binary value",
+         main + "\r\n\"12-26-2026\",\"10:00:00\",\"R\",\"A\",\"0102030405060708090A0B\",\"7\"",
+         false},
+        {"a whole line scrambled", scrambledWhole + "\r\n" + second + "\r\n", false},
+        {"no second line", main + "\r\n", false},
+        {"more values than a record has", MainLine("C1", {"A"}) + ",\"X\"\r\n" + second, false},
+        {"a second line of seven values", main + "\r\n" + second + ",\"8\"\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spit(Path("in.000"), c.lines);
+        std::int32_t in = Open(Path("in.000"), kOpenRead);
+        std::int32_t mode = kReadContinuation;
+        ReadRecord(in, mode);
+        FileClose(in);
+        const std::uint64_t read = RecordReadNumber();
+        std::int32_t copy = Open(Path("copy.000"), kOpenWrite);
+        const bool asRead = WriteRecordAsRead(copy, read);
+        FileClose(copy);
+        EXPECT_EQ(c.asRead, asRead);
+        // The record is the one the line form gives, whichever way the lines were cut.
+        if (c.lines != cases[7].lines) {
+            const auto fields = G().FieldValueArray;
+            const Str code = G().WorkString, reply = G().ExtensionValue3;
+            Str joined = c.lines;
+            while (!joined.empty() && (joined.back() == '\n' || joined.back() == '\r'))
+                joined.pop_back();
+            const std::size_t end = joined.find('\n');
+            if (end != Str::npos)
+                joined = joined.substr(0, end - (joined[end - 1] == '\r' ? 1 : 0)) + "," +
+                         joined.substr(end + 1);
+            ReadFromWorkString(joined, kReadContinuation);
+            EXPECT_EQ(code, G().WorkString);
+            EXPECT_EQ(fields, G().FieldValueArray);
+            EXPECT_EQ(reply, G().ExtensionValue3);
+        }
+        if (asRead) {
+            EXPECT_EQ(WriteToFile(Path("written.000"), -1, 0), Slurp(Path("copy.000")));
+        }
+        // A later read of any kind ends what the earlier one kept.
+        ReadFromWorkString(main);
+        copy = Open(Path("copy.000"), kOpenWrite);
+        EXPECT_FALSE(WriteRecordAsRead(copy, read));
+        FileClose(copy);
+    }
+}
+
 TEST_F(RecordLineTest, QuotesAndLineEndsInValuesCannotShiftLaterFields) {
     auto& g = G();
     SetRecord("S\"A", {"say \"hi\"", "two\r\nlines", "after"});

@@ -10,7 +10,7 @@
 namespace zov::testing {
 namespace {
 
-using RequestEntry = EngineTest;
+using RequestEntry = OwnFolderEngineTest;
 using RequestAfterInit = InitialisedEngineTest;
 
 TEST_F(RequestAfterInit, PortOverrideNames) {
