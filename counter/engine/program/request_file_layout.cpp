@@ -1,8 +1,10 @@
 #include "program/request_file_layout.h"
 
 #include <array>
+#include <fstream>
 
 #include "program/field_values.h"
+#include "win32/file_names.h"
 
 namespace zov {
 namespace {
@@ -35,6 +37,15 @@ bool PaymentControlRequestToLayout() {
     Put(CodeListIndex("ADD"), in[kStreet]);
     Put(CodeListIndex("CMx"), in[kMerchant].substr(close + 1));
     return true;
+}
+
+bool PaymentControlRequestFile(const Str& path) {
+    std::ifstream in(win32::map_file_name(path), std::ios::binary);
+    char head[7] = {};
+    in.read(head, sizeof head);
+    const std::string text(head, static_cast<std::size_t>(in.gcount()));
+    return text.size() == 7 && text[0] == '"' && Str("CDG").find(text[1]) != Str::npos &&
+           text.compare(3, 4, "\",\"~") == 0;
 }
 
 }  // namespace zov

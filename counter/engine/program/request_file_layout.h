@@ -12,4 +12,8 @@ namespace zov {
 // Needs the layout of the record's code in force.
 bool PaymentControlRequestToLayout();
 
+// Whether the request file at path begins with such a card request. The control numbers its
+// files from a pool of 1 to 999 shared by every store on its machine, not by station.
+bool PaymentControlRequestFile(const Str& path);
+
 }  // namespace zov

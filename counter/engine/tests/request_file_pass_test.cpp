@@ -103,6 +103,18 @@ TEST_F(RequestFilePassTest, AStationsRequestKeepsItsLayoutAndItsAnswerForm) {
     EXPECT_NE(std::string::npos, answer.find("AUTHORIZATION 00123456"));
 }
 
+TEST_F(RequestFilePassTest, AControlsRequestNumberIsNoStationNumber) {
+    // The sample merchant has one station: a station file of number 9 is thrown away, the
+    // control's ninth order of the moment is answered.
+    ASSERT_EQ(1, G().StationCount);
+    Leave("vandr009.req", "\"C1\",\"~M1~\",\"\",\"4111111111111111\",\"2812\",\"5.00\",\"");
+    Leave("vandr008.req", "\"C1\",\"4111111111111111\",\"2812\",\"5.00\"\r\n");
+    Pass();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("5.00", sent[0].amount);
+    EXPECT_EQ((std::vector<std::string>{"vandr009.ans"}), Left());
+}
+
 TEST_F(RequestFilePassTest, ARequestThePassCannotAnswerIsAnsweredNoAndTaken) {
     struct Case {
         const char* what;
