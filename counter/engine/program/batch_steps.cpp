@@ -433,8 +433,9 @@ void NextCodes(BatchStepsState& s) {
 }
 
 // A request file that stays in the directory is taken again at the next pass, and its sender
-// waits for an answer that never comes: a request the run could not answer is answered with an
-// error, and every request file of a finished run is retired.
+// waits for an answer that never comes: a request the run could not answer is refused in an
+// answer line alone (the form every sender reads), and every request file of a finished run is
+// retired.
 void RetireAnsweredRequest(BatchStepsState& s) {
     auto& g = G();
     CloseInput(s);
