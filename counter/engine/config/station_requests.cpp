@@ -4,6 +4,7 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "program/amounts_dates.h"
+#include "program/request_file_layout.h"
 #include "program/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -21,11 +22,13 @@ bool Acceptable(const Str& path, const Str& t) {
     auto& g = G();
     const std::int32_t n = StrValInt(t);
     const bool netName = g.NetStationNames != 0 && StrLeft(t, 1) == "N";
-    if ((t != StrZeroPadInt(n, 3) && !netName) || n > g.StationCount || n < 0) {
+    const bool plain = PlainRequestFile(path);
+    const bool station = !(plain && PaymentControlRequestFile(path));
+    if ((t != StrZeroPadInt(n, 3) && !netName) || (station && n > g.StationCount) || n < 0) {
         ShowStatus(MsgText(kMsgBadStationRequest) + t);
         return false;
     }
-    if (!PlainRequestFile(path)) return false;
+    if (!plain) return false;
     Str name = path;
     std::int32_t mode = kOpenRead, number = 0, status = 0;
     FileOpen(name, mode, number, status);

@@ -24,6 +24,7 @@
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "program/record_line.h"
+#include "program/request_file_layout.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
@@ -65,6 +66,16 @@ bool AnySwitch() {
 }
 
 bool BatchClose(const BatchStepsState& s) { return s.BatchCloseKind != 0; }
+
+// The payment control reads its answer from the start of the answer file: its requests are
+// answered with the answer line alone, whatever form the station's answers take.
+void Deliver(const BatchStepsState& s, std::int32_t& code, std::int32_t& flag) {
+    auto& g = G();
+    const std::int32_t kind = g.ExchangeKind;
+    if (s.PaymentControlRequest != 0 && kind != 9 && kind < 3) g.ExchangeKind = -1;
+    DeliverAnswer(code, flag);
+    g.ExchangeKind = kind;
+}
 
 void SaveSnapshot(std::int32_t mode) {
     Str key = "BT";
@@ -367,7 +378,7 @@ Next FinishRecord(BatchStepsState& s) {
     }
     if (s.ReplayRun == 0) {
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
-        DeliverAnswer(code, flag);
+        Deliver(s, code, flag);
         RecordReceipt(s);
     }
     g.ExtensionValue5.clear();
@@ -421,13 +432,34 @@ void NextCodes(BatchStepsState& s) {
     }
 }
 
+// A request file that stays in the directory is taken again at the next pass, and its sender
+// waits for an answer that never comes: a request the run could not answer is refused in an
+// answer line alone (the form every sender reads), and every request file of a finished run is
+// retired.
+void RetireAnsweredRequest(BatchStepsState& s) {
+    auto& g = G();
+    CloseInput(s);
+    if (!g.AnswerFileName.empty() && FileExists(g.AnswerFileName) == 0) {
+        g.AnswerText = g.ExtensionValue3 = MsgText(kMsgBatchInvalid);
+        g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+        g.HostApproved = 0;
+        std::int32_t code = 0, flag = 0;
+        s.PaymentControlRequest = -1;
+        Deliver(s, code, flag);
+    }
+    s.PaymentControlRequest = 0;
+    std::int32_t retire = s.RequestFileRun;
+    RetireRequestFile(retire);
+    s.RequestFileRun = retire;
+}
+
 Next EndOfRun(BatchStepsState& s, bool abortAnswer) {
     auto& g = G();
     if (abortAnswer && s.RequestFileRun != 0) {
         g.ExtensionValue3 = "ABORT";
         g.ExtensionValue3Length = 5;
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
-        DeliverAnswer(code, flag);
+        Deliver(s, code, flag);
     }
     CloseInput(s);
     if (s.BatchOutputFile != 0) FileClose(s.BatchOutputFile);
@@ -453,7 +485,7 @@ Next StepTZ(BatchStepsState& s) {
     ShowIfMessagesOn(valid);
     SetTxnDateTime();
     std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
-    DeliverAnswer(code, flag);
+    Deliver(s, code, flag);
     return Next::EndOfReading;
 }
 
@@ -505,6 +537,7 @@ Next CheckAndSend(BatchStepsState& s) {
         std::int32_t value = s.BatchRecordCounter;
         PrepareRecordRequest(value, s.PerRecordFlag);
     }
+    if (s.RequestFileRun != 0) s.PaymentControlRequest = PaymentControlRequestToLayout() ? -1 : 0;
 
     const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
     const bool hasAmount = g.AmountFieldIndex >= 0 && amountAt < g.FieldValueArray.size();
@@ -601,7 +634,7 @@ Next DispatchRecord(BatchStepsState& s) {
         g.HostApproved = -1;
         s.RecordOutcome = 1;
         std::int32_t outcome = 1, flag = s.TotalsRun;
-        DeliverAnswer(outcome, flag);
+        Deliver(s, outcome, flag);
         return Next::NextRecord;
     };
     if (code == "BB") {
@@ -650,6 +683,7 @@ Next ReadNextRecord(BatchStepsState& s) {
         g.WorkString.clear();
         g.ExtensionValue4.clear();
         s.PerRecordFlag = 0;
+        s.PaymentControlRequest = 0;
         ++s.BatchRecordCounter;
         ReadInputRecord(s);
         Str line = g.WorkString;
@@ -729,7 +763,7 @@ Next StepTY(BatchStepsState& s) {
         g.CurrentAnswerFile = g.AnswerFileName.empty() ? g.FileDirectory : g.AnswerFileName;
         g.AnswerText = valid;
         std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
-        DeliverAnswer(code, flag);
+        Deliver(s, code, flag);
     }
     if (valid == "OK") valid = MsgText(kMsgBatchClosed);
     if (s.RecordOutcome == 0 && s.BatchSetupLetterRun != 0) g.CardHasHost = 0;
@@ -847,6 +881,13 @@ Next StepTA(BatchStepsState& s) {
     }
     std::int32_t special = 0;
     CheckSpecialReply(special);
+    if (g.CardHasHost != 0 && special == 0 && s.RequestFileRun != 0) {
+        // Nobody reads the reply of a request file on a screen: its approval is taken here.
+        Str text, extra;
+        std::int32_t approval = -2;
+        InterpretHostResponse(text, approval, extra);
+        g.HostApproved = approval != 0 ? -1 : 0;
+    }
     if (g.CardHasHost != 0 && special == 0) {
         s.RecordOutcome = g.HostApproved;
     } else if (g.AuxDeviceMode != 1 && g.SwitchGPos == 0 && !AnySwitch() &&
@@ -873,7 +914,7 @@ Next StepTT(BatchStepsState& s) {
         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
         s.RecordOutcome = 1;
         std::int32_t code = 1, flag = 0;
-        DeliverAnswer(code, flag);
+        Deliver(s, code, flag);
     }
     if (!(g.SwitchGPos != 0 || g.CardHasHost != 0 || g.AuxDeviceMode == 1 || AnySwitch())) {
         if (s.TotalsRun == 1) s.TotalsRun = 0;
@@ -883,10 +924,13 @@ Next StepTT(BatchStepsState& s) {
     if (AnySwitch()) {
         std::int32_t retire = s.RequestFileRun;
         RetireRequestFile(retire);
-    } else if (g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4) {
-        CloseInput(s);
-        if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
-        DeleteFileRetry(s.BatchWorkFile);
+    } else {
+        if (g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4) {
+            CloseInput(s);
+            if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
+            DeleteFileRetry(s.BatchWorkFile);
+        }
+        if (s.RequestFileRun != 0) RetireAnsweredRequest(s);
     }
     if (s.InstallmentRun != 0) {
         if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
@@ -1011,7 +1055,7 @@ void BatchFileSteps() {
             s.RecordOutcome = g.HostApproved;
             {
                 std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
-                DeliverAnswer(code, flag);
+                Deliver(s, code, flag);
             }
             if (StrFind(g.ExtensionValue3, MsgText(104)) == 1) g.CardHasHost = 0;
             next = s.RecordOutcome != 0 ? Next::NextRecord : Next::End;

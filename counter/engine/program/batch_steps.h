@@ -31,6 +31,8 @@ struct BatchStepsState {
                  TotalsRun = 0, InstallmentRun = 0, SingleRecordRun = 0, RecordOutcome = 0,
                  StepNumber = 0, BatchFileStatus = 0, BatchInputFile = 0, BatchOutputFile = 0,
                  BatchCompareFile = 0, BatchRecordCounter = 0, RequestFileRun = 0;
+    // -1 while the record in hand is a payment control's request.
+    std::int32_t PaymentControlRequest = 0;
     Str BatchWorkFile;
     std::int32_t BatchOutputKind = 0, FixedRecordInput = 0, FixedRecordLength = 0;
     std::int32_t FixedHeaderLength = 0;

@@ -148,9 +148,12 @@ Section DefaultEntry(EngineGlobals& g, CompletionModuleState& s) {
     g.AnswerText.clear();
 
     if (code == "M0") {
+        const bool named = !FieldByCode("REQ", Str()).empty();
         Str directory = FieldByCode("REQ", g.RequestDirectory);
         ExpandMessageText(directory, -1, 0);
         g.RequestDirectory = directory;
+        // The pass answers the directory its caller names, not only the one set at start-up.
+        if (named) g.StationRequestDirectory = directory;
         Str location = FieldByCode("LOC", g.LocationText);
         ExpandMessageText(location, -1, 0);
         g.LocationText = location;

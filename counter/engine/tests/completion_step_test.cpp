@@ -346,9 +346,14 @@ TEST_F(CompletionStepTest, UtilityRequestsAnswerTheirSettings) {
 
 TEST_F(CompletionStepTest, ModeAndSettingRequests) {
     auto& g = G();
+    g.StationRequestDirectory = root + "STATIONS/";
+    Step("M0", {"", ""}, "REQ|LOC|");  // the station's hourly pass keeps its directories
+    EXPECT_EQ(root + "STATIONS/", g.StationRequestDirectory);
+    g.ProgramChain.clear();
     Step("M0", {"REQS", "SHOP"}, "REQ|LOC|");
     EXPECT_EQ("m ", g.ProgramChain);
     EXPECT_EQ(root + "REQS/", g.RequestDirectory);  // request files are looked for in it
+    EXPECT_EQ(root + "REQS/", g.StationRequestDirectory);
     EXPECT_EQ(-1, g.MultiUserFlag);
     EXPECT_EQ(4, g.SwitchGPos);
 
