@@ -9,6 +9,7 @@
 #include "program/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
@@ -143,6 +144,44 @@ TEST_F(BatchTransferEndToEnd, ReportLinesAreFetchedIntoTheReportFile) {
     EXPECT_EQ("HRP", results[0].data.substr(41, 3));
     EXPECT_EQ(kEotRecord, results[2].data);
     EXPECT_EQ("REPORT LINE 1\r\nREPORT LINE 2\r\n", Read("data/VANDRELL.RPT"));
+}
+
+
+// The sample installation made a processor "d" merchant, with a host report item in its batch
+// menu.
+struct SampleBatchTransfer : SampleHostTest {
+    void SetUp() override {
+        SampleHostTest::SetUp();
+        Edit("VANDRELL.SET", "\"1\",\"V\",\"-\"", "\"1\",\"d\",\"-\"");
+        Edit("VANDRELL.MNU", "\"CREDIT CARD\",\"CV\"", "\"CREDIT CARD\",\"Cd\"");
+        Edit("VANDRELL.MNU", "\"DETAIL REPORT\",",
+             "\"HOST REPORT\",\"aSRR HOST REPORT,'FETCH THE HOST REPORT' \"\r\n"
+             "\"DETAIL REPORT\",");
+    }
+};
+
+TEST_F(SampleBatchTransfer, RrOfAProcessorDMerchantFetchesTheHostReport) {
+    sim::HostScript host;
+    host.ExpectText("\r")
+        .SendWhenWaited(std::string(1, sim::kEnq))
+        .ExpectText("\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "REPORT LINE 1\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "REPORT LINE 2\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "NO DATA\r")
+        .ExpectHangUp();
+    Start(std::move(host));
+    std::ofstream(dir / "VANDRELL.RPT", std::ios::binary) << "EARLIER REPORT\r\n";
+    Answer("I1");
+    const std::string answer = Answer("\"RR\"");
+    ASSERT_TRUE(simulator.WaitHostsEnded(1));
+    EXPECT_EQ(simulator.failure(), "") << answer;
+    const auto results = simulator.results(0);
+    ASSERT_GE(results.size(), 3u);
+    EXPECT_EQ("XXXXX", results[0].data.substr(0, 5));
+    EXPECT_EQ("HRP", results[0].data.substr(41, 3));
+    EXPECT_EQ(kEotRecord, results[2].data);
+    EXPECT_EQ("REPORT LINE 1\r\nREPORT LINE 2\r\n", Read("VANDRELL.RPT"));
+    EXPECT_EQ("EARLIER REPORT\r\n", Read("VANDRELL.RPO"));
 }
 
 }  // namespace
