@@ -146,7 +146,6 @@ TEST_F(BatchTransferEndToEnd, ReportLinesAreFetchedIntoTheReportFile) {
     EXPECT_EQ("REPORT LINE 1\r\nREPORT LINE 2\r\n", Read("data/VANDRELL.RPT"));
 }
 
-
 // The sample installation made a processor "d" merchant, with a host report item in its batch
 // menu.
 struct SampleBatchTransfer : SampleHostTest {

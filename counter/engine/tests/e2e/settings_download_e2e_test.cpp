@@ -87,7 +87,6 @@ TEST_F(SettingsDownloadEndToEnd, SettingsDownloadRewritesTheSetFile) {
     EXPECT_EQ("2Q", g.ProgramChain);
 }
 
-
 // The sample installation made a processor "Q" merchant: its own processor letter "Q", the Visa
 // slot served by "Q" with its merchant value in table 4, and the credit menu of processor "Q".
 struct SampleSettingsDownload : SampleHostTest {
