@@ -11,6 +11,7 @@
 #include "hostmsg/prompts_options.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
+#include "program/batch_steps.h"
 #include "program/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/keyboard.h"
@@ -53,6 +54,10 @@ BatchTransferState& State() {
 }
 
 bool FormatD() { return G().ProcessorLetter == "d"; }
+
+// The batch-file run (program "T") that queues the transfer's steps decides these.
+std::int32_t& ImmediateFlag() { return BatchSteps().ImmediateFlag; }
+bool InstalmentRun() { return BatchSteps().InstallmentRun != 0; }
 bool LetterL() { return G().ProcessorLetter == "l"; }
 
 const Str& Element(std::int32_t index) {
@@ -125,9 +130,9 @@ void Status(const Str& text) {
 void Send(BatchTransferState& s, char next) {
     auto& g = G();
     g.MessageKind = 7;
-    if (!s.line.empty()) s.line += "\r";
-    g.SendText = s.line;
-    g.OutgoingLength = StrLen(s.line);
+    // The CR ends the line on the wire only: a line sent again is not ended twice.
+    g.SendText = s.line.empty() ? Str() : s.line + "\r";
+    g.OutgoingLength = StrLen(g.SendText);
     g.ProgramChain = Str("C L") + next + g.ProgramChain;
 }
 
@@ -138,7 +143,7 @@ void ReadNext(BatchTransferState& s) {
         Close(s);
         if (FormatD()) s.line = EndOfTransmission();
         next = '9';
-        if (g.ImmediateFlag == 0) g.LastExchangeFlag = -1;
+        if (ImmediateFlag() == 0) g.LastExchangeFlag = -1;
     } else {
         std::int32_t lineMode = 1;
         FileReadItem(s.file, s.line, lineMode);
@@ -161,7 +166,7 @@ void StartTransfer(BatchTransferState& s) {
     s.records = 0;
     if (FormatD()) {
         Put(s.trailer, 42, "T", 1);
-        if (g.ImmediateFlag != 0) Put(s.line, 69, "R", 1);
+        if (ImmediateFlag() != 0) Put(s.line, 69, "R", 1);
         s.records = -1;
     }
     s.details = s.sales = s.credits = 0;
@@ -218,8 +223,8 @@ void DetailRecord(BatchTransferState& s) {
     auto& g = G();
     if (!FormatD() && !LetterL()) return;
     const bool formatD = FormatD();
-    // The batch-file run marks instalment transactions.
-    const bool installment = g.InstallmentRun != 0;
+    // The records of an instalment run are instalments.
+    const bool installment = InstalmentRun();
     const Str& approval = Element(g.ResponseFieldIndex);
     Str& r = s.line;
     std::int32_t kindColumn = 0;
@@ -382,7 +387,7 @@ void FetchReplies(BatchTransferState& s) {
         Status(MsgText(kMsgError));
         return;
     }
-    if (g.ImmediateFlag != 0) {
+    if (ImmediateFlag() != 0) {
         Send(s, '6');
         return;
     }
@@ -409,7 +414,7 @@ void FetchReport(BatchTransferState& s) {
 
 void ReplyLine(BatchTransferState& s) {
     auto& g = G();
-    g.ImmediateFlag = 0;
+    ImmediateFlag() = 0;
     std::int32_t status = -1;
     CheckSpecialReply(status);
     Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);

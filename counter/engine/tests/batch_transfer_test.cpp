@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "host_file_programs_support.h"
+#include "program/batch_steps.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
 
@@ -171,14 +172,14 @@ TEST_F(BatchTransfer, DetailRecordsOfTheOptionalFields) {
         g.AccountFieldIndex = c.values.size() > 3 ? 2 : -1;
         g.ExpiryFieldIndex = c.values.size() > 3 ? 3 : -1;
         g.ResponseFieldIndex = c.values.size() > 3 ? 4 : 2;
-        g.InstallmentRun = c.installment;
+        BatchSteps().InstallmentRun = c.installment;
         g.WorkString = c.code;
         g.FormKind = c.cls;
         for (auto& f : g.FieldValueArray) f.clear();
         for (std::size_t i = 0; i < c.values.size(); ++i) g.FieldValueArray[i] = c.values[i];
         host.Run("L1TN");
     }
-    g.InstallmentRun = 0;
+    BatchSteps().InstallmentRun = 0;
     host.Run("L2TY");
     const auto lines = FileLines("VANDRELL.LIT");
     ASSERT_EQ(7u, lines.size());
@@ -235,6 +236,29 @@ TEST_F(BatchTransfer, ReplyFetchFilesLinesUntilTheEnd) {
     host.Run("L4TX");
     EXPECT_EQ("no data", Status());
     EXPECT_EQ(0, g.HostLinkUp);
+}
+
+TEST_F(BatchTransfer, AnImmediateRunMarksItsHeaderAndFetchesAtOnce) {
+    // The batch-file run's immediate mark: the header says "R", the last line leaves no
+    // last-exchange mark, and the reply fetch sends the line as it stands and reads at once.
+    auto& g = G();
+    BatchSteps().ImmediateFlag = -1;
+    Batch({{"1000", 1}, {"500", 1}});
+    const auto lines = FileLines("VANDRELL.LIT");
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ('R', lines[0][68]);
+    EXPECT_EQ(' ', lines[4][68]);  // the trailer goes without it
+    EXPECT_EQ(0, g.LastExchangeFlag);
+    host.sent.clear();
+    host.replies.push_back({"REPLY LINE ONE"});
+    host.Run("L4TX");
+    ASSERT_EQ(1u, host.sent.size());
+    EXPECT_EQ(kEot + "\r", host.sent[0].text);  // the line the transfer left, ended once
+    EXPECT_EQ(0, BatchSteps().ImmediateFlag);
+    host.replies.push_back({"EOF"});
+    host.Run("C L6TX");
+    EXPECT_EQ("OK", Status());
+    EXPECT_EQ(std::vector<std::string>{"REPLY LINE ONE"}, FileLines("VANDRELL.RCV"));
 }
 
 TEST_F(BatchTransfer, ReportFetchKeepsTheOlderReport) {
