@@ -350,6 +350,8 @@ void TakeFormatLine(std::int32_t pass, std::int32_t loadMode) {
     if (loadMode == kLoadStartup) g.StationCount = std::max(1, Val(Field(9)));
     for (std::int32_t k = 10; k <= 12; ++k) StoreFormatSetting(k + 22, Field(k));
     g.ProcessorLetter1 = FirstCode(Field(10));
+    // The merchant's own processor is the one whose module runs for "SD".
+    g.SettlementProcessorLetter = g.ProcessorLetter1;
     g.ProcessorLetter2 = FirstCode(Field(11));
     g.ProcessorLetter3 = FirstCode(Field(12));
 

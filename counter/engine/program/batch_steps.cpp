@@ -559,6 +559,12 @@ Next CheckAndSend(BatchStepsState& s) {
         g.AnswerText.clear();
         g.WorkString = s.BatchRequestCode;
     }
+    if (s.BatchSetupLetterRun != 0) {
+        // The record goes into the transfer file; the run's log keeps it.
+        if (!AppendToWorkFile(s)) return Next::End;
+        s.BatchStepText = "L1TN";
+        return Next::Exit;
+    }
     if ((s.BatchRunBa != 0 || s.HandOverRun != 0) && hasAmount && g.AccountFieldIndex >= 0) {
         // A card of the capture host is not sent: it goes into the close's capture requests.
         Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
@@ -718,6 +724,10 @@ Next StepTN(BatchStepsState& s) {
         Str none, line;
         std::int32_t status = 0;
         FileReadNextLine(none, status, line);
+        if (s.BatchSetupLetterRun != 0 && !BatchClose(s)) {
+            s.BatchStepText = "L2TY";
+            return Next::Exit;
+        }
         return Next::CloseNext;
     }
     return Next::ReadRecord;
@@ -751,9 +761,11 @@ Next StepTM(BatchStepsState& s) {
 Next StepTY(BatchStepsState& s) {
     auto& g = G();
     Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    // The upload says by its answer whether the host took the capture requests; the approval of
-    // the last record sent before it says nothing about that.
-    if (s.CloseUploaded != 0) g.HostApproved = StrLeft(valid, 2) == "OK" ? -1 : 0;
+    // The upload (of the capture requests, or of the batch file to its host) says by its answer
+    // whether the host took it; the approval of the last record sent before it says nothing
+    // about that.
+    if (s.CloseUploaded != 0 || s.BatchSetupLetterRun != 0)
+        g.HostApproved = StrLeft(valid, 2) == "OK" ? -1 : 0;
     s.CloseUploaded = 0;
     s.RecordOutcome = g.HostApproved;
     if (s.BatchRunBa != 0) {
@@ -1019,13 +1031,20 @@ Next Classify(BatchStepsState& s) {
     s.BatchCloseKind = flag("BA") ? 1 : flag("Bb") ? -1 : 0;
     s.ReplayRun = flag("GS") ? -1 : 0;
     s.TotalsRun = (flag("BT") || flag("IT") || flag("Bt")) ? -1 : 0;
-    s.BatchSetupLetterRun = 0;
+    // A merchant whose host takes the batch as a file: the run hands its records to program
+    // "L".
+    s.BatchSetupLetterRun = g.ProcessorLetter1 == 'l' || g.ProcessorLetter1 == 'd' ? -1 : 0;
     if (s.BatchCloseKind != 0 || s.BatchRunBa != 0 || s.BatchRunBc != 0) {
         s.BatchWorkFile = "-549";
         EmptyFile(s.BatchWorkFile);
         s.CloseRecords = 0;
         s.BatchListFile2 = FieldByCode("FIl", "");
         s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
+    }
+    if (s.BatchSetupLetterRun != 0) {
+        if (s.BatchCloseKind == 0) CopyScratchFileTo(s.BatchWorkFile);
+        s.BatchStepText = s.BatchCloseKind != 0 ? "L4TX" : "L0TL";
+        return Next::Exit;
     }
     if (s.BatchCloseKind != 0) {
         s.BatchStepText = "XRTX";

@@ -1,14 +1,17 @@
 #include "program/batch_transfer.h"
 
-
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
+#include "program/batch_steps.h"
 #include "program/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/keyboard.h"
@@ -31,6 +34,11 @@ struct BatchTransferState {
     Str amount;
     Str workName;   // the transfer file is written here and put in place whole
     Str slotValue;  // slot 4's table-4 value, as the transfer started
+    Str slotPart;   // its characters 9-14, which every detail record carries
+    // The places of the codes a detail record reads, for the field-code list they came from.
+    Str codeList;
+    std::int32_t productAt = -1, countAt = -1, numberAt = -1, extraAt = -1;
+    bool codesKnown = false;
 };
 
 namespace {
@@ -46,6 +54,10 @@ BatchTransferState& State() {
 }
 
 bool FormatD() { return G().ProcessorLetter == "d"; }
+
+// The batch-file run (program "T") that queues the transfer's steps decides these.
+std::int32_t& ImmediateFlag() { return BatchSteps().ImmediateFlag; }
+bool InstalmentRun() { return BatchSteps().InstallmentRun != 0; }
 bool LetterL() { return G().ProcessorLetter == "l"; }
 
 const Str& Element(std::int32_t index) {
@@ -57,19 +69,20 @@ const Str& Element(std::int32_t index) {
 }
 
 // Writes text over the record from the 1-based column, cut or blank-padded to width.
-void Put(Str& record, std::int32_t column, const Str& text, std::int32_t width) {
+void Put(Str& record, std::int32_t column, std::string_view text, std::int32_t width) {
     if (column < 1 || width < 1 || static_cast<std::size_t>(column) > record.size()) return;
     const std::size_t at = static_cast<std::size_t>(column - 1);
     const std::size_t room = std::min(static_cast<std::size_t>(width), record.size() - at);
     const std::size_t taken = std::min(room, text.size());
-    record.replace(at, taken, text, 0, taken);
-    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(at + taken), room - taken, ' ');
+    char* place = record.data() + at;
+    std::memmove(place, text.data(), taken);
+    std::memset(place + taken, ' ', room - taken);
 }
 
 Str Blank() { return Str(kRecord, ' '); }
 
-void AddCents(std::int32_t& total, const Str& cents) {
-    const std::int64_t sum = static_cast<std::int64_t>(total) + StrValInt(cents);
+void AddCents(std::int32_t& total, std::int32_t cents) {
+    const std::int64_t sum = static_cast<std::int64_t>(total) + cents;
     total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
@@ -117,9 +130,9 @@ void Status(const Str& text) {
 void Send(BatchTransferState& s, char next) {
     auto& g = G();
     g.MessageKind = 7;
-    if (!s.line.empty()) s.line += "\r";
-    g.SendText = s.line;
-    g.OutgoingLength = StrLen(s.line);
+    // The CR ends the line on the wire only: a line sent again is not ended twice.
+    g.SendText = s.line.empty() ? Str() : s.line + "\r";
+    g.OutgoingLength = StrLen(g.SendText);
     g.ProgramChain = Str("C L") + next + g.ProgramChain;
 }
 
@@ -130,7 +143,7 @@ void ReadNext(BatchTransferState& s) {
         Close(s);
         if (FormatD()) s.line = EndOfTransmission();
         next = '9';
-        if (g.ImmediateFlag == 0) g.LastExchangeFlag = -1;
+        if (ImmediateFlag() == 0) g.LastExchangeFlag = -1;
     } else {
         std::int32_t lineMode = 1;
         FileReadItem(s.file, s.line, lineMode);
@@ -145,6 +158,7 @@ void StartTransfer(BatchTransferState& s) {
     s.failed = 0;
     s.workName = g.SetBasePath + "LIT~";
     s.slotValue = StrStore5x12(4, 4);
+    s.slotPart = StrMid(s.slotValue, 9, 6);
     s.file = OpenOwnerOnly(s.workName, kOpenWrite);
     if (s.file == 0) s.failed = -1;
     s.line = LetterL() ? Str() : Header();
@@ -152,7 +166,7 @@ void StartTransfer(BatchTransferState& s) {
     s.records = 0;
     if (FormatD()) {
         Put(s.trailer, 42, "T", 1);
-        if (g.ImmediateFlag != 0) Put(s.line, 69, "R", 1);
+        if (ImmediateFlag() != 0) Put(s.line, 69, "R", 1);
         s.records = -1;
     }
     s.details = s.sales = s.credits = 0;
@@ -193,61 +207,91 @@ void AddressRecords(BatchTransferState& s) {
     ++s.records;
 }
 
+// Looks the detail record's codes up again only when the form's code list changed.
+void KnowCodes(BatchTransferState& s) {
+    const Str& list = G().FieldCodeList;
+    if (s.codesKnown && list == s.codeList) return;
+    s.codeList = list;
+    s.productAt = CodeListIndex("Prd");
+    s.countAt = CodeListIndex("INX");
+    s.numberAt = CodeListIndex("INS");
+    s.extraAt = CodeListIndex("CME");
+    s.codesKnown = true;
+}
+
 void DetailRecord(BatchTransferState& s) {
     auto& g = G();
     if (!FormatD() && !LetterL()) return;
     const bool formatD = FormatD();
-    // The batch-file run marks instalment transactions.
-    const bool installment = g.InstallmentRun != 0;
+    // The records of an instalment run are instalments.
+    const bool installment = InstalmentRun();
     const Str& approval = Element(g.ResponseFieldIndex);
     Str& r = s.line;
     std::int32_t kindColumn = 0;
     Str kind = "A";
     if (formatD) {
-        r = "C" + Str(kRecord - 1, ' ');
+        KnowCodes(s);
+        r.assign(kRecord, ' ');
+        r[0] = 'C';
         Put(r, 3, Element(0), 16);
-        Put(r, 19, StrMid(s.slotValue, 9, 6), 6);
+        Put(r, 19, s.slotPart, 6);
         if (g.AccountFieldIndex != -1) {
             Put(r, 25, "C", 1);
             Put(r, 26, Element(g.AccountFieldIndex), 16);
         }
         if (g.ExpiryFieldIndex != -1) {
-            const Str& expiry = Element(g.ExpiryFieldIndex);
-            Put(r, 49, StrMid(expiry, 3, 2) + StrMid(expiry, 1, 2), 4);
+            // MMYY turned into YYMM; a short expiry gives what it has.
+            const std::string_view expiry = Element(g.ExpiryFieldIndex);
+            const std::string_view year = expiry.size() > 2 ? expiry.substr(2, 2) : "";
+            const std::string_view month =
+                expiry.substr(0, std::min<std::size_t>(2, expiry.size()));
+            char turned[4];
+            std::memcpy(turned, year.data(), year.size());
+            std::memcpy(turned + year.size(), month.data(), month.size());
+            Put(r, 49, std::string_view(turned, year.size() + month.size()), 4);
         }
         std::int32_t approvalColumn = 53;
+        // A code the form lacks reads as empty.
+        const auto field = [](std::int32_t at) { return at >= 0 ? FieldAtIndex(at, "") : Str(); };
+        const Str number = field(s.numberAt);
         if (installment) {
             Put(r, 1, "IM", 2);
-            const Str date = FieldByCode("INS", "");
-            Put(r, 53, DateToKey(date.empty() ? g.TodayText : date), 6);
-            Put(r, 59, StrZeroPadSigned(AmountToCents(FieldByCode("CME", "")), 6), 6);
+            Put(r, 53, DateToKey(number.empty() ? g.TodayText : number), 6);
+            Put(r, 59, StrZeroPadSigned(AmountToCents(field(s.extraAt)), 6), 6);
             approvalColumn = 73;
         } else {
-            Put(r, 73, FieldByCode("Prd", ""), 3);
-            const Str count = FieldByCode("INX", "");
+            Put(r, 73, field(s.productAt), 3);
+            const Str count = field(s.countAt);
             if (!count.empty()) Put(r, 69, StrZeroPad(count, 2), 2);
             kindColumn = 65;
         }
         if (g.ResponseFieldIndex != -1) Put(r, approvalColumn, approval, 6);
-        const Str number = FieldByCode("INS", "");
         if (!number.empty()) Put(r, 71, StrZeroPad(number, 2), 2);
     }
     s.amount.clear();
+    std::int32_t cents = 0;
     if (g.AmountFieldIndex != -1) {
         s.amount = AmountToCents(Element(g.AmountFieldIndex));
-        if (formatD) Put(r, 42, StrZeroPadSigned(s.amount, 7), 7);
-        AddCents(s.gross, s.amount);
+        // The cents come as a plain whole number; anything else is read as the runtime reads it.
+        const char* end = s.amount.data() + s.amount.size();
+        const auto read = std::from_chars(s.amount.data(), end, cents);
+        const std::size_t lead = !s.amount.empty() && s.amount[0] == '-' ? 1 : 0;
+        const bool plain = read.ec == std::errc() && read.ptr == end &&
+                           (s.amount.size() == lead + 1 || s.amount[lead] != '0');
+        if (!plain) cents = StrValInt(s.amount);
+        if (formatD) Put(r, 42, plain ? StrZeroPadInt(cents, 7) : StrZeroPadSigned(s.amount, 7), 7);
+        AddCents(s.gross, cents);
     }
     const std::int32_t cls = g.FormKind;
     if (cls == 4 || cls == 5) {
-        AddCents(s.creditTotal, s.amount);
+        AddCents(s.creditTotal, cents);
         ++s.credits;
         kind = "R";
     } else if (cls == 2 || cls == 7) {
         kind = " ";
         if (formatD && kindColumn != 0) Put(r, 68, "A", 1);
     } else {
-        AddCents(s.saleTotal, s.amount);
+        AddCents(s.saleTotal, cents);
         ++s.sales;
         if (g.WorkString == "CO" || cls == 3) {
             kind = "D";
@@ -343,7 +387,7 @@ void FetchReplies(BatchTransferState& s) {
         Status(MsgText(kMsgError));
         return;
     }
-    if (g.ImmediateFlag != 0) {
+    if (ImmediateFlag() != 0) {
         Send(s, '6');
         return;
     }
@@ -370,7 +414,7 @@ void FetchReport(BatchTransferState& s) {
 
 void ReplyLine(BatchTransferState& s) {
     auto& g = G();
-    g.ImmediateFlag = 0;
+    ImmediateFlag() = 0;
     std::int32_t status = -1;
     CheckSpecialReply(status);
     Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);

@@ -59,7 +59,7 @@ const Str& KeyList(std::int32_t pair, std::int32_t row) {
 // a form is set up: the first place of every three-character text in the list is kept, and taken
 // again whenever the list differs from the one the places came from.
 class CodePlaces {
-public:
+  public:
     std::size_t Find(const char* code) const {
         const std::uint32_t key = Key(code);
         for (std::size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
@@ -83,7 +83,7 @@ public:
 
     const Str& List() const { return list_; }
 
-private:
+  private:
     struct Place {
         std::uint32_t key = 0;  // 0: a free slot
         std::size_t place = 0;
@@ -123,8 +123,11 @@ std::int32_t CodeListIndex(const Str& codes) {
 }
 
 Str FieldByCode(const Str& codes, const Str& defaultValue) {
+    return FieldAtIndex(CodeListIndex(codes), defaultValue);
+}
+
+Str FieldAtIndex(std::int32_t index, const Str& defaultValue) {
     Str text;
-    const std::int32_t index = CodeListIndex(codes);
     if (const Str* field = Element(G().FieldValueArray, index)) {
         const std::size_t start = field->find_first_not_of(" \t\n");
         if (start != Str::npos) text = field->substr(start);

@@ -17,6 +17,10 @@ std::int32_t CodeListIndex(const Str& codes);
 // that is empty or no code is in the list. A "~xxxx~" group (a merchant selector) is taken out.
 Str FieldByCode(const Str& codes, const Str& defaultValue);
 
+// The same for the field at index (a CodeListIndex result, -1 for none): a caller that reads
+// the same codes of many records looks them up once for each form.
+Str FieldAtIndex(std::int32_t index, const Str& defaultValue);
+
 // The character code of the first character of field index; 0 when the field is empty.
 std::int32_t TxnFieldFirstChar(std::int32_t index);
 

@@ -154,6 +154,26 @@ TEST_F(BatchStepsTest, RequestTrGoesStraightToTheHostSession) {
 }
 
 
+TEST_F(BatchStepsTest, AFileHostMerchantsRunGoesToTheBatchTransfer) {
+    // Processor letters "d" and "l" take the batch as a file: a run starts the transfer, a
+    // close fetches the host's replies; other letters go their own ways.
+    const struct {
+        char letter;
+        const char* code;
+        const char* chain;
+    } cases[] = {
+        {'d', "B?", "L0TL"}, {'l', "B?", "L0TL"}, {'d', "Bb", "L4TX"}, {'V', "Bb", "XRTX"}};
+    auto& g = G();
+    for (const auto& c : cases) {
+        g.ProcessorLetter1 = c.letter;
+        g.WorkString = c.code;
+        g.ChainSubCode = ' ';
+        g.ProgramChain.clear();
+        BatchFileSteps();
+        EXPECT_EQ(c.chain, g.ProgramChain) << c.letter << c.code;
+    }
+}
+
 TEST_F(BatchStepsTest, TpAnswersOkAsAYes) {
     auto& g = G();
     g.ChainSubCode = 'P';

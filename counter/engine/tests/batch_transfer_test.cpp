@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "host_file_programs_support.h"
+#include "program/batch_steps.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"
 
@@ -127,6 +128,64 @@ TEST_F(BatchTransfer, CreditOnlyAndSingleTransactionBatches) {
     EXPECT_TRUE(host.sent.empty());
 }
 
+TEST_F(BatchTransfer, DetailRecordsOfTheOptionalFields) {
+    // Each record's form and values; the whole detail line is compared.
+    struct Case {
+        const char* codes;
+        std::vector<const char*> values;
+        std::int32_t cls, installment;
+        const char* code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"INV,AMT,ACT,EXP,APV,Prd,INX,INS,",
+         {"INVOICE-NUMBER-LONGER", "-1234", "4111111111111111", "129", "AP0001", "PRODUCT", "3",
+          "7"},
+         1,
+         0,
+         "C1",
+         "C INVOICE-NUMBER-LSLOT45C4111111111111111-001234912 AP0001      A   0307PRO     "},
+        {"INV,AMT,ACT,EXP,APV,",
+         {"I2", "0001234", "4111111111111111", "1229", "APPROVAL9"},
+         3,
+         0,
+         "C1",
+         "C I2              SLOT45C411111111111111100012342912APPROV261226D               "},
+        {"INV,AMT,ACT,EXP,APV,INS,CME,",
+         {"I3", "2000", "4111111111111111", "1229", "AP0003", "12-01-2026", "250"},
+         1,
+         -1,
+         "C1",
+         "IMI3              SLOT45C411111111111111100020002912261201000250      12AP0003  "},
+        {"INV,AMT,APV,",
+         {"I4", "99", "AP0004"},
+         2,
+         0,
+         "C2",
+         "C I4              SLOT45                 0000099    AP0004         A            "},
+    };
+    auto& g = G();
+    host.Run("L0TL");
+    for (const Case& c : cases) {
+        g.FieldCodeList = c.codes;
+        g.FormFieldTotal = static_cast<std::int32_t>(c.values.size());
+        g.AccountFieldIndex = c.values.size() > 3 ? 2 : -1;
+        g.ExpiryFieldIndex = c.values.size() > 3 ? 3 : -1;
+        g.ResponseFieldIndex = c.values.size() > 3 ? 4 : 2;
+        BatchSteps().InstallmentRun = c.installment;
+        g.WorkString = c.code;
+        g.FormKind = c.cls;
+        for (auto& f : g.FieldValueArray) f.clear();
+        for (std::size_t i = 0; i < c.values.size(); ++i) g.FieldValueArray[i] = c.values[i];
+        host.Run("L1TN");
+    }
+    BatchSteps().InstallmentRun = 0;
+    host.Run("L2TY");
+    const auto lines = FileLines("VANDRELL.LIT");
+    ASSERT_EQ(7u, lines.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].line, lines[i + 1]) << i;
+}
+
 TEST_F(BatchTransfer, HostAnswerOrLostLinkStopsTheUpload) {
     auto& g = G();
     host.replies.push_back({""});
@@ -177,6 +236,29 @@ TEST_F(BatchTransfer, ReplyFetchFilesLinesUntilTheEnd) {
     host.Run("L4TX");
     EXPECT_EQ("no data", Status());
     EXPECT_EQ(0, g.HostLinkUp);
+}
+
+TEST_F(BatchTransfer, AnImmediateRunMarksItsHeaderAndFetchesAtOnce) {
+    // The batch-file run's immediate mark: the header says "R", the last line leaves no
+    // last-exchange mark, and the reply fetch sends the line as it stands and reads at once.
+    auto& g = G();
+    BatchSteps().ImmediateFlag = -1;
+    Batch({{"1000", 1}, {"500", 1}});
+    const auto lines = FileLines("VANDRELL.LIT");
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ('R', lines[0][68]);
+    EXPECT_EQ(' ', lines[4][68]);  // the trailer goes without it
+    EXPECT_EQ(0, g.LastExchangeFlag);
+    host.sent.clear();
+    host.replies.push_back({"REPLY LINE ONE"});
+    host.Run("L4TX");
+    ASSERT_EQ(1u, host.sent.size());
+    EXPECT_EQ(kEot + "\r", host.sent[0].text);  // the line the transfer left, ended once
+    EXPECT_EQ(0, BatchSteps().ImmediateFlag);
+    host.replies.push_back({"EOF"});
+    host.Run("C L6TX");
+    EXPECT_EQ("OK", Status());
+    EXPECT_EQ(std::vector<std::string>{"REPLY LINE ONE"}, FileLines("VANDRELL.RCV"));
 }
 
 TEST_F(BatchTransfer, ReportFetchKeepsTheOlderReport) {

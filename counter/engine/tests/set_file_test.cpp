@@ -130,6 +130,7 @@ TEST_F(SetFileLineTest, FormatLineProcessorLettersAndCompanionField) {
     EXPECT_EQ(StrStore5x12(4, 1), "A");
     EXPECT_EQ(g.StationCount, 1);
     EXPECT_EQ(g.ProcessorLetter1, 'V');
+    EXPECT_EQ(g.SettlementProcessorLetter, 'V');
     EXPECT_EQ(g.ProcessorLetter2, '-');  // "J" leaves slots 5 and 6 without a processor
     EXPECT_EQ(StrStore5x12(4, 5), "NONE");
     EXPECT_EQ(Setting(12), "J1234567");

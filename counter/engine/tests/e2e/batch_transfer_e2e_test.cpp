@@ -2,6 +2,8 @@
 // pseudo-terminal: a batch sent line by line, and a report fetched line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../host_test_support.h"
 #include "hostmsg/compose.h"
 #include "hostsim/hostsim.h"
@@ -9,6 +11,7 @@
 #include "program/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
@@ -143,6 +146,85 @@ TEST_F(BatchTransferEndToEnd, ReportLinesAreFetchedIntoTheReportFile) {
     EXPECT_EQ("HRP", results[0].data.substr(41, 3));
     EXPECT_EQ(kEotRecord, results[2].data);
     EXPECT_EQ("REPORT LINE 1\r\nREPORT LINE 2\r\n", Read("data/VANDRELL.RPT"));
+}
+
+// The sample installation made a processor "d" merchant, with a host report item in its batch
+// menu.
+struct SampleBatchTransfer : SampleHostTest {
+    void SetUp() override {
+        SampleHostTest::SetUp();
+        Edit("VANDRELL.SET", "\"1\",\"V\",\"-\"", "\"1\",\"d\",\"-\"");
+        Edit("VANDRELL.MNU", "\"CREDIT CARD\",\"CV\"", "\"CREDIT CARD\",\"Cd\"");
+        Edit("VANDRELL.MNU", "\"DETAIL REPORT\",",
+             "\"HOST REPORT\",\"aSRR HOST REPORT,'FETCH THE HOST REPORT' \"\r\n"
+             "\"DETAIL REPORT\",");
+    }
+};
+
+TEST_F(SampleBatchTransfer, RrOfAProcessorDMerchantFetchesTheHostReport) {
+    sim::HostScript host;
+    host.ExpectText("\r")
+        .SendWhenWaited(std::string(1, sim::kEnq))
+        .ExpectText("\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "REPORT LINE 1\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "REPORT LINE 2\r")
+        .SendWhenWaited(std::string(1, sim::kEnq) + "NO DATA\r")
+        .ExpectHangUp();
+    Start(std::move(host));
+    std::ofstream(dir / "VANDRELL.RPT", std::ios::binary) << "EARLIER REPORT\r\n";
+    Answer("I1");
+    const std::string answer = Answer("\"RR\"");
+    ASSERT_TRUE(simulator.WaitHostsEnded(1));
+    EXPECT_EQ(simulator.failure(), "") << answer;
+    const auto results = simulator.results(0);
+    ASSERT_GE(results.size(), 3u);
+    EXPECT_EQ("XXXXX", results[0].data.substr(0, 5));
+    EXPECT_EQ("HRP", results[0].data.substr(41, 3));
+    EXPECT_EQ(kEotRecord, results[2].data);
+    EXPECT_EQ("REPORT LINE 1\r\nREPORT LINE 2\r\n", Read("VANDRELL.RPT"));
+    EXPECT_EQ("EARLIER REPORT\r\n", Read("VANDRELL.RPO"));
+}
+
+TEST_F(SampleBatchTransfer, ABatchFileRunSendsTheBatchAsLinesToASilentHost) {
+    // Every card type of the copy is served by processor "d"; the batch menu gets a batch-file
+    // item whose field names the file of records.
+    std::string set = Read("VANDRELL.SET");
+    for (std::size_t at; (at = set.find("\"V\",\"V\",")) != std::string::npos;)
+        set.replace(at, 8, "\"d\",\"d\",");
+    std::ofstream(dir / "VANDRELL.SET", std::ios::binary | std::ios::trunc) << set;
+    std::ofstream(dir / "VANDRELL.FRM", std::ios::binary | std::ios::app)
+        << "\"FIL\",\"FILE NAME\",\"0\",\"-1\",\"60\",\"\"\r\n";
+    Edit("VANDRELL.MNU", "\"DETAIL REPORT\",",
+         "\"BATCH FILE\",\"aSB? BATCH FILE,FIL \"\r\n\"DETAIL REPORT\",");
+    std::ofstream(dir / "BATCH.TXT", std::ios::binary)
+        << "\"C1\",\"4111111111111111\",\"1229\",\"10.00\"\r\n"
+        << "\"C1\",\"4111111111111111\",\"1229\",\"10.00\"\r\n"
+        << "\"C2\",\"4111111111111111\",\"1229\",\"5.00\"\r\n";
+
+    sim::HostScript host;
+    host.ExpectText("\r");
+    for (int i = 0; i < 6; ++i) host.SendWhenWaited(std::string(1, sim::kEnq)).ExpectText("\r");
+    host.ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    const std::string answer = Answer("\"B?\",\"" + (dir / "BATCH.TXT").string() + "\"");
+    ASSERT_TRUE(simulator.WaitHostsEnded(1));
+    EXPECT_EQ(simulator.failure(), "") << answer;
+
+    std::string expected = Read("VANDRELL.LIT");
+    ASSERT_EQ(6u * 82u, expected.size()) << expected;
+    EXPECT_EQ("000003", expected.substr(4 * 82 + 7, 6));
+    EXPECT_EQ("000001500", expected.substr(4 * 82 + 37, 9));
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+        expected.replace(at, 2, "\r");
+    std::string received;
+    for (const auto& r : simulator.results(0))
+        if (r.name == "expect_text") received += r.data;
+    EXPECT_EQ(expected + kEotRecord, received);
+    EXPECT_EQ(-1, G().ExchangeFlag) << "the transfer ended OK";
+    // The host took the batch: the run's log of the records is kept as the closed copy.
+    const std::string closed = Read("SCR");
+    EXPECT_EQ(3, std::count(closed.begin(), closed.end(), '\n')) << closed;
 }
 
 }  // namespace

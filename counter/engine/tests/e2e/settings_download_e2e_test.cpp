@@ -9,6 +9,7 @@
 #include "program/settings_download.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
@@ -84,6 +85,35 @@ TEST_F(SettingsDownloadEndToEnd, SettingsDownloadRewritesTheSetFile) {
     EXPECT_EQ("NEWKEY", StrStore3x2B(4, 0, 0));
     EXPECT_NE(std::string::npos, Read("data/MRC").find("NEWKEY"));
     EXPECT_EQ("2Q", g.ProgramChain);
+}
+
+// The sample installation made a processor "Q" merchant: its own processor letter "Q", the Visa
+// slot served by "Q" with its merchant value in table 4, and the credit menu of processor "Q".
+struct SampleSettingsDownload : SampleHostTest {
+    void SetUp() override {
+        SampleHostTest::SetUp();
+        Edit("VANDRELL.SET", "\"1\",\"V\",\"-\"", "\"1\",\"Q\",\"-\"");
+        Edit("VANDRELL.SET", "\"V\",\"V\",\"VISA\"", "\"Q\",\"Q\",\"VISA~M123456\"");
+        Edit("VANDRELL.MNU", "\"CREDIT CARD\",\"CV\"", "\"CREDIT CARD\",\"CQ\"");
+    }
+};
+
+TEST_F(SampleSettingsDownload, SdOfAProcessorQMerchantRewritesItsSettings) {
+    sim::HostScript host;
+    host.Send(sim::kEnq).ExpectFrame().Answer("0!1NEWKEYz~*").ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    Answer("\"SD\"");
+    ASSERT_TRUE(simulator.WaitHostsEnded(1));
+    EXPECT_EQ(simulator.failure(), "");
+    const auto results = simulator.results(0);
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_EQ("?123456P", results[1].data);
+    // The settings file holds the new value first in the Visa slot's record.
+    const std::string settings = Read("MRC");
+    const auto visa = settings.find("\"VI\",");
+    ASSERT_NE(std::string::npos, visa) << settings;
+    EXPECT_EQ(visa + 5, settings.find("\"NEWKEY\"", visa)) << settings;
 }
 
 }  // namespace
