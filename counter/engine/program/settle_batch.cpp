@@ -19,6 +19,7 @@
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/settle_close.h"
+#include "program/settle_records.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
@@ -119,12 +120,6 @@ void OpeningFailure(SettleModuleState& s, std::int32_t message) {
     s.passResultText = MsgText(message);
 }
 
-void DefaultRecordStep(char) {
-    // Nothing can be sent yet: the pass ends unsettled.
-    SettleModuleState& s = State();
-    OpeningFailure(s, kMsgNotSettled);
-}
-
 Str OwnSetFile() { return Str(1, kSelectAlternate); }
 
 // Pass values (counts, amounts, dates, sequence numbers, counters); false when the pass input
@@ -193,7 +188,7 @@ SettleReviewFunction& SettleReview() {
 }
 
 SettleRecordFunction& SettleRecordStep() {
-    static SettleRecordFunction step = &DefaultRecordStep;
+    static SettleRecordFunction step = &SettlementRecords;
     return step;
 }
 
@@ -227,6 +222,15 @@ Stage AfterClose(CloseOutcome outcome) {
         case CloseOutcome::PassEnd:
             break;
     }
+    return Stage::PassEnd;
+}
+
+// The record path of the pass, and what the run does after it.
+Stage AfterRecords(SettleModuleState& s, char entry) {
+    s.queued = kRecordsPassEnd;
+    SettleRecordStep()(entry);
+    if (s.queued == kRecordsQueued) return Stage::Return;
+    if (s.queued == kRecordsEarlyFinish) return Stage::EarlyFinish;
     return Stage::PassEnd;
 }
 
@@ -338,9 +342,7 @@ Stage PassStart(SettleModuleState& s) {
         ResultWithoutTransmission(s);
         return AfterClose(CloseSettledPass(s));
     }
-    SettleRecordStep()(0);
-    if (!g.ProgramChain.empty() && g.ProgramChain[0] == 'C') return Stage::Return;
-    return Stage::PassEnd;
+    return AfterRecords(s, 0);
 }
 
 // The slot after the pass slot: 12 wraps to 0, 6 is never settled.
@@ -545,9 +547,7 @@ void SettleBatch() {
         case 'F':
         case '1':
         case 'C':
-            SettleRecordStep()(entry);
-            if (!g.ProgramChain.empty() && g.ProgramChain[0] == 'C') return;
-            Run(s, Stage::PassEnd);
+            Run(s, AfterRecords(s, entry));
             return;
         default:
             Run(s, Start(s));
