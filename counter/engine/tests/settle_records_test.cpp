@@ -1,0 +1,237 @@
+// Settlement records: the field template formatter, the short detail records, batch headers and
+// the finishing of records by processor, as golden records.
+#include "program/settle_records.h"
+
+#include "files_test_support.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+
+namespace zov {
+namespace {
+
+using testing::FilesTest;
+
+const std::string kFs(1, '\x1c');
+
+struct SettleRecordsTest : FilesTest {
+    SettleModuleState s;
+    void SetUp() override {
+        FilesTest::SetUp();
+        auto& g = G();
+        g.FormatSettings[31] = ".,";
+        // Fields: 0 text of width 5, 1 text of width 3, 2 an amount of width 10, 3 a date.
+        g.FieldCodeList = "ACT,EXP,AMT,DAT,";
+        g.FormFieldTotal = 4;
+        g.FieldTypes[0] = 1, g.FieldMaxLengths[0] = 5, g.FieldValueArray[0] = "ab";
+        g.FieldTypes[1] = 1, g.FieldMaxLengths[1] = 3, g.FieldValueArray[1] = "xyz1";
+        g.FieldTypes[2] = 5, g.FieldMaxLengths[2] = 10, g.FieldValueArray[2] = "12.34";
+        g.FieldTypes[3] = 2, g.FieldMaxLengths[3] = 10, g.FieldValueArray[3] = "12-26-2026";
+    }
+    void Processor(char p) { G().BatchProcessorCode = p; }
+};
+
+TEST_F(SettleRecordsTest, TemplateUnitsGiveFieldsFillersAndWidths) {
+    const struct {
+        const char* templ;
+        char processor;
+        std::int32_t type2;
+        const char* expected;
+    } kCases[] = {
+        {"   EXP005", 'Z', 5, "ab   xyz     "},
+        {"AMT", 'Z', 5, "000001234"},
+        {"AMT", '4', 15, "000123400"},
+        {"DAT", 'Z', 5, "261226"},
+        {"12", 'Z', 5, "            "},
+        {"000", 'Z', 5, ""},
+    };
+    for (const auto& c : kCases) {
+        Processor(c.processor);
+        G().FieldTypes[2] = c.type2;
+        Str templ = c.templ, out = "kept:";
+        std::int32_t mode = 0;
+        FormatFieldsByTemplate(templ, out, mode);
+        EXPECT_EQ(std::string("kept:") + c.expected, out) << c.templ << " " << c.processor;
+    }
+}
+
+TEST_F(SettleRecordsTest, AnEmptyTemplateBecomesEveryFieldInTheCallersVariable) {
+    Str templ, first, second;
+    std::int32_t mode = 0;
+    FormatFieldsByTemplate(templ, first, mode);
+    EXPECT_EQ(std::string(12, ' '), templ);
+    FormatFieldsByTemplate(templ, second, mode);
+    EXPECT_EQ("ab   xyz000001234261226", first);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(SettleRecordsTest, ShortDetailRecordsLayTheValuesOut) {
+    auto& g = G();
+    g.AmountFieldIndex = 2;
+    s.account = "4111111111111111";
+    s.expiry = "2712";
+    s.approval = "123456A";
+    s.dateMMDDYY = "122626";
+    s.sequenceNumber = "000017";
+    s.recordCounter = 3;
+    const struct {
+        char processor;
+        std::int32_t slot, cls;
+        const char* response;
+        std::int32_t at, width;
+        std::string expected;
+    } kCases[] = {
+        {'5', 0, 1, "", 1, 47, "2000411111111111111127121234561226260001234" "0017"},
+        {'0', 2, 4, "", 29, 8, "R      4"},
+        {'0', 2, 1, "", 1, 38, "2411111111111111112260001234S123456111"},
+        {'0', 0, 1, "0123456789", 36, 1, std::string(1, '\0')},
+        {'0', 0, 3, "", 36, 1, "D"},
+        {'c', 0, 1, "", 23, 10, "     12.34"},
+        {'c', 0, 4, "", 1, 7, "T1003B4"},
+    };
+    for (const auto& c : kCases) {
+        s.settleBlock.clear();
+        s.passSlot = c.slot;
+        g.FormKind = c.cls;
+        g.ExtensionValue3 = c.response;
+        g.SettlementHeaderText = "DATAF001";
+        ShortDetailRecord(s, c.processor);
+        EXPECT_EQ(c.expected, s.settleBlock.substr(static_cast<std::size_t>(c.at - 1),
+                                                   static_cast<std::size_t>(c.width)))
+            << c.processor << " slot " << c.slot << " class " << c.cls;
+        if (c.processor == '0') {
+            EXPECT_EQ("DATAF002", g.SettlementHeaderText);
+        }
+    }
+}
+
+struct HeaderTest : SettleRecordsTest {
+    void SetUp() override {
+        SettleRecordsTest::SetUp();
+        s.passFile = root + "VANDRELX";
+        s.sequenceText = "0042";
+        s.itemCountText = "0003";
+        s.netTotal = "1350";
+        s.netDisplay = "13.50";
+        s.netAbs = "1350";
+        s.netSign = 1;
+        s.salesTotal = "1350";
+        s.creditTotal = "0";
+        s.countText = "3";
+        s.txnCount = 3;
+        s.settleCount = 3;
+        s.nowHHMMSS = "100000";
+        G().SettlementHeaderText = "T4" + kFs;
+    }
+    std::string Header(char p, const std::string& mmddyy = "122626") {
+        Processor(p);
+        s.todayMMDDYY = mmddyy;
+        s.todayKey = mmddyy.substr(4) + mmddyy.substr(0, 4);
+        s.settleBlock = s.netDisplay;
+        s.recordLength = 197;
+        EXPECT_TRUE(BuildBatchHeader(s));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(HeaderTest, HeadersByProcessor) {
+    EXPECT_EQ(std::string(33, ' '), Header('G'));
+    EXPECT_EQ(33, s.recordLength);
+    EXPECT_NE(std::string::npos, Header('c', "123199").find("12311999"));
+    EXPECT_NE(std::string::npos, Header('c', "010100").find("01012000"));
+    EXPECT_EQ(20, s.recordLength);
+    EXPECT_EQ(0u, Header('O').find("BC" + kFs + "000001" + kFs + "261226100000" + kFs));
+    EXPECT_EQ("13.50", Header('Z'));
+    EXPECT_EQ(197, s.recordLength);
+    EXPECT_EQ("T4" + kFs, G().SettlementHeaderText);
+    s.counterLine = "0001 2345678901234";
+    EXPECT_NE(std::string::npos, Header('h').find("120101010191"));
+    EXPECT_EQ(150, s.recordLength);
+    const std::string zero = Header('0');
+    EXPECT_EQ(112u, zero.size());
+    EXPECT_EQ("1", zero.substr(0, 1));
+    EXPECT_EQ("1226264", zero.substr(16, 7).substr(0, 6) + "4");
+    EXPECT_EQ("DATAF001", G().SettlementHeaderText);
+    EXPECT_EQ(228, s.recordLength);
+}
+
+struct FinishTest : SettleRecordsTest {
+    // Finishes rec for processor p and gives the record.
+    std::string Finish(char p, const std::string& rec) {
+        Processor(p);
+        s.settleBlock = rec;
+        s.recordEmpty = rec.empty() ? -1 : 0;
+        EXPECT_TRUE(FinishSettlementRecord(s));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(FinishTest, ProcessorDHeaderTrailersAndCounts) {
+    StoreFormatSetting(8, "MERCHANT0123456");
+    s.todayKey = "261226";
+    s.nowHHMMSS = "100000";
+    s.sequenceText = "0042";
+    s.netAbs = "1350";
+    s.netSign = 1;
+    s.recordCounter = -1;
+    s.pending = -1;
+    const std::string header = Finish('D', "");
+    EXPECT_EQ("05", header.substr(0, 2));
+    EXPECT_EQ(0, s.recordCounter);
+    s.recordCounter = 3;
+    s.pending = 0;
+    const std::string batch = Finish('D', "");
+    EXPECT_EQ("90", batch.substr(0, 2));
+    EXPECT_EQ("00005+0000001350", batch.substr(62, 16));
+    EXPECT_EQ(-1, s.pending);
+    const std::string file = Finish('D', "");
+    EXPECT_EQ("95 ", file.substr(0, 3));
+    EXPECT_EQ("00007", file.substr(54, 5));
+    EXPECT_EQ(0, s.pending);
+}
+
+TEST_F(FinishTest, LengthsPaddingAndSplits) {
+    s.savedRecord = std::string(47, 'S');
+    EXPECT_EQ(std::string(100, 'r') + s.savedRecord + std::string(88, ' '),
+              Finish('5', std::string(100, 'r')));
+    EXPECT_EQ("9", s.recordType);
+    EXPECT_EQ(std::string(200, 'r') + s.savedRecord, Finish('5', std::string(200, 'r')));
+    EXPECT_EQ(std::string(240, 'r'), Finish('5', std::string(240, 'r')));
+    EXPECT_EQ("XX", s.recordType);
+
+    s.recordCounter = 0;
+    s.endOfBatch = 0;
+    EXPECT_EQ(std::string(247, 'p'), Finish('p', std::string(247, 'p')));
+    EXPECT_EQ("", s.continuation);
+    EXPECT_EQ(std::string(247, 'p'), Finish('p', std::string(247, 'p') + "q"));
+    EXPECT_EQ("q", s.continuation);
+
+    s.batchCounter = 1;
+    s.itemCount = 5;
+    EXPECT_EQ("0002rec", Finish('s', "rec"));
+
+    s.recordLength = 228;
+    s.recordCounter = -1;
+    EXPECT_EQ(228u, Finish('0', std::string(226, 'x')).size());
+    EXPECT_EQ(0, s.recordCounter);
+}
+
+TEST_F(FinishTest, ProcessorIEndsWithAnUnframedEndOfTransmission) {
+    s.savedRecord = "batch data";
+    s.blockNumber = 0;
+    const std::string block = Finish('I', "");
+    EXPECT_EQ(128u + 3u, block.size());
+    EXPECT_EQ("\x04", s.savedRecord);
+    EXPECT_EQ(std::string(1, '\x04'), Finish('I', ""));
+    EXPECT_EQ(2, G().SettlementPhase);
+}
+
+TEST_F(FinishTest, ProcessorCTrailerCarriesTheCheckOfTheCoveredBytes) {
+    s.checkValue = 0;
+    StrCrc16Poly8005("123456789", s.checkValue);
+    EXPECT_EQ("\x03" "FEE8" "\x03\x0d", Finish('c', ""));
+    EXPECT_EQ(17, G().MessageKind);
+    EXPECT_EQ("", G().SettlementHeaderText);
+}
+
+}  // namespace
+}  // namespace zov
