@@ -1,0 +1,134 @@
+// A settlement of the sample installation through the request entry: processor "0" sends its
+// header and details and then its closing record over the modem line to the simulated host.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../settle_test_support.h"
+#include "hostsim/hostsim.h"
+#include "serial/port_names.h"
+#include "win32/clock.h"
+
+namespace zov::testing {
+namespace {
+
+namespace sim = zov::hostsim;
+
+std::string KeyedSale(const std::string& amount) {
+    std::vector<std::string> main = {"C1", "4111111111111111", "1227", amount};
+    main.resize(22);
+    return Quoted(main) +
+           Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", "A100", "", "000001"});
+}
+
+struct SettleEndToEnd : SampleInstallationTest {
+    sim::Simulator simulator;
+    SettleReviewFunction keptReview = nullptr;
+
+    void SetUp() override {
+        SampleInstallationTest::SetUp();
+        Figures() = ReviewFigures{};
+        keptReview = SettleReview();
+        SettleReview() = &WholeBatchReview;
+        std::string set = Read("VANDRELL.SET");
+        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
+             p = set.find("\"V\",\"V\"", p))
+            set.replace(p, 7, "\"V\",\"0\"");
+        // The settlement line of every card line runs at 9600 baud.
+        const std::string line = "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"\"";
+        for (std::size_t p = set.find(line); p != std::string::npos; p = set.find(line, p + 1))
+            set.replace(p, line.size(),
+                        "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"9600\"");
+        const std::string options = "\"Y\",\"Y\",\"\",\"N\"";
+        const std::size_t o = set.find(options);
+        ASSERT_NE(std::string::npos, o);
+        set.replace(o, options.size(), "\"Y\",\"Y\",\"\",\"L\"");
+        Write("VANDRELL.SET", set);
+        Write("VANDRELX.000", "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
+    }
+    void Start(sim::HostScript host) {
+        ASSERT_TRUE(simulator.ok()) << simulator.error();
+        serial::set_port_path(1, simulator.slave_path());
+        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
+        sim::ModemScript modem;
+        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), std::move(host));
+        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
+    }
+    void TearDown() override {
+        simulator.Stop();
+        win32::clock::set_manual_wait_hook({});
+        serial::clear_port_paths();
+        SettleReview() = keptReview;
+        SampleInstallationTest::TearDown();
+    }
+    std::string Answer(const std::string& request) {
+        Request r(request, 128);
+        r.run();
+        return r.answer();
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string Archive() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("VANDRELX.", 0) == 0 && name.size() == 12 &&
+                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELX.000")
+                return Read(name);
+        }
+        return {};
+    }
+    std::vector<std::string> Frames() const {
+        std::vector<std::string> out;
+        for (const auto& r : simulator.results())
+            if (r.name == "expect_frame" && r.ok) out.push_back(r.data);
+        return out;
+    }
+};
+
+// The host takes the first record with "00" (no text for the run) and answers the closing
+// record with the batch result; it opens each exchange of the held line with ENQ.
+TEST_F(SettleEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
+    sim::HostScript host;
+    host.EvenParity().Send(sim::kEnq)
+        .ExpectFrame()
+        .SendFrame("00")
+        .SendWhenWaited(std::string(1, sim::kEnq))
+        .ExpectFrame()
+        .Answer("00B")
+        .ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    const std::string log = Read("VANDRELL.MLG");
+    EXPECT_EQ("Y00B000001", Answer("\"ST\""));
+
+    const auto frames = Frames();
+    ASSERT_EQ(2u, frames.size()) << simulator.failure();
+    EXPECT_EQ(0u, frames[0].find("DATAF002")) << frames[0];
+    ASSERT_GE(frames[0].size(), 228u);
+    const std::string block = frames[0].substr(frames[0].size() - 228);
+    EXPECT_EQ("1", block.substr(0, 1));
+    EXPECT_EQ("2" "4111111111111111" "1226" "0001000" "S", block.substr(188, 29)) << block;
+    EXPECT_EQ("123456" "111" "  ", block.substr(217)) << block;
+    EXPECT_EQ(0u, frames[1].find("DATAF003")) << frames[1];
+    EXPECT_EQ('3', frames[1].back()) << frames[1];
+
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELX.000"));
+    const std::string both = Read("VANDRELX.000") + Archive();
+    for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
+        EXPECT_EQ(1u, Count(both, amount)) << amount << "\n" << both;
+    EXPECT_EQ(1u, Count(both, "\"ST\"")) << both;
+    EXPECT_EQ(1u, Count(Read("VANDRELL.MLG"), "\"ST\"") - Count(log, "\"ST\""));
+}
+
+}  // namespace
+}  // namespace zov::testing
