@@ -179,8 +179,10 @@ Row RowI(Finish& f) {
             f.saved = Str(1, '\x04');
         }
     }
+    // The 128-byte checksum block, its sum sent after it; a single byte goes unframed.
     std::int32_t length = StrLen(f.rec), mode = 0;
     YmodemBuildBlock(f.rec, length, f.s.blockNumber, mode);
+    if (length > 1) f.rec += G().BlockCheckText;
     return Row::Done;
 }
 

@@ -188,6 +188,10 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             return GiveUp(s, 0);
         }
         if (!FinishSettlementRecord(s)) return EndOfRecords(s);
+        // A processor without a closing record has nothing more to send once the batch ended;
+        // its pending-output flag would otherwise hold the loop for ever.
+        if (s.recordEmpty != 0 && s.endOfBatch != 0 && s.settleBlock.empty())
+            return EndOfRecords(s);
         if (s.pending == 0) g.SettlementPhase = 2;
         PlaceTypeAndBlank(s);
         SetStatus("");

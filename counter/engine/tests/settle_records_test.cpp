@@ -219,7 +219,12 @@ TEST_F(FinishTest, ProcessorIEndsWithAnUnframedEndOfTransmission) {
     s.savedRecord = "batch data";
     s.blockNumber = 0;
     const std::string block = Finish('I', "");
-    EXPECT_EQ(128u + 3u, block.size());
+    ASSERT_EQ(3u + 128u + 1u, block.size());
+    EXPECT_EQ("\x01\x01\xfe" "batch data", block.substr(0, 13));
+    EXPECT_EQ(std::string(118, ' '), block.substr(13, 118));
+    unsigned sum = 0;
+    for (unsigned char c : block.substr(3, 128)) sum = (sum + c) & 0xFFu;
+    EXPECT_EQ(static_cast<char>(sum), block.back());
     EXPECT_EQ("\x04", s.savedRecord);
     EXPECT_EQ(std::string(1, '\x04'), Finish('I', ""));
     EXPECT_EQ(2, G().SettlementPhase);
