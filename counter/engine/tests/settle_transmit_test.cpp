@@ -2,6 +2,8 @@
 // sample installation with the batch review stood in.
 #include <filesystem>
 
+#include "hostmsg/stored_answer_walk.h"
+#include "program/settle_records.h"
 #include "settle_test_support.h"
 
 namespace zov::testing {
@@ -51,6 +53,115 @@ TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy)
     for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE"))
         EXPECT_EQ(perms::none,
                   std::filesystem::status(e).permissions() & (perms::group_all | perms::others_all));
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The record builder over a pass input file of the installation's keyed sales.
+struct SettleBuilderTest : SettleInstallationTest {
+    SettleModuleState s;
+    void SetUp() override {
+        SettleInstallationTest::SetUp();
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        G().BatchProcessorCode = '0';
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.recordCounter = 0;
+    }
+    static std::string KeyedSale(const std::string& expiry, const std::string& status) {
+        std::vector<std::string> main = {"C1", "4111111111111111", expiry, "10.00"};
+        main.resize(22);
+        return Quoted(main) + Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", status,
+                                      "", "000001"});
+    }
+    void Input(const std::string& records) {
+        Write("INP", "\"12-26-2026\"\r\n" + records);
+        auto& g = G();
+        const Str kept = g.StoredAnswerFile;
+        g.StoredAnswerFile = (dir / "INP").string();
+        std::int32_t mode = kWalkOpen, none = 0;
+        Str text;
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, none, text, text,
+                         text, none, none);
+        g.StoredAnswerFile = kept;
+        ASSERT_NE(kWalkFailed, mode);
+    }
+    void Build() {
+        s.builderResult = 1;
+        BuildSettlementRecords(s);
+    }
+};
+
+TEST_F(SettleBuilderTest, ABlockThatIsCompleteReturnsWithoutReading) {
+    Input(KeyedSale("1227", "A"));
+    const struct {
+        std::int32_t counter, endOfBatch;
+        const char* block;
+        const char* saved;
+    } kCases[] = {{-1, 0, "head", ""}, {0, -1, "head", ""}, {0, 0, "same", "same"}};
+    for (const auto& c : kCases) {
+        s.recordCounter = c.counter;
+        s.endOfBatch = c.endOfBatch;
+        s.settleBlock = c.block;
+        s.savedRecord = c.saved;
+        Build();
+        EXPECT_EQ(kBlockReady, s.builderResult);
+        EXPECT_EQ(c.block, s.settleBlock);
+        EXPECT_EQ(c.counter, s.recordCounter) << "nothing was read";
+    }
+}
+
+TEST_F(SettleBuilderTest, WorkingValuesOfEachTransaction) {
+    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500") + KeyedSale("1227", "A"));
+    s.recordCounter = 10000;
+    Build();
+    EXPECT_EQ(kBlockReady, s.builderResult);
+    EXPECT_EQ(3, s.recordCounter) << "10000 wraps to item 1, then 2 and 3";
+    EXPECT_EQ(-1, s.endOfBatch);
+    // The last transaction's values; the record of each went into the block.
+    EXPECT_EQ("2712", s.expiry);
+    EXPECT_EQ("1000", s.firstStored);
+    ASSERT_EQ(3u * 38u, s.settleBlock.size());
+
+    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500"));
+    s.recordCounter = 0;
+    s.endOfBatch = 0;
+    s.settleBlock.clear();
+    s.recordLength = 38;  // one record per block
+    Build();
+    EXPECT_EQ("9908", s.expiry);
+    EXPECT_EQ("1500", s.firstStored);
+    EXPECT_EQ("1700", s.secondStored);
+    s.settleBlock.clear();
+    Build();
+    EXPECT_EQ("1212", s.expiry);
+    EXPECT_EQ("1500", s.firstStored);
+    EXPECT_EQ("1000", s.secondStored) << "the amount in cents";
+}
+
+TEST_F(SettleBuilderTest, AnSxRunOfAListedProcessorSendsEachTransactionToTheAuthorization) {
+    Input(KeyedSale("1227", "A") + KeyedSale("1227", "A"));
+    s.kindSX = true;
+    s.listed = -1;
+    G().ProgramChain.clear();
+    G().ReviewFlag = -1;
+    Build();
+    for (int transaction = 1; transaction <= 2; ++transaction) {
+        EXPECT_EQ(kAuthorizationQueued, s.builderResult) << transaction;
+        EXPECT_EQ("A SF", G().ProgramChain);
+        G().ProgramChain.clear();
+        G().ExtensionValue3 = "APPROVED 123456";  // the authorization's answer
+        G().ExtensionValue3Length = 15;
+        s.builderResult = kContinueCall;
+        BuildSettlementRecords(s);
+        EXPECT_EQ("", s.settleBlock);
+    }
+    EXPECT_EQ(kBlockReady, s.builderResult) << "the batch has ended";
+    EXPECT_EQ("", G().ProgramChain);
 }
 
 }  // namespace
