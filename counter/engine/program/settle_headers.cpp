@@ -2,6 +2,8 @@
 #include <array>
 
 #include "program/amounts_dates.h"
+#include "hostmsg/processor_p.h"
+#include "hostmsg/special_fields.h"
 #include "program/batch_file.h"
 #include "program/field_values.h"
 #include "program/settle_records.h"
@@ -299,15 +301,180 @@ void Rowq(Header& h) {
     h.L = 20;
 }
 
+
+// The program's title line: format setting 17, the version, ten blanks.
+Str TitleLine() { return G().VersionLine; }
+
+void Row4(Header& h) {
+    const auto& g = G();
+    if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardOption != 0) {
+        h.U = "E" + StrMidFrom(h.T4, 2);
+        h.R = StrMid(h.s.nowHHMMSS, 1, 4) + h.s.todayKey;
+        h.L = 30;
+    } else {
+        h.R = "@@@@" + kFs;
+        h.L = 500;
+    }
+    h.R += "98";
+    h.s.passOption = StrMid(h.T2, 5, 1) == "N" ? 0 : -1;
+}
+
+void Row7(Header& h) {
+    if (!FoodOrBar()) {
+        h.R = h.s.savedFields[2] + kFs + h.s.savedFields[3];
+        return;
+    }
+    Str r = StrZeroPadSigned(AmountDisplay(h.s.salesTotal), 8) +
+            StrZeroPadSigned(AmountDisplay(h.s.creditTotal), 8);
+    r = h.seq(1) + "0" + h.items() + r + h.s.creditTotal + h.s.counterTail;
+    if (h.s.netSign < 0) Put(r, 23, "-", 1);
+    Put(r, 33, "/", 1);
+    Put(r, 36, "/", 1);
+    h.R = r;
+    h.S = r;
+    h.L = 100;
+}
+
+void RowT(Header& h) {
+    const auto& g = G();
+    h.L = 550;
+    h.s.passOption = StrMid(h.U, 12, 1) >= "M" ? -1 : 0;
+    const std::int32_t p = StrLen(h.T2) > 59 ? 59 : 49;
+    Str d = StrMid(h.T2, p, 2);
+    if (d.empty()) d = "99";
+    std::int32_t z1 = 5, z2 = 11;
+    const bool device4 = g.DeviceType == 4;
+    if (device4) {
+        const std::int32_t at = 2 * StrCharCode(h.U, 17) - 95;
+        h.R = "97" + kFs + StrMid(MsgText(349), at, 2);
+        d += "1";
+        z1 = 6;
+        z2 = 12;
+        h.L = 30;
+    } else {
+        h.R = "93" + kFs;
+    }
+    h.R += StrMid(h.U, 3, 9) + d + StrMid(h.U, 17, 5) + "70" + Zeros(z1) + h.s.todayKey +
+           StrMid(h.s.nowHHMMSS, 1, 4);
+    if ((Lodging() || FoodOrBar()) && !device4) Put(h.R, 2, "6", 1);
+    h.R += StrZeroPadInt(h.s.txnCount % 1000, 3) + StrZeroPadSigned(h.s.salesTotal, 8) +
+           h.items(3) + StrZeroPadSigned(h.s.creditTotal, 8) + Zeros(z2);
+    h.S = h.R;
+}
+
+void Rowv(Header& h) {
+    const auto& g = G();
+    h.L = 80;
+    h.R = "H@@@@" + StrMid(h.U, 4, 6) + StrMid(h.T2, 1, 12) + StrMid(h.U, 10, 25) +
+          StrMid(h.U, 47, 5) + h.mmdd() + h.seq(3) + "0";
+    const Str city = FormatSetting(4);
+    if (g.IndustryAirline != 0) {
+        Put(h.R, 5, "A", 1);
+        Str name = Blanks(8) + StrUpper(FormatSetting(1));
+        name.resize(33, ' ');
+        h.R += name;
+    } else if ((g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0) && !city.empty() &&
+               city[0] != ' ') {
+        Put(h.R, 5, "B", 1);
+        Str text = city;
+        text.resize(22, ' ');
+        h.R += text;
+    }
+    h.s.passOption = -1;
+}
+
+void RowKmV3(Header& h) {
+    const auto& g = G();
+    const char p = static_cast<char>(g.BatchProcessorCode);
+    h.L = 80;
+    Str c = "00";
+    Str t2 = h.T2;
+    if (p == 'm') {
+        h.U = "50." + Zeros(6) + StrMid(h.U, 3, 5) + Blanks(7) + StrMid(h.U, 8, 6) + Blanks(9) +
+              StrMid(FormatSetting(7), 1, 5);
+        Put(h.U, 30, t2 + "5999", 4);
+        t2 = Zeros(13) + "99999" + "000" + "1" + Str(12, '9');
+    }
+    if (p == 'k' || p == 'm') {
+        Put(h.U, 34, "840", 3);
+    } else {
+        c = g.IndustryLodgingKind != 0
+                ? "EH"
+                : (g.PurchaseCardOption != 0 || g.IndustryMailOrder != 0 ? "CR" : "ER");
+    }
+    h.s.passOption = StrLeft(h.U, 1) == "5" ? 0 : -1;
+    Str r = "520" + Blanks(77);
+    Put(r, 4, h.mmdd(), 4);
+    Put(r, 8, c, 2);
+    Put(r, 10, h.seq(3), 3);
+    Put(r, 13, StrMid(h.U, 10, 20), 20);
+    Put(r, 33, StrMid(t2, 19, 4), 4);
+    Put(r, 37, StrMid(h.U, 34, 3), 3);
+    Put(r, 40, StrMid(h.U, 4, 6), 6);
+    Put(r, 46, StrMid(t2, 1, 12), 12);
+    Put(r, 58, Zeros(6), 6);
+    if (h.s.passOption == -1) {
+        Put(r, 1, "JE", 2);
+        Put(r, 77, StrMid(h.U, 42, 3), 3);
+        Put(r, 80, StrMid(t2, 13, 1), 1);
+    }
+    if (p == 'k') r += kFs + StrZeroPadInt(h.s.txnCount, 9) + StrZeroPadSigned(h.s.netAbs, 16);
+    h.R = r;
+}
+
+void RowY(Header& h) {
+    h.L = 50;
+    h.U = h.T4;
+    if (h.s.extendedFormat != 0) {
+        h.R.clear();
+        G().SlotCode = "006";
+        return;
+    }
+    h.R = "960" + kFs + Zeros(19) + kFs + "0028";
+    const Str title = TitleLine();
+    const std::int32_t colon = StrFindText(title, ":");
+    if (colon > 0) Put(h.R, 16, StrMid(title, colon + 2, 8), 8);
+}
+
+void Rowg(Header& h) {
+    const auto& g = G();
+    h.L = 900;
+    Str m = "R";
+    if (FoodOrBar())
+        m = "F";
+    else if (g.IndustryLodgingKind != 0)
+        m = "H";
+    else if (g.IndustryAutoRental != 0)
+        m = "A";
+    else if (g.IndustryMailOrder != 0)
+        m = "D";
+    h.R = kFs + kFs + kFs + "6" + m + "******" + kFs + "VANDR" + StrMid(TitleLine(), 1, 3) + kFs +
+          h.s.reviewText + kFs + h.itemText() + kFs;
+    h.S = h.R;
+}
+
+void RowP(Header& h) {
+    std::int32_t phase = -1, items = h.s.itemCount, sign = h.s.netSign;
+    Str review = h.s.reviewText, seq = h.s.sequenceText, net = h.s.netAbs;
+    ProcessorPMessages(5, phase, items, h.L, sign, review, seq, h.R, net);
+}
+
+void RowQ(Header& h) {
+    std::int32_t mode = 5, inProgress = -1, zero1 = 0, zero2 = 0;
+    HostSpecialFields(mode, inProgress, h.s.pending, zero1, zero2, h.U, h.T2, h.R, h.S);
+}
+
 using RowFunction = void (*)(Header&);
 struct HeaderRow {
     const char* letters;
     RowFunction build;
 };
 
-const std::array<HeaderRow, 27> kHeaderRows = {{
+const std::array<HeaderRow, 36> kHeaderRows = {{
     {"0", Row0},
+    {"4", Row4},
     {"5", Row5},
+    {"7", Row7},
     {"@", RowAt},
     {"9A", Row9},
     {"B", RowB},
@@ -324,8 +491,15 @@ const std::array<HeaderRow, 27> kHeaderRows = {{
     {"M", RowM},
     {"Nb", RowNb},
     {"O", RowO},
+    {"P", RowP},
+    {"Q", RowQ},
     {"s", [](Header& h) { RowSs(h, true); }},
     {"S", [](Header& h) { RowSs(h, false); }},
+    {"T", RowT},
+    {"v", Rowv},
+    {"kmV3", RowKmV3},
+    {"Y", RowY},
+    {"g", Rowg},
     {"p", Rowp},
     {"o*", Rowo},
     {"c", Rowc},

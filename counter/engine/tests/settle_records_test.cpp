@@ -146,6 +146,13 @@ TEST_F(HeaderTest, HeadersByProcessor) {
     s.counterLine = "0001 2345678901234";
     EXPECT_NE(std::string::npos, Header('h').find("120101010191"));
     EXPECT_EQ(150, s.recordLength);
+    G().SettlementHeaderText = "ABCDEFGHIJKLMNOPQRSTU";
+    EXPECT_EQ("93" + kFs + "CDEFGHIJK" + "99" + "QRSTU" + "70" + "00000" + "261226" + "1000",
+              Header('T').substr(0, 36))
+        << "an empty pair of the slot text gives 99";
+    EXPECT_EQ(0, s.passOption);
+    EXPECT_EQ(550, s.recordLength);
+    G().SettlementHeaderText = "T4" + kFs;
     const std::string zero = Header('0');
     EXPECT_EQ(112u, zero.size());
     EXPECT_EQ("1", zero.substr(0, 1));
