@@ -2,6 +2,7 @@
 // top; the first row whose letters hold the pass's processor applies.
 #include <array>
 
+#include "hostmsg/stored_answer_walk.h"
 #include "hostmsg/transfer_blocks.h"
 #include "program/amounts_dates.h"
 #include "program/batch_file.h"
@@ -263,6 +264,175 @@ Row Rowc(Finish& f) {
     return Row::Done;
 }
 
+
+Row RowYExtended(Finish& f) {
+    auto& s = f.s;
+    const Str w = s.todayMMDDYY + StrLeft(s.nowHHMMSS, 4);
+    if (f.empty() && f.count() != -1) {
+        f.type = "164";
+        f.rec = s.recordPrefix + w + w + w + w + Str(50, '0') + w +
+                StrZeroPadSigned(s.salesTotal, 9) + StrZeroPadSigned(s.creditTotal, 9) +
+                StrZeroPad(s.countText, 4) + StrZeroPadInt(-s.itemCount, 4);
+        s.pending = 0;
+    }
+    f.tag = w + f.type + StrMidFrom(s.slotText4, 4);
+    return Row::Done;
+}
+
+Row Row7(Finish& f) {
+    if (G().IndustryFoodOrBar == 0) {
+        f.s.pending = 0;
+        return Row::Done;
+    }
+    f.type = "CC";
+    f.tag.clear();
+    Str word = "DTL";
+    if (f.empty()) {
+        f.rec = f.saved;
+        word = "TLR";
+        G().SettlementPhase = 2;
+    } else if (f.count() == -1) {
+        word = "HDR";
+        f.count() = 0;
+    }
+    f.rec = "*C" + word + StrMidFrom(f.s.slotText4, 4) + "2" + f.rec;
+    return Row::Done;
+}
+
+// Processor "4" sends FS-separated messages unless the set file asks for fixed-width records.
+bool FsForm4() { return !(G().PurchaseCardLevel3 == 1 || G().PurchaseCardOption != 0); }
+
+Row Row4(Finish& f) {
+    const auto& s = f.s;
+    if (f.count() == -1) {
+        f.count() = 0;
+    } else if (f.empty()) {
+        f.tag = "B.99";
+        if (FsForm4())
+            f.rec = kFs + "@@" + "A" + Str(1, '\x60') + kFs + "99" + kFs +
+                    StrRight(s.itemCountText, 3) + kFs + s.netAbs;
+        else
+            f.rec = "99" + StrRight(s.itemCountText, 4) + StrZeroPadSigned(s.netAbs, 8);
+        G().SettlementPhase = 2;
+    } else {
+        f.tag = FsForm4() ? "B.95" : "G.96";
+    }
+    return Row::Done;
+}
+
+Row RowP(Finish& f) {
+    if (G().IndustryFoodOrBar == 0) {
+        f.type = "90";
+        f.s.pending = 0;
+        return Row::Done;
+    }
+    f.tag.clear();
+    if (f.empty()) {
+        f.rec.clear();
+        G().SettlementPhase = 2;
+    } else {
+        if (G().SettlementPhase >= 1) f.rec += '\x1e';
+        if (f.count() == -1) f.count() = 0;
+    }
+    return Row::Done;
+}
+
+Row Rowr(Finish& f) {
+    auto& s = f.s;
+    const bool filtered = s.sequenceFilter != 0;
+    const Str last = StrRight(s.sequenceText, 1);
+    if (f.empty()) {
+        if (StrLen(f.tag) >= 2) f.tag[1] = '2';
+        if (filtered) {
+            f.rec = Str(6, '\x1c') + last + StrZeroPadInt(s.sequenceFilter, 3) + "0" + kFs + "0";
+            f.type = s.replyCode;
+        } else {
+            f.rec = kFs + s.netDisplay + kFs + StrZeroPadInt(s.batchCounter, 3) + kFs + kFs + kFs +
+                    last + StrZeroPadInt(f.count(), 3) + "0" + kFs + "0";
+            f.type = "00";
+        }
+    } else {
+        Str first = filtered ? StrLeft(s.replyCode, 1) : Str("2");
+        if (!filtered) ++s.batchCounter;
+        const std::int32_t cls = G().FormKind;
+        const char second = s.statusLetter == "V" ? '5' : (cls == 4 ? '2' : (cls == 1 ? '1' : '3'));
+        f.type = first + second;
+    }
+    if (filtered) {
+        std::int32_t mode = kWalkClose, none = 0;
+        Str text;
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, none, text, text,
+                         text, none, none);
+        s.sequenceFilter = 0;
+        s.endOfBatch = -1;
+    }
+    return Row::Done;
+}
+
+Row Rowv(Finish& f) {
+    auto& s = f.s;
+    f.type = "K1.Z";
+    if (!f.empty()) return Row::Done;
+    if (s.endOfBatch != 0) {
+        Str net = s.netTotal, sales = s.salesTotal, credit = s.creditTotal;
+        if (FormatSetting(29) == "2") {
+            net += "00";
+            sales += "00";
+            credit += "00";
+        }
+        Str body = StrZeroPadInt(f.count() + 3, 9) + StrZeroPadSigned(StrSumInt(sales, credit), 16) +
+                   Str(16, '0');
+        // The host's trailer carries no sign: each "-" becomes "0".
+        if (StrMid(body, 10, 1) == "-") body[9] = '0';
+        if (StrLeft(net, 1) == "-") net[0] = '0';
+        f.rec = "T@@@@" + StrLeft(s.todayMMDDYY, 4) + StrRight(s.sequenceText, 3) + body +
+                StrZeroPadSigned(net, 16);
+        s.pending = 0;
+    } else {
+        f.rec = "P@@@@" + StrMid(f.tag, 35, 12) + StrMid(s.slotText2, 19, 4) + Blanks(40) +
+                StrMid(s.slotText2, 31, 5) + StrMid(s.slotText2, 23, 8);
+        StrMidAssign(f.rec, 22, 25, StrUpper(StrLTrim(FormatSetting(1))));
+        StrMidAssign(f.rec, 47, 13, FormatSetting(5));
+        StrMidAssign(f.rec, 60, 2, FormatSetting(6));
+        f.count() = 0;
+    }
+    return Row::Done;
+}
+
+Row RowVkm3(Finish& f) {
+    auto& s = f.s;
+    f.type = "51.";
+    if (!f.empty()) {
+        if (f.processor == 'k') f.count() = 0;
+        return Row::Done;
+    }
+    const bool option = s.passOption != 0;
+    if (s.endOfBatch == 0) {
+        f.rec = "530" + StrMid(f.tag, 22, 8) + Blanks(40) + StrMid(f.tag, 30, 4) +
+                StrMid(s.slotText2, 31, option ? 5 : 4) + StrMid(s.slotText2, 23, 8) +
+                StrMid(f.tag, 37, 5) + StrMid(f.tag, 34, 3) + StrMid(s.slotText2, 14, 5);
+        if (option) StrMidAssign(f.rec, 1, 2, "JF");
+        StrMidAssign(f.rec, 12, 25, StrUpper(StrLTrim(FormatSetting(1))));
+        StrMidAssign(f.rec, 37, 13, FormatSetting(5));
+        StrMidAssign(f.rec, 50, 2, FormatSetting(6));
+        f.count() = 0;
+        return Row::Done;
+    }
+    Str body;
+    if (f.processor == 'k') {
+        body = StrZeroPadInt(s.txnCount, 9) + StrZeroPadSigned(s.netAbs, 16) + Str(39, '0');
+    } else {
+        body = StrZeroPadInt(f.count() + 3, 9) +
+               StrZeroPadSigned(StrSumInt(s.salesTotal, s.creditTotal), 16) + Str(16, '0') +
+               (f.processor == 'm' ? Str(16, '0') : StrZeroPadSigned(s.netTotal, 16)) +
+               Str(11, '0');
+    }
+    f.rec = "550" + StrLeft(s.todayMMDDYY, 4) + "00" + StrRight(s.sequenceText, 3) + body;
+    if (option) f.rec[0] = 'J';
+    s.pending = 0;
+    return Row::Done;
+}
+
 Row RowYEmpty(Finish& f) {
     if (!f.empty()) return Row::Done;
     const auto& s = f.s;
@@ -331,20 +501,22 @@ struct FinishRow {
     bool typeFirst;  // the record type is "11" before the row
 };
 
-// Rows of processors whose layouts are not built yet ("4", "7", "P", "r", "v", "V", "k", "m",
-// "3" and the extended "Y") fall to the last row.
-const std::array<FinishRow, 26> kRows = {{
+const std::array<FinishRow, 33> kRows = {{
     {"9A", Upload9A, false},
     {"D", UploadD, false},
     {"K", Nothing, false},
+    {"Y", RowYExtended, false},
     {"", OkWithout, true},
     {"@", PendingOff, true},
     {"M", RowM, true},
     {"Q", RowQ, true},
+    {"7", Row7, true},
     {"0", Row0, true},
     {"RC", RowRC, true},
+    {"4", Row4, true},
     {"E", RowE, true},
     {"5", Row5, true},
+    {"P", RowP, true},
     {"sS", RowSs, true},
     {"G", RowG, true},
     {"I", RowI, true},
@@ -354,8 +526,11 @@ const std::array<FinishRow, 26> kRows = {{
     {"F", RowF, true},
     {"g", Rowg, true},
     {"q", Nothing, true},
+    {"r", Rowr, true},
     {"o*", Rowo, true},
     {"c", Rowc, true},
+    {"v", Rowv, true},
+    {"Vkm3", RowVkm3, true},
     {"Y", RowYEmpty, true},
     {"p", Rowp, true},
     {"y", Rowy, true},
@@ -386,6 +561,7 @@ bool FinishSettlementRecord(SettleModuleState& s) {
             continue;
         }
         if (row.apply == RowRC && s.kindSX) continue;
+        if (row.apply == RowYExtended && s.extendedFormat == 0) continue;
         if (row.apply == RowYEmpty && (!f.empty() || s.extendedFormat != 0)) continue;
         row.apply(f);
         break;

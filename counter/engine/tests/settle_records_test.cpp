@@ -247,3 +247,53 @@ TEST_F(FinishTest, ProcessorCTrailerCarriesTheCheckOfTheCoveredBytes) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct FinishTrailerTest : testing::FilesTest {
+    SettleModuleState s;
+    std::string Finish(char p, const std::string& rec) {
+        G().BatchProcessorCode = p;
+        s.settleBlock = rec;
+        s.recordEmpty = rec.empty() ? -1 : 0;
+        EXPECT_TRUE(FinishSettlementRecord(s));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(FinishTrailerTest, ProcessorVTrailerCarriesNoSign) {
+    s.endOfBatch = -1;
+    s.recordCounter = 2;
+    s.todayMMDDYY = "122626";
+    s.sequenceText = "0042";
+    s.netTotal = "-1350";
+    s.salesTotal = "-1350";
+    s.creditTotal = "0";
+    const std::string trailer = Finish('v', "");
+    EXPECT_EQ("T@@@@1226042" "000000005" "0000000000001350" + std::string(16, '0') +
+                  "0000000000001350",
+              trailer);
+    EXPECT_EQ("K1.Z", s.recordType);
+    EXPECT_EQ(0, s.pending);
+}
+
+TEST_F(FinishTrailerTest, ProcessorsVkm3HeaderThenTrailer) {
+    s.endOfBatch = 0;
+    s.recordCounter = -1;
+    s.passOption = -1;
+    G().SettlementHeaderText = std::string(45, 'U');
+    s.slotText2 = std::string(40, '2');
+    EXPECT_EQ("JF0", Finish('V', "").substr(0, 3));
+    EXPECT_EQ(0, s.recordCounter);
+    s.endOfBatch = -1;
+    s.txnCount = 7;
+    s.netAbs = "1350";
+    s.todayMMDDYY = "122626";
+    s.sequenceText = "0042";
+    EXPECT_EQ("J501226" "00" "042" "000000007" "0000000000001350" + std::string(39, '0'),
+              Finish('k', ""));
+}
+
+}  // namespace
+}  // namespace zov
