@@ -39,6 +39,11 @@ void ShortDetailRecord(SettleModuleState& s, char processor);
 // false when the pass sends nothing more ("OK" without records).
 bool FinishSettlementRecord(SettleModuleState& s);
 
+// The answer to a record the loop sent (or wrote to the upload file, with an empty answer):
+// accepted answers are cleared, the next piece of the record is taken, the pass is sent again
+// or given up. True when the record loop goes on; false when s.queued says what follows.
+bool AnswerToRecord(SettleModuleState& s);
+
 // Opens a file of the pass for writing or appending (owner-only); false, with outputFailure
 // naming it, when it cannot be opened.
 bool OpenSettleFile(SettleModuleState& s, Str& name, std::int32_t& fileNumber, std::int32_t mode);

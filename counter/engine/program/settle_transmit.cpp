@@ -160,7 +160,6 @@ void PlaceTypeAndBlank(SettleModuleState& s) {
 }
 
 void EndOfRecords(SettleModuleState& s);
-bool AnswerStep(SettleModuleState& s);
 
 // The record loop; fromBuilder enters at the builder call without the loop test.
 void RecordLoop(SettleModuleState& s, bool fromBuilder) {
@@ -215,7 +214,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             s.queued = kRecordsQueued;
             return;
         }
-        if (!AnswerStep(s)) return;
+        if (!AnswerToRecord(s)) return;
     }
 }
 
@@ -232,10 +231,12 @@ void Restart(SettleModuleState& s) {
     RecordLoop(s, false);
 }
 
+}  // namespace
+
 // The answer to a record (entry "C", and at once after a record written to the upload file).
 // False when the pass was given up or sent again (s.queued says what follows); true when the
 // record loop goes on.
-bool AnswerStep(SettleModuleState& s) {
+bool AnswerToRecord(SettleModuleState& s) {
     auto& g = G();
     const char p = Processor();
     SaveRestoreTxnFields(1, s.kind, s.passSlot);
@@ -311,6 +312,8 @@ bool AnswerStep(SettleModuleState& s) {
     return false;
 }
 
+namespace {
+
 void ResultTail(SettleModuleState& s) {
     auto& g = G();
     if (Processor() != 'D' && s.hostResult != 0) {
@@ -377,7 +380,7 @@ void SettlementRecords(char entry) {
             RecordLoop(s, true);
             return;
         case 'C':
-            if (AnswerStep(s)) RecordLoop(s, false);
+            if (AnswerToRecord(s)) RecordLoop(s, false);
             return;
         case '1':
             s.hostResult = g.TransferDoneFlag != 0 ? -1 : 0;

@@ -2,9 +2,12 @@
 // the finishing of records by processor, as golden records.
 #include "program/settle_records.h"
 
+#include <fstream>
+
 #include "files_test_support.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
@@ -293,6 +296,87 @@ TEST_F(FinishTrailerTest, ProcessorsVkm3HeaderThenTrailer) {
     s.sequenceText = "0042";
     EXPECT_EQ("J501226" "00" "042" "000000007" "0000000000001350" + std::string(39, '0'),
               Finish('k', ""));
+}
+
+}  // namespace
+}  // namespace zov
+
+namespace zov {
+namespace {
+
+struct AnswerTest : testing::FilesTest {
+    SettleModuleState* state = nullptr;
+    void SetUp() override {
+        FilesTest::SetUp();
+        state = &SettleState();  // the run's own state, as the chain entries find it
+        SettleModuleState& s = *state;
+        SetMessage(5, "ERROR");
+        SetMessage(104, "NO ANSWER");
+        SetMessage(542, "INP");
+        s = SettleModuleState{};
+        s.outputBase = root;
+        s.passOk = -1;
+        s.pending = -1;
+        s.recordLength = 500;
+        std::ofstream(root + "INP", std::ios::binary) << "\"12-26-2026\"\r\n";
+    }
+    void Status(const std::string& text) {
+        G().ExtensionValue3 = text;
+        G().ExtensionValue3Length = static_cast<std::int32_t>(text.size());
+    }
+    std::string StatusNow() const { return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length); }
+};
+
+TEST_F(AnswerTest, ProcessorTSendsThePassAgainThreeTimesThenGivesUp) {
+    SettleModuleState& s = *state;
+    G().BatchProcessorCode = 'T';
+    for (std::int32_t restart = 1; restart <= 3; ++restart) {
+        s.pending = 0;
+        Status("");
+        G().ProgramChain.clear();
+        EXPECT_FALSE(AnswerToRecord(s)) << restart;
+        EXPECT_EQ(restart, s.retryCounter);
+        EXPECT_EQ(0u, G().ProgramChain.find("C SC")) << "the header goes out again";
+    }
+    s.pending = 0;
+    Status("");
+    EXPECT_TRUE(AnswerToRecord(s));
+    EXPECT_EQ("NO ANSWER", StatusNow());
+}
+
+TEST_F(AnswerTest, AcceptedAnswersAreClearedOthersEndTheLoop) {
+    SettleModuleState& s = *state;
+    const std::string y = std::string(16, 'a') + "007" + std::string(22, 'b') + "PREFX" +
+                          std::string(5, 'c') + "E";
+    std::string yAccepted = y;
+    yAccepted[51] = 'X';
+    const struct {
+        char processor;
+        std::int32_t extended;
+        std::string answer, left;
+    } kCases[] = {
+        {'E', 0, "OK", ""},
+        {'E', 0, "OK ", "OK "},
+        {'Y', -1, y, y},
+        {'Y', -1, yAccepted, ""},
+        {'u', 0, "A 901 GOOD", ""},
+        {'0', 0, "00B", "00B"},
+    };
+    for (const auto& c : kCases) {
+        G().BatchProcessorCode = c.processor;
+        G().SettlementPhase = -1;
+        s.extendedFormat = c.extended;
+        s.recordCounter = -1;
+        s.pending = -1;
+        s.recordPrefix.clear();
+        Status(c.answer);
+        EXPECT_TRUE(AnswerToRecord(s));
+        EXPECT_EQ(c.left, StatusNow()) << c.processor << " " << c.answer;
+        if (c.processor == 'Y' && c.left.empty()) {
+            EXPECT_EQ("PREFX", s.recordPrefix) << "the first accepted answer of the pass";
+            EXPECT_EQ(0, s.recordCounter);
+        }
+    }
 }
 
 }  // namespace
