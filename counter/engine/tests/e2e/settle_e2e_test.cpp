@@ -24,15 +24,12 @@ std::string KeyedSale(const std::string& amount) {
            Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", "A100", "", "000001"});
 }
 
-struct SettleEndToEnd : SampleInstallationTest {
+struct SettleTransmissionEndToEnd : SampleInstallationTest {
     sim::Simulator simulator;
-    SettleReviewFunction keptReview = nullptr;
 
     void SetUp() override {
         SampleInstallationTest::SetUp();
-        Figures() = ReviewFigures{};
-        keptReview = SettleReview();
-        SettleReview() = &WholeBatchReview;
+
         std::string set = Read("VANDRELL.SET");
         for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
              p = set.find("\"V\",\"V\"", p))
@@ -61,7 +58,6 @@ struct SettleEndToEnd : SampleInstallationTest {
         simulator.Stop();
         win32::clock::set_manual_wait_hook({});
         serial::clear_port_paths();
-        SettleReview() = keptReview;
         SampleInstallationTest::TearDown();
     }
     std::string Answer(const std::string& request) {
@@ -96,8 +92,9 @@ struct SettleEndToEnd : SampleInstallationTest {
 };
 
 // The host takes the first record with "00" (no text for the run) and answers the closing
-// record with the batch result; it opens each exchange of the held line with ENQ.
-TEST_F(SettleEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
+// record with the batch result; it opens each exchange of the held line with ENQ. The batch
+// review is the installation's own.
+TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
     sim::HostScript host;
     host.EvenParity().Send(sim::kEnq)
         .ExpectFrame()
@@ -108,6 +105,7 @@ TEST_F(SettleEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
         .ExpectHangUp();
     Start(std::move(host));
     Answer("I1");
+    G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
     const std::string log = Read("VANDRELL.MLG");
     EXPECT_EQ("Y00B000001", Answer("\"ST\""));
 
@@ -119,8 +117,7 @@ TEST_F(SettleEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
     EXPECT_EQ("1", block.substr(0, 1));
     EXPECT_EQ("2" "4111111111111111" "1226" "0001000" "S", block.substr(188, 29)) << block;
     EXPECT_EQ("123456" "111" "  ", block.substr(217)) << block;
-    EXPECT_EQ(0u, frames[1].find("DATAF003")) << frames[1];
-    EXPECT_EQ('3', frames[1].back()) << frames[1];
+    EXPECT_EQ(0u, frames[1].find("DATAF0033")) << "the closing record: 3 and the review's text";
 
     EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELX.000"));
     const std::string both = Read("VANDRELX.000") + Archive();
