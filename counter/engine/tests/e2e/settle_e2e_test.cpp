@@ -83,33 +83,27 @@ struct SettleTransmissionEndToEnd : SampleInstallationTest {
         }
         return {};
     }
-    std::vector<std::string> Frames() const {
-        std::vector<std::string> out;
-        for (const auto& r : simulator.results())
-            if (r.name == "expect_frame" && r.ok) out.push_back(r.data);
-        return out;
-    }
 };
 
 // The host takes the first record with "00" (no text for the run) and answers the closing
 // record with the batch result; it opens each exchange of the held line with ENQ. The batch
 // review is the installation's own.
 TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
+    sim::BatchReceive batch;
+    batch.answer = [](const std::string&, int) { return std::string("00"); };
+    batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
+    batch.result = "00B";
     sim::HostScript host;
-    host.EvenParity().Send(sim::kEnq)
-        .ExpectFrame()
-        .SendFrame("00")
-        .SendWhenWaited(std::string(1, sim::kEnq))
-        .ExpectFrame()
-        .Answer("00B")
-        .ExpectHangUp();
+    host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
     Start(std::move(host));
     Answer("I1");
     G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
     const std::string log = Read("VANDRELL.MLG");
     EXPECT_EQ("Y00B000001", Answer("\"ST\""));
 
-    const auto frames = Frames();
+    const auto results = simulator.results(0);
+    ASSERT_FALSE(results.empty()) << simulator.failure();
+    const auto& frames = results[0].records;
     ASSERT_EQ(2u, frames.size()) << simulator.failure();
     EXPECT_EQ(0u, frames[0].find("DATAF002")) << frames[0];
     ASSERT_GE(frames[0].size(), 228u);
