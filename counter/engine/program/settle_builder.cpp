@@ -2,6 +2,7 @@
 #include <array>
 
 #include "entry/card_tracks.h"
+#include "entry/industry_addendum.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/stored_answer_walk.h"
@@ -114,6 +115,9 @@ void WorkingValues(SettleModuleState& s, char processor) {
     s.timeKey = TimeToKey(time);
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
+    auto& i = s.industry;
+    BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
+                          i[12]);
 }
 
 // The walk of the pass input file (mode 1: the next transaction).

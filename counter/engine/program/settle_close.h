@@ -39,6 +39,10 @@ struct SettleModuleState {
         dateKey, timeKey, sequenceNumber, statusField, firstStored, secondStored, slotValue;
     std::int32_t responseClass = 0, pendingItem = 0, cmsField = -1, cmtField = -1, cmrField = -1,
                  ad1Field = -1, steField = -1;
+    // The industry fields of the transaction (stay length, arrival and departure dates,
+    // extra-charge code, industry indicator, folio number, extra charges, "Cme", "CMW", tax,
+    // addendum, "CmP", cardholder name).
+    std::array<Str, 13> industry;
 };
 
 SettleModuleState& SettleState();

@@ -98,6 +98,8 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
     Start(std::move(host));
     Answer("I1");
     G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
+    G().TraceLevel = 2;
+    G().TraceBaseName = (dir / "ZQCOM").string();
     const std::string log = Read("VANDRELL.MLG");
     EXPECT_EQ("Y00B000001", Answer("\"ST\""));
 
@@ -119,6 +121,9 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
         EXPECT_EQ(1u, Count(both, amount)) << amount << "\n" << both;
     EXPECT_EQ(1u, Count(both, "\"ST\"")) << both;
     EXPECT_EQ(1u, Count(Read("VANDRELL.MLG"), "\"ST\"") - Count(log, "\"ST\""));
+    const std::string trace = Read("ZQCOMDBG");
+    EXPECT_NE(std::string::npos, trace.find("SEND MESSAGE:"));
+    EXPECT_EQ(std::string::npos, trace.find("4111111111111111")) << "records are masked";
 }
 
 }  // namespace
