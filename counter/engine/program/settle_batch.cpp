@@ -122,9 +122,23 @@ void OpeningFailure(SettleModuleState& s, std::int32_t message) {
 
 Str OwnSetFile() { return Str(1, kSelectAlternate); }
 
+// The close of a pass that sends nothing: its result from the counter line and field 0.
+void ResultWithoutTransmission(SettleModuleState& s) {
+    s.settleBlock = "OK " + s.settleFileName;
+    Str counter = StrMid(s.counterLine, 5, 12);
+    counter.resize(12, ' ');
+    s.passResultText = counter + s.settleBlock;
+    if (!Has("VhkmLnvf3", Processor(s.passSlot)))
+        s.passResultText = "0" + s.sequenceText + s.passResultText;
+}
+
+}  // namespace
+
+SettleModuleState& SettleState() { return State(); }
+
 // Pass values (counts, amounts, dates, sequence numbers, counters); false when the pass input
 // file cannot be opened.
-bool PassValues(SettleModuleState& s) {
+bool SettlementProperValues(SettleModuleState& s) {
     auto& g = G();
     s.settlementProper = -1;
     g.SettlementPhase = -1;
@@ -165,20 +179,6 @@ bool PassValues(SettleModuleState& s) {
     s.counterTail.resize(8, ' ');
     return true;
 }
-
-// The close of a pass that sends nothing: its result from the counter line and field 0.
-void ResultWithoutTransmission(SettleModuleState& s) {
-    s.settleBlock = "OK " + s.settleFileName;
-    Str counter = StrMid(s.counterLine, 5, 12);
-    counter.resize(12, ' ');
-    s.passResultText = counter + s.settleBlock;
-    if (!Has("VhkmLnvf3", Processor(s.passSlot)))
-        s.passResultText = "0" + s.sequenceText + s.passResultText;
-}
-
-}  // namespace
-
-SettleModuleState& SettleState() { return State(); }
 
 SettleReviewFunction& SettleReview() {
     static SettleReviewFunction review =
@@ -337,7 +337,7 @@ Stage PassStart(SettleModuleState& s) {
     s.listed = listed(MsgText(354) + "o") ? -1 : 0;
     if (s.kindSX) s.passDataFile = s.settleFileName;
     s.nothingSettled = 0;
-    if (!PassValues(s)) return Stage::PassEnd;
+    if (!SettlementProperValues(s)) return Stage::PassEnd;
     if (s.closeNoSend != 0) {
         ResultWithoutTransmission(s);
         return AfterClose(CloseSettledPass(s));

@@ -47,6 +47,11 @@ struct SettleModuleState {
 
 SettleModuleState& SettleState();
 
+// The pass values of the settlement proper: counts, amounts, dates, sequence numbers and
+// counters, taken again when a pass is sent again. False (the pass failed with message 146)
+// when the pass input file cannot be opened.
+bool SettlementProperValues(SettleModuleState& s);
+
 // What follows a close.
 enum class CloseOutcome { PassEnd, PassAgain, EarlyFinish };
 

@@ -218,11 +218,17 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
     }
 }
 
+// The pass is sent again from its settlement proper, with the values of the new attempt.
 void Restart(SettleModuleState& s) {
     CloseWalk();
     std::int32_t upload = s.uploadFile, rewrite = s.rewriteFile;
     if (upload != 0) FileClose(upload);
     if (rewrite != 0) FileClose(rewrite);
+    s.uploadFile = s.rewriteFile = 0;
+    if (!SettlementProperValues(s)) {
+        s.queued = kRecordsPassEnd;
+        return;
+    }
     if (!TransmissionStart(s)) {
         if (!s.outputFailure.empty()) return OutputFailed(s);
         SetStatus(MsgText(kMsgUploadFailed));

@@ -330,6 +330,7 @@ struct AnswerTest : testing::FilesTest {
 TEST_F(AnswerTest, ProcessorTSendsThePassAgainThreeTimesThenGivesUp) {
     SettleModuleState& s = *state;
     G().BatchProcessorCode = 'T';
+    G().SettleProcessorLetters[0] = 'T';  // the pass slot's processor, taken again at each start
     for (std::int32_t restart = 1; restart <= 3; ++restart) {
         s.pending = 0;
         Status("");
