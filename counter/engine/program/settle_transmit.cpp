@@ -67,17 +67,23 @@ void CloseWalk() {
                      none, none);
 }
 
-// Opens the pass input file for the builder's walk; false when it cannot be opened.
-bool OpenWalk(SettleModuleState& s) {
+// Opens the pass input file for the builder's walk (first: its first line); false when it
+// cannot be opened.
+bool OpenWalk(SettleModuleState& s, Str& first) {
     auto& g = G();
     const Str kept = g.StoredAnswerFile;
     g.StoredAnswerFile = s.outputBase + MsgText(kMsgSettleInput);
     std::int32_t mode = kWalkOpen, none = 0;
-    Str first, text;
+    Str text;
     StoredAnswerWalk(mode, first, none, none, text, none, none, text, none, none, text, text, text,
                      none, none);
     g.StoredAnswerFile = kept;
     return mode != kWalkFailed;
+}
+
+bool OpenWalk(SettleModuleState& s) {
+    Str first;
+    return OpenWalk(s, first);
 }
 
 // Gives the pass up after a failed exchange or output (Part of the answer step, 12 and 13).
@@ -144,7 +150,16 @@ bool TransmissionStart(SettleModuleState& s) {
     }
     s.batchCounter = In(processor, "9A") ? 1 : 0;
     s.endOfBatch = 0;
-    return OpenWalk(s);
+    Str first;
+    if (!OpenWalk(s, first)) return false;
+    if (s.kindSX) {
+        // An "SX" run writes every transaction again, with its answer, to the carry-over file
+        // that the close puts in place of the settled file; it starts with the batch date.
+        Str name = s.outputBase + MsgText(kMsgSettleCarryOver);
+        if (!OpenSettleFile(s, name, s.rewriteFile, kOpenWrite)) return false;
+        if (!WriteBytes(s, s.rewriteFile, "\"" + first + "\"\r\n")) return false;
+    }
+    return true;
 }
 
 void RecordLoop(SettleModuleState& s, bool fromBuilder);

@@ -166,3 +166,31 @@ TEST_F(SettleBuilderTest, AnSxRunOfAListedProcessorSendsEachTransactionToTheAuth
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+TEST_F(SettleBuilderTest, AnSxPassWritesEachTransactionAgainToTheCarryOverFile) {
+    SettleModuleState& run = SettleState();
+    run = SettleModuleState{};
+    run.kindSX = true;
+    run.passSlot = 4;
+    run.outputBase = (dir / "").string();
+    run.sequenceText = "0042";
+    G().SettleProcessorLetters[4] = '0';
+    G().BatchProcessorCode = '0';
+    Write("INP", "\"12-26-2026\"\r\n" + KeyedSale("1227", "A") + KeyedSale("1227", "A"));
+    G().ProgramChain.clear();
+    SettlementRecords(0);
+    EXPECT_EQ(kRecordsQueued, run.queued);
+    EXPECT_EQ(0u, G().ProgramChain.find("C SC"));
+    std::int32_t rewrite = run.rewriteFile;
+    FileClose(rewrite);
+    const std::string carried = Read("STL");
+    EXPECT_EQ(0u, carried.find("\"12-26-2026\"\r\n\"C1\",\"4111111111111111\"")) << carried;
+    EXPECT_EQ(2u, Count(carried, "\"C1\"")) << carried;
+    EXPECT_EQ(2u, Count(carried, "\"0042\"")) << "the sequence text in place of the signature";
+}
+
+}  // namespace
+}  // namespace zov::testing
