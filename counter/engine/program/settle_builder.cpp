@@ -10,6 +10,7 @@
 #include "program/batch_file.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
+#include "program/settle_layouts.h"
 #include "program/settle_records.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
@@ -317,6 +318,8 @@ void BuildSettlementRecords(SettleModuleState& s) {
                             s.settleBlock);
         } else if (In(processor, "50c")) {
             ShortDetailRecord(s, processor);
+        } else {
+            LayoutDetailRecord(s, processor);
         }
         // The other processors' layouts are not built: they append nothing.
         at = At::Clear;
