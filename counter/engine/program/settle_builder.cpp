@@ -123,10 +123,10 @@ void WorkingValues(SettleModuleState& s, char processor) {
 
 // The walk of the pass input file (mode 1: the next transaction).
 void ReadTransaction(SettleModuleState& s) {
-    std::int32_t mode = kWalkNext, ps2000 = 0, slot = s.passSlot;
+    std::int32_t mode = kWalkNext, slot = s.passSlot;
     Str first;
     StoredAnswerWalk(mode, first, s.recordCounter, s.endOfBatch, s.statusLetter, s.pendingItem,
-                     s.responseClass, s.approval, s.passOption, ps2000, s.cents, s.secondCents,
+                     s.responseClass, s.approval, s.passOption, s.ps2000, s.cents, s.secondCents,
                      s.account, slot, s.sequenceFilter);
 }
 

@@ -361,7 +361,7 @@ Row Rowr(Finish& f) {
     if (filtered) {
         std::int32_t mode = kWalkClose, none = 0;
         Str text;
-        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, none, text, text,
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
                          text, none, none);
         s.sequenceFilter = 0;
         s.endOfBatch = -1;

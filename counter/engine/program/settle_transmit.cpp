@@ -63,7 +63,7 @@ bool CloseChecked(SettleModuleState& s, std::int32_t& fileNumber) {
 void CloseWalk() {
     std::int32_t mode = kWalkClose, none = 0;
     Str text;
-    StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, none, text, text, text,
+    StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text, text,
                      none, none);
 }
 
@@ -75,7 +75,7 @@ bool OpenWalk(SettleModuleState& s, Str& first) {
     g.StoredAnswerFile = s.outputBase + MsgText(kMsgSettleInput);
     std::int32_t mode = kWalkOpen, none = 0;
     Str text;
-    StoredAnswerWalk(mode, first, none, none, text, none, none, text, none, none, text, text, text,
+    StoredAnswerWalk(mode, first, none, none, text, none, none, text, none, text, text, text, text,
                      none, none);
     g.StoredAnswerFile = kept;
     return mode != kWalkFailed;

@@ -54,6 +54,15 @@ TEST_F(LayoutTest, ProcessorsLowerAndUpperSDetailRecords) {
     EXPECT_FALSE(LayoutDetailRecord(s, 'Z'));
 }
 
+TEST_F(LayoutTest, ThePs2000DataIsRearrangedForTheHost) {
+    s.ps2000 = "ABC" "DEFGHIJKLMNOPQR" "STUV" "W";  // 1-3, 4-18, 19-22, 23
+    s.firstStored = "1000";
+    G().ExtensionValue3 = "AUTHORIZATION 00123456";  // its 13th character is "N"
+    EXPECT_EQ("N" "ABC" "0001000" "STUV" "DEFGHIJKLMNOPQR", Record('s').substr(44, 30));
+    s.passSlot = 1;
+    EXPECT_EQ("b" "DEFGHIJKLMNOP" "0001000" "C" "U" "B", Record('s').substr(44, 24));
+}
+
 TEST_F(LayoutTest, SlotThreeCarriesTheIndustryTail) {
     auto& g = G();
     s.passSlot = 3;

@@ -85,7 +85,7 @@ struct SettleBuilderTest : SettleInstallationTest {
         g.StoredAnswerFile = (dir / "INP").string();
         std::int32_t mode = kWalkOpen, none = 0;
         Str text;
-        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, none, text, text,
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
                          text, none, none);
         g.StoredAnswerFile = kept;
         ASSERT_NE(kWalkFailed, mode);
@@ -125,6 +125,7 @@ TEST_F(SettleBuilderTest, WorkingValuesOfEachTransaction) {
     // The last transaction's values; the record of each went into the block.
     EXPECT_EQ("2712", s.expiry);
     EXPECT_EQ("1000", s.firstStored);
+    EXPECT_EQ("A", s.ps2000.substr(0, 1)) << "the authorization's PS/2000 data";
     ASSERT_EQ(3u * 38u, s.settleBlock.size());
 
     Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500"));
