@@ -197,7 +197,9 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         s.recordEmpty = s.settleBlock.empty() ? -1 : 0;
         g.MessageKind = 0;
         const char p = Processor();
-        if (In(p, "50") && s.recordEmpty != 0 && s.endOfBatch != 0 && ++s.closingBuilt > kClosingLimit) {
+        // Rows that never clear the pending-output flag would send their closing record for
+        // ever to a host that takes it without a word: it is built at most twice.
+        if (s.recordEmpty != 0 && s.endOfBatch != 0 && ++s.closingBuilt > kClosingLimit) {
             SetStatus(MsgText(kMsgNoAnswer));
             return GiveUp(s, 0);
         }
