@@ -382,3 +382,33 @@ TEST_F(AnswerTest, AcceptedAnswersAreClearedOthersEndTheLoop) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(AnswerTest, AClosingRecordTakenWithoutAWordIsBuiltTwiceThenThePassFails) {
+    SettleModuleState& s = *state;
+    G().BatchProcessorCode = '0';
+    G().SettlementHeaderText = "DATAF002";
+    s.endOfBatch = -1;
+    s.recordCounter = 3;
+    s.savedRecord = "3";
+    for (int closing = 1; closing <= 2; ++closing) {
+        G().ProgramChain.clear();
+        Status("");  // the host takes the record and says nothing
+        SettlementRecords('C');
+        EXPECT_EQ(kRecordsQueued, s.queued) << closing;
+        EXPECT_EQ(" 3", G().SendText) << closing;
+        EXPECT_EQ("DATAF003", G().SettlementHeaderText);
+    }
+    G().ProgramChain.clear();
+    Status("");
+    SettlementRecords('C');
+    EXPECT_NE(kRecordsQueued, s.queued);
+    EXPECT_EQ(0, s.passOk);
+    EXPECT_EQ(0, s.hostResult);
+    EXPECT_EQ("NO ANSWER", StatusNow());
+}
+
+}  // namespace
+}  // namespace zov
