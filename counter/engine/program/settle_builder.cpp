@@ -69,8 +69,10 @@ void WorkingValues(SettleModuleState& s, char processor) {
     s.extraCents.clear();
     g.Track1Present = g.Track2Present = 0;
     if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {
-        Str track = StrMidFrom(*expiryField, 5), t1, t2;
-        if (!track.empty()) ParseCardTrack(track, t1, t2);
+        Str track = StrMidFrom(*expiryField, 5);
+        s.track1.clear();
+        s.track2.clear();
+        if (!track.empty()) ParseCardTrack(track, s.track1, s.track2);
         s.expiry = StrLeft(*expiryField, 4);
         if (s.expiry == "2222") s.expiry = "1212";
         if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0)))

@@ -133,6 +133,139 @@ Str ReferenceS(const SettleModuleState& s, char processor) {
            StrMid(ps, 4, 15);
 }
 
+
+// Processor "T": the standard record and the signature pad's record.
+Str TxnCharacterT(const LayoutValues&) { return G().FormKind == 4 ? "6" : "5"; }
+Str HeaderPart19(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 19); }
+Str HeaderPart22(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 22); }
+Str Zero(const LayoutValues&) { return "0"; }
+Str TxnMonthDay(const LayoutValues& v) { return StrLeft(v.s.dateMMDDYY, 4); }
+Str SequenceLast4(const LayoutValues& v) { return StrRight(v.s.sequenceNumber, 4); }
+Str CodeText(const LayoutValues& v) { return v.tail; }
+Str EntryCharacter(const LayoutValues& v) { return v.reference; }
+Str CardData(const LayoutValues& v) { return v.recordEnd; }
+
+constexpr std::array<LayoutField, 8> kDetailT = {{
+    {HeaderPart19, LayoutFill::AsStored, 0, ""},
+    {Zero, LayoutFill::AsStored, 0, ""},
+    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
+    {Account, LayoutFill::ZeroText, 16, ""},
+    {TxnMonthDay, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 8, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {CodeText, LayoutFill::AsStored, 0, ""},
+}};
+
+// The signature pad's record up to its card data (the signature character and "00" travel in
+// the card data's place: see SignaturePadT).
+constexpr std::array<LayoutField, 7> kDetailTPad = {{
+    {HeaderPart22, LayoutFill::AsStored, 0, ""},
+    {Zero, LayoutFill::AsStored, 0, ""},
+    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
+    {EntryCharacter, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 8, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {CardData, LayoutFill::AsStored, 0, ""},
+}};
+
+Str ApprovalFieldT(const SettleModuleState& s) {
+    const std::int32_t cls = G().FormKind;
+    const Str field = Fill(StrLeft(s.approval, 6), LayoutFill::Right, 6);
+    if (cls != 3 && (field == Str(6, ' ') || cls == 4)) return "000000";
+    return field;
+}
+
+Str SlotTextT(const SettleModuleState& s) {
+    Str text = StrMid(StrStore5x12(2, s.passSlot), 21, 18);
+    if (G().CardSwiped != 0 && !text.empty() && text.back() == '2' && text.size() >= 4)
+        text[text.size() - 4] = '2';
+    return text;
+}
+
+// The reference data taken from the stored host response (merchants without industry data).
+Str ResponseReferenceT(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    if (cls == 3 || cls == 4 || cls == 5 || s.passOption == 0 || (slot != 0 && slot != 1))
+        return {};
+    const Str response = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const std::int32_t length = StrLen(response);
+    std::int32_t start = StrFind(response, kFs) + 1, count = 31;
+    Str prefix;
+    if (StrLeft(response, 3) == "405" && length > 59) {
+        if (slot == 0) {
+            start = 61;
+        } else {
+            start = 66;
+            count = 29;
+            prefix = "00";
+        }
+    }
+    if (start <= 1) return {};
+    if (start + 29 < length && StrMid(response, 66, 1) == "N") {
+        start = 90;
+        count = 2;
+        prefix.clear();
+    } else if (start + 10 > length) {
+        count = 2;
+        prefix.clear();
+    }
+    const Str amount = g.ThirdAmountFieldIndex != -1 ? s.totalCents : s.firstStored;
+    return StrMid(response + Str(99, ' '), start, count) + prefix + StrZeroPadSigned(amount, 8);
+}
+
+Str IndustryPartT(const SettleModuleState& s) {
+    const auto& g = G();
+    const auto& i = s.industry;  // 0 stay, 1 arrival, 2 departure, 5 folio, 6 extra, 9 tax
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0) {
+        Str part = "1" + Fill(i[5], LayoutFill::Left, 10);
+        if (g.IndustryLodgingKind == 2)
+            part += "3" + Str(25, '0');
+        else
+            part += "1" + i[1] + i[2] + i[0] + StrZeroPadSigned(i[6], 5) + StrZeroPadSigned(i[9], 6);
+        return part + (g.WorkString == "CN" ? "2" : "1");
+    }
+    return "2R" + StrZeroPadSigned(s.cents, 8) + Str(8, '0') + StrZeroPadSigned(s.secondCents, 8) +
+           Str(8, '0');
+}
+
+void StandardT(SettleModuleState& s) {
+    const auto& g = G();
+    const bool slot3 = g.CardTypeSlot == 3;
+    LayoutValues v{s, 'T', slot3 && Holds(KeyText(), 413) ? "8841" : "0000", {}, {}};
+    Str record = LayOut(kDetailT, v) + ApprovalFieldT(s);
+    const bool industry = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 ||
+                          g.IndustryFoodOrBar != 0;
+    if (industry) {
+        record += SlotTextT(s);
+        if (slot3) record += kFs + IndustryPartT(s);
+    } else {
+        record += ResponseReferenceT(s);
+    }
+    s.settleBlock += record;
+}
+
+void SignaturePadT(SettleModuleState& s) {
+    const auto& g = G();
+    const Str& signature = g.ExtensionValue5;
+    Str cardData = signature.empty() ? "00" : "99", entry;
+    if (g.CardSwiped == 0) {
+        cardData += s.account + " " + s.expiry;
+        entry = "8";
+    } else if (g.Track1Present != 0) {
+        cardData += s.track1;
+        entry = "1";
+    } else {
+        cardData += s.track2;
+        entry = "2";
+    }
+    const Str signatureMark = signature.empty() ? "4" : "3";
+    LayoutValues v{s, 'T', {}, entry, signatureMark + "00" + cardData + kFs};
+    s.settleBlock = LayOut(kDetailTPad, v) + kFs + SlotTextT(s) + Str(6, '\x1c') +
+                    StrLeft(signature, 900) + kFs + ApprovalFieldT(s) + kFs + StrLeft(s.dateMMDDYY, 4) +
+                    kFs + kFs;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -143,6 +276,13 @@ Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {
+    if (processor == 'T') {
+        if (G().DeviceType == 4)
+            SignaturePadT(s);
+        else
+            StandardT(s);
+        return true;
+    }
     if (processor != 's' && processor != 'S') return false;
     LayoutValues v{s, processor, IndustryTailS(s), ReferenceS(s, processor),
                    G().CardSwiped != 0 ? kFs : Str(1, '\x0b')};

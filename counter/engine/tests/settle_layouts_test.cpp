@@ -85,3 +85,75 @@ TEST_F(LayoutTest, SlotThreeCarriesTheIndustryTail) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutTTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        s.savedRecord = std::string(19, 'H') + "PAD";
+        s.dateMMDDYY = "061597";
+        s.sequenceNumber = "000017";
+        s.firstStored = "1000";
+        auto& g = G();
+        g.ThirdAmountFieldIndex = -1;
+        g.CardTypeSlot = 0;
+        g.StrStore5x12Tables[1][0] = std::string(20, 'x') + "ABCDEFGHIJKLMNOPQR";
+    }
+};
+
+TEST_F(LayoutTTest, StandardRecordsByClassAndApproval) {
+    const std::string head = std::string(19, 'H') + "0";
+    const std::string body = "4111111111111111" "0615" "00001000" "0017" "0000";
+    const struct {
+        std::int32_t cls;
+        const char* approval;
+        std::string expected;
+    } kCases[] = {
+        {4, "123456", head + "6" + body + "000000"},
+        {1, "", head + "5" + body + "000000"},
+        {3, "", head + "5" + body + "      "},
+        {1, "1234", head + "5" + body + "  1234"},
+    };
+    for (const auto& c : kCases) {
+        G().FormKind = c.cls;
+        s.approval = c.approval;
+        EXPECT_EQ(c.expected, Record('T')) << c.cls << " " << c.approval;
+    }
+}
+
+TEST_F(LayoutTTest, ReferenceDataFromTheStoredResponse) {
+    auto& g = G();
+    s.passOption = -1;
+    const auto reference = [&](const std::string& response) {
+        g.ExtensionValue3 = response;
+        g.ExtensionValue3Length = static_cast<std::int32_t>(response.size());
+        return Record('T').substr(63);
+    };
+    EXPECT_EQ(std::string(31, 'R') + "00001000", reference("AB\x1c" + std::string(40, 'R')));
+    EXPECT_EQ("", reference(std::string(40, 'R'))) << "no separator, no reference";
+    g.CardTypeSlot = 1;
+    std::string long405 = "405" + std::string(97, '.');
+    long405[65] = 'N';
+    long405[89] = 'Y';
+    long405[90] = 'Z';
+    EXPECT_EQ("YZ00001000", reference(long405));
+    long405[65] = '.';
+    EXPECT_EQ(long405.substr(65, 29) + "00" + "00001000", reference(long405));
+    EXPECT_EQ("  00001000", reference("405" + std::string(57, '.'))) << "start beyond the text";
+}
+
+TEST_F(LayoutTTest, SignaturePadRecordReplacesTheBlock) {
+    G().DeviceType = 4;
+    s.settleBlock = "old";
+    LayoutDetailRecord(s, 'T');
+    const std::string fs = "\x1c";
+    EXPECT_EQ(std::string(19, 'H') + "PAD" + "0" "5" "8" "00001000" "0017" "4" "00" "00" +
+                  "4111111111111111 2512" + fs + fs + "ABCDEFGHIJKLMNOPQR" + std::string(6, '\x1c') +
+                  fs + "123456" + fs + "0615" + fs + fs,
+              s.settleBlock);
+}
+
+}  // namespace
+}  // namespace zov
