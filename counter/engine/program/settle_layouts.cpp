@@ -266,6 +266,60 @@ void SignaturePadT(SettleModuleState& s) {
                     kFs + kFs;
 }
 
+
+// Processor "P": the separator-delimited record, ended by a record separator.
+Str Total(const LayoutValues& v) { return v.s.totalCents; }
+Str TypeClassEntryP(const LayoutValues&) {
+    const auto& g = G();
+    const Str type = g.FormKind == 4 ? "R" : "S", cls = g.FormKind == 5 ? "4" : "0";
+    const Str entry = g.CardSwiped == 0 ? "1" : (g.Track1Present != 0 ? "6" : "2");
+    return type + cls + entry;
+}
+Str Approval6(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
+Str Blank(const LayoutValues&) { return " "; }
+Str RecordSeparator(const LayoutValues&) { return "\x1e"; }
+
+constexpr std::array<LayoutField, 9> kDetailP = {{
+    {Account, LayoutFill::AsStored, 0, ""},
+    {Total, LayoutFill::AsStored, 0, "\x1c"},
+    {TypeClassEntryP, LayoutFill::AsStored, 0, "\x1c"},
+    {Approval6, LayoutFill::AsStored, 0, ""},
+    {Blank, LayoutFill::AsStored, 0, ""},
+    {TxnDate, LayoutFill::AsStored, 0, ""},
+    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {RecordSeparator, LayoutFill::AsStored, 0, "\x1c"},
+}};
+
+// Processor "q": the 80-character upload record and, without a billing address 2 field, its
+// addendum record in the continuation buffer.
+const Str* RecordField(std::int32_t index) {
+    return index >= 0 && index <= 20 ? &G().FieldValueArray[static_cast<std::size_t>(index)]
+                                     : nullptr;
+}
+
+void RecordQ(SettleModuleState& s) {
+    const auto& g = G();
+    const Str type = g.FormKind == 4 ? "R" : (g.WorkString == "C9" ? "P" : "S");
+    Str date = s.dateMMDDYY;
+    if (const Str* city = RecordField(s.cmtField)) date = DateToMMDDYY(*city);
+    const Str amount = AmountOverpunch(s.totalCents, 7);
+    Str record = "5" + Fill(StrLeft(s.account, 16), LayoutFill::Left, 16) + date + amount + type +
+                 "00" + StrZeroPadInt(s.recordCounter, 6) + Str(41, ' ');
+    const Str* address = RecordField(s.ad1Field);
+    const Str* reference = RecordField(s.cmrField);
+    if (address) {
+        StrMidAssign(record, 40, 4, StrLeft(*address, 4));
+        if (reference) StrMidAssign(record, 44, 16, StrLeft(*reference, 16));
+    } else {
+        StrMidAssign(record, 80, 1, "D");
+        Str addendum = "6CT" + Str(30, ' ') + amount + Str(40, ' ');
+        if (reference) StrMidAssign(addendum, 41, 16, StrLeft(*reference, 16));
+        s.continuation = addendum;
+    }
+    s.settleBlock = record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -276,6 +330,16 @@ Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {
+    if (processor == 'P') {
+        LayoutValues v{s, 'P', {}, {}, {}};
+        s.settleBlock += LayOut(kDetailP, v);
+        ++s.messageCount;
+        return true;
+    }
+    if (processor == 'q') {
+        RecordQ(s);
+        return true;
+    }
     if (processor == 'T') {
         if (G().DeviceType == 4)
             SignaturePadT(s);

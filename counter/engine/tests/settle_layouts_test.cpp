@@ -157,3 +157,47 @@ TEST_F(LayoutTTest, SignaturePadRecordReplacesTheBlock) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorPRecordCountsOneMessage) {
+    s.sequenceNumber = "000017";
+    s.messageCount = 0;
+    const std::string fs = "\x1c";
+    EXPECT_EQ("4111111111111111" + fs + "1000" + fs + "S01" "123456" " " "061597" "1430" "0017" +
+                  fs + "\x1e",
+              Record('P'));
+    EXPECT_EQ(1, s.messageCount);
+    G().FormKind = 5;
+    G().CardSwiped = -1;
+    EXPECT_EQ(fs + "S42", Record('P').substr(21, 4)) << "a swiped card with only track 2";
+}
+
+TEST_F(LayoutTest, ProcessorQRecordAndItsAddendum) {
+    auto& g = G();
+    g.FormKind = 4;
+    s.totalCents = "1234";
+    s.recordCounter = 7;
+    s.cmtField = s.ad1Field = s.cmrField = -1;
+    ASSERT_TRUE(LayoutDetailRecord(s, 'q'));
+    const std::string record = s.settleBlock;  // the block holds this record alone
+    ASSERT_EQ(80u, record.size()) << record;
+    EXPECT_EQ("5" "4111111111111111" "061597" "000123D" "R" "00" "000007", record.substr(0, 39));
+    EXPECT_EQ('D', record[79]) << "no billing address 2: an addendum follows";
+    EXPECT_EQ("6CT" + std::string(30, ' ') + "000123D" + std::string(40, ' '), s.continuation);
+
+    g.FieldValueArray[5] = "12 MAIN";
+    g.FieldValueArray[6] = "CUSTOMER REFERENCE 1";
+    s.ad1Field = 5;
+    s.cmrField = 6;
+    s.continuation = "kept";
+    ASSERT_TRUE(LayoutDetailRecord(s, 'q'));
+    const std::string withAddress = s.settleBlock;
+    EXPECT_EQ("12 MCUSTOMER REFEREN", withAddress.substr(39, 20));
+    EXPECT_EQ(' ', withAddress[79]);
+    EXPECT_EQ("kept", s.continuation);
+}
+
+}  // namespace
+}  // namespace zov
