@@ -1,11 +1,13 @@
 // Detail records of the settlement laid out from tables.
 #include "program/settle_layouts.h"
 
+#include <algorithm>
 #include <array>
 
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "runtime/messages.h"
+#include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -320,6 +322,78 @@ void RecordQ(SettleModuleState& s) {
     s.settleBlock = record;
 }
 
+
+// Processor "r": the card data as read, the amount as entered, a short reference and a data part
+// by merchant type.
+Str CardDataR(const SettleModuleState& s) {
+    if (!s.track1.empty()) {
+        const std::size_t caret = s.track1.find('^');
+        Str head = s.track1.substr(0, caret), closed;
+        for (char c : head)
+            if (c != ' ') closed += c;
+        return caret == Str::npos ? closed : closed + s.track1.substr(caret);
+    }
+    if (!s.track2.empty()) return s.track2;
+    return s.account + kFs + s.expiry;
+}
+
+Str DataPartR(const SettleModuleState& s, Str& type) {
+    const auto& g = G();
+    const bool lodging = g.IndustryLodgingKind != 0, cruise = g.IndustryCruise != 0,
+               food = g.IndustryFoodOrBar != 0;
+    const auto field = [&](std::int32_t i) {
+        return i >= 0 && i <= 20 ? g.FieldValueArray[static_cast<std::size_t>(i)] : Str();
+    };
+    Str data;
+    if (s.passOption == 0) {
+        type = lodging || cruise ? "1" : (food ? "2" : "3");
+        const std::int32_t last = std::max({g.AmountFieldIndex, s.ad1Field,
+                                            g.ThirdAmountFieldIndex, g.ResponseFieldIndex});
+        for (std::int32_t i = last + 1; i < g.FormFieldTotal && i <= 20; ++i)
+            data += kFs + StrRTrim(field(i));
+        if (food && !lodging && !cruise && g.ThirdAmountFieldIndex != -1)
+            data += kFs + AmountDisplay(s.secondCents) + kFs + kFs + StrRTrim(field(0));
+        return data;
+    }
+    if (lodging) {
+        type = "4";
+        return kFs + s.industry[10] + kFs + AmountDisplay(s.firstStored) + kFs;
+    }
+    if (food) {
+        type = "2";
+        Str a = FieldByCode("CMU", ""), b = FieldByCode("CMV", "");
+        if (StrSignOfAmount(a) == 0 && StrSignOfAmount(b) == 0) a = AmountDisplay(s.cents);
+        return kFs + a + kFs + b + kFs + FieldByCode("CMX", "0.00") + kFs +
+               AmountDisplay(s.secondCents) + kFs + kFs + field(0) + kFs;
+    }
+    type = "6";
+    const Str codes = "CMPCMoCMRCMpZIPADDCMXCM1CM2CMO";
+    for (std::size_t at = 0; at < codes.size(); at += 3) {
+        const Str code = codes.substr(at, 3);
+        Str value;
+        if (code == "CMp")
+            value = g.CardSwiped == 0 && g.IndustryMailOrder != 0 ? "1" : FieldByCode(code, "");
+        else if (code != "ZIP" && code != "ADD")
+            value = FieldByCode(code, "");
+        data += kFs + value;
+    }
+    return data + kFs + StrMid(s.ps2000, 1, 1) + kFs + StrMid(s.ps2000, 4, 15) + kFs +
+           StrMid(s.approval, 7, 1) + kFs + AmountDisplay(s.firstStored) + kFs;
+}
+
+void RecordR(SettleModuleState& s) {
+    const auto& g = G();
+    Str type;
+    const Str data = DataPartR(s, type);
+    const Str amount = g.AmountFieldIndex >= 0 && g.AmountFieldIndex <= 20
+                           ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                           : Str();
+    s.settleBlock = kFs + CardDataR(s) + kFs + amount + kFs +
+                    StrRTrim(StrLeft(StrLTrim(g.FieldValueArray[1]), 8)) + kFs +
+                    StrRight(s.sequenceText, 1) + StrRight(g.ExtensionValue6, 3) +
+                    (s.statusLetter == "V" ? "1" : "0") + kFs + type + data;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -338,6 +412,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'q') {
         RecordQ(s);
+        return true;
+    }
+    if (processor == 'r') {
+        RecordR(s);
         return true;
     }
     if (processor == 'T') {

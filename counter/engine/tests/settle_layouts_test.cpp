@@ -201,3 +201,61 @@ TEST_F(LayoutTest, ProcessorQRecordAndItsAddendum) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutRTest : LayoutTest {
+    const std::string fs = "\x1c";
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.ThirdAmountFieldIndex = -1;
+        g.FormFieldTotal = 4;  // no field after the amount and approval fields
+        g.FieldValueArray[1] = "  REF12345678 ";
+        g.FieldValueArray[2] = "10.00";
+        g.ExtensionValue6 = "000017";
+        s.sequenceText = "0042";
+        s.statusLetter = "A";
+    }
+    std::string RecordR() {
+        EXPECT_TRUE(LayoutDetailRecord(s, 'r'));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(LayoutRTest, CardDataAsReadAndTheShortReference) {
+    EXPECT_EQ(fs + "4111111111111111" + fs + "2512" + fs + "10.00" + fs + "REF12345" + fs +
+                  "2" "017" "0" + fs + "3",
+              RecordR())
+        << "a keyed card; no data part";
+    s.track1 = "B4111 1111 1111 1111^DOE/JOHN Q^2512101";
+    s.statusLetter = "V";
+    EXPECT_EQ(fs + "B4111111111111111^DOE/JOHN Q^2512101" + fs + "10.00" + fs + "REF12345" + fs +
+                  "2" "017" "1" + fs + "3",
+              RecordR());
+}
+
+TEST_F(LayoutRTest, DataPartsByMerchantTypeWithThePassOption) {
+    auto& g = G();
+    g.FormatSettings[31] = "..";  // the decimal point of amounts read and shown
+    s.passOption = -1;
+    s.cents = "1000";
+    s.secondCents = "150";
+    s.firstStored = "1000";
+    g.FieldValueArray[0] = "TABLE 4 ";
+    g.IndustryFoodOrBar = -1;
+    EXPECT_EQ("2" + fs + "10.00" + fs + "" + fs + "0.00" + fs + "1.50" + fs + fs + "TABLE 4 " + fs,
+              RecordR().substr(44))
+        << "empty CMU and CMV: the amount stands for CMU";
+    g.IndustryFoodOrBar = 0;
+    s.ps2000 = "A00" "123456789012345" "VVVV" "W";
+    s.approval = "123456X";
+    EXPECT_EQ("6" + fs + fs + fs + fs + fs + fs + fs + fs + fs + fs + fs + "A" + fs +
+                  "123456789012345" + fs + "X" + fs + "10.00" + fs,
+              RecordR().substr(44))
+        << "ten coded fields, ZIP and ADD always empty";
+}
+
+}  // namespace
+}  // namespace zov
