@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hostmsg/processor_g.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "runtime/messages.h"
@@ -394,6 +395,97 @@ void RecordR(SettleModuleState& s) {
                     (s.statusLetter == "V" ? "1" : "0") + kFs + type + data;
 }
 
+
+// Processor "g": comma-separated items after FS, three transactions to a block.
+struct RepliesG {
+    Str reply3 = "0000", reply4 = "0000", reply6;
+};
+
+// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6; the parts
+// walked leave the status text.
+RepliesG WalkRepliesG(SettleModuleState& s) {
+    auto& g = G();
+    RepliesG r;
+    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return r;
+    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    for (std::int32_t part = 1; part <= 6; ++part) {
+        const std::size_t fs = text.find('\x1c');
+        if (fs == Str::npos && part < 6) break;
+        const Str piece = text.substr(0, fs);
+        text.erase(0, fs == Str::npos ? Str::npos : fs + 1);
+        if (part == 3 && !piece.empty()) r.reply3 = piece;
+        if (part == 4 && !piece.empty()) r.reply4 = piece;
+        if (part == 6 && !piece.empty()) {
+            s.dateKey = StrMid(piece, 1, 6);
+            s.timeKey = StrMid(piece, 7, 6);
+            r.reply6 = StrMid(piece, 13, 3);
+        }
+    }
+    g.ExtensionValue3 = text;
+    g.ExtensionValue3Length = StrLen(text);
+    return r;
+}
+
+Str Ps2000TagsG(const Str& ps) {
+    Str tags;
+    const auto tag = [&](const char* name, std::int32_t from, std::int32_t count) {
+        const Str piece = StrMid(ps, from, count);
+        if (piece > Str(static_cast<std::size_t>(count), ' ')) tags += name + piece;
+    };
+    tag("a", 1, 1);
+    tag("b", 4, 15);
+    tag("c", 19, 4);
+    tag("d", 23, 1);
+    tag("e", 2, 2);
+    return tags;
+}
+
+Str IndustryTextG(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const bool mail = g.IndustryMailOrder != 0;
+    const Str& folio = s.industry[5];
+    const bool kind = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 ||
+                      g.IndustryAutoRental != 0 || mail;
+    if (!kind || (slot != 0 && slot != 1 && slot != 3)) return slot == 3 ? "d" + folio : Str();
+    Str text;
+    if (slot == 0 || (g.IndustryCruise == 0 && !mail)) text += "c" + folio;
+    if (!mail) {
+        text += "e" + StrLeft(s.industry[1], 4);
+        if (g.WorkString == "CN") {
+            if (slot == 0) text += "f1";
+            if (slot == 3) text += "f2";
+            if (slot != 0 && slot != 3) return text;
+        }
+        const Str cme = FieldByCode("Cme", "");
+        if (slot == 0 && !cme.empty()) text += "g" + cme;
+    }
+    if (slot == 0) text += "k" + folio;
+    return text;
+}
+
+void RecordG(SettleModuleState& s) {
+    const auto& g = G();
+    Str code1, code2;
+    ComposeTxnCodeFields(code1, code2, s.slotValue);
+    const bool kindD = g.FormKindD != 0, kindC = g.FormKindC != 0;
+    Str record = kFs + code1 + "," + code2 + "," + s.account + "," + s.expiry + "," +
+                 StrSumInt(s.totalCents, s.extraCents) + "," +
+                 (kindD ? s.extraCents : s.secondCents + "," + s.secondStored);
+    const RepliesG r = WalkRepliesG(s);
+    record += "," + r.reply4 + "," + r.reply3 + "," + r.reply6;
+    if (kindC) record += "," + StrLeft(s.approval, 6);
+    record += "," + s.dateKey + s.timeKey;
+    const Str industry = IndustryTextG(s);
+    if (kindC)
+        record += "," + Ps2000TagsG(s.ps2000) + "," + industry + "," + StrMid(s.approval, 7, 1);
+    record += "," + s.sequenceNumber + "," +
+              (kindD ? StrLeft(s.approval, 6) : StrMid(s.slotValue, 4, 4)) + ",," +
+              StrLeft(g.FieldValueArray[0], 4) + (kindD ? "," + industry : Str());
+    s.settleBlock += record;
+    s.messageCount += 3;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -416,6 +508,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'r') {
         RecordR(s);
+        return true;
+    }
+    if (processor == 'g') {
+        RecordG(s);
         return true;
     }
     if (processor == 'T') {

@@ -259,3 +259,85 @@ TEST_F(LayoutRTest, DataPartsByMerchantTypeWithThePassOption) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutGTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.FormKindC = -1;
+        g.CardTypeSlot = 0;
+        s.dateKey = "970615";
+        s.timeKey = "143000";
+        s.sequenceNumber = "000017";
+        s.secondCents = "0";
+        s.secondStored = "0";
+        s.slotValue = "ABCDEFGHIJKLMNOP";
+        s.industry[5] = "FOLIO9";
+        s.ps2000 = std::string(23, ' ');
+        s.approval = "123456A";
+    }
+    // The record's comma-separated items.
+    std::vector<std::string> Items() {
+        s.settleBlock.clear();
+        EXPECT_TRUE(LayoutDetailRecord(s, 'g'));
+        std::vector<std::string> items(1);
+        for (char c : s.settleBlock)
+            if (c == ',')
+                items.emplace_back();
+            else
+                items.back() += c;
+        return items;
+    }
+    void Status(const std::string& text) {
+        G().ExtensionValue3 = text;
+        G().ExtensionValue3Length = static_cast<std::int32_t>(text.size());
+    }
+};
+
+TEST_F(LayoutGTest, RepliesFromTheStoredResponse) {
+    const std::string fs = "\x1c";
+    Status("P1" + fs + "P2" + fs + "P3" + fs + "P4" + fs + "P5" + fs + "261227235959ABC");
+    auto items = Items();
+    ASSERT_EQ(19u, items.size()) << s.settleBlock;
+    EXPECT_EQ("P4", items[7]);
+    EXPECT_EQ("P3", items[8]);
+    EXPECT_EQ("ABC", items[9]);
+    EXPECT_EQ("261227235959", items[11]) << "the sixth part's date and time";
+    EXPECT_EQ("", items[12]) << "23 blank PS/2000 characters give no tags";
+    EXPECT_EQ("A", items[14]);
+    EXPECT_EQ("000017", items[15]);
+    EXPECT_EQ("DEFG", items[16]);
+    EXPECT_EQ(3, s.messageCount);
+
+    Status("A" + fs + "B" + fs + "C");
+    items = Items();
+    EXPECT_EQ("0000", items[7]);
+    EXPECT_EQ("0000", items[8]);
+    EXPECT_EQ("", items[9]);
+    EXPECT_EQ("C", G().ExtensionValue3) << "the walked parts leave the status text";
+
+    G().FormKind = 2;
+    Status("A" + fs + "B" + fs + "C" + fs + "D");
+    items = Items();
+    EXPECT_EQ("0000", items[7]);
+    EXPECT_EQ(7, G().ExtensionValue3Length) << "class 2 is not walked";
+}
+
+TEST_F(LayoutGTest, Ps2000TagsAndIndustryText) {
+    auto& g = G();
+    s.ps2000 = "A" "  " "123456789012345" "VVVV" " ";
+    EXPECT_EQ("aAb123456789012345cVVVV", Items()[12]);
+    g.IndustryMailOrder = -1;
+    EXPECT_EQ("cFOLIO9kFOLIO9", Items()[13]);
+    g.CardTypeSlot = 1;
+    EXPECT_EQ("", Items()[13]);
+    g.IndustryMailOrder = 0;
+    g.CardTypeSlot = 3;
+    EXPECT_EQ("dFOLIO9", Items()[13]) << "a retail merchant on slot 3";
+}
+
+}  // namespace
+}  // namespace zov
