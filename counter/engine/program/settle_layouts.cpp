@@ -486,6 +486,87 @@ void RecordG(SettleModuleState& s) {
     s.messageCount += 3;
 }
 
+
+// Processor "Y": the fixed layout, or with the slot's format option "X" the separator layout;
+// the industry addendum inside the record and the PS/2000 data at its end.
+Str AddendumY(const SettleModuleState& s) {
+    const auto& g = G();
+    const auto& i = s.industry;  // 1 arrival, 2 departure, 7 "Cme", 9 tax, 10 addendum
+    if (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0) {
+        Str body, type;
+        if (g.IndustryLodgingKind != 0) {
+            body = "1" + i[1] + i[2] + "1" + StrLeft(i[7] + "000000", 6);
+            type = "4";
+        } else {
+            body = i[10];
+            type = "6";
+        }
+        return StrZeroPadInt(StrLen(body) + 7, 3) + "000" + type + "02N" + body;
+    }
+    // Gas merchants alone set no body: their addendum stays empty.
+    if (g.IndustryGasKind != 0) return {};
+    if (g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0) {
+        Str addendum = "048" "0020" "01" "N" + Str(41, ' ');
+        StrMidAssign(addendum, 11, 7, StrZeroPadSigned(AmountToCents(i[9]), 7));
+        StrMidAssign(addendum, 18, 25, StrLeft(FieldByCode("CMWE24", ""), 25));
+        StrMidAssign(addendum, 43, 9, StrLeft(i[10] + Str(9, '0'), 9));
+        return addendum;
+    }
+    return {};
+}
+
+Str InvoiceY(const SettleModuleState& s) {
+    Str invoice = StrLTrim(StrRight(FieldByCode("CMICmiE20CMM", ""), 10));
+    for (char c : invoice)
+        if (c < '0' || c > '9') {
+            invoice = s.sequenceNumber;
+            break;
+        }
+    return StrZeroPadSigned(invoice, 10);
+}
+
+// The PS/2000 data with the stored amounts after its first 23 characters.
+Str Ps2000Y(const SettleModuleState& s, char skipMark, bool secondOnlyPlusFirst) {
+    const auto& g = G();
+    const Str& ps = s.ps2000;
+    const bool extra = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 ||
+                       g.IndustryMailOrder != 0;
+    if (!ps.empty() && ps[0] == skipMark) return ps;
+    Str out = StrLeft(ps, 23) + StrZeroPadSigned(s.secondStored, 7);
+    if (secondOnlyPlusFirst || extra) out += StrZeroPadSigned(s.firstStored, 7);
+    if (secondOnlyPlusFirst && extra) out += StrZeroPadSigned(s.firstStored, 7);
+    return out + StrMidFrom(ps, 24);
+}
+
+void RecordY(SettleModuleState& s) {
+    const auto& g = G();
+    const Str addendum = AddendumY(s), invoice = InvoiceY(s);
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    if (s.extendedFormat == 0) {
+        const std::int32_t number = slot == 0 ? 2 : (slot == 1 ? 1 : (slot == 2 ? 10 : slot));
+        const Str entry = g.CardSwiped == 0 ? "3" : (g.Track1Present != 0 ? "1" : "2");
+        Str record = s.recordPrefix + StrRight(s.sequenceNumber, 5) + (cls == 4 ? "CC" : "SA") +
+                     StrZeroPadInt(number, 2) + Fill(s.account, LayoutFill::Left, 19) +
+                     StrZeroPadSigned(s.totalCents, 7) + invoice +
+                     Fill(s.approval, LayoutFill::Left, 6) + entry +
+                     StrZeroPadSigned(s.secondCents, 7) + s.dateKey + StrLeft(s.timeKey, 4) +
+                     StrZeroPadInt(StrLen(addendum), 3) + addendum;
+        if (!s.ps2000.empty()) record += "@" + Ps2000Y(s, '@', true);
+        s.settleBlock = record;
+        return;
+    }
+    Str record = "966" + s.recordPrefix + invoice + "0" + (cls == 4 ? "6" : "5") + s.account + kFs +
+                 StrLeft(s.dateMMDDYY, 4) + StrZeroPadSigned(s.totalCents, 7) +
+                 StrZeroPadInt(s.recordCounter, 5) + StrLeft(s.approval, 6) +
+                 StrZeroPadSigned(s.secondCents, 7) + kFs + "000000" +
+                 (g.CardSwiped != 0 ? "2" : "1") + "040";
+    if (!s.ps2000.empty())
+        record += kFs + addendum + kFs + Ps2000Y(s, '\x1c', false);
+    else if (!addendum.empty())
+        record += kFs + addendum;
+    s.settleBlock = record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -512,6 +593,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'g') {
         RecordG(s);
+        return true;
+    }
+    if (processor == 'Y') {
+        RecordY(s);
         return true;
     }
     if (processor == 'T') {

@@ -341,3 +341,60 @@ TEST_F(LayoutGTest, Ps2000TagsAndIndustryText) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutYTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        s.recordPrefix = "PREFX";
+        s.sequenceNumber = "000017";
+        s.secondCents = "0";
+        s.dateKey = "970615";
+        s.industry[1] = "061597";
+        s.industry[2] = "061897";
+        s.industry[7] = "000012";
+        G().CardTypeSlot = 0;
+    }
+    std::string RecordY() {
+        EXPECT_TRUE(LayoutDetailRecord(s, 'Y'));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(LayoutYTest, FixedLayoutWithTheLodgingAddendum) {
+    auto& g = G();
+    g.IndustryLodgingKind = 1;
+    const std::string head = "PREFX" "00017" "SA" "02" "4111111111111111   " "0001000" "0000000000"
+                             "123456" "3" "0000000" "970615" "1430";
+    EXPECT_EQ(head + "030" "0270004" "02N" "1061597061897" "1000012", RecordY());
+    g.IndustryLodgingKind = 0;
+    EXPECT_EQ(head + "000", RecordY()) << "a retail merchant has no addendum";
+    g.CardTypeSlot = 5;
+    g.FormKind = 4;
+    EXPECT_EQ("CC05", RecordY().substr(10, 4));
+    s.ps2000 = "@PS";
+    EXPECT_EQ("000@@PS", RecordY().substr(head.size())) << "data starting with @ goes whole";
+    G().FieldCodeList = "CMI,";
+    G().FieldValueArray[0] = "INV4X";
+    EXPECT_EQ("0000000017", RecordY().substr(40, 10)) << "an invoice with a letter: the sequence";
+    G().FieldValueArray[0] = "  4242";
+    EXPECT_EQ("0000004242", RecordY().substr(40, 10));
+}
+
+TEST_F(LayoutYTest, SeparatorLayoutOfTheFormatOptionX) {
+    s.extendedFormat = -1;
+    s.recordCounter = 3;
+    const std::string fs = "\x1c";
+    EXPECT_EQ("966" "PREFX" "0000000000" "05" "4111111111111111" + fs + "0615" "0001000" "00003"
+                  "123456" "0000000" + fs + "000000" "1" "040",
+              RecordY());
+    s.ps2000 = std::string(23, 'P') + "REST";
+    s.secondStored = "200";
+    EXPECT_EQ(fs + fs + std::string(23, 'P') + "0000200" + "REST",
+              RecordY().substr(77)) << "an empty addendum between two separators";
+}
+
+}  // namespace
+}  // namespace zov
