@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
@@ -567,6 +568,37 @@ void RecordY(SettleModuleState& s) {
     s.settleBlock = record;
 }
 
+
+// Processors "N" and "b": the short comma-separated record.
+void RecordNb(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const Str entry = g.CardSwiped == 0 ? "@" : (g.Track1Present != 0 ? "W" : "A");
+    Str code = g.HostTxnCode;
+    if (slot >= 7 && slot <= 11 && !code.empty()) code[0] = '0';
+    Str lodging;
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0) {
+        const std::int32_t last = std::clamp(g.FormFieldTotal - 1, 0, 20);
+        lodging = g.FieldValueArray[static_cast<std::size_t>(last)];
+    }
+    Str day;
+    const char letter = static_cast<char>(g.CurrentProcessorCode);
+    if (letter == 'N' || letter == 'b') {
+        day = StrMid(g.ExtensionValue3, 10, 3);
+    } else if (cls == 3 || cls == 4) {
+        day = "TXX";
+    } else {
+        std::int32_t dayOfYear = 0, number = 0;
+        MMDDYYToDayNumber(s.dateMMDDYY, dayOfYear, number);
+        day = StrRight(StrFromIntPlain(dayOfYear + 1000), 3);
+    }
+    const Str amount = g.AmountFieldIndex >= 0 && g.AmountFieldIndex <= 20
+                           ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                           : Str();
+    s.settleBlock += kFs + s.account + "," + amount + "," + entry + code + "," +
+                     StrLeft(s.approval, 6) + "," + lodging + "," + day;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -597,6 +629,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'Y') {
         RecordY(s);
+        return true;
+    }
+    if (processor == 'N' || processor == 'b') {
+        RecordNb(s);
         return true;
     }
     if (processor == 'T') {

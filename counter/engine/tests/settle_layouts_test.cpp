@@ -398,3 +398,35 @@ TEST_F(LayoutYTest, SeparatorLayoutOfTheFormatOptionX) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorsNAndBShortRecords) {
+    auto& g = G();
+    g.FieldValueArray[2] = "10.00";
+    g.HostTxnCode = "11";
+    g.CurrentProcessorCode = 'V';
+    g.CardTypeSlot = 9;
+    s.dateMMDDYY = "021597";
+    const std::string fs = "\x1c";
+    s.settleBlock.clear();
+    ASSERT_TRUE(LayoutDetailRecord(s, 'N'));
+    EXPECT_EQ(fs + "4111111111111111,10.00,@01,123456,,046", s.settleBlock)
+        << "slot 9 sends 11 as 01; the day of the year of 02-15";
+    g.FormKind = 4;
+    g.CardSwiped = -1;
+    g.Track1Present = -1;
+    g.CardTypeSlot = 0;
+    s.settleBlock.clear();
+    LayoutDetailRecord(s, 'b');
+    EXPECT_EQ(fs + "4111111111111111,10.00,W11,123456,,TXX", s.settleBlock);
+    g.CurrentProcessorCode = 'N';
+    g.ExtensionValue3 = "APPROVED 123 OK";
+    s.settleBlock.clear();
+    LayoutDetailRecord(s, 'b');
+    EXPECT_EQ("123", s.settleBlock.substr(s.settleBlock.size() - 3));
+}
+
+}  // namespace
+}  // namespace zov
