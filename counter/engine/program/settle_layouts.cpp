@@ -599,6 +599,61 @@ void RecordNb(SettleModuleState& s) {
                      StrLeft(s.approval, 6) + "," + lodging + "," + day;
 }
 
+
+// Processor "y": the record after RS with the stored response, the industry block and the
+// PS/2000 data.
+void RecordLowerY(SettleModuleState& s) {
+    auto& g = G();
+    const std::int32_t cls = g.FormKind;
+    const bool kindD = g.FormKindD != 0;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    // The response character: classes 2 and 5 to 8, and class 4 of menu kind D, take a blank.
+    Str response = " ";
+    if (cls == 0 || cls == 1) {
+        response = StrMid(status, 3, 1);
+        if (response.empty()) response = " ";
+        s.dateMMDDYY = StrMid(status, 12, 6);
+        s.timeKey = StrMid(status, 18, 6);
+    } else if (cls == 3) {
+        response = "E";
+    } else if (cls == 4 && !kindD) {
+        response = "9";
+    }
+    Str kind;
+    if (kindD)
+        kind = cls == 4 ? "4" : "3";
+    else
+        kind = cls == 4 ? "6" : (g.IndustryMailOrder != 0 ? "2" : "5");
+    Str result = StrMid(s.approval, 7, 1);
+    if (result.empty()) result = " ";
+    Str entry = "@";
+    if (kindD)
+        entry = "A";
+    else if (result != " " && g.CardSwiped == 0 && CodeListIndex("ZipcmpZIP") >= 0)
+        entry = "N";
+    Str industry(12, '0');
+    const bool lodging =
+        (g.IndustryLodgingKind != 0 && g.IndustryFoodOrBar == 0) || g.IndustryCruise != 0;
+    if (lodging) {
+        const Str text = StrMid(s.industry[1], 3, 2) + StrMid(s.industry[2], 3, 2) + s.industry[5];
+        StrMidAssign(industry, 3, 10, text);
+    } else {
+        StrMidAssign(industry, 2, 6, g.FieldValueArray[0]);
+        if (g.ThirdAmountFieldIndex != -1)
+            StrMidAssign(industry, 7, 6, s.secondCents);
+        else
+            StrMidAssign(industry, 8, 5, g.FieldValueArray[1]);
+    }
+    const Str card = g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20
+                         ? g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]
+                         : Str();
+    if (s.settleBlock.empty()) s.settleBlock = s.sequenceNumber;
+    s.settleBlock += "\x1e" + kind + StrLeft(s.dateMMDDYY, 4) + StrLeft(s.timeKey, 4) + "0" +
+                     response + result + (s.statusLetter == "V" ? "V" : " ") + entry + card + kFs +
+                     StrFromIntPlain(s.recordCounter) + kFs + s.approval + kFs + industry + kFs +
+                     s.cents + kFs + s.secondStored + kFs + s.ps2000 + kFs;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -629,6 +684,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'Y') {
         RecordY(s);
+        return true;
+    }
+    if (processor == 'y') {
+        RecordLowerY(s);
         return true;
     }
     if (processor == 'N' || processor == 'b') {

@@ -430,3 +430,38 @@ TEST_F(LayoutTest, ProcessorsNAndBShortRecords) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorYLowerRecordsAfterTheSequenceNumber) {
+    auto& g = G();
+    g.AccountFieldIndex = 0;
+    g.FieldValueArray[0] = "4111111111111111";
+    g.FieldValueArray[1] = "INV";
+    g.ThirdAmountFieldIndex = -1;
+    g.ExtensionValue3 = "00A" + std::string(8, '.') + "031597" "101500";
+    g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
+    s.sequenceNumber = "000017";
+    s.recordCounter = 3;
+    s.cents = "1000";
+    s.secondStored = "0";
+    s.ps2000 = "PS";
+    s.approval = "123456A";
+    s.statusLetter = "A";
+    const std::string fs = "\x1c";
+    s.settleBlock.clear();
+    ASSERT_TRUE(LayoutDetailRecord(s, 'y'));
+    const std::string first = s.settleBlock;
+    EXPECT_EQ("000017" "\x1e" "5" "0315" "1015" "0" "AA" " " "@" "4111111111111111" + fs + "3" +
+                  fs + "123456A" + fs + "0411111INV00" + fs + "1000" + fs + "0" + fs + "PS" + fs,
+              first)
+        << "the first record of a block starts with the sequence number";
+    g.FormKind = 4;
+    ASSERT_TRUE(LayoutDetailRecord(s, 'y'));
+    EXPECT_EQ("\x1e" "6", s.settleBlock.substr(first.size(), 2)) << "class 4: kind 6";
+    EXPECT_EQ("9", s.settleBlock.substr(first.size() + 11, 1)) << "and response 9";
+}
+
+}  // namespace
+}  // namespace zov
