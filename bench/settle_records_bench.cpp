@@ -41,8 +41,9 @@ std::string Batch(int records) {
     for (int i = 0; i < records; ++i) {
         text += "\"C1\",\"41111111" + std::to_string(10000000 + i) + "\",\"1227\",\"1.00\"";
         for (int f = 4; f < 21; ++f) text += ",\"\"";
-        text += "\r\n\"12-26-2026\",\"10:00:00\",\"AUTHORIZATION 00123456\",\"A100\",\"\","
-                "\"000001\"\r\n";
+        text +=
+            "\r\n\"12-26-2026\",\"10:00:00\",\"AUTHORIZATION 00123456\",\"A100\",\"\","
+            "\"000001\"\r\n";
     }
     return text;
 }
@@ -152,12 +153,24 @@ void BM_SettleRecordsFloor(benchmark::State& state, char processor) {
 }
 
 BENCHMARK_CAPTURE(BM_SettleRecords, zero, '0')
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SettleRecordsFloor, zero, '0')
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SettleRecords, nine, '9')
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SettleRecordsFloor, nine, '9')
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -141,9 +141,8 @@ void ClearStatus() {
 bool BlockComplete(const SettleModuleState& s) {
     const auto& g = G();
     return (!s.savedRecord.empty() && s.settleBlock == s.savedRecord) ||
-           StrLen(s.settleBlock) >= s.recordLength || s.messageCount == 2 ||
-           s.messageCount == 9 || g.ExtensionValue3Length != 0 || s.endOfBatch != 0 ||
-           s.recordCounter < 0;
+           StrLen(s.settleBlock) >= s.recordLength || s.messageCount == 2 || s.messageCount == 9 ||
+           g.ExtensionValue3Length != 0 || s.endOfBatch != 0 || s.recordCounter < 0;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct SettleModuleState {
                  blockNumber = 0, checkValue = 0, closingBuilt = 0, extendedFormat = 0,
                  messageCount = 0, savedLineMode = 0, savedLastItem = 0, queued = 0;
     Str account, cents, secondCents, totalCents, extraCents, approval, ps2000, track1, track2,
-        expiry, dateMMDDYY,
-        dateKey, timeKey, sequenceNumber, statusField, firstStored, secondStored, slotValue;
+        expiry, dateMMDDYY, dateKey, timeKey, sequenceNumber, statusField, firstStored,
+        secondStored, slotValue;
     std::int32_t responseClass = 0, pendingItem = 0, cmsField = -1, cmtField = -1, cmrField = -1,
                  ad1Field = -1, steField = -1;
     // The industry fields of the transaction (stay length, arrival and departure dates,

@@ -76,9 +76,8 @@ Row Nothing(Finish&) { return Row::Done; }
 
 Row OkWithout(Finish& f) {
     const bool sends =
-        !(f.s.listed != 0 &&
-          (f.processor == 'H' || f.processor == 'W' ||
-           (f.s.kindSX && Str("EFco").find(f.processor) == Str::npos)));
+        !(f.s.listed != 0 && (f.processor == 'H' || f.processor == 'W' ||
+                              (f.s.kindSX && Str("EFco").find(f.processor) == Str::npos)));
     return sends ? Row::Done : Row::OkWithoutRecords;
 }
 
@@ -264,7 +263,6 @@ Row Rowc(Finish& f) {
     return Row::Done;
 }
 
-
 Row RowYExtended(Finish& f) {
     auto& s = f.s;
     const Str w = s.todayMMDDYY + StrLeft(s.nowHHMMSS, 4);
@@ -380,8 +378,8 @@ Row Rowv(Finish& f) {
             sales += "00";
             credit += "00";
         }
-        Str body = StrZeroPadInt(f.count() + 3, 9) + StrZeroPadSigned(StrSumInt(sales, credit), 16) +
-                   Str(16, '0');
+        Str body = StrZeroPadInt(f.count() + 3, 9) +
+                   StrZeroPadSigned(StrSumInt(sales, credit), 16) + Str(16, '0');
         // The host's trailer carries no sign: each "-" becomes "0".
         if (StrMid(body, 10, 1) == "-") body[9] = '0';
         if (StrLeft(net, 1) == "-") net[0] = '0';
@@ -502,47 +500,29 @@ struct FinishRow {
 };
 
 const std::array<FinishRow, 33> kRows = {{
-    {"9A", Upload9A, false},
-    {"D", UploadD, false},
-    {"K", Nothing, false},
-    {"Y", RowYExtended, false},
-    {"", OkWithout, true},
-    {"@", PendingOff, true},
-    {"M", RowM, true},
-    {"Q", RowQ, true},
-    {"7", Row7, true},
-    {"0", Row0, true},
-    {"RC", RowRC, true},
-    {"4", Row4, true},
-    {"E", RowE, true},
-    {"5", Row5, true},
-    {"P", RowP, true},
-    {"sS", RowSs, true},
-    {"G", RowG, true},
-    {"I", RowI, true},
-    {"hLnf", RowHLnf, true},
-    {"u", Rowu, true},
-    {"T", RowT, true},
-    {"F", RowF, true},
-    {"g", Rowg, true},
-    {"q", Nothing, true},
-    {"r", Rowr, true},
-    {"o*", Rowo, true},
-    {"c", Rowc, true},
-    {"v", Rowv, true},
-    {"Vkm3", RowVkm3, true},
-    {"Y", RowYEmpty, true},
-    {"p", Rowp, true},
-    {"y", Rowy, true},
-    {"", Other, true},
+    {"9A", Upload9A, false},    {"D", UploadD, false},   {"K", Nothing, false},
+    {"Y", RowYExtended, false}, {"", OkWithout, true},   {"@", PendingOff, true},
+    {"M", RowM, true},          {"Q", RowQ, true},       {"7", Row7, true},
+    {"0", Row0, true},          {"RC", RowRC, true},     {"4", Row4, true},
+    {"E", RowE, true},          {"5", Row5, true},       {"P", RowP, true},
+    {"sS", RowSs, true},        {"G", RowG, true},       {"I", RowI, true},
+    {"hLnf", RowHLnf, true},    {"u", Rowu, true},       {"T", RowT, true},
+    {"F", RowF, true},          {"g", Rowg, true},       {"q", Nothing, true},
+    {"r", Rowr, true},          {"o*", Rowo, true},      {"c", Rowc, true},
+    {"v", Rowv, true},          {"Vkm3", RowVkm3, true}, {"Y", RowYEmpty, true},
+    {"p", Rowp, true},          {"y", Rowy, true},       {"", Other, true},
 }};
 
 }  // namespace
 
 bool FinishSettlementRecord(SettleModuleState& s) {
     auto& g = G();
-    Finish f{s, static_cast<char>(g.BatchProcessorCode), s.settleBlock, s.savedRecord,
-             g.SettlementHeaderText, s.recordType};
+    Finish f{s,
+             static_cast<char>(g.BatchProcessorCode),
+             s.settleBlock,
+             s.savedRecord,
+             g.SettlementHeaderText,
+             s.recordType};
     bool typeSet = false;
     for (const FinishRow& row : kRows) {
         const Str letters = row.letters;

@@ -1,9 +1,9 @@
 // The batch header records of the processors, one row per letter (case-sensitive).
 #include <array>
 
-#include "program/amounts_dates.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
+#include "program/amounts_dates.h"
 #include "program/batch_file.h"
 #include "program/field_values.h"
 #include "program/settle_records.h"
@@ -176,8 +176,8 @@ void RowM(Header& h) {
 
 void RowNb(Header& h) {
     const Str c = h.itemText();
-    h.R = kFs + StrMid(h.T2, 1, 4) + kFs + StrRTrim(StrMid(h.T2, 5, 8)) + kFs + StrMidFrom(h.T2, 13) +
-          kFs + c + kFs + c;
+    h.R = kFs + StrMid(h.T2, 1, 4) + kFs + StrRTrim(StrMid(h.T2, 5, 8)) + kFs +
+          StrMidFrom(h.T2, 13) + kFs + c + kFs + c;
     h.L = 150;
 }
 
@@ -194,9 +194,9 @@ void RowO(Header& h) {
     const std::int32_t n = (digits.empty() ? 0 : StrValInt(digits)) + 1;
     h.R = "BC" + kFs + StrZeroPadInt(n, 6) + kFs + h.s.todayKey + h.s.nowHHMMSS + kFs + kFs + kFs +
           StrZeroPadInt(h.s.txnCount, 4) + kFs + StrZeroPadSigned(Abs(h.s.salesTotal), 8) + kFs +
-          "0000" + kFs + "00000000" + kFs + h.items() + kFs +
-          StrZeroPadSigned(h.s.creditTotal, 8) + kFs + StrZeroPadInt(h.s.txnCount, 4) + kFs +
-          (h.s.netSign < 0 ? "-" : "") + StrZeroPadSigned(h.s.netAbs, 8);
+          "0000" + kFs + "00000000" + kFs + h.items() + kFs + StrZeroPadSigned(h.s.creditTotal, 8) +
+          kFs + StrZeroPadInt(h.s.txnCount, 4) + kFs + (h.s.netSign < 0 ? "-" : "") +
+          StrZeroPadSigned(h.s.netAbs, 8);
     h.S = h.R;
 }
 
@@ -300,7 +300,6 @@ void Rowq(Header& h) {
     h.R = r;
     h.L = 20;
 }
-
 
 // The program's title line: format setting 17, the version, ten blanks.
 Str TitleLine() { return G().VersionLine; }
@@ -514,8 +513,14 @@ const std::array<HeaderRow, 36> kHeaderRows = {{
 bool BuildBatchHeader(SettleModuleState& s) {
     auto& g = G();
     const char processor = static_cast<char>(g.BatchProcessorCode);
-    Header h{s, s.settleBlock, s.savedRecord, g.SettlementHeaderText, s.recordLength,
-             StrStore5x12(1, s.passSlot), StrStore5x12(2, s.passSlot), StrStore5x12(4, s.passSlot)};
+    Header h{s,
+             s.settleBlock,
+             s.savedRecord,
+             g.SettlementHeaderText,
+             s.recordLength,
+             StrStore5x12(1, s.passSlot),
+             StrStore5x12(2, s.passSlot),
+             StrStore5x12(4, s.passSlot)};
     s.outputFailure.clear();
     for (const HeaderRow& row : kHeaderRows)
         if (processor != 0 && Str(row.letters).find(processor) != Str::npos) {

@@ -127,16 +127,15 @@ Str IndustryTailS(const SettleModuleState& s) {
 // The PS/2000 data rearranged for the host (nothing when there is none).
 Str ReferenceS(const SettleModuleState& s, char processor) {
     const Str& ps = s.ps2000;
-    if (ps.empty() ||
-        !(StrLeft(StrStore5x12(4, G().CardTypeSlot), 1) == "J" || processor == 's'))
+    if (ps.empty() || !(StrLeft(StrStore5x12(4, G().CardTypeSlot), 1) == "J" || processor == 's'))
         return ps;
     const Str a = StrZeroPadSigned(s.firstStored, 7);
     if (s.passSlot == 1)
-        return "b" + StrMid(ps, 4, 13) + a + StrMid(ps, 3, 1) + StrMid(ps, 21, 1) + StrMid(ps, 2, 1);
+        return "b" + StrMid(ps, 4, 13) + a + StrMid(ps, 3, 1) + StrMid(ps, 21, 1) +
+               StrMid(ps, 2, 1);
     return StrMid(G().ExtensionValue3, 13, 1) + StrMid(ps, 1, 3) + a + StrMid(ps, 19, 4) +
            StrMid(ps, 4, 15);
 }
-
 
 // Processor "T": the standard record and the signature pad's record.
 Str TxnCharacterT(const LayoutValues&) { return G().FormKind == 4 ? "6" : "5"; }
@@ -226,7 +225,8 @@ Str IndustryPartT(const SettleModuleState& s) {
         if (g.IndustryLodgingKind == 2)
             part += "3" + Str(25, '0');
         else
-            part += "1" + i[1] + i[2] + i[0] + StrZeroPadSigned(i[6], 5) + StrZeroPadSigned(i[9], 6);
+            part +=
+                "1" + i[1] + i[2] + i[0] + StrZeroPadSigned(i[6], 5) + StrZeroPadSigned(i[9], 6);
         return part + (g.WorkString == "CN" ? "2" : "1");
     }
     return "2R" + StrZeroPadSigned(s.cents, 8) + Str(8, '0') + StrZeroPadSigned(s.secondCents, 8) +
@@ -238,8 +238,8 @@ void StandardT(SettleModuleState& s) {
     const bool slot3 = g.CardTypeSlot == 3;
     LayoutValues v{s, 'T', slot3 && Holds(KeyText(), 413) ? "8841" : "0000", {}, {}};
     Str record = LayOut(kDetailT, v) + ApprovalFieldT(s);
-    const bool industry = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 ||
-                          g.IndustryFoodOrBar != 0;
+    const bool industry =
+        g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 || g.IndustryFoodOrBar != 0;
     if (industry) {
         record += SlotTextT(s);
         if (slot3) record += kFs + IndustryPartT(s);
@@ -266,10 +266,9 @@ void SignaturePadT(SettleModuleState& s) {
     const Str signatureMark = signature.empty() ? "4" : "3";
     LayoutValues v{s, 'T', {}, entry, signatureMark + "00" + cardData + kFs};
     s.settleBlock = LayOut(kDetailTPad, v) + kFs + SlotTextT(s) + Str(6, '\x1c') +
-                    StrLeft(signature, 900) + kFs + ApprovalFieldT(s) + kFs + StrLeft(s.dateMMDDYY, 4) +
-                    kFs + kFs;
+                    StrLeft(signature, 900) + kFs + ApprovalFieldT(s) + kFs +
+                    StrLeft(s.dateMMDDYY, 4) + kFs + kFs;
 }
-
 
 // Processor "P": the separator-delimited record, ended by a record separator.
 Str Total(const LayoutValues& v) { return v.s.totalCents; }
@@ -324,7 +323,6 @@ void RecordQ(SettleModuleState& s) {
     s.settleBlock = record;
 }
 
-
 // Processor "r": the card data as read, the amount as entered, a short reference and a data part
 // by merchant type.
 Str CardDataR(const SettleModuleState& s) {
@@ -349,8 +347,8 @@ Str DataPartR(const SettleModuleState& s, Str& type) {
     Str data;
     if (s.passOption == 0) {
         type = lodging || cruise ? "1" : (food ? "2" : "3");
-        const std::int32_t last = std::max({g.AmountFieldIndex, s.ad1Field,
-                                            g.ThirdAmountFieldIndex, g.ResponseFieldIndex});
+        const std::int32_t last = std::max(
+            {g.AmountFieldIndex, s.ad1Field, g.ThirdAmountFieldIndex, g.ResponseFieldIndex});
         for (std::int32_t i = last + 1; i < g.FormFieldTotal && i <= 20; ++i)
             data += kFs + StrRTrim(field(i));
         if (food && !lodging && !cruise && g.ThirdAmountFieldIndex != -1)
@@ -395,7 +393,6 @@ void RecordR(SettleModuleState& s) {
                     StrRight(s.sequenceText, 1) + StrRight(g.ExtensionValue6, 3) +
                     (s.statusLetter == "V" ? "1" : "0") + kFs + type + data;
 }
-
 
 // Processor "g": comma-separated items after FS, three transactions to a block.
 struct RepliesG {
@@ -446,8 +443,8 @@ Str IndustryTextG(const SettleModuleState& s) {
     const std::int32_t slot = g.CardTypeSlot;
     const bool mail = g.IndustryMailOrder != 0;
     const Str& folio = s.industry[5];
-    const bool kind = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 ||
-                      g.IndustryAutoRental != 0 || mail;
+    const bool kind =
+        g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 || g.IndustryAutoRental != 0 || mail;
     if (!kind || (slot != 0 && slot != 1 && slot != 3)) return slot == 3 ? "d" + folio : Str();
     Str text;
     if (slot == 0 || (g.IndustryCruise == 0 && !mail)) text += "c" + folio;
@@ -487,7 +484,6 @@ void RecordG(SettleModuleState& s) {
     s.messageCount += 3;
 }
 
-
 // Processor "Y": the fixed layout, or with the slot's format option "X" the separator layout;
 // the industry addendum inside the record and the PS/2000 data at its end.
 Str AddendumY(const SettleModuleState& s) {
@@ -507,7 +503,12 @@ Str AddendumY(const SettleModuleState& s) {
     // Gas merchants alone set no body: their addendum stays empty.
     if (g.IndustryGasKind != 0) return {};
     if (g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0) {
-        Str addendum = "048" "0020" "01" "N" + Str(41, ' ');
+        Str addendum =
+            "048"
+            "0020"
+            "01"
+            "N" +
+            Str(41, ' ');
         StrMidAssign(addendum, 11, 7, StrZeroPadSigned(AmountToCents(i[9]), 7));
         StrMidAssign(addendum, 18, 25, StrLeft(FieldByCode("CMWE24", ""), 25));
         StrMidAssign(addendum, 43, 9, StrLeft(i[10] + Str(9, '0'), 9));
@@ -530,8 +531,8 @@ Str InvoiceY(const SettleModuleState& s) {
 Str Ps2000Y(const SettleModuleState& s, char skipMark, bool secondOnlyPlusFirst) {
     const auto& g = G();
     const Str& ps = s.ps2000;
-    const bool extra = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 ||
-                       g.IndustryMailOrder != 0;
+    const bool extra =
+        g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || g.IndustryMailOrder != 0;
     if (!ps.empty() && ps[0] == skipMark) return ps;
     Str out = StrLeft(ps, 23) + StrZeroPadSigned(s.secondStored, 7);
     if (secondOnlyPlusFirst || extra) out += StrZeroPadSigned(s.firstStored, 7);
@@ -568,7 +569,6 @@ void RecordY(SettleModuleState& s) {
     s.settleBlock = record;
 }
 
-
 // Processors "N" and "b": the short comma-separated record.
 void RecordNb(SettleModuleState& s) {
     const auto& g = G();
@@ -598,7 +598,6 @@ void RecordNb(SettleModuleState& s) {
     s.settleBlock += kFs + s.account + "," + amount + "," + entry + code + "," +
                      StrLeft(s.approval, 6) + "," + lodging + "," + day;
 }
-
 
 // Processor "y": the record after RS with the stored response, the industry block and the
 // PS/2000 data.
@@ -654,6 +653,32 @@ void RecordLowerY(SettleModuleState& s) {
                      s.cents + kFs + s.secondStored + kFs + s.ps2000 + kFs;
 }
 
+// Processor "I": a 64-character record, each field written whole from its position (a later
+// field overwrites what an earlier one ran into).
+void WriteWhole(Str& record, std::int32_t position, const Str& value) {
+    const auto at = static_cast<std::size_t>(position - 1);
+    if (record.size() < at + value.size()) record.resize(at + value.size(), ' ');
+    record.replace(at, value.size(), value);
+}
+
+void RecordI(SettleModuleState& s) {
+    const auto& g = G();
+    const Str code = g.HostTxnCode;
+    const char last = code.empty() ? 0 : code.back();
+    Str record =
+        "2" + Str(1, last == '1' || last == '2' || last == '3' ? last : '0') + Str(62, ' ');
+    WriteWhole(record, 3, s.account);
+    WriteWhole(record, 19, s.expiry);
+    WriteWhole(record, 23,
+               StrZeroPadSigned(s.cents, 6) +
+                   StrRight(StrLeft(g.ExtensionValue3, g.ExtensionValue3Length), 6));
+    WriteWhole(record, 35, g.FieldValueArray[1]);
+    WriteWhole(record, 39, g.FieldValueArray[0]);
+    WriteWhole(record, 42, StrZeroPadSigned(s.secondCents, 6));
+    s.continuation = record;
+    s.settleBlock += record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -688,6 +713,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'y') {
         RecordLowerY(s);
+        return true;
+    }
+    if (processor == 'I') {
+        RecordI(s);
         return true;
     }
     if (processor == 'N' || processor == 'b') {

@@ -180,8 +180,8 @@ void EndOfRecords(SettleModuleState& s);
 void RecordLoop(SettleModuleState& s, bool fromBuilder) {
     auto& g = G();
     for (;;) {
-        if (!fromBuilder &&
-            ((s.endOfBatch != 0 && s.pending == 0) || s.passOk == 0 || g.ExtensionValue3Length != 0))
+        if (!fromBuilder && ((s.endOfBatch != 0 && s.pending == 0) || s.passOk == 0 ||
+                             g.ExtensionValue3Length != 0))
             return EndOfRecords(s);
         fromBuilder = false;
         BuildSettlementRecords(s);

@@ -41,26 +41,67 @@ struct LayoutTest : FilesTest {
 };
 
 TEST_F(LayoutTest, ProcessorsLowerAndUpperSDetailRecords) {
-    EXPECT_EQ("0" "4111111111111111" "2512" "061597" "1430" "0001000" "123456" "\x0b",
-              Record('s'));
-    EXPECT_EQ("0" "4111111111111111         " "2512" "061597" "1430" "0001000" "123456" "\x0b",
-              Record('S'));
+    EXPECT_EQ(
+        "0"
+        "4111111111111111"
+        "2512"
+        "061597"
+        "1430"
+        "0001000"
+        "123456"
+        "\x0b",
+        Record('s'));
+    EXPECT_EQ(
+        "0"
+        "4111111111111111         "
+        "2512"
+        "061597"
+        "1430"
+        "0001000"
+        "123456"
+        "\x0b",
+        Record('S'));
     G().FormKind = 4;
     G().CardSwiped = -1;
     s.account = "41111111111111112222";
-    EXPECT_EQ("1" "4111111111111111" "2512" "061597" "1430" "0001000" "123456" "\x1c",
-              Record('s'))
+    EXPECT_EQ(
+        "1"
+        "4111111111111111"
+        "2512"
+        "061597"
+        "1430"
+        "0001000"
+        "123456"
+        "\x1c",
+        Record('s'))
         << "a longer account is cut to 16";
     EXPECT_FALSE(LayoutDetailRecord(s, 'Z'));
 }
 
 TEST_F(LayoutTest, ThePs2000DataIsRearrangedForTheHost) {
-    s.ps2000 = "ABC" "DEFGHIJKLMNOPQR" "STUV" "W";  // 1-3, 4-18, 19-22, 23
+    s.ps2000 =
+        "ABC"
+        "DEFGHIJKLMNOPQR"
+        "STUV"
+        "W";  // 1-3, 4-18, 19-22, 23
     s.firstStored = "1000";
     G().ExtensionValue3 = "AUTHORIZATION 00123456";  // its 13th character is "N"
-    EXPECT_EQ("N" "ABC" "0001000" "STUV" "DEFGHIJKLMNOPQR", Record('s').substr(44, 30));
+    EXPECT_EQ(
+        "N"
+        "ABC"
+        "0001000"
+        "STUV"
+        "DEFGHIJKLMNOPQR",
+        Record('s').substr(44, 30));
     s.passSlot = 1;
-    EXPECT_EQ("b" "DEFGHIJKLMNOP" "0001000" "C" "U" "B", Record('s').substr(44, 24));
+    EXPECT_EQ(
+        "b"
+        "DEFGHIJKLMNOP"
+        "0001000"
+        "C"
+        "U"
+        "B",
+        Record('s').substr(44, 24));
 }
 
 TEST_F(LayoutTest, SlotThreeCarriesTheIndustryTail) {
@@ -69,9 +110,18 @@ TEST_F(LayoutTest, SlotThreeCarriesTheIndustryTail) {
     g.FieldTypes[5] = 2, g.FieldValueArray[5] = "06-15-1997";
     g.FieldTypes[6] = 2, g.FieldValueArray[6] = "06-18-1997";
     g.IndustryLodgingKind = 1;
-    EXPECT_EQ("11G" "97061597061" "G", Tail());
+    EXPECT_EQ(
+        "11G"
+        "97061597061"
+        "G",
+        Tail());
     g.FormKind = 3;
-    EXPECT_EQ("112" "97061597061" "2", Tail()) << "no stay text found";
+    EXPECT_EQ(
+        "112"
+        "97061597061"
+        "2",
+        Tail())
+        << "no stay text found";
     g.IndustryLodgingKind = 0;
     g.IndustryFoodOrBar = -1;
     s.secondCents = "150";
@@ -105,7 +155,12 @@ struct LayoutTTest : LayoutTest {
 
 TEST_F(LayoutTTest, StandardRecordsByClassAndApproval) {
     const std::string head = std::string(19, 'H') + "0";
-    const std::string body = "4111111111111111" "0615" "00001000" "0017" "0000";
+    const std::string body =
+        "4111111111111111"
+        "0615"
+        "00001000"
+        "0017"
+        "0000";
     const struct {
         std::int32_t cls;
         const char* approval;
@@ -149,9 +204,17 @@ TEST_F(LayoutTTest, SignaturePadRecordReplacesTheBlock) {
     s.settleBlock = "old";
     LayoutDetailRecord(s, 'T');
     const std::string fs = "\x1c";
-    EXPECT_EQ(std::string(19, 'H') + "PAD" + "0" "5" "8" "00001000" "0017" "4" "00" "00" +
-                  "4111111111111111 2512" + fs + fs + "ABCDEFGHIJKLMNOPQR" + std::string(6, '\x1c') +
-                  fs + "123456" + fs + "0615" + fs + fs,
+    EXPECT_EQ(std::string(19, 'H') + "PAD" +
+                  "0"
+                  "5"
+                  "8"
+                  "00001000"
+                  "0017"
+                  "4"
+                  "00"
+                  "00" +
+                  "4111111111111111 2512" + fs + fs + "ABCDEFGHIJKLMNOPQR" +
+                  std::string(6, '\x1c') + fs + "123456" + fs + "0615" + fs + fs,
               s.settleBlock);
 }
 
@@ -165,7 +228,13 @@ TEST_F(LayoutTest, ProcessorPRecordCountsOneMessage) {
     s.sequenceNumber = "000017";
     s.messageCount = 0;
     const std::string fs = "\x1c";
-    EXPECT_EQ("4111111111111111" + fs + "1000" + fs + "S01" "123456" " " "061597" "1430" "0017" +
+    EXPECT_EQ("4111111111111111" + fs + "1000" + fs +
+                  "S01"
+                  "123456"
+                  " "
+                  "061597"
+                  "1430"
+                  "0017" +
                   fs + "\x1e",
               Record('P'));
     EXPECT_EQ(1, s.messageCount);
@@ -183,7 +252,15 @@ TEST_F(LayoutTest, ProcessorQRecordAndItsAddendum) {
     ASSERT_TRUE(LayoutDetailRecord(s, 'q'));
     const std::string record = s.settleBlock;  // the block holds this record alone
     ASSERT_EQ(80u, record.size()) << record;
-    EXPECT_EQ("5" "4111111111111111" "061597" "000123D" "R" "00" "000007", record.substr(0, 39));
+    EXPECT_EQ(
+        "5"
+        "4111111111111111"
+        "061597"
+        "000123D"
+        "R"
+        "00"
+        "000007",
+        record.substr(0, 39));
     EXPECT_EQ('D', record[79]) << "no billing address 2: an addendum follows";
     EXPECT_EQ("6CT" + std::string(30, ' ') + "000123D" + std::string(40, ' '), s.continuation);
 
@@ -226,13 +303,19 @@ struct LayoutRTest : LayoutTest {
 
 TEST_F(LayoutRTest, CardDataAsReadAndTheShortReference) {
     EXPECT_EQ(fs + "4111111111111111" + fs + "2512" + fs + "10.00" + fs + "REF12345" + fs +
-                  "2" "017" "0" + fs + "3",
+                  "2"
+                  "017"
+                  "0" +
+                  fs + "3",
               RecordR())
         << "a keyed card; no data part";
     s.track1 = "B4111 1111 1111 1111^DOE/JOHN Q^2512101";
     s.statusLetter = "V";
     EXPECT_EQ(fs + "B4111111111111111^DOE/JOHN Q^2512101" + fs + "10.00" + fs + "REF12345" + fs +
-                  "2" "017" "1" + fs + "3",
+                  "2"
+                  "017"
+                  "1" +
+                  fs + "3",
               RecordR());
 }
 
@@ -249,7 +332,11 @@ TEST_F(LayoutRTest, DataPartsByMerchantTypeWithThePassOption) {
               RecordR().substr(44))
         << "empty CMU and CMV: the amount stands for CMU";
     g.IndustryFoodOrBar = 0;
-    s.ps2000 = "A00" "123456789012345" "VVVV" "W";
+    s.ps2000 =
+        "A00"
+        "123456789012345"
+        "VVVV"
+        "W";
     s.approval = "123456X";
     EXPECT_EQ("6" + fs + fs + fs + fs + fs + fs + fs + fs + fs + fs + fs + "A" + fs +
                   "123456789012345" + fs + "X" + fs + "10.00" + fs,
@@ -328,7 +415,12 @@ TEST_F(LayoutGTest, RepliesFromTheStoredResponse) {
 
 TEST_F(LayoutGTest, Ps2000TagsAndIndustryText) {
     auto& g = G();
-    s.ps2000 = "A" "  " "123456789012345" "VVVV" " ";
+    s.ps2000 =
+        "A"
+        "  "
+        "123456789012345"
+        "VVVV"
+        " ";
     EXPECT_EQ("aAb123456789012345cVVVV", Items()[12]);
     g.IndustryMailOrder = -1;
     EXPECT_EQ("cFOLIO9kFOLIO9", Items()[13]);
@@ -366,9 +458,26 @@ struct LayoutYTest : LayoutTest {
 TEST_F(LayoutYTest, FixedLayoutWithTheLodgingAddendum) {
     auto& g = G();
     g.IndustryLodgingKind = 1;
-    const std::string head = "PREFX" "00017" "SA" "02" "4111111111111111   " "0001000" "0000000000"
-                             "123456" "3" "0000000" "970615" "1430";
-    EXPECT_EQ(head + "030" "0270004" "02N" "1061597061897" "1000012", RecordY());
+    const std::string head =
+        "PREFX"
+        "00017"
+        "SA"
+        "02"
+        "4111111111111111   "
+        "0001000"
+        "0000000000"
+        "123456"
+        "3"
+        "0000000"
+        "970615"
+        "1430";
+    EXPECT_EQ(head +
+                  "030"
+                  "0270004"
+                  "02N"
+                  "1061597061897"
+                  "1000012",
+              RecordY());
     g.IndustryLodgingKind = 0;
     EXPECT_EQ(head + "000", RecordY()) << "a retail merchant has no addendum";
     g.CardTypeSlot = 5;
@@ -387,13 +496,27 @@ TEST_F(LayoutYTest, SeparatorLayoutOfTheFormatOptionX) {
     s.extendedFormat = -1;
     s.recordCounter = 3;
     const std::string fs = "\x1c";
-    EXPECT_EQ("966" "PREFX" "0000000000" "05" "4111111111111111" + fs + "0615" "0001000" "00003"
-                  "123456" "0000000" + fs + "000000" "1" "040",
-              RecordY());
+    EXPECT_EQ(
+        "966"
+        "PREFX"
+        "0000000000"
+        "05"
+        "4111111111111111" +
+            fs +
+            "0615"
+            "0001000"
+            "00003"
+            "123456"
+            "0000000" +
+            fs +
+            "000000"
+            "1"
+            "040",
+        RecordY());
     s.ps2000 = std::string(23, 'P') + "REST";
     s.secondStored = "200";
-    EXPECT_EQ(fs + fs + std::string(23, 'P') + "0000200" + "REST",
-              RecordY().substr(77)) << "an empty addendum between two separators";
+    EXPECT_EQ(fs + fs + std::string(23, 'P') + "0000200" + "REST", RecordY().substr(77))
+        << "an empty addendum between two separators";
 }
 
 }  // namespace
@@ -440,7 +563,9 @@ TEST_F(LayoutTest, ProcessorYLowerRecordsAfterTheSequenceNumber) {
     g.FieldValueArray[0] = "4111111111111111";
     g.FieldValueArray[1] = "INV";
     g.ThirdAmountFieldIndex = -1;
-    g.ExtensionValue3 = "00A" + std::string(8, '.') + "031597" "101500";
+    g.ExtensionValue3 = "00A" + std::string(8, '.') +
+                        "031597"
+                        "101500";
     g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
     s.sequenceNumber = "000017";
     s.recordCounter = 3;
@@ -453,14 +578,60 @@ TEST_F(LayoutTest, ProcessorYLowerRecordsAfterTheSequenceNumber) {
     s.settleBlock.clear();
     ASSERT_TRUE(LayoutDetailRecord(s, 'y'));
     const std::string first = s.settleBlock;
-    EXPECT_EQ("000017" "\x1e" "5" "0315" "1015" "0" "AA" " " "@" "4111111111111111" + fs + "3" +
-                  fs + "123456A" + fs + "0411111INV00" + fs + "1000" + fs + "0" + fs + "PS" + fs,
-              first)
+    EXPECT_EQ(
+        "000017"
+        "\x1e"
+        "5"
+        "0315"
+        "1015"
+        "0"
+        "AA"
+        " "
+        "@"
+        "4111111111111111" +
+            fs + "3" + fs + "123456A" + fs + "0411111INV00" + fs + "1000" + fs + "0" + fs + "PS" +
+            fs,
+        first)
         << "the first record of a block starts with the sequence number";
     g.FormKind = 4;
     ASSERT_TRUE(LayoutDetailRecord(s, 'y'));
-    EXPECT_EQ("\x1e" "6", s.settleBlock.substr(first.size(), 2)) << "class 4: kind 6";
+    EXPECT_EQ(
+        "\x1e"
+        "6",
+        s.settleBlock.substr(first.size(), 2))
+        << "class 4: kind 6";
     EXPECT_EQ("9", s.settleBlock.substr(first.size() + 11, 1)) << "and response 9";
+}
+
+}  // namespace
+}  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorIFixedRecordInTheContinuationBuffer) {
+    auto& g = G();
+    g.FieldValueArray[0] = "AB";
+    g.FieldValueArray[1] = "REF";
+    g.ExtensionValue3 = "APPROVED 123456";
+    g.ExtensionValue3Length = 15;
+    s.cents = "1000";
+    s.secondCents = "150";
+    const struct {
+        const char* code;
+        const char* head;
+    } kCases[] = {{"12", "22"}, {"1X", "20"}, {"03", "23"}};
+    for (const auto& c : kCases) {
+        g.HostTxnCode = c.code;
+        s.settleBlock = "kept";
+        ASSERT_TRUE(LayoutDetailRecord(s, 'I'));
+        const std::string expected = std::string(c.head) + "4111111111111111" + "2512" +
+                                     "001000"
+                                     "123456" +
+                                     "REF" + " " + "AB" + " " + "000150" + std::string(17, ' ');
+        EXPECT_EQ(expected, s.continuation) << c.code;
+        EXPECT_EQ("kept" + expected, s.settleBlock);
+    }
 }
 
 }  // namespace

@@ -40,12 +40,9 @@ TEST_F(SettleRecordsTest, TemplateUnitsGiveFieldsFillersAndWidths) {
         std::int32_t type2;
         const char* expected;
     } kCases[] = {
-        {"   EXP005", 'Z', 5, "ab   xyz     "},
-        {"AMT", 'Z', 5, "000001234"},
-        {"AMT", '4', 15, "000123400"},
-        {"DAT", 'Z', 5, "261226"},
-        {"12", 'Z', 5, "            "},
-        {"000", 'Z', 5, ""},
+        {"   EXP005", 'Z', 5, "ab   xyz     "}, {"AMT", 'Z', 5, "000001234"},
+        {"AMT", '4', 15, "000123400"},          {"DAT", 'Z', 5, "261226"},
+        {"12", 'Z', 5, "            "},         {"000", 'Z', 5, ""},
     };
     for (const auto& c : kCases) {
         Processor(c.processor);
@@ -83,7 +80,9 @@ TEST_F(SettleRecordsTest, ShortDetailRecordsLayTheValuesOut) {
         std::int32_t at, width;
         std::string expected;
     } kCases[] = {
-        {'5', 0, 1, "", 1, 47, "2000411111111111111127121234561226260001234" "0017"},
+        {'5', 0, 1, "", 1, 47,
+         "2000411111111111111127121234561226260001234"
+         "0017"},
         {'0', 2, 4, "", 29, 8, "R      4"},
         {'0', 2, 1, "", 1, 38, "2411111111111111112260001234S123456111"},
         {'0', 0, 1, "0123456789", 36, 1, std::string(1, '\0')},
@@ -230,7 +229,10 @@ TEST_F(FinishTest, ProcessorIEndsWithAnUnframedEndOfTransmission) {
     s.blockNumber = 0;
     const std::string block = Finish('I', "");
     ASSERT_EQ(3u + 128u + 1u, block.size());
-    EXPECT_EQ("\x01\x01\xfe" "batch data", block.substr(0, 13));
+    EXPECT_EQ(
+        "\x01\x01\xfe"
+        "batch data",
+        block.substr(0, 13));
     EXPECT_EQ(std::string(118, ' '), block.substr(13, 118));
     unsigned sum = 0;
     for (unsigned char c : block.substr(3, 128)) sum = (sum + c) & 0xFFu;
@@ -243,7 +245,11 @@ TEST_F(FinishTest, ProcessorIEndsWithAnUnframedEndOfTransmission) {
 TEST_F(FinishTest, ProcessorCTrailerCarriesTheCheckOfTheCoveredBytes) {
     s.checkValue = 0;
     StrCrc16Poly8005("123456789", s.checkValue);
-    EXPECT_EQ("\x03" "FEE8" "\x03\x0d", Finish('c', ""));
+    EXPECT_EQ(
+        "\x03"
+        "FEE8"
+        "\x03\x0d",
+        Finish('c', ""));
     EXPECT_EQ(17, G().MessageKind);
     EXPECT_EQ("", G().SettlementHeaderText);
 }
@@ -274,9 +280,12 @@ TEST_F(FinishTrailerTest, ProcessorVTrailerCarriesNoSign) {
     s.salesTotal = "-1350";
     s.creditTotal = "0";
     const std::string trailer = Finish('v', "");
-    EXPECT_EQ("T@@@@1226042" "000000005" "0000000000001350" + std::string(16, '0') +
-                  "0000000000001350",
-              trailer);
+    EXPECT_EQ(
+        "T@@@@1226042"
+        "000000005"
+        "0000000000001350" +
+            std::string(16, '0') + "0000000000001350",
+        trailer);
     EXPECT_EQ("K1.Z", s.recordType);
     EXPECT_EQ(0, s.pending);
 }
@@ -294,8 +303,14 @@ TEST_F(FinishTrailerTest, ProcessorsVkm3HeaderThenTrailer) {
     s.netAbs = "1350";
     s.todayMMDDYY = "122626";
     s.sequenceText = "0042";
-    EXPECT_EQ("J501226" "00" "042" "000000007" "0000000000001350" + std::string(39, '0'),
-              Finish('k', ""));
+    EXPECT_EQ(
+        "J501226"
+        "00"
+        "042"
+        "000000007"
+        "0000000000001350" +
+            std::string(39, '0'),
+        Finish('k', ""));
 }
 
 }  // namespace
@@ -324,7 +339,9 @@ struct AnswerTest : testing::FilesTest {
         G().ExtensionValue3 = text;
         G().ExtensionValue3Length = static_cast<std::int32_t>(text.size());
     }
-    std::string StatusNow() const { return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length); }
+    std::string StatusNow() const {
+        return StrLeft(G().ExtensionValue3, G().ExtensionValue3Length);
+    }
 };
 
 TEST_F(AnswerTest, ProcessorTSendsThePassAgainThreeTimesThenGivesUp) {
@@ -347,8 +364,8 @@ TEST_F(AnswerTest, ProcessorTSendsThePassAgainThreeTimesThenGivesUp) {
 
 TEST_F(AnswerTest, AcceptedAnswersAreClearedOthersEndTheLoop) {
     SettleModuleState& s = *state;
-    const std::string y = std::string(16, 'a') + "007" + std::string(22, 'b') + "PREFX" +
-                          std::string(5, 'c') + "E";
+    const std::string y =
+        std::string(16, 'a') + "007" + std::string(22, 'b') + "PREFX" + std::string(5, 'c') + "E";
     std::string yAccepted = y;
     yAccepted[51] = 'X';
     const struct {
@@ -356,12 +373,8 @@ TEST_F(AnswerTest, AcceptedAnswersAreClearedOthersEndTheLoop) {
         std::int32_t extended;
         std::string answer, left;
     } kCases[] = {
-        {'E', 0, "OK", ""},
-        {'E', 0, "OK ", "OK "},
-        {'Y', -1, y, y},
-        {'Y', -1, yAccepted, ""},
-        {'u', 0, "A 901 GOOD", ""},
-        {'0', 0, "00B", "00B"},
+        {'E', 0, "OK", ""},       {'E', 0, "OK ", "OK "},     {'Y', -1, y, y},
+        {'Y', -1, yAccepted, ""}, {'u', 0, "A 901 GOOD", ""}, {'0', 0, "00B", "00B"},
     };
     for (const auto& c : kCases) {
         G().BatchProcessorCode = c.processor;

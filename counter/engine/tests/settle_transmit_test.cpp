@@ -47,12 +47,13 @@ TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy)
     EXPECT_EQ('1', upload[0]);
     EXPECT_EQ(std::string(52, ' '), upload.substr(80));
     std::string copy;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE")) copy = ReadFile(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE"))
+        copy = ReadFile(e.path());
     EXPECT_EQ(upload, copy);
     using std::filesystem::perms;
     for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE"))
-        EXPECT_EQ(perms::none,
-                  std::filesystem::status(e).permissions() & (perms::group_all | perms::others_all));
+        EXPECT_EQ(perms::none, std::filesystem::status(e).permissions() &
+                                   (perms::group_all | perms::others_all));
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ struct SettleBuilderTest : SettleInstallationTest {
     static std::string KeyedSale(const std::string& expiry, const std::string& status) {
         std::vector<std::string> main = {"C1", "4111111111111111", expiry, "10.00"};
         main.resize(22);
-        return Quoted(main) + Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", status,
-                                      "", "000001"});
+        return Quoted(main) +
+               Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", status, "", "000001"});
     }
     void Input(const std::string& records) {
         Write("INP", "\"12-26-2026\"\r\n" + records);
@@ -116,7 +117,8 @@ TEST_F(SettleBuilderTest, ABlockThatIsCompleteReturnsWithoutReading) {
 }
 
 TEST_F(SettleBuilderTest, WorkingValuesOfEachTransaction) {
-    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500") + KeyedSale("1227", "A"));
+    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500") +
+          KeyedSale("1227", "A"));
     s.recordCounter = 10000;
     Build();
     EXPECT_EQ(kBlockReady, s.builderResult);

@@ -99,12 +99,16 @@ TEST_F(HostTest, RawBatchRecordsEndAtTheirTerminator) {
     HostScript host;
     host.ReceiveBatch(batch);
     Dial(host);
-    line->Write("\x02" "A1\x03");
+    line->Write(
+        "\x02"
+        "A1\x03");
     EXPECT_EQ(line->ReadCount(1), "\x06");
     line->Write("Z9\x03");
     EXPECT_EQ(line->ReadFrame().text, "00");
     ASSERT_TRUE(sim.WaitHostsEnded(1));
-    EXPECT_EQ(sim.results(0)[0].records, (std::vector<std::string>{"\x02" "A1\x03", "Z9\x03"}));
+    EXPECT_EQ(sim.results(0)[0].records, (std::vector<std::string>{"\x02"
+                                                                   "A1\x03",
+                                                                   "Z9\x03"}));
 }
 
 TEST_F(HostTest, BadCheckIsAnsweredWithNakAndSentAgain) {

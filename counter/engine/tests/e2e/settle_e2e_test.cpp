@@ -37,14 +37,14 @@ struct SettleTransmissionEndToEnd : SampleInstallationTest {
         // The settlement line of every card line runs at 9600 baud.
         const std::string line = "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"\"";
         for (std::size_t p = set.find(line); p != std::string::npos; p = set.find(line, p + 1))
-            set.replace(p, line.size(),
-                        "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"9600\"");
+            set.replace(p, line.size(), "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"9600\"");
         const std::string options = "\"Y\",\"Y\",\"\",\"N\"";
         const std::size_t o = set.find(options);
         ASSERT_NE(std::string::npos, o);
         set.replace(o, options.size(), "\"Y\",\"Y\",\"\",\"L\"");
         Write("VANDRELL.SET", set);
-        Write("VANDRELX.000", "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
+        Write("VANDRELX.000",
+              "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
     }
     void Start(sim::HostScript host) {
         ASSERT_TRUE(simulator.ok()) << simulator.error();
@@ -111,8 +111,20 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
     ASSERT_GE(frames[0].size(), 228u);
     const std::string block = frames[0].substr(frames[0].size() - 228);
     EXPECT_EQ("1", block.substr(0, 1));
-    EXPECT_EQ("2" "4111111111111111" "1226" "0001000" "S", block.substr(188, 29)) << block;
-    EXPECT_EQ("123456" "111" "  ", block.substr(217)) << block;
+    EXPECT_EQ(
+        "2"
+        "4111111111111111"
+        "1226"
+        "0001000"
+        "S",
+        block.substr(188, 29))
+        << block;
+    EXPECT_EQ(
+        "123456"
+        "111"
+        "  ",
+        block.substr(217))
+        << block;
     EXPECT_EQ(0u, frames[1].find("DATAF0033")) << "the closing record: 3 and the review's text";
 
     EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELX.000"));
