@@ -679,6 +679,46 @@ void RecordI(SettleModuleState& s) {
     s.settleBlock += record;
 }
 
+// Processor "E": an FS-separated message ended by RS, two to a block.
+Str FieldAt(std::int32_t index) {
+    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : Str();
+}
+
+void RecordE(SettleModuleState& s) {
+    const auto& g = G();
+    Str date = s.dateMMDDYY, time = s.timeKey;
+    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    for (std::int32_t part = 1; part <= 8; ++part) {
+        const std::size_t fs = text.find('\x1c');
+        if (fs == Str::npos) break;
+        if (part == 7) date = text.substr(0, fs);
+        if (part == 8) time = text.substr(0, fs);
+        text.erase(0, fs + 1);
+    }
+    const bool lodging = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0;
+    const bool food = g.IndustryFoodOrBar != 0;
+    Str industry;
+    if (lodging) {
+        industry = s.industry[5] + kFs + s.industry[1] + kFs + "1";
+        date = s.industry[2];
+    } else if (food) {
+        industry = g.FieldValueArray[0] + kFs + StrZeroPadSigned(s.secondCents, 6);
+    }
+    // Slots 5 to 11 have no card kind of their own: "6".
+    static constexpr std::array<const char*, 4> kCardKinds = {"1", "2", "4", "3"};
+    const std::int32_t slot = g.CardTypeSlot;
+    Str cardKind = slot >= 0 && slot <= 3 ? kCardKinds[static_cast<std::size_t>(slot)] : "6";
+    if (slot == 4) cardKind = g.CardTypeCode == "DC" ? "5" : "6";
+    if (s.messageCount == 1) s.settleBlock += s.slotText4 + kFs;
+    s.settleBlock += g.HostTxnCode + (lodging ? "3" : (food ? "2" : "1")) + cardKind +
+                     (g.CardSwiped != 0 ? "1" : "0") + kFs + s.sequenceText + kFs +
+                     StrRight(s.sequenceNumber, 3) + kFs + FieldAt(g.AccountFieldIndex) + "=" +
+                     StrLeft(FieldAt(g.ExpiryFieldIndex), 4) + kFs + StrZeroPadSigned(s.cents, 8) +
+                     kFs + StrLeft(s.approval, 6) + kFs + date + kFs + time + kFs +
+                     Fill(s.ps2000, LayoutFill::Left, 30) + kFs + industry + "\x1e";
+    ++s.messageCount;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -717,6 +757,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'I') {
         RecordI(s);
+        return true;
+    }
+    if (processor == 'E') {
+        RecordE(s);
         return true;
     }
     if (processor == 'N' || processor == 'b') {

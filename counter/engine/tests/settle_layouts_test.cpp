@@ -636,3 +636,43 @@ TEST_F(LayoutTest, ProcessorIFixedRecordInTheContinuationBuffer) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorEMessagesTwoToABlock) {
+    auto& g = G();
+    const std::string fs = "\x1c";
+    g.AccountFieldIndex = 0;
+    g.ExpiryFieldIndex = 1;
+    g.FieldValueArray[0] = "4111111111111111";
+    g.FieldValueArray[1] = "2512";
+    g.HostTxnCode = "11";
+    g.CardTypeSlot = 4;
+    g.CardTypeCode = "DC";
+    s.cents = "1000";
+    s.sequenceText = "0042";
+    s.sequenceNumber = "000017";
+    s.slotText4 = "T4";
+    s.messageCount = 0;
+    std::string response;
+    for (int part = 1; part <= 6; ++part) response += "P" + std::to_string(part) + fs;
+    g.ExtensionValue3 = response + "030198" + fs + "120000" + fs + "REST";
+    g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
+    s.settleBlock.clear();
+    ASSERT_TRUE(LayoutDetailRecord(s, 'E'));
+    const std::string message =
+        "11"
+        "1"
+        "5"
+        "0" +
+        fs + "0042" + fs + "017" + fs + "4111111111111111=2512" + fs + "00001000" + fs + "123456" +
+        fs + "030198" + fs + "120000" + fs + std::string(30, ' ') + fs + "\x1e";
+    EXPECT_EQ(message, s.settleBlock) << "the response's seventh and eighth parts";
+    ASSERT_TRUE(LayoutDetailRecord(s, 'E'));
+    EXPECT_EQ(message + "T4" + fs + message, s.settleBlock) << "the upload name before the second";
+    EXPECT_EQ(2, s.messageCount);
+}
+
+}  // namespace
+}  // namespace zov
