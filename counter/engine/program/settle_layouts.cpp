@@ -719,6 +719,68 @@ void RecordE(SettleModuleState& s) {
     ++s.messageCount;
 }
 
+// Processors "h", "L", "n", "f": the "F" record with its tail and the host's reply piece.
+Str CopiedFieldsF(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t last =
+        std::max({g.AmountFieldIndex, g.ResponseFieldIndex, s.ad1Field, s.cmrField});
+    Str out;
+    for (std::int32_t i = last + 1; i < g.FormFieldTotal && i <= 20; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::int32_t width = g.FieldMaxLengths[at];
+        const Str& value = g.FieldValueArray[at];
+        if (g.FieldTypes[at] == 0)
+            out += StrZeroPad(value, width);
+        else if (g.FieldTypes[at] == 2)
+            out += DateToMMDDYY(value);
+        else
+            out += Fill(value, LayoutFill::Right, width);
+    }
+    return out;
+}
+
+void RecordF(SettleModuleState& s, char processor) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const bool h3 = processor == 'h' && slot == 3;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    std::int32_t number = s.headerNumber + (h3 ? 18 : 0);
+    Str reply;
+    if (s.passOption != 0 || processor == 'f') {
+        const std::int32_t fs = StrFind(status, kFs);
+        if (fs > 0 && StrLen(status) >= fs + 16 && StrMid(status, fs + 1, 1) != "N") {
+            reply = StrMid(status, fs + 2, 15);
+            number += 15;
+        }
+    }
+    const Str item = StrZeroPadInt(s.recordCounter, 3);
+    const Str capture =
+        cls == 1 || cls == 8
+            ? (g.CurrentProcessorCode == 'A' ? "5" : (s.passOption != 0 ? "4" : "3"))
+            : "0";
+    Str record = "F" + StrMid(s.savedRecord, 3, 3) + item + StrZeroPadInt(number, 3) +
+                 Fill(s.account, LayoutFill::Right, 24) +
+                 (cls == 1 || cls == 8 ? "1" : (cls == 4 ? "5" : "6")) +
+                 StrZeroPadSigned(FieldAt(g.AmountFieldIndex), 8) + s.statusLetter +
+                 (slot == 3 ? Str("AE") : g.CardTypeCode) + StrLeft(s.approval, 6) + capture +
+                 (g.CardSwiped != 0 ? "1" : "2") + s.timeKey + s.dateMMDDYY + "11";
+    const Str copied = g.ThirdAmountFieldIndex == -1 && !s.kindSX ? CopiedFieldsF(s) : Str();
+    if (g.ThirdAmountFieldIndex != -1) {
+        record += s.sequenceText + item + "01" + StrZeroPadSigned(AmountDisplay(s.secondCents), 8) +
+                  StrZeroPad(StrLTrim(StrRTrim(g.FieldValueArray[0])), 8);
+    } else if (!copied.empty()) {
+        record += copied;
+    } else {
+        Str reference = h3 ? Str(20, '0') : Str("01");
+        if (s.cmrField >= 0) WriteWhole(reference, 1, FieldAt(s.cmrField));
+        record += s.sequenceNumber + reference;
+    }
+    record += reply;
+    if (StrLen(record) < StrLen(status)) record.resize(status.size(), ' ');
+    s.continuation = record;
+    s.settleBlock += record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -761,6 +823,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'E') {
         RecordE(s);
+        return true;
+    }
+    if (processor == 'h' || processor == 'L' || processor == 'n' || processor == 'f') {
+        RecordF(s, processor);
         return true;
     }
     if (processor == 'N' || processor == 'b') {

@@ -676,3 +676,91 @@ TEST_F(LayoutTest, ProcessorEMessagesTwoToABlock) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutFTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.ThirdAmountFieldIndex = -1;
+        g.FieldValueArray[2] = "10.00";
+        g.CardTypeCode = "VI";
+        g.CardTypeSlot = 0;
+        s.savedRecord =
+            "2"
+            "\x1c"
+            "003"
+            "REST";
+        s.recordCounter = 1;
+        s.headerNumber = 100;
+        s.statusLetter = "A";
+        s.sequenceNumber = "000017";
+        g.FormFieldTotal = 4;
+        G().ExtensionValue3.clear();
+        G().ExtensionValue3Length = 0;
+    }
+    std::string RecordF(char processor) {
+        s.settleBlock.clear();
+        EXPECT_TRUE(LayoutDetailRecord(s, processor));
+        EXPECT_EQ(s.continuation, s.settleBlock);
+        return s.settleBlock;
+    }
+};
+
+TEST_F(LayoutFTest, HeadTailAndRecordNumberCode) {
+    s.kindSX = true;
+    const std::string head =
+        "F"
+        "003"
+        "001"
+        "100"
+        "        4111111111111111"
+        "1"
+        "00010.00"
+        "A"
+        "VI"
+        "123456"
+        "3"
+        "2"
+        "143000"
+        "061597"
+        "11";
+    EXPECT_EQ(head +
+                  "000017"
+                  "01",
+              RecordF('n'))
+        << "no tip, SX: sequence number and 01";
+    G().CardTypeSlot = 3;
+    const std::string h3 = RecordF('h');
+    EXPECT_EQ("118", h3.substr(7, 3));
+    EXPECT_EQ("AE", h3.substr(44, 2));
+    EXPECT_EQ("000017" + std::string(20, '0'), h3.substr(68));
+    s.passOption = -1;
+    const std::string fs = "\x1c";
+    G().ExtensionValue3 = "00" + fs + "X" + "REPLYPIECE12345" + "MORE";
+    G().ExtensionValue3Length = static_cast<std::int32_t>(G().ExtensionValue3.size());
+    const std::string withReply = RecordF('h');
+    EXPECT_EQ("133", withReply.substr(7, 3));
+    EXPECT_EQ("REPLYPIECE12345", withReply.substr(withReply.size() - 15));
+    G().ExtensionValue3 = "00" + fs + "N" + "REPLYPIECE12345" + "MORE";
+    EXPECT_EQ("118", RecordF('h').substr(7, 3)) << "N after the separator: no piece";
+}
+
+TEST_F(LayoutFTest, CopiedFieldsByType) {
+    auto& g = G();
+    g.FormFieldTotal = 7;
+    g.FieldTypes[4] = 0, g.FieldMaxLengths[4] = 5, g.FieldValueArray[4] = "42";
+    g.FieldTypes[5] = 2, g.FieldMaxLengths[5] = 10, g.FieldValueArray[5] = "06-18-1997";
+    g.FieldTypes[6] = 1, g.FieldMaxLengths[6] = 4, g.FieldValueArray[6] = "AB";
+    const std::string record = RecordF('L');
+    EXPECT_EQ(
+        "00042"
+        "061897"
+        "  AB",
+        record.substr(68));
+}
+
+}  // namespace
+}  // namespace zov
