@@ -781,6 +781,37 @@ void RecordF(SettleModuleState& s, char processor) {
     s.settleBlock += record;
 }
 
+// Processor "p": the record with its GS-separated industry group, ended by RS.
+void RecordLowerP(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const Str gs(1, '\x1d');
+    Str group;
+    if (g.IndustryFoodOrBar != 0) {
+        group = gs + s.cents + kFs + "0" + kFs + s.secondCents + kFs + StrLeft(FieldAt(0), 6) +
+                kFs + StrLeft(FieldAt(1), 6);
+    } else if (g.IndustryAutoRental != 0) {
+        group = gs + FieldAt(4) + kFs + FieldAt(5) + FieldAt(10) + kFs + FieldAt(6);
+    }
+    if (cls != 3 && cls != 4 && (slot == 0 || slot == 1) && !s.ps2000.empty() &&
+        StrMid(s.ps2000, 4, 15) != Str(15, '0')) {
+        Str ps = s.ps2000;
+        if (slot == 1) ps[0] = ' ';
+        group += (group.empty() ? gs : Str()) + gs + ps + s.cents;
+    }
+    const Str classCode =
+        cls == 4 ? "5" : (cls == 3 ? "6" : (g.IndustryMailOrder != 0 ? "4" : "1"));
+    const Str entryKind = slot == 0 ? Str("VS") : (slot == 3 ? Str("AE") : g.CardTypeCode);
+    Str record = StrZeroPadInt(s.recordCounter, 3) + s.account + kFs + s.expiry + classCode + " " +
+                 AmountToCents(FieldAt(g.AmountFieldIndex)) + kFs + s.statusLetter + entryKind +
+                 StrZeroPad(s.approval, 6) + (cls == 3 || cls == 4 ? "0" : "2") +
+                 (g.CardSwiped != 0 ? "1" : "2") + s.timeKey + s.dateMMDDYY +
+                 StrLeft(FormatSetting(9), 4) + group + "\x1e";
+    if ((slot == 0 || slot == 1) && g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0)
+        record += kFs + s.industry[9] + kFs + FieldAt(s.cmrField);
+    s.settleBlock += record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -823,6 +854,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'E') {
         RecordE(s);
+        return true;
+    }
+    if (processor == 'p') {
+        RecordLowerP(s);
         return true;
     }
     if (processor == 'h' || processor == 'L' || processor == 'n' || processor == 'f') {

@@ -764,3 +764,75 @@ TEST_F(LayoutFTest, CopiedFieldsByType) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorPLowerRecordAndItsIndustryGroup) {
+    auto& g = G();
+    const std::string fs = "\x1c", gs = "\x1d";
+    g.FieldValueArray[0] = "TABLE 42";
+    g.FieldValueArray[1] = "SERVER 7";
+    g.FieldValueArray[2] = "10.00";
+    g.FormatSettings[31] = "..";
+    g.CardTypeSlot = 2;
+    g.CardTypeCode = "MC";
+    g.IndustryFoodOrBar = -1;
+    StoreFormatSetting(9, "ABCDEFG");
+    s.recordCounter = 4;
+    s.cents = "1000";
+    s.secondCents = "150";
+    s.statusLetter = "A";
+    s.settleBlock.clear();
+    ASSERT_TRUE(LayoutDetailRecord(s, 'p'));
+    EXPECT_EQ(
+        "004"
+        "4111111111111111" +
+            fs +
+            "2512"
+            "1"
+            " "
+            "1000" +
+            fs +
+            "A"
+            "MC"
+            "123456"
+            "2"
+            "2"
+            "143000"
+            "061597"
+            "ABCD" +
+            gs + "1000" + fs + "0" + fs + "150" + fs + "TABLE " + fs + "SERVER" + "\x1e",
+        s.settleBlock);
+    g.IndustryFoodOrBar = 0;
+    g.CardTypeSlot = 1;
+    s.ps2000 =
+        "A"
+        "00"
+        "123456789012345"
+        "VVVV"
+        "W";
+    s.settleBlock.clear();
+    LayoutDetailRecord(s, 'p');
+    EXPECT_EQ(gs + gs +
+                  " 00123456789012345VVVVW"
+                  "1000"
+                  "\x1e",
+              s.settleBlock.substr(s.settleBlock.size() - 30));
+    s.ps2000 =
+        "A"
+        "00" +
+        std::string(15, '0') +
+        "VVVV"
+        "W";
+    s.settleBlock.clear();
+    LayoutDetailRecord(s, 'p');
+    EXPECT_EQ(
+        "ABCD"
+        "\x1e",
+        s.settleBlock.substr(s.settleBlock.size() - 5))
+        << "a transaction identifier of zeros adds no PS/2000 data";
+}
+
+}  // namespace
+}  // namespace zov
