@@ -812,6 +812,63 @@ void RecordLowerP(SettleModuleState& s) {
     s.settleBlock += record;
 }
 
+// Processor "u": the record with a fixed head, the host's reply text and code and the
+// industry tail (built in the continuation buffer).
+void RecordLowerU(SettleModuleState& s) {
+    auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    Str replyText, replyCode = "000";
+    const std::size_t first = status.find('\x1c');
+    if ((slot == 0 || slot == 1) && first != Str::npos) {
+        const Str rest = status.substr(first + 1);
+        const std::size_t second = rest.find('\x1c');
+        if (second == Str::npos) {
+            replyCode = rest;
+        } else {
+            replyText = rest.substr(0, second);
+            const Str after = rest.substr(second + 1);
+            replyCode = after.substr(0, after.find('\x1c'));
+        }
+    }
+    // The status text is lengthened so that its characters 15-22 always exist.
+    g.ExtensionValue3 = status + Str(25, '0');
+    g.ExtensionValue3Length += 25;
+    const Str entry = g.CardSwiped == 0 ? "2" : (g.Track1Present != 0 ? "4" : "3");
+    Str record = StrZeroPadInt(s.recordCounter, 6) + "F" + StrMid(g.ExtensionValue3, 15, 8) +
+                 g.HostTxnCode + s.statusLetter + "0" + entry + s.account + kFs + s.expiry +
+                 FieldAt(g.AmountFieldIndex) + kFs;
+    const auto& i = s.industry;
+    Str tail = "00";
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0)
+        tail += "3" + i[10];
+    else if (g.IndustryFoodOrBar != 0)
+        tail += "2" + i[10];
+    else if (g.IndustryAutoRental != 0)
+        tail += "5" + i[10];
+    else if (g.IndustryMailOrder != 0)
+        tail += "7" + i[10];
+    else
+        tail += "4" + s.sequenceNumber + Str(20, '0');
+    if (g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0) {
+        Str block = Str(35, ' ') + Str(9, '0');
+        StrMidAssign(block, 1, 17, i[5]);
+        if (slot == 3) StrMidAssign(block, 18, 9, i[5]);
+        StrMidAssign(block, 27, 9, i[10]);
+        StrMidAssign(block, 36, 9, StrZeroPadSigned(AmountToCents(i[9]), 9));
+        tail += kFs + block;
+    }
+    s.continuation = tail;
+    if ((slot == 0 && g.CardSwiped != 0) || slot == 1)
+        replyText += kFs + AmountDisplay(s.firstStored);
+    else
+        replyText = kFs;
+    const Str extra = s.extraCents.empty() ? Str() : AmountDisplay(s.extraCents);
+    record += replyText + kFs + extra + kFs + s.dateMMDDYY + s.timeKey + StrZeroPad(s.approval, 6) +
+              g.CardTypeCode + replyCode + kFs + kFs + tail + "\x1e";
+    s.settleBlock += record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -858,6 +915,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'p') {
         RecordLowerP(s);
+        return true;
+    }
+    if (processor == 'u') {
+        RecordLowerU(s);
         return true;
     }
     if (processor == 'h' || processor == 'L' || processor == 'n' || processor == 'f') {

@@ -836,3 +836,65 @@ TEST_F(LayoutTest, ProcessorPLowerRecordAndItsIndustryGroup) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+TEST_F(LayoutTest, ProcessorULowerRecordOnSlotsZeroAndThree) {
+    auto& g = G();
+    const std::string fs = "\x1c";
+    g.FieldValueArray[2] = "10.00";
+    g.FormatSettings[31] = "..";
+    g.HostTxnCode = "11";
+    g.CardTypeCode = "VI";
+    g.CardTypeSlot = 3;
+    g.ExtensionValue3 = "SHORT";
+    g.ExtensionValue3Length = 5;
+    s.recordCounter = 2;
+    s.statusLetter = "A";
+    s.sequenceNumber = "000017";
+    s.settleBlock.clear();
+    ASSERT_TRUE(LayoutDetailRecord(s, 'u'));
+    const std::string tail =
+        "00"
+        "4"
+        "000017" +
+        std::string(20, '0');
+    EXPECT_EQ(
+        "000002"
+        "F"
+        "00000000"
+        "11"
+        "A"
+        "0"
+        "2"
+        "4111111111111111" +
+            fs +
+            "2512"
+            "10.00" +
+            fs + fs + fs + fs +
+            "061597"
+            "143000"
+            "123456"
+            "VI"
+            "000" +
+            fs + fs + tail + "\x1e",
+        s.settleBlock)
+        << "slot 3: the reply text is FS alone, the code 000; the short status gives zeros";
+    EXPECT_EQ(tail, s.continuation);
+
+    g.CardTypeSlot = 1;
+    g.ExtensionValue3 = "0123456789ABCDEFGHIJ" + fs + "TEXT" + fs + "CODE" + fs + "MORE";
+    g.ExtensionValue3Length = static_cast<std::int32_t>(g.ExtensionValue3.size());
+    s.firstStored = "1000";
+    s.settleBlock.clear();
+    LayoutDetailRecord(s, 'u');
+    EXPECT_EQ("EFGHIJ" + fs + "T", s.settleBlock.substr(7, 8));
+    EXPECT_NE(std::string::npos, s.settleBlock.find(fs + "TEXT" + fs + "10.00" + fs + fs));
+    EXPECT_NE(std::string::npos, s.settleBlock.find("VI"
+                                                    "CODE" +
+                                                    fs + fs));
+}
+
+}  // namespace
+}  // namespace zov
