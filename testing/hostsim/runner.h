@@ -62,6 +62,9 @@ class Line {
     // wrote so far was read), leaving that wait unanswered until the next read; false when the
     // line closes or the simulator stops.
     bool WaitProgramWait();
+    // As WaitProgramWait, once the program under test has read every byte sent to it: a prompt
+    // that must not arrive before the program has taken the answer in front of it.
+    bool WaitProgramReadAndWait();
 
   private:
     enum class Probe { kData, kEmpty, kClosed };
