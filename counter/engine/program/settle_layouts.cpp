@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "program/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -869,6 +872,98 @@ void RecordLowerU(SettleModuleState& s) {
     s.settleBlock += record;
 }
 
+// Processor "D": the detail record "10", the address record "110" in the continuation buffer
+// and, on slots 0 and 1, the PS/2000 record "14" after the detail went to the upload file.
+Str CountOr01(const Str& codes) {
+    const Str value = FieldByCode(codes, "");
+    return StrValInt(value) > 0 ? StrZeroPadSigned(value, 2) : Str("01");
+}
+
+Str AddressRecordD(const SettleModuleState& s) {
+    const Str& name = s.industry[12];
+    Str record = "110" + Str(157, ' ');
+    const std::size_t blank = name.find(' ');
+    if (blank != Str::npos) {
+        StrMidAssign(record, 4, 15, name.substr(0, blank));
+        StrMidAssign(record, 19, 15, name.substr(blank + 1));
+    } else {
+        StrMidAssign(record, 19, 15, name);
+    }
+    StrMidAssign(record, 64, 30, FieldAt(s.ad1Field));
+    StrMidAssign(record, 94, 30, FieldAt(s.cmtField));
+    StrMidAssign(record, 114, 2, FieldAt(s.steField));
+    const Str zip = FieldByCode("Zipcmp", "");
+    StrMidAssign(record, 116, 9, zip);
+    Str phone = FieldByCode("CMn", "");
+    phone = StrDigitsOnly(phone);
+    if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
+    StrMidAssign(record, 125, 10, phone);
+    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) StrMidAssign(record, 145, 3, "USA");
+    return record;
+}
+
+void RecordD(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot, cls = g.FormKind;
+    const Str entryKind = slot == 2 ? Str("DI") : g.CardTypeCode;
+    Str record =
+        "10" + g.HostTxnCode + entryKind + "0101" + Str(70, ' ') + Str(54, '0') + Str(26, ' ');
+    record.resize(160, ' ');
+    StrMidAssign(record, 16, 20, s.account);
+    StrMidAssign(record, 36, 4, s.expiry);
+    StrMidAssign(record, 43, 6, StrLeft(s.approval, 6));
+    StrMidAssign(record, 49, 1, "0");
+    StrMidAssign(record, 50, 1, StrMid(s.approval, 7, 1));
+    StrMidAssign(record, 51, 15, FieldByCode("CMB", FieldAt(1)));
+    StrMidAssign(record, 66, 5, FieldByCode("CMO", ""));
+    StrMidAssign(record, 71, 10, FieldAt(0));
+    StrMidAssign(record, 81, 6, s.dateKey);
+    if (s.cmrField >= 0) StrMidAssign(record, 51, 15, FieldAt(s.cmrField));
+    StrMidAssign(record, 7, 2, CountOr01("CMG"));
+    StrMidAssign(record, 9, 2, CountOr01("CMH"));
+    Str net = s.cents;
+    if (s.cmsField >= 0) {
+        const Str cms = AmountToCents(FieldAt(s.cmsField));
+        net = StrDiffInt(net, cms);
+        StrMidAssign(record, 107, 6, StrZeroPadSigned(cms, 6));
+    }
+    const Str tax = AmountToCents(s.industry[9]);
+    net = StrDiffInt(net, tax);
+    if (!net.empty() && net[0] == '-') net.erase(0, 1);
+    StrMidAssign(record, 99, 8, StrZeroPadSigned(net, 8));
+    StrMidAssign(record, 113, 6, StrZeroPadSigned(tax, 6));
+    StrMidAssign(record, 119, 8, StrZeroPadSigned(s.cents, 8));
+    StrMidAssign(record, 127, 8, StrZeroPadSigned(s.cents, 8));
+    s.continuation = AddressRecordD(s);
+    ++s.recordCounter;
+    if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
+        std::FILE* f = FileStream(s.uploadFile);
+        const Str line = record + "\r\n";
+        if (f == nullptr || std::fwrite(line.data(), 1, line.size(), f) != line.size() ||
+            std::fflush(f) != 0) {
+            if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(s.uploadFile);
+        }
+        ++s.recordCounter;
+        const Str capture = cls == 1 || cls == 8 ? (slot == 0 ? "1" : "2")
+                                                 : (cls == 2 || (cls >= 5 && cls <= 7) ? "5" : " ");
+        const Str track =
+            g.Track1Present != 0 && g.Track2Present != 0
+                ? "99"
+                : (g.Track1Present != 0 ? "06" : (g.Track2Present != 0 ? "02" : "01"));
+        const Str entry =
+            g.CardSwiped != 0 ? "1" : (g.IndustryMailOrder != 0 ? Str("4") : Str("3"));
+        Str ps = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
+        StrMidAssign(ps, 4, 6, StrLeft(s.approval, 6));
+        StrMidAssign(ps, 13, 5, FormatSetting(7));
+        StrMidAssign(ps, 18, 15, StrMid(s.ps2000, 4, 15));
+        StrMidAssign(ps, 33, 4, StrMid(s.ps2000, 19, 4));
+        StrMidAssign(ps, 37, 11, StrZeroPadSigned(s.firstStored, 11));
+        StrMidAssign(ps, 48, 4, StrLeft(FormatSetting(9), 4));
+        record = ps;
+    }
+    s.settleBlock = record;
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -919,6 +1014,10 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'u') {
         RecordLowerU(s);
+        return true;
+    }
+    if (processor == 'D') {
+        RecordD(s);
         return true;
     }
     if (processor == 'h' || processor == 'L' || processor == 'n' || processor == 'f') {

@@ -185,6 +185,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             return EndOfRecords(s);
         fromBuilder = false;
         BuildSettlementRecords(s);
+        if (!s.outputFailure.empty()) return OutputFailed(s);  // a detail the builder wrote
         if (s.builderResult == kNoMoreRecords) return EndOfRecords(s);
         if (s.builderResult == kAuthorizationQueued) {
             s.queued = kRecordsQueued;

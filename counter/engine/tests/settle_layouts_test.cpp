@@ -898,3 +898,90 @@ TEST_F(LayoutTest, ProcessorULowerRecordOnSlotsZeroAndThree) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+struct LayoutDTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.FormatSettings[31] = "..";
+        g.HostTxnCode = "VI";
+        g.CardTypeCode = "VS";
+        g.FieldValueArray[0] = "CUSTOMER";
+        g.FieldValueArray[5] = "5.00";
+        s.cmsField = 5;
+        s.cents = "10000";
+        s.industry[9] = "7.00";
+        s.dateKey = "970615";
+        s.recordCounter = 0;
+        s.industry[12] = "JOHN Q DOE";
+    }
+};
+
+TEST_F(LayoutDTest, SlotTwoKeepsTheDetailInTheBlock) {
+    G().CardTypeSlot = 2;
+    ASSERT_TRUE(LayoutDetailRecord(s, 'D'));
+    const std::string& d = s.settleBlock;
+    ASSERT_EQ(160u, d.size());
+    EXPECT_EQ(
+        "10"
+        "VI"
+        "DI"
+        "0101",
+        d.substr(0, 10));
+    EXPECT_EQ("4111111111111111", d.substr(15, 16));
+    EXPECT_EQ(
+        "00008800"
+        "000500"
+        "000700"
+        "00010000"
+        "00010000",
+        d.substr(98, 36))
+        << "net = 10000 - 500 - 700";
+    EXPECT_EQ(1, s.recordCounter);
+    EXPECT_EQ("JOHN", s.continuation.substr(3, 4));
+    EXPECT_EQ("Q DOE", s.continuation.substr(18, 5));
+}
+
+TEST_F(LayoutDTest, SlotZeroWritesTheDetailAndSendsThePs2000Record) {
+    Str name = root + "UPL";
+    std::int32_t mode = kOpenWrite, status = 0;
+    FileOpen(name, mode, s.uploadFile, status);
+    ASSERT_EQ(0, status);
+    G().CardTypeSlot = 0;
+    s.ps2000 =
+        "A00"
+        "123456789012345"
+        "VVVV"
+        "W";
+    s.firstStored = "10000";
+    ASSERT_TRUE(LayoutDetailRecord(s, 'D'));
+    FileClose(s.uploadFile);
+    const std::string upload = Read("UPL");
+    ASSERT_EQ(162u, upload.size());
+    EXPECT_EQ(
+        "10"
+        "VI"
+        "VS",
+        upload.substr(0, 6));
+    EXPECT_EQ("\r\n", upload.substr(160));
+    EXPECT_EQ(
+        "14"
+        "1"
+        "123456"
+        "01"
+        "3",
+        s.settleBlock.substr(0, 12));
+    EXPECT_EQ(
+        "123456789012345"
+        "VVVV"
+        "00000010000",
+        s.settleBlock.substr(17, 30));
+    EXPECT_EQ(2, s.recordCounter);
+    EXPECT_TRUE(s.outputFailure.empty());
+}
+
+}  // namespace
+}  // namespace zov
