@@ -35,6 +35,8 @@ class HostRun {
                    const std::string& spoiled, StepResult& r, bool& got_c);
     bool SendFile(const YmodemSend& o, StepResult& r);
     bool ExpectHangUp(StepResult& r);
+    bool ReceiveBatch(const BatchReceive& o, StepResult& r);
+    bool ReadRecord(const BatchReceive& o, std::string& record, StepResult& r);
 
     Line& line_;
     bool online_;
@@ -110,6 +112,8 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
             return true;
         case HostStep::Kind::kExpectHangUp:
             return ExpectHangUp(r);
+        case HostStep::Kind::kReceiveBatch:
+            return ReceiveBatch(s.batch, r);
         case HostStep::Kind::kSendWhenWaited:
             if (!line_.WaitProgramWait()) {
                 r.detail = "line closed";
@@ -195,6 +199,71 @@ bool HostRun::AnswerText(const std::string& text, const AnswerOptions& o, StepRe
         }
     }
     r.detail = "refused " + std::to_string(r.naks) + " times";
+    return false;
+}
+
+// One record of a batch: a framed block (a bad check is answered with NAK and read again), or
+// the raw bytes up to the terminator.
+bool HostRun::ReadRecord(const BatchReceive& o, std::string& record, StepResult& r) {
+    record.clear();
+    char c;
+    if (o.raw) {
+        while (Get(c, r)) {
+            record += c;
+            if (c == o.terminator) return true;
+        }
+        return false;
+    }
+    StxFrameReader reader(o.format);
+    while (Get(c, r)) {
+        const ReadState st = reader.Push(c);
+        if (st == ReadState::kNeedMore) continue;
+        const StxFrame& f = reader.frame();
+        r.ignored += f.skipped;
+        if (st == ReadState::kError) {
+            r.detail = "block text longer than the limit";
+            return false;
+        }
+        if (f.check_ok && f.trailer_ok) {
+            record = f.text;
+            return true;
+        }
+        ++r.naks;
+        line_.Write(Control(kNak));
+        reader.Reset();
+    }
+    return false;
+}
+
+bool HostRun::ReceiveBatch(const BatchReceive& o, StepResult& r) {
+    for (int index = 0; index < o.max_records; ++index) {
+        if (!o.opening.empty()) {
+            if (index > 0 && !line_.WaitProgramReadAndWait()) {
+                r.detail = "line closed";
+                return false;
+            }
+            line_.Write(o.opening);
+        }
+        std::string record;
+        if (!ReadRecord(o, record, r)) return false;
+        r.records.push_back(record);
+        r.data = record;
+        last_frame_ = record;
+        if (o.closing && o.closing(record)) {
+            if (!o.await_result_ack) {
+                line_.Write(WriteStxFrame(o.result, o.format));
+                return true;
+            }
+            AnswerOptions options = o.result_options;
+            options.format = o.format;
+            const bool ok = AnswerText(o.result, options, r);
+            r.data = record;
+            return ok;
+        }
+        const std::string text = o.answer ? o.answer(record, index) : std::string();
+        line_.Write(text.empty() ? o.ack : WriteStxFrame(text, o.format));
+    }
+    r.detail = "more than " + std::to_string(o.max_records) + " records";
     return false;
 }
 

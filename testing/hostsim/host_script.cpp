@@ -34,6 +34,8 @@ const char* StepName(HostStep::Kind kind) {
             return "send_when_waited";
         case HostStep::Kind::kAnswerFromRequest:
             return "answer_from_request";
+        case HostStep::Kind::kReceiveBatch:
+            return "receive_batch";
     }
     return "?";
 }
@@ -112,6 +114,11 @@ HostScript& HostScript::ReceiveFile(YmodemReceive options) {
 
 HostScript& HostScript::SendFile(YmodemSend options) {
     Add(HostStep::Kind::kYmodemSend).send = std::move(options);
+    return *this;
+}
+
+HostScript& HostScript::ReceiveBatch(BatchReceive options) {
+    Add(HostStep::Kind::kReceiveBatch).batch = std::move(options);
     return *this;
 }
 

@@ -60,6 +60,27 @@ struct YmodemSend {
     bool batch_end = true;
 };
 
+// Receiving a batch of records (the program under test settles record by record): before each
+// record the opening bytes are sent (the first at once, the others once the program has read
+// the answer before them and waits for input); each record is read framed in `format`, or raw up to
+// and including `terminator`; the record that `closing` matches is answered with `result` and ends
+// the batch, every other one with the text `answer` gives for it, or, when that text is empty, with
+// the `ack` bytes. A framed answer is sent as it is; with await_result_ack the result waits for ACK
+// or NAK as Answer does. The step's records are every record received, in order.
+struct BatchReceive {
+    StxFormat format;
+    bool raw = false;
+    char terminator = '\r';
+    std::string opening = Control(kEnq);
+    std::function<std::string(const std::string& record, int index)> answer;
+    std::function<bool(const std::string& record)> closing;
+    std::string result;
+    AnswerOptions result_options;
+    bool await_result_ack = true;
+    std::string ack = Control(kAck);
+    int max_records = 10000;
+};
+
 struct HostStep {
     enum class Kind {
         kSend,
@@ -77,6 +98,7 @@ struct HostStep {
         kExpectHangUp,
         kSendWhenWaited,
         kAnswerFromRequest,
+        kReceiveBatch,
     };
     Kind kind;
     std::string bytes;  // what is sent, expected or accepted
@@ -87,6 +109,7 @@ struct HostStep {
     NetworkLogin login;
     YmodemReceive receive;
     YmodemSend send;
+    BatchReceive batch;
     // kAnswerFromRequest: the reply text made from the last block this host received.
     std::function<std::string(const std::string& request)> responder;
 };
@@ -125,6 +148,8 @@ class HostScript {
     HostScript& Login(NetworkLogin login = {});
     HostScript& ReceiveFile(YmodemReceive options = {});
     HostScript& SendFile(YmodemSend options);
+    // A batch of settlement records (BatchReceive).
+    HostScript& ReceiveBatch(BatchReceive options);
     // The host drops the call: the modem reports NO CARRIER and the carrier goes; the script ends.
     HostScript& HangUp();
     // Reads (and logs) everything until the program under test hangs up: "+++" or the line
@@ -164,6 +189,7 @@ struct StepResult {
     std::int64_t file_size = -1;
     int sends = 0;  // blocks sent (Answer, SendFile)
     int naks = 0;   // NAKs received (Answer, SendFile) or sent (ExpectFrame, ReceiveFile)
+    std::vector<std::string> records;  // ReceiveBatch: every record received, in order
 };
 
 }  // namespace zov::hostsim

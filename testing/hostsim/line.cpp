@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -154,6 +157,22 @@ Line::Wake Line::WaitProgramWaitOrData() {
             return Wake::kWait;
         }
         WaitFds(true, 2);
+    }
+}
+
+bool Line::WaitProgramReadAndWait() {
+    const char* slave = ptsname(master_);
+    for (;;) {
+        if (shared_.stop) return false;
+        if (ProbeOnce() == Probe::kClosed) return WaitProgramWait();
+        int waiting = 0;
+        // The slave's input queue, looked at through a descriptor of our own.
+        const int fd = slave ? open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (fd < 0) return WaitProgramWait();
+        if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = 0;
+        close(fd);
+        if (waiting == 0) return WaitProgramWait();
+        WaitFds(false, 2);
     }
 }
 

@@ -65,6 +65,9 @@ class Line {
     // The same, but also ends when a byte arrives first (it stays to be read).
     enum class Wake { kWait, kData, kClosed };
     Wake WaitProgramWaitOrData();
+    // As WaitProgramWait, once the program under test has read every byte sent to it: a prompt
+    // that must not arrive before the program has taken the answer in front of it.
+    bool WaitProgramReadAndWait();
 
   private:
     enum class Probe { kData, kEmpty, kClosed };

@@ -302,6 +302,9 @@ void Session::Run() {
 Flow Session::Prepare() {
     auto& marks = Marks();
     if (marks.connected && kind_ != 11 && marks.open != 0) {
+        // A held line keeps the speed it was opened at (the echo wait after a send counts it).
+        const std::size_t held = static_cast<std::size_t>(std::clamp(m_.lineIndex, 0, 1));
+        baud_ = b_.LineBaudRates[held] == 0 ? 1200 : b_.LineBaudRates[held];
         const bool sameBatch = (marks.lastBatchMode != 0) == (batch_ != 0);
         // Kinds 1 and 2 count the line as connected from the start: it is never hung up.
         const bool reusable =

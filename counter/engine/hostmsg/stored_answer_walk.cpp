@@ -70,6 +70,7 @@ struct Outputs {
     std::int32_t& resultClass;
     Str& answerText;
     std::int32_t voidAllowance, groupOneAllowance;
+    Str& ps2000;
     Str& amount;
     Str& secondAmount;
     Str& cardNumber;
@@ -127,6 +128,7 @@ bool Accepted(Outputs& out) {
     out.resultClass = -2;
     Str extra;
     InterpretHostResponse(out.answerText, out.resultClass, extra);
+    out.ps2000 = extra;
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
     return !(group == 8 && StrValInt(out.amount) == 0 && StrValInt(out.secondAmount) == 0);
@@ -137,7 +139,7 @@ bool Accepted(Outputs& out) {
 void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*requestType*/,
                       std::int32_t& endFlag, Str& status, std::int32_t& pFlag,
                       std::int32_t& resultClass, Str& answerText, std::int32_t& voidAllowance,
-                      std::int32_t& /*unused10*/, Str& amount, Str& secondAmount, Str& cardNumber,
+                      Str& ps2000, Str& amount, Str& secondAmount, Str& cardNumber,
                       std::int32_t& codeTable, std::int32_t& groupOneAllowance) {
     EngineGlobals& g = G();
     StoredAnswerWalkState& w = State();
@@ -170,8 +172,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.file = 0;
         return;
     }
-    Outputs out{status, resultClass,  answerText, voidAllowance, groupOneAllowance,
-                amount, secondAmount, cardNumber, codeTable};
+    Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
+                ps2000, amount,      secondAmount, cardNumber,    codeTable};
     for (;;) {
         w.held = w.pending;  // step 1
         w.pending.clear();
@@ -209,9 +211,9 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();
-    std::int32_t walk = kWalkOpen, type = 0, end = 0, p = 0, cls = 0, voids = 0, unused = 0,
-                 table = 0, groupOne = 0;
-    Str first, status, answer, amount, second, card;
+    std::int32_t walk = kWalkOpen, type = 0, end = 0, p = 0, cls = 0, voids = 0, table = 0,
+                 groupOne = 0;
+    Str first, status, answer, unused, amount, second, card;
     if (mode == kWalkNext) {
         if (w.file == 0) {
             StoredAnswerWalk(walk, first, type, end, status, p, cls, answer, voids, unused, amount,

@@ -15,14 +15,15 @@ inline constexpr std::int32_t kWalkOpen = 0, kWalkNext = 1, kWalkClose = 99, kWa
 // it, any other value hands back the next record in the current record (WorkString empty after
 // the last): endFlag -1 when no record follows it, status its status letter (R, D, C, V or A),
 // pFlag -1 for a "P" record, resultClass and answerText the stored answer's class
-// (InterpretHostResponse), amount its cents (VAT added unless included), secondAmount the cents
+// (InterpretHostResponse), ps2000 the authorization's PS/2000 data as the interpretation gives
+// it, amount its cents (VAT added unless included), secondAmount the cents
 // of the field ThirdAmountFieldIndex names (empty when none), cardNumber NormalizedAccount.
 // voidAllowance lets voids of processor "r" in group 1 through, groupOneAllowance its other
 // group-1 records; codeTable selects the host code table (HostTxnCode is set from it).
 void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& requestType,
                       std::int32_t& endFlag, Str& status, std::int32_t& pFlag,
                       std::int32_t& resultClass, Str& answerText, std::int32_t& voidAllowance,
-                      std::int32_t& unused10, Str& amount, Str& secondAmount, Str& cardNumber,
+                      Str& ps2000, Str& amount, Str& secondAmount, Str& cardNumber,
                       std::int32_t& codeTable, std::int32_t& groupOneAllowance);
 
 // Processor P's stored-answer step: mode 1 takes the next accepted record (opening the walk

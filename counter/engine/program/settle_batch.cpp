@@ -19,6 +19,7 @@
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/settle_close.h"
+#include "program/settle_records.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
@@ -119,17 +120,25 @@ void OpeningFailure(SettleModuleState& s, std::int32_t message) {
     s.passResultText = MsgText(message);
 }
 
-void DefaultRecordStep(char) {
-    // Nothing can be sent yet: the pass ends unsettled.
-    SettleModuleState& s = State();
-    OpeningFailure(s, kMsgNotSettled);
+Str OwnSetFile() { return Str(1, kSelectAlternate); }
+
+// The close of a pass that sends nothing: its result from the counter line and field 0.
+void ResultWithoutTransmission(SettleModuleState& s) {
+    s.settleBlock = "OK " + s.settleFileName;
+    Str counter = StrMid(s.counterLine, 5, 12);
+    counter.resize(12, ' ');
+    s.passResultText = counter + s.settleBlock;
+    if (!Has("VhkmLnvf3", Processor(s.passSlot)))
+        s.passResultText = "0" + s.sequenceText + s.passResultText;
 }
 
-Str OwnSetFile() { return Str(1, kSelectAlternate); }
+}  // namespace
+
+SettleModuleState& SettleState() { return State(); }
 
 // Pass values (counts, amounts, dates, sequence numbers, counters); false when the pass input
 // file cannot be opened.
-bool PassValues(SettleModuleState& s) {
+bool SettlementProperValues(SettleModuleState& s) {
     auto& g = G();
     s.settlementProper = -1;
     g.SettlementPhase = -1;
@@ -171,20 +180,6 @@ bool PassValues(SettleModuleState& s) {
     return true;
 }
 
-// The close of a pass that sends nothing: its result from the counter line and field 0.
-void ResultWithoutTransmission(SettleModuleState& s) {
-    s.settleBlock = "OK " + s.settleFileName;
-    Str counter = StrMid(s.counterLine, 5, 12);
-    counter.resize(12, ' ');
-    s.passResultText = counter + s.settleBlock;
-    if (!Has("VhkmLnvf3", Processor(s.passSlot)))
-        s.passResultText = "0" + s.sequenceText + s.passResultText;
-}
-
-}  // namespace
-
-SettleModuleState& SettleState() { return State(); }
-
 SettleReviewFunction& SettleReview() {
     static SettleReviewFunction review =
         static_cast<void (*)(Str&, std::int32_t&, Str&, std::int32_t&, std::int32_t&, Str&,
@@ -193,7 +188,7 @@ SettleReviewFunction& SettleReview() {
 }
 
 SettleRecordFunction& SettleRecordStep() {
-    static SettleRecordFunction step = &DefaultRecordStep;
+    static SettleRecordFunction step = &SettlementRecords;
     return step;
 }
 
@@ -227,6 +222,15 @@ Stage AfterClose(CloseOutcome outcome) {
         case CloseOutcome::PassEnd:
             break;
     }
+    return Stage::PassEnd;
+}
+
+// The record path of the pass, and what the run does after it.
+Stage AfterRecords(SettleModuleState& s, char entry) {
+    s.queued = kRecordsPassEnd;
+    SettleRecordStep()(entry);
+    if (s.queued == kRecordsQueued) return Stage::Return;
+    if (s.queued == kRecordsEarlyFinish) return Stage::EarlyFinish;
     return Stage::PassEnd;
 }
 
@@ -333,14 +337,12 @@ Stage PassStart(SettleModuleState& s) {
     s.listed = listed(MsgText(354) + "o") ? -1 : 0;
     if (s.kindSX) s.passDataFile = s.settleFileName;
     s.nothingSettled = 0;
-    if (!PassValues(s)) return Stage::PassEnd;
+    if (!SettlementProperValues(s)) return Stage::PassEnd;
     if (s.closeNoSend != 0) {
         ResultWithoutTransmission(s);
         return AfterClose(CloseSettledPass(s));
     }
-    SettleRecordStep()(0);
-    if (!g.ProgramChain.empty() && g.ProgramChain[0] == 'C') return Stage::Return;
-    return Stage::PassEnd;
+    return AfterRecords(s, 0);
 }
 
 // The slot after the pass slot: 12 wraps to 0, 6 is never settled.
@@ -545,9 +547,7 @@ void SettleBatch() {
         case 'F':
         case '1':
         case 'C':
-            SettleRecordStep()(entry);
-            if (!g.ProgramChain.empty() && g.ProgramChain[0] == 'C') return;
-            Run(s, Stage::PassEnd);
+            Run(s, AfterRecords(s, entry));
             return;
         default:
             Run(s, Start(s));

@@ -26,9 +26,32 @@ struct SettleModuleState {
     Str countText, itemCountText, netDisplay, netAbs, salesTotal, creditTotal, todayMMDDYY,
         nowHHMMSS, todayKey, batchNumber, sequenceSecond, counterLine, sequenceText,
         nextBatchNumber, counterTail;
+    // The transmission: the header values, the record loop and the record builder's working
+    // values (kept between the chain steps of one pass).
+    Str savedRecord, continuation, recordType, recordPrefix, replyCode, keptRecord, statusLetter,
+        slotText2, slotText4, outputFailure;
+    std::int32_t recordLength = 0, batchCounter = 0, headerNumber = 0, passOption = 0,
+                 sequenceFilter = 0, pending = 0, endOfBatch = 0, builderResult = 0,
+                 recordEmpty = 0, uploadFile = 0, rewriteFile = 0, retryCounter = 0,
+                 blockNumber = 0, checkValue = 0, closingBuilt = 0, extendedFormat = 0,
+                 messageCount = 0, savedLineMode = 0, savedLastItem = 0, queued = 0;
+    Str account, cents, secondCents, totalCents, extraCents, approval, ps2000, track1, track2,
+        expiry, dateMMDDYY, dateKey, timeKey, sequenceNumber, statusField, firstStored,
+        secondStored, slotValue;
+    std::int32_t responseClass = 0, pendingItem = 0, cmsField = -1, cmtField = -1, cmrField = -1,
+                 ad1Field = -1, steField = -1;
+    // The industry fields of the transaction (stay length, arrival and departure dates,
+    // extra-charge code, industry indicator, folio number, extra charges, "Cme", "CMW", tax,
+    // addendum, "CmP", cardholder name).
+    std::array<Str, 13> industry;
 };
 
 SettleModuleState& SettleState();
+
+// The pass values of the settlement proper: counts, amounts, dates, sequence numbers and
+// counters, taken again when a pass is sent again. False (the pass failed with message 146)
+// when the pass input file cannot be opened.
+bool SettlementProperValues(SettleModuleState& s);
 
 // What follows a close.
 enum class CloseOutcome { PassEnd, PassAgain, EarlyFinish };

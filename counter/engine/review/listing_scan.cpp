@@ -748,6 +748,16 @@ void Damaged(ListingScan& s, const Str& code) {
     s.abort = kAbortListing;
 }
 
+// The record as the settlement pass reads it: its code cut to two characters.
+void KeepForSettlement(ListingScan& s) {
+    if (s.keptFile == 0) return;
+    EngineGlobals& g = G();
+    const Str code = g.WorkString;
+    g.WorkString = StrLeft(code, 2);
+    WriteTo(s.keptFile);
+    g.WorkString = code;
+}
+
 // Routes the record of a settling section to the settlement output files; true when nothing
 // more is done with it.
 bool Route(ListingScan& s, const RecordFacts& r, bool& matched) {
@@ -857,6 +867,7 @@ bool ListingRecordStep(ListingScan& s) {
         decided = !r.pending && !s.monthReport;
     }
     if (r.pending) {
+        if (s.settling && !s.suRequest && s.previousBelonged) KeepForSettlement(s);
         // An item of the transaction before it: listed under it when that one was listed.
         if (s.previousBelonged && s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
             if (r.recordCode != s.formCode) {
@@ -901,6 +912,8 @@ bool ListingRecordStep(ListingScan& s) {
     if (s.firstPass && r.slot > 0) CountLetter(r);
     if (!belongs) return true;
     s.tookRecord = true;
+    // The settlement pass sends the records of its section from the listed-records file.
+    if (s.settling && !s.suRequest) KeepForSettlement(s);
 
     if (!s.headingFixed && (s.headingFixed = true, s.heading == MsgText(kMsgVisaMasterCard))) {
         if (s.letter == "X")

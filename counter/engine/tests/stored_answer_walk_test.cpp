@@ -28,9 +28,9 @@ std::string StoredFile(const std::vector<Entry>& entries) {
 }
 
 struct StoredAnswerWalkTest : DispatchTest {
-    std::int32_t mode = kWalkOpen, type = 0, end = 0, p = 0, cls = 0, voids = 0, unused = 0,
-                 table = 0, groupOne = 0;
-    Str first, status, answer, amount, second, card;
+    std::int32_t mode = kWalkOpen, type = 0, end = 0, p = 0, cls = 0, voids = 0, table = 0,
+                 groupOne = 0;
+    Str first, status, answer, unused, amount, second, card;
     void SetUp() override {
         DispatchTest::SetUp();
         SetMessage(321, "C1");

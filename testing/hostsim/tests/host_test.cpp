@@ -57,6 +57,60 @@ TEST_F(HostTest, EnqRequestAnswerAckEot) {
     EXPECT_EQ(log.Sent(), "\r\nCONNECT 2400\r\n\x05"s + WriteStxFrame("APPROVED 123456") + "\x04");
 }
 
+TEST_F(HostTest, BatchRecordsAreAnsweredOneByOneAndTheClosingOneWithTheResult) {
+    BatchReceive batch;
+    batch.opening.clear();
+    batch.answer = [](const std::string& record, int index) {
+        return index == 1 ? "TAKEN " + record : std::string();
+    };
+    batch.closing = [](const std::string& record) { return record.rfind("END", 0) == 0; };
+    batch.result = "BATCH OK";
+    HostScript host;
+    host.ReceiveBatch(batch);
+    Dial(host);
+    line->Write(WriteStxFrame("R1"));
+    EXPECT_EQ(line->ReadCount(1), "\x06");
+    line->Write(WriteStxFrame("R2"));
+    EXPECT_EQ(line->ReadFrame().text, "TAKEN R2");
+    line->Write(WriteStxFrame("R3", {}, true));  // a spoiled check is refused and sent again
+    EXPECT_EQ(line->ReadCount(1), "\x15");
+    line->Write(WriteStxFrame("R3"));
+    EXPECT_EQ(line->ReadCount(1), "\x06");
+    line->Write(WriteStxFrame("END 3"));
+    EXPECT_EQ(line->ReadFrame().text, "BATCH OK");
+    line->Write(kAck);
+    ASSERT_TRUE(sim.WaitHostsEnded(1));
+    EXPECT_EQ(sim.failure(), "");
+    const auto r = sim.results(0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].name, "receive_batch");
+    EXPECT_EQ(r[0].records, (std::vector<std::string>{"R1", "R2", "R3", "END 3"}));
+    EXPECT_EQ(r[0].naks, 1);
+}
+
+TEST_F(HostTest, RawBatchRecordsEndAtTheirTerminator) {
+    BatchReceive batch;
+    batch.raw = true;
+    batch.terminator = '\x03';
+    batch.opening.clear();
+    batch.closing = [](const std::string& record) { return record[0] == 'Z'; };
+    batch.result = "00";
+    batch.await_result_ack = false;
+    HostScript host;
+    host.ReceiveBatch(batch);
+    Dial(host);
+    line->Write(
+        "\x02"
+        "A1\x03");
+    EXPECT_EQ(line->ReadCount(1), "\x06");
+    line->Write("Z9\x03");
+    EXPECT_EQ(line->ReadFrame().text, "00");
+    ASSERT_TRUE(sim.WaitHostsEnded(1));
+    EXPECT_EQ(sim.results(0)[0].records, (std::vector<std::string>{"\x02"
+                                                                   "A1\x03",
+                                                                   "Z9\x03"}));
+}
+
 TEST_F(HostTest, BadCheckIsAnsweredWithNakAndSentAgain) {
     HostScript host;
     AnswerOptions once_bad;

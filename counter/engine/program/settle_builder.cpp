@@ -1,0 +1,330 @@
+// The settlement record builder, its short detail records and the field template formatter.
+#include <array>
+
+#include "entry/card_tracks.h"
+#include "entry/industry_addendum.h"
+#include "hostmsg/classify.h"
+#include "hostmsg/reply_interpret.h"
+#include "hostmsg/stored_answer_walk.h"
+#include "program/amounts_dates.h"
+#include "program/batch_file.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "program/settle_layouts.h"
+#include "program/settle_records.h"
+#include "runtime/messages.h"
+#include "runtime/number_strings.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != Str::npos; }
+
+Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
+
+// The code of record field i as the field-code list holds it.
+Str FieldCode(std::int32_t i) { return StrMid(G().FieldCodeList, i * 4 + 1, 3); }
+
+const Str* Field(std::int32_t index) {
+    return index >= 0 && index <= 20 ? &G().FieldValueArray[static_cast<std::size_t>(index)]
+                                     : nullptr;
+}
+
+// Text left-justified in width characters, blank-filled and cut.
+Str LeftIn(const Str& text, std::int32_t width) {
+    Str out = StrLeft(text, width);
+    out.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
+    return out;
+}
+
+void Overwrite(Str& record, std::int32_t position, const Str& value) {
+    StrMidAssign(record, position, StrLen(value), value);
+}
+
+// Step 13: the last field of each code list wins.
+void FindFieldIndexes(SettleModuleState& s) {
+    const auto& g = G();
+    s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
+    const auto listed = [](const Str& code, const char* list) {
+        for (const char* p = list; *p != 0; p += 3)
+            if (code == Str(p, 3)) return true;
+        return false;
+    };
+    for (std::int32_t i = 0; i <= g.FormFieldTotal && i <= 20; ++i) {
+        const Str code = FieldCode(i);
+        if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
+        if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
+        if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
+        if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
+        if (code == "CMe" || StrUpper(code) == "STE") s.steField = i;
+    }
+}
+
+// Steps 10 to 12 and 13's dates: the working values of the transaction just read.
+void WorkingValues(SettleModuleState& s, char processor) {
+    auto& g = G();
+    g.CardSwiped = g.FormKindD;
+    s.expiry.clear();
+    s.extraCents.clear();
+    g.Track1Present = g.Track2Present = 0;
+    if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {
+        Str track = StrMidFrom(*expiryField, 5);
+        s.track1.clear();
+        s.track2.clear();
+        if (!track.empty()) ParseCardTrack(track, s.track1, s.track2);
+        s.expiry = StrLeft(*expiryField, 4);
+        if (s.expiry == "2222") s.expiry = "1212";
+        if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0)))
+            s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
+    } else if (g.FormKindD != 0) {
+        if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
+            const Str afterSemicolon = StrMidFrom(*trackField, StrFindText(*trackField, ";") + 1);
+            const std::int32_t equals = StrFindText(afterSemicolon, "=");
+            if (equals > 0) s.expiry = StrMid(afterSemicolon, equals + 1, 4);
+        }
+    }
+    if (const Str* extra = Field(g.CashBackFieldIndex)) {
+        const Str cents = AmountToCents(*extra);
+        if (StrSignOfAmount(cents) != 0) s.extraCents = cents;
+    }
+    s.statusField = g.ExtensionValue4;
+    if (StrLen(s.statusField) > 1) {
+        const Str rest = StrMidFrom(s.statusField, 2);
+        const std::size_t tilde = rest.find('~');
+        if (tilde == Str::npos) {
+            s.firstStored = rest;
+            s.secondStored = s.cents;
+        } else {
+            s.firstStored = rest.substr(0, tilde);
+            const Str after = rest.substr(tilde + 1);
+            s.secondStored = after.substr(0, after.find('~'));
+        }
+    } else {
+        s.firstStored = s.cents;
+    }
+    if (g.ThirdAmountFieldIndex != -1) {
+        s.totalCents = StrSumInt(s.cents, s.secondCents);
+        s.secondStored = s.firstStored;
+        if (Field(g.AmountFieldIndex))
+            g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)] =
+                AmountDisplay(s.totalCents);
+    } else {
+        s.totalCents = s.cents;
+    }
+    s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
+    s.dateKey = DateToKey(g.ExtensionValue1);
+    Str time = g.ExtensionValue2;
+    s.timeKey = TimeToKey(time);
+    s.sequenceNumber = g.ExtensionValue6;
+    FindFieldIndexes(s);
+    auto& i = s.industry;
+    BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
+                          i[12]);
+}
+
+// The walk of the pass input file (mode 1: the next transaction).
+void ReadTransaction(SettleModuleState& s) {
+    std::int32_t mode = kWalkNext, slot = s.passSlot;
+    Str first;
+    StoredAnswerWalk(mode, first, s.recordCounter, s.endOfBatch, s.statusLetter, s.pendingItem,
+                     s.responseClass, s.approval, s.passOption, s.ps2000, s.cents, s.secondCents,
+                     s.account, slot, s.sequenceFilter);
+}
+
+void ClearStatus() {
+    auto& g = G();
+    g.ExtensionValue3.clear();
+    g.ExtensionValue3Length = 0;
+}
+
+bool BlockComplete(const SettleModuleState& s) {
+    const auto& g = G();
+    return (!s.savedRecord.empty() && s.settleBlock == s.savedRecord) ||
+           StrLen(s.settleBlock) >= s.recordLength || s.messageCount == 2 || s.messageCount == 9 ||
+           g.ExtensionValue3Length != 0 || s.endOfBatch != 0 || s.recordCounter < 0;
+}
+
+}  // namespace
+
+void FormatFieldsByTemplate(Str& fieldTemplate, Str& output, std::int32_t& mode) {
+    const auto& g = G();
+    if (fieldTemplate.empty()) fieldTemplate = Blanks(3 * g.FormFieldTotal);
+    const char processor = static_cast<char>(g.BatchProcessorCode);
+    const std::int32_t length = StrLen(fieldTemplate);
+    for (std::int32_t position = 1; position <= length; position += 3) {
+        const Str unit = StrMid(fieldTemplate, position, 3);
+        std::int32_t index = CodeListIndex(unit);
+        if (unit == "   ") {
+            index = (position - 1) / 3;
+        } else if (unit < Str("999")) {
+            output += Blanks(StrValInt(unit));
+            continue;
+        }
+        std::int32_t type = 0, width = 0;
+        Str value;
+        if (index < 0 || index > 20) {
+            Str key = unit;
+            const Str descriptor = TextStoreByKey(key);
+            type = StrCharCode(descriptor, 1);
+            width = StrCharCode(descriptor, 3);
+        } else {
+            const auto i = static_cast<std::size_t>(index);
+            type = g.FieldTypes[i];
+            width = g.FieldMaxLengths[i];
+            value = g.FieldValueArray[i];
+        }
+        bool number = type == 0;
+        if (type == 2) {
+            value = DateToKey(value);
+            width = 6;
+            number = true;
+        } else if (type == 5 || type == 15) {
+            value = AmountToCents(value);
+            --width;
+            if (processor == '4') {
+                if (type == 15) value += "00";
+                if (mode == 1 && width == 12) width = 9;
+            }
+            number = true;
+        }
+        output += number ? StrZeroPadSigned(value, width) : LeftIn(value, width);
+    }
+}
+
+void ShortDetailRecord(SettleModuleState& s, char processor) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind;
+    const Str amountText = Field(g.AmountFieldIndex) ? *Field(g.AmountFieldIndex) : Str();
+    const Str amount = AmountToCents(amountText);
+    if (processor == '5') {
+        s.settleBlock += Str(cls == 4 ? "3" : "2") + StrZeroPad(s.account, 19) + s.expiry +
+                         StrLeft(s.approval, 6) + s.dateMMDDYY + StrZeroPadSigned(amount, 7) +
+                         StrRight(s.sequenceNumber, 4);
+        return;
+    }
+    if (processor == '0') {
+        Str& upload = G().SettlementHeaderText;
+        if (StrLen(upload) >= 8) upload[7] = '2';
+        Str approval = s.approval;
+        Str capture(1, static_cast<char>(StrCharCode(g.ExtensionValue3, 16)));
+        if (cls == 3 || cls == 4) {
+            capture = "4";
+            if (cls == 4) approval = Blanks(6);
+            if (s.passSlot == 0) capture = cls == 3 ? "D" : "9";
+        } else if (s.passSlot != 0) {
+            capture = "1";
+        }
+        Str record = "2" + LeftIn(s.account, 16) + StrLeft(s.dateMMDDYY, 4) +
+                     StrZeroPadSigned(amount, 7) + (cls == 4 ? "R" : "S") + LeftIn(approval, 6) +
+                     capture + "1" + (g.CardSwiped != 0 ? "2" : "1");
+        if (g.IndustryFoodOrBar != 0)
+            record += StrZeroPadSigned(s.cents, 7) + StrZeroPadSigned(s.secondCents, 5);
+        s.settleBlock += record;
+        return;
+    }
+    // "c": one record per block.
+    Str record = "T1" + StrZeroPadInt(s.recordCounter, 3) + (cls == 4 ? "B" : "T") + Blanks(31);
+    Overwrite(record, 7, StrLeft(s.account, 16));
+    const Str amountRight = StrRight(Blanks(10) + amountText, 10);
+    Overwrite(record, 23, amountRight);
+    Overwrite(record, 33, StrLeft(FieldByCode("CMR", ""), 3));
+    Overwrite(record, 36, StrLeft(FieldByCode("CMP", ""), 2));
+    s.settleBlock = record;
+}
+
+void BuildSettlementRecords(SettleModuleState& s) {
+    auto& g = G();
+    const char processor = static_cast<char>(g.BatchProcessorCode);
+    enum class At { Rewrite, Clear, Test, Number, NoMore };
+    At at = At::Test;
+    if (s.builderResult == kContinueCall) {
+        g.StepChainFlag = s.savedLineMode;
+        g.StepChainFlagB = s.savedLastItem;
+        std::int32_t kind = -1;
+        CheckSpecialReply(kind);
+        at = kind != 0 || g.ReviewFlag == 0 ? At::NoMore : At::Rewrite;
+    } else {
+        s.messageCount = 0;
+        s.slotValue = StrStore5x12(2, s.passSlot);
+    }
+    for (;;) {
+        if (at == At::Rewrite) {
+            g.ExtensionValue5 = In(processor, "9A") ? s.batchNumber : s.sequenceText;
+            std::int32_t extension = -1, scramble = 0;
+            if (s.rewriteFile != 0) WriteRecord(s.rewriteFile, extension, scramble);
+            if (s.listed != 0) {
+                s.settleBlock.clear();
+                at = At::Clear;
+            } else {
+                s.responseClass = -2;
+                Str extra;
+                InterpretHostResponse(s.approval, s.responseClass, extra);
+                at = s.responseClass != 0 ? At::Number : At::Clear;
+            }
+        }
+        if (at == At::Clear) {
+            ClearStatus();
+            at = At::Test;
+        }
+        if (at == At::NoMore) {
+            if (g.ExtensionValue3Length == 0) {
+                g.ExtensionValue3 = MsgText(5);
+                g.ExtensionValue3Length = 5;
+            }
+            s.builderResult = kNoMoreRecords;
+            return;
+        }
+        if (at != At::Number && BlockComplete(s)) {
+            s.builderResult = kBlockReady;
+            return;
+        }
+        if (at != At::Number) ReadTransaction(s);
+        if (at != At::Number && g.WorkString.empty()) {
+            at = At::Clear;
+            continue;
+        }
+        if (at != At::Number && g.ResponseFieldIndex != -1 && g.FormKind == 3 && s.kindSX &&
+            !In(processor, "*oF"))
+            g.StepChainFlagB = s.endOfBatch;
+        if (at != At::Number && s.kindSX) {
+            if (s.listed == 0) {
+                at = At::Rewrite;
+                continue;
+            }
+            s.savedLineMode = g.StepChainFlag;
+            s.savedLastItem = g.StepChainFlagB;
+            g.StepChainFlagB = 0;
+            g.StepChainFlag = -1;
+            s.passStatus = 0;
+            g.ProgramChain = "A SF" + g.ProgramChain;
+            s.builderResult = kAuthorizationQueued;
+            return;
+        }
+        if (s.pendingItem == 0 && !(processor == 'r' && s.passOption != 0 && g.FormKind == 1)) {
+            s.recordCounter = s.recordCounter % 10000 + 1;
+            if (processor == 'r') g.ExtensionValue6 = StrZeroPadInt(s.recordCounter - 1, 3);
+        }
+        if (s.sequenceFilter != 0 &&
+            StrValInt(StrRight(g.ExtensionValue6, 3)) != s.sequenceFilter) {
+            s.settleBlock.clear();
+            at = At::Clear;
+            continue;
+        }
+        WorkingValues(s, processor);
+        if (In(processor, "9A")) {
+            std::int32_t kind = -1, slot = s.passSlot;
+            BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
+                            s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,
+                            s.settleBlock);
+        } else if (In(processor, "50c")) {
+            ShortDetailRecord(s, processor);
+        } else {
+            LayoutDetailRecord(s, processor);
+        }
+        // The other processors' layouts are not built: they append nothing.
+        at = At::Clear;
+    }
+}
+
+}  // namespace zov

@@ -1,0 +1,1048 @@
+// Detail records of the settlement laid out from tables.
+#include "program/settle_layouts.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "hostmsg/file_date_fields.h"
+#include "hostmsg/processor_g.h"
+#include "program/amounts_dates.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "runtime/messages.h"
+#include "runtime/number_strings.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+const Str kFs(1, '\x1c');
+
+Str Fill(const Str& value, LayoutFill fill, std::int32_t width) {
+    switch (fill) {
+        case LayoutFill::AsStored:
+            return width > 0 ? StrLeft(value, width) : value;
+        case LayoutFill::ZeroNumber:
+            return StrZeroPadInt(StrValInt(value), width);
+        case LayoutFill::Signed:
+            return StrZeroPadSigned(value, width);
+        case LayoutFill::ZeroText:
+            return StrZeroPad(value, width);
+        case LayoutFill::Left: {
+            Str out = StrLeft(value, width);
+            out.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
+            return out;
+        }
+        case LayoutFill::Right: {
+            const Str cut = StrRight(value, width);
+            return Str(static_cast<std::size_t>(std::max(0, width - StrLen(cut))), ' ') + cut;
+        }
+    }
+    return value;
+}
+
+// Processors "s" and "S": the detail record with the slot-3 industry tail.
+Str TxnCharacter(const LayoutValues&) {
+    const std::int32_t cls = G().FormKind;
+    return cls == 4 ? "1" : (cls == 3 ? "3" : "0");
+}
+Str Account(const LayoutValues& v) { return v.s.account; }
+Str Expiry(const LayoutValues& v) { return v.s.expiry; }
+Str TxnDate(const LayoutValues& v) { return v.s.dateMMDDYY; }
+Str TxnHourMinute(const LayoutValues& v) { return StrLeft(v.s.timeKey, 4); }
+Str TotalCents(const LayoutValues& v) { return v.s.totalCents; }
+Str Approval(const LayoutValues& v) { return v.s.approval; }
+Str Reference(const LayoutValues& v) { return v.reference; }
+Str Tail(const LayoutValues& v) { return v.tail; }
+Str RecordEnd(const LayoutValues& v) { return v.recordEnd; }
+
+constexpr std::array<LayoutField, 10> kDetailS16 = {{
+    {TxnCharacter, LayoutFill::AsStored, 0, ""},
+    {Account, LayoutFill::Left, 16, ""},
+    {Expiry, LayoutFill::AsStored, 0, ""},
+    {TxnDate, LayoutFill::AsStored, 0, ""},
+    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 7, ""},
+    {Approval, LayoutFill::Left, 6, ""},
+    {Reference, LayoutFill::AsStored, 0, ""},
+    {Tail, LayoutFill::AsStored, 0, ""},
+    {RecordEnd, LayoutFill::AsStored, 0, ""},
+}};
+
+constexpr std::array<LayoutField, 10> kDetailS25 = {{
+    {TxnCharacter, LayoutFill::AsStored, 0, ""},
+    {Account, LayoutFill::Left, 25, ""},
+    {Expiry, LayoutFill::AsStored, 0, ""},
+    {TxnDate, LayoutFill::AsStored, 0, ""},
+    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 7, ""},
+    {Approval, LayoutFill::Left, 6, ""},
+    {Reference, LayoutFill::AsStored, 0, ""},
+    {Tail, LayoutFill::AsStored, 0, ""},
+    {RecordEnd, LayoutFill::AsStored, 0, ""},
+}};
+
+// The key text of the descriptive fields: fields 0 and 1, upper case, without blanks.
+Str KeyText() {
+    const auto& g = G();
+    Str key;
+    for (char c : StrUpper(g.FieldValueArray[0] + g.FieldValueArray[1]))
+        if (c != ' ') key += c;
+    return key;
+}
+
+bool Holds(const Str& key, std::int32_t message) {
+    const Str text = MsgText(message);
+    return !text.empty() && key.find(text) != Str::npos;
+}
+
+// The industry tail of a card-type slot 3 record.
+Str IndustryTailS(const SettleModuleState& s) {
+    const auto& g = G();
+    if (s.passSlot != 3) return {};
+    const Str key = KeyText();
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0) {
+        Str tail = "11";
+        const std::int32_t after = std::max(g.AmountFieldIndex, g.ResponseFieldIndex);
+        for (std::int32_t i = after + 1; i <= g.FormFieldTotal && i <= 20; ++i)
+            if (g.FieldTypes[static_cast<std::size_t>(i)] == 2)
+                tail += DateToKey(g.FieldValueArray[static_cast<std::size_t>(i)]);
+        Str stay = "2";
+        if (g.FormKind == 1) {
+            stay = "G";
+        } else if (g.WorkString != "CN") {
+            const std::array<std::pair<std::int32_t, const char*>, 5> kStays = {
+                {{406, "3"}, {408, "R"}, {424, "R"}, {405, "4"}, {410, "G"}}};
+            for (const auto& [message, letter] : kStays)
+                if (Holds(key, message)) stay = letter;
+        }
+        tail.resize(14, '0');
+        tail = StrLeft(StrLeft(tail, 2) + stay + StrMidFrom(tail, 3), 14) + stay;
+        return tail;
+    }
+    if (g.IndustryFoodOrBar != 0)
+        return "12" + Str(Holds(key, 413) ? "B" : " ") + StrZeroPadSigned(s.secondCents, 7);
+    return "10";
+}
+
+// The PS/2000 data rearranged for the host (nothing when there is none).
+Str ReferenceS(const SettleModuleState& s, char processor) {
+    const Str& ps = s.ps2000;
+    if (ps.empty() || !(StrLeft(StrStore5x12(4, G().CardTypeSlot), 1) == "J" || processor == 's'))
+        return ps;
+    const Str a = StrZeroPadSigned(s.firstStored, 7);
+    if (s.passSlot == 1)
+        return "b" + StrMid(ps, 4, 13) + a + StrMid(ps, 3, 1) + StrMid(ps, 21, 1) +
+               StrMid(ps, 2, 1);
+    return StrMid(G().ExtensionValue3, 13, 1) + StrMid(ps, 1, 3) + a + StrMid(ps, 19, 4) +
+           StrMid(ps, 4, 15);
+}
+
+// Processor "T": the standard record and the signature pad's record.
+Str TxnCharacterT(const LayoutValues&) { return G().FormKind == 4 ? "6" : "5"; }
+Str HeaderPart19(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 19); }
+Str HeaderPart22(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 22); }
+Str Zero(const LayoutValues&) { return "0"; }
+Str TxnMonthDay(const LayoutValues& v) { return StrLeft(v.s.dateMMDDYY, 4); }
+Str SequenceLast4(const LayoutValues& v) { return StrRight(v.s.sequenceNumber, 4); }
+Str CodeText(const LayoutValues& v) { return v.tail; }
+Str EntryCharacter(const LayoutValues& v) { return v.reference; }
+Str CardData(const LayoutValues& v) { return v.recordEnd; }
+
+constexpr std::array<LayoutField, 8> kDetailT = {{
+    {HeaderPart19, LayoutFill::AsStored, 0, ""},
+    {Zero, LayoutFill::AsStored, 0, ""},
+    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
+    {Account, LayoutFill::ZeroText, 16, ""},
+    {TxnMonthDay, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 8, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {CodeText, LayoutFill::AsStored, 0, ""},
+}};
+
+// The signature pad's record up to its card data (the signature character and "00" travel in
+// the card data's place: see SignaturePadT).
+constexpr std::array<LayoutField, 7> kDetailTPad = {{
+    {HeaderPart22, LayoutFill::AsStored, 0, ""},
+    {Zero, LayoutFill::AsStored, 0, ""},
+    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
+    {EntryCharacter, LayoutFill::AsStored, 0, ""},
+    {TotalCents, LayoutFill::Signed, 8, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {CardData, LayoutFill::AsStored, 0, ""},
+}};
+
+Str ApprovalFieldT(const SettleModuleState& s) {
+    const std::int32_t cls = G().FormKind;
+    const Str field = Fill(StrLeft(s.approval, 6), LayoutFill::Right, 6);
+    if (cls != 3 && (field == Str(6, ' ') || cls == 4)) return "000000";
+    return field;
+}
+
+Str SlotTextT(const SettleModuleState& s) {
+    Str text = StrMid(StrStore5x12(2, s.passSlot), 21, 18);
+    if (G().CardSwiped != 0 && !text.empty() && text.back() == '2' && text.size() >= 4)
+        text[text.size() - 4] = '2';
+    return text;
+}
+
+// The reference data taken from the stored host response (merchants without industry data).
+Str ResponseReferenceT(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    if (cls == 3 || cls == 4 || cls == 5 || s.passOption == 0 || (slot != 0 && slot != 1))
+        return {};
+    const Str response = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const std::int32_t length = StrLen(response);
+    std::int32_t start = StrFind(response, kFs) + 1, count = 31;
+    Str prefix;
+    if (StrLeft(response, 3) == "405" && length > 59) {
+        if (slot == 0) {
+            start = 61;
+        } else {
+            start = 66;
+            count = 29;
+            prefix = "00";
+        }
+    }
+    if (start <= 1) return {};
+    if (start + 29 < length && StrMid(response, 66, 1) == "N") {
+        start = 90;
+        count = 2;
+        prefix.clear();
+    } else if (start + 10 > length) {
+        count = 2;
+        prefix.clear();
+    }
+    const Str amount = g.ThirdAmountFieldIndex != -1 ? s.totalCents : s.firstStored;
+    return StrMid(response + Str(99, ' '), start, count) + prefix + StrZeroPadSigned(amount, 8);
+}
+
+Str IndustryPartT(const SettleModuleState& s) {
+    const auto& g = G();
+    const auto& i = s.industry;  // 0 stay, 1 arrival, 2 departure, 5 folio, 6 extra, 9 tax
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0) {
+        Str part = "1" + Fill(i[5], LayoutFill::Left, 10);
+        if (g.IndustryLodgingKind == 2)
+            part += "3" + Str(25, '0');
+        else
+            part +=
+                "1" + i[1] + i[2] + i[0] + StrZeroPadSigned(i[6], 5) + StrZeroPadSigned(i[9], 6);
+        return part + (g.WorkString == "CN" ? "2" : "1");
+    }
+    return "2R" + StrZeroPadSigned(s.cents, 8) + Str(8, '0') + StrZeroPadSigned(s.secondCents, 8) +
+           Str(8, '0');
+}
+
+void StandardT(SettleModuleState& s) {
+    const auto& g = G();
+    const bool slot3 = g.CardTypeSlot == 3;
+    LayoutValues v{s, 'T', slot3 && Holds(KeyText(), 413) ? "8841" : "0000", {}, {}};
+    Str record = LayOut(kDetailT, v) + ApprovalFieldT(s);
+    const bool industry =
+        g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 || g.IndustryFoodOrBar != 0;
+    if (industry) {
+        record += SlotTextT(s);
+        if (slot3) record += kFs + IndustryPartT(s);
+    } else {
+        record += ResponseReferenceT(s);
+    }
+    s.settleBlock += record;
+}
+
+void SignaturePadT(SettleModuleState& s) {
+    const auto& g = G();
+    const Str& signature = g.ExtensionValue5;
+    Str cardData = signature.empty() ? "00" : "99", entry;
+    if (g.CardSwiped == 0) {
+        cardData += s.account + " " + s.expiry;
+        entry = "8";
+    } else if (g.Track1Present != 0) {
+        cardData += s.track1;
+        entry = "1";
+    } else {
+        cardData += s.track2;
+        entry = "2";
+    }
+    const Str signatureMark = signature.empty() ? "4" : "3";
+    LayoutValues v{s, 'T', {}, entry, signatureMark + "00" + cardData + kFs};
+    s.settleBlock = LayOut(kDetailTPad, v) + kFs + SlotTextT(s) + Str(6, '\x1c') +
+                    StrLeft(signature, 900) + kFs + ApprovalFieldT(s) + kFs +
+                    StrLeft(s.dateMMDDYY, 4) + kFs + kFs;
+}
+
+// Processor "P": the separator-delimited record, ended by a record separator.
+Str Total(const LayoutValues& v) { return v.s.totalCents; }
+Str TypeClassEntryP(const LayoutValues&) {
+    const auto& g = G();
+    const Str type = g.FormKind == 4 ? "R" : "S", cls = g.FormKind == 5 ? "4" : "0";
+    const Str entry = g.CardSwiped == 0 ? "1" : (g.Track1Present != 0 ? "6" : "2");
+    return type + cls + entry;
+}
+Str Approval6(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
+Str Blank(const LayoutValues&) { return " "; }
+Str RecordSeparator(const LayoutValues&) { return "\x1e"; }
+
+constexpr std::array<LayoutField, 9> kDetailP = {{
+    {Account, LayoutFill::AsStored, 0, ""},
+    {Total, LayoutFill::AsStored, 0, "\x1c"},
+    {TypeClassEntryP, LayoutFill::AsStored, 0, "\x1c"},
+    {Approval6, LayoutFill::AsStored, 0, ""},
+    {Blank, LayoutFill::AsStored, 0, ""},
+    {TxnDate, LayoutFill::AsStored, 0, ""},
+    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
+    {SequenceLast4, LayoutFill::AsStored, 0, ""},
+    {RecordSeparator, LayoutFill::AsStored, 0, "\x1c"},
+}};
+
+// Processor "q": the 80-character upload record and, without a billing address 2 field, its
+// addendum record in the continuation buffer.
+const Str* RecordField(std::int32_t index) {
+    return index >= 0 && index <= 20 ? &G().FieldValueArray[static_cast<std::size_t>(index)]
+                                     : nullptr;
+}
+
+void RecordQ(SettleModuleState& s) {
+    const auto& g = G();
+    const Str type = g.FormKind == 4 ? "R" : (g.WorkString == "C9" ? "P" : "S");
+    Str date = s.dateMMDDYY;
+    if (const Str* city = RecordField(s.cmtField)) date = DateToMMDDYY(*city);
+    const Str amount = AmountOverpunch(s.totalCents, 7);
+    Str record = "5" + Fill(StrLeft(s.account, 16), LayoutFill::Left, 16) + date + amount + type +
+                 "00" + StrZeroPadInt(s.recordCounter, 6) + Str(41, ' ');
+    const Str* address = RecordField(s.ad1Field);
+    const Str* reference = RecordField(s.cmrField);
+    if (address) {
+        StrMidAssign(record, 40, 4, StrLeft(*address, 4));
+        if (reference) StrMidAssign(record, 44, 16, StrLeft(*reference, 16));
+    } else {
+        StrMidAssign(record, 80, 1, "D");
+        Str addendum = "6CT" + Str(30, ' ') + amount + Str(40, ' ');
+        if (reference) StrMidAssign(addendum, 41, 16, StrLeft(*reference, 16));
+        s.continuation = addendum;
+    }
+    s.settleBlock = record;
+}
+
+// Processor "r": the card data as read, the amount as entered, a short reference and a data part
+// by merchant type.
+Str CardDataR(const SettleModuleState& s) {
+    if (!s.track1.empty()) {
+        const std::size_t caret = s.track1.find('^');
+        Str head = s.track1.substr(0, caret), closed;
+        for (char c : head)
+            if (c != ' ') closed += c;
+        return caret == Str::npos ? closed : closed + s.track1.substr(caret);
+    }
+    if (!s.track2.empty()) return s.track2;
+    return s.account + kFs + s.expiry;
+}
+
+Str DataPartR(const SettleModuleState& s, Str& type) {
+    const auto& g = G();
+    const bool lodging = g.IndustryLodgingKind != 0, cruise = g.IndustryCruise != 0,
+               food = g.IndustryFoodOrBar != 0;
+    const auto field = [&](std::int32_t i) {
+        return i >= 0 && i <= 20 ? g.FieldValueArray[static_cast<std::size_t>(i)] : Str();
+    };
+    Str data;
+    if (s.passOption == 0) {
+        type = lodging || cruise ? "1" : (food ? "2" : "3");
+        const std::int32_t last = std::max(
+            {g.AmountFieldIndex, s.ad1Field, g.ThirdAmountFieldIndex, g.ResponseFieldIndex});
+        for (std::int32_t i = last + 1; i < g.FormFieldTotal && i <= 20; ++i)
+            data += kFs + StrRTrim(field(i));
+        if (food && !lodging && !cruise && g.ThirdAmountFieldIndex != -1)
+            data += kFs + AmountDisplay(s.secondCents) + kFs + kFs + StrRTrim(field(0));
+        return data;
+    }
+    if (lodging) {
+        type = "4";
+        return kFs + s.industry[10] + kFs + AmountDisplay(s.firstStored) + kFs;
+    }
+    if (food) {
+        type = "2";
+        Str a = FieldByCode("CMU", ""), b = FieldByCode("CMV", "");
+        if (StrSignOfAmount(a) == 0 && StrSignOfAmount(b) == 0) a = AmountDisplay(s.cents);
+        return kFs + a + kFs + b + kFs + FieldByCode("CMX", "0.00") + kFs +
+               AmountDisplay(s.secondCents) + kFs + kFs + field(0) + kFs;
+    }
+    type = "6";
+    const Str codes = "CMPCMoCMRCMpZIPADDCMXCM1CM2CMO";
+    for (std::size_t at = 0; at < codes.size(); at += 3) {
+        const Str code = codes.substr(at, 3);
+        Str value;
+        if (code == "CMp")
+            value = g.CardSwiped == 0 && g.IndustryMailOrder != 0 ? "1" : FieldByCode(code, "");
+        else if (code != "ZIP" && code != "ADD")
+            value = FieldByCode(code, "");
+        data += kFs + value;
+    }
+    return data + kFs + StrMid(s.ps2000, 1, 1) + kFs + StrMid(s.ps2000, 4, 15) + kFs +
+           StrMid(s.approval, 7, 1) + kFs + AmountDisplay(s.firstStored) + kFs;
+}
+
+void RecordR(SettleModuleState& s) {
+    const auto& g = G();
+    Str type;
+    const Str data = DataPartR(s, type);
+    const Str amount = g.AmountFieldIndex >= 0 && g.AmountFieldIndex <= 20
+                           ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                           : Str();
+    s.settleBlock = kFs + CardDataR(s) + kFs + amount + kFs +
+                    StrRTrim(StrLeft(StrLTrim(g.FieldValueArray[1]), 8)) + kFs +
+                    StrRight(s.sequenceText, 1) + StrRight(g.ExtensionValue6, 3) +
+                    (s.statusLetter == "V" ? "1" : "0") + kFs + type + data;
+}
+
+// Processor "g": comma-separated items after FS, three transactions to a block.
+struct RepliesG {
+    Str reply3 = "0000", reply4 = "0000", reply6;
+};
+
+// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6; the parts
+// walked leave the status text.
+RepliesG WalkRepliesG(SettleModuleState& s) {
+    auto& g = G();
+    RepliesG r;
+    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return r;
+    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    for (std::int32_t part = 1; part <= 6; ++part) {
+        const std::size_t fs = text.find('\x1c');
+        if (fs == Str::npos && part < 6) break;
+        const Str piece = text.substr(0, fs);
+        text.erase(0, fs == Str::npos ? Str::npos : fs + 1);
+        if (part == 3 && !piece.empty()) r.reply3 = piece;
+        if (part == 4 && !piece.empty()) r.reply4 = piece;
+        if (part == 6 && !piece.empty()) {
+            s.dateKey = StrMid(piece, 1, 6);
+            s.timeKey = StrMid(piece, 7, 6);
+            r.reply6 = StrMid(piece, 13, 3);
+        }
+    }
+    g.ExtensionValue3 = text;
+    g.ExtensionValue3Length = StrLen(text);
+    return r;
+}
+
+Str Ps2000TagsG(const Str& ps) {
+    Str tags;
+    const auto tag = [&](const char* name, std::int32_t from, std::int32_t count) {
+        const Str piece = StrMid(ps, from, count);
+        if (piece > Str(static_cast<std::size_t>(count), ' ')) tags += name + piece;
+    };
+    tag("a", 1, 1);
+    tag("b", 4, 15);
+    tag("c", 19, 4);
+    tag("d", 23, 1);
+    tag("e", 2, 2);
+    return tags;
+}
+
+Str IndustryTextG(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const bool mail = g.IndustryMailOrder != 0;
+    const Str& folio = s.industry[5];
+    const bool kind =
+        g.IndustryLodgingKind != 0 || g.IndustryCruise != 0 || g.IndustryAutoRental != 0 || mail;
+    if (!kind || (slot != 0 && slot != 1 && slot != 3)) return slot == 3 ? "d" + folio : Str();
+    Str text;
+    if (slot == 0 || (g.IndustryCruise == 0 && !mail)) text += "c" + folio;
+    if (!mail) {
+        text += "e" + StrLeft(s.industry[1], 4);
+        if (g.WorkString == "CN") {
+            if (slot == 0) text += "f1";
+            if (slot == 3) text += "f2";
+            if (slot != 0 && slot != 3) return text;
+        }
+        const Str cme = FieldByCode("Cme", "");
+        if (slot == 0 && !cme.empty()) text += "g" + cme;
+    }
+    if (slot == 0) text += "k" + folio;
+    return text;
+}
+
+void RecordG(SettleModuleState& s) {
+    const auto& g = G();
+    Str code1, code2;
+    ComposeTxnCodeFields(code1, code2, s.slotValue);
+    const bool kindD = g.FormKindD != 0, kindC = g.FormKindC != 0;
+    Str record = kFs + code1 + "," + code2 + "," + s.account + "," + s.expiry + "," +
+                 StrSumInt(s.totalCents, s.extraCents) + "," +
+                 (kindD ? s.extraCents : s.secondCents + "," + s.secondStored);
+    const RepliesG r = WalkRepliesG(s);
+    record += "," + r.reply4 + "," + r.reply3 + "," + r.reply6;
+    if (kindC) record += "," + StrLeft(s.approval, 6);
+    record += "," + s.dateKey + s.timeKey;
+    const Str industry = IndustryTextG(s);
+    if (kindC)
+        record += "," + Ps2000TagsG(s.ps2000) + "," + industry + "," + StrMid(s.approval, 7, 1);
+    record += "," + s.sequenceNumber + "," +
+              (kindD ? StrLeft(s.approval, 6) : StrMid(s.slotValue, 4, 4)) + ",," +
+              StrLeft(g.FieldValueArray[0], 4) + (kindD ? "," + industry : Str());
+    s.settleBlock += record;
+    s.messageCount += 3;
+}
+
+// Processor "Y": the fixed layout, or with the slot's format option "X" the separator layout;
+// the industry addendum inside the record and the PS/2000 data at its end.
+Str AddendumY(const SettleModuleState& s) {
+    const auto& g = G();
+    const auto& i = s.industry;  // 1 arrival, 2 departure, 7 "Cme", 9 tax, 10 addendum
+    if (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0) {
+        Str body, type;
+        if (g.IndustryLodgingKind != 0) {
+            body = "1" + i[1] + i[2] + "1" + StrLeft(i[7] + "000000", 6);
+            type = "4";
+        } else {
+            body = i[10];
+            type = "6";
+        }
+        return StrZeroPadInt(StrLen(body) + 7, 3) + "000" + type + "02N" + body;
+    }
+    // Gas merchants alone set no body: their addendum stays empty.
+    if (g.IndustryGasKind != 0) return {};
+    if (g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0) {
+        Str addendum =
+            "048"
+            "0020"
+            "01"
+            "N" +
+            Str(41, ' ');
+        StrMidAssign(addendum, 11, 7, StrZeroPadSigned(AmountToCents(i[9]), 7));
+        StrMidAssign(addendum, 18, 25, StrLeft(FieldByCode("CMWE24", ""), 25));
+        StrMidAssign(addendum, 43, 9, StrLeft(i[10] + Str(9, '0'), 9));
+        return addendum;
+    }
+    return {};
+}
+
+Str InvoiceY(const SettleModuleState& s) {
+    Str invoice = StrLTrim(StrRight(FieldByCode("CMICmiE20CMM", ""), 10));
+    for (char c : invoice)
+        if (c < '0' || c > '9') {
+            invoice = s.sequenceNumber;
+            break;
+        }
+    return StrZeroPadSigned(invoice, 10);
+}
+
+// The PS/2000 data with the stored amounts after its first 23 characters.
+Str Ps2000Y(const SettleModuleState& s, char skipMark, bool secondOnlyPlusFirst) {
+    const auto& g = G();
+    const Str& ps = s.ps2000;
+    const bool extra =
+        g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || g.IndustryMailOrder != 0;
+    if (!ps.empty() && ps[0] == skipMark) return ps;
+    Str out = StrLeft(ps, 23) + StrZeroPadSigned(s.secondStored, 7);
+    if (secondOnlyPlusFirst || extra) out += StrZeroPadSigned(s.firstStored, 7);
+    if (secondOnlyPlusFirst && extra) out += StrZeroPadSigned(s.firstStored, 7);
+    return out + StrMidFrom(ps, 24);
+}
+
+void RecordY(SettleModuleState& s) {
+    const auto& g = G();
+    const Str addendum = AddendumY(s), invoice = InvoiceY(s);
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    if (s.extendedFormat == 0) {
+        const std::int32_t number = slot == 0 ? 2 : (slot == 1 ? 1 : (slot == 2 ? 10 : slot));
+        const Str entry = g.CardSwiped == 0 ? "3" : (g.Track1Present != 0 ? "1" : "2");
+        Str record = s.recordPrefix + StrRight(s.sequenceNumber, 5) + (cls == 4 ? "CC" : "SA") +
+                     StrZeroPadInt(number, 2) + Fill(s.account, LayoutFill::Left, 19) +
+                     StrZeroPadSigned(s.totalCents, 7) + invoice +
+                     Fill(s.approval, LayoutFill::Left, 6) + entry +
+                     StrZeroPadSigned(s.secondCents, 7) + s.dateKey + StrLeft(s.timeKey, 4) +
+                     StrZeroPadInt(StrLen(addendum), 3) + addendum;
+        if (!s.ps2000.empty()) record += "@" + Ps2000Y(s, '@', true);
+        s.settleBlock = record;
+        return;
+    }
+    Str record = "966" + s.recordPrefix + invoice + "0" + (cls == 4 ? "6" : "5") + s.account + kFs +
+                 StrLeft(s.dateMMDDYY, 4) + StrZeroPadSigned(s.totalCents, 7) +
+                 StrZeroPadInt(s.recordCounter, 5) + StrLeft(s.approval, 6) +
+                 StrZeroPadSigned(s.secondCents, 7) + kFs + "000000" +
+                 (g.CardSwiped != 0 ? "2" : "1") + "040";
+    if (!s.ps2000.empty())
+        record += kFs + addendum + kFs + Ps2000Y(s, '\x1c', false);
+    else if (!addendum.empty())
+        record += kFs + addendum;
+    s.settleBlock = record;
+}
+
+// Processors "N" and "b": the short comma-separated record.
+void RecordNb(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const Str entry = g.CardSwiped == 0 ? "@" : (g.Track1Present != 0 ? "W" : "A");
+    Str code = g.HostTxnCode;
+    if (slot >= 7 && slot <= 11 && !code.empty()) code[0] = '0';
+    Str lodging;
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0) {
+        const std::int32_t last = std::clamp(g.FormFieldTotal - 1, 0, 20);
+        lodging = g.FieldValueArray[static_cast<std::size_t>(last)];
+    }
+    Str day;
+    const char letter = static_cast<char>(g.CurrentProcessorCode);
+    if (letter == 'N' || letter == 'b') {
+        day = StrMid(g.ExtensionValue3, 10, 3);
+    } else if (cls == 3 || cls == 4) {
+        day = "TXX";
+    } else {
+        std::int32_t dayOfYear = 0, number = 0;
+        MMDDYYToDayNumber(s.dateMMDDYY, dayOfYear, number);
+        day = StrRight(StrFromIntPlain(dayOfYear + 1000), 3);
+    }
+    const Str amount = g.AmountFieldIndex >= 0 && g.AmountFieldIndex <= 20
+                           ? g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)]
+                           : Str();
+    s.settleBlock += kFs + s.account + "," + amount + "," + entry + code + "," +
+                     StrLeft(s.approval, 6) + "," + lodging + "," + day;
+}
+
+// Processor "y": the record after RS with the stored response, the industry block and the
+// PS/2000 data.
+void RecordLowerY(SettleModuleState& s) {
+    auto& g = G();
+    const std::int32_t cls = g.FormKind;
+    const bool kindD = g.FormKindD != 0;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    // The response character: classes 2 and 5 to 8, and class 4 of menu kind D, take a blank.
+    Str response = " ";
+    if (cls == 0 || cls == 1) {
+        response = StrMid(status, 3, 1);
+        if (response.empty()) response = " ";
+        s.dateMMDDYY = StrMid(status, 12, 6);
+        s.timeKey = StrMid(status, 18, 6);
+    } else if (cls == 3) {
+        response = "E";
+    } else if (cls == 4 && !kindD) {
+        response = "9";
+    }
+    Str kind;
+    if (kindD)
+        kind = cls == 4 ? "4" : "3";
+    else
+        kind = cls == 4 ? "6" : (g.IndustryMailOrder != 0 ? "2" : "5");
+    Str result = StrMid(s.approval, 7, 1);
+    if (result.empty()) result = " ";
+    Str entry = "@";
+    if (kindD)
+        entry = "A";
+    else if (result != " " && g.CardSwiped == 0 && CodeListIndex("ZipcmpZIP") >= 0)
+        entry = "N";
+    Str industry(12, '0');
+    const bool lodging =
+        (g.IndustryLodgingKind != 0 && g.IndustryFoodOrBar == 0) || g.IndustryCruise != 0;
+    if (lodging) {
+        const Str text = StrMid(s.industry[1], 3, 2) + StrMid(s.industry[2], 3, 2) + s.industry[5];
+        StrMidAssign(industry, 3, 10, text);
+    } else {
+        StrMidAssign(industry, 2, 6, g.FieldValueArray[0]);
+        if (g.ThirdAmountFieldIndex != -1)
+            StrMidAssign(industry, 7, 6, s.secondCents);
+        else
+            StrMidAssign(industry, 8, 5, g.FieldValueArray[1]);
+    }
+    const Str card = g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20
+                         ? g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]
+                         : Str();
+    if (s.settleBlock.empty()) s.settleBlock = s.sequenceNumber;
+    s.settleBlock += "\x1e" + kind + StrLeft(s.dateMMDDYY, 4) + StrLeft(s.timeKey, 4) + "0" +
+                     response + result + (s.statusLetter == "V" ? "V" : " ") + entry + card + kFs +
+                     StrFromIntPlain(s.recordCounter) + kFs + s.approval + kFs + industry + kFs +
+                     s.cents + kFs + s.secondStored + kFs + s.ps2000 + kFs;
+}
+
+// Processor "I": a 64-character record, each field written whole from its position (a later
+// field overwrites what an earlier one ran into).
+void WriteWhole(Str& record, std::int32_t position, const Str& value) {
+    const auto at = static_cast<std::size_t>(position - 1);
+    if (record.size() < at + value.size()) record.resize(at + value.size(), ' ');
+    record.replace(at, value.size(), value);
+}
+
+void RecordI(SettleModuleState& s) {
+    const auto& g = G();
+    const Str code = g.HostTxnCode;
+    const char last = code.empty() ? 0 : code.back();
+    Str record =
+        "2" + Str(1, last == '1' || last == '2' || last == '3' ? last : '0') + Str(62, ' ');
+    WriteWhole(record, 3, s.account);
+    WriteWhole(record, 19, s.expiry);
+    WriteWhole(record, 23,
+               StrZeroPadSigned(s.cents, 6) +
+                   StrRight(StrLeft(g.ExtensionValue3, g.ExtensionValue3Length), 6));
+    WriteWhole(record, 35, g.FieldValueArray[1]);
+    WriteWhole(record, 39, g.FieldValueArray[0]);
+    WriteWhole(record, 42, StrZeroPadSigned(s.secondCents, 6));
+    s.continuation = record;
+    s.settleBlock += record;
+}
+
+// Processor "E": an FS-separated message ended by RS, two to a block.
+Str FieldAt(std::int32_t index) {
+    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : Str();
+}
+
+void RecordE(SettleModuleState& s) {
+    const auto& g = G();
+    Str date = s.dateMMDDYY, time = s.timeKey;
+    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    for (std::int32_t part = 1; part <= 8; ++part) {
+        const std::size_t fs = text.find('\x1c');
+        if (fs == Str::npos) break;
+        if (part == 7) date = text.substr(0, fs);
+        if (part == 8) time = text.substr(0, fs);
+        text.erase(0, fs + 1);
+    }
+    const bool lodging = g.IndustryLodgingKind != 0 || g.IndustryCruise != 0;
+    const bool food = g.IndustryFoodOrBar != 0;
+    Str industry;
+    if (lodging) {
+        industry = s.industry[5] + kFs + s.industry[1] + kFs + "1";
+        date = s.industry[2];
+    } else if (food) {
+        industry = g.FieldValueArray[0] + kFs + StrZeroPadSigned(s.secondCents, 6);
+    }
+    // Slots 5 to 11 have no card kind of their own: "6".
+    static constexpr std::array<const char*, 4> kCardKinds = {"1", "2", "4", "3"};
+    const std::int32_t slot = g.CardTypeSlot;
+    Str cardKind = slot >= 0 && slot <= 3 ? kCardKinds[static_cast<std::size_t>(slot)] : "6";
+    if (slot == 4) cardKind = g.CardTypeCode == "DC" ? "5" : "6";
+    if (s.messageCount == 1) s.settleBlock += s.slotText4 + kFs;
+    s.settleBlock += g.HostTxnCode + (lodging ? "3" : (food ? "2" : "1")) + cardKind +
+                     (g.CardSwiped != 0 ? "1" : "0") + kFs + s.sequenceText + kFs +
+                     StrRight(s.sequenceNumber, 3) + kFs + FieldAt(g.AccountFieldIndex) + "=" +
+                     StrLeft(FieldAt(g.ExpiryFieldIndex), 4) + kFs + StrZeroPadSigned(s.cents, 8) +
+                     kFs + StrLeft(s.approval, 6) + kFs + date + kFs + time + kFs +
+                     Fill(s.ps2000, LayoutFill::Left, 30) + kFs + industry + "\x1e";
+    ++s.messageCount;
+}
+
+// Processors "h", "L", "n", "f": the "F" record with its tail and the host's reply piece.
+Str CopiedFieldsF(const SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t last =
+        std::max({g.AmountFieldIndex, g.ResponseFieldIndex, s.ad1Field, s.cmrField});
+    Str out;
+    for (std::int32_t i = last + 1; i < g.FormFieldTotal && i <= 20; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::int32_t width = g.FieldMaxLengths[at];
+        const Str& value = g.FieldValueArray[at];
+        if (g.FieldTypes[at] == 0)
+            out += StrZeroPad(value, width);
+        else if (g.FieldTypes[at] == 2)
+            out += DateToMMDDYY(value);
+        else
+            out += Fill(value, LayoutFill::Right, width);
+    }
+    return out;
+}
+
+void RecordF(SettleModuleState& s, char processor) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const bool h3 = processor == 'h' && slot == 3;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    std::int32_t number = s.headerNumber + (h3 ? 18 : 0);
+    Str reply;
+    if (s.passOption != 0 || processor == 'f') {
+        const std::int32_t fs = StrFind(status, kFs);
+        if (fs > 0 && StrLen(status) >= fs + 16 && StrMid(status, fs + 1, 1) != "N") {
+            reply = StrMid(status, fs + 2, 15);
+            number += 15;
+        }
+    }
+    const Str item = StrZeroPadInt(s.recordCounter, 3);
+    const Str capture =
+        cls == 1 || cls == 8
+            ? (g.CurrentProcessorCode == 'A' ? "5" : (s.passOption != 0 ? "4" : "3"))
+            : "0";
+    Str record = "F" + StrMid(s.savedRecord, 3, 3) + item + StrZeroPadInt(number, 3) +
+                 Fill(s.account, LayoutFill::Right, 24) +
+                 (cls == 1 || cls == 8 ? "1" : (cls == 4 ? "5" : "6")) +
+                 StrZeroPadSigned(FieldAt(g.AmountFieldIndex), 8) + s.statusLetter +
+                 (slot == 3 ? Str("AE") : g.CardTypeCode) + StrLeft(s.approval, 6) + capture +
+                 (g.CardSwiped != 0 ? "1" : "2") + s.timeKey + s.dateMMDDYY + "11";
+    const Str copied = g.ThirdAmountFieldIndex == -1 && !s.kindSX ? CopiedFieldsF(s) : Str();
+    if (g.ThirdAmountFieldIndex != -1) {
+        record += s.sequenceText + item + "01" + StrZeroPadSigned(AmountDisplay(s.secondCents), 8) +
+                  StrZeroPad(StrLTrim(StrRTrim(g.FieldValueArray[0])), 8);
+    } else if (!copied.empty()) {
+        record += copied;
+    } else {
+        Str reference = h3 ? Str(20, '0') : Str("01");
+        if (s.cmrField >= 0) WriteWhole(reference, 1, FieldAt(s.cmrField));
+        record += s.sequenceNumber + reference;
+    }
+    record += reply;
+    if (StrLen(record) < StrLen(status)) record.resize(status.size(), ' ');
+    s.continuation = record;
+    s.settleBlock += record;
+}
+
+// Processor "p": the record with its GS-separated industry group, ended by RS.
+void RecordLowerP(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot;
+    const Str gs(1, '\x1d');
+    Str group;
+    if (g.IndustryFoodOrBar != 0) {
+        group = gs + s.cents + kFs + "0" + kFs + s.secondCents + kFs + StrLeft(FieldAt(0), 6) +
+                kFs + StrLeft(FieldAt(1), 6);
+    } else if (g.IndustryAutoRental != 0) {
+        group = gs + FieldAt(4) + kFs + FieldAt(5) + FieldAt(10) + kFs + FieldAt(6);
+    }
+    if (cls != 3 && cls != 4 && (slot == 0 || slot == 1) && !s.ps2000.empty() &&
+        StrMid(s.ps2000, 4, 15) != Str(15, '0')) {
+        Str ps = s.ps2000;
+        if (slot == 1) ps[0] = ' ';
+        group += (group.empty() ? gs : Str()) + gs + ps + s.cents;
+    }
+    const Str classCode =
+        cls == 4 ? "5" : (cls == 3 ? "6" : (g.IndustryMailOrder != 0 ? "4" : "1"));
+    const Str entryKind = slot == 0 ? Str("VS") : (slot == 3 ? Str("AE") : g.CardTypeCode);
+    Str record = StrZeroPadInt(s.recordCounter, 3) + s.account + kFs + s.expiry + classCode + " " +
+                 AmountToCents(FieldAt(g.AmountFieldIndex)) + kFs + s.statusLetter + entryKind +
+                 StrZeroPad(s.approval, 6) + (cls == 3 || cls == 4 ? "0" : "2") +
+                 (g.CardSwiped != 0 ? "1" : "2") + s.timeKey + s.dateMMDDYY +
+                 StrLeft(FormatSetting(9), 4) + group + "\x1e";
+    if ((slot == 0 || slot == 1) && g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0)
+        record += kFs + s.industry[9] + kFs + FieldAt(s.cmrField);
+    s.settleBlock += record;
+}
+
+// Processor "u": the record with a fixed head, the host's reply text and code and the
+// industry tail (built in the continuation buffer).
+void RecordLowerU(SettleModuleState& s) {
+    auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    Str replyText, replyCode = "000";
+    const std::size_t first = status.find('\x1c');
+    if ((slot == 0 || slot == 1) && first != Str::npos) {
+        const Str rest = status.substr(first + 1);
+        const std::size_t second = rest.find('\x1c');
+        if (second == Str::npos) {
+            replyCode = rest;
+        } else {
+            replyText = rest.substr(0, second);
+            const Str after = rest.substr(second + 1);
+            replyCode = after.substr(0, after.find('\x1c'));
+        }
+    }
+    // The status text is lengthened so that its characters 15-22 always exist.
+    g.ExtensionValue3 = status + Str(25, '0');
+    g.ExtensionValue3Length += 25;
+    const Str entry = g.CardSwiped == 0 ? "2" : (g.Track1Present != 0 ? "4" : "3");
+    Str record = StrZeroPadInt(s.recordCounter, 6) + "F" + StrMid(g.ExtensionValue3, 15, 8) +
+                 g.HostTxnCode + s.statusLetter + "0" + entry + s.account + kFs + s.expiry +
+                 FieldAt(g.AmountFieldIndex) + kFs;
+    const auto& i = s.industry;
+    Str tail = "00";
+    if (g.IndustryLodgingKind != 0 || g.IndustryCruise != 0)
+        tail += "3" + i[10];
+    else if (g.IndustryFoodOrBar != 0)
+        tail += "2" + i[10];
+    else if (g.IndustryAutoRental != 0)
+        tail += "5" + i[10];
+    else if (g.IndustryMailOrder != 0)
+        tail += "7" + i[10];
+    else
+        tail += "4" + s.sequenceNumber + Str(20, '0');
+    if (g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0) {
+        Str block = Str(35, ' ') + Str(9, '0');
+        StrMidAssign(block, 1, 17, i[5]);
+        if (slot == 3) StrMidAssign(block, 18, 9, i[5]);
+        StrMidAssign(block, 27, 9, i[10]);
+        StrMidAssign(block, 36, 9, StrZeroPadSigned(AmountToCents(i[9]), 9));
+        tail += kFs + block;
+    }
+    s.continuation = tail;
+    if ((slot == 0 && g.CardSwiped != 0) || slot == 1)
+        replyText += kFs + AmountDisplay(s.firstStored);
+    else
+        replyText = kFs;
+    const Str extra = s.extraCents.empty() ? Str() : AmountDisplay(s.extraCents);
+    record += replyText + kFs + extra + kFs + s.dateMMDDYY + s.timeKey + StrZeroPad(s.approval, 6) +
+              g.CardTypeCode + replyCode + kFs + kFs + tail + "\x1e";
+    s.settleBlock += record;
+}
+
+// Processor "D": the detail record "10", the address record "110" in the continuation buffer
+// and, on slots 0 and 1, the PS/2000 record "14" after the detail went to the upload file.
+Str CountOr01(const Str& codes) {
+    const Str value = FieldByCode(codes, "");
+    return StrValInt(value) > 0 ? StrZeroPadSigned(value, 2) : Str("01");
+}
+
+Str AddressRecordD(const SettleModuleState& s) {
+    const Str& name = s.industry[12];
+    Str record = "110" + Str(157, ' ');
+    const std::size_t blank = name.find(' ');
+    if (blank != Str::npos) {
+        StrMidAssign(record, 4, 15, name.substr(0, blank));
+        StrMidAssign(record, 19, 15, name.substr(blank + 1));
+    } else {
+        StrMidAssign(record, 19, 15, name);
+    }
+    StrMidAssign(record, 64, 30, FieldAt(s.ad1Field));
+    StrMidAssign(record, 94, 30, FieldAt(s.cmtField));
+    StrMidAssign(record, 114, 2, FieldAt(s.steField));
+    const Str zip = FieldByCode("Zipcmp", "");
+    StrMidAssign(record, 116, 9, zip);
+    Str phone = FieldByCode("CMn", "");
+    phone = StrDigitsOnly(phone);
+    if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
+    StrMidAssign(record, 125, 10, phone);
+    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) StrMidAssign(record, 145, 3, "USA");
+    return record;
+}
+
+void RecordD(SettleModuleState& s) {
+    const auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot, cls = g.FormKind;
+    const Str entryKind = slot == 2 ? Str("DI") : g.CardTypeCode;
+    Str record =
+        "10" + g.HostTxnCode + entryKind + "0101" + Str(70, ' ') + Str(54, '0') + Str(26, ' ');
+    record.resize(160, ' ');
+    StrMidAssign(record, 16, 20, s.account);
+    StrMidAssign(record, 36, 4, s.expiry);
+    StrMidAssign(record, 43, 6, StrLeft(s.approval, 6));
+    StrMidAssign(record, 49, 1, "0");
+    StrMidAssign(record, 50, 1, StrMid(s.approval, 7, 1));
+    StrMidAssign(record, 51, 15, FieldByCode("CMB", FieldAt(1)));
+    StrMidAssign(record, 66, 5, FieldByCode("CMO", ""));
+    StrMidAssign(record, 71, 10, FieldAt(0));
+    StrMidAssign(record, 81, 6, s.dateKey);
+    if (s.cmrField >= 0) StrMidAssign(record, 51, 15, FieldAt(s.cmrField));
+    StrMidAssign(record, 7, 2, CountOr01("CMG"));
+    StrMidAssign(record, 9, 2, CountOr01("CMH"));
+    Str net = s.cents;
+    if (s.cmsField >= 0) {
+        const Str cms = AmountToCents(FieldAt(s.cmsField));
+        net = StrDiffInt(net, cms);
+        StrMidAssign(record, 107, 6, StrZeroPadSigned(cms, 6));
+    }
+    const Str tax = AmountToCents(s.industry[9]);
+    net = StrDiffInt(net, tax);
+    if (!net.empty() && net[0] == '-') net.erase(0, 1);
+    StrMidAssign(record, 99, 8, StrZeroPadSigned(net, 8));
+    StrMidAssign(record, 113, 6, StrZeroPadSigned(tax, 6));
+    StrMidAssign(record, 119, 8, StrZeroPadSigned(s.cents, 8));
+    StrMidAssign(record, 127, 8, StrZeroPadSigned(s.cents, 8));
+    s.continuation = AddressRecordD(s);
+    ++s.recordCounter;
+    if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
+        std::FILE* f = FileStream(s.uploadFile);
+        const Str line = record + "\r\n";
+        if (f == nullptr || std::fwrite(line.data(), 1, line.size(), f) != line.size() ||
+            std::fflush(f) != 0) {
+            if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(s.uploadFile);
+        }
+        ++s.recordCounter;
+        const Str capture = cls == 1 || cls == 8 ? (slot == 0 ? "1" : "2")
+                                                 : (cls == 2 || (cls >= 5 && cls <= 7) ? "5" : " ");
+        const Str track =
+            g.Track1Present != 0 && g.Track2Present != 0
+                ? "99"
+                : (g.Track1Present != 0 ? "06" : (g.Track2Present != 0 ? "02" : "01"));
+        const Str entry =
+            g.CardSwiped != 0 ? "1" : (g.IndustryMailOrder != 0 ? Str("4") : Str("3"));
+        Str ps = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
+        StrMidAssign(ps, 4, 6, StrLeft(s.approval, 6));
+        StrMidAssign(ps, 13, 5, FormatSetting(7));
+        StrMidAssign(ps, 18, 15, StrMid(s.ps2000, 4, 15));
+        StrMidAssign(ps, 33, 4, StrMid(s.ps2000, 19, 4));
+        StrMidAssign(ps, 37, 11, StrZeroPadSigned(s.firstStored, 11));
+        StrMidAssign(ps, 48, 4, StrLeft(FormatSetting(9), 4));
+        record = ps;
+    }
+    s.settleBlock = record;
+}
+
+}  // namespace
+
+Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
+    Str out;
+    for (const LayoutField& field : layout)
+        out += Str(field.separator) + Fill(field.value(values), field.fill, field.width);
+    return out;
+}
+
+bool LayoutDetailRecord(SettleModuleState& s, char processor) {
+    if (processor == 'P') {
+        LayoutValues v{s, 'P', {}, {}, {}};
+        s.settleBlock += LayOut(kDetailP, v);
+        ++s.messageCount;
+        return true;
+    }
+    if (processor == 'q') {
+        RecordQ(s);
+        return true;
+    }
+    if (processor == 'r') {
+        RecordR(s);
+        return true;
+    }
+    if (processor == 'g') {
+        RecordG(s);
+        return true;
+    }
+    if (processor == 'Y') {
+        RecordY(s);
+        return true;
+    }
+    if (processor == 'y') {
+        RecordLowerY(s);
+        return true;
+    }
+    if (processor == 'I') {
+        RecordI(s);
+        return true;
+    }
+    if (processor == 'E') {
+        RecordE(s);
+        return true;
+    }
+    if (processor == 'p') {
+        RecordLowerP(s);
+        return true;
+    }
+    if (processor == 'u') {
+        RecordLowerU(s);
+        return true;
+    }
+    if (processor == 'D') {
+        RecordD(s);
+        return true;
+    }
+    if (processor == 'h' || processor == 'L' || processor == 'n' || processor == 'f') {
+        RecordF(s, processor);
+        return true;
+    }
+    if (processor == 'N' || processor == 'b') {
+        RecordNb(s);
+        return true;
+    }
+    if (processor == 'T') {
+        if (G().DeviceType == 4)
+            SignaturePadT(s);
+        else
+            StandardT(s);
+        return true;
+    }
+    if (processor != 's' && processor != 'S') return false;
+    LayoutValues v{s, processor, IndustryTailS(s), ReferenceS(s, processor),
+                   G().CardSwiped != 0 ? kFs : Str(1, '\x0b')};
+    if (processor == 's')
+        s.settleBlock += LayOut(kDetailS16, v);
+    else
+        s.settleBlock += LayOut(kDetailS25, v);
+    return true;
+}
+
+}  // namespace zov

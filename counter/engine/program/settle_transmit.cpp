@@ -1,0 +1,428 @@
+// The record loop of a settlement pass, the finishing of each record for its processor, the
+// answer to a record and the end of the records with the upload hand-off.
+#include <cerrno>
+#include <cstdio>
+
+#include "dispatch/field_context.h"
+#include "hostmsg/classify.h"
+#include "hostmsg/prompts_options.h"
+#include "hostmsg/reply_interpret.h"
+#include "hostmsg/stored_answer_walk.h"
+#include "hostmsg/transfer_blocks.h"
+#include "program/amounts_dates.h"
+#include "program/batch_file.h"
+#include "program/field_values.h"
+#include "program/record_line.h"
+#include "program/settle_batch.h"
+#include "program/settle_records.h"
+#include "runtime/messages.h"
+#include "runtime/numbered_files.h"
+#include "runtime/str_runtime.h"
+
+namespace zov {
+namespace {
+
+const Str kFs(1, '\x1c');
+constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError = 113,
+                       kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
+constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
+
+bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != Str::npos; }
+Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
+
+char Processor() { return static_cast<char>(G().BatchProcessorCode); }
+
+void SetStatus(const Str& text) {
+    auto& g = G();
+    g.ExtensionValue3 = text;
+    g.ExtensionValue3Length = StrLen(text);
+}
+
+// Checked output: the bytes reach the file whole or the pass fails with the file's name.
+bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes) {
+    std::FILE* f = FileStream(fileNumber);
+    if (f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+        std::fflush(f) == 0)
+        return true;
+    if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(fileNumber);
+    return false;
+}
+
+bool CloseChecked(SettleModuleState& s, std::int32_t& fileNumber) {
+    if (fileNumber == 0) return true;
+    const Str name = NumberedFilePath(fileNumber);
+    std::FILE* f = FileStream(fileNumber);
+    const bool flushed = f != nullptr && std::fflush(f) == 0 && !std::ferror(f);
+    const bool synced = flushed && FileSyncClose(fileNumber);
+    if (fileNumber != 0) FileClose(fileNumber);
+    fileNumber = 0;
+    if (!synced && s.outputFailure.empty()) s.outputFailure = name;
+    return synced;
+}
+
+void CloseWalk() {
+    std::int32_t mode = kWalkClose, none = 0;
+    Str text;
+    StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text, text,
+                     none, none);
+}
+
+// Opens the pass input file for the builder's walk (first: its first line); false when it
+// cannot be opened.
+bool OpenWalk(SettleModuleState& s, Str& first) {
+    auto& g = G();
+    const Str kept = g.StoredAnswerFile;
+    g.StoredAnswerFile = s.outputBase + MsgText(kMsgSettleInput);
+    std::int32_t mode = kWalkOpen, none = 0;
+    Str text;
+    StoredAnswerWalk(mode, first, none, none, text, none, none, text, none, text, text, text, text,
+                     none, none);
+    g.StoredAnswerFile = kept;
+    return mode != kWalkFailed;
+}
+
+bool OpenWalk(SettleModuleState& s) {
+    Str first;
+    return OpenWalk(s, first);
+}
+
+// Gives the pass up after a failed exchange or output (Part of the answer step, 12 and 13).
+void GiveUp(SettleModuleState& s, std::int32_t responseKind) {
+    auto& g = G();
+    s.hostResult = 0;
+    s.passOk = 0;
+    s.responseClass = 0;
+    SetTxnDateTime();
+    g.ExtensionValue4 = "S";
+    g.ExtensionValue5.clear();
+    g.SettlementPhase = 0;
+    CloseWalk();
+    std::int32_t upload = s.uploadFile, rewrite = s.rewriteFile;
+    if (upload != 0) FileClose(upload);
+    if (rewrite != 0) FileClose(rewrite);
+    s.uploadFile = s.rewriteFile = 0;
+    if (g.ProgramChain.empty() &&
+        (responseKind == -1 || (g.OptionsField2Mode >= 0 && g.MenuSettleFlag == 0))) {
+        s.queued = kRecordsEarlyFinish;
+        return;
+    }
+    s.passResultText = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    s.queued = kRecordsPassEnd;
+}
+
+// A file write that failed: the pass fails with the file's name, nothing is handed on.
+void OutputFailed(SettleModuleState& s) {
+    s.settleMsgNo = kMsgUploadFailed;
+    SetStatus(MsgText(kMsgUploadFailed) + ": " + s.outputFailure);
+    GiveUp(s, 0);
+    s.passResultText = StrLeft(G().ExtensionValue3, G().ExtensionValue3Length);
+    s.queued = kRecordsPassEnd;
+}
+
+// The start of the pass's transmission (again from here when a pass is sent again).
+bool TransmissionStart(SettleModuleState& s) {
+    auto& g = G();
+    const char processor = Processor();
+    s.slotText2 = StrStore5x12(2, s.passSlot);
+    s.slotText4 = StrStore5x12(4, s.passSlot);
+    g.SettlementHeaderText = s.slotText4 + kFs;
+    s.extendedFormat = StrLeft(StrStore3x2A(s.passSlot, 1, 0), 1) == "X" ? -1 : 0;
+    s.savedRecord = g.SettlementHeaderText;
+    s.recordLength = 200 - StrLen(g.SettlementHeaderText);
+    s.builderResult = 1;
+    g.WorkString.clear();
+    s.continuation.clear();
+    s.sequenceFilter = 0;
+    s.passOk = -1;
+    s.pending = -1;
+    s.closingBuilt = 0;
+    s.blockNumber = 0;
+    s.headerNumber = 0;
+    SetStatus("");
+    s.recordCounter = In(processor, MsgText(353).c_str()) ? -1 : 0;
+    s.settleBlock = s.netDisplay;
+    s.uploadFile = s.rewriteFile = 0;
+    if (!BuildBatchHeader(s)) return false;
+    if (s.kindSX && s.listed != 0) {
+        s.keptRecord = s.settleBlock;
+        s.settleBlock.clear();
+        s.recordCounter = 0;
+    }
+    s.batchCounter = In(processor, "9A") ? 1 : 0;
+    s.endOfBatch = 0;
+    Str first;
+    if (!OpenWalk(s, first)) return false;
+    if (s.kindSX) {
+        // An "SX" run writes every transaction again, with its answer, to the carry-over file
+        // that the close puts in place of the settled file; it starts with the batch date.
+        Str name = s.outputBase + MsgText(kMsgSettleCarryOver);
+        if (!OpenSettleFile(s, name, s.rewriteFile, kOpenWrite)) return false;
+        if (!WriteBytes(s, s.rewriteFile, "\"" + first + "\"\r\n")) return false;
+    }
+    return true;
+}
+
+void RecordLoop(SettleModuleState& s, bool fromBuilder);
+
+void PlaceTypeAndBlank(SettleModuleState& s) {
+    const char p = Processor();
+    if (In(p, "hILnf")) {
+        if (s.recordType != "11") s.settleBlock += s.recordType;
+    } else if (In(p, "MNrbBVFGkmv3")) {
+        s.settleBlock = s.recordType + s.settleBlock;
+    }
+    if (!In(p, "9qAcID")) s.settleBlock = " " + s.settleBlock;
+}
+
+void EndOfRecords(SettleModuleState& s);
+
+// The record loop; fromBuilder enters at the builder call without the loop test.
+void RecordLoop(SettleModuleState& s, bool fromBuilder) {
+    auto& g = G();
+    for (;;) {
+        if (!fromBuilder && ((s.endOfBatch != 0 && s.pending == 0) || s.passOk == 0 ||
+                             g.ExtensionValue3Length != 0))
+            return EndOfRecords(s);
+        fromBuilder = false;
+        BuildSettlementRecords(s);
+        if (!s.outputFailure.empty()) return OutputFailed(s);  // a detail the builder wrote
+        if (s.builderResult == kNoMoreRecords) return EndOfRecords(s);
+        if (s.builderResult == kAuthorizationQueued) {
+            s.queued = kRecordsQueued;
+            return;
+        }
+        if (s.kindSX && s.listed != 0) {
+            s.settleBlock = s.keptRecord;
+            g.SettlementPhase = -1;
+        }
+        s.recordEmpty = s.settleBlock.empty() ? -1 : 0;
+        g.MessageKind = 0;
+        const char p = Processor();
+        // Rows that never clear the pending-output flag would send their closing record for
+        // ever to a host that takes it without a word: it is built at most twice.
+        if (s.recordEmpty != 0 && s.endOfBatch != 0 && ++s.closingBuilt > kClosingLimit) {
+            SetStatus(MsgText(kMsgNoAnswer));
+            return GiveUp(s, 0);
+        }
+        if (!FinishSettlementRecord(s)) return EndOfRecords(s);
+        // A processor without a closing record has nothing more to send once the batch ended;
+        // its pending-output flag would otherwise hold the loop for ever.
+        if (s.recordEmpty != 0 && s.endOfBatch != 0 && s.settleBlock.empty())
+            return EndOfRecords(s);
+        if (s.pending == 0) g.SettlementPhase = 2;
+        PlaceTypeAndBlank(s);
+        SetStatus("");
+        g.AnswerText.clear();
+        SaveRestoreTxnFields(1, s.kind, s.passSlot);
+        if (In(p, "9A")) {
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock)) return OutputFailed(s);
+            ++s.batchCounter;
+        } else if (p == 'D') {
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n")) return OutputFailed(s);
+        } else if (p == 'q') {
+            const Str record = StrLeft(s.settleBlock + Blanks(132), 132);
+            if (!WriteBytes(s, s.uploadFile, record)) return OutputFailed(s);
+            ++s.batchCounter;
+            if (!WriteBytes(s, s.rewriteFile, record)) return OutputFailed(s);
+        } else {
+            g.CurrentProcessorCode = g.BatchProcessorCode;
+            g.SendText = s.settleBlock;
+            g.OutgoingLength = StrLen(s.settleBlock);
+            g.ProgramChain = "C SC" + g.ProgramChain;
+            s.queued = kRecordsQueued;
+            return;
+        }
+        if (!AnswerToRecord(s)) return;
+    }
+}
+
+// The pass is sent again from its settlement proper, with the values of the new attempt.
+void Restart(SettleModuleState& s) {
+    CloseWalk();
+    std::int32_t upload = s.uploadFile, rewrite = s.rewriteFile;
+    if (upload != 0) FileClose(upload);
+    if (rewrite != 0) FileClose(rewrite);
+    s.uploadFile = s.rewriteFile = 0;
+    if (!SettlementProperValues(s)) {
+        s.queued = kRecordsPassEnd;
+        return;
+    }
+    if (!TransmissionStart(s)) {
+        if (!s.outputFailure.empty()) return OutputFailed(s);
+        SetStatus(MsgText(kMsgUploadFailed));
+        return GiveUp(s, 0);
+    }
+    RecordLoop(s, false);
+}
+
+}  // namespace
+
+// The answer to a record (entry "C", and at once after a record written to the upload file).
+// False when the pass was given up or sent again (s.queued says what follows); true when the
+// record loop goes on.
+bool AnswerToRecord(SettleModuleState& s) {
+    auto& g = G();
+    const char p = Processor();
+    SaveRestoreTxnFields(1, s.kind, s.passSlot);
+    std::int32_t kind = -1;
+    CheckSpecialReply(kind);
+    const Str answer = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const std::int32_t errorAt = StrFind(answer, MsgText(kMsgErrorWord));
+    if (kind == 0 && !(errorAt >= 1 && errorAt <= 9) && s.passOk != 0) {
+        if (g.SettlementPhase != 2) g.SettlementPhase = 1;
+        bool piece = true;
+        if (p == 'T' && s.pending == 0 && g.ExtensionValue3Length == 0) {
+            if (s.retryCounter < 3) {
+                ++s.retryCounter;
+                Restart(s);
+                return false;
+            }
+            SetStatus(MsgText(kMsgNoAnswer));
+            piece = false;
+        }
+        if (piece) {
+            Str text = answer;
+            bool changed = false;
+            const bool dOption = g.TrainingMode != 0;
+            if (p == 'Y' && s.pending != 0 &&
+                (dOption ||
+                 (s.extendedFormat != 0 && StrMid(text, 52, 1) != "E" &&
+                  StrMid(text, 17, 3) == "007") ||
+                 (s.extendedFormat == 0 && StrMid(text, 4, 2) == "00"))) {
+                if (s.recordCounter == -1) {
+                    text += Str(46, '9');
+                    s.recordPrefix = StrMid(text, s.extendedFormat != 0 ? 42 : 6, 5);
+                    s.recordCounter = 0;
+                }
+                text.clear();
+                changed = true;
+            } else if (p == 'r' && s.endOfBatch != 0 && StrLeft(text, 1) == "1") {
+                s.sequenceFilter = StrValInt(StrMid(text, 4, 3));
+                s.replyCode = StrMid(text, 9, 1) + "N";
+                s.recordCounter = StrValInt(s.batchNumber);
+                SetStatus("");
+                s.settleBlock.clear();
+                s.continuation.clear();
+                s.pending = -1;
+                s.endOfBatch = 0;
+                OpenWalk(s);
+                return true;
+            } else if (g.SettlementPhase != 2 &&
+                       ((p == '4' && StrMid(text, 3, 2) == "OK") || p == 'k' ||
+                        (p == 'u' && StrLeft(text, 5) == "A 901") || (p == 'E' && text == "OK") ||
+                        (p == 'P' && text == "A") || (p == 'Q' && StrLeft(text, 1) == "0"))) {
+                text.clear();
+                changed = true;
+            }
+            if (changed) SetStatus(text);
+        }
+        if (In(p, "pD") || (p == 'q' && !s.continuation.empty())) {
+            const std::size_t cut = s.continuation.find('\xff');
+            s.settleBlock = s.continuation.substr(0, cut);
+            s.continuation = cut == Str::npos ? Str() : s.continuation.substr(cut + 1);
+        } else {
+            s.settleBlock.clear();
+        }
+        return true;
+    }
+    if (s.passOk == 0 && g.ExtensionValue3Length == 0) SetStatus(MsgText(kMsgCommError));
+    s.passOk = 0;
+    if (s.retryCounter != 0 && kind != -1) {
+        s.retryCounter = 0;
+        Restart(s);
+        return false;
+    }
+    GiveUp(s, kind);
+    return false;
+}
+
+namespace {
+
+void ResultTail(SettleModuleState& s) {
+    auto& g = G();
+    if (Processor() != 'D' && s.hostResult != 0) {
+        g.ExtensionValue3 = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length) + s.nextBatchNumber;
+        g.ExtensionValue3Length += StrLen(s.nextBatchNumber);
+    }
+    s.passResultText = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    g.ProgramChain = "CESS" + g.ProgramChain;
+    s.queued = kRecordsQueued;
+}
+
+void EndOfRecords(SettleModuleState& s) {
+    auto& g = G();
+    const char p = Processor();
+    CloseWalk();
+    const bool closed = CloseChecked(s, s.uploadFile) & CloseChecked(s, s.rewriteFile);
+    if (!closed) return OutputFailed(s);
+    if (g.MenuSettleFlag != 0 && g.ExtensionValue3Length == 0) SetStatus(MsgText(kMsgAutoNoAnswer));
+    s.hostResult = g.ExtensionValue3Length != 0 ? -1 : 0;
+    if (s.hostResult != 0) {
+        g.CurrentProcessorCode = g.BatchProcessorCode;
+        g.WorkString = s.kind;
+        s.responseClass = -2;
+        Str message, data;
+        InterpretHostResponse(message, s.responseClass, data);
+        s.hostResult = s.responseClass;
+        s.settleBlock = message;
+    }
+    if (s.kindSX) g.ReviewFlag = 0;
+    if (In(p, "9AD")) {
+        g.ProgramChain = "XsS1" + g.ProgramChain;
+        s.passResultText.clear();
+        s.queued = kRecordsQueued;
+        return;
+    }
+    if (p == 'q') {
+        SetStatus("OK " + MsgText(kMsgSettledWord));
+        s.hostResult = -1;
+    }
+    ResultTail(s);
+}
+
+}  // namespace
+
+bool OpenSettleFile(SettleModuleState& s, Str& name, std::int32_t& fileNumber, std::int32_t mode) {
+    std::int32_t status = 0, number = 0;
+    const Str kept = name;
+    FileOpen(name, mode, number, status);
+    if (status != 0 || number == 0) {
+        s.outputFailure = kept;
+        return false;
+    }
+    fileNumber = number;
+    return true;
+}
+
+void SettlementRecords(char entry) {
+    SettleModuleState& s = SettleState();
+    auto& g = G();
+    s.queued = kRecordsPassEnd;
+    switch (entry) {
+        case 'F':
+            s.builderResult = kContinueCall;
+            RecordLoop(s, true);
+            return;
+        case 'C':
+            if (AnswerToRecord(s)) RecordLoop(s, false);
+            return;
+        case '1':
+            s.hostResult = g.TransferDoneFlag != 0 ? -1 : 0;
+            ResultTail(s);
+            return;
+        default:
+            s.retryCounter = 0;
+            if (!TransmissionStart(s)) {
+                if (!s.outputFailure.empty()) return OutputFailed(s);
+                s.passOk = 0;
+                s.hostResult = 0;
+                s.settleMsgNo = kMsgUploadFailed;
+                s.passResultText = MsgText(kMsgUploadFailed);
+                return;
+            }
+            RecordLoop(s, false);
+            return;
+    }
+}
+
+}  // namespace zov

@@ -1,0 +1,142 @@
+// A settlement of the sample installation through the request entry: processor "0" sends its
+// header and details and then its closing record over the modem line to the simulated host.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../settle_test_support.h"
+#include "hostsim/hostsim.h"
+#include "serial/port_names.h"
+#include "win32/clock.h"
+
+namespace zov::testing {
+namespace {
+
+namespace sim = zov::hostsim;
+
+std::string KeyedSale(const std::string& amount) {
+    std::vector<std::string> main = {"C1", "4111111111111111", "1227", amount};
+    main.resize(22);
+    return Quoted(main) +
+           Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", "A100", "", "000001"});
+}
+
+struct SettleTransmissionEndToEnd : SampleInstallationTest {
+    sim::Simulator simulator;
+
+    void SetUp() override {
+        SampleInstallationTest::SetUp();
+
+        std::string set = Read("VANDRELL.SET");
+        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
+             p = set.find("\"V\",\"V\"", p))
+            set.replace(p, 7, "\"V\",\"0\"");
+        // The settlement line of every card line runs at 9600 baud.
+        const std::string line = "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"\"";
+        for (std::size_t p = set.find(line); p != std::string::npos; p = set.find(line, p + 1))
+            set.replace(p, line.size(), "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"9600\"");
+        const std::string options = "\"Y\",\"Y\",\"\",\"N\"";
+        const std::size_t o = set.find(options);
+        ASSERT_NE(std::string::npos, o);
+        set.replace(o, options.size(), "\"Y\",\"Y\",\"\",\"L\"");
+        Write("VANDRELL.SET", set);
+        Write("VANDRELX.000",
+              "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
+    }
+    void Start(sim::HostScript host) {
+        ASSERT_TRUE(simulator.ok()) << simulator.error();
+        serial::set_port_path(1, simulator.slave_path());
+        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
+        sim::ModemScript modem;
+        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), std::move(host));
+        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
+    }
+    void TearDown() override {
+        simulator.Stop();
+        win32::clock::set_manual_wait_hook({});
+        serial::clear_port_paths();
+        SampleInstallationTest::TearDown();
+    }
+    std::string Answer(const std::string& request) {
+        Request r(request, 128);
+        r.run();
+        return r.answer();
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string Archive() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("VANDRELX.", 0) == 0 && name.size() == 12 &&
+                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELX.000")
+                return Read(name);
+        }
+        return {};
+    }
+};
+
+// The host takes the first record with "00" (no text for the run) and answers the closing
+// record with the batch result; it opens each exchange of the held line with ENQ. The batch
+// review is the installation's own.
+TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingRecord) {
+    sim::BatchReceive batch;
+    batch.answer = [](const std::string&, int) { return std::string("00"); };
+    batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
+    batch.result = "00B";
+    sim::HostScript host;
+    host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
+    G().TraceLevel = 2;
+    G().TraceBaseName = (dir / "ZQCOM").string();
+    const std::string log = Read("VANDRELL.MLG");
+    EXPECT_EQ("Y00B000001", Answer("\"ST\""));
+
+    const auto results = simulator.results(0);
+    ASSERT_FALSE(results.empty()) << simulator.failure();
+    const auto& frames = results[0].records;
+    ASSERT_EQ(2u, frames.size()) << simulator.failure();
+    EXPECT_EQ(0u, frames[0].find("DATAF002")) << frames[0];
+    ASSERT_GE(frames[0].size(), 228u);
+    const std::string block = frames[0].substr(frames[0].size() - 228);
+    EXPECT_EQ("1", block.substr(0, 1));
+    EXPECT_EQ(
+        "2"
+        "4111111111111111"
+        "1226"
+        "0001000"
+        "S",
+        block.substr(188, 29))
+        << block;
+    EXPECT_EQ(
+        "123456"
+        "111"
+        "  ",
+        block.substr(217))
+        << block;
+    EXPECT_EQ(0u, frames[1].find("DATAF0033")) << "the closing record: 3 and the review's text";
+
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELX.000"));
+    const std::string both = Read("VANDRELX.000") + Archive();
+    for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
+        EXPECT_EQ(1u, Count(both, amount)) << amount << "\n" << both;
+    EXPECT_EQ(1u, Count(both, "\"ST\"")) << both;
+    EXPECT_EQ(1u, Count(Read("VANDRELL.MLG"), "\"ST\"") - Count(log, "\"ST\""));
+    const std::string trace = Read("ZQCOMDBG");
+    EXPECT_NE(std::string::npos, trace.find("SEND MESSAGE:"));
+    EXPECT_EQ(std::string::npos, trace.find("4111111111111111")) << "records are masked";
+}
+
+}  // namespace
+}  // namespace zov::testing

@@ -1,0 +1,199 @@
+// Settlement passes of processors that write their records to an upload file, on a copy of the
+// sample installation with the batch review stood in.
+#include <filesystem>
+
+#include "hostmsg/stored_answer_walk.h"
+#include "program/settle_records.h"
+#include "settle_test_support.h"
+
+namespace zov::testing {
+namespace {
+
+struct SettleUploadTest : SettleInstallationTest {
+    const std::string stamp = "\"12-26-2026\"\r\n";
+    void SettleThrough(const std::string& processor) {
+        std::string set = Read("VANDRELL.SET");
+        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
+             p = set.find("\"V\",\"V\"", p))
+            set.replace(p, 7, "\"V\",\"" + processor + "\"");
+        Write("VANDRELL.SET", set);
+        Write("VANDRELX.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026"));
+    }
+};
+
+TEST_F(SettleUploadTest, AnUploadWriteThatFailsFailsThePassAndLeavesTheBatch) {
+    SettleThrough("D");
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    ASSERT_EQ(1, G().EngineInitialized);
+    SetMessage(514, "/dev/full");  // the upload file: every write fails
+    const std::string batch = Read("VANDRELX.000");
+    const std::string answer = Answer("\"ST\"");
+    EXPECT_EQ('N', answer.at(0)) << answer;
+    EXPECT_NE(std::string::npos, answer.find("ERROR: /dev/full")) << answer;
+    EXPECT_EQ(0, G().TransferDoneFlag) << "nothing was handed to the file transfer";
+    EXPECT_EQ(batch, Read("VANDRELX.000"));
+    EXPECT_EQ("", Archive());
+}
+
+TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy) {
+    SettleThrough("q");
+    std::filesystem::create_directory(dir / "SAVE");
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    const std::string answer = Answer("\"ST\"");
+    EXPECT_EQ(0u, answer.find("YOK SETTLED000001")) << answer;
+    // Named after the slot's first text (the card name) and the sequence text.
+    const std::string upload = Read("DINERS C.001");
+    ASSERT_EQ(132u, upload.size()) << "the header alone, padded to the record width";
+    EXPECT_EQ('1', upload[0]);
+    EXPECT_EQ(std::string(52, ' '), upload.substr(80));
+    std::string copy;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE"))
+        copy = ReadFile(e.path());
+    EXPECT_EQ(upload, copy);
+    using std::filesystem::perms;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "SAVE"))
+        EXPECT_EQ(perms::none, std::filesystem::status(e).permissions() &
+                                   (perms::group_all | perms::others_all));
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The record builder over a pass input file of the installation's keyed sales.
+struct SettleBuilderTest : SettleInstallationTest {
+    SettleModuleState s;
+    void SetUp() override {
+        SettleInstallationTest::SetUp();
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        G().BatchProcessorCode = '0';
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.recordCounter = 0;
+    }
+    static std::string KeyedSale(const std::string& expiry, const std::string& status) {
+        std::vector<std::string> main = {"C1", "4111111111111111", expiry, "10.00"};
+        main.resize(22);
+        return Quoted(main) +
+               Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", status, "", "000001"});
+    }
+    void Input(const std::string& records) {
+        Write("INP", "\"12-26-2026\"\r\n" + records);
+        auto& g = G();
+        const Str kept = g.StoredAnswerFile;
+        g.StoredAnswerFile = (dir / "INP").string();
+        std::int32_t mode = kWalkOpen, none = 0;
+        Str text;
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
+                         text, none, none);
+        g.StoredAnswerFile = kept;
+        ASSERT_NE(kWalkFailed, mode);
+    }
+    void Build() {
+        s.builderResult = 1;
+        BuildSettlementRecords(s);
+    }
+};
+
+TEST_F(SettleBuilderTest, ABlockThatIsCompleteReturnsWithoutReading) {
+    Input(KeyedSale("1227", "A"));
+    const struct {
+        std::int32_t counter, endOfBatch;
+        const char* block;
+        const char* saved;
+    } kCases[] = {{-1, 0, "head", ""}, {0, -1, "head", ""}, {0, 0, "same", "same"}};
+    for (const auto& c : kCases) {
+        s.recordCounter = c.counter;
+        s.endOfBatch = c.endOfBatch;
+        s.settleBlock = c.block;
+        s.savedRecord = c.saved;
+        Build();
+        EXPECT_EQ(kBlockReady, s.builderResult);
+        EXPECT_EQ(c.block, s.settleBlock);
+        EXPECT_EQ(c.counter, s.recordCounter) << "nothing was read";
+    }
+}
+
+TEST_F(SettleBuilderTest, WorkingValuesOfEachTransaction) {
+    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500") +
+          KeyedSale("1227", "A"));
+    s.recordCounter = 10000;
+    Build();
+    EXPECT_EQ(kBlockReady, s.builderResult);
+    EXPECT_EQ(3, s.recordCounter) << "10000 wraps to item 1, then 2 and 3";
+    EXPECT_EQ(-1, s.endOfBatch);
+    // The last transaction's values; the record of each went into the block.
+    EXPECT_EQ("2712", s.expiry);
+    EXPECT_EQ("1000", s.firstStored);
+    EXPECT_EQ("A", s.ps2000.substr(0, 1)) << "the authorization's PS/2000 data";
+    ASSERT_EQ(3u * 38u, s.settleBlock.size());
+
+    Input(KeyedSale("0899", "A1500~1700~1900") + KeyedSale("2222", "A1500"));
+    s.recordCounter = 0;
+    s.endOfBatch = 0;
+    s.settleBlock.clear();
+    s.recordLength = 38;  // one record per block
+    Build();
+    EXPECT_EQ("9908", s.expiry);
+    EXPECT_EQ("1500", s.firstStored);
+    EXPECT_EQ("1700", s.secondStored);
+    s.settleBlock.clear();
+    Build();
+    EXPECT_EQ("1212", s.expiry);
+    EXPECT_EQ("1500", s.firstStored);
+    EXPECT_EQ("1000", s.secondStored) << "the amount in cents";
+}
+
+TEST_F(SettleBuilderTest, AnSxRunOfAListedProcessorSendsEachTransactionToTheAuthorization) {
+    Input(KeyedSale("1227", "A") + KeyedSale("1227", "A"));
+    s.kindSX = true;
+    s.listed = -1;
+    G().ProgramChain.clear();
+    G().ReviewFlag = -1;
+    Build();
+    for (int transaction = 1; transaction <= 2; ++transaction) {
+        EXPECT_EQ(kAuthorizationQueued, s.builderResult) << transaction;
+        EXPECT_EQ("A SF", G().ProgramChain);
+        G().ProgramChain.clear();
+        G().ExtensionValue3 = "APPROVED 123456";  // the authorization's answer
+        G().ExtensionValue3Length = 15;
+        s.builderResult = kContinueCall;
+        BuildSettlementRecords(s);
+        EXPECT_EQ("", s.settleBlock);
+    }
+    EXPECT_EQ(kBlockReady, s.builderResult) << "the batch has ended";
+    EXPECT_EQ("", G().ProgramChain);
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+TEST_F(SettleBuilderTest, AnSxPassWritesEachTransactionAgainToTheCarryOverFile) {
+    SettleModuleState& run = SettleState();
+    run = SettleModuleState{};
+    run.kindSX = true;
+    run.passSlot = 4;
+    run.outputBase = (dir / "").string();
+    run.sequenceText = "0042";
+    G().SettleProcessorLetters[4] = '0';
+    G().BatchProcessorCode = '0';
+    Write("INP", "\"12-26-2026\"\r\n" + KeyedSale("1227", "A") + KeyedSale("1227", "A"));
+    G().ProgramChain.clear();
+    SettlementRecords(0);
+    EXPECT_EQ(kRecordsQueued, run.queued);
+    EXPECT_EQ(0u, G().ProgramChain.find("C SC"));
+    std::int32_t rewrite = run.rewriteFile;
+    FileClose(rewrite);
+    const std::string carried = Read("STL");
+    EXPECT_EQ(0u, carried.find("\"12-26-2026\"\r\n\"C1\",\"4111111111111111\"")) << carried;
+    EXPECT_EQ(2u, Count(carried, "\"C1\"")) << carried;
+    EXPECT_EQ(2u, Count(carried, "\"0042\"")) << "the sequence text in place of the signature";
+}
+
+}  // namespace
+}  // namespace zov::testing
