@@ -1,7 +1,9 @@
 #include "hostmsg/processor_field.h"
 
 #include <array>
+#include <cstring>
 
+#include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
@@ -9,6 +11,7 @@
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "program/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
@@ -40,7 +43,10 @@ Str LeftIn(const Str& text, std::int32_t width) {
 Str Trim(const Str& text) { return StrLTrim(StrRTrim(text)); }
 
 // A code is in a letter set when it is one of the set's letters.
-bool In(const char* set, const Str& code) { return !code.empty() && StrFindInText(set, code) > 0; }
+bool In(const char* set, const Str& code) {
+    if (code.size() == 1) return code[0] != '\0' && std::strchr(set, code[0]) != nullptr;
+    return !code.empty() && StrFindInText(set, code) > 0;
+}
 
 // FieldValueArray[index]; "" outside the array (a role field of -1, a field past the record).
 const Str& Field(std::int32_t index) {
@@ -104,6 +110,36 @@ void SetChar(Str& text, std::int32_t position, char c) {
     StrSetCharAt(text, position, static_cast<unsigned char>(c));
 }
 
+// The head's reply and industry values, worked out where a branch first reads them when the
+// builder's head left them (see MayDefer).
+Context& Replied(Context& c) {
+    if (c.ReplyPending) {
+        c.ReplyPending = false;
+        std::int32_t mode = -1;
+        InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
+    }
+    return c;
+}
+
+Context& Gathered(Context& c) {
+    if (c.IndustryPending) {
+        c.IndustryPending = false;
+        Str rate, cmeValue, cmwValue, name;
+        BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter,
+                              c.MarketKind, c.CustomerCode, rate, cmeValue, cmwValue,
+                              c.TaxAmountText, c.IndustryDetail, c.CmPFlag, name);
+    }
+    return c;
+}
+
+Context& Padded(Context& c) {
+    if (c.PaddingPending) {
+        c.PaddingPending = false;
+        c.PaddedAmount = StrZeroPadSigned(c.PaddedAmount, 8);
+    }
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fall-through and the short branches.
 
@@ -122,12 +158,12 @@ void ProcessorW(Args& a, Context& c) {
     const auto& g = G();
     if (g.FormKind == 3 || g.FormKind == 5)
         a.FieldText += kFS + (Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
-                                                     : StrMidFrom(c.ResponseText, 7));
+                                                     : StrMidFrom(Replied(c).ResponseText, 7));
     Str tail;
     if (TxnCode() != "C5") tail = kFS + a.AvsZip;
-    if (!c.TaxAmountText.empty()) {
+    if (!Gathered(c).TaxAmountText.empty()) {
         Str tax;
-        if (!Fit(AmountToCents(c.TaxAmountText), 6, tax)) return;
+        if (!Fit(AmountToCents(Gathered(c).TaxAmountText), 6, tax)) return;
         tail += kFS + "T" + tax;
     }
     a.FieldText += tail;
@@ -244,7 +280,7 @@ void ProcessorE(Args& a, Context& c) {
     if ((a.CGCIMode == 0 && g.FormKind == 8) || g.FormKind == 5) {
         const std::int32_t n = Has(g.RoleFieldIndexC) ? g.RoleFieldIndexC : LastField();
         if (Field(n).empty() || n == LastField()) {
-            a.FieldText += kFS + StrLeft(c.ResponseText, 6);
+            a.FieldText += kFS + StrLeft(Replied(c).ResponseText, 6);
             c.Cursor = n;
         }
     }
@@ -257,7 +293,7 @@ void ProcessorG(Args& a, Context& c) {
     const auto& g = G();
     a.FieldText = AmountDisplay(StrSumInt(a.TotalCents, a.CashBackCents));
     if (g.FormKind == 5) {
-        a.FieldText = "5" + StrMid(c.ResponseText, 7, 8);
+        a.FieldText = "5" + StrMid(Replied(c).ResponseText, 7, 8);
     } else {
         if (TxnCode() == "G1") a.FieldText = a.FieldText + kFS + "6" + a.FieldText;
         a.FieldText = "0" + a.FieldText;
@@ -297,7 +333,7 @@ void ProcessorM(Args& a, Context& c) {
         a.FieldText = Behind(3) + kFS + a.TotalCents + kFS + a.CashBackCents;
         return;
     }
-    Str& tail = c.PaddedAmount;
+    Str& tail = Padded(c).PaddedAmount;
     Str& letter = c.WorkText;
     tail.clear();
     const Str reply = HostReply();
@@ -306,8 +342,8 @@ void ProcessorM(Args& a, Context& c) {
     if (industryData && host != "60" && cls != 3 && cls != 5) {
         if (a.CGCIMode == -1 || cls == 2) {
             if (LodgingHS() || AutoRental()) {
-                letter = c.CmPFlag == "Y" ? "P" : "Y";
-                a.FieldText += kFS + letter + kFS + c.StayDays + Repeat(5, kFS);
+                letter = Gathered(c).CmPFlag == "Y" ? "P" : "Y";
+                a.FieldText += kFS + letter + kFS + Gathered(c).StayDays + Repeat(5, kFS);
             } else if (CardNotPresent() && (a.HasAvsData == 0 || slot > 1)) {
                 a.FieldText += kFS + Blanks(9) + kFS + Blanks(20);
                 c.Cursor = LastField();
@@ -322,7 +358,7 @@ void ProcessorM(Args& a, Context& c) {
                 if (p > 0) tail = StrMid(reply, p + 4, 1);
             }
             a.FieldText +=
-                kFS + letter + kFS + kFS + tail + kFS + StrMid(c.Ps2000Data, 4, 15) + kFS;
+                kFS + letter + kFS + kFS + tail + kFS + StrMid(Replied(c).Ps2000Data, 4, 15) + kFS;
             if (a.CXMode != 0) a.FieldText += a.PriorAmount3;
             Str terminal;
             if (slot == 0) {
@@ -332,7 +368,7 @@ void ProcessorM(Args& a, Context& c) {
             a.FieldText += kFS + terminal + kFS;
             c.Cursor = LastField();
         } else if (TxnCode() == "CN" || cls == 8) {
-            a.FieldText = a.PriorAmount2 + kFS + Trim(StrLeft(c.ResponseText, 6)) + kFS +
+            a.FieldText = a.PriorAmount2 + kFS + Trim(StrLeft(Replied(c).ResponseText, 6)) + kFS +
                           a.PriorAmount1 + kFS + sequence + kFS + StrLeft(a.StampMDYhms, 4) + kFS;
         } else if (host == "30") {
             a.FieldText += kFS + sequence;
@@ -353,9 +389,9 @@ void ProcessorM(Args& a, Context& c) {
             if (host == "V6") reference += kFS + a.TotalCents;
         } else if (cls == 8) {
             a.FieldText = a.PriorAmount1;
-            reference = kFS + Trim(StrLeft(c.ResponseText, 6));
+            reference = kFS + Trim(StrLeft(Replied(c).ResponseText, 6));
         } else if (cls == 5) {
-            reference = kFS + StrMidFrom(c.ResponseText, 7);
+            reference = kFS + StrMidFrom(Replied(c).ResponseText, 7);
         }
         const bool tipCodes = host == "11" || host == "61";
         if (tipCodes) a.FieldText = AmountToCents(Field(g.AmountFieldIndex)) + kFS + a.TipCents;
@@ -368,7 +404,7 @@ void ProcessorM(Args& a, Context& c) {
     }
 
     if (a.CXMode != 0 || a.CGCIMode == 1) return;
-    Str& ps = c.Ps2000Data;
+    Str& ps = Replied(c).Ps2000Data;
     if (!Trim(ps).empty() && a.CGCIMode != -1 && slot != 3 && cls > 2) {
         if (StrLeft(ps, 1) == "N") StrMidAssign(ps, 4, 2, StrMid(ps, 2, 2));
         a.FieldText = StrRTrim(a.FieldText + StrLeft(ps, 1) + StrMid(ps, 4, 15) + StrRight(ps, 4));
@@ -382,12 +418,12 @@ void ProcessorM(Args& a, Context& c) {
             if (p > 0) indicator = StrMid(reply, p + 4, 1);
         }
         if (CardNotPresent())
-            tail = Repeat(3, kFS) + StrMid(c.ResponseText, 7, 1);
+            tail = Repeat(3, kFS) + StrMid(Replied(c).ResponseText, 7, 1);
         else
-            tail = c.ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
+            tail = Gathered(c).ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
                    StrZeroPad(FieldByCode("Cme", ""), 6) + kFS;
-        if (slot == 1 && !CardNotPresent()) c.CustomerCode = c.DepartureDate + c.CustomerCode;
-        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + c.CustomerCode + kFS + tail;
+        if (slot == 1 && !CardNotPresent()) Gathered(c).CustomerCode = Gathered(c).DepartureDate + Gathered(c).CustomerCode;
+        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + Gathered(c).CustomerCode + kFS + tail;
         c.Cursor = LastField();
         return;
     }
@@ -458,7 +494,7 @@ void ProcessorSGroup(Args& a, Context& c) {
             middle = g.IndustryModeFlag == 1 || KindG() ? Str() : MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
-                if (stay) prefix = c.ProgramLetter + c.MarketKind + c.StayDays;
+                if (stay) prefix = Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
                     const std::int32_t fs = StrFind(reply, kFS);
@@ -500,7 +536,7 @@ void ProcessorLowerG(Args& a, Context& c) {
         second = a.CashBackCents;
     } else if (a.CXMode != 0) {
         a.FieldText = a.PriorAmount3;
-        second = a.PriorAmount1 + kFS + StrLeft(c.ResponseText, 6);
+        second = a.PriorAmount1 + kFS + StrLeft(Replied(c).ResponseText, 6);
     }
     a.FieldText += kFS + second;
     if (Credit()) {
@@ -515,7 +551,7 @@ void ProcessorLowerG(Args& a, Context& c) {
         if (g.CardTypeSlot == 0) {
             block += "a";
             if (LodgingHS() || AutoRental() || LodgingI() || CardNotPresent()) {
-                const Str& ps = c.Ps2000Data;
+                const Str& ps = Replied(c).Ps2000Data;
                 if (a.CXMode != 0 || a.CGCIMode == 1) {
                     if (a.CGCIMode == 1)
                         block += "I";
@@ -526,11 +562,11 @@ void ProcessorLowerG(Args& a, Context& c) {
                         if (StrGreater(v, Blanks(t.count))) block += t.tag + v;
                     }
                 } else {
-                    block += c.CmPFlag == g.MarkerLetter ? "P" : "Y";
+                    block += Gathered(c).CmPFlag == g.MarkerLetter ? "P" : "Y";
                 }
                 if (a.CXMode != -1 && !CardNotPresent()) {
-                    block += "f" + c.MarketKind + "g" + c.StayDays;
-                    if (StrGreater(c.ProgramLetter, " ")) block += "h" + c.ProgramLetter;
+                    block += "f" + Gathered(c).MarketKind + "g" + Gathered(c).StayDays;
+                    if (StrGreater(Gathered(c).ProgramLetter, " ")) block += "h" + Gathered(c).ProgramLetter;
                 }
             } else {
                 block += "Y";
@@ -580,7 +616,7 @@ void ProcessorLowerR(Args& a, Context& c) {
         data = StrLeft(TxnCode(), 8);
     } else if (LodgingHS()) {
         record = "4";
-        part = kFS + c.IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
+        part = kFS + Gathered(c).IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
     } else if (Tips()) {
         record = "2";
         part = kFS + Field(g.AmountFieldIndex) + Repeat(3, kFS) + AmountDisplay(a.TipCents) + kFS +
@@ -592,7 +628,7 @@ void ProcessorLowerR(Args& a, Context& c) {
         if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
         part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
         for (const char* code : kRBackCodes) part += kFS + FieldByCode(code, "");
-        part += kFS + c.CustomerCode + Repeat(5, kFS);
+        part += kFS + Gathered(c).CustomerCode + Repeat(5, kFS);
     }
     if (g.FormKind == 2)
         data += kFS + "00000";
@@ -645,13 +681,13 @@ void ProcessorLowerU(Args& a, Context& c) {
             middle = AmountDisplay(a.CashBackCents);
         } else {
             const char* stay = LodgingAny() ? "H" : AutoRental() ? "A" : "";
-            if (*stay != 0) a.FieldText += stay + c.CmPFlag + c.StayDays;
+            if (*stay != 0) a.FieldText += stay + Gathered(c).CmPFlag + Gathered(c).StayDays;
         }
         a.FieldText += kFS + middle + kFS;
         if (header == "L" || CardNotPresent()) {
             for (const UTailRule& rule : kUTailRules) {
                 if (!rule.applies()) continue;
-                Str text = c.IndustryDetail;
+                Str text = Gathered(c).IndustryDetail;
                 if (rule.text == UTail::Tips) {
                     Str tip;
                     if (!Fit(AmountDisplay(a.TipCents), 8, tip)) return;
@@ -670,7 +706,7 @@ void ProcessorLowerU(Args& a, Context& c) {
         if (Has(g.RoleFieldIndexC))
             tail += Field(g.RoleFieldIndexC);
         else if (g.FormKind == 7 || g.FormKind == 8)
-            tail += c.ResponseText;
+            tail += Replied(c).ResponseText;
         if (a.HasAvsData != 0) {
             Str zip = StrLeft(a.AvsZip, 9);
             zip.append(static_cast<std::size_t>(9 - StrLen(zip)), '9');
@@ -680,7 +716,7 @@ void ProcessorLowerU(Args& a, Context& c) {
         if (g.IndustryModeFlag != 0 && g.CardRangeFlag != 0) {
             Str block;
             if (!Pack(g.CardTypeSlot == 3 ? kCustomerBlockSlot3 : kCustomerBlock,
-                      {c.CustomerCode, c.IndustryDetail, AmountToCents(c.TaxAmountText)}, block))
+                      {Gathered(c).CustomerCode, Gathered(c).IndustryDetail, AmountToCents(Gathered(c).TaxAmountText)}, block))
                 return;
             if (a.HasAvsData == 0) a.FieldText += Repeat(3, kFS);
             a.FieldText += kFS + block;
@@ -703,11 +739,11 @@ void Processor4(Args& a, Context& c) {
     if (block) {
         SetChar(m, 1, 'p');
         SetChar(m, 3, 'H');
-        Str aci = LodgingHS() && (c.CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
-        if (c.MarketKind == "R") c.MarketKind = " ";
+        Str aci = LodgingHS() && (Gathered(c).CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
+        if (Gathered(c).MarketKind == "R") Gathered(c).MarketKind = " ";
         Str& kind = c.WorkText;
         kind = "A";
-        const Str& ps = c.Ps2000Data;
+        const Str& ps = Replied(c).Ps2000Data;
         const BlockLayout* layout = &kPs2000Request;
         if (a.CGCIMode == 1 || a.CXMode != 0) {
             if (a.CGCIMode != 0) {
@@ -720,11 +756,11 @@ void Processor4(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        if (!Pack(*layout, {aci, c.MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
+        if (!Pack(*layout, {aci, Gathered(c).MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
                   a.FieldText))
             return;
         m += kFS + kind + a.FieldText;
-        if (!CardNotPresent()) m += kind + "0" + c.IndustryDetail;
+        if (!CardNotPresent()) m += kind + "0" + Gathered(c).IndustryDetail;
     }
     if (g.OptionsField12Mode > 0 && CodeListIndex("CMxCMX") >= 0 &&
         (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental() &&
@@ -750,7 +786,7 @@ void Processor4(Args& a, Context& c) {
         cashBack =
             kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5) : a.CashBackCents);
     }
-    c.PaddedAmount = "9";
+    Padded(c).PaddedAmount = "9";
     m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
          cashBack;
     c.Cursor = LastField();
@@ -778,7 +814,7 @@ void ProcessorAt(Args& a, Context& c) {
     if (!Fit(StrFromIntPlain(StrLen(a.MessageText)), 2, length)) return;
     a.MessageText = length + a.MessageText;
     Str& header = g.SettlementHeaderText;
-    Str& entry = c.PaddedAmount;
+    Str& entry = Padded(c).PaddedAmount;
     if (g.CardSwiped == 0) {
         entry = "01";
         if (Has(g.ExpiryFieldIndex)) {
@@ -841,7 +877,7 @@ void ProcessorC(Args& a, Context& c) {
     if (own && Has(g.RoleFieldIndexC))
         reference = Field(g.RoleFieldIndexC);
     else if (own && cls == 8)
-        reference = StrLeft(c.ResponseText, 6);
+        reference = StrLeft(Replied(c).ResponseText, 6);
     // The block's first part stays where the reference is not written.
     Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
     if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
@@ -854,14 +890,14 @@ void ProcessorC(Args& a, Context& c) {
     t += kFS + "CS" + ItemSequence();
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
-        Pack(kMarketingBlockC, {c.CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
+        Pack(kMarketingBlockC, {Gathered(c).CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
              marketing);
         t += kFS + "DM" + marketing;
     }
     if (Tips()) {
         Str tip;
         if (!Pack(kTipBlockC,
-                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(c.CustomerCode, 4)},
+                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Gathered(c).CustomerCode, 4)},
                   tip))
             return;
         t += kFS + "12" + tip;
@@ -893,11 +929,11 @@ void ProcessorI(Args& a, Context& c) {
     const auto& g = G();
     Str setting = FormatSetting(21);
     std::erase(setting, '.');
-    c.PaddedAmount = StrZeroPad(setting, 6);
-    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + c.PaddedAmount +
+    Padded(c).PaddedAmount = StrZeroPad(setting, 6);
+    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + Padded(c).PaddedAmount +
                   kFS + "s" + ItemSequence() + kFS + "bG";
     if (g.PurchaseCardMode != 0) a.FieldText += "P";
-    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(c.ResponseText, 6);
+    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(Replied(c).ResponseText, 6);
 }
 
 void ProcessorO(Args& a, Context& c) {
@@ -932,7 +968,7 @@ void ProcessorO(Args& a, Context& c) {
 
 void ProcessorR(Args& a, Context& c) {
     const auto& g = G();
-    const Str approval = g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
+    const Str approval = g.FormKind == 8 ? StrLeft(Replied(c).ResponseText, 6) : FieldByCode("APV", "0");
     if (!Sequence(
             kRecordR,
             {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6), a.TotalCents},
@@ -959,7 +995,7 @@ void ProcessorT(Args& a, Context& c) {
         const Str expiry = Field(g.ExpiryFieldIndex);
         Sequence(
             kRecordT,
-            {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6), StrRight(ItemSequence(), 4),
+            {Field(g.AccountFieldIndex), StrRight(Padded(c).PaddedAmount, 6), StrRight(ItemSequence(), 4),
              StrStore5x12(5, slot), StrMid(expiry, 3, 2), StrLeft(expiry, 2), TxnCode()},
             t);
         c.Cursor = LastField() - 1;
@@ -967,7 +1003,7 @@ void ProcessorT(Args& a, Context& c) {
         a.MessageText.clear();
         g.SettlementHeaderText.clear();
     } else {
-        t = c.PaddedAmount;
+        t = Padded(c).PaddedAmount;
     }
     if ((a.HasAvsData == 0 && (slot == 0 || slot == 1)) || whole) {
         t += a.FieldPrefix + StrMid(a.SlotSetup, 21, 18);
@@ -1013,16 +1049,16 @@ void ProcessorY(Args& a, Context& c) {
     const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
     Str address;
     Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
-    const Str& ps = c.Ps2000Data;
+    const Str& ps = Replied(c).Ps2000Data;
     Str& t = a.FieldText;
     if ((!StrLTrim(ps).empty() && a.CGCIMode == 1) || a.CXMode != 0) {
         t += LeftIn(ps, 23);
         if (a.CGCIMode == 1) {
-            t += c.StayDays;
+            t += Gathered(c).StayDays;
         } else {
             Str prior;
             if (!Fit(a.PriorAmount1, 7, prior)) return;
-            t += StrLeft(c.ResponseText, 6) + prior;
+            t += StrLeft(Replied(c).ResponseText, 6) + prior;
         }
     } else {
         t += "000000" + entryB + entryA + "40";
@@ -1030,7 +1066,7 @@ void ProcessorY(Args& a, Context& c) {
         if (LodgingHS() || AutoRental()) {
             t += kFS;
             if (a.HasAvsData == 0) t += kFS;
-            t += c.StayDays;
+            t += Gathered(c).StayDays;
         }
     }
     if (c.SlotOptionX == 0) return;
@@ -1046,9 +1082,9 @@ void ProcessorY(Args& a, Context& c) {
             whole))
         return;
     if (a.CGCIMode == 1 || a.CXMode == 1) {
-        Str group = a.CGCIMode == 1 ? c.StayDays : Str("00");
+        Str group = a.CGCIMode == 1 ? Gathered(c).StayDays : Str("00");
         if (StrLen(ps) >= 23) {
-            group += StrLeft(ps, 23) + c.ResponseText;
+            group += StrLeft(ps, 23) + Replied(c).ResponseText;
             if (a.CXMode == 1) {
                 Str prior;
                 if (!Fit(a.PriorAmount1, 7, prior)) return;
@@ -1117,7 +1153,7 @@ void ProcessorLowerY(Args& a, Context& c) {
         if (a.HasAvsData != 0) t += a.AvsStreet + kFS + a.AvsZip;
     }
     t += kRS;
-    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(c.CustomerCode, 17);
+    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(Gathered(c).CustomerCode, 17);
     c.Cursor = LastField();
 }
 
@@ -1182,19 +1218,41 @@ std::int32_t ProcessorFieldRow(const Str& processor, bool kindG) {
     return static_cast<std::int32_t>(RowIndex(processor, kindG)) + 1;
 }
 
-ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
+namespace {
+
+// The reply and industry values cost more than most branches, and many branches read them on few
+// paths or none. The builder leaves them to their first reader only where working them out later
+// gives the same values and leaves the engine as working them out first would: the reply's status
+// line would change nothing, the reply is not handed to a processor's own message routine, the
+// branch calls no routine that changes engine values they read (the others change only the
+// builder's arguments, the overflow mark and the host transaction code, none of which they read),
+// and no card track waits to be split for the cardholder name. The date and time stamp of an
+// undated transaction is still set in the head.
+bool MayDefer(const DispatchRow& row) {
+    const auto& g = G();
+    if (row.branch == ProcessorP || row.branch == CheckFields) return false;
+    const char code = static_cast<char>(g.CurrentProcessorCode);
+    if (code == 'P' || code == 'Q') return false;
+    const std::int32_t e = g.ExpiryFieldIndex;
+    if (e >= 0 && static_cast<std::size_t>(e) < g.FieldValueArray.size() &&
+        g.FieldValueArray[static_cast<std::size_t>(e)].size() > 4)
+        return false;
+    return StatusLineSilent();
+}
+
+void Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     auto& g = G();
-    Context c;
     g.FieldOverflowMark = 0;
     c.Cursor = a.FieldCursor;
-    std::int32_t mode = -1;
-    InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
-    Str rate, cmeValue, cmwValue, name;
-    BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter, c.MarketKind,
-                          c.CustomerCode, rate, cmeValue, cmwValue, c.TaxAmountText,
-                          c.IndustryDetail, c.CmPFlag, name);
-    c.Outcome = 0;
     c.Processor = StrLeft(g.ProcessorLetter, 1);
+    if (deferable && MayDefer(kDispatch[RowIndex(c.Processor, KindG())])) {
+        c.ReplyPending = c.IndustryPending = true;
+        if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
+    } else {
+        c.ReplyPending = c.IndustryPending = true;
+        Gathered(Replied(c));
+    }
+    c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
     c.SlotOptionX = StrLeft(StrStore3x2A(g.CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
     c.PaddedAmount = a.TotalCents;
@@ -1205,7 +1263,15 @@ ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
         a.FieldText = a.TotalCents;
         if (!In("@*4ACEIMPTWYcghmnowxy", c.Processor)) a.FieldText = kFS + a.FieldText;
     }
-    c.PaddedAmount = StrZeroPadSigned(c.PaddedAmount, 8);
+    c.PaddingPending = true;
+    if (!deferable) Padded(c);
+}
+
+}  // namespace
+
+ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
+    Context c;
+    Head(a, c, false);
     return c;
 }
 
@@ -1229,7 +1295,8 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
         std::int32_t cursor, complete;
     } const kept{a.MessageText, a.FieldText, a.TotalCents, a.FieldPrefix, a.FieldCursor,
                  a.MessageComplete};
-    ProcessorFieldContext c = PrepareProcessorField(a);
+    ProcessorFieldContext c;
+    Head(a, c, true);
     RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
         a.MessageText = kept.message;

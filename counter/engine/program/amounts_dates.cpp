@@ -63,9 +63,10 @@ Str AmountToCents(const Str& amount) {
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     Str c = AmountToCents(amount);
-    Str x = StrMid(SeparatorPair(), k, 1);
-    if (x.empty()) return c;
-    std::int32_t digits = StrLen(c) - (StrLeft(c, 1) == "-" ? 1 : 0);
+    const Str& pair = SeparatorPair();
+    if (k < 1 || static_cast<std::size_t>(k) > pair.size()) return c;
+    const char x = pair[static_cast<std::size_t>(k - 1)];
+    std::int32_t digits = StrLen(c) - (!c.empty() && c[0] == '-' ? 1 : 0);
     if (digits < 3) {
         std::int64_t v = StrValInt(c);
         c = StrRight("000" + std::to_string(v < 0 ? -v : v), 3);
@@ -73,8 +74,8 @@ Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     }
     // c has three characters at least here.
     Str text;
-    text.reserve(c.size() + x.size());
-    text.append(c, 0, c.size() - 2).append(x).append(c, c.size() - 2, 2);
+    text.reserve(c.size() + 1);
+    text.append(c, 0, c.size() - 2).append(1, x).append(c, c.size() - 2, 2);
     return text;
 }
 
@@ -98,12 +99,18 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
 }
 
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
-    Str t = Trim(amount);
-    bool negative = StrLeft(t, 1) == "-";
-    if (negative) t = StrMidFrom(t, 2);
-    t = StrZeroPad(t, width);
-    if (negative && !t.empty()) t[0] = '-';
-    return t;
+    // Pads the amount of every message field: the trimmed text is read in place.
+    std::string_view t = amount;
+    while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    if (width < 1) return Str();
+    t = t.substr(0, static_cast<std::size_t>(width));
+    Str padded(static_cast<std::size_t>(width) - t.size(), '0');
+    padded += t;
+    if (negative) padded[0] = '-';
+    return padded;
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {

@@ -22,4 +22,9 @@ void ShowStatus(const Str& text) {
     ShowStatusLine(text, "");
 }
 
+bool StatusLineSilent() {
+    const auto& g = G();
+    return (g.StatusTitle.empty() || g.StatusTitleShown != 0) && TraceStatusLineSilent();
+}
+
 }  // namespace zov

@@ -9,5 +9,7 @@ namespace zov {
 void ShowStatus(const Str& text);
 // One status line with its label through the trace; written only when the trace level is not 0.
 void ShowStatusLine(const Str& label, const Str& text);
+// Whether ShowStatus would now change nothing (see TraceStatusLineSilent; no title pending).
+bool StatusLineSilent();
 
 }  // namespace zov
