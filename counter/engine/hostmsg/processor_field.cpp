@@ -132,6 +132,10 @@ Context& Gathered(Context& c) {
     return c;
 }
 
+// The reference and the tax amount alone, for the branches that read only them.
+Str Customer(Context& c) { return c.IndustryPending ? IndustryReference() : c.CustomerCode; }
+Str Tax(Context& c) { return c.IndustryPending ? IndustryTaxAmount() : c.TaxAmountText; }
+
 Context& Padded(Context& c) {
     if (c.PaddingPending) {
         c.PaddingPending = false;
@@ -161,9 +165,9 @@ void ProcessorW(Args& a, Context& c) {
                                                      : StrMidFrom(Replied(c).ResponseText, 7));
     Str tail;
     if (TxnCode() != "C5") tail = kFS + a.AvsZip;
-    if (!Gathered(c).TaxAmountText.empty()) {
+    if (!Tax(c).empty()) {
         Str tax;
-        if (!Fit(AmountToCents(Gathered(c).TaxAmountText), 6, tax)) return;
+        if (!Fit(AmountToCents(Tax(c)), 6, tax)) return;
         tail += kFS + "T" + tax;
     }
     a.FieldText += tail;
@@ -404,8 +408,8 @@ void ProcessorM(Args& a, Context& c) {
     }
 
     if (a.CXMode != 0 || a.CGCIMode == 1) return;
-    Str& ps = Replied(c).Ps2000Data;
-    if (!Trim(ps).empty() && a.CGCIMode != -1 && slot != 3 && cls > 2) {
+    if (a.CGCIMode != -1 && slot != 3 && cls > 2 && !Trim(Replied(c).Ps2000Data).empty()) {
+        Str& ps = c.Ps2000Data;
         if (StrLeft(ps, 1) == "N") StrMidAssign(ps, 4, 2, StrMid(ps, 2, 2));
         a.FieldText = StrRTrim(a.FieldText + StrLeft(ps, 1) + StrMid(ps, 4, 15) + StrRight(ps, 4));
     }
@@ -422,8 +426,11 @@ void ProcessorM(Args& a, Context& c) {
         else
             tail = Gathered(c).ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
                    StrZeroPad(FieldByCode("Cme", ""), 6) + kFS;
-        if (slot == 1 && !CardNotPresent()) Gathered(c).CustomerCode = Gathered(c).DepartureDate + Gathered(c).CustomerCode;
-        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + Gathered(c).CustomerCode + kFS + tail;
+        if (slot == 1 && !CardNotPresent()) {
+            Context& d = Gathered(c);
+            d.CustomerCode = d.DepartureDate + d.CustomerCode;
+        }
+        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + Customer(c) + kFS + tail;
         c.Cursor = LastField();
         return;
     }
@@ -494,7 +501,9 @@ void ProcessorSGroup(Args& a, Context& c) {
             middle = g.IndustryModeFlag == 1 || KindG() ? Str() : MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
-                if (stay) prefix = Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
+                if (stay)
+                    prefix =
+                        Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
                     const std::int32_t fs = StrFind(reply, kFS);
@@ -566,7 +575,8 @@ void ProcessorLowerG(Args& a, Context& c) {
                 }
                 if (a.CXMode != -1 && !CardNotPresent()) {
                     block += "f" + Gathered(c).MarketKind + "g" + Gathered(c).StayDays;
-                    if (StrGreater(Gathered(c).ProgramLetter, " ")) block += "h" + Gathered(c).ProgramLetter;
+                    if (StrGreater(Gathered(c).ProgramLetter, " "))
+                        block += "h" + Gathered(c).ProgramLetter;
                 }
             } else {
                 block += "Y";
@@ -628,7 +638,7 @@ void ProcessorLowerR(Args& a, Context& c) {
         if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
         part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
         for (const char* code : kRBackCodes) part += kFS + FieldByCode(code, "");
-        part += kFS + Gathered(c).CustomerCode + Repeat(5, kFS);
+        part += kFS + Customer(c) + Repeat(5, kFS);
     }
     if (g.FormKind == 2)
         data += kFS + "00000";
@@ -716,7 +726,7 @@ void ProcessorLowerU(Args& a, Context& c) {
         if (g.IndustryModeFlag != 0 && g.CardRangeFlag != 0) {
             Str block;
             if (!Pack(g.CardTypeSlot == 3 ? kCustomerBlockSlot3 : kCustomerBlock,
-                      {Gathered(c).CustomerCode, Gathered(c).IndustryDetail, AmountToCents(Gathered(c).TaxAmountText)}, block))
+                      {Customer(c), Gathered(c).IndustryDetail, AmountToCents(Tax(c))}, block))
                 return;
             if (a.HasAvsData == 0) a.FieldText += Repeat(3, kFS);
             a.FieldText += kFS + block;
@@ -756,7 +766,8 @@ void Processor4(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        if (!Pack(*layout, {aci, Gathered(c).MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
+        if (!Pack(*layout,
+                  {aci, Gathered(c).MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
                   a.FieldText))
             return;
         m += kFS + kind + a.FieldText;
@@ -890,14 +901,14 @@ void ProcessorC(Args& a, Context& c) {
     t += kFS + "CS" + ItemSequence();
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
-        Pack(kMarketingBlockC, {Gathered(c).CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
+        Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
              marketing);
         t += kFS + "DM" + marketing;
     }
     if (Tips()) {
         Str tip;
         if (!Pack(kTipBlockC,
-                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Gathered(c).CustomerCode, 4)},
+                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Customer(c), 4)},
                   tip))
             return;
         t += kFS + "12" + tip;
@@ -930,10 +941,11 @@ void ProcessorI(Args& a, Context& c) {
     Str setting = FormatSetting(21);
     std::erase(setting, '.');
     Padded(c).PaddedAmount = StrZeroPad(setting, 6);
-    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + Padded(c).PaddedAmount +
-                  kFS + "s" + ItemSequence() + kFS + "bG";
+    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) +
+                  Padded(c).PaddedAmount + kFS + "s" + ItemSequence() + kFS + "bG";
     if (g.PurchaseCardMode != 0) a.FieldText += "P";
-    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(Replied(c).ResponseText, 6);
+    if (g.FormKind == 7 || g.FormKind == 8)
+        a.FieldText += kFS + "u" + StrLeft(Replied(c).ResponseText, 6);
 }
 
 void ProcessorO(Args& a, Context& c) {
@@ -968,7 +980,8 @@ void ProcessorO(Args& a, Context& c) {
 
 void ProcessorR(Args& a, Context& c) {
     const auto& g = G();
-    const Str approval = g.FormKind == 8 ? StrLeft(Replied(c).ResponseText, 6) : FieldByCode("APV", "0");
+    const Str approval =
+        g.FormKind == 8 ? StrLeft(Replied(c).ResponseText, 6) : FieldByCode("APV", "0");
     if (!Sequence(
             kRecordR,
             {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6), a.TotalCents},
@@ -993,11 +1006,11 @@ void ProcessorT(Args& a, Context& c) {
     }
     if (whole) {
         const Str expiry = Field(g.ExpiryFieldIndex);
-        Sequence(
-            kRecordT,
-            {Field(g.AccountFieldIndex), StrRight(Padded(c).PaddedAmount, 6), StrRight(ItemSequence(), 4),
-             StrStore5x12(5, slot), StrMid(expiry, 3, 2), StrLeft(expiry, 2), TxnCode()},
-            t);
+        Sequence(kRecordT,
+                 {Field(g.AccountFieldIndex), StrRight(Padded(c).PaddedAmount, 6),
+                  StrRight(ItemSequence(), 4), StrStore5x12(5, slot), StrMid(expiry, 3, 2),
+                  StrLeft(expiry, 2), TxnCode()},
+                 t);
         c.Cursor = LastField() - 1;
         a.FieldPrefix.clear();
         a.MessageText.clear();
@@ -1049,10 +1062,9 @@ void ProcessorY(Args& a, Context& c) {
     const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
     Str address;
     Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
-    const Str& ps = Replied(c).Ps2000Data;
     Str& t = a.FieldText;
-    if ((!StrLTrim(ps).empty() && a.CGCIMode == 1) || a.CXMode != 0) {
-        t += LeftIn(ps, 23);
+    if ((a.CGCIMode == 1 && !StrLTrim(Replied(c).Ps2000Data).empty()) || a.CXMode != 0) {
+        t += LeftIn(Replied(c).Ps2000Data, 23);
         if (a.CGCIMode == 1) {
             t += Gathered(c).StayDays;
         } else {
@@ -1083,8 +1095,9 @@ void ProcessorY(Args& a, Context& c) {
         return;
     if (a.CGCIMode == 1 || a.CXMode == 1) {
         Str group = a.CGCIMode == 1 ? Gathered(c).StayDays : Str("00");
+        const Str& ps = Replied(c).Ps2000Data;
         if (StrLen(ps) >= 23) {
-            group += StrLeft(ps, 23) + Replied(c).ResponseText;
+            group += StrLeft(ps, 23) + c.ResponseText;
             if (a.CXMode == 1) {
                 Str prior;
                 if (!Fit(a.PriorAmount1, 7, prior)) return;
@@ -1153,7 +1166,7 @@ void ProcessorLowerY(Args& a, Context& c) {
         if (a.HasAvsData != 0) t += a.AvsStreet + kFS + a.AvsZip;
     }
     t += kRS;
-    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(Gathered(c).CustomerCode, 17);
+    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(Customer(c), 17);
     c.Cursor = LastField();
 }
 

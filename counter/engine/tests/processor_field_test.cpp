@@ -924,7 +924,6 @@ TEST_F(ProcessorFieldTest, SecondHalfAmountsTooLongSetTheMark) {
     EXPECT_EQ(-1, g.FieldOverflowMark);
 }
 
-
 // The builder leaves the reply and industry values to the branch that reads them; what it hands
 // back, and what it leaves in the engine, must be what the three stages give when the head works
 // everything out first.
@@ -939,16 +938,19 @@ TEST_F(ProcessorFieldTest, TheBuilderGivesWhatItsStagesGive) {
              g.ExtensionValue3Length = 15;
              g.FieldValueArray[5] = "1.50";
          }},
-        {"mail order, undated", [](EngineGlobals& g) {
+        {"mail order, undated",
+         [](EngineGlobals& g) {
              g.IndustryMailOrder = 1;
              g.ExtensionValue1 = "  ";
              g.CardholderName = "JANE Q PUBLIC";
          }},
-        {"auto rental, kind 5", [](EngineGlobals& g) {
+        {"auto rental, kind 5",
+         [](EngineGlobals& g) {
              g.IndustryAutoRental = 1;
              g.FormKind = 5;
          }},
-        {"food, debit", [](EngineGlobals& g) {
+        {"food, debit",
+         [](EngineGlobals& g) {
              g.IndustryFoodOrBar = 1;
              Debit(g);
              g.TipFieldIndex = 3;
@@ -987,12 +989,12 @@ TEST_F(ProcessorFieldTest, TheBuilderGivesWhatItsStagesGive) {
                     else
                         a = before;  // as the builder puts its arguments back
                 }
-                got[built] = {a.FieldText,       a.MessageText,  a.TotalCents,
-                              a.FieldPrefix,     g.ExtensionValue1, g.CardholderName,
-                              a.FieldCursor,     a.MessageComplete, g.FieldOverflowMark};
+                got[built] = {a.FieldText,   a.MessageText,     a.TotalCents,
+                              a.FieldPrefix, g.ExtensionValue1, g.CardholderName,
+                              a.FieldCursor, a.MessageComplete, g.FieldOverflowMark};
             }
-            EXPECT_TRUE(got[0] == got[1]) << name << ", processor " << code << ": "
-                                          << got[0].field << " / " << got[1].field;
+            EXPECT_TRUE(got[0] == got[1])
+                << name << ", processor " << code << ": " << got[0].field << " / " << got[1].field;
         }
     }
 }
