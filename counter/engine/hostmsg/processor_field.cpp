@@ -136,6 +136,14 @@ Context& Gathered(Context& c) {
 Str Customer(Context& c) { return c.IndustryPending ? IndustryReference() : c.CustomerCode; }
 Str Tax(Context& c) { return c.IndustryPending ? IndustryTaxAmount() : c.TaxAmountText; }
 
+Context& SlotX(Context& c) {
+    if (c.SlotPending) {
+        c.SlotPending = false;
+        c.SlotOptionX = StrLeft(StrStore3x2A(G().CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
+    }
+    return c;
+}
+
 Context& Padded(Context& c) {
     if (c.PaddingPending) {
         c.PaddingPending = false;
@@ -634,10 +642,10 @@ void ProcessorLowerR(Args& a, Context& c) {
     } else if (StrLeft(HeaderText(), 1) == "I") {
         record = "3";
     } else {
-        for (const char* code : kRFrontCodes) part += kFS + FieldByCode(code, "");
+        for (const char* code : kRFrontCodes) (part += kFS) += FieldByCode(code, "");
         if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
         part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
-        for (const char* code : kRBackCodes) part += kFS + FieldByCode(code, "");
+        for (const char* code : kRBackCodes) (part += kFS) += FieldByCode(code, "");
         part += kFS + Customer(c) + Repeat(5, kFS);
     }
     if (g.FormKind == 2)
@@ -1081,7 +1089,7 @@ void ProcessorY(Args& a, Context& c) {
             t += Gathered(c).StayDays;
         }
     }
-    if (c.SlotOptionX == 0) return;
+    if (SlotX(c).SlotOptionX == 0) return;
     Str message = swiped ? a.MessageText : Str();
     if (a.HasAvsData == 0) address.clear();
     const Str expiry = Field(g.ExpiryFieldIndex);
@@ -1267,7 +1275,7 @@ void Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     }
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
-    c.SlotOptionX = StrLeft(StrStore3x2A(g.CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
+    c.SlotPending = true;
     c.PaddedAmount = a.TotalCents;
     if (In("017DABGKZXpru", c.Processor)) {
         a.FieldText = AmountDisplay(a.TotalCents);
@@ -1277,7 +1285,7 @@ void Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
         if (!In("@*4ACEIMPTWYcghmnowxy", c.Processor)) a.FieldText = kFS + a.FieldText;
     }
     c.PaddingPending = true;
-    if (!deferable) Padded(c);
+    if (!deferable) SlotX(Padded(c));
 }
 
 }  // namespace
@@ -1320,7 +1328,9 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
         a.MessageComplete = kept.complete;
         return;
     }
-    FinishProcessorField(a, c);
+    // The exit without clearing the work texts: the context ends with the call.
+    a.FieldCursor = c.Cursor;
+    a.MessageComplete = c.Outcome;
 }
 
 }  // namespace zov
