@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
@@ -1218,19 +1219,36 @@ std::size_t ScanRows(const Str& processor, bool kindG) {
     return std::size(kDispatch) - 1;
 }
 
+constexpr bool Names(const char* codes, char code) {
+    if (code == '\0') return false;
+    for (; *codes != '\0'; ++codes)
+        if (*codes == code) return true;
+    return false;
+}
+
 // The processor code is one character (or none), so the table's answer for every character is
-// taken once rather than the rows searched for every field.
+// taken when the program is built rather than the rows searched for every field.
+constexpr auto kRowOf = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> r{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (std::size_t ch = 0; ch < 256; ++ch) {
+            const char code = static_cast<char>(ch);
+            std::size_t i = 0;
+            for (; i + 1 < std::size(kDispatch); ++i) {
+                const DispatchRow& row = kDispatch[i];
+                if (row.codes == nullptr || Names(row.codes, code) ||
+                    (k != 0 && Names(row.kindGCodes, code)))
+                    break;
+            }
+            r[k][ch] = static_cast<std::uint8_t>(i);
+        }
+    }
+    return r;
+}();
+
 std::size_t RowIndex(const Str& processor, bool kindG) {
     if (processor.size() != 1) return ScanRows(processor, kindG);
-    static const auto rows = [] {
-        std::array<std::array<std::uint8_t, 256>, 2> r{};
-        for (std::size_t k = 0; k < 2; ++k)
-            for (std::size_t ch = 0; ch < 256; ++ch)
-                r[k][ch] = static_cast<std::uint8_t>(
-                    ScanRows(Str(1, static_cast<char>(ch)), k != 0));
-        return r;
-    }();
-    return rows[kindG ? 1 : 0][static_cast<unsigned char>(processor[0])];
+    return kRowOf[kindG ? 1 : 0][static_cast<unsigned char>(processor[0])];
 }
 
 }  // namespace
@@ -1261,17 +1279,24 @@ bool MayDefer(const DispatchRow& row) {
     return StatusLineSilent();
 }
 
-void Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
+// Gives the branch to run when it left values to their first reader (the engine is then as the
+// dispatch saw it), otherwise null: the dispatch is taken again after the head's work.
+Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     auto& g = G();
     g.FieldOverflowMark = 0;
     c.Cursor = a.FieldCursor;
-    c.Processor = StrLeft(g.ProcessorLetter, 1);
-    if (deferable && MayDefer(kDispatch[RowIndex(c.Processor, KindG())])) {
-        c.ReplyPending = c.IndustryPending = true;
+    Branch branch = nullptr;
+    if (deferable) {
+        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        const DispatchRow& row = kDispatch[RowIndex(c.Processor, KindG())];
+        if (MayDefer(row)) branch = row.branch;
+    }
+    c.ReplyPending = c.IndustryPending = true;
+    if (branch != nullptr) {
         if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
     } else {
-        c.ReplyPending = c.IndustryPending = true;
         Gathered(Replied(c));
+        c.Processor = StrLeft(g.ProcessorLetter, 1);
     }
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
@@ -1286,6 +1311,7 @@ void Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     }
     c.PaddingPending = true;
     if (!deferable) SlotX(Padded(c));
+    return branch;
 }
 
 }  // namespace
@@ -1310,18 +1336,21 @@ void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
 }
 
 void BuildProcessorField(ProcessorFieldArgs& a) {
-    // What a branch may change, to be put back when an amount does not fit.
+    // What a branch may change, to be put back when an amount does not fit. The field text is
+    // moved: the head sets it before anything reads it.
     struct Kept {
         Str message, field, total, prefix;
         std::int32_t cursor, complete;
-    } const kept{a.MessageText, a.FieldText, a.TotalCents, a.FieldPrefix, a.FieldCursor,
-                 a.MessageComplete};
+    } kept{a.MessageText, std::move(a.FieldText), a.TotalCents, a.FieldPrefix, a.FieldCursor,
+           a.MessageComplete};
     ProcessorFieldContext c;
-    Head(a, c, true);
-    RunProcessorBranch(a, c);
+    if (const Branch branch = Head(a, c, true))
+        branch(a, c);
+    else
+        RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
         a.MessageText = kept.message;
-        a.FieldText = kept.field;
+        a.FieldText = std::move(kept.field);
         a.TotalCents = kept.total;
         a.FieldPrefix = kept.prefix;
         a.FieldCursor = kept.cursor;
