@@ -450,11 +450,24 @@ void ProcessorM(Args& a, Context& c) {
 // ---------------------------------------------------------------------------------------------
 // S, v, 3, V, k and s.
 
-Str MerchantDescriptor() {
-    Str block;
-    Pack(kMerchantDescriptor, {StrUpper(FormatSetting(1)), FormatSetting(5), FormatSetting(6)},
-         block);
-    return block;
+// The same settings give the same block every message, so the last one is kept with what it was
+// packed from.
+const Str& MerchantDescriptor() {
+    static struct {
+        bool taken = false, fits = false;
+        Str name, city, state, block;
+    } last;
+    const auto& f = G().FormatSettings;
+    if (!last.taken || f[1] != last.name || f[5] != last.city || f[6] != last.state) {
+        last.name = f[1];
+        last.city = f[5];
+        last.state = f[6];
+        const std::array<Str, 3> values{StrUpper(f[1]), f[5], f[6]};
+        last.fits = PackLayout(kMerchantDescriptor, values, last.block);
+        last.taken = true;
+    }
+    if (!last.fits) G().FieldOverflowMark = -1;
+    return last.block;
 }
 
 void ProcessorSGroup(Args& a, Context& c) {
@@ -490,7 +503,10 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
         if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
         if (!KindG()) middle = kFS + middle;
-        a.FieldText = prefix + middle + a.FieldText + kFS;
+        Str front;
+        front.reserve(prefix.size() + middle.size() + a.FieldText.size() + 1);
+        (((front += prefix) += middle) += a.FieldText) += kFS;
+        a.FieldText = std::move(front);
         if (a.CXMode == -1) {
             a.FieldText += "000";
         } else if (a.CXMode == 1) {
@@ -507,7 +523,10 @@ void ProcessorSGroup(Args& a, Context& c) {
             middle.clear();
         } else {
             c.Cursor = LastField();
-            middle = g.IndustryModeFlag == 1 || KindG() ? Str() : MerchantDescriptor();
+            if (g.IndustryModeFlag == 1 || KindG())
+                middle.clear();
+            else
+                middle = MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
                 if (stay)
@@ -525,7 +544,7 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        a.FieldText += kFS + prefix + kFS + middle + kFS + tail;
+        (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
     }
     a.FieldText += kFS;
     if (p != "k") return;

@@ -999,6 +999,28 @@ TEST_F(ProcessorFieldTest, TheBuilderGivesWhatItsStagesGive) {
     }
 }
 
+// The merchant descriptor follows the settings from one message to the next.
+TEST_F(ProcessorFieldTest, TheMerchantDescriptorFollowsTheSettings) {
+    auto& g = G();
+    g.ProcessorLetter = "V";
+    const ProcessorFieldArgs start = a;
+    const auto padded = [](Str text, std::size_t width) {
+        return text.append(width - text.size(), ' ');
+    };
+    for (const auto& [name, city, upper] : {std::tuple{"Corner shop", "AUSTIN", "CORNER SHOP"},
+                                            std::tuple{"Harbour cafe", "AUSTIN", "HARBOUR CAFE"},
+                                            std::tuple{"Harbour cafe", "DALLAS", "HARBOUR CAFE"}}) {
+        g.FormatSettings[1] = name;
+        g.FormatSettings[5] = city;
+        g.FormatSettings[6] = "TX";
+        a = start;
+        BuildProcessorField(a);
+        const Str expected = padded(upper, 25) + padded(city, 13) + "TX";
+        EXPECT_NE(Str::npos, a.FieldText.find(expected))
+            << name << " " << city << ": " << a.FieldText;
+    }
+}
+
 // With the trace on, the reply's status line is written for every field, as when the head worked
 // the reply out whether or not the branch reads it.
 struct ProcessorFieldTraceTest : FilesTest {};
