@@ -631,8 +631,9 @@ void ProcessorLowerG(Args& a, Context& c) {
 }
 
 // Field codes whose values the general "r" record lists, before and after the address part.
-constexpr const char* kRFrontCodes[] = {"CMP", "CMo", "CMR", "CMp"};
-constexpr const char* kRBackCodes[] = {"CMX", "CM1", "CM2"};
+const Str kRFrontCodes[] = {"CMP", "CMo", "CMR", "CMp"};
+const Str kRBackCodes[] = {"CMX", "CM1", "CM2"};
+const Str kNoDefault;
 
 // The house number: the first word of the street's first five characters, when it starts with
 // a digit.
@@ -662,18 +663,23 @@ void ProcessorLowerR(Args& a, Context& c) {
     } else if (StrLeft(HeaderText(), 1) == "I") {
         record = "3";
     } else {
-        for (const char* code : kRFrontCodes) (part += kFS) += FieldByCode(code, "");
+        part.reserve(96);
+        for (const Str& code : kRFrontCodes) (part += kFS) += FieldByCode(code, kNoDefault);
         if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
-        part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
-        for (const char* code : kRBackCodes) (part += kFS) += FieldByCode(code, "");
-        part += kFS + Customer(c) + Repeat(5, kFS);
+        if (a.HasAvsData != 0)
+            (((part += kFS) += a.AvsZip) += kFS) += StreetNumber(a.AvsStreet);
+        else
+            (part += kFS) += kFS;
+        for (const Str& code : kRBackCodes) (part += kFS) += FieldByCode(code, kNoDefault);
+        ((part += kFS) += Customer(c)).append(5, kFS[0]);
     }
     if (g.FormKind == 2)
         data += kFS + "00000";
     else
         data += StrRTrim(StrLeft(StrLTrim(Field(0)), 8)) + kFS + StrRight(a.SequenceText, 1) +
                 StrRight(ItemSequence(), 3) + "0";
-    a.FieldText += kFS + data + kFS + record + part;
+    a.FieldText.reserve(a.FieldText.size() + data.size() + record.size() + part.size() + 2);
+    ((((a.FieldText += kFS) += data) += kFS) += record) += part;
     c.Cursor = LastField();
 }
 

@@ -43,6 +43,15 @@ std::int32_t CenturyYymm(const Str& yymm) {
     return v < 5000 ? v + 10000 : v;
 }
 
+// The number the text starts with, as the engine writes it. Plain digits without a leading zero
+// are that text already (nine at most: they fit the engine's 32 bits).
+Str CentsText(std::string_view text) {
+    if (!text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1) &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Str(text);
+    return std::to_string(StrValInt(Str(text)));
+}
+
 }  // namespace
 
 Str AmountToCents(const Str& amount) {
@@ -54,11 +63,11 @@ Str AmountToCents(const Str& amount) {
     // Without a configured separator nothing marks decimals, so the text is cents already.
     const Str& pair = SeparatorPair();
     const std::size_t p = pair.empty() ? std::string_view::npos : a.find(pair[0]);
-    if (p == std::string_view::npos) return std::to_string(StrValInt(Str(a)));
+    if (p == std::string_view::npos) return CentsText(a);
     Str cents(a.substr(0, p));
     cents += a.substr(p + 1, 2);
     cents.append(2 - std::min<std::size_t>(2, a.size() - p - 1), '0');
-    return std::to_string(StrValInt(cents));
+    return CentsText(cents);
 }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
