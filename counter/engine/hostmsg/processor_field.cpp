@@ -1330,9 +1330,10 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     if (In("017DABGKZXpru", c.Processor)) {
         a.FieldText = AmountDisplay(a.TotalCents);
         c.PaddedAmount = a.FieldText;
-    } else {
+    } else if (In("@*4ACEIMPTWYcghmnowxy", c.Processor)) {
         a.FieldText = a.TotalCents;
-        if (!In("@*4ACEIMPTWYcghmnowxy", c.Processor)) a.FieldText = kFS + a.FieldText;
+    } else {
+        (a.FieldText = kFS) += a.TotalCents;
     }
     c.PaddingPending = true;
     if (!deferable) SlotX(Padded(c));
