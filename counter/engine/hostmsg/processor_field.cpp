@@ -145,6 +145,12 @@ Context& SlotX(Context& c) {
     return c;
 }
 
+// PaddedAmount as a work text that the branch writes over before reading it: never padded.
+Str& Overwritten(Context& c) {
+    c.PaddingPending = false;
+    return c.PaddedAmount;
+}
+
 Context& Padded(Context& c) {
     if (c.PaddingPending) {
         c.PaddingPending = false;
@@ -346,7 +352,7 @@ void ProcessorM(Args& a, Context& c) {
         a.FieldText = Behind(3) + kFS + a.TotalCents + kFS + a.CashBackCents;
         return;
     }
-    Str& tail = Padded(c).PaddedAmount;
+    Str& tail = Overwritten(c);
     Str& letter = c.WorkText;
     tail.clear();
     const Str reply = HostReply();
@@ -831,7 +837,7 @@ void Processor4(Args& a, Context& c) {
         cashBack =
             kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5) : a.CashBackCents);
     }
-    Padded(c).PaddedAmount = "9";
+    Overwritten(c) = "9";
     m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
          cashBack;
     c.Cursor = LastField();
@@ -859,7 +865,7 @@ void ProcessorAt(Args& a, Context& c) {
     if (!Fit(StrFromIntPlain(StrLen(a.MessageText)), 2, length)) return;
     a.MessageText = length + a.MessageText;
     Str& header = g.SettlementHeaderText;
-    Str& entry = Padded(c).PaddedAmount;
+    Str& entry = Overwritten(c);
     if (g.CardSwiped == 0) {
         entry = "01";
         if (Has(g.ExpiryFieldIndex)) {
@@ -974,7 +980,7 @@ void ProcessorI(Args& a, Context& c) {
     const auto& g = G();
     Str setting = FormatSetting(21);
     std::erase(setting, '.');
-    Padded(c).PaddedAmount = StrZeroPad(setting, 6);
+    Overwritten(c) = StrZeroPad(setting, 6);
     a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) +
                   Padded(c).PaddedAmount + kFS + "s" + ItemSequence() + kFS + "bG";
     if (g.PurchaseCardMode != 0) a.FieldText += "P";
