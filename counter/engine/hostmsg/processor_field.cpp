@@ -1100,8 +1100,9 @@ void ProcessorY(Args& a, Context& c) {
     const Str entryB = swiped ? "2" : "1";
     const Str letterNQ = entryA == "1" ? "N" : "Q";
     const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
+    // Sent only with address data; its pieces are blank-padded, so packing it cannot fail.
     Str address;
-    Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
+    if (a.HasAvsData != 0) Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
     Str& t = a.FieldText;
     if ((a.CGCIMode == 1 && !StrLTrim(Replied(c).Ps2000Data).empty()) || a.CXMode != 0) {
         t += LeftIn(Replied(c).Ps2000Data, 23);
@@ -1113,7 +1114,7 @@ void ProcessorY(Args& a, Context& c) {
             t += StrLeft(Replied(c).ResponseText, 6) + prior;
         }
     } else {
-        t += "000000" + entryB + entryA + "40";
+        (((t += "000000") += entryB) += entryA) += "40";
         if (a.HasAvsData != 0) t += kFS + "036" + address;
         if (LodgingHS() || AutoRental()) {
             t += kFS;
@@ -1123,7 +1124,6 @@ void ProcessorY(Args& a, Context& c) {
     }
     if (SlotX(c).SlotOptionX == 0) return;
     Str message = swiped ? a.MessageText : Str();
-    if (a.HasAvsData == 0) address.clear();
     const Str expiry = Field(g.ExpiryFieldIndex);
     Str whole;
     if (!Sequence(
