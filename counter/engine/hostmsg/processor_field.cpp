@@ -166,7 +166,7 @@ void FallThrough(Args& a, Context& c) {
     const auto& g = G();
     if (Next(g.TipFieldIndex, c)) ++c.Cursor;
     if (Next(g.CashBackFieldIndex, c)) {
-        a.FieldText += kFS + a.CashBackCents;
+        (a.FieldText += kFS) += a.CashBackCents;
         ++c.Cursor;
     }
 }
