@@ -421,6 +421,7 @@ ProcessorFieldArgs Arrange(const Case& c) {
     g.ExtensionValue2 = "10:00:00";
     g.WorkString = "C1";
     g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMx|";
+    g.ExpiryFieldIndex = 1;  // a keyed sale: no track waits behind the expiry
     g.FormFieldTotal = kFields;
     g.AmountFieldIndex = kAmount;
     g.FieldValueArray[0] = "4111111111111111";

@@ -297,7 +297,7 @@ void AccountNumberCheck(Str& account) {
         PurchaseCardRanges(acct);
     CardHoldRange();
 
-    if (StatusLineWanted())
+    if (!StatusLineSilent())
         ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
                    g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
                    StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +

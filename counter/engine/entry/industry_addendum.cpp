@@ -119,6 +119,15 @@ Str LayoutAutoRental(const Values& v) {
 
 }  // namespace
 
+Str IndustryReference() {
+    const EngineGlobals& g = G();
+    Str reference = StrUpper(StrLTrim(FieldByCode(kReferenceCodes, g.FieldValueArray[1])));
+    if (reference.empty()) reference = g.SequenceNumberText;
+    return reference;
+}
+
+Str IndustryTaxAmount() { return FieldByCode(kTaxCodes, ""); }
+
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,
@@ -150,13 +159,12 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 10) chargeLetter = "B";
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
-    reference = StrUpper(StrLTrim(FieldByCode(kReferenceCodes, g.FieldValueArray[1])));
-    if (reference.empty()) reference = g.SequenceNumberText;
+    reference = IndustryReference();
     rate = AmountToCents(FieldByCode("Cmr", ""));
     v.amount2 = AmountToCents(FieldByCode("CME", ""));
     cmeValue = StrZeroPad(FieldByCode("Cme", ""), 6);
     cmwValue = FieldByCode("CMW", "");
-    taxAmount = FieldByCode(kTaxCodes, "");
+    taxAmount = IndustryTaxAmount();
     addendum = FieldByCode("Zipcmp", "");
     name = StrUpper(FieldByCode("CMNCmnCMka05", ""));
     if (name.empty()) {

@@ -12,6 +12,10 @@ namespace zov {
 // zero-padded to 6, the "CMW" value, the tax amount, the addendum (the ZIP when the industry has
 // none), the "CmP" value ("N" when empty) and the name (upper case; the cardholder name of the
 // last swipe when the form has none). Stamps an undated transaction with the date and time.
+// The reference and the tax amount alone, as BuildIndustryAddendum gives them.
+Str IndustryReference();
+Str IndustryTaxAmount();
+
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,

@@ -277,9 +277,10 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
     s.busy = false;
 }
 
-bool TraceTakesStatusLines() {
-    const auto& g = G();
-    return g.TraceLevel != 0 || (g.TraceModule && g.TraceModule->fileNumber != 0);
+bool TraceStatusLineSilent() {
+    const auto& s = State();
+    return G().TraceLevel == 0 && s.fileNumber == 0 && !s.busy && s.callMode == 2 &&
+           s.callHold == 0;
 }
 
 void TraceLineEnd(std::int32_t endFlag) { LineEnd(State(), endFlag); }

@@ -24,9 +24,10 @@ namespace zov {
 // text variable is cleared on return.
 void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, std::int32_t& column,
                 std::int32_t& show, std::int32_t& hold);
-// Whether a status line (display mode 2) would change anything: the trace is on, or its file is
-// still open.
-bool TraceTakesStatusLines();
+// Whether a status line (display mode 2, hold 0, a label) would change nothing at all: trace
+// level 0, no trace file open, and the last write of that same kind, so that even the state
+// kept between calls stays as it is.
+bool TraceStatusLineSilent();
 // Writes a pending repeat count and, with an end flag of -1 (trace level not 0, something on the
 // line), ends the line.
 void TraceLineEnd(std::int32_t endFlag);

@@ -513,7 +513,7 @@ void ClassifyHostResponse(std::int32_t& result) {
         }
     }
     result = c.result;
-    if (!StatusLineWanted()) return;
+    if (StatusLineSilent()) return;
     const Str processor = letter == 0 ? Str() : Str(1, letter);
     ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText + c.H);
 }

@@ -1,5 +1,7 @@
 #include "hostmsg/field_layouts.h"
 
+#include <string_view>
+
 #include "program/amounts_dates.h"
 #include "runtime/str_runtime.h"
 
@@ -93,9 +95,13 @@ const std::span<const LayoutPiece> kRecordR{kRecordRPieces}, kRecordT{kRecordTPi
     kPartsAt{kPartsAtPieces}, kMessageY{kMessageYPieces};
 
 bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
-    Str t = StrLTrim(StrRTrim(number));
-    const bool negative = StrLeft(t, 1) == "-";
-    const std::int32_t digits = StrLen(t) - (negative ? 1 : 0);
+    // Every amount of a fixed-width message passes here: the trimmed text is read in place.
+    std::string_view t = number;
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    const bool negative = !t.empty() && t.front() == '-';
+    const std::int32_t digits = static_cast<std::int32_t>(t.size()) - (negative ? 1 : 0);
     if (digits > width - (negative ? 1 : 0)) {
         text.clear();
         return false;
@@ -143,8 +149,8 @@ bool PieceText(const LayoutPiece& piece, std::span<const Str> values, Str& text)
 
 bool PackLayout(const BlockLayout& layout, std::span<const Str> values, Str& block) {
     block = layout.base;
+    Str text;
     for (const LayoutPiece& piece : layout.pieces) {
-        Str text;
         if (!PieceText(piece, values, text)) return false;
         block.replace(static_cast<std::size_t>(piece.position - 1), text.size(), text);
     }
@@ -153,8 +159,8 @@ bool PackLayout(const BlockLayout& layout, std::span<const Str> values, Str& blo
 
 bool PackSequence(std::span<const LayoutPiece> pieces, std::span<const Str> values, Str& text) {
     text.clear();
+    Str part;
     for (const LayoutPiece& piece : pieces) {
-        Str part;
         if (!PieceText(piece, values, part)) return false;
         text += part;
     }

@@ -1,7 +1,10 @@
 #include "hostmsg/processor_field.h"
 
 #include <array>
+#include <cstring>
+#include <utility>
 
+#include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
@@ -9,6 +12,7 @@
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
+#include "program/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
@@ -40,7 +44,10 @@ Str LeftIn(const Str& text, std::int32_t width) {
 Str Trim(const Str& text) { return StrLTrim(StrRTrim(text)); }
 
 // A code is in a letter set when it is one of the set's letters.
-bool In(const char* set, const Str& code) { return !code.empty() && StrFindInText(set, code) > 0; }
+bool In(const char* set, const Str& code) {
+    if (code.size() == 1) return code[0] != '\0' && std::strchr(set, code[0]) != nullptr;
+    return !code.empty() && StrFindInText(set, code) > 0;
+}
 
 // FieldValueArray[index]; "" outside the array (a role field of -1, a field past the record).
 const Str& Field(std::int32_t index) {
@@ -104,6 +111,54 @@ void SetChar(Str& text, std::int32_t position, char c) {
     StrSetCharAt(text, position, static_cast<unsigned char>(c));
 }
 
+// The head's reply and industry values, worked out where a branch first reads them when the
+// builder's head left them (see MayDefer).
+Context& Replied(Context& c) {
+    if (c.ReplyPending) {
+        c.ReplyPending = false;
+        std::int32_t mode = -1;
+        InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
+    }
+    return c;
+}
+
+Context& Gathered(Context& c) {
+    if (c.IndustryPending) {
+        c.IndustryPending = false;
+        Str rate, cmeValue, cmwValue, name;
+        BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter,
+                              c.MarketKind, c.CustomerCode, rate, cmeValue, cmwValue,
+                              c.TaxAmountText, c.IndustryDetail, c.CmPFlag, name);
+    }
+    return c;
+}
+
+// The reference and the tax amount alone, for the branches that read only them.
+Str Customer(Context& c) { return c.IndustryPending ? IndustryReference() : c.CustomerCode; }
+Str Tax(Context& c) { return c.IndustryPending ? IndustryTaxAmount() : c.TaxAmountText; }
+
+Context& SlotX(Context& c) {
+    if (c.SlotPending) {
+        c.SlotPending = false;
+        c.SlotOptionX = StrLeft(StrStore3x2A(G().CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
+    }
+    return c;
+}
+
+// PaddedAmount as a work text that the branch writes over before reading it: never padded.
+Str& Overwritten(Context& c) {
+    c.PaddingPending = false;
+    return c.PaddedAmount;
+}
+
+Context& Padded(Context& c) {
+    if (c.PaddingPending) {
+        c.PaddingPending = false;
+        c.PaddedAmount = StrZeroPadSigned(c.PaddedAmount, 8);
+    }
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fall-through and the short branches.
 
@@ -111,7 +166,7 @@ void FallThrough(Args& a, Context& c) {
     const auto& g = G();
     if (Next(g.TipFieldIndex, c)) ++c.Cursor;
     if (Next(g.CashBackFieldIndex, c)) {
-        a.FieldText += kFS + a.CashBackCents;
+        (a.FieldText += kFS) += a.CashBackCents;
         ++c.Cursor;
     }
 }
@@ -122,12 +177,12 @@ void ProcessorW(Args& a, Context& c) {
     const auto& g = G();
     if (g.FormKind == 3 || g.FormKind == 5)
         a.FieldText += kFS + (Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
-                                                     : StrMidFrom(c.ResponseText, 7));
+                                                     : StrMidFrom(Replied(c).ResponseText, 7));
     Str tail;
     if (TxnCode() != "C5") tail = kFS + a.AvsZip;
-    if (!c.TaxAmountText.empty()) {
+    if (!Tax(c).empty()) {
         Str tax;
-        if (!Fit(AmountToCents(c.TaxAmountText), 6, tax)) return;
+        if (!Fit(AmountToCents(Tax(c)), 6, tax)) return;
         tail += kFS + "T" + tax;
     }
     a.FieldText += tail;
@@ -244,7 +299,7 @@ void ProcessorE(Args& a, Context& c) {
     if ((a.CGCIMode == 0 && g.FormKind == 8) || g.FormKind == 5) {
         const std::int32_t n = Has(g.RoleFieldIndexC) ? g.RoleFieldIndexC : LastField();
         if (Field(n).empty() || n == LastField()) {
-            a.FieldText += kFS + StrLeft(c.ResponseText, 6);
+            a.FieldText += kFS + StrLeft(Replied(c).ResponseText, 6);
             c.Cursor = n;
         }
     }
@@ -257,7 +312,7 @@ void ProcessorG(Args& a, Context& c) {
     const auto& g = G();
     a.FieldText = AmountDisplay(StrSumInt(a.TotalCents, a.CashBackCents));
     if (g.FormKind == 5) {
-        a.FieldText = "5" + StrMid(c.ResponseText, 7, 8);
+        a.FieldText = "5" + StrMid(Replied(c).ResponseText, 7, 8);
     } else {
         if (TxnCode() == "G1") a.FieldText = a.FieldText + kFS + "6" + a.FieldText;
         a.FieldText = "0" + a.FieldText;
@@ -297,7 +352,7 @@ void ProcessorM(Args& a, Context& c) {
         a.FieldText = Behind(3) + kFS + a.TotalCents + kFS + a.CashBackCents;
         return;
     }
-    Str& tail = c.PaddedAmount;
+    Str& tail = Overwritten(c);
     Str& letter = c.WorkText;
     tail.clear();
     const Str reply = HostReply();
@@ -306,8 +361,8 @@ void ProcessorM(Args& a, Context& c) {
     if (industryData && host != "60" && cls != 3 && cls != 5) {
         if (a.CGCIMode == -1 || cls == 2) {
             if (LodgingHS() || AutoRental()) {
-                letter = c.CmPFlag == "Y" ? "P" : "Y";
-                a.FieldText += kFS + letter + kFS + c.StayDays + Repeat(5, kFS);
+                letter = Gathered(c).CmPFlag == "Y" ? "P" : "Y";
+                a.FieldText += kFS + letter + kFS + Gathered(c).StayDays + Repeat(5, kFS);
             } else if (CardNotPresent() && (a.HasAvsData == 0 || slot > 1)) {
                 a.FieldText += kFS + Blanks(9) + kFS + Blanks(20);
                 c.Cursor = LastField();
@@ -322,7 +377,7 @@ void ProcessorM(Args& a, Context& c) {
                 if (p > 0) tail = StrMid(reply, p + 4, 1);
             }
             a.FieldText +=
-                kFS + letter + kFS + kFS + tail + kFS + StrMid(c.Ps2000Data, 4, 15) + kFS;
+                kFS + letter + kFS + kFS + tail + kFS + StrMid(Replied(c).Ps2000Data, 4, 15) + kFS;
             if (a.CXMode != 0) a.FieldText += a.PriorAmount3;
             Str terminal;
             if (slot == 0) {
@@ -332,7 +387,7 @@ void ProcessorM(Args& a, Context& c) {
             a.FieldText += kFS + terminal + kFS;
             c.Cursor = LastField();
         } else if (TxnCode() == "CN" || cls == 8) {
-            a.FieldText = a.PriorAmount2 + kFS + Trim(StrLeft(c.ResponseText, 6)) + kFS +
+            a.FieldText = a.PriorAmount2 + kFS + Trim(StrLeft(Replied(c).ResponseText, 6)) + kFS +
                           a.PriorAmount1 + kFS + sequence + kFS + StrLeft(a.StampMDYhms, 4) + kFS;
         } else if (host == "30") {
             a.FieldText += kFS + sequence;
@@ -353,9 +408,9 @@ void ProcessorM(Args& a, Context& c) {
             if (host == "V6") reference += kFS + a.TotalCents;
         } else if (cls == 8) {
             a.FieldText = a.PriorAmount1;
-            reference = kFS + Trim(StrLeft(c.ResponseText, 6));
+            reference = kFS + Trim(StrLeft(Replied(c).ResponseText, 6));
         } else if (cls == 5) {
-            reference = kFS + StrMidFrom(c.ResponseText, 7);
+            reference = kFS + StrMidFrom(Replied(c).ResponseText, 7);
         }
         const bool tipCodes = host == "11" || host == "61";
         if (tipCodes) a.FieldText = AmountToCents(Field(g.AmountFieldIndex)) + kFS + a.TipCents;
@@ -368,8 +423,8 @@ void ProcessorM(Args& a, Context& c) {
     }
 
     if (a.CXMode != 0 || a.CGCIMode == 1) return;
-    Str& ps = c.Ps2000Data;
-    if (!Trim(ps).empty() && a.CGCIMode != -1 && slot != 3 && cls > 2) {
+    if (a.CGCIMode != -1 && slot != 3 && cls > 2 && !Trim(Replied(c).Ps2000Data).empty()) {
+        Str& ps = c.Ps2000Data;
         if (StrLeft(ps, 1) == "N") StrMidAssign(ps, 4, 2, StrMid(ps, 2, 2));
         a.FieldText = StrRTrim(a.FieldText + StrLeft(ps, 1) + StrMid(ps, 4, 15) + StrRight(ps, 4));
     }
@@ -382,12 +437,15 @@ void ProcessorM(Args& a, Context& c) {
             if (p > 0) indicator = StrMid(reply, p + 4, 1);
         }
         if (CardNotPresent())
-            tail = Repeat(3, kFS) + StrMid(c.ResponseText, 7, 1);
+            tail = Repeat(3, kFS) + StrMid(Replied(c).ResponseText, 7, 1);
         else
-            tail = c.ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
+            tail = Gathered(c).ArrivalDate + kFS + (cn ? "1" : "0") + kFS +
                    StrZeroPad(FieldByCode("Cme", ""), 6) + kFS;
-        if (slot == 1 && !CardNotPresent()) c.CustomerCode = c.DepartureDate + c.CustomerCode;
-        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + c.CustomerCode + kFS + tail;
+        if (slot == 1 && !CardNotPresent()) {
+            Context& d = Gathered(c);
+            d.CustomerCode = d.DepartureDate + d.CustomerCode;
+        }
+        a.FieldText += kFS + indicator + kFS + a.PriorAmount3 + kFS + Customer(c) + kFS + tail;
         c.Cursor = LastField();
         return;
     }
@@ -398,11 +456,24 @@ void ProcessorM(Args& a, Context& c) {
 // ---------------------------------------------------------------------------------------------
 // S, v, 3, V, k and s.
 
-Str MerchantDescriptor() {
-    Str block;
-    Pack(kMerchantDescriptor, {StrUpper(FormatSetting(1)), FormatSetting(5), FormatSetting(6)},
-         block);
-    return block;
+// The same settings give the same block every message, so the last one is kept with what it was
+// packed from.
+const Str& MerchantDescriptor() {
+    static struct {
+        bool taken = false, fits = false;
+        Str name, city, state, block;
+    } last;
+    const auto& f = G().FormatSettings;
+    if (!last.taken || f[1] != last.name || f[5] != last.city || f[6] != last.state) {
+        last.name = f[1];
+        last.city = f[5];
+        last.state = f[6];
+        const std::array<Str, 3> values{StrUpper(f[1]), f[5], f[6]};
+        last.fits = PackLayout(kMerchantDescriptor, values, last.block);
+        last.taken = true;
+    }
+    if (!last.fits) G().FieldOverflowMark = -1;
+    return last.block;
 }
 
 void ProcessorSGroup(Args& a, Context& c) {
@@ -438,7 +509,10 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
         if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
         if (!KindG()) middle = kFS + middle;
-        a.FieldText = prefix + middle + a.FieldText + kFS;
+        Str front;
+        front.reserve(prefix.size() + middle.size() + a.FieldText.size() + 1);
+        (((front += prefix) += middle) += a.FieldText) += kFS;
+        a.FieldText = std::move(front);
         if (a.CXMode == -1) {
             a.FieldText += "000";
         } else if (a.CXMode == 1) {
@@ -455,10 +529,15 @@ void ProcessorSGroup(Args& a, Context& c) {
             middle.clear();
         } else {
             c.Cursor = LastField();
-            middle = g.IndustryModeFlag == 1 || KindG() ? Str() : MerchantDescriptor();
+            if (g.IndustryModeFlag == 1 || KindG())
+                middle.clear();
+            else
+                middle = MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
-                if (stay) prefix = c.ProgramLetter + c.MarketKind + c.StayDays;
+                if (stay)
+                    prefix =
+                        Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
                     const std::int32_t fs = StrFind(reply, kFS);
@@ -471,7 +550,7 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        a.FieldText += kFS + prefix + kFS + middle + kFS + tail;
+        (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
     }
     a.FieldText += kFS;
     if (p != "k") return;
@@ -500,7 +579,7 @@ void ProcessorLowerG(Args& a, Context& c) {
         second = a.CashBackCents;
     } else if (a.CXMode != 0) {
         a.FieldText = a.PriorAmount3;
-        second = a.PriorAmount1 + kFS + StrLeft(c.ResponseText, 6);
+        second = a.PriorAmount1 + kFS + StrLeft(Replied(c).ResponseText, 6);
     }
     a.FieldText += kFS + second;
     if (Credit()) {
@@ -515,7 +594,7 @@ void ProcessorLowerG(Args& a, Context& c) {
         if (g.CardTypeSlot == 0) {
             block += "a";
             if (LodgingHS() || AutoRental() || LodgingI() || CardNotPresent()) {
-                const Str& ps = c.Ps2000Data;
+                const Str& ps = Replied(c).Ps2000Data;
                 if (a.CXMode != 0 || a.CGCIMode == 1) {
                     if (a.CGCIMode == 1)
                         block += "I";
@@ -526,11 +605,12 @@ void ProcessorLowerG(Args& a, Context& c) {
                         if (StrGreater(v, Blanks(t.count))) block += t.tag + v;
                     }
                 } else {
-                    block += c.CmPFlag == g.MarkerLetter ? "P" : "Y";
+                    block += Gathered(c).CmPFlag == g.MarkerLetter ? "P" : "Y";
                 }
                 if (a.CXMode != -1 && !CardNotPresent()) {
-                    block += "f" + c.MarketKind + "g" + c.StayDays;
-                    if (StrGreater(c.ProgramLetter, " ")) block += "h" + c.ProgramLetter;
+                    block += "f" + Gathered(c).MarketKind + "g" + Gathered(c).StayDays;
+                    if (StrGreater(Gathered(c).ProgramLetter, " "))
+                        block += "h" + Gathered(c).ProgramLetter;
                 }
             } else {
                 block += "Y";
@@ -557,8 +637,9 @@ void ProcessorLowerG(Args& a, Context& c) {
 }
 
 // Field codes whose values the general "r" record lists, before and after the address part.
-constexpr const char* kRFrontCodes[] = {"CMP", "CMo", "CMR", "CMp"};
-constexpr const char* kRBackCodes[] = {"CMX", "CM1", "CM2"};
+const Str kRFrontCodes[] = {"CMP", "CMo", "CMR", "CMp"};
+const Str kRBackCodes[] = {"CMX", "CM1", "CM2"};
+const Str kNoDefault;
 
 // The house number: the first word of the street's first five characters, when it starts with
 // a digit.
@@ -580,7 +661,7 @@ void ProcessorLowerR(Args& a, Context& c) {
         data = StrLeft(TxnCode(), 8);
     } else if (LodgingHS()) {
         record = "4";
-        part = kFS + c.IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
+        part = kFS + Gathered(c).IndustryDetail + kFS + AmountDisplay(a.PriorAmount1) + kFS;
     } else if (Tips()) {
         record = "2";
         part = kFS + Field(g.AmountFieldIndex) + Repeat(3, kFS) + AmountDisplay(a.TipCents) + kFS +
@@ -588,18 +669,23 @@ void ProcessorLowerR(Args& a, Context& c) {
     } else if (StrLeft(HeaderText(), 1) == "I") {
         record = "3";
     } else {
-        for (const char* code : kRFrontCodes) part += kFS + FieldByCode(code, "");
+        part.reserve(96);
+        for (const Str& code : kRFrontCodes) (part += kFS) += FieldByCode(code, kNoDefault);
         if (g.CardSwiped == 0 && CardNotPresent()) part += "1";
-        part += a.HasAvsData != 0 ? kFS + a.AvsZip + kFS + StreetNumber(a.AvsStreet) : kFS + kFS;
-        for (const char* code : kRBackCodes) part += kFS + FieldByCode(code, "");
-        part += kFS + c.CustomerCode + Repeat(5, kFS);
+        if (a.HasAvsData != 0)
+            (((part += kFS) += a.AvsZip) += kFS) += StreetNumber(a.AvsStreet);
+        else
+            (part += kFS) += kFS;
+        for (const Str& code : kRBackCodes) (part += kFS) += FieldByCode(code, kNoDefault);
+        ((part += kFS) += Customer(c)).append(5, kFS[0]);
     }
     if (g.FormKind == 2)
         data += kFS + "00000";
     else
         data += StrRTrim(StrLeft(StrLTrim(Field(0)), 8)) + kFS + StrRight(a.SequenceText, 1) +
                 StrRight(ItemSequence(), 3) + "0";
-    a.FieldText += kFS + data + kFS + record + part;
+    a.FieldText.reserve(a.FieldText.size() + data.size() + record.size() + part.size() + 2);
+    ((((a.FieldText += kFS) += data) += kFS) += record) += part;
     c.Cursor = LastField();
 }
 
@@ -645,13 +731,13 @@ void ProcessorLowerU(Args& a, Context& c) {
             middle = AmountDisplay(a.CashBackCents);
         } else {
             const char* stay = LodgingAny() ? "H" : AutoRental() ? "A" : "";
-            if (*stay != 0) a.FieldText += stay + c.CmPFlag + c.StayDays;
+            if (*stay != 0) a.FieldText += stay + Gathered(c).CmPFlag + Gathered(c).StayDays;
         }
         a.FieldText += kFS + middle + kFS;
         if (header == "L" || CardNotPresent()) {
             for (const UTailRule& rule : kUTailRules) {
                 if (!rule.applies()) continue;
-                Str text = c.IndustryDetail;
+                Str text = Gathered(c).IndustryDetail;
                 if (rule.text == UTail::Tips) {
                     Str tip;
                     if (!Fit(AmountDisplay(a.TipCents), 8, tip)) return;
@@ -670,7 +756,7 @@ void ProcessorLowerU(Args& a, Context& c) {
         if (Has(g.RoleFieldIndexC))
             tail += Field(g.RoleFieldIndexC);
         else if (g.FormKind == 7 || g.FormKind == 8)
-            tail += c.ResponseText;
+            tail += Replied(c).ResponseText;
         if (a.HasAvsData != 0) {
             Str zip = StrLeft(a.AvsZip, 9);
             zip.append(static_cast<std::size_t>(9 - StrLen(zip)), '9');
@@ -680,7 +766,7 @@ void ProcessorLowerU(Args& a, Context& c) {
         if (g.IndustryModeFlag != 0 && g.CardRangeFlag != 0) {
             Str block;
             if (!Pack(g.CardTypeSlot == 3 ? kCustomerBlockSlot3 : kCustomerBlock,
-                      {c.CustomerCode, c.IndustryDetail, AmountToCents(c.TaxAmountText)}, block))
+                      {Customer(c), Gathered(c).IndustryDetail, AmountToCents(Tax(c))}, block))
                 return;
             if (a.HasAvsData == 0) a.FieldText += Repeat(3, kFS);
             a.FieldText += kFS + block;
@@ -703,11 +789,11 @@ void Processor4(Args& a, Context& c) {
     if (block) {
         SetChar(m, 1, 'p');
         SetChar(m, 3, 'H');
-        Str aci = LodgingHS() && (c.CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
-        if (c.MarketKind == "R") c.MarketKind = " ";
+        Str aci = LodgingHS() && (Gathered(c).CmPFlag == "Y" || g.CardTypeSlot == 1) ? "P" : "Y";
+        if (Gathered(c).MarketKind == "R") Gathered(c).MarketKind = " ";
         Str& kind = c.WorkText;
         kind = "A";
-        const Str& ps = c.Ps2000Data;
+        const Str& ps = Replied(c).Ps2000Data;
         const BlockLayout* layout = &kPs2000Request;
         if (a.CGCIMode == 1 || a.CXMode != 0) {
             if (a.CGCIMode != 0) {
@@ -720,11 +806,12 @@ void Processor4(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        if (!Pack(*layout, {aci, c.MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
+        if (!Pack(*layout,
+                  {aci, Gathered(c).MarketKind, StrMidFrom(ps, 4), a.PriorAmount2, a.PriorAmount1},
                   a.FieldText))
             return;
         m += kFS + kind + a.FieldText;
-        if (!CardNotPresent()) m += kind + "0" + c.IndustryDetail;
+        if (!CardNotPresent()) m += kind + "0" + Gathered(c).IndustryDetail;
     }
     if (g.OptionsField12Mode > 0 && CodeListIndex("CMxCMX") >= 0 &&
         (g.FormKind == 1 || g.FormKind == 2) && !LodgingHS() && !AutoRental() &&
@@ -750,7 +837,7 @@ void Processor4(Args& a, Context& c) {
         cashBack =
             kFS + (StrLen(a.CashBackCents) < 5 ? StrZeroPad(a.CashBackCents, 5) : a.CashBackCents);
     }
-    c.PaddedAmount = "9";
+    Overwritten(c) = "9";
     m += Behind(3) + kFS + Behind(4) + kFS + "9" + kFS + a.StampYMDhms + kFS + ItemSequence() +
          cashBack;
     c.Cursor = LastField();
@@ -778,7 +865,7 @@ void ProcessorAt(Args& a, Context& c) {
     if (!Fit(StrFromIntPlain(StrLen(a.MessageText)), 2, length)) return;
     a.MessageText = length + a.MessageText;
     Str& header = g.SettlementHeaderText;
-    Str& entry = c.PaddedAmount;
+    Str& entry = Overwritten(c);
     if (g.CardSwiped == 0) {
         entry = "01";
         if (Has(g.ExpiryFieldIndex)) {
@@ -841,7 +928,7 @@ void ProcessorC(Args& a, Context& c) {
     if (own && Has(g.RoleFieldIndexC))
         reference = Field(g.RoleFieldIndexC);
     else if (own && cls == 8)
-        reference = StrLeft(c.ResponseText, 6);
+        reference = StrLeft(Replied(c).ResponseText, 6);
     // The block's first part stays where the reference is not written.
     Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
     if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
@@ -854,14 +941,14 @@ void ProcessorC(Args& a, Context& c) {
     t += kFS + "CS" + ItemSequence();
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
-        Pack(kMarketingBlockC, {c.CustomerCode, DateToKey(g.ExtensionValue1), TelephoneText()},
+        Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
              marketing);
         t += kFS + "DM" + marketing;
     }
     if (Tips()) {
         Str tip;
         if (!Pack(kTipBlockC,
-                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(c.CustomerCode, 4)},
+                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Customer(c), 4)},
                   tip))
             return;
         t += kFS + "12" + tip;
@@ -893,11 +980,12 @@ void ProcessorI(Args& a, Context& c) {
     const auto& g = G();
     Str setting = FormatSetting(21);
     std::erase(setting, '.');
-    c.PaddedAmount = StrZeroPad(setting, 6);
-    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) + c.PaddedAmount +
-                  kFS + "s" + ItemSequence() + kFS + "bG";
+    Overwritten(c) = StrZeroPad(setting, 6);
+    a.FieldText = "a" + a.FieldText + kFS + "o" + StrMid(a.SlotSetup, 37, 3) +
+                  Padded(c).PaddedAmount + kFS + "s" + ItemSequence() + kFS + "bG";
     if (g.PurchaseCardMode != 0) a.FieldText += "P";
-    if (g.FormKind == 7 || g.FormKind == 8) a.FieldText += kFS + "u" + StrLeft(c.ResponseText, 6);
+    if (g.FormKind == 7 || g.FormKind == 8)
+        a.FieldText += kFS + "u" + StrLeft(Replied(c).ResponseText, 6);
 }
 
 void ProcessorO(Args& a, Context& c) {
@@ -932,7 +1020,8 @@ void ProcessorO(Args& a, Context& c) {
 
 void ProcessorR(Args& a, Context& c) {
     const auto& g = G();
-    const Str approval = g.FormKind == 8 ? StrLeft(c.ResponseText, 6) : FieldByCode("APV", "0");
+    const Str approval =
+        g.FormKind == 8 ? StrLeft(Replied(c).ResponseText, 6) : FieldByCode("APV", "0");
     if (!Sequence(
             kRecordR,
             {FieldByCode("PRP", "0"), approval, Field(0), StrLeft(a.StampMDYhms, 6), a.TotalCents},
@@ -957,17 +1046,17 @@ void ProcessorT(Args& a, Context& c) {
     }
     if (whole) {
         const Str expiry = Field(g.ExpiryFieldIndex);
-        Sequence(
-            kRecordT,
-            {Field(g.AccountFieldIndex), StrRight(c.PaddedAmount, 6), StrRight(ItemSequence(), 4),
-             StrStore5x12(5, slot), StrMid(expiry, 3, 2), StrLeft(expiry, 2), TxnCode()},
-            t);
+        Sequence(kRecordT,
+                 {Field(g.AccountFieldIndex), StrRight(Padded(c).PaddedAmount, 6),
+                  StrRight(ItemSequence(), 4), StrStore5x12(5, slot), StrMid(expiry, 3, 2),
+                  StrLeft(expiry, 2), TxnCode()},
+                 t);
         c.Cursor = LastField() - 1;
         a.FieldPrefix.clear();
         a.MessageText.clear();
         g.SettlementHeaderText.clear();
     } else {
-        t = c.PaddedAmount;
+        t = Padded(c).PaddedAmount;
     }
     if ((a.HasAvsData == 0 && (slot == 0 || slot == 1)) || whole) {
         t += a.FieldPrefix + StrMid(a.SlotSetup, 21, 18);
@@ -1011,31 +1100,30 @@ void ProcessorY(Args& a, Context& c) {
     const Str entryB = swiped ? "2" : "1";
     const Str letterNQ = entryA == "1" ? "N" : "Q";
     const Str entryC = !swiped ? "3" : !a.Track1Data.empty() ? "1" : "2";
+    // Sent only with address data; its pieces are blank-padded, so packing it cannot fail.
     Str address;
-    Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
-    const Str& ps = c.Ps2000Data;
+    if (a.HasAvsData != 0) Pack(kAddressBlockY, {a.AvsZip, a.AvsStreet}, address);
     Str& t = a.FieldText;
-    if ((!StrLTrim(ps).empty() && a.CGCIMode == 1) || a.CXMode != 0) {
-        t += LeftIn(ps, 23);
+    if ((a.CGCIMode == 1 && !StrLTrim(Replied(c).Ps2000Data).empty()) || a.CXMode != 0) {
+        t += LeftIn(Replied(c).Ps2000Data, 23);
         if (a.CGCIMode == 1) {
-            t += c.StayDays;
+            t += Gathered(c).StayDays;
         } else {
             Str prior;
             if (!Fit(a.PriorAmount1, 7, prior)) return;
-            t += StrLeft(c.ResponseText, 6) + prior;
+            t += StrLeft(Replied(c).ResponseText, 6) + prior;
         }
     } else {
-        t += "000000" + entryB + entryA + "40";
+        (((t += "000000") += entryB) += entryA) += "40";
         if (a.HasAvsData != 0) t += kFS + "036" + address;
         if (LodgingHS() || AutoRental()) {
             t += kFS;
             if (a.HasAvsData == 0) t += kFS;
-            t += c.StayDays;
+            t += Gathered(c).StayDays;
         }
     }
-    if (c.SlotOptionX == 0) return;
+    if (SlotX(c).SlotOptionX == 0) return;
     Str message = swiped ? a.MessageText : Str();
-    if (a.HasAvsData == 0) address.clear();
     const Str expiry = Field(g.ExpiryFieldIndex);
     Str whole;
     if (!Sequence(
@@ -1046,7 +1134,8 @@ void ProcessorY(Args& a, Context& c) {
             whole))
         return;
     if (a.CGCIMode == 1 || a.CXMode == 1) {
-        Str group = a.CGCIMode == 1 ? c.StayDays : Str("00");
+        Str group = a.CGCIMode == 1 ? Gathered(c).StayDays : Str("00");
+        const Str& ps = Replied(c).Ps2000Data;
         if (StrLen(ps) >= 23) {
             group += StrLeft(ps, 23) + c.ResponseText;
             if (a.CXMode == 1) {
@@ -1117,7 +1206,7 @@ void ProcessorLowerY(Args& a, Context& c) {
         if (a.HasAvsData != 0) t += a.AvsStreet + kFS + a.AvsZip;
     }
     t += kRS;
-    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(c.CustomerCode, 17);
+    if (g.CardSwiped == 0 && CardNotPresent()) t += "004" + LeftIn(Customer(c), 17);
     c.Cursor = LastField();
 }
 
@@ -1161,19 +1250,36 @@ std::size_t ScanRows(const Str& processor, bool kindG) {
     return std::size(kDispatch) - 1;
 }
 
+constexpr bool Names(const char* codes, char code) {
+    if (code == '\0') return false;
+    for (; *codes != '\0'; ++codes)
+        if (*codes == code) return true;
+    return false;
+}
+
 // The processor code is one character (or none), so the table's answer for every character is
-// taken once rather than the rows searched for every field.
+// taken when the program is built rather than the rows searched for every field.
+constexpr auto kRowOf = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> r{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (std::size_t ch = 0; ch < 256; ++ch) {
+            const char code = static_cast<char>(ch);
+            std::size_t i = 0;
+            for (; i + 1 < std::size(kDispatch); ++i) {
+                const DispatchRow& row = kDispatch[i];
+                if (row.codes == nullptr || Names(row.codes, code) ||
+                    (k != 0 && Names(row.kindGCodes, code)))
+                    break;
+            }
+            r[k][ch] = static_cast<std::uint8_t>(i);
+        }
+    }
+    return r;
+}();
+
 std::size_t RowIndex(const Str& processor, bool kindG) {
     if (processor.size() != 1) return ScanRows(processor, kindG);
-    static const auto rows = [] {
-        std::array<std::array<std::uint8_t, 256>, 2> r{};
-        for (std::size_t k = 0; k < 2; ++k)
-            for (std::size_t ch = 0; ch < 256; ++ch)
-                r[k][ch] = static_cast<std::uint8_t>(
-                    ScanRows(Str(1, static_cast<char>(ch)), k != 0));
-        return r;
-    }();
-    return rows[kindG ? 1 : 0][static_cast<unsigned char>(processor[0])];
+    return kRowOf[kindG ? 1 : 0][static_cast<unsigned char>(processor[0])];
 }
 
 }  // namespace
@@ -1182,30 +1288,69 @@ std::int32_t ProcessorFieldRow(const Str& processor, bool kindG) {
     return static_cast<std::int32_t>(RowIndex(processor, kindG)) + 1;
 }
 
-ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
+namespace {
+
+// The reply and industry values cost more than most branches, and many branches read them on few
+// paths or none. The builder leaves them to their first reader only where working them out later
+// gives the same values and leaves the engine as working them out first would: the reply's status
+// line would change nothing, the reply is not handed to a processor's own message routine, the
+// branch calls no routine that changes engine values they read (the others change only the
+// builder's arguments, the overflow mark and the host transaction code, none of which they read),
+// and no card track waits to be split for the cardholder name. The date and time stamp of an
+// undated transaction is still set in the head.
+bool MayDefer(const DispatchRow& row) {
+    const auto& g = G();
+    if (row.branch == ProcessorP || row.branch == CheckFields) return false;
+    const char code = static_cast<char>(g.CurrentProcessorCode);
+    if (code == 'P' || code == 'Q') return false;
+    const std::int32_t e = g.ExpiryFieldIndex;
+    if (e >= 0 && static_cast<std::size_t>(e) < g.FieldValueArray.size() &&
+        g.FieldValueArray[static_cast<std::size_t>(e)].size() > 4)
+        return false;
+    return StatusLineSilent();
+}
+
+// Gives the branch to run when it left values to their first reader (the engine is then as the
+// dispatch saw it), otherwise null: the dispatch is taken again after the head's work.
+Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     auto& g = G();
-    Context c;
     g.FieldOverflowMark = 0;
     c.Cursor = a.FieldCursor;
-    std::int32_t mode = -1;
-    InterpretHostResponse(c.ResponseText, mode, c.Ps2000Data);
-    Str rate, cmeValue, cmwValue, name;
-    BuildIndustryAddendum(c.StayDays, c.ArrivalDate, c.DepartureDate, c.ProgramLetter, c.MarketKind,
-                          c.CustomerCode, rate, cmeValue, cmwValue, c.TaxAmountText,
-                          c.IndustryDetail, c.CmPFlag, name);
+    Branch branch = nullptr;
+    if (deferable) {
+        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        const DispatchRow& row = kDispatch[RowIndex(c.Processor, KindG())];
+        if (MayDefer(row)) branch = row.branch;
+    }
+    c.ReplyPending = c.IndustryPending = true;
+    if (branch != nullptr) {
+        if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
+    } else {
+        Gathered(Replied(c));
+        c.Processor = StrLeft(g.ProcessorLetter, 1);
+    }
     c.Outcome = 0;
-    c.Processor = StrLeft(g.ProcessorLetter, 1);
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
-    c.SlotOptionX = StrLeft(StrStore3x2A(g.CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
+    c.SlotPending = true;
     c.PaddedAmount = a.TotalCents;
     if (In("017DABGKZXpru", c.Processor)) {
         a.FieldText = AmountDisplay(a.TotalCents);
         c.PaddedAmount = a.FieldText;
-    } else {
+    } else if (In("@*4ACEIMPTWYcghmnowxy", c.Processor)) {
         a.FieldText = a.TotalCents;
-        if (!In("@*4ACEIMPTWYcghmnowxy", c.Processor)) a.FieldText = kFS + a.FieldText;
+    } else {
+        (a.FieldText = kFS) += a.TotalCents;
     }
-    c.PaddedAmount = StrZeroPadSigned(c.PaddedAmount, 8);
+    c.PaddingPending = true;
+    if (!deferable) SlotX(Padded(c));
+    return branch;
+}
+
+}  // namespace
+
+ProcessorFieldContext PrepareProcessorField(ProcessorFieldArgs& a) {
+    Context c;
+    Head(a, c, false);
     return c;
 }
 
@@ -1223,24 +1368,30 @@ void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
 }
 
 void BuildProcessorField(ProcessorFieldArgs& a) {
-    // What a branch may change, to be put back when an amount does not fit.
+    // What a branch may change, to be put back when an amount does not fit. The field text is
+    // moved: the head sets it before anything reads it.
     struct Kept {
         Str message, field, total, prefix;
         std::int32_t cursor, complete;
-    } const kept{a.MessageText, a.FieldText, a.TotalCents, a.FieldPrefix, a.FieldCursor,
-                 a.MessageComplete};
-    ProcessorFieldContext c = PrepareProcessorField(a);
-    RunProcessorBranch(a, c);
+    } kept{a.MessageText, std::move(a.FieldText), a.TotalCents, a.FieldPrefix, a.FieldCursor,
+           a.MessageComplete};
+    ProcessorFieldContext c;
+    if (const Branch branch = Head(a, c, true))
+        branch(a, c);
+    else
+        RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
         a.MessageText = kept.message;
-        a.FieldText = kept.field;
+        a.FieldText = std::move(kept.field);
         a.TotalCents = kept.total;
         a.FieldPrefix = kept.prefix;
         a.FieldCursor = kept.cursor;
         a.MessageComplete = kept.complete;
         return;
     }
-    FinishProcessorField(a, c);
+    // The exit without clearing the work texts: the context ends with the call.
+    a.FieldCursor = c.Cursor;
+    a.MessageComplete = c.Outcome;
 }
 
 }  // namespace zov

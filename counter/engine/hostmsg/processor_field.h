@@ -56,6 +56,10 @@ struct ProcessorFieldContext {
     std::int32_t SlotOptionX = 0;
     std::int32_t Cursor = 0;
     std::int32_t Outcome = 0;
+    // Set by the builder's own head when it leaves the reply values (ResponseText, Ps2000Data), the
+    // industry values, the zero padding of PaddedAmount or SlotOptionX to be worked out where a
+    // branch first needs them; PrepareProcessorField leaves them all clear.
+    bool ReplyPending = false, IndustryPending = false, PaddingPending = false, SlotPending = false;
 };
 
 // Builds the field. On return FieldText, FieldCursor, MessageComplete (and where a processor says

@@ -71,7 +71,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
             }
         }
     }
-    if (StatusLineWanted())
+    if (!StatusLineSilent())
         ShowStatus("ps2000:" + extra + "|" + w.R + "|" + StrFromInt(w.resultClass) +
                    StrFromInt(g.CardTypeSlot));
     replyText = w.R;

@@ -267,7 +267,7 @@ void TransactionSaveQueue(Str& key, std::int32_t& mode) {
     } else if (mode >= kSaveSnapshot) {
         Scan(st, key, mode, chosen, cursor);
     }
-    if (!StatusLineWanted()) return;
+    if (StatusLineSilent()) return;
     ShowStatus("Save:" + key + g.BarText + g.AnswerFileName + StrFromInt(mode) +
                StrFromInt(chosen) + StrFromInt(cursor) + StrFromInt(st.QueueTail) +
                StrFromInt(st.QueueHead));

@@ -43,6 +43,15 @@ std::int32_t CenturyYymm(const Str& yymm) {
     return v < 5000 ? v + 10000 : v;
 }
 
+// The number the text starts with, as the engine writes it. Plain digits without a leading zero
+// are that text already (nine at most: they fit the engine's 32 bits).
+Str CentsText(std::string_view text) {
+    if (!text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1) &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Str(text);
+    return std::to_string(StrValInt(Str(text)));
+}
+
 }  // namespace
 
 Str AmountToCents(const Str& amount) {
@@ -54,18 +63,19 @@ Str AmountToCents(const Str& amount) {
     // Without a configured separator nothing marks decimals, so the text is cents already.
     const Str& pair = SeparatorPair();
     const std::size_t p = pair.empty() ? std::string_view::npos : a.find(pair[0]);
-    if (p == std::string_view::npos) return std::to_string(StrValInt(Str(a)));
+    if (p == std::string_view::npos) return CentsText(a);
     Str cents(a.substr(0, p));
     cents += a.substr(p + 1, 2);
     cents.append(2 - std::min<std::size_t>(2, a.size() - p - 1), '0');
-    return std::to_string(StrValInt(cents));
+    return CentsText(cents);
 }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     Str c = AmountToCents(amount);
-    Str x = StrMid(SeparatorPair(), k, 1);
-    if (x.empty()) return c;
-    std::int32_t digits = StrLen(c) - (StrLeft(c, 1) == "-" ? 1 : 0);
+    const Str& pair = SeparatorPair();
+    if (k < 1 || static_cast<std::size_t>(k) > pair.size()) return c;
+    const char x = pair[static_cast<std::size_t>(k - 1)];
+    std::int32_t digits = StrLen(c) - (!c.empty() && c[0] == '-' ? 1 : 0);
     if (digits < 3) {
         std::int64_t v = StrValInt(c);
         c = StrRight("000" + std::to_string(v < 0 ? -v : v), 3);
@@ -73,8 +83,8 @@ Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     }
     // c has three characters at least here.
     Str text;
-    text.reserve(c.size() + x.size());
-    text.append(c, 0, c.size() - 2).append(x).append(c, c.size() - 2, 2);
+    text.reserve(c.size() + 1);
+    text.append(c, 0, c.size() - 2).append(1, x).append(c, c.size() - 2, 2);
     return text;
 }
 
@@ -98,12 +108,18 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
 }
 
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
-    Str t = Trim(amount);
-    bool negative = StrLeft(t, 1) == "-";
-    if (negative) t = StrMidFrom(t, 2);
-    t = StrZeroPad(t, width);
-    if (negative && !t.empty()) t[0] = '-';
-    return t;
+    // Pads the amount of every message field: the trimmed text is read in place.
+    std::string_view t = amount;
+    while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    if (width < 1) return Str();
+    t = t.substr(0, static_cast<std::size_t>(width));
+    Str padded(static_cast<std::size_t>(width) - t.size(), '0');
+    padded += t;
+    if (negative) padded[0] = '-';
+    return padded;
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {

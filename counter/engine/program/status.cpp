@@ -12,13 +12,6 @@ void ShowStatusLine(const Str& label, const Str& text) {
     TraceWrite(l, t, mode, row, column, show, hold);
 }
 
-bool StatusLineWanted() {
-    auto& g = G();
-    if (TraceTakesStatusLines()) return true;
-    if (!g.StatusTitle.empty()) g.StatusTitleShown = -1;  // the title would have gone nowhere too
-    return false;
-}
-
 void ShowStatus(const Str& text) {
     auto& g = G();
     // The title heads the trace once per library load, with the request that was running.
@@ -27,6 +20,11 @@ void ShowStatus(const Str& text) {
         ShowStatusLine(g.TodayText + g.StatusTitle, g.WorkString);
     }
     ShowStatusLine(text, "");
+}
+
+bool StatusLineSilent() {
+    const auto& g = G();
+    return (g.StatusTitle.empty() || g.StatusTitleShown != 0) && TraceStatusLineSilent();
 }
 
 }  // namespace zov

@@ -7,9 +7,10 @@ namespace zov {
 // caller. The first one after the library is loaded is preceded, when StatusTitle is set, by the
 // title line (TodayText and StatusTitle, with the current request text).
 void ShowStatus(const Str& text);
-// Whether a status line reaches the trace: a caller may skip building a costly line when not.
-bool StatusLineWanted();
 // One status line with its label through the trace; written only when the trace level is not 0.
 void ShowStatusLine(const Str& label, const Str& text);
+// Whether ShowStatus would now change nothing (see TraceStatusLineSilent; no title pending): a
+// caller whose line costs more to build than the rest of its work asks first.
+bool StatusLineSilent();
 
 }  // namespace zov

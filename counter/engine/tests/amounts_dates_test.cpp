@@ -48,6 +48,11 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         {",", "12,3", "1230", "1230"},
         // Before any configuration nothing marks decimals.
         {"", "12.3", "12", "12"},
+        {"", "0", "0", "0"},
+        {"", "999999999", "999999999", "999999999"},
+        {"", "99999999999", "2147483647", "2147483647"},
+        {"", "12a", "12", "12"},
+        {"", "+12", "12", "12"},
     };
     for (const auto& c : cases) {
         UseSeparatorPair(c.pair);

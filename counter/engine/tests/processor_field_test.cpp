@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "files_test_support.h"
 #include "program/field_values.h"
+#include "program/status.h"
 
 namespace zov::testing {
 namespace {
@@ -920,6 +922,124 @@ TEST_F(ProcessorFieldTest, SecondHalfAmountsTooLongSetTheMark) {
     g.ProcessorLetter = "R";
     BuildProcessorField(a);
     EXPECT_EQ(-1, g.FieldOverflowMark);
+}
+
+// The builder leaves the reply and industry values to the branch that reads them; what it hands
+// back, and what it leaves in the engine, must be what the three stages give when the head works
+// everything out first.
+TEST_F(ProcessorFieldTest, TheBuilderGivesWhatItsStagesGive) {
+    using Setting = std::function<void(EngineGlobals&)>;
+    const std::vector<std::pair<const char*, Setting>> settings = {
+        {"plain credit", nullptr},
+        {"lodging with a reply and a tax",
+         [](EngineGlobals& g) {
+             g.IndustryLodgingKind = 1;
+             g.ExtensionValue3 = "654321 APPROVED";
+             g.ExtensionValue3Length = 15;
+             g.FieldValueArray[5] = "1.50";
+         }},
+        {"mail order, undated",
+         [](EngineGlobals& g) {
+             g.IndustryMailOrder = 1;
+             g.ExtensionValue1 = "  ";
+             g.CardholderName = "JANE Q PUBLIC";
+         }},
+        {"auto rental, kind 5",
+         [](EngineGlobals& g) {
+             g.IndustryAutoRental = 1;
+             g.FormKind = 5;
+         }},
+        {"food, debit",
+         [](EngineGlobals& g) {
+             g.IndustryFoodOrBar = 1;
+             Debit(g);
+             g.TipFieldIndex = 3;
+         }},
+    };
+    struct Outcome {
+        Str field, message, total, prefix, date, name;
+        std::int32_t cursor, complete, overflow;
+        bool operator==(const Outcome&) const = default;
+    };
+    const Str codes = "0147@9ACDEGIMORSTVWXYZcfghknoprsuvwxy*3";
+    for (const auto& [name, setting] : settings) {
+        for (char code : codes) {
+            Outcome got[2];
+            for (int built = 0; built < 2; ++built) {
+                TearDown();
+                a = ProcessorFieldArgs{};
+                SetUp();
+                auto& g = G();
+                g.ProcessorLetter = Str(1, code);
+                g.CurrentProcessorCode = static_cast<unsigned char>(code);
+                a.HasAvsData = -1;
+                a.AvsZip = "94107";
+                a.AvsStreet = "12 MAIN ST";
+                a.CashBackCents = "500";
+                if (setting) setting(g);
+                if (built != 0) {
+                    ShowStatus("ready");  // the trace as a status line leaves it, trace off
+                    BuildProcessorField(a);
+                } else {
+                    const ProcessorFieldArgs before = a;
+                    ProcessorFieldContext c = PrepareProcessorField(a);
+                    RunProcessorBranch(a, c);
+                    if (g.FieldOverflowMark == 0)
+                        FinishProcessorField(a, c);
+                    else
+                        a = before;  // as the builder puts its arguments back
+                }
+                got[built] = {a.FieldText,   a.MessageText,     a.TotalCents,
+                              a.FieldPrefix, g.ExtensionValue1, g.CardholderName,
+                              a.FieldCursor, a.MessageComplete, g.FieldOverflowMark};
+            }
+            EXPECT_TRUE(got[0] == got[1])
+                << name << ", processor " << code << ": " << got[0].field << " / " << got[1].field;
+        }
+    }
+}
+
+// The merchant descriptor follows the settings from one message to the next.
+TEST_F(ProcessorFieldTest, TheMerchantDescriptorFollowsTheSettings) {
+    auto& g = G();
+    g.ProcessorLetter = "V";
+    const ProcessorFieldArgs start = a;
+    const auto padded = [](Str text, std::size_t width) {
+        return text.append(width - text.size(), ' ');
+    };
+    for (const auto& [name, city, upper] : {std::tuple{"Corner shop", "AUSTIN", "CORNER SHOP"},
+                                            std::tuple{"Harbour cafe", "AUSTIN", "HARBOUR CAFE"},
+                                            std::tuple{"Harbour cafe", "DALLAS", "HARBOUR CAFE"}}) {
+        g.FormatSettings[1] = name;
+        g.FormatSettings[5] = city;
+        g.FormatSettings[6] = "TX";
+        a = start;
+        BuildProcessorField(a);
+        const Str expected = padded(upper, 25) + padded(city, 13) + "TX";
+        EXPECT_NE(Str::npos, a.FieldText.find(expected))
+            << name << " " << city << ": " << a.FieldText;
+    }
+}
+
+// With the trace on, the reply's status line is written for every field, as when the head worked
+// the reply out whether or not the branch reads it.
+struct ProcessorFieldTraceTest : FilesTest {};
+
+TEST_F(ProcessorFieldTraceTest, TheReplyStatusLineIsWrittenWhileTheTraceIsOn) {
+    auto& g = G();
+    g.TraceBaseName = root + "T";
+    g.ProcessorLetter = "Z";
+    ProcessorFieldArgs a;
+    a.TotalCents = "1234";
+    g.TraceLevel = 0;
+    BuildProcessorField(a);
+    g.TraceLevel = 2;
+    BuildProcessorField(a);
+    BuildProcessorField(a);
+    const Str trace = Read("TDBG");
+    const std::size_t first = trace.find("ps2000:");
+    ASSERT_NE(Str::npos, first) << trace;
+    EXPECT_NE(Str::npos, trace.find("ps2000:", first + 1)) << trace;
 }
 
 }  // namespace
