@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/records.h"
+#include "form/mnemonics.h"
+#include "form/run_time_controls.h"
 #include "form/status_window.h"
+#include "form/transaction_screens.h"
 #include "shell/pending_view.h"
 
 namespace station {
@@ -17,6 +20,12 @@ inline constexpr unsigned kQueryRunning = 12120, kQueryDone = 11842, kQueryRefus
                           kDataPathsUnknown = 11941;
 inline constexpr int kQueryAnswerSize = 255;
 inline constexpr const char* kCardLettersAsked = "VMAS12345";
+inline constexpr int kFirstFieldId = 3200, kFirstButtonId = 3000, kTabCommandBase = 30000,
+                     kTabCommandLast = 30099, kFrameAcceleratorResource = 10;
+inline constexpr unsigned kFormTitleBase = 13003, kPickReferenceCaption = 11735,
+                          kTrainingLine = 11208, kGroupOnLine = 11210, kGroupOffLine = 11211,
+                          kMultiUserLine = 11212, kLockedLine = 11213, kPasswordSection = 11620,
+                          kInstallmentTab0 = 13455, kInstallmentTab1 = 13456;
 
 class TransactionFormView : public PendingView {
   public:
@@ -36,6 +45,84 @@ class TransactionFormView : public PendingView {
     void AddMessage(const std::string& text) override { m_status.AddMessage(text); }
     void ClearMessages() override { m_status.ClearMessages(); }
     int OnEngineProgress(const std::string& text) override;
+
+    // Screens built from the four screen keys.
+    ScreenKeys CurrentScreenKeys() const override { return m_keys; }
+    void SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive) override;
+    bool BuildTransactionScreens();
+    void DestroyTransactionScreens();
+    CPageSet* GetPageSet(int listKind) const override;
+    bool HasPages(int listKind) const override;
+    int CurrentListKind() const override { return m_nListKind; }
+    void ClearCurrentPage() override;
+
+    // The form's spine: list kinds, tabs, Clear and the list and help toggles.
+    void OnInitialUpdate();
+    void SelectListKind(int listKind);
+    // The tab control of the current list kind selected another tab.
+    void OnTabSelChange(int newTab);
+    void OnInstallmentTabSelChange(int newTab);
+    void OnClear();
+    void OnShowList();
+    void OnShowHelp();
+    void OnDestroy();
+
+    // Mnemonics and accelerators of the transaction tabs.
+    void AssignButtonMnemonics(const std::vector<TransactionTemplate>& templates,
+                               std::string& letters, std::map<std::string, std::string>& tabTexts);
+    void BuildPageAccelerators(int listKind, const std::string& letters);
+    void InstallPageAccelerators(int listKind, const std::string& letters);
+    void InstallInstallmentAccelerators(int listKind, const std::string& letters);
+    static bool HandAcceleratorToChild(ui::Window* window, CPageAccelerators* accelerators);
+    void HandAcceleratorToFixedControls(int listKind);
+    int OnTransactionAccelerator(int commandId);
+
+    // Navigation and status lines.
+    void UpdateModeLines();
+    void UpdateStatusCaption();
+    void SetFormLocked(bool locked);
+    void RedrawStatusWindow();
+    void RedrawCurrentPage();
+    FormTabControl* GetCurrentTabControl();
+    CPageWindow* GetCurrentPageWindow();
+    CTransactionDef* GetCurrentPage();
+    bool SelectTab(int tab);
+    void RebuildFocusOrder();
+    bool CheckNamedPassword(const std::string& key, const std::string& featureName);
+
+    ScreenKeys m_keys{'-', '-', '-', '-'};
+    std::unique_ptr<CPageSet> m_pageSets[3];
+    FormTabControl m_tabs[4] = {FormTabControl::WithId(kTabCredit), FormTabControl::WithId(kTabDebit),
+                                FormTabControl::WithId(kTabCheck),
+                                FormTabControl::WithId(kTabInstallments)};
+    CRuntimeAccelTable m_accelerators[4];
+    int m_nListKind = -1, m_nTab = -1;
+    int m_nNextFieldId = kFirstFieldId, m_nNextButtonId = kFirstButtonId;
+    bool m_bLineItemCapable = false, m_bBookToShipEnabled = false, m_bFormLocked = false;
+    bool m_bScreensBuilt = false, m_bStatusCreated = false;
+    int m_nInstallmentTab = 0;
+    std::string m_strFormTitle;
+    // The menus of the frame's bar (their titles give the fixed mnemonics) and the inventory
+    // popup, made once.
+    std::vector<std::string> menuBarTexts;
+    std::vector<FormMenu> m_menus;
+    std::vector<FormMenuItem> m_inventoryPopup;
+    // Submit 6410, Clear 6409, help 6411, list 6412, and the lists: the current kind's list or
+    // the help list box.
+    struct FixedControl {
+        bool visible = false, enabled = false;
+    } m_submit, m_clear, m_helpButton, m_listButton, m_statusWindow, m_logo;
+    bool m_bHelpListShown = false;
+    // Controls of the form that are no page's: they receive the accelerator object too.
+    std::vector<ui::Window*> fixedControls;
+    CPageAccelerators* m_pFixedAccelerators = nullptr;
+    CFocusOrder m_focusOrder;
+    // The keyboard commands of the frame other than tab selections.
+    std::function<bool(int commandId)> onAcceleratorCommand;
+    // Batch review's pick for a page that works on a stored transaction: the caption's id.
+    std::function<void(unsigned caption)> onOpenBatchReview;
+    // The page window empties its fields (null: no current page).
+    std::function<void(CTransactionDef* page)> onClearPage;
 
     CDataFileSet m_dataFiles;
     char m_cDataDrive = 0;

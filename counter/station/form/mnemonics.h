@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "form/run_time_controls.h"
 #include "ui/window_model.h"
 
 namespace station {
 
-// Key messages as the UI layer hands them on: a key pressed with Alt arrives as a system key.
-inline constexpr unsigned kWmSysKeyDown = 0x0104;
 inline constexpr std::uint8_t kAccelVirtKey = 0x01, kAccelShift = 0x04, kAccelControl = 0x08,
                               kAccelAlt = 0x10;
 
@@ -25,7 +24,8 @@ struct AccelEntry {
 };
 using AccelHandler = std::function<int(int commandId)>;
 
-class CRuntimeAccelTable {
+// Handed to the run-time controls as their page's accelerator object.
+class CRuntimeAccelTable : public CPageAccelerators {
   public:
     void Create(const AccelEntry* entries, const AccelHandler* handlers, int count);
     void Destroy();
@@ -33,6 +33,12 @@ class CRuntimeAccelTable {
     bool Translate(ui::Window* window, const ui::Message& message) const;
     const AccelHandler* FindHandler(int commandId) const;
     bool Dispatch(int commandId) const;
+    bool TranslateFor(ui::Window* window, const ui::Message& message) const override {
+        return Translate(window, message);
+    }
+    bool ExecuteCommand(ui::WParam wparam, ui::LParam) const override {
+        return Dispatch(static_cast<int>(wparam & 0xFFFF));
+    }
 
     bool Created() const { return created_; }
     const std::vector<AccelEntry>& Entries() const { return entries_; }
