@@ -124,6 +124,11 @@ class TransactionFormView : public PendingView {
     // The page window empties its fields (null: no current page).
     std::function<void(CTransactionDef* page)> onClearPage;
 
+    // The customer file's list text (quoted names) and its count; the look-up files read it.
+    std::string m_strCustomerList;
+    int m_nCustomerCount = 0;
+    std::function<std::string(int& count)> loadCustomerList;
+
     CDataFileSet m_dataFiles;
     char m_cDataDrive = 0;
     CTransRecord m_record;
