@@ -29,7 +29,15 @@ inline constexpr unsigned kFormTitleBase = 13003, kPickReferenceCaption = 11735,
 
 class TransactionFormView : public PendingView {
   public:
-    explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {}
+    explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {
+        m_status.onChanged = [this] {
+            if (onLogChanged) onLogChanged();
+        };
+    }
+    TransactionFormView(const TransactionFormView&) = delete;
+    TransactionFormView& operator=(const TransactionFormView&) = delete;
+    // The status window's message log.
+    const std::string& StatusLog() const { return m_status.m_strLog; }
 
     // The engine's setting queries.
     bool QueryDataDirectories();

@@ -42,6 +42,9 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
     });
     const fs::path previous = fs::current_path();
     fs::current_path(dir / "elsewhere");
+    // The template database the build made, in the folder the station starts in.
+    fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                  dir / "elsewhere" / "vandrell.mdb");
 
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
@@ -57,18 +60,21 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         // The sample set file's business type and credit processor, from the engine's answers.
         EXPECT_EQ((ScreenKeys{'R', 'V', '-', '-'}), window->View().CurrentScreenKeys());
 
-        // Those keys load the credit pages from the template database the build made, found
-        // in the folder the station started in.
-        PendingView& view = window->View();
-        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
-                      dir / "elsewhere" / "vandrell.mdb");
+        // Those keys built the credit pages from the template database: a tab per shown
+        // template of the sample group, no debit or check-guarantee pages, the retail line.
+        TransactionFormView& view = window->FormView();
         const ScreenKeys keys = view.CurrentScreenKeys();
         std::vector<TransactionTemplate> templates;
-        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], '-', templates));
-        view.pageSets[0] = std::make_unique<CPageSet>();
-        BuildPageSet(*view.pageSets[0], 'C', keys[1], templates);
-        EXPECT_EQ("Sale", view.pageSets[0]->m_mapNameByCode["C1"]);
-        EXPECT_EQ(0u, view.pageSets[0]->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
+        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], 9, templates));
+        std::size_t shownTemplates = 0;
+        for (const auto& t : templates) shownTemplates += t.display;
+        ASSERT_NE(nullptr, view.GetPageSet(0));
+        EXPECT_EQ(shownTemplates, view.m_tabs[0].tabs.size());
+        EXPECT_TRUE(view.m_tabs[1].tabs.empty() && view.m_tabs[2].tabs.empty());
+        EXPECT_EQ(S(12200), view.m_status.m_strLine1);
+        EXPECT_EQ(0, view.CurrentListKind());
+        EXPECT_EQ("Sale", view.GetPageSet(0)->m_mapNameByCode["C1"]);
+        EXPECT_EQ(0u, view.GetPageSet(0)->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.
@@ -79,8 +85,9 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
             << "\"12-28-2026\"\n"
             << record << "\n"
             << "\"12-28-2026\",\"10:15:00\",\"123456\",\"A\",\"\",\"41\"\n";
-        view.dataFileSet.m_strDataDir = (dir / "install").string() + "/";
-        view.dataFileSet.m_strBatchLetters = "A";
+        view.m_dataFiles.m_strDataDir = (dir / "install").string() + "/";
+        view.m_dataFiles.m_strSecondDir = (dir / "install").string();
+        view.m_dataFiles.m_strBatchLetters = "A";
         CTransListCtrl list;
         list.SetupColumns(0, &view);
         ASSERT_EQ(1, list.GetItemCount());

@@ -148,7 +148,7 @@ void MainWindow::OnTick(wxTimerEvent&) {
 }
 
 void MainWindow::ShowLog() {
-    log_->ChangeValue(wxString::FromUTF8(view_.Log().c_str()));
+    log_->ChangeValue(wxString::FromUTF8(view_.StatusLog().c_str()));
     help_->Clear();
     for (const auto& line : view_.HelpLines()) help_->Append(wxString::FromUTF8(line.c_str()));
 }
