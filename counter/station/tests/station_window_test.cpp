@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "common/windows/trans_list_window.h"
 #include "form/screen_templates.h"
 #include "form/windows/accel_controls.h"
+#include "form/windows/form_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -75,6 +77,21 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0, view.CurrentListKind());
         EXPECT_EQ("Sale", view.GetPageSet(0)->m_mapNameByCode["C1"]);
         EXPECT_EQ(0u, view.GetPageSet(0)->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
+
+        // On the screen: the credit tabs with their page windows and the status lines; the
+        // picture is kept beside the test.
+        auto* form = new FormWindow(window, view);
+        window->GetSizer()->Insert(0, form, 4, wxEXPAND);
+        form->Rebuild();
+        window->Show();
+        window->Layout();
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+        EXPECT_EQ(shownTemplates, form->Tabs()->GetPageCount());
+        EXPECT_EQ(std::string(S(12200)), form->StatusLine(0));
+        EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(3201) != nullptr);
+        fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
+        EXPECT_TRUE(SaveWindowPicture(
+            *window, (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.

@@ -1,0 +1,88 @@
+#include "form/windows/form_window.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+
+#include "ui/dialog_window.h"
+
+namespace station {
+namespace {
+
+wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+}  // namespace
+
+FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
+    : wxPanel(parent, wxID_ANY), view_(view) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    tabs_ = new wxNotebook(this, kTabCredit);
+    auto* status = new wxPanel(this, kStatusTemplateId);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (auto*& line : lines_) {
+        line = new wxStaticText(status, wxID_ANY, wxEmptyString);
+        column->Add(line, 0, wxALL, 2);
+    }
+    log_ = new wxTextCtrl(status, kStatusLogId, wxEmptyString, wxDefaultPosition, wxSize(240, 90),
+                          wxTE_MULTILINE | wxTE_READONLY);
+    column->Add(log_, 1, wxEXPAND | wxALL, 2);
+    status->SetSizer(column);
+    row->Add(tabs_, 3, wxEXPAND | wxALL, 4);
+    row->Add(status, 2, wxEXPAND | wxALL, 4);
+    SetSizer(row);
+}
+
+void FormWindow::Rebuild() {
+    tabs_->DeleteAllPages();
+    pages_.clear();
+    const int kind = view_.CurrentListKind();
+    if (kind >= 0 && kind < 3) {
+        for (const auto& [text, page] : view_.m_tabs[kind].tabs) {
+            wxWindow* window = nullptr;
+            if (page) {
+                auto model = std::make_unique<CTransEntryDlg>(*page, &view_);
+                CDlgTemplateBuilder builder;
+                builder.BuildAndCreate(*model, [&](const ui::DialogDescription& d) {
+                    ui::DialogDescription shown = d;
+                    shown.style = (shown.style | ui::kWsVisible) & ~ui::kWsDisabled;
+                    shown.x = shown.y = 0;
+                    window = ui::CreateDialogWindow(tabs_, shown);
+                });
+                model->OnInitDialog();
+                pages_.push_back(std::move(model));
+            }
+            if (!window) window = new wxPanel(tabs_);
+            std::string label = text;
+            tabs_->AddPage(window, Text(label));
+        }
+    }
+    ShowStatus();
+    Layout();
+}
+
+void FormWindow::ShowStatus() {
+    const CStatusDlg& s = view_.m_status;
+    const std::string texts[4] = {s.m_strLine1, s.m_strCaption, s.m_strLine3, s.m_strLine4};
+    for (int i = 0; i < 4; ++i) lines_[i]->SetLabel(Text(texts[i]));
+    log_->ChangeValue(Text(s.m_strLog));
+}
+
+std::string FormWindow::StatusLine(int n) const {
+    return n >= 0 && n < 4 ? std::string(lines_[n]->GetLabel().utf8_str()) : std::string();
+}
+
+std::string FormWindow::LogText() const { return std::string(log_->GetValue().utf8_str()); }
+
+bool SaveWindowPicture(wxWindow& window, const std::string& path) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxRect rect = window.GetScreenRect();
+    wxBitmap picture(rect.width, rect.height);
+    wxMemoryDC memory(picture);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace station
