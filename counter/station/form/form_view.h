@@ -9,6 +9,7 @@
 #include "form/mnemonics.h"
 #include "form/run_time_controls.h"
 #include "form/status_window.h"
+#include "form/trans_entry_dlg.h"
 #include "form/transaction_screens.h"
 #include "shell/pending_view.h"
 
@@ -63,6 +64,16 @@ class TransactionFormView : public PendingView {
     bool HasPages(int listKind) const override;
     int CurrentListKind() const override { return m_nListKind; }
     void ClearCurrentPage() override;
+    void ShowAddressFields(bool show) override;
+    // The page window of a page (pages of one layout share it); null when it has none.
+    CTransEntryDlg* PageDialog(const CTransactionDef* page) const;
+    void RefreshClerkCombos(int listKind);
+    void RefreshVatCombos(int listKind);
+    void RefreshCustomerCombos(int listKind);
+    // Help look-ups of the current list kind's shown pages.
+    std::string GetFieldCodeForControl(int controlId) const;
+    std::string GetTransactionCodeForButton(int buttonId) const;
+    int GetFixedHelpId(int controlId) const override;
 
     // The form's spine: list kinds, tabs, Clear and the list and help toggles.
     void OnInitialUpdate();
@@ -129,8 +140,10 @@ class TransactionFormView : public PendingView {
     std::function<bool(int commandId)> onAcceleratorCommand;
     // Batch review's pick for a page that works on a stored transaction: the caption's id.
     std::function<void(unsigned caption)> onOpenBatchReview;
-    // The page window empties its fields (null: no current page).
-    std::function<void(CTransactionDef* page)> onClearPage;
+    // The page windows, one per layout, with their run-time descriptions.
+    std::map<const CPageWindow*, std::unique_ptr<CTransEntryDlg>> m_pageDialogs;
+    // The windows show the form again after its screens, list kind or tab changed.
+    std::function<void()> onFormChanged;
 
     // The customer file's list text (quoted names) and its count; the look-up files read it.
     std::string m_strCustomerList;

@@ -92,6 +92,7 @@ void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxI
     }
     UpdateStatusCaption();
     m_status.Redraw();
+    if (onFormChanged) onFormChanged();
 }
 
 bool TransactionFormView::BuildTransactionScreens() {
@@ -115,6 +116,17 @@ bool TransactionFormView::BuildTransactionScreens() {
         BuildScreenPageSet(*m_pageSets[kind], kind, m_keys, taxInclusive, templates, tabTexts,
                            m_tabs[kind]);
         for (const auto& page : m_pageSets[kind]->m_arrTransactions) {
+            if (!page->m_bDisplay || !page->m_pPage || m_pageDialogs.count(page->m_pPage.get()))
+                continue;
+            auto dlg = std::make_unique<CTransEntryDlg>(*page, this);
+            dlg->m_bShared = page->m_pPage->shared;
+            CDlgTemplateBuilder builder;
+            builder.BuildAndCreate(*dlg, [&](const ui::DialogDescription& d) { dlg->description = d; });
+            dlg->OnInitDialog();
+            m_nNextButtonId++;
+            m_pageDialogs[page->m_pPage.get()] = std::move(dlg);
+        }
+        for (const auto& page : m_pageSets[kind]->m_arrTransactions) {
             sawC4 = sawC4 || (kind == 0 && page->m_strCode == "C4");
             sawCO = sawCO || (kind == 0 && page->m_strCode == "CO");
         }
@@ -126,6 +138,7 @@ bool TransactionFormView::BuildTransactionScreens() {
 }
 
 void TransactionFormView::DestroyTransactionScreens() {
+    m_pageDialogs.clear();
     for (int kind = 0; kind < 3; ++kind) {
         m_pageSets[kind].reset();
         m_tabs[kind].tabs.clear();
@@ -141,9 +154,71 @@ void TransactionFormView::DestroyTransactionScreens() {
 
 void TransactionFormView::ClearCurrentPage() {
     if (m_nListKind >= 0 && m_nListKind < 3) {
-        if (onClearPage) onClearPage(GetCurrentPage());
+        if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->ClearFields();
     }
     SetFormLocked(false);
+}
+
+CTransEntryDlg* TransactionFormView::PageDialog(const CTransactionDef* page) const {
+    if (!page || !page->m_pPage) return nullptr;
+    const auto it = m_pageDialogs.find(page->m_pPage.get());
+    return it == m_pageDialogs.end() ? nullptr : it->second.get();
+}
+
+void TransactionFormView::ShowAddressFields(bool show) {
+    if (!m_pageSets[0]) return;
+    for (const auto& page : m_pageSets[0]->m_arrTransactions)
+        if (CTransEntryDlg* dlg = PageDialog(page.get()); dlg && dlg->m_pPage == page.get())
+            dlg->ShowAddressFields(show);
+}
+
+void TransactionFormView::RefreshClerkCombos(int listKind) {
+    if (listKind < 0 || listKind > 2) return;
+    for (const auto& tab : m_tabs[listKind].tabs)
+        if (CTransEntryDlg* dlg = PageDialog(tab.second); dlg && dlg->m_pPage == tab.second)
+            dlg->FillClerkCombo();
+}
+
+void TransactionFormView::RefreshVatCombos(int listKind) {
+    if (listKind < 0 || listKind > 2) return;
+    for (const auto& tab : m_tabs[listKind].tabs)
+        if (CTransEntryDlg* dlg = PageDialog(tab.second); dlg && dlg->m_pPage == tab.second)
+            dlg->FillVatCombo();
+}
+
+void TransactionFormView::RefreshCustomerCombos(int listKind) {
+    if (listKind < 0 || listKind > 2) return;
+    for (const auto& tab : m_tabs[listKind].tabs)
+        if (CTransEntryDlg* dlg = PageDialog(tab.second); dlg && dlg->m_pPage == tab.second)
+            dlg->FillCustomerCombo();
+}
+
+std::string TransactionFormView::GetFieldCodeForControl(int controlId) const {
+    if (m_nListKind < 0 || m_nListKind > 2) return {};
+    for (const auto& tab : m_tabs[m_nListKind].tabs)
+        if (const CTransEntryDlg* dlg = PageDialog(tab.second))
+            for (const PageField& field : dlg->fields)
+                if (field.def->m_bDisplay &&
+                    (field.labelId == controlId || field.controlId == controlId))
+                    return field.def->m_strCode;
+    return {};
+}
+
+std::string TransactionFormView::GetTransactionCodeForButton(int buttonId) const {
+    if (m_nListKind < 0 || m_nListKind > 2) return {};
+    for (const auto& tab : m_tabs[m_nListKind].tabs)
+        if (tab.second && tab.second->m_nTabIndex == buttonId) return tab.second->m_strCode;
+    return {};
+}
+
+int TransactionFormView::GetFixedHelpId(int controlId) const {
+    constexpr int kFixedHelp[3] = {-6, -7, -5}, kNoTooltip = 17207;
+    if (m_nListKind >= 0 && m_nListKind < 3)
+        for (const auto& tab : m_tabs[m_nListKind].tabs)
+            if (tab.second && tab.second->m_pPage)
+                for (int i = 0; i < 3; ++i)
+                    if (tab.second->m_pPage->fixedIds[i] == controlId) return kFixedHelp[i];
+    return kNoTooltip;
 }
 
 // The spine.
@@ -165,6 +240,7 @@ void TransactionFormView::SelectListKind(int n) {
         m_tabs[3].visible = m_tabs[3].enabled = false;
     } else if (m_nListKind >= 0) {
         m_tabs[m_nListKind].visible = m_tabs[m_nListKind].enabled = false;
+        if (CTransEntryDlg* old = PageDialog(GetCurrentPage())) old->ShowPage(false);
     }
     if (n == 3) {
         m_submit = m_clear = {};
@@ -181,6 +257,8 @@ void TransactionFormView::SelectListKind(int n) {
         tabs.selected = tabs.tabs.empty() ? -1 : 0;
         tabs.visible = tabs.enabled = true;
         if (CTransactionDef* page = tabs.tabs.empty() ? nullptr : tabs.tabs[0].second)
+            if (CTransEntryDlg* dlg = PageDialog(page)) dlg->ShowPage(true, page);
+        if (CTransactionDef* page = tabs.tabs.empty() ? nullptr : tabs.tabs[0].second)
             if (page->m_pPage)
                 for (CRunTimeControl* control : page->m_pPage->controls)
                     HandAcceleratorToChild(control, &m_accelerators[n]);
@@ -192,8 +270,14 @@ void TransactionFormView::SelectListKind(int n) {
     RebuildFocusOrder();
     if (CMainFrame* frame = Frame()) frame->SetStatusIndicator(0);
     RedrawStatusWindow();
+    if (n < 3) {
+        RefreshClerkCombos(n);
+        RefreshVatCombos(n);
+        RefreshCustomerCombos(n);
+    }
     m_strFormTitle = S(kFormTitleBase + static_cast<unsigned>(n));
     SetFormLocked(false);
+    if (onFormChanged) onFormChanged();
 }
 
 void TransactionFormView::OnTabSelChange(int newTab) {
@@ -205,14 +289,17 @@ void TransactionFormView::OnTabSelChange(int newTab) {
         tabs.selected = m_nTab;
         return;
     }
+    if (CTransEntryDlg* old = PageDialog(GetCurrentPage())) old->ShowPage(false);
     tabs.selected = newTab;
     m_nTab = newTab;
+    if (CTransEntryDlg* dlg = PageDialog(page)) dlg->ShowPage(true, page);
     if (page && page->m_pPage)
         for (CRunTimeControl* control : page->m_pPage->controls)
             HandAcceleratorToChild(control, &m_accelerators[m_nListKind]);
     m_status.ClearMessages();
     RebuildFocusOrder();
     SetFormLocked(false);
+    if (onFormChanged) onFormChanged();
     if (page && page->m_bFollowUp && onOpenBatchReview) onOpenBatchReview(kPickReferenceCaption);
 }
 
@@ -230,7 +317,10 @@ void TransactionFormView::OnClear() {
         return;
     }
     if (m_nListKind < 0) return;
-    if (onClearPage) onClearPage(GetCurrentPage());
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) {
+        dlg->ClearFields();
+        dlg->DoVScroll(kSbTop);
+    }
     m_status.ClearMessages();
     SetFormLocked(false);
     m_submit.enabled = true;

@@ -105,6 +105,8 @@ class CTransEntryDlg : public DlgItemSource {
     std::vector<PageField> fields;
     std::map<int, PageControl> controls;
     std::vector<ui::DialogItem> items;
+    // The description the page window is created from.
+    ui::DialogDescription description;
     // Pixels of a height in dialog units (the wx window sets the display's own conversion).
     std::function<int(int units)> dialogUnitsToPixelsY = [](int units) {
         return (units * 13 + 4) / 8;

@@ -232,3 +232,37 @@ TEST_F(ScreensTest, ModeLinesLockingAndListKinds) {
 
 }  // namespace
 }  // namespace station::testing
+
+namespace station::testing {
+namespace {
+
+TEST_F(ScreensTest, PageWindowsPerLayoutAndTheHelpLookUps) {
+    frame->m_arrClerks = {"ANN"};
+    form->SetScreenKeys({'3', 'v', '-', '-'}, 0);
+    const FormTabControl& tabs = form->m_tabs[0];
+    CTransEntryDlg* sale = form->PageDialog(tabs.tabs[0].second);
+    ASSERT_NE(nullptr, sale);
+    EXPECT_NE(sale, form->PageDialog(tabs.tabs[1].second));
+    // Selecting the list kind refilled the clerks; industry '3' lists the account-check button.
+    EXPECT_EQ(std::vector<std::string>{"ANN"}, sale->Control(sale->FieldByCode("CMc")->controlId)->entries);
+    EXPECT_NE(0, sale->m_nAccountCheckId);
+    EXPECT_TRUE(sale->m_bVisible);
+
+    const int account = sale->FieldByCode("ACT")->controlId;
+    EXPECT_EQ("ACT", form->GetFieldCodeForControl(account));
+    EXPECT_EQ("", form->GetFieldCodeForControl(1));
+    EXPECT_EQ("C7", form->GetTransactionCodeForButton(1));
+    EXPECT_EQ(-6, form->GetFixedHelpId(5200));
+    EXPECT_EQ(-5, form->GetFixedHelpId(5202));
+    EXPECT_EQ(17207, form->GetFixedHelpId(account));
+
+    sale->Control(account)->text = "4111";
+    form->ClearCurrentPage();
+    EXPECT_EQ("", sale->Control(account)->text);
+    form->OnTabSelChange(1);
+    EXPECT_FALSE(sale->m_bVisible);
+    EXPECT_TRUE(form->PageDialog(tabs.tabs[1].second)->m_bVisible);
+}
+
+}  // namespace
+}  // namespace station::testing

@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/sizer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,15 +79,19 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
 
         // On the screen: the credit tabs with their page windows and the status lines; the
         // picture is kept beside the test.
-        auto* form = new FormWindow(window, view);
-        window->GetSizer()->Insert(0, form, 4, wxEXPAND);
-        form->Rebuild();
+        FormWindow* form = window->Form();
+        ASSERT_NE(nullptr, form);
         window->Show();
         window->Layout();
         for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
         EXPECT_EQ(shownTemplates, form->Tabs()->GetPageCount());
         EXPECT_EQ(std::string(S(12200)), form->StatusLine(0));
-        EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(3201) != nullptr);
+        EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(
+                        view.PageDialog(view.m_tabs[0].tabs[0].second)->fields[0].controlId) !=
+                    nullptr);
+        // Choosing a tab on the screen makes it the form's current one.
+        form->Tabs()->SetSelection(2);
+        EXPECT_EQ(2, view.m_nTab);
         fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
         EXPECT_TRUE(SaveWindowPicture(
             *window, (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));

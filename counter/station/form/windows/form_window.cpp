@@ -31,32 +31,40 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     row->Add(tabs_, 3, wxEXPAND | wxALL, 4);
     row->Add(status, 2, wxEXPAND | wxALL, 4);
     SetSizer(row);
+    tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &FormWindow::OnTabChanging, this);
+}
+
+void FormWindow::OnTabChanging(wxBookCtrlEvent& event) {
+    const int wanted = event.GetSelection();
+    if (wanted == view_.m_nTab) return;
+    view_.OnTabSelChange(wanted);
+    if (view_.m_nTab != wanted) event.Veto();
 }
 
 void FormWindow::Rebuild() {
-    tabs_->DeleteAllPages();
-    pages_.clear();
     const int kind = view_.CurrentListKind();
-    if (kind >= 0 && kind < 3) {
-        for (const auto& [text, page] : view_.m_tabs[kind].tabs) {
-            wxWindow* window = nullptr;
-            if (page) {
-                auto model = std::make_unique<CTransEntryDlg>(*page, &view_);
-                CDlgTemplateBuilder builder;
-                builder.BuildAndCreate(*model, [&](const ui::DialogDescription& d) {
-                    ui::DialogDescription shown = d;
+    std::string signature = std::to_string(kind);
+    if (kind >= 0 && kind < 3)
+        for (const auto& tab : view_.m_tabs[kind].tabs) signature += "|" + tab.first;
+    if (signature != shownTabs_) {
+        shownTabs_ = signature;
+        tabs_->DeleteAllPages();
+        if (kind >= 0 && kind < 3)
+            for (const auto& [text, page] : view_.m_tabs[kind].tabs) {
+                wxWindow* window = nullptr;
+                if (const CTransEntryDlg* dlg = view_.PageDialog(page)) {
+                    ui::DialogDescription shown = dlg->description;
                     shown.style = (shown.style | ui::kWsVisible) & ~ui::kWsDisabled;
                     shown.x = shown.y = 0;
                     window = ui::CreateDialogWindow(tabs_, shown);
-                });
-                model->OnInitDialog();
-                pages_.push_back(std::move(model));
+                }
+                if (!window) window = new wxPanel(tabs_);
+                tabs_->AddPage(window, Text(text));
             }
-            if (!window) window = new wxPanel(tabs_);
-            std::string label = text;
-            tabs_->AddPage(window, Text(label));
-        }
     }
+    if (view_.m_nTab >= 0 && view_.m_nTab < static_cast<int>(tabs_->GetPageCount()) &&
+        tabs_->GetSelection() != view_.m_nTab)
+        tabs_->ChangeSelection(static_cast<std::size_t>(view_.m_nTab));
     ShowStatus();
     Layout();
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "form/form_view.h"
-#include "form/trans_entry_dlg.h"
 
 namespace station {
 
 class FormWindow : public wxPanel {
   public:
     FormWindow(wxWindow* parent, TransactionFormView& view);
-    // Shows the view's current list kind, tabs and status lines again.
+    // Shows the view's current list kind, tabs and status lines again; the page windows are made
+    // again only when the tabs changed.
     void Rebuild();
     wxNotebook* Tabs() const { return tabs_; }
     std::string StatusLine(int n) const;
@@ -26,11 +26,12 @@ class FormWindow : public wxPanel {
 
   private:
     void ShowStatus();
+    void OnTabChanging(wxBookCtrlEvent& event);
     TransactionFormView& view_;
+    std::string shownTabs_;
     wxNotebook* tabs_ = nullptr;
     wxStaticText* lines_[4] = {};
     wxTextCtrl* log_ = nullptr;
-    std::vector<std::unique_ptr<CTransEntryDlg>> pages_;
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.

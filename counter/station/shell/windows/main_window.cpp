@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "form/windows/form_window.h"
 #include "printer/printer.h"
 #include "shell/exit_codes.h"
 #include "shell/path_cleanup.h"
@@ -57,10 +58,18 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
     help_ = new wxListBox(this, 6412);
+    form_ = new FormWindow(this, view_);
+    sizer->Add(form_, 4, wxEXPAND);
     sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
     sizer->Add(help_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(sizer);
     view_.onLogChanged = [this] { ShowLog(); };
+    view_.onFormChanged = [this] {
+        CallAfter([this] {
+            form_->Rebuild();
+            Layout();
+        });
+    };
 
     Bind(wxEVT_MENU, &MainWindow::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &MainWindow::OnUpdateMenu, this);

@@ -14,6 +14,8 @@
 
 namespace station {
 
+class FormWindow;
+
 class MainWindow : public wxFrame, public StationUi {
   public:
     MainWindow(CZOVgui32App& app, bool smallScreen);
@@ -23,6 +25,7 @@ class MainWindow : public wxFrame, public StationUi {
     std::string LogText() const { return std::string(log_->GetValue().utf8_str()); }
     PendingView& View() { return view_; }
     TransactionFormView& FormView() { return view_; }
+    FormWindow* Form() const { return form_; }
 
     // StationUi.
     void SetStatusPane(const std::string& text) override;
@@ -45,6 +48,7 @@ class MainWindow : public wxFrame, public StationUi {
 
     std::unique_ptr<CMainFrame> frame_;
     TransactionFormView view_{this};
+    FormWindow* form_ = nullptr;
     wxTextCtrl* log_ = nullptr;
     wxListBox* help_ = nullptr;
     wxTimer clock_;
