@@ -159,6 +159,20 @@ TEST_F(EntryTest, ExchangeNormalisesTheExpiryAndReadsAmounts) {
     EXPECT_EQ("", dlg->Control(IdOf(*dlg, "EXP"))->text);
 }
 
+TEST_F(EntryTest, ClearedDateFieldsShowTodayInTheStationsFormat) {
+    win32::clock::use_manual({2006, 1, 15, 10, 0, 0, 0});
+    AddField("E08", "Ship Date", CFieldDef::kClassNumberEdit, 2, 10);
+    AddField("E09", "Other Date", CFieldDef::kClassNumberEdit, 2, 26);
+    const std::pair<int, const char*> formats[] = {
+        {0, "01-15-2006"}, {1, "15-01-2006"}, {2, "2006-01-15"}};
+    for (auto [format, today] : formats) {
+        app->m_nDateFormat = format;
+        auto dlg = Open('R');
+        EXPECT_EQ(today, dlg->Control(IdOf(*dlg, "E08"))->text);
+        EXPECT_EQ("", dlg->Control(IdOf(*dlg, "E09"))->text);
+    }
+}
+
 TEST_F(EntryTest, RefillsOfTheDropDowns) {
     StandardPage();
     frame->m_arrClerks = {"ANN", "BOB"};
