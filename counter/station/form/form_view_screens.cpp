@@ -56,7 +56,7 @@ bool TransactionFormView::HasPages(int listKind) const {
 
 void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive) {
     PendingView::SetScreenKeys(keys, previousTaxInclusive);
-    if (keys == m_keys && m_bScreensBuilt) return;
+    if (keys == m_keys) return;
     DestroyTransactionScreens();
     m_keys = keys;
     if (!BuildTransactionScreens()) return;

@@ -171,6 +171,34 @@ TEST_F(FormViewTest, StatusLogLinesAndTheEngineCallback) {
     for (auto [letter, id] : industries) EXPECT_EQ(id, CStatusDlg::IndustryTextId(letter));
 }
 
+TEST_F(FormViewTest, ClockCaptionAndTheMinuteCheck) {
+    win32::clock::use_manual({2006, 1, 15, 13, 5, 9, 0});
+    CStatusDlg& status = form->m_status;
+    EXPECT_EQ("01:05:09 PM", status.TimeText());
+    EXPECT_EQ("Sunday, January 15, 2006", status.DateText());
+
+    int posts = 0, pageRepaints = 0;
+    bool repaint = true;
+    const auto post = [&] { ++posts; };
+    const auto page = [&] { ++pageRepaints; };
+    status.OnTimer(0, false, repaint, page, post);
+    status.OnTimer(1, true, repaint, page, post);
+    status.OnTimer(2, false, repaint, page, post);
+    EXPECT_EQ(1, posts);
+    EXPECT_EQ(1, pageRepaints);
+    EXPECT_FALSE(repaint);
+
+    frame->m_bMultiMerchant = true;
+    frame->m_strMerchantName = "NORTH SHOP";
+    form->UpdateStatusCaption();
+    EXPECT_EQ("NORTH SHOP", status.m_strCaption);
+    frame->m_bMultiMerchant = false;
+    form->m_record.m_nKind = 0;
+    form->m_record.m_strHeader[1] = "MAIN STREET";
+    form->UpdateStatusCaption();
+    EXPECT_EQ("MAIN STREET", status.m_strCaption);
+}
+
 TEST_F(FormViewTest, ApprovalLinesByAnswerLengthAndAvsDisplay) {
     struct Case {
         const char* answer;
