@@ -71,6 +71,15 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         for (const auto& t : templates) shownTemplates += t.display;
         ASSERT_NE(nullptr, view.GetPageSet(0));
         EXPECT_EQ(shownTemplates, view.m_tabs[0].tabs.size());
+        // No tab takes a letter of the menu bar's mnemonics.
+        ASSERT_FALSE(view.menuBarTexts.empty());
+        for (const auto& tab : view.m_tabs[0].tabs) {
+            const char letter = GetMnemonicChar(tab.first);
+            if (letter == ' ') continue;
+            for (const std::string& menu : view.menuBarTexts)
+                EXPECT_NE(std::toupper(GetMnemonicChar(menu)), std::toupper(letter))
+                    << tab.first << " " << menu;
+        }
         EXPECT_TRUE(view.m_tabs[1].tabs.empty() && view.m_tabs[2].tabs.empty());
         EXPECT_EQ(S(12200), view.m_status.m_strLine1);
         EXPECT_EQ(0, view.CurrentListKind());

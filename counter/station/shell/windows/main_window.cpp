@@ -48,6 +48,9 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     frame_->m_bSmallScreen = smallScreen;
     frame_->AttachView(&view_);
     BuildMenus();
+    // The menu bar's mnemonics are kept out of the transaction tabs'.
+    for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
+        view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
