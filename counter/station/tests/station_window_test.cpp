@@ -98,9 +98,16 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(
                         view.PageDialog(view.m_tabs[0].tabs[0].second)->fields[0].controlId) !=
                     nullptr);
-        // Choosing a tab on the screen makes it the form's current one.
+        // Choosing a tab on the screen makes it the form's current one; Alt and a tab's letter
+        // choose it from the keyboard.
         form->Tabs()->SetSelection(2);
         EXPECT_EQ(2, view.m_nTab);
+        const char saleLetter = GetMnemonicChar(view.m_tabs[0].tabs[0].first);
+        ASSERT_NE(' ', saleLetter);
+        EXPECT_TRUE(form->TranslateKey(std::toupper(saleLetter), true));
+        EXPECT_EQ(0, view.m_nTab);
+        EXPECT_EQ(0, form->Tabs()->GetSelection());
+        EXPECT_FALSE(form->TranslateKey(std::toupper(saleLetter), false));
         fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
         EXPECT_TRUE(SaveWindowPicture(
             *window, (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));

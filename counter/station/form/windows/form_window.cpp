@@ -32,6 +32,38 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     row->Add(status, 2, wxEXPAND | wxALL, 4);
     SetSizer(row);
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &FormWindow::OnTabChanging, this);
+    Bind(wxEVT_CHAR_HOOK, &FormWindow::OnCharHook, this);
+}
+
+namespace {
+
+// The window the accelerators send their command to: it runs the command's handler.
+class CommandTarget : public ui::ModelWindow {
+  public:
+    explicit CommandTarget(const CRuntimeAccelTable& table) : ui::ModelWindow("Form"), table_(table) {}
+    ui::LResult Send(unsigned message, ui::WParam wparam, ui::LParam) override {
+        if (message == ui::kWmCommand) table_.Dispatch(static_cast<int>(wparam & 0xFFFF));
+        return 0;
+    }
+
+  private:
+    const CRuntimeAccelTable& table_;
+};
+
+}  // namespace
+
+bool FormWindow::TranslateKey(int keyCode, bool alt) {
+    const int kind = view_.CurrentListKind();
+    if (kind < 0 || kind > 3) return false;
+    CommandTarget target(view_.m_accelerators[kind]);
+    const bool done = view_.m_accelerators[kind].Translate(
+        &target, {alt ? kWmSysKeyDown : ui::kWmKeyDown, static_cast<ui::WParam>(keyCode), 0});
+    if (done) Rebuild();
+    return done;
+}
+
+void FormWindow::OnCharHook(wxKeyEvent& event) {
+    if (!event.AltDown() || !TranslateKey(event.GetKeyCode(), true)) event.Skip();
 }
 
 void FormWindow::OnTabChanging(wxBookCtrlEvent& event) {

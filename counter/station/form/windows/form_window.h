@@ -22,11 +22,15 @@ class FormWindow : public wxPanel {
     void Rebuild();
     wxNotebook* Tabs() const { return tabs_; }
     std::string StatusLine(int n) const;
+    // A key pressed anywhere on the form goes through the current list kind's accelerators
+    // first; true when it became a command.
+    bool TranslateKey(int keyCode, bool alt);
     std::string LogText() const;
 
   private:
     void ShowStatus();
     void OnTabChanging(wxBookCtrlEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     TransactionFormView& view_;
     std::string shownTabs_;
     wxNotebook* tabs_ = nullptr;
