@@ -98,6 +98,10 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(
                         view.PageDialog(view.m_tabs[0].tabs[0].second)->fields[0].controlId) !=
                     nullptr);
+        const CTransEntryDlg& sale = *view.PageDialog(view.m_tabs[0].tabs[0].second);
+        for (const auto& [id, control] : sale.controls)
+            EXPECT_EQ(control.enabled, form->Tabs()->GetPage(0)->FindWindow(id)->IsThisEnabled())
+                << id;
         // Choosing a tab on the screen makes it the form's current one; Alt and a tab's letter
         // choose it from the keyboard.
         form->Tabs()->SetSelection(2);

@@ -89,6 +89,12 @@ void FormWindow::Rebuild() {
                     shown.style = (shown.style | ui::kWsVisible) & ~ui::kWsDisabled;
                     shown.x = shown.y = 0;
                     window = ui::CreateDialogWindow(tabs_, shown);
+                    // The controls start as the cleared page has them.
+                    for (const auto& [id, control] : dlg->controls)
+                        if (wxWindow* child = window->FindWindow(id)) {
+                            child->Enable(control.enabled);
+                            child->Show(control.visible);
+                        }
                 }
                 if (!window) window = new wxPanel(tabs_);
                 tabs_->AddPage(window, Text(text));

@@ -2,10 +2,12 @@
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
+#include <wx/control.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "common/help_text.h"
@@ -127,6 +129,12 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
+    // Controls of the form that reach here by their ids are no commands of the frame.
+    if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
+        !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
+        event.Skip();
+        return;
+    }
     const CommandState state = frame_->UpdateCommand(CommandIdOf(id));
     event.Enable(state.enabled);
     if (event.IsCheckable()) event.Check(state.checked);
