@@ -66,7 +66,7 @@ bool CAccelBehaviour::OnUserMessage(unsigned message, ui::LParam lparam, ui::LRe
 ui::LResult CRunTimeControl::Send(unsigned message, ui::WParam wparam, ui::LParam lparam) {
     ui::LResult result = 0;
     if (behaviour_.OnUserMessage(message, lparam, result)) return result;
-    if (message == ui::kWmKeyDown)
+    if (message == ui::kWmKeyDown || message == kWmSysKeyDown)
         return behaviour_.PreTranslateMessage({message, wparam, lparam}, nullptr);
     if (message == ui::kWmCommand)
         return behaviour_.OnCommand(wparam, lparam, [&] {

@@ -14,19 +14,22 @@ namespace station {
 
 inline constexpr unsigned kMsgPageAccelerators = 1224;  // lparam: CPageAccelerators* or 0
 inline constexpr unsigned kMsgControlFocus = 1232;      // lparam: the control's ui::Window*
+// A key pressed with Alt reaches the controls as a system key.
+inline constexpr unsigned kWmSysKeyDown = 0x0104;
 
 // The accelerator table and command handlers of one page.
 class CPageAccelerators {
   public:
+    virtual ~CPageAccelerators() = default;
     void AddAccelerator(ui::WParam key, int commandId) { keys_[key] = commandId; }
     void SetHandler(int commandId, std::function<void(ui::LParam)> handler) {
         handlers_[commandId] = std::move(handler);
     }
     // A key-down of the table sends its command to the window; FALSE when the page has no table
     // or the message is no accelerator of it.
-    bool TranslateFor(ui::Window* window, const ui::Message& message) const;
+    virtual bool TranslateFor(ui::Window* window, const ui::Message& message) const;
     // Runs the page's handler of the command id in wparam; FALSE when none.
-    bool ExecuteCommand(ui::WParam wparam, ui::LParam lparam) const;
+    virtual bool ExecuteCommand(ui::WParam wparam, ui::LParam lparam) const;
 
   private:
     std::map<ui::WParam, int> keys_;

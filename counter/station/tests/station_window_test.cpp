@@ -12,6 +12,7 @@
 #include "common/windows/trans_list_window.h"
 #include "form/screen_templates.h"
 #include "form/windows/accel_controls.h"
+#include "form/windows/form_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -42,6 +43,9 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
     });
     const fs::path previous = fs::current_path();
     fs::current_path(dir / "elsewhere");
+    // The template database the build made, in the folder the station starts in.
+    fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                  dir / "elsewhere" / "vandrell.mdb");
 
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
@@ -57,18 +61,60 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         // The sample set file's business type and credit processor, from the engine's answers.
         EXPECT_EQ((ScreenKeys{'R', 'V', '-', '-'}), window->View().CurrentScreenKeys());
 
-        // Those keys load the credit pages from the template database the build made, found
-        // in the folder the station started in.
-        PendingView& view = window->View();
-        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
-                      dir / "elsewhere" / "vandrell.mdb");
+        // Those keys built the credit pages from the template database: a tab per shown
+        // template of the sample group, no debit or check-guarantee pages, the retail line.
+        TransactionFormView& view = window->FormView();
         const ScreenKeys keys = view.CurrentScreenKeys();
         std::vector<TransactionTemplate> templates;
-        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], '-', templates));
-        view.pageSets[0] = std::make_unique<CPageSet>();
-        BuildPageSet(*view.pageSets[0], 'C', keys[1], templates);
-        EXPECT_EQ("Sale", view.pageSets[0]->m_mapNameByCode["C1"]);
-        EXPECT_EQ(0u, view.pageSets[0]->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
+        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], 9, templates));
+        std::size_t shownTemplates = 0;
+        for (const auto& t : templates) shownTemplates += t.display;
+        ASSERT_NE(nullptr, view.GetPageSet(0));
+        EXPECT_EQ(shownTemplates, view.m_tabs[0].tabs.size());
+        // No tab takes a letter of the menu bar's mnemonics.
+        ASSERT_FALSE(view.menuBarTexts.empty());
+        for (const auto& tab : view.m_tabs[0].tabs) {
+            const char letter = GetMnemonicChar(tab.first);
+            if (letter == ' ') continue;
+            for (const std::string& menu : view.menuBarTexts)
+                EXPECT_NE(std::toupper(GetMnemonicChar(menu)), std::toupper(letter))
+                    << tab.first << " " << menu;
+        }
+        EXPECT_TRUE(view.m_tabs[1].tabs.empty() && view.m_tabs[2].tabs.empty());
+        EXPECT_EQ(S(12200), view.m_status.m_strLine1);
+        EXPECT_EQ(0, view.CurrentListKind());
+        EXPECT_EQ("Sale", view.GetPageSet(0)->m_mapNameByCode["C1"]);
+        EXPECT_EQ(0u, view.GetPageSet(0)->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
+
+        // On the screen: the credit tabs with their page windows and the status lines; the
+        // picture is kept beside the test.
+        FormWindow* form = window->Form();
+        ASSERT_NE(nullptr, form);
+        window->Show();
+        window->Layout();
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+        EXPECT_EQ(shownTemplates, form->Tabs()->GetPageCount());
+        EXPECT_EQ(std::string(S(12200)), form->StatusLine(0));
+        EXPECT_TRUE(form->Tabs()->GetPage(0)->FindWindow(
+                        view.PageDialog(view.m_tabs[0].tabs[0].second)->fields[0].controlId) !=
+                    nullptr);
+        const CTransEntryDlg& sale = *view.PageDialog(view.m_tabs[0].tabs[0].second);
+        for (const auto& [id, control] : sale.controls)
+            EXPECT_EQ(control.enabled, form->Tabs()->GetPage(0)->FindWindow(id)->IsThisEnabled())
+                << id;
+        // Choosing a tab on the screen makes it the form's current one; Alt and a tab's letter
+        // choose it from the keyboard.
+        form->Tabs()->SetSelection(2);
+        EXPECT_EQ(2, view.m_nTab);
+        const char saleLetter = GetMnemonicChar(view.m_tabs[0].tabs[0].first);
+        ASSERT_NE(' ', saleLetter);
+        EXPECT_TRUE(form->TranslateKey(std::toupper(saleLetter), true));
+        EXPECT_EQ(0, view.m_nTab);
+        EXPECT_EQ(0, form->Tabs()->GetSelection());
+        EXPECT_FALSE(form->TranslateKey(std::toupper(saleLetter), false));
+        fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
+        EXPECT_TRUE(SaveWindowPicture(
+            *window, (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.
@@ -79,8 +125,9 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
             << "\"12-28-2026\"\n"
             << record << "\n"
             << "\"12-28-2026\",\"10:15:00\",\"123456\",\"A\",\"\",\"41\"\n";
-        view.dataFileSet.m_strDataDir = (dir / "install").string() + "/";
-        view.dataFileSet.m_strBatchLetters = "A";
+        view.m_dataFiles.m_strDataDir = (dir / "install").string() + "/";
+        view.m_dataFiles.m_strSecondDir = (dir / "install").string();
+        view.m_dataFiles.m_strBatchLetters = "A";
         CTransListCtrl list;
         list.SetupColumns(0, &view);
         ASSERT_EQ(1, list.GetItemCount());

@@ -84,7 +84,8 @@ class AccelControl : public Base {
         behaviour_.OnSetFocus();
     }
     void OnKey(wxKeyEvent& event) {
-        const ui::Message m{ui::kWmKeyDown, static_cast<ui::WParam>(event.GetKeyCode()), 0};
+        const ui::Message m{event.AltDown() ? kWmSysKeyDown : ui::kWmKeyDown,
+                            static_cast<ui::WParam>(event.GetKeyCode()), 0};
         if (!behaviour_.PreTranslateMessage(m, nullptr)) event.Skip();
     }
     WxWindowModel model_;

@@ -2,13 +2,16 @@
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
+#include <wx/control.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "form/windows/form_window.h"
 #include "printer/printer.h"
 #include "shared/exit_codes.h"
 #include "shell/path_cleanup.h"
@@ -47,6 +50,9 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     frame_->m_bSmallScreen = smallScreen;
     frame_->AttachView(&view_);
     BuildMenus();
+    // The menu bar's mnemonics are kept out of the transaction tabs'.
+    for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
+        view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -57,10 +63,18 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
     help_ = new wxListBox(this, 6412);
+    form_ = new FormWindow(this, view_);
+    sizer->Add(form_, 4, wxEXPAND);
     sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
     sizer->Add(help_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(sizer);
     view_.onLogChanged = [this] { ShowLog(); };
+    view_.onFormChanged = [this] {
+        CallAfter([this] {
+            form_->Rebuild();
+            Layout();
+        });
+    };
 
     Bind(wxEVT_MENU, &MainWindow::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &MainWindow::OnUpdateMenu, this);
@@ -115,6 +129,12 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
+    // Controls of the form that reach here by their ids are no commands of the frame.
+    if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
+        !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
+        event.Skip();
+        return;
+    }
     const CommandState state = frame_->UpdateCommand(CommandIdOf(id));
     event.Enable(state.enabled);
     if (event.IsCheckable()) event.Check(state.checked);
@@ -148,7 +168,7 @@ void MainWindow::OnTick(wxTimerEvent&) {
 }
 
 void MainWindow::ShowLog() {
-    log_->ChangeValue(wxString::FromUTF8(view_.Log().c_str()));
+    log_->ChangeValue(wxString::FromUTF8(view_.StatusLog().c_str()));
     help_->Clear();
     for (const auto& line : view_.HelpLines()) help_->Append(wxString::FromUTF8(line.c_str()));
 }

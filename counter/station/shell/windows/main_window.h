@@ -1,5 +1,5 @@
 #pragma once
-// The station's top-level window: menus, status bar with its clock, the pending view's status
+// The station's top-level window: menus, status bar with its clock, the transaction form's status
 // log and help pane. Everything it does goes to the shell's toolkit-free frame.
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -8,11 +8,13 @@
 
 #include <memory>
 
+#include "form/form_view.h"
 #include "shell/main_frame.h"
-#include "shell/pending_view.h"
 #include "shell/station_ui.h"
 
 namespace station {
+
+class FormWindow;
 
 class MainWindow : public wxFrame, public StationUi {
   public:
@@ -22,6 +24,8 @@ class MainWindow : public wxFrame, public StationUi {
     // What the status log control shows.
     std::string LogText() const { return std::string(log_->GetValue().utf8_str()); }
     PendingView& View() { return view_; }
+    TransactionFormView& FormView() { return view_; }
+    FormWindow* Form() const { return form_; }
 
     // StationUi.
     void SetStatusPane(const std::string& text) override;
@@ -43,7 +47,8 @@ class MainWindow : public wxFrame, public StationUi {
     void ShowLog();
 
     std::unique_ptr<CMainFrame> frame_;
-    PendingView view_;
+    TransactionFormView view_{this};
+    FormWindow* form_ = nullptr;
     wxTextCtrl* log_ = nullptr;
     wxListBox* help_ = nullptr;
     wxTimer clock_;

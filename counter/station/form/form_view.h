@@ -1,0 +1,168 @@
+#pragma once
+// The transaction form: the station's main view. It asks the engine for its data directories,
+// card types and receipt header, keeps the status window, and answers what the shell asks of a
+// view; members later parts of the form build are answered as the pending view does.
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "form/mnemonics.h"
+#include "form/run_time_controls.h"
+#include "form/status_window.h"
+#include "form/trans_entry_dlg.h"
+#include "form/transaction_screens.h"
+#include "shell/pending_view.h"
+
+namespace station {
+
+class StationUi;
+
+inline constexpr unsigned kQueryRunning = 12120, kQueryDone = 11842, kQueryRefused = 12121,
+                          kDataPathsUnknown = 11941;
+inline constexpr int kQueryAnswerSize = 255;
+inline constexpr const char* kCardLettersAsked = "VMAS12345";
+inline constexpr int kFirstFieldId = 3200, kFirstButtonId = 3000, kTabCommandBase = 30000,
+                     kTabCommandLast = 30099, kFrameAcceleratorResource = 10;
+inline constexpr unsigned kFormTitleBase = 13003, kPickReferenceCaption = 11735,
+                          kTrainingLine = 11208, kGroupOnLine = 11210, kGroupOffLine = 11211,
+                          kMultiUserLine = 11212, kLockedLine = 11213, kPasswordSection = 11620,
+                          kInstallmentTab0 = 13455, kInstallmentTab1 = 13456;
+
+class TransactionFormView : public PendingView {
+  public:
+    explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {
+        m_status.onChanged = [this] {
+            if (onLogChanged) onLogChanged();
+        };
+    }
+    TransactionFormView(const TransactionFormView&) = delete;
+    TransactionFormView& operator=(const TransactionFormView&) = delete;
+    // The status window's message log.
+    const std::string& StatusLog() const { return m_status.m_strLog; }
+
+    // The engine's setting queries.
+    bool QueryDataDirectories();
+    bool QueryBatchLetters();
+    bool QueryCardTypes(std::string& letters, std::vector<std::string>& names);
+    bool LoadReceiptHeader(CTransRecord& record);
+    CDataFileSet* GetDataFileSet() override;
+    CTransRecord* GetCurrentRecord();
+    void ResetDataPaths() override;
+    std::string DataDirectory() const override { return m_dataFiles.m_strDataDir; }
+
+    // The status window.
+    void AddMessage(const std::string& text) override { m_status.AddMessage(text); }
+    void ClearMessages() override { m_status.ClearMessages(); }
+    int OnEngineProgress(const std::string& text) override;
+
+    // Screens built from the four screen keys.
+    ScreenKeys CurrentScreenKeys() const override { return m_keys; }
+    void SetScreenKeys(const ScreenKeys& keys, int previousTaxInclusive) override;
+    bool BuildTransactionScreens();
+    void DestroyTransactionScreens();
+    CPageSet* GetPageSet(int listKind) const override;
+    bool HasPages(int listKind) const override;
+    int CurrentListKind() const override { return m_nListKind; }
+    void ClearCurrentPage() override;
+    void ShowAddressFields(bool show) override;
+    // The page window of a page (pages of one layout share it); null when it has none.
+    CTransEntryDlg* PageDialog(const CTransactionDef* page) const;
+    void RefreshClerkCombos(int listKind);
+    void RefreshVatCombos(int listKind);
+    void RefreshCustomerCombos(int listKind);
+    // Help look-ups of the current list kind's shown pages.
+    std::string GetFieldCodeForControl(int controlId) const;
+    std::string GetTransactionCodeForButton(int buttonId) const;
+    int GetFixedHelpId(int controlId) const override;
+
+    // The form's spine: list kinds, tabs, Clear and the list and help toggles.
+    void OnInitialUpdate();
+    void SelectListKind(int listKind);
+    // The tab control of the current list kind selected another tab.
+    void OnTabSelChange(int newTab);
+    void OnInstallmentTabSelChange(int newTab);
+    void OnClear();
+    void OnShowList();
+    void OnShowHelp();
+    void OnDestroy();
+
+    // Mnemonics and accelerators of the transaction tabs.
+    void AssignButtonMnemonics(const std::vector<TransactionTemplate>& templates,
+                               std::string& letters, std::map<std::string, std::string>& tabTexts);
+    void BuildPageAccelerators(int listKind, const std::string& letters);
+    void InstallPageAccelerators(int listKind, const std::string& letters);
+    void InstallInstallmentAccelerators(int listKind, const std::string& letters);
+    static bool HandAcceleratorToChild(ui::Window* window, CPageAccelerators* accelerators);
+    void HandAcceleratorToFixedControls(int listKind);
+    int OnTransactionAccelerator(int commandId);
+
+    // Navigation and status lines.
+    void UpdateModeLines();
+    void UpdateStatusCaption();
+    void SetFormLocked(bool locked);
+    void RedrawStatusWindow();
+    void RedrawCurrentPage();
+    FormTabControl* GetCurrentTabControl();
+    CPageWindow* GetCurrentPageWindow();
+    CTransactionDef* GetCurrentPage();
+    bool SelectTab(int tab);
+    void RebuildFocusOrder();
+    bool CheckNamedPassword(const std::string& key, const std::string& featureName);
+
+    ScreenKeys m_keys{'-', '-', '-', '-'};
+    std::unique_ptr<CPageSet> m_pageSets[3];
+    FormTabControl m_tabs[4] = {FormTabControl::WithId(kTabCredit), FormTabControl::WithId(kTabDebit),
+                                FormTabControl::WithId(kTabCheck),
+                                FormTabControl::WithId(kTabInstallments)};
+    CRuntimeAccelTable m_accelerators[4];
+    int m_nListKind = -1, m_nTab = -1;
+    int m_nNextFieldId = kFirstFieldId, m_nNextButtonId = kFirstButtonId;
+    bool m_bLineItemCapable = false, m_bBookToShipEnabled = false, m_bFormLocked = false;
+    bool m_bScreensBuilt = false, m_bStatusCreated = false;
+    int m_nInstallmentTab = 0;
+    std::string m_strFormTitle;
+    // The menus of the frame's bar (their titles give the fixed mnemonics) and the inventory
+    // popup, made once.
+    std::vector<std::string> menuBarTexts;
+    std::vector<FormMenu> m_menus;
+    std::vector<FormMenuItem> m_inventoryPopup;
+    // Submit 6410, Clear 6409, help 6411, list 6412, and the lists: the current kind's list or
+    // the help list box.
+    struct FixedControl {
+        bool visible = false, enabled = false;
+    } m_submit, m_clear, m_helpButton, m_listButton, m_statusWindow, m_logo;
+    bool m_bHelpListShown = false;
+    // Controls of the form that are no page's: they receive the accelerator object too.
+    std::vector<ui::Window*> fixedControls;
+    CPageAccelerators* m_pFixedAccelerators = nullptr;
+    CFocusOrder m_focusOrder;
+    // The keyboard commands of the frame other than tab selections.
+    std::function<bool(int commandId)> onAcceleratorCommand;
+    // Batch review's pick for a page that works on a stored transaction: the caption's id.
+    std::function<void(unsigned caption)> onOpenBatchReview;
+    // The page windows, one per layout, with their run-time descriptions.
+    std::map<const CPageWindow*, std::unique_ptr<CTransEntryDlg>> m_pageDialogs;
+    // The windows show the form again after its screens, list kind or tab changed.
+    std::function<void()> onFormChanged;
+
+    // The customer file's list text (quoted names) and its count; the look-up files read it.
+    std::string m_strCustomerList;
+    int m_nCustomerCount = 0;
+    std::function<std::string(int& count)> loadCustomerList;
+
+    CDataFileSet m_dataFiles;
+    char m_cDataDrive = 0;
+    CTransRecord m_record;
+    std::string m_strCustomerFile;
+    CStatusDlg m_status;
+
+  private:
+    // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not
+    // shown at a multi-user station, whose bridge has told the clerk).
+    bool Ask(std::initializer_list<std::string> fields, std::string& answer,
+             bool answerMayLackY = false);
+    bool MultiUser() const;
+    StationUi* ui_;
+};
+
+}  // namespace station

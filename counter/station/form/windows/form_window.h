@@ -1,0 +1,44 @@
+#pragma once
+// The transaction form on the screen: the current list kind's tab control with a page window per
+// tab (created by the UI layer from the page's run-time description) and the status window.
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form/form_view.h"
+
+namespace station {
+
+class FormWindow : public wxPanel {
+  public:
+    FormWindow(wxWindow* parent, TransactionFormView& view);
+    // Shows the view's current list kind, tabs and status lines again; the page windows are made
+    // again only when the tabs changed.
+    void Rebuild();
+    wxNotebook* Tabs() const { return tabs_; }
+    std::string StatusLine(int n) const;
+    // A key pressed anywhere on the form goes through the current list kind's accelerators
+    // first; true when it became a command.
+    bool TranslateKey(int keyCode, bool alt);
+    std::string LogText() const;
+
+  private:
+    void ShowStatus();
+    void OnTabChanging(wxBookCtrlEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    TransactionFormView& view_;
+    std::string shownTabs_;
+    wxNotebook* tabs_ = nullptr;
+    wxStaticText* lines_[4] = {};
+    wxTextCtrl* log_ = nullptr;
+};
+
+// The window's pixels as they are on the screen, written as a PNG file.
+bool SaveWindowPicture(wxWindow& window, const std::string& path);
+
+}  // namespace station

@@ -1,0 +1,34 @@
+#pragma once
+// A dialog laid out at run time, in dialog units: the header and one item per control in
+// creation (and tab) order. The window logic fills it without a toolkit; the UI layer creates the
+// window from it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000,
+                               kWsDisabled = 0x08000000, kWsBorder = 0x00800000,
+                               kWsVScroll = 0x00200000, kDsSetFont = 0x40, kEsAutoHScroll = 0x80,
+                               kSsRight = 0x2, kCbsAutoHScroll = 0x40, kCbsDropDown = 0x2,
+                               kWsExClientEdge = 0x200;
+inline constexpr std::uint16_t kClassButton = 128, kClassEdit = 129, kClassStatic = 130,
+                               kClassComboBox = 133;
+
+struct DialogItem {
+    std::uint32_t style = 0, exStyle = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    std::uint16_t id = 0;
+    std::uint16_t classAtom = 0;
+    std::string text;
+};
+
+struct DialogDescription {
+    std::uint32_t style = 0, exStyle = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    int pointSize = 8;
+    std::vector<DialogItem> items;
+};
+
+}  // namespace ui
