@@ -1,0 +1,424 @@
+// The batch review over data files in the engine's layout, and the crash-safe rewrite.
+#include <sys/stat.h>
+
+#include "form/screen_templates.h"
+#include "jet/jet.h"
+#include "review/batch_review.h"
+#include "review/data_file_rewrite.h"
+#include "runtime/scramble.h"
+#include "station_fixture.h"
+
+namespace station::testing {
+namespace {
+
+// The main view as the batch review sees it.
+struct ReviewView : PendingView {
+    int listKind = 0;
+    std::vector<int> shownModes;
+    std::vector<CTransRecord> printed;
+    CTransRecord current;
+    int refreshes = 0;
+    int CurrentListKind() const override { return listKind; }
+    const CTransRecord* GetCurrentRecord() const override { return &current; }
+    void ShowTransactionPage(int mode, CListTransaction*, CTransRecord*) override {
+        shownModes.push_back(mode);
+    }
+    void PrintReceipt(const CTransRecord& record) override { printed.push_back(record); }
+    void RefreshCurrentList() override { ++refreshes; }
+};
+
+struct ReviewTest : StationTest {
+    ReviewView rview;
+    void SetUp() override {
+        StationTest::SetUp();
+        frame->AttachView(&rview);
+        app->Attach(frame.get(), &rview, &ui);
+        frame->m_strProgramDir = dir.string();
+        std::string error;
+        ASSERT_TRUE(jet::Database::Build((dir / kTemplateDatabaseName).string(),
+                                         Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql"),
+                                         &error))
+            << error;
+        std::vector<TransactionTemplate> templates;
+        ASSERT_EQ(0, LoadScreenTemplates('C', 'V', 'R', 9, templates));
+        for (auto& set : rview.pageSets) {
+            set = std::make_unique<CPageSet>();
+            BuildPageSet(*set, 'C', 'V', templates);
+        }
+        rview.dataFileSet.m_strDataDir = dir.string() + "/";
+        rview.dataFileSet.m_strBatchLetters = "A";
+        rview.dataFileSet.m_nCheckOut = 0;  // opened for a search, not a check-out
+    }
+};
+
+
+std::string Status(const std::string& state, const std::string& key = "K1",
+                   const std::string& keyNumber = "17") {
+    return "\"A12345\",\"\",\"" + key + "\",\"" + state + "\",\"\",\"" + keyNumber + "\"";
+}
+std::string Sale(const std::string& account, const std::string& amount = "10.00",
+                 const std::string& clerk = "", const std::string& code = "C1") {
+    return "\"" + code + "\",\"x\",\"" + account + "\",\"0512\",\"" + amount + "\",\"" + clerk +
+           "\"";
+}
+
+struct RewriteTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zov-rewrite-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    DataFileRewrite At(const fs::path& file, long position, RewriteMode mode) {
+        DataFileRewrite r;
+        r.fileName = file.string();
+        r.recordPosition = position;
+        r.mode = mode;
+        r.isRecordCode = [](std::string_view code) { return code == "C1" || code == "C3"; };
+        return r;
+    }
+};
+
+TEST_F(RewriteTest, MarkingChangesOnlyTheStateLetterInEitherLineEnding) {
+    struct Case {
+        char before;
+        RewriteMode mode;
+        char after;
+    };
+    const Case cases[] = {
+        {'A', RewriteMode::kMarkDeleted, 'D'}, {'D', RewriteMode::kMarkRestored, 'C'},
+        {'C', RewriteMode::kMarkDeleted, 'D'}, {'C', RewriteMode::kMarkRestored, 'C'},
+        {'N', RewriteMode::kMarkDeleted, 'N'}, {'R', RewriteMode::kMarkDeleted, 'R'},
+        {'V', RewriteMode::kMarkRestored, 'V'},
+    };
+    for (const std::string eol : {"\n", "\r\n"}) {
+        for (const Case& c : cases) {
+            const std::string first = Sale("4111111111111111") + eol + Status("A") + eol;
+            const std::string target = Sale("5500000000000004") + eol;
+            // The last line has no ending: it gets the file's.
+            const std::string before = first + target + Status(std::string(1, c.before));
+            const fs::path file = dir / "vandrela.000";
+            StationTest::Write(file, before);
+            ::chmod(file.c_str(), 0640);
+            ASSERT_TRUE(RewriteDataFile(At(file, static_cast<long>(first.size()), c.mode)));
+            std::string expected = before;
+            expected[before.size() - Status("A").size() + Status("A").find("\",\"A") + 3] = c.after;
+            expected += eol;
+            EXPECT_EQ(expected, StationTest::Read(file)) << c.before << " " << eol.size();
+            struct stat st {};
+            ASSERT_EQ(0, ::stat(file.c_str(), &st));
+            EXPECT_EQ(0640u, st.st_mode & 0777);
+            EXPECT_FALSE(fs::exists(dir / "vandrela.tmp"));
+        }
+    }
+}
+
+TEST_F(RewriteTest, AMovedRecordOrAFailedReplaceLeavesTheFileAsItWas) {
+    const fs::path file = dir / "vandrela.000";
+    const std::string bytes = Sale("4111111111111111") + "\r\n" + Status("A") + "\r\n";
+    StationTest::Write(file, bytes);
+    // Not at its position (the file changed since the search), or not a record line there.
+    EXPECT_FALSE(RewriteDataFile(At(file, 3, RewriteMode::kMarkDeleted)));
+    EXPECT_FALSE(RewriteDataFile(
+        At(file, static_cast<long>(Sale("4111111111111111").size()) + 2, RewriteMode::kMarkDeleted)));
+    EXPECT_EQ(bytes, StationTest::Read(file));
+    // The temporary file cannot be made: nothing replaced.
+    fs::create_directories(dir / "vandrela.tmp" / "x");
+    EXPECT_FALSE(RewriteDataFile(At(file, 0, RewriteMode::kMarkDeleted)));
+    EXPECT_EQ(bytes, StationTest::Read(file));
+    EXPECT_FALSE(RewriteDataFile(At(dir / "missing.000", 0, RewriteMode::kMarkDeleted)));
+    EXPECT_TRUE(RewriteDataFile(At("  ", 0, RewriteMode::kMarkDeleted)));
+    EXPECT_EQ((dir / "vandrela.tmp").string(), RewriteTemporaryName((dir / "vandrela.000").string()));
+}
+
+TEST_F(RewriteTest, ReplacingWritesTwentyTwoFieldsAndTheLineItemsWithStatusLines) {
+    const fs::path file = dir / "vandrela.000";
+    const std::string head = Sale("4111111111111111") + "\n" + Status("A") + "\n";
+    const std::string tail = "\"P0\",\"old\"\n\"\",\"\",\"\",\"A\",\"\",\"17\"\n" + Sale("4") + "\n";
+    StationTest::Write(file, head + Sale("5500000000000004") + "\n" + Status("D") + "\n" + tail);
+    std::string ten, thirty;
+    for (int i = 0; i < 30; ++i) (i < 10 ? ten : thirty) += "\"f" + std::to_string(i) + "\",";
+    thirty = ten + thirty;
+    ten.pop_back(), thirty.pop_back();
+    DataFileRewrite r = At(file, static_cast<long>(head.size()), RewriteMode::kReplace);
+    r.newRecord = ten;
+    r.pickedHasLineItems = true;
+    r.lineItems = {"\"P0\",\"new\"\n", ""};
+    r.status0 = "A1", r.status1 = "B1", r.status5 = "17";
+    ASSERT_TRUE(RewriteDataFile(r));
+    std::string built = ten;
+    for (int i = 10; i < 22; ++i) built += ",\"\"";
+    std::string itemLine = "\"P0\",\"new\"";
+    for (int i = 2; i < 22; ++i) itemLine += ",\"\"";
+    EXPECT_EQ(head + built + "\n" + Status("C") + "\n" + itemLine + "\n" +
+                  "\"A1\",\"B1\",\"\",\"\",\"\",\"17\"\n" + Sale("4") + "\n",
+              StationTest::Read(file));
+    std::string cut;
+    for (int i = 0; i < 22; ++i) cut += "\"f" + std::to_string(i) + "\",";
+    cut.back() = '\n';
+    EXPECT_EQ(cut, BuildRecordLine(thirty));
+    std::string line = "\"A\",\"b\"";
+    SetStatusLetter(line, 'D');
+    EXPECT_EQ("\"A\",\"b\"", line);
+}
+
+// A page set whose column keys place the account of a sale and of a return differently.
+std::unique_ptr<CPageSet> HandMadeSet() {
+    auto set = std::make_unique<CPageSet>();
+    const std::pair<const char*, const char*> types[] = {
+        {"C1", "Sale"}, {"C3", "Return"}, {"C4", "Pre-Auth"}, {"CO", "Check-Out"}, {"C2", "Force"}};
+    for (auto [code, name] : types) {
+        auto t = std::make_unique<CTransactionDef>(set.get());
+        t->m_strCode = code, t->m_strName = name;
+        t->m_arrFields.resize(4);
+        auto amount = std::make_unique<CFieldDef>();
+        amount->m_strCode = "AMT", amount->m_strLabel = "Amount", amount->m_nFieldIndex = 3;
+        t->m_arrFields[3] = std::move(amount);
+        set->m_mapNameByCode[code] = name;
+        set->m_mapPageByName[name] = t.get();
+        set->m_arrTransactions.push_back(std::move(t));
+    }
+    const std::pair<const char*, std::pair<const char*, const char*>> labels[] = {
+        {"Account", {"ACT", "_C1ACT01_C3ACT02_COACT01"}},
+        {"Expiry", {"EXP", "_C1EXP02_COEXP02"}},
+        {"Amount", {"AMT", "_C1AMT03_C4AMT03_COAMT03"}},
+        {"Clerk", {"CMc", "_C1CMc04"}},
+    };
+    for (auto [label, what] : labels) {
+        set->m_arrColumnLabels.push_back(label);
+        set->m_mapColumnsByLabel[label] = what.second;
+        set->m_mapLabelByFieldCode[what.first] = label;
+    }
+    return set;
+}
+
+struct BatchReviewTest : ReviewTest {
+    void UseHandMadeSet() { rview.pageSets[0] = HandMadeSet(); }
+    // Accounts of the rows a search found.
+    std::vector<std::string> Found(CBatchReviewDlg& dlg) {
+        dlg.OnFind();
+        std::vector<std::string> accounts;
+        for (int r = 0; r < dlg.m_list.GetItemCount(); ++r) accounts.push_back(dlg.m_list.GetItemText(r, 3));
+        dlg.ClearResults();
+        return accounts;
+    }
+};
+
+TEST_F(BatchReviewTest, MatchingFollowsTheColumnKeysAndEachCriterion) {
+    UseHandMadeSet();
+    std::int32_t key = 1 + 17;
+    std::string scrambled;
+    zov::StrScrambleHex(scrambled, key, "4222222222222");
+    const std::string file =
+        Sale("4111111111111111", "12.50", "SMITH~12") + "\n" + Status("A") + "\n" +
+        "\"C3\",\"x\",\"y\",\"5500000000000004\"\n" + Status("A") + "\n" +
+        "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" + Status("A") + "\n" +
+        Sale("41111", "1.00") + "\n" + Status("A") + "\n" +
+        Sale("eE" + scrambled, "12.5") + "\n" + Status("C") + "\n" +
+        Sale("6011000000000004", "2.00") + "\n" + Status("B") + "\n" +
+        Sale("371449635398431", "3.00") + "\n" + Status("") + "\n";
+    Write(dir / "vandrela.000", file);
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    // The name is lower-cased whole; opening finds the file whatever the case of its folder.
+    std::string name = dir.string() + "/vandrela.000";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(std::vector<std::string>{name}, dlg.DataFileNames());
+    const std::vector<std::string> all = {"411111111111XXXX", "550000000000XXXX", "422222222XXXX",
+                                          "601100000000XXXX", "37144963539XXXX"};
+    EXPECT_EQ(all, Found(dlg));
+    struct Case {
+        std::string CBatchReviewDlg::*criterion;
+        std::string value;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {&CBatchReviewDlg::m_strAccount, "4*", {all[0], all[2]}},
+        {&CBatchReviewDlg::m_strAccount, "*", all},
+        {&CBatchReviewDlg::m_strAccount, "*4", all},
+        {&CBatchReviewDlg::m_strAccount, "4222222222222", {all[2]}},
+        {&CBatchReviewDlg::m_strAccount, "42222", {}},
+        // A return has no clerk and no amount: those criteria let it through.
+        {&CBatchReviewDlg::m_strClerk, "smith", {all[0], all[1]}},
+        {&CBatchReviewDlg::m_strAmount, "12.50", {all[0], all[1]}},
+        {&CBatchReviewDlg::m_strAmount, "12.5", {all[1], all[2]}},
+        {&CBatchReviewDlg::m_strExpiry, "12/05", {all[0], all[2], all[3], all[4]}},
+        {&CBatchReviewDlg::m_strType, "Return", {all[1]}},
+    };
+    for (const Case& c : cases) {
+        dlg.OnClearCriteria();
+        dlg.*c.criterion = c.value;
+        EXPECT_EQ(c.found, Found(dlg)) << c.value;
+    }
+    dlg.OnClearCriteria();
+    for (int& box : dlg.m_bCard) box = 0;
+    EXPECT_TRUE(Found(dlg).empty());
+    dlg.m_bCard[2] = 1;  // "37" only
+    EXPECT_EQ(std::vector<std::string>{all[4]}, Found(dlg));
+    dlg.OnClearCriteria();
+    dlg.m_bApproved = 0;
+    EXPECT_EQ((std::vector<std::string>{all[3], all[4]}), Found(dlg));  // no state, or 'B'
+}
+
+TEST_F(BatchReviewTest, OneAtATimeWrapsAndLocksTheCriteriaUntilCleared) {
+    UseHandMadeSet();
+    rview.dataFileSet.m_strBatchLetters = "AB";
+    Write(dir / "vandrela.000", Sale("4111111111111111") + "\n" + Status("A") + "\n" +
+                                    Sale("4222222222222") + "\n" + Status("A") + "\n");
+    Write(dir / "vandrelb.000", Sale("5500000000000004") + "\n" + Status("A") + "\n");
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    dlg.m_bShowAll = false;
+    std::vector<std::string> seen;
+    dlg.OnFind();
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kAccount));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(1, dlg.m_list.GetItemCount());
+        EXPECT_TRUE(dlg.IsEnabled(review_id::kNext));
+        seen.push_back(dlg.m_list.GetItemText(0, 3) + dlg.m_list.GetItemText(0, 7));
+        dlg.FindNext();
+    }
+    EXPECT_EQ((std::vector<std::string>{"411111111111XXXXA", "422222222XXXXA", "550000000000XXXXB",
+                                        "411111111111XXXXA"}),
+              seen);
+    dlg.ClearResults();
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kAccount));
+    // A single match is found again.
+    dlg.m_strAccount = "5*";
+    dlg.OnFind();
+    dlg.FindNext();
+    ASSERT_EQ(1, dlg.m_list.GetItemCount());
+    EXPECT_EQ("550000000000XXXX", dlg.m_list.GetItemText(0, 3));
+    // Show-all never offers Next.
+    dlg.ClearResults();
+    dlg.m_bShowAll = true;
+    dlg.m_strAccount.clear();
+    dlg.OnFind();
+    EXPECT_EQ(3, dlg.m_list.GetItemCount());
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kNext));
+
+    // Debit: no columns, the card-type boxes off and disabled.
+    rview.listKind = 1;
+    ASSERT_TRUE(dlg.ShowReview(true));
+    EXPECT_EQ(0, dlg.m_list.GetColumnCount());
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kCard4));
+    EXPECT_EQ(0, dlg.m_bCard[0]);
+}
+
+TEST_F(BatchReviewTest, TheEnginesLookUpDecidesWhatMayBeDeletedAndRestored) {
+    UseHandMadeSet();
+    const std::string first = Sale("4111111111111111") + "\n" + Status("A", "KEY 1") + "\n";
+    const std::string bytes = first + Sale("4222222222222") + "\n" + Status("D") + "\n" +
+                              "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" + Status("A") + "\n";
+    Write(dir / "vandrela.000", bytes);
+    std::string flag = "YN";
+    answer = [&](const std::string&) { return std::pair<std::string, int>{flag + "1234569876", 0}; };
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    dlg.m_bDeleted = 1;
+    dlg.OnFind();
+    EXPECT_EQ(std::string("T"), dlg.CaptureStates());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ("\"UI\",\"23\",\"4111111111111111\",\"KEY 1\"", requests.back().text);
+    EXPECT_EQ(255u, requests.back().answerSize);
+    dlg.OnListItemChanged(0);
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kDelete));
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kReprint));
+    dlg.OnListItemChanged(1);
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kRestore));
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kDelete));
+
+    // Delete asks, then rewrites the file: one letter changes.
+    dlg.m_list.SetFocusedItem(0);
+    win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::kIdYes;
+    });
+    dlg.OnDelete();
+    std::string expected = bytes;
+    expected[first.size() - 1 - Status("A").size() + Status("A").find("\",\"A") + 3] = 'D';
+    EXPECT_EQ(expected, Read(dir / "vandrela.000"));
+    EXPECT_EQ(std::vector<std::string>{Msg(12002)}, boxes);
+    EXPECT_EQ(1, rview.refreshes);
+    // A record that moved since the search is not rewritten.
+    dlg.OnFind();
+    Write(dir / "vandrela.000", "\n" + expected);
+    dlg.m_list.SetFocusedItem(0);
+    boxes.clear();
+    dlg.OnDelete();
+    EXPECT_EQ((std::vector<std::string>{Msg(12002), Msg(12001)}), boxes);
+    EXPECT_EQ("\n" + expected, Read(dir / "vandrela.000"));
+
+    struct Capture {
+        std::string answer;
+        int result;
+        char state;
+    };
+    for (const Capture& c : {Capture{"YY", 0, 'H'}, Capture{"YN", 0, 'T'}, Capture{"NX", 0, 'U'},
+                             Capture{"YN", 1, 'U'}}) {
+        answer = [&](const std::string&) { return std::pair<std::string, int>{c.answer, c.result}; };
+        EXPECT_EQ(c.state, dlg.QueryFileCapture("4111111111111111", "K")) << c.answer;
+    }
+}
+
+TEST_F(BatchReviewTest, ModesOfTheStationLimitTheActions) {
+    UseHandMadeSet();
+    rview.pageSets[0]->m_mapColumnsByLabel["Account"] += "_C4ACT01";
+    Write(dir / "vandrela.000", Sale("4111111111111111") + "\n" + Status("A") + "\n" +
+                                    "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"100.00\"\n" +
+                                    Status("A") + "\n");
+    answer = [](const std::string&) { return std::pair<std::string, int>{"YN123456", 0}; };
+    frame->m_bMultiUser = true;
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    frame->m_bMultiUser = false;  // the look-up goes straight to the test's engine
+    dlg.m_strType = "Sale";
+    dlg.OnFind();
+    dlg.OnListItemChanged(0);
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kDelete));
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kOk));
+
+    rview.dataFileSet.m_nCheckOut = 1;
+    ASSERT_TRUE(dlg.ShowReview(true));
+    EXPECT_EQ("Pre-Auth", dlg.m_strType);
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kType));
+    dlg.OnFind();
+    ASSERT_EQ(1, dlg.m_list.GetItemCount());
+    dlg.OnListItemChanged(0);
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kOk));
+    EXPECT_FALSE(dlg.IsEnabled(review_id::kDelete));
+    EXPECT_EQ((std::vector<std::string>{"Check-Out", "Force"}), dlg.ConvertTargets());
+    dlg.OnOK();
+    EXPECT_EQ(std::vector<int>{3}, rview.shownModes);
+    // The check-out's amount against the pre-authorization's.
+    EXPECT_TRUE(dlg.ExceedsOriginalAuth("\"CO\",\"x\",\"4\",\"0512\",\"100,50\""));
+    EXPECT_FALSE(dlg.ExceedsOriginalAuth("\"CO\",\"x\",\"4\",\"0512\",\"100.00\""));
+    EXPECT_FALSE(dlg.ExceedsOriginalAuth("\"C1\",\"x\",\"4\",\"0512\",\"200.00\""));
+}
+
+TEST_F(BatchReviewTest, AReprintCarriesTheEnginesApprovalAndAMaskedAccount) {
+    UseHandMadeSet();
+    Write(dir / "vandrela.000", Sale("4111111111111111", "10.00", "SMITH") + "\n" +
+                                    Status("V") + "\n");
+    answer = [](const std::string&) { return std::pair<std::string, int>{"YN1234569876", 0}; };
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    dlg.m_bVoided = 1;
+    dlg.OnFind();
+    dlg.m_list.SetFocusedItem(0);
+    dlg.OnListItemChanged(0);
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kReprint));
+    dlg.OnReprint();
+    ASSERT_EQ(1u, rview.printed.size());
+    const CTransRecord& r = rview.printed[0];
+    EXPECT_EQ("411111111111XXXX", r.m_strField[0]);
+    EXPECT_EQ("123456", r.m_strField[14]);
+    EXPECT_EQ("9876", r.m_strField[15]);
+    EXPECT_EQ("10.00", r.m_strField[7]);
+    EXPECT_EQ("SMITH", r.m_strField[8]);
+    EXPECT_EQ("SALE", r.m_strField[16]);
+}
+
+}  // namespace
+}  // namespace station::testing
