@@ -25,13 +25,10 @@ constexpr unsigned kColumnState = 11585, kColumnName = 11569, kColumnCardType = 
                    kCommentLabelO = 11583, kAmountLabel = 11575;
 constexpr unsigned kDeleteFailed = 12001, kDeleteQuestion = 12002, kOutOfMemory = 12021;
 constexpr unsigned kBaseName = 15000, kTrainingBaseName = 15001;
-constexpr int kHostAnswer = 255;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return LowerText(a) == LowerText(b);
 }
-bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
@@ -41,37 +38,7 @@ std::string Field(const std::vector<std::string>& fields, int n) {
 bool HiddenColumn(const std::string& fieldCode) {
     return EqualNoCase(fieldCode, "APV") || fieldCode == "REF" || fieldCode.rfind("RF", 0) == 0;
 }
-std::string MaskLastFour(const std::string& account) {
-    if (account.size() < 4) return account;
-    return account.substr(0, account.size() - 4) + "XXXX";
-}
-// The cardholder name of a stored swipe (the text after the expiry's four characters).
-std::string SwipeName(const std::string& track) {
-    const std::string t = Trimmed(track);
-    if (t.empty() || t[0] == ';') return {};
-    CCardTrackData card;
-    card.m_strTrack1 = "%" + t.substr(0, t.find(';'));
-    card.ParseTracks();
-    return Trimmed(card.GetName());
-}
-bool SendLookup(const std::string& account, const std::string& key, std::string& answer) {
-    CZOVgui32App* app = TheApp();
-    if (!app) return false;
-    EngineRequest r(RequestText({"UI", "23", account, key}), kHostAnswer, nullptr);
-    if (app->SendEngineRequest(r.block(), false) != 0) return false;
-    answer = Trimmed(r.Answer());
-    return true;
-}
-
 }  // namespace
-
-std::string UnscrambleStoredField(const std::string& value, int fieldIndex, long keyNumber) {
-    if (value.size() < 2 || value.compare(0, 2, "eE") != 0) return value;
-    const std::int32_t key = static_cast<std::int32_t>(keyNumber + fieldIndex);
-    std::string plain;
-    zov::StrUnscrambleHex(plain, key, value.substr(2));
-    return plain;
-}
 
 // One record line of a data file with its status line.
 struct CBatchReviewDlg::Parsed {
@@ -164,7 +131,7 @@ bool CBatchReviewDlg::SyncDataFileSet() {
             }
         } else if (m_fileSet.m_nListKind == 0) {
             for (char letter : m_fileSet.m_strBatchLetters)
-                m_arrFileNames.push_back(Lower(d + base + letter + ".000"));
+                m_arrFileNames.push_back(LowerText(d + base + letter + ".000"));
         } else {
             m_arrFileNames.push_back(d + base + (m_fileSet.m_nListKind == 1 ? "d" : "g") + ".000");
         }
@@ -376,31 +343,20 @@ std::string CBatchReviewDlg::CodeOfName(const std::string& name) const {
                                                                    : it->second->m_strCode;
 }
 
-const std::string* CBatchReviewDlg::ColumnsOf(const std::string& fieldCode) const {
-    if (!m_pPageSet) return nullptr;
-    const auto label = m_pPageSet->m_mapLabelByFieldCode.find(fieldCode);
-    if (label == m_pPageSet->m_mapLabelByFieldCode.end()) return nullptr;
-    const auto keys = m_pPageSet->m_mapColumnsByLabel.find(label->second);
-    return keys == m_pPageSet->m_mapColumnsByLabel.end() ? nullptr : &keys->second;
-}
-
-// The column index n of a field code in a transaction code's records; -1 when it has none.
 int CBatchReviewDlg::FieldIndexIn(const std::string& fieldCode, const std::string& code) const {
-    const std::string* keys = ColumnsOf(fieldCode);
-    if (!keys) return -1;
-    const std::string key = "_" + code + fieldCode;
-    const auto at = keys->find(key);
-    if (at == std::string::npos || at + key.size() + 2 > keys->size()) return -1;
-    return std::atoi(keys->substr(at + key.size(), 2).c_str());
+    return m_pPageSet ? station::FieldIndexIn(*m_pPageSet, fieldCode, code) : -1;
 }
 
-bool CBatchReviewDlg::Matches(const std::string& value, const std::string& criterion,
-                              bool ignoreCase) const {
-    const std::string v = ignoreCase ? Lower(value) : value;
-    const std::string c = ignoreCase ? Lower(criterion) : criterion;
-    const auto star = c.find('*');
-    if (star == std::string::npos) return v == c;
-    return v.compare(0, star, c, 0, star) == 0 && v.size() >= star;
+MatchCriteria CBatchReviewDlg::Criteria() const {
+    MatchCriteria c;
+    c.clerk = m_strClerk, c.comment = m_strComment, c.account = m_strAccount;
+    c.expiry = m_strExpiry, c.amount = m_strAmount, c.name = m_strName;
+    c.card4 = m_bCard[0] != 0, c.card5 = m_bCard[1] != 0, c.card37 = m_bCard[2] != 0;
+    c.card6 = m_bCard[3] != 0, c.card38 = m_bCard[4] != 0, c.cardOther = m_bCard[5] != 0;
+    c.clerkCode = m_strClerkCode, c.commentCode = m_strCommentCode;
+    c.accountCode = m_strAccountCode, c.expiryCode = m_strExpiryCode;
+    c.amountCode = m_strAmountCode, c.nameCode = m_strNameCode;
+    return c;
 }
 
 bool CBatchReviewDlg::MatchRecord(Parsed& rec) {
@@ -414,53 +370,9 @@ bool CBatchReviewDlg::MatchRecord(Parsed& rec) {
     const char kind = rec.code[0];
     if ((kind == 'C' && !m_bCredit) || (kind == 'D' && !m_bDebit) || (kind == 'G' && !m_bCheck))
         return false;
-    const int accountIndex = FieldIndexIn(m_strAccountCode, rec.code);
-    if (accountIndex < 0) return false;
-    rec.account = rec.Value(accountIndex);
-    if (rec.account.size() < 6) return false;
-    if (!m_strAccount.empty() && !Matches(rec.account, m_strAccount, false)) return false;
-    switch (rec.account[0]) {
-        case '4': if (!m_bCard[0]) return false; break;
-        case '5': if (!m_bCard[1]) return false; break;
-        case '6': if (!m_bCard[3]) return false; break;
-        case '3':
-            if (!m_bCard[2] && !m_bCard[4]) return false;
-            if (rec.account[1] == '7' && !m_bCard[2]) return false;
-            if (rec.account[1] == '8' && !m_bCard[4]) return false;
-            break;
-        default: if (!m_bCard[5]) return false;
-    }
-    const bool nameBySwipe = !m_strName.empty() && m_strNameCode == "005";
-    if (!m_strExpiry.empty() || nameBySwipe) {
-        const int n = FieldIndexIn(m_strExpiryCode, rec.code);
-        if (n < 0) return false;
-        const std::string expiry = Trimmed(Field(rec.fields, n + 1));
-        if (expiry.empty()) return false;
-        if (!m_strExpiry.empty()) {
-            if (m_strExpiry.size() < 4) return false;
-            const std::string yymm = m_strExpiry.substr(m_strExpiry.size() - 2) + m_strExpiry.substr(0, 2);
-            if (expiry.compare(0, 4, yymm) != 0) return false;
-        }
-        if (nameBySwipe) {
-            const std::string holder = expiry.size() > 4 ? SwipeName(expiry.substr(4)) : "";
-            if (holder.empty() || !Matches(holder, m_strName, true)) return false;
-        }
-    }
-    auto optional = [&](const std::string& criterion, const std::string& code, bool cutTilde,
-                        bool ignoreCase) {
-        if (criterion.empty()) return true;
-        if (!ColumnsOf(code)) return false;
-        const int n = FieldIndexIn(code, rec.code);
-        if (n < 0) return true;
-        std::string value = rec.Value(n);
-        if (cutTilde) value = value.substr(0, value.find('~'));
-        return !value.empty() && Matches(value, criterion, ignoreCase);
-    };
-    if (!optional(m_strClerk, m_strClerkCode, true, true)) return false;
-    if (m_strCommentCode != "003" && !optional(m_strComment, m_strCommentCode, false, true))
+    if (!MatchRecordFields(*m_pPageSet, m_criteria, rec.code, rec.fields, rec.keyNumber,
+                           rec.account))
         return false;
-    if (!optional(m_strAmount, m_strAmountCode, false, false)) return false;
-    if (m_strNameCode != "005" && !optional(m_strName, m_strNameCode, false, true)) return false;
     return FillRowFromRecord(rec);
 }
 
@@ -535,7 +447,7 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
 char CBatchReviewDlg::QueryFileCapture(const std::string& account, const std::string& key) {
     if (m_fileSet.m_bOffLineMode) return 'U';
     std::string answer;
-    if (!SendLookup(account, key, answer) || answer.size() < 2 || answer[0] != 'Y') return 'U';
+    if (!LookUpStoredTransaction(account, key, answer) || answer.size() < 2 || answer[0] != 'Y') return 'U';
     return answer[1] == 'Y' ? 'H' : answer[1] == 'N' ? 'T' : 'U';
 }
 
@@ -625,6 +537,7 @@ void CBatchReviewDlg::OnFind() {
     EnableCriteria(false);
     m_nFound = 0;
     m_strCapture.assign(m_arrFileNames.size(), 'U');
+    m_criteria = Criteria();
     for (std::size_t i = 0; i < m_arrFileNames.size(); ++i)
         if (SearchFile(i, -1, !m_bShowAll)) break;
     AfterSearch();
@@ -635,6 +548,7 @@ void CBatchReviewDlg::FindNext() {
     m_list.DeleteAllItems();
     DisableActions();
     m_nFound = 0;
+    m_criteria = Criteria();
     const std::size_t current = std::min(m_nFile, m_arrFileNames.size() - 1);
     if (!SearchFile(current, m_nRecordPos, true)) {
         m_nRecordPos = 0;
@@ -795,7 +709,7 @@ void CBatchReviewDlg::LoadPickedTransaction() {
     const std::string engineKey = Field(rec.status, 2);
     std::string answer;
     if (!engineKey.empty() && !m_strPickedAccount.empty() &&
-        SendLookup(m_strPickedAccount, engineKey, answer) && !answer.empty() && answer[0] == 'Y') {
+        LookUpStoredTransaction(m_strPickedAccount, engineKey, answer) && !answer.empty() && answer[0] == 'Y') {
         m_picked.m_strMore[3] = answer.size() > 2 ? answer.substr(2) : "";
         // The approval code follows the flag character.
         SplitApprovalText(std::string_view(answer).substr(1), m_picked.m_strMore[4],

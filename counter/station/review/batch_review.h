@@ -9,6 +9,7 @@
 #include "common/list_ctrl_ex.h"
 #include "common/records.h"
 #include "review/data_file_rewrite.h"
+#include "review/record_match.h"
 
 namespace station {
 
@@ -28,10 +29,6 @@ inline constexpr int kList = 6510, kOk = 10006, kCopy = 6526, kReprint = 6525, k
                      kDelete = 6542, kRestore = 6532, kHelp = 6524, kCancel = 10208;
 inline constexpr int kConvertFirst = 500;
 }  // namespace review_id
-
-// Each scrambled ("eE") field unscrambles from its field index plus the record's key number;
-// a plain value comes back as it is.
-std::string UnscrambleStoredField(const std::string& value, int fieldIndex, long keyNumber);
 
 class CBatchReviewDlg {
   public:
@@ -103,9 +100,8 @@ class CBatchReviewDlg {
     void DisableActions();
     void AfterSearch();
     std::string LabelValue(const std::string& fieldCode) const;
-    const std::string* ColumnsOf(const std::string& fieldCode) const;
     int FieldIndexIn(const std::string& fieldCode, const std::string& code) const;
-    bool Matches(const std::string& value, const std::string& criterion, bool ignoreCase) const;
+    MatchCriteria Criteria() const;
     std::string CodeOfName(const std::string& name) const;
 
     CZOVgui32View* m_pView;
@@ -127,6 +123,7 @@ class CBatchReviewDlg {
     std::string m_strPickedAccount;  // in clear, for the engine and the copy
     CTransRecord m_record;
     CListRowData m_row;
+    MatchCriteria m_criteria;  // taken at the start of each search
     std::map<int, bool> enabled_;
 };
 

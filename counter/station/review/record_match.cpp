@@ -1,0 +1,144 @@
+#include "review/record_match.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/card_swipe.h"
+#include "form/screen_templates.h"
+#include "runtime/scramble.h"
+#include "shell/path_cleanup.h"
+#include "shell/station_app.h"
+
+namespace station {
+namespace {
+
+constexpr int kLookUpAnswer = 255;
+
+std::string Field(const std::vector<std::string>& fields, int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
+}
+
+}  // namespace
+
+std::string UnscrambleStoredField(const std::string& value, int fieldIndex, long keyNumber) {
+    if (value.size() < 2 || value.compare(0, 2, "eE") != 0) return value;
+    const std::int32_t key = static_cast<std::int32_t>(keyNumber + fieldIndex);
+    std::string plain;
+    zov::StrUnscrambleHex(plain, key, value.substr(2));
+    return plain;
+}
+
+std::string LowerText(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+static const std::string* ColumnKeys(const CPageSet& set, const std::string& fieldCode) {
+    const auto label = set.m_mapLabelByFieldCode.find(fieldCode);
+    if (label == set.m_mapLabelByFieldCode.end()) return nullptr;
+    const auto keys = set.m_mapColumnsByLabel.find(label->second);
+    return keys == set.m_mapColumnsByLabel.end() ? nullptr : &keys->second;
+}
+
+bool HasColumns(const CPageSet& set, const std::string& fieldCode) {
+    return ColumnKeys(set, fieldCode) != nullptr;
+}
+
+int FieldIndexIn(const CPageSet& set, const std::string& fieldCode, const std::string& code) {
+    const std::string* keys = ColumnKeys(set, fieldCode);
+    if (!keys) return -1;
+    const std::string key = "_" + code + fieldCode;
+    const auto at = keys->find(key);
+    if (at == std::string::npos || at + key.size() + 2 > keys->size()) return -1;
+    return std::atoi(keys->substr(at + key.size(), 2).c_str());
+}
+
+bool PrefixMatches(const std::string& value, const std::string& criterion, bool ignoreCase) {
+    const std::string v = ignoreCase ? LowerText(value) : value;
+    const std::string c = ignoreCase ? LowerText(criterion) : criterion;
+    const auto star = c.find('*');
+    if (star == std::string::npos) return v == c;
+    return v.size() >= star && v.compare(0, star, c, 0, star) == 0;
+}
+
+std::string SwipeName(const std::string& swipe) {
+    const std::string t = Trimmed(swipe);
+    if (t.empty() || t[0] == ';') return {};
+    CCardTrackData card;
+    card.m_strTrack1 = "%" + t.substr(0, t.find(';'));
+    card.ParseTracks();
+    return Trimmed(card.GetName());
+}
+
+std::string MaskLastFour(const std::string& account) {
+    if (account.size() < 4) return account;
+    return account.substr(0, account.size() - 4) + "XXXX";
+}
+
+bool LookUpStoredTransaction(const std::string& account, const std::string& key,
+                             std::string& answer) {
+    CZOVgui32App* app = TheApp();
+    if (!app) return false;
+    EngineRequest r(RequestText({"UI", "23", account, key}), kLookUpAnswer, nullptr);
+    if (app->SendEngineRequest(r.block(), false) != 0) return false;
+    answer = Trimmed(r.Answer());
+    return true;
+}
+
+bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::string& code,
+                       const std::vector<std::string>& fields, long keyNumber,
+                       std::string& account) {
+    auto value = [&](int n) {
+        if (n < 0 || n == 99) return std::string();
+        return UnscrambleStoredField(Trimmed(Field(fields, n + 1)), n, keyNumber);
+    };
+    const int accountIndex = FieldIndexIn(set, c.accountCode, code);
+    if (accountIndex < 0) return false;
+    account = value(accountIndex);
+    if (account.size() < 6) return false;
+    if (!c.account.empty() && !PrefixMatches(account, c.account, false)) return false;
+    switch (account[0]) {
+        case '4': if (!c.card4) return false; break;
+        case '5': if (!c.card5) return false; break;
+        case '6': if (!c.card6) return false; break;
+        case '3':
+            if (!c.card37 && !c.card38) return false;
+            if (account[1] == '7' && !c.card37) return false;
+            if (account[1] == '8' && !c.card38) return false;
+            break;
+        default: if (!c.cardOther) return false;
+    }
+    const bool nameBySwipe = !c.name.empty() && c.nameCode == "005";
+    if (!c.expiry.empty() || nameBySwipe) {
+        const std::string expiry = value(FieldIndexIn(set, c.expiryCode, code));
+        if (expiry.empty()) return false;
+        if (!c.expiry.empty()) {
+            if (c.expiry.size() < 4) return false;
+            const std::string yymm = c.expiry.substr(c.expiry.size() - 2) + c.expiry.substr(0, 2);
+            if (expiry.compare(0, 4, yymm) != 0) return false;
+        }
+        if (nameBySwipe) {
+            const std::string holder = expiry.size() > 4 ? SwipeName(expiry.substr(4)) : "";
+            if (holder.empty() || !PrefixMatches(holder, c.name, true)) return false;
+        }
+    }
+    // A criterion on a field the transaction type does not have lets it through.
+    auto optional = [&](const std::string& criterion, const std::string& fieldCode, bool cutTilde,
+                        bool ignoreCase) {
+        if (criterion.empty()) return true;
+        if (!HasColumns(set, fieldCode)) return false;
+        const int n = FieldIndexIn(set, fieldCode, code);
+        if (n < 0) return true;
+        std::string v = value(n);
+        if (cutTilde) v = v.substr(0, v.find('~'));
+        return !v.empty() && PrefixMatches(v, criterion, ignoreCase);
+    };
+    if (!optional(c.clerk, c.clerkCode, true, true)) return false;
+    if (c.commentCode != "003" && !optional(c.comment, c.commentCode, false, true)) return false;
+    if (!optional(c.amount, c.amountCode, false, false)) return false;
+    if (c.nameCode != "005" && !optional(c.name, c.nameCode, false, true)) return false;
+    return true;
+}
+
+}  // namespace station
