@@ -21,8 +21,7 @@ constexpr unsigned kApprovedText = 12010, kDeclinedText = 12011, kDeletedText = 
 constexpr unsigned kTitleCredit = 11900, kTitleDebit = 11901, kTitleCheck = 11902,
                    kTitleCheckOut = 11903, kOkCheckOut = 11904, kOkOpen = 11905;
 constexpr unsigned kColumnState = 11585, kColumnName = 11569, kColumnCardType = 11586,
-                   kColumnBatch = 11577, kClerkLabel = 11564, kCommentLabel = 11565,
-                   kCommentLabelO = 11583, kAmountLabel = 11575;
+                   kColumnBatch = 11577;
 constexpr unsigned kDeleteFailed = 12001, kDeleteQuestion = 12002, kOutOfMemory = 12021;
 constexpr unsigned kBaseName = 15000, kTrainingBaseName = 15001;
 
@@ -34,9 +33,6 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 std::string Field(const std::vector<std::string>& fields, int n) {
     return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
-}
-bool HiddenColumn(const std::string& fieldCode) {
-    return EqualNoCase(fieldCode, "APV") || fieldCode == "REF" || fieldCode.rfind("RF", 0) == 0;
 }
 }  // namespace
 
@@ -146,13 +142,8 @@ void CBatchReviewDlg::RebuildForListKind(int listKind) {
     m_nColumnCount = 0;
     m_pPageSet = m_pView ? m_pView->GetPageSet(0) : nullptr;
     if (m_pPageSet) {
-        const CTransactionDef* editing = nullptr;
-        for (const auto& t : m_pPageSet->m_arrTransactions) {
-            if (t->m_bDisplay)
-                m_arrTypes.push_back(t->m_strName);
-            else if (t->m_strCode == "CE" || t->m_strCode == "BE")
-                editing = t.get();
-        }
+        for (const auto& t : m_pPageSet->m_arrTransactions)
+            if (t->m_bDisplay) m_arrTypes.push_back(t->m_strName);
         if (m_arrTypes.size() > 1) m_arrTypes.insert(m_arrTypes.begin(), m_strAllTypes);
         if (listKind == 0) {
             m_list.InsertColumn(0, S(kColumnState), 60);
@@ -162,42 +153,15 @@ void CBatchReviewDlg::RebuildForListKind(int listKind) {
             for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
                 const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
                 const std::string code = keys.size() >= 6 ? keys.substr(3, 3) : std::string();
-                m_list.InsertColumn(c++, label, HiddenColumn(code) ? 0 : m_list.m_measure(label) + 10);
+                m_list.InsertColumn(c++, label, IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
             }
             m_list.InsertColumn(c, S(kColumnBatch), 0);
             m_nColumnCount = static_cast<int>(m_pPageSet->m_arrColumnLabels.size()) + 4;
-            m_strClerkCode = "CMc", m_strCommentCode = "CMM", m_strAccountCode = "ACT";
-            m_strExpiryCode = "EXP", m_strAmountCode = "AMT", m_strNameCode = "005";
-            m_strClerkLabel = S(kClerkLabel), m_strCommentLabel = S(kCommentLabel);
-            auto takes = [&](const CFieldDef* f) {
-                if (!f) return false;
-                const auto it = m_pPageSet->m_mapColumnsByLabel.find(f->m_strLabel);
-                return it != m_pPageSet->m_mapColumnsByLabel.end() && Contains(it->second, f->m_strCode);
-            };
-            auto nth = [&](std::size_t n) -> const CFieldDef* {
-                std::size_t seen = 0;
-                for (const auto& f : editing->m_arrFields)
-                    if (f && seen++ == n) return f.get();
-                return nullptr;
-            };
-            if (editing) {
-                if (!Contains(editing->m_strLayoutKey, m_strClerkCode) && takes(nth(0)))
-                    m_strClerkCode = nth(0)->m_strCode, m_strClerkLabel = nth(0)->m_strLabel;
-                if (!Contains(editing->m_strLayoutKey, m_strCommentCode) && takes(nth(1))) {
-                    const CFieldDef* f = nth(1);
-                    if (f->m_strCode == "CMk" || f->m_strCode == "CMN") {
-                        m_strCommentCode = "003", m_strNameCode = f->m_strCode;
-                    } else {
-                        m_strCommentCode = f->m_strCode, m_strCommentLabel = f->m_strLabel;
-                        if (m_strCommentCode == "CMO") m_strCommentLabel = S(kCommentLabelO);
-                    }
-                }
-                const auto amount = m_pPageSet->m_mapColumnsByLabel.find(S(kAmountLabel));
-                if (!Contains(editing->m_strLayoutKey, m_strAmountCode) &&
-                    amount != m_pPageSet->m_mapColumnsByLabel.end() && Contains(amount->second, "AMt"))
-                    m_strAmountCode = "AMt";
-            }
-            m_strClerkLabel += " :", m_strCommentLabel += " :";
+            MatchCriteria codes;
+            ResetFieldCodes(*m_pPageSet, codes, m_strClerkLabel, m_strCommentLabel);
+            m_strClerkCode = codes.clerkCode, m_strCommentCode = codes.commentCode;
+            m_strAccountCode = codes.accountCode, m_strExpiryCode = codes.expiryCode;
+            m_strAmountCode = codes.amountCode, m_strNameCode = codes.nameCode;
             m_strTitle = S(kTitleCredit);
         }
     }

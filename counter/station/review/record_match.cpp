@@ -9,6 +9,7 @@
 #include "runtime/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
+#include "shell/station_strings.h"
 
 namespace station {
 namespace {
@@ -71,6 +72,10 @@ std::string SwipeName(const std::string& swipe) {
     return Trimmed(card.GetName());
 }
 
+bool IsHiddenColumnCode(const std::string& fieldCode) {
+    return LowerText(fieldCode) == "apv" || fieldCode == "REF" || fieldCode.rfind("RF", 0) == 0;
+}
+
 std::string MaskLastFour(const std::string& account) {
     if (account.size() < 4) return account;
     return account.substr(0, account.size() - 4) + "XXXX";
@@ -84,6 +89,52 @@ bool LookUpStoredTransaction(const std::string& account, const std::string& key,
     if (app->SendEngineRequest(r.block(), false) != 0) return false;
     answer = Trimmed(r.Answer());
     return true;
+}
+
+void ResetFieldCodes(const CPageSet& set, MatchCriteria& codes, std::string& clerkLabel,
+                     std::string& commentLabel) {
+    constexpr unsigned kClerkLabel = 11564, kCommentLabel = 11565, kCommentLabelO = 11583,
+                       kAmountLabel = 11575;
+    const MatchCriteria defaults;
+    codes.clerkCode = defaults.clerkCode, codes.commentCode = defaults.commentCode;
+    codes.accountCode = defaults.accountCode, codes.expiryCode = defaults.expiryCode;
+    codes.amountCode = defaults.amountCode, codes.nameCode = defaults.nameCode;
+    clerkLabel = S(kClerkLabel), commentLabel = S(kCommentLabel);
+    const CTransactionDef* editing = nullptr;
+    for (const auto& t : set.m_arrTransactions)
+        if (!t->m_bDisplay && (t->m_strCode == "CE" || t->m_strCode == "BE")) editing = t.get();
+    auto contains = [](const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    };
+    if (editing) {
+        auto takes = [&](const CFieldDef* f) {
+            if (!f) return false;
+            const auto it = set.m_mapColumnsByLabel.find(f->m_strLabel);
+            return it != set.m_mapColumnsByLabel.end() && contains(it->second, f->m_strCode);
+        };
+        auto nth = [&](std::size_t n) -> const CFieldDef* {
+            std::size_t seen = 0;
+            for (const auto& f : editing->m_arrFields)
+                if (f && seen++ == n) return f.get();
+            return nullptr;
+        };
+        if (!contains(editing->m_strLayoutKey, codes.clerkCode) && takes(nth(0)))
+            codes.clerkCode = nth(0)->m_strCode, clerkLabel = nth(0)->m_strLabel;
+        if (!contains(editing->m_strLayoutKey, codes.commentCode) && takes(nth(1))) {
+            const CFieldDef* f = nth(1);
+            if (f->m_strCode == "CMk" || f->m_strCode == "CMN") {
+                codes.commentCode = "003", codes.nameCode = f->m_strCode;
+            } else {
+                codes.commentCode = f->m_strCode, commentLabel = f->m_strLabel;
+                if (codes.commentCode == "CMO") commentLabel = S(kCommentLabelO);
+            }
+        }
+        const auto amount = set.m_mapColumnsByLabel.find(S(kAmountLabel));
+        if (!contains(editing->m_strLayoutKey, codes.amountCode) &&
+            amount != set.m_mapColumnsByLabel.end() && contains(amount->second, "AMt"))
+            codes.amountCode = "AMt";
+    }
+    clerkLabel += " :", commentLabel += " :";
 }
 
 bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::string& code,

@@ -23,6 +23,8 @@ bool HasColumns(const CPageSet& set, const std::string& fieldCode);
 bool PrefixMatches(const std::string& value, const std::string& criterion, bool ignoreCase);
 // The cardholder name of a stored swipe (the text after the expiry's four characters).
 std::string SwipeName(const std::string& swipe);
+// Approval and reference columns are listed 0 wide.
+bool IsHiddenColumnCode(const std::string& fieldCode);
 std::string MaskLastFour(const std::string& account);
 std::string LowerText(std::string text);
 
@@ -37,6 +39,11 @@ struct MatchCriteria {
     std::string clerkCode = "CMc", commentCode = "CMM", accountCode = "ACT", expiryCode = "EXP",
                 amountCode = "AMT", nameCode = "005";
 };
+
+// The six field codes back to their defaults, then adjusted to the page set's editing
+// transaction ("CE" or "BE"), with the labels of the clerk and comment criteria (" :" appended).
+void ResetFieldCodes(const CPageSet& set, MatchCriteria& codes, std::string& clerkLabel,
+                     std::string& commentLabel);
 
 // The field criteria of one record (account, card type, expiry, swipe name, clerk, comment,
 // amount, name), in the order both searches apply them. fields are the record line's fields;

@@ -5,6 +5,7 @@
 #include "jet/jet.h"
 #include "review/batch_review.h"
 #include "review/data_file_rewrite.h"
+#include "review/trans_lookup.h"
 #include "runtime/scramble.h"
 #include "station_fixture.h"
 
@@ -18,6 +19,8 @@ struct ReviewView : PendingView {
     std::vector<CTransRecord> printed;
     CTransRecord current;
     int refreshes = 0;
+    bool lineItems = false;
+    bool LineItemSwitchesOn() const override { return lineItems; }
     int CurrentListKind() const override { return listKind; }
     const CTransRecord* GetCurrentRecord() const override { return &current; }
     void ShowTransactionPage(int mode, CListTransaction*, CTransRecord*) override {
@@ -418,6 +421,121 @@ TEST_F(BatchReviewTest, AReprintCarriesTheEnginesApprovalAndAMaskedAccount) {
     EXPECT_EQ("10.00", r.m_strField[7]);
     EXPECT_EQ("SMITH", r.m_strField[8]);
     EXPECT_EQ("SALE", r.m_strField[16]);
+}
+
+struct LookupTest : BatchReviewTest {
+    void SetUp() override {
+        BatchReviewTest::SetUp();
+        win32::clock::use_manual({1997, 12, 23, 10, 0, 0, 2});
+        app->m_nDateFormat = 0;
+        UseHandMadeSet();
+    }
+    static std::string Settled(const std::string& date, const std::string& state,
+                               const std::string& keyNumber = "17") {
+        return "\"" + date + "\",\"10:00:00\",\"K9\",\"" + state + "\",\"\",\"" + keyNumber + "\"";
+    }
+};
+
+TEST_F(LookupTest, TenYearsOfMonthlyFilesAndTheDateChecks) {
+    CTransLookupDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowLookup(true));
+    EXPECT_EQ("01-01-1988", dlg.FormatDay(dlg.Limit()));
+    ASSERT_EQ(120u, dlg.MonthTexts().size());
+    ASSERT_EQ(1200u, dlg.FileNames().size());
+    EXPECT_EQ("01-01-1988", dlg.MonthTexts().front());
+    EXPECT_EQ("v.712", dlg.FileNames()[1190 + 2]);
+    EXPECT_EQ(LowerText(dir.string()) + "/vandrel", dlg.PathPrefix());
+    EXPECT_EQ("12-23-1997", dlg.m_strStartDate);
+
+    struct Case {
+        std::string start, end, message;
+    };
+    const Case cases[] = {
+        {"12-24-1997", "12-24-1997", "Start date cannot exceed current date !"},
+        {"12-31-1987", "12-01-1997", "Start date cannot be less than 01-01-1988 !"},
+        {"", "12-01-1997", "Start date cannot be less than 01-01-1988 !"},
+        {"12-02-1997", "12-01-1997", "Start date cannot exceed end date !"},
+        {"12-01-1997", "12-24-1997", "End date cannot exceed current date !"},
+        {"01-01-1988", "12-23-1997", ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        dlg.m_strStartDate = c.start, dlg.m_strEndDate = c.end;
+        EXPECT_EQ(c.message.empty(), dlg.ValidateCriteria()) << c.start;
+        EXPECT_EQ(c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message},
+                  boxes);
+    }
+    // A start in January opens November and December of the year before.
+    dlg.m_strStartDate = "01-05-1997", dlg.m_strEndDate = "03-01-1997";
+    ASSERT_TRUE(dlg.ValidateCriteria());
+    std::vector<std::string> months;
+    for (std::size_t m = 0; m < dlg.MonthTexts().size(); ++m)
+        if (dlg.IsFileMonthInRange(m)) months.push_back(dlg.MonthTexts()[m]);
+    EXPECT_EQ((std::vector<std::string>{"11-01-1996", "12-01-1996", "01-01-1997", "02-01-1997",
+                                        "03-01-1997"}),
+              months);
+}
+
+TEST_F(LookupTest, SearchesTheMonthsInRangeAndReprintsWithTheEnginesApproval) {
+    auto& sale = *rview.pageSets[0]->m_mapPageByName["Sale"];
+    sale.m_strLayoutKey = "SALE CMz";
+    sale.m_arrFields.resize(6);
+    sale.m_arrFields[5] = std::make_unique<CFieldDef>();
+    sale.m_arrFields[5]->m_strCode = "CMz";
+    rview.lineItems = true;
+    std::int32_t key = 1 + 17;
+    std::string scrambled;
+    zov::StrScrambleHex(scrambled, key, "4222222222222");
+    const std::string items = "\"P0\",\"a\"\n\"s\"\n\"P1\",\"b\"\n\"s\"\n\"P0\",\"c\"\n\"s\"\n\"P0\",\"d\"\n\"s\"\n";
+    Write(dir / "vandrelv.711", Sale("4111111111111111") + "\n" + Settled("11-30-1997", "A") + "\n" +
+                                    Sale("4333333333333", "1.00", "", "C1") + "\n" +
+                                    Settled("11-30-1997", "B") + "\n");
+    Write(dir / "vandrelv.712",
+          "\"C1\",\"x\",\"eE" + scrambled + "\",\"2222\",\"5.00\",\"\",\"3\"\n" +
+              Settled("12-01-1997", "V") + "\n" + items +
+              Sale("5500000000000004") + "\n" + Settled("12-22-1997", "D") + "\n");
+    Write(dir / "vandrelv.710", Sale("4111111111111111") + "\n" + Settled("10-01-1997", "A") + "\n");
+    answer = [](const std::string&) { return std::pair<std::string, int>{"YN1234569876", 0}; };
+    CTransLookupDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowLookup(true));
+    dlg.m_strStartDate = "11-15-1997";
+    dlg.m_bVoided = dlg.m_bDeleted = 1;
+    dlg.OnFind();
+    ASSERT_EQ(3, dlg.m_list.GetItemCount());  // October is out of range; 'B' never matches
+    EXPECT_EQ("422222222XXXX", dlg.m_list.GetItemText(1, 5));
+    EXPECT_EQ(S(12013), dlg.m_list.GetItemText(1, 0));
+    EXPECT_FALSE(dlg.IsEnabled(lookup_id::kNext));
+    EXPECT_FALSE(dlg.IsEnabled(6976));  // criteria locked until cleared
+
+    dlg.m_list.SetFocusedItem(2);
+    dlg.OnListItemChanged(2);
+    EXPECT_FALSE(dlg.IsEnabled(lookup_id::kReprint));  // deleted
+    dlg.m_list.SetFocusedItem(1);
+    dlg.OnListItemChanged(1);
+    EXPECT_TRUE(dlg.IsEnabled(lookup_id::kReprint));
+    dlg.OnReprint();
+    ASSERT_EQ(1u, rview.printed.size());
+    const CTransRecord& r = rview.printed[0];
+    EXPECT_EQ("422222222XXXX", r.m_strField[0]);
+    EXPECT_EQ("2222", r.m_strField[1]);
+    EXPECT_EQ("12-01-1997", r.m_strField[2]);
+    EXPECT_EQ("123456", r.m_strField[14]);
+    EXPECT_EQ("9876", r.m_strField[15]);
+    EXPECT_EQ((std::vector<std::string>{"\"P0\",\"a\"", "\"P1\",\"b\"", "\"P0\",\"c\""}),
+              dlg.Picked().m_arrLines);
+    EXPECT_EQ("\"UI\",\"23\",\"4222222222222\",\"K9\"", requests.back().text);
+
+    // One at a time: each match in turn, then around again.
+    dlg.ClearResults();
+    dlg.m_bShowAll = false;
+    dlg.OnFind();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(1, dlg.m_list.GetItemCount());
+        seen.push_back(dlg.m_list.GetItemText(0, 1));
+        dlg.FindNext();
+    }
+    EXPECT_EQ((std::vector<std::string>{"11-30-1997", "12-01-1997", "12-22-1997", "11-30-1997"}), seen);
 }
 
 }  // namespace
