@@ -1,10 +1,12 @@
 // The batch review over data files in the engine's layout, and the crash-safe rewrite.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "form/screen_templates.h"
 #include "jet/jet.h"
 #include "review/batch_review.h"
 #include "review/data_file_rewrite.h"
+#include "review/import_export.h"
 #include "review/trans_lookup.h"
 #include "runtime/scramble.h"
 #include "station_fixture.h"
@@ -536,6 +538,119 @@ TEST_F(LookupTest, SearchesTheMonthsInRangeAndReprintsWithTheEnginesApproval) {
         dlg.FindNext();
     }
     EXPECT_EQ((std::vector<std::string>{"11-30-1997", "12-01-1997", "12-22-1997", "11-30-1997"}), seen);
+}
+
+struct ImportExportTest : ReviewTest {
+    static int Entry(const CImportExportDlg& dlg, const std::string& text) {
+        for (std::size_t i = 0; i < dlg.m_arrAvailable.size(); ++i)
+            if (dlg.m_arrAvailable[i] == text) return static_cast<int>(i);
+        ADD_FAILURE() << "no entry " << text;
+        return -1;
+    }
+    static void Layout(CImportExportDlg& dlg, const std::vector<std::string>& entries) {
+        dlg.RemoveAllFields();
+        for (const std::string& e : entries) dlg.AddField(Entry(dlg, e));
+    }
+};
+
+TEST_F(ImportExportTest, ImportAppendsRecordsAndReportsTheRejectedLinesBesideTheSource) {
+    const fs::path target = dir / "offline.inb";
+    answer = [&](const std::string& request) {
+        return std::pair<std::string, int>{request == "\"UI\",\"13\"" ? "Y" + target.string() : "N", 0};
+    };
+    fs::create_directories(dir / "in");
+    const fs::path source = dir / "in" / "import.csv";
+    Write(source, "sale,4111111111111111,12/01,10.00\n\nbogus,4111111111111111,1201,1.00\n"
+                  "\"C1\",\"5500000000000004\",\"0212\",\"2.00\"\n");
+    CImportExportDlg dlg(false, &rview);
+    dlg.OnInitDialog();
+    EXPECT_EQ(target.string(), dlg.m_strTarget);
+    Layout(dlg, {S(13019), "Account", "Expiry", "Amount"});
+    // A layout survives a save and a load; unknown lines are dropped.
+    ASSERT_TRUE(dlg.SaveLayout((dir / "layout.imp").string()));
+    Write(dir / "layout.imp", Read(dir / "layout.imp") + "Nothing such\n");
+    ASSERT_TRUE(dlg.LoadLayout((dir / "layout.imp").string()));
+    EXPECT_EQ((std::vector<std::string>{S(13019), "Account", "Expiry", "Amount"}), dlg.m_arrSelected);
+
+    EXPECT_FALSE(dlg.OnOK(source.string()));
+    const std::string lines = Read(target);
+    const auto first = lines.substr(0, lines.find('\n'));
+    std::vector<std::string_view> fields;
+    SplitQuotedFields(first, fields);
+    ASSERT_EQ(22u, fields.size()) << first;
+    EXPECT_EQ("C1", fields[0]);
+    EXPECT_EQ("4111111111111111", fields[1]);
+    EXPECT_EQ("0112", fields[2]);
+    EXPECT_EQ("10.00", fields[3]);
+    EXPECT_NE(std::string::npos, lines.find("\"C1\",\"5500000000000004\",\"1202\",\"2.00\""));
+    EXPECT_EQ(2, static_cast<int>(std::count(lines.begin(), lines.end(), '\n')));
+    EXPECT_EQ("bogus,4111111111111111,1201,1.00\n", Read(dir / "in" / "Errors.txt"));
+    EXPECT_FALSE(fs::exists(dir / "in" / "tempimp.txt"));
+    EXPECT_EQ("LINE: bogus,4111111111111111,1201,1.00 \r\nERROR: " + S(13015) + " (\"bogus\")",
+              dlg.m_strReport);
+    EXPECT_EQ(std::vector<std::string>{Msg(15023, {source.string(), 2})}, boxes);
+
+    // Without the type column nothing is imported.
+    boxes.clear();
+    Layout(dlg, {"Account", "Expiry", "Amount"});
+    EXPECT_FALSE(dlg.OnOK(source.string()));
+    EXPECT_EQ(lines, Read(target));
+    EXPECT_EQ(std::vector<std::string>{Msg(15026)}, boxes);
+    EXPECT_NE(std::string::npos, dlg.m_strReport.find(S(13014)));
+}
+
+TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
+    rview.dataFileSet.m_strBatchLetters = "AB";
+    Write(dir / "vandrela.000",
+          "\"C1\",\"4111111111111111\",\"0112\",\"10.00\"\n\"x\",\"y\",\"K1\",\"A\",\"\",\"17\"\n");
+    Write(dir / "vandrelb.000", "\"C3\",\"4111111111111111\",\"2222\"\n\"x\",\"y\",\"K2\",\"A\"\n");
+    CImportExportDlg dlg(true, &rview);
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.HasExportData(0));
+    Layout(dlg, {S(13019), "Account", "Expiry", "Amount"});
+    dlg.m_bDatabase = false;
+    dlg.m_strSeparator = "t";
+    dlg.m_strSurround.clear();
+    dlg.m_bColumnTitles = true;
+    const fs::path text = dir / "out.txt";
+    ASSERT_TRUE(dlg.OnOK(text.string()));
+    EXPECT_EQ(S(13019) + "\tAccount\tExpiry\tAmount\nSale\t4111111111111111\t12/01\t10.00\n"
+              "Return\t4111111111111111\t22/22\t\n",
+              Read(text));
+    EXPECT_EQ(std::vector<std::string>{Msg(15024, {2})}, boxes);
+
+    // The table: columns named from the entries, typed by value kind.
+    const fs::path db = dir / "out.mdb";
+    dlg.m_bDatabase = true;
+    ASSERT_TRUE(dlg.OnOK(db.string()));
+    auto database = jet::Database::Open(db.string());
+    ASSERT_TRUE(database);
+    EXPECT_TRUE(database->HasTable("VANDRELL"));
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(database->handle(),
+                                            "SELECT \"Account\", typeof(\"Account\"), \"Expiry\" "
+                                            "FROM VANDRELL", -1, &q, nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
+    EXPECT_STREQ("4111111111111111", reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    EXPECT_STREQ("text", reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+    EXPECT_STREQ("12/01", reinterpret_cast<const char*>(sqlite3_column_text(q, 2)));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
+    EXPECT_EQ(SQLITE_DONE, sqlite3_step(q));
+    sqlite3_finalize(q);
+}
+
+
+TEST_F(ImportExportTest, AKindWithoutDataIsToldWhenTheTimerFires) {
+    win32::clock::use_manual({1997, 12, 23, 10, 0, 0, 2});
+    Write(dir / "vandrela.000", std::string(50, 'x'));
+    CImportExportDlg dlg(true, &rview);
+    dlg.OnInitDialog();
+    dlg.OnTimerCheck();
+    EXPECT_TRUE(boxes.empty());
+    win32::clock::advance_ms(500);
+    dlg.OnTimerCheck();
+    dlg.OnTimerCheck();
+    EXPECT_EQ(std::vector<std::string>{S(13003) + ": " + S(11389)}, boxes);
 }
 
 }  // namespace
