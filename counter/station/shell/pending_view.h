@@ -6,9 +6,14 @@
 
 #include "common/records.h"
 #include "form/screen_templates.h"
+#include "review/batch_review.h"
+#include "review/trans_lookup.h"
 #include "shell/station_view.h"
 
 namespace station {
+
+inline constexpr int kFindSettledCommand = 31802, kBatchReviewCommand = 31890,
+                     kCheckOutPickCommand = 31891;
 
 class PendingView : public CZOVgui32View {
   public:
@@ -72,6 +77,17 @@ class PendingView : public CZOVgui32View {
 
     // Tells the window that shows the log and the help pane to redraw them.
     std::function<void()> onLogChanged;
+
+    // The settled-transaction search (31802) and the batch review in normal (31890) or
+    // check-out pick mode (31891): the view keeps one of each for its life and shows it.
+    bool ViewCommandEnabled(int commandId) const;
+    void OnViewCommand(int commandId);
+    // The view became active: both windows are hidden.
+    void OnActivateView();
+    std::unique_ptr<CTransLookupDlg> lookup;
+    std::unique_ptr<CBatchReviewDlg> review;
+    // Tells the windows which of the two was shown (the command id).
+    std::function<void(int commandId)> onReviewShown;
 
   private:
     std::string log_;

@@ -425,6 +425,32 @@ TEST_F(BatchReviewTest, AReprintCarriesTheEnginesApprovalAndAMaskedAccount) {
     EXPECT_EQ("SALE", r.m_strField[16]);
 }
 
+TEST_F(BatchReviewTest, TheViewsCommandsOpenOneSearchAndOneReviewForItsLife) {
+    UseHandMadeSet();
+    std::vector<int> shown;
+    rview.onReviewShown = [&](int id) { shown.push_back(id); };
+    rview.listKind = 1;
+    EXPECT_FALSE(rview.ViewCommandEnabled(kFindSettledCommand));  // credit only
+    rview.OnViewCommand(kFindSettledCommand);
+    EXPECT_FALSE(rview.lookup);
+    rview.listKind = 0;
+    rview.OnViewCommand(kFindSettledCommand);
+    ASSERT_TRUE(rview.lookup);
+    EXPECT_TRUE(rview.lookup->m_bVisible);
+    rview.OnViewCommand(kBatchReviewCommand);
+    ASSERT_TRUE(rview.review);
+    CBatchReviewDlg* review = rview.review.get();
+    EXPECT_EQ(S(11900), review->m_strTitle);
+    rview.OnViewCommand(kCheckOutPickCommand);
+    EXPECT_EQ(review, rview.review.get());
+    EXPECT_EQ(S(11903), review->m_strTitle);
+    EXPECT_EQ("Pre-Auth", review->m_strType);
+    EXPECT_EQ((std::vector<int>{kFindSettledCommand, kBatchReviewCommand, kCheckOutPickCommand}), shown);
+    rview.OnActivateView();
+    EXPECT_FALSE(review->m_bVisible);
+    EXPECT_FALSE(rview.lookup->m_bVisible);
+}
+
 struct LookupTest : BatchReviewTest {
     void SetUp() override {
         BatchReviewTest::SetUp();
