@@ -20,7 +20,7 @@ class PendingView : public CZOVgui32View {
     void AddMessage(const std::string& text) override;
     void ClearMessages() override { log_.clear(); }
     int OnEngineProgress(const std::string& text) override;
-    int CurrentListKind() const override { return -1; }
+    int CurrentListKind() const override { return currentListKind; }
     bool HasPages(int) const override { return false; }
     bool LineItemSwitchesOn() const override { return false; }
     int LineItemCount() const override { return 0; }
@@ -62,6 +62,7 @@ class PendingView : public CZOVgui32View {
     CDataFileSet dataFileSet;
     std::vector<CListTransaction> pickedTransactions;
     bool offLineMode = false;
+    int currentListKind = -1;  // no lists until the transaction form shows them
 
     // The status window's clock tick: posts message 1124 in minutes 0 and 1 of each hour,
     // except at a multi-user client station.

@@ -10,6 +10,7 @@
 
 #include "common/help_text.h"
 #include "printer/printer.h"
+#include "review/windows/review_windows.h"
 #include "shell/exit_codes.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
@@ -71,6 +72,24 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
         ShowHelpText(CHelpText::GetMenuHelpId(CommandIdOf(event.GetMenuId())));
     });
     clock_.Start(1000);
+    AttachReviewWindows();
+}
+
+void MainWindow::AttachReviewWindows() {
+    view_.onReviewShown = [this](int id) {
+        if (id == kFindSettledCommand || !view_.review) return;
+        if (!reviewWindow_) reviewWindow_ = new BatchReviewWindow(this, *view_.review);
+        reviewWindow_->ShowModel();
+        reviewWindow_->CentreOnParent();
+        reviewWindow_->Show(true);
+    };
+    for (int id : {cmd::kImport, cmd::kExport})
+        frame_->dialogHooks[id] = [this, id] {
+            CImportExportDlg model(id == cmd::kExport, &view_);
+            model.OnInitDialog();
+            ImportExportWindow dialog(this, model, id == cmd::kExport);
+            dialog.ShowModal();
+        };
 }
 
 void MainWindow::BuildMenus() {
@@ -84,6 +103,12 @@ void MainWindow::BuildMenus() {
     batch->Append(cmd::kTransmitGroup, "&Transmit off-line group...");
     batch->Append(cmd::kRetrieveResponses, "&Retrieve responses");
     batch->Append(cmd::kSubstationTest, "Substation &test...");
+    batch->AppendSeparator();
+    batch->Append(kBatchReviewCommand, "Re&view batch...");
+    batch->Append(kCheckOutPickCommand, "&Check-out from a pre-authorization...");
+    batch->Append(kFindSettledCommand, "&Find settled transaction...");
+    batch->Append(cmd::kImport, "&Import transactions...");
+    batch->Append(cmd::kExport, "E&xport transactions...");
     auto* setup = new wxMenu;
     setup->Append(cmd::kSettings, "&Settings...");
     setup->Append(cmd::kReceiptPrinter, "&Receipt printer...");
@@ -109,12 +134,20 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
         Close();
         return;
     }
+    if (view_.ViewCommandEnabled(event.GetId()) || event.GetId() == kFindSettledCommand) {
+        view_.OnViewCommand(event.GetId());
+        return;
+    }
     frame_->OnCommand(CommandIdOf(event.GetId()));
 }
 
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
+    if (id == kFindSettledCommand || id == kBatchReviewCommand || id == kCheckOutPickCommand) {
+        event.Enable(view_.ViewCommandEnabled(id));
+        return;
+    }
     const CommandState state = frame_->UpdateCommand(CommandIdOf(id));
     event.Enable(state.enabled);
     if (event.IsCheckable()) event.Check(state.checked);

@@ -14,6 +14,8 @@
 
 namespace station {
 
+class BatchReviewWindow;
+
 class MainWindow : public wxFrame, public StationUi {
   public:
     MainWindow(CZOVgui32App& app, bool smallScreen);
@@ -34,7 +36,14 @@ class MainWindow : public wxFrame, public StationUi {
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
 
+    // The batch review window, once the view's command showed its review.
+    BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
+
   private:
+    // The view's review commands and the frame's import and export.
+    void AttachReviewWindows();
+    BatchReviewWindow* reviewWindow_ = nullptr;
+
     void BuildMenus();
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);

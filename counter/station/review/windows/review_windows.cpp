@@ -1,0 +1,219 @@
+#include "review/windows/review_windows.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "shell/station_strings.h"
+
+namespace station {
+namespace {
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+}  // namespace
+
+BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
+    : ZQDialog(5032, parent, false, W(model.m_strTitle)), model_(model) {
+    using namespace review_id;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* criteria = new wxFlexGridSizer(2, 4, 4);
+    const std::pair<int, const char*> edits[] = {{kAccount, "Account"}, {kClerk, "Clerk"},
+                                                 {kComment, "Comment"}, {kAmount, "Amount"},
+                                                 {kExpiry, "Expiry (MM/YY)"}, {kName, "Name"}};
+    for (auto [id, label] : edits) {
+        criteria->Add(new wxStaticText(this, wxID_ANY, label));
+        edits_[id] = new wxTextCtrl(this, id);
+        criteria->Add(edits_[id], 1, wxEXPAND);
+    }
+    top->Add(criteria, 0, wxEXPAND | wxALL, 4);
+    auto* flags = new wxBoxSizer(wxHORIZONTAL);
+    const std::pair<int, const char*> checks[] = {
+        {kCard4, "4"},  {kCard5, "5"},         {kCard37, "37"},       {kCard38, "38"},
+        {kCard6, "6"},  {kCardOther, "Other"}, {kApproved, "Approved"}, {kDeclined, "Declined"},
+        {kDeleted, "Deleted"}, {kVoided, "Voided"}};
+    for (auto [id, label] : checks) {
+        boxes_[id] = new wxCheckBox(this, id, label);
+        flags->Add(boxes_[id], 0, wxRIGHT, 4);
+    }
+    top->Add(flags, 0, wxALL, 4);
+    auto* mode = new wxBoxSizer(wxHORIZONTAL);
+    allMatches_ = new wxRadioButton(this, kAllMatches, "All matches", wxDefaultPosition,
+                                    wxDefaultSize, wxRB_GROUP);
+    oneAtATime_ = new wxRadioButton(this, kOneAtATime, "One at a time");
+    mode->Add(allMatches_), mode->Add(oneAtATime_);
+    top->Add(mode, 0, wxALL, 4);
+    list_ = new wxListCtrl(this, kList, wxDefaultPosition, wxSize(600, 200),
+                           wxLC_REPORT | wxLC_SINGLE_SEL);
+    top->Add(list_, 1, wxEXPAND | wxALL, 4);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const std::pair<int, const char*> buttons[] = {
+        {kFind, "Find"},       {kNext, "Next"},       {kClearCriteria, "Clear"},
+        {kClearResults, "Clear results"}, {kOk, "Open"}, {kCopy, "Copy"},
+        {kReprint, "Reprint"}, {kConvert, "Convert"}, {kDelete, "Delete"},
+        {kRestore, "Restore"}, {kCancel, "Close"}};
+    for (auto [id, label] : buttons) {
+        buttons_[id] = new wxButton(this, id, label);
+        row->Add(buttons_[id], 0, wxRIGHT, 2);
+    }
+    top->Add(row, 0, wxALL, 4);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, &BatchReviewWindow::OnButton, this);
+    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+        model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
+        model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
+        ShowModel();
+    });
+    CreateDialogToolTips();
+    ShowModel();
+}
+
+void BatchReviewWindow::TakeControls() {
+    using namespace review_id;
+    model_.m_strAccount = U(edits_[kAccount]->GetValue());
+    model_.m_strClerk = U(edits_[kClerk]->GetValue());
+    model_.m_strComment = U(edits_[kComment]->GetValue());
+    model_.m_strAmount = U(edits_[kAmount]->GetValue());
+    model_.m_strExpiry = U(edits_[kExpiry]->GetValue());
+    model_.m_strName = U(edits_[kName]->GetValue());
+    const int cards[] = {kCard4, kCard5, kCard37, kCard6, kCard38, kCardOther};
+    for (int i = 0; i < 6; ++i) model_.m_bCard[i] = boxes_[cards[i]]->GetValue();
+    model_.m_bApproved = boxes_[kApproved]->GetValue(), model_.m_bDeclined = boxes_[kDeclined]->GetValue();
+    model_.m_bDeleted = boxes_[kDeleted]->GetValue(), model_.m_bVoided = boxes_[kVoided]->GetValue();
+    model_.m_bShowAll = allMatches_->GetValue();
+}
+
+void BatchReviewWindow::ShowModel() {
+    using namespace review_id;
+    SetTitle(W(model_.m_strTitle));
+    edits_[kAccount]->ChangeValue(W(model_.m_strAccount));
+    edits_[kClerk]->ChangeValue(W(model_.m_strClerk));
+    edits_[kComment]->ChangeValue(W(model_.m_strComment));
+    edits_[kAmount]->ChangeValue(W(model_.m_strAmount));
+    edits_[kExpiry]->ChangeValue(W(model_.m_strExpiry));
+    edits_[kName]->ChangeValue(W(model_.m_strName));
+    const int cards[] = {kCard4, kCard5, kCard37, kCard6, kCard38, kCardOther};
+    for (int i = 0; i < 6; ++i) boxes_[cards[i]]->SetValue(model_.m_bCard[i] != 0);
+    boxes_[kApproved]->SetValue(model_.m_bApproved), boxes_[kDeclined]->SetValue(model_.m_bDeclined);
+    boxes_[kDeleted]->SetValue(model_.m_bDeleted), boxes_[kVoided]->SetValue(model_.m_bVoided);
+    (model_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
+    for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
+    for (auto& [id, w] : boxes_) w->Enable(model_.IsEnabled(id));
+    for (auto& [id, w] : buttons_) w->Enable(model_.IsEnabled(id));
+    const CListCtrlEx& rows = model_.m_list;
+    if (list_->GetColumnCount() != rows.GetColumnCount()) {
+        list_->ClearAll();
+        for (int c = 0; c < rows.GetColumnCount(); ++c)
+            list_->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT, rows.GetColumnWidth(c));
+    }
+    list_->DeleteAllItems();
+    for (int r = 0; r < rows.GetItemCount(); ++r) {
+        list_->InsertItem(r, W(rows.GetItemText(r, 0)));
+        for (int c = 1; c < rows.GetColumnCount(); ++c) list_->SetItem(r, c, W(rows.GetItemText(r, c)));
+    }
+}
+
+void BatchReviewWindow::RunCommand(int id) {
+    using namespace review_id;
+    TakeControls();
+    switch (id) {
+        case kFind: model_.OnFind(); break;
+        case kNext: model_.FindNext(); break;
+        case kClearCriteria: model_.OnClearCriteria(); break;
+        case kClearResults: model_.ClearResults(); break;
+        case kOk: model_.OnOK(); break;
+        case kCopy: model_.OnCopyForEditing(); break;
+        case kReprint: model_.OnReprint(); break;
+        case kDelete: model_.OnDelete(); break;
+        case kRestore: model_.OnRestore(); break;
+        case kConvert: {
+            const auto targets = model_.ConvertTargets();
+            if (!targets.empty()) model_.OnConvertTarget(kConvertFirst);
+            break;
+        }
+        case kCancel: model_.OnCancel(false); break;
+        default: break;
+    }
+    ShowModel();
+    if (!model_.m_bVisible) Hide();
+}
+
+void BatchReviewWindow::OnButton(wxCommandEvent& event) { RunCommand(event.GetId()); }
+
+ImportExportWindow::ImportExportWindow(wxWindow* parent, CImportExportDlg& model, bool exportMode)
+    : ZQDialog(5018, parent, true, W(model.m_strTitle)), model_(model), export_(exportMode) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, 5302, W(model_.m_strModeCaption)), 0, wxALL, 4);
+    auto* lists = new wxBoxSizer(wxHORIZONTAL);
+    available_ = new wxListBox(this, 5304, wxDefaultPosition, wxSize(200, 200));
+    selected_ = new wxListBox(this, 5306, wxDefaultPosition, wxSize(200, 200));
+    auto* moves = new wxBoxSizer(wxVERTICAL);
+    const std::pair<int, const char*> buttons[] = {{5307, "Add"},   {5308, "Add all"},
+                                                   {5309, "Remove"}, {5312, "Remove all"},
+                                                   {5310, "Up"},    {5311, "Down"}};
+    for (auto [id, label] : buttons) moves->Add(new wxButton(this, id, label), 0, wxBOTTOM, 2);
+    lists->Add(available_, 1, wxEXPAND), lists->Add(moves, 0, wxALL, 4), lists->Add(selected_, 1, wxEXPAND);
+    top->Add(lists, 1, wxEXPAND | wxALL, 4);
+    if (export_) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        separator_ = new wxTextCtrl(this, 5319, W(model_.m_strSeparator));
+        surround_ = new wxTextCtrl(this, 5321, W(model_.m_strSurround));
+        titles_ = new wxCheckBox(this, 5328, "Column titles");
+        row->Add(separator_), row->Add(surround_), row->Add(titles_);
+        top->Add(row, 0, wxALL, 4);
+    } else {
+        top->Add(new wxStaticText(this, 5323, W(model_.m_strTarget)), 0, wxALL, 4);
+        report_ = new wxTextCtrl(this, 5301, wxEmptyString, wxDefaultPosition, wxSize(400, 80),
+                                 wxTE_MULTILINE | wxTE_READONLY);
+        top->Add(report_, 0, wxEXPAND | wxALL, 4);
+    }
+    auto* end = new wxBoxSizer(wxHORIZONTAL);
+    end->Add(new wxButton(this, 10030, "&" + W(model_.m_strTitle.substr(0, 6)) + "..."));
+    end->Add(new wxButton(this, 10229, "Cancel"));
+    top->Add(end, 0, wxALL, 4);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, &ImportExportWindow::OnButton, this);
+    CreateDialogToolTips();
+    ShowModel();
+}
+
+void ImportExportWindow::ShowModel() {
+    available_->Clear(), selected_->Clear();
+    for (const auto& e : model_.m_arrAvailable) available_->Append(W(e));
+    for (const auto& e : model_.m_arrSelected) selected_->Append(W(e));
+    if (report_) report_->ChangeValue(W(model_.m_strReport));
+}
+
+void ImportExportWindow::OnButton(wxCommandEvent& event) {
+    const int picked = selected_->GetSelection();
+    switch (event.GetId()) {
+        case 5307: model_.AddField(available_->GetSelection()); break;
+        case 5308: model_.AddAllFields(); break;
+        case 5309: model_.RemoveField(picked); break;
+        case 5312: model_.RemoveAllFields(); break;
+        case 5310: model_.MoveField(picked, -1); break;
+        case 5311: model_.MoveField(picked, 1); break;
+        case 10229: EndModal(wxID_CANCEL); return;
+        case 10030: {
+            if (export_) {
+                model_.m_strSeparator = U(separator_->GetValue()).substr(0, 1);
+                model_.m_strSurround = U(surround_->GetValue()).substr(0, 1);
+                model_.m_bColumnTitles = titles_->GetValue();
+            }
+            wxFileDialog file(this, W(model_.m_strTitle), wxEmptyString, wxEmptyString, "*.*",
+                              export_ ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (file.ShowModal() != wxID_OK) return;
+            if (model_.OnOK(U(file.GetPath()))) {
+                EndModal(wxID_OK);
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
+    ShowModel();
+}
+
+}  // namespace station

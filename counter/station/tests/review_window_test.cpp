@@ -1,0 +1,91 @@
+// The batch review window on the real engine, opened by the view's command, under a virtual
+// display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/app.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "form/screen_templates.h"
+#include "registry/registry.h"
+#include "review/record_match.h"
+#include "review/windows/review_windows.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "shell/windows/main_window.h"
+#include "win32/message_box.h"
+#include "win32/resource_module.h"
+
+namespace station {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
+    std::string pattern = (fs::temp_directory_path() / "zov-review-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "install");
+    fs::create_directories(dir / "elsewhere");
+    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
+        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
+    registry::set_root((dir / "registry").string());
+    ASSERT_TRUE(win32::load_module(kResourceModuleName,
+                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
+    std::vector<std::string> boxes;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::default_button_answer(r.style);
+    });
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir / "elsewhere");
+    {
+        CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
+        int status = -5;
+        MainWindow* window =
+            OpenStation(app, "-E " + (dir / "install").string(), fs::current_path(), status);
+        ASSERT_NE(nullptr, window) << (boxes.empty() ? "" : boxes[0]);
+        PendingView& view = window->View();
+        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                      dir / "elsewhere" / "vandrell.mdb");
+        const ScreenKeys keys = view.CurrentScreenKeys();
+        std::vector<TransactionTemplate> templates;
+        ASSERT_EQ(0, LoadScreenTemplates('C', keys[1], keys[0], '-', templates));
+        view.pageSets[0] = std::make_unique<CPageSet>();
+        BuildPageSet(*view.pageSets[0], 'C', keys[1], templates);
+        std::string record = "\"C1\",\"4111111111111111\",\"0512\",\"1.00\"";
+        for (int i = 0; i < 18; ++i) record += ",\"\"";
+        std::ofstream(dir / "install" / "vandrela.000", std::ios::binary)
+            << record << "\n"
+            << "\"A12345\",\"\",\"123456\",\"A\",\"\",\"41\"\n";
+        view.dataFileSet.m_strDataDir = (dir / "install").string() + "/";
+        view.dataFileSet.m_strBatchLetters = "A";
+        view.currentListKind = 0;
+
+        view.OnViewCommand(kBatchReviewCommand);
+        BatchReviewWindow* shown = window->ReviewWindow();
+        ASSERT_NE(nullptr, shown);
+        EXPECT_TRUE(shown->IsShown());
+        shown->RunCommand(review_id::kFind);
+        ASSERT_EQ(1, shown->List()->GetItemCount());
+        EXPECT_EQ("Sale", std::string(shown->List()->GetItemText(0, 1).utf8_str()));
+        // The file's state is what the engine answers about the record.
+        std::string answer;
+        const bool asked = LookUpStoredTransaction("4111111111111111", "123456", answer);
+        const char expected = !asked || answer.size() < 2 || answer[0] != 'Y' ? 'U'
+                              : answer[1] == 'Y'                             ? 'H'
+                              : answer[1] == 'N'                             ? 'T'
+                                                                             : 'U';
+        EXPECT_EQ(std::string(1, expected), view.review->CaptureStates());
+        window->Close(true);
+        wxTheApp->ProcessPendingEvents();
+    }
+    fs::current_path(previous);
+    win32::set_message_box_handler({});
+    registry::set_root({});
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace station
