@@ -334,8 +334,8 @@ bool CBatchReviewDlg::MatchRecord(Parsed& rec) {
     const char kind = rec.code[0];
     if ((kind == 'C' && !m_bCredit) || (kind == 'D' && !m_bDebit) || (kind == 'G' && !m_bCheck))
         return false;
-    if (!MatchRecordFields(*m_pPageSet, m_criteria, rec.code, rec.fields, rec.keyNumber,
-                           rec.account))
+    const std::vector<std::string_view> views(rec.fields.begin(), rec.fields.end());
+    if (!MatchRecordFields(*m_pPageSet, m_criteria, rec.code, views, rec.keyNumber, rec.account))
         return false;
     return FillRowFromRecord(rec);
 }

@@ -16,8 +16,13 @@ namespace {
 
 constexpr int kLookUpAnswer = 255;
 
-std::string Field(const std::vector<std::string>& fields, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
+std::string_view Field(const std::vector<std::string_view>& fields, int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string_view();
+}
+std::string TrimmedView(std::string_view v) {
+    const auto first = v.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(v.substr(first, v.find_last_not_of(" \t") - first + 1));
 }
 
 }  // namespace
@@ -138,13 +143,24 @@ void ResetFieldCodes(const CPageSet& set, MatchCriteria& codes, std::string& cle
 }
 
 bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::string& code,
-                       const std::vector<std::string>& fields, long keyNumber,
+                       const std::vector<std::string_view>& fields, long keyNumber,
                        std::string& account) {
     auto value = [&](int n) {
         if (n < 0 || n == 99) return std::string();
-        return UnscrambleStoredField(Trimmed(Field(fields, n + 1)), n, keyNumber);
+        return UnscrambleStoredField(TrimmedView(Field(fields, n + 1)), n, keyNumber);
     };
-    const int accountIndex = FieldIndexIn(set, c.accountCode, code);
+    const MatchCriteria::CodePlan* plan = nullptr;
+    for (const auto& p : c.plans)
+        if (p.code == code) plan = &p;
+    if (!plan) {
+        auto at = [&](const std::string& fieldCode) {
+            return HasColumns(set, fieldCode) ? FieldIndexIn(set, fieldCode, code) : -2;
+        };
+        c.plans.push_back({code, at(c.accountCode), at(c.expiryCode), at(c.clerkCode),
+                           at(c.commentCode), at(c.amountCode), at(c.nameCode)});
+        plan = &c.plans.back();
+    }
+    const int accountIndex = plan->account;
     if (accountIndex < 0) return false;
     account = value(accountIndex);
     if (account.size() < 6) return false;
@@ -162,7 +178,7 @@ bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::s
     }
     const bool nameBySwipe = !c.name.empty() && c.nameCode == "005";
     if (!c.expiry.empty() || nameBySwipe) {
-        const std::string expiry = value(FieldIndexIn(set, c.expiryCode, code));
+        const std::string expiry = value(plan->expiry);
         if (expiry.empty()) return false;
         if (!c.expiry.empty()) {
             if (c.expiry.size() < 4) return false;
@@ -175,20 +191,18 @@ bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::s
         }
     }
     // A criterion on a field the transaction type does not have lets it through.
-    auto optional = [&](const std::string& criterion, const std::string& fieldCode, bool cutTilde,
-                        bool ignoreCase) {
+    auto optional = [&](const std::string& criterion, int n, bool cutTilde, bool ignoreCase) {
         if (criterion.empty()) return true;
-        if (!HasColumns(set, fieldCode)) return false;
-        const int n = FieldIndexIn(set, fieldCode, code);
+        if (n == -2) return false;
         if (n < 0) return true;
         std::string v = value(n);
         if (cutTilde) v = v.substr(0, v.find('~'));
         return !v.empty() && PrefixMatches(v, criterion, ignoreCase);
     };
-    if (!optional(c.clerk, c.clerkCode, true, true)) return false;
-    if (c.commentCode != "003" && !optional(c.comment, c.commentCode, false, true)) return false;
-    if (!optional(c.amount, c.amountCode, false, false)) return false;
-    if (c.nameCode != "005" && !optional(c.name, c.nameCode, false, true)) return false;
+    if (!optional(c.clerk, plan->clerk, true, true)) return false;
+    if (c.commentCode != "003" && !optional(c.comment, plan->comment, false, true)) return false;
+    if (!optional(c.amount, plan->amount, false, false)) return false;
+    if (c.nameCode != "005" && !optional(c.name, plan->name, false, true)) return false;
     return true;
 }
 

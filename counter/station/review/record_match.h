@@ -2,6 +2,7 @@
 // What the batch review and the settled-transaction search share: where a field of a record lies
 // by the page set's column keys, the stored (scrambled) values, and the criteria both apply.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace station {
@@ -38,6 +39,13 @@ struct MatchCriteria {
     bool card4 = true, card5 = true, card37 = true, card6 = true, card38 = true, cardOther = true;
     std::string clerkCode = "CMc", commentCode = "CMM", accountCode = "ACT", expiryCode = "EXP",
                 amountCode = "AMT", nameCode = "005";
+    // Where each criterion's field lies for a transaction code, worked out once per code of a
+    // search (-2: the field code has no columns, -1: the code has no entry).
+    struct CodePlan {
+        std::string code;
+        int account, expiry, clerk, comment, amount, name;
+    };
+    mutable std::vector<CodePlan> plans;
 };
 
 // The six field codes back to their defaults, then adjusted to the page set's editing
@@ -49,7 +57,7 @@ void ResetFieldCodes(const CPageSet& set, MatchCriteria& codes, std::string& cle
 // amount, name), in the order both searches apply them. fields are the record line's fields;
 // account receives the account in clear.
 bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::string& code,
-                       const std::vector<std::string>& fields, long keyNumber,
+                       const std::vector<std::string_view>& fields, long keyNumber,
                        std::string& account);
 
 }  // namespace station

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "form/screen_templates.h"
 #include "shell/path_cleanup.h"
@@ -26,6 +27,10 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 std::string Field(const std::vector<std::string>& fields, int n) {
     return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
+}
+std::string Field(const std::vector<std::string_view>& fields, int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? std::string(fields[n])
+                                                                  : std::string();
 }
 void Split(const std::string& line, std::vector<std::string>& out) {
     std::vector<std::string_view> views;
@@ -59,7 +64,7 @@ long CalendarDay::Number() const {
 struct CTransLookupDlg::Record2 {
     long position = 0;
     std::string first, second, code, name, account, swipe;
-    std::vector<std::string> fields, result;
+    std::vector<std::string_view> fields, result;  // into the two lines
     long keyNumber = 0;
 };
 
@@ -374,10 +379,23 @@ void CTransLookupDlg::AddResultRow(long position) {
     ++m_nFound;
 }
 
+void CTransLookupDlg::ReadFolder() {
+    m_mapFolder.clear();
+    const auto slash = m_strPathPrefix.find_last_of("/\\");
+    const std::string folder = win32::map_file_name(
+        slash == std::string::npos ? std::string(".") : m_strPathPrefix.substr(0, slash ? slash : 1));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        m_mapFolder.emplace(LowerText(entry.path().filename().string()), entry.path().string());
+}
+
 bool CTransLookupDlg::SearchFile(std::size_t index, long after, bool stopAtFirst) {
     m_nFile = index;
+    const std::string full = m_strPathPrefix + m_arrFileNames[index];
+    const auto slash = full.find_last_of("/\\");
+    const auto found = m_mapFolder.find(LowerText(full.substr(slash == std::string::npos ? 0 : slash + 1)));
     RecordFile file;
-    if (!file.Open(win32::map_file_name(m_strPathPrefix + m_arrFileNames[index]))) return false;
+    if (found == m_mapFolder.end() || !file.Open(found->second)) return false;
     Record2 rec;
     std::size_t consumed = 0;
     long position = 0;
@@ -389,8 +407,8 @@ bool CTransLookupDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
         position += static_cast<long>(consumed);
         if (after >= 0 && start <= after) continue;
         rec.position = start;
-        Split(rec.first, rec.fields);
-        Split(rec.second, rec.result);
+        SplitQuotedFields(rec.first, rec.fields);
+        SplitQuotedFields(rec.second, rec.result);
         rec.code = Trimmed(Field(rec.fields, 0));
         rec.account.clear();
         if (!MatchRecord(rec)) continue;
@@ -421,6 +439,7 @@ void CTransLookupDlg::OnFind() {
     EnableCriteria(false);
     m_search = m_criteria;
     m_nFound = 0;
+    ReadFolder();
     for (std::size_t i = 0; i < m_arrFileNames.size(); ++i)
         if (IsFileMonthInRange(i / 10) && SearchFile(i, -1, !m_bShowAll)) break;
     AfterSearch();
@@ -431,6 +450,7 @@ void CTransLookupDlg::FindNext() {
     m_list.DeleteAllItems();
     Enable(lookup_id::kReprint, false), Enable(lookup_id::kNext, false);
     m_nFound = 0;
+    ReadFolder();
     const std::size_t current = std::min(m_nFile, m_arrFileNames.size() - 1);
     if (!SearchFile(current, m_nRecordPos, true)) {
         m_nRecordPos = 0;

@@ -97,6 +97,10 @@ class CTransLookupDlg {
     const std::string m_strCardLetters = "cavms12345";
     std::vector<std::string> m_arrMonths, m_arrFileNames;
     std::string m_strPathPrefix;
+    // The history folder's files by lower-cased name, read once per search: most of the ten
+    // years' names are missing, and each would otherwise cost a look through the folder.
+    std::map<std::string, std::string> m_mapFolder;
+    void ReadFolder();
     std::size_t m_nFile = 0;
     long m_nRecordPos = 0;
     CalendarDay m_start, m_end;
