@@ -365,6 +365,13 @@ TEST_F(BatchReviewTest, TheEnginesLookUpDecidesWhatMayBeDeletedAndRestored) {
         answer = [&](const std::string&) { return std::pair<std::string, int>{c.answer, c.result}; };
         EXPECT_EQ(c.state, dlg.QueryFileCapture("4111111111111111", "K")) << c.answer;
     }
+    // Off-line, the engine is not asked.
+    frame->m_bOffLineMode = true;
+    dlg.ShowReview(true);
+    const std::size_t asked = requests.size();
+    answer = [](const std::string&) { return std::pair<std::string, int>{"YN", 0}; };
+    EXPECT_EQ('U', dlg.QueryFileCapture("4111111111111111", "K"));
+    EXPECT_EQ(asked, requests.size());
 }
 
 TEST_F(BatchReviewTest, ModesOfTheStationLimitTheActions) {
@@ -665,6 +672,56 @@ TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
     sqlite3_finalize(q);
 }
 
+
+TEST_F(ImportExportTest, TableColumnsAreNamedFromTheEntriesAndTypedByValueKind) {
+    auto set = std::make_unique<CPageSet>();
+    auto t = std::make_unique<CTransactionDef>(set.get());
+    t->m_strCode = "C1", t->m_strName = "Sale";
+    struct F {
+        const char* code;
+        const char* label;
+        int kind, max;
+    };
+    const F fields[] = {{"AMT", "A.B[1]", 5, 10}, {"CNT", "Count!", 0, 10}, {"EXP", "Expiry", 0, 5},
+                        {"BIG", "Big`", 0, 11}};
+    for (const F& f : fields) {
+        auto d = std::make_unique<CFieldDef>();
+        d->m_strCode = f.code, d->m_strLabel = f.label, d->m_nValueKind = f.kind;
+        d->m_nMaxLength = static_cast<short>(f.max), d->m_bDisplay = true;
+        d->m_nFieldIndex = static_cast<unsigned char>(t->m_arrFields.size());
+        t->m_arrFields.push_back(std::move(d));
+    }
+    set->m_arrTransactions.push_back(std::move(t));
+    rview.pageSets[0] = std::move(set);
+    rview.pageSets[1].reset(), rview.pageSets[2].reset();
+    Write(dir / "vandrela.000", "\"C1\",\"12.5\",\"\",\"0112\",\"7\"\n\"x\"\n");
+    CImportExportDlg dlg(true, &rview);
+    dlg.OnInitDialog();
+    for (const F& f : fields) dlg.AddField(Entry(dlg, f.label));
+    const fs::path db = dir / "typed.db";
+    ASSERT_TRUE(dlg.OnOK(db.string()));
+    auto database = jet::Database::Open(db.string());
+    ASSERT_TRUE(database);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(database->handle(),
+                                            "SELECT name, type FROM pragma_table_info('VANDRELL')",
+                                            -1, &q, nullptr));
+    std::vector<std::string> columns;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        columns.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) +
+                          " " + reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+    sqlite3_finalize(q);
+    EXPECT_EQ((std::vector<std::string>{"A B(1) REAL", "Count  INTEGER", "Expiry TEXT", "Big' TEXT"}),
+              columns);
+    // An empty numeric value is exported as 0.
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(database->handle(),
+                                            "SELECT \"Count \", \"Expiry\" FROM VANDRELL", -1, &q,
+                                            nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
+    EXPECT_EQ(0, sqlite3_column_int(q, 0));
+    EXPECT_STREQ("12/01", reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+    sqlite3_finalize(q);
+}
 
 TEST_F(ImportExportTest, AKindWithoutDataIsToldWhenTheTimerFires) {
     win32::clock::use_manual({1997, 12, 23, 10, 0, 0, 2});
