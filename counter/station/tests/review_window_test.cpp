@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/windows/main_window.h"
+#include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
 
@@ -78,6 +80,21 @@ TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
                               : answer[1] == 'N'                             ? 'T'
                                                                              : 'U';
         EXPECT_EQ(std::string(1, expected), view.review->CaptureStates());
+
+        // The settled-transaction search, over this month's history file of card letter v.
+        const auto now = win32::clock::local_now();
+        char name[32], date[16];
+        std::snprintf(name, sizeof name, "vandrelv.%d%02d", now.year % 10, now.month);
+        std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month, now.day, now.year);
+        std::ofstream(dir / "install" / name, std::ios::binary)
+            << record << "\n\"" << date << "\",\"10:15:00\",\"123456\",\"A\",\"\",\"41\"\n";
+        view.OnViewCommand(kFindSettledCommand);
+        LookupWindow* lookup = window->SettledSearchWindow();
+        ASSERT_NE(nullptr, lookup);
+        EXPECT_TRUE(lookup->IsShown());
+        lookup->RunCommand(lookup_id::kFind);
+        ASSERT_EQ(1, lookup->List()->GetItemCount());
+        EXPECT_EQ("411111111111XXXX", std::string(lookup->List()->GetItemText(0, 5).utf8_str()));
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

@@ -12,6 +12,19 @@ namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+// The rows of a model's result list into a report list.
+void ShowRows(wxListCtrl* list, const CListCtrlEx& rows) {
+    if (list->GetColumnCount() != rows.GetColumnCount()) {
+        list->ClearAll();
+        for (int c = 0; c < rows.GetColumnCount(); ++c)
+            list->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT, rows.GetColumnWidth(c));
+    }
+    list->DeleteAllItems();
+    for (int r = 0; r < rows.GetItemCount(); ++r) {
+        list->InsertItem(r, W(rows.GetItemText(r, 0)));
+        for (int c = 1; c < rows.GetColumnCount(); ++c) list->SetItem(r, c, W(rows.GetItemText(r, c)));
+    }
+}
 
 }  // namespace
 
@@ -102,17 +115,7 @@ void BatchReviewWindow::ShowModel() {
     for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
     for (auto& [id, w] : boxes_) w->Enable(model_.IsEnabled(id));
     for (auto& [id, w] : buttons_) w->Enable(model_.IsEnabled(id));
-    const CListCtrlEx& rows = model_.m_list;
-    if (list_->GetColumnCount() != rows.GetColumnCount()) {
-        list_->ClearAll();
-        for (int c = 0; c < rows.GetColumnCount(); ++c)
-            list_->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT, rows.GetColumnWidth(c));
-    }
-    list_->DeleteAllItems();
-    for (int r = 0; r < rows.GetItemCount(); ++r) {
-        list_->InsertItem(r, W(rows.GetItemText(r, 0)));
-        for (int c = 1; c < rows.GetColumnCount(); ++c) list_->SetItem(r, c, W(rows.GetItemText(r, c)));
-    }
+    ShowRows(list_, model_.m_list);
 }
 
 void BatchReviewWindow::RunCommand(int id) {
@@ -141,6 +144,112 @@ void BatchReviewWindow::RunCommand(int id) {
 }
 
 void BatchReviewWindow::OnButton(wxCommandEvent& event) { RunCommand(event.GetId()); }
+
+
+LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
+    : ZQDialog(5043, parent, false, "Find Settled Transaction"), model_(model) {
+    using namespace lookup_id;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* criteria = new wxFlexGridSizer(2, 4, 4);
+    const std::pair<int, const char*> edits[] = {
+        {kStartDate, "Start date"}, {kEndDate, "End date"}, {6976, "Account"}, {6972, "Clerk"},
+        {6974, "Comment"},          {6980, "Amount"},       {6978, "Expiry (MM/YY)"}, {6982, "Name"}};
+    for (auto [id, label] : edits) {
+        criteria->Add(new wxStaticText(this, wxID_ANY, label));
+        edits_[id] = new wxTextCtrl(this, id);
+        criteria->Add(edits_[id], 1, wxEXPAND);
+    }
+    top->Add(criteria, 0, wxEXPAND | wxALL, 4);
+    auto* flags = new wxBoxSizer(wxHORIZONTAL);
+    const std::pair<int, const char*> checks[] = {
+        {kCard4, "4"}, {kCard5, "5"}, {kCard37, "37"}, {kCard6, "6"}, {kCard38, "38"},
+        {kCardOther, "Other"}, {6995, "Approved"}, {6996, "Declined"}, {6997, "Deleted"},
+        {6998, "Voided"}};
+    for (auto [id, label] : checks) {
+        boxes_[id] = new wxCheckBox(this, id, label);
+        flags->Add(boxes_[id], 0, wxRIGHT, 4);
+    }
+    top->Add(flags, 0, wxALL, 4);
+    auto* mode = new wxBoxSizer(wxHORIZONTAL);
+    allMatches_ = new wxRadioButton(this, 7001, "All matches", wxDefaultPosition, wxDefaultSize,
+                                    wxRB_GROUP);
+    oneAtATime_ = new wxRadioButton(this, 7002, "One at a time");
+    mode->Add(allMatches_), mode->Add(oneAtATime_);
+    top->Add(mode, 0, wxALL, 4);
+    list_ = new wxListCtrl(this, kList, wxDefaultPosition, wxSize(600, 200),
+                           wxLC_REPORT | wxLC_SINGLE_SEL);
+    top->Add(list_, 1, wxEXPAND | wxALL, 4);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},         {kNext, "Next"},
+                                                   {6992, "Clear"},         {6993, "Clear results"},
+                                                   {kReprint, "Reprint"},   {10230, "Close"}};
+    for (auto [id, label] : buttons) {
+        buttons_[id] = new wxButton(this, id, label);
+        row->Add(buttons_[id], 0, wxRIGHT, 2);
+    }
+    top->Add(row, 0, wxALL, 4);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
+    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+        model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
+        model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
+        ShowModel();
+    });
+    CreateDialogToolTips();
+    ShowModel();
+}
+
+void LookupWindow::TakeControls() {
+    using namespace lookup_id;
+    MatchCriteria& c = model_.m_criteria;
+    model_.m_strStartDate = U(edits_[kStartDate]->GetValue());
+    model_.m_strEndDate = U(edits_[kEndDate]->GetValue());
+    c.account = U(edits_[6976]->GetValue()), c.clerk = U(edits_[6972]->GetValue());
+    c.comment = U(edits_[6974]->GetValue()), c.amount = U(edits_[6980]->GetValue());
+    c.expiry = U(edits_[6978]->GetValue()), c.name = U(edits_[6982]->GetValue());
+    c.card4 = boxes_[kCard4]->GetValue(), c.card5 = boxes_[kCard5]->GetValue();
+    c.card37 = boxes_[kCard37]->GetValue(), c.card6 = boxes_[kCard6]->GetValue();
+    c.card38 = boxes_[kCard38]->GetValue(), c.cardOther = boxes_[kCardOther]->GetValue();
+    model_.m_bApproved = boxes_[6995]->GetValue(), model_.m_bDeclined = boxes_[6996]->GetValue();
+    model_.m_bDeleted = boxes_[6997]->GetValue(), model_.m_bVoided = boxes_[6998]->GetValue();
+    model_.m_bShowAll = allMatches_->GetValue();
+}
+
+void LookupWindow::ShowModel() {
+    using namespace lookup_id;
+    const MatchCriteria& c = model_.m_criteria;
+    edits_[kStartDate]->ChangeValue(W(model_.m_strStartDate));
+    edits_[kEndDate]->ChangeValue(W(model_.m_strEndDate));
+    edits_[6976]->ChangeValue(W(c.account)), edits_[6972]->ChangeValue(W(c.clerk));
+    edits_[6974]->ChangeValue(W(c.comment)), edits_[6980]->ChangeValue(W(c.amount));
+    edits_[6978]->ChangeValue(W(c.expiry)), edits_[6982]->ChangeValue(W(c.name));
+    boxes_[kCard4]->SetValue(c.card4), boxes_[kCard5]->SetValue(c.card5);
+    boxes_[kCard37]->SetValue(c.card37), boxes_[kCard6]->SetValue(c.card6);
+    boxes_[kCard38]->SetValue(c.card38), boxes_[kCardOther]->SetValue(c.cardOther);
+    boxes_[6995]->SetValue(model_.m_bApproved), boxes_[6996]->SetValue(model_.m_bDeclined);
+    boxes_[6997]->SetValue(model_.m_bDeleted), boxes_[6998]->SetValue(model_.m_bVoided);
+    (model_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
+    for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
+    for (auto& [id, w] : boxes_) w->Enable(model_.IsEnabled(id));
+    for (auto& [id, w] : buttons_) w->Enable(model_.IsEnabled(id));
+    ShowRows(list_, model_.m_list);
+}
+
+void LookupWindow::RunCommand(int id) {
+    using namespace lookup_id;
+    TakeControls();
+    switch (id) {
+        case kFind: model_.OnFind(); break;
+        case kNext: model_.FindNext(); break;
+        case 6992: model_.OnClearCriteria(); break;
+        case 6993: model_.ClearResults(); break;
+        case kReprint: model_.OnReprint(); break;
+        case 10230: model_.OnCancel(); break;
+        default: break;
+    }
+    ShowModel();
+    if (!model_.m_bVisible) Hide();
+}
 
 ImportExportWindow::ImportExportWindow(wxWindow* parent, CImportExportDlg& model, bool exportMode)
     : ZQDialog(5018, parent, true, W(model.m_strTitle)), model_(model), export_(exportMode) {

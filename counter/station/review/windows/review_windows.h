@@ -12,6 +12,7 @@
 #include "common/windows/zq_dialog.h"
 #include "review/batch_review.h"
 #include "review/import_export.h"
+#include "review/trans_lookup.h"
 
 namespace station {
 
@@ -29,6 +30,23 @@ class BatchReviewWindow : public ZQDialog {
   private:
     void OnButton(wxCommandEvent& event);
     CBatchReviewDlg& model_;
+    std::map<int, wxTextCtrl*> edits_;
+    std::map<int, wxCheckBox*> boxes_;
+    wxRadioButton *allMatches_ = nullptr, *oneAtATime_ = nullptr;
+    std::map<int, wxWindow*> buttons_;
+    wxListCtrl* list_ = nullptr;
+};
+
+class LookupWindow : public ZQDialog {
+  public:
+    LookupWindow(wxWindow* parent, CTransLookupDlg& model);
+    void ShowModel();
+    void TakeControls();
+    wxListCtrl* List() const { return list_; }
+    void RunCommand(int id);
+
+  private:
+    CTransLookupDlg& model_;
     std::map<int, wxTextCtrl*> edits_;
     std::map<int, wxCheckBox*> boxes_;
     wxRadioButton *allMatches_ = nullptr, *oneAtATime_ = nullptr;

@@ -77,7 +77,15 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
 
 void MainWindow::AttachReviewWindows() {
     view_.onReviewShown = [this](int id) {
-        if (id == kFindSettledCommand || !view_.review) return;
+        if (id == kFindSettledCommand) {
+            if (!view_.lookup) return;
+            if (!lookupWindow_) lookupWindow_ = new LookupWindow(this, *view_.lookup);
+            lookupWindow_->ShowModel();
+            lookupWindow_->CentreOnParent();
+            lookupWindow_->Show(true);
+            return;
+        }
+        if (!view_.review) return;
         if (!reviewWindow_) reviewWindow_ = new BatchReviewWindow(this, *view_.review);
         reviewWindow_->ShowModel();
         reviewWindow_->CentreOnParent();

@@ -15,6 +15,7 @@
 namespace station {
 
 class BatchReviewWindow;
+class LookupWindow;
 
 class MainWindow : public wxFrame, public StationUi {
   public:
@@ -38,11 +39,13 @@ class MainWindow : public wxFrame, public StationUi {
 
     // The batch review window, once the view's command showed its review.
     BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
+    LookupWindow* SettledSearchWindow() const { return lookupWindow_; }
 
   private:
     // The view's review commands and the frame's import and export.
     void AttachReviewWindows();
     BatchReviewWindow* reviewWindow_ = nullptr;
+    LookupWindow* lookupWindow_ = nullptr;
 
     void BuildMenus();
     void OnMenu(wxCommandEvent& event);
