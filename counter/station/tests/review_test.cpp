@@ -68,6 +68,8 @@ std::string Sale(const std::string& account, const std::string& amount = "10.00"
 }
 
 struct RewriteTest : ::testing::Test {
+    static std::string Read(const fs::path& p) { return StationTest::Read(p); }
+    static void Write(const fs::path& p, const std::string& t) { StationTest::Write(p, t); }
     fs::path dir;
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zov-rewrite-XXXXXX").string();
@@ -166,6 +168,26 @@ TEST_F(RewriteTest, ReplacingWritesTwentyTwoFieldsAndTheLineItemsWithStatusLines
     std::string line = "\"A\",\"b\"";
     SetStatusLetter(line, 'D');
     EXPECT_EQ("\"A\",\"b\"", line);
+}
+
+TEST_F(RewriteTest, AnOffLineGroupFileHasNoStatusLinesAndLosesTheRecordWithItsItems) {
+    const fs::path file = dir / "offline.inb";
+    const std::string first = Sale("4111111111111111") + "\n";
+    const std::string target = Sale("5500000000000004") + "\n\"P0\",\"a\"\n\"P1\",\"b\"\n";
+    const std::string rest = Sale("4") + "\n";
+    for (RewriteMode mode : {RewriteMode::kMarkDeleted, RewriteMode::kReplace}) {
+        Write(file, first + target + rest);
+        DataFileRewrite r = At(file, static_cast<long>(first.size()), mode);
+        r.offLine = true;
+        r.pickedHasLineItems = true;
+        r.newRecord = "\"C1\",\"new\"";
+        r.lineItems = {"\"P0\",\"c\"\n"};
+        ASSERT_TRUE(RewriteDataFile(r));
+        const std::string replaced = mode == RewriteMode::kReplace
+                                         ? BuildRecordLine(r.newRecord) + BuildRecordLine("\"P0\",\"c\"")
+                                         : std::string();
+        EXPECT_EQ(first + replaced + rest, Read(file));
+    }
 }
 
 // A page set whose column keys place the account of a sale and of a return differently.

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -74,6 +75,11 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
     top->Add(row, 0, wxALL, 4);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &BatchReviewWindow::OnButton, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        model_.OnConvertTarget(e.GetId());
+        ShowModel();
+        if (!model_.m_bVisible) Hide();
+    }, kConvertFirst, kConvertFirst + 2);
     list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
         model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
         model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
@@ -132,8 +138,14 @@ void BatchReviewWindow::RunCommand(int id) {
         case kDelete: model_.OnDelete(); break;
         case kRestore: model_.OnRestore(); break;
         case kConvert: {
+            // The follow-ups as a menu at the button's top-right corner.
             const auto targets = model_.ConvertTargets();
-            if (!targets.empty()) model_.OnConvertTarget(kConvertFirst);
+            if (targets.empty()) break;
+            wxMenu menu;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                menu.Append(kConvertFirst + static_cast<int>(i), W(targets[i]));
+            wxWindow* button = buttons_[kConvert];
+            PopupMenu(&menu, button->GetPosition() + wxPoint(button->GetSize().GetWidth(), 0));
             break;
         }
         case kCancel: model_.OnCancel(false); break;
