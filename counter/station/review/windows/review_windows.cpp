@@ -283,7 +283,21 @@ ImportExportWindow::ImportExportWindow(wxWindow* parent, CImportExportDlg& model
         surround_ = new wxTextCtrl(this, 5321, W(model_.m_strSurround));
         titles_ = new wxCheckBox(this, 5328, "Column titles");
         row->Add(separator_), row->Add(surround_), row->Add(titles_);
+        const char* kinds[] = {"Credit", "Debit", "Check guarantee"};
+        for (int kind = 0; kind < 3; ++kind) {
+            auto* radio = new wxRadioButton(this, 5325 + kind, kinds[kind], wxDefaultPosition,
+                                            wxDefaultSize, kind == 0 ? wxRB_GROUP : 0);
+            radio->SetValue(kind == model_.m_nPaymentKind);
+            radio->Bind(wxEVT_RADIOBUTTON, [this, kind](wxCommandEvent&) {
+                model_.OnPaymentKind(kind);
+                ShowModel();
+            });
+            row->Add(radio);
+        }
         top->Add(row, 0, wxALL, 4);
+        // The no-data message comes half a second after the dialog opens, by the model's clock.
+        noDataTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { model_.OnTimerCheck(); });
+        noDataTimer_.Start(100);
     } else {
         top->Add(new wxStaticText(this, 5323, W(model_.m_strTarget)), 0, wxALL, 4);
         report_ = new wxTextCtrl(this, 5301, wxEmptyString, wxDefaultPosition, wxSize(400, 80),

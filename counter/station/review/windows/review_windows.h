@@ -6,6 +6,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <map>
 
@@ -66,6 +67,7 @@ class ImportExportWindow : public ZQDialog {
     wxListBox *available_ = nullptr, *selected_ = nullptr;
     wxTextCtrl *separator_ = nullptr, *surround_ = nullptr, *report_ = nullptr;
     wxCheckBox* titles_ = nullptr;
+    wxTimer noDataTimer_;
 };
 
 }  // namespace station
