@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 constexpr int kHistoryRecords = 100, kDataRecords = 100000;
 
 std::string RecordLine(int i) {
-    std::string line = "\"C1\",\"4111111111111111\",\"0512\",\"" + std::to_string(i % 1000) +
-                       ".00\",\"CLERK\"";
+    std::string line =
+        "\"C1\",\"4111111111111111\",\"0512\",\"" + std::to_string(i % 1000) + ".00\",\"CLERK\"";
     for (int f = 5; f < 22; ++f) line += ",\"\"";
     return line;
 }
@@ -113,7 +113,8 @@ void BM_SettledSearch(benchmark::State& state) {
     dlg.m_strStartDate = "01-01-1988";
     dlg.m_criteria.account = "4*";
     dlg.OnFind();
-    if (dlg.m_list.GetItemCount() != 1200 * kHistoryRecords) state.SkipWithError(("found " + std::to_string(dlg.m_list.GetItemCount())).c_str());
+    if (dlg.m_list.GetItemCount() != 1200 * kHistoryRecords)
+        state.SkipWithError(("found " + std::to_string(dlg.m_list.GetItemCount())).c_str());
     dlg.ClearResults();
     dlg.m_criteria.account = "5*";  // no account matches: every record is read and tested
     for (auto _ : state) {
@@ -227,11 +228,12 @@ void BM_ExportTableFloor(benchmark::State& state) {
             if (line.compare(0, 4, "\"C1\"") != 0) continue;
             fields.clear();
             std::stringstream split(line);
-            for (std::string f; fields.size() < 5 && std::getline(split, f, ',');) fields.push_back(f);
+            for (std::string f; fields.size() < 5 && std::getline(split, f, ',');)
+                fields.push_back(f);
             sqlite3_reset(insert);
             for (int i = 0; i < 5; ++i)
-                sqlite3_bind_text(insert, i + 1, fields[i].data(), static_cast<int>(fields[i].size()),
-                                  SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, i + 1, fields[i].data(),
+                                  static_cast<int>(fields[i].size()), SQLITE_TRANSIENT);
             sqlite3_step(insert);
         }
         sqlite3_finalize(insert);

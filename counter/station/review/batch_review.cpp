@@ -85,7 +85,8 @@ bool CBatchReviewDlg::SyncDataFileSet() {
     const CDataFileSet* set = m_pView ? m_pView->GetDataFileSet() : nullptr;
     if (!set) return false;
     bool filesChanged = false, displayChanged = false;
-    if (m_fileSet.m_nListKind != set->m_nListKind || m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
+    if (m_fileSet.m_nListKind != set->m_nListKind ||
+        m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
         m_fileSet.m_cCreditKey != set->m_cCreditKey || m_fileSet.m_cDebitKey != set->m_cDebitKey ||
         m_fileSet.m_cCheckKey != set->m_cCheckKey) {
         m_fileSet.m_nListKind = set->m_nListKind;
@@ -153,7 +154,8 @@ void CBatchReviewDlg::RebuildForListKind(int listKind) {
             for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
                 const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
                 const std::string code = keys.size() >= 6 ? keys.substr(3, 3) : std::string();
-                m_list.InsertColumn(c++, label, IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
+                m_list.InsertColumn(c++, label,
+                                    IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
             }
             m_list.InsertColumn(c, S(kColumnBatch), 0);
             m_nColumnCount = static_cast<int>(m_pPageSet->m_arrColumnLabels.size()) + 4;
@@ -213,8 +215,8 @@ void CBatchReviewDlg::EnableCriteria(bool on) {
         Enable(id, on);
     if (!m_fileSet.m_nCheckOut) Enable(review_id::kType, on);
     if (m_fileSet.m_nListKind == 0)
-        for (int id : {review_id::kCard4, review_id::kCard5, review_id::kCard37,
-                       review_id::kCard38, review_id::kCard6, review_id::kCardOther})
+        for (int id : {review_id::kCard4, review_id::kCard5, review_id::kCard37, review_id::kCard38,
+                       review_id::kCard6, review_id::kCardOther})
             Enable(id, on);
     for (int id : {review_id::kApproved, review_id::kDeclined, review_id::kDeleted,
                    review_id::kVoided, review_id::kAllMatches, review_id::kOneAtATime})
@@ -235,7 +237,8 @@ void CBatchReviewDlg::ClearCriteria() {
     m_strExpiry.clear(), m_strAmount.clear(), m_strName.clear();
     if (m_fileSet.m_nCheckOut)
         m_strType = m_pPageSet && m_pPageSet->m_mapNameByCode.count("C4")
-                        ? m_pPageSet->m_mapNameByCode.at("C4") : std::string();
+                        ? m_pPageSet->m_mapNameByCode.at("C4")
+                        : std::string();
     else
         m_strType = m_arrTypes.empty() ? "" : m_arrTypes[0];
     for (int& c : m_bCard) c = m_fileSet.m_nListKind == 0;
@@ -284,19 +287,29 @@ void CBatchReviewDlg::SetCriteriaFromTransaction(const CListTransaction& picked)
         const std::string& card = picked.m_strColumn2;
         if (card.empty())
             for (int& c : m_bCard) c = 1;
-        else if (Contains(card, S(11951))) m_bCard[0] = 1;
-        else if (Contains(card, S(11950))) m_bCard[1] = 1;
-        else if (card == S(11952)) m_bCard[2] = 1;
-        else if (card == S(11954)) m_bCard[3] = 1;
-        else if (card == S(11953)) m_bCard[4] = 1;
-        else m_bCard[5] = 1;
+        else if (Contains(card, S(11951)))
+            m_bCard[0] = 1;
+        else if (Contains(card, S(11950)))
+            m_bCard[1] = 1;
+        else if (card == S(11952))
+            m_bCard[2] = 1;
+        else if (card == S(11954))
+            m_bCard[3] = 1;
+        else if (card == S(11953))
+            m_bCard[4] = 1;
+        else
+            m_bCard[5] = 1;
     }
     m_bApproved = m_bDeclined = m_bDeleted = m_bVoided = 0;
     const std::string& state = picked.m_strColumn0;
-    if (Contains(state, m_strStateText[1])) m_bDeclined = 1;
-    else if (Contains(state, m_strStateText[2])) m_bDeleted = 1;
-    else if (Contains(state, m_strStateText[3])) m_bVoided = 1;
-    else m_bApproved = 1;
+    if (Contains(state, m_strStateText[1]))
+        m_bDeclined = 1;
+    else if (Contains(state, m_strStateText[2]))
+        m_bDeleted = 1;
+    else if (Contains(state, m_strStateText[3]))
+        m_bVoided = 1;
+    else
+        m_bApproved = 1;
     m_bShowAll = true;
 }
 
@@ -304,7 +317,7 @@ std::string CBatchReviewDlg::CodeOfName(const std::string& name) const {
     if (!m_pPageSet) return {};
     const auto it = m_pPageSet->m_mapPageByName.find(name);
     return it == m_pPageSet->m_mapPageByName.end() || !it->second ? std::string()
-                                                                   : it->second->m_strCode;
+                                                                  : it->second->m_strCode;
 }
 
 int CBatchReviewDlg::FieldIndexIn(const std::string& fieldCode, const std::string& code) const {
@@ -349,7 +362,8 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
     if (rec.hasStatus) {
         const std::string state = Trimmed(Field(rec.status, 3));
         if (!state.empty()) {
-            const std::string a0 = Trimmed(Field(rec.status, 0)), a1 = Trimmed(Field(rec.status, 1));
+            const std::string a0 = Trimmed(Field(rec.status, 0)),
+                              a1 = Trimmed(Field(rec.status, 1));
             switch (state[0]) {
                 case 'A':
                 case 'C':
@@ -371,7 +385,8 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
                     if (!m_bVoided) return false;
                     m_row.m_str[0] = m_strStateText[3];
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
     }
@@ -389,7 +404,8 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
             const std::string rest = value.size() > 4 ? value.substr(4) : "";
             rec.track = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
             value = stored == "2222" || stored.size() < 4
-                        ? stored : stored.substr(2, 2) + "/" + stored.substr(0, 2);
+                        ? stored
+                        : stored.substr(2, 2) + "/" + stored.substr(0, 2);
         } else if (fieldCode == "005") {
             value = SwipeName(value);
             if (value.empty()) continue;
@@ -411,7 +427,8 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
 char CBatchReviewDlg::QueryFileCapture(const std::string& account, const std::string& key) {
     if (m_fileSet.m_bOffLineMode) return 'U';
     std::string answer;
-    if (!LookUpStoredTransaction(account, key, answer) || answer.size() < 2 || answer[0] != 'Y') return 'U';
+    if (!LookUpStoredTransaction(account, key, answer) || answer.size() < 2 || answer[0] != 'Y')
+        return 'U';
     return answer[1] == 'Y' ? 'H' : answer[1] == 'N' ? 'T' : 'U';
 }
 
@@ -441,7 +458,8 @@ bool CBatchReviewDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
     m_nFile = index;
     const bool lettered = m_fileSet.m_nListKind == 0 && !m_fileSet.m_bOffLineMode;
     m_cBatchLetter = lettered && index < m_fileSet.m_strBatchLetters.size()
-                         ? m_fileSet.m_strBatchLetters[index] : ' ';
+                         ? m_fileSet.m_strBatchLetters[index]
+                         : ' ';
     RecordFile file;
     if (!file.Open(win32::map_file_name(m_arrFileNames[index]))) return false;
     Parsed rec;
@@ -609,7 +627,8 @@ bool CBatchReviewDlg::PickFocusedTransaction() {
     if (m_arrFileNames.size() == 1) {
         m_picked.m_strText = m_arrFileNames[0];
     } else {
-        const auto at = letter.empty() ? std::string::npos : m_fileSet.m_strBatchLetters.find(letter[0]);
+        const auto at =
+            letter.empty() ? std::string::npos : m_fileSet.m_strBatchLetters.find(letter[0]);
         if (at == std::string::npos || at >= m_arrFileNames.size()) return false;
         m_picked.m_strText = m_arrFileNames[at];
     }
@@ -673,7 +692,8 @@ void CBatchReviewDlg::LoadPickedTransaction() {
     const std::string engineKey = Field(rec.status, 2);
     std::string answer;
     if (!engineKey.empty() && !m_strPickedAccount.empty() &&
-        LookUpStoredTransaction(m_strPickedAccount, engineKey, answer) && !answer.empty() && answer[0] == 'Y') {
+        LookUpStoredTransaction(m_strPickedAccount, engineKey, answer) && !answer.empty() &&
+        answer[0] == 'Y') {
         m_picked.m_strMore[3] = answer.size() > 2 ? answer.substr(2) : "";
         // The approval code follows the flag character.
         SplitApprovalText(std::string_view(answer).substr(1), m_picked.m_strMore[4],
@@ -701,7 +721,8 @@ void CBatchReviewDlg::LoadRecordForCopy() {
         const auto it = m_pPageSet->m_mapLabelByFieldCode.find(code);
         return it == m_pPageSet->m_mapLabelByFieldCode.end() ? std::string() : it->second;
     };
-    const std::string account = m_strPickedAccount.empty() ? value(m_strAccountCode) : m_strPickedAccount;
+    const std::string account =
+        m_strPickedAccount.empty() ? value(m_strAccountCode) : m_strPickedAccount;
     m_record.m_strField[0] = !m_pView || m_pView->MaskAccounts() ? MaskLastFour(account) : account;
     m_record.m_strField[1] = value(m_strExpiryCode);
     m_record.m_strField[2] = m_picked.m_strMore[0];
@@ -732,7 +753,8 @@ bool CBatchReviewDlg::RewriteDataFile(RewriteMode mode, const std::string& newRe
     r.offLine = m_fileSet.m_bOffLineMode != 0;
     r.pickedHasLineItems = !m_picked.m_arrLines.empty();
     if (mode == RewriteMode::kReplace && m_pView)
-        for (int i = 0; i < m_pView->LineItemCount(); ++i) r.lineItems.push_back(m_pView->GetLineItemRecord(i));
+        for (int i = 0; i < m_pView->LineItemCount(); ++i)
+            r.lineItems.push_back(m_pView->GetLineItemRecord(i));
     r.status0 = m_picked.m_strMore[0], r.status1 = m_picked.m_strMore[2];
     r.status5 = m_picked.m_strMore[1];
     const CPageSet* set = m_pPageSet;
@@ -745,7 +767,8 @@ bool CBatchReviewDlg::RewriteDataFile(RewriteMode mode, const std::string& newRe
 bool CBatchReviewDlg::ExceedsOriginalAuth(const std::string& recordText) const {
     if (!m_picked.m_pTransaction || !m_pPageSet) return false;
     const auto c4 = m_pPageSet->m_mapNameByCode.find("C4");
-    if (c4 == m_pPageSet->m_mapNameByCode.end() || m_picked.m_strColumn1 != c4->second) return false;
+    if (c4 == m_pPageSet->m_mapNameByCode.end() || m_picked.m_strColumn1 != c4->second)
+        return false;
     const auto c4Def = m_pPageSet->m_mapPageByName.find(c4->second);
     if (c4Def == m_pPageSet->m_mapPageByName.end() || !c4Def->second) return false;
     if (Trimmed(GetQuotedField(recordText, 0)) != "CO") return false;
@@ -829,16 +852,20 @@ void CBatchReviewDlg::OnDelete() {
         ShowMessage(kDeleteFailed);
         return;
     }
-    if (m_bShowAll) ClearResults();
-    else FindNext();
+    if (m_bShowAll)
+        ClearResults();
+    else
+        FindNext();
     if (m_pView) m_pView->RefreshCurrentList();
 }
 
 void CBatchReviewDlg::OnRestore() {
     if (m_fileSet.m_bMultiUser || m_fileSet.m_nCheckOut || !PickFocusedTransaction()) return;
     if (!RewriteDataFile(RewriteMode::kMarkRestored)) return;
-    if (m_bShowAll) ClearResults();
-    else FindNext();
+    if (m_bShowAll)
+        ClearResults();
+    else
+        FindNext();
     if (m_pView) m_pView->RefreshCurrentList();
 }
 

@@ -16,8 +16,8 @@ namespace station {
 namespace {
 
 struct Line {
-    std::string_view text;     // without its ending
-    std::string_view ending;   // "\n", "\r\n" or empty (a last line without one)
+    std::string_view text;    // without its ending
+    std::string_view ending;  // "\n", "\r\n" or empty (a last line without one)
     std::size_t start;
 };
 
@@ -178,8 +178,8 @@ bool RewriteDataFile(const DataFileRewrite& request) {
             put(status, lines[i].ending);
         }
         if (!replace) continue;
-        const std::string itemStatus = RequestText({request.status0, request.status1, "", "", "",
-                                                    request.status5});
+        const std::string itemStatus =
+            RequestText({request.status0, request.status1, "", "", "", request.status5});
         for (const std::string& item : request.lineItems) {
             if (Trimmed(item).empty()) continue;
             put(Body(BuildRecordLine(item)), {});

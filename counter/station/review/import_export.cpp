@@ -38,7 +38,9 @@ std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-bool EqualNoCase(const std::string& a, const std::string& b) { return LowerText(a) == LowerText(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return LowerText(a) == LowerText(b);
+}
 
 // One double quote off each end, then blanks.
 std::string Unquoted(std::string piece) {
@@ -243,8 +245,8 @@ std::vector<const CImportExportDlg::Item*> CImportExportDlg::SelectedItems() con
 bool CImportExportDlg::SaveLayout(const std::string& path) const {
     std::string text;
     for (const std::string& entry : m_arrSelected) text += entry + "\n";
-    const int fd = ::open(win32::map_file_name(path).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(win32::map_file_name(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool ok = WriteAll(fd, text);
     return ::close(fd) == 0 && ok;
@@ -256,7 +258,8 @@ bool CImportExportDlg::LoadLayout(const std::string& path) {
     m_arrSelected.clear();
     std::string line;
     while (file.ReadLine(line)) {
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
         if (line.empty()) continue;
         for (const std::string& entry : m_arrAvailable)
             if (entry == line) {
@@ -296,7 +299,8 @@ bool CImportExportDlg::ConvertImportLine(const std::string& line,
     const CTransactionDef* def = nullptr;
     if (!type.empty() && m_pPageSet)
         for (const auto& t : m_pPageSet->m_arrTransactions)
-            if (t->m_bDisplay && (EqualNoCase(t->m_strName, type) || EqualNoCase(t->m_strCode, type))) {
+            if (t->m_bDisplay &&
+                (EqualNoCase(t->m_strName, type) || EqualNoCase(t->m_strCode, type))) {
                 def = t.get();
                 break;
             }
@@ -355,7 +359,8 @@ int CImportExportDlg::ImportTransactions(const std::string& source) {
         const auto layout = SelectedItems();
         std::string type;
         for (std::size_t i = 0; i < layout.size(); ++i)
-            if (layout[i]->field == m_pTypeItem.get() && i < pieces.size()) type = Unquoted(pieces[i]);
+            if (layout[i]->field == m_pTypeItem.get() && i < pieces.size())
+                type = Unquoted(pieces[i]);
         LogImportError(line, kUnknownType, type, errorFd);
     }
     if (errorFd >= 0) {
@@ -414,10 +419,11 @@ int CImportExportDlg::ExportTransactions(const std::string& target) {
                     if (c == '`') c = '\'';
                 }
                 const CFieldDef& f = *item->field;
-                const auto type = f.m_nValueKind == 5 ? jet::TableWriter::ColumnType::kReal
-                                  : f.m_nValueKind == 0 && f.m_nMaxLength <= 10 && f.m_strCode != "EXP"
-                                      ? jet::TableWriter::ColumnType::kInteger
-                                      : jet::TableWriter::ColumnType::kText;
+                const auto type =
+                    f.m_nValueKind == 5 ? jet::TableWriter::ColumnType::kReal
+                    : f.m_nValueKind == 0 && f.m_nMaxLength <= 10 && f.m_strCode != "EXP"
+                        ? jet::TableWriter::ColumnType::kInteger
+                        : jet::TableWriter::ColumnType::kText;
                 columns.push_back({name, type});
             }
             table = std::make_unique<jet::TableWriter>(*db);
@@ -490,7 +496,8 @@ int CImportExportDlg::ExportTransactions(const std::string& target) {
                 } else {
                     const CFieldDef* f = nullptr;
                     for (const auto& d : def->m_arrFields)
-                        if (d && d->m_strCode == lf->m_strCode && d->m_nFieldIndex == lf->m_nFieldIndex) {
+                        if (d && d->m_strCode == lf->m_strCode &&
+                            d->m_nFieldIndex == lf->m_nFieldIndex) {
                             f = d.get();
                             break;
                         }
@@ -499,17 +506,21 @@ int CImportExportDlg::ExportTransactions(const std::string& target) {
                         value = Unquoted(pieces[piece]);
                         if (f->m_strCode == "EXP" && value.size() > 3)
                             value = value.substr(2, 2) + "/" + value.substr(0, 2);
-                        if (f->m_nMaxLength > 0 && static_cast<std::size_t>(f->m_nMaxLength) < value.size())
+                        if (f->m_nMaxLength > 0 &&
+                            static_cast<std::size_t>(f->m_nMaxLength) < value.size())
                             value.resize(static_cast<std::size_t>(f->m_nMaxLength));
                     }
                 }
-                if (value.empty() && (lf->m_nValueKind == 0 || lf->m_nValueKind == 2 || lf->m_nValueKind == 5))
+                if (value.empty() &&
+                    (lf->m_nValueKind == 0 || lf->m_nValueKind == 2 || lf->m_nValueKind == 5))
                     value = "0";
                 values.push_back(value);
             }
             if (values.empty()) continue;
-            if (table) table->AddRow(values);  // a row the database refuses is dropped
-            else ok = WriteAll(out, textRow(values));
+            if (table)
+                table->AddRow(values);  // a row the database refuses is dropped
+            else
+                ok = WriteAll(out, textRow(values));
         }
     }
     if (table) table->Commit();
@@ -528,11 +539,15 @@ bool CImportExportDlg::OnOK(const std::string& chosenFile) {
     } else {
         result = ImportTransactions(chosenFile);
     }
-    if (result == -1) ShowMessage(kImportStopped);
-    else if (result == 0 && !m_bError) ShowMessage(kNothing);
-    else if (!m_bExport && m_bError) ShowMessage(kImportErrors, win32::kMbOk | win32::kMbIconWarning, {chosenFile, result});
+    if (result == -1)
+        ShowMessage(kImportStopped);
+    else if (result == 0 && !m_bError)
+        ShowMessage(kNothing);
+    else if (!m_bExport && m_bError)
+        ShowMessage(kImportErrors, win32::kMbOk | win32::kMbIconWarning, {chosenFile, result});
     if (result > 0 && !m_bError) {
-        ShowMessage(m_bExport ? kExported : kImported, win32::kMbOk | win32::kMbIconWarning, {result});
+        ShowMessage(m_bExport ? kExported : kImported, win32::kMbOk | win32::kMbIconWarning,
+                    {result});
         return true;
     }
     return false;

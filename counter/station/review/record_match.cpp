@@ -166,15 +166,22 @@ bool MatchRecordFields(const CPageSet& set, const MatchCriteria& c, const std::s
     if (account.size() < 6) return false;
     if (!c.account.empty() && !PrefixMatches(account, c.account, false)) return false;
     switch (account[0]) {
-        case '4': if (!c.card4) return false; break;
-        case '5': if (!c.card5) return false; break;
-        case '6': if (!c.card6) return false; break;
+        case '4':
+            if (!c.card4) return false;
+            break;
+        case '5':
+            if (!c.card5) return false;
+            break;
+        case '6':
+            if (!c.card6) return false;
+            break;
         case '3':
             if (!c.card37 && !c.card38) return false;
             if (account[1] == '7' && !c.card37) return false;
             if (account[1] == '8' && !c.card38) return false;
             break;
-        default: if (!c.cardOther) return false;
+        default:
+            if (!c.cardOther) return false;
     }
     const bool nameBySwipe = !c.name.empty() && c.nameCode == "005";
     if (!c.expiry.empty() || nameBySwipe) {

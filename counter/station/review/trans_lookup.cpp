@@ -30,7 +30,7 @@ std::string Field(const std::vector<std::string>& fields, int n) {
 }
 std::string Field(const std::vector<std::string_view>& fields, int n) {
     return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? std::string(fields[n])
-                                                                  : std::string();
+                                                                 : std::string();
 }
 void Split(const std::string& line, std::vector<std::string>& out) {
     std::vector<std::string_view> views;
@@ -88,9 +88,12 @@ int CTransLookupDlg::DateFormat() const {
 
 std::string CTransLookupDlg::FormatDay(const CalendarDay& d) const {
     switch (DateFormat()) {
-        case 1: return SFormat(kDateFormatMdy, {d.day, d.month, d.year});
-        case 2: return SFormat(kDateFormatYmd, {d.year, d.month, d.day});
-        default: return SFormat(kDateFormatMdy, {d.month, d.day, d.year});
+        case 1:
+            return SFormat(kDateFormatMdy, {d.day, d.month, d.year});
+        case 2:
+            return SFormat(kDateFormatYmd, {d.year, d.month, d.day});
+        default:
+            return SFormat(kDateFormatMdy, {d.month, d.day, d.year});
     }
 }
 
@@ -98,9 +101,15 @@ bool CTransLookupDlg::ReadDay(const std::string& text, CalendarDay& d) const {
     const std::size_t n = text.size();
     if (n < 8) return false;
     switch (DateFormat()) {
-        case 1: d = {Number(text, n - 4, 4), Number(text, 3, 2), Number(text, 0, 2)}; break;
-        case 2: d = {Number(text, 0, 4), Number(text, 5, 2), Number(text, n - 2, 2)}; break;
-        default: d = {Number(text, n - 4, 4), Number(text, 0, 2), Number(text, 3, 2)}; break;
+        case 1:
+            d = {Number(text, n - 4, 4), Number(text, 3, 2), Number(text, 0, 2)};
+            break;
+        case 2:
+            d = {Number(text, 0, 4), Number(text, 5, 2), Number(text, n - 2, 2)};
+            break;
+        default:
+            d = {Number(text, n - 4, 4), Number(text, 0, 2), Number(text, 3, 2)};
+            break;
     }
     return d.year > 0 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
 }
@@ -121,7 +130,8 @@ bool CTransLookupDlg::SyncDataFileSet() {
     const CDataFileSet* set = m_pView ? m_pView->GetDataFileSet() : nullptr;
     if (!set) return false;
     bool clear = false;
-    if (m_fileSet.m_nListKind != set->m_nListKind || m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
+    if (m_fileSet.m_nListKind != set->m_nListKind ||
+        m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
         m_fileSet.m_cCreditKey != set->m_cCreditKey || m_fileSet.m_cDebitKey != set->m_cDebitKey ||
         m_fileSet.m_cCheckKey != set->m_cCheckKey) {
         m_fileSet.m_nListKind = set->m_nListKind;
@@ -134,7 +144,8 @@ bool CTransLookupDlg::SyncDataFileSet() {
     if (m_fileSet.m_bMultiUser != set->m_bMultiUser ||
         m_fileSet.m_bTrainingMode != set->m_bTrainingMode ||
         LowerText(m_fileSet.m_strDataDir) != LowerText(set->m_strDataDir)) {
-        m_fileSet.m_bMultiUser = set->m_bMultiUser, m_fileSet.m_bTrainingMode = set->m_bTrainingMode;
+        m_fileSet.m_bMultiUser = set->m_bMultiUser,
+        m_fileSet.m_bTrainingMode = set->m_bTrainingMode;
         m_fileSet.m_strDataDir = set->m_strDataDir;
         clear = true;
     }
@@ -152,7 +163,8 @@ bool CTransLookupDlg::SyncDataFileSet() {
         m_arrMonths.reserve(120), m_arrFileNames.reserve(1200);
         m_strPathPrefix = LowerText(m_fileSet.m_strDataDir +
                                     S(m_fileSet.m_bTrainingMode ? kTrainingBaseName : kBaseName));
-        for (int y = m_limit.year, m = m_limit.month; y < m_now.year || (y == m_now.year && m <= m_now.month);) {
+        for (int y = m_limit.year, m = m_limit.month;
+             y < m_now.year || (y == m_now.year && m <= m_now.month);) {
             m_arrMonths.push_back(TwoDigits(m) + "-01-" + std::to_string(y));
             const std::string suffix = "." + std::to_string(y % 10) + TwoDigits(m);
             for (char letter : m_strCardLetters) m_arrFileNames.push_back(letter + suffix);
@@ -174,13 +186,15 @@ void CTransLookupDlg::RebuildForListKind(int listKind) {
         if (m_arrTypes.size() > 1) m_arrTypes.insert(m_arrTypes.begin(), m_strAllTypes);
         if (listKind == 0) {
             int c = 0;
-            for (const std::string& title : {S(kColumnState), std::string("Date"), std::string("Time"),
-                                             S(kColumnName), S(kColumnCardType)})
+            for (const std::string& title :
+                 {S(kColumnState), std::string("Date"), std::string("Time"), S(kColumnName),
+                  S(kColumnCardType)})
                 m_list.InsertColumn(c++, title, 60);
             for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
                 const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
                 const std::string code = keys.size() >= 8 ? keys.substr(3, 3) : std::string();
-                m_list.InsertColumn(c++, label, IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
+                m_list.InsertColumn(c++, label,
+                                    IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
             }
             m_list.InsertColumn(c, S(kColumnFile), 0);
             m_nColumnCount = c + 1;
@@ -208,7 +222,8 @@ bool CTransLookupDlg::IsFileMonthInRange(std::size_t monthIndex) const {
     const std::string& text = m_arrMonths[monthIndex];
     const int month = Number(text, 0, 2), year = Number(text, text.size() - 4, 4);
     const int at = year * 12 + month - 1;
-    return at >= m_start.year * 12 + m_start.month - 1 - 2 && at <= m_end.year * 12 + m_end.month - 1;
+    return at >= m_start.year * 12 + m_start.month - 1 - 2 &&
+           at <= m_end.year * 12 + m_end.month - 1;
 }
 
 bool CTransLookupDlg::ValidateCriteria() {
@@ -259,8 +274,26 @@ void CTransLookupDlg::OnClearCriteria() {
 }
 
 void CTransLookupDlg::EnableCriteria(bool on) {
-    for (int id : {6972, 6974, 6976, 6978, 6980, 6982, 6971, 6973, 6975, 6977, 6979, 6981,
-                   lookup_id::kType, 6995, 6996, 6997, 6998, 7001, 7002, lookup_id::kStartDate,
+    for (int id : {6972,
+                   6974,
+                   6976,
+                   6978,
+                   6980,
+                   6982,
+                   6971,
+                   6973,
+                   6975,
+                   6977,
+                   6979,
+                   6981,
+                   lookup_id::kType,
+                   6995,
+                   6996,
+                   6997,
+                   6998,
+                   7001,
+                   7002,
+                   lookup_id::kStartDate,
                    lookup_id::kEndDate})
         Enable(id, on);
     if (m_fileSet.m_nListKind == 0)
@@ -325,7 +358,8 @@ bool CTransLookupDlg::FillRowFromRecord(Record2& rec) {
                 if (!m_bVoided) return false;
                 m_row.m_str[0] = m_strStateText[3];
                 break;
-            default: return false;  // an unknown state is no settled transaction
+            default:
+                return false;  // an unknown state is no settled transaction
         }
     }
     rec.swipe.clear();
@@ -337,16 +371,17 @@ bool CTransLookupDlg::FillRowFromRecord(Record2& rec) {
         if (at == std::string::npos || at + 8 > keys->second.size()) continue;
         const std::string fieldCode = keys->second.substr(at + 3, 3);
         const int n = std::atoi(keys->second.substr(at + 6, 2).c_str());
-        std::string value = n == 99 ? rec.swipe
-                                    : UnscrambleStoredField(Trimmed(Field(rec.fields, n + 1)), n,
-                                                            rec.keyNumber);
+        std::string value =
+            n == 99 ? rec.swipe
+                    : UnscrambleStoredField(Trimmed(Field(rec.fields, n + 1)), n, rec.keyNumber);
         if (value.empty()) continue;
         if (fieldCode == m_search.expiryCode) {
             const std::string stored = value.substr(0, 4);
             const std::string rest = value.size() > 4 ? value.substr(4) : "";
             rec.swipe = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
             value = stored == "2222" || stored.size() < 4
-                        ? stored : stored.substr(2, 2) + "/" + stored.substr(0, 2);
+                        ? stored
+                        : stored.substr(2, 2) + "/" + stored.substr(0, 2);
         } else if (fieldCode == "005") {
             value = SwipeName(value);
         } else if (fieldCode == m_search.accountCode) {
@@ -383,7 +418,8 @@ void CTransLookupDlg::ReadFolder() {
     m_mapFolder.clear();
     const auto slash = m_strPathPrefix.find_last_of("/\\");
     const std::string folder = win32::map_file_name(
-        slash == std::string::npos ? std::string(".") : m_strPathPrefix.substr(0, slash ? slash : 1));
+        slash == std::string::npos ? std::string(".")
+                                   : m_strPathPrefix.substr(0, slash ? slash : 1));
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         m_mapFolder.emplace(LowerText(entry.path().filename().string()), entry.path().string());
@@ -393,7 +429,8 @@ bool CTransLookupDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
     m_nFile = index;
     const std::string full = m_strPathPrefix + m_arrFileNames[index];
     const auto slash = full.find_last_of("/\\");
-    const auto found = m_mapFolder.find(LowerText(full.substr(slash == std::string::npos ? 0 : slash + 1)));
+    const auto found =
+        m_mapFolder.find(LowerText(full.substr(slash == std::string::npos ? 0 : slash + 1)));
     RecordFile file;
     if (found == m_mapFolder.end() || !file.Open(found->second)) return false;
     Record2 rec;
@@ -467,9 +504,12 @@ void CTransLookupDlg::OnListItemChanged(int focused) {
     bool reprint = false;
     if (focused >= 0 && m_list.IsItemIndex(focused)) {
         const std::string state = Trimmed(m_list.GetItemText(focused, 0));
-        if (Contains(state, m_strStateText[3])) reprint = true;
-        else if (Contains(state, m_strStateText[2])) reprint = false;
-        else reprint = Contains(state, m_strStateText[0]);
+        if (Contains(state, m_strStateText[3]))
+            reprint = true;
+        else if (Contains(state, m_strStateText[2]))
+            reprint = false;
+        else
+            reprint = Contains(state, m_strStateText[0]);
     }
     Enable(lookup_id::kReprint, reprint);
 }
@@ -549,7 +589,8 @@ void CTransLookupDlg::LoadPickedTransaction() {
     const std::string engineKey = Field(result, 2);
     std::string answer;
     if (!engineKey.empty() && !account.empty() &&
-        LookUpStoredTransaction(account, engineKey, answer) && !answer.empty() && answer[0] == 'Y') {
+        LookUpStoredTransaction(account, engineKey, answer) && !answer.empty() &&
+        answer[0] == 'Y') {
         m_picked.m_strMore[3] = answer.substr(1);
         SplitApprovalText(m_picked.m_strMore[3], m_picked.m_strMore[4], m_picked.m_strMore[5]);
     }

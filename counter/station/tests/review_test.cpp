@@ -56,7 +56,6 @@ struct ReviewTest : StationTest {
     }
 };
 
-
 std::string Status(const std::string& state, const std::string& key = "K1",
                    const std::string& keyNumber = "17") {
     return "\"A12345\",\"\",\"" + key + "\",\"" + state + "\",\"\",\"" + keyNumber + "\"";
@@ -94,9 +93,9 @@ TEST_F(RewriteTest, MarkingChangesOnlyTheStateLetterInEitherLineEnding) {
         char after;
     };
     const Case cases[] = {
-        {'A', RewriteMode::kMarkDeleted, 'D'}, {'D', RewriteMode::kMarkRestored, 'C'},
-        {'C', RewriteMode::kMarkDeleted, 'D'}, {'C', RewriteMode::kMarkRestored, 'C'},
-        {'N', RewriteMode::kMarkDeleted, 'N'}, {'R', RewriteMode::kMarkDeleted, 'R'},
+        {'A', RewriteMode::kMarkDeleted, 'D'},  {'D', RewriteMode::kMarkRestored, 'C'},
+        {'C', RewriteMode::kMarkDeleted, 'D'},  {'C', RewriteMode::kMarkRestored, 'C'},
+        {'N', RewriteMode::kMarkDeleted, 'N'},  {'R', RewriteMode::kMarkDeleted, 'R'},
         {'V', RewriteMode::kMarkRestored, 'V'},
     };
     for (const std::string eol : {"\n", "\r\n"}) {
@@ -127,8 +126,8 @@ TEST_F(RewriteTest, AMovedRecordOrAFailedReplaceLeavesTheFileAsItWas) {
     StationTest::Write(file, bytes);
     // Not at its position (the file changed since the search), or not a record line there.
     EXPECT_FALSE(RewriteDataFile(At(file, 3, RewriteMode::kMarkDeleted)));
-    EXPECT_FALSE(RewriteDataFile(
-        At(file, static_cast<long>(Sale("4111111111111111").size()) + 2, RewriteMode::kMarkDeleted)));
+    EXPECT_FALSE(RewriteDataFile(At(file, static_cast<long>(Sale("4111111111111111").size()) + 2,
+                                    RewriteMode::kMarkDeleted)));
     EXPECT_EQ(bytes, StationTest::Read(file));
     // The temporary file cannot be made: nothing replaced.
     fs::create_directories(dir / "vandrela.tmp" / "x");
@@ -136,13 +135,15 @@ TEST_F(RewriteTest, AMovedRecordOrAFailedReplaceLeavesTheFileAsItWas) {
     EXPECT_EQ(bytes, StationTest::Read(file));
     EXPECT_FALSE(RewriteDataFile(At(dir / "missing.000", 0, RewriteMode::kMarkDeleted)));
     EXPECT_TRUE(RewriteDataFile(At("  ", 0, RewriteMode::kMarkDeleted)));
-    EXPECT_EQ((dir / "vandrela.tmp").string(), RewriteTemporaryName((dir / "vandrela.000").string()));
+    EXPECT_EQ((dir / "vandrela.tmp").string(),
+              RewriteTemporaryName((dir / "vandrela.000").string()));
 }
 
 TEST_F(RewriteTest, ReplacingWritesTwentyTwoFieldsAndTheLineItemsWithStatusLines) {
     const fs::path file = dir / "vandrela.000";
     const std::string head = Sale("4111111111111111") + "\n" + Status("A") + "\n";
-    const std::string tail = "\"P0\",\"old\"\n\"\",\"\",\"\",\"A\",\"\",\"17\"\n" + Sale("4") + "\n";
+    const std::string tail =
+        "\"P0\",\"old\"\n\"\",\"\",\"\",\"A\",\"\",\"17\"\n" + Sale("4") + "\n";
     StationTest::Write(file, head + Sale("5500000000000004") + "\n" + Status("D") + "\n" + tail);
     std::string ten, thirty;
     for (int i = 0; i < 30; ++i) (i < 10 ? ten : thirty) += "\"f" + std::to_string(i) + "\",";
@@ -183,9 +184,10 @@ TEST_F(RewriteTest, AnOffLineGroupFileHasNoStatusLinesAndLosesTheRecordWithItsIt
         r.newRecord = "\"C1\",\"new\"";
         r.lineItems = {"\"P0\",\"c\"\n"};
         ASSERT_TRUE(RewriteDataFile(r));
-        const std::string replaced = mode == RewriteMode::kReplace
-                                         ? BuildRecordLine(r.newRecord) + BuildRecordLine("\"P0\",\"c\"")
-                                         : std::string();
+        const std::string replaced =
+            mode == RewriteMode::kReplace
+                ? BuildRecordLine(r.newRecord) + BuildRecordLine("\"P0\",\"c\"")
+                : std::string();
         EXPECT_EQ(first + replaced + rest, Read(file));
     }
 }
@@ -226,7 +228,8 @@ struct BatchReviewTest : ReviewTest {
     std::vector<std::string> Found(CBatchReviewDlg& dlg) {
         dlg.OnFind();
         std::vector<std::string> accounts;
-        for (int r = 0; r < dlg.m_list.GetItemCount(); ++r) accounts.push_back(dlg.m_list.GetItemText(r, 3));
+        for (int r = 0; r < dlg.m_list.GetItemCount(); ++r)
+            accounts.push_back(dlg.m_list.GetItemText(r, 3));
         dlg.ClearResults();
         return accounts;
     }
@@ -237,14 +240,13 @@ TEST_F(BatchReviewTest, MatchingFollowsTheColumnKeysAndEachCriterion) {
     std::int32_t key = 1 + 17;
     std::string scrambled;
     zov::StrScrambleHex(scrambled, key, "4222222222222");
-    const std::string file =
-        Sale("4111111111111111", "12.50", "SMITH~12") + "\n" + Status("A") + "\n" +
-        "\"C3\",\"x\",\"y\",\"5500000000000004\"\n" + Status("A") + "\n" +
-        "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" + Status("A") + "\n" +
-        Sale("41111", "1.00") + "\n" + Status("A") + "\n" +
-        Sale("eE" + scrambled, "12.5") + "\n" + Status("C") + "\n" +
-        Sale("6011000000000004", "2.00") + "\n" + Status("B") + "\n" +
-        Sale("371449635398431", "3.00") + "\n" + Status("") + "\n";
+    const std::string file = Sale("4111111111111111", "12.50", "SMITH~12") + "\n" + Status("A") +
+                             "\n" + "\"C3\",\"x\",\"y\",\"5500000000000004\"\n" + Status("A") +
+                             "\n" + "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" +
+                             Status("A") + "\n" + Sale("41111", "1.00") + "\n" + Status("A") +
+                             "\n" + Sale("eE" + scrambled, "12.5") + "\n" + Status("C") + "\n" +
+                             Sale("6011000000000004", "2.00") + "\n" + Status("B") + "\n" +
+                             Sale("371449635398431", "3.00") + "\n" + Status("") + "\n";
     Write(dir / "vandrela.000", file);
     CBatchReviewDlg dlg(&rview);
     ASSERT_TRUE(dlg.ShowReview(true));
@@ -337,10 +339,13 @@ TEST_F(BatchReviewTest, TheEnginesLookUpDecidesWhatMayBeDeletedAndRestored) {
     UseHandMadeSet();
     const std::string first = Sale("4111111111111111") + "\n" + Status("A", "KEY 1") + "\n";
     const std::string bytes = first + Sale("4222222222222") + "\n" + Status("D") + "\n" +
-                              "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" + Status("A") + "\n";
+                              "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"9.00\"\n" +
+                              Status("A") + "\n";
     Write(dir / "vandrela.000", bytes);
     std::string flag = "YN";
-    answer = [&](const std::string&) { return std::pair<std::string, int>{flag + "1234569876", 0}; };
+    answer = [&](const std::string&) {
+        return std::pair<std::string, int>{flag + "1234569876", 0};
+    };
     CBatchReviewDlg dlg(&rview);
     ASSERT_TRUE(dlg.ShowReview(true));
     dlg.m_bDeleted = 1;
@@ -384,7 +389,9 @@ TEST_F(BatchReviewTest, TheEnginesLookUpDecidesWhatMayBeDeletedAndRestored) {
     };
     for (const Capture& c : {Capture{"YY", 0, 'H'}, Capture{"YN", 0, 'T'}, Capture{"NX", 0, 'U'},
                              Capture{"YN", 1, 'U'}}) {
-        answer = [&](const std::string&) { return std::pair<std::string, int>{c.answer, c.result}; };
+        answer = [&](const std::string&) {
+            return std::pair<std::string, int>{c.answer, c.result};
+        };
         EXPECT_EQ(c.state, dlg.QueryFileCapture("4111111111111111", "K")) << c.answer;
     }
     // Off-line, the engine is not asked.
@@ -433,8 +440,8 @@ TEST_F(BatchReviewTest, ModesOfTheStationLimitTheActions) {
 
 TEST_F(BatchReviewTest, AReprintCarriesTheEnginesApprovalAndAMaskedAccount) {
     UseHandMadeSet();
-    Write(dir / "vandrela.000", Sale("4111111111111111", "10.00", "SMITH") + "\n" +
-                                    Status("V") + "\n");
+    Write(dir / "vandrela.000",
+          Sale("4111111111111111", "10.00", "SMITH") + "\n" + Status("V") + "\n");
     answer = [](const std::string&) { return std::pair<std::string, int>{"YN1234569876", 0}; };
     CBatchReviewDlg dlg(&rview);
     ASSERT_TRUE(dlg.ShowReview(true));
@@ -474,7 +481,8 @@ TEST_F(BatchReviewTest, TheViewsCommandsOpenOneSearchAndOneReviewForItsLife) {
     EXPECT_EQ(review, rview.review.get());
     EXPECT_EQ(S(11903), review->m_strTitle);
     EXPECT_EQ("Pre-Auth", review->m_strType);
-    EXPECT_EQ((std::vector<int>{kFindSettledCommand, kBatchReviewCommand, kCheckOutPickCommand}), shown);
+    EXPECT_EQ((std::vector<int>{kFindSettledCommand, kBatchReviewCommand, kCheckOutPickCommand}),
+              shown);
     rview.OnActivateView();
     EXPECT_FALSE(review->m_bVisible);
     EXPECT_FALSE(rview.lookup->m_bVisible);
@@ -519,8 +527,9 @@ TEST_F(LookupTest, TenYearsOfMonthlyFilesAndTheDateChecks) {
         boxes.clear();
         dlg.m_strStartDate = c.start, dlg.m_strEndDate = c.end;
         EXPECT_EQ(c.message.empty(), dlg.ValidateCriteria()) << c.start;
-        EXPECT_EQ(c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message},
-                  boxes);
+        EXPECT_EQ(
+            c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message},
+            boxes);
     }
     // A start in January opens November and December of the year before.
     dlg.m_strStartDate = "01-05-1997", dlg.m_strEndDate = "03-01-1997";
@@ -543,15 +552,17 @@ TEST_F(LookupTest, SearchesTheMonthsInRangeAndReprintsWithTheEnginesApproval) {
     std::int32_t key = 1 + 17;
     std::string scrambled;
     zov::StrScrambleHex(scrambled, key, "4222222222222");
-    const std::string items = "\"P0\",\"a\"\n\"s\"\n\"P1\",\"b\"\n\"s\"\n\"P0\",\"c\"\n\"s\"\n\"P0\",\"d\"\n\"s\"\n";
-    Write(dir / "vandrelv.711", Sale("4111111111111111") + "\n" + Settled("11-30-1997", "A") + "\n" +
-                                    Sale("4333333333333", "1.00", "", "C1") + "\n" +
+    const std::string items =
+        "\"P0\",\"a\"\n\"s\"\n\"P1\",\"b\"\n\"s\"\n\"P0\",\"c\"\n\"s\"\n\"P0\",\"d\"\n\"s\"\n";
+    Write(dir / "vandrelv.711", Sale("4111111111111111") + "\n" + Settled("11-30-1997", "A") +
+                                    "\n" + Sale("4333333333333", "1.00", "", "C1") + "\n" +
                                     Settled("11-30-1997", "B") + "\n");
     Write(dir / "vandrelv.712",
           "\"C1\",\"x\",\"eE" + scrambled + "\",\"2222\",\"5.00\",\"\",\"3\"\n" +
-              Settled("12-01-1997", "V") + "\n" + items +
-              Sale("5500000000000004") + "\n" + Settled("12-22-1997", "D") + "\n");
-    Write(dir / "vandrelv.710", Sale("4111111111111111") + "\n" + Settled("10-01-1997", "A") + "\n");
+              Settled("12-01-1997", "V") + "\n" + items + Sale("5500000000000004") + "\n" +
+              Settled("12-22-1997", "D") + "\n");
+    Write(dir / "vandrelv.710",
+          Sale("4111111111111111") + "\n" + Settled("10-01-1997", "A") + "\n");
     answer = [](const std::string&) { return std::pair<std::string, int>{"YN1234569876", 0}; };
     CTransLookupDlg dlg(&rview);
     ASSERT_TRUE(dlg.ShowLookup(true));
@@ -592,7 +603,8 @@ TEST_F(LookupTest, SearchesTheMonthsInRangeAndReprintsWithTheEnginesApproval) {
         seen.push_back(dlg.m_list.GetItemText(0, 1));
         dlg.FindNext();
     }
-    EXPECT_EQ((std::vector<std::string>{"11-30-1997", "12-01-1997", "12-22-1997", "11-30-1997"}), seen);
+    EXPECT_EQ((std::vector<std::string>{"11-30-1997", "12-01-1997", "12-22-1997", "11-30-1997"}),
+              seen);
 }
 
 struct ImportExportTest : ReviewTest {
@@ -611,12 +623,14 @@ struct ImportExportTest : ReviewTest {
 TEST_F(ImportExportTest, ImportAppendsRecordsAndReportsTheRejectedLinesBesideTheSource) {
     const fs::path target = dir / "offline.inb";
     answer = [&](const std::string& request) {
-        return std::pair<std::string, int>{request == "\"UI\",\"13\"" ? "Y" + target.string() : "N", 0};
+        return std::pair<std::string, int>{request == "\"UI\",\"13\"" ? "Y" + target.string() : "N",
+                                           0};
     };
     fs::create_directories(dir / "in");
     const fs::path source = dir / "in" / "import.csv";
-    Write(source, "sale,4111111111111111,12/01,10.00\n\nbogus,4111111111111111,1201,1.00\n"
-                  "\"C1\",\"5500000000000004\",\"0212\",\"2.00\"\n");
+    Write(source,
+          "sale,4111111111111111,12/01,10.00\n\nbogus,4111111111111111,1201,1.00\n"
+          "\"C1\",\"5500000000000004\",\"0212\",\"2.00\"\n");
     CImportExportDlg dlg(false, &rview);
     dlg.OnInitDialog();
     EXPECT_EQ(target.string(), dlg.m_strTarget);
@@ -625,7 +639,8 @@ TEST_F(ImportExportTest, ImportAppendsRecordsAndReportsTheRejectedLinesBesideThe
     ASSERT_TRUE(dlg.SaveLayout((dir / "layout.imp").string()));
     Write(dir / "layout.imp", Read(dir / "layout.imp") + "Nothing such\n");
     ASSERT_TRUE(dlg.LoadLayout((dir / "layout.imp").string()));
-    EXPECT_EQ((std::vector<std::string>{S(13019), "Account", "Expiry", "Amount"}), dlg.m_arrSelected);
+    EXPECT_EQ((std::vector<std::string>{S(13019), "Account", "Expiry", "Amount"}),
+              dlg.m_arrSelected);
 
     EXPECT_FALSE(dlg.OnOK(source.string()));
     const std::string lines = Read(target);
@@ -669,8 +684,9 @@ TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
     dlg.m_bColumnTitles = true;
     const fs::path text = dir / "out.txt";
     ASSERT_TRUE(dlg.OnOK(text.string()));
-    EXPECT_EQ(S(13019) + "\tAccount\tExpiry\tAmount\nSale\t4111111111111111\t12/01\t10.00\n"
-              "Return\t4111111111111111\t22/22\t\n",
+    EXPECT_EQ(S(13019) +
+                  "\tAccount\tExpiry\tAmount\nSale\t4111111111111111\t12/01\t10.00\n"
+                  "Return\t4111111111111111\t22/22\t\n",
               Read(text));
     EXPECT_EQ(std::vector<std::string>{Msg(15024, {2})}, boxes);
 
@@ -684,7 +700,8 @@ TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
     sqlite3_stmt* q = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(database->handle(),
                                             "SELECT \"Account\", typeof(\"Account\"), \"Expiry\" "
-                                            "FROM VANDRELL", -1, &q, nullptr));
+                                            "FROM VANDRELL",
+                                            -1, &q, nullptr));
     ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
     EXPECT_STREQ("4111111111111111", reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
     EXPECT_STREQ("text", reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
@@ -693,7 +710,6 @@ TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
     EXPECT_EQ(SQLITE_DONE, sqlite3_step(q));
     sqlite3_finalize(q);
 }
-
 
 TEST_F(ImportExportTest, TableColumnsAreNamedFromTheEntriesAndTypedByValueKind) {
     auto set = std::make_unique<CPageSet>();
@@ -704,7 +720,9 @@ TEST_F(ImportExportTest, TableColumnsAreNamedFromTheEntriesAndTypedByValueKind) 
         const char* label;
         int kind, max;
     };
-    const F fields[] = {{"AMT", "A.B[1]", 5, 10}, {"CNT", "Count!", 0, 10}, {"EXP", "Expiry", 0, 5},
+    const F fields[] = {{"AMT", "A.B[1]", 5, 10},
+                        {"CNT", "Count!", 0, 10},
+                        {"EXP", "Expiry", 0, 5},
                         {"BIG", "Big`", 0, 11}};
     for (const F& f : fields) {
         auto d = std::make_unique<CFieldDef>();
@@ -733,12 +751,13 @@ TEST_F(ImportExportTest, TableColumnsAreNamedFromTheEntriesAndTypedByValueKind) 
         columns.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) +
                           " " + reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
     sqlite3_finalize(q);
-    EXPECT_EQ((std::vector<std::string>{"A B(1) REAL", "Count  INTEGER", "Expiry TEXT", "Big' TEXT"}),
-              columns);
+    EXPECT_EQ(
+        (std::vector<std::string>{"A B(1) REAL", "Count  INTEGER", "Expiry TEXT", "Big' TEXT"}),
+        columns);
     // An empty numeric value is exported as 0.
-    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(database->handle(),
-                                            "SELECT \"Count \", \"Expiry\" FROM VANDRELL", -1, &q,
-                                            nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_prepare_v2(database->handle(), "SELECT \"Count \", \"Expiry\" FROM VANDRELL",
+                                 -1, &q, nullptr));
     ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
     EXPECT_EQ(0, sqlite3_column_int(q, 0));
     EXPECT_STREQ("12/01", reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));

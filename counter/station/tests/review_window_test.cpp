@@ -76,9 +76,9 @@ TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
         std::string answer;
         const bool asked = LookUpStoredTransaction("4111111111111111", "123456", answer);
         const char expected = !asked || answer.size() < 2 || answer[0] != 'Y' ? 'U'
-                              : answer[1] == 'Y'                             ? 'H'
-                              : answer[1] == 'N'                             ? 'T'
-                                                                             : 'U';
+                              : answer[1] == 'Y'                              ? 'H'
+                              : answer[1] == 'N'                              ? 'T'
+                                                                              : 'U';
         EXPECT_EQ(std::string(1, expected), view.review->CaptureStates());
 
         // The settled-transaction search, over this month's history file of card letter v.

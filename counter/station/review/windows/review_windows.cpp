@@ -18,12 +18,14 @@ void ShowRows(wxListCtrl* list, const CListCtrlEx& rows) {
     if (list->GetColumnCount() != rows.GetColumnCount()) {
         list->ClearAll();
         for (int c = 0; c < rows.GetColumnCount(); ++c)
-            list->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT, rows.GetColumnWidth(c));
+            list->AppendColumn(W(rows.GetColumnHeading(c)), wxLIST_FORMAT_LEFT,
+                               rows.GetColumnWidth(c));
     }
     list->DeleteAllItems();
     for (int r = 0; r < rows.GetItemCount(); ++r) {
         list->InsertItem(r, W(rows.GetItemText(r, 0)));
-        for (int c = 1; c < rows.GetColumnCount(); ++c) list->SetItem(r, c, W(rows.GetItemText(r, c)));
+        for (int c = 1; c < rows.GetColumnCount(); ++c)
+            list->SetItem(r, c, W(rows.GetItemText(r, c)));
     }
 }
 
@@ -34,8 +36,8 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
     using namespace review_id;
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* criteria = new wxFlexGridSizer(2, 4, 4);
-    const std::pair<int, const char*> edits[] = {{kAccount, "Account"}, {kClerk, "Clerk"},
-                                                 {kComment, "Comment"}, {kAmount, "Amount"},
+    const std::pair<int, const char*> edits[] = {{kAccount, "Account"},       {kClerk, "Clerk"},
+                                                 {kComment, "Comment"},       {kAmount, "Amount"},
                                                  {kExpiry, "Expiry (MM/YY)"}, {kName, "Name"}};
     for (auto [id, label] : edits) {
         criteria->Add(new wxStaticText(this, wxID_ANY, label));
@@ -44,10 +46,11 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
     }
     top->Add(criteria, 0, wxEXPAND | wxALL, 4);
     auto* flags = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> checks[] = {
-        {kCard4, "4"},  {kCard5, "5"},         {kCard37, "37"},       {kCard38, "38"},
-        {kCard6, "6"},  {kCardOther, "Other"}, {kApproved, "Approved"}, {kDeclined, "Declined"},
-        {kDeleted, "Deleted"}, {kVoided, "Voided"}};
+    const std::pair<int, const char*> checks[] = {{kCard4, "4"},           {kCard5, "5"},
+                                                  {kCard37, "37"},         {kCard38, "38"},
+                                                  {kCard6, "6"},           {kCardOther, "Other"},
+                                                  {kApproved, "Approved"}, {kDeclined, "Declined"},
+                                                  {kDeleted, "Deleted"},   {kVoided, "Voided"}};
     for (auto [id, label] : checks) {
         boxes_[id] = new wxCheckBox(this, id, label);
         flags->Add(boxes_[id], 0, wxRIGHT, 4);
@@ -63,11 +66,17 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
                            wxLC_REPORT | wxLC_SINGLE_SEL);
     top->Add(list_, 1, wxEXPAND | wxALL, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {
-        {kFind, "Find"},       {kNext, "Next"},       {kClearCriteria, "Clear"},
-        {kClearResults, "Clear results"}, {kOk, "Open"}, {kCopy, "Copy"},
-        {kReprint, "Reprint"}, {kConvert, "Convert"}, {kDelete, "Delete"},
-        {kRestore, "Restore"}, {kCancel, "Close"}};
+    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},
+                                                   {kNext, "Next"},
+                                                   {kClearCriteria, "Clear"},
+                                                   {kClearResults, "Clear results"},
+                                                   {kOk, "Open"},
+                                                   {kCopy, "Copy"},
+                                                   {kReprint, "Reprint"},
+                                                   {kConvert, "Convert"},
+                                                   {kDelete, "Delete"},
+                                                   {kRestore, "Restore"},
+                                                   {kCancel, "Close"}};
     for (auto [id, label] : buttons) {
         buttons_[id] = new wxButton(this, id, label);
         row->Add(buttons_[id], 0, wxRIGHT, 2);
@@ -75,11 +84,14 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
     top->Add(row, 0, wxALL, 4);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &BatchReviewWindow::OnButton, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-        model_.OnConvertTarget(e.GetId());
-        ShowModel();
-        if (!model_.m_bVisible) Hide();
-    }, kConvertFirst, kConvertFirst + 2);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& e) {
+            model_.OnConvertTarget(e.GetId());
+            ShowModel();
+            if (!model_.m_bVisible) Hide();
+        },
+        kConvertFirst, kConvertFirst + 2);
     list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
         model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
         model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
@@ -99,8 +111,10 @@ void BatchReviewWindow::TakeControls() {
     model_.m_strName = U(edits_[kName]->GetValue());
     const int cards[] = {kCard4, kCard5, kCard37, kCard6, kCard38, kCardOther};
     for (int i = 0; i < 6; ++i) model_.m_bCard[i] = boxes_[cards[i]]->GetValue();
-    model_.m_bApproved = boxes_[kApproved]->GetValue(), model_.m_bDeclined = boxes_[kDeclined]->GetValue();
-    model_.m_bDeleted = boxes_[kDeleted]->GetValue(), model_.m_bVoided = boxes_[kVoided]->GetValue();
+    model_.m_bApproved = boxes_[kApproved]->GetValue(),
+    model_.m_bDeclined = boxes_[kDeclined]->GetValue();
+    model_.m_bDeleted = boxes_[kDeleted]->GetValue(),
+    model_.m_bVoided = boxes_[kVoided]->GetValue();
     model_.m_bShowAll = allMatches_->GetValue();
 }
 
@@ -115,7 +129,8 @@ void BatchReviewWindow::ShowModel() {
     edits_[kName]->ChangeValue(W(model_.m_strName));
     const int cards[] = {kCard4, kCard5, kCard37, kCard6, kCard38, kCardOther};
     for (int i = 0; i < 6; ++i) boxes_[cards[i]]->SetValue(model_.m_bCard[i] != 0);
-    boxes_[kApproved]->SetValue(model_.m_bApproved), boxes_[kDeclined]->SetValue(model_.m_bDeclined);
+    boxes_[kApproved]->SetValue(model_.m_bApproved),
+        boxes_[kDeclined]->SetValue(model_.m_bDeclined);
     boxes_[kDeleted]->SetValue(model_.m_bDeleted), boxes_[kVoided]->SetValue(model_.m_bVoided);
     (model_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
     for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
@@ -128,15 +143,33 @@ void BatchReviewWindow::RunCommand(int id) {
     using namespace review_id;
     TakeControls();
     switch (id) {
-        case kFind: model_.OnFind(); break;
-        case kNext: model_.FindNext(); break;
-        case kClearCriteria: model_.OnClearCriteria(); break;
-        case kClearResults: model_.ClearResults(); break;
-        case kOk: model_.OnOK(); break;
-        case kCopy: model_.OnCopyForEditing(); break;
-        case kReprint: model_.OnReprint(); break;
-        case kDelete: model_.OnDelete(); break;
-        case kRestore: model_.OnRestore(); break;
+        case kFind:
+            model_.OnFind();
+            break;
+        case kNext:
+            model_.FindNext();
+            break;
+        case kClearCriteria:
+            model_.OnClearCriteria();
+            break;
+        case kClearResults:
+            model_.ClearResults();
+            break;
+        case kOk:
+            model_.OnOK();
+            break;
+        case kCopy:
+            model_.OnCopyForEditing();
+            break;
+        case kReprint:
+            model_.OnReprint();
+            break;
+        case kDelete:
+            model_.OnDelete();
+            break;
+        case kRestore:
+            model_.OnRestore();
+            break;
         case kConvert: {
             // The follow-ups as a menu at the button's top-right corner.
             const auto targets = model_.ConvertTargets();
@@ -148,8 +181,11 @@ void BatchReviewWindow::RunCommand(int id) {
             PopupMenu(&menu, button->GetPosition() + wxPoint(button->GetSize().GetWidth(), 0));
             break;
         }
-        case kCancel: model_.OnCancel(false); break;
-        default: break;
+        case kCancel:
+            model_.OnCancel(false);
+            break;
+        default:
+            break;
     }
     ShowModel();
     if (!model_.m_bVisible) Hide();
@@ -157,15 +193,15 @@ void BatchReviewWindow::RunCommand(int id) {
 
 void BatchReviewWindow::OnButton(wxCommandEvent& event) { RunCommand(event.GetId()); }
 
-
 LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
     : ZQDialog(5043, parent, false, "Find Settled Transaction"), model_(model) {
     using namespace lookup_id;
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* criteria = new wxFlexGridSizer(2, 4, 4);
-    const std::pair<int, const char*> edits[] = {
-        {kStartDate, "Start date"}, {kEndDate, "End date"}, {6976, "Account"}, {6972, "Clerk"},
-        {6974, "Comment"},          {6980, "Amount"},       {6978, "Expiry (MM/YY)"}, {6982, "Name"}};
+    const std::pair<int, const char*> edits[] = {{kStartDate, "Start date"}, {kEndDate, "End date"},
+                                                 {6976, "Account"},          {6972, "Clerk"},
+                                                 {6974, "Comment"},          {6980, "Amount"},
+                                                 {6978, "Expiry (MM/YY)"},   {6982, "Name"}};
     for (auto [id, label] : edits) {
         criteria->Add(new wxStaticText(this, wxID_ANY, label));
         edits_[id] = new wxTextCtrl(this, id);
@@ -174,17 +210,17 @@ LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
     top->Add(criteria, 0, wxEXPAND | wxALL, 4);
     auto* flags = new wxBoxSizer(wxHORIZONTAL);
     const std::pair<int, const char*> checks[] = {
-        {kCard4, "4"}, {kCard5, "5"}, {kCard37, "37"}, {kCard6, "6"}, {kCard38, "38"},
-        {kCardOther, "Other"}, {6995, "Approved"}, {6996, "Declined"}, {6997, "Deleted"},
-        {6998, "Voided"}};
+        {kCard4, "4"},     {kCard5, "5"},         {kCard37, "37"},    {kCard6, "6"},
+        {kCard38, "38"},   {kCardOther, "Other"}, {6995, "Approved"}, {6996, "Declined"},
+        {6997, "Deleted"}, {6998, "Voided"}};
     for (auto [id, label] : checks) {
         boxes_[id] = new wxCheckBox(this, id, label);
         flags->Add(boxes_[id], 0, wxRIGHT, 4);
     }
     top->Add(flags, 0, wxALL, 4);
     auto* mode = new wxBoxSizer(wxHORIZONTAL);
-    allMatches_ = new wxRadioButton(this, 7001, "All matches", wxDefaultPosition, wxDefaultSize,
-                                    wxRB_GROUP);
+    allMatches_ =
+        new wxRadioButton(this, 7001, "All matches", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     oneAtATime_ = new wxRadioButton(this, 7002, "One at a time");
     mode->Add(allMatches_), mode->Add(oneAtATime_);
     top->Add(mode, 0, wxALL, 4);
@@ -192,9 +228,9 @@ LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
                            wxLC_REPORT | wxLC_SINGLE_SEL);
     top->Add(list_, 1, wxEXPAND | wxALL, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},         {kNext, "Next"},
-                                                   {6992, "Clear"},         {6993, "Clear results"},
-                                                   {kReprint, "Reprint"},   {10230, "Close"}};
+    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},       {kNext, "Next"},
+                                                   {6992, "Clear"},       {6993, "Clear results"},
+                                                   {kReprint, "Reprint"}, {10230, "Close"}};
     for (auto [id, label] : buttons) {
         buttons_[id] = new wxButton(this, id, label);
         row->Add(buttons_[id], 0, wxRIGHT, 2);
@@ -251,13 +287,26 @@ void LookupWindow::RunCommand(int id) {
     using namespace lookup_id;
     TakeControls();
     switch (id) {
-        case kFind: model_.OnFind(); break;
-        case kNext: model_.FindNext(); break;
-        case 6992: model_.OnClearCriteria(); break;
-        case 6993: model_.ClearResults(); break;
-        case kReprint: model_.OnReprint(); break;
-        case 10230: model_.OnCancel(); break;
-        default: break;
+        case kFind:
+            model_.OnFind();
+            break;
+        case kNext:
+            model_.FindNext();
+            break;
+        case 6992:
+            model_.OnClearCriteria();
+            break;
+        case 6993:
+            model_.ClearResults();
+            break;
+        case kReprint:
+            model_.OnReprint();
+            break;
+        case 10230:
+            model_.OnCancel();
+            break;
+        default:
+            break;
     }
     ShowModel();
     if (!model_.m_bVisible) Hide();
@@ -271,11 +320,12 @@ ImportExportWindow::ImportExportWindow(wxWindow* parent, CImportExportDlg& model
     available_ = new wxListBox(this, 5304, wxDefaultPosition, wxSize(200, 200));
     selected_ = new wxListBox(this, 5306, wxDefaultPosition, wxSize(200, 200));
     auto* moves = new wxBoxSizer(wxVERTICAL);
-    const std::pair<int, const char*> buttons[] = {{5307, "Add"},   {5308, "Add all"},
+    const std::pair<int, const char*> buttons[] = {{5307, "Add"},    {5308, "Add all"},
                                                    {5309, "Remove"}, {5312, "Remove all"},
-                                                   {5310, "Up"},    {5311, "Down"}};
+                                                   {5310, "Up"},     {5311, "Down"}};
     for (auto [id, label] : buttons) moves->Add(new wxButton(this, id, label), 0, wxBOTTOM, 2);
-    lists->Add(available_, 1, wxEXPAND), lists->Add(moves, 0, wxALL, 4), lists->Add(selected_, 1, wxEXPAND);
+    lists->Add(available_, 1, wxEXPAND), lists->Add(moves, 0, wxALL, 4),
+        lists->Add(selected_, 1, wxEXPAND);
     top->Add(lists, 1, wxEXPAND | wxALL, 4);
     if (export_) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -324,21 +374,36 @@ void ImportExportWindow::ShowModel() {
 void ImportExportWindow::OnButton(wxCommandEvent& event) {
     const int picked = selected_->GetSelection();
     switch (event.GetId()) {
-        case 5307: model_.AddField(available_->GetSelection()); break;
-        case 5308: model_.AddAllFields(); break;
-        case 5309: model_.RemoveField(picked); break;
-        case 5312: model_.RemoveAllFields(); break;
-        case 5310: model_.MoveField(picked, -1); break;
-        case 5311: model_.MoveField(picked, 1); break;
-        case 10229: EndModal(wxID_CANCEL); return;
+        case 5307:
+            model_.AddField(available_->GetSelection());
+            break;
+        case 5308:
+            model_.AddAllFields();
+            break;
+        case 5309:
+            model_.RemoveField(picked);
+            break;
+        case 5312:
+            model_.RemoveAllFields();
+            break;
+        case 5310:
+            model_.MoveField(picked, -1);
+            break;
+        case 5311:
+            model_.MoveField(picked, 1);
+            break;
+        case 10229:
+            EndModal(wxID_CANCEL);
+            return;
         case 10030: {
             if (export_) {
                 model_.m_strSeparator = U(separator_->GetValue()).substr(0, 1);
                 model_.m_strSurround = U(surround_->GetValue()).substr(0, 1);
                 model_.m_bColumnTitles = titles_->GetValue();
             }
-            wxFileDialog file(this, W(model_.m_strTitle), wxEmptyString, wxEmptyString, "*.*",
-                              export_ ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            wxFileDialog file(
+                this, W(model_.m_strTitle), wxEmptyString, wxEmptyString, "*.*",
+                export_ ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             if (file.ShowModal() != wxID_OK) return;
             if (model_.OnOK(U(file.GetPath()))) {
                 EndModal(wxID_OK);
@@ -346,7 +411,8 @@ void ImportExportWindow::OnButton(wxCommandEvent& event) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     ShowModel();
 }
