@@ -68,6 +68,14 @@ void PendingView::OnViewCommand(int commandId) {
     if (review->ShowReview(true) && onReviewShown) onReviewShown(commandId);
 }
 
+void PendingView::OpenBatchReview(const CListTransaction& picked) {
+    pickedTransactions.push_back(picked);
+    if (!review) review = std::make_unique<CBatchReviewDlg>(this);
+    dataFileSet.m_nCheckOut = 0;
+    if (review->ShowReview(true, &pickedTransactions.back()) && onReviewShown)
+        onReviewShown(kBatchReviewCommand);
+}
+
 void PendingView::OnActivateView() {
     if (lookup) lookup->ShowLookup(false);
     if (review) review->ShowReview(false);

@@ -51,9 +51,8 @@ class PendingView : public CZOVgui32View {
     // The set while its data directory is known, with the main frame's modes and the screen
     // keys copied in; else message 11941 and null.
     CDataFileSet* GetDataFileSet() override;
-    void OpenBatchReview(const CListTransaction& picked) override {
-        pickedTransactions.push_back(picked);
-    }
+    // Recorded, and shown in the batch review with criteria taken from it.
+    void OpenBatchReview(const CListTransaction& picked) override;
     bool OffLineMode() const override { return offLineMode; }
 
     // Until the transaction form builds them: the credit, debit and check-guarantee page sets

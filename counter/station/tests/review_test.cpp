@@ -488,6 +488,25 @@ TEST_F(BatchReviewTest, TheViewsCommandsOpenOneSearchAndOneReviewForItsLife) {
     EXPECT_FALSE(rview.lookup->m_bVisible);
 }
 
+TEST_F(BatchReviewTest, ATransactionPickedInAListBecomesTheCriteria) {
+    UseHandMadeSet();
+    CListTransaction picked;
+    picked.m_strColumn0 = S(12011);  // declined
+    picked.m_strColumn1 = "Sale";
+    picked.m_strColumn2 = S(11951);
+    picked.m_mapCells = {{"Account", "411111111111XXXX"}, {"Amount", "10.00"}};
+    rview.OpenBatchReview(picked);
+    ASSERT_TRUE(rview.review);
+    const CBatchReviewDlg& dlg = *rview.review;
+    EXPECT_TRUE(dlg.m_bVisible);
+    EXPECT_EQ("411111111111*", dlg.m_strAccount);
+    EXPECT_EQ("10.00", dlg.m_strAmount);
+    EXPECT_EQ("Sale", dlg.m_strType);
+    EXPECT_EQ((std::vector<int>{1, 0, 0, 0, 0, 0}), std::vector<int>(dlg.m_bCard, dlg.m_bCard + 6));
+    EXPECT_EQ(0, dlg.m_bApproved);
+    EXPECT_EQ(1, dlg.m_bDeclined);
+}
+
 struct LookupTest : BatchReviewTest {
     void SetUp() override {
         BatchReviewTest::SetUp();
