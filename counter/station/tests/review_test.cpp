@@ -195,8 +195,9 @@ TEST_F(RewriteTest, AnOffLineGroupFileHasNoStatusLinesAndLosesTheRecordWithItsIt
 // A page set whose column keys place the account of a sale and of a return differently.
 std::unique_ptr<CPageSet> HandMadeSet() {
     auto set = std::make_unique<CPageSet>();
-    const std::pair<const char*, const char*> types[] = {
-        {"C1", "Sale"}, {"C3", "Return"}, {"C4", "Pre-Auth"}, {"CO", "Check-Out"}, {"C2", "Force"}};
+    const std::pair<const char*, const char*> types[] = {{"C1", "Sale"},     {"C3", "Return"},
+                                                         {"C4", "Pre-Auth"}, {"CO", "Check-Out"},
+                                                         {"C2", "Force"},    {"CX", "Cancel"}};
     for (auto [code, name] : types) {
         auto t = std::make_unique<CTransactionDef>(set.get());
         t->m_strCode = code, t->m_strName = name;
@@ -429,9 +430,13 @@ TEST_F(BatchReviewTest, ModesOfTheStationLimitTheActions) {
     dlg.OnListItemChanged(0);
     EXPECT_TRUE(dlg.IsEnabled(review_id::kOk));
     EXPECT_FALSE(dlg.IsEnabled(review_id::kDelete));
-    EXPECT_EQ((std::vector<std::string>{"Check-Out", "Force"}), dlg.ConvertTargets());
+    EXPECT_EQ((std::vector<std::string>{"Check-Out", "Force", "Cancel"}), dlg.ConvertTargets());
+    EXPECT_TRUE(dlg.IsEnabled(review_id::kConvert));
+    dlg.m_list.SetFocusedItem(0);
+    dlg.OnConvertTarget(502);
+    EXPECT_EQ("CX", dlg.Picked().m_pTransaction->m_strCode);
     dlg.OnOK();
-    EXPECT_EQ(std::vector<int>{3}, rview.shownModes);
+    EXPECT_EQ((std::vector<int>{3, 3}), rview.shownModes);
     // The check-out's amount against the pre-authorization's.
     EXPECT_TRUE(dlg.ExceedsOriginalAuth("\"CO\",\"x\",\"4\",\"0512\",\"100,50\""));
     EXPECT_FALSE(dlg.ExceedsOriginalAuth("\"CO\",\"x\",\"4\",\"0512\",\"100.00\""));
