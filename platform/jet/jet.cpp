@@ -32,6 +32,23 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::string* e
     return std::unique_ptr<Database>(new Database(db));
 }
 
+std::unique_ptr<Database> Database::Create(const std::string& path, std::string* error) {
+    if (FILE* existing = std::fopen(path.c_str(), "rb")) {
+        std::fclose(existing);
+        SetError(error, "the file exists");
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        SetError(error, db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<Database>(new Database(db));
+}
+
 bool Database::Build(const std::string& path, const std::string& sql, std::string* error) {
     const std::string work = path + ".new";
     std::remove(work.c_str());
@@ -187,6 +204,68 @@ std::string TableRecordset::GetText(const std::string& column) const {
     return text ? std::string(reinterpret_cast<const char*>(text),
                               static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
                 : std::string();
+}
+
+TableWriter::~TableWriter() {
+    if (insert_) sqlite3_finalize(insert_);
+    if (open_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool TableWriter::Create(const std::string& table, const std::vector<Column>& columns,
+                         std::string* error) {
+    if (columns.empty() || insert_) {
+        SetError(error, "no columns");
+        return false;
+    }
+    std::string create = "CREATE TABLE " + Quoted(table) + " (";
+    std::string insert = "INSERT INTO " + Quoted(table) + " VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const char* type = columns[i].type == ColumnType::kInteger ? " INTEGER"
+                           : columns[i].type == ColumnType::kReal  ? " REAL"
+                                                                   : " TEXT";
+        create += (i ? ", " : "") + Quoted(columns[i].name) + type;
+        insert += i ? ", ?" : "?";
+    }
+    create += ")", insert += ")";
+    char* message = nullptr;
+    if (sqlite3_exec(db_.handle(), create.c_str(), nullptr, nullptr, &message) != SQLITE_OK ||
+        sqlite3_exec(db_.handle(), "BEGIN", nullptr, nullptr, &message) != SQLITE_OK) {
+        SetError(error, message ? message : "the table cannot be created");
+        sqlite3_free(message);
+        return false;
+    }
+    open_ = true;
+    if (sqlite3_prepare_v2(db_.handle(), insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    columns_ = columns.size();
+    return true;
+}
+
+bool TableWriter::AddRow(const std::vector<std::string>& values, std::string* error) {
+    if (!insert_) return false;
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    for (std::size_t i = 0; i < columns_ && i < values.size(); ++i)
+        sqlite3_bind_text(insert_, static_cast<int>(i + 1), values[i].data(),
+                          static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert_) != SQLITE_DONE) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    return true;
+}
+
+bool TableWriter::Commit(std::string* error) {
+    if (!open_) return false;
+    open_ = false;
+    if (insert_) sqlite3_finalize(insert_), insert_ = nullptr;
+    if (sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace jet

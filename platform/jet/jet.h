@@ -16,6 +16,8 @@ class Database {
   public:
     // Opens an existing database file for reading and writing; null (and error) when it cannot.
     static std::unique_ptr<Database> Open(const std::string& path, std::string* error = nullptr);
+    // Creates a new, empty database file (an existing file of that name is refused).
+    static std::unique_ptr<Database> Create(const std::string& path, std::string* error = nullptr);
     // Builds a new database file from SQL text (written beside it, then renamed over it).
     static bool Build(const std::string& path, const std::string& sql, std::string* error);
     Database(const Database&) = delete;
@@ -65,6 +67,34 @@ class TableRecordset {
     sqlite3_stmt* stmt_ = nullptr;
     bool open_ = false;
     bool eof_ = true;
+};
+
+// A new table filled row by row through one prepared insert, all rows in one transaction. Names
+// are quoted as identifiers; values are bound (an INTEGER or REAL column converts a numeric text).
+class TableWriter {
+  public:
+    enum class ColumnType { kInteger, kReal, kText };
+    struct Column {
+        std::string name;
+        ColumnType type;
+    };
+    explicit TableWriter(Database& db) : db_(db) {}
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+    ~TableWriter();
+    // Creates the table and begins the transaction.
+    bool Create(const std::string& table, const std::vector<Column>& columns,
+                std::string* error = nullptr);
+    // One row; values past the columns are dropped, missing ones null.
+    bool AddRow(const std::vector<std::string>& values, std::string* error = nullptr);
+    // Ends the transaction; without it the rows are rolled back.
+    bool Commit(std::string* error = nullptr);
+
+  private:
+    Database& db_;
+    sqlite3_stmt* insert_ = nullptr;
+    std::size_t columns_ = 0;
+    bool open_ = false;
 };
 
 }  // namespace jet

@@ -51,4 +51,34 @@ void PendingView::ClockTick(int minute, bool multiUserClient,
     if ((minute == 0 || minute == 1) && !multiUserClient && post1124) post1124();
 }
 
+bool PendingView::ViewCommandEnabled(int commandId) const {
+    if (commandId == kFindSettledCommand) return CurrentListKind() == 0;
+    return commandId == kBatchReviewCommand || commandId == kCheckOutPickCommand;
+}
+
+void PendingView::OnViewCommand(int commandId) {
+    if (!ViewCommandEnabled(commandId)) return;
+    if (commandId == kFindSettledCommand) {
+        if (!lookup) lookup = std::make_unique<CTransLookupDlg>(this);
+        if (lookup->ShowLookup(true) && onReviewShown) onReviewShown(commandId);
+        return;
+    }
+    if (!review) review = std::make_unique<CBatchReviewDlg>(this);
+    dataFileSet.m_nCheckOut = commandId == kCheckOutPickCommand ? 1 : 0;
+    if (review->ShowReview(true) && onReviewShown) onReviewShown(commandId);
+}
+
+void PendingView::OpenBatchReview(const CListTransaction& picked) {
+    pickedTransactions.push_back(picked);
+    if (!review) review = std::make_unique<CBatchReviewDlg>(this);
+    dataFileSet.m_nCheckOut = 0;
+    if (review->ShowReview(true, &pickedTransactions.back()) && onReviewShown)
+        onReviewShown(kBatchReviewCommand);
+}
+
+void PendingView::OnActivateView() {
+    if (lookup) lookup->ShowLookup(false);
+    if (review) review->ShowReview(false);
+}
+
 }  // namespace station

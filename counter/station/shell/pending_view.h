@@ -6,16 +6,21 @@
 
 #include "common/records.h"
 #include "form/screen_templates.h"
+#include "review/batch_review.h"
+#include "review/trans_lookup.h"
 #include "shell/station_view.h"
 
 namespace station {
+
+inline constexpr int kFindSettledCommand = 31802, kBatchReviewCommand = 31890,
+                     kCheckOutPickCommand = 31891;
 
 class PendingView : public CZOVgui32View {
   public:
     void AddMessage(const std::string& text) override;
     void ClearMessages() override { log_.clear(); }
     int OnEngineProgress(const std::string& text) override;
-    int CurrentListKind() const override { return -1; }
+    int CurrentListKind() const override { return currentListKind; }
     bool HasPages(int) const override { return false; }
     bool LineItemSwitchesOn() const override { return false; }
     int LineItemCount() const override { return 0; }
@@ -46,9 +51,8 @@ class PendingView : public CZOVgui32View {
     // The set while its data directory is known, with the main frame's modes and the screen
     // keys copied in; else message 11941 and null.
     CDataFileSet* GetDataFileSet() override;
-    void OpenBatchReview(const CListTransaction& picked) override {
-        pickedTransactions.push_back(picked);
-    }
+    // Recorded, and shown in the batch review with criteria taken from it.
+    void OpenBatchReview(const CListTransaction& picked) override;
     bool OffLineMode() const override { return offLineMode; }
 
     // Until the transaction form builds them: the credit, debit and check-guarantee page sets
@@ -57,6 +61,7 @@ class PendingView : public CZOVgui32View {
     CDataFileSet dataFileSet;
     std::vector<CListTransaction> pickedTransactions;
     bool offLineMode = false;
+    int currentListKind = -1;  // no lists until the transaction form shows them
 
     // The status window's clock tick: posts message 1124 in minutes 0 and 1 of each hour,
     // except at a multi-user client station.
@@ -72,6 +77,17 @@ class PendingView : public CZOVgui32View {
 
     // Tells the window that shows the log and the help pane to redraw them.
     std::function<void()> onLogChanged;
+
+    // The settled-transaction search (31802) and the batch review in normal (31890) or
+    // check-out pick mode (31891): the view keeps one of each for its life and shows it.
+    bool ViewCommandEnabled(int commandId) const;
+    void OnViewCommand(int commandId);
+    // The view became active: both windows are hidden.
+    void OnActivateView();
+    std::unique_ptr<CTransLookupDlg> lookup;
+    std::unique_ptr<CBatchReviewDlg> review;
+    // Tells the windows which of the two was shown (the command id).
+    std::function<void(int commandId)> onReviewShown;
 
   private:
     std::string log_;

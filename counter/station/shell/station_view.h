@@ -10,6 +10,7 @@ namespace station {
 class CPageSet;
 struct CDataFileSet;
 struct CListTransaction;
+struct CTransRecord;
 
 // Industry, credit, debit and check-guarantee processor keys; '-' when not known.
 using ScreenKeys = std::array<char, 4>;
@@ -71,6 +72,22 @@ class CZOVgui32View {
     // A transaction picked in a list opens in the batch review.
     virtual void OpenBatchReview(const CListTransaction& picked) = 0;
     virtual bool OffLineMode() const = 0;
+
+    // The batch review's uses of the view. The transaction form answers them; until then they
+    // do nothing.
+    // The record of the transaction on the current page; null when there is none.
+    virtual const CTransRecord* GetCurrentRecord() const { return nullptr; }
+    // Opens a picked transaction in the form: 1 as it is, 2 a copy (record or null), 3 its
+    // follow-up or check-out.
+    virtual void ShowTransactionPage(int mode, CListTransaction* picked, CTransRecord* record) {
+        (void)mode, (void)picked, (void)record;
+    }
+    virtual void PrintReceipt(const CTransRecord& record) { (void)record; }
+    virtual void RedrawStatusWindow() {}
+    // Copies and reprints show accounts with their last four digits masked.
+    virtual bool MaskAccounts() const { return true; }
+    // User message 1233: the focus goes back to the current page.
+    virtual void FocusCurrentPage() {}
 };
 
 }  // namespace station

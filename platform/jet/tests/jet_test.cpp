@@ -1,6 +1,7 @@
 #include "jet/jet.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,35 @@ TEST_F(JetTest, SeekWalksInIndexOrderFromTheKeyToTheEnd) {
     EXPECT_FALSE(Database::Open((dir / "none.mdb").string()));
     EXPECT_FALSE(Database::Build(path, "NOT SQL", &error));
     EXPECT_TRUE(Database::Open(path)->HasTable("T"));
+}
+
+TEST(JetTableWriter, QuotesNamesBindsValuesAndTypesColumns) {
+    const fs::path dir = fs::temp_directory_path() / ("zov-jet-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "t.db").string();
+    {
+        auto db = Database::Create(path);
+        ASSERT_TRUE(db);
+        EXPECT_FALSE(Database::Create(path));  // never over an existing file
+        TableWriter table(*db);
+        using T = TableWriter::ColumnType;
+        ASSERT_TRUE(table.Create("VANDRELL",
+                                 {{"A B(1)", T::kInteger}, {"x\"y", T::kReal}, {"t", T::kText}}));
+        ASSERT_TRUE(table.AddRow({"12", "1.5", "'); DROP TABLE VANDRELL; --"}));
+        ASSERT_TRUE(table.Commit());
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db->handle(),
+                                                "SELECT typeof(\"A B(1)\"), typeof(\"x\"\"y\"), t "
+                                                "FROM VANDRELL",
+                                                -1, &q, nullptr));
+        ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
+        EXPECT_STREQ("integer", reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        EXPECT_STREQ("real", reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+        EXPECT_STREQ("'); DROP TABLE VANDRELL; --",
+                     reinterpret_cast<const char*>(sqlite3_column_text(q, 2)));
+        sqlite3_finalize(q);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/help_text.h"
 #include "form/windows/form_window.h"
 #include "printer/printer.h"
+#include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
@@ -85,6 +86,32 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
         ShowHelpText(CHelpText::GetMenuHelpId(CommandIdOf(event.GetMenuId())));
     });
     clock_.Start(1000);
+    AttachReviewWindows();
+}
+
+void MainWindow::AttachReviewWindows() {
+    view_.onReviewShown = [this](int id) {
+        if (id == kFindSettledCommand) {
+            if (!view_.lookup) return;
+            if (!lookupWindow_) lookupWindow_ = new LookupWindow(this, *view_.lookup);
+            lookupWindow_->ShowModel();
+            lookupWindow_->CentreOnParent();
+            lookupWindow_->Show(true);
+            return;
+        }
+        if (!view_.review) return;
+        if (!reviewWindow_) reviewWindow_ = new BatchReviewWindow(this, *view_.review);
+        reviewWindow_->ShowModel();
+        reviewWindow_->CentreOnParent();
+        reviewWindow_->Show(true);
+    };
+    for (int id : {cmd::kImport, cmd::kExport})
+        frame_->dialogHooks[id] = [this, id] {
+            CImportExportDlg model(id == cmd::kExport, &view_);
+            model.OnInitDialog();
+            ImportExportWindow dialog(this, model, id == cmd::kExport);
+            dialog.ShowModal();
+        };
 }
 
 void MainWindow::BuildMenus() {
@@ -98,6 +125,12 @@ void MainWindow::BuildMenus() {
     batch->Append(cmd::kTransmitGroup, "&Transmit off-line group...");
     batch->Append(cmd::kRetrieveResponses, "&Retrieve responses");
     batch->Append(cmd::kSubstationTest, "Substation &test...");
+    batch->AppendSeparator();
+    batch->Append(kBatchReviewCommand, "Re&view batch...");
+    batch->Append(kCheckOutPickCommand, "&Check-out from a pre-authorization...");
+    batch->Append(kFindSettledCommand, "&Find settled transaction...");
+    batch->Append(cmd::kImport, "&Import transactions...");
+    batch->Append(cmd::kExport, "E&xport transactions...");
     auto* setup = new wxMenu;
     setup->Append(cmd::kSettings, "&Settings...");
     setup->Append(cmd::kReceiptPrinter, "&Receipt printer...");
@@ -123,6 +156,10 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
         Close();
         return;
     }
+    if (view_.ViewCommandEnabled(event.GetId()) || event.GetId() == kFindSettledCommand) {
+        view_.OnViewCommand(event.GetId());
+        return;
+    }
     frame_->OnCommand(CommandIdOf(event.GetId()));
 }
 
@@ -133,6 +170,10 @@ void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
         !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
         event.Skip();
+        return;
+    }
+    if (id == kFindSettledCommand || id == kBatchReviewCommand || id == kCheckOutPickCommand) {
+        event.Enable(view_.ViewCommandEnabled(id));
         return;
     }
     const CommandState state = frame_->UpdateCommand(CommandIdOf(id));

@@ -15,6 +15,8 @@
 namespace station {
 
 class FormWindow;
+class BatchReviewWindow;
+class LookupWindow;
 
 class MainWindow : public wxFrame, public StationUi {
   public:
@@ -38,7 +40,16 @@ class MainWindow : public wxFrame, public StationUi {
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
 
+    // The batch review window, once the view's command showed its review.
+    BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
+    LookupWindow* SettledSearchWindow() const { return lookupWindow_; }
+
   private:
+    // The view's review commands and the frame's import and export.
+    void AttachReviewWindows();
+    BatchReviewWindow* reviewWindow_ = nullptr;
+    LookupWindow* lookupWindow_ = nullptr;
+
     void BuildMenus();
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
