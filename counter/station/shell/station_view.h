@@ -3,6 +3,7 @@
 // implements it; until then the pending view stands in.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace station {
@@ -71,6 +72,13 @@ class CZOVgui32View {
     // A transaction picked in a list opens in the batch review.
     virtual void OpenBatchReview(const CListTransaction& picked) = 0;
     virtual bool OffLineMode() const = 0;
+
+    // The main frame's dialogs (a view that has no such pages keeps the defaults).
+    // The transaction pages of a list kind that may be locked by a password: name and key.
+    virtual std::vector<std::pair<std::string, std::string>> ProtectablePages(int listKind) const {
+        (void)listKind;
+        return {};
+    }
 };
 
 }  // namespace station

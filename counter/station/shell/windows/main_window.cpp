@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "dialogs/windows/dialog_hooks.h"
 #include "printer/printer.h"
 #include "shell/exit_codes.h"
 #include "shell/path_cleanup.h"
@@ -47,6 +48,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     frame_->m_bSmallScreen = smallScreen;
     frame_->AttachView(&view_);
     BuildMenus();
+    InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -202,9 +204,7 @@ bool MainWindow::ChooseQueue(std::string& queue) {
 MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::string& currentDir,
                         int& exitStatus) {
     exitStatus = kStationStartFailed;
-    // The password entry dialog comes later: a stored application password is never matched
-    // yet, so the program does not open.
-    if (!Trimmed(app.Profile().get_string("init", "data1")).empty()) return nullptr;
+    if (!AskApplicationPassword(app.Profile())) return nullptr;
     app.ParseCommandLine(rest);
 
     auto* window = new MainWindow(app, false);

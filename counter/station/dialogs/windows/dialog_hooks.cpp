@@ -1,0 +1,68 @@
+#include "dialogs/windows/dialog_hooks.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "dialogs/passwords.h"
+#include "dialogs/windows/password_windows.h"
+#include "shell/main_frame.h"
+#include "shell/station_app.h"
+#include "shell/station_view.h"
+
+namespace station {
+namespace {
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+std::vector<MenuEntry> EntriesOf(const wxMenu* menu, int (*commandIdOf)(int)) {
+    std::vector<MenuEntry> entries;
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) {
+            entries.push_back({});
+            continue;
+        }
+        MenuEntry entry{Utf8(item->GetItemLabel()), 0, {}};
+        if (item->IsSubMenu())
+            entry.popup = EntriesOf(item->GetSubMenu(), commandIdOf);
+        else
+            entry.commandId = commandIdOf(item->GetId() == wxID_EXIT ? 57665 : item->GetId());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<MenuList> MenusOf(const wxMenuBar* bar, int (*commandIdOf)(int)) {
+    std::vector<MenuList> menus;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        menus.push_back({Utf8(bar->GetMenuLabel(i)), EntriesOf(bar->GetMenu(i), commandIdOf)});
+    return menus;
+}
+
+void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view,
+                        int (*commandIdOf)(int)) {
+    frame.passwordPrompt = [parent](PasswordEntry& entry, const std::string& featureName) {
+        CPasswordDlg dialog(parent, entry, featureName);
+        return dialog.ShowModal() == wxID_OK;
+    };
+    frame.dialogHooks[cmd::kPasswordSetup] = [parent, &view, commandIdOf] {
+        CZOVgui32App* app = TheApp();
+        auto* window = dynamic_cast<wxFrame*>(parent);
+        if (!app || !window || !window->GetMenuBar()) return;
+        std::vector<ProtectablePage> pages[3];
+        for (int kind = 0; kind < 3; ++kind) pages[kind] = view.ProtectablePages(kind);
+        CPasswordSetupDlg dialog(parent, app->Profile(), MenusOf(window->GetMenuBar(), commandIdOf),
+                                 pages);
+        dialog.ShowModal();
+    };
+}
+
+bool AskApplicationPassword(registry::Profile& profile) {
+    return CheckApplicationPassword(profile, [&profile](PasswordEntry&) {
+        CAppPasswordDlg dialog(nullptr, profile);
+        return dialog.ShowModal() == wxID_OK;
+    });
+}
+
+}  // namespace station
