@@ -296,8 +296,11 @@ void CMainFrame::RunCommand(int id) {
                     win32::kIdOk)
                 return;
             // The settlement dialog is a hook; a settlement runs only when it answers OK.
-            const bool ok = hook != dialogHooks.end();
-            if (ok) hook->second();
+            bool ok = hook != dialogHooks.end();
+            if (settlementDialog)
+                ok = settlementDialog();
+            else if (ok)
+                hook->second();
             if (ok) {
                 m_bOffLineMode = false;
                 ui_.PumpMessagesFor(100);

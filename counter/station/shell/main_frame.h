@@ -99,6 +99,9 @@ class CMainFrame : public StationSettings {
     // The password entry dialog (the main window shows it): true when it ended with OK.
     std::function<bool(PasswordEntry& entry, const std::string& featureName)> passwordPrompt;
 
+    // The settlement dialog: true when the clerk confirmed the settlement.
+    std::function<bool()> settlementDialog;
+
     // The hour of the last automatic settlement (-1 at start).
     int m_nLastAutoSettleHour = -1;
 

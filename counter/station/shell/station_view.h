@@ -79,6 +79,9 @@ class CZOVgui32View {
         (void)listKind;
         return {};
     }
+    // Prints a text file on the report printer as the job "REPORT"; the view tells the user
+    // what failed.
+    virtual void PrintReport(const std::string& path) { (void)path; }
 };
 
 }  // namespace station

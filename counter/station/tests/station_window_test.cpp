@@ -10,6 +10,7 @@
 
 #include "common/trans_list.h"
 #include "common/windows/trans_list_window.h"
+#include "dialogs/windows/report_windows.h"
 #include "form/screen_templates.h"
 #include "form/windows/accel_controls.h"
 #include "registry/registry.h"
@@ -127,6 +128,15 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(&second->Model(), order.Next());
         EXPECT_EQ(&second->Model(), order.Next());
         page->Destroy();
+
+        // The credit report dialog proposes today as start and end date.
+        {
+            CReportCriteriaDlg report(window, window->Frame(), ReportKind::Credit);
+            const std::string today = ReportDateToday();
+            EXPECT_EQ(today, std::string(report.Text(6011)->GetValue().utf8_str()));
+            EXPECT_EQ(today, std::string(report.Text(6012)->GetValue().utf8_str()));
+            EXPECT_EQ(S(11395), std::string(report.GetTitle().utf8_str()));
+        }
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

@@ -5,6 +5,7 @@
 
 #include "dialogs/passwords.h"
 #include "dialogs/windows/password_windows.h"
+#include "dialogs/windows/report_windows.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_view.h"
@@ -55,6 +56,34 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
         CPasswordSetupDlg dialog(parent, app->Profile(), MenusOf(window->GetMenuBar(), commandIdOf),
                                  pages);
         dialog.ShowModal();
+    };
+
+    CMainFrame* f = &frame;
+    const std::pair<int, ReportKind> criteria[] = {{cmd::kCreditReport, ReportKind::Credit},
+                                                   {cmd::kDebitReport, ReportKind::Debit},
+                                                   {cmd::kCheckReport, ReportKind::Check}};
+    for (const auto& [id, kind] : criteria)
+        frame.dialogHooks[id] = [parent, f, kind = kind] {
+            CReportCriteriaDlg dialog(parent, *f, kind);
+            dialog.ShowModal();
+        };
+    struct Fixed {
+        int command;
+        unsigned title, code;
+    };
+    const Fixed fixed[] = {{cmd::kSettleReport, 11398, 11330},
+                           {cmd::kOffLineGroupReport, 11379, 11322},
+                           {cmd::kLastGroupReport, 11377, 11321},
+                           {cmd::kDuplicatesReport, 11373, 11319},
+                           {cmd::kMultiMerchantErrors, 15072, 11338}};
+    for (const Fixed& r : fixed)
+        frame.dialogHooks[r.command] = [parent, f, r] {
+            CViewPrintReportDlg dialog(parent, *f, r.title, r.code);
+            if (dialog.Ready()) dialog.ShowModal();
+        };
+    frame.settlementDialog = [parent, f] {
+        CSettlementDlg dialog(parent, *f);
+        return dialog.ShowModal() == wxID_OK;
     };
 }
 
