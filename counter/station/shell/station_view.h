@@ -82,6 +82,8 @@ class CZOVgui32View {
     // Prints a text file on the report printer as the job "REPORT"; the view tells the user
     // what failed.
     virtual void PrintReport(const std::string& path) { (void)path; }
+    // The status window's caption: the current merchant or the current record.
+    virtual void UpdateStatusCaption() {}
 };
 
 }  // namespace station

@@ -4,6 +4,8 @@
 #include <wx/menu.h>
 
 #include "dialogs/passwords.h"
+#include "dialogs/merchants.h"
+#include "dialogs/windows/merchant_windows.h"
 #include "dialogs/windows/password_windows.h"
 #include "dialogs/windows/report_windows.h"
 #include "shell/main_frame.h"
@@ -81,6 +83,11 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
             CViewPrintReportDlg dialog(parent, *f, r.title, r.code);
             if (dialog.Ready()) dialog.ShowModal();
         };
+    frame.dialogHooks[cmd::kMerchantList] = [parent, f] {
+        if (RunMerchantSelect(parent, *f, 0)) ApplyMerchantChange(*f);
+    };
+    for (int n = 1; n <= 10; ++n)
+        frame.dialogHooks[cmd::kFirstMerchant + n - 1] = [f, n] { ChooseMerchantEntry(*f, n); };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
