@@ -84,6 +84,12 @@ class CZOVgui32View {
     virtual void PrintReport(const std::string& path) { (void)path; }
     // The status window's caption: the current merchant or the current record.
     virtual void UpdateStatusCaption() {}
+    // The card types the engine supports, each letter with the last four characters of the
+    // engine's answer for it; false (after the view told the user) when the query failed.
+    virtual bool QueryCardTypes(std::vector<std::pair<char, std::string>>& types) {
+        types.clear();
+        return false;
+    }
 };
 
 }  // namespace station

@@ -5,6 +5,7 @@
 
 #include "dialogs/passwords.h"
 #include "dialogs/merchants.h"
+#include "dialogs/windows/batch_windows.h"
 #include "dialogs/windows/merchant_windows.h"
 #include "dialogs/windows/password_windows.h"
 #include "dialogs/windows/report_windows.h"
@@ -88,6 +89,13 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
     };
     for (int n = 1; n <= 10; ++n)
         frame.dialogHooks[cmd::kFirstMerchant + n - 1] = [f, n] { ChooseMerchantEntry(*f, n); };
+    frame.dialogHooks[cmd::kBatchNumber] = [parent, f] { RunBatchNumberDlg(parent, *f); };
+    frame.dialogHooks[cmd::kClearBatch] = [parent, f] { RunClearBatchDlg(parent, *f); };
+    frame.dialogHooks[cmd::kDeleteBatch] = [parent, f] { RunDeleteBatchDlg(parent, *f); };
+    frame.dialogHooks[cmd::kYmodemSend] = [parent, f] { RunYmodemSendDlg(parent, *f); };
+    frame.dialogHooks[cmd::kTransmitWithFiles] = [parent, f] {
+        RunOffLineGroupFilesDlg(parent, *f);
+    };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
