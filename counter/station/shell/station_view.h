@@ -90,6 +90,15 @@ class CZOVgui32View {
         types.clear();
         return false;
     }
+    // The customer file the transaction form's customer lists read; empty while the data
+    // directory is not known.
+    virtual std::string CustomerFilePath() const {
+        const std::string dir = DataDirectory();
+        return dir.empty() ? std::string() : dir + "customer.txt";
+    }
+    // The customer and clerk lists of the form read their sources again.
+    virtual void RefreshCustomerCombos() {}
+    virtual void RefreshClerkCombos() {}
 };
 
 }  // namespace station

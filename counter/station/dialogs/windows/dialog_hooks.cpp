@@ -6,6 +6,7 @@
 #include "dialogs/passwords.h"
 #include "dialogs/merchants.h"
 #include "dialogs/windows/batch_windows.h"
+#include "dialogs/windows/customer_window.h"
 #include "dialogs/windows/merchant_windows.h"
 #include "dialogs/windows/password_windows.h"
 #include "dialogs/windows/report_windows.h"
@@ -96,6 +97,7 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
     frame.dialogHooks[cmd::kTransmitWithFiles] = [parent, f] {
         RunOffLineGroupFilesDlg(parent, *f);
     };
+    frame.dialogHooks[cmd::kCustomers] = [parent, &view] { RunCustomerDlg(parent, view); };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
