@@ -5,6 +5,7 @@
 
 #include "dialogs/passwords.h"
 #include "dialogs/merchants.h"
+#include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/batch_windows.h"
 #include "dialogs/windows/customer_window.h"
 #include "dialogs/windows/merchant_windows.h"
@@ -98,6 +99,8 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
         RunOffLineGroupFilesDlg(parent, *f);
     };
     frame.dialogHooks[cmd::kCustomers] = [parent, &view] { RunCustomerDlg(parent, view); };
+    frame.dialogHooks[cmd::kAbout] = [parent, f] { RunAboutDlg(parent, *f); };
+    frame.dialogHooks[cmd::kTipOfTheDay] = [parent, f] { RunTipDlg(parent, *f); };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
