@@ -99,6 +99,8 @@ class CZOVgui32View {
     // The customer and clerk lists of the form read their sources again.
     virtual void RefreshCustomerCombos() {}
     virtual void RefreshClerkCombos() {}
+    // The receipt page's flag (the receipt message and count have their own setters above).
+    virtual void SetReceiptFlag(bool flag) { (void)flag; }
 };
 
 }  // namespace station
