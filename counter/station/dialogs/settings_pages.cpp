@@ -13,6 +13,7 @@
 #include "shell/station_view.h"
 #include "win32/clock.h"
 #include "win32/date_pictures.h"
+#include "win32/message_box.h"
 
 namespace station {
 namespace {
@@ -244,6 +245,68 @@ void CPageClock::Apply() {
         frame_.m_strTimeFormat = timePictures[static_cast<std::size_t>(timeSelected)];
     if (dateSelected >= 0 && dateSelected < static_cast<int>(datePictures.size()))
         frame_.m_strDateFormat = datePictures[static_cast<std::size_t>(dateSelected)];
+}
+
+ModesBefore ModesOf(const CMainFrame& frame) {
+    return {frame.m_bMultiUser, frame.m_bTrainingMode, frame.m_bMultiMerchant};
+}
+
+void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
+                        const std::function<bool(bool& result)>& selectMerchant) {
+    constexpr unsigned kEngineReady = 12124, kAppName = 10, kLeaveMultiMerchant = 12023;
+    constexpr unsigned kMerchants = 11630, kMerchantCount = 11633, kMerchantItem = 11632;
+    CZOVgui32App* app = TheApp();
+    CZOVgui32View* view = frame.View();
+    if (!app) return;
+    if (frame.m_bMultiUser != before.multiUser) {
+        if (view) {
+            view->ResetDataPaths();
+            view->ClearCurrentPage();
+        }
+        const bool wasReady = app->m_bEngineReady;
+        if (!app->CheckSetFile()) {
+            frame.m_bMultiUser = before.multiUser;
+            frame.SaveSettings();
+            return;
+        }
+        if (!wasReady && app->m_bEngineReady) frame.ShowStatusMessage(S(kEngineReady));
+    }
+    if (frame.m_bTrainingMode != before.training && view) {
+        view->ClearCurrentPage();
+        view->RefreshCurrentList();
+    }
+    if (frame.m_bMultiMerchant == before.multiMerchant) {
+        if (view) view->SetRefreshFlag();
+    } else if (frame.m_bMultiMerchant) {
+        bool result = false;
+        const bool ok = selectMerchant && selectMerchant(result);
+        if (ok) {
+            app->WriteProfileList(kMerchants, kMerchantCount, kMerchantItem, frame.m_arrMerchants);
+            if (result) {
+                if (view) {
+                    view->ResetDataPaths();
+                    view->ClearCurrentPage();
+                }
+                if (!app->CheckSetFile()) {
+                    frame.m_bMultiMerchant = false;
+                    frame.SaveSettings();
+                    return;
+                }
+                if (view) view->UpdateStatusCaption();
+            }
+        }
+        if (!ok || !result) frame.m_bMultiMerchant = false;
+        if (view) view->SetRefreshFlag();
+    } else {
+        const std::string name = S(kAppName);
+        if (win32::message_box({}, SFormat(kLeaveMultiMerchant, {name}), name,
+                               win32::kMbOkCancel | win32::kMbIconWarning) == win32::kIdOk) {
+            frame.SaveSettings();
+            return;
+        }
+        frame.m_bMultiMerchant = true;
+        if (view) view->SetRefreshFlag();
+    }
 }
 
 SettingsSheet::SettingsSheet(CMainFrame& frame)

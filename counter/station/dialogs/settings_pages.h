@@ -2,6 +2,7 @@
 // The settings sheet of the main frame: a property-sheet model and its six pages. A page reads
 // its values when first shown, checks them when left, and applies them on OK or Apply only when
 // it was changed.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,17 @@ class CPageClock : public CPropertyPage {
   private:
     CMainFrame& frame_;
 };
+
+// The modes the frame remembers before the sheet.
+struct ModesBefore {
+    bool multiUser, training, multiMerchant;
+};
+ModesBefore ModesOf(const CMainFrame& frame);
+// After the sheet closed (whatever closed it): the station follows changed modes. selectMerchant
+// runs the merchant selection of a newly switched-on multi-merchant mode: true on OK, with the
+// result flag.
+void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
+                        const std::function<bool(bool& result)>& selectMerchant);
 
 // The whole sheet for the main frame, and what the frame does after it closed.
 struct SettingsSheet {

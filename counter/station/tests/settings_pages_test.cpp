@@ -143,3 +143,35 @@ TEST_F(SettingsPagesTest, SheetAppliesOnlyShownAndChangedPages) {
 
 }  // namespace
 }  // namespace station::testing
+
+namespace station::testing {
+namespace {
+
+TEST_F(SettingsPagesTest, AfterTheSheetTheModesAreFollowed) {
+    // Multi-merchant mode switched on: a cancelled selection switches it off again.
+    ModesBefore before = ModesOf(*frame);
+    frame->m_bMultiMerchant = true;
+    int asked = 0;
+    AfterSettingsSheet(*frame, before, [&](bool& result) {
+        ++asked;
+        result = false;
+        return false;
+    });
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(frame->m_bMultiMerchant);
+    // Switched off: Cancel at the question keeps it on, and the program goes on.
+    frame->m_bMultiMerchant = true;
+    before = ModesOf(*frame);
+    frame->m_bMultiMerchant = false;
+    win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdCancel; });
+    AfterSettingsSheet(*frame, before, {});
+    EXPECT_TRUE(frame->m_bMultiMerchant);
+    EXPECT_FALSE(ui.closed);
+    win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdOk; });
+    frame->m_bMultiMerchant = false;
+    AfterSettingsSheet(*frame, before, {});
+    EXPECT_TRUE(ui.closed) << "OK ends the program after saving";
+}
+
+}  // namespace
+}  // namespace station::testing

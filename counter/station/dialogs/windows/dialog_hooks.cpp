@@ -10,6 +10,7 @@
 #include "dialogs/windows/customer_window.h"
 #include "dialogs/windows/merchant_windows.h"
 #include "dialogs/windows/password_windows.h"
+#include "dialogs/windows/settings_window.h"
 #include "dialogs/windows/report_windows.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
@@ -101,6 +102,7 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
     frame.dialogHooks[cmd::kCustomers] = [parent, &view] { RunCustomerDlg(parent, view); };
     frame.dialogHooks[cmd::kAbout] = [parent, f] { RunAboutDlg(parent, *f); };
     frame.dialogHooks[cmd::kTipOfTheDay] = [parent, f] { RunTipDlg(parent, *f); };
+    frame.dialogHooks[cmd::kSettings] = [parent, f] { RunSettingsSheet(parent, *f); };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
