@@ -24,6 +24,20 @@ std::string CleanPath(const std::string& text) {
 
 }  // namespace
 
+void CardTypeChoice::Load(CMainFrame& frame) {
+    types.clear();
+    if (frame.View()) frame.View()->QueryCardTypes(types);
+    selected = types.empty() ? -1 : 0;
+}
+
+std::string CardTypeChoice::Current() const {
+    return selected < 0 ? std::string() : types[static_cast<std::size_t>(selected)].second;
+}
+
+char CardTypeChoice::Letter() const {
+    return selected < 0 ? '\0' : types[static_cast<std::size_t>(selected)].first;
+}
+
 unsigned BatchNumberOk(CMainFrame& frame, char cardType, const std::string& number,
                        const EndDialog& endDialog) {
     if (endDialog) endDialog();

@@ -13,6 +13,17 @@ class CMainFrame;
 // The card types the engine supports, each with the last four characters of its answer.
 using CardTypes = std::vector<std::pair<char, std::string>>;
 
+// The card type list of the batch-number and delete-batch dialogs, filled from the view's card
+// type query (empty when it failed); the first letter is chosen.
+struct CardTypeChoice {
+    CardTypes types;
+    int selected = -1;
+    void Load(CMainFrame& frame);
+    // The four characters the engine reported for the chosen letter.
+    std::string Current() const;
+    char Letter() const;
+};
+
 // Each OK below answers 0 when the dialog closed (endDialog ran, then the request) or the
 // message that kept it open.
 using EndDialog = std::function<void()>;

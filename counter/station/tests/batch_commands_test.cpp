@@ -62,3 +62,31 @@ TEST_F(BatchCommandTest, OffLineGroupFiles) {
 
 }  // namespace
 }  // namespace station::testing
+
+namespace station::testing {
+namespace {
+
+TEST_F(BatchCommandTest, CardTypeListFollowsTheViewsQuery) {
+    struct CardView : PendingView {
+        bool QueryCardTypes(std::vector<std::pair<char, std::string>>& types) override {
+            types = {{'V', "0041"}, {'M', "0007"}};
+            return true;
+        }
+    } cards;
+    frame->AttachView(&cards);
+    CardTypeChoice choice;
+    choice.Load(*frame);
+    ASSERT_EQ(2u, choice.types.size());
+    EXPECT_EQ('V', choice.Letter());
+    EXPECT_EQ("0041", choice.Current());
+    choice.selected = 1;
+    EXPECT_EQ('M', choice.Letter());
+    // The stand-in view's query fails: the list opens empty.
+    frame->AttachView(&view);
+    choice.Load(*frame);
+    EXPECT_TRUE(choice.types.empty());
+    EXPECT_EQ("", choice.Current());
+}
+
+}  // namespace
+}  // namespace station::testing

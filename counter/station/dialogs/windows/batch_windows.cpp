@@ -39,16 +39,19 @@ void Finish(wxDialog* dialog, wxSizer* sizer) {
 
 // A card type list filled from the view's query; empty when the query failed.
 struct CardTypeList {
-    CardTypes types;
+    CardTypeChoice model;
     wxChoice* choice = nullptr;
     void Build(wxWindow* dialog, wxSizer* sizer, int id, CMainFrame& frame) {
-        if (frame.View()) frame.View()->QueryCardTypes(types);
+        model.Load(frame);
         choice = new wxChoice(dialog, id);
-        for (const auto& t : types) choice->Append(wxString(1, t.first));
-        if (!types.empty()) choice->SetSelection(0);
+        for (const auto& t : model.types) choice->Append(wxString(1, t.first));
+        if (model.selected >= 0) choice->SetSelection(model.selected);
         sizer->Add(choice, 0, wxEXPAND | wxALL, 4);
+        choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+            model.selected = choice->GetSelection();
+            event.Skip();
+        });
     }
-    int Selected() const { return types.empty() ? -1 : choice->GetSelection(); }
 };
 
 bool BrowseFile(wxWindow* parent, wxTextCtrl* field, const wxString& name, const wxString& filter,
@@ -80,18 +83,15 @@ void RunBatchNumberDlg(wxWindow* parent, CMainFrame& frame) {
     wxTextCtrl* number = AddField(&dialog, sizer, 5666, "New batch number:", 4);
     Finish(&dialog, sizer);
     auto show = [&] {
-        const int i = list.Selected();
-        if (i < 0) return;
-        const std::string& four = list.types[static_cast<std::size_t>(i)].second;
-        current->SetLabel(W(four));
-        number->ChangeValue(W(four));
+        if (list.model.selected < 0) return;
+        current->SetLabel(W(list.model.Current()));
+        number->ChangeValue(W(list.model.Current()));
     };
     show();
     list.choice->Bind(wxEVT_CHOICE, [&](wxCommandEvent&) { show(); });
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        const int i = list.Selected();
-        if (i < 0) return;
-        const char letter = list.types[static_cast<std::size_t>(i)].first;
+        if (list.model.selected < 0) return;
+        const char letter = list.model.Letter();
         BatchNumberOk(frame, letter, Text(number), [&] { dialog.EndModal(wxID_OK); });
     }, wxID_OK);
     dialog.ShowModal();
@@ -116,9 +116,8 @@ void RunDeleteBatchDlg(wxWindow* parent, CMainFrame& frame) {
     list.Build(&dialog, sizer, 5650, frame);
     Finish(&dialog, sizer);
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        const int i = list.Selected();
-        if (i < 0) return;
-        const char letter = list.types[static_cast<std::size_t>(i)].first;
+        if (list.model.selected < 0) return;
+        const char letter = list.model.Letter();
         DeleteBatchOk(frame, letter, [&] { dialog.EndModal(wxID_OK); });
     }, wxID_OK);
     dialog.ShowModal();
