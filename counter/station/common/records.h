@@ -25,6 +25,9 @@ struct CDataFileSet {
     char m_cIndustryKey = '-', m_cCreditKey = '-', m_cDebitKey = '-', m_cCheckKey = '-';
     int m_nConfigFlag = 3;
     char m_cReserved = '-';
+    // The data directory's drive letter as the engine reported it (a multi-user client station
+    // sees the master's files under a drive of its own); 0 when not known.
+    char m_cEngineDrive = 0;
 };
 
 // One transaction as shown, re-entered and printed.

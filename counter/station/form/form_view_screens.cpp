@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "shell/main_frame.h"
+#include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "win32/resource_module.h"
@@ -491,10 +493,11 @@ void TransactionFormView::RebuildFocusOrder() {
 bool TransactionFormView::CheckNamedPassword(const std::string& key, const std::string& name) {
     CZOVgui32App* app = TheApp();
     if (key.empty() || name.empty() || !app) return true;
-    const std::string stored = app->Profile().get_string(S(kPasswordSection), key);
-    if (stored.empty()) return true;
     CMainFrame* frame = app->MainFrame();
-    return frame && frame->passwordPrompt && frame->passwordPrompt(stored, name);
+    if (Trimmed(app->Profile().get_string(S(kPasswordSection), key)).empty()) return true;
+    return frame && frame->passwordPrompt &&
+           CheckStoredPassword(app->Profile(), S(kPasswordSection), key, name,
+                               frame->passwordPrompt);
 }
 
 }  // namespace station

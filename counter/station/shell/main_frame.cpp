@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "dialogs/passwords.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -58,9 +59,8 @@ std::string FeatureNameOf(const std::string& menuText) {
 }
 
 CMainFrame::CMainFrame(CZOVgui32App& app, StationUi& ui)
-    : passwordPrompt([](const std::string&, const std::string&) {
-          // Until the password entry dialog exists a stored password is never matched: the
-          // prompt answers Cancel.
+    : passwordPrompt([](PasswordEntry&, const std::string&) {
+          // Without windows nobody can enter a password.
           return false;
       }),
       m_pApp(app),
@@ -102,10 +102,11 @@ bool CMainFrame::SendRequestWithStatus(const std::string& request, const std::st
 }
 
 bool CMainFrame::CheckFeaturePassword(int commandId) {
-    const std::string stored =
-        Trimmed(m_pApp.Profile().get_string(S(kPasswords), std::to_string(commandId)));
-    if (stored.empty()) return true;
-    if (!passwordPrompt(stored, FeatureNameOf(ui_.MenuText(commandId)))) return false;
+    const std::string section = S(kPasswords), entry = std::to_string(commandId);
+    if (Trimmed(m_pApp.Profile().get_string(section, entry)).empty()) return true;
+    if (!CheckStoredPassword(m_pApp.Profile(), section, entry,
+                             FeatureNameOf(ui_.MenuText(commandId)), passwordPrompt))
+        return false;
     if (m_pView) m_pView->SetRefreshFlag();
     return true;
 }
@@ -295,8 +296,11 @@ void CMainFrame::RunCommand(int id) {
                     win32::kIdOk)
                 return;
             // The settlement dialog is a hook; a settlement runs only when it answers OK.
-            const bool ok = hook != dialogHooks.end();
-            if (ok) hook->second();
+            bool ok = hook != dialogHooks.end();
+            if (settlementDialog)
+                ok = settlementDialog();
+            else if (ok)
+                hook->second();
             if (ok) {
                 m_bOffLineMode = false;
                 ui_.PumpMessagesFor(100);

@@ -12,6 +12,7 @@ namespace station {
 class CZOVgui32App;
 class CZOVgui32View;
 class StationUi;
+struct PasswordEntry;
 
 // The settings block.
 struct StationSettings {
@@ -95,8 +96,11 @@ class CMainFrame : public StationSettings {
     CommandState UpdateCommand(int commandId) const;
     std::map<int, std::function<void()>> dialogHooks;
 
-    // The password entry dialog: true when the user entered the stored password.
-    std::function<bool(const std::string& stored, const std::string& featureName)> passwordPrompt;
+    // The password entry dialog (the main window shows it): true when it ended with OK.
+    std::function<bool(PasswordEntry& entry, const std::string& featureName)> passwordPrompt;
+
+    // The settlement dialog: true when the clerk confirmed the settlement.
+    std::function<bool()> settlementDialog;
 
     // The hour of the last automatic settlement (-1 at start).
     int m_nLastAutoSettleHour = -1;

@@ -82,6 +82,7 @@ class CZOVgui32App {
     void Attach(CMainFrame* frame, CZOVgui32View* view, StationUi* ui);
     CMainFrame* MainFrame() const { return frame_; }
     CZOVgui32View* View() const { return view_; }
+    StationUi* Ui() const { return ui_; }
     registry::Profile& Profile() { return profile_; }
     void SetEngineEntry(EngineEntry entry) { engine_ = std::move(entry); }
 

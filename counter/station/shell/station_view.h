@@ -3,6 +3,7 @@
 // implements it; until then the pending view stands in.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace station {
@@ -88,6 +89,34 @@ class CZOVgui32View {
     virtual bool MaskAccounts() const { return true; }
     // User message 1233: the focus goes back to the current page.
     virtual void FocusCurrentPage() {}
+    // The main frame's dialogs (a view that has no such pages keeps the defaults).
+    // The transaction pages of a list kind that may be locked by a password: name and key.
+    virtual std::vector<std::pair<std::string, std::string>> ProtectablePages(int listKind) const {
+        (void)listKind;
+        return {};
+    }
+    // Prints a text file on the report printer as the job "REPORT"; the view tells the user
+    // what failed.
+    virtual void PrintReport(const std::string& path) { (void)path; }
+    // The status window's caption: the current merchant or the current record.
+    virtual void UpdateStatusCaption() {}
+    // The card types the engine supports, each letter with the last four characters of the
+    // engine's answer for it; false (after the view told the user) when the query failed.
+    virtual bool QueryCardTypes(std::vector<std::pair<char, std::string>>& types) {
+        types.clear();
+        return false;
+    }
+    // The customer file the transaction form's customer lists read; empty while the data
+    // directory is not known.
+    virtual std::string CustomerFilePath() const {
+        const std::string dir = DataDirectory();
+        return dir.empty() ? std::string() : dir + "customer.txt";
+    }
+    // The customer and clerk lists of the form read their sources again.
+    virtual void RefreshCustomerCombos() {}
+    virtual void RefreshClerkCombos() {}
+    // The receipt page's flag (the receipt message and count have their own setters above).
+    virtual void SetReceiptFlag(bool flag) { (void)flag; }
 };
 
 }  // namespace station

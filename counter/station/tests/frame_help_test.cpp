@@ -1,4 +1,5 @@
 #include "common/help_text.h"
+#include "dialogs/passwords.h"
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -63,8 +64,8 @@ TEST_F(FrameTest, FeaturePasswordPromptsWithTheMenuTextAndCancelSkips) {
     std::string asked;
     bool settled = false;
     frame->dialogHooks[31860] = [&] { settled = true; };
-    frame->passwordPrompt = [&](const std::string& stored, const std::string& name) {
-        asked = stored + "|" + name;
+    frame->passwordPrompt = [&](PasswordEntry& entry, const std::string& name) {
+        asked = entry.stored + "|" + name;
         return false;
     };
     app->Profile().write_string(S(11620), "31860", " secret ");

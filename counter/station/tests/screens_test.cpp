@@ -1,5 +1,6 @@
 // The form's screens built from the screen keys: pages and tabs from the template database,
 // field rules, menus, tab accelerators, list kinds and the status lines.
+#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "jet/jet.h"
 #include "station_fixture.h"
@@ -179,9 +180,9 @@ TEST_F(ScreensTest, TabChangeAsksThePagePasswordAndReferencePagesOpenBatchReview
     form->onOpenBatchReview = [&](unsigned caption) { reviews.push_back(caption); };
     app->Profile().write_string(S(kPasswordSection), "C4", "secret");
     int prompts = 0;
-    frame->passwordPrompt = [&](const std::string& stored, const std::string& name) {
+    frame->passwordPrompt = [&](PasswordEntry& entry, const std::string& name) {
         ++prompts;
-        EXPECT_EQ("secret", stored);
+        EXPECT_EQ("secret", entry.stored);
         EXPECT_EQ("Pre-Auth", name);
         return false;
     };

@@ -10,6 +10,8 @@
 
 #include "common/trans_list.h"
 #include "common/windows/trans_list_window.h"
+#include "dialogs/merchants.h"
+#include "dialogs/windows/report_windows.h"
 #include "form/screen_templates.h"
 #include "form/windows/accel_controls.h"
 #include "form/windows/form_window.h"
@@ -174,6 +176,25 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(&second->Model(), order.Next());
         EXPECT_EQ(&second->Model(), order.Next());
         page->Destroy();
+
+        // The credit report dialog proposes today as start and end date.
+        {
+            CReportCriteriaDlg report(window, window->Frame(), ReportKind::Credit);
+            const std::string today = ReportDateToday();
+            EXPECT_EQ(today, std::string(report.Text(6011)->GetValue().utf8_str()));
+            EXPECT_EQ(today, std::string(report.Text(6012)->GetValue().utf8_str()));
+            EXPECT_EQ(S(11395), std::string(report.GetTitle().utf8_str()));
+        }
+        // The real engine knows no merchant 0009: the code dialog is refused.
+        {
+            std::string code = "0009", name;
+            bool stayOpen = true;
+            boxes.clear();
+            EXPECT_FALSE(MerchantCodeOk(window->Frame(), code, name, stayOpen));
+            EXPECT_FALSE(stayOpen);
+            EXPECT_EQ(std::vector<std::string>{S(12038)}, boxes);
+            EXPECT_EQ("", code + name);
+        }
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

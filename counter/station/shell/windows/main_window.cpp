@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     // The menu bar's mnemonics are kept out of the transaction tabs'.
     for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
         view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
+    InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -263,9 +265,7 @@ bool MainWindow::ChooseQueue(std::string& queue) {
 MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::string& currentDir,
                         int& exitStatus) {
     exitStatus = counter::kStationStartFailed;
-    // The password entry dialog comes later: a stored application password is never matched
-    // yet, so the program does not open.
-    if (!Trimmed(app.Profile().get_string("init", "data1")).empty()) return nullptr;
+    if (!AskApplicationPassword(app.Profile())) return nullptr;
     app.ParseCommandLine(rest);
 
     auto* window = new MainWindow(app, false);

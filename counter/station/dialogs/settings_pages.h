@@ -1,0 +1,162 @@
+#pragma once
+// The settings sheet of the main frame: a property-sheet model and its six pages. A page reads
+// its values when first shown, checks them when left, and applies them on OK or Apply only when
+// it was changed.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace station {
+
+class CMainFrame;
+
+class CPropertyPage {
+  public:
+    virtual ~CPropertyPage() = default;
+    // First showing: the values from their owner.
+    virtual void OnInitDialog() = 0;
+    // Leaving the page: false (after a message; focus: FocusControl) keeps the user on it.
+    virtual bool OnKillActive() { return true; }
+    // Confirmation, only when changed.
+    virtual void Apply() = 0;
+
+    void SetModified() { changed_ = true; }
+    bool Changed() const { return changed_; }
+    bool Initialized() const { return initialized_; }
+    int FocusControl() const { return focus_; }
+
+    // The sheet's calls.
+    void Activate();
+    void OnOK();
+
+  protected:
+    int focus_ = 0;
+
+  private:
+    bool changed_ = false, initialized_ = false;
+};
+
+class CPropertySheet {
+  public:
+    void AddPage(CPropertyPage* page) { pages_.push_back(page); }
+    int ActivePage() const { return active_; }
+    // Moving to another page first asks the current one; false keeps it.
+    bool SetActivePage(int index);
+    // OK and Apply: the current page's check, then every shown page applies; false keeps the
+    // sheet open.
+    bool Apply();
+
+  private:
+    std::vector<CPropertyPage*> pages_;
+    int active_ = -1;
+};
+
+class CPageModes : public CPropertyPage {
+  public:
+    explicit CPageModes(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    void Apply() override;
+    bool debug = false, training = false, multiMerchant = false;
+
+  private:
+    CMainFrame& frame_;
+};
+
+class CPageClerks : public CPropertyPage {
+  public:
+    explicit CPageClerks(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    void Apply() override;
+    // The clerk-name dialog's result; false after 11893 (that name is then selected).
+    bool Add(const std::string& name);
+    void Remove();
+    bool RemoveEnabled() const { return !clerks.empty(); }
+    std::vector<std::string> clerks;
+    int selected = -1;
+
+  private:
+    CMainFrame& frame_;
+};
+// The clerk-name dialog's OK: the name stripped; false after 14003 when it is empty.
+bool ClerkNameOk(std::string& name);
+
+class CPageSubstation : public CPropertyPage {
+  public:
+    explicit CPageSubstation(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    bool OnKillActive() override;
+    void Apply() override;
+    bool substation = false;
+    int number = 0;
+    std::string directory, drive;
+
+  private:
+    CMainFrame& frame_;
+};
+
+class CPageReceipt : public CPropertyPage {
+  public:
+    explicit CPageReceipt(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    bool OnKillActive() override;
+    void Apply() override;
+    std::string message;
+    int count = 1;
+    bool flag = false;
+
+  private:
+    CMainFrame& frame_;
+};
+
+class CPageDevice : public CPropertyPage {
+  public:
+    explicit CPageDevice(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    bool OnKillActive() override;
+    void Apply() override;
+    // 0 no reader, 1-3 the reader types 0-2.
+    int radio = 0;
+    std::string port;
+    bool PortEnabled() const { return radio != 0; }
+
+  private:
+    CMainFrame& frame_;
+};
+
+class CPageClock : public CPropertyPage {
+  public:
+    explicit CPageClock(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    void Apply() override;
+    std::vector<std::string> dateSamples, datePictures, timeSamples, timePictures;
+    int dateSelected = 0, timeSelected = 0;
+
+  private:
+    CMainFrame& frame_;
+};
+
+// The modes the frame remembers before the sheet.
+struct ModesBefore {
+    bool multiUser, training, multiMerchant;
+};
+ModesBefore ModesOf(const CMainFrame& frame);
+// After the sheet closed (whatever closed it): the station follows changed modes. selectMerchant
+// runs the merchant selection of a newly switched-on multi-merchant mode: true on OK, with the
+// result flag.
+void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
+                        const std::function<bool(bool& result)>& selectMerchant);
+
+// The whole sheet for the main frame, and what the frame does after it closed.
+struct SettingsSheet {
+    explicit SettingsSheet(CMainFrame& frame);
+    CPageModes modes;
+    CPageClerks clerks;
+    CPageSubstation substation;
+    CPageReceipt receipt;
+    CPageDevice device;
+    CPageClock clock;
+    CPropertySheet sheet;
+};
+
+}  // namespace station

@@ -1,0 +1,51 @@
+#pragma once
+// The tip of the day from "tips.txt", and the texts of the About box.
+#include <cstdio>
+#include <string>
+
+namespace registry {
+class Profile;
+}
+
+namespace station {
+
+class CZOVgui32App;
+
+class TipOfTheDay {
+  public:
+    // The file's place is kept in the profile's section "Tip"; a new modification time starts
+    // the tips again from the first.
+    TipOfTheDay(registry::Profile& profile, const std::string& path);
+    ~TipOfTheDay();
+    TipOfTheDay(const TipOfTheDay&) = delete;
+    TipOfTheDay& operator=(const TipOfTheDay&) = delete;
+
+    const std::string& Tip() const { return tip_; }
+    bool NextEnabled() const { return nextEnabled_; }
+    // The check box "show at start-up".
+    bool StartUp() const { return startUp_; }
+    void Next();
+    // The dialog closes with the check box in that state.
+    void Close(bool startUp);
+
+  private:
+    registry::Profile& profile_;
+    std::FILE* file_ = nullptr;
+    std::string tip_;
+    bool nextEnabled_ = true;
+    bool startUp_ = false;
+};
+
+// The file's modification time as the 24-character text of asctime, without its line end.
+std::string FileTimeStamp(const std::string& path);
+
+// The About box's lines; an empty engine or item-12 line hides its control.
+struct AboutTexts {
+    std::string engine, program, item12;
+};
+// engineText, programText, item12Text: the template's texts of the three controls.
+AboutTexts MakeAboutTexts(CZOVgui32App& app, const std::string& programDir,
+                          const std::string& engineText, const std::string& programText,
+                          const std::string& item12Text);
+
+}  // namespace station
