@@ -964,6 +964,137 @@ void RecordD(SettleModuleState& s) {
     s.settleBlock = record;
 }
 
+// Processor "4": the values both of its forms start from. Returns the response piece; the
+// transaction date and card-type code may change.
+Str CommonValues4(SettleModuleState& s) {
+    auto& g = G();
+    Str piece;
+    const bool mailOrder = g.IndustryMailOrder != 0;
+    if (g.FormKind != 3 && g.FormKind != 4) {
+        const Str& status = g.ExtensionValue3;
+        std::size_t start = 0;
+        for (std::int32_t part = 1; part <= 3; ++part) {
+            const std::size_t fs = status.find('\x1c', start);
+            if (part == 3) {
+                const Str third = status.substr(std::min(start, status.size()),
+                                                fs == Str::npos ? Str::npos : fs - start);
+                if (StrLen(third) == 4) StrMidAssign(s.dateMMDDYY, 1, 4, third);
+                break;
+            }
+            if (fs == Str::npos) break;
+            start = fs + 1;
+        }
+        Str reply;
+        if (StrLen(status) > 16) {
+            reply = StrMidFrom(status, 17);
+            const std::size_t fs = reply.find('\x1c');
+            if (fs != Str::npos) reply.erase(0, fs + 1);
+        }
+        Str& indicator = s.industry[4];
+        if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardOption != 0 || mailOrder) indicator = " ";
+        char kind = FieldByCode("CmP", "") == "Y" ? '3' : '4';
+        if (g.IndustryAutoRental != 0) kind = static_cast<char>(kind + 2);
+        if (mailOrder) kind = '7';
+        if (StrLen(reply) >= 50) {
+            if (indicator == "R") indicator = " ";
+            piece = StrMid(reply, 2, 23) + Fill(indicator, LayoutFill::Left, 1) + Str(1, kind) +
+                    StrZeroPadSigned(s.secondStored, 12) + StrZeroPadSigned(s.firstStored, 12);
+        }
+    }
+    const bool extraD = g.FormKindD != 0 && !s.extraCents.empty();
+    if (g.CardTypeCode == "21" && extraD) g.CardTypeCode = "23";
+    if (g.CardTypeCode == "11" && (extraD || mailOrder)) g.CardTypeCode = "13";
+    return piece;
+}
+
+// Processor "4" without purchase-card data or merchant level: one FS-separated message.
+void Message4(SettleModuleState& s, const Str& piece) {
+    auto& g = G();
+    const bool kindD = g.FormKindD != 0;
+    const bool restaurant = g.IndustryFoodOrBar != 0;
+    const bool hotel = g.IndustryLodgingKind == 1, sundries = g.IndustryLodgingKind == 2,
+               special = g.IndustryCruise != 0;
+    char entry = 'r', data = '@', kind = g.FormKind == 4 ? 'B' : 'F', fourth = '@';
+    Str cardData = "=";
+    if (kindD) {
+        if (g.ExpiryFieldIndex >= 0 && g.ExpiryFieldIndex <= 20)
+            cardData = s.account + "=" + s.expiry;
+        else
+            cardData = FieldAt(g.AccountFieldIndex + 2);
+        if (!s.extraCents.empty()) {
+            s.cents = StrSumInt(s.extraCents, s.cents);
+            s.totalCents = s.cents;
+        } else {
+            g.CashBackFieldIndex = -1;
+        }
+    } else {
+        Str separator = "=";
+        if (g.CardSwiped == 0) {
+            separator = kFs;
+            entry = 'n';
+        }
+        cardData = s.account + separator + s.expiry;
+    }
+    Str text = kFs + g.CardTypeCode + kFs + s.totalCents + kFs + cardData + kFs +
+               StrLeft(s.dateMMDDYY, 4);
+    if (restaurant) {
+        if (!s.secondCents.empty()) {
+            text += kFs + s.secondCents;
+            data = static_cast<char>(data + 32);
+        }
+        if (s.passSlot != 3) {
+            const Str cms = s.cmsField >= 0 ? FieldAt(s.cmsField) : Str();
+            if (!cms.empty()) {
+                text += kFs + StrLeft(cms, 3);
+                data = static_cast<char>(data + 16);
+            }
+            const Str cmt = s.cmtField >= 0 ? FieldAt(s.cmtField) : Str();
+            if (!cmt.empty()) {
+                text += kFs + cmt;
+                data = static_cast<char>(data + 8);
+            }
+        }
+    }
+    if (hotel || sundries || special) {
+        fourth = 'P';
+        if ((hotel || special) && s.passOption == 0 && g.AmountFieldIndex + 4 < g.FormFieldTotal) {
+            text += kFs + StrLeft(s.industry[1], 4) + kFs +
+                    StrLeft(FieldAt(g.AmountFieldIndex + 5), 1) + kFs +
+                    StrRight(FieldAt(g.AmountFieldIndex + 1), 4) + kFs + StrLeft(s.industry[2], 4);
+            data = 'G';
+            kind = static_cast<char>(kind + 16);
+        }
+    }
+    if (restaurant && g.ThirdAmountFieldIndex != -1 && s.passSlot == 3) {
+        text += kFs + "0001";
+        entry = static_cast<char>(entry + 1);
+    }
+    if (s.passOption != 0 &&
+        (hotel || sundries || g.IndustryAutoRental != 0 || g.IndustryMailOrder != 0) &&
+        !piece.empty()) {
+        text += kFs + "S" + piece + "S0" + s.industry[10];
+        kind = static_cast<char>(kind + 8);
+    }
+    if (g.FormKind != 4) text += kFs + StrLeft(s.approval, 6);
+    if (kindD) {
+        text = "T@@@" + text;
+        fourth = static_cast<char>(fourth + 1);
+    }
+    Str message = kFs + Str{entry, data, kind, fourth} + text + kFs +
+                  StrFromIntPlain(s.recordCounter);
+    if (kindD) message += kFs + "9" + kFs + s.sequenceNumber;
+    if (hotel) message += kFs + "91";
+    if (sundries || special) message += kFs + "93";
+    s.settleBlock += message;
+    ++s.messageCount;
+}
+
+void Record4(SettleModuleState& s) {
+    const Str piece = CommonValues4(s);
+    if (G().PurchaseCardLevel3 == 1 || G().PurchaseCardOption != 0) return;
+    Message4(s, piece);
+}
+
 }  // namespace
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
@@ -974,6 +1105,10 @@ Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {
+    if (processor == '4') {
+        Record4(s);
+        return true;
+    }
     if (processor == 'P') {
         LayoutValues v{s, 'P', {}, {}, {}};
         s.settleBlock += LayOut(kDetailP, v);
