@@ -1004,6 +1004,11 @@ struct Layout4Test : LayoutTest {
         s.recordCounter = 1;
         s.sequenceNumber = "000042";
     }
+    // A fixed-width record replaces the block.
+    std::string Fixed() {
+        EXPECT_TRUE(LayoutDetailRecord(s, '4'));
+        return s.settleBlock;
+    }
 };
 
 TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
@@ -1103,6 +1108,64 @@ TEST_F(Layout4Test, ReplyDataOfAMailOrderMerchantWithThePassOption) {
     g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50.substr(1);
     g.CardTypeCode = "11";
     EXPECT_EQ(std::string::npos, Record('4').find("\x1cS")) << "49 characters: no piece";
+}
+
+// Processor "4" with the merchant level: the fixed-width detail record and its addenda.
+TEST_F(Layout4Test, FixedWidthDetailOfAMailOrderMerchant) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.IndustryMailOrder = 1;
+    StoreFormatSetting(4, "1-800-555-0100");
+    s.industry[5] = "INV42";
+    const std::string r = Fixed();
+    ASSERT_EQ(112u, r.size());
+    EXPECT_EQ("13", r.substr(3, 2));
+    EXPECT_EQ("00001000", r.substr(5, 8));
+    EXPECT_EQ("4111111111111111   2512061597143000", r.substr(13, 35));
+    EXPECT_EQ("123456", r.substr(73, 6));
+    EXPECT_EQ("0001", r.substr(81, 4));
+    EXPECT_EQ("00000000", r.substr(95, 8));
+    EXPECT_EQ("01", r.substr(109, 2));
+    EXPECT_EQ("Y", r.substr(111, 1));
+    EXPECT_EQ("D0100011" "8005550100" "INV42" + std::string(10, ' ') + "U20000Y\xff",
+              s.continuation);
+    g.FormKindD = g.CardSwiped = -1;
+    const std::string d = Fixed();
+    EXPECT_EQ("9", d.substr(97, 1));
+    EXPECT_EQ("000042", d.substr(103, 6));
+    EXPECT_EQ("01", d.substr(109, 2)) << "menu kind D still counts the D01 it does not send";
+    EXPECT_EQ("N", d.substr(111, 1));
+    EXPECT_EQ("", s.continuation);
+}
+
+TEST_F(Layout4Test, SignatureParts) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.DeviceType = 1;
+    g.ExtensionValue5 = std::string(230, 'a') + std::string(230, 'b');
+    const std::string r = Fixed();
+    EXPECT_EQ("02", r.substr(109, 2));
+    EXPECT_EQ("S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'a') + "\xff" +
+                  "S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'b') + "\xff",
+              s.continuation);
+}
+
+TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.FormFieldTotal = 5;
+    const std::array<std::pair<std::int32_t, const char*>, 5> kFields = {
+        {{50, ""}, {10, "0000000003"}, {14, ""}, {10, "0000001999"}, {30, "1"}}};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        g.FieldTypes[i] = 1;
+        g.FieldMaxLengths[i] = kFields[i].first;
+        g.FieldValueArray[i] = kFields[i].second;
+    }
+    Fixed();  // the detail: one item follows
+    s.pendingItem = 1;
+    const std::string item = Fixed();
+    EXPECT_EQ("VP30001001", item.substr(0, 10));
+    EXPECT_EQ("000000000060" "1", item.substr(item.size() - 13));
 }
 
 }  // namespace
