@@ -44,6 +44,8 @@ struct SettleModuleState {
     // extra-charge code, industry indicator, folio number, extra charges, "Cme", "CMW", tax,
     // addendum, "CmP", cardholder name).
     std::array<Str, 13> industry;
+    // Processor "4": the item lines that follow a detail record take its count, number and slot.
+    std::int32_t lineItemCount = 0, lineItemNumber = 0, lineItemSlot = 0;
 };
 
 SettleModuleState& SettleState();

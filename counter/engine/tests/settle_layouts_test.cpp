@@ -985,3 +985,188 @@ TEST_F(LayoutDTest, SlotZeroWritesTheDetailAndSendsThePs2000Record) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+// Processor "4": the sale of the fixture, card type "11", counter 1, an ordinary merchant.
+struct Layout4Test : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.CardTypeCode = "11";
+        g.PurchaseCardLevel3 = 0;
+        g.PurchaseCardOption = 0;
+        g.ExpiryFieldIndex = 1;
+        g.FieldValueArray[1] = "2512";
+        g.AccountFieldIndex = 0;
+        s.cents = "1000";
+        s.recordCounter = 1;
+        s.sequenceNumber = "000042";
+    }
+    // A fixed-width record replaces the block.
+    std::string Fixed() {
+        EXPECT_TRUE(LayoutDetailRecord(s, '4'));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
+    auto& g = G();
+    EXPECT_EQ(
+        "\x1cn@F@"
+        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615\x1c" "123456"
+        "\x1c" "1",
+        Record('4'));
+    EXPECT_EQ(1, s.messageCount);
+    g.FormKind = 4;
+    EXPECT_EQ(
+        "\x1cn@B@"
+        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
+        "\x1c" "1",
+        Record('4'))
+        << "a refund has no approval code";
+    g.FormKind = 1;
+    g.FormKindD = g.CardSwiped = -1;
+    s.extraCents = "500";
+    EXPECT_EQ(
+        "\x1cr@FA"
+        "T@@@\x1c" "13\x1c" "1500\x1c" "4111111111111111=2512\x1c" "0615\x1c" "123456"
+        "\x1c" "1\x1c" "9\x1c" "000042",
+        Record('4'))
+        << "menu kind D adds the extra amount and codes the card type 13";
+    EXPECT_EQ("13", g.CardTypeCode);
+    s.extraCents.clear();
+    g.CashBackFieldIndex = 5;
+    g.CardTypeCode = "11";
+    s.cents = "1000";
+    s.totalCents = "1000";
+    EXPECT_EQ("\x1cr@FAT@@@\x1c" "11\x1c" "1000", Record('4').substr(0, 17));
+    EXPECT_EQ(-1, g.CashBackFieldIndex);
+}
+
+TEST_F(Layout4Test, AFourCharacterThirdResponsePartReplacesTheMonthAndDay) {
+    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "0412\x1c" "rest";
+    const std::string r = Record('4');
+    EXPECT_NE(std::string::npos, r.find("\x1c" "0412\x1c")) << r;
+    EXPECT_EQ("041297", s.dateMMDDYY);
+    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "04125\x1c";
+    s.dateMMDDYY = "061597";
+    Record('4');
+    EXPECT_EQ("061597", s.dateMMDDYY);
+}
+
+TEST_F(Layout4Test, RestaurantAndLodgingParts) {
+    auto& g = G();
+    g.IndustryFoodOrBar = 1;
+    s.secondCents = "200";
+    s.cmsField = 4, g.FieldValueArray[4] = "SRVR9";
+    s.cmtField = 5, g.FieldValueArray[5] = "T7";
+    EXPECT_EQ(
+        "\x1cnxF@"
+        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
+        "\x1c" "200\x1c" "SRV\x1c" "T7\x1c" "123456\x1c" "1",
+        Record('4'));
+    s.passSlot = 3;
+    g.ThirdAmountFieldIndex = 3;
+    EXPECT_EQ("\x1co`F@", Record('4').substr(0, 5)) << "slot 3 with a tip: no CMS/CMt, tip marker";
+    g.IndustryFoodOrBar = 0;
+    g.ThirdAmountFieldIndex = -1;
+    s.passSlot = 0;
+    s.cmsField = s.cmtField = -1;
+    g.IndustryLodgingKind = 1;
+    g.AmountFieldIndex = 2;
+    g.FormFieldTotal = 8;
+    g.FieldValueArray[3] = "ROOM1234";
+    g.FieldValueArray[7] = "Xyz";
+    s.industry[1] = "061597";
+    s.industry[2] = "061897";
+    EXPECT_EQ(
+        "\x1cnGVP"
+        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
+        "\x1c" "0615\x1c" "X\x1c" "1234\x1c" "0618\x1c" "123456\x1c" "1\x1c" "91",
+        Record('4'));
+}
+
+TEST_F(Layout4Test, ReplyDataOfAMailOrderMerchantWithThePassOption) {
+    auto& g = G();
+    g.IndustryMailOrder = 1;
+    s.passOption = 1;
+    s.firstStored = "1000";
+    s.secondStored = "1000";
+    s.industry[4] = "R";
+    s.industry[10] = "ADD";
+    const std::string reply50 = "X" + std::string(22, 'A') + std::string(27, 'B');
+    g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50;
+    const std::string piece = std::string(22, 'A') + "B" + " " + "7" + "000000001000" +
+                              "000000001000";
+    EXPECT_EQ(
+        "\x1cn@N@"
+        "\x1c" "13\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
+        "\x1cS" + piece + "S0ADD\x1c" "123456\x1c" "1",
+        Record('4'));
+    g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50.substr(1);
+    g.CardTypeCode = "11";
+    EXPECT_EQ(std::string::npos, Record('4').find("\x1cS")) << "49 characters: no piece";
+}
+
+// Processor "4" with the merchant level: the fixed-width detail record and its addenda.
+TEST_F(Layout4Test, FixedWidthDetailOfAMailOrderMerchant) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.IndustryMailOrder = 1;
+    StoreFormatSetting(4, "1-800-555-0100");
+    s.industry[5] = "INV42";
+    const std::string r = Fixed();
+    ASSERT_EQ(112u, r.size());
+    EXPECT_EQ("13", r.substr(3, 2));
+    EXPECT_EQ("00001000", r.substr(5, 8));
+    EXPECT_EQ("4111111111111111   2512061597143000", r.substr(13, 35));
+    EXPECT_EQ("123456", r.substr(73, 6));
+    EXPECT_EQ("0001", r.substr(81, 4));
+    EXPECT_EQ("00000000", r.substr(95, 8));
+    EXPECT_EQ("01", r.substr(109, 2));
+    EXPECT_EQ("Y", r.substr(111, 1));
+    EXPECT_EQ("D0100011" "8005550100" "INV42" + std::string(10, ' ') + "U20000Y\xff",
+              s.continuation);
+    g.FormKindD = g.CardSwiped = -1;
+    const std::string d = Fixed();
+    EXPECT_EQ("9", d.substr(97, 1));
+    EXPECT_EQ("000042", d.substr(103, 6));
+    EXPECT_EQ("01", d.substr(109, 2)) << "menu kind D still counts the D01 it does not send";
+    EXPECT_EQ("N", d.substr(111, 1));
+    EXPECT_EQ("", s.continuation);
+}
+
+TEST_F(Layout4Test, SignatureParts) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.DeviceType = 1;
+    g.ExtensionValue5 = std::string(230, 'a') + std::string(230, 'b');
+    const std::string r = Fixed();
+    EXPECT_EQ("02", r.substr(109, 2));
+    EXPECT_EQ("S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'a') + "\xff" +
+                  "S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'b') + "\xff",
+              s.continuation);
+}
+
+TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.FormFieldTotal = 5;
+    const std::array<std::pair<std::int32_t, const char*>, 5> kFields = {
+        {{50, ""}, {10, "0000000003"}, {14, ""}, {10, "0000001999"}, {30, "1"}}};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        g.FieldTypes[i] = 1;
+        g.FieldMaxLengths[i] = kFields[i].first;
+        g.FieldValueArray[i] = kFields[i].second;
+    }
+    Fixed();  // the detail: one item follows
+    s.pendingItem = 1;
+    const std::string item = Fixed();
+    EXPECT_EQ("VP30001001", item.substr(0, 10));
+    EXPECT_EQ("000000000060" "1", item.substr(item.size() - 13));
+}
+
+}  // namespace
+}  // namespace zov
