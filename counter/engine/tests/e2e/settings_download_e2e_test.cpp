@@ -6,6 +6,7 @@
 
 #include "../host_test_support.h"
 #include "hostmsg/compose.h"
+#include "hostmsg/message_log.h"
 #include "hostsim/hostsim.h"
 #include "program/field_values.h"
 #include "program/settings_download.h"
@@ -105,7 +106,9 @@ TEST_F(SampleSettingsDownload, SdOfAProcessorQMerchantRewritesItsSettings) {
     host.Send(sim::kEnq).ExpectFrame().Answer("0!1NEWKEYz~*").ExpectHangUp();
     Start(std::move(host));
     Answer("I1");
-    EXPECT_EQ(std::filesystem::canonical(dir).string() + "/VANDRELL.", G().FileDirectory);
+    const std::string installation = std::filesystem::canonical(dir).string() + "/";
+    EXPECT_EQ(installation + "VANDRELL.", G().FileDirectory);
+    EXPECT_EQ(installation + "VA", MessageLogFileName().substr(0, installation.size() + 2));
     // The caller's working directory may change once the engine is loaded; its files stay put.
     const auto elsewhere = dir / "elsewhere";
     std::filesystem::create_directory(elsewhere);
