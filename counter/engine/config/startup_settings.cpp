@@ -217,6 +217,9 @@ void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch) {
     g.SetBaseName += ".";
     g.SetBasePath = g.ProgramDirectory + g.SetBaseName;
     g.SetBasePath2 = g.SetBasePath;
+    // The engine's own files sit beside the set files, wherever the caller's working directory is.
+    g.FileDirectory = g.SetBasePath;
+    g.LogFilePrefix = g.ProgramDirectory;
 
     if (SwitchPos('H') || SwitchPos('?')) ShowOptionText(g);
 

@@ -63,7 +63,7 @@ void DeleteFileRetry(const Str& name) {
 void FindTableFile(Str& name, std::int32_t& kind) {
     const auto& g = G();
     const Str code = name;
-    const Str stem = g.DataDirectory + StrLeft(g.FileDirectory, 3);
+    const Str stem = g.DataDirectory + StrLeft(FileDirectoryBase(), 3);
     kind = kTableFile;
     name = stem + "TABLE." + code;
     if (FileExists(name)) return;

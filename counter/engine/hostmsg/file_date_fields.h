@@ -20,7 +20,7 @@ void DeleteFileRetry(const Str& name);
 void RestrictFileToOwner(const Str& name);
 
 // name: on entry a three-letter table code; on return the path of its table file,
-// DataDirectory + the first three characters of FileDirectory + "TABLE." + code (kind 1) when
+// DataDirectory + the first three characters of FileDirectoryBase() + "TABLE." + code (kind 1) when
 // that exists, else the same with "DATAB." (kind 0 when it exists, -1 when neither does).
 void FindTableFile(Str& name, std::int32_t& kind);
 

@@ -84,8 +84,9 @@ void ExchangeThroughInterfaceFiles(std::int32_t& result, std::int32_t& status) {
     const Str station = StrRight(g.InterfaceStationText, 12);
     const Str tag = StrMid(station, 5, 4);
     Str& field0 = g.FieldValueArray[0];
-    if (!station.empty() && StrUpper(StrLeft(station, 4)) == StrLeft(g.FileDirectory, 4) &&
-        StrUpper(tag) != StrMid(g.FileDirectory, 5, 4) && field0.find('~') == Str::npos)
+    const Str base = FileDirectoryBase();
+    if (!station.empty() && StrUpper(StrLeft(station, 4)) == StrLeft(base, 4) &&
+        StrUpper(tag) != StrMid(base, 5, 4) && field0.find('~') == Str::npos)
         field0 += "~" + tag + "~";
 
     const Str requestFile = InterfaceRequestFileName(), answerFile = g.AnswerFileName;

@@ -41,7 +41,7 @@ std::FILE* OpenForAppend(const Str& name) {
 Str MessageLogFileName() {
     const auto& g = G();
     const Str lastLetter = g.TrainingMode != 0 ? "H" : "G";
-    return g.LogFilePrefix + StrLeft(g.FileDirectory, 2) + DateToKey(DateTextLocal()) + ".LO" +
+    return g.LogFilePrefix + StrLeft(FileDirectoryBase(), 2) + DateToKey(DateTextLocal()) + ".LO" +
            lastLetter;
 }
 

@@ -7,7 +7,7 @@
 
 namespace zov {
 
-// The log file of today: LogFilePrefix + the first two characters of FileDirectory + today's
+// The log file of today: LogFilePrefix + the first two characters of FileDirectoryBase() + today's
 // date as YYMMDD + ".LOG", or ".LOH" while option D (locally composed replies) is on.
 Str MessageLogFileName();
 

@@ -14,4 +14,10 @@ EngineGlobals& G() { return *instance(); }
 
 void ResetEngineGlobals() { instance() = std::make_unique<EngineGlobals>(); }
 
+Str FileDirectoryBase() {
+    const Str& path = G().FileDirectory;
+    const auto cut = path.find_last_of("/\\");
+    return cut == Str::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace zov

@@ -282,9 +282,9 @@ struct EngineGlobals {
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
-    // FileDirectory and LogFilePrefix come from the start-up settings and the set file;
-    // CurrentAnswerFile from the request-file routines. None of those sets them yet: 0 and
-    // empty, nothing queued, names without prefix, no answer file kept.
+    // FileDirectory (the program directory and the set's base name) and LogFilePrefix (the
+    // program directory) are set by the start-up settings; CurrentAnswerFile by the
+    // request-file routines, which do not set it yet: empty, no answer file kept.
     std::int32_t QueuedRecordCount = 0;
     Str FileDirectory, LogFilePrefix, CurrentAnswerFile;
     std::shared_ptr<struct TransactionSaveQueueState> SaveQueueModule;  // created on first use
@@ -507,5 +507,9 @@ EngineGlobals& G();
 
 // Replaces the instance with a fresh one, as a newly loaded library has (tests).
 void ResetEngineGlobals();
+
+// FileDirectory without its directory: the set's base name, whose leading characters name the
+// log, the code-table files and the station.
+Str FileDirectoryBase();
 
 }  // namespace zov

@@ -2,8 +2,11 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../host_test_support.h"
 #include "hostmsg/compose.h"
+#include "hostmsg/message_log.h"
 #include "hostsim/hostsim.h"
 #include "program/field_values.h"
 #include "program/settings_download.h"
@@ -103,6 +106,13 @@ TEST_F(SampleSettingsDownload, SdOfAProcessorQMerchantRewritesItsSettings) {
     host.Send(sim::kEnq).ExpectFrame().Answer("0!1NEWKEYz~*").ExpectHangUp();
     Start(std::move(host));
     Answer("I1");
+    const std::string installation = std::filesystem::canonical(dir).string() + "/";
+    EXPECT_EQ(installation + "VANDRELL.", G().FileDirectory);
+    EXPECT_EQ(installation + "VA", MessageLogFileName().substr(0, installation.size() + 2));
+    // The caller's working directory may change once the engine is loaded; its files stay put.
+    const auto elsewhere = dir / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::current_path(elsewhere);
     Answer("\"SD\"");
     ASSERT_TRUE(simulator.WaitHostsEnded(1));
     EXPECT_EQ(simulator.failure(), "");
@@ -110,7 +120,8 @@ TEST_F(SampleSettingsDownload, SdOfAProcessorQMerchantRewritesItsSettings) {
     ASSERT_GE(results.size(), 2u);
     EXPECT_EQ("?123456P", results[1].data);
     // The settings file holds the new value first in the Visa slot's record.
-    const std::string settings = Read("MRC");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    const std::string settings = Read("VANDRELL.MRC");
     const auto visa = settings.find("\"VI\",");
     ASSERT_NE(std::string::npos, visa) << settings;
     EXPECT_EQ(visa + 5, settings.find("\"NEWKEY\"", visa)) << settings;
