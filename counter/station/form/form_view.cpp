@@ -133,6 +133,8 @@ CDataFileSet* TransactionFormView::GetDataFileSet() {
         return nullptr;
     }
     m_dataFiles.m_nListKind = CurrentListKind();
+    // Whether the review opens for a search or a check-out is what the view's command asked.
+    m_dataFiles.m_nCheckOut = dataFileSet.m_nCheckOut;
     if (const CZOVgui32App* app = TheApp()) {
         if (const CMainFrame* frame = app->MainFrame()) {
             m_dataFiles.m_bOffLineMode = frame->m_bOffLineMode;
