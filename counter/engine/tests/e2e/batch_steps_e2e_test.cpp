@@ -6,19 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "../sample_installation.h"
-#include "hostsim/hostsim.h"
-#include "serial/port_names.h"
-#include "win32/clock.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
 
 namespace sim = zov::hostsim;
 
-struct BatchStepsEndToEnd : SampleInstallationTest {
-    sim::Simulator simulator;
-
+struct BatchStepsEndToEnd : SampleHostTest {
     void SetUp() override {
         SampleInstallationTest::SetUp();
         // The copy's menu gets an upload item; its field names the file to send.
@@ -30,29 +25,12 @@ struct BatchStepsEndToEnd : SampleInstallationTest {
         menu.insert(at, "\"UPLOAD FILE\",\"aSTR UPLOAD FILE,FIL \"\r\n");
         std::ofstream(dir / "VANDRELL.MNU", std::ios::binary) << menu;
     }
-    // The host of a file transfer sits on the slot's direct line.
+    // The host of a file transfer sits on the slot's direct line (not the modem's).
     void Start(sim::HostScript host) {
         ASSERT_TRUE(simulator.ok()) << simulator.error();
         serial::set_port_path(1, simulator.slave_path());
         win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
         ASSERT_TRUE(simulator.StartDirect(std::move(host)));
-    }
-    void TearDown() override {
-        simulator.Stop();
-        win32::clock::set_manual_wait_hook({});
-        serial::clear_port_paths();
-        SampleInstallationTest::TearDown();
-    }
-    std::string Answer(const std::string& request) {
-        Request r(request, 128);
-        r.run();
-        return r.answer();
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     void Append(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary | std::ios::app) << text;

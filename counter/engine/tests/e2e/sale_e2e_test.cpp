@@ -5,46 +5,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "../sample_installation.h"
-#include "hostsim/hostsim.h"
 #include "hostsim/processor_host.h"
-#include "serial/port_names.h"
-#include "win32/clock.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
 
 namespace sim = zov::hostsim;
 
-struct SaleEndToEnd : SampleInstallationTest {
-    sim::Simulator simulator;
+struct SaleEndToEnd : SampleHostTest {
     sim::ProcessorHostAnswers answers;
 
-    void Start() {
-        ASSERT_TRUE(simulator.ok()) << simulator.error();
-        serial::set_port_path(1, simulator.slave_path());
-        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
-        sim::ModemScript modem;
-        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript(answers));
-        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
-    }
-    void TearDown() override {
-        simulator.Stop();
-        win32::clock::set_manual_wait_hook({});
-        serial::clear_port_paths();
-        SampleInstallationTest::TearDown();
-    }
-    std::string Answer(const std::string& request) {
-        Request r(request, 128);
-        r.run();
-        return r.answer();
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Start() { SampleHostTest::Start(sim::ProcessorHostScript(answers)); }
     // The request texts the host received (the blocks of every call).
     std::vector<std::string> Requests() const {
         std::vector<std::string> out;

@@ -8,9 +8,7 @@
 #include <sstream>
 
 #include "../settle_test_support.h"
-#include "hostsim/hostsim.h"
-#include "serial/port_names.h"
-#include "win32/clock.h"
+#include "sample_host_test.h"
 
 namespace zov::testing {
 namespace {
@@ -24,9 +22,7 @@ std::string KeyedSale(const std::string& amount) {
            Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", "A100", "", "000001"});
 }
 
-struct SettleTransmissionEndToEnd : SampleInstallationTest {
-    sim::Simulator simulator;
-
+struct SettleTransmissionEndToEnd : SampleHostTest {
     void SetUp() override {
         SampleInstallationTest::SetUp();
 
@@ -45,31 +41,6 @@ struct SettleTransmissionEndToEnd : SampleInstallationTest {
         Write("VANDRELL.SET", set);
         Write("VANDRELX.000",
               "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
-    }
-    void Start(sim::HostScript host) {
-        ASSERT_TRUE(simulator.ok()) << simulator.error();
-        serial::set_port_path(1, simulator.slave_path());
-        win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
-        sim::ModemScript modem;
-        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), std::move(host));
-        ASSERT_TRUE(simulator.StartModem(std::move(modem)));
-    }
-    void TearDown() override {
-        simulator.Stop();
-        win32::clock::set_manual_wait_hook({});
-        serial::clear_port_paths();
-        SampleInstallationTest::TearDown();
-    }
-    std::string Answer(const std::string& request) {
-        Request r(request, 128);
-        r.run();
-        return r.answer();
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir / name, std::ios::binary) << bytes;
