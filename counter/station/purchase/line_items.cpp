@@ -1,0 +1,27 @@
+#include "purchase/line_items.h"
+
+namespace station {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string McLineItemRecord(const std::vector<std::string>& item) {
+    // Record position: list column and width.
+    static const struct {
+        std::size_t column, width;
+    } fields[] = {{1, 12}, {0, 35}, {2, 5}, {3, 3}, {4, 13}, {6, 13}, {5, 1}};
+    std::string line = "\"P1\"";
+    for (const auto& f : fields) {
+        const std::string text = f.column < item.size() ? Trimmed(item[f.column]) : std::string();
+        line += ",\"" + text.substr(0, f.width) + "\"";
+    }
+    return line + "\n";
+}
+
+}  // namespace station
