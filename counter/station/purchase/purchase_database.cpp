@@ -36,10 +36,19 @@ std::string Unbracketed(const std::string& name) {
 
 std::string Cut(const std::string& value) { return value.substr(0, kPurchaseColumnWidth); }
 
+void CutInPlace(std::string& value) {
+    if (value.size() > kPurchaseColumnWidth) value.resize(kPurchaseColumnWidth);
+}
+
 }  // namespace
 
 CPurchaseRecordset::CPurchaseRecordset(CPurchaseDatabase& db) : db_(db) {}
 CPurchaseRecordset::~CPurchaseRecordset() = default;
+
+const std::vector<std::pair<std::string, std::string*>>& CPurchaseRecordset::FieldList() {
+    if (fields_.empty()) fields_ = Fields();
+    return fields_;
+}
 
 std::string CPurchaseRecordset::Table() const { return Unbracketed(GetDefaultSQL()); }
 
@@ -50,7 +59,7 @@ bool CPurchaseRecordset::Open(std::string* error) {
         return false;
     }
     std::vector<std::string> columns;
-    for (const auto& field : Fields()) columns.push_back(Unbracketed(field.first));
+    for (const auto& field : FieldList()) columns.push_back(Unbracketed(field.first));
     set_ = std::make_unique<jet::Dynaset>(*db, Table(), std::move(columns));
     set_->SetSort(m_strSort);
     if (!filterColumn_.empty()) set_->SetFilter(filterColumn_, filterValue_);
@@ -94,15 +103,15 @@ void CPurchaseRecordset::Move(long rows) {
 bool CPurchaseRecordset::Load(std::string* error) {
     if (!set_) return false;
     std::size_t i = 0;
-    for (const auto& field : Fields()) {
+    for (const auto& field : FieldList()) {
         if (!set_->GetText(i++, *field.second, error)) return false;
-        *field.second = Cut(*field.second);
+        CutInPlace(*field.second);
     }
     return true;
 }
 
 void CPurchaseRecordset::AddNew() {
-    for (const auto& field : Fields()) field.second->clear();
+    for (const auto& field : FieldList()) field.second->clear();
     mode_ = Mode::Add;
 }
 
@@ -111,7 +120,7 @@ void CPurchaseRecordset::Edit() { mode_ = Mode::Edit; }
 bool CPurchaseRecordset::Update(std::string* error) {
     if (!set_ || mode_ == Mode::None) return false;
     std::vector<std::string> values;
-    for (const auto& field : Fields()) values.push_back(Cut(*field.second));
+    for (const auto& field : FieldList()) values.push_back(Cut(*field.second));
     const bool ok = mode_ == Mode::Add ? set_->AddNew(values, error) : set_->Edit(values, error);
     mode_ = Mode::None;
     return ok;
@@ -215,10 +224,12 @@ bool CPurchaseDatabase::MoveTo(int n, int table) {
     return true;
 }
 
-std::string CPurchaseDatabase::RecordText(int table) {
-    std::string text;
-    for (const auto& field : Set(table)->Fields()) text += *field.second + "\n";
-    return text;
+void CPurchaseDatabase::RecordText(int table, std::string& text) {
+    text.clear();
+    for (const auto& field : Set(table)->FieldList()) {
+        text += *field.second;
+        text += '\n';
+    }
 }
 
 bool CPurchaseDatabase::GetRecord(int n, std::string& text, int table) {
@@ -228,7 +239,7 @@ bool CPurchaseDatabase::GetRecord(int n, std::string& text, int table) {
         Rewind(table);
         return false;
     }
-    text = RecordText(table);
+    RecordText(table, text);
     return true;
 }
 
@@ -236,7 +247,7 @@ void CPurchaseDatabase::SetRecordFields(const std::string& text, int table) {
     CPurchaseRecordset* set = Set(table);
     if (!set) return;
     std::size_t start = 0;
-    for (const auto& field : set->Fields()) {
+    for (const auto& field : set->FieldList()) {
         if (start > text.size()) {
             field.second->clear();
             continue;
@@ -288,7 +299,7 @@ bool CPurchaseDatabase::FindRecord(const std::string& key, std::string& text, in
                                                  : "CommodityCode";
     set->SetFilter(column, key);
     bool found = set->Requery() && !set->IsEOF() && set->Load();
-    if (found) text = RecordText(table);
+    if (found) RecordText(table, text);
     set->ClearFilter();
     set->Requery();
     Rewind(table);

@@ -42,6 +42,8 @@ class CPurchaseRecordset {
     int FieldCount() { return static_cast<int>(Fields().size()); }
     // The field exchange: the bracketed column names and their members, in column order.
     virtual std::vector<std::pair<std::string, std::string*>> Fields() = 0;
+    // Fields(), taken once.
+    const std::vector<std::pair<std::string, std::string*>>& FieldList();
 
     std::string m_strSort;
     // Open and requery apply the sort and the filter (the column equal to the bound value).
@@ -70,6 +72,7 @@ class CPurchaseRecordset {
     std::unique_ptr<jet::Dynaset> set_;
     std::string filterColumn_, filterValue_;
     enum class Mode { None, Add, Edit } mode_ = Mode::None;
+    std::vector<std::pair<std::string, std::string*>> fields_;
 };
 
 class CIVRecordSet : public CPurchaseRecordset {
@@ -128,7 +131,7 @@ class CPurchaseDatabase {
     int& Position(int table);
     int& Count(int table);
     bool MoveTo(int n, int table);
-    std::string RecordText(int table);
+    void RecordText(int table, std::string& text);
     void Rewind(int table);
 
     int m_nIVPosition = 0, m_nUMPosition = 0, m_nCMPosition = 0;
