@@ -142,11 +142,17 @@ struct LineItemIds {
     const char* clearLabel;
 };
 
+class LineItemDialog : public ZQDialog {
+  public:
+    using ZQDialog::ZQDialog;
+    void BindToolTips() { CreateDialogToolTips(); }
+};
+
 // One line-item dialog: the grid over the model, the five buttons calling the model.
 template <typename Model>
 bool RunLineItemDlg(wxWindow* parent, Model& model, const LineItemIds& ids,
                     const std::function<void(wxDialog&)>& onShown) {
-    ZQDialog dialog(ids.dialog, parent, true, "Purchase Card Line Item Details");
+    LineItemDialog dialog(ids.dialog, parent, true, "Purchase Card Line Item Details");
     model.runInventorySheet = [&dialog](InventorySheet& sheet) {
         return RunInventorySheet(&dialog, sheet);
     };
@@ -163,6 +169,7 @@ bool RunLineItemDlg(wxWindow* parent, Model& model, const LineItemIds& ids,
     for (const auto& [id, label] : labels) buttons->Add(new wxButton(&dialog, id, label), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);
     dialog.SetSizerAndFit(sizer);
+    dialog.BindToolTips();
     dialog.SetEscapeId(ids.cancel);
     dialog.SetAffirmativeId(ids.ok);
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
