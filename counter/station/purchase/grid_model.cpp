@@ -1,5 +1,8 @@
 #include "purchase/grid_model.h"
 
+#include <set>
+
+#include "shell/station_app.h"
 #include "shell/station_strings.h"
 
 namespace station {
@@ -80,6 +83,17 @@ bool GridModel::EnterCell(int row, int col, const std::string& text) {
     return true;
 }
 
+bool GridModel::RequireCells(int row, std::initializer_list<int> cols) {
+    for (int col : cols) {
+        if (!GetValue(row, col).empty()) continue;
+        SetCurrentCell(row, col);
+        StationMessageBox("Row " + std::to_string(row) + " and Column " + std::to_string(col) +
+                          " MUST contain data.");
+        return false;
+    }
+    return true;
+}
+
 void GridModel::ShowWarning(const std::string& text) { StationMessageBox(text); }
 
 std::vector<std::string> ChoiceEntries(const std::string& list) {
@@ -92,6 +106,44 @@ std::vector<std::string> ChoiceEntries(const std::string& list) {
         start = lf + 1;
     }
     return entries;
+}
+
+bool DigitsAndPoints(const std::string& text) {
+    for (char c : text)
+        if ((c < '0' || c > '9') && c != '.') return false;
+    return true;
+}
+
+long WholePart(const std::string& text) {
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        // Far past every limit: no need to read on.
+        if (value > 100000000) break;
+    }
+    return value;
+}
+
+namespace {
+
+std::set<std::string>& GridClasses() {
+    static std::set<std::string> classes;
+    return classes;
+}
+
+}  // namespace
+
+std::string RegisterGridClass(const std::string& name) {
+    GridClasses().insert(name);
+    return name;
+}
+
+bool IsGridClassRegistered(const std::string& name) { return GridClasses().count(name) > 0; }
+
+CZOVgui32View* ActiveView() {
+    CZOVgui32App* app = TheApp();
+    return app ? app->View() : nullptr;
 }
 
 }  // namespace station

@@ -4,6 +4,7 @@
 // value of its own, row heights and column widths in character widths. The window under it shows
 // the values and hands each change through EnterCell, which asks the validation notification
 // and then tells the changed notification; push buttons go to the button notification.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@ class GridModel {
     bool EnterCell(int row, int col, const std::string& text);
     // A push button cell was clicked.
     void ClickButton(int row, int col) { OnPushButton(row, col); }
+    // The line's cells of these columns, in order, must not be empty: at the first empty one the
+    // cell becomes current and "Row r and Column c MUST contain data." is shown.
+    bool RequireCells(int row, std::initializer_list<int> cols);
     // The grid's warning for a refused cell (shown as a message box).
     void ShowWarning(const std::string& text);
     bool modified = false;
@@ -85,5 +89,18 @@ class GridModel {
 
 // Entries of a line-feed list.
 std::vector<std::string> ChoiceEntries(const std::string& list);
+
+// The number rule of the grids' quantity and discount cells: only digits and points, and the
+// value of the leading digits (0 when there are none).
+bool DigitsAndPoints(const std::string& text);
+long WholePart(const std::string& text);
+
+// The process's table of grid window classes: registering a name again does nothing.
+std::string RegisterGridClass(const std::string& name);
+bool IsGridClassRegistered(const std::string& name);
+
+class CZOVgui32View;
+// The application's active view (null without one).
+CZOVgui32View* ActiveView();
 
 }  // namespace station

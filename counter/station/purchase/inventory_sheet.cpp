@@ -108,18 +108,10 @@ void CVisaInventory::LoadListsFromDatabase() {
     itemTypeBox.SelectString("Goods");
     unitBox.ResetContent(), descriptionBox.ResetContent(), productCodeBox.ResetContent();
     m_strProductCodes.clear(), m_strDescriptions.clear(), m_strUnitNames.clear();
-    CPurchaseDatabase& db = Database();
-    std::string row;
-    m_nInventoryCount = db.GetRecordCount(kInventoryRows);
-    for (int n = 1; n <= m_nInventoryCount && db.GetRecord(n, row, kInventoryRows); ++n) {
-        m_strProductCodes += GetRecordField(row, 0) + "\n";
-        m_strDescriptions += GetRecordField(row, 1) + "\n";
-    }
+    m_nInventoryCount = ReadInventoryLists(Database(), m_strProductCodes, m_strDescriptions);
     Fill(productCodeBox, m_strProductCodes, -1);
     Fill(descriptionBox, m_strDescriptions, -1);
-    m_nUnitCount = db.GetRecordCount(kUnitRows);
-    for (int n = 1; n <= m_nUnitCount && db.GetRecord(n, row, kUnitRows); ++n)
-        m_strUnitNames += GetRecordField(row, 0) + "\n";
+    m_nUnitCount = ReadUnitNames(Database(), m_strUnitNames);
     Fill(unitBox, m_strUnitNames, -1);
     BuildCommodityList();
 }
@@ -129,12 +121,7 @@ void CVisaInventory::OnSetActive() {
     unitBox.ResetContent(), commodityBox.ResetContent();
     itemTypeBox.SelectString("Goods");
     BuildCommodityList();
-    CPurchaseDatabase& db = Database();
-    m_nUnitCount = db.GetRecordCount(kUnitRows);
-    m_strUnitNames.clear();
-    std::string row;
-    for (int n = 1; n <= m_nUnitCount && db.GetRecord(n, row, kUnitRows); ++n)
-        m_strUnitNames += GetRecordField(row, 0) + "\n";
+    m_nUnitCount = ReadUnitNames(Database(), m_strUnitNames);
     Fill(unitBox, m_strUnitNames, -1);
 }
 
@@ -205,13 +192,7 @@ void CVisaInventory::AfterChange() {
     itemTypeBox.SelectString("Goods");
     descriptionBox.ResetContent(), productCodeBox.ResetContent();
     m_strProductCodes.clear(), m_strDescriptions.clear();
-    CPurchaseDatabase& db = Database();
-    std::string row;
-    m_nInventoryCount = db.GetRecordCount(kInventoryRows);
-    for (int n = 1; n <= m_nInventoryCount && db.GetRecord(n, row, kInventoryRows); ++n) {
-        m_strProductCodes += GetRecordField(row, 0) + "\n";
-        m_strDescriptions += GetRecordField(row, 1) + "\n";
-    }
+    m_nInventoryCount = ReadInventoryLists(Database(), m_strProductCodes, m_strDescriptions);
     Fill(productCodeBox, m_strProductCodes, -1);
     Fill(descriptionBox, m_strDescriptions, -1);
 }
@@ -266,12 +247,7 @@ void CUnitOfMeasure::OnInitDialog() {
 
 void CUnitOfMeasure::FillList() {
     unitBox.ResetContent();
-    CPurchaseDatabase& db = Database();
-    m_nUnitCount = db.GetRecordCount(kUnitRows);
-    m_strUnitNames.clear();
-    std::string row;
-    for (int n = 1; n <= m_nUnitCount && db.GetRecord(n, row, kUnitRows); ++n)
-        m_strUnitNames += GetRecordField(row, 0) + "\n";
+    m_nUnitCount = ReadUnitNames(Database(), m_strUnitNames);
     for (const std::string& name : ChoiceEntries(m_strUnitNames))
         unitBox.entries.push_back(Cut32(name));
 }

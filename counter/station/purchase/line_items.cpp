@@ -1,15 +1,8 @@
 #include "purchase/line_items.h"
 
+#include "shell/path_cleanup.h"
+
 namespace station {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 std::string McLineItemRecord(const std::vector<std::string>& item) {
     // Record position: list column and width.

@@ -1,7 +1,5 @@
 #include "purchase/mc_grid.h"
 
-#include <set>
-
 #include "purchase/inventory_sheet.h"
 #include "purchase/line_items.h"
 #include "purchase/purchase_database.h"
@@ -15,37 +13,11 @@ namespace {
 
 constexpr int kColumns = 8;
 
-CZOVgui32View* ActiveView() {
-    CZOVgui32App* app = TheApp();
-    return app ? app->View() : nullptr;
-}
-
-bool DigitsAndPoints(const std::string& text) {
-    for (char c : text)
-        if ((c < '0' || c > '9') && c != '.') return false;
-    return true;
-}
-
-long WholePart(const std::string& text) {
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 100000000) break;
-    }
-    return value;
-}
-
-bool g_registered = false;
-
 }  // namespace
 
-std::string CMCGridWnd::RegisterWndClass() {
-    g_registered = true;
-    return "CMCGridWnd";
-}
+std::string CMCGridWnd::RegisterWndClass() { return RegisterGridClass("CMCGridWnd"); }
 
-bool CMCGridWnd::IsRegistered() { return g_registered; }
+bool CMCGridWnd::IsRegistered() { return IsGridClassRegistered("CMCGridWnd"); }
 
 CMCGridWnd::CMCGridWnd(CZOVgui32View* view) : m_pView(view ? view : ActiveView()) {
     RegisterWndClass();
@@ -75,15 +47,8 @@ void CMCGridWnd::LoadChoiceLists() {
     m_strProductCodes.clear(), m_strDescriptions.clear(), m_strUnitNames.clear();
     CPurchaseDatabase& db = m_pView && m_pView->PurchaseDatabase() ? *m_pView->PurchaseDatabase()
                                                                    : UnopenedPurchaseDatabase();
-    std::string row;
-    m_nInventoryCount = db.GetRecordCount(kInventoryRows);
-    for (int n = 1; n <= m_nInventoryCount && db.GetRecord(n, row, kInventoryRows); ++n) {
-        m_strProductCodes += GetRecordField(row, 0) + "\n";
-        m_strDescriptions += GetRecordField(row, 1) + "\n";
-    }
-    m_nUnitCount = db.GetRecordCount(kUnitRows);
-    for (int n = 1; n <= m_nUnitCount && db.GetRecord(n, row, kUnitRows); ++n)
-        m_strUnitNames += GetRecordField(row, 0) + "\n";
+    m_nInventoryCount = ReadInventoryLists(db, m_strProductCodes, m_strDescriptions);
+    m_nUnitCount = ReadUnitNames(db, m_strUnitNames);
 }
 
 void CMCGridWnd::AppendLineRow() {
@@ -169,14 +134,7 @@ void CMCGridWnd::OnRowButton(int row, int col) {
 
 bool CMCGridWnd::CheckRequiredCells(int row, bool useGivenRow) {
     if (!useGivenRow) row = GetRowCount();
-    for (int col : {1, 2, 7}) {
-        if (!GetValue(row, col).empty()) continue;
-        SetCurrentCell(row, col);
-        StationMessageBox("Row " + std::to_string(row) + " and Column " + std::to_string(col) +
-                          " MUST contain data.");
-        return false;
-    }
-    return true;
+    return RequireCells(row, {1, 2, 7});
 }
 
 bool CMCGridWnd::CheckAllRows() {

@@ -306,6 +306,26 @@ bool CPurchaseDatabase::FindRecord(const std::string& key, std::string& text, in
     return found;
 }
 
+int ReadInventoryLists(CPurchaseDatabase& db, std::string& productCodes, std::string& descriptions) {
+    productCodes.clear(), descriptions.clear();
+    const int count = db.GetRecordCount(kInventoryRows);
+    std::string row;
+    for (int n = 1; n <= count && db.GetRecord(n, row, kInventoryRows); ++n) {
+        productCodes += GetRecordField(row, 0) + "\n";
+        descriptions += GetRecordField(row, 1) + "\n";
+    }
+    return count;
+}
+
+int ReadUnitNames(CPurchaseDatabase& db, std::string& unitNames) {
+    unitNames.clear();
+    const int count = db.GetRecordCount(kUnitRows);
+    std::string row;
+    for (int n = 1; n <= count && db.GetRecord(n, row, kUnitRows); ++n)
+        unitNames += GetRecordField(row, 0) + "\n";
+    return count;
+}
+
 CPurchaseDatabase& UnopenedPurchaseDatabase() {
     static CPurchaseDatabase unopened;
     return unopened;

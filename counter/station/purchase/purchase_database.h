@@ -142,6 +142,11 @@ class CPurchaseDatabase {
     std::unique_ptr<CCMRecordSet> m_pCMSet;
 };
 
+// Line-feed lists in sort order, read up to the first row that fails: every item's product code
+// and description, every unit's name. The table's count (-1: the database is not open).
+int ReadInventoryLists(CPurchaseDatabase& db, std::string& productCodes, std::string& descriptions);
+int ReadUnitNames(CPurchaseDatabase& db, std::string& unitNames);
+
 // A database that never opened: what a view without one hands out.
 CPurchaseDatabase& UnopenedPurchaseDatabase();
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
 
 #include "purchase/inventory_sheet.h"
 #include "purchase/line_items.h"
@@ -20,39 +19,12 @@ constexpr const char* kDiscountWarning = "Please enter a positive number 0 or gr
 constexpr const char* kRequiredWarning = "This field MUST contain data.";
 constexpr const char* kDiscountAboveCost = "The discount cannot exceed the unit cost.";
 
-CZOVgui32View* ActiveView() {
-    CZOVgui32App* app = TheApp();
-    return app ? app->View() : nullptr;
-}
-
 double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-// The whole-number part: the value of the leading digits (0 when there are none).
-long WholePart(const std::string& text) {
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 100000000) break;
-    }
-    return value;
-}
-
-bool DigitsAndPoints(const std::string& text) {
-    for (char c : text)
-        if ((c < '0' || c > '9') && c != '.') return false;
-    return true;
-}
 
 std::string Lines(const std::vector<std::string>& values) {
     std::string list;
     for (const std::string& v : values) list += v + "\n";
     return list;
-}
-
-std::set<std::string>& Registered() {
-    static std::set<std::string> classes;
-    return classes;
 }
 
 }  // namespace
@@ -64,12 +36,9 @@ std::string TwoDecimals(double value) {
     return text + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
-std::string CVisaGridWnd::RegisterWndClass() {
-    Registered().insert("CVisaGridWnd");
-    return "CVisaGridWnd";
-}
+std::string CVisaGridWnd::RegisterWndClass() { return RegisterGridClass("CVisaGridWnd"); }
 
-bool CVisaGridWnd::IsRegistered() { return Registered().count("CVisaGridWnd") > 0; }
+bool CVisaGridWnd::IsRegistered() { return IsGridClassRegistered("CVisaGridWnd"); }
 
 CVisaGridWnd::CVisaGridWnd(CZOVgui32View* view) : m_pView(view ? view : ActiveView()) {
     RegisterWndClass();
@@ -103,18 +72,8 @@ void CVisaGridWnd::LoadChoiceLists() {
     m_strUnitNames.clear(), m_strDescriptions.clear(), m_strProductCodes.clear();
     CPurchaseDatabase& db = m_pView && m_pView->PurchaseDatabase() ? *m_pView->PurchaseDatabase()
                                                                    : UnopenedPurchaseDatabase();
-    m_nInventoryCount = db.GetRecordCount(kInventoryRows);
-    std::string row;
-    for (int n = 1; n <= m_nInventoryCount; ++n) {
-        if (!db.GetRecord(n, row, kInventoryRows)) break;
-        m_strProductCodes += GetRecordField(row, 0) + "\n";
-        m_strDescriptions += GetRecordField(row, 1) + "\n";
-    }
-    m_nUnitCount = db.GetRecordCount(kUnitRows);
-    for (int n = 1; n <= m_nUnitCount; ++n) {
-        if (!db.GetRecord(n, row, kUnitRows)) break;
-        m_strUnitNames += GetRecordField(row, 0) + "\n";
-    }
+    m_nInventoryCount = ReadInventoryLists(db, m_strProductCodes, m_strDescriptions);
+    m_nUnitCount = ReadUnitNames(db, m_strUnitNames);
 }
 
 void CVisaGridWnd::AddLineRow() {
@@ -152,13 +111,7 @@ void CVisaGridWnd::ClearAllRows() {
 
 bool CVisaGridWnd::ValidateRow(int line, bool useGivenLine) {
     if (!useGivenLine) line = GetRowCount();
-    for (int col : {1, 2, 7}) {
-        if (!GetValue(line, col).empty()) continue;
-        SetCurrentCell(line, col);
-        StationMessageBox("Row " + std::to_string(line) + " and Column " + std::to_string(col) +
-                          " MUST contain data.");
-        return false;
-    }
+    if (!RequireCells(line, {1, 2, 7})) return false;
     // A discount above the unit cost would make the line's total negative.
     if (Number(GetValue(line, 9)) > Number(GetValue(line, 5))) {
         SetCurrentCell(line, 9);
