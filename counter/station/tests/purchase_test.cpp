@@ -127,6 +127,16 @@ TEST_F(PurchaseTest, ADatabaseThatDidNotOpenCountsMinusOneAndChangesNothing) {
     EXPECT_EQ("", grid.GetStyle(1, 1).choices);
 }
 
+TEST_F(PurchaseTest, TheViewOpensTheDatabaseInTheStationsFolderOnFirstUse) {
+    frame->m_strProgramDir = dir.string();
+    PendingView fresh;
+    ASSERT_TRUE(fresh.PurchaseDatabase()->IsOpen());
+    EXPECT_EQ(2, fresh.PurchaseDatabase()->GetRecordCount(kUnitRows));
+    frame->m_strProgramDir = (dir / "elsewhere").string();
+    PendingView none;
+    EXPECT_EQ(-1, none.PurchaseDatabase()->GetRecordCount(kUnitRows));
+}
+
 // The Visa grid.
 
 struct VisaGridTest : PurchaseTest {
