@@ -365,9 +365,9 @@ InventorySheet::InventorySheet(CZOVgui32View* view, const std::string& productCo
     inventory.m_nUnitCount = unitCount;
     units.m_strUnitNames = unitNames;
     units.m_nUnitCount = unitCount;
-    for (PurchasePage* page : {static_cast<PurchasePage*>(&inventory),
-                               static_cast<PurchasePage*>(&units),
-                               static_cast<PurchasePage*>(&codes)}) {
+    for (PurchasePage* page :
+         {static_cast<PurchasePage*>(&inventory), static_cast<PurchasePage*>(&units),
+          static_cast<PurchasePage*>(&codes)}) {
         page->view = view;
         page->sheet = this;
     }

@@ -32,9 +32,9 @@ void CMCGridWnd::InitializeGrid() {
     static const struct {
         int width;
         const char* header;
-    } columns[] = {{4, ""},         {10, "Description"}, {11, "Product Code"},
+    } columns[] = {{4, ""},         {10, "Description"},     {11, "Product Code"},
                    {7, "Quantity"}, {13, "Unit of Measure"}, {7, "Amount"},
-                   {6, "D/C"},      {8, "Discount"},     {10, "Delete Row"}};
+                   {6, "D/C"},      {8, "Discount"},         {10, "Delete Row"}};
     for (int c = 0; c <= kColumns; ++c) {
         SetColWidth(c, columns[c].width);
         SetHeader(c, columns[c].header);
@@ -80,8 +80,8 @@ void CMCGridWnd::ResetRows() {
 bool CMCGridWnd::ValidateCell(int row, int col) {
     const std::string text = GetEditText();
     const CellKind kind = GetStyle(row, col).kind;
-    const bool numberCell = (col == 3 || col == 7) &&
-                            (kind == CellKind::Edit || kind == CellKind::SpinEdit);
+    const bool numberCell =
+        (col == 3 || col == 7) && (kind == CellKind::Edit || kind == CellKind::SpinEdit);
     if (!numberCell) {
         if (!text.empty()) return true;
         ShowWarning("This field MUST contain data.");

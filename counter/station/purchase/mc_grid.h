@@ -44,8 +44,8 @@ class CMCGridWnd : public GridModel {
 
 class CMCLineItemDlg {
   public:
-    static constexpr int kTemplate = 5036, kGrid = 6850, kClearAll = 6851,
-                         kInventoryControl = 6852, kAddRow = 6853, kOk = 10028, kCancel = 10227;
+    static constexpr int kTemplate = 5036, kGrid = 6850, kClearAll = 6851, kInventoryControl = 6852,
+                         kAddRow = 6853, kOk = 10028, kCancel = 10227;
     // No view: the application's active view.
     explicit CMCLineItemDlg(CZOVgui32View* view = nullptr);
 

@@ -306,7 +306,8 @@ bool CPurchaseDatabase::FindRecord(const std::string& key, std::string& text, in
     return found;
 }
 
-int ReadInventoryLists(CPurchaseDatabase& db, std::string& productCodes, std::string& descriptions) {
+int ReadInventoryLists(CPurchaseDatabase& db, std::string& productCodes,
+                       std::string& descriptions) {
     productCodes.clear(), descriptions.clear();
     const int count = db.GetRecordCount(kInventoryRows);
     std::string row;

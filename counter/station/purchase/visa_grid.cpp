@@ -55,10 +55,18 @@ void CVisaGridWnd::InitGrid() {
     static const struct {
         int width;
         const char* header;
-    } columns[] = {{4, ""},          {12, "Description"},     {11, "Product Code"},
-                   {8, "Qty"},       {9, "Unit of Measure"},  {7, "Unit Cost"},
-                   {0, ""},          {6, "TAX Rate"},         {10, "Commodity Code"},
-                   {8, "Discount Amount"}, {6, "LID Total"},  {7, "Delete Row"}};
+    } columns[] = {{4, ""},
+                   {12, "Description"},
+                   {11, "Product Code"},
+                   {8, "Qty"},
+                   {9, "Unit of Measure"},
+                   {7, "Unit Cost"},
+                   {0, ""},
+                   {6, "TAX Rate"},
+                   {10, "Commodity Code"},
+                   {8, "Discount Amount"},
+                   {6, "LID Total"},
+                   {7, "Delete Row"}};
     for (int c = 0; c <= kColumns; ++c) {
         SetColWidth(c, columns[c].width);
         SetHeader(c, columns[c].header);
@@ -82,18 +90,17 @@ void CVisaGridWnd::AddLineRow() {
         m_bColumnsFormatted = 1;
         SetRowHeight(m_nLineCounter, fontHeight + 6);
         const std::string rates = m_pView ? Lines(m_pView->VatRates()) : std::string();
-        const CellStyle styles[] = {
-            {CellKind::DropDownList, "", m_strDescriptions, true},
-            {CellKind::DropDownList, "", m_strProductCodes, true},
-            {CellKind::SpinEdit, "1.0000", "", false},
-            {CellKind::Static, "", "", true},
-            {CellKind::Static, "0.0000", "", true},
-            {CellKind::Static, "", "Goods\nServices\n", false},
-            {CellKind::DropDownList, "0.00", rates, true},
-            {CellKind::Static, "0000", "", false},
-            {CellKind::Edit, "0.00", "", false},
-            {CellKind::Static, "0.00", "", true},
-            {CellKind::PushButton, "<- Delete", "", true}};
+        const CellStyle styles[] = {{CellKind::DropDownList, "", m_strDescriptions, true},
+                                    {CellKind::DropDownList, "", m_strProductCodes, true},
+                                    {CellKind::SpinEdit, "1.0000", "", false},
+                                    {CellKind::Static, "", "", true},
+                                    {CellKind::Static, "0.0000", "", true},
+                                    {CellKind::Static, "", "Goods\nServices\n", false},
+                                    {CellKind::DropDownList, "0.00", rates, true},
+                                    {CellKind::Static, "0000", "", false},
+                                    {CellKind::Edit, "0.00", "", false},
+                                    {CellKind::Static, "0.00", "", true},
+                                    {CellKind::PushButton, "<- Delete", "", true}};
         for (int c = 1; c <= kColumns; ++c) SetColumnStyle(c, styles[c - 1]);
         return;
     }
@@ -203,8 +210,9 @@ void CVisaGridWnd::LoadFromLineItemList() {
         const auto& item = list->items[i];
         for (int c = 0; c < 10; ++c)
             SetValue(static_cast<int>(i + 1), c + 1,
-                     c < static_cast<int>(item.size()) ? item[static_cast<std::size_t>(c)].substr(0, 99)
-                                                       : std::string());
+                     c < static_cast<int>(item.size())
+                         ? item[static_cast<std::size_t>(c)].substr(0, 99)
+                         : std::string());
         if (i + 1 < list->items.size()) AddLineRow();
     }
 }

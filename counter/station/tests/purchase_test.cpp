@@ -1,11 +1,11 @@
 // The purchase-card line-item detail on a purchase database built from the product's SQL text:
 // the database's rows, the Visa and MasterCard grids and the inventory pages.
+#include "jet/jet.h"
 #include "purchase/inventory_sheet.h"
 #include "purchase/line_items.h"
 #include "purchase/mc_grid.h"
 #include "purchase/purchase_database.h"
 #include "purchase/visa_grid.h"
-#include "jet/jet.h"
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -203,16 +203,17 @@ TEST_F(VisaGridTest, QuantityAndDiscountChecks) {
         std::string box;
         const char* after;
     };
-    const Case cases[] = {{3, ".5", false, quantity, "1.0000"},
-                          {3, "0.5", false, quantity, "1.0000"},
-                          {3, "1.5", true, "", "1.5"},
-                          {3, "2x", false, quantity, "1.0000"},
-                          {3, "1000001", false, quantity, "1.0000"},
-                          {9, "1000001", false, discount, "1000001"},
-                          {9, "-1", false, discount, "0.00"},
-                          {9, "100.01", false, "The discount cannot exceed the unit cost.", "100.01"},
-                          {9, "", true, "", ""},
-                          {1, "", false, "This field MUST contain data.", ""}};
+    const Case cases[] = {
+        {3, ".5", false, quantity, "1.0000"},
+        {3, "0.5", false, quantity, "1.0000"},
+        {3, "1.5", true, "", "1.5"},
+        {3, "2x", false, quantity, "1.0000"},
+        {3, "1000001", false, quantity, "1.0000"},
+        {9, "1000001", false, discount, "1000001"},
+        {9, "-1", false, discount, "0.00"},
+        {9, "100.01", false, "The discount cannot exceed the unit cost.", "100.01"},
+        {9, "", true, "", ""},
+        {1, "", false, "This field MUST contain data.", ""}};
     for (const Case& c : cases) {
         boxes.clear();
         EXPECT_EQ(c.accepted, grid->EnterCell(1, c.col, c.text)) << c.text;
@@ -249,8 +250,8 @@ TEST_F(VisaGridTest, OkCopiesTheLinesWithTaxAndTotals) {
     ASSERT_TRUE(grid->EnterCell(2, 7, "8.00"));
     ASSERT_TRUE(dlg->OnOK());
     ASSERT_EQ(2u, view.lineItems.items.size());
-    EXPECT_EQ((std::vector<std::string>{"Anvil", "AB-1", "1.0000", "Each", "100.00", "Goods", "8.25",
-                                        "1234", "0.00", "100.00", "108.25", "8.25"}),
+    EXPECT_EQ((std::vector<std::string>{"Anvil", "AB-1", "1.0000", "Each", "100.00", "Goods",
+                                        "8.25", "1234", "0.00", "100.00", "108.25", "8.25"}),
               view.lineItems.items[0]);
     EXPECT_EQ("5.40", view.lineItems.items[1][10]);
     EXPECT_EQ("00.40", view.lineItems.items[1][11]);
@@ -538,8 +539,8 @@ TEST_F(McGridTest, NumberRulesRequiredCellsAndDelete) {
 
 TEST_F(McGridTest, LongValuesAreKeptUpToTheColumnWidth) {
     const std::string longName(200, 'n');
-    ASSERT_TRUE(db->AddRecord("LG-1\n" + longName + "\nEach\nUOM\n1.00\nGoods\n1234\n",
-                              kInventoryRows));
+    ASSERT_TRUE(
+        db->AddRecord("LG-1\n" + longName + "\nEach\nUOM\n1.00\nGoods\n1234\n", kInventoryRows));
     ASSERT_TRUE(grid->EnterCell(1, 2, "LG-1"));
     EXPECT_EQ(longName, grid->GetValue(1, 1));
     view.lineItems.items = {{std::string(300, 'd'), "LG-1", "1", "Each", "1.00", "Debit", "0.00"}};

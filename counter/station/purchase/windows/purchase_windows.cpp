@@ -166,34 +166,48 @@ bool RunLineItemDlg(wxWindow* parent, Model& model, const LineItemIds& ids,
                                                   {ids.inventory, "Inventory Control..."},
                                                   {ids.ok, "OK"},
                                                   {ids.cancel, "Cancel"}};
-    for (const auto& [id, label] : labels) buttons->Add(new wxButton(&dialog, id, label), 0, wxALL, 4);
+    for (const auto& [id, label] : labels)
+        buttons->Add(new wxButton(&dialog, id, label), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);
     dialog.SetSizerAndFit(sizer);
     dialog.BindToolTips();
     dialog.SetEscapeId(ids.cancel);
     dialog.SetAffirmativeId(ids.ok);
-    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        grid->StoreEditedCell();
-        model.OnAddLineCommand();
-        grid->Sync();
-    }, ids.add);
-    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        model.OnClearCommand();
-        grid->Sync();
-    }, ids.clear);
-    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        grid->StoreEditedCell();
-        model.OnInventoryControl();
-        grid->Sync();
-    }, ids.inventory);
-    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        grid->StoreEditedCell();
-        if (model.OnOK() && grid->StoreEditedCell())
-            dialog.EndModal(wxID_OK);
-        else
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            grid->StoreEditedCell();
+            model.OnAddLineCommand();
             grid->Sync();
-    }, ids.ok);
-    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(wxID_CANCEL); }, ids.cancel);
+        },
+        ids.add);
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            model.OnClearCommand();
+            grid->Sync();
+        },
+        ids.clear);
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            grid->StoreEditedCell();
+            model.OnInventoryControl();
+            grid->Sync();
+        },
+        ids.inventory);
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            grid->StoreEditedCell();
+            if (model.OnOK() && grid->StoreEditedCell())
+                dialog.EndModal(wxID_OK);
+            else
+                grid->Sync();
+        },
+        ids.ok);
+    dialog.Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(wxID_CANCEL); }, ids.cancel);
     if (onShown) dialog.CallAfter([&dialog, &onShown] { onShown(dialog); });
     return dialog.ShowModal() == wxID_OK;
 }
@@ -215,23 +229,23 @@ struct McCommands : CMCLineItemDlg {
 bool RunVisaLineItemDlg(wxWindow* parent, CZOVgui32View* view,
                         const std::function<void(wxDialog&)>& onShown) {
     VisaCommands model(view);
-    return RunLineItemDlg(parent, model,
-                          {CVisaLineItemDlg::kTemplate, CVisaLineItemDlg::kGrid,
-                           CVisaLineItemDlg::kOk, CVisaLineItemDlg::kCancel,
-                           CVisaLineItemDlg::kInventoryControl, CVisaLineItemDlg::kAddLine,
-                           CVisaLineItemDlg::kDeleteAll, "Add Line", "Delete All"},
-                          onShown);
+    return RunLineItemDlg(
+        parent, model,
+        {CVisaLineItemDlg::kTemplate, CVisaLineItemDlg::kGrid, CVisaLineItemDlg::kOk,
+         CVisaLineItemDlg::kCancel, CVisaLineItemDlg::kInventoryControl, CVisaLineItemDlg::kAddLine,
+         CVisaLineItemDlg::kDeleteAll, "Add Line", "Delete All"},
+        onShown);
 }
 
 bool RunMCLineItemDlg(wxWindow* parent, CZOVgui32View* view,
                       const std::function<void(wxDialog&)>& onShown) {
     McCommands model(view);
-    return RunLineItemDlg(parent, model,
-                          {CMCLineItemDlg::kTemplate, CMCLineItemDlg::kGrid, CMCLineItemDlg::kOk,
-                           CMCLineItemDlg::kCancel, CMCLineItemDlg::kInventoryControl,
-                           CMCLineItemDlg::kAddRow, CMCLineItemDlg::kClearAll, "Add Row",
-                           "Clear All"},
-                          onShown);
+    return RunLineItemDlg(
+        parent, model,
+        {CMCLineItemDlg::kTemplate, CMCLineItemDlg::kGrid, CMCLineItemDlg::kOk,
+         CMCLineItemDlg::kCancel, CMCLineItemDlg::kInventoryControl, CMCLineItemDlg::kAddRow,
+         CMCLineItemDlg::kClearAll, "Add Row", "Clear All"},
+        onShown);
 }
 
 namespace {
@@ -297,19 +311,25 @@ bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet) {
     };
     // A command of a page: its controls read, the model's handler, its controls shown again.
     auto command = [&](SheetPage* page, int id, std::function<void()> handler) {
-        page->panel->Bind(wxEVT_BUTTON, [page, handler, &updateCancel](wxCommandEvent&) {
-            page->Read();
-            handler();
-            page->Show();
-            updateCancel();
-        }, id);
+        page->panel->Bind(
+            wxEVT_BUTTON,
+            [page, handler, &updateCancel](wxCommandEvent&) {
+                page->Read();
+                handler();
+                page->Show();
+                updateCancel();
+            },
+            id);
     };
     auto selection = [](SheetPage* page, int id, std::function<void()> handler) {
-        page->panel->Bind(wxEVT_COMBOBOX, [page, handler](wxCommandEvent&) {
-            page->Read();
-            handler();
-            page->Show();
-        }, id);
+        page->panel->Bind(
+            wxEVT_COMBOBOX,
+            [page, handler](wxCommandEvent&) {
+                page->Read();
+                handler();
+                page->Show();
+            },
+            id);
     };
     auto buttons = [](wxWindow* parent, wxSizer* sizer,
                       std::initializer_list<std::pair<int, const char*>> list) {
