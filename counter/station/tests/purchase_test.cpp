@@ -263,6 +263,11 @@ TEST_F(VisaGridTest, OkCopiesTheLinesWithTaxAndTotals) {
     again.OnInitDialog();
     EXPECT_EQ(2, again.grid.GetRowCount());
     EXPECT_EQ("CD-2", again.grid.GetValue(2, 2));
+    // A list text loaded back is cut to 99 characters.
+    view.lineItems.items[0][0] = std::string(120, 'd');
+    CVisaLineItemDlg cut(&view);
+    cut.OnInitDialog();
+    EXPECT_EQ(std::string(99, 'd'), cut.grid.GetValue(1, 1));
     // Delete all asks first, then empties the list and the grid.
     again.OnDeleteAll();
     EXPECT_TRUE(view.lineItems.items.empty());
