@@ -26,7 +26,8 @@ run: deps
 	  ZOVGUI32 zovgui32_data ZQSETUP
 	rm -rf build/release/run && mkdir -p build/release/run
 	cp counter/engine/data/* counter/station/data/* counter/wizards/zqsetup/data/* build/release/run/
-	cp build/release/counter/station/vandrell.mdb build/release/counter/wizards/zqsetup/ZQSETUP \
+	cp build/release/counter/station/vandrell.mdb build/release/counter/station/purchase.mdb \
+	  build/release/counter/wizards/zqsetup/ZQSETUP \
 	  build/release/run/
 	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
 	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \

@@ -29,6 +29,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::string* e
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // A quoted name that is no column must fail, not turn into a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     return std::unique_ptr<Database>(new Database(db));
 }
 
@@ -46,6 +48,8 @@ std::unique_ptr<Database> Database::Create(const std::string& path, std::string*
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // A quoted name that is no column must fail, not turn into a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     return std::unique_ptr<Database>(new Database(db));
 }
 
@@ -265,6 +269,270 @@ bool TableWriter::Commit(std::string* error) {
         SetError(error, sqlite3_errmsg(db_.handle()));
         return false;
     }
+    return true;
+}
+
+}  // namespace jet
+
+namespace jet {
+
+Dynaset::Dynaset(Database& db, std::string table, std::vector<std::string> columns)
+    : db_(db), table_(std::move(table)), columns_(std::move(columns)) {}
+
+Dynaset::~Dynaset() { Close(); }
+
+void Dynaset::SetFilter(std::string column, std::string value) {
+    filterColumn_ = std::move(column);
+    filterValue_ = std::move(value);
+}
+
+void Dynaset::DropReader() {
+    sqlite3_finalize(reader_);
+    reader_ = nullptr;
+    readerAt_ = -1;
+}
+
+void Dynaset::Close() {
+    DropReader();
+    sqlite3_finalize(byRowid_);
+    byRowid_ = nullptr;
+    keys_.clear();
+    deleted_.clear();
+    current_ = -1;
+    loaded_ = -1;
+    open_ = false;
+}
+
+std::string Dynaset::SelectList() const {
+    std::string list = "rowid";
+    for (const std::string& c : columns_) list += ", " + Quoted(c);
+    return list;
+}
+
+// The filter (bound as ?1) and, for a reader, the place it starts from (?2 the sort value, ?3 the
+// row id), then the order.
+std::string Dynaset::Where(bool from) const {
+    std::string where;
+    if (!filterColumn_.empty()) where = Quoted(filterColumn_) + " = ?1";
+    if (from) {
+        if (!where.empty()) where += " AND ";
+        where += sort_.empty() ? "rowid >= ?3" : "(" + Quoted(sort_) + ", rowid) >= (?2, ?3)";
+    }
+    return (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+           (sort_.empty() ? std::string() : Quoted(sort_) + ", ") + "rowid";
+}
+
+bool Dynaset::Open(std::string* error) {
+    Close();
+    if (!db_.HasTable(table_)) {
+        SetError(error, "no table " + table_);
+        return false;
+    }
+    const std::string probe = "SELECT " + SelectList() + " FROM " + Quoted(table_) + " LIMIT 0";
+    if (sqlite3_prepare_v2(db_.handle(), probe.c_str(), -1, &byRowid_, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    sqlite3_finalize(byRowid_);
+    byRowid_ = nullptr;
+    const std::string one =
+        "SELECT " + SelectList() + " FROM " + Quoted(table_) + " WHERE rowid = ?1";
+    if (sqlite3_prepare_v2(db_.handle(), one.c_str(), -1, &byRowid_, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    open_ = true;
+    if (Requery(error)) return true;
+    Close();
+    return false;
+}
+
+bool Dynaset::Requery(std::string* error) {
+    if (!open_) {
+        SetError(error, "the dynaset is not open");
+        return false;
+    }
+    DropReader();
+    keys_.clear();
+    deleted_.clear();
+    loaded_ = -1;
+    current_ = 0;
+    const std::string sql = "SELECT rowid, " + (sort_.empty() ? std::string("NULL") : Quoted(sort_)) +
+                            " FROM " + Quoted(table_) + Where(false);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    if (!filterColumn_.empty())
+        sqlite3_bind_text(s, 1, filterValue_.data(), static_cast<int>(filterValue_.size()),
+                          SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(s, 1);
+        keys_.push_back({sqlite3_column_int64(s, 0),
+                         text ? std::string(reinterpret_cast<const char*>(text),
+                                            static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))
+                              : std::string(),
+                         text == nullptr && !sort_.empty()});
+    }
+    sqlite3_finalize(s);
+    deleted_.assign(keys_.size(), false);
+    if (rc != SQLITE_DONE) {
+        keys_.clear();
+        deleted_.clear();
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        return false;
+    }
+    return true;
+}
+
+void Dynaset::Move(long n) {
+    const long size = static_cast<long>(keys_.size());
+    current_ = current_ + n < -1 ? -1 : current_ + n > size ? size : current_ + n;
+}
+
+bool Dynaset::StartReader(std::size_t from, std::string* error) {
+    DropReader();
+    const std::string sql = "SELECT " + SelectList() + " FROM " + Quoted(table_) + Where(true);
+    if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &reader_, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db_.handle()));
+        reader_ = nullptr;
+        return false;
+    }
+    if (!filterColumn_.empty())
+        sqlite3_bind_text(reader_, 1, filterValue_.data(), static_cast<int>(filterValue_.size()),
+                          SQLITE_TRANSIENT);
+    const Key& key = keys_[from];
+    sqlite3_bind_text(reader_, 2, key.sort.data(), static_cast<int>(key.sort.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(reader_, 3, key.rowid);
+    readerAt_ = static_cast<long>(from) - 1;
+    return true;
+}
+
+namespace {
+
+void ReadValues(sqlite3_stmt* s, std::vector<std::string>& values) {
+    values.resize(static_cast<std::size_t>(sqlite3_column_count(s) - 1));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int c = static_cast<int>(i + 1);
+        const unsigned char* text = sqlite3_column_text(s, c);
+        values[i].assign(text ? reinterpret_cast<const char*>(text) : "",
+                         text ? static_cast<std::size_t>(sqlite3_column_bytes(s, c)) : 0);
+    }
+}
+
+}  // namespace
+
+bool Dynaset::Fetch(std::string* error) {
+    if (loaded_ == current_ && loaded_ >= 0) return true;
+    loaded_ = -1;
+    if (!open_ || IsBOF() || IsEOF() || deleted_[static_cast<std::size_t>(current_)]) {
+        SetError(error, "no current row");
+        return false;
+    }
+    const Key& key = keys_[static_cast<std::size_t>(current_)];
+    // Rows read in order step the reader; any other move starts it again at the row.
+    if (!(reader_ && readerAt_ + 1 == current_) && !key.sortNull)
+        StartReader(static_cast<std::size_t>(current_), nullptr);
+    if (reader_ && readerAt_ + 1 == current_) {
+        if (sqlite3_step(reader_) == SQLITE_ROW && sqlite3_column_int64(reader_, 0) == key.rowid) {
+            ReadValues(reader_, values_);
+            readerAt_ = current_;
+            loaded_ = current_;
+            return true;
+        }
+        DropReader();
+    }
+    // The row's key changed since the requery (or is null): read it by its id.
+    sqlite3_reset(byRowid_);
+    sqlite3_bind_int64(byRowid_, 1, key.rowid);
+    const int rc = sqlite3_step(byRowid_);
+    if (rc != SQLITE_ROW) {
+        SetError(error, rc == SQLITE_DONE ? "the row was deleted" : sqlite3_errmsg(db_.handle()));
+        sqlite3_reset(byRowid_);
+        return false;
+    }
+    ReadValues(byRowid_, values_);
+    sqlite3_reset(byRowid_);
+    loaded_ = current_;
+    return true;
+}
+
+bool Dynaset::GetText(std::size_t column, std::string& value, std::string* error) {
+    value.clear();
+    if (!Fetch(error)) return false;
+    if (column < values_.size()) value = values_[column];
+    return true;
+}
+
+namespace {
+
+bool RunBound(sqlite3* db, const std::string& sql, const std::vector<std::string>& values,
+              std::size_t columns, const std::int64_t* rowid, std::string* error) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        SetError(error, sqlite3_errmsg(db));
+        return false;
+    }
+    for (std::size_t i = 0; i < columns; ++i) {
+        const std::string& v = i < values.size() ? values[i] : std::string();
+        sqlite3_bind_text(s, static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
+                          SQLITE_TRANSIENT);
+    }
+    if (rowid) sqlite3_bind_int64(s, static_cast<int>(columns + 1), *rowid);
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    if (!ok) SetError(error, sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    return ok;
+}
+
+}  // namespace
+
+bool Dynaset::AddNew(const std::vector<std::string>& values, std::string* error) {
+    if (!open_) {
+        SetError(error, "the dynaset is not open");
+        return false;
+    }
+    DropReader();
+    std::string names, marks;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        names += (i ? ", " : "") + Quoted(columns_[i]);
+        marks += i ? ", ?" : "?";
+    }
+    return RunBound(db_.handle(),
+                    "INSERT INTO " + Quoted(table_) + " (" + names + ") VALUES (" + marks + ")",
+                    values, columns_.size(), nullptr, error);
+}
+
+bool Dynaset::Edit(const std::vector<std::string>& values, std::string* error) {
+    if (!open_ || IsBOF() || IsEOF() || deleted_[static_cast<std::size_t>(current_)]) {
+        SetError(error, "no current row");
+        return false;
+    }
+    DropReader();
+    loaded_ = -1;
+    std::string set;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        set += (i ? ", " : "") + Quoted(columns_[i]) + " = ?";
+    const std::int64_t rowid = keys_[static_cast<std::size_t>(current_)].rowid;
+    return RunBound(db_.handle(), "UPDATE " + Quoted(table_) + " SET " + set + " WHERE rowid = ?",
+                    values, columns_.size(), &rowid, error);
+}
+
+bool Dynaset::Delete(std::string* error) {
+    if (!open_ || IsBOF() || IsEOF() || deleted_[static_cast<std::size_t>(current_)]) {
+        SetError(error, "no current row");
+        return false;
+    }
+    DropReader();
+    loaded_ = -1;
+    const std::int64_t rowid = keys_[static_cast<std::size_t>(current_)].rowid;
+    if (!RunBound(db_.handle(), "DELETE FROM " + Quoted(table_) + " WHERE rowid = ?", {}, 0,
+                  &rowid, error))
+        return false;
+    deleted_[static_cast<std::size_t>(current_)] = true;
     return true;
 }
 

@@ -97,4 +97,72 @@ class TableWriter {
     bool open_ = false;
 };
 
+// A dynaset: the rows of a table that pass an optional filter (one column equal to a bound
+// value), in the order of one sort column (rows of equal keys in insertion order). The row set is
+// fixed at open and requery; the current row's values are read when asked for, so moving costs
+// nothing and reading rows in order steps one cursor. Added rows join at the next requery.
+class Dynaset {
+  public:
+    Dynaset(Database& db, std::string table, std::vector<std::string> columns);
+    Dynaset(const Dynaset&) = delete;
+    Dynaset& operator=(const Dynaset&) = delete;
+    ~Dynaset();
+
+    // Both take effect at the next open or requery.
+    void SetSort(std::string column) { sort_ = std::move(column); }
+    void SetFilter(std::string column, std::string value);
+    void ClearFilter() { filterColumn_.clear(), filterValue_.clear(); }
+
+    // Opens on the first row; false (and error) when the table or a column is missing.
+    bool Open(std::string* error = nullptr);
+    bool Requery(std::string* error = nullptr);
+    bool IsOpen() const { return open_; }
+    void Close();
+    // Before the first row and after the last.
+    bool IsBOF() const { return current_ < 0; }
+    bool IsEOF() const { return current_ >= static_cast<long>(keys_.size()); }
+
+    void MoveFirst() { current_ = 0; }
+    void MoveNext() { Move(1); }
+    // Moves by n rows from the current one, stopping just before the first or after the last.
+    void Move(long n);
+
+    // Column i of the current row (empty for a null, or with no current row); false on an
+    // engine error.
+    bool GetText(std::size_t column, std::string& value, std::string* error = nullptr);
+    // A new row of the given values (missing ones empty, extra ones dropped).
+    bool AddNew(const std::vector<std::string>& values, std::string* error = nullptr);
+    // Replaces the current row's values; false with no current row.
+    bool Edit(const std::vector<std::string>& values, std::string* error = nullptr);
+    // Deletes the current row; the row set keeps its place until the next requery.
+    bool Delete(std::string* error = nullptr);
+
+  private:
+    struct Key {
+        std::int64_t rowid;
+        std::string sort;
+        bool sortNull;
+    };
+    bool Fetch(std::string* error);
+    bool StartReader(std::size_t from, std::string* error);
+    void DropReader();
+    std::string SelectList() const;
+    std::string Where(bool from) const;
+
+    Database& db_;
+    std::string table_;
+    std::vector<std::string> columns_;
+    std::string sort_, filterColumn_, filterValue_;
+    std::vector<Key> keys_;
+    std::vector<bool> deleted_;
+    long current_ = -1;
+    bool open_ = false;
+    // The reader steps in row-set order; readerAt_ is the row it stands on.
+    sqlite3_stmt* reader_ = nullptr;
+    long readerAt_ = -1;
+    sqlite3_stmt* byRowid_ = nullptr;
+    long loaded_ = -1;
+    std::vector<std::string> values_;
+};
+
 }  // namespace jet

@@ -81,4 +81,14 @@ void PendingView::OnActivateView() {
     if (review) review->ShowReview(false);
 }
 
+CPurchaseDatabase* PendingView::PurchaseDatabase() {
+    if (!purchaseOpenTried_) OpenPurchaseDatabase(PurchaseDatabasePath());
+    return &purchase_;
+}
+
+void PendingView::OpenPurchaseDatabase(const std::string& path) {
+    purchaseOpenTried_ = true;
+    purchase_.Open(path);
+}
+
 }  // namespace station

@@ -6,6 +6,8 @@
 
 #include "common/records.h"
 #include "form/screen_templates.h"
+#include "purchase/line_items.h"
+#include "purchase/purchase_database.h"
 #include "review/batch_review.h"
 #include "review/trans_lookup.h"
 #include "shell/station_view.h"
@@ -54,6 +56,11 @@ class PendingView : public CZOVgui32View {
     // Recorded, and shown in the batch review with criteria taken from it.
     void OpenBatchReview(const CListTransaction& picked) override;
     bool OffLineMode() const override { return offLineMode; }
+    // Opened from the program folder on first use, unless OpenPurchaseDatabase came first.
+    CPurchaseDatabase* PurchaseDatabase() override;
+    LineItemList* LineItems() override { return &lineItems; }
+    void OpenPurchaseDatabase(const std::string& path);
+    LineItemList lineItems;
 
     // Until the transaction form builds them: the credit, debit and check-guarantee page sets
     // (empty: no pages of that kind) and the data-file set (empty in the program).
@@ -99,6 +106,8 @@ class PendingView : public CZOVgui32View {
     std::vector<std::string> vatRates_{"0.00"};
     std::vector<std::string> helpLines_;
     int refreshes_ = 0;
+    CPurchaseDatabase purchase_;
+    bool purchaseOpenTried_ = false;
 };
 
 }  // namespace station

@@ -9,6 +9,8 @@
 namespace station {
 
 class CPageSet;
+class CPurchaseDatabase;
+struct LineItemList;
 struct CDataFileSet;
 struct CListTransaction;
 struct CTransRecord;
@@ -117,6 +119,10 @@ class CZOVgui32View {
     virtual void RefreshClerkCombos() {}
     // The receipt page's flag (the receipt message and count have their own setters above).
     virtual void SetReceiptFlag(bool flag) { (void)flag; }
+    // The purchase-card detail: the purchase database (null: none, the lists stay empty) and the
+    // line-item list the line-item dialogs fill (null: nothing to fill).
+    virtual CPurchaseDatabase* PurchaseDatabase() { return nullptr; }
+    virtual LineItemList* LineItems() { return nullptr; }
 };
 
 }  // namespace station

@@ -12,6 +12,7 @@
 #include "dialogs/windows/password_windows.h"
 #include "dialogs/windows/settings_window.h"
 #include "dialogs/windows/report_windows.h"
+#include "purchase/windows/purchase_windows.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_view.h"
@@ -103,6 +104,7 @@ void InstallDialogHooks(wxWindow* parent, CMainFrame& frame, CZOVgui32View& view
     frame.dialogHooks[cmd::kAbout] = [parent, f] { RunAboutDlg(parent, *f); };
     frame.dialogHooks[cmd::kTipOfTheDay] = [parent, f] { RunTipDlg(parent, *f); };
     frame.dialogHooks[cmd::kSettings] = [parent, f] { RunSettingsSheet(parent, *f); };
+    frame.dialogHooks[cmd::kInventory] = [parent, &view] { RunInventoryControl(parent, view); };
     frame.settlementDialog = [parent, f] {
         CSettlementDlg dialog(parent, *f);
         return dialog.ShowModal() == wxID_OK;
