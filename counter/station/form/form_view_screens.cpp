@@ -91,6 +91,9 @@ void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxI
                 installments.tabs.emplace_back(it == tabs.end() ? S(id) : it->second, nullptr);
             }
         InstallInstallmentAccelerators(3, letters);
+        if (!PendingView::installments)
+            PendingView::installments = std::make_unique<CInstallmentsForm>(nullptr, this);
+        PendingView::installments->CreatePages();
     }
     UpdateStatusCaption();
     m_status.Redraw();
@@ -158,6 +161,7 @@ void TransactionFormView::ClearCurrentPage() {
     if (m_nListKind >= 0 && m_nListKind < 3) {
         if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->ClearFields();
     }
+    if (m_nListKind == 3 && installments && installments->entry) installments->entry->ClearForm();
     SetFormLocked(false);
 }
 
@@ -309,6 +313,7 @@ void TransactionFormView::OnInstallmentTabSelChange(int newTab) {
     if (m_nListKind != 3 || newTab < 0 || newTab > 1) return;
     m_nInstallmentTab = newTab;
     m_tabs[3].selected = newTab;
+    if (installments) installments->OnInstallmentTabChange(newTab);
     RebuildFocusOrder();
     SetFormLocked(false);
 }
@@ -343,6 +348,7 @@ void TransactionFormView::OnShowHelp() {
 }
 
 void TransactionFormView::OnDestroy() {
+    SaveInstallmentFile();
     DestroyTransactionScreens();
     m_statusWindow = {};
     m_logo = {};

@@ -9,6 +9,7 @@
 namespace station {
 
 class CPageSet;
+class CInstallmentsForm;
 struct CDataFileSet;
 struct CListTransaction;
 struct CTransRecord;
@@ -117,6 +118,13 @@ class CZOVgui32View {
     virtual void RefreshClerkCombos() {}
     // The receipt page's flag (the receipt message and count have their own setters above).
     virtual void SetReceiptFlag(bool flag) { (void)flag; }
+    // The installments form (its pages, the installments list and the record buffer); null while
+    // the view has none.
+    virtual CInstallmentsForm* InstallmentsForm() { return nullptr; }
+    // The installment file: the list saved to it, and its name set anew from the frame's modes
+    // (the list is then read from the file). Nothing while the view has no installments form.
+    virtual void SaveInstallmentFile() {}
+    virtual void SetInstallmentFileName() {}
 };
 
 }  // namespace station

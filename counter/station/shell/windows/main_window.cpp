@@ -184,6 +184,7 @@ void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
 }
 
 void MainWindow::OnClose(wxCloseEvent&) {
+    view_.SaveInstallmentFile();
     if (!settingsSaved_) frame_->WriteSettings();
     settingsSaved_ = true;
     clock_.Stop();
