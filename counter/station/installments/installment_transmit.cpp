@@ -163,9 +163,14 @@ int CInstallmentTransmitPage::SendInstallment(const std::string& record, int tim
         const std::string& code = def->m_strCode;
         if (code.rfind("00", 0) == 0) continue;
         std::string value;
+        const bool named = code == "CMc" || code == "ACT" || code == "EXP" || code == "AMT" ||
+                           code == "ZIP" || code == "ADD" || code == "CMx" || code == "CMX" ||
+                           code == "CMz" || code.rfind("ZZ", 0) == 0;
         if (code == "CMc") {
             value = f(plan::kClerk);
-        } else if (def->m_nFieldIndex == 1) {
+        } else if (def->m_nFieldIndex == 1 && !named) {
+            // The comment goes to the field at index 1 unless that field is one the plan fills
+            // by its code (a sale whose expiry is its second field keeps the expiry there).
             value = f(plan::kComment);
             const std::size_t maxLength = static_cast<std::size_t>(std::max<short>(0, def->m_nMaxLength));
             const std::size_t minLength = static_cast<std::size_t>(std::max<short>(0, def->m_nMinLength));
