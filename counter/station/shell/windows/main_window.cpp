@@ -13,6 +13,7 @@
 #include "common/help_text.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
+#include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     view_.onFormChanged = [this] {
         CallAfter([this] {
             form_->Rebuild();
+            ShowInstallments();
             Layout();
         });
     };
@@ -89,6 +91,16 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     });
     clock_.Start(1000);
     AttachReviewWindows();
+}
+
+void MainWindow::ShowInstallments() {
+    const bool shown = view_.CurrentListKind() == 3 && view_.InstallmentsForm();
+    if (shown && !installments_) {
+        installments_ = new InstallmentsWindow(this, *view_.InstallmentsForm());
+        GetSizer()->Insert(1, installments_, 4, wxEXPAND);
+    }
+    if (installments_) installments_->Show(shown);
+    form_->Show(!shown);
 }
 
 void MainWindow::AttachReviewWindows() {
