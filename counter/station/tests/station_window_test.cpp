@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "common/windows/zq_dialog.h"
 #include "shell/windows/main_window.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
@@ -58,6 +60,14 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0, status);
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(app.m_bEngineReady);
+        // The tip of the day follows the finished start-up and waits for nobody.
+        wxTheApp->ProcessPendingEvents();
+        wxDialog* tip = nullptr;
+        for (wxWindow* child : window->GetChildren())
+            if (auto* d = dynamic_cast<ZQDialog*>(child); d && d->TemplateId() == 5001) tip = d;
+        ASSERT_NE(nullptr, tip);
+        EXPECT_TRUE(tip->IsShown());
+        EXPECT_FALSE(tip->IsModal());
         EXPECT_EQ("VANDRELL", std::string(window->GetTitle().utf8_str()));
         EXPECT_EQ(S(12124), window->LogText());
         // The sample set file's business type and credit processor, from the engine's answers.

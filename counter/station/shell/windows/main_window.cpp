@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
 #include "installments/windows/installment_windows.h"
@@ -298,6 +299,8 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     if (!app.StartEngine()) return fail();
     if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
     window->RestoreFrame();
+    // Start-up is complete before the tip shows.
+    window->CallAfter([window] { ShowTipAtStartup(window, window->Frame()); });
     exitStatus = 0;
     return window;
 }
