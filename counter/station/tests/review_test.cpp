@@ -329,6 +329,20 @@ TEST_F(BatchReviewTest, MatchingFollowsTheColumnKeysAndEachCriterion) {
     EXPECT_EQ((std::vector<std::string>{all[3], all[4]}), Found(dlg));  // no state, or 'B'
 }
 
+TEST_F(BatchReviewTest, AListThatTakesNoMoreRowsStopsTheSearchWithOneMessage) {
+    UseHandMadeSet();
+    Write(dir / "vandrela.000", Sale("4111111111111111") + "\n" + Status("A") + "\n" +
+                                    Sale("5500000000000004") + "\n" + Status("A") + "\n");
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    // A list without columns refuses every row, as one out of memory does.
+    while (dlg.m_list.GetColumnCount() > 0) dlg.m_list.DeleteColumn(0);
+    boxes.clear();
+    dlg.OnFind();
+    EXPECT_EQ(std::vector<std::string>{S(12021)}, boxes);
+    EXPECT_EQ(0, dlg.m_list.GetItemCount());
+}
+
 TEST_F(BatchReviewTest, OneAtATimeWrapsAndLocksTheCriteriaUntilCleared) {
     UseHandMadeSet();
     rview.dataFileSet.m_strBatchLetters = "AB";
