@@ -190,9 +190,8 @@ bool IsInstallmentDue(std::string_view record, const win32::clock::LocalDateTime
     const long n = LeadingNumber(code);
     // Whole days from the start date's midnight to now, truncated toward zero; counted on the
     // calendar so that a change to or from summer time moves no day.
-    const long long seconds =
-        (DaysFromCivil(yt, mt, dt) - DaysFromCivil(y0, m0, d0)) * 86400LL + now.hour * 3600LL +
-        now.minute * 60LL + now.second;
+    const long long seconds = (DaysFromCivil(yt, mt, dt) - DaysFromCivil(y0, m0, d0)) * 86400LL +
+                              now.hour * 3600LL + now.minute * 60LL + now.second;
     const long e = static_cast<long>(seconds / 86400);
     if (code == "W") {
         if (yt < y0) return false;

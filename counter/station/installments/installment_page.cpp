@@ -188,7 +188,8 @@ void CInstallmentPage::ClearForm() {
     for (int id : {inst::kSave, inst::kAdd, inst::kDelete}) Enable(id, false);
     Check(inst::kLimited, true);
     Check(inst::kUnlimited, false);
-    for (int id : {inst::kPaymentCount, inst::kExpiry, inst::kAccount, inst::kName}) Enable(id, true);
+    for (int id : {inst::kPaymentCount, inst::kExpiry, inst::kAccount, inst::kName})
+        Enable(id, true);
     m_strTracks.clear();
     SetFrequency("M");
     m_bLimited = 1;
@@ -222,7 +223,8 @@ void CInstallmentPage::LoadRecord(const std::string& record) {
     m_strStartDate = f(8), m_strFrequency = f(9), m_strPaymentsMade = f(10),
     m_strLastPayment = f(11), m_strName = f(12), m_strTax = f(13), m_strTracks = f(14);
     bool known = false;
-    for (int i = 0; i + 1 < kFrequencyCount; ++i) known = known || m_strFrequency == kFrequencies[i];
+    for (int i = 0; i + 1 < kFrequencyCount; ++i)
+        known = known || m_strFrequency == kFrequencies[i];
     if (!known) {
         m_nDays = static_cast<unsigned>(LeadingNumber(m_strFrequency));
         m_strFrequency = "N";
@@ -238,7 +240,8 @@ void CInstallmentPage::LoadRecord(const std::string& record) {
     Check(inst::kUnlimited, m_bLimited == 0);
     Check(inst::kLimited, m_bLimited == 1);
     Enable(inst::kPaymentCount, m_bLimited == 1);
-    if (m_strExpiry.size() > 5) m_strExpiry = m_strExpiry.substr(0, 2) + "/" + m_strExpiry.substr(m_strExpiry.size() - 2);
+    if (m_strExpiry.size() > 5)
+        m_strExpiry = m_strExpiry.substr(0, 2) + "/" + m_strExpiry.substr(m_strExpiry.size() - 2);
     const bool swiped = m_strTracks.size() > 3;
     for (int id : {inst::kAccount, inst::kExpiry, inst::kName}) Enable(id, !swiped);
     UpdateData(false);
@@ -340,7 +343,8 @@ bool CInstallmentPage::ValidatePlan() {
     if (!IsValidDate(m_strStartDate, kDateAny, kPlanDateFormat))
         return fail(kDateShape, inst::kStartDate);
     if (m_strFrequency == "B") {
-        const long day = LeadingNumber(m_strStartDate.size() > 3 ? m_strStartDate.substr(3, 2) : "");
+        const long day =
+            LeadingNumber(m_strStartDate.size() > 3 ? m_strStartDate.substr(3, 2) : "");
         if (day != 1 && day != 15) return fail(kSemiMonthly, inst::kStartDate);
     }
     if (m_strFrequency == "N" && (m_nDays == 0 || m_nDays > 999)) return fail(nullptr, inst::kDays);
@@ -355,16 +359,15 @@ bool CInstallmentPage::ValidatePlan() {
 bool CInstallmentPage::BuildRecord() {
     if (m_strPaymentsMade.empty()) m_strPaymentsMade = "0";
     const std::string count = m_bLimited == 0 ? "-1" : std::to_string(m_nPaymentCount);
-    for (std::string* s :
-         {&m_strClerk, &m_strComment, &m_strAccount, &m_strExpiry, &m_strAmount, &m_strZip,
-          &m_strTax, &m_strAddress, &m_strStartDate, &m_strFrequency, &m_strPaymentsMade,
-          &m_strLastPayment, &m_strName})
+    for (std::string* s : {&m_strClerk, &m_strComment, &m_strAccount, &m_strExpiry, &m_strAmount,
+                           &m_strZip, &m_strTax, &m_strAddress, &m_strStartDate, &m_strFrequency,
+                           &m_strPaymentsMade, &m_strLastPayment, &m_strName})
         *s = Trimmed(*s);
     const std::string frequency = m_strFrequency == "N" ? std::to_string(m_nDays) : m_strFrequency;
-    m_strRecord = InstallmentRecord({m_strClerk, m_strComment, m_strAccount, m_strExpiry,
-                                     m_strAmount, m_strZip, m_strAddress, count, m_strStartDate,
-                                     frequency, m_strPaymentsMade, m_strLastPayment, m_strName,
-                                     m_strTax, m_strTracks});
+    m_strRecord =
+        InstallmentRecord({m_strClerk, m_strComment, m_strAccount, m_strExpiry, m_strAmount,
+                           m_strZip, m_strAddress, count, m_strStartDate, frequency,
+                           m_strPaymentsMade, m_strLastPayment, m_strName, m_strTax, m_strTracks});
     form_.m_strRecordBuffer = m_strRecord;
     form_.m_list.AppendRecord(m_strRecord);
     return true;
@@ -417,7 +420,8 @@ bool CInstallmentPage::CloseInstallmentFile() {
     bool ok = true;
     if (writing_) {
         // The new rows go to a work file that takes the file's name only once it is whole.
-        const int fd = win32::replace_file_durably_open(form_.m_strPath, bytes_, 0600, beforeRename);
+        const int fd =
+            win32::replace_file_durably_open(form_.m_strPath, bytes_, 0600, beforeRename);
         ok = fd >= 0;
         if (ok) ::close(fd);
         if (!ok) ShowMessage(kInstallmentFileError, win32::kMbOk, {form_.m_strPath});

@@ -172,8 +172,10 @@ int CInstallmentTransmitPage::SendInstallment(const std::string& record, int tim
             // The comment goes to the field at index 1 unless that field is one the plan fills
             // by its code (a sale whose expiry is its second field keeps the expiry there).
             value = f(plan::kComment);
-            const std::size_t maxLength = static_cast<std::size_t>(std::max<short>(0, def->m_nMaxLength));
-            const std::size_t minLength = static_cast<std::size_t>(std::max<short>(0, def->m_nMinLength));
+            const std::size_t maxLength =
+                static_cast<std::size_t>(std::max<short>(0, def->m_nMaxLength));
+            const std::size_t minLength =
+                static_cast<std::size_t>(std::max<short>(0, def->m_nMinLength));
             if (maxLength > 0 && value.size() > maxLength) value.resize(maxLength);
             if (minLength > 0 && value.size() < minLength && (def->m_bRequired || !value.empty()))
                 value.resize(minLength, ' ');
@@ -181,7 +183,8 @@ int CInstallmentTransmitPage::SendInstallment(const std::string& record, int tim
             value = f(plan::kAccount);
         } else if (code == "EXP") {
             const std::string expiry = f(plan::kExpiry);
-            value = expiry.substr(0, 2) + (expiry.size() >= 2 ? expiry.substr(expiry.size() - 2) : "");
+            value =
+                expiry.substr(0, 2) + (expiry.size() >= 2 ? expiry.substr(expiry.size() - 2) : "");
             const std::string tracks = Trimmed(f(plan::kTracks));
             if (!tracks.empty()) value += tracks.substr(1);
         } else if (code == "AMT") {

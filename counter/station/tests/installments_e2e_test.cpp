@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 std::string Plan(const std::string& account, const std::string& amount) {
     // Billed every day since 2020, no payment yet: due today.
-    return InstallmentRecord({"ANN", "INV 7", account, "12/49", amount, "", "", "-1",
-                              "01/01/2020", "1", "0", "0/0/0", "JO SMITH", "", ""});
+    return InstallmentRecord({"ANN", "INV 7", account, "12/49", amount, "", "", "-1", "01/01/2020",
+                              "1", "0", "0/0/0", "JO SMITH", "", ""});
 }
 
 struct Seen {

@@ -49,7 +49,7 @@ struct InstallmentsTest : StationTest {
             short min, max;
             bool required;
         };
-        const F fields[] = {{"CMc", "CLERK", 0, 25, false}, {"CMM", "COMMENT", 6, 8, false},
+        const F fields[] = {{"CMc", "CLERK", 0, 25, false},  {"CMM", "COMMENT", 6, 8, false},
                             {"ACT", "ACCOUNT", 0, 19, true}, {"EXP", "EXPIRY", 0, 4, true},
                             {"AMT", "AMOUNT", 0, 10, true},  {"ZIP", "ZIP", 0, 9, false},
                             {"ADD", "STREET", 0, 20, false}, {"CMx", "TAX", 0, 9, false},
@@ -242,22 +242,55 @@ struct EntryCase {
 TEST_F(InstallmentsTest, EntryPageChecksEachPlanBeforeItIsStored) {
     const std::string missing = Msg(kInstallmentFieldMissing);
     const std::vector<EntryCase> cases = {
-        {"semi-monthly on the 10th", [](CInstallmentPage& p) { p.SetFrequency("B"); p.m_strStartDate = "03/10/2026"; },
-         "For semi-monthly installments, the Start Date must be either the 1st or the 15th of the month.",
+        {"semi-monthly on the 10th",
+         [](CInstallmentPage& p) {
+             p.SetFrequency("B");
+             p.m_strStartDate = "03/10/2026";
+         },
+         "For semi-monthly installments, the Start Date must be either the 1st or the 15th of the "
+         "month.",
          inst::kStartDate},
-        {"semi-monthly on the 15th", [](CInstallmentPage& p) { p.SetFrequency("B"); p.m_strStartDate = "03/15/2026"; }, "", 0},
-        {"ZIP of four digits", [](CInstallmentPage& p) { p.m_strZip = "1234"; }, "ZIP CODE must be 5 to 9 numbers only!", inst::kZip},
-        {"ZIP with a letter", [](CInstallmentPage& p) { p.m_strZip = "1234A"; }, "ZIP CODE must be 5 to 9 numbers only!", inst::kZip},
+        {"semi-monthly on the 15th",
+         [](CInstallmentPage& p) {
+             p.SetFrequency("B");
+             p.m_strStartDate = "03/15/2026";
+         },
+         "", 0},
+        {"ZIP of four digits", [](CInstallmentPage& p) { p.m_strZip = "1234"; },
+         "ZIP CODE must be 5 to 9 numbers only!", inst::kZip},
+        {"ZIP with a letter", [](CInstallmentPage& p) { p.m_strZip = "1234A"; },
+         "ZIP CODE must be 5 to 9 numbers only!", inst::kZip},
         {"no ZIP", [](CInstallmentPage& p) { p.m_strZip.clear(); }, "", 0},
-        {"zero amount", [](CInstallmentPage& p) { p.m_strAmount = "0.00"; }, "This field must have an amount greater than zero!", inst::kAmount},
-        {"amount with a letter", [](CInstallmentPage& p) { p.m_strAmount = "1O.00"; }, "This field must be numeric only!", inst::kAmount},
-        {"tax with a letter", [](CInstallmentPage& p) { p.m_strTax = "x"; }, "This field must be numeric only!", inst::kTax},
-        {"no date", [](CInstallmentPage& p) { p.m_strStartDate = "13/01/2026"; }, "Date format must be mm/dd/yyyy", inst::kStartDate},
-        {"1000 days", [](CInstallmentPage& p) { p.SetFrequency("N"); p.m_nDays = 1000; }, missing.c_str(), inst::kDays},
-        {"0 days", [](CInstallmentPage& p) { p.SetFrequency("N"); p.m_nDays = 0; }, missing.c_str(), inst::kDays},
-        {"999 days", [](CInstallmentPage& p) { p.SetFrequency("N"); p.m_nDays = 999; }, "", 0},
-        {"no account", [](CInstallmentPage& p) { p.m_strAccount.clear(); }, missing.c_str(), inst::kAccount},
-        {"no count", [](CInstallmentPage& p) { p.m_nPaymentCount = 0; }, missing.c_str(), inst::kLimited},
+        {"zero amount", [](CInstallmentPage& p) { p.m_strAmount = "0.00"; },
+         "This field must have an amount greater than zero!", inst::kAmount},
+        {"amount with a letter", [](CInstallmentPage& p) { p.m_strAmount = "1O.00"; },
+         "This field must be numeric only!", inst::kAmount},
+        {"tax with a letter", [](CInstallmentPage& p) { p.m_strTax = "x"; },
+         "This field must be numeric only!", inst::kTax},
+        {"no date", [](CInstallmentPage& p) { p.m_strStartDate = "13/01/2026"; },
+         "Date format must be mm/dd/yyyy", inst::kStartDate},
+        {"1000 days",
+         [](CInstallmentPage& p) {
+             p.SetFrequency("N");
+             p.m_nDays = 1000;
+         },
+         missing.c_str(), inst::kDays},
+        {"0 days",
+         [](CInstallmentPage& p) {
+             p.SetFrequency("N");
+             p.m_nDays = 0;
+         },
+         missing.c_str(), inst::kDays},
+        {"999 days",
+         [](CInstallmentPage& p) {
+             p.SetFrequency("N");
+             p.m_nDays = 999;
+         },
+         "", 0},
+        {"no account", [](CInstallmentPage& p) { p.m_strAccount.clear(); }, missing.c_str(),
+         inst::kAccount},
+        {"no count", [](CInstallmentPage& p) { p.m_nPaymentCount = 0; }, missing.c_str(),
+         inst::kLimited},
     };
     for (const EntryCase& c : cases) {
         CInstallmentPage& page = Entry();
@@ -265,8 +298,9 @@ TEST_F(InstallmentsTest, EntryPageChecksEachPlanBeforeItIsStored) {
         form->m_list.Clear();
         boxes.clear();
         page.m_nFocus = 0;
-        page.m_strAccount = "4111111111111111", page.m_strExpiry = "12/28", page.m_strAmount = "10.00",
-        page.m_strStartDate = "03/15/2026", page.m_nPaymentCount = 3, page.m_strZip = "12345";
+        page.m_strAccount = "4111111111111111", page.m_strExpiry = "12/28",
+        page.m_strAmount = "10.00", page.m_strStartDate = "03/15/2026", page.m_nPaymentCount = 3,
+        page.m_strZip = "12345";
         c.change(page);
         page.OnCommand(inst::kAdd);
         if (*c.message == '\0') {
@@ -410,9 +444,10 @@ TEST_F(InstallmentsTest, TransmitBillsDuePlansAndRecordsEachApproval) {
     frame->m_bOffLineMode = true;
     t.OnTransmit();
     EXPECT_TRUE(Sales().empty());
-    EXPECT_EQ("Warning! You are in Off-Line Mode. You must return to Real Time Mode before "
-              "transmitting Installments.",
-              boxes.back());
+    EXPECT_EQ(
+        "Warning! You are in Off-Line Mode. You must return to Real Time Mode before "
+        "transmitting Installments.",
+        boxes.back());
 }
 
 TEST_F(InstallmentsTest, TheSaleCarriesTracksAddressesAndExpiriesAsTheSettingsSay) {

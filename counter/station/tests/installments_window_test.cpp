@@ -42,7 +42,8 @@ TEST(InstallmentsWindow, APlanTypedOnTheEntryPageIsListedAndKept) {
         frame.m_strProgramDir = dir.string();
         frame.m_arrClerks = {"ANN", "BOB"};
         CInstallmentsForm form(&frame, nullptr);
-        auto* top = new wxFrame(nullptr, wxID_ANY, "Installments", wxDefaultPosition, wxSize(820, 600));
+        auto* top =
+            new wxFrame(nullptr, wxID_ANY, "Installments", wxDefaultPosition, wxSize(820, 600));
         auto* window = new InstallmentsWindow(top, form);
         top->Show(true);
         wxTheApp->ProcessPendingEvents();

@@ -1,6 +1,6 @@
 // The batch review over data files in the engine's layout, and the crash-safe rewrite.
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "form/screen_templates.h"
@@ -127,15 +127,18 @@ TEST_F(RewriteTest, AFileChangedDuringTheCopyIsNotReplaced) {
     // Each change happens while the copy is being made (the copy asks whether the picked line
     // is a record); the engine's line must survive.
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"an append", [&] { std::ofstream(file, std::ios::app | std::ios::binary) << "\"E\"\r\n"; }},
-        {"a same-size rewrite", [&] {
+        {"an append",
+         [&] { std::ofstream(file, std::ios::app | std::ios::binary) << "\"E\"\r\n"; }},
+        {"a same-size rewrite",
+         [&] {
              std::string changed = bytes;
              changed[changed.find("10.00")] = '2';
              StationTest::Write(file, changed);
              const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
              ::utimensat(AT_FDCWD, file.c_str(), later, 0);
          }},
-        {"a file renamed over it", [&] {
+        {"a file renamed over it",
+         [&] {
              StationTest::Write(dir / "other", bytes);
              fs::rename(dir / "other", file);
          }},

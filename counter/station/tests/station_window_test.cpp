@@ -11,6 +11,7 @@
 
 #include "common/trans_list.h"
 #include "common/windows/trans_list_window.h"
+#include "common/windows/zq_dialog.h"
 #include "dialogs/merchants.h"
 #include "dialogs/windows/report_windows.h"
 #include "form/screen_templates.h"
@@ -19,7 +20,6 @@
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "common/windows/zq_dialog.h"
 #include "shell/windows/main_window.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"

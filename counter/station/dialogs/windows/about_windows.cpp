@@ -110,10 +110,12 @@ void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
         next->Enable(m);
     });
     auto close = [dialog, startUp] {
-        if (CZOVgui32App* a = TheApp()) TipOfTheDay::StoreStartUp(a->Profile(), startUp->GetValue());
+        if (CZOVgui32App* a = TheApp())
+            TipOfTheDay::StoreStartUp(a->Profile(), startUp->GetValue());
         dialog->Destroy();
     };
-    dialog->Bind(wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
+    dialog->Bind(
+        wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
     dialog->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
     dialog->CentreOnParent();
     dialog->Show(true);

@@ -30,14 +30,18 @@ struct EditSpec {
     const char* label;
     int limit;
 };
-constexpr EditSpec kEdits[] = {
-    {inst::kComment, "Comment", 32},     {inst::kAccount, "Account", 19},
-    {inst::kExpiry, "Expiry (MM/YY)", 6}, {inst::kAmount, "Amount", 13},
-    {inst::kZip, "ZIP code", 9},          {inst::kAddress, "Street", 20},
-    {inst::kName, "Name", 40},            {inst::kStartDate, "Start (mm/dd/yyyy)", 10},
-    {inst::kTax, "Tax", 13},              {inst::kPaymentCount, "Payments", 4},
-    {inst::kDays, "Every n days", 3}};
-constexpr const char* kFrequencyLabels[] = {"Annual",      "Semi-annual", "Quarterly", "Monthly",
+constexpr EditSpec kEdits[] = {{inst::kComment, "Comment", 32},
+                               {inst::kAccount, "Account", 19},
+                               {inst::kExpiry, "Expiry (MM/YY)", 6},
+                               {inst::kAmount, "Amount", 13},
+                               {inst::kZip, "ZIP code", 9},
+                               {inst::kAddress, "Street", 20},
+                               {inst::kName, "Name", 40},
+                               {inst::kStartDate, "Start (mm/dd/yyyy)", 10},
+                               {inst::kTax, "Tax", 13},
+                               {inst::kPaymentCount, "Payments", 4},
+                               {inst::kDays, "Every n days", 3}};
+constexpr const char* kFrequencyLabels[] = {"Annual",       "Semi-annual", "Quarterly",   "Monthly",
                                             "Semi-monthly", "Weekly",      "Every n days"};
 
 }  // namespace
@@ -75,9 +79,9 @@ InstallmentEntryWindow::InstallmentEntryWindow(wxWindow* parent, CInstallmentPag
                                            i == 0 ? wxRB_GROUP : 0));
     column->Add(frequencies, 0, wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> labels[] = {{inst::kAdd, "&Add"},         {inst::kSave, "&Save"},
-                                                  {inst::kDelete, "&Delete"},   {inst::kClear, "C&lear"},
-                                                  {inst::kPrevious, "&Previous"}, {inst::kNext, "&Next"}};
+    const std::pair<int, const char*> labels[] = {
+        {inst::kAdd, "&Add"},     {inst::kSave, "&Save"},         {inst::kDelete, "&Delete"},
+        {inst::kClear, "C&lear"}, {inst::kPrevious, "&Previous"}, {inst::kNext, "&Next"}};
     for (const auto& [id, label] : labels) buttons->Add(new wxButton(this, id, label), 0, wxALL, 2);
     column->Add(buttons);
     SetSizer(column);
@@ -127,7 +131,8 @@ void InstallmentEntryWindow::ShowStates() {
     }
 }
 
-InstallmentTransmitWindow::InstallmentTransmitWindow(wxWindow* parent, CInstallmentTransmitPage& page)
+InstallmentTransmitWindow::InstallmentTransmitWindow(wxWindow* parent,
+                                                     CInstallmentTransmitPage& page)
     : wxPanel(parent, 5021), page_(page) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxButton(this, inst::kTransmit, "&Transmit"), 0, wxALL, 4);
