@@ -513,5 +513,29 @@ TEST_F(InstallmentsTest, MerchantAndTrainingChangesSaveToTheOldFileAndReadTheNew
     EXPECT_NE(std::string::npos, Read(dir / "ZQTRAING.INS").find("5454"));
 }
 
+TEST_F(InstallmentsTest, ChoosingAnotherMerchantSavesItsPlansAndReadsTheOthers) {
+    const std::map<std::string, std::string> items{{"11", "YR"}, {"26", "Y825"}, {"12", "YTwelve"},
+                                                   {"32", "Y3"}, {"33", "Y-"},   {"34", "Y-"},
+                                                   {"56", "Y1"}, {"29", "Y0"},   {"27", "Y4"},
+                                                   {"28", "Y1"}, {"30", "Y1"},   {"58", "Y250"}};
+    app->m_bEngineReady = true;
+    answer = [&](const std::string& text) -> std::pair<std::string, int> {
+        if (text.rfind("\"UI\",\"", 0) != 0) return {"YOK", 0};
+        const auto f = items.find(text.substr(6, 2));
+        return {f == items.end() ? "N" : f->second, 0};
+    };
+    frame->m_bMultiMerchant = true;
+    frame->m_strMerchantId = "0001", frame->m_strMerchantName = "Alpha";
+    frame->m_arrMerchants = {"0001Alpha", "0002Beta"};
+    Entry();
+    EXPECT_EQ(dir / "VAND0001.INS", fs::path(form->m_strPath));
+    form->m_list.AppendRecord(Plan().Line());
+    ChooseMerchantEntry(*frame, 1);
+    ASSERT_EQ("0002", frame->m_strMerchantId) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_NE(std::string::npos, Read(dir / "VAND0001.INS").find("4111111111111111"));
+    EXPECT_EQ(dir / "VAND0002.INS", fs::path(form->m_strPath));
+    EXPECT_EQ(0, form->m_list.Count());
+}
+
 }  // namespace
 }  // namespace station::testing
