@@ -179,6 +179,8 @@ void TransactionFormView::ShowAddressFields(bool show) {
 }
 
 void TransactionFormView::RefreshClerkCombos(int listKind) {
+    if (listKind == 3 && PendingView::installments && PendingView::installments->entry)
+        PendingView::installments->entry->RefillClerks();
     if (listKind < 0 || listKind > 2) return;
     for (const auto& tab : m_tabs[listKind].tabs)
         if (CTransEntryDlg* dlg = PageDialog(tab.second); dlg && dlg->m_pPage == tab.second)
