@@ -91,8 +91,12 @@ void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxI
                 installments.tabs.emplace_back(it == tabs.end() ? S(id) : it->second, nullptr);
             }
         InstallInstallmentAccelerators(3, letters);
-        if (!PendingView::installments)
+        if (!PendingView::installments) {
             PendingView::installments = std::make_unique<CInstallmentsForm>(nullptr, this);
+            PendingView::installments->onTabSelected = [this](int tab) {
+                OnInstallmentTabSelChange(tab);
+            };
+        }
         PendingView::installments->CreatePages();
     }
     UpdateStatusCaption();

@@ -148,6 +148,14 @@ class CInstallmentsForm {
     void SaveInstallmentFile();
     void SetInstallmentFileName();
     void OnInstallmentTabChange(int tab);
+    // The clerk picked a tab: the view's tab change when the view asked for it, else the form's.
+    void SelectTab(int tab) {
+        if (onTabSelected)
+            onTabSelected(tab);
+        else
+            OnInstallmentTabChange(tab);
+    }
+    std::function<void(int tab)> onTabSelected;
     void OnListClick(int row);
     void OnListDblClk(int row);
     // The list or a page changed: the windows show them again.

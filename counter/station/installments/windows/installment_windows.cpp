@@ -200,7 +200,7 @@ InstallmentsWindow::InstallmentsWindow(wxWindow* parent, CInstallmentsForm& form
     column->Add(list_, 2, wxEXPAND | wxALL, 4);
     SetSizer(column);
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
-        if (e.GetSelection() != form_.m_nTab) form_.OnInstallmentTabChange(e.GetSelection());
+        if (e.GetSelection() != form_.m_nTab) form_.SelectTab(e.GetSelection());
     });
     list_->Bind(wxEVT_LIST_ITEM_SELECTED,
                 [this](wxListEvent& e) { form_.OnListClick(static_cast<int>(e.GetIndex())); });
