@@ -86,7 +86,12 @@ void ApplyMerchantChange(CMainFrame& frame) {
         frame.SaveSettings();
         return;
     }
-    if (CZOVgui32View* view = frame.View()) view->UpdateStatusCaption();
+    if (CZOVgui32View* view = frame.View()) {
+        view->UpdateStatusCaption();
+        // The rows go to the old merchant's file, then the new one's are read.
+        view->SaveInstallmentFile();
+        view->SetInstallmentFileName();
+    }
 }
 
 void ChooseMerchantEntry(CMainFrame& frame, int n) {

@@ -274,6 +274,8 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
     if (frame.m_bTrainingMode != before.training && view) {
         view->ClearCurrentPage();
         view->RefreshCurrentList();
+        view->SaveInstallmentFile();
+        view->SetInstallmentFileName();
     }
     if (frame.m_bMultiMerchant == before.multiMerchant) {
         if (view) view->SetRefreshFlag();
@@ -292,7 +294,11 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
                     frame.SaveSettings();
                     return;
                 }
-                if (view) view->UpdateStatusCaption();
+                if (view) {
+                    view->UpdateStatusCaption();
+                    view->SaveInstallmentFile();
+                    view->SetInstallmentFileName();
+                }
             }
         }
         if (!ok || !result) frame.m_bMultiMerchant = false;

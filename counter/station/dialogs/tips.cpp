@@ -39,7 +39,7 @@ std::string FileTimeStamp(const std::string& path) {
 
 TipOfTheDay::TipOfTheDay(registry::Profile& profile, const std::string& typedPath)
     : profile_(profile) {
-    startUp_ = profile.get_int(kSection, "StartUp", 0) == 0;
+    startUp_ = WantedAtStartUp(profile);
     long position = profile.get_int(kSection, "FilePos", 0);
     const std::string path = win32::map_file_name(typedPath);
     file_ = std::fopen(path.c_str(), "rb");
@@ -93,7 +93,15 @@ void TipOfTheDay::Next() {
 
 void TipOfTheDay::Close(bool startUp) {
     startUp_ = startUp;
-    profile_.write_int(kSection, "StartUp", startUp ? 0 : 1);
+    StoreStartUp(profile_, startUp);
+}
+
+bool TipOfTheDay::WantedAtStartUp(registry::Profile& profile) {
+    return profile.get_int(kSection, "StartUp", 0) == 0;
+}
+
+void TipOfTheDay::StoreStartUp(registry::Profile& profile, bool startUp) {
+    profile.write_int(kSection, "StartUp", startUp ? 0 : 1);
 }
 
 AboutTexts MakeAboutTexts(CZOVgui32App& app, const std::string& programDir,

@@ -27,6 +27,10 @@ class TipOfTheDay {
     void Next();
     // The dialog closes with the check box in that state.
     void Close(bool startUp);
+    // Whether the tip is wanted at start-up, and the check box's state kept, without reading
+    // the tips file.
+    static bool WantedAtStartUp(registry::Profile& profile);
+    static void StoreStartUp(registry::Profile& profile, bool startUp);
 
   private:
     registry::Profile& profile_;

@@ -91,6 +91,13 @@ void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxI
                 installments.tabs.emplace_back(it == tabs.end() ? S(id) : it->second, nullptr);
             }
         InstallInstallmentAccelerators(3, letters);
+        if (!PendingView::installments) {
+            PendingView::installments = std::make_unique<CInstallmentsForm>(nullptr, this);
+            PendingView::installments->onTabSelected = [this](int tab) {
+                OnInstallmentTabSelChange(tab);
+            };
+        }
+        PendingView::installments->CreatePages();
     }
     UpdateStatusCaption();
     m_status.Redraw();
@@ -158,6 +165,7 @@ void TransactionFormView::ClearCurrentPage() {
     if (m_nListKind >= 0 && m_nListKind < 3) {
         if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->ClearFields();
     }
+    if (m_nListKind == 3 && installments && installments->entry) installments->entry->ClearForm();
     SetFormLocked(false);
 }
 
@@ -175,6 +183,8 @@ void TransactionFormView::ShowAddressFields(bool show) {
 }
 
 void TransactionFormView::RefreshClerkCombos(int listKind) {
+    if (listKind == 3 && PendingView::installments && PendingView::installments->entry)
+        PendingView::installments->entry->RefillClerks();
     if (listKind < 0 || listKind > 2) return;
     for (const auto& tab : m_tabs[listKind].tabs)
         if (CTransEntryDlg* dlg = PageDialog(tab.second); dlg && dlg->m_pPage == tab.second)
@@ -309,6 +319,7 @@ void TransactionFormView::OnInstallmentTabSelChange(int newTab) {
     if (m_nListKind != 3 || newTab < 0 || newTab > 1) return;
     m_nInstallmentTab = newTab;
     m_tabs[3].selected = newTab;
+    if (installments) installments->OnInstallmentTabChange(newTab);
     RebuildFocusOrder();
     SetFormLocked(false);
 }
@@ -343,6 +354,7 @@ void TransactionFormView::OnShowHelp() {
 }
 
 void TransactionFormView::OnDestroy() {
+    SaveInstallmentFile();
     DestroyTransactionScreens();
     m_statusWindow = {};
     m_logo = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <new>
 
 #include "common/card_swipe.h"
 #include "form/screen_templates.h"
@@ -432,7 +433,9 @@ char CBatchReviewDlg::QueryFileCapture(const std::string& account, const std::st
     return answer[1] == 'Y' ? 'H' : answer[1] == 'N' ? 'T' : 'U';
 }
 
-void CBatchReviewDlg::AddResultRow(long position) {
+void CBatchReviewDlg::OnListOutOfMemory() { ShowMessage(kOutOfMemory); }
+
+bool CBatchReviewDlg::AddResultRow(long position) {
     std::vector<std::string> cells(3 + (m_pPageSet ? m_pPageSet->m_arrColumnLabels.size() : 0) + 1);
     cells[0] = m_row.m_str[0], cells[1] = m_row.m_str[3], cells[2] = m_row.m_str[4];
     std::size_t c = 3;
@@ -443,13 +446,19 @@ void CBatchReviewDlg::AddResultRow(long position) {
             ++c;
         }
     cells[c] = m_row.m_strExtra;
-    const int row = m_list.InsertItem(m_nFound, cells);
+    int row = -1;
+    try {
+        row = m_list.InsertItem(m_nFound, cells);
+    } catch (const std::bad_alloc&) {
+        row = -1;
+    }
     if (row < 0) {
-        ShowMessage(kOutOfMemory);
-        return;
+        OnListOutOfMemory();
+        return false;
     }
     m_list.SetItemData(row, position);
     ++m_nFound;
+    return true;
 }
 
 // Searches file index from its start (after: skip lines starting at or before that position;
@@ -494,7 +503,7 @@ bool CBatchReviewDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
         rec.keyNumber = std::atol(Trimmed(Field(rec.status, 5)).c_str());
         m_row.Clear();
         if (!MatchRecord(rec)) continue;
-        AddResultRow(rec.position);
+        if (!AddResultRow(rec.position)) return true;
         m_nRecordPos = rec.position;
         if (stopAtFirst) return true;
     }

@@ -64,6 +64,9 @@ class CBatchReviewDlg {
     void EnableCriteria(bool on);
     void SetCriteriaFromTransaction(const CListTransaction& picked);
     // The row now in focus (-1: none).
+    // The result list could take no more rows: message 12021; the search stops there, its file
+    // closed.
+    void OnListOutOfMemory();
     void OnListItemChanged(int focused);
     // The capture state of a data file from the engine: 'H', 'T' or 'U'.
     char QueryFileCapture(const std::string& account, const std::string& key);
@@ -96,7 +99,8 @@ class CBatchReviewDlg {
     bool SearchFile(std::size_t index, long after, bool stopAtFirst);
     bool MatchRecord(Parsed& rec);
     bool FillRowFromRecord(Parsed& rec);
-    void AddResultRow(long position);
+    // False when the list could take no more rows (the search then stops).
+    bool AddResultRow(long position);
     void DisableActions();
     void AfterSearch();
     std::string LabelValue(const std::string& fieldCode) const;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "form/screen_templates.h"
 #include "shell/path_cleanup.h"
@@ -394,7 +395,9 @@ bool CTransLookupDlg::FillRowFromRecord(Record2& rec) {
     return true;
 }
 
-void CTransLookupDlg::AddResultRow(long position) {
+void CTransLookupDlg::OnListOutOfMemory() { ShowMessage(kOutOfMemory); }
+
+bool CTransLookupDlg::AddResultRow(long position) {
     std::vector<std::string> cells(5 + m_pPageSet->m_arrColumnLabels.size() + 1);
     cells[0] = m_row.m_str[0], cells[1] = m_row.m_str[1], cells[2] = m_row.m_str[2];
     cells[3] = m_row.m_str[3], cells[4] = m_row.m_str[4];
@@ -405,13 +408,19 @@ void CTransLookupDlg::AddResultRow(long position) {
         ++c;
     }
     cells[c] = m_row.m_strExtra;
-    const int row = m_list.InsertItem(m_nFound, cells);
+    int row = -1;
+    try {
+        row = m_list.InsertItem(m_nFound, cells);
+    } catch (const std::bad_alloc&) {
+        row = -1;
+    }
     if (row < 0) {
-        ShowMessage(kOutOfMemory);
-        return;
+        OnListOutOfMemory();
+        return false;
     }
     m_list.SetItemData(row, position);
     ++m_nFound;
+    return true;
 }
 
 void CTransLookupDlg::ReadFolder() {
@@ -449,7 +458,7 @@ bool CTransLookupDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
         rec.code = Trimmed(Field(rec.fields, 0));
         rec.account.clear();
         if (!MatchRecord(rec)) continue;
-        AddResultRow(start);
+        if (!AddResultRow(start)) return true;
         m_nRecordPos = start;
         if (stopAtFirst) return true;
     }

@@ -58,6 +58,9 @@ class CTransLookupDlg {
     void EnableCriteria(bool on);
     void OnFind();
     void FindNext();
+    // The result list could take no more rows: message 12021; the search stops there, its file
+    // closed.
+    void OnListOutOfMemory();
     void OnListItemChanged(int focused);
     bool PickFocusedTransaction();
     void LoadPickedTransaction();
@@ -79,7 +82,8 @@ class CTransLookupDlg {
     bool SearchFile(std::size_t index, long after, bool stopAtFirst);
     bool MatchRecord(Record2& rec);
     bool FillRowFromRecord(Record2& rec);
-    void AddResultRow(long position);
+    // False when the list could take no more rows (the search then stops).
+    bool AddResultRow(long position);
     bool ReadDay(const std::string& text, CalendarDay& day) const;
     void AfterSearch();
     int DateFormat() const;

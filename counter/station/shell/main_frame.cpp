@@ -357,6 +357,10 @@ void CMainFrame::RunCommand(int id) {
         case cmd::kHelp:
             ShowHelp();
             return;
+        case cmd::kInstallments:
+            if (m_pView) m_pView->SaveInstallmentFile();
+            runHook();
+            return;
         default:
             runHook();
             return;

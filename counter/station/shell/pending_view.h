@@ -6,6 +6,7 @@
 
 #include "common/records.h"
 #include "form/screen_templates.h"
+#include "installments/installment_pages.h"
 #include "purchase/line_items.h"
 #include "purchase/purchase_database.h"
 #include "review/batch_review.h"
@@ -61,6 +62,13 @@ class PendingView : public CZOVgui32View {
     LineItemList* LineItems() override { return &lineItems; }
     void OpenPurchaseDatabase(const std::string& path);
     LineItemList lineItems;
+    CInstallmentsForm* InstallmentsForm() override { return installments.get(); }
+    void SaveInstallmentFile() override {
+        if (installments) installments->SaveInstallmentFile();
+    }
+    void SetInstallmentFileName() override {
+        if (installments) installments->SetInstallmentFileName();
+    }
 
     // Until the transaction form builds them: the credit, debit and check-guarantee page sets
     // (empty: no pages of that kind) and the data-file set (empty in the program).
@@ -69,6 +77,8 @@ class PendingView : public CZOVgui32View {
     std::vector<CListTransaction> pickedTransactions;
     bool offLineMode = false;
     int currentListKind = -1;  // no lists until the transaction form shows them
+    // The installments form, made with the screens.
+    std::unique_ptr<CInstallmentsForm> installments;
 
     // The status window's clock tick: posts message 1124 in minutes 0 and 1 of each hour,
     // except at a multi-user client station.

@@ -180,18 +180,19 @@ void CZOVgui32App::WriteProfileList(unsigned sectionId, unsigned countKeyId,
     profile_.write_int(section, S(countKeyId), static_cast<int>(list.size()));
 }
 
-void CZOVgui32App::LogProgressText(const char* text) {
+int32_t CZOVgui32App::LogProgressText(const char* text) {
     CZOVgui32App* app = g_app;
-    if (!app || !text) return;
+    if (!app || !text) return 0;
     std::FILE* f = std::fopen(win32::map_file_name(app->m_strDebugLog).c_str(), "ab");
     if (!f) {
         std::fputc('\a', stderr);
-        return;
+        return 0;
     }
     const std::string stamp =
         win32::format_time_picture(S(kLogTimePicture), win32::clock::local_now());
     std::fprintf(f, "%s%s%s", stamp.c_str(), S(kLogSeparator).c_str(), text);
     std::fclose(f);
+    return 0;
 }
 
 int32_t CZOVgui32App::ViewProgress(const char* text) {

@@ -109,7 +109,7 @@ class CZOVgui32App {
                           const std::vector<std::string>& list);
 
     // Progress callbacks for request blocks: the debug log, and the view's status window.
-    static void LogProgressText(const char* text);
+    static int32_t LogProgressText(const char* text);
     // The engine's notify target: shows the text and answers -1.
     static int32_t ViewProgress(const char* text);
 

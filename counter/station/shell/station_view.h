@@ -11,6 +11,7 @@ namespace station {
 class CPageSet;
 class CPurchaseDatabase;
 struct LineItemList;
+class CInstallmentsForm;
 struct CDataFileSet;
 struct CListTransaction;
 struct CTransRecord;
@@ -123,6 +124,13 @@ class CZOVgui32View {
     // line-item list the line-item dialogs fill (null: nothing to fill).
     virtual CPurchaseDatabase* PurchaseDatabase() { return nullptr; }
     virtual LineItemList* LineItems() { return nullptr; }
+    // The installments form (its pages, the installments list and the record buffer); null while
+    // the view has none.
+    virtual CInstallmentsForm* InstallmentsForm() { return nullptr; }
+    // The installment file: the list saved to it, and its name set anew from the frame's modes
+    // (the list is then read from the file). Nothing while the view has no installments form.
+    virtual void SaveInstallmentFile() {}
+    virtual void SetInstallmentFileName() {}
 };
 
 }  // namespace station

@@ -1,4 +1,5 @@
 // The batch review over data files in the engine's layout, and the crash-safe rewrite.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -117,6 +118,46 @@ TEST_F(RewriteTest, MarkingChangesOnlyTheStateLetterInEitherLineEnding) {
             EXPECT_EQ(0640u, st.st_mode & 0777);
             EXPECT_FALSE(fs::exists(dir / "vandrela.tmp"));
         }
+    }
+}
+
+TEST_F(RewriteTest, AFileChangedDuringTheCopyIsNotReplaced) {
+    const fs::path file = dir / "vandrela.000";
+    const std::string bytes = Sale("4111111111111111") + "\r\n" + Status("A") + "\r\n";
+    // Each change happens while the copy is being made (the copy asks whether the picked line
+    // is a record); the engine's line must survive.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"an append",
+         [&] { std::ofstream(file, std::ios::app | std::ios::binary) << "\"E\"\r\n"; }},
+        {"a same-size rewrite",
+         [&] {
+             std::string changed = bytes;
+             changed[changed.find("10.00")] = '2';
+             StationTest::Write(file, changed);
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
+             ::utimensat(AT_FDCWD, file.c_str(), later, 0);
+         }},
+        {"a file renamed over it",
+         [&] {
+             StationTest::Write(dir / "other", bytes);
+             fs::rename(dir / "other", file);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        StationTest::Write(file, bytes);
+        DataFileRewrite r = At(file, 0, RewriteMode::kMarkDeleted);
+        bool changed = false;
+        r.isRecordCode = [&, &change = change](std::string_view code) {
+            if (!changed) change();
+            changed = true;
+            return code == "C1";
+        };
+        const std::string expected = (change(), StationTest::Read(file));
+        StationTest::Write(file, bytes);
+        EXPECT_FALSE(RewriteDataFile(r)) << what;
+        EXPECT_TRUE(changed) << what;
+        EXPECT_EQ(expected, StationTest::Read(file)) << what;
+        EXPECT_FALSE(fs::exists(dir / "vandrela.tmp")) << what;
     }
 }
 
@@ -289,6 +330,20 @@ TEST_F(BatchReviewTest, MatchingFollowsTheColumnKeysAndEachCriterion) {
     dlg.OnClearCriteria();
     dlg.m_bApproved = 0;
     EXPECT_EQ((std::vector<std::string>{all[3], all[4]}), Found(dlg));  // no state, or 'B'
+}
+
+TEST_F(BatchReviewTest, AListThatTakesNoMoreRowsStopsTheSearchWithOneMessage) {
+    UseHandMadeSet();
+    Write(dir / "vandrela.000", Sale("4111111111111111") + "\n" + Status("A") + "\n" +
+                                    Sale("5500000000000004") + "\n" + Status("A") + "\n");
+    CBatchReviewDlg dlg(&rview);
+    ASSERT_TRUE(dlg.ShowReview(true));
+    // A list without columns refuses every row, as one out of memory does.
+    while (dlg.m_list.GetColumnCount() > 0) dlg.m_list.DeleteColumn(0);
+    boxes.clear();
+    dlg.OnFind();
+    EXPECT_EQ(std::vector<std::string>{S(12021)}, boxes);
+    EXPECT_EQ(0, dlg.m_list.GetItemCount());
 }
 
 TEST_F(BatchReviewTest, OneAtATimeWrapsAndLocksTheCriteriaUntilCleared) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "common/trans_list.h"
 #include "common/windows/trans_list_window.h"
+#include "common/windows/zq_dialog.h"
 #include "dialogs/merchants.h"
 #include "dialogs/windows/report_windows.h"
 #include "form/screen_templates.h"
@@ -58,6 +60,14 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0, status);
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(app.m_bEngineReady);
+        // The tip of the day follows the finished start-up and waits for nobody.
+        wxTheApp->ProcessPendingEvents();
+        wxDialog* tip = nullptr;
+        for (wxWindow* child : window->GetChildren())
+            if (auto* d = dynamic_cast<ZQDialog*>(child); d && d->TemplateId() == 5001) tip = d;
+        ASSERT_NE(nullptr, tip);
+        EXPECT_TRUE(tip->IsShown());
+        EXPECT_FALSE(tip->IsModal());
         EXPECT_EQ("VANDRELL", std::string(window->GetTitle().utf8_str()));
         EXPECT_EQ(S(12124), window->LogText());
         // The sample set file's business type and credit processor, from the engine's answers.

@@ -69,4 +69,56 @@ void RunTipDlg(wxWindow* parent, CMainFrame& frame) {
     tips.Close(startUp->GetValue());
 }
 
+void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
+    CZOVgui32App* app = TheApp();
+    if (!app || !TipOfTheDay::WantedAtStartUp(app->Profile())) return;
+    const std::string path = WithTrailingSeparator(frame.m_strProgramDir) + "tips.txt";
+    // Each read keeps its place in the profile at once: the window holds no file open.
+    auto read = [path](std::string& text, bool& more) {
+        CZOVgui32App* a = TheApp();
+        if (!a) return false;
+        TipOfTheDay tips(a->Profile(), path);
+        text = tips.Tip();
+        more = tips.NextEnabled();
+        return true;
+    };
+    std::string text;
+    bool more = false;
+    if (!read(text, more)) return;
+    auto* dialog = new ZQDialog(5001, parent, true, "Tip of the day");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(dialog, 5233, W(S(11007))), 0, wxALL, 6);
+    auto* tip = new wxTextCtrl(dialog, 5230, W(text), wxDefaultPosition, wxSize(360, 100),
+                               wxTE_MULTILINE | wxTE_READONLY);
+    tip->SetBackgroundColour(*wxWHITE);
+    sizer->Add(tip, 1, wxEXPAND | wxALL, 6);
+    auto* startUp = new wxCheckBox(dialog, 5231, "Show tips at start-up");
+    startUp->SetValue(true);
+    sizer->Add(startUp, 0, wxALL, 6);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* next = new wxButton(dialog, 5232, "Next tip");
+    next->Enable(more);
+    row->Add(next, 0, wxALL, 4);
+    row->Add(new wxButton(dialog, wxID_OK, "Close"), 0, wxALL, 4);
+    sizer->Add(row);
+    dialog->SetSizerAndFit(sizer);
+    next->Bind(wxEVT_BUTTON, [read, tip, next](wxCommandEvent&) {
+        std::string t;
+        bool m = false;
+        if (!read(t, m)) return;
+        tip->ChangeValue(W(t));
+        next->Enable(m);
+    });
+    auto close = [dialog, startUp] {
+        if (CZOVgui32App* a = TheApp())
+            TipOfTheDay::StoreStartUp(a->Profile(), startUp->GetValue());
+        dialog->Destroy();
+    };
+    dialog->Bind(
+        wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
+    dialog->CentreOnParent();
+    dialog->Show(true);
+}
+
 }  // namespace station

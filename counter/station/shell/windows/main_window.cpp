@@ -11,8 +11,10 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
+#include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
@@ -75,6 +77,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     view_.onFormChanged = [this] {
         CallAfter([this] {
             form_->Rebuild();
+            ShowInstallments();
             Layout();
         });
     };
@@ -89,6 +92,16 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     });
     clock_.Start(1000);
     AttachReviewWindows();
+}
+
+void MainWindow::ShowInstallments() {
+    const bool shown = view_.CurrentListKind() == 3 && view_.InstallmentsForm();
+    if (shown && !installments_) {
+        installments_ = new InstallmentsWindow(this, *view_.InstallmentsForm());
+        GetSizer()->Insert(1, installments_, 4, wxEXPAND);
+    }
+    if (installments_) installments_->Show(shown);
+    form_->Show(!shown);
 }
 
 void MainWindow::AttachReviewWindows() {
@@ -184,6 +197,7 @@ void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
 }
 
 void MainWindow::OnClose(wxCloseEvent&) {
+    view_.SaveInstallmentFile();
     if (!settingsSaved_) frame_->WriteSettings();
     settingsSaved_ = true;
     clock_.Stop();
@@ -285,6 +299,8 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     if (!app.StartEngine()) return fail();
     if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
     window->RestoreFrame();
+    // Start-up is complete before the tip shows.
+    window->CallAfter([window] { ShowTipAtStartup(window, window->Frame()); });
     exitStatus = 0;
     return window;
 }

@@ -17,6 +17,7 @@ namespace station {
 class FormWindow;
 class BatchReviewWindow;
 class LookupWindow;
+class InstallmentsWindow;
 
 class MainWindow : public wxFrame, public StationUi {
   public:
@@ -43,6 +44,8 @@ class MainWindow : public wxFrame, public StationUi {
     // The batch review window, once the view's command showed its review.
     BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
     LookupWindow* SettledSearchWindow() const { return lookupWindow_; }
+    // The installments form's window, once the installments list kind was shown.
+    InstallmentsWindow* Installments() const { return installments_; }
 
   private:
     // The view's review commands and the frame's import and export.
@@ -60,6 +63,9 @@ class MainWindow : public wxFrame, public StationUi {
     std::unique_ptr<CMainFrame> frame_;
     TransactionFormView view_{this};
     FormWindow* form_ = nullptr;
+    InstallmentsWindow* installments_ = nullptr;
+    // The installments list kind shows the installments form in place of the form's tabs.
+    void ShowInstallments();
     wxTextCtrl* log_ = nullptr;
     wxListBox* help_ = nullptr;
     wxTimer clock_;
