@@ -19,6 +19,7 @@
 #include "hostmsg/recurring_due.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
+#include "program/capture_list.h"
 #include "program/capture_request.h"
 #include "program/display.h"
 #include "program/field_values.h"
@@ -428,7 +429,18 @@ void NextCodes(BatchStepsState& s) {
     } else {
         if (g.DrawingFlag < 0) g.DrawingFlag = -g.DrawingFlag;
         if (g.DrawingFlag < 1) g.ModeLetter = g.SavedModeLetter;
-        if (g.ProgramChain != "m ") s.BatchStepText += request == "BA" && s.RecordOutcome != 0 ? "1B" : "1T";
+        if (g.ProgramChain != "m ") {
+            // The close as a whole, not the verdict of the last line of its list.
+            if (s.BatchCloseKind == 1 && s.CloseAccepted != 0) {
+                // An accepted "BA" close goes on with the list of what is left open.
+                g.WorkString = "BO";
+                std::int32_t mode = kFormByCode;
+                EntryFormRun(mode);
+                s.BatchStepText += "1B";
+            } else {
+                s.BatchStepText += "1T";
+            }
+        }
     }
 }
 
@@ -487,6 +499,40 @@ Next StepTZ(BatchStepsState& s) {
     std::int32_t code = s.RecordOutcome, flag = s.TotalsRun;
     Deliver(s, code, flag);
     return Next::EndOfReading;
+}
+
+// Step TX: the answer of the host session of a "BA" or "Bb" close, which received the host's
+// capture list; an accepted one walks the closed copy against that list.
+Next StepTX(BatchStepsState& s) {
+    auto& g = G();
+    const Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const bool accepted = StrLeft(valid, 2) == "OK";
+    s.RecordOutcome = accepted ? 1 : 2;
+    g.HostApproved = accepted ? -1 : 0;
+    g.AnswerText = valid;
+    SetTxnDateTime();
+    g.CurrentAnswerFile = g.AnswerFileName.empty() ? g.FileDirectory : g.AnswerFileName;
+    {
+        std::int32_t code = g.HostApproved, flag = s.TotalsRun;
+        Deliver(s, code, flag);
+    }
+    if (!accepted || valid == MsgText(kMsgBatchNothingReceived)) {
+        g.CardHasHost = 0;
+        g.HostApproved = 0;
+        s.RecordOutcome = 0;
+        ShowIfMessagesOn(valid);
+        return Next::Finish;
+    }
+    s.CloseAccepted = -1;
+    g.WorkString = s.BatchSetupLetterRun != 0 ? "C4" : s.BatchCloseKind == 1 ? "C1" : "C6";
+    for (auto& f : g.FieldValueArray) f.clear();
+    g.CurrentAnswerFile = s.BatchListFile2;
+    s.BatchListFile = g.InstallPrefix + "RCV";
+    // The capture list's records are the run's processor's.
+    g.CurrentProcessorCode = g.BatchProcessorCode;
+    g.ListProcessorCode = g.BatchProcessorCode;
+    g.ModeLetter = g.SavedModeLetter;
+    return Next::OpenInput;
 }
 
 // The checks of a record before it is sent, then the route by which it goes.
@@ -613,6 +659,24 @@ Next CheckAndSend(BatchStepsState& s) {
     return Next::Exit;
 }
 
+// One step of a "BA" or "Bb" close: the own record in hand (none at the end of the input) is
+// walked against the next line of the host's capture list. A stop of 0 finishes the record
+// taken as a host answer; any other ends the input.
+Next BatchCloseRecord(BatchStepsState& s) {
+    auto& g = G();
+    std::int32_t stop = 0, request = g.BatchRequest, totals = s.TotalsRun,
+                 fileRun = s.RequestFileRun;
+    CaptureListStep(s.BatchWorkFile, s.BatchListFile, s.BatchCloseKind, s.CloseHeading,
+                    s.RecordOutcome, s.BatchSetupLetterRun, request, s.BatchInputFile, fileRun,
+                    totals, s.CloseHeadingCount, stop);
+    if (stop != 0) {
+        s.BatchFileStatus = -1;
+        return Next::NextRecord;
+    }
+    g.HostApproved = s.RecordOutcome != 0 ? -1 : 0;
+    return FinishRecord(s);
+}
+
 // Record dispatch of a record just read.
 Next DispatchRecord(BatchStepsState& s) {
     auto& g = G();
@@ -634,6 +698,7 @@ Next DispatchRecord(BatchStepsState& s) {
     SetTxnDateTime();
     g.ExtensionValue4 = "X";
     g.ExtensionValue5.clear();
+    if (BatchClose(s)) return BatchCloseRecord(s);
     auto answerOk = [&] {
         g.AnswerText = g.ExtensionValue3 = "OK";
         g.ExtensionValue3Length = 2;
@@ -681,10 +746,16 @@ Next DispatchRecord(BatchStepsState& s) {
 Next ReadNextRecord(BatchStepsState& s) {
     auto& g = G();
     for (;;) {
-        if (g.CardHasHost == 0 || (!BatchClose(s) && (s.BatchInputFile == 0 ||
-                                                      FileEof(s.BatchInputFile) != 0))) {
+        const bool atEnd = s.BatchInputFile == 0 || FileEof(s.BatchInputFile) != 0;
+        if (g.CardHasHost == 0 || (!BatchClose(s) && atEnd)) {
             s.BatchFileStatus = -1;
             return Next::NextRecord;
+        }
+        if (atEnd) {
+            // The rest of the host's list: no own record is in hand (the last one was taken).
+            g.WorkString.clear();
+            for (auto& f : g.FieldValueArray) f.clear();
+            return BatchCloseRecord(s);
         }
         g.WorkString.clear();
         g.ExtensionValue4.clear();
@@ -984,6 +1055,14 @@ Next StepTE(BatchStepsState& s) {
     CloseInput(s);
     if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
     s.BatchOutputFile = s.InstallmentRun != 0 ? s.BatchOutputFile : 0;
+    if (BatchClose(s)) {
+        // The own records the host did not hold stay for the next close; the list is kept.
+        std::int32_t status = 0;
+        RenameFileReplace(s.BatchWorkFile, g.InstallPrefix + MsgText(kMsgBatchClosedWork), status);
+        if (status == 0 && FileExists(s.BatchListFile) != 0)
+            RenameFileReplace(s.BatchListFile, g.InstallPrefix + "RCO", status);
+        if (status != 0) return EndOfRun(s, false);
+    }
     const Str request = StrLeft(s.BatchRequestCode, 2);
     if ((BatchClose(s) || s.BatchRunBa != 0 || s.BatchRunBc != 0 || g.HostModeFlag2 == 0) &&
         request != "IA" && request != "SA" && g.QueuedRecordCount == 0 && g.AuxDeviceMode != 1) {
@@ -1038,6 +1117,8 @@ Next Classify(BatchStepsState& s) {
         s.BatchWorkFile = "-549";
         EmptyFile(s.BatchWorkFile);
         s.CloseRecords = 0;
+        s.CloseHeading = 0;
+        s.CloseAccepted = 0;
         s.BatchListFile2 = FieldByCode("FIl", "");
         s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
     }
@@ -1082,8 +1163,7 @@ void BatchFileSteps() {
         case 'T': next = Next::Finish; break;
         case 'M': next = Next::CloseNext; break;
         case 'Y': next = Next::CloseAnswer; break;
-        // The answer of the capture list of a "BA" or "Bb" close is not taken in this build.
-        case 'X': next = Next::End; break;
+        case 'X': next = StepTX(s); break;
         case 'Z': next = StepTZ(s); break;
         default: next = FirstEntry(s); break;
     }

@@ -25,6 +25,12 @@ std::vector<Sent>* g_sent;
 std::string* g_root;
 std::string* g_trace;
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+}
+
 std::size_t LinesOf(const std::string& path) {
     std::ifstream in(path);
     std::size_t n = 0;
@@ -60,6 +66,7 @@ struct BatchStepsTest : SampleInstallationTest {
         g_trace = &trace;
         auto& g = G();
         g.FileDirectory = root;
+        g.InstallPrefix = root;
         g.InboundFileName = root + "GROUP.DAT";
         g.DataFileBase = root + "VANDRELL";
         g.ExtensionSep = ".";
@@ -517,6 +524,50 @@ TEST_F(BatchStepsTest, ACloseWritesTheCaptureHostsCardsAsRequestsAndSendsTheRest
     EXPECT_EQ(2u, sent.size());
     EXPECT_EQ(std::string::npos, trace.find("XS")) << trace;
     EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+}
+
+// A "BA" close: the host session receives the host's capture list ("CTR" lines), and the closed
+// copy of the last "Ba" run is walked against it.
+TEST_F(BatchStepsTest, ACaptureCloseTakesTheRecordsTheHostHoldsAndKeepsTheRest) {
+    auto ctr = [](const char* account, const char* amount) {
+        return "CTR" + std::string(23, '-') + account + "/" + amount + "\r\n";
+    };
+    auto own = [](const char* account, const char* amount) {
+        std::string line = "\"C1\",\"\",\"\",\"" + std::string(account) + "\",\"2812\",\"" +
+                           amount + "\"";
+        for (int i = 5; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("SCR", own("4111111111111111", "1.00") + own("5500000000000004", "2.00"));
+    Write("RCV", ctr("4111111111111111", "00000100") + ctr("6011000000000004", "00000300"));
+    Run("BA");
+    EXPECT_EQ(0u, trace.find("XR")) << trace;
+    EXPECT_TRUE(sent.empty()) << "nothing of a close goes to the host record by record";
+    // The record the host holds and the one only the host had are stored with its answer.
+    const std::string stored = Read("VANDRELLA.000");
+    EXPECT_EQ(1u, Count(stored, "\"4111111111111111\"")) << stored;
+    EXPECT_EQ(1u, Count(stored, "\"6011000000000004\"")) << stored;
+    EXPECT_EQ(std::string::npos, stored.find("5500000000000004")) << stored;
+    // The one the host does not hold stays open for the next close; the list is kept.
+    const std::string left = Read("SCR");
+    EXPECT_EQ(1u, Count(left, "\"5500000000000004\"")) << left;
+    EXPECT_EQ(std::string::npos, left.find("4111111111111111")) << left;
+    EXPECT_FALSE(Exists("RCV"));
+    EXPECT_TRUE(Exists("RCO"));
+    EXPECT_NE(std::string::npos, trace.find("1B")) << "an accepted close lists what is open";
+
+    // A host session that received nothing ends the close and leaves its files.
+    trace.clear();
+    Stand('X', [] {
+        *g_trace += "X" + Str(1, static_cast<char>(G().ChainSubCode));
+        G().ExtensionValue3 = MsgText(kMsgBatchNothingReceived);
+        G().ExtensionValue3Length = StrLen(G().ExtensionValue3);
+    });
+    Write("SCR", own("4111111111111111", "1.00"));
+    Run("BA");
+    EXPECT_EQ(0, BatchSteps().RecordOutcome);
+    EXPECT_EQ(own("4111111111111111", "1.00"), Read("SCR"));
+    EXPECT_EQ(std::string::npos, trace.find("1B")) << trace;
 }
 
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
