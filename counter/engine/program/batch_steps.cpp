@@ -28,6 +28,7 @@
 #include "program/request_file_layout.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -188,6 +189,9 @@ void OpenInput(BatchStepsState& s) {
     s.BatchFileStatus = FileEof(s.BatchInputFile);
     if (s.FixedRecordInput != 0) ReadFixedHeader(s);
 }
+
+// The records of a "Bt" run dated after its limit; the group file at the end of the run.
+Str LaterRecordsFile() { return "-" + StrLTrim(StrFromInt(kMsgBatchLaterRecords)); }
 
 void CloseInput(BatchStepsState& s) {
     if (s.BatchInputFile != 0) FileClose(s.BatchInputFile);
@@ -583,6 +587,17 @@ Next CheckAndSend(BatchStepsState& s) {
         std::int32_t value = s.BatchRecordCounter;
         PrepareRecordRequest(value, s.PerRecordFlag);
     }
+    if (s.DateLimitFlag != 0) {
+        // A record's date is its own date field (the stamp it got when read is today's for
+        // every record); one dated after the limit waits in the group file for a later run.
+        const Str date = FieldByCode("cMD", "");
+        if (!date.empty() && DateToKey(date) > s.DateLimit) {
+            Str later = LaterRecordsFile();
+            std::int32_t extension = 0;
+            if (FileAppendRecord(later, extension) != 0 || !AppendToWorkFile(s)) return Next::End;
+            return Next::ReadRecord;
+        }
+    }
     if (s.RequestFileRun != 0) s.PaymentControlRequest = PaymentControlRequestToLayout() ? -1 : 0;
 
     const std::size_t amountAt = static_cast<std::size_t>(g.AmountFieldIndex);
@@ -876,6 +891,7 @@ Next StepTL(BatchStepsState& s) {
                           ? -1
                           : 0;
     s.BatchOutputKind = 0;
+    s.DateLimitFlag = 0;
     s.InstallmentRun = StrLeft(g.WorkString, 1) == "I" ? -1 : 0;
     bool requestInput = false;
     if (s.InstallmentRun != 0) {
@@ -895,6 +911,12 @@ Next StepTL(BatchStepsState& s) {
         s.InputName = FieldByCode("FIL", g.InboundFileName);
         const std::int32_t point = StrFind(s.InputName, g.ExtensionSep);
         s.BatchInputName = (point > 0 ? StrLeft(s.InputName, point - 1) : s.InputName) + ".BXX";
+        if (StrLeft(s.BatchRequestCode, 2) == "Bt") {
+            Str today;
+            RtDateText(today);
+            s.DateLimit = DateToKey(FieldByCode("cMD", today));
+            s.DateLimitFlag = -1;
+        }
     }
     OpenInput(s);
 
@@ -922,6 +944,8 @@ Next StepTL(BatchStepsState& s) {
         CopyScratchFileTo(s.BatchWorkFile);
         EmptyFile("-" + StrLTrim(StrFromInt(kMsgBatchCaptureRequests)));
     }
+    // A run that starts afresh holds no later records yet; a resumed one keeps those it held.
+    if (s.DateLimitFlag != 0 && recovery != Recovery::Resumed) EmptyFile(LaterRecordsFile());
     if (s.InstallmentRun != 0) {
         // A run that starts afresh starts an empty result file: what an earlier run left there
         // would otherwise come back twice in the instalment file.
@@ -1034,6 +1058,11 @@ Next StepTT(BatchStepsState& s) {
         if ((request == "SA" || request == "TR") && !s.BatchInputName.empty() &&
             FileExists(g.InboundFileName) != 0) {
             if (!FileReplace(g.InboundFileName, s.BatchInputName)) return EndOfRun(s, false);
+        }
+        if (s.DateLimitFlag != 0) {
+            std::int32_t status = 0;
+            RenameFileReplace(LaterRecordsFile(), g.InboundFileName, status);
+            if (status != 0) return EndOfRun(s, false);
         }
     }
     if (g.EntryScreenFlag != 0) {

@@ -21,6 +21,7 @@ inline constexpr std::int32_t kMsgBatchNoReply = 5, kMsgBatchTooLarge = 22,
                               kMsgBatchInvalid = 166, kMsgBatchNotFound = 168,
                               kMsgBatchNoHost = 172, kMsgBatchCompleted = 163,
                               kMsgBatchClosedWork = 500, kMsgBatchCaptureRequests = 501,
+                              kMsgBatchLaterRecords = 521,
                               kMsgBatchFixedExt = 512,
                               kMsgBatchInstalments = 544, kMsgBatchInstalmentAnswers = 545,
                               kMsgBatchWork = 549, kMsgBatchTotalsDone = 629, kMsgBatchOk = 682;
@@ -51,6 +52,9 @@ struct BatchStepsState {
     // heading is shown) and the heading's count.
     std::int32_t CloseHeading = 0, CloseHeadingCount = 0;
     std::int32_t CloseAccepted = 0;  // -1 once the close's host session delivered the list
+    // A "Bt" run: the date key its records are sent up to; later ones stay in the group file.
+    std::int32_t DateLimitFlag = 0;
+    Str DateLimit;
     Str BatchStepText;  // the chain the common exit puts in front of the queue
 };
 BatchStepsState& BatchSteps();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code_list_support.h"
+#include "entry/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "menu_fixture.h"
 #include "program/main_program.h"
@@ -24,6 +25,13 @@ struct Sent {
 std::vector<Sent>* g_sent;
 std::string* g_root;
 std::string* g_trace;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -272,6 +280,45 @@ TEST_F(BatchStepsTest, AnUpdateThatAppliesIsAnsweredYesWithoutBeingSent) {
         EXPECT_EQ(std::string("TS") == code ? "YSIGNATURE OK" : "YOK", g.AnswerText) << code;
         EXPECT_EQ(-1, BatchSteps().RecordOutcome) << code;
     }
+}
+
+// A "Bt" run sends the group file's records up to the date of its request; the later ones are
+// the group file after the run.
+TEST_F(BatchStepsTest, ADatedTotalsRunKeepsTheLaterRecordsForALaterRun) {
+    auto& g = G();
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT cMD |", "Totals|aSBt TOTALS,cMD |"}},
+              {{"C1", 0, 1}, {"Bt", 0, 2}});
+    auto sale = [](const char* account, const char* date) {
+        std::string line = "\"C1\",\"" + std::string(account) + "\",\"2812\",\"1.00\",\"" + date + "\"";
+        for (int i = 5; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", sale("4111111111111111", "12-26-2026") + sale("5500000000000004", "12-28-2026") +
+                           sale("4012888888881881", "") + sale("378282246310005", "12-27-2026"));
+    g.WorkString = "Bt";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "12-27-2026";
+    const Str group = g.InboundFileName;
+    Run("Bt");
+    EXPECT_EQ((std::vector<std::string>{"4111111111111111", "4012888888881881", "378282246310005"}),
+              SentFields());
+    const std::string left = ReadFile(group);
+    EXPECT_EQ(1u, Count(left, "\"C1\"")) << left;
+    EXPECT_NE(std::string::npos, left.find("\"5500000000000004\",\"2812\",\"1.00\",\"12-28-2026\""))
+        << "only the later record is left, as it was";
+    EXPECT_FALSE(Exists("VANDRELL.BTW"));
+
+    // Nothing later than the limit: the group file is left empty, not sent again whole.
+    sent.clear();
+    Write("GROUP.DAT", sale("4111111111111111", "12-26-2026"));
+    g.InboundFileName = group;
+    g.WorkString = "Bt";
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "12-27-2026";
+    Run("Bt");
+    EXPECT_EQ(1u, sent.size());
+    EXPECT_EQ("", ReadFile(group));
 }
 
 TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
