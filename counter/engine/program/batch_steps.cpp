@@ -91,17 +91,22 @@ Str JoinedRecord() {
     return text;
 }
 
-// Appends the current record to the work file and puts it on the disk before anything else is
-// sent: a run broken off after this point resumes behind the record.
-bool AppendToWorkFile(BatchStepsState& s) {
-    if (s.BatchWorkFile.empty()) return true;  // no run is open
+// Appends the current record to a file of the run and puts it on the disk before anything else
+// is sent: a run broken off after this point resumes behind the record.
+bool AppendRecordDurably(const Str& fileName) {
+    Str name = fileName;
     std::int32_t number = 0, mode = kOpenAppend, status = 0;
-    FileOpen(s.BatchWorkFile, mode, number, status);
+    FileOpen(name, mode, number, status);
     if (status != 0) return false;
     RestrictFileToOwner(NumberedFilePath(number));
     std::int32_t extension = 0, scramble = 0;
     WriteRecord(number, extension, scramble);
     return FileSyncClose(number);
+}
+
+bool AppendToWorkFile(BatchStepsState& s) {
+    if (s.BatchWorkFile.empty()) return true;  // no run is open
+    return AppendRecordDurably(s.BatchWorkFile);
 }
 
 void EmptyFile(const Str& name) {
@@ -592,9 +597,8 @@ Next CheckAndSend(BatchStepsState& s) {
         // every record); one dated after the limit waits in the group file for a later run.
         const Str date = FieldByCode("cMD", "");
         if (!date.empty() && DateToKey(date) > s.DateLimit) {
-            Str later = LaterRecordsFile();
-            std::int32_t extension = 0;
-            if (FileAppendRecord(later, extension) != 0 || !AppendToWorkFile(s)) return Next::End;
+            // On the disk before the work file says the record is done.
+            if (!AppendRecordDurably(LaterRecordsFile()) || !AppendToWorkFile(s)) return Next::End;
             return Next::ReadRecord;
         }
     }

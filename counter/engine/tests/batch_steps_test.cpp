@@ -617,6 +617,37 @@ TEST_F(BatchStepsTest, ACaptureCloseTakesTheRecordsTheHostHoldsAndKeepsTheRest) 
     EXPECT_EQ(std::string::npos, trace.find("1B")) << trace;
 }
 
+// A "Ba" close asked to go on at once ("IMM"): once the host took the capture requests, the "Bb"
+// close fetches the host's list and walks the closed copy against it.
+TEST_F(BatchStepsTest, AnImmediateCloseFetchesTheCaptureListAtOnce) {
+    auto& g = G();
+    // The capture list finds a record by its third field: the account.
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,INV EXP ACT AMT |", "Close|aSBa CLOSE,IMM |",
+                "Fetch|aSBb FETCH,IMM |"}},
+              {{"C1", 0, 1}, {"Ba", 0, 2}, {"Bb", 0, 3}});
+    g.AuthProcessorLetters[3] = '9';  // the fourth card type goes to the capture host
+    std::string line = "\"C1\",\"INV1\",\"2812\",\"378282246310005\",\"1.00\"";
+    for (int i = 4; i <= 20; ++i) line += ",\"\"";
+    Write("GROUP.DAT", line + "\n");
+    // The host holds the transaction under its account (a "CTR" line).
+    Write("RCV", "CTR" + std::string(23, '-') + "378282246310005/00000100\r\n");
+    g.WorkString = "Ba";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "Y";
+    Run("Ba");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("XR")) << "the Bb close followed: " << trace;
+    EXPECT_LT(trace.find("XS"), trace.find("XR")) << trace;
+    // The capture request's record was taken from the list into its data file.
+    const std::string stored = Read("VANDRELLA.000");
+    EXPECT_EQ(1u, Count(stored, "\"378282246310005\"")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("\"INV1\"")) << "the own record, not a new one";
+    EXPECT_TRUE(Exists("RCO"));
+    EXPECT_EQ("", Read("SCR")) << "nothing is left open";
+}
+
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,
 // frequency, payments made).
 TEST_F(BatchStepsTest, ADueInstalmentGoesOutAsASaleAndIsCountedInTheResultFile) {
