@@ -1064,8 +1064,10 @@ Next StepTT(BatchStepsState& s) {
             if (!FileReplace(g.InboundFileName, s.BatchInputName)) return EndOfRun(s, false);
         }
         if (s.DateLimitFlag != 0) {
+            // The held records take the place of the file they were read from (the group file
+            // unless "FIL" named another).
             std::int32_t status = 0;
-            RenameFileReplace(LaterRecordsFile(), g.InboundFileName, status);
+            RenameFileReplace(LaterRecordsFile(), s.InputName, status);
             if (status != 0) return EndOfRun(s, false);
         }
     }
