@@ -219,6 +219,9 @@ void StartupSettings(std::int32_t& result, Str& stationId, Str& scratch) {
     g.SetBasePath2 = g.SetBasePath;
     // The engine's own files sit beside the set files, wherever the caller's working directory is.
     g.FileDirectory = g.SetBasePath;
+    // The prefix of the files the batch closes and the settlement output share (the closed
+    // copies, the received list); no start-up setting puts anything in front of it.
+    g.InstallPrefix = g.FileDirectory;
     g.LogFilePrefix = g.ProgramDirectory;
 
     if (SwitchPos('H') || SwitchPos('?')) ShowOptionText(g);

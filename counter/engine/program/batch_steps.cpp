@@ -19,6 +19,7 @@
 #include "hostmsg/recurring_due.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
+#include "program/capture_list.h"
 #include "program/capture_request.h"
 #include "program/display.h"
 #include "program/field_values.h"
@@ -27,6 +28,7 @@
 #include "program/request_file_layout.h"
 #include "program/status.h"
 #include "review/batch_listing.h"
+#include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -89,17 +91,22 @@ Str JoinedRecord() {
     return text;
 }
 
-// Appends the current record to the work file and puts it on the disk before anything else is
-// sent: a run broken off after this point resumes behind the record.
-bool AppendToWorkFile(BatchStepsState& s) {
-    if (s.BatchWorkFile.empty()) return true;  // no run is open
+// Appends the current record to a file of the run and puts it on the disk before anything else
+// is sent: a run broken off after this point resumes behind the record.
+bool AppendRecordDurably(const Str& fileName) {
+    Str name = fileName;
     std::int32_t number = 0, mode = kOpenAppend, status = 0;
-    FileOpen(s.BatchWorkFile, mode, number, status);
+    FileOpen(name, mode, number, status);
     if (status != 0) return false;
     RestrictFileToOwner(NumberedFilePath(number));
     std::int32_t extension = 0, scramble = 0;
     WriteRecord(number, extension, scramble);
     return FileSyncClose(number);
+}
+
+bool AppendToWorkFile(BatchStepsState& s) {
+    if (s.BatchWorkFile.empty()) return true;  // no run is open
+    return AppendRecordDurably(s.BatchWorkFile);
 }
 
 void EmptyFile(const Str& name) {
@@ -187,6 +194,9 @@ void OpenInput(BatchStepsState& s) {
     s.BatchFileStatus = FileEof(s.BatchInputFile);
     if (s.FixedRecordInput != 0) ReadFixedHeader(s);
 }
+
+// The records of a "Bt" run dated after its limit; the group file at the end of the run.
+Str LaterRecordsFile() { return "-" + StrLTrim(StrFromInt(kMsgBatchLaterRecords)); }
 
 void CloseInput(BatchStepsState& s) {
     if (s.BatchInputFile != 0) FileClose(s.BatchInputFile);
@@ -428,7 +438,18 @@ void NextCodes(BatchStepsState& s) {
     } else {
         if (g.DrawingFlag < 0) g.DrawingFlag = -g.DrawingFlag;
         if (g.DrawingFlag < 1) g.ModeLetter = g.SavedModeLetter;
-        if (g.ProgramChain != "m ") s.BatchStepText += request == "BA" && s.RecordOutcome != 0 ? "1B" : "1T";
+        if (g.ProgramChain != "m ") {
+            // The close as a whole, not the verdict of the last line of its list.
+            if (s.BatchCloseKind == 1 && s.CloseAccepted != 0) {
+                // An accepted "BA" close goes on with the list of what is left open.
+                g.WorkString = "BO";
+                std::int32_t mode = kFormByCode;
+                EntryFormRun(mode);
+                s.BatchStepText += "1B";
+            } else {
+                s.BatchStepText += "1T";
+            }
+        }
     }
 }
 
@@ -489,6 +510,40 @@ Next StepTZ(BatchStepsState& s) {
     return Next::EndOfReading;
 }
 
+// Step TX: the answer of the host session of a "BA" or "Bb" close, which received the host's
+// capture list; an accepted one walks the closed copy against that list.
+Next StepTX(BatchStepsState& s) {
+    auto& g = G();
+    const Str valid = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    const bool accepted = StrLeft(valid, 2) == "OK";
+    s.RecordOutcome = accepted ? 1 : 2;
+    g.HostApproved = accepted ? -1 : 0;
+    g.AnswerText = valid;
+    SetTxnDateTime();
+    g.CurrentAnswerFile = g.AnswerFileName.empty() ? g.FileDirectory : g.AnswerFileName;
+    {
+        std::int32_t code = g.HostApproved, flag = s.TotalsRun;
+        Deliver(s, code, flag);
+    }
+    if (!accepted || valid == MsgText(kMsgBatchNothingReceived)) {
+        g.CardHasHost = 0;
+        g.HostApproved = 0;
+        s.RecordOutcome = 0;
+        ShowIfMessagesOn(valid);
+        return Next::Finish;
+    }
+    s.CloseAccepted = -1;
+    g.WorkString = s.BatchSetupLetterRun != 0 ? "C4" : s.BatchCloseKind == 1 ? "C1" : "C6";
+    for (auto& f : g.FieldValueArray) f.clear();
+    g.CurrentAnswerFile = s.BatchListFile2;
+    s.BatchListFile = g.InstallPrefix + "RCV";
+    // The capture list's records are the run's processor's.
+    g.CurrentProcessorCode = g.BatchProcessorCode;
+    g.ListProcessorCode = g.BatchProcessorCode;
+    g.ModeLetter = g.SavedModeLetter;
+    return Next::OpenInput;
+}
+
 // The checks of a record before it is sent, then the route by which it goes.
 Next CheckAndSend(BatchStepsState& s) {
     auto& g = G();
@@ -536,6 +591,16 @@ Next CheckAndSend(BatchStepsState& s) {
     {
         std::int32_t value = s.BatchRecordCounter;
         PrepareRecordRequest(value, s.PerRecordFlag);
+    }
+    if (s.DateLimitFlag != 0) {
+        // A record's date is its own date field (the stamp it got when read is today's for
+        // every record); one dated after the limit waits in the group file for a later run.
+        const Str date = FieldByCode("cMD", "");
+        if (!date.empty() && DateToKey(date) > s.DateLimit) {
+            // On the disk before the work file says the record is done.
+            if (!AppendRecordDurably(LaterRecordsFile()) || !AppendToWorkFile(s)) return Next::End;
+            return Next::ReadRecord;
+        }
     }
     if (s.RequestFileRun != 0) s.PaymentControlRequest = PaymentControlRequestToLayout() ? -1 : 0;
 
@@ -613,6 +678,24 @@ Next CheckAndSend(BatchStepsState& s) {
     return Next::Exit;
 }
 
+// One step of a "BA" or "Bb" close: the own record in hand (none at the end of the input) is
+// walked against the next line of the host's capture list. A stop of 0 finishes the record
+// taken as a host answer; any other ends the input.
+Next BatchCloseRecord(BatchStepsState& s) {
+    auto& g = G();
+    std::int32_t stop = 0, request = g.BatchRequest, totals = s.TotalsRun,
+                 fileRun = s.RequestFileRun;
+    CaptureListStep(s.BatchWorkFile, s.BatchListFile, s.BatchCloseKind, s.CloseHeading,
+                    s.RecordOutcome, s.BatchSetupLetterRun, request, s.BatchInputFile, fileRun,
+                    totals, s.CloseHeadingCount, stop);
+    if (stop != 0) {
+        s.BatchFileStatus = -1;
+        return Next::NextRecord;
+    }
+    g.HostApproved = s.RecordOutcome != 0 ? -1 : 0;
+    return FinishRecord(s);
+}
+
 // Record dispatch of a record just read.
 Next DispatchRecord(BatchStepsState& s) {
     auto& g = G();
@@ -634,6 +717,7 @@ Next DispatchRecord(BatchStepsState& s) {
     SetTxnDateTime();
     g.ExtensionValue4 = "X";
     g.ExtensionValue5.clear();
+    if (BatchClose(s)) return BatchCloseRecord(s);
     auto answerOk = [&] {
         g.AnswerText = g.ExtensionValue3 = "OK";
         g.ExtensionValue3Length = 2;
@@ -681,10 +765,16 @@ Next DispatchRecord(BatchStepsState& s) {
 Next ReadNextRecord(BatchStepsState& s) {
     auto& g = G();
     for (;;) {
-        if (g.CardHasHost == 0 || (!BatchClose(s) && (s.BatchInputFile == 0 ||
-                                                      FileEof(s.BatchInputFile) != 0))) {
+        const bool atEnd = s.BatchInputFile == 0 || FileEof(s.BatchInputFile) != 0;
+        if (g.CardHasHost == 0 || (!BatchClose(s) && atEnd)) {
             s.BatchFileStatus = -1;
             return Next::NextRecord;
+        }
+        if (atEnd) {
+            // The rest of the host's list: no own record is in hand (the last one was taken).
+            g.WorkString.clear();
+            for (auto& f : g.FieldValueArray) f.clear();
+            return BatchCloseRecord(s);
         }
         g.WorkString.clear();
         g.ExtensionValue4.clear();
@@ -805,6 +895,7 @@ Next StepTL(BatchStepsState& s) {
                           ? -1
                           : 0;
     s.BatchOutputKind = 0;
+    s.DateLimitFlag = 0;
     s.InstallmentRun = StrLeft(g.WorkString, 1) == "I" ? -1 : 0;
     bool requestInput = false;
     if (s.InstallmentRun != 0) {
@@ -824,6 +915,12 @@ Next StepTL(BatchStepsState& s) {
         s.InputName = FieldByCode("FIL", g.InboundFileName);
         const std::int32_t point = StrFind(s.InputName, g.ExtensionSep);
         s.BatchInputName = (point > 0 ? StrLeft(s.InputName, point - 1) : s.InputName) + ".BXX";
+        if (StrLeft(s.BatchRequestCode, 2) == "Bt") {
+            Str today;
+            RtDateText(today);
+            s.DateLimit = DateToKey(FieldByCode("cMD", today));
+            s.DateLimitFlag = -1;
+        }
     }
     OpenInput(s);
 
@@ -851,6 +948,8 @@ Next StepTL(BatchStepsState& s) {
         CopyScratchFileTo(s.BatchWorkFile);
         EmptyFile("-" + StrLTrim(StrFromInt(kMsgBatchCaptureRequests)));
     }
+    // A run that starts afresh holds no later records yet; a resumed one keeps those it held.
+    if (s.DateLimitFlag != 0 && recovery != Recovery::Resumed) EmptyFile(LaterRecordsFile());
     if (s.InstallmentRun != 0) {
         // A run that starts afresh starts an empty result file: what an earlier run left there
         // would otherwise come back twice in the instalment file.
@@ -964,6 +1063,13 @@ Next StepTT(BatchStepsState& s) {
             FileExists(g.InboundFileName) != 0) {
             if (!FileReplace(g.InboundFileName, s.BatchInputName)) return EndOfRun(s, false);
         }
+        if (s.DateLimitFlag != 0) {
+            // The held records take the place of the file they were read from (the group file
+            // unless "FIL" named another).
+            std::int32_t status = 0;
+            RenameFileReplace(LaterRecordsFile(), s.InputName, status);
+            if (status != 0) return EndOfRun(s, false);
+        }
     }
     if (g.EntryScreenFlag != 0) {
         Str blank;
@@ -984,6 +1090,14 @@ Next StepTE(BatchStepsState& s) {
     CloseInput(s);
     if (s.BatchOutputFile != 0) FileSyncClose(s.BatchOutputFile);
     s.BatchOutputFile = s.InstallmentRun != 0 ? s.BatchOutputFile : 0;
+    if (BatchClose(s)) {
+        // The own records the host did not hold stay for the next close; the list is kept.
+        std::int32_t status = 0;
+        RenameFileReplace(s.BatchWorkFile, g.InstallPrefix + MsgText(kMsgBatchClosedWork), status);
+        if (status == 0 && FileExists(s.BatchListFile) != 0)
+            RenameFileReplace(s.BatchListFile, g.InstallPrefix + "RCO", status);
+        if (status != 0) return EndOfRun(s, false);
+    }
     const Str request = StrLeft(s.BatchRequestCode, 2);
     if ((BatchClose(s) || s.BatchRunBa != 0 || s.BatchRunBc != 0 || g.HostModeFlag2 == 0) &&
         request != "IA" && request != "SA" && g.QueuedRecordCount == 0 && g.AuxDeviceMode != 1) {
@@ -1038,6 +1152,8 @@ Next Classify(BatchStepsState& s) {
         s.BatchWorkFile = "-549";
         EmptyFile(s.BatchWorkFile);
         s.CloseRecords = 0;
+        s.CloseHeading = 0;
+        s.CloseAccepted = 0;
         s.BatchListFile2 = FieldByCode("FIl", "");
         s.BatchListFile = FieldByCode("FIL", g.InboundFileName);
     }
@@ -1082,8 +1198,7 @@ void BatchFileSteps() {
         case 'T': next = Next::Finish; break;
         case 'M': next = Next::CloseNext; break;
         case 'Y': next = Next::CloseAnswer; break;
-        // The answer of the capture list of a "BA" or "Bb" close is not taken in this build.
-        case 'X': next = Next::End; break;
+        case 'X': next = StepTX(s); break;
         case 'Z': next = StepTZ(s); break;
         default: next = FirstEntry(s); break;
     }

@@ -15,11 +15,13 @@ namespace zov {
 // Message numbers of the run.
 inline constexpr std::int32_t kMsgBatchNoReply = 5, kMsgBatchTooLarge = 22,
                               kMsgBatchApproved = 35, kMsgBatchAnswerLabel = 100,
-                              kMsgBatchWorkChanged = 127, kMsgBatchSignatureOk = 129,
+                              kMsgBatchWorkChanged = 127, kMsgBatchNothingReceived = 128,
+                              kMsgBatchSignatureOk = 129,
                               kMsgBatchClosed = 130,
                               kMsgBatchInvalid = 166, kMsgBatchNotFound = 168,
                               kMsgBatchNoHost = 172, kMsgBatchCompleted = 163,
                               kMsgBatchClosedWork = 500, kMsgBatchCaptureRequests = 501,
+                              kMsgBatchLaterRecords = 521,
                               kMsgBatchFixedExt = 512,
                               kMsgBatchInstalments = 544, kMsgBatchInstalmentAnswers = 545,
                               kMsgBatchWork = 549, kMsgBatchTotalsDone = 629, kMsgBatchOk = 682;
@@ -46,6 +48,13 @@ struct BatchStepsState {
     std::int32_t InstalmentDue = 0;  // -1 while a due instalment goes out as a sale
     std::int32_t CloseRecords = 0;   // capture request lines written in this close
     std::int32_t CloseUploaded = 0;  // -1 once the close's capture requests went to the host
+    // A "BA" or "Bb" close walking the host's capture list: its heading flag (0 until the
+    // heading is shown) and the heading's count.
+    std::int32_t CloseHeading = 0, CloseHeadingCount = 0;
+    std::int32_t CloseAccepted = 0;  // -1 once the close's host session delivered the list
+    // A "Bt" run: the date key its records are sent up to; later ones stay in the group file.
+    std::int32_t DateLimitFlag = 0;
+    Str DateLimit;
     Str BatchStepText;  // the chain the common exit puts in front of the queue
 };
 BatchStepsState& BatchSteps();

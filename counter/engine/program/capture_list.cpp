@@ -100,8 +100,10 @@ void CaptureListStep(Str& outputFileName, Str& listFileName, std::int32_t& flag3
 
     // Walk the own records up to the one that matches the host line.
     bool pending = false;
+    // An ended list has no line left to take a record: the rest of the own file is copied.
+    const bool listLeft = g.CaptureListEnded == 0;
     while (!g.WorkString.empty()) {
-        if (g.TrainingMode != 0) {
+        if (listLeft && g.TrainingMode != 0) {
             Str reply = line;
             ParseProcessorResponse(reply);
             g.ExtensionValue3 = line;
@@ -109,14 +111,15 @@ void CaptureListStep(Str& outputFileName, Str& listFileName, std::int32_t& flag3
             pending = true;
             break;
         }
-        if (PendingRecordMatches()) {
+        if (listLeft && PendingRecordMatches()) {
             pending = true;
             break;
         }
         AppendRecordToFile(outputFileName);
         g.WorkString.clear();
-        if (FileEof(ownFileNumber) == 0) {
-            std::int32_t mode = kReadContinuation;
+        if (ownFileNumber != 0 && FileEof(ownFileNumber) == 0) {
+            // The own file holds its records as the close appended them: one line each.
+            std::int32_t mode = kReadReplace;
             ReadRecord(ownFileNumber, mode);
         }
     }

@@ -511,9 +511,10 @@ Stage Start(SettleModuleState& s) {
     s.settleFileName = value(0);
     s.settleOutputName = value(1);
     if (s.kindSX) {
-        // No default settle file is configured: "SX" names its own.
+        // No default settle file is configured: "SX" names its own, and the file that receives
+        // its records (an empty name would leave a close that can never finish).
         for (const Str* name : {&s.settleFileName, &s.settleOutputName})
-            if (!BareName(*name) || (name == &s.settleFileName && name->empty())) {
+            if (!BareName(*name) || name->empty()) {
                 g.AnswerText = "N" + MsgText(kMsgSettleOpen) + ": " + *name;
                 return Stage::Return;
             }

@@ -119,6 +119,29 @@ void OutputFailed(SettleModuleState& s) {
     s.queued = kRecordsPassEnd;
 }
 
+// The settlement output of an "SX" pass: a listed processor appends to the file the request
+// names; any other writes a work file that starts as a copy of that file's lines and takes its
+// place at the close. Opened again at each attempt, so a pass sent again starts from the copy.
+bool OpenSxOutput(SettleModuleState& s) {
+    Str name = s.settleOutputName;
+    if (s.listed != 0) return OpenSettleFile(s, name, s.uploadFile, kOpenAppend);
+    Str temp = s.outputBase + MsgText(kMsgSettleTemp);
+    if (!OpenSettleFile(s, temp, s.uploadFile, kOpenWrite)) return false;
+    if (FileExists(s.settleOutputName) == 0) return true;
+    std::int32_t mode = kOpenRead, in = 0, status = 0;
+    FileOpen(name, mode, in, status);
+    if (status != 0 || in == 0) return true;  // nothing to copy
+    bool written = true;
+    while (written && FileEof(in) == 0) {
+        Str line;
+        std::int32_t whole = 1;
+        FileReadItem(in, line, whole);
+        written = WriteBytes(s, s.uploadFile, line + "\r\n");
+    }
+    FileClose(in);
+    return written;
+}
+
 // The start of the pass's transmission (again from here when a pass is sent again).
 bool TransmissionStart(SettleModuleState& s) {
     auto& g = G();
@@ -142,7 +165,17 @@ bool TransmissionStart(SettleModuleState& s) {
     s.recordCounter = In(processor, MsgText(353).c_str()) ? -1 : 0;
     s.settleBlock = s.netDisplay;
     s.uploadFile = s.rewriteFile = 0;
+    if (s.kindSX && !OpenSxOutput(s)) return false;
+    const std::int32_t sxOutput = s.uploadFile;
     if (!BuildBatchHeader(s)) return false;
+    if (sxOutput != 0 && s.uploadFile != sxOutput) {
+        // The processor's header opened an upload file of its own: the copy is complete.
+        std::int32_t kept = s.uploadFile;
+        s.uploadFile = sxOutput;
+        const bool closed = CloseChecked(s, s.uploadFile);
+        s.uploadFile = kept;
+        if (!closed) return false;
+    }
     if (s.kindSX && s.listed != 0) {
         s.keptRecord = s.settleBlock;
         s.settleBlock.clear();

@@ -120,6 +120,8 @@ void ChooseOutput(ListingScan& s) {
         if (width > 0) s.width = width;
         s.device = StrLeft(s.device, blank - 1);
     }
+    // No printer configured: the listing goes to the screen.
+    if (g.ReportToPrinter != 0 && StrLTrim(s.device).empty()) g.ReportToPrinter = 0;
     if (g.ReportToPrinter == 0 && !s.suRequest) s.pageLength = 20;
 }
 

@@ -790,6 +790,24 @@ TEST_F(BatchScanTest, APrintedListingEndsWithAFormFeedOnlyWhenItTookARecord) {
     }
 }
 
+TEST_F(BatchScanTest, WithoutAPrinterSetAPrintedListingGoesToTheScreen) {
+    Write("data/VANV.000", DataFile({{"C1", "1.00"}}));
+    auto& g = G();
+    g.YesLetter = "Y";
+    struct Case {
+        std::string printer;
+        std::int32_t toPrinter;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"  ", 0}, Case{root + "data/list.txt", -1}}) {
+        g.PrinterSetting = c.printer;
+        Request("RC", {});  // "HRD" left out: the default printer
+        const Totals t = Run();
+        EXPECT_NE("\x1b", t.text1) << "[" << c.printer << "] the listing was not abandoned";
+        EXPECT_EQ(c.toPrinter, g.ReportToPrinter) << "[" << c.printer << "]";
+    }
+    EXPECT_NE(std::string::npos, Read("data/list.txt").find("1.00"));
+}
+
 TEST_F(BatchScanTest, OnlyAListingThatTookNothingFailsALibraryRequest) {
     G().RequestRun = 1;
     struct Case {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code_list_support.h"
+#include "entry/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "menu_fixture.h"
 #include "program/main_program.h"
@@ -24,6 +25,19 @@ struct Sent {
 std::vector<Sent>* g_sent;
 std::string* g_root;
 std::string* g_trace;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+}
 
 std::size_t LinesOf(const std::string& path) {
     std::ifstream in(path);
@@ -60,6 +74,7 @@ struct BatchStepsTest : SampleInstallationTest {
         g_trace = &trace;
         auto& g = G();
         g.FileDirectory = root;
+        g.InstallPrefix = root;
         g.InboundFileName = root + "GROUP.DAT";
         g.DataFileBase = root + "VANDRELL";
         g.ExtensionSep = ".";
@@ -265,6 +280,45 @@ TEST_F(BatchStepsTest, AnUpdateThatAppliesIsAnsweredYesWithoutBeingSent) {
         EXPECT_EQ(std::string("TS") == code ? "YSIGNATURE OK" : "YOK", g.AnswerText) << code;
         EXPECT_EQ(-1, BatchSteps().RecordOutcome) << code;
     }
+}
+
+// A "Bt" run sends the group file's records up to the date of its request; the later ones are
+// the group file after the run.
+TEST_F(BatchStepsTest, ADatedTotalsRunKeepsTheLaterRecordsForALaterRun) {
+    auto& g = G();
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT cMD |", "Totals|aSBt TOTALS,cMD |"}},
+              {{"C1", 0, 1}, {"Bt", 0, 2}});
+    auto sale = [](const char* account, const char* date) {
+        std::string line = "\"C1\",\"" + std::string(account) + "\",\"2812\",\"1.00\",\"" + date + "\"";
+        for (int i = 5; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("GROUP.DAT", sale("4111111111111111", "12-26-2026") + sale("5500000000000004", "12-28-2026") +
+                           sale("4012888888881881", "") + sale("378282246310005", "12-27-2026"));
+    g.WorkString = "Bt";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "12-27-2026";
+    const Str group = g.InboundFileName;
+    Run("Bt");
+    EXPECT_EQ((std::vector<std::string>{"4111111111111111", "4012888888881881", "378282246310005"}),
+              SentFields());
+    const std::string left = ReadFile(group);
+    EXPECT_EQ(1u, Count(left, "\"C1\"")) << left;
+    EXPECT_NE(std::string::npos, left.find("\"5500000000000004\",\"2812\",\"1.00\",\"12-28-2026\""))
+        << "only the later record is left, as it was";
+    EXPECT_FALSE(Exists("VANDRELL.BTW"));
+
+    // Nothing later than the limit: the group file is left empty, not sent again whole.
+    sent.clear();
+    Write("GROUP.DAT", sale("4111111111111111", "12-26-2026"));
+    g.InboundFileName = group;
+    g.WorkString = "Bt";
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "12-27-2026";
+    Run("Bt");
+    EXPECT_EQ(1u, sent.size());
+    EXPECT_EQ("", ReadFile(group));
 }
 
 TEST_F(BatchStepsTest, AGsRecordStartsAStoredAnswerPhase) {
@@ -517,6 +571,81 @@ TEST_F(BatchStepsTest, ACloseWritesTheCaptureHostsCardsAsRequestsAndSendsTheRest
     EXPECT_EQ(2u, sent.size());
     EXPECT_EQ(std::string::npos, trace.find("XS")) << trace;
     EXPECT_EQ(-1, BatchSteps().RecordOutcome);
+}
+
+// A "BA" close: the host session receives the host's capture list ("CTR" lines), and the closed
+// copy of the last "Ba" run is walked against it.
+TEST_F(BatchStepsTest, ACaptureCloseTakesTheRecordsTheHostHoldsAndKeepsTheRest) {
+    auto ctr = [](const char* account, const char* amount) {
+        return "CTR" + std::string(23, '-') + account + "/" + amount + "\r\n";
+    };
+    auto own = [](const char* account, const char* amount) {
+        std::string line = "\"C1\",\"\",\"\",\"" + std::string(account) + "\",\"2812\",\"" +
+                           amount + "\"";
+        for (int i = 5; i <= 20; ++i) line += ",\"\"";
+        return line + "\n";
+    };
+    Write("SCR", own("4111111111111111", "1.00") + own("5500000000000004", "2.00"));
+    Write("RCV", ctr("4111111111111111", "00000100") + ctr("6011000000000004", "00000300"));
+    Run("BA");
+    EXPECT_EQ(0u, trace.find("XR")) << trace;
+    EXPECT_TRUE(sent.empty()) << "nothing of a close goes to the host record by record";
+    // The record the host holds and the one only the host had are stored with its answer.
+    const std::string stored = Read("VANDRELLA.000");
+    EXPECT_EQ(1u, Count(stored, "\"4111111111111111\"")) << stored;
+    EXPECT_EQ(1u, Count(stored, "\"6011000000000004\"")) << stored;
+    EXPECT_EQ(std::string::npos, stored.find("5500000000000004")) << stored;
+    // The one the host does not hold stays open for the next close; the list is kept.
+    const std::string left = Read("SCR");
+    EXPECT_EQ(1u, Count(left, "\"5500000000000004\"")) << left;
+    EXPECT_EQ(std::string::npos, left.find("4111111111111111")) << left;
+    EXPECT_FALSE(Exists("RCV"));
+    EXPECT_TRUE(Exists("RCO"));
+    EXPECT_NE(std::string::npos, trace.find("1B")) << "an accepted close lists what is open";
+
+    // A host session that received nothing ends the close and leaves its files.
+    trace.clear();
+    Stand('X', [] {
+        *g_trace += "X" + Str(1, static_cast<char>(G().ChainSubCode));
+        G().ExtensionValue3 = MsgText(kMsgBatchNothingReceived);
+        G().ExtensionValue3Length = StrLen(G().ExtensionValue3);
+    });
+    Write("SCR", own("4111111111111111", "1.00"));
+    Run("BA");
+    EXPECT_EQ(0, BatchSteps().RecordOutcome);
+    EXPECT_EQ(own("4111111111111111", "1.00"), Read("SCR"));
+    EXPECT_EQ(std::string::npos, trace.find("1B")) << trace;
+}
+
+// A "Ba" close asked to go on at once ("IMM"): once the host took the capture requests, the "Bb"
+// close fetches the host's list and walks the closed copy against it.
+TEST_F(BatchStepsTest, AnImmediateCloseFetchesTheCaptureListAtOnce) {
+    auto& g = G();
+    // The capture list finds a record by its third field: the account.
+    LoadMenus({{"Credit|C|", "Sale|aSC1 SALE,INV EXP ACT AMT |", "Close|aSBa CLOSE,IMM |",
+                "Fetch|aSBb FETCH,IMM |"}},
+              {{"C1", 0, 1}, {"Ba", 0, 2}, {"Bb", 0, 3}});
+    g.AuthProcessorLetters[3] = '9';  // the fourth card type goes to the capture host
+    std::string line = "\"C1\",\"INV1\",\"2812\",\"378282246310005\",\"1.00\"";
+    for (int i = 4; i <= 20; ++i) line += ",\"\"";
+    Write("GROUP.DAT", line + "\n");
+    // The host holds the transaction under its account (a "CTR" line).
+    Write("RCV", "CTR" + std::string(23, '-') + "378282246310005/00000100\r\n");
+    g.WorkString = "Ba";
+    std::int32_t form = kFormByCode;
+    EntryFormRun(form);
+    g.FieldValueArray[0] = "Y";
+    Run("Ba");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(std::string::npos, trace.find("XS")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("XR")) << "the Bb close followed: " << trace;
+    EXPECT_LT(trace.find("XS"), trace.find("XR")) << trace;
+    // The capture request's record was taken from the list into its data file.
+    const std::string stored = Read("VANDRELLA.000");
+    EXPECT_EQ(1u, Count(stored, "\"378282246310005\"")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("\"INV1\"")) << "the own record, not a new one";
+    EXPECT_TRUE(Exists("RCO"));
+    EXPECT_EQ("", Read("SCR")) << "nothing is left open";
 }
 
 // An instalment file: records of 21 fields, the plan in fields 7 to 10 (payments planned, start,

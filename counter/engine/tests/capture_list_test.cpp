@@ -53,11 +53,12 @@ TEST_F(CaptureListTest, CtrFieldsOfTheLine) {
 
 TEST_F(CaptureListTest, UnmatchedOwnRecordsAreCopiedAndLineMakesNewRecord) {
     Write("LIST.TXT", "NOT A CTR LINE\n" + kCtrLine + "\n");
+    // The own records as the close appended them, one line each.
     OpenOwn(
-        "\"C1\",\"\",\"\",\"999\",\"2512\",\"1.00\"\n\"\",\"\",\"\",\"\",\"\",\"\"\n"
-        "\"C1\",\"\",\"\",\"888\",\"2512\",\"2.00\"\n\"\",\"\",\"\",\"\",\"\",\"\"\n");
+        "\"C1\",\"\",\"\",\"999\",\"2512\",\"1.00\"\n"
+        "\"C1\",\"\",\"\",\"888\",\"2512\",\"2.00\"\n");
     // The first own record is pending, as the caller leaves it.
-    std::int32_t mode = -1;
+    std::int32_t mode = kReadReplace;
     ReadRecord(own, mode);
     ASSERT_EQ(G().WorkString, "C1");
     Step();
@@ -131,6 +132,21 @@ TEST_F(CaptureListTest, BothEndedShowsMessageUnlessAFlagIsSet) {
         FileReadNextLine(none, status, lineOut);  // close the list reader
         FileClose(own);
     }
+}
+
+TEST_F(CaptureListTest, AnEndedListTakesNoOwnRecordButCopiesTheRest) {
+    G().ProcessorLetter1 = '9';  // a prefix of nine: any account would match a line
+    Write("LIST.TXT", "");
+    OpenOwn("\"C1\",\"\",\"\",\"888\",\"2512\",\"2.00\"\n");
+    G().WorkString = "C1";
+    G().FieldValueArray.fill(Str());
+    G().FieldValueArray[2] = "999";
+    Step();
+    EXPECT_EQ(end, -1);
+    const std::string copied = Read("OUT.TXT");
+    EXPECT_NE(copied.find("\"999\""), std::string::npos) << copied;
+    EXPECT_NE(copied.find("\"888\""), std::string::npos) << copied;
+    EXPECT_FALSE(Exists("DATAA.000")) << "nothing was taken";
 }
 
 TEST_F(CaptureListTest, RecordThatCannotBeStoredIsNotApproved) {

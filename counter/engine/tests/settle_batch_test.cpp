@@ -7,6 +7,7 @@
 
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/sequence_numbers.h"
+#include "entry/entry_form.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "runtime/numbered_files.h"
@@ -21,6 +22,7 @@ struct SettleBatchTest : SettleInstallationTest {
     void SetUp() override {
         SettleInstallationTest::SetUp();
         SettleThroughG();
+        Prepare();
         today = DateTextLocal();
         Batch({"1.00", "2.50", "10.00"});
         Answer("I1");
@@ -28,6 +30,7 @@ struct SettleBatchTest : SettleInstallationTest {
         G().TraceBaseName = (dir / "T").string();
         G().TraceLevel = 2;
     }
+    virtual void Prepare() {}  // changes to the installation before it starts
     void Batch(const std::vector<std::string>& amounts) {
         std::string text = "\"" + today + "\"\r\n";
         for (const auto& a : amounts) text += Sale(a, today);
@@ -171,14 +174,23 @@ TEST_F(SettleBatchTest, ALockedSlotFailsItsPassAndTheRunEndsLoggedWithItsFilesCl
 TEST_F(SettleBatchTest, SettleFileNamesOutsideTheDataDirectoryAreRefused) {
     const std::string before = Read("VANDRELX.000");
     auto& g = G();
-    g.WorkString = "SX";
-    g.FieldValueArray.fill(Str());
-    g.FieldValueArray[0] = "../x";
-    g.ChainSubCode = ' ';
-    SettleBatch();
-    EXPECT_EQ("NERROR: ../x", g.AnswerText);
-    EXPECT_EQ(before, Read("VANDRELX.000"));
-    EXPECT_FALSE(Exists("VANDRELX.SLK"));
+    // Field 0 the file to settle, field 1 the file that receives the records.
+    const struct {
+        const char *field0, *field1, *answer;
+    } kCases[] = {{"../x", "OUT", "NERROR: ../x"},
+                  {"DATA", "a/b", "NERROR: a/b"},
+                  {"DATA", "", "NERROR: "}};
+    for (const auto& c : kCases) {
+        g.WorkString = "SX";
+        g.FieldValueArray.fill(Str());
+        g.FieldValueArray[0] = c.field0;
+        g.FieldValueArray[1] = c.field1;
+        g.ChainSubCode = ' ';
+        SettleBatch();
+        EXPECT_EQ(c.answer, g.AnswerText);
+        EXPECT_EQ(before, Read("VANDRELX.000"));
+        EXPECT_FALSE(Exists("VANDRELX.SLK"));
+    }
 }
 
 TEST_F(SettleBatchTest, TheSettlementRecordCarriesTheBatchFigures) {
@@ -295,6 +307,58 @@ TEST_F(SettleBatchTest, TheLogRecordNamesTheMerchantAndTheSlot) {
     WriteSettlementLog(flag);
     EXPECT_EQ("13.50", g.FieldValueArray[0]);
     EXPECT_NE(std::string::npos, Log(".MLG").find("\"ST\",\"13.50~1234~ 7\"")) << Log(".MLG");
+}
+
+// The settlement form asks when to settle.
+struct SettleLater : SettleBatchTest {
+    void Prepare() override {
+        std::string menu = Read("VANDRELL.MNU");
+        const std::string item = "aSST SETTLE BATCH,'SEND THE BATCH TO THE HOST' ";
+        const std::size_t at = menu.find(item);
+        ASSERT_NE(std::string::npos, at);
+        menu.replace(at, item.size(), "aSST SETTLE BATCH,DEL TIM ");
+        Write("VANDRELL.MNU", menu);
+        Write("VANDRELL.FRM", Read("VANDRELL.FRM") +
+                                  "\"DEL\",\"SETTLE LATER\",\"0\",\"-1\",\"1\",\"\"\r\n" +
+                                  "\"TIM\",\"SETTLE TIME\",\"0\",\"-1\",\"4\",\"\"\r\n");
+    }
+};
+
+TEST_F(SettleLater, EscapeInTheSettleTimeWaitEndsThePassWithItsCleanup) {
+    const std::string before = Read("VANDRELX.000");
+    auto& g = G();
+    g.EntryScreenFlag = -1;  // a keyboard to wait at
+    // The clock stands at 10:00; the pass waits for 11:00 until Escape comes at the third
+    // slice of the wait.
+    static int waits;
+    waits = 0;
+    win32::clock::set_manual_wait_hook([] {
+        if (++waits == 3) Cancel();
+    });
+    g.WorkString = "ST";
+    std::int32_t form = kFormByCode;  // the request's form, as the dispatcher leaves it
+    EntryFormRun(form);
+    ASSERT_NE(std::string::npos, g.FieldCodeList.find("DEL")) << g.FieldCodeList;
+    g.FieldValueArray.fill(Str());
+    g.FieldValueArray[0] = g.YesLetter;
+    g.FieldValueArray[1] = "1100";
+    g.ChainSubCode = ' ';
+    g.ProgramChain.clear();
+    SettleBatch();
+    win32::clock::set_manual_wait_hook(nullptr);
+    g.CancelRequested = 0;
+    EXPECT_GE(waits, 3) << "the pass waited";
+    EXPECT_EQ("N" + MsgText(675), g.AnswerText);
+    EXPECT_EQ(0, g.SettlementPhase);
+    EXPECT_EQ(0, SettleState().lockFile) << "the lock is given back";
+    const int other = ::open((dir / "VANDRELX.SLK").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB)) << "another engine may settle the slot";
+    ::close(other);
+    EXPECT_EQ(before, Read("VANDRELX.000")) << "nothing settled";
+    EXPECT_EQ("", Archive());
+    EXPECT_EQ("", g.ProgramChain);
+    for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) EXPECT_EQ(nullptr, FileStream(n)) << n;
 }
 
 // A close cut short before each of its steps, then the same request again. The close of a

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "hostmsg/stored_answer_walk.h"
+#include "program/record_line.h"
 #include "program/settle_records.h"
 #include "settle_test_support.h"
 
@@ -193,6 +194,69 @@ TEST_F(SettleBuilderTest, AnSxPassWritesEachTransactionAgainToTheCarryOverFile) 
     EXPECT_EQ(0u, carried.find("\"12-26-2026\"\r\n\"C1\",\"4111111111111111\"")) << carried;
     EXPECT_EQ(2u, Count(carried, "\"C1\"")) << carried;
     EXPECT_EQ(2u, Count(carried, "\"0042\"")) << "the sequence text in place of the signature";
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The settlement output of an "SX" pass, opened when its transmission starts.
+struct SettleSxOutputTest : SettleBuilderTest {
+    SettleModuleState* pass = nullptr;
+    SettleModuleState& Pass() { return *pass; }
+    void Start(char processor, std::int32_t listed) {
+        pass = &SettleState();  // the state "I1" set up
+        SettleModuleState& run = Pass();
+        run = SettleModuleState{};
+        run.kind = "SX";
+        run.kindSX = true;
+        run.listed = listed;
+        run.passSlot = 4;
+        run.outputBase = (dir / "").string();
+        run.settleOutputName = (dir / "OUT").string();
+        G().SettleProcessorLetters[4] = processor;
+        G().BatchProcessorCode = processor;
+        Write("INP", "\"12-26-2026\"\r\n" + KeyedSale("1227", "A"));
+        G().ProgramChain.clear();
+        SettlementRecords(0);
+    }
+    std::string OpenName(std::int32_t number) const {
+        return number != 0 && FileStream(number) != nullptr ? NumberedFilePath(number) : "";
+    }
+    void TearDown() override {
+        if (pass != nullptr)
+            for (std::int32_t* n : {&pass->uploadFile, &pass->rewriteFile})
+                if (*n != 0 && FileStream(*n) != nullptr) FileClose(*n);
+        SettleBuilderTest::TearDown();
+    }
+};
+
+TEST_F(SettleSxOutputTest, AnUnlistedProcessorWritesACopyOfTheNamedFileInPlainLines) {
+    Write("OUT", "\"A\",\"1\"\n\"B\",\"2\"\r\n");
+    Start('0', 0);
+    EXPECT_EQ((dir / "TMP").string(), OpenName(Pass().uploadFile));
+    EXPECT_EQ("\"A\",\"1\"\r\n\"B\",\"2\"\r\n", Read("TMP"));
+    EXPECT_EQ("\"A\",\"1\"\n\"B\",\"2\"\r\n", Read("OUT")) << "replaced only at the close";
+    using std::filesystem::perms;
+    EXPECT_EQ(perms::none, std::filesystem::status(dir / "TMP").permissions() &
+                               (perms::group_all | perms::others_all));
+}
+
+TEST_F(SettleSxOutputTest, AListedProcessorAppendsToTheNamedFileItself) {
+    Start('o', -1);
+    EXPECT_EQ((dir / "OUT").string(), OpenName(Pass().uploadFile));
+    EXPECT_TRUE(Exists("OUT"));
+    EXPECT_FALSE(Exists("TMP"));
+}
+
+TEST_F(SettleSxOutputTest, AHeaderWithAnUploadFileOfItsOwnClosesTheCopyComplete) {
+    Write("OUT", "\"A\",\"1\"\r\n");
+    Start('9', 0);
+    EXPECT_EQ("\"A\",\"1\"\r\n", Read("TMP")) << "the records went to the header's batch file";
+    for (std::int32_t n = 1; n <= kMaxFileNumber; ++n)
+        EXPECT_NE((dir / "TMP").string(), OpenName(n)) << n;
 }
 
 }  // namespace

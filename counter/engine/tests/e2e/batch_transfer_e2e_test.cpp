@@ -222,8 +222,9 @@ TEST_F(SampleBatchTransfer, ABatchFileRunSendsTheBatchAsLinesToASilentHost) {
         if (r.name == "expect_text") received += r.data;
     EXPECT_EQ(expected + kEotRecord, received);
     EXPECT_EQ(-1, G().ExchangeFlag) << "the transfer ended OK";
-    // The host took the batch: the run's log of the records is kept as the closed copy.
-    const std::string closed = Read("SCR");
+    // The host took the batch: the run's log of the records is kept as the closed copy, beside
+    // the engine's other files.
+    const std::string closed = Read("VANDRELL.SCR");
     EXPECT_EQ(3, std::count(closed.begin(), closed.end(), '\n')) << closed;
 }
 

@@ -68,7 +68,7 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
     host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
     Start(std::move(host));
     Answer("I1");
-    G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
+    // No printer is set: the review lists the batch to the screen, which shows nothing here.
     G().TraceLevel = 2;
     G().TraceBaseName = (dir / "ZQCOM").string();
     const std::string log = Read("VANDRELL.MLG");
