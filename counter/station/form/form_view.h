@@ -9,6 +9,7 @@
 #include "form/mnemonics.h"
 #include "form/run_time_controls.h"
 #include "form/status_window.h"
+#include "form/submission.h"
 #include "form/trans_entry_dlg.h"
 #include "form/transaction_screens.h"
 #include "shell/pending_view.h"
@@ -155,6 +156,40 @@ class TransactionFormView : public PendingView {
     CTransRecord m_record;
     std::string m_strCustomerFile;
     CStatusDlg m_status;
+
+    // Submitting and what follows an answer.
+    void OnSubmit();
+    void OnTimer(int timerId);
+    void UpdateCmxField(const std::string& value);
+    void PrintReceipt(const CTransRecord* record, bool reprint);
+    void PrintReceipt(const CTransRecord& record) override { PrintReceipt(&record, false); }
+    void PrintReport(const std::string& path) override;
+    // Line items (list 6414).
+    void SetupLineItemColumns(bool visa);
+    int LineItemCount() const override { return static_cast<int>(m_lineItems.rows.size()); }
+    std::string GetLineItemRecord(int n) const override;
+    void SendLineItems();
+    void LoadLineItems(const std::vector<std::string>& lines, bool visa);
+    void ShowLineItemList();
+    // VAT rates.
+    void SetVatRates(const std::vector<std::string>& rates) override;
+    void UpdateVatRateText();
+    // Look-up files.
+    bool OpenCustomerFile();
+    void CloseCustomerFile();
+    std::string GetCustomerList();
+    std::string FindCustomer(const std::string& id);
+    bool OpenCountryFile();
+    void CloseCountryFile();
+    std::string GetCountryList();
+    void SetReceiptFlag(bool flag) override { m_bMaskReceiptAccount = flag; }
+
+    SubmissionState m_submission;
+    mutable bool m_bLineItemsVisa = true;
+    LineItemList m_lineItems;
+    std::string m_strVatRateText;
+    LookupFiles m_lookups;
+    bool m_bMaskReceiptAccount = false;
 
   private:
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not

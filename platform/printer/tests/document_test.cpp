@@ -64,8 +64,9 @@ TEST_F(PrintedDocument, PagesGoToAFileAsRowsAndFormFeeds) {
 
 TEST_F(PrintedDocument, SpoolerJobIsTitledAndAnAbortedDocumentSendsNothing) {
     fs::path script = dir / "lp";
-    std::ofstream(script) << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" >> \"$d/args\"\n"
-                          << "for last; do :; done\ncat \"$last\" > \"$d/job\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" >> \"$d/args\"\n"
+        << "for last; do :; done\ncat \"$last\" > \"$d/job\"\n";
     fs::permissions(script, fs::perms::owner_all);
     printer::set_spooler_command({script.string()});
 
