@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "form/form_view.h"
 #include "shell/main_frame.h"
@@ -35,10 +36,11 @@ std::FILE* OpenShared(const std::string& path, bool write) {
 
 std::string ReadAll(std::FILE* file) {
     std::string bytes;
-    if (!file || std::fseek(file, 0, SEEK_SET) != 0) return bytes;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    if (!file || std::fseek(file, 0, SEEK_END) != 0) return bytes;
+    const long size = std::ftell(file);
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) return bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     return bytes;
 }
 
@@ -52,19 +54,37 @@ void ReadLines(const std::string& bytes, std::size_t minimum, Visit visit) {
         const std::size_t available = std::min(kLineWindow, bytes.size() - offset);
         if (available < minimum) break;
         const char* start = bytes.data() + offset;
-        const void* cr = std::memchr(start, '\r', available);
+        const char* const limit = start + available;
         const void* lf = std::memchr(start, '\n', available);
-        const char* end = start + available;
-        if (cr) end = static_cast<const char*>(cr);
-        if (lf && static_cast<const char*>(lf) < end) end = static_cast<const char*>(lf);
-        const std::string line(start, static_cast<std::size_t>(end - start));
-        std::size_t step = static_cast<std::size_t>(end - start);
-        if (end < start + available) {
-            step += (*end == '\r' && end + 1 < start + available && end[1] == '\n') ? 2 : 1;
-        }
+        const char* end = lf ? static_cast<const char*>(lf) : limit;
+        if (const void* cr = std::memchr(start, '\r', static_cast<std::size_t>(end - start)))
+            end = static_cast<const char*>(cr);
+        const std::string_view line(start, static_cast<std::size_t>(end - start));
+        std::size_t step = line.size();
+        if (end < limit) step += (*end == '\r' && end + 1 < limit && end[1] == '\n') ? 2 : 1;
         offset += step;
         if (!visit(line)) return;
     }
+}
+
+std::string_view FieldView(std::string_view separator, std::string_view line, int n) {
+    if (n == 0) {
+        const std::string_view head = line.substr(0, kFirstFieldWindow);
+        const std::size_t open = head.find('"');
+        if (open == std::string_view::npos) return {};
+        const std::size_t close = head.find('"', open + 1);
+        return head.substr(
+            open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+    }
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        at = line.find(separator, at);
+        if (at == std::string_view::npos) return {};
+        at += separator.size();
+    }
+    std::size_t end = at;
+    while (end < line.size() && line[end] != '"' && line[end] != ',') ++end;
+    return line.substr(at, end - at);
 }
 
 }  // namespace
@@ -75,22 +95,7 @@ LookupFiles::~LookupFiles() {
 }
 
 std::string ExtractRecordField(const std::string& separator, const std::string& line, int n) {
-    if (n == 0) {
-        const std::string head = line.substr(0, kFirstFieldWindow);
-        const std::size_t open = head.find('"');
-        if (open == std::string::npos) return {};
-        const std::size_t close = head.find('"', open + 1);
-        return head.substr(open + 1,
-                           close == std::string::npos ? std::string::npos : close - open - 1);
-    }
-    std::size_t at = 0;
-    for (int i = 0; i < n; ++i) {
-        at = line.find(separator, at);
-        if (at == std::string::npos) return {};
-        at += separator.size();
-    }
-    const std::size_t end = line.find_first_of("\",", at);
-    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return std::string(FieldView(separator, line, n));
 }
 
 bool TransactionFormView::OpenCustomerFile() {
@@ -134,11 +139,13 @@ void TransactionFormView::CloseCountryFile() {
 std::string TransactionFormView::GetCustomerList() {
     m_lookups.count = 0;
     std::string list;
-    ReadLines(ReadAll(m_lookups.customer), kCustomerMinimum, [&](const std::string& line) {
+    const std::string bytes = ReadAll(m_lookups.customer);
+    list.reserve(bytes.size() / 4);
+    ReadLines(bytes, kCustomerMinimum, [&](std::string_view line) {
         list += '"';
-        list += ExtractRecordField(kSeparator, line, 1);
+        list += FieldView(kSeparator, line, 1);
         list += " *";
-        list += ExtractRecordField(kSeparator, line, 0);
+        list += FieldView(kSeparator, line, 0);
         list += "\",";
         ++m_lookups.count;
         return true;
@@ -151,9 +158,9 @@ std::string TransactionFormView::FindCustomer(const std::string& id) {
     if (!OpenCustomerFile()) return {};
     const std::string wanted = Trimmed(id);
     std::string found;
-    ReadLines(ReadAll(m_lookups.customer), kCustomerMinimum, [&](const std::string& line) {
-        if (Trimmed(ExtractRecordField(kSeparator, line, 0)) != wanted) return true;
-        found = line;
+    ReadLines(ReadAll(m_lookups.customer), kCustomerMinimum, [&](std::string_view line) {
+        if (Trimmed(std::string(FieldView(kSeparator, line, 0))) != wanted) return true;
+        found = std::string(line);
         return false;
     });
     if (!found.empty()) m_lookups.lastCustomer = found;
@@ -164,11 +171,11 @@ std::string TransactionFormView::FindCustomer(const std::string& id) {
 std::string TransactionFormView::GetCountryList() {
     m_lookups.count = 0;
     std::string list;
-    ReadLines(ReadAll(m_lookups.country), kCountryMinimum, [&](const std::string& line) {
+    ReadLines(ReadAll(m_lookups.country), kCountryMinimum, [&](std::string_view line) {
         list += '"';
-        list += ExtractRecordField(kSeparator, line, 0);
+        list += FieldView(kSeparator, line, 0);
         list += " *";
-        list += ExtractRecordField(kSeparator, line, 1);
+        list += FieldView(kSeparator, line, 1);
         list += "\",";
         ++m_lookups.count;
         return true;
