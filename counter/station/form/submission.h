@@ -32,8 +32,9 @@ inline constexpr unsigned kAnswerDeclined = 11259, kAnswerError = 11260, kAnswer
                           kRequestFailed = 11381, kTipAccepted = 11382, kTipRefused = 11383,
                           kApprovalDate = 11399, kAddedToGroup = 11781, kApprovalTime = 11910,
                           kTrainingDialling = 12005, kTrainingWaiting = 12006, kTipLine = 15059;
-inline constexpr int kClearButtonId = 6409, kSubmitAnswerSize = 255, kTipAnswerSize = 32,
-                     kSubmitTimer = 3, kSubmitTimerMs = 1000, kTrainingWaitMs = 3000;
+inline constexpr int kClearButtonId = 6409, kSubmitButtonId = 6410, kSubmitAnswerSize = 255,
+                     kTipAnswerSize = 32, kSubmitTimer = 3, kSubmitTimerMs = 1000,
+                     kTrainingWaitMs = 3000;
 
 // Receipts and reports.
 inline constexpr unsigned kNoReceiptPrinter = 11955, kReceiptTooSmall = 11956,
