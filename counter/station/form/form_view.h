@@ -35,6 +35,17 @@ class TransactionFormView : public PendingView {
         m_status.onChanged = [this] {
             if (onLogChanged) onLogChanged();
         };
+        // The customer drop-downs read the customer file at every refill.
+        loadCustomerList = [this](int& count) {
+            std::string list;
+            count = 0;
+            // Before the engine named the data directory there is no customer file to read.
+            if (m_lookups.customerPath.empty() && DataDirectory().empty()) return list;
+            if (OpenCustomerFile()) list = GetCustomerList();
+            CloseCustomerFile();
+            count = m_lookups.count;
+            return list;
+        };
     }
     TransactionFormView(const TransactionFormView&) = delete;
     TransactionFormView& operator=(const TransactionFormView&) = delete;

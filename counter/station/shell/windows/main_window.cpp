@@ -13,6 +13,7 @@
 #include "common/help_text.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
+#include "form/windows/vat_rate_page.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
         view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
+    InstallVatRateHook(this, *frame_, view_);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
