@@ -169,6 +169,11 @@ TEST_F(SubmitTest, FieldChecks) {
         {"constant of the template",
          [](SubmitTest& t) { t.Field("ZZ1", "O'Hara", CFieldDef::kClassNumberEdit, 1, false); },
          "\"C1\",\"4111111111111111\",\"2812\",\"12.34\",\"OHara\"\n", ""},
+        {"quote in a template text",
+         [](SubmitTest& t) {
+             t.Field("ZZ2", "Say \"hi\"\r\n", CFieldDef::kClassNumberEdit, 1, false);
+         },
+         "\"C1\",\"4111111111111111\",\"2812\",\"12.34\",\"Say ~hi~~~\"\n", ""},
         {"three line items",
          [](SubmitTest& t) {
              t.Field("CMz", "Items", CFieldDef::kClassNumberEdit, 1, false).m_bRequired = true;
@@ -383,6 +388,54 @@ TEST_F(SubmitTest, AnswersAtASingleStation) {
     EXPECT_TRUE(Printed().empty());
     frame->m_bOffLineMode = false;
     EXPECT_TRUE(tipAsked.empty());
+}
+
+TEST_F(SubmitTest, AmexWithAddressDataJoinsTheOffLineGroup) {
+    Page('C', "C1", "ACT,EXP,AMT,ZIP", 'A');
+    Edit("ACT", "Account", 0);
+    Edit("EXP", "Expiry Date", 0);
+    Edit("AMT", "Amount", 5);
+    Edit("ZIP", "Zip");
+    Open();
+    int groupsSent = 0;
+    form->m_submission.sendGroupedOffline = [&] { ++groupsSent; };
+    const std::pair<int, int> choices[] = {{win32::kIdYes, 1}, {win32::kIdNo, 0}};
+    for (auto [choice, sent] : choices) {
+        form->OnClear();
+        TypeCredit();
+        Input("ACT").text = "378282246310005";
+        Input("ZIP").text = "12345";
+        replies = {choice};
+        boxes.clear();
+        groupsSent = 0;
+        form->OnSubmit();
+        EXPECT_EQ(std::vector<std::string>{Msg(kAskAmexGroup)}, boxes);
+        EXPECT_EQ(Msg(kAddedToGroup), form->StatusLog());
+        EXPECT_EQ(sent, groupsSent);
+        EXPECT_TRUE(Printed().empty());
+    }
+    // Cancel sends nothing.
+    form->OnClear();
+    TypeCredit();
+    Input("ACT").text = "378282246310005";
+    Input("ZIP").text = "12345";
+    replies = {win32::kIdCancel};
+    requests.clear();
+    form->OnSubmit();
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(SubmitTest, TrainingSimulationWaitsOnThePlatformClock) {
+    CreditPage();
+    Open();
+    frame->m_bTrainingMode = true;
+    answer = [](const std::string&) { return Answer{"NNO", 0}; };
+    TypeCredit();
+    const std::int64_t before = win32::clock::elapsed_ms();
+    form->OnSubmit();
+    EXPECT_EQ(2 * kTrainingWaitMs, win32::clock::elapsed_ms() - before);
+    EXPECT_EQ(Msg(kAnswerDeclined) + "NO", form->StatusLog());
+    EXPECT_EQ(0, ui.waitDepth);
 }
 
 TEST_F(SubmitTest, TipAfterAQAnswerCorrectsTheCmxField) {
