@@ -160,7 +160,12 @@ void TransactionFormView::OnSubmit() {
         std::string tip;
         if (s.askTip(tip) && !tip.empty()) UpdateCmxField(tip);
     }
-    if (s.addedToGroup && s.transmitGroup && s.sendGroupedOffline) s.sendGroupedOffline();
+    if (s.addedToGroup && s.transmitGroup) {
+        if (s.sendGroupedOffline)
+            s.sendGroupedOffline();
+        else
+            frame->OnCommand(cmd::kTransmitGroup, false);
+    }
     if (CTransEntryDlg* shown = PageDialog(GetCurrentPage())) shown->DoVScroll(kSbTop);
     finish();
 }

@@ -110,6 +110,23 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
         const std::string& account = lines[10];
         EXPECT_EQ("XXXXXXXXXXXX1111*", account.substr(account.size() - 17)) << account;
         EXPECT_EQ(std::string::npos, all.find("4111111111111111"));
+
+        // Clear empties the page on the screen as in its model, and enables Submit again.
+        wxCommandEvent clear(wxEVT_BUTTON, kClearButtonId);
+        clear.SetEventObject(form->ClearButton());
+        form->ClearButton()->ProcessWindowEvent(clear);
+        EXPECT_TRUE(view.m_submit.enabled);
+        EXPECT_TRUE(form->SubmitButton()->IsEnabled());
+        EXPECT_TRUE(window->IsEnabled());
+        for (const auto& [id, control] : sale.controls) {
+            wxWindow* child = page->FindWindow(id);
+            ASSERT_NE(nullptr, child);
+            EXPECT_EQ(control.enabled, child->IsThisEnabled()) << id;
+            if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) {
+                EXPECT_EQ(control.text, std::string(edit->GetValue().utf8_str())) << id;
+            }
+        }
+        EXPECT_EQ("", sale.Control(sale.FieldByCode("ACT")->controlId)->text);
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

@@ -170,8 +170,9 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
-    // Controls of the form that reach here by their ids are no commands of the frame.
-    if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
+    // Windows that reach here by their ids (the form's controls and panels, the frame itself)
+    // are no commands of the frame: only menus and the toolbar are.
+    if (dynamic_cast<wxWindow*>(event.GetEventObject()) &&
         !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
         event.Skip();
         return;
