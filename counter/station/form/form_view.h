@@ -193,14 +193,12 @@ class TransactionFormView : public PendingView {
     bool OpenCountryFile();
     void CloseCountryFile();
     std::string GetCountryList();
-    void SetReceiptFlag(bool flag) override { m_bMaskReceiptAccount = flag; }
 
     SubmissionState m_submission;
     mutable bool m_bLineItemsVisa = true;
     LineItemList m_lineItems;
     std::string m_strVatRateText;
     LookupFiles m_lookups;
-    bool m_bMaskReceiptAccount = false;
 
   private:
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not

@@ -139,11 +139,6 @@ TEST_F(SubmitTest, CreditRequestAndItsReceiptRecord) {
     // The account is the first extra field: the receipt's extra line shows it masked too.
     EXPECT_EQ("XXXXXXXXXXXX1111", r.m_strField[8]);
     EXPECT_TRUE(boxes.empty());
-
-    // The receipt masking option changes nothing of the account field.
-    form->SetReceiptFlag(true);
-    EXPECT_NE("refused", Build());
-    EXPECT_EQ("XXXXXXXXXXXX1111", form->m_record.m_strField[0]);
 }
 
 TEST_F(SubmitTest, FieldChecks) {
