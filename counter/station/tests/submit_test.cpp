@@ -454,6 +454,13 @@ TEST_F(SubmitTest, TipAfterAQAnswerCorrectsTheCmxField) {
     EXPECT_EQ(32u, requests[1].answerSize);
     EXPECT_NE(std::string::npos, form->StatusLog().find(Msg(kTipLine) + Msg(kTipAccepted)));
 
+    // A refused correction is only told in the log.
+    answer = [](const std::string&) { return Answer{"NNO", 0}; };
+    boxes.clear();
+    form->UpdateCmxField("6.00");
+    EXPECT_NE(std::string::npos, form->StatusLog().find(Msg(kTipLine) + Msg(kTipRefused)));
+    EXPECT_TRUE(boxes.empty());
+
     // An empty tip sends nothing.
     form->m_submission.askTip = [](std::string& amount) {
         amount.clear();
@@ -593,6 +600,10 @@ TEST_F(SubmitTest, LineItemRecordsAndSending) {
     EXPECT_EQ("\"P0\",\"\",\"Bolt\",\"B\",\"3.1234\",\"EA\",\"0.25\",\"\",\"\",\"\"\n",
               form->GetLineItemRecord(1));
     EXPECT_EQ("", form->GetLineItemRecord(2));
+    // A four-decimal value longer than its field keeps its last 13 characters.
+    form->m_lineItems.rows[1][2] = "123456789012.5";
+    form->GetLineItemRecord(0);  // the layout is read at item 0
+    EXPECT_EQ("56789012.0000", GetQuotedField(form->GetLineItemRecord(1), 4));
 
     form->SetupLineItemColumns(false);
     form->m_lineItems.rows = {{std::string(40, 'd'), "P1", "3", "EA", "2.00", "Y", "6.00"}};
@@ -694,6 +705,11 @@ TEST_F(SubmitTest, CustomerAndCountryLookups) {
 
     form->m_lookups.countryPath = (dir / "new" / "CountryC.txt").string();
     EXPECT_FALSE(form->OpenCountryFile());
+    form->m_lookups.countryPath = (dir / "Missing.txt").string();
+    EXPECT_TRUE(form->OpenCountryFile());
+    EXPECT_EQ("", form->GetCountryList());
+    form->CloseCountryFile();
+    EXPECT_TRUE(fs::exists(dir / "Missing.txt"));
     fs::remove(dir / "created.txt");
     form->m_lookups.customerPath = (dir / "created.txt").string();
     ASSERT_TRUE(form->OpenCustomerFile());
