@@ -87,8 +87,8 @@ bool run_quietly(const std::vector<std::string>& argv) {
 
 class SpoolerSink final : public Sink {
   public:
-    SpoolerSink(std::string queue, std::string path, int fd)
-        : queue_(std::move(queue)), path_(std::move(path)), fd_(fd) {}
+    SpoolerSink(std::string queue, std::string title, std::string path, int fd)
+        : queue_(std::move(queue)), title_(std::move(title)), path_(std::move(path)), fd_(fd) {}
     ~SpoolerSink() override { discard(); }
 
     bool write(std::string_view bytes) override {
@@ -104,6 +104,10 @@ class SpoolerSink final : public Sink {
         if (ok) {
             std::vector<std::string> argv = spooler_command();
             if (!queue_.empty()) argv.push_back("-d" + queue_);
+            if (!title_.empty()) {
+                argv.push_back("-t");
+                argv.push_back(title_);
+            }
             argv.push_back(path_);
             ok = run_quietly(argv);
         }
@@ -120,6 +124,7 @@ class SpoolerSink final : public Sink {
     }
 
     std::string queue_;
+    std::string title_;
     std::string path_;
     int fd_;
     bool failed_ = false;
@@ -143,13 +148,13 @@ std::unique_ptr<Sink> open_file(const std::string& path) {
     return std::make_unique<FileSink>(fd);
 }
 
-std::unique_ptr<Sink> open_spooler(const std::string& queue) {
+std::unique_ptr<Sink> open_spooler(const std::string& queue, const std::string& title) {
     if (!plain_queue_name(queue)) return nullptr;
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zov-print-XXXXXX";
     int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::make_unique<SpoolerSink>(queue, path, fd);
+    return std::make_unique<SpoolerSink>(queue, title, path, fd);
 }
 
 std::unique_ptr<Sink> open_printer(const std::string& printer_name) {

@@ -37,8 +37,8 @@ std::unique_ptr<Sink> open_file(const std::string& path);
 // status decides the result); the work file is removed afterwards, also when the sink is
 // destroyed without close. An empty queue is the spooler's default. nullptr when the queue name
 // is not a plain name (letters, digits and "_-.@/", not starting with "-") or no work file can be
-// made.
-std::unique_ptr<Sink> open_spooler(const std::string& queue);
+// made. A title names the job ("-t" title).
+std::unique_ptr<Sink> open_spooler(const std::string& queue, const std::string& title = {});
 
 // Opens what the printer name names: a spooler job or a file.
 std::unique_ptr<Sink> open_printer(const std::string& printer_name);

@@ -9,6 +9,7 @@
 #include "form/mnemonics.h"
 #include "form/run_time_controls.h"
 #include "form/status_window.h"
+#include "form/submission.h"
 #include "form/trans_entry_dlg.h"
 #include "form/transaction_screens.h"
 #include "shell/pending_view.h"
@@ -33,6 +34,17 @@ class TransactionFormView : public PendingView {
     explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {
         m_status.onChanged = [this] {
             if (onLogChanged) onLogChanged();
+        };
+        // The customer drop-downs read the customer file at every refill.
+        loadCustomerList = [this](int& count) {
+            std::string list;
+            count = 0;
+            // Before the engine named the data directory there is no customer file to read.
+            if (m_lookups.customerPath.empty() && DataDirectory().empty()) return list;
+            if (OpenCustomerFile()) list = GetCustomerList();
+            CloseCustomerFile();
+            count = m_lookups.count;
+            return list;
         };
     }
     TransactionFormView(const TransactionFormView&) = delete;
@@ -155,6 +167,39 @@ class TransactionFormView : public PendingView {
     CTransRecord m_record;
     std::string m_strCustomerFile;
     CStatusDlg m_status;
+
+    // Submitting and what follows an answer.
+    void OnSubmit();
+    void OnTimer(int timerId);
+    void UpdateCmxField(const std::string& value);
+    void PrintReceipt(const CTransRecord* record, bool reprint);
+    void PrintReceipt(const CTransRecord& record) override { PrintReceipt(&record, false); }
+    void PrintReport(const std::string& path) override;
+    // Line items (list 6414).
+    void SetupLineItemColumns(bool visa);
+    int LineItemCount() const override { return static_cast<int>(m_lineItems.rows.size()); }
+    std::string GetLineItemRecord(int n) const override;
+    void SendLineItems();
+    void LoadLineItems(const std::vector<std::string>& lines, bool visa);
+    void ShowLineItemList();
+    // VAT rates.
+    void SetVatRates(const std::vector<std::string>& rates) override;
+    void UpdateVatRateText();
+    // Look-up files.
+    bool OpenCustomerFile();
+    void CloseCustomerFile();
+    std::string GetCustomerList();
+    std::string FindCustomer(const std::string& id);
+    bool OpenCountryFile();
+    void CloseCountryFile();
+    std::string GetCountryList();
+
+    SubmissionState m_submission;
+    mutable bool m_bLineItemsVisa = true;
+    // The view's one line-item list, which the line-item dialogs fill.
+    LineItemList& m_lineItems = lineItems;
+    std::string m_strVatRateText;
+    LookupFiles m_lookups;
 
   private:
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not

@@ -84,6 +84,12 @@ class CTransEntryDlg : public DlgItemSource {
     void FillCustomerDropDown(PageField& field);
     void ShowAddressFields(bool show);
     void OnShowCustomerId(int controlId);
+    // The request text of the page with every check and question; false (after telling the
+    // clerk) when it must not be sent.
+    bool BuildRequest(std::string& request);
+    static bool IsRequiredForCard(const std::string& cardName, const std::string& cardLetters,
+                                  const std::string& restriction);
+    bool SplitMicrLine();
 
     PageControl* Control(int id);
     PageField* FieldOfControl(int controlId);

@@ -147,24 +147,24 @@ bool CMCGridWnd::CheckAllRows() {
 void CMCGridWnd::SaveToList() {
     LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
     if (!list) return;
-    list->items.clear();
+    list->rows.clear();
     // The list's seven columns take grid columns 1 to 7; the button column has no list column.
     for (int row = 1; row <= GetRowCount(); ++row) {
         std::vector<std::string> item;
         for (int col = 1; col <= 7; ++col) item.push_back(GetValue(row, col));
-        list->items.push_back(std::move(item));
+        list->rows.push_back(std::move(item));
     }
 }
 
 void CMCGridWnd::LoadFromList() {
     LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
     if (!list) return;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        const auto& item = list->items[i];
+    for (std::size_t i = 0; i < list->rows.size(); ++i) {
+        const auto& item = list->rows[i];
         for (std::size_t c = 0; c < 7; ++c)
             SetValue(static_cast<int>(i + 1), static_cast<int>(c + 1),
                      c < item.size() ? item[c].substr(0, kPurchaseColumnWidth) : std::string());
-        if (i + 1 < list->items.size()) AppendLineRow();
+        if (i + 1 < list->rows.size()) AppendLineRow();
     }
 }
 
@@ -179,7 +179,7 @@ void CMCLineItemDlg::OnAddRow() {
 
 void CMCLineItemDlg::OnClearAll() {
     if (StationMessageBox(kDeleteAllQuestion, win32::kMbOkCancel) != win32::kIdOk) return;
-    if (m_pView && m_pView->LineItems()) m_pView->LineItems()->items.clear();
+    if (m_pView && m_pView->LineItems()) m_pView->LineItems()->rows.clear();
     grid.ResetRows();
 }
 

@@ -206,25 +206,25 @@ void CVisaGridWnd::RecalcLidTotal(int line, int mode, const std::string& text) {
 void CVisaGridWnd::LoadFromLineItemList() {
     LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
     if (!list) return;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        const auto& item = list->items[i];
+    for (std::size_t i = 0; i < list->rows.size(); ++i) {
+        const auto& item = list->rows[i];
         for (int c = 0; c < 10; ++c)
             SetValue(static_cast<int>(i + 1), c + 1,
                      c < static_cast<int>(item.size())
                          ? item[static_cast<std::size_t>(c)].substr(0, 99)
                          : std::string());
-        if (i + 1 < list->items.size()) AddLineRow();
+        if (i + 1 < list->rows.size()) AddLineRow();
     }
 }
 
 void CVisaGridWnd::CopyToLineItemList() {
     LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
     if (!list) return;
-    list->items.clear();
+    list->rows.clear();
     for (int line = 1; line <= GetRowCount(); ++line) {
         std::vector<std::string> item(12);
         for (int c = 0; c < 10; ++c) item[static_cast<std::size_t>(c)] = GetValue(line, c + 1);
-        list->items.push_back(std::move(item));
+        list->rows.push_back(std::move(item));
     }
 }
 
@@ -247,9 +247,9 @@ bool CVisaGridWnd::TransferLineItems() {
     LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
     for (int line = 1; line <= GetRowCount(); ++line) {
         ComputeLineTotals(line);
-        if (list && line <= static_cast<int>(list->items.size())) {
-            list->items[static_cast<std::size_t>(line - 1)][10] = m_strLineTotal;
-            list->items[static_cast<std::size_t>(line - 1)][11] = m_strTaxAmount;
+        if (list && line <= static_cast<int>(list->rows.size())) {
+            list->rows[static_cast<std::size_t>(line - 1)][10] = m_strLineTotal;
+            list->rows[static_cast<std::size_t>(line - 1)][11] = m_strTaxAmount;
         }
     }
     return true;
@@ -266,7 +266,7 @@ void CVisaLineItemDlg::OnAddLine() {
 
 void CVisaLineItemDlg::OnDeleteAll() {
     if (StationMessageBox(kDeleteAllQuestion, win32::kMbOkCancel) != win32::kIdOk) return;
-    if (m_pView && m_pView->LineItems()) m_pView->LineItems()->items.clear();
+    if (m_pView && m_pView->LineItems()) m_pView->LineItems()->rows.clear();
     grid.ClearAllRows();
 }
 

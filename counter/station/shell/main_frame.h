@@ -42,6 +42,9 @@ struct StationSettings {
     std::string m_strProgramDir;
     std::string m_strReceiptDriver, m_strReceiptDevice, m_strReceiptPort;
     std::string m_strReportDriver, m_strReportDevice, m_strReportPort;
+    // The PIN pad's working key (16 characters) and master key (-1: none selected yet).
+    std::string m_strWorkingKey;
+    int m_nMasterKeyIndex = -1;
 };
 
 // Menu and toolbar commands of the frame.

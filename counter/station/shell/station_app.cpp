@@ -46,6 +46,10 @@ EngineRequest::EngineRequest(std::string text, int answerBlanks, ZQNOTIFYPROC pr
 std::string EngineRequest::Answer() const { return std::string(block_.lpszAnswerString); }
 
 std::string RequestText(std::initializer_list<std::string> fields) {
+    return RequestText(std::vector<std::string>(fields));
+}
+
+std::string RequestText(const std::vector<std::string>& fields) {
     std::string text;
     for (const auto& f : fields) {
         if (!text.empty()) text += ',';

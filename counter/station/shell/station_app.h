@@ -40,6 +40,7 @@ class EngineRequest {
 // A request text: each field in double quotes, joined by commas. A double quote, CR or LF inside
 // a value becomes "~", so that no value adds fields or lines.
 std::string RequestText(std::initializer_list<std::string> fields);
+std::string RequestText(const std::vector<std::string>& fields);
 
 // Results of the request-file path.
 inline constexpr int kRequestFileFailure = 1053;
@@ -78,6 +79,7 @@ class CZOVgui32App {
     float m_fItem58 = 0;
     bool m_bMod10Waiver = false;
     bool m_bHadSetFileName = false;  // a -P option was given
+    bool m_bPrivateLabel = false;    // the card letters offer a private label
 
     void Attach(CMainFrame* frame, CZOVgui32View* view, StationUi* ui);
     CMainFrame* MainFrame() const { return frame_; }

@@ -232,9 +232,9 @@ TEST_F(VisaGridTest, QuantityAndDiscountChecks) {
 
 TEST_F(VisaGridTest, OkCopiesTheLinesWithTaxAndTotals) {
     // One empty line: the view's list stays.
-    view.lineItems.items = {{"kept"}};
+    view.lineItems.rows = {{"kept"}};
     EXPECT_TRUE(dlg->OnOK());
-    EXPECT_EQ(1u, view.lineItems.items.size());
+    EXPECT_EQ(1u, view.lineItems.rows.size());
 
     ASSERT_TRUE(grid->EnterCell(1, 1, "Anvil"));
     ASSERT_TRUE(grid->EnterCell(1, 7, "8.25"));
@@ -245,16 +245,16 @@ TEST_F(VisaGridTest, OkCopiesTheLinesWithTaxAndTotals) {
     EXPECT_FALSE(dlg->OnOK());
     EXPECT_EQ((std::vector<std::string>{"Row 2 and Column 2 MUST contain data."}), boxes);
     EXPECT_EQ((std::pair<int, int>{2, 2}), grid->GetCurrentCell());
-    EXPECT_EQ(1u, view.lineItems.items.size());
+    EXPECT_EQ(1u, view.lineItems.rows.size());
     ASSERT_TRUE(grid->EnterCell(2, 2, "CD-2"));
     ASSERT_TRUE(grid->EnterCell(2, 7, "8.00"));
     ASSERT_TRUE(dlg->OnOK());
-    ASSERT_EQ(2u, view.lineItems.items.size());
+    ASSERT_EQ(2u, view.lineItems.rows.size());
     EXPECT_EQ((std::vector<std::string>{"Anvil", "AB-1", "1.0000", "Each", "100.00", "Goods",
                                         "8.25", "1234", "0.00", "100.00", "108.25", "8.25"}),
-              view.lineItems.items[0]);
-    EXPECT_EQ("5.40", view.lineItems.items[1][10]);
-    EXPECT_EQ("00.40", view.lineItems.items[1][11]);
+              view.lineItems.rows[0]);
+    EXPECT_EQ("5.40", view.lineItems.rows[1][10]);
+    EXPECT_EQ("00.40", view.lineItems.rows[1][11]);
     EXPECT_EQ("113.65", view.lineItems.grandTotal);
 
     // Opened again, the grid shows the list.
@@ -264,13 +264,13 @@ TEST_F(VisaGridTest, OkCopiesTheLinesWithTaxAndTotals) {
     EXPECT_EQ(2, again.grid.GetRowCount());
     EXPECT_EQ("CD-2", again.grid.GetValue(2, 2));
     // A list text loaded back is cut to 99 characters.
-    view.lineItems.items[0][0] = std::string(120, 'd');
+    view.lineItems.rows[0][0] = std::string(120, 'd');
     CVisaLineItemDlg cut(&view);
     cut.OnInitDialog();
     EXPECT_EQ(std::string(99, 'd'), cut.grid.GetValue(1, 1));
     // Delete all asks first, then empties the list and the grid.
     again.OnDeleteAll();
-    EXPECT_TRUE(view.lineItems.items.empty());
+    EXPECT_TRUE(view.lineItems.rows.empty());
     EXPECT_EQ(1, again.grid.GetRowCount());
     EXPECT_EQ("", again.grid.GetValue(1, 2));
 }
@@ -479,9 +479,9 @@ TEST_F(McGridTest, AFreshRowAndAPickedProductCode) {
                                         "<- Delete"}),
               Row(1));
     ASSERT_TRUE(dlg->OnOK());
-    ASSERT_EQ(1u, view.lineItems.items.size());
+    ASSERT_EQ(1u, view.lineItems.rows.size());
     EXPECT_EQ("\"P1\",\"TP-9\",\"Tape\",\"2\",\"BOX\",\"4.50\",\"0.00\",\"D\"\n",
-              McLineItemRecord(view.lineItems.items[0]));
+              LineItemRecord(view.lineItems.rows[0], false));
     // Opened again: the rows written by the last OK.
     view.lineItems.countAtOpen = 1;
     CMCLineItemDlg again(&view);
@@ -521,10 +521,10 @@ TEST_F(McGridTest, NumberRulesRequiredCellsAndDelete) {
     ASSERT_TRUE(grid->EnterCell(2, 1, "Anvil"));
     grid->SetValue(2, 7, "");
     boxes.clear();
-    view.lineItems.items = {{"kept"}};
+    view.lineItems.rows = {{"kept"}};
     EXPECT_FALSE(dlg->OnOK());
     EXPECT_EQ((std::vector<std::string>{"Row 2 and Column 7 MUST contain data."}), boxes);
-    EXPECT_EQ(1u, view.lineItems.items.size());
+    EXPECT_EQ(1u, view.lineItems.rows.size());
 
     // The last of several rows goes; the only row becomes a fresh one.
     grid->ClickButton(2, 8);
@@ -536,10 +536,10 @@ TEST_F(McGridTest, NumberRulesRequiredCellsAndDelete) {
               Row(1));
     // OK with one empty row leaves the list.
     EXPECT_TRUE(dlg->OnOK());
-    EXPECT_EQ(1u, view.lineItems.items.size());
+    EXPECT_EQ(1u, view.lineItems.rows.size());
     // Clear all empties the list at once.
     dlg->OnClearAll();
-    EXPECT_TRUE(view.lineItems.items.empty());
+    EXPECT_TRUE(view.lineItems.rows.empty());
 }
 
 TEST_F(McGridTest, LongValuesAreKeptUpToTheColumnWidth) {
@@ -548,7 +548,7 @@ TEST_F(McGridTest, LongValuesAreKeptUpToTheColumnWidth) {
         db->AddRecord("LG-1\n" + longName + "\nEach\nUOM\n1.00\nGoods\n1234\n", kInventoryRows));
     ASSERT_TRUE(grid->EnterCell(1, 2, "LG-1"));
     EXPECT_EQ(longName, grid->GetValue(1, 1));
-    view.lineItems.items = {{std::string(300, 'd'), "LG-1", "1", "Each", "1.00", "Debit", "0.00"}};
+    view.lineItems.rows = {{std::string(300, 'd'), "LG-1", "1", "Each", "1.00", "Debit", "0.00"}};
     view.lineItems.countAtOpen = 1;
     CMCLineItemDlg again(&view);
     again.OnInitDialog();

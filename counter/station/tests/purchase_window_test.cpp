@@ -84,10 +84,10 @@ TEST(LineItemWindow, TheVisaGridDialogFillsAPickedItemAndHandsTheLineToTheView) 
     });
     EXPECT_TRUE(checked);
     EXPECT_TRUE(ok);
-    ASSERT_EQ(1u, view.lineItems.items.size());
-    EXPECT_EQ("Tape", view.lineItems.items[0][0]);
-    EXPECT_EQ("4.87", view.lineItems.items[0][10]);
-    EXPECT_EQ("00.37", view.lineItems.items[0][11]);
+    ASSERT_EQ(1u, view.lineItems.rows.size());
+    EXPECT_EQ("Tape", view.lineItems.rows[0][0]);
+    EXPECT_EQ("4.87", view.lineItems.rows[0][10]);
+    EXPECT_EQ("00.37", view.lineItems.rows[0][11]);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 
     // The MasterCard dialog opens on the same database and Cancel leaves the list.
@@ -102,7 +102,7 @@ TEST(LineItemWindow, TheVisaGridDialogFillsAPickedItemAndHandsTheLineToTheView) 
         dialog.FindWindow(CMCLineItemDlg::kCancel)->ProcessWindowEvent(click);
     });
     EXPECT_FALSE(mcOk);
-    EXPECT_EQ(1u, view.lineItems.items.size());
+    EXPECT_EQ(1u, view.lineItems.rows.size());
 
     win32::set_message_box_handler({});
     fs::remove_all(dir);

@@ -1,6 +1,7 @@
 #pragma once
 // The transaction form on the screen: the current list kind's tab control with a page window per
 // tab (created by the UI layer from the page's run-time description) and the status window.
+#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -26,16 +27,27 @@ class FormWindow : public wxPanel {
     // first; true when it became a command.
     bool TranslateKey(int keyCode, bool alt);
     std::string LogText() const;
+    // Submit (6410) and Clear (6409) as the clerk presses them.
+    wxButton* SubmitButton() const { return submit_; }
+    wxButton* ClearButton() const { return clear_; }
 
   private:
     void ShowStatus();
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // The page windows show what their models hold: enabled, shown and text.
+    void ShowPageState();
+    // Typed text goes into the page's model (and through its filters).
+    void OnPageText(wxCommandEvent& event);
     TransactionFormView& view_;
     std::string shownTabs_;
     wxNotebook* tabs_ = nullptr;
     wxStaticText* lines_[4] = {};
     wxTextCtrl* log_ = nullptr;
+    wxButton* submit_ = nullptr;
+    wxButton* clear_ = nullptr;
+    // The page window of each tab and the model it shows.
+    std::vector<std::pair<wxWindow*, CTransEntryDlg*>> pages_;
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.

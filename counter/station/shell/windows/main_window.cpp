@@ -14,6 +14,7 @@
 #include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
+#include "form/windows/vat_rate_page.h"
 #include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
         view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
+    InstallVatRateHook(this, *frame_, view_);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, 36, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -181,8 +183,9 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
-    // Controls of the form that reach here by their ids are no commands of the frame.
-    if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
+    // Windows that reach here by their ids (the form's controls and panels, the frame itself)
+    // are no commands of the frame: only menus and the toolbar are.
+    if (dynamic_cast<wxWindow*>(event.GetEventObject()) &&
         !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
         event.Skip();
         return;

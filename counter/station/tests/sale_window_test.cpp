@@ -1,0 +1,144 @@
+// A keyed credit sale typed into the station's window and submitted with its button, on a copy
+// of the sample installation, the real engine and the simulated host on the modem line; the
+// receipt goes to a file. Runs under a virtual display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "form/windows/form_window.h"
+#include "hostsim/hostsim.h"
+#include "hostsim/processor_host.h"
+#include "registry/registry.h"
+#include "serial/port_names.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "shell/windows/main_window.h"
+#include "win32/clock.h"
+#include "win32/message_box.h"
+#include "win32/resource_module.h"
+
+namespace station {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
+    std::string pattern = (fs::temp_directory_path() / "zov-sale-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "install");
+    fs::create_directories(dir / "elsewhere");
+    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
+        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
+    registry::set_root((dir / "registry").string());
+    ASSERT_TRUE(win32::load_module(kResourceModuleName,
+                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
+    std::vector<std::string> boxes;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::default_button_answer(r.style);
+    });
+    zov::hostsim::Simulator simulator;
+    ASSERT_TRUE(simulator.ok()) << simulator.error();
+    serial::set_port_path(1, simulator.slave_path());
+    win32::clock::use_manual({2026, 3, 15, 10, 0, 0, 0});
+    win32::clock::set_manual_wait_hook([&] { simulator.WaitIdle(); });
+    zov::hostsim::ModemScript modem;
+    modem.OnOtherDial(zov::hostsim::DialOutcome::Connect("2400"),
+                      zov::hostsim::ProcessorHostScript({}));
+    ASSERT_TRUE(simulator.StartModem(std::move(modem)));
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir / "elsewhere");
+    fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                  dir / "elsewhere" / "vandrell.mdb");
+    {
+        CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
+        int status = -5;
+        MainWindow* window =
+            OpenStation(app, "-E " + (dir / "install").string(), fs::current_path(), status);
+        ASSERT_NE(nullptr, window) << (boxes.empty() ? "" : boxes[0]);
+        TransactionFormView& view = window->FormView();
+        CMainFrame& frame = window->Frame();
+        frame.m_strReceiptDriver = "file";
+        frame.m_strReceiptDevice = "receipt";
+        frame.m_strReceiptPort = (dir / "receipt.txt").string();
+        window->Show();
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+
+        FormWindow* form = window->Form();
+        ASSERT_EQ(0, view.CurrentListKind());
+        ASSERT_EQ("C1", view.GetCurrentPage()->m_strCode);
+        CTransEntryDlg& sale = *view.PageDialog(view.GetCurrentPage());
+        wxWindow* page = form->Tabs()->GetPage(0);
+        auto type = [&](const char* code, const char* text) {
+            auto* edit =
+                dynamic_cast<wxTextCtrl*>(page->FindWindow(sale.FieldByCode(code)->controlId));
+            ASSERT_NE(nullptr, edit) << code;
+            edit->SetValue(text);
+        };
+        type("ACT", "4111111111111111");
+        type("EXP", "12/28");
+        type("AMT", "1.00");
+        EXPECT_EQ("4111111111111111", sale.Control(sale.FieldByCode("ACT")->controlId)->text);
+
+        wxCommandEvent click(wxEVT_BUTTON, kSubmitButtonId);
+        click.SetEventObject(form->SubmitButton());
+        form->SubmitButton()->ProcessWindowEvent(click);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_NE(std::string::npos, view.StatusLog().find(S(kApprovedText) + "123456"))
+            << view.StatusLog() << "\n"
+            << simulator.failure();
+        EXPECT_FALSE(form->SubmitButton()->IsEnabled());
+
+        std::ifstream in(dir / "receipt.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> lines;
+        std::string all = text.str();
+        for (std::size_t at = 0, end; at < all.size(); at = end + 2) {
+            end = all.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(all.substr(at, end - at));
+        }
+        ASSERT_LT(10u, lines.size()) << all;
+        const std::string& account = lines[10];
+        EXPECT_EQ("XXXXXXXXXXXX1111*", account.substr(account.size() - 17)) << account;
+        EXPECT_EQ(std::string::npos, all.find("4111111111111111"));
+
+        // Clear empties the page on the screen as in its model, and enables Submit again.
+        wxCommandEvent clear(wxEVT_BUTTON, kClearButtonId);
+        clear.SetEventObject(form->ClearButton());
+        form->ClearButton()->ProcessWindowEvent(clear);
+        EXPECT_TRUE(view.m_submit.enabled);
+        EXPECT_TRUE(form->SubmitButton()->IsEnabled());
+        EXPECT_TRUE(window->IsEnabled());
+        for (const auto& [id, control] : sale.controls) {
+            wxWindow* child = page->FindWindow(id);
+            ASSERT_NE(nullptr, child);
+            EXPECT_EQ(control.enabled, child->IsThisEnabled()) << id;
+            if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) {
+                EXPECT_EQ(control.text, std::string(edit->GetValue().utf8_str())) << id;
+            }
+        }
+        EXPECT_EQ("", sale.Control(sale.FieldByCode("ACT")->controlId)->text);
+        window->Close(true);
+        wxTheApp->ProcessPendingEvents();
+    }
+    simulator.Stop();
+    win32::clock::set_manual_wait_hook({});
+    win32::clock::use_real();
+    serial::clear_port_paths();
+    fs::current_path(previous);
+    win32::set_message_box_handler({});
+    registry::set_root({});
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace station
