@@ -33,9 +33,7 @@ std::string FieldValue(const std::string& cell, const LineItemColumn& c) {
 
 }  // namespace
 
-bool LineItemList::Visa() const {
-    return titles.size() > 4 && titles[4] == S(kVisaUnitCostTitle);
-}
+bool LineItemList::Visa() const { return titles.size() > 4 && titles[4] == S(kVisaUnitCostTitle); }
 
 std::string LineItemList::Cell(std::size_t row, std::size_t column) const {
     if (row >= rows.size() || column >= rows[row].size()) return {};
@@ -44,7 +42,7 @@ std::string LineItemList::Cell(std::size_t row, std::size_t column) const {
 
 const std::vector<LineItemColumn>& LineItemRecordColumns(bool visa) {
     static const std::vector<LineItemColumn> kVisa = {
-        {7, 12, false}, {0, 26, false}, {1, 12, false}, {2, 13, true}, {3, 12, false},
+        {7, 12, false}, {0, 26, false},  {1, 12, false}, {2, 13, true}, {3, 12, false},
         {4, 13, true},  {11, 13, false}, {6, 5, false},  {8, 13, false}};
     static const std::vector<LineItemColumn> kMasterCard = {
         {1, 12, false}, {0, 35, false}, {2, 5, false}, {3, 3, false},
@@ -55,10 +53,10 @@ const std::vector<LineItemColumn>& LineItemRecordColumns(bool visa) {
 std::string LineItemRecord(const std::vector<std::string>& cells, bool visa) {
     std::vector<std::string> fields{visa ? "P0" : "P1"};
     for (const LineItemColumn& c : LineItemRecordColumns(visa))
-        fields.push_back(FieldValue(
-            static_cast<std::size_t>(c.column) < cells.size() ? cells[static_cast<std::size_t>(c.column)]
-                                                             : std::string(),
-            c));
+        fields.push_back(FieldValue(static_cast<std::size_t>(c.column) < cells.size()
+                                        ? cells[static_cast<std::size_t>(c.column)]
+                                        : std::string(),
+                                    c));
     return RequestText(fields) + "\n";
 }
 

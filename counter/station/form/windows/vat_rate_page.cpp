@@ -1,8 +1,10 @@
 #include "form/windows/vat_rate_page.h"
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -16,10 +18,11 @@ namespace {
 
 wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-class VatRateSheet : public wxDialog {
+// The page (dialog 5044): the model under its controls.
+class VatRatePanel : public wxPanel {
   public:
-    VatRateSheet(wxWindow* parent, TransactionFormView& view)
-        : wxDialog(parent, wxID_ANY, "Rate Table"), model_(view) {
+    VatRatePanel(wxWindow* parent, TransactionFormView& view)
+        : wxPanel(parent, 5044), model_(view) {
         using D = CVATRateTableDlg;
         auto* column = new wxBoxSizer(wxVERTICAL);
         list_ = new wxListBox(this, D::kRateListId, wxDefaultPosition, wxSize(160, 140));
@@ -34,7 +37,6 @@ class VatRateSheet : public wxDialog {
         delete_ = new wxButton(this, D::kDeleteId, "&Delete");
         row->Add(delete_, 0, wxALL, 2);
         column->Add(row, 0, wxEXPAND | wxALL, 4);
-        column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
         SetSizerAndFit(column);
 
         model_.OnInitDialog();
@@ -49,14 +51,11 @@ class VatRateSheet : public wxDialog {
         });
         spin_->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { Spin(1); });
         spin_->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { Spin(-1); });
-        Bind(
-            wxEVT_BUTTON,
-            [this](wxCommandEvent&) {
-                Take();
-                model_.OnOK();
-                EndModal(wxID_OK);
-            },
-            wxID_OK);
+    }
+    // The sheet's OK: the list stored.
+    void Commit() {
+        Take();
+        model_.OnOK();
     }
 
   private:
@@ -89,8 +88,21 @@ class VatRateSheet : public wxDialog {
 }  // namespace
 
 void RunVatRateSheet(wxWindow* parent, TransactionFormView& view) {
-    VatRateSheet sheet(parent, view);
-    sheet.ShowModal();
+    wxDialog sheet(parent, wxID_ANY, "Rate Table");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    VatRatePanel* page = new VatRatePanel(&sheet, view);
+    column->Add(page, 1, wxEXPAND);
+    column->Add(sheet.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    sheet.SetSizerAndFit(column);
+    if (sheet.ShowModal() == wxID_OK) page->Commit();
+}
+
+std::function<void()> AddVatRatePage(wxBookCtrlBase* book, CZOVgui32View& view) {
+    auto* form = dynamic_cast<TransactionFormView*>(&view);
+    if (!form) return {};
+    VatRatePanel* page = new VatRatePanel(book, *form);
+    book->AddPage(page, "VAT Rates");
+    return [page] { page->Commit(); };
 }
 
 void InstallVatRateHook(wxWindow* parent, CMainFrame& frame, TransactionFormView& view) {

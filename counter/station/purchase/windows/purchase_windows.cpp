@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/windows/zq_dialog.h"
+#include "form/windows/vat_rate_page.h"
 #include "purchase/grid_model.h"
 #include "purchase/inventory_sheet.h"
 #include "purchase/mc_grid.h"
@@ -419,8 +420,13 @@ bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet) {
         }
         event.Skip();
     });
+    const std::function<void()> storeRates = sheet.inventory.view
+                                                 ? AddVatRatePage(book, *sheet.inventory.view)
+                                                 : std::function<void()>();
     dialog.LayoutDialog();
-    return dialog.ShowModal() == wxID_OK;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    if (storeRates) storeRates();
+    return true;
 }
 
 void RunInventoryControl(wxWindow* parent, CZOVgui32View& view) {
