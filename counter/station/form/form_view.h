@@ -178,6 +178,10 @@ class TransactionFormView : public PendingView {
     // Line items (list 6414).
     void SetupLineItemColumns(bool visa);
     int LineItemCount() const override { return static_cast<int>(m_lineItems.rows.size()); }
+    bool LineItemFlag() const override { return m_bLineItemCapable; }
+    bool LineItemSwitchesOn() const override {
+        return m_bLineItemCapable && m_submission.carriesLineItems;
+    }
     std::string GetLineItemRecord(int n) const override;
     void SendLineItems();
     void LoadLineItems(const std::vector<std::string>& lines, bool visa);

@@ -673,7 +673,7 @@ void CBatchReviewDlg::LoadPickedTransaction() {
     SplitQuotedFields(status, views);
     rec.status.assign(views.begin(), views.end());
     rec.keyNumber = std::atol(Trimmed(Field(rec.status, 5)).c_str());
-    if (m_pView && m_pView->LineItemSwitchesOn() && def && Contains(def->m_strLayoutKey, "CMz")) {
+    if (m_pView && m_pView->LineItemFlag() && def && Contains(def->m_strLayoutKey, "CMz")) {
         for (std::size_t i = 0; i < def->m_arrFields.size(); ++i) {
             if (!def->m_arrFields[i] || def->m_arrFields[i]->m_strCode != "CMz") continue;
             int n = std::atoi(Trimmed(Field(rec.fields, static_cast<int>(i) + 1)).c_str());

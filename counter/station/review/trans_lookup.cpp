@@ -566,7 +566,7 @@ void CTransLookupDlg::LoadPickedTransaction() {
     const long keyNumber = std::atol(Trimmed(Field(result, 5)).c_str());
     m_picked.m_strMore[1] = Trimmed(Field(result, 5));
     const CTransactionDef* def = m_picked.m_pTransaction;
-    if (m_pView && m_pView->LineItemSwitchesOn() && def && Contains(def->m_strLayoutKey, "CMz")) {
+    if (m_pView && m_pView->LineItemFlag() && def && Contains(def->m_strLayoutKey, "CMz")) {
         for (std::size_t k = 0; k < def->m_arrFields.size(); ++k) {
             if (!def->m_arrFields[k] || def->m_arrFields[k]->m_strCode != "CMz") continue;
             int count = std::atoi(Trimmed(Field(fields, static_cast<int>(k) + 1)).c_str());

@@ -33,8 +33,11 @@ class CZOVgui32View {
     virtual int CurrentListKind() const = 0;
     // Whether the view has pages for credit, debit and check guarantee.
     virtual bool HasPages(int listKind) const = 0;
-    // The two purchase-card switches, both on.
+    // The two purchase-card switches (the screens allow line items, the request being sent
+    // carries them), both on.
     virtual bool LineItemSwitchesOn() const = 0;
+    // The line-item flag: the screens allow line items, so stored transactions' items are read.
+    virtual bool LineItemFlag() const { return false; }
     virtual int LineItemCount() const = 0;
     // The record line of line item n, ending in a line break; empty past the last.
     virtual std::string GetLineItemRecord(int n) const = 0;

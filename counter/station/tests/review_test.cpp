@@ -24,6 +24,7 @@ struct ReviewView : PendingView {
     int refreshes = 0;
     bool lineItems = false;
     bool LineItemSwitchesOn() const override { return lineItems; }
+    bool LineItemFlag() const override { return lineItems; }
     int CurrentListKind() const override { return listKind; }
     const CTransRecord* GetCurrentRecord() const override { return &current; }
     void ShowTransactionPage(int mode, CListTransaction*, CTransRecord*) override {
