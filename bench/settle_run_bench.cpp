@@ -39,13 +39,16 @@ const std::string& Stamp() {
     return stamp;
 }
 
+// The records as the engine writes them: the code and fields 0 to 20, then the continuation.
 std::string Batch(int records) {
     std::string text = Stamp();
-    for (int i = 0; i < records; ++i)
+    for (int i = 0; i < records; ++i) {
+        text += "\"C1\",\"41111111" + std::to_string(10000000 + i) + "\",\"1299\",\"1.00\"";
+        for (int f = 3; f < 21; ++f) text += ",\"\"";
         text +=
-            "\"C1\",\"41111111" + std::to_string(10000000 + i) +
-            "\",\"1299\",\"1.00\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\","
+            "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\","
             "\"\"\r\n";
+    }
     return text;
 }
 
