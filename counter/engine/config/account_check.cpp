@@ -49,7 +49,11 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
             sum = (sum + value * kRoutingWeights[n % 3]) % 10;
         } else {
             std::int32_t product = value * (n % 2 == 0 ? 2 : 1);
-            sum += product / 10 + product % 10;
+            // A digit's product is 0 to 18: its digit sum is the product less 9 from 10 on.
+            if (product >= 0 && product <= 18)
+                sum += product >= 10 ? product - 9 : product;
+            else
+                sum += product / 10 + product % 10;
         }
     }
     std::int32_t digit = sum % 10;

@@ -109,15 +109,17 @@ struct RecordFacts {
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
     Str amount, tip;  // cents
+    long long amountCents = 0, tipCents = 0;  // the same, read once
     std::int32_t tipIndex = -1;
 };
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. Empty without an amount field or for group 6.
-Str RecordAmount(const RecordFacts& r) {
+Str RecordAmount(RecordFacts& r) {
     const EngineGlobals& g = G();
+    r.amountCents = 0;
     if (!r.hasAmount || g.FormKind == 6) return {};
-    long long total = Cents(r.tip);
+    long long total = r.tipCents;
     if (g.OptionsField11Value == 0) {
         const Str vat = FieldByCode("VATVTT", "");
         if (!vat.empty()) total += Cents(AmountToCents(vat));
@@ -127,6 +129,7 @@ Str RecordAmount(const RecordFacts& r) {
     if (g.PadFieldEntry != 0)
         for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
             total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
+    r.amountCents = total;
     return CentsText(total);
 }
 
@@ -679,7 +682,7 @@ void CountLetter(const RecordFacts& r) {
     else if (g.FormKind == 5)
         column = r.recordCode == "CR" ? 3 : 1;
     BatchListingState& t = ListingTables();
-    const long long amount = Cents(r.amount);
+    const long long amount = r.amountCents;
     auto add = [&](std::int32_t at) {
         ++t.letterCounts[static_cast<std::size_t>(at)][static_cast<std::size_t>(column)];
         t.letterAmounts[static_cast<std::size_t>(column)][static_cast<std::size_t>(at)] += amount;
@@ -701,7 +704,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
         else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(r.amount)))
             sign = 0;
     }
-    const long long amount = Cents(r.amount), tip = Cents(r.tip);
+    const long long amount = r.amountCents, tip = r.tipCents;
     if (r.slot <= 0) return;  // a record of no listed code is not totalled
     if (r.status == 'R') {
         ++s.rCount;
@@ -853,6 +856,7 @@ bool ListingRecordStep(ListingScan& s) {
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
         r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
+    r.tipCents = Cents(r.tip);
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
