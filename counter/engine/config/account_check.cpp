@@ -202,16 +202,20 @@ void AccountNumberCheck(Str& account) {
     g.AccountLength = StrLen(acct);
     std::int32_t checkStart = 1, checkEnd = 0;
     const std::int32_t first2 = StrValInt(StrLeft(acct, 2));
+    bool rewritten = false;  // whether acct changed after first2 was taken
 
     if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
         acct = StrMid(acct, 7, 4) + StrRight(acct, 7);
         g.AccountLength = 11;
+        rewritten = true;
     } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(acct, 7, 2)) == 73) {
         acct = StrMidFrom(acct, 7);
         g.AccountLength = 9;
+        rewritten = true;
     } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
+        rewritten = true;
         std::int32_t mode = 7, unused = 0;
         Str track, t3, t4;
         HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
@@ -238,6 +242,7 @@ void AccountNumberCheck(Str& account) {
         }
         if (g.CheckDigitOk != 0 || !retry) break;
         acct = "7070" + StrLeft(acct, 10);
+        rewritten = true;
         g.AccountLength = StrLen(acct);
         checkStart = 5;
         checkEnd = 14;
@@ -267,7 +272,8 @@ void AccountNumberCheck(Str& account) {
     }
 
     std::int32_t nameMessage = 0, codeMessage = 0;
-    const std::int32_t lead = StrValInt(StrLeft(acct, 2));  // of the number as now rewritten
+    // Of the number as now rewritten.
+    const std::int32_t lead = rewritten ? StrValInt(StrLeft(acct, 2)) : first2;
     if (g.WorkString == "C0") {
         g.CardTypeSlot = 7;
         g.CardTypeName = SlotTable(1, 7);

@@ -465,7 +465,8 @@ void CheckSpecialReply(std::int32_t& kind) {
 
 struct ClassifyMemoState {
     std::unordered_map<Str, std::int32_t> results;
-    Str key;
+    Str key, lastKey;  // the key in hand and the one decided before it
+    std::int32_t lastResult = 0;
 };
 
 namespace {
@@ -576,13 +577,19 @@ void ClassifyHostResponse(std::int32_t& result) {
     if (Memoisable(letter)) {
         ClassifyMemoState& memo = Memo();
         MemoKey(memo.key, letter);
-        const auto found = memo.results.find(memo.key);
-        if (found != memo.results.end()) {
-            result = found->second;
+        if (!memo.lastKey.empty() && memo.key == memo.lastKey) {
+            result = memo.lastResult;  // the same as the record before
         } else {
-            result = Decide(letter, shown);
-            if (memo.results.size() >= kMemoLimit) memo.results.clear();
-            memo.results.emplace(memo.key, result);
+            const auto found = memo.results.find(memo.key);
+            if (found != memo.results.end()) {
+                result = found->second;
+            } else {
+                result = Decide(letter, shown);
+                if (memo.results.size() >= kMemoLimit) memo.results.clear();
+                memo.results.emplace(memo.key, result);
+            }
+            memo.lastKey = memo.key;
+            memo.lastResult = result;
         }
         if (StatusLineSilent()) return;
         shown = g.ExtensionValue3;  // these rules leave the reply as it is

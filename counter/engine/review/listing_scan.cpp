@@ -61,6 +61,17 @@ bool Has(const char* list, const Str& code) {
     return !code.empty() && StrFindText(Str(list), code.c_str()) > 0;
 }
 
+// StrUpper(code) == upper (upper in capitals), without the copy.
+bool UpperIs(const Str& code, const char* upper) {
+    std::size_t i = 0;
+    for (; upper[i] != 0; ++i) {
+        if (i >= code.size()) return false;
+        const char c = code[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+    }
+    return i == code.size();
+}
+
 std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
 
 long long Cents(const Str& text) { return text.empty() ? 0 : std::atoll(text.c_str()); }
@@ -121,8 +132,11 @@ Str RecordAmount(RecordFacts& r) {
     if (!r.hasAmount || g.FormKind == 6) return {};
     long long total = r.tipCents;
     if (g.OptionsField11Value == 0) {
-        const Str vat = FieldByCode("VATVTT", "");
-        if (!vat.empty()) total += Cents(AmountToCents(vat));
+        // A form without a VAT field has no VAT to add.
+        if (const std::int32_t at = CodeListIndex("VATVTT"); at >= 0) {
+            const Str vat = FieldAtIndex(at, "");
+            if (!vat.empty()) total += Cents(AmountToCents(vat));
+        }
     }
     const std::int32_t a = g.AmountFieldIndex;
     total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
@@ -163,9 +177,8 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     // it, whatever the record before it was.
     g.CardTypeSlot = s.cardSlot;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
-    const Str upper = StrUpper(r.recordCode);
     Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
-    if (upper == "ST" || upper == "SF") {
+    if (UpperIs(r.recordCode, "ST") || UpperIs(r.recordCode, "SF")) {
         // A settlement record is listed under its transaction's name.
         if (account >= 0) AccountNumberCheck(number);
         std::int32_t mode = 0;
@@ -182,7 +195,13 @@ void SetContext(ListingScan& s, RecordFacts& r) {
         const Str& kind = g.FieldValueArray[5];
         if (s.fcRequest && (kind.empty() || StrFind("CS", kind) > 0)) number = StrLeft(number, 9);
         AccountNumberCheck(number);
-        if (g.CardTypeName.empty()) g.CardTypeName = " " + MsgText(kMsgNoCardHost);
+        if (g.CardTypeName.empty()) {
+            if (s.noHostGeneration != g.MessageGeneration) {
+                s.noHostName = " " + MsgText(kMsgNoCardHost);
+                s.noHostGeneration = g.MessageGeneration;
+            }
+            g.CardTypeName = s.noHostName;
+        }
     }
     if (g.FormKindD != 0) g.CardTypeSlot = kDebitSlot;
     if (g.FormKindG != 0) g.CardTypeSlot = kCheckSlot;
@@ -673,7 +692,7 @@ void CountLetter(const RecordFacts& r) {
         row = 9;
     else if (!r.captured || r.held)
         row = 10;
-    else if (const std::int32_t p = StrFind(kCardTypeCodes, g.CardTypeCode);
+    else if (const std::int32_t p = StrFindInText(kCardTypeCodes, g.CardTypeCode);
              !g.CardTypeCode.empty() && p > 0)
         row = (p + 2) / 3;
     std::int32_t column = 0;
@@ -829,7 +848,7 @@ bool ListingRecordStep(ListingScan& s) {
     RecordFacts r;
     r.recordCode = g.WorkString;
     r.code = s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode;
-    if (StrUpper(r.code) == "ST") r.code = "X3";
+    if (UpperIs(r.code, "ST")) r.code = "X3";
     r.slot = ListingSlotOf(s, r.code);
     bool unlisted = false;
     if (r.code.empty() || r.slot == 0) {
