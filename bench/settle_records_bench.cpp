@@ -62,12 +62,16 @@ std::string ReadWhole(const std::string& name) {
     return s.str();
 }
 
+// The review's output files, named as the review names them: the engine's file prefix and the
+// name's message.
+std::string Output(std::int32_t message) { return zov::G().FileDirectory + zov::MsgText(message); }
+
 void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32_t& items,
                  std::int32_t& settle, zov::Str& credit, std::int32_t& force) {
     const std::string all = ReadWhole(Folder() + "VANDRELX.000");
-    WriteWhole(Folder() + "PND", kStamp);
-    WriteWhole(Folder() + "STL", all);
-    WriteWhole(Folder() + "INP", all);
+    WriteWhole(Output(zov::kMsgSettlePending), kStamp);
+    WriteWhole(Output(zov::kMsgSettleCarryOver), all);
+    WriteWhole(Output(zov::kMsgSettleInput), all);
     text1.clear();
     count = items = settle = 1;
     net = "100";
@@ -118,13 +122,20 @@ void Fresh(int records) {
 void BM_SettleRecords(benchmark::State& state, char processor) {
     Engine(processor);
     const int records = static_cast<int>(state.range(0));
+    const std::string upload = zov::G().SetBasePath + zov::MsgText(501);
     for (auto _ : state) {
         state.PauseTiming();
         Fresh(records);
+        std::filesystem::remove(upload);
         state.ResumeTiming();
         std::string sent;
         RecordPath(sent);
         benchmark::DoNotOptimize(sent);
+        // A pass that sent or wrote nothing measured nothing of the record path.
+        if (processor == '9' ? std::filesystem::file_size(upload) == 0 : sent.empty()) {
+            state.SkipWithError("no record sent");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -141,9 +152,9 @@ void BM_SettleRecordsFloor(benchmark::State& state, char processor) {
     for (auto _ : state) {
         state.PauseTiming();
         Fresh(records);
-        WriteWhole(Folder() + "INP", ReadWhole(Folder() + "VANDRELX.000"));
+        WriteWhole(Output(zov::kMsgSettleInput), ReadWhole(Folder() + "VANDRELX.000"));
         state.ResumeTiming();
-        std::ifstream in(Folder() + "INP", std::ios::binary);
+        std::ifstream in(Output(zov::kMsgSettleInput), std::ios::binary);
         std::size_t lines = 0;
         for (std::string line; std::getline(in, line);) ++lines;
         benchmark::DoNotOptimize(lines);

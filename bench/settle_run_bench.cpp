@@ -17,6 +17,7 @@
 #include "interface/request_entry.h"
 #include "program/settle_batch.h"
 #include "runtime/engine_globals.h"
+#include "runtime/messages.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
 
@@ -38,13 +39,16 @@ const std::string& Stamp() {
     return stamp;
 }
 
+// The records as the engine writes them: the code and fields 0 to 20, then the continuation.
 std::string Batch(int records) {
     std::string text = Stamp();
-    for (int i = 0; i < records; ++i)
+    for (int i = 0; i < records; ++i) {
+        text += "\"C1\",\"41111111" + std::to_string(10000000 + i) + "\",\"1299\",\"1.00\"";
+        for (int f = 3; f < 21; ++f) text += ",\"\"";
         text +=
-            "\"C1\",\"41111111" + std::to_string(10000000 + i) +
-            "\",\"1299\",\"1.00\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\","
+            "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\",\"\","
             "\"\"\r\n";
+    }
     return text;
 }
 
@@ -72,12 +76,16 @@ std::string ReadWhole(const std::string& name) {
 }
 
 // The review's split as a batch close makes it: every record settled, none pending.
+// The review's output files, named as the review names them: the engine's file prefix and the
+// name's message.
+std::string Output(std::int32_t message) { return zov::G().FileDirectory + zov::MsgText(message); }
+
 void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32_t& items,
                  std::int32_t& settle, zov::Str& credit, std::int32_t& force) {
     const std::string all = ReadWhole(Folder() + "VANDRELX.000");
-    WriteWhole(Folder() + "PND", Stamp(), false);
-    WriteWhole(Folder() + "STL", all, false);
-    WriteWhole(Folder() + "INP", all, false);
+    WriteWhole(Output(zov::kMsgSettlePending), Stamp(), false);
+    WriteWhole(Output(zov::kMsgSettleCarryOver), all, false);
+    WriteWhole(Output(zov::kMsgSettleInput), all, false);
     text1.clear();
     count = items = settle = 1;
     net = "100";
@@ -117,6 +125,11 @@ void BM_SettleRun(benchmark::State& state) {
         g.ProgramChain.clear();
         zov::SettleBatch();
         benchmark::DoNotOptimize(g.AnswerText);
+        // A run that did not settle measured nothing of the close.
+        if (g.AnswerText.rfind('Y', 0) != 0) {
+            state.SkipWithError(("not settled: " + g.AnswerText).c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -128,6 +141,8 @@ void BM_SettleFloor(benchmark::State& state) {
     Engine();
     const int records = static_cast<int>(state.range(0));
     const std::string dir = Folder(), data = dir + "VANDRELX.000";
+    const std::string pending = Output(zov::kMsgSettlePending),
+                      carry = Output(zov::kMsgSettleCarryOver);
     const std::string record =
         "\"ST\",\"1.00\",\"1\",\"0001\"\r\n\"12-26-2026\",\"10:00:00\","
         "\"0001            OK \",\"S\",\"\",\"\"\r\n";
@@ -136,19 +151,19 @@ void BM_SettleFloor(benchmark::State& state) {
         Fresh(records);
         state.ResumeTiming();
         const std::string all = ReadWhole(data);
-        WriteWhole(dir + "PND", Stamp(), false);
-        WriteWhole(dir + "STL", all, false);
-        WriteWhole(dir + "INP", all, false);
+        WriteWhole(pending, Stamp(), false);
+        WriteWhole(carry, all, false);
+        WriteWhole(Output(zov::kMsgSettleInput), all, false);
         WriteWhole(dir + "VANDRELX.CLW", record, true);
         std::rename((dir + "VANDRELX.CLW").c_str(), (dir + "VANDRELX.CLS").c_str());
-        std::rename((dir + "STL").c_str(), data.c_str());
+        std::rename(carry.c_str(), data.c_str());
         Append(data, record);
         const std::string settled = ReadWhole(data);
         Append(dir + "VANDRELX.612", settled.substr(Stamp().size()));
         WriteWhole(dir + "VANDRELX.TMP", Stamp(), true);
         std::rename(data.c_str(), (dir + "VANDRELX.UPD").c_str());
         std::rename((dir + "VANDRELX.TMP").c_str(), data.c_str());
-        std::rename((dir + "PND").c_str(), data.c_str());
+        std::rename(pending.c_str(), data.c_str());
         std::remove((dir + "VANDRELX.CLS").c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -38,14 +38,22 @@ char At(const Str& s, std::int32_t position) {
 std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std::int32_t checkEnd,
                                 bool routing) {
     static const std::int32_t kRoutingWeights[] = {7, 3, 1};
+    const std::int32_t length = StrLen(account);
     std::int32_t sum = 0, n = 0;
     for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n) {
-        std::int32_t value = static_cast<unsigned char>(At(account, pos)) - 48;
+        // At() without its length call per digit: a place outside the number reads as '\0'.
+        const char c =
+            pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0';
+        std::int32_t value = static_cast<unsigned char>(c) - 48;
         if (routing) {
             sum = (sum + value * kRoutingWeights[n % 3]) % 10;
         } else {
             std::int32_t product = value * (n % 2 == 0 ? 2 : 1);
-            sum += product / 10 + product % 10;
+            // A digit's product is 0 to 18: its digit sum is the product less 9 from 10 on.
+            if (product >= 0 && product <= 18)
+                sum += product >= 10 ? product - 9 : product;
+            else
+                sum += product / 10 + product % 10;
         }
     }
     std::int32_t digit = sum % 10;
@@ -56,6 +64,7 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
 std::int32_t ForcedSlot() {
     for (std::size_t f = 0; f < 2; ++f) {
         const Str& field = G().FieldValueArray[f];
+        if (field.find('~') == Str::npos) continue;
         std::int32_t t = StrFindText(field, "~");
         if (t == 0) continue;
         Str after = StrMidFrom(field, t + 1);
@@ -193,16 +202,20 @@ void AccountNumberCheck(Str& account) {
     g.AccountLength = StrLen(acct);
     std::int32_t checkStart = 1, checkEnd = 0;
     const std::int32_t first2 = StrValInt(StrLeft(acct, 2));
+    bool rewritten = false;  // whether acct changed after first2 was taken
 
     if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
         acct = StrMid(acct, 7, 4) + StrRight(acct, 7);
         g.AccountLength = 11;
-    } else if (StrValInt(StrMid(acct, 7, 2)) == 73 && g.AccountLength == 15 && first2 == 58) {
+        rewritten = true;
+    } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(acct, 7, 2)) == 73) {
         acct = StrMidFrom(acct, 7);
         g.AccountLength = 9;
+        rewritten = true;
     } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
+        rewritten = true;
         std::int32_t mode = 7, unused = 0;
         Str track, t3, t4;
         HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
@@ -223,10 +236,13 @@ void AccountNumberCheck(Str& account) {
             g.CheckDigitOk = -1;
         } else {
             std::int32_t expected = ExpectedCheckDigit(acct, checkStart, checkEnd, routing);
-            g.CheckDigitOk = StrValInt(Str(1, At(acct, checkEnd))) == expected ? -1 : 0;
+            const char last = At(acct, checkEnd);  // StrValInt of the one character
+            const std::int32_t digit = last >= '0' && last <= '9' ? last - '0' : 0;
+            g.CheckDigitOk = digit == expected ? -1 : 0;
         }
         if (g.CheckDigitOk != 0 || !retry) break;
         acct = "7070" + StrLeft(acct, 10);
+        rewritten = true;
         g.AccountLength = StrLen(acct);
         checkStart = 5;
         checkEnd = 14;
@@ -234,11 +250,20 @@ void AccountNumberCheck(Str& account) {
     }
 
     if (g.FormKindC) {
-        const Str prefix8 = StrZeroPad(acct, 8);
+        Str prefix8;
+        bool padded = false;
+        // A range of 20 characters or fewer matches nothing: the prefix is padded only for one
+        // that can.
+        auto matches = [&](std::int32_t slot) {
+            if (StrLen(SlotTable(3, slot)) <= 20) return false;
+            if (!padded) prefix8 = StrZeroPad(acct, 8);
+            padded = true;
+            return ConfiguredSlotMatches(slot, prefix8);
+        };
         std::int32_t forced = ForcedSlot();
         for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
             if (SlotLetter(slot) == '-') continue;
-            if (forced != 0 || ConfiguredSlotMatches(slot, prefix8)) {
+            if (forced != 0 || matches(slot)) {
                 g.CardTypeSlot = slot;
                 g.CardTypeName = SlotTable(1, slot);
                 break;
@@ -247,7 +272,8 @@ void AccountNumberCheck(Str& account) {
     }
 
     std::int32_t nameMessage = 0, codeMessage = 0;
-    const std::int32_t lead = StrValInt(StrLeft(acct, 2));  // of the number as now rewritten
+    // Of the number as now rewritten.
+    const std::int32_t lead = rewritten ? StrValInt(StrLeft(acct, 2)) : first2;
     if (g.WorkString == "C0") {
         g.CardTypeSlot = 7;
         g.CardTypeName = SlotTable(1, 7);

@@ -316,11 +316,11 @@ void EntryFormRun(std::int32_t& mode) {
 
 namespace {
 
-std::array<std::int32_t*, 10> RoleIndices(EngineGlobals& g) {
+std::array<std::int32_t*, 12> RoleIndices(EngineGlobals& g) {
     return {&g.SecondAmountFieldIndex, &g.AmountFieldIndex,   &g.ExpiryFieldIndex,
             &g.AccountFieldIndex,      &g.ResponseFieldIndex, &g.RoleFieldIndexC,
             &g.ThirdAmountFieldIndex,  &g.RoleFieldIndexB,    &g.RoleFieldIndexA,
-            &g.PromptFieldIndex};
+            &g.PromptFieldIndex,       &g.TipFieldIndex,      &g.CashBackFieldIndex};
 }
 
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {

@@ -67,7 +67,7 @@ struct EntryFormMemo {
     std::int32_t menu = 0, item = 0, kind = 0, letter = 0, kindC = 0, kindD = 0, kindE = 0,
                  kindG = 0, slot = 0, fieldTotal = 0, fieldCount = 0, firstEntry = 0,
                  entryStart = 0;
-    std::array<std::int32_t, 10> roles{};
+    std::array<std::int32_t, 12> roles{};
     Str codeList, title, processorLetter, txnCode;
 };
 

@@ -123,7 +123,10 @@ void CopyRecords(const Str& file, bool skipStamp, bool archiving, std::int32_t c
         const bool toArchive = archiving && !OpenRecord(g.WorkString, g.ExtensionValue4);
         std::int32_t target = toArchive ? archive : current, extension = -1;
         std::int32_t scramble = toArchive && g.TraceLevel == 0 && g.ScrambleArchiveSwitch != 0;
-        if (target != 0) WriteRecord(target, extension, scramble);
+        // A record the writer would give back unchanged goes out as it was read.
+        const bool asRead = scramble == 0 || !ScramblingChangesRecord();
+        if (target != 0 && !(asRead && WriteRecordAsRead(target, RecordReadNumber())))
+            WriteRecord(target, extension, scramble);
     }
     FileClose(in);
 }

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
@@ -461,10 +463,59 @@ void CheckSpecialReply(std::int32_t& kind) {
         kind = 0;
 }
 
-void ClassifyHostResponse(std::int32_t& result) {
+struct ClassifyMemoState {
+    std::unordered_map<Str, std::int32_t> results;
+    Str key, lastKey;  // the key in hand and the one decided before it
+    std::int32_t lastResult = 0;
+};
+
+namespace {
+
+// The memo forgets everything once it holds this many replies.
+constexpr std::size_t kMemoLimit = 4096;
+
+ClassifyMemoState& Memo() {
+    auto& module = G().ClassifyMemoModule;
+    if (!module) module = std::make_shared<ClassifyMemoState>();
+    return *module;
+}
+
+// Processors P and Q decide through routines of their own and rule c changes the reply: those
+// are decided every time.
+bool Memoisable(char letter) { return letter != 'P' && letter != 'Q' && letter != 'c'; }
+
+// Everything the decision reads besides the processor's letter: the reply and its length, the
+// record's code and status, its form's kinds and account field, the two switches, the message
+// texts (by their generation) and, for the one rule that reads it, the slot's code text.
+void MemoKey(Str& key, char letter) {
+    const EngineGlobals& g = G();
+    key.clear();
+    key += letter;
+    key += !g.ExtensionValue4.empty() && g.ExtensionValue4[0] == 'D' ? 'D' : '-';
+    if (letter == 'Y') {
+        const bool listed = StrFind(MsgText(326), g.WorkString) > 0;
+        const Str slotText = StrStore3x2A(g.CardTypeSlot, listed ? 1 : 0, 0);
+        key += !slotText.empty() && slotText[0] == 'X' ? 'X' : '-';
+    }
+    const std::int64_t numbers[] = {g.ExtensionValue3Length,
+                                    g.FormKind,
+                                    g.FormKindC,
+                                    g.FormKindD,
+                                    g.FormKindG,
+                                    g.SetupField9FB,
+                                    g.AccountFieldIndex,
+                                    g.DeviceType,
+                                    static_cast<std::int64_t>(g.MessageGeneration),
+                                    static_cast<std::int64_t>(g.WorkString.size())};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key += g.WorkString;
+    key += g.ExtensionValue3;
+}
+
+// The decision itself; reply is left holding the reply as the rules last saw it.
+std::int32_t Decide(char letter, Str& reply) {
     EngineGlobals& g = G();
     Classification c;
-    const char letter = static_cast<char>(g.CurrentProcessorCode);
     std::int32_t kind = -1;
     CheckSpecialReply(kind);
     c.H = g.ExtensionValue3;
@@ -512,10 +563,43 @@ void ClassifyHostResponse(std::int32_t& result) {
             if (!keywordsDone || c.skipKeywords) ApprovalCodeCheck(c, letter);
         }
     }
-    result = c.result;
-    if (StatusLineSilent()) return;
+    reply.swap(c.H);
+    return c.result;
+}
+
+}  // namespace
+
+void ClassifyHostResponse(std::int32_t& result) {
+    EngineGlobals& g = G();
+    const char letter = static_cast<char>(g.CurrentProcessorCode);
+    // A batch holds the same replies again and again: each reply and state is decided once.
+    Str shown;
+    if (Memoisable(letter)) {
+        ClassifyMemoState& memo = Memo();
+        MemoKey(memo.key, letter);
+        if (!memo.lastKey.empty() && memo.key == memo.lastKey) {
+            result = memo.lastResult;  // the same as the record before
+        } else {
+            const auto found = memo.results.find(memo.key);
+            if (found != memo.results.end()) {
+                result = found->second;
+            } else {
+                result = Decide(letter, shown);
+                if (memo.results.size() >= kMemoLimit) memo.results.clear();
+                memo.results.emplace(memo.key, result);
+            }
+            memo.lastKey = memo.key;
+            memo.lastResult = result;
+        }
+        if (StatusLineSilent()) return;
+        shown = g.ExtensionValue3;  // these rules leave the reply as it is
+    } else {
+        result = Decide(letter, shown);
+        if (StatusLineSilent()) return;
+    }
     const Str processor = letter == 0 ? Str() : Str(1, letter);
-    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText + c.H);
+    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText +
+               shown);
 }
 
 void AvsResultText(Str& text) {

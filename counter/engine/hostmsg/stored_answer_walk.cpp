@@ -19,6 +19,9 @@ struct StoredAnswerWalkState {
     Str pending, held;
     bool skip = false;
     bool openedByStep = false;
+    // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
+    // form of a code is built once a walk.
+    EntryFormMemo form;
 };
 
 namespace {
@@ -54,8 +57,7 @@ void Parse(const Str& recordLine) {
     const Str code = g.WorkString;
     const std::int32_t keyboard = g.EntryScreenFlag;
     g.EntryScreenFlag = 0;
-    std::int32_t form = kFormByCode;
-    EntryFormRun(form);
+    EntryFormRunByCode(State().form);
     g.EntryScreenFlag = keyboard;
     g.WorkString = code;
 }
@@ -147,6 +149,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.pending.clear();
         w.held.clear();
         w.skip = false;
+        w.form = EntryFormMemo();
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;

@@ -443,6 +443,13 @@ bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber) {
     return true;
 }
 
+bool ScramblingChangesRecord() {
+    const auto& g = G();
+    return !g.WorkString.empty() && (g.WorkString[0] == 'C' || g.WorkString[0] == 'D') &&
+           (g.FieldValueArray[2].size() > kPlainFieldLimit ||
+            g.FieldValueArray[3].size() > kPlainFieldLimit);
+}
+
 void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status) {
     auto& g = G();
     // The reader keeps its status until the file ends, so each read starts from 0. After the end

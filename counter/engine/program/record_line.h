@@ -43,6 +43,10 @@ std::uint64_t RecordReadNumber();
 // they were read to the open numbered file (nothing under NoWriteMode) and gives true; else
 // writes nothing and gives false. The record must not have changed since the read.
 bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber);
+// Whether WriteRecord's scrambling (with the extension flag) would write the current record
+// otherwise than it writes it plain: a "C" or "D" record with a field 2 or 3 long enough to be
+// scrambled.
+bool ScramblingChangesRecord();
 
 // Reads the next non-empty line of the named file (kept open between calls; another name starts
 // that file, an empty name closes it), unscrambles it, in mode -1 joins the following line, and

@@ -61,6 +61,17 @@ bool Has(const char* list, const Str& code) {
     return !code.empty() && StrFindText(Str(list), code.c_str()) > 0;
 }
 
+// StrUpper(code) == upper (upper in capitals), without the copy.
+bool UpperIs(const Str& code, const char* upper) {
+    std::size_t i = 0;
+    for (; upper[i] != 0; ++i) {
+        if (i >= code.size()) return false;
+        const char c = code[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+    }
+    return i == code.size();
+}
+
 std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
 
 long long Cents(const Str& text) { return text.empty() ? 0 : std::atoll(text.c_str()); }
@@ -109,24 +120,30 @@ struct RecordFacts {
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
     Str amount, tip;  // cents
+    long long amountCents = 0, tipCents = 0;  // the same, read once
     std::int32_t tipIndex = -1;
 };
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. Empty without an amount field or for group 6.
-Str RecordAmount(const RecordFacts& r) {
+Str RecordAmount(RecordFacts& r) {
     const EngineGlobals& g = G();
+    r.amountCents = 0;
     if (!r.hasAmount || g.FormKind == 6) return {};
-    long long total = Cents(r.tip);
+    long long total = r.tipCents;
     if (g.OptionsField11Value == 0) {
-        const Str vat = FieldByCode("VATVTT", "");
-        if (!vat.empty()) total += Cents(AmountToCents(vat));
+        // A form without a VAT field has no VAT to add.
+        if (const std::int32_t at = CodeListIndex("VATVTT"); at >= 0) {
+            const Str vat = FieldAtIndex(at, "");
+            if (!vat.empty()) total += Cents(AmountToCents(vat));
+        }
     }
     const std::int32_t a = g.AmountFieldIndex;
     total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
     if (g.PadFieldEntry != 0)
         for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
             total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
+    r.amountCents = total;
     return CentsText(total);
 }
 
@@ -160,9 +177,8 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     // it, whatever the record before it was.
     g.CardTypeSlot = s.cardSlot;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
-    const Str upper = StrUpper(r.recordCode);
     Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
-    if (upper == "ST" || upper == "SF") {
+    if (UpperIs(r.recordCode, "ST") || UpperIs(r.recordCode, "SF")) {
         // A settlement record is listed under its transaction's name.
         if (account >= 0) AccountNumberCheck(number);
         std::int32_t mode = 0;
@@ -179,7 +195,13 @@ void SetContext(ListingScan& s, RecordFacts& r) {
         const Str& kind = g.FieldValueArray[5];
         if (s.fcRequest && (kind.empty() || StrFind("CS", kind) > 0)) number = StrLeft(number, 9);
         AccountNumberCheck(number);
-        if (g.CardTypeName.empty()) g.CardTypeName = " " + MsgText(kMsgNoCardHost);
+        if (g.CardTypeName.empty()) {
+            if (s.noHostGeneration != g.MessageGeneration) {
+                s.noHostName = " " + MsgText(kMsgNoCardHost);
+                s.noHostGeneration = g.MessageGeneration;
+            }
+            g.CardTypeName = s.noHostName;
+        }
     }
     if (g.FormKindD != 0) g.CardTypeSlot = kDebitSlot;
     if (g.FormKindG != 0) g.CardTypeSlot = kCheckSlot;
@@ -670,7 +692,7 @@ void CountLetter(const RecordFacts& r) {
         row = 9;
     else if (!r.captured || r.held)
         row = 10;
-    else if (const std::int32_t p = StrFind(kCardTypeCodes, g.CardTypeCode);
+    else if (const std::int32_t p = StrFindInText(kCardTypeCodes, g.CardTypeCode);
              !g.CardTypeCode.empty() && p > 0)
         row = (p + 2) / 3;
     std::int32_t column = 0;
@@ -679,7 +701,7 @@ void CountLetter(const RecordFacts& r) {
     else if (g.FormKind == 5)
         column = r.recordCode == "CR" ? 3 : 1;
     BatchListingState& t = ListingTables();
-    const long long amount = Cents(r.amount);
+    const long long amount = r.amountCents;
     auto add = [&](std::int32_t at) {
         ++t.letterCounts[static_cast<std::size_t>(at)][static_cast<std::size_t>(column)];
         t.letterAmounts[static_cast<std::size_t>(column)][static_cast<std::size_t>(at)] += amount;
@@ -701,7 +723,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
         else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(r.amount)))
             sign = 0;
     }
-    const long long amount = Cents(r.amount), tip = Cents(r.tip);
+    const long long amount = r.amountCents, tip = r.tipCents;
     if (r.slot <= 0) return;  // a record of no listed code is not totalled
     if (r.status == 'R') {
         ++s.rCount;
@@ -826,7 +848,7 @@ bool ListingRecordStep(ListingScan& s) {
     RecordFacts r;
     r.recordCode = g.WorkString;
     r.code = s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode;
-    if (StrUpper(r.code) == "ST") r.code = "X3";
+    if (UpperIs(r.code, "ST")) r.code = "X3";
     r.slot = ListingSlotOf(s, r.code);
     bool unlisted = false;
     if (r.code.empty() || r.slot == 0) {
@@ -853,6 +875,7 @@ bool ListingRecordStep(ListingScan& s) {
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
         r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
+    r.tipCents = Cents(r.tip);
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands

@@ -72,6 +72,9 @@ struct ListingScan {
     Str formCode;
     std::int32_t tipIndex = -1;
     bool headingFixed = false;
+    // The name of a card of no known host, and the message generation it was taken at.
+    Str noHostName;
+    std::uint64_t noHostGeneration = ~std::uint64_t{0};
 
     // The item list under the current transaction: its last item number, and whether its heading
     // row is still to be printed.

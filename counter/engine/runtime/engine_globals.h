@@ -500,6 +500,11 @@ struct EngineGlobals {
     // fill; and the entry flag that asks for that field outside a library request.
     std::int32_t AdditionalDateFieldIndex = -1, SecondReferenceFieldIndex = -1,
                  RequiredEntryFieldIndex = -1, RequiredEntryFlag = 0;
+    // Review speed: a count that every change of the message texts steps (a store or a load), so
+    // that what was worked out from them can tell it is still good; the classification's memo of
+    // the replies it has decided.
+    std::uint64_t MessageGeneration = 0;
+    std::shared_ptr<struct ClassifyMemoState> ClassifyMemoModule;  // created on first use
 };
 
 // The process's one instance, used by the exports.

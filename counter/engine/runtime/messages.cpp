@@ -79,6 +79,7 @@ void StoreMessage(std::int32_t n, const Str& text) {
     // Entries hold the offset plus 1, so that the record at offset 0 is not taken for none.
     g.MsgOffsets[static_cast<std::size_t>(number)] = g.MsgUsedBytes + 1;
     g.MsgUsedBytes += length + 1;
+    ++g.MessageGeneration;
 }
 
 // The message-file name of switch R, or the default when the switch is absent or empty.
@@ -105,6 +106,7 @@ void LoadMessageFiles() {
     // A reload rewrites the block from its start, so no entry may point at an old record.
     g.MsgOffsets.fill(0);
     g.MsgUsedBytes = 0;
+    ++g.MessageGeneration;
     for (const char* extension : {"MSG", "MSH"}) {
         Str name = MessageFileName(g.SetBaseName + extension);
         hooks::ExpandMessageText(name, 0, kDirProgram);

@@ -188,6 +188,29 @@ TEST_F(AutoSettleTest, AMonthEndKeepsTheArchiveJustWrittenAndDeletesOnlyAnOlderM
     }
 }
 
+// The archive takes the records in the data file's stored form; with archive scrambling on, a
+// record whose field 2 or 3 is long enough to be scrambled goes out scrambled, as the writer
+// gives it.
+TEST_F(AutoSettleTest, TheArchiveTakesRecordsAsStoredAndScramblesWhatTheWriterWould) {
+    auto& g = G();
+    const std::string plain = Sale("1.00"), wide = Sale("123456789.00");
+    for (const std::int32_t scramble : {0, -1}) {
+        SCOPED_TRACE(scramble);
+        g.ScrambleArchiveSwitch = scramble;
+        g.TraceLevel = 0;
+        std::filesystem::remove(root + "data/VANV.612");
+        Write(kFile, "\"12-25-2026\"\r\n" + plain + wide);
+        std::int32_t mode = -1;
+        Str name = "VANV.000";  // in the data directory
+        ApplyStoredAnswers(mode, name);
+        const std::string month = Read("data/VANV.612");
+        EXPECT_EQ(0u, month.find(plain)) << month;
+        EXPECT_EQ(scramble == 0, month.find(wide) != std::string::npos) << month;
+        EXPECT_EQ(scramble != 0, month.find("\"eE") != std::string::npos) << month;
+        EXPECT_EQ("\"12-26-2026\"\r\n", Read(kFile));
+    }
+}
+
 TEST_F(AutoSettleTest, FilesOfTheRolloverAreTheOwnersOnly) {
     auto& g = G();
     g.SettleHour = -1;

@@ -140,6 +140,49 @@ TEST_F(Classify, StatusLineCarriesResultGroupProcessorAndReply) {
     EXPECT_NE(Trace().find("AUTH-1 1X|OK 123"), Str::npos) << Trace();
 }
 
+// A reply decided once is decided again whenever anything the decision reads has changed.
+TEST_F(Classify, RepeatedReplyFollowsEveryChangeOfWhatItReads) {
+    auto& g = G();
+    EXPECT_EQ(Run('0', "C1", "05X123"), 0);
+    EXPECT_EQ(Run('0', "C1", "05X123"), 0);
+    SetMessage(594, "05");  // a message text the rule compares with
+    EXPECT_EQ(Run('0', "C1", "05X123"), -1);
+    EXPECT_EQ(Run('0', "CR", "05X123"), 0);  // a listed code: another rule
+    EXPECT_EQ(Run('R', "C1", "XX00"), -1);
+    EXPECT_EQ(Run('R', "C1", "XX00", true), 0);  // the check form
+    g.ExtensionValue4 = "D";
+    EXPECT_EQ(Run('R', "C1", "XX00"), 0);  // the record's status
+    g.ExtensionValue4.clear();
+    g.SetupField9FB = 0;
+    EXPECT_EQ(Run('7', "C1", Str(24, '#')), -1);
+    g.SetupField9FB = -1;
+    EXPECT_EQ(Run('7', "C1", Str(24, '#')), -1);  // "#" first
+    EXPECT_EQ(Run('7', "C1", Str(24, 'x')), 0);
+    g.FormKindD = 0;
+    EXPECT_EQ(Run('D', "C1", "01 completed"), -1);
+    g.FormKindD = -1;
+    EXPECT_EQ(Run('D', "C1", "00 completed"), 0);  // the debit form
+    g.FormKindD = 0;
+    // The reply's length as well as its text.
+    g.CurrentProcessorCode = '9';
+    g.WorkString = "C1";
+    g.ExtensionValue3 = "0123456";
+    for (const std::int32_t length : {7, 6, 7}) {
+        g.ExtensionValue3Length = length;
+        std::int32_t result = -2;
+        ClassifyHostResponse(result);
+        EXPECT_EQ(result, length == 7 ? -1 : 0) << length;
+    }
+    // The status line is written for a repeated reply too.
+    G().FormKind = 1;
+    EXPECT_EQ(Run('X', "C1", "OK 456"), -1);
+    EXPECT_EQ(Run('X', "C1", "OK 456"), -1);
+    const Str trace = Trace();
+    const std::size_t first = trace.find("AUTH-1 1X|OK 456");
+    ASSERT_NE(first, Str::npos) << trace;
+    EXPECT_NE(trace.find("AUTH-1 1X|OK 456", first + 1), Str::npos) << trace;
+}
+
 TEST_F(Classify, EmptyMessageTextsNeverMatch) {
     SetMessage(594, "");
     EXPECT_EQ(Run('0', "C1", "05X123"), 0);

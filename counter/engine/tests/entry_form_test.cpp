@@ -144,6 +144,23 @@ TEST_F(EntryFormTest, RoleIndicesTakeTheFirstOrTheLastQualifyingField) {
     EXPECT_EQ(9, g.FieldCount);
 }
 
+// A form taken from the memo sets every role a build sets, the tip and cash-back fields too.
+TEST_F(EntryFormTest, FormFromTheMemoSetsTheTipAndCashBackFieldsAsABuild) {
+    auto& g = G();
+    OneForm("C", "aSC1 SALE,ACT TIP CSH AMT ");
+    EntryFormMemo memo;
+    g.WorkString = "C1";
+    EntryFormRunByCode(memo);
+    EXPECT_EQ(1, g.TipFieldIndex);
+    EXPECT_EQ(2, g.CashBackFieldIndex);
+    g.TipFieldIndex = g.CashBackFieldIndex = 7;  // as another form left them
+    g.WorkString = "C1";
+    EntryFormRunByCode(memo);
+    EXPECT_FALSE(memo.recordChanged);  // taken from the memo, not built
+    EXPECT_EQ(1, g.TipFieldIndex);
+    EXPECT_EQ(2, g.CashBackFieldIndex);
+}
+
 TEST_F(EntryFormTest, CodeOutsideAPlaceHasNoRole) {
     // "AMT" found first at a character that does not start a place.
     SetMessage(351, "TIPAMT  EXP XXX ACT ");

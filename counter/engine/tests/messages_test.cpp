@@ -108,6 +108,23 @@ TEST_F(MessagesTest, ReloadingDoesNotOverflowTheBlock) {
     EXPECT_EQ(Str(50, 'm'), MsgText(60));
 }
 
+// What is worked out from the texts tells by the generation whether they changed since.
+TEST_F(MessagesTest, EveryStoreAndEveryLoadStepsTheGeneration) {
+    Write("VANDRELL.MSG", "1,\"ONE\"\n");
+    const std::uint64_t start = G().MessageGeneration;
+    MsgText(0);
+    const std::uint64_t loaded = G().MessageGeneration;
+    EXPECT_GT(loaded, start);
+    MsgText(1);  // reading changes nothing
+    EXPECT_EQ(loaded, G().MessageGeneration);
+    G().WorkString = "UNO";
+    MsgText(-1);
+    EXPECT_GT(G().MessageGeneration, loaded);
+    const std::uint64_t stored = G().MessageGeneration;
+    MsgText(0);  // the same file again
+    EXPECT_GT(G().MessageGeneration, stored);
+}
+
 TEST_F(MessagesTest, StorageBeyondTheBlockOrTheNumbersEndsTheEngine) {
     // A number's magnitude counts, also where it has no 32-bit form.
     for (const auto& [number, shown] :
