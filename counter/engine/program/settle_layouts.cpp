@@ -1037,8 +1037,8 @@ void Message4(SettleModuleState& s, const Str& piece) {
         }
         cardData = s.account + separator + s.expiry;
     }
-    Str text = kFs + g.CardTypeCode + kFs + s.totalCents + kFs + cardData + kFs +
-               StrLeft(s.dateMMDDYY, 4);
+    Str text =
+        kFs + g.CardTypeCode + kFs + s.totalCents + kFs + cardData + kFs + StrLeft(s.dateMMDDYY, 4);
     if (restaurant) {
         if (!s.secondCents.empty()) {
             text += kFs + s.secondCents;
@@ -1082,8 +1082,8 @@ void Message4(SettleModuleState& s, const Str& piece) {
         text = "T@@@" + text;
         fourth = static_cast<char>(fourth + 1);
     }
-    Str message = kFs + Str{entry, data, kind, fourth} + text + kFs +
-                  StrFromIntPlain(s.recordCounter);
+    Str message =
+        kFs + Str{entry, data, kind, fourth} + text + kFs + StrFromIntPlain(s.recordCounter);
     if (kindD) message += kFs + "9" + kFs + s.sequenceNumber;
     if (hotel) message += kFs + "91";
     if (sundries || special) message += kFs + "93";
@@ -1096,7 +1096,11 @@ void Put(Str& record, std::int32_t position, std::int32_t width, const Str& valu
     StrMidAssign(record, position, std::min(width, StrLen(value)), value);
 }
 
-// Processor "4" with purchase-card data or merchant level, an item line of the batch.
+// The set file's yes/no value as the MasterCard records carry it.
+Str YesNo4() { return G().OptionsField11Value != 0 ? "Y" : "N"; }
+
+// Processor "4" with purchase-card data or merchant level, an item line of the batch: VP3 on
+// slot 0, MP2 on slot 1, no record of its own on the other slots.
 void ItemLine4(SettleModuleState& s, const Str& itemText) {
     ++s.lineItemNumber;
     Str fieldTemplate, fields;
@@ -1105,14 +1109,36 @@ void ItemLine4(SettleModuleState& s, const Str& itemText) {
     if (s.lineItemSlot == 0) {
         Str product = StrSumInt(StrMulInt(StrMid(fields, 51, 10), StrMid(fields, 75, 10)), "50");
         product = StrLen(product) > 2 ? StrLeft(product, StrLen(product) - 2) : Str("0");
-        const Str total =
-            AmountAbs(StrDiffInt(StrSumInt(product, StrMid(fields, 87, 12)), StrMid(fields, 103, 12)));
+        const Str total = AmountAbs(
+            StrDiffInt(StrSumInt(product, StrMid(fields, 87, 12)), StrMid(fields, 103, 12)));
         s.settleBlock = "VP3" + StrZeroPadInt(s.lineItemNumber, 7) + fields +
                         StrZeroPadSigned(total, 12) +
                         (s.lineItemNumber == s.lineItemCount ? "1" : "0");
+    } else if (s.lineItemSlot == 1) {
+        Str unit = StrMid(fields, 65, 9), flag = "Y";
+        if (StrValInt(unit) == 0) {
+            unit = Str(9, ' ');
+            flag = "N";
+        }
+        s.settleBlock = "MP2" + Str(4, ' ') + StrLeft(fields, 64) + flag + unit + YesNo4() +
+                        StrMidFrom(fields, 74) + StrZeroPadInt(s.lineItemNumber + 1, 2);
     }
-    // Item lines of other slots have no record of this format.
-    if (s.lineItemSlot == 0) Put(s.settleBlock, 4, 4, itemText);
+    Put(s.settleBlock, 4, 4, itemText);
+}
+
+// The MasterCard purchase summary's block: the template's fields with the merchant's values
+// over them (the block holds at least their last position).
+Str SummaryBlock4(SettleModuleState& s) {
+    Str fieldTemplate = MsgText(509), block;
+    std::int32_t mode = s.lineItemSlot;
+    FormatFieldsByTemplate(fieldTemplate, block, mode);
+    if (StrLen(block) < 86) block.resize(86, ' ');
+    Put(block, 46, 4, s.slotValue);
+    Put(block, 50, 10, FormatSetting(7));
+    if (StrMid(block, 55, 4) == "9999") Put(block, 55, 4, Str(4, ' '));
+    Put(block, 69, 15, G().MerchantField19Text);
+    Put(block, 84, 3, FormatSetting(6));
+    return block;
 }
 
 // Processor "4" with purchase-card data or merchant level: the detail record and its addenda.
@@ -1148,7 +1174,9 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
         if (slot == 0) count += level < Str("5") ? 2 : 1;
         if (slot == 1 && level < Str("5")) count += s.lineItemCount;
     } else if (slot == 0) {
-        replyAt = StrFindText(g.ExtensionValue3, "\x1c" "A048");
+        replyAt = StrFindText(g.ExtensionValue3,
+                              "\x1c"
+                              "A048");
         if (replyAt > 0) {
             if (StrMid(g.ExtensionValue3, replyAt + 5, 1) == "N")
                 replyAt = 0;
@@ -1165,8 +1193,8 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
         for (std::int32_t at = 1; at <= length; at += 230) {
             const Str part = StrMid(signature, at, 230);
             addenda += "S01" + itemText + "0" + Str(1, static_cast<char>(g.DeviceType)) + "00" +
-                       StrZeroPadInt(length / 230 + 1, 2) + StrZeroPadInt(StrLen(part), 3) +
-                       part + "\xff";
+                       StrZeroPadInt(length / 230 + 1, 2) + StrZeroPadInt(StrLen(part), 3) + part +
+                       "\xff";
             ++count;
         }
     }
@@ -1201,6 +1229,9 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
             FormatFieldsByTemplate(fieldTemplate, fields, mode);
             addenda += "VP2" + itemText + fields + "\xff";
         }
+    } else if ((purchase || replyAt != 0) && slot == 1) {
+        addenda += "MP1" + itemText + SummaryBlock4(s) + YesNo4() +
+                   StrZeroPadInt(s.lineItemCount + 1, 2) + "\xff";
     }
     s.settleBlock = record;
 }

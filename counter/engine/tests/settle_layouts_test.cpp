@@ -1015,15 +1015,28 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     auto& g = G();
     EXPECT_EQ(
         "\x1cn@F@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615\x1c" "123456"
-        "\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615\x1c"
+        "123456"
+        "\x1c"
+        "1",
         Record('4'));
     EXPECT_EQ(1, s.messageCount);
     g.FormKind = 4;
     EXPECT_EQ(
         "\x1cn@B@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "1",
         Record('4'))
         << "a refund has no approval code";
     g.FormKind = 1;
@@ -1031,8 +1044,16 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     s.extraCents = "500";
     EXPECT_EQ(
         "\x1cr@FA"
-        "T@@@\x1c" "13\x1c" "1500\x1c" "4111111111111111=2512\x1c" "0615\x1c" "123456"
-        "\x1c" "1\x1c" "9\x1c" "000042",
+        "T@@@\x1c"
+        "13\x1c"
+        "1500\x1c"
+        "4111111111111111=2512\x1c"
+        "0615\x1c"
+        "123456"
+        "\x1c"
+        "1\x1c"
+        "9\x1c"
+        "000042",
         Record('4'))
         << "menu kind D adds the extra amount and codes the card type 13";
     EXPECT_EQ("13", g.CardTypeCode);
@@ -1041,16 +1062,29 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     g.CardTypeCode = "11";
     s.cents = "1000";
     s.totalCents = "1000";
-    EXPECT_EQ("\x1cr@FAT@@@\x1c" "11\x1c" "1000", Record('4').substr(0, 17));
+    EXPECT_EQ(
+        "\x1cr@FAT@@@\x1c"
+        "11\x1c"
+        "1000",
+        Record('4').substr(0, 17));
     EXPECT_EQ(-1, g.CashBackFieldIndex);
 }
 
 TEST_F(Layout4Test, AFourCharacterThirdResponsePartReplacesTheMonthAndDay) {
-    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "0412\x1c" "rest";
+    G().ExtensionValue3 =
+        "APPROVED\x1c"
+        "123456\x1c"
+        "0412\x1c"
+        "rest";
     const std::string r = Record('4');
-    EXPECT_NE(std::string::npos, r.find("\x1c" "0412\x1c")) << r;
+    EXPECT_NE(std::string::npos, r.find("\x1c"
+                                        "0412\x1c"))
+        << r;
     EXPECT_EQ("041297", s.dateMMDDYY);
-    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "04125\x1c";
+    G().ExtensionValue3 =
+        "APPROVED\x1c"
+        "123456\x1c"
+        "04125\x1c";
     s.dateMMDDYY = "061597";
     Record('4');
     EXPECT_EQ("061597", s.dateMMDDYY);
@@ -1064,8 +1098,18 @@ TEST_F(Layout4Test, RestaurantAndLodgingParts) {
     s.cmtField = 5, g.FieldValueArray[5] = "T7";
     EXPECT_EQ(
         "\x1cnxF@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "200\x1c" "SRV\x1c" "T7\x1c" "123456\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "200\x1c"
+        "SRV\x1c"
+        "T7\x1c"
+        "123456\x1c"
+        "1",
         Record('4'));
     s.passSlot = 3;
     g.ThirdAmountFieldIndex = 3;
@@ -1083,8 +1127,20 @@ TEST_F(Layout4Test, RestaurantAndLodgingParts) {
     s.industry[2] = "061897";
     EXPECT_EQ(
         "\x1cnGVP"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "0615\x1c" "X\x1c" "1234\x1c" "0618\x1c" "123456\x1c" "1\x1c" "91",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "0615\x1c"
+        "X\x1c"
+        "1234\x1c"
+        "0618\x1c"
+        "123456\x1c"
+        "1\x1c"
+        "91",
         Record('4'));
 }
 
@@ -1098,12 +1154,21 @@ TEST_F(Layout4Test, ReplyDataOfAMailOrderMerchantWithThePassOption) {
     s.industry[10] = "ADD";
     const std::string reply50 = "X" + std::string(22, 'A') + std::string(27, 'B');
     g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50;
-    const std::string piece = std::string(22, 'A') + "B" + " " + "7" + "000000001000" +
-                              "000000001000";
+    const std::string piece =
+        std::string(22, 'A') + "B" + " " + "7" + "000000001000" + "000000001000";
     EXPECT_EQ(
         "\x1cn@N@"
-        "\x1c" "13\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1cS" + piece + "S0ADD\x1c" "123456\x1c" "1",
+        "\x1c"
+        "13\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1cS" +
+            piece +
+            "S0ADD\x1c"
+            "123456\x1c"
+            "1",
         Record('4'));
     g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50.substr(1);
     g.CardTypeCode = "11";
@@ -1127,8 +1192,12 @@ TEST_F(Layout4Test, FixedWidthDetailOfAMailOrderMerchant) {
     EXPECT_EQ("00000000", r.substr(95, 8));
     EXPECT_EQ("01", r.substr(109, 2));
     EXPECT_EQ("Y", r.substr(111, 1));
-    EXPECT_EQ("D0100011" "8005550100" "INV42" + std::string(10, ' ') + "U20000Y\xff",
-              s.continuation);
+    EXPECT_EQ(
+        "D0100011"
+        "8005550100"
+        "INV42" +
+            std::string(10, ' ') + "U20000Y\xff",
+        s.continuation);
     g.FormKindD = g.CardSwiped = -1;
     const std::string d = Fixed();
     EXPECT_EQ("9", d.substr(97, 1));
@@ -1145,9 +1214,22 @@ TEST_F(Layout4Test, SignatureParts) {
     g.ExtensionValue5 = std::string(230, 'a') + std::string(230, 'b');
     const std::string r = Fixed();
     EXPECT_EQ("02", r.substr(109, 2));
-    EXPECT_EQ("S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'a') + "\xff" +
-                  "S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'b') + "\xff",
-              s.continuation);
+    EXPECT_EQ(
+        "S01"
+        "0001"
+        "0\x01"
+        "00"
+        "03"
+        "230" +
+            std::string(230, 'a') + "\xff" +
+            "S01"
+            "0001"
+            "0\x01"
+            "00"
+            "03"
+            "230" +
+            std::string(230, 'b') + "\xff",
+        s.continuation);
 }
 
 TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
@@ -1165,7 +1247,59 @@ TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
     s.pendingItem = 1;
     const std::string item = Fixed();
     EXPECT_EQ("VP30001001", item.substr(0, 10));
-    EXPECT_EQ("000000000060" "1", item.substr(item.size() - 13));
+    EXPECT_EQ(
+        "000000000060"
+        "1",
+        item.substr(item.size() - 13));
+}
+
+// Slot 1 of a purchase-card merchant: the MasterCard summary after the detail record and an
+// MP2 record per item line, both with the set file's yes/no value.
+TEST_F(Layout4Test, MasterCardSummaryAndItemLinesOnSlotOne) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.PurchaseCardOption = 1;
+    g.PurchaseCardMatch = 1;
+    g.OptionsField11Value = 1;
+    g.MerchantField19Text = "MERCH19";
+    StoreFormatSetting(7, "627019999");
+    StoreFormatSetting(6, "IL");
+    SetMessage(509, "   ");  // the first record field
+    s.passSlot = 1;
+    s.slotValue = "SLOTVALUE";
+    g.FormFieldTotal = 4;
+    const std::array<std::pair<std::int32_t, const char*>, 4> kFields = {
+        {{64, "WIDGET"}, {9, "000000000"}, {5, "EACH"}, {2, "2"}}};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        g.FieldTypes[i] = 1;
+        g.FieldMaxLengths[i] = kFields[i].first;
+        g.FieldValueArray[i] = kFields[i].second;
+    }
+    const std::string r = Fixed();
+    EXPECT_EQ("05", r.substr(109, 2)) << "item count + 1, and the item count again below level 5";
+    EXPECT_EQ(
+        "MP1"
+        "0001"
+        "WIDGET" +
+            std::string(39, ' ') + "SLOT" + "62701" + std::string(14, ' ') + "MERCH19" +
+            std::string(8, ' ') + "IL " + "Y" + "03" + "\xff",
+        s.continuation)
+        << "ZIP+4 9999 is left out";
+
+    s.pendingItem = 1;
+    g.FieldValueArray[0] = "BOLT";
+    EXPECT_EQ(
+        "MP20001"
+        "BOLT" +
+            std::string(60, ' ') + "N" + std::string(9, ' ') + "Y" + "EACH 2 " + "02",
+        Fixed())
+        << "a unit value of 0 is nine blanks and N";
+    g.FieldValueArray[1] = "000001999";
+    g.OptionsField11Value = 0;
+    EXPECT_EQ("Y000001999NEACH 2 03", Fixed().substr(71));
+    s.lineItemSlot = 2;
+    s.settleBlock.clear();
+    EXPECT_EQ("", Fixed()) << "no item record on other slots";
 }
 
 }  // namespace
