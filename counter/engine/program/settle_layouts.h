@@ -21,6 +21,7 @@ struct LayoutValues {
     const SettleModuleState& s;
     char processor;
     Str tail, reference, recordEnd;
+    const Str* derived = nullptr;  // a format's own derived values, by its own indexes
 };
 
 struct LayoutField {

@@ -1304,3 +1304,239 @@ TEST_F(Layout4Test, MasterCardSummaryAndItemLinesOnSlotOne) {
 
 }  // namespace
 }  // namespace zov
+
+namespace zov {
+namespace {
+
+// Processors "V", "k", "m", "v" and "3": a keyed sale on slot 0 with a stored response whose
+// characters are their own positions' marks (1-9, then A from position 11 on).
+struct LayoutVTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.RoleFieldIndexA = -1;
+        g.ExtensionValue3 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        g.ExtensionValue3Length = 36;
+        s.cents = "1000";
+        s.firstStored = "1000";
+        s.secondStored = "1000";
+        s.recordCounter = 1;
+        s.sequenceNumber = "000042";
+        s.slotText2 = "ABCDEFGHIJKLMNOP";
+        s.slotText4 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    }
+    std::string V(char processor) {
+        s.settleBlock = "replaced";
+        EXPECT_TRUE(LayoutDetailRecord(s, processor));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(LayoutVTest, ProcessorLowerVRecordWithItsResponseCopy) {
+    EXPECT_EQ(
+        "D@"
+        "@@@"
+        "54"
+        "@"
+        "X"
+        "4111111111111111      "
+        "Y"
+        "3"
+        "C"
+        "DEFGHI123456PQRS"  // the approval in response 20-25
+        "VWXYZ0"
+        "0" +
+            std::string(20, ' ') +
+            "00"
+            "M"
+            "000000001000"
+            "000000001000",
+        V('v'));
+    G().FormKind = 4;
+    const std::string refund = V('v');
+    EXPECT_EQ("CR", refund.substr(5, 2));
+    EXPECT_EQ("N9DEFG" + std::string(8, ' ') + "PQRS", refund.substr(32, 18))
+        << "no approval, response 4 N and 18-19 blank";
+    EXPECT_EQ("000000000000", refund.substr(92, 12)) << "no second stored amount for a refund";
+}
+
+TEST_F(LayoutVTest, AFifteenCharacterResponseCarriesTheSequenceDateAndTime) {
+    G().ExtensionValue3Length = 15;
+    const std::string r = V('v');
+    EXPECT_EQ("NE", r.substr(32, 2));
+    EXPECT_EQ(
+        "0042  1234560615"
+        "143000",
+        r.substr(34, 22))
+        << r;
+}
+
+TEST_F(LayoutVTest, AmountsWithTwoMoreDigitsAndTheEmptyPs2000Form) {
+    StoreFormatSetting(29, "2");
+    s.totalCents = "1234";
+    s.passOption = -1;
+    const std::string r = V('v');
+    EXPECT_EQ("000000123400", r.substr(80, 12));
+    EXPECT_EQ(std::string(15, '0') + "    ", r.substr(57, 19));
+    EXPECT_EQ(std::string(3, ' ') + std::string(15, '0') + std::string(4, ' '), s.ps2000);
+    s.ps2000 = "A12123456789ABCDEFVVVV";
+    s.passSlot = 1;
+    G().CardTypeSlot = 1;
+    s.totalCents = "1234";
+    V('v');
+    EXPECT_EQ(
+        "AEF"
+        "ABCD"
+        "123456789"
+        "VV"
+        "12"
+        "VV",
+        s.ps2000)
+        << "slot 1 reorders it";
+}
+
+TEST_F(LayoutVTest, FlagsAndIndustryDataByMerchantType) {
+    auto& g = G();
+    g.IndustryLodgingKind = 1;
+    g.FormFieldTotal = 5;
+    s.industry[1] = "061597";
+    s.industry[5] = "FOLIO7";
+    s.industry[7] = "000003";
+    std::string r = V('v');
+    EXPECT_EQ("@@P", r.substr(2, 3));
+    EXPECT_EQ(
+        "000000001000"
+        "4"
+        "FOLIO7" +
+            std::string(19, ' ') +
+            "H"
+            "0"
+            "000003"
+            "970615",
+        r.substr(104));
+    g.IndustryLodgingKind = 0;
+    g.IndustryFoodOrBar = -1;
+    g.RoleFieldIndexA = 4;
+    g.FieldValueArray[4] = " 62701 ";
+    s.secondCents = "150";
+    r = V('v');
+    EXPECT_EQ("@@F", r.substr(2, 3)) << "tips 2 and the ZIP's N 4";
+    EXPECT_EQ("56N", r.substr(5, 3));
+    EXPECT_EQ(
+        "000000000150"
+        "000000001000"
+        "1"
+        "FOLIO7",
+        r.substr(104, 31));
+}
+
+TEST_F(LayoutVTest, AirlineMerchantsGetTheItineraryRecord) {
+    auto& g = G();
+    g.IndustryAirline = -1;
+    g.FormFieldTotal = 3;
+    g.FieldCodeList = "a03 a06 a07 ";
+    g.FieldValueArray[0] = "TICKET123";
+    g.FieldValueArray[1] = "XORDDFW LAX SFO     ";
+    g.FieldValueArray[2] = "AADL";
+    const std::string r = V('v');
+    ASSERT_EQ(75u, r.size()) << r;
+    EXPECT_EQ(" 0101TICKET123    ", r.substr(0, 18));
+    EXPECT_EQ(
+        "061597"
+        "ORD",
+        r.substr(38, 9));
+    EXPECT_EQ(
+        "AA DFW "
+        "DL LAX ",
+        r.substr(47, 7) + r.substr(54, 7))
+        << r;
+}
+
+TEST_F(LayoutVTest, FiveRecordsOfTheOtherProcessors) {
+    const std::string tail =
+        " 9123456"
+        "0001"
+        "1430";
+    EXPECT_EQ(
+        "545"
+        "VWXYZ012"
+        "0615"
+        "4111111111111111      "
+        "X@"
+        "000000001000" +
+            tail + "000000000000" + "0",
+        V('V'));
+    s.passOption = -1;
+    s.totalCents = "1000";
+    EXPECT_EQ("JG5", V('V').substr(0, 3));
+    EXPECT_EQ(
+        "00"
+        "000000000000"
+        "0"
+        "  "
+        " " +
+            std::string(15, '0') +
+            "    "
+            "000000001000",
+        s.settleBlock.substr(67))
+        << "the PS/2000 form and the total after the seconds";
+    s.totalCents = "1000";
+    s.approval = " 1234 ";
+    std::string m = V('m');
+    EXPECT_EQ("1", m.substr(52, 1));
+    EXPECT_EQ("001234", m.substr(53, 6));
+    EXPECT_EQ(std::string(12, '0') + " " + std::string(15, '0') + "    " + "0000000010000",
+              m.substr(67));
+    s.totalCents = "1000";
+    s.approval = "123456";
+    s.statusLetter = "A";
+    const std::string k = V('k');
+    EXPECT_EQ("A1", k.substr(51, 2));
+    EXPECT_EQ("0042", k.substr(59, 4));
+    EXPECT_EQ("T@", k.substr(37, 2));
+    EXPECT_EQ(
+        "\x1c"
+        "0VC1  ",
+        k.substr(k.size() - 7));
+}
+
+TEST_F(LayoutVTest, PurchaseCardLineItems) {
+    auto& g = G();
+    g.PurchaseCardMatch = 1;
+    g.PurchaseCardMode = 1;
+    g.FormFieldTotal = 1;
+    g.FieldTypes[0] = 1;
+    g.FieldMaxLengths[0] = 2;
+    g.FieldValueArray[0] = "2";
+    SetMessage(507, "   ");
+    SetMessage(525, "");
+    SetMessage(510, "");
+    const std::string detail = V('v');
+    EXPECT_EQ("D@", detail.substr(0, 2));
+    EXPECT_EQ("F", detail.substr(2, 1)) << "flag 1 + 6 for line-item detail";
+    EXPECT_EQ("@", detail.substr(8, 1)) << "entry @";
+    EXPECT_EQ(104u + 118u + 96u, detail.size());
+    EXPECT_EQ("12" + std::string(24, ' ') + "1", detail.substr(104, 27));
+    EXPECT_EQ("002", detail.substr(104 + 39, 3));
+
+    // The line's fields: unit price at 13-24, its first addition at 25-36, the quantity at
+    // 103-114 and the subtraction at 104-115.
+    std::string line = std::string(12, 'x') + "000000001234" + "000000000100" +
+                       std::string(66, ' ') + "000000000003" + "0";
+    g.FieldMaxLengths[0] = static_cast<std::int32_t>(line.size());
+    g.FieldValueArray[0] = line;
+    s.pendingItem = 1;
+    const std::string item = V('v');
+    // 3 x 1234 + 50 = 3752 -> 37, + 100, - 30 (characters 104-115 read "000000000030").
+    EXPECT_EQ("L@@~~001" + line.substr(0, 64), item.substr(0, 72));
+    EXPECT_EQ("000000000107", item.substr(72, 12));
+    EXPECT_EQ(line.substr(76), item.substr(84));
+    s.vLineSlot = 1;
+    s.settleBlock = "kept";
+    EXPECT_TRUE(LayoutDetailRecord(s, 'v'));
+    EXPECT_EQ("kept", s.settleBlock) << "a line item of another slot leaves the record";
+    EXPECT_EQ(2, s.vLineNumber);
+}
+
+}  // namespace
+}  // namespace zov
