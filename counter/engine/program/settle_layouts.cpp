@@ -467,25 +467,75 @@ Str IndustryTextG(const SettleModuleState& s) {
     return text;
 }
 
+// The values the "g" record derives once per transaction, by their place in its table.
+enum GPart : std::size_t {
+    kGCode1,
+    kGCode2,
+    kGSum,
+    kGReply4,
+    kGReply3,
+    kGReply6,
+    kGIndustry,
+    kGParts
+};
+
+template <std::size_t N>
+Str DerivedG(const LayoutValues& v) {
+    return v.derived[N];
+}
+Str AmountsG(const LayoutValues& v) {
+    return G().FormKindD != 0 ? v.s.extraCents : v.s.secondCents + "," + v.s.secondStored;
+}
+Str CreditApprovalG(const LayoutValues& v) {
+    return G().FormKindC != 0 ? "," + StrLeft(v.s.approval, 6) : Str();
+}
+Str DateTimeG(const LayoutValues& v) { return v.s.dateKey + v.s.timeKey; }
+Str CreditPartG(const LayoutValues& v) {
+    if (G().FormKindC == 0) return {};
+    return "," + Ps2000TagsG(v.s.ps2000) + "," + v.derived[kGIndustry] + "," +
+           StrMid(v.s.approval, 7, 1);
+}
+Str SequenceG(const LayoutValues& v) { return v.s.sequenceNumber; }
+Str ApprovalOrSlotG(const LayoutValues& v) {
+    return G().FormKindD != 0 ? StrLeft(v.s.approval, 6) : StrMid(v.s.slotValue, 4, 4);
+}
+Str NothingG(const LayoutValues&) { return {}; }
+Str Field0G(const LayoutValues&) { return StrLeft(G().FieldValueArray[0], 4); }
+Str DebitIndustryG(const LayoutValues& v) {
+    return G().FormKindD != 0 ? "," + v.derived[kGIndustry] : Str();
+}
+
+constexpr std::array<LayoutField, 17> kRecordG = {{
+    {DerivedG<kGCode1>, LayoutFill::AsStored, 0, "\x1c"},
+    {DerivedG<kGCode2>, LayoutFill::AsStored, 0, ","},
+    {Account, LayoutFill::AsStored, 0, ","},
+    {Expiry, LayoutFill::AsStored, 0, ","},
+    {DerivedG<kGSum>, LayoutFill::AsStored, 0, ","},
+    {AmountsG, LayoutFill::AsStored, 0, ","},
+    {DerivedG<kGReply4>, LayoutFill::AsStored, 0, ","},
+    {DerivedG<kGReply3>, LayoutFill::AsStored, 0, ","},
+    {DerivedG<kGReply6>, LayoutFill::AsStored, 0, ","},
+    {CreditApprovalG, LayoutFill::AsStored, 0, ""},
+    {DateTimeG, LayoutFill::AsStored, 0, ","},
+    {CreditPartG, LayoutFill::AsStored, 0, ""},
+    {SequenceG, LayoutFill::AsStored, 0, ","},
+    {ApprovalOrSlotG, LayoutFill::AsStored, 0, ","},
+    {NothingG, LayoutFill::AsStored, 0, ","},
+    {Field0G, LayoutFill::AsStored, 0, ","},
+    {DebitIndustryG, LayoutFill::AsStored, 0, ""},
+}};
+
 void RecordG(SettleModuleState& s) {
-    const auto& g = G();
-    Str code1, code2;
-    ComposeTxnCodeFields(code1, code2, s.slotValue);
-    const bool kindD = g.FormKindD != 0, kindC = g.FormKindC != 0;
-    Str record = kFs + code1 + "," + code2 + "," + s.account + "," + s.expiry + "," +
-                 StrSumInt(s.totalCents, s.extraCents) + "," +
-                 (kindD ? s.extraCents : s.secondCents + "," + s.secondStored);
-    const RepliesG r = WalkRepliesG(s);
-    record += "," + r.reply4 + "," + r.reply3 + "," + r.reply6;
-    if (kindC) record += "," + StrLeft(s.approval, 6);
-    record += "," + s.dateKey + s.timeKey;
-    const Str industry = IndustryTextG(s);
-    if (kindC)
-        record += "," + Ps2000TagsG(s.ps2000) + "," + industry + "," + StrMid(s.approval, 7, 1);
-    record += "," + s.sequenceNumber + "," +
-              (kindD ? StrLeft(s.approval, 6) : StrMid(s.slotValue, 4, 4)) + ",," +
-              StrLeft(g.FieldValueArray[0], 4) + (kindD ? "," + industry : Str());
-    s.settleBlock += record;
+    std::array<Str, kGParts> d;
+    ComposeTxnCodeFields(d[kGCode1], d[kGCode2], s.slotValue);
+    d[kGSum] = StrSumInt(s.totalCents, s.extraCents);
+    RepliesG r = WalkRepliesG(s);
+    d[kGReply4] = std::move(r.reply4);
+    d[kGReply3] = std::move(r.reply3);
+    d[kGReply6] = std::move(r.reply6);
+    d[kGIndustry] = IndustryTextG(s);
+    const LayoutValues v{s, 'g', {}, {}, {}, d.data()};
+    s.settleBlock += LayOut(kRecordG, v);
     s.messageCount += 3;
 }
 
@@ -881,62 +931,110 @@ Str CountOr01(const Str& codes) {
     return StrValInt(value) > 0 ? StrZeroPadSigned(value, 2) : Str("01");
 }
 
-Str AddressRecordD(const SettleModuleState& s) {
+// The values the "D" records derive once per transaction, by their place in the tables.
+enum DPart : std::size_t {
+    kDCms,
+    kDNet,
+    kDTax,
+    kDNameFirst,
+    kDNameLast,
+    kDZip,
+    kDPhone,
+    kDCountry,
+    kDParts
+};
+
+template <std::size_t N>
+Str DerivedD(const LayoutValues& v) {
+    return v.derived[N];
+}
+Str Approval6D(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
+Str ResultCodeD(const LayoutValues& v) { return StrMid(v.s.approval, 7, 1); }
+Str ReferenceD(const LayoutValues&) { return FieldByCode("CMB", FieldAt(1)); }
+Str OrderD(const LayoutValues&) { return FieldByCode("CMO", ""); }
+Str Field0D(const LayoutValues&) { return FieldAt(0); }
+Str DateKeyD(const LayoutValues& v) { return v.s.dateKey; }
+Str CmrFieldD(const LayoutValues& v) { return FieldAt(v.s.cmrField); }
+Str CountGD(const LayoutValues&) { return CountOr01("CMG"); }
+Str CountHD(const LayoutValues&) { return CountOr01("CMH"); }
+Str CentsD(const LayoutValues& v) { return v.s.cents; }
+Str Ad1FieldD(const LayoutValues& v) { return FieldAt(v.s.ad1Field); }
+Str CmtFieldD(const LayoutValues& v) { return FieldAt(v.s.cmtField); }
+Str SteFieldD(const LayoutValues& v) { return FieldAt(v.s.steField); }
+
+// Over "10", the code, the entry kind, "0101" and 70 blanks, 54 zeros and 26 blanks.
+constexpr std::array<LayoutField, 17> kDetailD = {{
+    {Account, LayoutFill::AsStored, 20, "", 16},
+    {Expiry, LayoutFill::AsStored, 4, "", 36},
+    {Approval6D, LayoutFill::AsStored, 6, "", 43},
+    {Zero, LayoutFill::AsStored, 1, "", 49},
+    {ResultCodeD, LayoutFill::AsStored, 1, "", 50},
+    {ReferenceD, LayoutFill::AsStored, 15, "", 51},
+    {OrderD, LayoutFill::AsStored, 5, "", 66},
+    {Field0D, LayoutFill::AsStored, 10, "", 71},
+    {DateKeyD, LayoutFill::AsStored, 6, "", 81},
+    {CmrFieldD, LayoutFill::AsStored, 15, "", 51},
+    {CountGD, LayoutFill::AsStored, 2, "", 7},
+    {CountHD, LayoutFill::AsStored, 2, "", 9},
+    {DerivedD<kDCms>, LayoutFill::AsStored, 6, "", 107},
+    {DerivedD<kDNet>, LayoutFill::Signed, 8, "", 99},
+    {DerivedD<kDTax>, LayoutFill::Signed, 6, "", 113},
+    {CentsD, LayoutFill::Signed, 8, "", 119},
+    {CentsD, LayoutFill::Signed, 8, "", 127},
+}};
+
+// Over "110" and 157 blanks; the state (at 114) falls inside the city's place.
+constexpr std::array<LayoutField, 8> kAddressD = {{
+    {DerivedD<kDNameFirst>, LayoutFill::AsStored, 15, "", 4},
+    {DerivedD<kDNameLast>, LayoutFill::AsStored, 15, "", 19},
+    {Ad1FieldD, LayoutFill::AsStored, 30, "", 64},
+    {CmtFieldD, LayoutFill::AsStored, 30, "", 94},
+    {SteFieldD, LayoutFill::AsStored, 2, "", 114},
+    {DerivedD<kDZip>, LayoutFill::AsStored, 9, "", 116},
+    {DerivedD<kDPhone>, LayoutFill::AsStored, 10, "", 125},
+    {DerivedD<kDCountry>, LayoutFill::AsStored, 3, "", 145},
+}};
+
+void DerivedAddressD(const SettleModuleState& s, std::array<Str, kDParts>& d) {
     const Str& name = s.industry[12];
-    Str record = "110" + Str(157, ' ');
     const std::size_t blank = name.find(' ');
     if (blank != Str::npos) {
-        StrMidAssign(record, 4, 15, name.substr(0, blank));
-        StrMidAssign(record, 19, 15, name.substr(blank + 1));
+        d[kDNameFirst] = name.substr(0, blank);
+        d[kDNameLast] = name.substr(blank + 1);
     } else {
-        StrMidAssign(record, 19, 15, name);
+        d[kDNameLast] = name;
     }
-    StrMidAssign(record, 64, 30, FieldAt(s.ad1Field));
-    StrMidAssign(record, 94, 30, FieldAt(s.cmtField));
-    StrMidAssign(record, 114, 2, FieldAt(s.steField));
     const Str zip = FieldByCode("Zipcmp", "");
-    StrMidAssign(record, 116, 9, zip);
     Str phone = FieldByCode("CMn", "");
     phone = StrDigitsOnly(phone);
     if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
-    StrMidAssign(record, 125, 10, phone);
-    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) StrMidAssign(record, 145, 3, "USA");
-    return record;
+    d[kDPhone] = phone;
+    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) d[kDCountry] = "USA";
+    d[kDZip] = zip;
 }
 
 void RecordD(SettleModuleState& s) {
     const auto& g = G();
     const std::int32_t slot = g.CardTypeSlot, cls = g.FormKind;
-    const Str entryKind = slot == 2 ? Str("DI") : g.CardTypeCode;
-    Str record =
-        "10" + g.HostTxnCode + entryKind + "0101" + Str(70, ' ') + Str(54, '0') + Str(26, ' ');
-    record.resize(160, ' ');
-    StrMidAssign(record, 16, 20, s.account);
-    StrMidAssign(record, 36, 4, s.expiry);
-    StrMidAssign(record, 43, 6, StrLeft(s.approval, 6));
-    StrMidAssign(record, 49, 1, "0");
-    StrMidAssign(record, 50, 1, StrMid(s.approval, 7, 1));
-    StrMidAssign(record, 51, 15, FieldByCode("CMB", FieldAt(1)));
-    StrMidAssign(record, 66, 5, FieldByCode("CMO", ""));
-    StrMidAssign(record, 71, 10, FieldAt(0));
-    StrMidAssign(record, 81, 6, s.dateKey);
-    if (s.cmrField >= 0) StrMidAssign(record, 51, 15, FieldAt(s.cmrField));
-    StrMidAssign(record, 7, 2, CountOr01("CMG"));
-    StrMidAssign(record, 9, 2, CountOr01("CMH"));
+    std::array<Str, kDParts> d;
     Str net = s.cents;
     if (s.cmsField >= 0) {
         const Str cms = AmountToCents(FieldAt(s.cmsField));
         net = StrDiffInt(net, cms);
-        StrMidAssign(record, 107, 6, StrZeroPadSigned(cms, 6));
+        d[kDCms] = StrZeroPadSigned(cms, 6);
     }
-    const Str tax = AmountToCents(s.industry[9]);
-    net = StrDiffInt(net, tax);
+    d[kDTax] = AmountToCents(s.industry[9]);
+    net = StrDiffInt(net, d[kDTax]);
     if (!net.empty() && net[0] == '-') net.erase(0, 1);
-    StrMidAssign(record, 99, 8, StrZeroPadSigned(net, 8));
-    StrMidAssign(record, 113, 6, StrZeroPadSigned(tax, 6));
-    StrMidAssign(record, 119, 8, StrZeroPadSigned(s.cents, 8));
-    StrMidAssign(record, 127, 8, StrZeroPadSigned(s.cents, 8));
-    s.continuation = AddressRecordD(s);
+    d[kDNet] = net;
+    DerivedAddressD(s, d);
+    const LayoutValues v{s, 'D', {}, {}, {}, d.data()};
+    Str record = "10" + g.HostTxnCode + (slot == 2 ? Str("DI") : g.CardTypeCode) + "0101" +
+                 Str(70, ' ') + Str(54, '0') + Str(26, ' ');
+    record.resize(160, ' ');
+    LayOutOver(record, kDetailD, v);
+    s.continuation = "110" + Str(157, ' ');
+    LayOutOver(s.continuation, kAddressD, v);
     ++s.recordCounter;
     if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
         std::FILE* f = FileStream(s.uploadFile);
@@ -1575,9 +1673,23 @@ void Record4(SettleModuleState& s) {
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
     Str out;
-    for (const LayoutField& field : layout)
-        out += Str(field.separator) + Fill(field.value(values), field.fill, field.width);
+    for (const LayoutField& field : layout) {
+        out += field.separator;
+        if (field.fill == LayoutFill::AsStored && field.width <= 0)
+            out += field.value(values);
+        else
+            out += Fill(field.value(values), field.fill, field.width);
+    }
     return out;
+}
+
+void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
+    for (const LayoutField& field : layout) {
+        const Str value = field.fill == LayoutFill::AsStored
+                              ? field.value(values)
+                              : Fill(field.value(values), field.fill, field.width);
+        StrMidAssign(record, field.position, field.width, value);
+    }
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {

@@ -28,11 +28,16 @@ struct LayoutField {
     Str (*value)(const LayoutValues&);
     LayoutFill fill;
     std::int32_t width;
-    const char* separator;  // in front of the value
+    const char* separator;      // in front of the value
+    std::int32_t position = 0;  // over a prepared record: the first character it takes
 };
 
 // The fields of the layout, in order, each filled to its width.
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values);
+
+// The fields of the layout written in order over a prepared record, each at its position and
+// cut to its width; a shorter value leaves the prepared characters after it.
+void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values);
 
 // Appends the transaction's detail record for a processor that has a layout here; false when
 // the letter has none.

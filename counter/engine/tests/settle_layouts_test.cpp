@@ -413,6 +413,25 @@ TEST_F(LayoutGTest, RepliesFromTheStoredResponse) {
     EXPECT_EQ(7, G().ExtensionValue3Length) << "class 2 is not walked";
 }
 
+TEST_F(LayoutGTest, DebitRecordsCarryTheExtraAmountAndTheApproval) {
+    auto& g = G();
+    g.FormKindC = 0;
+    g.FormKindD = -1;
+    s.totalCents = "1000";
+    s.extraCents = "500";
+    g.FieldValueArray[0] = "STORE12";
+    const auto items = Items();
+    ASSERT_EQ(15u, items.size()) << s.settleBlock;
+    EXPECT_EQ("1500", items[4]);
+    EXPECT_EQ("500", items[5]);
+    EXPECT_EQ("970615143000", items[9]);
+    EXPECT_EQ("000017", items[10]);
+    EXPECT_EQ("123456", items[11]);
+    EXPECT_EQ("", items[12]);
+    EXPECT_EQ("STOR", items[13]);
+    EXPECT_EQ("", items[14]) << "no industry text";
+}
+
 TEST_F(LayoutGTest, Ps2000TagsAndIndustryText) {
     auto& g = G();
     s.ps2000 =
