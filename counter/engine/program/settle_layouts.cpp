@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
@@ -45,45 +46,50 @@ Str Fill(const Str& value, LayoutFill fill, std::int32_t width) {
     return value;
 }
 
+// Characters from..from+count-1 (1-based) of text, as far as the text goes.
+std::string_view Part(std::string_view text, std::size_t from, std::size_t count) {
+    return from <= text.size() ? text.substr(from - 1, count) : std::string_view();
+}
+
+// The last count characters of text (all of a shorter text).
+std::string_view Last(std::string_view text, std::size_t count) {
+    return text.substr(text.size() - std::min(count, text.size()));
+}
+
 // Processors "s" and "S": the detail record with the slot-3 industry tail.
-Str TxnCharacter(const LayoutValues&) {
+std::string_view TxnCharacter(const LayoutValues&, Str&) {
     const std::int32_t cls = G().FormKind;
     return cls == 4 ? "1" : (cls == 3 ? "3" : "0");
 }
-Str Account(const LayoutValues& v) { return v.s.account; }
-Str Expiry(const LayoutValues& v) { return v.s.expiry; }
-Str TxnDate(const LayoutValues& v) { return v.s.dateMMDDYY; }
-Str TxnHourMinute(const LayoutValues& v) { return StrLeft(v.s.timeKey, 4); }
-Str TotalCents(const LayoutValues& v) { return v.s.totalCents; }
-Str Approval(const LayoutValues& v) { return v.s.approval; }
-Str Reference(const LayoutValues& v) { return v.reference; }
-Str Tail(const LayoutValues& v) { return v.tail; }
-Str RecordEnd(const LayoutValues& v) { return v.recordEnd; }
+std::string_view TxnHourMinute(const LayoutValues& v, Str&) { return Part(v.s.timeKey, 1, 4); }
+std::string_view Reference(const LayoutValues& v, Str&) { return v.reference; }
+std::string_view Tail(const LayoutValues& v, Str&) { return v.tail; }
+std::string_view RecordEnd(const LayoutValues& v, Str&) { return v.recordEnd; }
 
 constexpr std::array<LayoutField, 10> kDetailS16 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::Left, 16, ""},
-    {Expiry, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 7, ""},
-    {Approval, LayoutFill::Left, 6, ""},
-    {Reference, LayoutFill::AsStored, 0, ""},
-    {Tail, LayoutFill::AsStored, 0, ""},
-    {RecordEnd, LayoutFill::AsStored, 0, ""},
+    {TxnCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 16, 0},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
+    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
+    {Reference, LayoutFill::AsStored, 0, 0},
+    {Tail, LayoutFill::AsStored, 0, 0},
+    {RecordEnd, LayoutFill::AsStored, 0, 0},
 }};
 
 constexpr std::array<LayoutField, 10> kDetailS25 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::Left, 25, ""},
-    {Expiry, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 7, ""},
-    {Approval, LayoutFill::Left, 6, ""},
-    {Reference, LayoutFill::AsStored, 0, ""},
-    {Tail, LayoutFill::AsStored, 0, ""},
-    {RecordEnd, LayoutFill::AsStored, 0, ""},
+    {TxnCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 25, 0},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
+    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
+    {Reference, LayoutFill::AsStored, 0, 0},
+    {Tail, LayoutFill::AsStored, 0, 0},
+    {RecordEnd, LayoutFill::AsStored, 0, 0},
 }};
 
 // The key text of the descriptive fields: fields 0 and 1, upper case, without blanks.
@@ -143,37 +149,36 @@ Str ReferenceS(const SettleModuleState& s, char processor) {
 }
 
 // Processor "T": the standard record and the signature pad's record.
-Str TxnCharacterT(const LayoutValues&) { return G().FormKind == 4 ? "6" : "5"; }
-Str HeaderPart19(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 19); }
-Str HeaderPart22(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 22); }
-Str Zero(const LayoutValues&) { return "0"; }
-Str TxnMonthDay(const LayoutValues& v) { return StrLeft(v.s.dateMMDDYY, 4); }
-Str SequenceLast4(const LayoutValues& v) { return StrRight(v.s.sequenceNumber, 4); }
-Str CodeText(const LayoutValues& v) { return v.tail; }
-Str EntryCharacter(const LayoutValues& v) { return v.reference; }
-Str CardData(const LayoutValues& v) { return v.recordEnd; }
+std::string_view TxnCharacterT(const LayoutValues&, Str&) { return G().FormKind == 4 ? "6" : "5"; }
+std::string_view HeaderPart19(const LayoutValues& v, Str&) { return Part(v.s.savedRecord, 1, 19); }
+std::string_view HeaderPart22(const LayoutValues& v, Str&) { return Part(v.s.savedRecord, 1, 22); }
+std::string_view TxnMonthDay(const LayoutValues& v, Str&) { return Part(v.s.dateMMDDYY, 1, 4); }
+std::string_view SequenceLast4(const LayoutValues& v, Str&) { return Last(v.s.sequenceNumber, 4); }
+std::string_view CodeText(const LayoutValues& v, Str&) { return v.tail; }
+std::string_view EntryCharacter(const LayoutValues& v, Str&) { return v.reference; }
+std::string_view CardData(const LayoutValues& v, Str&) { return v.recordEnd; }
 
 constexpr std::array<LayoutField, 8> kDetailT = {{
-    {HeaderPart19, LayoutFill::AsStored, 0, ""},
-    {Zero, LayoutFill::AsStored, 0, ""},
-    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::ZeroText, 16, ""},
-    {TxnMonthDay, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 8, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {CodeText, LayoutFill::AsStored, 0, ""},
+    {HeaderPart19, LayoutFill::AsStored, 0, 0},
+    {"0", LayoutFill::AsStored, 0, 0},
+    {TxnCharacterT, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::ZeroText, 16, 0},
+    {TxnMonthDay, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 8, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {CodeText, LayoutFill::AsStored, 0, 0},
 }};
 
 // The signature pad's record up to its card data (the signature character and "00" travel in
 // the card data's place: see SignaturePadT).
 constexpr std::array<LayoutField, 7> kDetailTPad = {{
-    {HeaderPart22, LayoutFill::AsStored, 0, ""},
-    {Zero, LayoutFill::AsStored, 0, ""},
-    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
-    {EntryCharacter, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 8, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {CardData, LayoutFill::AsStored, 0, ""},
+    {HeaderPart22, LayoutFill::AsStored, 0, 0},
+    {"0", LayoutFill::AsStored, 0, 0},
+    {TxnCharacterT, LayoutFill::AsStored, 0, 0},
+    {EntryCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 8, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {CardData, LayoutFill::AsStored, 0, 0},
 }};
 
 Str ApprovalFieldT(const SettleModuleState& s) {
@@ -276,27 +281,25 @@ void SignaturePadT(SettleModuleState& s) {
 }
 
 // Processor "P": the separator-delimited record, ended by a record separator.
-Str Total(const LayoutValues& v) { return v.s.totalCents; }
-Str TypeClassEntryP(const LayoutValues&) {
+std::string_view TypeClassEntryP(const LayoutValues&, Str& o) {
     const auto& g = G();
-    const Str type = g.FormKind == 4 ? "R" : "S", cls = g.FormKind == 5 ? "4" : "0";
-    const Str entry = g.CardSwiped == 0 ? "1" : (g.Track1Present != 0 ? "6" : "2");
-    return type + cls + entry;
+    o += g.FormKind == 4 ? 'R' : 'S';
+    o += g.FormKind == 5 ? '4' : '0';
+    o += g.CardSwiped == 0 ? '1' : (g.Track1Present != 0 ? '6' : '2');
+    return o;
 }
-Str Approval6(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
-Str Blank(const LayoutValues&) { return " "; }
-Str RecordSeparator(const LayoutValues&) { return "\x1e"; }
+std::string_view Approval6(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
 
 constexpr std::array<LayoutField, 9> kDetailP = {{
-    {Account, LayoutFill::AsStored, 0, ""},
-    {Total, LayoutFill::AsStored, 0, "\x1c"},
-    {TypeClassEntryP, LayoutFill::AsStored, 0, "\x1c"},
-    {Approval6, LayoutFill::AsStored, 0, ""},
-    {Blank, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {RecordSeparator, LayoutFill::AsStored, 0, "\x1c"},
+    {&SettleModuleState::account, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::AsStored, 0, '\x1c'},
+    {TypeClassEntryP, LayoutFill::AsStored, 0, '\x1c'},
+    {Approval6, LayoutFill::AsStored, 0, 0},
+    {" ", LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {"\x1e", LayoutFill::AsStored, 0, '\x1c'},
 }};
 
 // Processor "q": the 80-character upload record and, without a billing address 2 field, its
@@ -400,47 +403,50 @@ void RecordR(SettleModuleState& s) {
 }
 
 // Processor "g": comma-separated items after FS, three transactions to a block.
-struct RepliesG {
-    Str reply3 = "0000", reply4 = "0000", reply6;
-};
-
-// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6; the parts
-// walked leave the status text.
-RepliesG WalkRepliesG(SettleModuleState& s) {
+// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6 ("0000",
+// "0000" and nothing when absent); the parts walked leave the status text.
+void WalkRepliesG(SettleModuleState& s, Str& reply3, Str& reply4, Str& reply6) {
     auto& g = G();
-    RepliesG r;
-    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return r;
-    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    reply3 = reply4 = "0000";
+    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return;
+    Str& status = g.ExtensionValue3;
+    if (g.ExtensionValue3Length < StrLen(status))
+        status.resize(static_cast<std::size_t>(std::max(0, g.ExtensionValue3Length)));
+    std::string_view text(status);
     for (std::int32_t part = 1; part <= 6; ++part) {
         const std::size_t fs = text.find('\x1c');
-        if (fs == Str::npos && part < 6) break;
-        const Str piece = text.substr(0, fs);
-        text.erase(0, fs == Str::npos ? Str::npos : fs + 1);
-        if (part == 3 && !piece.empty()) r.reply3 = piece;
-        if (part == 4 && !piece.empty()) r.reply4 = piece;
+        if (fs == std::string_view::npos && part < 6) break;
+        const std::string_view piece = text.substr(0, fs);
+        text.remove_prefix(fs == std::string_view::npos ? text.size() : fs + 1);
+        if (part == 3 && !piece.empty()) reply3 = piece;
+        if (part == 4 && !piece.empty()) reply4 = piece;
         if (part == 6 && !piece.empty()) {
-            s.dateKey = StrMid(piece, 1, 6);
-            s.timeKey = StrMid(piece, 7, 6);
-            r.reply6 = StrMid(piece, 13, 3);
+            s.dateKey = piece.substr(0, 6);
+            s.timeKey = piece.substr(std::min<std::size_t>(6, piece.size()), 6);
+            reply6 = piece.substr(std::min<std::size_t>(12, piece.size()), 3);
         }
     }
-    g.ExtensionValue3 = text;
-    g.ExtensionValue3Length = StrLen(text);
-    return r;
+    status.erase(0, status.size() - text.size());
+    g.ExtensionValue3Length = StrLen(status);
 }
 
-Str Ps2000TagsG(const Str& ps) {
-    Str tags;
-    const auto tag = [&](const char* name, std::int32_t from, std::int32_t count) {
-        const Str piece = StrMid(ps, from, count);
-        if (piece > Str(static_cast<std::size_t>(count), ' ')) tags += name + piece;
+void Ps2000TagsG(const Str& ps, Str& tags) {
+    const std::string_view data(ps);
+    const auto tag = [&](char name, std::size_t from, std::size_t count) {
+        const std::string_view piece = from <= data.size() ? data.substr(from - 1, count) : "";
+        // Compared as the text of blanks it would fill: any other character, or more of them.
+        const std::size_t other = piece.find_first_not_of(' ');
+        if (other != std::string_view::npos ? static_cast<unsigned char>(piece[other]) > ' '
+                                            : piece.size() > count) {
+            tags += name;
+            tags += piece;
+        }
     };
-    tag("a", 1, 1);
-    tag("b", 4, 15);
-    tag("c", 19, 4);
-    tag("d", 23, 1);
-    tag("e", 2, 2);
-    return tags;
+    tag('a', 1, 1);
+    tag('b', 4, 15);
+    tag('c', 19, 4);
+    tag('d', 23, 1);
+    tag('e', 2, 2);
 }
 
 Str IndustryTextG(const SettleModuleState& s) {
@@ -475,67 +481,86 @@ enum GPart : std::size_t {
     kGReply4,
     kGReply3,
     kGReply6,
+    kGTags,
     kGIndustry,
     kGParts
 };
 
-template <std::size_t N>
-Str DerivedG(const LayoutValues& v) {
-    return v.derived[N];
-}
-Str AmountsG(const LayoutValues& v) {
-    return G().FormKindD != 0 ? v.s.extraCents : v.s.secondCents + "," + v.s.secondStored;
-}
-Str CreditApprovalG(const LayoutValues& v) {
-    return G().FormKindC != 0 ? "," + StrLeft(v.s.approval, 6) : Str();
-}
-Str DateTimeG(const LayoutValues& v) { return v.s.dateKey + v.s.timeKey; }
-Str CreditPartG(const LayoutValues& v) {
-    if (G().FormKindC == 0) return {};
-    return "," + Ps2000TagsG(v.s.ps2000) + "," + v.derived[kGIndustry] + "," +
-           StrMid(v.s.approval, 7, 1);
-}
-Str SequenceG(const LayoutValues& v) { return v.s.sequenceNumber; }
-Str ApprovalOrSlotG(const LayoutValues& v) {
-    return G().FormKindD != 0 ? StrLeft(v.s.approval, 6) : StrMid(v.s.slotValue, 4, 4);
-}
-Str NothingG(const LayoutValues&) { return {}; }
-Str Field0G(const LayoutValues&) { return StrLeft(G().FieldValueArray[0], 4); }
-Str DebitIndustryG(const LayoutValues& v) {
-    return G().FormKindD != 0 ? "," + v.derived[kGIndustry] : Str();
-}
+std::string_view Approval6G(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
+std::string_view ResultCodeG(const LayoutValues& v, Str&) { return Part(v.s.approval, 7, 1); }
+std::string_view SlotPartG(const LayoutValues& v, Str&) { return Part(v.s.slotValue, 4, 4); }
+std::string_view Field0G(const LayoutValues&, Str&) { return Part(G().FieldValueArray[0], 1, 4); }
 
-constexpr std::array<LayoutField, 17> kRecordG = {{
-    {DerivedG<kGCode1>, LayoutFill::AsStored, 0, "\x1c"},
-    {DerivedG<kGCode2>, LayoutFill::AsStored, 0, ","},
-    {Account, LayoutFill::AsStored, 0, ","},
-    {Expiry, LayoutFill::AsStored, 0, ","},
-    {DerivedG<kGSum>, LayoutFill::AsStored, 0, ","},
-    {AmountsG, LayoutFill::AsStored, 0, ","},
-    {DerivedG<kGReply4>, LayoutFill::AsStored, 0, ","},
-    {DerivedG<kGReply3>, LayoutFill::AsStored, 0, ","},
-    {DerivedG<kGReply6>, LayoutFill::AsStored, 0, ","},
-    {CreditApprovalG, LayoutFill::AsStored, 0, ""},
-    {DateTimeG, LayoutFill::AsStored, 0, ","},
-    {CreditPartG, LayoutFill::AsStored, 0, ""},
-    {SequenceG, LayoutFill::AsStored, 0, ","},
-    {ApprovalOrSlotG, LayoutFill::AsStored, 0, ","},
-    {NothingG, LayoutFill::AsStored, 0, ","},
-    {Field0G, LayoutFill::AsStored, 0, ","},
-    {DebitIndustryG, LayoutFill::AsStored, 0, ""},
+// The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
+constexpr std::array<LayoutField, 5> kHeadG = {{
+    {LayoutDerived{kGCode1}, LayoutFill::AsStored, 0, '\x1c'},
+    {LayoutDerived{kGCode2}, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::account, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGSum}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 5> kAmountsRepliesG = {{
+    {&SettleModuleState::secondCents, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::secondStored, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply4}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply3}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply6}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 4> kDebitAmountsRepliesG = {{
+    {&SettleModuleState::extraCents, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply4}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply3}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply6}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 1> kCreditApprovalG = {{
+    {Approval6G, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 2> kDateTimeG = {{
+    {&SettleModuleState::dateKey, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::timeKey, LayoutFill::AsStored, 0, 0},
+}};
+constexpr std::array<LayoutField, 3> kCreditPartG = {{
+    {LayoutDerived{kGTags}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
+    {ResultCodeG, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 4> kTailG = {{
+    {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
+    {SlotPartG, LayoutFill::AsStored, 0, ','},
+    {"", LayoutFill::AsStored, 0, ','},
+    {Field0G, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 5> kDebitTailG = {{
+    {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
+    {Approval6G, LayoutFill::AsStored, 0, ','},
+    {"", LayoutFill::AsStored, 0, ','},
+    {Field0G, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
 }};
 
 void RecordG(SettleModuleState& s) {
+    const auto& g = G();
+    const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0;
     std::array<Str, kGParts> d;
     ComposeTxnCodeFields(d[kGCode1], d[kGCode2], s.slotValue);
     d[kGSum] = StrSumInt(s.totalCents, s.extraCents);
-    RepliesG r = WalkRepliesG(s);
-    d[kGReply4] = std::move(r.reply4);
-    d[kGReply3] = std::move(r.reply3);
-    d[kGReply6] = std::move(r.reply6);
+    WalkRepliesG(s, d[kGReply3], d[kGReply4], d[kGReply6]);
     d[kGIndustry] = IndustryTextG(s);
+    if (credit) Ps2000TagsG(s.ps2000, d[kGTags]);
     const LayoutValues v{s, 'g', {}, {}, {}, d.data()};
-    s.settleBlock += LayOut(kRecordG, v);
+    Str& out = s.settleBlock;
+    LayOutOnto(out, kHeadG, v);
+    if (debit)
+        LayOutOnto(out, kDebitAmountsRepliesG, v);
+    else
+        LayOutOnto(out, kAmountsRepliesG, v);
+    if (credit) LayOutOnto(out, kCreditApprovalG, v);
+    LayOutOnto(out, kDateTimeG, v);
+    if (credit) LayOutOnto(out, kCreditPartG, v);
+    if (debit)
+        LayOutOnto(out, kDebitTailG, v);
+    else
+        LayOutOnto(out, kTailG, v);
     s.messageCount += 3;
 }
 
@@ -735,8 +760,9 @@ void RecordI(SettleModuleState& s) {
 }
 
 // Processor "E": an FS-separated message ended by RS, two to a block.
-Str FieldAt(std::int32_t index) {
-    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : Str();
+const Str& FieldAt(std::int32_t index) {
+    static const Str none;
+    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : none;
 }
 
 void RecordE(SettleModuleState& s) {
@@ -932,85 +958,109 @@ Str CountOr01(const Str& codes) {
 }
 
 // The values the "D" records derive once per transaction, by their place in the tables.
-enum DPart : std::size_t {
-    kDCms,
-    kDNet,
-    kDTax,
-    kDNameFirst,
-    kDNameLast,
-    kDZip,
-    kDPhone,
-    kDCountry,
-    kDParts
-};
+enum DPart : std::size_t { kDCms, kDNet, kDTax, kDCents, kDZip, kDPhone, kDParts };
 
-template <std::size_t N>
-Str DerivedD(const LayoutValues& v) {
-    return v.derived[N];
+std::string_view Approval6D(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
+std::string_view ResultCodeD(const LayoutValues& v, Str&) { return Part(v.s.approval, 7, 1); }
+std::string_view ReferenceD(const LayoutValues&, Str& o) {
+    o = FieldByCode("CMB", FieldAt(1));
+    return o;
 }
-Str Approval6D(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
-Str ResultCodeD(const LayoutValues& v) { return StrMid(v.s.approval, 7, 1); }
-Str ReferenceD(const LayoutValues&) { return FieldByCode("CMB", FieldAt(1)); }
-Str OrderD(const LayoutValues&) { return FieldByCode("CMO", ""); }
-Str Field0D(const LayoutValues&) { return FieldAt(0); }
-Str DateKeyD(const LayoutValues& v) { return v.s.dateKey; }
-Str CmrFieldD(const LayoutValues& v) { return FieldAt(v.s.cmrField); }
-Str CountGD(const LayoutValues&) { return CountOr01("CMG"); }
-Str CountHD(const LayoutValues&) { return CountOr01("CMH"); }
-Str CentsD(const LayoutValues& v) { return v.s.cents; }
-Str Ad1FieldD(const LayoutValues& v) { return FieldAt(v.s.ad1Field); }
-Str CmtFieldD(const LayoutValues& v) { return FieldAt(v.s.cmtField); }
-Str SteFieldD(const LayoutValues& v) { return FieldAt(v.s.steField); }
+std::string_view OrderD(const LayoutValues&, Str& o) {
+    o = FieldByCode("CMO", "");
+    return o;
+}
+std::string_view Field0D(const LayoutValues&, Str&) { return FieldAt(0); }
+std::string_view CmrFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.cmrField); }
+std::string_view CountGD(const LayoutValues&, Str& o) {
+    o = CountOr01("CMG");
+    return o;
+}
+std::string_view CountHD(const LayoutValues&, Str& o) {
+    o = CountOr01("CMH");
+    return o;
+}
+std::string_view Ad1FieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.ad1Field); }
+std::string_view CmtFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.cmtField); }
+std::string_view SteFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.steField); }
 
 // Over "10", the code, the entry kind, "0101" and 70 blanks, 54 zeros and 26 blanks.
 constexpr std::array<LayoutField, 17> kDetailD = {{
-    {Account, LayoutFill::AsStored, 20, "", 16},
-    {Expiry, LayoutFill::AsStored, 4, "", 36},
-    {Approval6D, LayoutFill::AsStored, 6, "", 43},
-    {Zero, LayoutFill::AsStored, 1, "", 49},
-    {ResultCodeD, LayoutFill::AsStored, 1, "", 50},
-    {ReferenceD, LayoutFill::AsStored, 15, "", 51},
-    {OrderD, LayoutFill::AsStored, 5, "", 66},
-    {Field0D, LayoutFill::AsStored, 10, "", 71},
-    {DateKeyD, LayoutFill::AsStored, 6, "", 81},
-    {CmrFieldD, LayoutFill::AsStored, 15, "", 51},
-    {CountGD, LayoutFill::AsStored, 2, "", 7},
-    {CountHD, LayoutFill::AsStored, 2, "", 9},
-    {DerivedD<kDCms>, LayoutFill::AsStored, 6, "", 107},
-    {DerivedD<kDNet>, LayoutFill::Signed, 8, "", 99},
-    {DerivedD<kDTax>, LayoutFill::Signed, 6, "", 113},
-    {CentsD, LayoutFill::Signed, 8, "", 119},
-    {CentsD, LayoutFill::Signed, 8, "", 127},
+    {&SettleModuleState::account, LayoutFill::AsStored, 20, 0, 16},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 4, 0, 36},
+    {Approval6D, LayoutFill::AsStored, 6, 0, 43},
+    {"0", LayoutFill::AsStored, 1, 0, 49},
+    {ResultCodeD, LayoutFill::AsStored, 1, 0, 50},
+    {ReferenceD, LayoutFill::AsStored, 15, 0, 51},
+    {OrderD, LayoutFill::AsStored, 5, 0, 66},
+    {Field0D, LayoutFill::AsStored, 10, 0, 71},
+    {&SettleModuleState::dateKey, LayoutFill::AsStored, 6, 0, 81},
+    {CmrFieldD, LayoutFill::AsStored, 15, 0, 51},
+    {CountGD, LayoutFill::AsStored, 2, 0, 7},
+    {CountHD, LayoutFill::AsStored, 2, 0, 9},
+    {LayoutDerived{kDCms}, LayoutFill::AsStored, 6, 0, 107},
+    {LayoutDerived{kDNet}, LayoutFill::AsStored, 8, 0, 99},
+    {LayoutDerived{kDTax}, LayoutFill::AsStored, 6, 0, 113},
+    {LayoutDerived{kDCents}, LayoutFill::AsStored, 8, 0, 119},
+    {LayoutDerived{kDCents}, LayoutFill::AsStored, 8, 0, 127},
 }};
+
+// The cardholder name's first word, and the rest (the whole name when it has no blank).
+std::string_view NameFirstD(const LayoutValues& v, Str&) {
+    const std::string_view name = v.s.industry[12];
+    const std::size_t blank = name.find(' ');
+    return blank == std::string_view::npos ? std::string_view() : name.substr(0, blank);
+}
+std::string_view NameLastD(const LayoutValues& v, Str&) {
+    const std::string_view name = v.s.industry[12];
+    const std::size_t blank = name.find(' ');
+    return blank == std::string_view::npos ? name : name.substr(blank + 1);
+}
+std::string_view CountryD(const LayoutValues& v, Str&) {
+    const Str& zip = v.derived[kDZip];
+    return zip.size() == 5 || (zip.size() == 9 && zip[0] < '@') ? "USA" : "";
+}
 
 // Over "110" and 157 blanks; the state (at 114) falls inside the city's place.
 constexpr std::array<LayoutField, 8> kAddressD = {{
-    {DerivedD<kDNameFirst>, LayoutFill::AsStored, 15, "", 4},
-    {DerivedD<kDNameLast>, LayoutFill::AsStored, 15, "", 19},
-    {Ad1FieldD, LayoutFill::AsStored, 30, "", 64},
-    {CmtFieldD, LayoutFill::AsStored, 30, "", 94},
-    {SteFieldD, LayoutFill::AsStored, 2, "", 114},
-    {DerivedD<kDZip>, LayoutFill::AsStored, 9, "", 116},
-    {DerivedD<kDPhone>, LayoutFill::AsStored, 10, "", 125},
-    {DerivedD<kDCountry>, LayoutFill::AsStored, 3, "", 145},
+    {NameFirstD, LayoutFill::AsStored, 15, 0, 4},
+    {NameLastD, LayoutFill::AsStored, 15, 0, 19},
+    {Ad1FieldD, LayoutFill::AsStored, 30, 0, 64},
+    {CmtFieldD, LayoutFill::AsStored, 30, 0, 94},
+    {SteFieldD, LayoutFill::AsStored, 2, 0, 114},
+    {LayoutDerived{kDZip}, LayoutFill::AsStored, 9, 0, 116},
+    {LayoutDerived{kDPhone}, LayoutFill::AsStored, 10, 0, 125},
+    {CountryD, LayoutFill::AsStored, 3, 0, 145},
 }};
 
-void DerivedAddressD(const SettleModuleState& s, std::array<Str, kDParts>& d) {
-    const Str& name = s.industry[12];
-    const std::size_t blank = name.find(' ');
-    if (blank != Str::npos) {
-        d[kDNameFirst] = name.substr(0, blank);
-        d[kDNameLast] = name.substr(blank + 1);
-    } else {
-        d[kDNameLast] = name;
-    }
-    const Str zip = FieldByCode("Zipcmp", "");
-    Str phone = FieldByCode("CMn", "");
+std::string_view Ps2000IdD(const LayoutValues& v, Str&) { return Part(v.s.ps2000, 4, 15); }
+std::string_view Ps2000CodeD(const LayoutValues& v, Str&) { return Part(v.s.ps2000, 19, 4); }
+std::string_view ZipSettingD(const LayoutValues&, Str& o) {
+    o = FormatSetting(7);
+    return o;
+}
+std::string_view Setting9D(const LayoutValues&, Str& o) {
+    o = FormatSetting(9);
+    return o;
+}
+
+// Over "14", the capture character, 6 blanks, the track code, the entry character and 148
+// blanks.
+constexpr std::array<LayoutField, 6> kPs2000D = {{
+    {Approval6D, LayoutFill::AsStored, 6, 0, 4},
+    {ZipSettingD, LayoutFill::AsStored, 5, 0, 13},
+    {Ps2000IdD, LayoutFill::AsStored, 15, 0, 18},
+    {Ps2000CodeD, LayoutFill::AsStored, 4, 0, 33},
+    {&SettleModuleState::firstStored, LayoutFill::Signed, 11, 0, 37},
+    {Setting9D, LayoutFill::AsStored, 4, 0, 48},
+}};
+
+void DerivedAddressD(std::array<Str, kDParts>& d) {
+    d[kDZip] = FieldByCode("Zipcmp", "");
+    Str& phone = d[kDPhone];
+    phone = FieldByCode("CMn", "");
     phone = StrDigitsOnly(phone);
     if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
-    d[kDPhone] = phone;
-    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) d[kDCountry] = "USA";
-    d[kDZip] = zip;
 }
 
 void RecordD(SettleModuleState& s) {
@@ -1023,17 +1073,23 @@ void RecordD(SettleModuleState& s) {
         net = StrDiffInt(net, cms);
         d[kDCms] = StrZeroPadSigned(cms, 6);
     }
-    d[kDTax] = AmountToCents(s.industry[9]);
-    net = StrDiffInt(net, d[kDTax]);
+    const Str tax = AmountToCents(s.industry[9]);
+    net = StrDiffInt(net, tax);
     if (!net.empty() && net[0] == '-') net.erase(0, 1);
-    d[kDNet] = net;
-    DerivedAddressD(s, d);
+    d[kDNet] = StrZeroPadSigned(net, 8);
+    d[kDTax] = StrZeroPadSigned(tax, 6);
+    d[kDCents] = StrZeroPadSigned(s.cents, 8);
+    DerivedAddressD(d);
     const LayoutValues v{s, 'D', {}, {}, {}, d.data()};
-    Str record = "10" + g.HostTxnCode + (slot == 2 ? Str("DI") : g.CardTypeCode) + "0101" +
-                 Str(70, ' ') + Str(54, '0') + Str(26, ' ');
+    Str& record = s.settleBlock;
+    record.assign("10");
+    record += g.HostTxnCode;
+    record += slot == 2 ? std::string_view("DI") : std::string_view(g.CardTypeCode);
+    record += "0101";
+    record.append(70, ' ').append(54, '0').append(26, ' ');
     record.resize(160, ' ');
     LayOutOver(record, kDetailD, v);
-    s.continuation = "110" + Str(157, ' ');
+    s.continuation.assign("110").append(157, ' ');
     LayOutOver(s.continuation, kAddressD, v);
     ++s.recordCounter;
     if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
@@ -1052,16 +1108,9 @@ void RecordD(SettleModuleState& s) {
                 : (g.Track1Present != 0 ? "06" : (g.Track2Present != 0 ? "02" : "01"));
         const Str entry =
             g.CardSwiped != 0 ? "1" : (g.IndustryMailOrder != 0 ? Str("4") : Str("3"));
-        Str ps = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
-        StrMidAssign(ps, 4, 6, StrLeft(s.approval, 6));
-        StrMidAssign(ps, 13, 5, FormatSetting(7));
-        StrMidAssign(ps, 18, 15, StrMid(s.ps2000, 4, 15));
-        StrMidAssign(ps, 33, 4, StrMid(s.ps2000, 19, 4));
-        StrMidAssign(ps, 37, 11, StrZeroPadSigned(s.firstStored, 11));
-        StrMidAssign(ps, 48, 4, StrLeft(FormatSetting(9), 4));
-        record = ps;
+        record = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
+        LayOutOver(record, kPs2000D, v);
     }
-    s.settleBlock = record;
 }
 
 // Processor "4": the values both of its forms start from. Returns the response piece; the
@@ -1394,45 +1443,36 @@ enum VPart : std::size_t {
     kVParts
 };
 
-template <std::size_t N>
-Str DerivedV(const LayoutValues& v) {
-    return v.derived[N];
-}
-Str AccountV(const LayoutValues& v) { return v.s.account; }
-Str HeadDAt(const LayoutValues&) { return "D@"; }
-Str Blanks20(const LayoutValues&) { return Str(20, ' '); }
-Str Five(const LayoutValues&) { return "5"; }
-
 constexpr std::array<LayoutField, 17> kDetailVD = {{
-    {HeadDAt, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVFlags>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVType>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVAddress>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVEntry>, LayoutFill::AsStored, 0, ""},
-    {AccountV, LayoutFill::Left, 22, ""},
-    {DerivedV<kVIndicator>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVResponse4>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVCode>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVResponse14>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVResponse32>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVResponse54>, LayoutFill::AsStored, 0, ""},
-    {Blanks20, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVCapture>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVSlotCharacter>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVTotal>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVSecondStored>, LayoutFill::AsStored, 0, ""},
+    {"D@", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVFlags}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVType}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVAddress}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVEntry}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 22, 0},
+    {LayoutDerived{kVIndicator}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse4}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCode}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse14}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse32}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse54}, LayoutFill::AsStored, 0, 0},
+    {"                    ", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCapture}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSlotCharacter}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVTotal}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSecondStored}, LayoutFill::AsStored, 0, 0},
 }};
 
 constexpr std::array<LayoutField, 9> kDetailV5 = {{
-    {Five, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVIndustry>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVCode>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVSlotText>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVMonthDay>, LayoutFill::AsStored, 0, ""},
-    {AccountV, LayoutFill::Left, 22, ""},
-    {DerivedV<kVEntry>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVAddress>, LayoutFill::AsStored, 0, ""},
-    {DerivedV<kVTotal>, LayoutFill::AsStored, 0, ""},
+    {"5", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVIndustry}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCode}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSlotText}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVMonthDay}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 22, 0},
+    {LayoutDerived{kVEntry}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVAddress}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVTotal}, LayoutFill::AsStored, 0, 0},
 }};
 
 // Merchant types of the set file as this format names them.
@@ -1673,22 +1713,50 @@ void Record4(SettleModuleState& s) {
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
     Str out;
-    for (const LayoutField& field : layout) {
-        out += field.separator;
-        if (field.fill == LayoutFill::AsStored && field.width <= 0)
-            out += field.value(values);
-        else
-            out += Fill(field.value(values), field.fill, field.width);
-    }
+    LayOutOnto(out, layout, values);
     return out;
 }
 
-void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
+namespace {
+
+std::string_view ValueOf(const LayoutSource& source, const LayoutValues& values, Str& scratch) {
+    switch (source.kind) {
+        case LayoutSource::Kind::Working:
+            return values.s.*source.working;
+        case LayoutSource::Kind::Derived:
+            return values.derived[source.derived];
+        case LayoutSource::Kind::Constant:
+            return source.constant;
+        case LayoutSource::Kind::Routine:
+            break;
+    }
+    scratch.clear();
+    return source.routine(values, scratch);
+}
+
+}  // namespace
+
+void LayOutOnto(Str& out, std::span<const LayoutField> layout, const LayoutValues& values) {
+    static Str scratch;  // the engine runs on one thread; the buffer keeps its room
     for (const LayoutField& field : layout) {
-        const Str value = field.fill == LayoutFill::AsStored
-                              ? field.value(values)
-                              : Fill(field.value(values), field.fill, field.width);
-        StrMidAssign(record, field.position, field.width, value);
+        if (field.separator != 0) out += field.separator;
+        const std::string_view value = ValueOf(field.value, values, scratch);
+        if (field.fill == LayoutFill::AsStored && field.width <= 0)
+            out += value;
+        else
+            out += Fill(Str(value), field.fill, field.width);
+    }
+}
+
+void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
+    static Str scratch;  // the engine runs on one thread; the buffer keeps its room
+    for (const LayoutField& field : layout) {
+        const std::string_view value = ValueOf(field.value, values, scratch);
+        if (field.fill == LayoutFill::AsStored)
+            StrMidAssign(record, field.position, field.width, value);
+        else
+            StrMidAssign(record, field.position, field.width,
+                         Fill(Str(value), field.fill, field.width));
     }
 }
 
@@ -1699,7 +1767,7 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'P') {
         LayoutValues v{s, 'P', {}, {}, {}};
-        s.settleBlock += LayOut(kDetailP, v);
+        LayOutOnto(s.settleBlock, kDetailP, v);
         ++s.messageCount;
         return true;
     }
@@ -1767,9 +1835,9 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     LayoutValues v{s, processor, IndustryTailS(s), ReferenceS(s, processor),
                    G().CardSwiped != 0 ? kFs : Str(1, '\x0b')};
     if (processor == 's')
-        s.settleBlock += LayOut(kDetailS16, v);
+        LayOutOnto(s.settleBlock, kDetailS16, v);
     else
-        s.settleBlock += LayOut(kDetailS25, v);
+        LayOutOnto(s.settleBlock, kDetailS25, v);
     return true;
 }
 

@@ -2,8 +2,10 @@
 // Settlement detail records laid out from tables: each row of a layout names the value it takes,
 // how the value is filled to its width and the separator in front of it; one routine lays any
 // layout out. The builder hands the transactions of the letters that have a layout here.
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "program/settle_close.h"
 #include "runtime/engine_globals.h"
@@ -24,16 +26,41 @@ struct LayoutValues {
     const Str* derived = nullptr;  // a format's own derived values, by its own indexes
 };
 
+// A derived value of the format, by its index.
+struct LayoutDerived {
+    std::size_t index;
+};
+
+// Where a field's value comes from: a working value of the transaction, a derived value, a
+// constant, or a routine that gives a text of the values or one made in its scratch text
+// (empty on the call).
+struct LayoutSource {
+    using Routine = std::string_view (*)(const LayoutValues&, Str& scratch);
+    enum class Kind { Routine, Working, Derived, Constant };
+    Kind kind;
+    Routine routine = nullptr;
+    Str SettleModuleState::*working = nullptr;
+    std::size_t derived = 0;
+    const char* constant = "";
+
+    constexpr LayoutSource(Routine r) : kind(Kind::Routine), routine(r) {}
+    constexpr LayoutSource(Str SettleModuleState::*w) : kind(Kind::Working), working(w) {}
+    constexpr LayoutSource(LayoutDerived d) : kind(Kind::Derived), derived(d.index) {}
+    constexpr LayoutSource(const char* c) : kind(Kind::Constant), constant(c) {}
+};
+
 struct LayoutField {
-    Str (*value)(const LayoutValues&);
+    LayoutSource value;
     LayoutFill fill;
     std::int32_t width;
-    const char* separator;      // in front of the value
+    char separator;             // in front of the value; 0 for none
     std::int32_t position = 0;  // over a prepared record: the first character it takes
 };
 
 // The fields of the layout, in order, each filled to its width.
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values);
+// The same appended to out.
+void LayOutOnto(Str& out, std::span<const LayoutField> layout, const LayoutValues& values);
 
 // The fields of the layout written in order over a prepared record, each at its position and
 // cut to its width; a shorter value leaves the prepared characters after it.

@@ -4,6 +4,7 @@
 // may occur inside. Literal arguments are zero-terminated texts. A target is changed in place.
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -44,11 +45,11 @@ void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
 void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
 // StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.
 void StrAssignConcatN(Str& target, std::initializer_list<const char*> literals);
-#define ZOV_STR_ASSIGN_CONCAT(N)                                   \
-    template <typename... T>                                       \
-    void StrAssignConcat##N(Str& target, const T*... literals) {   \
-        static_assert(sizeof...(T) == N);                          \
-        StrAssignConcatN(target, {literals...});                   \
+#define ZOV_STR_ASSIGN_CONCAT(N)                                 \
+    template <typename... T>                                     \
+    void StrAssignConcat##N(Str& target, const T*... literals) { \
+        static_assert(sizeof...(T) == N);                        \
+        StrAssignConcatN(target, {literals...});                 \
     }
 ZOV_STR_ASSIGN_CONCAT(3)
 ZOV_STR_ASSIGN_CONCAT(4)
@@ -88,7 +89,7 @@ std::int32_t StrFindFromText(std::int32_t start, const Str& s, const char* patte
 // Fixed-length assignment statements
 void StrLSetText(Str& target, const char* literal);
 void StrRSetText(Str& target, const char* literal);
-void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, const Str& s);
+void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, std::string_view s);
 void StrMidAssignText(Str& target, std::int32_t start, std::int32_t count, const char* literal);
 void StrMidAssignTextAll(Str& target, std::int32_t start, const char* literal);
 void StrMidAssignAll(Str& target, std::int32_t start, const Str& s);
