@@ -61,7 +61,6 @@ std::string_view TxnCharacter(const LayoutValues&, Str&) {
     const std::int32_t cls = G().FormKind;
     return cls == 4 ? "1" : (cls == 3 ? "3" : "0");
 }
-std::string_view TxnHourMinute(const LayoutValues& v, Str&) { return Part(v.s.timeKey, 1, 4); }
 std::string_view Reference(const LayoutValues& v, Str&) { return v.reference; }
 std::string_view Tail(const LayoutValues& v, Str&) { return v.tail; }
 std::string_view RecordEnd(const LayoutValues& v, Str&) { return v.recordEnd; }
@@ -71,7 +70,7 @@ constexpr std::array<LayoutField, 10> kDetailS16 = {{
     {&SettleModuleState::account, LayoutFill::Left, 16, 0},
     {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
-    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
     {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
     {Reference, LayoutFill::AsStored, 0, 0},
@@ -84,7 +83,7 @@ constexpr std::array<LayoutField, 10> kDetailS25 = {{
     {&SettleModuleState::account, LayoutFill::Left, 25, 0},
     {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
-    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
     {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
     {Reference, LayoutFill::AsStored, 0, 0},
@@ -150,20 +149,17 @@ Str ReferenceS(const SettleModuleState& s, char processor) {
 
 // Processor "T": the standard record and the signature pad's record.
 std::string_view TxnCharacterT(const LayoutValues&, Str&) { return G().FormKind == 4 ? "6" : "5"; }
-std::string_view HeaderPart19(const LayoutValues& v, Str&) { return Part(v.s.savedRecord, 1, 19); }
-std::string_view HeaderPart22(const LayoutValues& v, Str&) { return Part(v.s.savedRecord, 1, 22); }
-std::string_view TxnMonthDay(const LayoutValues& v, Str&) { return Part(v.s.dateMMDDYY, 1, 4); }
 std::string_view SequenceLast4(const LayoutValues& v, Str&) { return Last(v.s.sequenceNumber, 4); }
 std::string_view CodeText(const LayoutValues& v, Str&) { return v.tail; }
 std::string_view EntryCharacter(const LayoutValues& v, Str&) { return v.reference; }
 std::string_view CardData(const LayoutValues& v, Str&) { return v.recordEnd; }
 
 constexpr std::array<LayoutField, 8> kDetailT = {{
-    {HeaderPart19, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::savedRecord, 1, 19}, LayoutFill::AsStored, 0, 0},
     {"0", LayoutFill::AsStored, 0, 0},
     {TxnCharacterT, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::account, LayoutFill::ZeroText, 16, 0},
-    {TxnMonthDay, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::dateMMDDYY, 1, 4}, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::totalCents, LayoutFill::Signed, 8, 0},
     {SequenceLast4, LayoutFill::AsStored, 0, 0},
     {CodeText, LayoutFill::AsStored, 0, 0},
@@ -172,7 +168,7 @@ constexpr std::array<LayoutField, 8> kDetailT = {{
 // The signature pad's record up to its card data (the signature character and "00" travel in
 // the card data's place: see SignaturePadT).
 constexpr std::array<LayoutField, 7> kDetailTPad = {{
-    {HeaderPart22, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::savedRecord, 1, 22}, LayoutFill::AsStored, 0, 0},
     {"0", LayoutFill::AsStored, 0, 0},
     {TxnCharacterT, LayoutFill::AsStored, 0, 0},
     {EntryCharacter, LayoutFill::AsStored, 0, 0},
@@ -288,16 +284,15 @@ std::string_view TypeClassEntryP(const LayoutValues&, Str& o) {
     o += g.CardSwiped == 0 ? '1' : (g.Track1Present != 0 ? '6' : '2');
     return o;
 }
-std::string_view Approval6(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
 
 constexpr std::array<LayoutField, 9> kDetailP = {{
     {&SettleModuleState::account, LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::totalCents, LayoutFill::AsStored, 0, '\x1c'},
     {TypeClassEntryP, LayoutFill::AsStored, 0, '\x1c'},
-    {Approval6, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, 0},
     {" ", LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
-    {TxnHourMinute, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
     {SequenceLast4, LayoutFill::AsStored, 0, 0},
     {"\x1e", LayoutFill::AsStored, 0, '\x1c'},
 }};
@@ -486,9 +481,6 @@ enum GPart : std::size_t {
     kGParts
 };
 
-std::string_view Approval6G(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
-std::string_view ResultCodeG(const LayoutValues& v, Str&) { return Part(v.s.approval, 7, 1); }
-std::string_view SlotPartG(const LayoutValues& v, Str&) { return Part(v.s.slotValue, 4, 4); }
 std::string_view Field0G(const LayoutValues&, Str&) { return Part(G().FieldValueArray[0], 1, 4); }
 
 // The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
@@ -513,7 +505,7 @@ constexpr std::array<LayoutField, 4> kDebitAmountsRepliesG = {{
     {LayoutDerived{kGReply6}, LayoutFill::AsStored, 0, ','},
 }};
 constexpr std::array<LayoutField, 1> kCreditApprovalG = {{
-    {Approval6G, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, ','},
 }};
 constexpr std::array<LayoutField, 2> kDateTimeG = {{
     {&SettleModuleState::dateKey, LayoutFill::AsStored, 0, ','},
@@ -522,17 +514,17 @@ constexpr std::array<LayoutField, 2> kDateTimeG = {{
 constexpr std::array<LayoutField, 3> kCreditPartG = {{
     {LayoutDerived{kGTags}, LayoutFill::AsStored, 0, ','},
     {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
-    {ResultCodeG, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 0, ','},
 }};
 constexpr std::array<LayoutField, 4> kTailG = {{
     {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
-    {SlotPartG, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::slotValue, 4, 4}, LayoutFill::AsStored, 0, ','},
     {"", LayoutFill::AsStored, 0, ','},
     {Field0G, LayoutFill::AsStored, 0, ','},
 }};
 constexpr std::array<LayoutField, 5> kDebitTailG = {{
     {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
-    {Approval6G, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, ','},
     {"", LayoutFill::AsStored, 0, ','},
     {Field0G, LayoutFill::AsStored, 0, ','},
     {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
@@ -960,18 +952,10 @@ Str CountOr01(const Str& codes) {
 // The values the "D" records derive once per transaction, by their place in the tables.
 enum DPart : std::size_t { kDCms, kDNet, kDTax, kDCents, kDZip, kDPhone, kDParts };
 
-std::string_view Approval6D(const LayoutValues& v, Str&) { return Part(v.s.approval, 1, 6); }
-std::string_view ResultCodeD(const LayoutValues& v, Str&) { return Part(v.s.approval, 7, 1); }
 std::string_view ReferenceD(const LayoutValues&, Str& o) {
     o = FieldByCode("CMB", FieldAt(1));
     return o;
 }
-std::string_view OrderD(const LayoutValues&, Str& o) {
-    o = FieldByCode("CMO", "");
-    return o;
-}
-std::string_view Field0D(const LayoutValues&, Str&) { return FieldAt(0); }
-std::string_view CmrFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.cmrField); }
 std::string_view CountGD(const LayoutValues&, Str& o) {
     o = CountOr01("CMG");
     return o;
@@ -980,22 +964,19 @@ std::string_view CountHD(const LayoutValues&, Str& o) {
     o = CountOr01("CMH");
     return o;
 }
-std::string_view Ad1FieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.ad1Field); }
-std::string_view CmtFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.cmtField); }
-std::string_view SteFieldD(const LayoutValues& v, Str&) { return FieldAt(v.s.steField); }
 
 // Over "10", the code, the entry kind, "0101" and 70 blanks, 54 zeros and 26 blanks.
 constexpr std::array<LayoutField, 17> kDetailD = {{
     {&SettleModuleState::account, LayoutFill::AsStored, 20, 0, 16},
     {&SettleModuleState::expiry, LayoutFill::AsStored, 4, 0, 36},
-    {Approval6D, LayoutFill::AsStored, 6, 0, 43},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 6, 0, 43},
     {"0", LayoutFill::AsStored, 1, 0, 49},
-    {ResultCodeD, LayoutFill::AsStored, 1, 0, 50},
+    {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 1, 0, 50},
     {ReferenceD, LayoutFill::AsStored, 15, 0, 51},
-    {OrderD, LayoutFill::AsStored, 5, 0, 66},
-    {Field0D, LayoutFill::AsStored, 10, 0, 71},
+    {LayoutCode{"CMO"}, LayoutFill::AsStored, 5, 0, 66},
+    {LayoutRecordField{0}, LayoutFill::AsStored, 10, 0, 71},
     {&SettleModuleState::dateKey, LayoutFill::AsStored, 6, 0, 81},
-    {CmrFieldD, LayoutFill::AsStored, 15, 0, 51},
+    {LayoutRecordFieldOf{&SettleModuleState::cmrField}, LayoutFill::AsStored, 15, 0, 51},
     {CountGD, LayoutFill::AsStored, 2, 0, 7},
     {CountHD, LayoutFill::AsStored, 2, 0, 9},
     {LayoutDerived{kDCms}, LayoutFill::AsStored, 6, 0, 107},
@@ -1025,16 +1006,14 @@ std::string_view CountryD(const LayoutValues& v, Str&) {
 constexpr std::array<LayoutField, 8> kAddressD = {{
     {NameFirstD, LayoutFill::AsStored, 15, 0, 4},
     {NameLastD, LayoutFill::AsStored, 15, 0, 19},
-    {Ad1FieldD, LayoutFill::AsStored, 30, 0, 64},
-    {CmtFieldD, LayoutFill::AsStored, 30, 0, 94},
-    {SteFieldD, LayoutFill::AsStored, 2, 0, 114},
+    {LayoutRecordFieldOf{&SettleModuleState::ad1Field}, LayoutFill::AsStored, 30, 0, 64},
+    {LayoutRecordFieldOf{&SettleModuleState::cmtField}, LayoutFill::AsStored, 30, 0, 94},
+    {LayoutRecordFieldOf{&SettleModuleState::steField}, LayoutFill::AsStored, 2, 0, 114},
     {LayoutDerived{kDZip}, LayoutFill::AsStored, 9, 0, 116},
     {LayoutDerived{kDPhone}, LayoutFill::AsStored, 10, 0, 125},
     {CountryD, LayoutFill::AsStored, 3, 0, 145},
 }};
 
-std::string_view Ps2000IdD(const LayoutValues& v, Str&) { return Part(v.s.ps2000, 4, 15); }
-std::string_view Ps2000CodeD(const LayoutValues& v, Str&) { return Part(v.s.ps2000, 19, 4); }
 std::string_view ZipSettingD(const LayoutValues&, Str& o) {
     o = FormatSetting(7);
     return o;
@@ -1047,10 +1026,10 @@ std::string_view Setting9D(const LayoutValues&, Str& o) {
 // Over "14", the capture character, 6 blanks, the track code, the entry character and 148
 // blanks.
 constexpr std::array<LayoutField, 6> kPs2000D = {{
-    {Approval6D, LayoutFill::AsStored, 6, 0, 4},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 6, 0, 4},
     {ZipSettingD, LayoutFill::AsStored, 5, 0, 13},
-    {Ps2000IdD, LayoutFill::AsStored, 15, 0, 18},
-    {Ps2000CodeD, LayoutFill::AsStored, 4, 0, 33},
+    {LayoutPart{&SettleModuleState::ps2000, 4, 15}, LayoutFill::AsStored, 15, 0, 18},
+    {LayoutPart{&SettleModuleState::ps2000, 19, 4}, LayoutFill::AsStored, 4, 0, 33},
     {&SettleModuleState::firstStored, LayoutFill::Signed, 11, 0, 37},
     {Setting9D, LayoutFill::AsStored, 4, 0, 48},
 }};
@@ -1723,10 +1702,19 @@ std::string_view ValueOf(const LayoutSource& source, const LayoutValues& values,
     switch (source.kind) {
         case LayoutSource::Kind::Working:
             return values.s.*source.working;
+        case LayoutSource::Kind::Part:
+            return Part(values.s.*source.working, source.from, source.count);
         case LayoutSource::Kind::Derived:
-            return values.derived[source.derived];
+            return values.derived[source.number];
         case LayoutSource::Kind::Constant:
-            return source.constant;
+            return source.text;
+        case LayoutSource::Kind::Field:
+            return FieldAt(static_cast<std::int32_t>(source.number));
+        case LayoutSource::Kind::FieldOf:
+            return FieldAt(values.s.*source.fieldOf);
+        case LayoutSource::Kind::Code:
+            scratch = FieldByCode(source.text, "");
+            return scratch;
         case LayoutSource::Kind::Routine:
             break;
     }

@@ -30,23 +30,46 @@ struct LayoutValues {
 struct LayoutDerived {
     std::size_t index;
 };
+// Characters from..from+count-1 (1-based) of a working value, as far as it goes.
+struct LayoutPart {
+    Str SettleModuleState::*working;
+    std::size_t from, count;
+};
+// A record field: by its index, by the index a working value holds, or by its code (the
+// field's text without leading blanks, empty when no field has the code).
+struct LayoutRecordField {
+    std::int32_t index;
+};
+struct LayoutRecordFieldOf {
+    std::int32_t SettleModuleState::*index;
+};
+struct LayoutCode {
+    const char* codes;
+};
 
-// Where a field's value comes from: a working value of the transaction, a derived value, a
+// Where a field's value comes from: one of the above, a working value of the transaction, a
 // constant, or a routine that gives a text of the values or one made in its scratch text
 // (empty on the call).
 struct LayoutSource {
     using Routine = std::string_view (*)(const LayoutValues&, Str& scratch);
-    enum class Kind { Routine, Working, Derived, Constant };
+    enum class Kind { Routine, Working, Part, Derived, Constant, Field, FieldOf, Code };
     Kind kind;
     Routine routine = nullptr;
     Str SettleModuleState::*working = nullptr;
-    std::size_t derived = 0;
-    const char* constant = "";
+    std::int32_t SettleModuleState::*fieldOf = nullptr;
+    std::size_t number = 0, from = 0, count = 0;  // derived index or field index; a part
+    const char* text = "";                        // the constant or the field codes
 
     constexpr LayoutSource(Routine r) : kind(Kind::Routine), routine(r) {}
     constexpr LayoutSource(Str SettleModuleState::*w) : kind(Kind::Working), working(w) {}
-    constexpr LayoutSource(LayoutDerived d) : kind(Kind::Derived), derived(d.index) {}
-    constexpr LayoutSource(const char* c) : kind(Kind::Constant), constant(c) {}
+    constexpr LayoutSource(LayoutPart p)
+        : kind(Kind::Part), working(p.working), from(p.from), count(p.count) {}
+    constexpr LayoutSource(LayoutDerived d) : kind(Kind::Derived), number(d.index) {}
+    constexpr LayoutSource(const char* c) : kind(Kind::Constant), text(c) {}
+    constexpr LayoutSource(LayoutRecordField f)
+        : kind(Kind::Field), number(static_cast<std::size_t>(f.index)) {}
+    constexpr LayoutSource(LayoutRecordFieldOf f) : kind(Kind::FieldOf), fieldOf(f.index) {}
+    constexpr LayoutSource(LayoutCode c) : kind(Kind::Code), text(c.codes) {}
 };
 
 struct LayoutField {
