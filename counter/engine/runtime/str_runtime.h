@@ -45,11 +45,11 @@ void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
 void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
 // StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.
 void StrAssignConcatN(Str& target, std::initializer_list<const char*> literals);
-#define ZOV_STR_ASSIGN_CONCAT(N)                                 \
-    template <typename... T>                                     \
-    void StrAssignConcat##N(Str& target, const T*... literals) { \
-        static_assert(sizeof...(T) == N);                        \
-        StrAssignConcatN(target, {literals...});                 \
+#define ZOV_STR_ASSIGN_CONCAT(N)                                   \
+    template <typename... T>                                       \
+    void StrAssignConcat##N(Str& target, const T*... literals) {   \
+        static_assert(sizeof...(T) == N);                          \
+        StrAssignConcatN(target, {literals...});                   \
     }
 ZOV_STR_ASSIGN_CONCAT(3)
 ZOV_STR_ASSIGN_CONCAT(4)
