@@ -46,6 +46,8 @@ struct SettleModuleState {
     std::array<Str, 13> industry;
     // Processor "4": the item lines that follow a detail record take its count, number and slot.
     std::int32_t lineItemCount = 0, lineItemNumber = 0, lineItemSlot = 0;
+    // Processors "V", "k", "m", "v", "3": the same for the purchase-card line items.
+    std::int32_t vLineNumber = 0, vLineCount = 0, vLineSlot = 0;
 };
 
 SettleModuleState& SettleState();

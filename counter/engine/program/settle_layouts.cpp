@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
@@ -45,45 +46,49 @@ Str Fill(const Str& value, LayoutFill fill, std::int32_t width) {
     return value;
 }
 
+// Characters from..from+count-1 (1-based) of text, as far as the text goes.
+std::string_view Part(std::string_view text, std::size_t from, std::size_t count) {
+    return from <= text.size() ? text.substr(from - 1, count) : std::string_view();
+}
+
+// The last count characters of text (all of a shorter text).
+std::string_view Last(std::string_view text, std::size_t count) {
+    return text.substr(text.size() - std::min(count, text.size()));
+}
+
 // Processors "s" and "S": the detail record with the slot-3 industry tail.
-Str TxnCharacter(const LayoutValues&) {
+std::string_view TxnCharacter(const LayoutValues&, Str&) {
     const std::int32_t cls = G().FormKind;
     return cls == 4 ? "1" : (cls == 3 ? "3" : "0");
 }
-Str Account(const LayoutValues& v) { return v.s.account; }
-Str Expiry(const LayoutValues& v) { return v.s.expiry; }
-Str TxnDate(const LayoutValues& v) { return v.s.dateMMDDYY; }
-Str TxnHourMinute(const LayoutValues& v) { return StrLeft(v.s.timeKey, 4); }
-Str TotalCents(const LayoutValues& v) { return v.s.totalCents; }
-Str Approval(const LayoutValues& v) { return v.s.approval; }
-Str Reference(const LayoutValues& v) { return v.reference; }
-Str Tail(const LayoutValues& v) { return v.tail; }
-Str RecordEnd(const LayoutValues& v) { return v.recordEnd; }
+std::string_view Reference(const LayoutValues& v, Str&) { return v.reference; }
+std::string_view Tail(const LayoutValues& v, Str&) { return v.tail; }
+std::string_view RecordEnd(const LayoutValues& v, Str&) { return v.recordEnd; }
 
 constexpr std::array<LayoutField, 10> kDetailS16 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::Left, 16, ""},
-    {Expiry, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 7, ""},
-    {Approval, LayoutFill::Left, 6, ""},
-    {Reference, LayoutFill::AsStored, 0, ""},
-    {Tail, LayoutFill::AsStored, 0, ""},
-    {RecordEnd, LayoutFill::AsStored, 0, ""},
+    {TxnCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 16, 0},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
+    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
+    {Reference, LayoutFill::AsStored, 0, 0},
+    {Tail, LayoutFill::AsStored, 0, 0},
+    {RecordEnd, LayoutFill::AsStored, 0, 0},
 }};
 
 constexpr std::array<LayoutField, 10> kDetailS25 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::Left, 25, ""},
-    {Expiry, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 7, ""},
-    {Approval, LayoutFill::Left, 6, ""},
-    {Reference, LayoutFill::AsStored, 0, ""},
-    {Tail, LayoutFill::AsStored, 0, ""},
-    {RecordEnd, LayoutFill::AsStored, 0, ""},
+    {TxnCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 25, 0},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
+    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
+    {Reference, LayoutFill::AsStored, 0, 0},
+    {Tail, LayoutFill::AsStored, 0, 0},
+    {RecordEnd, LayoutFill::AsStored, 0, 0},
 }};
 
 // The key text of the descriptive fields: fields 0 and 1, upper case, without blanks.
@@ -143,37 +148,33 @@ Str ReferenceS(const SettleModuleState& s, char processor) {
 }
 
 // Processor "T": the standard record and the signature pad's record.
-Str TxnCharacterT(const LayoutValues&) { return G().FormKind == 4 ? "6" : "5"; }
-Str HeaderPart19(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 19); }
-Str HeaderPart22(const LayoutValues& v) { return StrLeft(v.s.savedRecord, 22); }
-Str Zero(const LayoutValues&) { return "0"; }
-Str TxnMonthDay(const LayoutValues& v) { return StrLeft(v.s.dateMMDDYY, 4); }
-Str SequenceLast4(const LayoutValues& v) { return StrRight(v.s.sequenceNumber, 4); }
-Str CodeText(const LayoutValues& v) { return v.tail; }
-Str EntryCharacter(const LayoutValues& v) { return v.reference; }
-Str CardData(const LayoutValues& v) { return v.recordEnd; }
+std::string_view TxnCharacterT(const LayoutValues&, Str&) { return G().FormKind == 4 ? "6" : "5"; }
+std::string_view SequenceLast4(const LayoutValues& v, Str&) { return Last(v.s.sequenceNumber, 4); }
+std::string_view CodeText(const LayoutValues& v, Str&) { return v.tail; }
+std::string_view EntryCharacter(const LayoutValues& v, Str&) { return v.reference; }
+std::string_view CardData(const LayoutValues& v, Str&) { return v.recordEnd; }
 
 constexpr std::array<LayoutField, 8> kDetailT = {{
-    {HeaderPart19, LayoutFill::AsStored, 0, ""},
-    {Zero, LayoutFill::AsStored, 0, ""},
-    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
-    {Account, LayoutFill::ZeroText, 16, ""},
-    {TxnMonthDay, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 8, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {CodeText, LayoutFill::AsStored, 0, ""},
+    {LayoutPart{&SettleModuleState::savedRecord, 1, 19}, LayoutFill::AsStored, 0, 0},
+    {"0", LayoutFill::AsStored, 0, 0},
+    {TxnCharacterT, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::ZeroText, 16, 0},
+    {LayoutPart{&SettleModuleState::dateMMDDYY, 1, 4}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 8, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {CodeText, LayoutFill::AsStored, 0, 0},
 }};
 
 // The signature pad's record up to its card data (the signature character and "00" travel in
 // the card data's place: see SignaturePadT).
 constexpr std::array<LayoutField, 7> kDetailTPad = {{
-    {HeaderPart22, LayoutFill::AsStored, 0, ""},
-    {Zero, LayoutFill::AsStored, 0, ""},
-    {TxnCharacterT, LayoutFill::AsStored, 0, ""},
-    {EntryCharacter, LayoutFill::AsStored, 0, ""},
-    {TotalCents, LayoutFill::Signed, 8, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {CardData, LayoutFill::AsStored, 0, ""},
+    {LayoutPart{&SettleModuleState::savedRecord, 1, 22}, LayoutFill::AsStored, 0, 0},
+    {"0", LayoutFill::AsStored, 0, 0},
+    {TxnCharacterT, LayoutFill::AsStored, 0, 0},
+    {EntryCharacter, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::Signed, 8, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {CardData, LayoutFill::AsStored, 0, 0},
 }};
 
 Str ApprovalFieldT(const SettleModuleState& s) {
@@ -276,27 +277,24 @@ void SignaturePadT(SettleModuleState& s) {
 }
 
 // Processor "P": the separator-delimited record, ended by a record separator.
-Str Total(const LayoutValues& v) { return v.s.totalCents; }
-Str TypeClassEntryP(const LayoutValues&) {
+std::string_view TypeClassEntryP(const LayoutValues&, Str& o) {
     const auto& g = G();
-    const Str type = g.FormKind == 4 ? "R" : "S", cls = g.FormKind == 5 ? "4" : "0";
-    const Str entry = g.CardSwiped == 0 ? "1" : (g.Track1Present != 0 ? "6" : "2");
-    return type + cls + entry;
+    o += g.FormKind == 4 ? 'R' : 'S';
+    o += g.FormKind == 5 ? '4' : '0';
+    o += g.CardSwiped == 0 ? '1' : (g.Track1Present != 0 ? '6' : '2');
+    return o;
 }
-Str Approval6(const LayoutValues& v) { return StrLeft(v.s.approval, 6); }
-Str Blank(const LayoutValues&) { return " "; }
-Str RecordSeparator(const LayoutValues&) { return "\x1e"; }
 
 constexpr std::array<LayoutField, 9> kDetailP = {{
-    {Account, LayoutFill::AsStored, 0, ""},
-    {Total, LayoutFill::AsStored, 0, "\x1c"},
-    {TypeClassEntryP, LayoutFill::AsStored, 0, "\x1c"},
-    {Approval6, LayoutFill::AsStored, 0, ""},
-    {Blank, LayoutFill::AsStored, 0, ""},
-    {TxnDate, LayoutFill::AsStored, 0, ""},
-    {TxnHourMinute, LayoutFill::AsStored, 0, ""},
-    {SequenceLast4, LayoutFill::AsStored, 0, ""},
-    {RecordSeparator, LayoutFill::AsStored, 0, "\x1c"},
+    {&SettleModuleState::account, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::totalCents, LayoutFill::AsStored, 0, '\x1c'},
+    {TypeClassEntryP, LayoutFill::AsStored, 0, '\x1c'},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, 0},
+    {" ", LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
+    {SequenceLast4, LayoutFill::AsStored, 0, 0},
+    {"\x1e", LayoutFill::AsStored, 0, '\x1c'},
 }};
 
 // Processor "q": the 80-character upload record and, without a billing address 2 field, its
@@ -400,47 +398,50 @@ void RecordR(SettleModuleState& s) {
 }
 
 // Processor "g": comma-separated items after FS, three transactions to a block.
-struct RepliesG {
-    Str reply3 = "0000", reply4 = "0000", reply6;
-};
-
-// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6; the parts
-// walked leave the status text.
-RepliesG WalkRepliesG(SettleModuleState& s) {
+// Walks the stored response part by part (FS-separated), taking parts 3, 4 and 6 ("0000",
+// "0000" and nothing when absent); the parts walked leave the status text.
+void WalkRepliesG(SettleModuleState& s, Str& reply3, Str& reply4, Str& reply6) {
     auto& g = G();
-    RepliesG r;
-    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return r;
-    Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+    reply3 = reply4 = "0000";
+    if (!(g.FormKind == 1 || g.FormKind == 3 || g.FormKindD != 0)) return;
+    Str& status = g.ExtensionValue3;
+    if (g.ExtensionValue3Length < StrLen(status))
+        status.resize(static_cast<std::size_t>(std::max(0, g.ExtensionValue3Length)));
+    std::string_view text(status);
     for (std::int32_t part = 1; part <= 6; ++part) {
         const std::size_t fs = text.find('\x1c');
-        if (fs == Str::npos && part < 6) break;
-        const Str piece = text.substr(0, fs);
-        text.erase(0, fs == Str::npos ? Str::npos : fs + 1);
-        if (part == 3 && !piece.empty()) r.reply3 = piece;
-        if (part == 4 && !piece.empty()) r.reply4 = piece;
+        if (fs == std::string_view::npos && part < 6) break;
+        const std::string_view piece = text.substr(0, fs);
+        text.remove_prefix(fs == std::string_view::npos ? text.size() : fs + 1);
+        if (part == 3 && !piece.empty()) reply3 = piece;
+        if (part == 4 && !piece.empty()) reply4 = piece;
         if (part == 6 && !piece.empty()) {
-            s.dateKey = StrMid(piece, 1, 6);
-            s.timeKey = StrMid(piece, 7, 6);
-            r.reply6 = StrMid(piece, 13, 3);
+            s.dateKey = piece.substr(0, 6);
+            s.timeKey = piece.substr(std::min<std::size_t>(6, piece.size()), 6);
+            reply6 = piece.substr(std::min<std::size_t>(12, piece.size()), 3);
         }
     }
-    g.ExtensionValue3 = text;
-    g.ExtensionValue3Length = StrLen(text);
-    return r;
+    status.erase(0, status.size() - text.size());
+    g.ExtensionValue3Length = StrLen(status);
 }
 
-Str Ps2000TagsG(const Str& ps) {
-    Str tags;
-    const auto tag = [&](const char* name, std::int32_t from, std::int32_t count) {
-        const Str piece = StrMid(ps, from, count);
-        if (piece > Str(static_cast<std::size_t>(count), ' ')) tags += name + piece;
+void Ps2000TagsG(const Str& ps, Str& tags) {
+    const std::string_view data(ps);
+    const auto tag = [&](char name, std::size_t from, std::size_t count) {
+        const std::string_view piece = from <= data.size() ? data.substr(from - 1, count) : "";
+        // Compared as the text of blanks it would fill: any other character, or more of them.
+        const std::size_t other = piece.find_first_not_of(' ');
+        if (other != std::string_view::npos ? static_cast<unsigned char>(piece[other]) > ' '
+                                            : piece.size() > count) {
+            tags += name;
+            tags += piece;
+        }
     };
-    tag("a", 1, 1);
-    tag("b", 4, 15);
-    tag("c", 19, 4);
-    tag("d", 23, 1);
-    tag("e", 2, 2);
-    return tags;
+    tag('a', 1, 1);
+    tag('b', 4, 15);
+    tag('c', 19, 4);
+    tag('d', 23, 1);
+    tag('e', 2, 2);
 }
 
 Str IndustryTextG(const SettleModuleState& s) {
@@ -467,25 +468,91 @@ Str IndustryTextG(const SettleModuleState& s) {
     return text;
 }
 
+// The values the "g" record derives once per transaction, by their place in its table.
+enum GPart : std::size_t {
+    kGCode1,
+    kGCode2,
+    kGSum,
+    kGReply4,
+    kGReply3,
+    kGReply6,
+    kGTags,
+    kGIndustry,
+    kGParts
+};
+
+std::string_view Field0G(const LayoutValues&, Str&) { return Part(G().FieldValueArray[0], 1, 4); }
+
+// The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
+constexpr std::array<LayoutField, 5> kHeadG = {{
+    {LayoutDerived{kGCode1}, LayoutFill::AsStored, 0, '\x1c'},
+    {LayoutDerived{kGCode2}, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::account, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGSum}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 5> kAmountsRepliesG = {{
+    {&SettleModuleState::secondCents, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::secondStored, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply4}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply3}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply6}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 4> kDebitAmountsRepliesG = {{
+    {&SettleModuleState::extraCents, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply4}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply3}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGReply6}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 1> kCreditApprovalG = {{
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 2> kDateTimeG = {{
+    {&SettleModuleState::dateKey, LayoutFill::AsStored, 0, ','},
+    {&SettleModuleState::timeKey, LayoutFill::AsStored, 0, 0},
+}};
+constexpr std::array<LayoutField, 3> kCreditPartG = {{
+    {LayoutDerived{kGTags}, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 4> kTailG = {{
+    {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::slotValue, 4, 4}, LayoutFill::AsStored, 0, ','},
+    {"", LayoutFill::AsStored, 0, ','},
+    {Field0G, LayoutFill::AsStored, 0, ','},
+}};
+constexpr std::array<LayoutField, 5> kDebitTailG = {{
+    {&SettleModuleState::sequenceNumber, LayoutFill::AsStored, 0, ','},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, ','},
+    {"", LayoutFill::AsStored, 0, ','},
+    {Field0G, LayoutFill::AsStored, 0, ','},
+    {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
+}};
+
 void RecordG(SettleModuleState& s) {
     const auto& g = G();
-    Str code1, code2;
-    ComposeTxnCodeFields(code1, code2, s.slotValue);
-    const bool kindD = g.FormKindD != 0, kindC = g.FormKindC != 0;
-    Str record = kFs + code1 + "," + code2 + "," + s.account + "," + s.expiry + "," +
-                 StrSumInt(s.totalCents, s.extraCents) + "," +
-                 (kindD ? s.extraCents : s.secondCents + "," + s.secondStored);
-    const RepliesG r = WalkRepliesG(s);
-    record += "," + r.reply4 + "," + r.reply3 + "," + r.reply6;
-    if (kindC) record += "," + StrLeft(s.approval, 6);
-    record += "," + s.dateKey + s.timeKey;
-    const Str industry = IndustryTextG(s);
-    if (kindC)
-        record += "," + Ps2000TagsG(s.ps2000) + "," + industry + "," + StrMid(s.approval, 7, 1);
-    record += "," + s.sequenceNumber + "," +
-              (kindD ? StrLeft(s.approval, 6) : StrMid(s.slotValue, 4, 4)) + ",," +
-              StrLeft(g.FieldValueArray[0], 4) + (kindD ? "," + industry : Str());
-    s.settleBlock += record;
+    const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0;
+    std::array<Str, kGParts> d;
+    ComposeTxnCodeFields(d[kGCode1], d[kGCode2], s.slotValue);
+    d[kGSum] = StrSumInt(s.totalCents, s.extraCents);
+    WalkRepliesG(s, d[kGReply3], d[kGReply4], d[kGReply6]);
+    d[kGIndustry] = IndustryTextG(s);
+    if (credit) Ps2000TagsG(s.ps2000, d[kGTags]);
+    const LayoutValues v{s, 'g', {}, {}, {}, d.data()};
+    Str& out = s.settleBlock;
+    LayOutOnto(out, kHeadG, v);
+    if (debit)
+        LayOutOnto(out, kDebitAmountsRepliesG, v);
+    else
+        LayOutOnto(out, kAmountsRepliesG, v);
+    if (credit) LayOutOnto(out, kCreditApprovalG, v);
+    LayOutOnto(out, kDateTimeG, v);
+    if (credit) LayOutOnto(out, kCreditPartG, v);
+    if (debit)
+        LayOutOnto(out, kDebitTailG, v);
+    else
+        LayOutOnto(out, kTailG, v);
     s.messageCount += 3;
 }
 
@@ -685,8 +752,9 @@ void RecordI(SettleModuleState& s) {
 }
 
 // Processor "E": an FS-separated message ended by RS, two to a block.
-Str FieldAt(std::int32_t index) {
-    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : Str();
+const Str& FieldAt(std::int32_t index) {
+    static const Str none;
+    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : none;
 }
 
 void RecordE(SettleModuleState& s) {
@@ -881,62 +949,127 @@ Str CountOr01(const Str& codes) {
     return StrValInt(value) > 0 ? StrZeroPadSigned(value, 2) : Str("01");
 }
 
-Str AddressRecordD(const SettleModuleState& s) {
-    const Str& name = s.industry[12];
-    Str record = "110" + Str(157, ' ');
+// The values the "D" records derive once per transaction, by their place in the tables.
+enum DPart : std::size_t { kDCms, kDNet, kDTax, kDCents, kDZip, kDPhone, kDParts };
+
+std::string_view ReferenceD(const LayoutValues&, Str& o) {
+    o = FieldByCode("CMB", FieldAt(1));
+    return o;
+}
+std::string_view CountGD(const LayoutValues&, Str& o) {
+    o = CountOr01("CMG");
+    return o;
+}
+std::string_view CountHD(const LayoutValues&, Str& o) {
+    o = CountOr01("CMH");
+    return o;
+}
+
+// Over "10", the code, the entry kind, "0101" and 70 blanks, 54 zeros and 26 blanks.
+constexpr std::array<LayoutField, 17> kDetailD = {{
+    {&SettleModuleState::account, LayoutFill::AsStored, 20, 0, 16},
+    {&SettleModuleState::expiry, LayoutFill::AsStored, 4, 0, 36},
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 6, 0, 43},
+    {"0", LayoutFill::AsStored, 1, 0, 49},
+    {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 1, 0, 50},
+    {ReferenceD, LayoutFill::AsStored, 15, 0, 51},
+    {LayoutCode{"CMO"}, LayoutFill::AsStored, 5, 0, 66},
+    {LayoutRecordField{0}, LayoutFill::AsStored, 10, 0, 71},
+    {&SettleModuleState::dateKey, LayoutFill::AsStored, 6, 0, 81},
+    {LayoutRecordFieldOf{&SettleModuleState::cmrField}, LayoutFill::AsStored, 15, 0, 51},
+    {CountGD, LayoutFill::AsStored, 2, 0, 7},
+    {CountHD, LayoutFill::AsStored, 2, 0, 9},
+    {LayoutDerived{kDCms}, LayoutFill::AsStored, 6, 0, 107},
+    {LayoutDerived{kDNet}, LayoutFill::AsStored, 8, 0, 99},
+    {LayoutDerived{kDTax}, LayoutFill::AsStored, 6, 0, 113},
+    {LayoutDerived{kDCents}, LayoutFill::AsStored, 8, 0, 119},
+    {LayoutDerived{kDCents}, LayoutFill::AsStored, 8, 0, 127},
+}};
+
+// The cardholder name's first word, and the rest (the whole name when it has no blank).
+std::string_view NameFirstD(const LayoutValues& v, Str&) {
+    const std::string_view name = v.s.industry[12];
     const std::size_t blank = name.find(' ');
-    if (blank != Str::npos) {
-        StrMidAssign(record, 4, 15, name.substr(0, blank));
-        StrMidAssign(record, 19, 15, name.substr(blank + 1));
-    } else {
-        StrMidAssign(record, 19, 15, name);
-    }
-    StrMidAssign(record, 64, 30, FieldAt(s.ad1Field));
-    StrMidAssign(record, 94, 30, FieldAt(s.cmtField));
-    StrMidAssign(record, 114, 2, FieldAt(s.steField));
-    const Str zip = FieldByCode("Zipcmp", "");
-    StrMidAssign(record, 116, 9, zip);
-    Str phone = FieldByCode("CMn", "");
+    return blank == std::string_view::npos ? std::string_view() : name.substr(0, blank);
+}
+std::string_view NameLastD(const LayoutValues& v, Str&) {
+    const std::string_view name = v.s.industry[12];
+    const std::size_t blank = name.find(' ');
+    return blank == std::string_view::npos ? name : name.substr(blank + 1);
+}
+std::string_view CountryD(const LayoutValues& v, Str&) {
+    const Str& zip = v.derived[kDZip];
+    return zip.size() == 5 || (zip.size() == 9 && zip[0] < '@') ? "USA" : "";
+}
+
+// Over "110" and 157 blanks; the state (at 114) falls inside the city's place.
+constexpr std::array<LayoutField, 8> kAddressD = {{
+    {NameFirstD, LayoutFill::AsStored, 15, 0, 4},
+    {NameLastD, LayoutFill::AsStored, 15, 0, 19},
+    {LayoutRecordFieldOf{&SettleModuleState::ad1Field}, LayoutFill::AsStored, 30, 0, 64},
+    {LayoutRecordFieldOf{&SettleModuleState::cmtField}, LayoutFill::AsStored, 30, 0, 94},
+    {LayoutRecordFieldOf{&SettleModuleState::steField}, LayoutFill::AsStored, 2, 0, 114},
+    {LayoutDerived{kDZip}, LayoutFill::AsStored, 9, 0, 116},
+    {LayoutDerived{kDPhone}, LayoutFill::AsStored, 10, 0, 125},
+    {CountryD, LayoutFill::AsStored, 3, 0, 145},
+}};
+
+std::string_view ZipSettingD(const LayoutValues&, Str& o) {
+    o = FormatSetting(7);
+    return o;
+}
+std::string_view Setting9D(const LayoutValues&, Str& o) {
+    o = FormatSetting(9);
+    return o;
+}
+
+// Over "14", the capture character, 6 blanks, the track code, the entry character and 148
+// blanks.
+constexpr std::array<LayoutField, 6> kPs2000D = {{
+    {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 6, 0, 4},
+    {ZipSettingD, LayoutFill::AsStored, 5, 0, 13},
+    {LayoutPart{&SettleModuleState::ps2000, 4, 15}, LayoutFill::AsStored, 15, 0, 18},
+    {LayoutPart{&SettleModuleState::ps2000, 19, 4}, LayoutFill::AsStored, 4, 0, 33},
+    {&SettleModuleState::firstStored, LayoutFill::Signed, 11, 0, 37},
+    {Setting9D, LayoutFill::AsStored, 4, 0, 48},
+}};
+
+void DerivedAddressD(std::array<Str, kDParts>& d) {
+    d[kDZip] = FieldByCode("Zipcmp", "");
+    Str& phone = d[kDPhone];
+    phone = FieldByCode("CMn", "");
     phone = StrDigitsOnly(phone);
     if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
-    StrMidAssign(record, 125, 10, phone);
-    if (StrLen(zip) == 5 || (StrLen(zip) == 9 && zip[0] < '@')) StrMidAssign(record, 145, 3, "USA");
-    return record;
 }
 
 void RecordD(SettleModuleState& s) {
     const auto& g = G();
     const std::int32_t slot = g.CardTypeSlot, cls = g.FormKind;
-    const Str entryKind = slot == 2 ? Str("DI") : g.CardTypeCode;
-    Str record =
-        "10" + g.HostTxnCode + entryKind + "0101" + Str(70, ' ') + Str(54, '0') + Str(26, ' ');
-    record.resize(160, ' ');
-    StrMidAssign(record, 16, 20, s.account);
-    StrMidAssign(record, 36, 4, s.expiry);
-    StrMidAssign(record, 43, 6, StrLeft(s.approval, 6));
-    StrMidAssign(record, 49, 1, "0");
-    StrMidAssign(record, 50, 1, StrMid(s.approval, 7, 1));
-    StrMidAssign(record, 51, 15, FieldByCode("CMB", FieldAt(1)));
-    StrMidAssign(record, 66, 5, FieldByCode("CMO", ""));
-    StrMidAssign(record, 71, 10, FieldAt(0));
-    StrMidAssign(record, 81, 6, s.dateKey);
-    if (s.cmrField >= 0) StrMidAssign(record, 51, 15, FieldAt(s.cmrField));
-    StrMidAssign(record, 7, 2, CountOr01("CMG"));
-    StrMidAssign(record, 9, 2, CountOr01("CMH"));
+    std::array<Str, kDParts> d;
     Str net = s.cents;
     if (s.cmsField >= 0) {
         const Str cms = AmountToCents(FieldAt(s.cmsField));
         net = StrDiffInt(net, cms);
-        StrMidAssign(record, 107, 6, StrZeroPadSigned(cms, 6));
+        d[kDCms] = StrZeroPadSigned(cms, 6);
     }
     const Str tax = AmountToCents(s.industry[9]);
     net = StrDiffInt(net, tax);
     if (!net.empty() && net[0] == '-') net.erase(0, 1);
-    StrMidAssign(record, 99, 8, StrZeroPadSigned(net, 8));
-    StrMidAssign(record, 113, 6, StrZeroPadSigned(tax, 6));
-    StrMidAssign(record, 119, 8, StrZeroPadSigned(s.cents, 8));
-    StrMidAssign(record, 127, 8, StrZeroPadSigned(s.cents, 8));
-    s.continuation = AddressRecordD(s);
+    d[kDNet] = StrZeroPadSigned(net, 8);
+    d[kDTax] = StrZeroPadSigned(tax, 6);
+    d[kDCents] = StrZeroPadSigned(s.cents, 8);
+    DerivedAddressD(d);
+    const LayoutValues v{s, 'D', {}, {}, {}, d.data()};
+    Str& record = s.settleBlock;
+    record.assign("10");
+    record += g.HostTxnCode;
+    record += slot == 2 ? std::string_view("DI") : std::string_view(g.CardTypeCode);
+    record += "0101";
+    record.append(70, ' ').append(54, '0').append(26, ' ');
+    record.resize(160, ' ');
+    LayOutOver(record, kDetailD, v);
+    s.continuation.assign("110").append(157, ' ');
+    LayOutOver(s.continuation, kAddressD, v);
     ++s.recordCounter;
     if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
         std::FILE* f = FileStream(s.uploadFile);
@@ -954,16 +1087,9 @@ void RecordD(SettleModuleState& s) {
                 : (g.Track1Present != 0 ? "06" : (g.Track2Present != 0 ? "02" : "01"));
         const Str entry =
             g.CardSwiped != 0 ? "1" : (g.IndustryMailOrder != 0 ? Str("4") : Str("3"));
-        Str ps = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
-        StrMidAssign(ps, 4, 6, StrLeft(s.approval, 6));
-        StrMidAssign(ps, 13, 5, FormatSetting(7));
-        StrMidAssign(ps, 18, 15, StrMid(s.ps2000, 4, 15));
-        StrMidAssign(ps, 33, 4, StrMid(s.ps2000, 19, 4));
-        StrMidAssign(ps, 37, 11, StrZeroPadSigned(s.firstStored, 11));
-        StrMidAssign(ps, 48, 4, StrLeft(FormatSetting(9), 4));
-        record = ps;
+        record = "14" + capture + Str(6, ' ') + track + entry + Str(148, ' ');
+        LayOutOver(record, kPs2000D, v);
     }
-    s.settleBlock = record;
 }
 
 // Processor "4": the values both of its forms start from. Returns the response piece; the
@@ -1037,8 +1163,8 @@ void Message4(SettleModuleState& s, const Str& piece) {
         }
         cardData = s.account + separator + s.expiry;
     }
-    Str text = kFs + g.CardTypeCode + kFs + s.totalCents + kFs + cardData + kFs +
-               StrLeft(s.dateMMDDYY, 4);
+    Str text =
+        kFs + g.CardTypeCode + kFs + s.totalCents + kFs + cardData + kFs + StrLeft(s.dateMMDDYY, 4);
     if (restaurant) {
         if (!s.secondCents.empty()) {
             text += kFs + s.secondCents;
@@ -1082,8 +1208,8 @@ void Message4(SettleModuleState& s, const Str& piece) {
         text = "T@@@" + text;
         fourth = static_cast<char>(fourth + 1);
     }
-    Str message = kFs + Str{entry, data, kind, fourth} + text + kFs +
-                  StrFromIntPlain(s.recordCounter);
+    Str message =
+        kFs + Str{entry, data, kind, fourth} + text + kFs + StrFromIntPlain(s.recordCounter);
     if (kindD) message += kFs + "9" + kFs + s.sequenceNumber;
     if (hotel) message += kFs + "91";
     if (sundries || special) message += kFs + "93";
@@ -1096,23 +1222,54 @@ void Put(Str& record, std::int32_t position, std::int32_t width, const Str& valu
     StrMidAssign(record, position, std::min(width, StrLen(value)), value);
 }
 
-// Processor "4" with purchase-card data or merchant level, an item line of the batch.
+// A whole number with its last two digits dropped.
+Str Hundredths(const Str& number) {
+    return StrLen(number) > 2 ? StrLeft(number, StrLen(number) - 2) : Str("0");
+}
+
+// The set file's yes/no value as the MasterCard records carry it.
+Str YesNo4() { return G().OptionsField11Value != 0 ? "Y" : "N"; }
+
+// Processor "4" with purchase-card data or merchant level, an item line of the batch: VP3 on
+// slot 0, MP2 on slot 1, no record of its own on the other slots.
 void ItemLine4(SettleModuleState& s, const Str& itemText) {
     ++s.lineItemNumber;
     Str fieldTemplate, fields;
     std::int32_t mode = s.lineItemSlot;
     FormatFieldsByTemplate(fieldTemplate, fields, mode);
     if (s.lineItemSlot == 0) {
-        Str product = StrSumInt(StrMulInt(StrMid(fields, 51, 10), StrMid(fields, 75, 10)), "50");
-        product = StrLen(product) > 2 ? StrLeft(product, StrLen(product) - 2) : Str("0");
-        const Str total =
-            AmountAbs(StrDiffInt(StrSumInt(product, StrMid(fields, 87, 12)), StrMid(fields, 103, 12)));
+        const Str product =
+            Hundredths(StrSumInt(StrMulInt(StrMid(fields, 51, 10), StrMid(fields, 75, 10)), "50"));
+        const Str total = AmountAbs(
+            StrDiffInt(StrSumInt(product, StrMid(fields, 87, 12)), StrMid(fields, 103, 12)));
         s.settleBlock = "VP3" + StrZeroPadInt(s.lineItemNumber, 7) + fields +
                         StrZeroPadSigned(total, 12) +
                         (s.lineItemNumber == s.lineItemCount ? "1" : "0");
+    } else if (s.lineItemSlot == 1) {
+        Str unit = StrMid(fields, 65, 9), flag = "Y";
+        if (StrValInt(unit) == 0) {
+            unit = Str(9, ' ');
+            flag = "N";
+        }
+        s.settleBlock = "MP2" + Str(4, ' ') + StrLeft(fields, 64) + flag + unit + YesNo4() +
+                        StrMidFrom(fields, 74) + StrZeroPadInt(s.lineItemNumber + 1, 2);
     }
-    // Item lines of other slots have no record of this format.
-    if (s.lineItemSlot == 0) Put(s.settleBlock, 4, 4, itemText);
+    Put(s.settleBlock, 4, 4, itemText);
+}
+
+// The MasterCard purchase summary's block: the template's fields with the merchant's values
+// over them (the block holds at least their last position).
+Str SummaryBlock4(SettleModuleState& s) {
+    Str fieldTemplate = MsgText(509), block;
+    std::int32_t mode = s.lineItemSlot;
+    FormatFieldsByTemplate(fieldTemplate, block, mode);
+    if (StrLen(block) < 86) block.resize(86, ' ');
+    Put(block, 46, 4, s.slotValue);
+    Put(block, 50, 10, FormatSetting(7));
+    if (StrMid(block, 55, 4) == "9999") Put(block, 55, 4, Str(4, ' '));
+    Put(block, 69, 15, G().MerchantField19Text);
+    Put(block, 84, 3, FormatSetting(6));
+    return block;
 }
 
 // Processor "4" with purchase-card data or merchant level: the detail record and its addenda.
@@ -1148,7 +1305,9 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
         if (slot == 0) count += level < Str("5") ? 2 : 1;
         if (slot == 1 && level < Str("5")) count += s.lineItemCount;
     } else if (slot == 0) {
-        replyAt = StrFindText(g.ExtensionValue3, "\x1c" "A048");
+        replyAt = StrFindText(g.ExtensionValue3,
+                              "\x1c"
+                              "A048");
         if (replyAt > 0) {
             if (StrMid(g.ExtensionValue3, replyAt + 5, 1) == "N")
                 replyAt = 0;
@@ -1165,8 +1324,8 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
         for (std::int32_t at = 1; at <= length; at += 230) {
             const Str part = StrMid(signature, at, 230);
             addenda += "S01" + itemText + "0" + Str(1, static_cast<char>(g.DeviceType)) + "00" +
-                       StrZeroPadInt(length / 230 + 1, 2) + StrZeroPadInt(StrLen(part), 3) +
-                       part + "\xff";
+                       StrZeroPadInt(length / 230 + 1, 2) + StrZeroPadInt(StrLen(part), 3) + part +
+                       "\xff";
             ++count;
         }
     }
@@ -1201,6 +1360,322 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
             FormatFieldsByTemplate(fieldTemplate, fields, mode);
             addenda += "VP2" + itemText + fields + "\xff";
         }
+    } else if ((purchase || replyAt != 0) && slot == 1) {
+        addenda += "MP1" + itemText + SummaryBlock4(s) + YesNo4() +
+                   StrZeroPadInt(s.lineItemCount + 1, 2) + "\xff";
+    }
+    s.settleBlock = record;
+}
+
+// Processors "V", "k", "m", "v" and "3": the "D@" record of "v" with its flags, industry,
+// purchase-card and airline data, the "5" record of the others, and the purchase-card line
+// items.
+Str Twelve(const Str& value) { return StrZeroPadSigned(value, 12); }
+
+Str YearFirst(const Str& mmddyy) { return StrRight(mmddyy, 2) + StrLeft(mmddyy, 4); }
+
+// The PS/2000 data as the host takes it with the pass option: blank-filled, the empty form
+// for no data, and in slot 1 reordered.
+void NormalisePs2000V(Str& ps, std::int32_t slot) {
+    ps += Str(22, ' ');
+    if (ps.find_first_not_of(' ') == Str::npos) {
+        ps = Str(3, ' ') + Str(15, '0') + Str(4, ' ');
+    } else if (slot == 1 && StrMid(ps, 4, 9) != Str(9, '0')) {
+        ps = StrMid(ps, 1, 1) + StrMid(ps, 17, 2) + StrMid(ps, 13, 4) + StrMid(ps, 4, 9) +
+             StrMid(ps, 19, 2) + StrMid(ps, 2, 2) + StrMid(ps, 21, 2);
+    }
+}
+
+void LineItemV(SettleModuleState& s) {
+    ++s.vLineNumber;
+    Str fieldTemplate = MsgText(507), fields;
+    std::int32_t mode = s.vLineSlot;
+    FormatFieldsByTemplate(fieldTemplate, fields, mode);
+    if (s.vLineSlot != 0) return;
+    const Str product =
+        Hundredths(StrSumInt(StrMulInt(StrMid(fields, 103, 12), StrMid(fields, 13, 12)), "50"));
+    const Str extended =
+        StrDiffInt(StrSumInt(product, StrMid(fields, 25, 12)), StrMid(fields, 104, 12));
+    s.settleBlock = "L@@~~" + StrZeroPadInt(s.vLineNumber, 3) + StrLeft(fields, 64) +
+                    Twelve(extended) + StrMidFrom(fields, 77);
+}
+
+// The values the two records derive once per transaction, by their place in the tables.
+enum VPart : std::size_t {
+    kVFlags,
+    kVType,
+    kVAddress,
+    kVEntry,
+    kVIndicator,
+    kVResponse4,
+    kVCode,
+    kVResponse14,
+    kVResponse32,
+    kVResponse54,
+    kVCapture,
+    kVSlotCharacter,
+    kVTotal,
+    kVSecondStored,
+    kVIndustry,
+    kVSlotText,
+    kVMonthDay,
+    kVParts
+};
+
+constexpr std::array<LayoutField, 17> kDetailVD = {{
+    {"D@", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVFlags}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVType}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVAddress}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVEntry}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 22, 0},
+    {LayoutDerived{kVIndicator}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse4}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCode}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse14}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse32}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVResponse54}, LayoutFill::AsStored, 0, 0},
+    {"                    ", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCapture}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSlotCharacter}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVTotal}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSecondStored}, LayoutFill::AsStored, 0, 0},
+}};
+
+constexpr std::array<LayoutField, 9> kDetailV5 = {{
+    {"5", LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVIndustry}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVCode}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVSlotText}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVMonthDay}, LayoutFill::AsStored, 0, 0},
+    {&SettleModuleState::account, LayoutFill::Left, 22, 0},
+    {LayoutDerived{kVEntry}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVAddress}, LayoutFill::AsStored, 0, 0},
+    {LayoutDerived{kVTotal}, LayoutFill::AsStored, 0, 0},
+}};
+
+// Merchant types of the set file as this format names them.
+struct MerchantV {
+    bool hs, a, fb, i, l, x, mail;
+};
+
+MerchantV MerchantTypesV() {
+    const auto& g = G();
+    return {g.IndustryLodgingKind != 0, g.IndustryAutoRental != 0, g.IndustryFoodOrBar != 0,
+            g.IndustryCruise != 0,      g.IndustryAirline != 0,    g.IndustryGasKind == 1,
+            g.IndustryMailOrder != 0};
+}
+
+char AddressCharacterV(char processor) {
+    const auto& g = G();
+    if (g.IndustryGasKind == 1) return 'E';
+    if (g.CardSwiped == 0 && g.RoleFieldIndexA != -1) {
+        const bool zip = !StrLTrim(StrRTrim(FieldAt(g.RoleFieldIndexA))).empty();
+        return (g.CardTypeSlot < 2 || processor == 'v') && zip ? 'N' : '@';
+    }
+    if ((g.AuxDeviceMode == 0 || g.AuxDeviceMode >= 4) && g.CardReaderFlag != 0)
+        return g.Track2Present != 0 || g.FormKindE != 0 ? 'B' : 'Z';
+    return '@';
+}
+
+// The industry, tax and airline parts of a "D@" record; the airline record replaces it.
+void IndustryPartsV(SettleModuleState& s, const MerchantV& m, char address, const Str& response,
+                    const Str& tax, bool taxOrFolio, Str& record) {
+    const auto& g = G();
+    const std::int32_t slot = g.CardTypeSlot;
+    const auto& i = s.industry;  // 0 stay, 1 arrival, 2 departure, 5 folio, 6 extras, 7 "Cme"
+    Str folio = i[5];
+    if (address == 'N' || m.hs || m.a || m.i || m.mail) {
+        record += s.firstStored + (address == 'N' || m.mail ? "1" : (m.a ? "3" : "4")) +
+                  Fill(folio, LayoutFill::Left, 25);
+        if (m.hs || m.a || m.i) {
+            char program = StrMid(response, 67, 1)[0];
+            if (program == '0' || program == ' ' || program == 0) program = m.a ? 'A' : 'H';
+            const bool noShow = g.WorkString == "CN";
+            record += Str(1, program) +
+                      (noShow ? (slot == 3 ? "2" : "1") : (slot == 3 ? " " : "0")) + i[7] +
+                      YearFirst(i[1]);
+            if (slot == 3) {
+                record += "1" + YearFirst(i[2]) + i[0] + Twelve(i[6]);
+            } else if (m.a && slot == 1) {
+                Str renter(51, ' ');
+                Put(renter, 1, 20, i[12]);
+                Put(renter, 21, 18, FieldByCode("CMh", FormatSetting(5)));
+                Put(renter, 39, 3, FieldByCode("cme", FormatSetting(6)));
+                record += renter;
+            }
+        }
+    }
+    if (slot == 0 && g.PurchaseCardMatch != 0 && g.PurchaseCardMode == -1 && taxOrFolio) {
+        folio = FieldByCode("CMOE02", "");
+        record += "1" + Twelve(tax) + Fill(folio, LayoutFill::Left, 16);
+    }
+    if (m.l) {
+        Str air = " 0101" + Str(70, ' ');
+        Put(air, 6, 13, FieldByCode("a03", Fill(folio, LayoutFill::Left, 25)));
+        Put(air, 19, 20, FieldByCode("a05", ""));
+        const Str date = FieldByCode("a11", "");
+        Put(air, 39, 6, date.empty() ? s.dateMMDDYY : DateToMMDDYY(date));
+        const Str legs = FieldByCode("a06", Str(20, ' '));
+        const Str carriers = FieldByCode("a07", Str(8, ' ')),
+                  classes = FieldByCode("a08", Str(24, ' '));
+        Put(air, 45, 3, StrMid(legs, 2, 3));
+        for (std::int32_t leg = 0; leg < 4; ++leg)
+            Put(air, 48 + 7 * leg, 7,
+                StrMid(carriers, 1 + 2 * leg, 2) + StrMid(classes, 1 + 6 * leg, 1) +
+                    StrMid(legs, 5 + 4 * leg, 4));
+        record = air;
+    }
+}
+
+void RecordV(SettleModuleState& s, char p) {
+    auto& g = G();
+    if (s.pendingItem != 0) return LineItemV(s);
+    const std::int32_t cls = g.FormKind, slot = g.CardTypeSlot, mode = g.PurchaseCardMode;
+    const bool purchase = g.PurchaseCardMatch != 0;
+    const MerchantV m = MerchantTypesV();
+    const std::int32_t length = g.ExtensionValue3Length;
+    const bool short15 = length == 15;
+    Str response = StrLeft(g.ExtensionValue3, length) + Str(66, '0');
+    if (purchase && slot == 0 && mode == 1) {
+        s.vLineNumber = 0;
+        s.vLineCount = StrValInt(FieldAt(g.FormFieldTotal - 1));
+        s.vLineSlot = slot;
+    }
+    const char entry = mode == 1           ? '@'
+                       : p == 'k'          ? 'T'
+                       : g.CardSwiped == 0 ? 'X'
+                                           : (g.Track1Present != 0 ? 'H' : 'D');
+    const char address = AddressCharacterV(p);
+    char code = '5';
+    if (cls == 4) {
+        code = p == 'v' ? '9' : '6';
+        if (p != 'k') s.approval = Str(6, ' ');
+        s.secondCents.clear();
+    } else if (p == 'v') {
+        code = cls == 3 || short15 ? 'E' : StrMid(response, 13, 1)[0];
+    } else if (p != 'M' && (address == 'N' || m.mail)) {
+        code = '2';
+    }
+    Str tax = AmountToCents(s.industry[9]);
+    const bool taxOrFolio = !s.industry[9].empty() || !s.industry[5].empty();
+    if (FormatSetting(29) == "2")
+        for (Str* amount :
+             {&s.cents, &s.totalCents, &s.secondStored, &s.firstStored, &s.secondCents, &tax})
+            *amount += "00";
+    if (cls == 3 || cls == 4) s.secondStored = "0";
+    s.secondStored = Twelve(s.secondStored);
+    s.totalCents = Twelve(s.totalCents);
+
+    std::array<Str, kVParts> d;
+    d[kVAddress] = Str(1, address);
+    d[kVEntry] = Str(1, entry);
+    d[kVCode] = Str(1, code);
+    d[kVTotal] = s.totalCents;
+    LayoutValues v{s, p, {}, {}, {}, d.data()};
+    if (p == 'v') {
+        const bool keyedMail = g.CardSwiped == 0 && m.mail;
+        d[kVType] = cls == 4 ? "CR" : (keyedMail || address == 'N' ? "56" : "54");
+        char f1 = '@', f2 = '@', f3 = '@';
+        if (m.hs || m.i) {
+            f3 = 'P';
+            if (slot == 3) f2 = 'A';
+        }
+        if (m.a && slot == 1) f1 = 'A';
+        if (m.fb) f3 = static_cast<char>(f3 + 2);
+        if (address == 'N' || m.mail) f3 = static_cast<char>(f3 + 4);
+        if (m.a) f3 = static_cast<char>(f3 + 8);
+        if (m.l) f2 = static_cast<char>(f2 + 4);
+        if (slot == 0 && purchase) {
+            if (mode == -1 && taxOrFolio)
+                f2 = static_cast<char>(f2 + 2);
+            else if (mode == 1)
+                f1 = static_cast<char>(f1 + 6);
+        }
+        d[kVFlags] = Str{f1, f2, f3};
+        StrMidAssign(response, 20, 6, s.approval);
+        d[kVIndicator] = mode == 1 ? "N" : "Y";
+        if (cls == 3 || cls == 4 || short15) {
+            StrMidAssign(response, 18, 2, "  ");
+            StrMidAssign(response, 4, 1, "N");
+            if (short15) {
+                StrMidAssign(response, 14, 4, StrRight(s.sequenceNumber, 4));
+                StrMidAssign(response, 26, 12, s.dateMMDDYY + s.timeKey);
+            }
+        }
+        d[kVResponse4] = StrMid(response, 4, 1);
+        d[kVResponse14] = StrMid(response, 14, 16);
+        d[kVResponse32] = StrMid(response, 32, 6);
+        d[kVResponse54] = StrMid(response, 54, 1);
+        d[kVCapture] = cls == 8 && s.statusLetter == "C" ? "10" : "00";
+        d[kVSlotCharacter] = StrMid(s.slotText2, 13, 1);
+        d[kVSecondStored] = s.secondStored;
+        Str record = LayOut(kDetailVD, v);
+        if (m.a && slot == 1) record[2] = 'A';
+        s.firstStored = cls == 3 || cls == 4 ? Str(12, '0') : Twelve(s.firstStored);
+        if (s.passOption != 0) NormalisePs2000V(s.ps2000, slot);
+        StrMidAssign(record, 58, 19, StrMid(s.ps2000, 4, 19));
+        if (g.Track2Present != 0) record += StrMid(response, 55, 12) + StrRight(response, 11);
+        if (m.fb) record += Twelve(s.secondCents);
+        IndustryPartsV(s, m, address, response, tax, taxOrFolio, record);
+        if (purchase && mode == 1) {
+            Str fieldTemplate = MsgText(525), text;
+            std::int32_t itemSlot = s.vLineSlot;
+            FormatFieldsByTemplate(fieldTemplate, text, itemSlot);
+            Str header = "1" + Str(117, ' ');
+            Put(header, 2, 117, text);
+            Put(header, 2, 25, FieldAt(0));
+            Put(header, 27, 1, "1");
+            Put(header, 40, 3, StrZeroPadInt(s.vLineCount, 3));
+            Put(header, 60, 20, g.MerchantField19Text);
+            Put(header, 93, 1, "1");
+            fieldTemplate = MsgText(510);
+            text.clear();
+            FormatFieldsByTemplate(fieldTemplate, text, itemSlot);
+            record += header + Fill(text, LayoutFill::Left, 96);
+        }
+        s.settleBlock = record;
+        return;
+    }
+
+    d[kVIndustry] = m.fb && p != 'm' ? "9" : "4";
+    d[kVSlotText] = StrMid(s.slotText4 + kFs, 22, 8);
+    d[kVMonthDay] = StrLeft(s.dateMMDDYY, 4);
+    Str record = LayOut(kDetailV5, v);
+    Str second = Twelve(s.secondCents), total = s.totalCents;
+    if (p == 'k') {
+        second += "0";
+    } else if (p != 'm') {
+        const Str c = StrMid(response, 45, 1);
+        second += c.empty() || static_cast<unsigned char>(c[0]) < 32 || c[0] == 127 ? Str(" ") : c;
+    }
+    if ((p == 'V' && s.passOption != 0) || p == 'm') {
+        if (p == 'V') StrMidAssign(record, 1, 2, m.fb ? "JH" : "JG");
+        if (p == 'm')
+            total += "0";
+        else if ((g.WorkString == "CT" || g.WorkString == "CA") && m.fb)
+            total = s.secondStored;
+        NormalisePs2000V(s.ps2000, slot);
+        if (p == 'm') {
+            second = Str(12, '0');
+            if (!s.ps2000.empty() && s.ps2000[0] == 'N') s.ps2000.insert(1, "00");
+        } else {
+            second = StrRight(s.timeKey, 2) + second + StrMid(s.ps2000, 2, 2);
+        }
+        second += StrMid(s.ps2000, 1, 1) + StrMid(s.ps2000, 4, 19) + total;
+    }
+    if (p == 'm') s.approval = StrZeroPad(StrLTrim(StrRTrim(s.approval)), 6);
+    record += " " + StrMid(response, 10, 1) + StrLeft(s.approval, 6) +
+              StrZeroPadInt(s.recordCounter, 4) + StrLeft(s.timeKey, 4) + second;
+    if (p == 'm') {
+        StrMidAssign(record, 53, 1, cls == 4 ? "5" : (cls == 3 ? "4" : "1"));
+    } else if (p == 'k') {
+        StrMidAssign(record, 52, 2, s.statusLetter + "1");
+        StrMidAssign(record, 60, 4, "0" + StrRight(s.sequenceNumber, 3));
+        const char kind = cls == 4   ? '2'
+                          : cls == 3 ? '3'
+                                     : (StrLeft(s.statusField, 1) == "V" ? '5' : '1');
+        record += kFs + "0" + (slot == 0 ? Str("VC") : g.CardTypeCode) + Str(1, kind) + "  ";
     }
     s.settleBlock = record;
 }
@@ -1217,9 +1692,60 @@ void Record4(SettleModuleState& s) {
 
 Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
     Str out;
-    for (const LayoutField& field : layout)
-        out += Str(field.separator) + Fill(field.value(values), field.fill, field.width);
+    LayOutOnto(out, layout, values);
     return out;
+}
+
+namespace {
+
+std::string_view ValueOf(const LayoutSource& source, const LayoutValues& values, Str& scratch) {
+    switch (source.kind) {
+        case LayoutSource::Kind::Working:
+            return values.s.*source.working;
+        case LayoutSource::Kind::Part:
+            return Part(values.s.*source.working, source.from, source.count);
+        case LayoutSource::Kind::Derived:
+            return values.derived[source.number];
+        case LayoutSource::Kind::Constant:
+            return source.text;
+        case LayoutSource::Kind::Field:
+            return FieldAt(static_cast<std::int32_t>(source.number));
+        case LayoutSource::Kind::FieldOf:
+            return FieldAt(values.s.*source.fieldOf);
+        case LayoutSource::Kind::Code:
+            scratch = FieldByCode(source.text, "");
+            return scratch;
+        case LayoutSource::Kind::Routine:
+            break;
+    }
+    scratch.clear();
+    return source.routine(values, scratch);
+}
+
+}  // namespace
+
+void LayOutOnto(Str& out, std::span<const LayoutField> layout, const LayoutValues& values) {
+    static Str scratch;  // the engine runs on one thread; the buffer keeps its room
+    for (const LayoutField& field : layout) {
+        if (field.separator != 0) out += field.separator;
+        const std::string_view value = ValueOf(field.value, values, scratch);
+        if (field.fill == LayoutFill::AsStored && field.width <= 0)
+            out += value;
+        else
+            out += Fill(Str(value), field.fill, field.width);
+    }
+}
+
+void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
+    static Str scratch;  // the engine runs on one thread; the buffer keeps its room
+    for (const LayoutField& field : layout) {
+        const std::string_view value = ValueOf(field.value, values, scratch);
+        if (field.fill == LayoutFill::AsStored)
+            StrMidAssign(record, field.position, field.width, value);
+        else
+            StrMidAssign(record, field.position, field.width,
+                         Fill(Str(value), field.fill, field.width));
+    }
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {
@@ -1229,12 +1755,17 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     }
     if (processor == 'P') {
         LayoutValues v{s, 'P', {}, {}, {}};
-        s.settleBlock += LayOut(kDetailP, v);
+        LayOutOnto(s.settleBlock, kDetailP, v);
         ++s.messageCount;
         return true;
     }
     if (processor == 'q') {
         RecordQ(s);
+        return true;
+    }
+    if (processor == 'V' || processor == 'k' || processor == 'm' || processor == 'v' ||
+        processor == '3') {
+        RecordV(s, processor);
         return true;
     }
     if (processor == 'r') {
@@ -1292,9 +1823,9 @@ bool LayoutDetailRecord(SettleModuleState& s, char processor) {
     LayoutValues v{s, processor, IndustryTailS(s), ReferenceS(s, processor),
                    G().CardSwiped != 0 ? kFs : Str(1, '\x0b')};
     if (processor == 's')
-        s.settleBlock += LayOut(kDetailS16, v);
+        LayOutOnto(s.settleBlock, kDetailS16, v);
     else
-        s.settleBlock += LayOut(kDetailS25, v);
+        LayOutOnto(s.settleBlock, kDetailS25, v);
     return true;
 }
 

@@ -259,6 +259,8 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             if (!WriteBytes(s, s.rewriteFile, record)) return OutputFailed(s);
         } else {
             g.CurrentProcessorCode = g.BatchProcessorCode;
+            // The host message step reads the record type code as the message's code.
+            g.HostTxnCode = s.recordType;
             g.SendText = s.settleBlock;
             g.OutgoingLength = StrLen(s.settleBlock);
             g.ProgramChain = "C SC" + g.ProgramChain;

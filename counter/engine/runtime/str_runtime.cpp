@@ -214,14 +214,14 @@ void StrRSetText(Str& target, const char* literal) {
     target = std::move(r);
 }
 
-void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, const Str& s) {
+void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, std::string_view s) {
     if (start < 1 || count < 1 || start > Len(target)) return;
-    if (count > Len(s)) count = Len(s);
+    if (count > static_cast<std::int32_t>(s.size())) count = static_cast<std::int32_t>(s.size());
     std::int32_t left = Len(target) - start + 1;
     if (count > left) count = left;
     if (count == 0) return;
-    target.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), s, 0,
-                   static_cast<std::size_t>(count));
+    // The length stays: the characters are copied over in place (s may be target itself).
+    Str::traits_type::move(target.data() + (start - 1), s.data(), static_cast<std::size_t>(count));
 }
 
 void StrMidAssignText(Str& target, std::int32_t start, std::int32_t count, const char* literal) {

@@ -4,6 +4,7 @@
 // may occur inside. Literal arguments are zero-terminated texts. A target is changed in place.
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -88,7 +89,7 @@ std::int32_t StrFindFromText(std::int32_t start, const Str& s, const char* patte
 // Fixed-length assignment statements
 void StrLSetText(Str& target, const char* literal);
 void StrRSetText(Str& target, const char* literal);
-void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, const Str& s);
+void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, std::string_view s);
 void StrMidAssignText(Str& target, std::int32_t start, std::int32_t count, const char* literal);
 void StrMidAssignTextAll(Str& target, std::int32_t start, const char* literal);
 void StrMidAssignAll(Str& target, std::int32_t start, const Str& s);

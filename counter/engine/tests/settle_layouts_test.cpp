@@ -413,6 +413,25 @@ TEST_F(LayoutGTest, RepliesFromTheStoredResponse) {
     EXPECT_EQ(7, G().ExtensionValue3Length) << "class 2 is not walked";
 }
 
+TEST_F(LayoutGTest, DebitRecordsCarryTheExtraAmountAndTheApproval) {
+    auto& g = G();
+    g.FormKindC = 0;
+    g.FormKindD = -1;
+    s.totalCents = "1000";
+    s.extraCents = "500";
+    g.FieldValueArray[0] = "STORE12";
+    const auto items = Items();
+    ASSERT_EQ(15u, items.size()) << s.settleBlock;
+    EXPECT_EQ("1500", items[4]);
+    EXPECT_EQ("500", items[5]);
+    EXPECT_EQ("970615143000", items[9]);
+    EXPECT_EQ("000017", items[10]);
+    EXPECT_EQ("123456", items[11]);
+    EXPECT_EQ("", items[12]);
+    EXPECT_EQ("STOR", items[13]);
+    EXPECT_EQ("", items[14]) << "no industry text";
+}
+
 TEST_F(LayoutGTest, Ps2000TagsAndIndustryText) {
     auto& g = G();
     s.ps2000 =
@@ -1015,15 +1034,28 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     auto& g = G();
     EXPECT_EQ(
         "\x1cn@F@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615\x1c" "123456"
-        "\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615\x1c"
+        "123456"
+        "\x1c"
+        "1",
         Record('4'));
     EXPECT_EQ(1, s.messageCount);
     g.FormKind = 4;
     EXPECT_EQ(
         "\x1cn@B@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "1",
         Record('4'))
         << "a refund has no approval code";
     g.FormKind = 1;
@@ -1031,8 +1063,16 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     s.extraCents = "500";
     EXPECT_EQ(
         "\x1cr@FA"
-        "T@@@\x1c" "13\x1c" "1500\x1c" "4111111111111111=2512\x1c" "0615\x1c" "123456"
-        "\x1c" "1\x1c" "9\x1c" "000042",
+        "T@@@\x1c"
+        "13\x1c"
+        "1500\x1c"
+        "4111111111111111=2512\x1c"
+        "0615\x1c"
+        "123456"
+        "\x1c"
+        "1\x1c"
+        "9\x1c"
+        "000042",
         Record('4'))
         << "menu kind D adds the extra amount and codes the card type 13";
     EXPECT_EQ("13", g.CardTypeCode);
@@ -1041,16 +1081,29 @@ TEST_F(Layout4Test, MessageFlagsByEntryClassAndMenuKind) {
     g.CardTypeCode = "11";
     s.cents = "1000";
     s.totalCents = "1000";
-    EXPECT_EQ("\x1cr@FAT@@@\x1c" "11\x1c" "1000", Record('4').substr(0, 17));
+    EXPECT_EQ(
+        "\x1cr@FAT@@@\x1c"
+        "11\x1c"
+        "1000",
+        Record('4').substr(0, 17));
     EXPECT_EQ(-1, g.CashBackFieldIndex);
 }
 
 TEST_F(Layout4Test, AFourCharacterThirdResponsePartReplacesTheMonthAndDay) {
-    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "0412\x1c" "rest";
+    G().ExtensionValue3 =
+        "APPROVED\x1c"
+        "123456\x1c"
+        "0412\x1c"
+        "rest";
     const std::string r = Record('4');
-    EXPECT_NE(std::string::npos, r.find("\x1c" "0412\x1c")) << r;
+    EXPECT_NE(std::string::npos, r.find("\x1c"
+                                        "0412\x1c"))
+        << r;
     EXPECT_EQ("041297", s.dateMMDDYY);
-    G().ExtensionValue3 = "APPROVED\x1c" "123456\x1c" "04125\x1c";
+    G().ExtensionValue3 =
+        "APPROVED\x1c"
+        "123456\x1c"
+        "04125\x1c";
     s.dateMMDDYY = "061597";
     Record('4');
     EXPECT_EQ("061597", s.dateMMDDYY);
@@ -1064,8 +1117,18 @@ TEST_F(Layout4Test, RestaurantAndLodgingParts) {
     s.cmtField = 5, g.FieldValueArray[5] = "T7";
     EXPECT_EQ(
         "\x1cnxF@"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "200\x1c" "SRV\x1c" "T7\x1c" "123456\x1c" "1",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "200\x1c"
+        "SRV\x1c"
+        "T7\x1c"
+        "123456\x1c"
+        "1",
         Record('4'));
     s.passSlot = 3;
     g.ThirdAmountFieldIndex = 3;
@@ -1083,8 +1146,20 @@ TEST_F(Layout4Test, RestaurantAndLodgingParts) {
     s.industry[2] = "061897";
     EXPECT_EQ(
         "\x1cnGVP"
-        "\x1c" "11\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1c" "0615\x1c" "X\x1c" "1234\x1c" "0618\x1c" "123456\x1c" "1\x1c" "91",
+        "\x1c"
+        "11\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1c"
+        "0615\x1c"
+        "X\x1c"
+        "1234\x1c"
+        "0618\x1c"
+        "123456\x1c"
+        "1\x1c"
+        "91",
         Record('4'));
 }
 
@@ -1098,12 +1173,21 @@ TEST_F(Layout4Test, ReplyDataOfAMailOrderMerchantWithThePassOption) {
     s.industry[10] = "ADD";
     const std::string reply50 = "X" + std::string(22, 'A') + std::string(27, 'B');
     g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50;
-    const std::string piece = std::string(22, 'A') + "B" + " " + "7" + "000000001000" +
-                              "000000001000";
+    const std::string piece =
+        std::string(22, 'A') + "B" + " " + "7" + "000000001000" + "000000001000";
     EXPECT_EQ(
         "\x1cn@N@"
-        "\x1c" "13\x1c" "1000\x1c" "4111111111111111\x1c" "2512\x1c" "0615"
-        "\x1cS" + piece + "S0ADD\x1c" "123456\x1c" "1",
+        "\x1c"
+        "13\x1c"
+        "1000\x1c"
+        "4111111111111111\x1c"
+        "2512\x1c"
+        "0615"
+        "\x1cS" +
+            piece +
+            "S0ADD\x1c"
+            "123456\x1c"
+            "1",
         Record('4'));
     g.ExtensionValue3 = "AUTH 123456 OKAYhead\x1c" + reply50.substr(1);
     g.CardTypeCode = "11";
@@ -1127,8 +1211,12 @@ TEST_F(Layout4Test, FixedWidthDetailOfAMailOrderMerchant) {
     EXPECT_EQ("00000000", r.substr(95, 8));
     EXPECT_EQ("01", r.substr(109, 2));
     EXPECT_EQ("Y", r.substr(111, 1));
-    EXPECT_EQ("D0100011" "8005550100" "INV42" + std::string(10, ' ') + "U20000Y\xff",
-              s.continuation);
+    EXPECT_EQ(
+        "D0100011"
+        "8005550100"
+        "INV42" +
+            std::string(10, ' ') + "U20000Y\xff",
+        s.continuation);
     g.FormKindD = g.CardSwiped = -1;
     const std::string d = Fixed();
     EXPECT_EQ("9", d.substr(97, 1));
@@ -1145,9 +1233,22 @@ TEST_F(Layout4Test, SignatureParts) {
     g.ExtensionValue5 = std::string(230, 'a') + std::string(230, 'b');
     const std::string r = Fixed();
     EXPECT_EQ("02", r.substr(109, 2));
-    EXPECT_EQ("S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'a') + "\xff" +
-                  "S01" "0001" "0\x01" "00" "03" "230" + std::string(230, 'b') + "\xff",
-              s.continuation);
+    EXPECT_EQ(
+        "S01"
+        "0001"
+        "0\x01"
+        "00"
+        "03"
+        "230" +
+            std::string(230, 'a') + "\xff" +
+            "S01"
+            "0001"
+            "0\x01"
+            "00"
+            "03"
+            "230" +
+            std::string(230, 'b') + "\xff",
+        s.continuation);
 }
 
 TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
@@ -1165,7 +1266,295 @@ TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
     s.pendingItem = 1;
     const std::string item = Fixed();
     EXPECT_EQ("VP30001001", item.substr(0, 10));
-    EXPECT_EQ("000000000060" "1", item.substr(item.size() - 13));
+    EXPECT_EQ(
+        "000000000060"
+        "1",
+        item.substr(item.size() - 13));
+}
+
+// Slot 1 of a purchase-card merchant: the MasterCard summary after the detail record and an
+// MP2 record per item line, both with the set file's yes/no value.
+TEST_F(Layout4Test, MasterCardSummaryAndItemLinesOnSlotOne) {
+    auto& g = G();
+    g.PurchaseCardLevel3 = 1;
+    g.PurchaseCardOption = 1;
+    g.PurchaseCardMatch = 1;
+    g.OptionsField11Value = 1;
+    g.MerchantField19Text = "MERCH19";
+    StoreFormatSetting(7, "627019999");
+    StoreFormatSetting(6, "IL");
+    SetMessage(509, "   ");  // the first record field
+    s.passSlot = 1;
+    s.slotValue = "SLOTVALUE";
+    g.FormFieldTotal = 4;
+    const std::array<std::pair<std::int32_t, const char*>, 4> kFields = {
+        {{64, "WIDGET"}, {9, "000000000"}, {5, "EACH"}, {2, "2"}}};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        g.FieldTypes[i] = 1;
+        g.FieldMaxLengths[i] = kFields[i].first;
+        g.FieldValueArray[i] = kFields[i].second;
+    }
+    const std::string r = Fixed();
+    EXPECT_EQ("05", r.substr(109, 2)) << "item count + 1, and the item count again below level 5";
+    EXPECT_EQ(
+        "MP1"
+        "0001"
+        "WIDGET" +
+            std::string(39, ' ') + "SLOT" + "62701" + std::string(14, ' ') + "MERCH19" +
+            std::string(8, ' ') + "IL " + "Y" + "03" + "\xff",
+        s.continuation)
+        << "ZIP+4 9999 is left out";
+
+    s.pendingItem = 1;
+    g.FieldValueArray[0] = "BOLT";
+    EXPECT_EQ(
+        "MP20001"
+        "BOLT" +
+            std::string(60, ' ') + "N" + std::string(9, ' ') + "Y" + "EACH 2 " + "02",
+        Fixed())
+        << "a unit value of 0 is nine blanks and N";
+    g.FieldValueArray[1] = "000001999";
+    g.OptionsField11Value = 0;
+    EXPECT_EQ("Y000001999NEACH 2 03", Fixed().substr(71));
+    s.lineItemSlot = 2;
+    s.settleBlock.clear();
+    EXPECT_EQ("", Fixed()) << "no item record on other slots";
+}
+
+}  // namespace
+}  // namespace zov
+
+namespace zov {
+namespace {
+
+// Processors "V", "k", "m", "v" and "3": a keyed sale on slot 0 with a stored response whose
+// characters are their own positions' marks (1-9, then A from position 11 on).
+struct LayoutVTest : LayoutTest {
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto& g = G();
+        g.RoleFieldIndexA = -1;
+        g.ExtensionValue3 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        g.ExtensionValue3Length = 36;
+        s.cents = "1000";
+        s.firstStored = "1000";
+        s.secondStored = "1000";
+        s.recordCounter = 1;
+        s.sequenceNumber = "000042";
+        s.slotText2 = "ABCDEFGHIJKLMNOP";
+        s.slotText4 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    }
+    std::string V(char processor) {
+        s.settleBlock = "replaced";
+        EXPECT_TRUE(LayoutDetailRecord(s, processor));
+        return s.settleBlock;
+    }
+};
+
+TEST_F(LayoutVTest, ProcessorLowerVRecordWithItsResponseCopy) {
+    EXPECT_EQ(
+        "D@"
+        "@@@"
+        "54"
+        "@"
+        "X"
+        "4111111111111111      "
+        "Y"
+        "3"
+        "C"
+        "DEFGHI123456PQRS"  // the approval in response 20-25
+        "VWXYZ0"
+        "0" +
+            std::string(20, ' ') +
+            "00"
+            "M"
+            "000000001000"
+            "000000001000",
+        V('v'));
+    G().FormKind = 4;
+    const std::string refund = V('v');
+    EXPECT_EQ("CR", refund.substr(5, 2));
+    EXPECT_EQ("N9DEFG" + std::string(8, ' ') + "PQRS", refund.substr(32, 18))
+        << "no approval, response 4 N and 18-19 blank";
+    EXPECT_EQ("000000000000", refund.substr(92, 12)) << "no second stored amount for a refund";
+}
+
+TEST_F(LayoutVTest, AFifteenCharacterResponseCarriesTheSequenceDateAndTime) {
+    G().ExtensionValue3Length = 15;
+    const std::string r = V('v');
+    EXPECT_EQ("NE", r.substr(32, 2));
+    EXPECT_EQ(
+        "0042  1234560615"
+        "143000",
+        r.substr(34, 22))
+        << r;
+}
+
+TEST_F(LayoutVTest, AmountsWithTwoMoreDigitsAndTheEmptyPs2000Form) {
+    StoreFormatSetting(29, "2");
+    s.totalCents = "1234";
+    s.passOption = -1;
+    const std::string r = V('v');
+    EXPECT_EQ("000000123400", r.substr(80, 12));
+    EXPECT_EQ(std::string(15, '0') + "    ", r.substr(57, 19));
+    EXPECT_EQ(std::string(3, ' ') + std::string(15, '0') + std::string(4, ' '), s.ps2000);
+    s.ps2000 = "A12123456789ABCDEFVVVV";
+    s.passSlot = 1;
+    G().CardTypeSlot = 1;
+    s.totalCents = "1234";
+    V('v');
+    EXPECT_EQ(
+        "AEF"
+        "ABCD"
+        "123456789"
+        "VV"
+        "12"
+        "VV",
+        s.ps2000)
+        << "slot 1 reorders it";
+}
+
+TEST_F(LayoutVTest, FlagsAndIndustryDataByMerchantType) {
+    auto& g = G();
+    g.IndustryLodgingKind = 1;
+    g.FormFieldTotal = 5;
+    s.industry[1] = "061597";
+    s.industry[5] = "FOLIO7";
+    s.industry[7] = "000003";
+    std::string r = V('v');
+    EXPECT_EQ("@@P", r.substr(2, 3));
+    EXPECT_EQ(
+        "000000001000"
+        "4"
+        "FOLIO7" +
+            std::string(19, ' ') +
+            "H"
+            "0"
+            "000003"
+            "970615",
+        r.substr(104));
+    g.IndustryLodgingKind = 0;
+    g.IndustryFoodOrBar = -1;
+    g.RoleFieldIndexA = 4;
+    g.FieldValueArray[4] = " 62701 ";
+    s.secondCents = "150";
+    r = V('v');
+    EXPECT_EQ("@@F", r.substr(2, 3)) << "tips 2 and the ZIP's N 4";
+    EXPECT_EQ("56N", r.substr(5, 3));
+    EXPECT_EQ(
+        "000000000150"
+        "000000001000"
+        "1"
+        "FOLIO7",
+        r.substr(104, 31));
+}
+
+TEST_F(LayoutVTest, AirlineMerchantsGetTheItineraryRecord) {
+    auto& g = G();
+    g.IndustryAirline = -1;
+    g.FormFieldTotal = 3;
+    g.FieldCodeList = "a03 a06 a07 ";
+    g.FieldValueArray[0] = "TICKET123";
+    g.FieldValueArray[1] = "XORDDFW LAX SFO     ";
+    g.FieldValueArray[2] = "AADL";
+    const std::string r = V('v');
+    ASSERT_EQ(75u, r.size()) << r;
+    EXPECT_EQ(" 0101TICKET123    ", r.substr(0, 18));
+    EXPECT_EQ(
+        "061597"
+        "ORD",
+        r.substr(38, 9));
+    EXPECT_EQ(
+        "AA DFW "
+        "DL LAX ",
+        r.substr(47, 7) + r.substr(54, 7))
+        << r;
+}
+
+TEST_F(LayoutVTest, FiveRecordsOfTheOtherProcessors) {
+    const std::string tail =
+        " 9123456"
+        "0001"
+        "1430";
+    EXPECT_EQ(
+        "545"
+        "VWXYZ012"
+        "0615"
+        "4111111111111111      "
+        "X@"
+        "000000001000" +
+            tail + "000000000000" + "0",
+        V('V'));
+    s.passOption = -1;
+    s.totalCents = "1000";
+    EXPECT_EQ("JG5", V('V').substr(0, 3));
+    EXPECT_EQ(
+        "00"
+        "000000000000"
+        "0"
+        "  "
+        " " +
+            std::string(15, '0') +
+            "    "
+            "000000001000",
+        s.settleBlock.substr(67))
+        << "the PS/2000 form and the total after the seconds";
+    s.totalCents = "1000";
+    s.approval = " 1234 ";
+    std::string m = V('m');
+    EXPECT_EQ("1", m.substr(52, 1));
+    EXPECT_EQ("001234", m.substr(53, 6));
+    EXPECT_EQ(std::string(12, '0') + " " + std::string(15, '0') + "    " + "0000000010000",
+              m.substr(67));
+    s.totalCents = "1000";
+    s.approval = "123456";
+    s.statusLetter = "A";
+    const std::string k = V('k');
+    EXPECT_EQ("A1", k.substr(51, 2));
+    EXPECT_EQ("0042", k.substr(59, 4));
+    EXPECT_EQ("T@", k.substr(37, 2));
+    EXPECT_EQ(
+        "\x1c"
+        "0VC1  ",
+        k.substr(k.size() - 7));
+}
+
+TEST_F(LayoutVTest, PurchaseCardLineItems) {
+    auto& g = G();
+    g.PurchaseCardMatch = 1;
+    g.PurchaseCardMode = 1;
+    g.FormFieldTotal = 1;
+    g.FieldTypes[0] = 1;
+    g.FieldMaxLengths[0] = 2;
+    g.FieldValueArray[0] = "2";
+    SetMessage(507, "   ");
+    SetMessage(525, "");
+    SetMessage(510, "");
+    const std::string detail = V('v');
+    EXPECT_EQ("D@", detail.substr(0, 2));
+    EXPECT_EQ("F", detail.substr(2, 1)) << "flag 1 + 6 for line-item detail";
+    EXPECT_EQ("@", detail.substr(8, 1)) << "entry @";
+    EXPECT_EQ(104u + 118u + 96u, detail.size());
+    EXPECT_EQ("12" + std::string(24, ' ') + "1", detail.substr(104, 27));
+    EXPECT_EQ("002", detail.substr(104 + 39, 3));
+
+    // The line's fields: unit price at 13-24, its first addition at 25-36, the quantity at
+    // 103-114 and the subtraction at 104-115.
+    std::string line = std::string(12, 'x') + "000000001234" + "000000000100" +
+                       std::string(66, ' ') + "000000000003" + "0";
+    g.FieldMaxLengths[0] = static_cast<std::int32_t>(line.size());
+    g.FieldValueArray[0] = line;
+    s.pendingItem = 1;
+    const std::string item = V('v');
+    // 3 x 1234 + 50 = 3752 -> 37, + 100, - 30 (characters 104-115 read "000000000030").
+    EXPECT_EQ("L@@~~001" + line.substr(0, 64), item.substr(0, 72));
+    EXPECT_EQ("000000000107", item.substr(72, 12));
+    EXPECT_EQ(line.substr(76), item.substr(84));
+    s.vLineSlot = 1;
+    s.settleBlock = "kept";
+    EXPECT_TRUE(LayoutDetailRecord(s, 'v'));
+    EXPECT_EQ("kept", s.settleBlock) << "a line item of another slot leaves the record";
+    EXPECT_EQ(2, s.vLineNumber);
 }
 
 }  // namespace

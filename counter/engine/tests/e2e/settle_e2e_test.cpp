@@ -111,3 +111,86 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
 
 }  // namespace
 }  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The installation's first card line settles with "s" and no other line settles. The "s" line
+// is framed by the engine's serial port (seven data bits and parity), so the host's bytes reach
+// it as they are: no parity bits on the simulated line.
+struct SettleLowerSEndToEnd : SettleTransmissionEndToEnd {
+    void SetUp() override {
+        SettleTransmissionEndToEnd::SetUp();
+        std::string set = Read("VANDRELL.SET");
+        for (std::size_t p = set.find("\"V\",\"0\""); p != std::string::npos;
+             p = set.find("\"V\",\"0\"", p))
+            set.replace(p, 7, "\"V\",\"-\"");
+        set.replace(set.find("\"V\",\"-\",\"VISA\""), 7, "\"V\",\"s\"");
+        Write("VANDRELL.SET", set);
+        std::filesystem::remove(dir / "VANDRELX.000");
+        Write("VANDRELV.000", "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50"));
+    }
+};
+
+// The host takes the block of both sales without a word (an empty answer lets the pass go on)
+// and answers the closing record, the batch counter alone, with its approval. Each record
+// starts with its type as the message code: "b" (98, the first and last block of the
+// transactions), then "c" (99, the end of the batch).
+TEST_F(SettleLowerSEndToEnd, BothDetailRecordsReachTheHostAndThePassCloses) {
+    sim::BatchReceive batch;
+    batch.answer = [](const std::string&, int) { return std::string(); };
+    batch.closing = [](const std::string& record) { return record == "c0002"; };
+    batch.result = "APPROVED 4411";
+    sim::HostScript host;
+    host.ReceiveBatch(batch).ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
+    EXPECT_EQ("YAPPROVED 4411000001", Answer("\"ST\""));
+
+    const auto results = simulator.results(0);
+    ASSERT_FALSE(results.empty()) << simulator.failure();
+    const auto& frames = results[0].records;
+    ASSERT_EQ(2u, frames.size()) << simulator.failure();
+    // The reference is the sales' PS/2000 data rearranged: the 13th character of the stored
+    // response, its characters 1-3, the first stored amount (100 in both stored status fields),
+    // 19-22 and 4-18.
+    const auto detail = [](const std::string& amount) {
+        return "0"
+               "4111111111111111"
+               "2712"
+               "122626"
+               "1000" +
+               amount +
+               "123456"
+               "N"
+               "A00"
+               "0000100"
+               "    " +
+               std::string(15, '0') + "\x0b";
+    };
+    EXPECT_EQ(
+        "b"
+        "0001"
+        "0002"
+        "000000350"
+        "\x1c"
+        "0001" +
+            detail("0000100") + detail("0000250"),
+        frames[0]);
+    EXPECT_EQ("c0002", frames[1]);
+
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELV.000"));
+    std::string archive;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("VANDRELV.", 0) == 0 && name != "VANDRELV.000" &&
+            std::isdigit(static_cast<unsigned char>(name.back())))
+            archive += Read(name);
+    }
+    for (const char* amount : {"\"1.00\"", "\"2.50\""})
+        EXPECT_EQ(1u, Count(archive, amount)) << amount << "\n" << archive;
+}
+
+}  // namespace
+}  // namespace zov::testing
