@@ -1,8 +1,11 @@
 #include "clock.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace win32::clock {
@@ -14,7 +17,8 @@ const Steady::time_point g_process_start = Steady::now();
 
 struct Manual {
     std::mutex mutex;
-    bool on = false;
+    // Read without the lock by local_now, which every host message calls twice.
+    std::atomic<bool> on{false};
     std::int64_t elapsed = 0;
     std::time_t wall = 0;  // seconds, as local calendar time encoded by timegm
     std::int64_t wall_ms_base = 0;
@@ -27,10 +31,48 @@ LocalDateTime from_tm(const std::tm& t) {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday};
 }
 
+// The calendar time of the last second converted, per thread: a conversion costs more than a
+// whole host message, which reads the date and the time. It is taken again when the second,
+// the clock (manual or real) or the TZ variable differs, so a zone change counts at once.
+struct Converted {
+    bool valid = false;
+    bool manual = false;
+    std::time_t second = 0;
+    bool zoneSet = false;
+    std::string zone;
+    LocalDateTime value{};
+};
+thread_local Converted t_converted;
+
+bool same_zone(const Converted& c, const char* zone) {
+    return zone ? c.zoneSet && c.zone == zone : !c.zoneSet;
+}
+
+LocalDateTime convert(std::time_t second, bool manual) {
+    Converted& c = t_converted;
+    const char* zone = std::getenv("TZ");
+    if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;
+    std::tm t{};
+    if (manual) {
+        gmtime_r(&second, &t);  // the manual clock holds local calendar time already
+    } else {
+        // localtime_r alone keeps the zone it read first.
+        ::tzset();
+        localtime_r(&second, &t);
+    }
+    c.valid = true;
+    c.manual = manual;
+    c.second = second;
+    c.zoneSet = zone != nullptr;
+    c.zone = zone ? zone : "";
+    c.value = from_tm(t);
+    return c.value;
+}
+
 }  // namespace
 
 std::int64_t elapsed_ms() {
-    {
+    if (g_manual.on.load(std::memory_order_acquire)) {
         std::lock_guard lock(g_manual.mutex);
         if (g_manual.on) return g_manual.elapsed;
     }
@@ -41,18 +83,17 @@ std::int64_t elapsed_ms() {
 std::int64_t ticks() { return elapsed_ms() * 182 / 10000; }
 
 LocalDateTime local_now() {
-    std::tm t{};
-    {
-        std::lock_guard lock(g_manual.mutex);
-        if (g_manual.on) {
-            std::time_t now = g_manual.wall + (g_manual.elapsed - g_manual.wall_ms_base) / 1000;
-            gmtime_r(&now, &t);
-            return from_tm(t);
+    if (g_manual.on.load(std::memory_order_acquire)) {
+        std::time_t now = 0;
+        bool manual = false;
+        {
+            std::lock_guard lock(g_manual.mutex);
+            manual = g_manual.on;
+            now = g_manual.wall + (g_manual.elapsed - g_manual.wall_ms_base) / 1000;
         }
+        if (manual) return convert(now, true);
     }
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &t);
-    return from_tm(t);
+    return convert(std::time(nullptr), false);
 }
 
 void sleep_ms(std::int64_t ms) {
