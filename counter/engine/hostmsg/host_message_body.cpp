@@ -2,6 +2,7 @@
 // (account and track, expiry, amount through the processor message builder, dates and fixed
 // widths, check and address fields) and the tail rules that every field passes.
 #include <algorithm>
+#include <string_view>
 
 #include "hostmsg/fixed_fields.h"
 #include "hostmsg/host_message_rules.h"
@@ -79,8 +80,8 @@ struct Cursor {
     ProcessorFieldArgs& a;
     char p;
     bool credit, debit, check, swiped;
-    std::int32_t at;  // the field's number
-    Str code;         // its layout code
+    std::int32_t at;        // the field's number
+    std::string_view code;  // its layout code (the form's codes stay as they are in the loop)
     std::int32_t width;
 };
 
@@ -183,14 +184,19 @@ Field ExpiryField(Cursor& f) {
     EngineGlobals& g = f.g;
     const char p = f.p;
     if (p == 'c') return Field::Skip;
-    a.FieldText = StrZeroPad(a.FieldText, 4);
-    if (a.FieldText == "2222" || a.FieldText == "1111") a.FieldText = p == 'C' ? "    " : "";
-    if (g.ExpiryOrderOption == 0) {
-        const Str first = StrLeft(a.FieldText, 2), last = StrMid(a.FieldText, 3, 2);
+    // Zero-padded or cut to four characters, in place.
+    Str& x = a.FieldText;
+    if (x.size() > 4)
+        x.resize(4);
+    else if (x.size() < 4)
+        x.insert(0, 4 - x.size(), '0');
+    if (x == std::string_view("2222") || x == std::string_view("1111")) x = p == 'C' ? "    " : "";
+    if (g.ExpiryOrderOption == 0 && x.size() == 4) {
+        const std::string_view first(x.data(), 2), last(x.data() + 2, 2);
         if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
              (first > "12" || last <= "12")) ||
             (ProcessorHas(p, HostRule::ExpirySwapAny) && last > "12"))
-            a.FieldText = last + first;
+            std::rotate(x.begin(), x.begin() + 2, x.end());
     }
     const Str& type = g.CardTypeCode;
     if (p == 'A') {
@@ -333,7 +339,7 @@ bool TailFirstGroup(Cursor& f) {
     }
     if (f.p != 'G' || !f.check) return true;
     if (a.FieldText.empty()) return false;
-    const Str upper = StrUpper(f.code);
+    const Str upper = StrUpper(Str(f.code));
     if (f.code == "CHK" || f.code == "CHo") {
         a.FieldText = "R" + a.FieldText;
     } else if (upper == "DLN") {
@@ -357,11 +363,11 @@ bool ProcessorZCheckTags(Cursor& f) {
             a.FieldText = "5";
         else
             a.FieldText = a.FieldText == "P" ? "9" : "7";
-    } else if (StrLTrim(a.FieldText).empty()) {
+    } else if (StrIsBlank(a.FieldText)) {
         return false;
     }
     if (f.code == "STe") {
-        if (StrLTrim(FieldAt(g, a.FieldCursor + 1)).empty()) return false;
+        if (StrIsBlank(FieldAt(g, a.FieldCursor + 1))) return false;
         a.FieldText = "D" + a.FieldText;
     } else if (f.code == "DLn") {
         a.FieldPrefix = "-";
@@ -459,7 +465,7 @@ bool CommonTail(Cursor& f) {
             if (StrLeft(a.FieldText, 1) != "S")
                 a.FieldText = (Contains(a.FieldText, 'T') ? "S" : "M") + a.FieldText;
         } else {
-            const Str upper = StrUpper(f.code);
+            const Str upper = StrUpper(Str(f.code));
             if (StrLeft(a.MessageText, 2) == kFsText + "S" && upper == "CKN") return false;
             if ((upper == "STE" || upper == "DLN") && StrLeft(g.SettlementHeaderText, 2) == "29")
                 return false;
@@ -633,7 +639,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         const bool leaveOut = (check && ProcessorHas(p, HostRule::NoCodeCheck)) ||
                               (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
-                              (StrLTrim(a.FieldText).empty() && p != 'C');
+                              (StrIsBlank(a.FieldText) && p != 'C');
         if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
         s.loopLastField = g.FormFieldTotal;
         if (g.FormKind == 7 || g.FormKind == 8) {
@@ -678,14 +684,14 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
             ruled = true;
         }
         if (!ruled) {
-            const Str& c = f.code;
+            const std::string_view c = f.code;
             if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
             if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
         }
         if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
             send = false;
         if (send) {
-            if (StrLTrim(a.FieldText).empty() && KindAt(g, f.at) == 9)
+            if (StrIsBlank(a.FieldText) && KindAt(g, f.at) == 9)
                 a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
@@ -708,7 +714,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 toTail = true;
             } else if (credit && p == 'e') {
                 std::int32_t kind = KindAt(g, f.at), width = f.width;
-                Str code = f.code;
+                Str code(f.code);
                 PlaceFixedRecordField(a.FieldCursor, kind, width, g.SettlementHeaderText,
                                       g.ExtensionValue6, a.MessageText, code, a.FieldText);
                 send = false;

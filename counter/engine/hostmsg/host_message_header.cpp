@@ -497,9 +497,9 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
             s.lastFilledField = k;
             break;
         }
-    Str now;
-    const Str time = TimeToKey(now);
-    a.StampMDYhms = DateToMMDDYY(DateTextLocal()) + time;
+    Str date, time;
+    ClockStampTexts(date, time);
+    a.StampMDYhms = date + time;
     a.StampYMDhms = DateToKey(g.TodayText) + time;
 
     a.MessageText.clear();

@@ -81,6 +81,12 @@ Str StrLTrim(const Str& s) {
     return s.substr(i);
 }
 
+bool StrIsBlank(std::string_view s) {
+    for (char c : s)
+        if (!IsTrimmed(c)) return false;
+    return true;
+}
+
 Str StrRTrim(const Str& s) {
     std::size_t n = s.size();
     while (n > 0 && IsTrimmed(s[n - 1])) --n;
