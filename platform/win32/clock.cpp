@@ -1,7 +1,10 @@
 #include "clock.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -48,9 +51,48 @@ bool same_zone(const Converted& c, const char* zone) {
     return zone ? c.zoneSet && c.zone == zone : !c.zoneSet;
 }
 
+// Where the TZ variable stood in the environment when it was last looked up, so that it is found
+// again without a search of the whole environment (a search costs more than the rest of a host
+// message). While the array, its length and its last entry are the same, no variable was added
+// or removed (setenv and putenv add at the end, unsetenv moves the later entries down), and the
+// entry found then still holds the variable; its text is compared by the caller all the same.
+struct ZoneEntry {
+    char** environment = nullptr;
+    std::size_t count = 0;
+    const char* last = nullptr;
+    std::size_t index = 0;  // of the TZ entry; count when there is none
+};
+thread_local ZoneEntry t_zone_entry;
+
+bool is_zone_entry(const char* entry) {
+    return entry[0] == 'T' && entry[1] == 'Z' && entry[2] == '=';
+}
+
+// The TZ variable's value as getenv gives it.
+const char* zone_variable() {
+    ZoneEntry& z = t_zone_entry;
+    char** const env = environ;
+    if (env != nullptr && env == z.environment && env[z.count] == nullptr &&
+        (z.count == 0 || env[z.count - 1] == z.last)) {
+        if (z.index == z.count) return nullptr;
+        const char* entry = env[z.index];
+        if (is_zone_entry(entry)) return entry + 3;
+    }
+    z = ZoneEntry{};
+    if (env == nullptr) return nullptr;
+    std::size_t n = 0, found = SIZE_MAX;
+    for (; env[n] != nullptr; ++n)
+        if (found == SIZE_MAX && is_zone_entry(env[n])) found = n;
+    z.environment = env;
+    z.count = n;
+    z.last = n > 0 ? env[n - 1] : nullptr;
+    z.index = found == SIZE_MAX ? n : found;
+    return found == SIZE_MAX ? nullptr : env[found] + 3;
+}
+
 LocalDateTime convert(std::time_t second, bool manual) {
     Converted& c = t_converted;
-    const char* zone = std::getenv("TZ");
+    const char* zone = zone_variable();
     if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;
     std::tm t{};
     if (manual) {

@@ -733,7 +733,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 send = rule == Field::Tail && CommonTail(f);
             }
         }
-        if (send) a.MessageText += a.FieldPrefix + a.FieldText;
+        if (send) a.MessageText.append(a.FieldPrefix).append(a.FieldText);
 
         ++a.FieldCursor;
         const std::int32_t n = a.FieldCursor;

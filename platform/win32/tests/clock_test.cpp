@@ -120,6 +120,34 @@ TEST_F(ZoneVariable, LocalTimeFollowsAZoneChangeWithinTheSecond) {
     EXPECT_TRUE(ReadsAsTheLibrary()) << "TZ empty";
 }
 
+TEST_F(ZoneVariable, LocalTimeFollowsTheZoneWhateverElseTheEnvironmentGoesThrough) {
+    // The variable found again after others come and go before and after it, and a zone put in
+    // by the caller's own buffer followed when the buffer changes.
+    ::setenv("TZ", "JST-9", 1);
+    EXPECT_TRUE(ReadsAsTheLibrary());
+    ::setenv("ZOV_CLOCK_TEST_AFTER", "1", 1);
+    EXPECT_TRUE(ReadsAsTheLibrary());
+    ::unsetenv("TZ");
+    EXPECT_TRUE(ReadsAsTheLibrary()) << "removed";
+    ::setenv("TZ", "NST+3:30", 1);  // now behind the other one
+    EXPECT_TRUE(ReadsAsTheLibrary());
+    ::unsetenv("ZOV_CLOCK_TEST_AFTER");
+    EXPECT_TRUE(ReadsAsTheLibrary()) << "moved down";
+    ::setenv("TZ", "UTC0", 1);
+    EXPECT_TRUE(ReadsAsTheLibrary()) << "replaced";
+    static char own[] = "TZ=JST-9";
+    ::putenv(own);
+    EXPECT_TRUE(ReadsAsTheLibrary()) << own;
+    own[7] = '5';  // "TZ=JST-5", changed in place
+    EXPECT_TRUE(ReadsAsTheLibrary()) << own;
+    ::unsetenv("TZ");
+    ::setenv("ZOV_CLOCK_TEST_AFTER", "2", 1);
+    EXPECT_TRUE(ReadsAsTheLibrary()) << "none";
+    ::setenv("TZ", "JST-9", 1);
+    EXPECT_TRUE(ReadsAsTheLibrary()) << "added";
+    ::unsetenv("ZOV_CLOCK_TEST_AFTER");
+}
+
 TEST_F(ZoneVariable, LocalTimeFollowsTheClockAcrossSecondsAndClocks) {
     ::setenv("TZ", "JST-9", 1);
     EXPECT_TRUE(ReadsAsTheLibrary());
