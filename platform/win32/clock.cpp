@@ -20,7 +20,7 @@ const Steady::time_point g_process_start = Steady::now();
 
 struct Manual {
     std::mutex mutex;
-    // Read without the lock by local_now, which every host message calls twice.
+    // Read without the lock by local_now, which stamps every host message.
     std::atomic<bool> on{false};
     std::int64_t elapsed = 0;
     std::time_t wall = 0;  // seconds, as local calendar time encoded by timegm
@@ -34,9 +34,9 @@ LocalDateTime from_tm(const std::tm& t) {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday};
 }
 
-// The calendar time of the last second converted, per thread: a conversion costs more than a
-// whole host message, which reads the date and the time. It is taken again when the second,
-// the clock (manual or real) or the TZ variable differs, so a zone change counts at once.
+// The calendar time of the last second converted, per thread: a conversion costs a good part of
+// a host message, which reads the date and the time. It is taken again when the second, the
+// clock (manual or real) or the TZ variable differs, so a zone change counts at once.
 struct Converted {
     bool valid = false;
     bool manual = false;
@@ -45,15 +45,13 @@ struct Converted {
     std::string zone;
     LocalDateTime value{};
 };
-thread_local Converted t_converted;
 
 bool same_zone(const Converted& c, const char* zone) {
     return zone ? c.zoneSet && c.zone == zone : !c.zoneSet;
 }
 
 // Where the TZ variable stood in the environment when it was last looked up, so that it is found
-// again without a search of the whole environment (a search costs more than the rest of a host
-// message). While the array, its length and its last entry are the same, no variable was added
+// again without a search of the whole environment (which costs as much as the conversion). While the array, its length and its last entry are the same, no variable was added
 // or removed (setenv and putenv add at the end, unsetenv moves the later entries down), and the
 // entry found then still holds the variable; its text is compared by the caller all the same.
 struct ZoneEntry {
@@ -62,15 +60,20 @@ struct ZoneEntry {
     const char* last = nullptr;
     std::size_t index = 0;  // of the TZ entry; count when there is none
 };
-thread_local ZoneEntry t_zone_entry;
+
+// Both in one thread-local block: each such block costs a look-up in a shared library.
+struct ClockCache {
+    Converted converted;
+    ZoneEntry zone;
+};
+thread_local ClockCache t_cache;
 
 bool is_zone_entry(const char* entry) {
     return entry[0] == 'T' && entry[1] == 'Z' && entry[2] == '=';
 }
 
 // The TZ variable's value as getenv gives it.
-const char* zone_variable() {
-    ZoneEntry& z = t_zone_entry;
+const char* zone_variable(ZoneEntry& z) {
     char** const env = environ;
     if (env != nullptr && env == z.environment && env[z.count] == nullptr &&
         (z.count == 0 || env[z.count - 1] == z.last)) {
@@ -91,8 +94,9 @@ const char* zone_variable() {
 }
 
 LocalDateTime convert(std::time_t second, bool manual) {
-    Converted& c = t_converted;
-    const char* zone = zone_variable();
+    ClockCache& cache = t_cache;
+    Converted& c = cache.converted;
+    const char* zone = zone_variable(cache.zone);
     if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;
     std::tm t{};
     if (manual) {
