@@ -51,9 +51,10 @@ bool same_zone(const Converted& c, const char* zone) {
 }
 
 // Where the TZ variable stood in the environment when it was last looked up, so that it is found
-// again without a search of the whole environment (which costs as much as the conversion). While the array, its length and its last entry are the same, no variable was added
-// or removed (setenv and putenv add at the end, unsetenv moves the later entries down), and the
-// entry found then still holds the variable; its text is compared by the caller all the same.
+// again without a search of the whole environment (which costs as much as the conversion).
+// While the array, its length and its last entry are the same, no variable was added or removed
+// (setenv and putenv add at the end, unsetenv moves the later entries down), so the entry at that
+// place is still the variable; it is read afresh, and its text compared by the caller.
 struct ZoneEntry {
     char** environment = nullptr;
     std::size_t count = 0;
