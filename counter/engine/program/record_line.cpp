@@ -161,10 +161,6 @@ void ParseRecordLine(std::string_view line, Sink&& sink) {
     } while (p < line.size() && index <= static_cast<std::int32_t>(kLastField));
 }
 
-// Walks the items of a line in the writer's form of that many values (a quote, the values
-// joined by "," and a quote; no quote, carriage return or line feed inside a value), as
-// ParseRecordLine would, the first item with index first; false as soon as the line proves to be
-// in another form, when the sink may have taken some items already.
 // The first quote, carriage return or line feed in [from, end), else end. Values are mostly
 // empty or short, so sixteen bytes are looked at in one step.
 const char* NextStop(const char* from, const char* end) {
@@ -182,6 +178,11 @@ const char* NextStop(const char* from, const char* end) {
     return end;
 }
 
+// Walks the items of a line in the writer's form of that many values (a quote, the values
+// joined by "," and a quote; no quote, carriage return or line feed inside a value), as
+// ParseRecordLine would, the first item with index first (empty values, which the reader's sink
+// passes over, are not handed to it); false as soon as the line proves to be in another form,
+// when the sink may have taken some items already.
 template <typename Sink>
 bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t first, Sink&& sink) {
     if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
@@ -192,6 +193,12 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
     // One pass: every byte between the outer quotes is looked at once, so a line end inside a
     // value is found on the way.
     for (;;) {
+        // Most of a record's values are empty: a run of them ("","",...) is passed over three
+        // bytes at a time, as the step below would take each.
+        while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
+            ++index;
+            p += 3;
+        }
         const char* q = NextStop(p, end);
         if (q == end) break;
         if (*q != '"' || end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
