@@ -76,15 +76,16 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     a.MessageSequence = StrRight(a.MessageSequence, 4);
-    Str work = "@", codeChar = "0";
+    Str work = "@";
+    char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
     if (p == 'h') {
-        codeChar = "A";
+        codeChar = 'A';
     } else if (p == 'k') {
         work.clear();
     } else if ((p == 'L' || p == 'f') && swiped) {
-        codeChar = g.Track1Present != 0 ? "1" : "2";
+        codeChar = g.Track1Present != 0 ? '1' : '2';
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
         if (g.HostTxnCode == "56" &&
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
@@ -113,17 +114,17 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         else if (g.CardTypeCode == "BE" && g.FormKind == 4)
             g.HostTxnCode = "84";
         if (PurchaseCardOne(g))
-            codeChar = "N";
+            codeChar = 'N';
         else if (StrLeft(g.SettlementHeaderText, 1) != "5")
-            codeChar = "Y";
+            codeChar = 'Y';
         if (p == 'v' &&
             (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || notPresent ||
              g.IndustryCruise != 0 || g.IndustryAirline != 0) &&
             (!swiped || a.CGCIMode != 0)) {
             if (a.CGCIMode != 0)
-                codeChar = "I";
+                codeChar = 'I';
             else if (!notPresent)
-                codeChar = "P";
+                codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
             if (g.FormKindG != 0) work = "@";
@@ -131,7 +132,8 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             g.HostTxnCode.clear();
         }
     }
-    Str text = codeChar + a.MessageSequence + work;
+    Str text(1, codeChar);
+    text.append(a.MessageSequence).append(work);
     if (ProcessorHas(p, HostRule::HeaderTerminal)) {
         const std::int32_t mode5 = g.OptionsField5Mode;
         if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
@@ -156,7 +158,10 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             terminal = g.Track1Present != 0 ? "H" : "D";
         else
             terminal = PurchaseCardOne(g) ? "@" : "X";
-        text = g.HostTxnCode + middle + text + terminal;
+        Str joined;
+        joined.reserve(g.HostTxnCode.size() + middle.size() + text.size() + terminal.size());
+        joined.append(g.HostTxnCode).append(middle).append(text).append(terminal);
+        text = std::move(joined);
     }
     return text;
 }

@@ -479,8 +479,10 @@ const Str& MerchantDescriptor() {
 void ProcessorSGroup(Args& a, Context& c) {
     const auto& g = G();
     const Str& p = c.Processor;
-    if (KindG() && p != "v") {
-        if (p == "S")
+    // The processor code is one letter: compared as a character.
+    const auto is = [&p](char letter) { return p.size() == 1 && p[0] == letter; };
+    if (KindG() && !is('v')) {
+        if (is('S'))
             a.FieldText = Field(g.AmountFieldIndex) + kFS + "1" + kFS + StrRight(ItemSequence(), 4);
         return;
     }
@@ -499,13 +501,14 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
         c.Cursor += 2;
     }
-    const Str format = StrLeft(HeaderText(), 1);
-    if (format == "J") {
+    const Str& header = HeaderText();
+    const char format = header.empty() ? '\0' : header[0];
+    if (format == 'J') {
         middle = LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
         middle += kFS;
         if (StrLen(a.SlotSetup) > 40 && slotCode != "000000") middle += slotCode;
         a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000";
-    } else if (format != "5" && format != "F") {
+    } else if (format != '5' && format != 'F') {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
         if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
         if (!KindG()) middle = kFS + middle;
@@ -520,12 +523,12 @@ void ProcessorSGroup(Args& a, Context& c) {
         } else if (Debit() && Has(g.CashBackFieldIndex)) {
             a.FieldText += a.CashBackCents;
             ++c.Cursor;
-        } else if (a.CGCIMode == 0 && !KindG() && p != "s") {
+        } else if (a.CGCIMode == 0 && !KindG() && !is('s')) {
             a.FieldText += "000";
         }
         prefix.clear();
         tail = kFS;
-        if (p == "s") {
+        if (is('s')) {
             middle.clear();
         } else {
             c.Cursor = LastField();
@@ -550,10 +553,13 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
+        // Grown once: the descriptor makes the field long.
+        a.FieldText.reserve(a.FieldText.size() + 4 * kFS.size() + prefix.size() + middle.size() +
+                            tail.size());
         (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
     }
     a.FieldText += kFS;
-    if (p != "k") return;
+    if (!is('k')) return;
     const std::int32_t cls = g.FormKind;
     const char* digit = cls == 3 ? "3" : cls == 4 ? "2" : cls == 5 ? "5" : "1";
     a.FieldText += "0" + (g.CardTypeSlot == 0 ? Str("VC") : g.CardTypeCode) + digit;
