@@ -67,6 +67,14 @@ Str Padded(const Str& text, std::int32_t width) {
     return out;
 }
 
+// Padded, in place.
+void Pad(Str& text, std::int32_t width) {
+    if (width < 1)
+        text.clear();
+    else
+        text.resize(static_cast<std::size_t>(width), ' ');
+}
+
 bool Contains(const Str& text, char c) { return text.find(c) != Str::npos; }
 
 // What the field rules leave: the field goes to the common tail, is not sent, or is the amount
@@ -131,7 +139,7 @@ void SwipedAccount(Cursor& f) {
         if (p == 'Y')
             a.FieldText = ";" + a.FieldText + "?";
         else if (p == 'C')
-            a.FieldText = Padded(a.FieldText, 37);
+            Pad(a.FieldText, 37);
         else if ((p == '*' || p == 'o') && f.credit)
             a.FieldText = "q;" + a.FieldText + "?";
     }
@@ -267,7 +275,7 @@ void ProcessorCFixedWidth(Cursor& f) {
     if (KindAt(f.g, f.at) == 2)
         a.FieldText = DateToMMDDYY(a.FieldText);
     else
-        a.FieldText = Padded(a.FieldText, f.at == f.g.AccountFieldIndex ? 30 : f.width);
+        Pad(a.FieldText, f.at == f.g.AccountFieldIndex ? 30 : f.width);
 }
 
 // Processor "P"'s fields behind the amount and account fields (and its check fields).
@@ -287,7 +295,7 @@ Field ProcessorPField(Cursor& f) {
                                   : StrRight(Str(static_cast<std::size_t>(f.width), '0') + a.FieldText,
                                              f.width);
     else
-        a.FieldText = Padded(a.FieldText, f.width);
+        Pad(a.FieldText, f.width);
     return Field::Tail;
 }
 
@@ -490,7 +498,7 @@ bool AddressField(Cursor& f) {
     const bool zip = f.at == g.RoleFieldIndexA;
     a.FieldText = StrUpper(a.FieldText);
     if (ProcessorHas(p, HostRule::AvsPadded)) {
-        a.FieldText = Padded(a.FieldText, f.width);
+        Pad(a.FieldText, f.width);
         if ((p == 'm' || p == 'M') && zip && g.RoleFieldIndexB == f.at + 1 &&
             (g.CardTypeSlot > 1 || a.HasAvsData == 0)) {
             if (StrMid(a.MessageText, 2, 2) == "09") StrMidAssign(a.MessageText, 3, 1, "8");

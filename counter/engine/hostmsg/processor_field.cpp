@@ -1,5 +1,6 @@
 #include "hostmsg/processor_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -37,8 +38,10 @@ Str Blanks(std::int32_t n) { return Str(static_cast<std::size_t>(n), ' '); }
 
 // Left-justified in width, blank-padded and cut.
 Str LeftIn(const Str& text, std::int32_t width) {
-    Str t = StrLeft(text, width);
-    return t + Blanks(width - StrLen(t));
+    if (width < 1) return Str();
+    Str t(text, 0, std::min(text.size(), static_cast<std::size_t>(width)));
+    t.resize(static_cast<std::size_t>(width), ' ');
+    return t;
 }
 
 Str Trim(const Str& text) { return StrLTrim(StrRTrim(text)); }
@@ -942,9 +945,10 @@ void ProcessorC(Args& a, Context& c) {
     block.replace(0, 10, front, 0, 10);
     if (g.BatchSendFlag1 != 0) block[9] = 'Y';
     Str& t = a.FieldText;
-    t = block + a.FieldPrefix;
+    t = block;
+    t += a.FieldPrefix;
     if (g.Track1Present != 0) t += a.Track1Data;
-    t += kFS + "CS" + ItemSequence();
+    ((t += kFS) += "CS") += ItemSequence();
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
