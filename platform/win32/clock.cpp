@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace win32::clock {
@@ -37,17 +37,20 @@ LocalDateTime from_tm(const std::tm& t) {
 // The calendar time of the last second converted, per thread: a conversion costs a good part of
 // a host message, which reads the date and the time. It is taken again when the second, the
 // clock (manual or real) or the TZ variable differs, so a zone change counts at once.
+// Plain data only, so that the thread's copy needs no construction on first use.
 struct Converted {
     bool valid = false;
     bool manual = false;
     std::time_t second = 0;
     bool zoneSet = false;
-    std::string zone;
+    std::size_t zoneLength = 0;
+    char zone[64] = {};  // a longer zone text is not kept: each reading converts then
     LocalDateTime value{};
 };
 
 bool same_zone(const Converted& c, const char* zone) {
-    return zone ? c.zoneSet && c.zone == zone : !c.zoneSet;
+    if (!zone) return !c.zoneSet;
+    return c.zoneSet && std::strncmp(c.zone, zone, c.zoneLength) == 0 && zone[c.zoneLength] == 0;
 }
 
 // Where the TZ variable stood in the environment when it was last looked up, so that it is found
@@ -107,11 +110,13 @@ LocalDateTime convert(std::time_t second, bool manual) {
         ::tzset();
         localtime_r(&second, &t);
     }
-    c.valid = true;
+    const std::size_t length = zone ? std::strlen(zone) : 0;
+    c.valid = length < sizeof c.zone;
     c.manual = manual;
     c.second = second;
     c.zoneSet = zone != nullptr;
-    c.zone = zone ? zone : "";
+    c.zoneLength = c.valid ? length : 0;
+    if (c.valid && zone) std::memcpy(c.zone, zone, length + 1);
     c.value = from_tm(t);
     return c.value;
 }

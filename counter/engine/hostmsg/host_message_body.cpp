@@ -198,12 +198,18 @@ Field ExpiryField(Cursor& f) {
         x.resize(4);
     else if (x.size() < 4)
         x.insert(0, 4 - x.size(), '0');
-    if (x == std::string_view("2222") || x == std::string_view("1111")) x = p == 'C' ? "    " : "";
+    // x has four characters here.
+    if ((x[0] == '1' || x[0] == '2') && x[1] == x[0] && x[2] == x[0] && x[3] == x[0])
+        x = p == 'C' ? "    " : "";  // "1111" or "2222"
     if (g.ExpiryOrderOption == 0 && x.size() == 4) {
-        const std::string_view first(x.data(), 2), last(x.data() + 2, 2);
-        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
-             (first > "12" || last <= "12")) ||
-            (ProcessorHas(p, HostRule::ExpirySwapAny) && last > "12"))
+        // Whether two characters compare above "12" as texts (bytes unsigned, as they compare).
+        const auto above12 = [](const char* t) {
+            const auto a = static_cast<unsigned char>(t[0]), b = static_cast<unsigned char>(t[1]);
+            return a > '1' || (a == '1' && b > '2');
+        };
+        const bool firstAbove = above12(x.data()), lastAbove = above12(x.data() + 2);
+        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit && (firstAbove || !lastAbove)) ||
+            (ProcessorHas(p, HostRule::ExpirySwapAny) && lastAbove))
             std::rotate(x.begin(), x.begin() + 2, x.end());
     }
     const Str& type = g.CardTypeCode;

@@ -114,6 +114,13 @@ TEST_F(ZoneVariable, LocalTimeFollowsAZoneChangeWithinTheSecond) {
         EXPECT_TRUE(ReadsAsTheLibrary()) << zone;
         EXPECT_TRUE(ReadsAsTheLibrary()) << zone;
     }
+    // Zone texts too long to be kept, alike in their first 64 characters.
+    const std::string longName = "<" + std::string(70, 'A') + ">";
+    for (const std::string& zone : {longName + "-9", longName + "-3", std::string("JST-9")}) {
+        ::setenv("TZ", zone.c_str(), 1);
+        EXPECT_TRUE(ReadsAsTheLibrary()) << zone;
+        EXPECT_TRUE(ReadsAsTheLibrary()) << zone;
+    }
     ::unsetenv("TZ");
     EXPECT_TRUE(ReadsAsTheLibrary()) << "TZ unset";
     ::setenv("TZ", "", 1);  // set but empty is another zone than unset
