@@ -102,7 +102,7 @@ void SwipedAccount(Cursor& f) {
     a.FieldText = a.Track2Data;
     if (f.g.ExpiryFieldIndex == a.FieldCursor + 1) ++a.FieldCursor;
     const bool track1 = f.g.Track1Present != 0;
-    if (track1 && Contains(MsgText(356), p) && StrLeft(a.Track1Data, 1) == "B" && f.credit) {
+    if (track1 && f.credit && Contains(MsgText(356), p) && StrLeft(a.Track1Data, 1) == "B") {
         a.FieldText = a.Track1Data;
         if (!Contains(MsgText(357), p) && f.g.CardTypeSlot == 3) {
             const std::size_t caret = a.FieldText.find('^');
@@ -227,9 +227,9 @@ Field ExpiryField(Cursor& f) {
         } else if (p == '*' || p == 'o') {
             a.FieldText += "?";
         }
-    } else if ((type == "WE" || type == "QU") && p == 'Q') {
+    } else if (p == 'Q' && (type == "WE" || type == "QU")) {
         a.FieldText += "101" + StrLeft(FieldByCode("cmi", "") + "00000", 5);
-    } else if ((type == "BE" && p == 'T') || type == "PL") {
+    } else if ((p == 'T' && type == "BE") || type == "PL") {
         return Field::Skip;
     } else if (p == 'p' && g.CardTypeSlot > 6) {
         return Field::Skip;
@@ -686,7 +686,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               "VANDREL941001" + Str(10, '0') + kFsText;
             }
             ruled = true;
-        } else if ((g.WorkString == "Cr" || txn == Txn::Ci) && p == 'R') {
+        } else if (p == 'R' && (g.WorkString == "Cr" || txn == Txn::Ci)) {
             a.FieldText = " " + Str(12, '0');
             if (txn == Txn::Ci) {
                 g.BatchSendFlag1 = -1;
@@ -710,7 +710,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
             else if (p == 'C')
-                a.FieldPrefix = f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? "Y" : " ";
+                a.FieldPrefix.assign(1, f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
             else
                 a.FieldPrefix = kFsText;
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
@@ -755,7 +755,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         const bool pastStreet = !(p == 'm' || p == 'M') || n > g.RoleFieldIndexB;
         if (pastStreet && FieldAt(g, n).empty() && KindAt(g, n) != 9 && n > g.TipFieldIndex &&
             n > s.lastFilledField && n > g.AmountFieldIndex && n > g.AccountFieldIndex &&
-            n != g.RoleFieldIndexB && CodeAt(g, n) != "BAT" && g.CardTypeSlot < 7)
+            n != g.RoleFieldIndexB && std::string_view(CodeAt(g, n)) != "BAT" && g.CardTypeSlot < 7)
             break;
     }
     return true;
