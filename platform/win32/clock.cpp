@@ -72,6 +72,9 @@ struct ClockCache {
 };
 thread_local ClockCache t_cache;
 
+// The thread's block, looked up once per reading (the compiler would look it up at each use).
+[[gnu::noinline]] ClockCache& thread_cache() { return t_cache; }
+
 bool is_zone_entry(const char* entry) {
     return entry[0] == 'T' && entry[1] == 'Z' && entry[2] == '=';
 }
@@ -98,7 +101,7 @@ const char* zone_variable(ZoneEntry& z) {
 }
 
 LocalDateTime convert(std::time_t second, bool manual) {
-    ClockCache& cache = t_cache;
+    ClockCache& cache = thread_cache();
     Converted& c = cache.converted;
     const char* zone = zone_variable(cache.zone);
     if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;

@@ -219,8 +219,9 @@ Str DateToKey(const Str& date) {
 void ClockStampTexts(Str& mmddyy, Str& hhmmss) {
     const auto now = win32::clock::local_now();
     const auto two = [](char* at, int value) {
-        at[0] = static_cast<char>('0' + value / 10 % 10);
-        at[1] = static_cast<char>('0' + value % 10);
+        const auto v = static_cast<unsigned>(value);
+        at[0] = static_cast<char>('0' + v / 10 % 10);
+        at[1] = static_cast<char>('0' + v % 10);
     };
     char date[6], time[6];
     two(date, now.month);
