@@ -1,6 +1,8 @@
 // The host message's header and first field: the slot's header text as each processor wants it,
 // the address and card-track values, the time stamps, and the first value of the body (the host
 // code, or what a processor puts in its place).
+#include <string_view>
+
 #include "entry/card_tracks.h"
 #include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
@@ -88,17 +90,18 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     } else if ((p == 'L' || p == 'f') && swiped) {
         codeChar = g.Track1Present != 0 ? '1' : '2';
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
-        if (g.HostTxnCode == "56" &&
+        if (std::string_view(g.HostTxnCode) == "56" &&
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
             g.HostTxnCode = "54";
         if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
-        const Str setting11 = StrLeft(FormatSetting(11), 1);
+        const Str setting = FormatSetting(11);
+        const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
             work = "E";
-        } else if (setting11 == "J") {
+        } else if (setting11 == 'J') {
             work = "C";
-        } else if (setting11 == "K") {
+        } else if (setting11 == 'K') {
             work = "D";
         } else if (!swiped && a.HasAvsData != 0) {
             work = "N";
@@ -110,13 +113,13 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 work = "Z";
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
-        if (StrLeft(g.HostTxnCode, 1) == "5" && g.CardTypeSlot > 6)
+        if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
             StrMidAssign(g.HostTxnCode, 1, 1, "8");
-        else if (g.CardTypeCode == "BE" && g.FormKind == 4)
+        else if (g.FormKind == 4 && g.CardTypeCode == "BE")
             g.HostTxnCode = "84";
         if (PurchaseCardOne(g))
             codeChar = 'N';
-        else if (StrLeft(g.SettlementHeaderText, 1) != "5")
+        else if (g.SettlementHeaderText.empty() || g.SettlementHeaderText[0] != '5')
             codeChar = 'Y';
         if (p == 'v' &&
             (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || notPresent ||
@@ -150,7 +153,7 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             middle = "00000000";
         else
             middle = StrMid(a.SlotSetup, 23, 8);
-        if ((g.HostTxnCode == "56" || g.HostTxnCode == "54") && g.Field14Flag != 0)
+        if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
             g.HostTxnCode = "01";
         Str terminal;
         if (p == 'k' || g.Field14Flag != 0)
