@@ -208,7 +208,8 @@ Field ExpiryField(Cursor& f) {
             return a > '1' || (a == '1' && b > '2');
         };
         const bool firstAbove = above12(x.data()), lastAbove = above12(x.data() + 2);
-        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit && (firstAbove || !lastAbove)) ||
+        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
+             (firstAbove || !lastAbove)) ||
             (ProcessorHas(p, HostRule::ExpirySwapAny) && lastAbove))
             std::rotate(x.begin(), x.begin() + 2, x.end());
     }
@@ -710,7 +711,8 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
             else if (p == 'C')
-                a.FieldPrefix.assign(1, f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
+                a.FieldPrefix.assign(1,
+                                     f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
             else
                 a.FieldPrefix = kFsText;
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";

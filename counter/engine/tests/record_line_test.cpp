@@ -263,8 +263,10 @@ TEST_F(RecordLineTest, ARecordIsCopiedAsReadOnlyWhereTheWriterWouldGiveTheSameBy
         {"a carriage return far into a long value",
          main + "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 0123456789012\r3\",\"A\",\"\",\"7\"",
          false},
-        {"long values", MainLine("C1", {"A", "4111111111111111111111111111111111", "1299"}) +
-                            "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 0123456789012345678\",\"A\",\"\",\"7\"\r\n",
+        {"long values",
+         MainLine("C1", {"A", "4111111111111111111111111111111111", "1299"}) +
+             "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 0123456789012345678\",\"A\",\"\","
+             "\"7\"\r\n",
          true},
     };
     for (const Case& c : cases) {
