@@ -142,7 +142,7 @@ bool Candidate(Update& u) {
     const char mark = Mark();
     if (u.d2 && !TxnCodeListed("D1 DA DB", rc)) return false;
     if (g.AccountFieldIndex == -1 && !u.d2) return false;
-    if (c == "CF" || c == "CV" || c == "CW") {
+    if (u.edit && c != "CE") {  // "CF", "CV" or "CW"
         if (mark != 'E') return false;
     } else {
         if (mark != 0 && mark != 'A' && mark != 'C') return false;

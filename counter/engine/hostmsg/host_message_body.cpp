@@ -2,6 +2,7 @@
 // (account and track, expiry, amount through the processor message builder, dates and fixed
 // widths, check and address fields) and the tail rules that every field passes.
 #include <algorithm>
+#include <string_view>
 
 #include "hostmsg/fixed_fields.h"
 #include "hostmsg/host_message_rules.h"
@@ -66,6 +67,14 @@ Str Padded(const Str& text, std::int32_t width) {
     return out;
 }
 
+// Padded, in place.
+void Pad(Str& text, std::int32_t width) {
+    if (width < 1)
+        text.clear();
+    else
+        text.resize(static_cast<std::size_t>(width), ' ');
+}
+
 bool Contains(const Str& text, char c) { return text.find(c) != Str::npos; }
 
 // What the field rules leave: the field goes to the common tail, is not sent, or is the amount
@@ -79,8 +88,8 @@ struct Cursor {
     ProcessorFieldArgs& a;
     char p;
     bool credit, debit, check, swiped;
-    std::int32_t at;  // the field's number
-    Str code;         // its layout code
+    std::int32_t at;        // the field's number
+    std::string_view code;  // its layout code (the form's codes stay as they are in the loop)
     std::int32_t width;
 };
 
@@ -93,7 +102,7 @@ void SwipedAccount(Cursor& f) {
     a.FieldText = a.Track2Data;
     if (f.g.ExpiryFieldIndex == a.FieldCursor + 1) ++a.FieldCursor;
     const bool track1 = f.g.Track1Present != 0;
-    if (track1 && Contains(MsgText(356), p) && StrLeft(a.Track1Data, 1) == "B" && f.credit) {
+    if (track1 && f.credit && Contains(MsgText(356), p) && StrLeft(a.Track1Data, 1) == "B") {
         a.FieldText = a.Track1Data;
         if (!Contains(MsgText(357), p) && f.g.CardTypeSlot == 3) {
             const std::size_t caret = a.FieldText.find('^');
@@ -130,7 +139,7 @@ void SwipedAccount(Cursor& f) {
         if (p == 'Y')
             a.FieldText = ";" + a.FieldText + "?";
         else if (p == 'C')
-            a.FieldText = Padded(a.FieldText, 37);
+            Pad(a.FieldText, 37);
         else if ((p == '*' || p == 'o') && f.credit)
             a.FieldText = "q;" + a.FieldText + "?";
     }
@@ -183,14 +192,26 @@ Field ExpiryField(Cursor& f) {
     EngineGlobals& g = f.g;
     const char p = f.p;
     if (p == 'c') return Field::Skip;
-    a.FieldText = StrZeroPad(a.FieldText, 4);
-    if (a.FieldText == "2222" || a.FieldText == "1111") a.FieldText = p == 'C' ? "    " : "";
-    if (g.ExpiryOrderOption == 0) {
-        const Str first = StrLeft(a.FieldText, 2), last = StrMid(a.FieldText, 3, 2);
+    // Zero-padded or cut to four characters, in place.
+    Str& x = a.FieldText;
+    if (x.size() > 4)
+        x.resize(4);
+    else if (x.size() < 4)
+        x.insert(0, 4 - x.size(), '0');
+    // x has four characters here.
+    if ((x[0] == '1' || x[0] == '2') && x[1] == x[0] && x[2] == x[0] && x[3] == x[0])
+        x = p == 'C' ? "    " : "";  // "1111" or "2222"
+    if (g.ExpiryOrderOption == 0 && x.size() == 4) {
+        // Whether two characters compare above "12" as texts (bytes unsigned, as they compare).
+        const auto above12 = [](const char* t) {
+            const auto a = static_cast<unsigned char>(t[0]), b = static_cast<unsigned char>(t[1]);
+            return a > '1' || (a == '1' && b > '2');
+        };
+        const bool firstAbove = above12(x.data()), lastAbove = above12(x.data() + 2);
         if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
-             (first > "12" || last <= "12")) ||
-            (ProcessorHas(p, HostRule::ExpirySwapAny) && last > "12"))
-            a.FieldText = last + first;
+             (firstAbove || !lastAbove)) ||
+            (ProcessorHas(p, HostRule::ExpirySwapAny) && lastAbove))
+            std::rotate(x.begin(), x.begin() + 2, x.end());
     }
     const Str& type = g.CardTypeCode;
     if (p == 'A') {
@@ -207,9 +228,9 @@ Field ExpiryField(Cursor& f) {
         } else if (p == '*' || p == 'o') {
             a.FieldText += "?";
         }
-    } else if ((type == "WE" || type == "QU") && p == 'Q') {
+    } else if (p == 'Q' && (type == "WE" || type == "QU")) {
         a.FieldText += "101" + StrLeft(FieldByCode("cmi", "") + "00000", 5);
-    } else if ((type == "BE" && p == 'T') || type == "PL") {
+    } else if ((p == 'T' && type == "BE") || type == "PL") {
         return Field::Skip;
     } else if (p == 'p' && g.CardTypeSlot > 6) {
         return Field::Skip;
@@ -261,7 +282,7 @@ void ProcessorCFixedWidth(Cursor& f) {
     if (KindAt(f.g, f.at) == 2)
         a.FieldText = DateToMMDDYY(a.FieldText);
     else
-        a.FieldText = Padded(a.FieldText, f.at == f.g.AccountFieldIndex ? 30 : f.width);
+        Pad(a.FieldText, f.at == f.g.AccountFieldIndex ? 30 : f.width);
 }
 
 // Processor "P"'s fields behind the amount and account fields (and its check fields).
@@ -281,7 +302,7 @@ Field ProcessorPField(Cursor& f) {
                                   : StrRight(Str(static_cast<std::size_t>(f.width), '0') + a.FieldText,
                                              f.width);
     else
-        a.FieldText = Padded(a.FieldText, f.width);
+        Pad(a.FieldText, f.width);
     return Field::Tail;
 }
 
@@ -333,7 +354,7 @@ bool TailFirstGroup(Cursor& f) {
     }
     if (f.p != 'G' || !f.check) return true;
     if (a.FieldText.empty()) return false;
-    const Str upper = StrUpper(f.code);
+    const Str upper = StrUpper(Str(f.code));
     if (f.code == "CHK" || f.code == "CHo") {
         a.FieldText = "R" + a.FieldText;
     } else if (upper == "DLN") {
@@ -357,11 +378,11 @@ bool ProcessorZCheckTags(Cursor& f) {
             a.FieldText = "5";
         else
             a.FieldText = a.FieldText == "P" ? "9" : "7";
-    } else if (StrLTrim(a.FieldText).empty()) {
+    } else if (StrIsBlank(a.FieldText)) {
         return false;
     }
     if (f.code == "STe") {
-        if (StrLTrim(FieldAt(g, a.FieldCursor + 1)).empty()) return false;
+        if (StrIsBlank(FieldAt(g, a.FieldCursor + 1))) return false;
         a.FieldText = "D" + a.FieldText;
     } else if (f.code == "DLn") {
         a.FieldPrefix = "-";
@@ -459,7 +480,7 @@ bool CommonTail(Cursor& f) {
             if (StrLeft(a.FieldText, 1) != "S")
                 a.FieldText = (Contains(a.FieldText, 'T') ? "S" : "M") + a.FieldText;
         } else {
-            const Str upper = StrUpper(f.code);
+            const Str upper = StrUpper(Str(f.code));
             if (StrLeft(a.MessageText, 2) == kFsText + "S" && upper == "CKN") return false;
             if ((upper == "STE" || upper == "DLN") && StrLeft(g.SettlementHeaderText, 2) == "29")
                 return false;
@@ -484,7 +505,7 @@ bool AddressField(Cursor& f) {
     const bool zip = f.at == g.RoleFieldIndexA;
     a.FieldText = StrUpper(a.FieldText);
     if (ProcessorHas(p, HostRule::AvsPadded)) {
-        a.FieldText = Padded(a.FieldText, f.width);
+        Pad(a.FieldText, f.width);
         if ((p == 'm' || p == 'M') && zip && g.RoleFieldIndexB == f.at + 1 &&
             (g.CardTypeSlot > 1 || a.HasAvsData == 0)) {
             if (StrMid(a.MessageText, 2, 2) == "09") StrMidAssign(a.MessageText, 3, 1, "8");
@@ -633,7 +654,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         const bool leaveOut = (check && ProcessorHas(p, HostRule::NoCodeCheck)) ||
                               (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
-                              (StrLTrim(a.FieldText).empty() && p != 'C');
+                              (StrIsBlank(a.FieldText) && p != 'C');
         if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
         s.loopLastField = g.FormFieldTotal;
         if (g.FormKind == 7 || g.FormKind == 8) {
@@ -666,7 +687,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               "VANDREL941001" + Str(10, '0') + kFsText;
             }
             ruled = true;
-        } else if ((g.WorkString == "Cr" || txn == Txn::Ci) && p == 'R') {
+        } else if (p == 'R' && (g.WorkString == "Cr" || txn == Txn::Ci)) {
             a.FieldText = " " + Str(12, '0');
             if (txn == Txn::Ci) {
                 g.BatchSendFlag1 = -1;
@@ -678,19 +699,20 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
             ruled = true;
         }
         if (!ruled) {
-            const Str& c = f.code;
+            const std::string_view c = f.code;
             if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
             if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
         }
         if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
             send = false;
         if (send) {
-            if (StrLTrim(a.FieldText).empty() && KindAt(g, f.at) == 9)
+            if (StrIsBlank(a.FieldText) && KindAt(g, f.at) == 9)
                 a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
             else if (p == 'C')
-                a.FieldPrefix = f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? "Y" : " ";
+                a.FieldPrefix.assign(1,
+                                     f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
             else
                 a.FieldPrefix = kFsText;
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
@@ -708,7 +730,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 toTail = true;
             } else if (credit && p == 'e') {
                 std::int32_t kind = KindAt(g, f.at), width = f.width;
-                Str code = f.code;
+                Str code(f.code);
                 PlaceFixedRecordField(a.FieldCursor, kind, width, g.SettlementHeaderText,
                                       g.ExtensionValue6, a.MessageText, code, a.FieldText);
                 send = false;
@@ -727,7 +749,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 send = rule == Field::Tail && CommonTail(f);
             }
         }
-        if (send) a.MessageText += a.FieldPrefix + a.FieldText;
+        if (send) a.MessageText.append(a.FieldPrefix).append(a.FieldText);
 
         ++a.FieldCursor;
         const std::int32_t n = a.FieldCursor;
@@ -735,7 +757,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         const bool pastStreet = !(p == 'm' || p == 'M') || n > g.RoleFieldIndexB;
         if (pastStreet && FieldAt(g, n).empty() && KindAt(g, n) != 9 && n > g.TipFieldIndex &&
             n > s.lastFilledField && n > g.AmountFieldIndex && n > g.AccountFieldIndex &&
-            n != g.RoleFieldIndexB && CodeAt(g, n) != "BAT" && g.CardTypeSlot < 7)
+            n != g.RoleFieldIndexB && std::string_view(CodeAt(g, n)) != "BAT" && g.CardTypeSlot < 7)
             break;
     }
     return true;

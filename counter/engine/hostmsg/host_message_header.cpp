@@ -1,6 +1,8 @@
 // The host message's header and first field: the slot's header text as each processor wants it,
 // the address and card-track values, the time stamps, and the first value of the body (the host
 // code, or what a processor puts in its place).
+#include <string_view>
+
 #include "entry/card_tracks.h"
 #include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
@@ -19,8 +21,9 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
+const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    static const Str kNone;
+    if (index < 0 || index >= 27) return kNone;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
@@ -76,27 +79,29 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     a.MessageSequence = StrRight(a.MessageSequence, 4);
-    Str work = "@", codeChar = "0";
+    Str work = "@";
+    char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
     if (p == 'h') {
-        codeChar = "A";
+        codeChar = 'A';
     } else if (p == 'k') {
         work.clear();
     } else if ((p == 'L' || p == 'f') && swiped) {
-        codeChar = g.Track1Present != 0 ? "1" : "2";
+        codeChar = g.Track1Present != 0 ? '1' : '2';
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
-        if (g.HostTxnCode == "56" &&
+        if (std::string_view(g.HostTxnCode) == "56" &&
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
             g.HostTxnCode = "54";
         if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
-        const Str setting11 = StrLeft(FormatSetting(11), 1);
+        const Str setting = FormatSetting(11);
+        const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
             work = "E";
-        } else if (setting11 == "J") {
+        } else if (setting11 == 'J') {
             work = "C";
-        } else if (setting11 == "K") {
+        } else if (setting11 == 'K') {
             work = "D";
         } else if (!swiped && a.HasAvsData != 0) {
             work = "N";
@@ -108,22 +113,22 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 work = "Z";
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
-        if (StrLeft(g.HostTxnCode, 1) == "5" && g.CardTypeSlot > 6)
+        if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
             StrMidAssign(g.HostTxnCode, 1, 1, "8");
-        else if (g.CardTypeCode == "BE" && g.FormKind == 4)
+        else if (g.FormKind == 4 && g.CardTypeCode == "BE")
             g.HostTxnCode = "84";
         if (PurchaseCardOne(g))
-            codeChar = "N";
-        else if (StrLeft(g.SettlementHeaderText, 1) != "5")
-            codeChar = "Y";
+            codeChar = 'N';
+        else if (g.SettlementHeaderText.empty() || g.SettlementHeaderText[0] != '5')
+            codeChar = 'Y';
         if (p == 'v' &&
             (g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || notPresent ||
              g.IndustryCruise != 0 || g.IndustryAirline != 0) &&
             (!swiped || a.CGCIMode != 0)) {
             if (a.CGCIMode != 0)
-                codeChar = "I";
+                codeChar = 'I';
             else if (!notPresent)
-                codeChar = "P";
+                codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
             if (g.FormKindG != 0) work = "@";
@@ -131,7 +136,8 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             g.HostTxnCode.clear();
         }
     }
-    Str text = codeChar + a.MessageSequence + work;
+    Str text(1, codeChar);
+    text.append(a.MessageSequence).append(work);
     if (ProcessorHas(p, HostRule::HeaderTerminal)) {
         const std::int32_t mode5 = g.OptionsField5Mode;
         if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
@@ -147,7 +153,7 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             middle = "00000000";
         else
             middle = StrMid(a.SlotSetup, 23, 8);
-        if ((g.HostTxnCode == "56" || g.HostTxnCode == "54") && g.Field14Flag != 0)
+        if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
             g.HostTxnCode = "01";
         Str terminal;
         if (p == 'k' || g.Field14Flag != 0)
@@ -156,7 +162,10 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             terminal = g.Track1Present != 0 ? "H" : "D";
         else
             terminal = PurchaseCardOne(g) ? "@" : "X";
-        text = g.HostTxnCode + middle + text + terminal;
+        Str joined;
+        joined.reserve(g.HostTxnCode.size() + middle.size() + text.size() + terminal.size());
+        joined.append(g.HostTxnCode).append(middle).append(text).append(terminal);
+        text = std::move(joined);
     }
     return text;
 }
@@ -497,9 +506,9 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
             s.lastFilledField = k;
             break;
         }
-    Str now;
-    const Str time = TimeToKey(now);
-    a.StampMDYhms = DateToMMDDYY(DateTextLocal()) + time;
+    Str date, time;
+    ClockStampTexts(date, time);
+    a.StampMDYhms = date + time;
     a.StampYMDhms = DateToKey(g.TodayText) + time;
 
     a.MessageText.clear();

@@ -1,5 +1,6 @@
 #include "hostmsg/processor_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -37,8 +38,10 @@ Str Blanks(std::int32_t n) { return Str(static_cast<std::size_t>(n), ' '); }
 
 // Left-justified in width, blank-padded and cut.
 Str LeftIn(const Str& text, std::int32_t width) {
-    Str t = StrLeft(text, width);
-    return t + Blanks(width - StrLen(t));
+    if (width < 1) return Str();
+    Str t(text, 0, std::min(text.size(), static_cast<std::size_t>(width)));
+    t.resize(static_cast<std::size_t>(width), ' ');
+    return t;
 }
 
 Str Trim(const Str& text) { return StrLTrim(StrRTrim(text)); }
@@ -479,8 +482,10 @@ const Str& MerchantDescriptor() {
 void ProcessorSGroup(Args& a, Context& c) {
     const auto& g = G();
     const Str& p = c.Processor;
-    if (KindG() && p != "v") {
-        if (p == "S")
+    // The processor code is one letter: compared as a character.
+    const auto is = [&p](char letter) { return p.size() == 1 && p[0] == letter; };
+    if (KindG() && !is('v')) {
+        if (is('S'))
             a.FieldText = Field(g.AmountFieldIndex) + kFS + "1" + kFS + StrRight(ItemSequence(), 4);
         return;
     }
@@ -499,13 +504,14 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
         c.Cursor += 2;
     }
-    const Str format = StrLeft(HeaderText(), 1);
-    if (format == "J") {
+    const Str& header = HeaderText();
+    const char format = header.empty() ? '\0' : header[0];
+    if (format == 'J') {
         middle = LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
         middle += kFS;
         if (StrLen(a.SlotSetup) > 40 && slotCode != "000000") middle += slotCode;
         a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000";
-    } else if (format != "5" && format != "F") {
+    } else if (format != '5' && format != 'F') {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
         if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
         if (!KindG()) middle = kFS + middle;
@@ -520,12 +526,12 @@ void ProcessorSGroup(Args& a, Context& c) {
         } else if (Debit() && Has(g.CashBackFieldIndex)) {
             a.FieldText += a.CashBackCents;
             ++c.Cursor;
-        } else if (a.CGCIMode == 0 && !KindG() && p != "s") {
+        } else if (a.CGCIMode == 0 && !KindG() && !is('s')) {
             a.FieldText += "000";
         }
         prefix.clear();
         tail = kFS;
-        if (p == "s") {
+        if (is('s')) {
             middle.clear();
         } else {
             c.Cursor = LastField();
@@ -550,10 +556,13 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
+        // Grown once: the descriptor makes the field long.
+        a.FieldText.reserve(a.FieldText.size() + 4 * kFS.size() + prefix.size() + middle.size() +
+                            tail.size());
         (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
     }
     a.FieldText += kFS;
-    if (p != "k") return;
+    if (!is('k')) return;
     const std::int32_t cls = g.FormKind;
     const char* digit = cls == 3 ? "3" : cls == 4 ? "2" : cls == 5 ? "5" : "1";
     a.FieldText += "0" + (g.CardTypeSlot == 0 ? Str("VC") : g.CardTypeCode) + digit;
@@ -936,9 +945,10 @@ void ProcessorC(Args& a, Context& c) {
     block.replace(0, 10, front, 0, 10);
     if (g.BatchSendFlag1 != 0) block[9] = 'Y';
     Str& t = a.FieldText;
-    t = block + a.FieldPrefix;
+    t = block;
+    t += a.FieldPrefix;
     if (g.Track1Present != 0) t += a.Track1Data;
-    t += kFS + "CS" + ItemSequence();
+    ((t += kFS) += "CS") += ItemSequence();
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},

@@ -12,6 +12,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "win32/clock.h"
 
 namespace zov {
 namespace {
@@ -182,6 +183,23 @@ Str DateToMMDDYY(const Str& date) {
 }
 
 Str DateToKey(const Str& date) {
+    // A full date of ten characters (every stored and entered date): its three pieces are taken
+    // in place.
+    if (date.size() == 10) {
+        const Str& order = DateOrder();
+        const char* d = date.data();
+        std::size_t y = 8, m = 0, day = 3;  // MM-DD-YYYY
+        if (order == "1") {
+            m = 3;  // DD-MM-YYYY
+            day = 0;
+        } else if (order == "2") {
+            y = 2;  // YYYY-MM-DD
+            m = 5;
+            day = 8;
+        }
+        const char key[6] = {d[y], d[y + 1], d[m], d[m + 1], d[day], d[day + 1]};
+        return Str(key, 6);
+    }
     Str x = date;
     std::int32_t k;
     if (StrLen(x) <= 6) {
@@ -191,12 +209,29 @@ Str DateToKey(const Str& date) {
         if (DateOrder() == "1") {
             x = StrMid(x, 4, 2) + "-" + StrLeft(x, 2) + StrMidFrom(x, 6);
         } else if (DateOrder() == "2") {
-            if (StrLen(x) == 10) x = StrMidFrom(x, 3);
             x = StrMid(x, 4, 5) + "/" + StrLeft(x, 2);
         }
         k = 4;
     }
     return StrRight(x, 2) + StrLeft(x, 2) + StrMid(x, k, 2);
+}
+
+void ClockStampTexts(Str& mmddyy, Str& hhmmss) {
+    const auto now = win32::clock::local_now();
+    const auto two = [](char* at, int value) {
+        const auto v = static_cast<unsigned>(value);
+        at[0] = static_cast<char>('0' + v / 10 % 10);
+        at[1] = static_cast<char>('0' + v % 10);
+    };
+    char date[6], time[6];
+    two(date, now.month);
+    two(date + 2, now.day);
+    two(date + 4, now.year % 100);
+    two(time, now.hour);
+    two(time + 2, now.minute);
+    two(time + 4, now.second);
+    mmddyy.assign(date, 6);
+    hhmmss.assign(time, 6);
 }
 
 Str TimeToKey(Str& time) {

@@ -54,6 +54,10 @@ Str DateToMMDDYY(const Str& date);
 // A full date, or MMDDYY when at most 6 characters, to the key YYMMDD.
 Str DateToKey(const Str& date);
 
+// Today as MMDDYY and the time of day as HHMMSS, from one reading of the clock (two readings
+// could fall either side of midnight).
+void ClockStampTexts(Str& mmddyy, Str& hhmmss);
+
 // HH:MM:SS to HHMMSS; a variable of fewer than 8 characters is first set to the current time.
 Str TimeToKey(Str& time);
 

@@ -1,6 +1,9 @@
 #include "program/record_line.h"
 
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -158,25 +161,47 @@ void ParseRecordLine(std::string_view line, Sink&& sink) {
     } while (p < line.size() && index <= static_cast<std::int32_t>(kLastField));
 }
 
+// The first quote, carriage return or line feed in [from, end), else end. Values are mostly
+// empty or short, so sixteen bytes are looked at in one step.
+const char* NextStop(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - from >= 16; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; from < end; ++from)
+        if (*from == '"' || *from == '\r' || *from == '\n') return from;
+    return end;
+}
+
 // Walks the items of a line in the writer's form of that many values (a quote, the values
 // joined by "," and a quote; no quote, carriage return or line feed inside a value), as
-// ParseRecordLine would, the first item with index first; false as soon as the line proves to be
-// in another form, when the sink may have taken some items already.
+// ParseRecordLine would, the first item with index first (empty values, which the reader's sink
+// passes over, are not handed to it); false as soon as the line proves to be in another form,
+// when the sink may have taken some items already.
 template <typename Sink>
 bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t first, Sink&& sink) {
-    if (line.size() < 2 || line.front() != '"' || line.back() != '"' ||
-        std::memchr(line.data(), '\r', line.size()) != nullptr ||
-        std::memchr(line.data(), '\n', line.size()) != nullptr)
-        return false;
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
     const char* p = line.data() + 1;
     const char* const end = line.data() + line.size() - 1;  // the closing quote
     const std::int32_t last = first + static_cast<std::int32_t>(values) - 1;
     std::int32_t index = first;
+    // One pass: every byte between the outer quotes is looked at once, so a line end inside a
+    // value is found on the way.
     for (;;) {
-        const auto* q =
-            static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-        if (q == nullptr) break;
-        if (end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
+        // Most of a record's values are empty: a run of them ("","",...) is passed over three
+        // bytes at a time, as the step below would take each.
+        while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
+            ++index;
+            p += 3;
+        }
+        const char* q = NextStop(p, end);
+        if (q == end) break;
+        if (*q != '"' || end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
         sink(index++, std::string_view(p, static_cast<std::size_t>(q - p)));
         p = q + 3;
     }

@@ -81,6 +81,12 @@ Str StrLTrim(const Str& s) {
     return s.substr(i);
 }
 
+bool StrIsBlank(std::string_view s) {
+    for (char c : s)
+        if (!IsTrimmed(c)) return false;
+    return true;
+}
+
 Str StrRTrim(const Str& s) {
     std::size_t n = s.size();
     while (n > 0 && IsTrimmed(s[n - 1])) --n;
@@ -270,6 +276,16 @@ Str StrOct(std::int32_t n) {
 }
 
 std::int32_t StrValInt(const Str& s) {
+    // Nine digits at most and nothing else (most amounts and counts): read straight off.
+    if (!s.empty() && s.size() <= 9) {
+        std::int64_t v = 0;  // wide enough for nine bytes of any kind
+        bool plain = true;
+        for (char c : s) {
+            plain = plain && c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (plain) return static_cast<std::int32_t>(v);
+    }
     const std::string_view t = std::string_view(s).substr(0, 15);
     std::size_t i = 0;
     int base = 10;

@@ -21,6 +21,8 @@ Str StrMid(const Str& s, std::int32_t start, std::int32_t count);
 Str StrMidText(const char* literal, std::int32_t start, std::int32_t count);
 Str StrMidFrom(const Str& s, std::int32_t start);
 Str StrRight(const Str& s, std::int32_t n);
+// Whether StrLTrim would leave nothing, without making the copy.
+bool StrIsBlank(std::string_view s);
 Str StrLTrim(const Str& s);
 Str StrRTrim(const Str& s);
 Str StrLower(const Str& s);

@@ -147,6 +147,44 @@ TEST_F(AmountsDates, DateKeysOfShortAndOddTexts) {
     EXPECT_EQ("      ", DateToMMDDYY("1231999"));
 }
 
+TEST_F(AmountsDates, ClockStampsAreTheDateAndTimeKeysOfOneReading) {
+    for (const char* order : {"", "1", "2"}) {
+        UseDateOrder(order);
+        Str date, time, empty;
+        ClockStampTexts(date, time);
+        EXPECT_EQ(DateToMMDDYY(DateTextLocal()), date) << order;
+        EXPECT_EQ(TimeToKey(empty), time) << order;
+    }
+    win32::clock::advance_ms(14 * 3600 * 1000 - 1000);  // to 23:59:59, then past midnight
+    Str date, time;
+    ClockStampTexts(date, time);
+    EXPECT_EQ("122626235959", date + time);
+    win32::clock::advance_ms(1000);
+    ClockStampTexts(date, time);
+    EXPECT_EQ("122726000000", date + time);
+}
+
+TEST_F(AmountsDates, DateKeysOfFullDatesInEachOrderAndOfOtherLengths) {
+    struct Case {
+        const char* order;
+        const char* date;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"", "12-26-2026", "261226"},  {"1", "26-12-2026", "261226"},
+        {"2", "2026-12-26", "261226"}, {"", "abcdefghij", "ijabde"},
+        {"1", "abcdefghij", "ijdeab"}, {"2", "abcdefghij", "cdfgij"},
+        {"", "1226-20-26", "26126-"},  {"2", "26-12-26", "261226"},
+        {"2", "6-12-26", "6-2-6/"},    {"2", "026-12-26", "02-1-2"},
+        {"1", "26-12-26", "261226"},   {"", "12-26-26", "261226"},
+        {"2", "12345678901", "124578"},
+    };
+    for (const auto& c : cases) {
+        UseDateOrder(c.order);
+        EXPECT_EQ(c.key, DateToKey(c.date)) << c.order << " " << c.date;
+    }
+}
+
 TEST_F(AmountsDates, TimeKeyFillsAShortVariableWithTheTimeOfDay) {
     Str given = "23:59:58";
     EXPECT_EQ("235958", TimeToKey(given));

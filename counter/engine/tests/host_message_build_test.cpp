@@ -276,6 +276,12 @@ TEST_F(HostMessageBuildTest, ExpiryForms) {
         {'S', 'C', "0599", kFs + "0599"},    {'S', 'C', "0501", kFs + "0105"},
         {'v', 'D', "0599", kFs + "9905" + kFs}, {'v', 'D', "0510", kFs + "0510" + kFs},
         {'v', 'C', "0510", kFs + "1005" + kFs},
+        // The halves compare as texts, bytes unsigned.
+        {'S', 'C', "1212", kFs + "1212"},    {'S', 'C', "1213", kFs + "1213"},
+        {'S', 'C', "1314", kFs + "1413"},    {'S', 'C', "0A13", kFs + "0A13"},
+        {'S', 'C', "\xc3\xa9" "13", kFs + "13\xc3\xa9"},
+        {'v', 'D', "1213", kFs + "1312" + kFs}, {'v', 'D', "1212", kFs + "1212" + kFs},
+        {'v', 'D', "12\xc3\xa9", kFs + "\xc3\xa9" "12" + kFs},
     };
     for (const Case& c : cases) {
         Kind(c.kind);

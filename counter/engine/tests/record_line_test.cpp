@@ -258,6 +258,16 @@ TEST_F(RecordLineTest, ARecordIsCopiedAsReadOnlyWhereTheWriterWouldGiveTheSameBy
         {"no second line", main + "\r\n", false},
         {"more values than a record has", MainLine("C1", {"A"}) + ",\"X\"\r\n" + second, false},
         {"a second line of seven values", main + "\r\n" + second + ",\"8\"\r\n", false},
+        {"a carriage return inside a value",
+         MainLine("C1", {"A", "41111111\r1111111", "1299"}) + "\r\n" + second + "\r\n", false},
+        {"a carriage return far into a long value",
+         main + "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 0123456789012\r3\",\"A\",\"\",\"7\"",
+         false},
+        {"long values",
+         MainLine("C1", {"A", "4111111111111111111111111111111111", "1299"}) +
+             "\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 0123456789012345678\",\"A\",\"\","
+             "\"7\"\r\n",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -223,6 +223,14 @@ TEST(StrRuntimeNumbers, ValIntReadsFifteenCharacters) {
         {"abc", 0},
         {"-", 0},
         {"0x10", 0},
+        {"0", 0},
+        {"999999999", 999999999},
+        {"000000012", 12},
+        {"0000000012", 12},
+        {"1234567890", 1234567890},
+        {"12a", 12},
+        {"12 ", 12},
+        {"\xff\xff\xff\xff\xff\xff\xff\xff\xff", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.want, StrValInt(c.s)) << '"' << c.s << '"';
 }
