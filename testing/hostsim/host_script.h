@@ -43,7 +43,7 @@ struct YmodemReceive {
     int max_bad = 10;  // refused blocks tolerated before the step fails
     // As a receiver that repeats its "C" (or NAK) until the sender starts: each request for a
     // header or the data is sent again, up to this many times, whenever the program under test
-    // waits for input before the block has begun.
+    // has read the last one and waits for input again before the block has begun.
     int repeat_start = 0;
 };
 

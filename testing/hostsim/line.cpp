@@ -23,7 +23,10 @@ Shared::~Shared() {
     if (wake_fd >= 0) close(wake_fd);
 }
 
-Line::Line(int master_fd, Shared& shared) : master_(master_fd), shared_(shared) {}
+Line::Line(int master_fd, Shared& shared) : master_(master_fd), shared_(shared) {
+    char name[128];
+    if (ptsname_r(master_fd, name, sizeof name) == 0) slave_path_ = name;
+}
 
 void Line::Event(std::string text) {
     std::lock_guard lock(shared_.mutex);
@@ -42,9 +45,35 @@ std::uint64_t Line::IdleRequest() {
 }
 
 void Line::AckIdle(std::uint64_t request) {
+    Deliver();
     std::lock_guard lock(shared_.mutex);
     if (request > shared_.idle_done) shared_.idle_done = request;
     shared_.changed.notify_all();
+}
+
+// Bytes written on the master reach the slave's input queue through a deferred flip as well,
+// which a read or poll on the slave runs when that queue is empty and FIONREAD never runs. A
+// descriptor of our own polls it first, so that the count is true. (The program under test holds
+// the slave exclusively, which only keeps out unprivileged openers: then -1.)
+int Line::SlaveQueue() {
+    const int fd = slave_path_.empty()
+                       ? -1
+                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 0);
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    close(fd);
+    return waiting;
+}
+
+// An idle answer promises that what was sent is there to be read, not still on its way. With
+// bytes unread in the queue the later ones may stay on their way, but the program's read of the
+// earlier ones brings them.
+void Line::Deliver() {
+    if (!undelivered_ || !open_) return;
+    undelivered_ = SlaveQueue() > 0;
 }
 
 // A read on the master first moves whatever the slave has written into the master's input
@@ -118,31 +147,19 @@ bool Line::WaitOpen() {
     }
 }
 
-bool Line::WaitProgramWait() {
-    if (ProbeOnce() == Probe::kClosed) return false;
-    const std::uint64_t seen = IdleRequest();
-    AckIdle(seen);
-    for (;;) {
-        if (shared_.stop) return false;
-        if (ProbeOnce() == Probe::kClosed) {
-            if (open_) {
-                open_ = false;
-                Event("line closed");
-            }
-            return false;
-        }
-        if (IdleRequest() > seen) return true;
-        WaitFds(false, 2);
-    }
-}
+bool Line::WaitProgramWait() { return WaitProgramAnew(false) == Wake::kWait; }
 
-Line::Wake Line::WaitProgramWaitOrData() {
+Line::Wake Line::WaitProgramWaitOrData() { return WaitProgramRead(true); }
+
+bool Line::WaitProgramReadAndWait() { return WaitProgramRead(false) == Wake::kWait; }
+
+// Only a wait that begins after this call counts: one already waiting may not have read yet.
+Line::Wake Line::WaitProgramAnew(bool or_data) {
     std::uint64_t seen = 0;
     for (bool first = true;; first = false) {
         if (shared_.stop) return Wake::kClosed;
-        if (ready_pos_ < ready_.size() || raw_pos_ < raw_.size()) return Wake::kData;
+        if (or_data && (ready_pos_ < ready_.size() || raw_pos_ < raw_.size())) return Wake::kData;
         const Probe p = ProbeOnce();
-        if (p == Probe::kData) return Wake::kData;
         if (p == Probe::kClosed) {
             if (open_) {
                 open_ = false;
@@ -150,29 +167,30 @@ Line::Wake Line::WaitProgramWaitOrData() {
             }
             return Wake::kClosed;
         }
+        if (or_data && p == Probe::kData) return Wake::kData;
         if (first) {
             seen = IdleRequest();
             AckIdle(seen);
         } else if (IdleRequest() > seen) {
             return Wake::kWait;
         }
-        WaitFds(true, 2);
+        WaitFds(or_data, 2);
     }
 }
 
-bool Line::WaitProgramReadAndWait() {
-    const char* slave = ptsname(master_);
+// While what was sent waits unread, the program's waits are answered, so that it goes on to
+// read; a wait it began before reading must not count as waiting anew.
+Line::Wake Line::WaitProgramRead(bool or_data) {
     for (;;) {
-        if (shared_.stop) return false;
-        if (ProbeOnce() == Probe::kClosed) return WaitProgramWait();
-        int waiting = 0;
-        // The slave's input queue, looked at through a descriptor of our own.
-        const int fd = slave ? open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-        if (fd < 0) return WaitProgramWait();
-        if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = 0;
-        close(fd);
-        if (waiting == 0) return WaitProgramWait();
-        WaitFds(false, 2);
+        if (shared_.stop) return Wake::kClosed;
+        if (or_data && (ready_pos_ < ready_.size() || raw_pos_ < raw_.size())) return Wake::kData;
+        const std::uint64_t request = IdleRequest();
+        const Probe p = ProbeOnce();
+        if (p == Probe::kClosed) return WaitProgramAnew(or_data);
+        if (or_data && p == Probe::kData) return Wake::kData;
+        if (SlaveQueue() <= 0) return WaitProgramAnew(or_data);
+        if (p == Probe::kEmpty) AckIdle(request);
+        WaitFds(or_data, 2);
     }
 }
 
@@ -260,6 +278,7 @@ void Line::Write(std::string_view text) {
         ssize_t w = write(master_, bytes.data() + off, bytes.size() - off);
         if (w > 0) {
             off += static_cast<std::size_t>(w);
+            undelivered_ = true;
             continue;
         }
         if (w < 0 && errno == EINTR) continue;

@@ -62,7 +62,9 @@ class Line {
     // wrote so far was read), leaving that wait unanswered until the next read; false when the
     // line closes or the simulator stops.
     bool WaitProgramWait();
-    // The same, but also ends when a byte arrives first (it stays to be read).
+    // Once the program under test has read every byte sent to it, as WaitProgramWait; also ends
+    // when a byte arrives first (it stays to be read): a request repeated only when the program
+    // took the last one and still sends nothing.
     enum class Wake { kWait, kData, kClosed };
     Wake WaitProgramWaitOrData();
     // As WaitProgramWait, once the program under test has read every byte sent to it: a prompt
@@ -75,11 +77,20 @@ class Line {
     Probe ProbeOnce();
     Fill FillRaw();
     std::uint64_t IdleRequest();
+    // Answers the program's waits up to `request`; what was written before reaches its input
+    // queue first.
     void AckIdle(std::uint64_t request);
+    // The bytes in the program's input queue, -1 when it cannot be looked at.
+    int SlaveQueue();
+    // Moves what was written into that queue.
+    void Deliver();
+    Wake WaitProgramAnew(bool or_data);
+    Wake WaitProgramRead(bool or_data);
     void WaitFds(bool with_master, int timeout_ms);
     bool MasterHungUp();
 
     int master_;
+    std::string slave_path_;
     Shared& shared_;
     bool open_ = false;
     std::string raw_;  // read, not yet consumed
@@ -88,6 +99,7 @@ class Line {
     std::size_t ready_pos_ = 0;
     int plus_run_ = 0;
     bool even_parity_ = false;
+    bool undelivered_ = false;  // written since the last Deliver
 };
 
 enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp };

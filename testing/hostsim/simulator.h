@@ -58,7 +58,9 @@ class Simulator {
     void Stop();
 
     // Returns once the simulator has read and handled every byte written to the line before the
-    // call and waits for more (or has stopped). False only when the safety limit ran out.
+    // call and waits for more (or has stopped); what it sent is in the slave's input queue, or
+    // follows bytes there that the program has not read yet. False only when the safety limit
+    // ran out.
     bool WaitIdle(Duration safety = kSafety);
     // Returns once `count` host runs have ended (completed, failed or hung up).
     bool WaitHostsEnded(int count = 1, Duration safety = kSafety);

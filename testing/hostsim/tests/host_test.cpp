@@ -88,6 +88,38 @@ TEST_F(HostTest, BatchRecordsAreAnsweredOneByOneAndTheClosingOneWithTheResult) {
     EXPECT_EQ(r[0].naks, 1);
 }
 
+// A program on a manual clock waits before it reads: every wait ends with the answer in its
+// input queue, and the next record's opening comes only once that answer was read.
+TEST_F(HostTest, BatchOpeningWaitsUntilTheProgramReadTheAnswer) {
+    BatchReceive batch;
+    batch.answer = [](const std::string&, int) { return std::string("00"); };
+    batch.closing = [](const std::string& record) { return record == "END"; };
+    batch.result = "DONE";
+    HostScript host;
+    host.ReceiveBatch(batch);
+    Dial(host);
+    EXPECT_EQ(line->ReadCount(1), "\x05");
+    line->Write(WriteStxFrame("R1"));
+    const auto answer = static_cast<int>(WriteStxFrame("00").size());
+    for (int wait = 0; wait < 3; ++wait) {
+        ASSERT_TRUE(sim.WaitIdle()) << wait;
+        EXPECT_EQ(line->Queued(), answer) << wait;
+    }
+    EXPECT_EQ(line->ReadFrame().text, "00");
+    std::string next;
+    for (int wait = 0; wait < 2 && next.empty(); ++wait) {
+        ASSERT_TRUE(sim.WaitIdle());
+        next = line->Drain();
+    }
+    EXPECT_EQ(next, "\x05");
+    line->Write(WriteStxFrame("END"));
+    EXPECT_EQ(line->ReadFrame().text, "DONE");
+    line->Write(kAck);
+    ASSERT_TRUE(sim.WaitHostsEnded(1));
+    EXPECT_EQ(sim.failure(), "");
+    EXPECT_EQ(sim.results(0)[0].records, (std::vector<std::string>{"R1", "END"}));
+}
+
 TEST_F(HostTest, RawBatchRecordsEndAtTheirTerminator) {
     BatchReceive batch;
     batch.raw = true;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +79,13 @@ class LineClient {
         while ((n = read(fd_, buf, sizeof buf)) > 0)
             buffer_.append(buf, static_cast<std::size_t>(n));
         return Take(buffer_.size());
+    }
+
+    // The bytes in the slave's input queue, unread; FIONREAD does not count what is still on its
+    // way from the master.
+    int Queued() const {
+        int n = 0;
+        return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
     }
 
     // Feeds bytes from the line into a frame reader until it finishes.
