@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/card_swipe.h"
 #include "common/records.h"
+#include "form/card_swipe_input.h"
+#include "form/form_keys.h"
 #include "form/mnemonics.h"
 #include "form/run_time_controls.h"
 #include "form/status_window.h"
@@ -156,7 +159,85 @@ class TransactionFormView : public PendingView {
     std::string m_strCustomerFile;
     CStatusDlg m_status;
 
+
+    // Counter work: swipes, line items as the pages use them, stored-transaction commands,
+    // keyboard moves, context help and the Edit menu.
+    bool FilterWedgeKey(const WedgeKey& key, bool flushCheck);
+    void OnSwipeData(const std::string& raw);
+    void OnDemoAccount();
+    void DeliverSwipe(int fillMode);
+    void OnTimer(int timerId);
+    CCardTrackData m_cardData;
+    CDriverLicenseData m_licenseData;
+    std::uint64_t m_swipeTimer = 0;
+    // Installment page 0 takes a swipe by its fill mode.
+    std::function<void(int fillMode)> onInstallmentSwipe;
+    // Typed keys back into an edit on the screen; empty: into the page models.
+    std::function<void(const WedgeFocus& edit, const std::string& text)> replayIntoEdit;
+
+    void SetupLineItemColumns(char cardLetter);
+    void ShowLineItems(bool show);
+    void LoadLineItems(const std::vector<std::string>& lines);
+    struct LineItemList {
+        bool visible = false, enabled = false;
+        char columns = 0;  // 'v' Visa, 'm' MasterCard, 0 none
+        std::vector<std::vector<std::string>> rows;
+    } m_lineItemList;
+    FixedControl m_creditList{true, true};
+    int m_nLineItemCountBefore = 0;
+    bool m_bLineItemTotal = false;
+    // The Visa ('v') or MasterCard ('m') line-item dialog, run modally for the page.
+    std::function<void(CTransEntryDlg& page, char kind)> runLineItemDialog;
+
+    using PendingView::OpenBatchReview;
+    bool ViewCommandEnabled(int commandId) const;
+    void OnViewCommand(int commandId);
+    void OnFindTransaction();
+    void OnBookToShip();
+    void OnDeleteTransaction();
+    void OnStopEditing();
+    void OnSaveTransaction();
+    void OnPrintReceipt();
+    void OpenBatchReview(const CListTransaction* pick);
+    void ShowTransactionPage(int mode, CListTransaction* picked, CTransRecord* record) override;
+    CListTransaction* m_pPicked = nullptr;
+    // The page's request text for Save; false when the page refused it.
+    std::function<bool(CTransEntryDlg& page, std::string& request)> buildRequest;
+
+    bool OnAcceleratorCommand(int commandId);
+    void OnTransactionLookup();
+    void OnActivateView();
+    ui::LResult OnUserMessage(unsigned message, ui::Window* window);
+    void ShowHelpLines(const std::vector<std::string>& lines) override;
+    void OnContextHelp(int id);
+    std::string TabTooltip(int listKind, int tab) const;
+    bool EditCommandEnabled(int commandId) const;
+    void OnEditCommand(int commandId);
+    // The window with the focus as the form's keyboard moves left it.
+    ui::Window* m_pFocus = nullptr;
+    FormFixedWindow m_tabWindow{kClassTab, this, FormFixedWindow::kTabs};
+    FormFixedWindow m_clearWindow{kClassButton, this, FormFixedWindow::kClear};
+    FormFixedWindow m_submitWindow{kClassButton, this, FormFixedWindow::kSubmit};
+    // The focused control and the clipboard as the Edit menu sees them; null: no such control.
+    EditControls* m_pEditControls = nullptr;
+    struct UndoTarget {
+        int controlId = 0;
+        const void* parent = nullptr;
+    } m_undoTargets[4];
+    bool m_bActivated = false;
+    std::function<void()> onShowSubstationMenu;
+    std::function<void()> onSubmit;
+
   private:
+    void OnWedgeTrack(const std::string& text, bool fresh);
+    void FocusWindow(ui::Window* window);
+    void MoveTab(bool next);
+    void MoveField(bool next);
+    void MoveUpDown(bool up);
+    bool FocusInPage() const;
+    bool ScrollPage(int code);
+    bool OnEnterKey();
+
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not
     // shown at a multi-user station, whose bridge has told the clerk).
     bool Ask(std::initializer_list<std::string> fields, std::string& answer,

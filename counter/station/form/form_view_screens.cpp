@@ -485,8 +485,15 @@ bool TransactionFormView::SelectTab(int tab) {
 
 void TransactionFormView::RebuildFocusOrder() {
     m_focusOrder.Clear();
-    if (CPageWindow* page = GetCurrentPageWindow())
-        for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    if (m_nListKind < 0) return;
+    m_focusOrder.AddWindow(&m_tabWindow);
+    if (m_nListKind < 3)
+        if (CPageWindow* page = GetCurrentPageWindow())
+            for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    m_focusOrder.AddWindow(&m_clearWindow);
+    m_focusOrder.AddWindow(&m_submitWindow);
+    m_tabWindow.SetFocus();
+    m_pFocus = &m_tabWindow;
     m_focusOrder.SetCurrentByIndex(0);
 }
 
