@@ -3,14 +3,56 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/clipbrd.h>
 #include <wx/sizer.h>
 
+#include "form/windows/key_filter.h"
 #include "ui/dialog_window.h"
 
 namespace station {
 namespace {
 
 wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// The focused control and the clipboard of the program for the form's Edit menu.
+class WxEditControls : public EditControls {
+  public:
+    bool FocusIsEdit() const override { return Edit() != nullptr; }
+    int FocusId() const override { return Edit() ? Edit()->GetId() : 0; }
+    const void* FocusParent() const override { return Edit() ? Edit()->GetParent() : nullptr; }
+    bool FocusHasSelection() const override { return Edit() && Edit()->CanCopy(); }
+    bool FocusReadOnly() const override { return Edit() && !Edit()->IsEditable(); }
+    bool ClipboardHasText() const override {
+        if (!wxTheClipboard->Open()) return false;
+        const bool text = wxTheClipboard->IsSupported(wxDF_TEXT);
+        wxTheClipboard->Close();
+        return text;
+    }
+    void SendToFocus(int command) override {
+        wxTextCtrl* edit = Edit();
+        if (!edit) return;
+        if (command == keys::kEditCopy) edit->Copy();
+        if (command == keys::kEditCut) edit->Cut();
+        if (command == keys::kEditPaste) edit->Paste();
+    }
+    bool CanUndo(const void* parent, int id) const override {
+        const wxTextCtrl* edit = Find(parent, id);
+        return edit && edit->CanUndo();
+    }
+    void Undo(const void* parent, int id) override {
+        if (wxTextCtrl* edit = Find(parent, id)) edit->Undo();
+    }
+    // The pages on the form, whose controls may be undone.
+    std::function<bool(const void* parent)> pageExists;
+
+  private:
+    static wxTextCtrl* Edit() { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()); }
+    wxTextCtrl* Find(const void* parent, int id) const {
+        if (!parent || !pageExists || !pageExists(parent)) return nullptr;
+        auto* window = static_cast<wxWindow*>(const_cast<void*>(parent));
+        return dynamic_cast<wxTextCtrl*>(window->FindWindow(id));
+    }
+};
 
 }  // namespace
 
@@ -33,6 +75,61 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     SetSizer(row);
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &FormWindow::OnTabChanging, this);
     Bind(wxEVT_CHAR_HOOK, &FormWindow::OnCharHook, this);
+    view_.replayIntoEdit = [this](const WedgeFocus& edit, const std::string& text) {
+        ReplayInto(edit, text);
+    };
+    auto edits = std::make_unique<WxEditControls>();
+    edits->pageExists = [this](const void* parent) {
+        for (std::size_t i = 0; i < tabs_->GetPageCount(); ++i)
+            if (tabs_->GetPage(i) == parent) return true;
+        return false;
+    };
+    edits_ = std::move(edits);
+    view_.m_pEditControls = edits_.get();
+}
+
+// The view (a member of the main window) is gone by now.
+FormWindow::~FormWindow() { RemoveStationKeyFilter(); }
+
+wxWindow* FormWindow::PageWindow(int tab) const {
+    return tab >= 0 && tab < static_cast<int>(tabs_->GetPageCount())
+               ? tabs_->GetPage(static_cast<std::size_t>(tab))
+               : nullptr;
+}
+
+void FormWindow::ReplayInto(const WedgeFocus& edit, const std::string& text) {
+    for (std::size_t i = 0; i < tabs_->GetPageCount(); ++i) {
+        if (tabs_->GetPage(i) != edit.parent) continue;
+        auto* control = dynamic_cast<wxTextCtrl*>(tabs_->GetPage(i)->FindWindow(
+            static_cast<int>(edit.controlId)));
+        if (!control) return;
+        const long last = control->GetLastPosition();
+        const long from = std::min<long>(edit.selectionStart, last);
+        const long to = std::clamp<long>(edit.selectionEnd, from, last);
+        control->SetSelection(from, to);
+        control->ShowPosition(from);
+        control->Replace(from, to, Text(text));
+        return;
+    }
+}
+
+void FormWindow::ShowModel() {
+    const int kind = view_.CurrentListKind();
+    if (kind < 0 || kind > 2) return;
+    wxWindow* page = PageWindow(view_.m_nTab);
+    CTransEntryDlg* dlg = view_.PageDialog(view_.GetCurrentPage());
+    if (!page || !dlg) return;
+    for (const auto& [id, control] : dlg->controls) {
+        wxWindow* child = page->FindWindow(id);
+        if (!child) continue;
+        child->Enable(control.enabled);
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child); edit && edit->GetValue() != Text(control.text))
+            edit->ChangeValue(Text(control.text));
+    }
+    if (dlg->focusedId && shownFocus_ != std::make_pair(static_cast<const void*>(dlg), dlg->focusedId)) {
+        shownFocus_ = {dlg, dlg->focusedId};
+        if (wxWindow* focus = page->FindWindow(dlg->focusedId)) focus->SetFocus();
+    }
 }
 
 namespace {
@@ -97,12 +194,20 @@ void FormWindow::Rebuild() {
                         }
                 }
                 if (!window) window = new wxPanel(tabs_);
+                // What the clerk types is the page model's text.
+                if (CTransEntryDlg* dlg = view_.PageDialog(page))
+                    window->Bind(wxEVT_TEXT, [dlg](wxCommandEvent& event) {
+                        if (PageControl* control = dlg->Control(event.GetId()))
+                            control->text = std::string(event.GetString().utf8_str());
+                        event.Skip();
+                    });
                 tabs_->AddPage(window, Text(text));
             }
     }
     if (view_.m_nTab >= 0 && view_.m_nTab < static_cast<int>(tabs_->GetPageCount()) &&
         tabs_->GetSelection() != view_.m_nTab)
         tabs_->ChangeSelection(static_cast<std::size_t>(view_.m_nTab));
+    ShowModel();
     ShowStatus();
     Layout();
 }

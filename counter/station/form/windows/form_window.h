@@ -27,7 +27,15 @@ class FormWindow : public wxPanel {
     bool TranslateKey(int keyCode, bool alt);
     std::string LogText() const;
 
+    ~FormWindow() override;
+    // The page window of a tab on the screen; null when it has none.
+    wxWindow* PageWindow(int tab) const;
+
   private:
+    // The current page's controls show what the page model holds (text, enabled state, focus).
+    void ShowModel();
+    // Typed keys that were no swipe go back into their edit when its page is still on the form.
+    void ReplayInto(const WedgeFocus& edit, const std::string& text);
     void ShowStatus();
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -36,6 +44,8 @@ class FormWindow : public wxPanel {
     wxNotebook* tabs_ = nullptr;
     wxStaticText* lines_[4] = {};
     wxTextCtrl* log_ = nullptr;
+    std::unique_ptr<EditControls> edits_;
+    std::pair<const void*, int> shownFocus_{nullptr, 0};
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.

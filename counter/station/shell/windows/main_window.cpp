@@ -13,6 +13,8 @@
 #include "common/help_text.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_window.h"
+#include "form/windows/key_filter.h"
+#include "form/windows/splash_window.h"
 #include "printer/printer.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
@@ -89,6 +91,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     });
     clock_.Start(1000);
     AttachReviewWindows();
+    ShowSplashFor(this);
 }
 
 void MainWindow::AttachReviewWindows() {
@@ -187,6 +190,7 @@ void MainWindow::OnClose(wxCloseEvent&) {
     if (!settingsSaved_) frame_->WriteSettings();
     settingsSaved_ = true;
     clock_.Stop();
+    RemoveStationKeyFilter();
     Destroy();
 }
 
@@ -279,6 +283,7 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     frame.LoadSettings();
     frame.StartCardReader();
     window->Show(true);
+    InstallStationKeyFilter();
     frame.m_strProgramDir = currentDir;
     app.CompleteWorkDir(currentDir);
     if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "form/splash.h"
+#include "form/windows/splash_window.h"
 #include "shared/exit_codes.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -60,6 +62,8 @@ class StationProgram : public wxApp {
             return Fail(counter::kStationSecondInstance);
         }
         ui::install_signal_flags();
+        CSplashWindow::Enable(true);
+        SetSplashPictureFolder(ProgramFolder());
         app_ = std::make_unique<CZOVgui32App>(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int failure = 0;
         window_ = OpenStation(*app_, rest, CurrentFolder(), failure);
