@@ -171,6 +171,7 @@ TEST_F(CounterFormTest, SerialReaderDataSplitsIntoTracks) {
     form->OnSwipeData("%B4111111111111111^DOE/JOHN^2812101?;4111111111111111=2812101?");
     EXPECT_EQ("4111111111111111", Input("ACT").text);
     EXPECT_EQ("12/28", Input("EXP").text);
+    EXPECT_EQ(Input("AMT").id, Page().focusedId);
 }
 
 TEST_F(CounterFormTest, DemoCardsComeInTurnAndTheBuiltInOneWithoutAFile) {

@@ -171,8 +171,9 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (id == wxID_EXIT) return;
-    // Controls of the form that reach here by their ids are no commands of the frame.
-    if (dynamic_cast<wxControl*>(event.GetEventObject()) &&
+    // Windows of the form (controls, pages, the frame itself) that reach here by their ids are
+    // no commands of the frame.
+    if (dynamic_cast<wxWindow*>(event.GetEventObject()) &&
         !dynamic_cast<wxToolBarBase*>(event.GetEventObject())) {
         event.Skip();
         return;
