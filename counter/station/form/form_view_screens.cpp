@@ -418,7 +418,8 @@ void TransactionFormView::HandAcceleratorToFixedControls(int listKind) {
 int TransactionFormView::OnTransactionAccelerator(int commandId) {
     if (commandId >= kTabCommandBase && commandId <= kTabCommandLast)
         return SelectTab(commandId - kTabCommandBase) ? 1 : 0;
-    return onAcceleratorCommand && onAcceleratorCommand(commandId) ? 1 : 0;
+    if (onAcceleratorCommand) return onAcceleratorCommand(commandId) ? 1 : 0;
+    return OnAcceleratorCommand(commandId) ? 1 : 0;
 }
 
 // Navigation and status lines.

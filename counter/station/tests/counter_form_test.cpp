@@ -5,6 +5,7 @@
 #include "dialogs/passwords.h"
 #include "form/card_swipe_input.h"
 #include "form/form_view.h"
+#include "form/splash.h"
 #include "jet/jet.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
@@ -516,6 +517,51 @@ TEST_F(CounterFormTest, StoredTransactionCommandsAndTheirStates) {
     form->m_status.ClearMessages();
     form->m_status.ShowApprovalText("Y123456", approval, reference);
     EXPECT_TRUE(form->ViewCommandEnabled(keys::kPrintReceipt));
+}
+
+// A splash that counts its paints and its end.
+struct CountedSplash : SplashSurface {
+    int& paints;
+    int& gone;
+    CountedSplash(int& p, int& g) : paints(p), gone(g) {}
+    ~CountedSplash() override { ++gone; }
+    void Paint() override { ++paints; }
+};
+
+TEST(Splash, PictureByColourDepthHiddenByThePressOnlyWhenEnabled) {
+    EXPECT_EQ(kSplash16Colours, CSplashWindow::BitmapFor(8));
+    EXPECT_EQ(kSplash256Colours, CSplashWindow::BitmapFor(9));
+    EXPECT_EQ(kSplash256Colours, CSplashWindow::BitmapFor(24));
+    int paints = 0, gone = 0, repaints = 0;
+    std::vector<unsigned> made;
+    auto make = [&](unsigned bitmap) -> std::unique_ptr<SplashSurface> {
+        made.push_back(bitmap);
+        return std::make_unique<CountedSplash>(paints, gone);
+    };
+    // An instance that never enables it shows none.
+    CSplashWindow::ShowSplash(8, make);
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(CSplashWindow::HideOnInput(0x0100));
+
+    CSplashWindow::Enable(true);
+    CSplashWindow::ShowSplash(8, make);
+    CSplashWindow::ShowSplash(8, make);  // shown once
+    EXPECT_EQ(std::vector<unsigned>{kSplash16Colours}, made);
+    EXPECT_EQ(1, paints);
+    const auto repaint = [&] { ++repaints; };
+    EXPECT_FALSE(CSplashWindow::HideOnInput(0x0200, repaint));  // a mouse move
+    EXPECT_FALSE(CSplashWindow::HideOnInput(0x0101, repaint));  // a key release
+    EXPECT_TRUE(CSplashWindow::HideOnInput(0x0100, repaint));
+    EXPECT_EQ(1, gone);
+    EXPECT_EQ(1, repaints);
+    // Gone: the next key goes on as usual.
+    EXPECT_FALSE(CSplashWindow::HideOnInput(0x0100, repaint));
+    for (unsigned press : {0x0104u, 0x0201u, 0x0204u, 0x0207u, 0x00A1u}) {
+        CSplashWindow::ShowSplash(24, make);
+        EXPECT_TRUE(CSplashWindow::HideOnInput(press)) << press;
+    }
+    EXPECT_EQ(kSplash256Colours, made.back());
+    CSplashWindow::Enable(false);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "form/card_swipe_input.h"
+#include "form/windows/form_menus.h"
 #include "form/windows/form_window.h"
 #include "jet/jet.h"
 #include "registry/registry.h"
@@ -175,6 +176,14 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         EXPECT_TRUE(RunUntil([&] { return amountEdit->GetValue() == "1234"; }))
             << std::string(amountEdit->GetValue().utf8_str());
         EXPECT_EQ("1234", sale->Control(amount->controlId)->text);
+        // The screen keys' changes of menus 3 and 5 are on the bar: this processor sends no
+        // off-line group and the retail line has no inventory tools.
+        wxMenuBar* bar = window->GetMenuBar();
+        EXPECT_EQ(12u, bar->GetMenu(3)->GetMenuItemCount());
+        EXPECT_EQ(nullptr, bar->GetMenu(3)->FindChildItem(cmd::kTransmitGroup));
+        EXPECT_EQ(11u, bar->GetMenu(5)->GetMenuItemCount());
+        EXPECT_EQ(FormMenuSignature(view.m_menus[5]),
+                  FormMenuSignature(ReadFormMenus(*bar, [](int id) { return id; })[5]));
         // Every start question went to the master as station 3's request.
         EXPECT_NE(std::find(seen.begin(), seen.end(), "\"UI\",\"11\""), seen.end())
             << ::testing::PrintToString(seen);
