@@ -163,7 +163,7 @@ class TransactionFormView : public PendingView {
     // Counter work: swipes, line items as the pages use them, stored-transaction commands,
     // keyboard moves, context help and the Edit menu.
     bool FilterWedgeKey(const WedgeKey& key, bool flushCheck);
-    void OnSwipeData(const std::string& raw);
+    void OnSwipeData(const std::string& raw) override;
     void OnDemoAccount();
     void DeliverSwipe(int fillMode);
     void OnTimer(int timerId);

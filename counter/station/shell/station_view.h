@@ -117,6 +117,8 @@ class CZOVgui32View {
     virtual void RefreshClerkCombos() {}
     // The receipt page's flag (the receipt message and count have their own setters above).
     virtual void SetReceiptFlag(bool flag) { (void)flag; }
+    // The serial card reader's data of one swipe.
+    virtual void OnSwipeData(const std::string& raw) { (void)raw; }
 };
 
 }  // namespace station

@@ -176,6 +176,19 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         EXPECT_TRUE(RunUntil([&] { return amountEdit->GetValue() == "1234"; }))
             << std::string(amountEdit->GetValue().utf8_str());
         EXPECT_EQ("1234", sale->Control(amount->controlId)->text);
+        // A sentinel typed by hand opens a capture; the pause after it makes it typing, put
+        // back where the caret was.
+        amountEdit->SetSelection(2, 2);
+        win32::clock::advance_ms(5000);
+        sim.Char('5', wxMOD_SHIFT);
+        sim.Char('b', wxMOD_SHIFT);
+        ASSERT_TRUE(RunUntil([&] { return WedgeCapture().RecordCount() == 2; }));
+        EXPECT_EQ("1234", std::string(amountEdit->GetValue().utf8_str()));
+        win32::clock::advance_ms(1001);
+        sim.Char('7');
+        EXPECT_TRUE(RunUntil([&] { return amountEdit->GetValue() == "12%B734"; }))
+            << std::string(amountEdit->GetValue().utf8_str());
+        EXPECT_EQ("12%B734", sale->Control(amount->controlId)->text);
         // The screen keys' changes of menus 3 and 5 are on the bar: this processor sends no
         // off-line group and the retail line has no inventory tools.
         wxMenuBar* bar = window->GetMenuBar();

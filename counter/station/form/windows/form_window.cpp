@@ -74,6 +74,14 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     row->Add(status, 2, wxEXPAND | wxALL, 4);
     SetSizer(row);
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &FormWindow::OnTabChanging, this);
+    // Each tab's tip: the help text of its transaction.
+    tabs_->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        const int tab = tabs_->HitTest(event.GetPosition());
+        if (tab == tipTab_) return;
+        tipTab_ = tab;
+        tabs_->SetToolTip(tab < 0 ? wxString() : Text(view_.TabTooltip(view_.CurrentListKind(), tab)));
+    });
     Bind(wxEVT_CHAR_HOOK, &FormWindow::OnCharHook, this);
     view_.replayIntoEdit = [this](const WedgeFocus& edit, const std::string& text) {
         ReplayInto(edit, text);
@@ -194,13 +202,24 @@ void FormWindow::Rebuild() {
                         }
                 }
                 if (!window) window = new wxPanel(tabs_);
-                // What the clerk types is the page model's text.
-                if (CTransEntryDlg* dlg = view_.PageDialog(page))
+                // What the clerk types is the page model's text; its buttons are the page's.
+                if (CTransEntryDlg* dlg = view_.PageDialog(page)) {
                     window->Bind(wxEVT_TEXT, [dlg](wxCommandEvent& event) {
                         if (PageControl* control = dlg->Control(event.GetId()))
                             control->text = std::string(event.GetString().utf8_str());
                         event.Skip();
                     });
+                    window->Bind(wxEVT_BUTTON, [this, dlg](wxCommandEvent& event) {
+                        if (event.GetId() == dlg->m_nAccountCheckId)
+                            dlg->OnCheckAccount();
+                        else if (event.GetId() == dlg->m_nLineItemId)
+                            dlg->OnLineItems();
+                        else
+                            return event.Skip();
+                        shownFocus_ = {nullptr, 0};
+                        ShowModel();
+                    });
+                }
                 tabs_->AddPage(window, Text(text));
             }
     }

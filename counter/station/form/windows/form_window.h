@@ -46,6 +46,7 @@ class FormWindow : public wxPanel {
     wxTextCtrl* log_ = nullptr;
     std::unique_ptr<EditControls> edits_;
     std::pair<const void*, int> shownFocus_{nullptr, 0};
+    int tipTab_ = -1;
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.
