@@ -25,10 +25,19 @@ bool IsButton(const ui::Window* window) { return IsWindowClass(window, kClassBut
 
 }  // namespace
 
+namespace {
+
+// The tab control of the current list kind, the installments' one included.
+FormTabControl* ShownTabs(TransactionFormView* view) {
+    return view->CurrentListKind() == 3 ? &view->m_tabs[3] : view->GetCurrentTabControl();
+}
+
+}  // namespace
+
 bool FormFixedWindow::IsEnabled() const {
     switch (which_) {
         case kTabs: {
-            const FormTabControl* tabs = view_->GetCurrentTabControl();
+            const FormTabControl* tabs = ShownTabs(view_);
             return tabs && tabs->enabled;
         }
         case kClear:
@@ -43,13 +52,13 @@ void FormFixedWindow::Enable(bool enable) {
     if (which_ == kClear) view_->m_clear.enabled = enable;
     if (which_ == kSubmit) view_->m_submit.enabled = enable;
     if (which_ == kTabs)
-        if (FormTabControl* tabs = view_->GetCurrentTabControl()) tabs->enabled = enable;
+        if (FormTabControl* tabs = ShownTabs(view_)) tabs->enabled = enable;
 }
 
 bool FormFixedWindow::IsVisible() const {
     switch (which_) {
         case kTabs: {
-            const FormTabControl* tabs = view_->GetCurrentTabControl();
+            const FormTabControl* tabs = ShownTabs(view_);
             return tabs && tabs->visible;
         }
         case kClear:

@@ -429,8 +429,8 @@ TEST_F(CounterFormTest, ProtectedListKindAcceleratorAsksOnceAndFindNeedsCredit) 
     form->m_nListKind = 1;
     EXPECT_TRUE(form->OnAcceleratorCommand(keys::kFind));
     EXPECT_EQ(nullptr, form->review);
-    form->m_nListKind = 0;
-    EXPECT_FALSE(form->ViewCommandEnabled(keys::kLookup) == false);
+    EXPECT_FALSE(form->ViewCommandEnabled(keys::kLookup));
+    EXPECT_EQ(0, reviews);
 }
 
 TEST_F(CounterFormTest, ContextHelpTabTipsAndTheEditMenu) {
