@@ -302,7 +302,16 @@ void TransactionFormView::OnTabSelChange(int newTab) {
     RebuildFocusOrder();
     SetFormLocked(false);
     if (onFormChanged) onFormChanged();
-    if (page && page->m_bFollowUp && onOpenBatchReview) onOpenBatchReview(kPickReferenceCaption);
+    if (!page || !page->m_bFollowUp) return;
+    if (onOpenBatchReview) {
+        onOpenBatchReview(kPickReferenceCaption);
+        return;
+    }
+    // The pick request: the stored transaction this page works on.
+    CListTransaction pick;
+    pick.m_strColumn0 = S(kPickReferenceCaption);
+    pick.m_pTransaction = page;
+    OpenBatchReview(&pick);
 }
 
 void TransactionFormView::OnInstallmentTabSelChange(int newTab) {

@@ -467,6 +467,20 @@ TEST_F(CounterFormTest, ContextHelpTabTipsAndTheEditMenu) {
     EXPECT_FALSE(form->EditCommandEnabled(keys::kEditPaste));
 }
 
+TEST_F(CounterFormTest, APageOnAStoredTransactionOpensBatchReviewToPickIt) {
+    form->m_dataFiles.m_strDataDir = dir.string() + "/";
+    form->m_dataFiles.m_strSecondDir = dir.string();
+    form->m_dataFiles.m_strBatchLetters = "A";
+    std::vector<int> shown;
+    form->onReviewShown = [&](int id) { shown.push_back(id); };
+    form->OnTabSelChange(2);  // Force works on a stored transaction
+    ASSERT_NE(nullptr, form->review);
+    EXPECT_EQ(std::vector<int>{kBatchReviewCommand}, shown);
+    EXPECT_TRUE(form->review->m_bVisible);
+    // The review looks for the sale the force completes.
+    EXPECT_EQ("Sale", form->review->m_strType);
+}
+
 TEST_F(CounterFormTest, StoredTransactionCommandsAndTheirStates) {
     form->m_dataFiles.m_strDataDir = dir.string() + "/";
     form->m_dataFiles.m_strSecondDir = dir.string();
