@@ -73,6 +73,19 @@ void TransactionFormView::FocusWindow(ui::Window* window) {
     if (!window) return;
     window->SetFocus();
     m_pFocus = window;
+    if (onFocusWindow) onFocusWindow(window);
+}
+
+void TransactionFormView::SyncPageControls() {
+    CTransEntryDlg* dlg = PageDialog(GetCurrentPage());
+    CPageWindow* page = GetCurrentPageWindow();
+    if (!dlg || !page) return;
+    // The page window's controls and the focus order's stops are in field order.
+    for (std::size_t i = 0; i < dlg->fields.size() && i < page->controls.size(); ++i)
+        if (const PageControl* control = dlg->Control(dlg->fields[i].controlId)) {
+            page->controls[i]->enabled = control->enabled;
+            page->controls[i]->visible = control->visible;
+        }
 }
 
 bool TransactionFormView::OnAcceleratorCommand(int id) {
@@ -163,6 +176,7 @@ void TransactionFormView::MoveTab(bool next) {
 }
 
 void TransactionFormView::MoveField(bool next) {
+    SyncPageControls();
     const int count = m_focusOrder.GetCount();
     if (count == 0) return;
     const int before = m_focusOrder.IndexOf(m_pFocus);

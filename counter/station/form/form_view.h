@@ -213,8 +213,9 @@ class TransactionFormView : public PendingView {
     std::string TabTooltip(int listKind, int tab) const;
     bool EditCommandEnabled(int commandId) const;
     void OnEditCommand(int commandId);
-    // The window with the focus as the form's keyboard moves left it.
+    // The window with the focus as the form's keyboard moves left it; the screen follows.
     ui::Window* m_pFocus = nullptr;
+    std::function<void(ui::Window* window)> onFocusWindow;
     FormFixedWindow m_tabWindow{kClassTab, this, FormFixedWindow::kTabs};
     FormFixedWindow m_clearWindow{kClassButton, this, FormFixedWindow::kClear};
     FormFixedWindow m_submitWindow{kClassButton, this, FormFixedWindow::kSubmit};
@@ -231,6 +232,8 @@ class TransactionFormView : public PendingView {
   private:
     void OnWedgeTrack(const std::string& text, bool fresh);
     void FocusWindow(ui::Window* window);
+    // The page's run-time controls take the page window's enabled and shown states.
+    void SyncPageControls();
     void MoveTab(bool next);
     void MoveField(bool next);
     void MoveUpDown(bool up);

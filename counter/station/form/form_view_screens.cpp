@@ -497,13 +497,13 @@ void TransactionFormView::RebuildFocusOrder() {
     m_focusOrder.Clear();
     if (m_nListKind < 0) return;
     m_focusOrder.AddWindow(&m_tabWindow);
+    SyncPageControls();
     if (m_nListKind < 3)
         if (CPageWindow* page = GetCurrentPageWindow())
             for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
     m_focusOrder.AddWindow(&m_clearWindow);
     m_focusOrder.AddWindow(&m_submitWindow);
-    m_tabWindow.SetFocus();
-    m_pFocus = &m_tabWindow;
+    FocusWindow(&m_tabWindow);
     m_focusOrder.SetCurrentByIndex(0);
 }
 

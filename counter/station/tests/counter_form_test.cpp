@@ -385,8 +385,13 @@ TEST_F(CounterFormTest, FieldAndTabMovesWrapThroughTabsClearAndSubmit) {
     form->OnAcceleratorCommand(keys::kPreviousField);
     ASSERT_EQ(&form->m_clearWindow, form->m_pFocus);
     form->OnAcceleratorCommand(keys::kPreviousField);
+    // The page's last field that takes the focus.
     CPageWindow* window = form->GetCurrentPageWindow();
-    EXPECT_EQ(window->controls.back(), form->m_pFocus);
+    ui::Window* lastField = nullptr;
+    for (CRunTimeControl* control : window->controls)
+        if (control->IsEnabled() && control->IsVisible()) lastField = control;
+    ASSERT_NE(nullptr, lastField);
+    EXPECT_EQ(lastField, form->m_pFocus);
     EXPECT_EQ(40, page.m_nScrollPos);
 
     // Tabs move only from the tab control, and not past the last one.

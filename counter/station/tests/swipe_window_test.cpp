@@ -189,6 +189,11 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         EXPECT_TRUE(RunUntil([&] { return amountEdit->GetValue() == "12%B734"; }))
             << std::string(amountEdit->GetValue().utf8_str());
         EXPECT_EQ("12%B734", sale->Control(amount->controlId)->text);
+        // The form's keys: Shift+Tab and Tab move through its focus order on the screen.
+        sim.Char(WXK_TAB, wxMOD_SHIFT);
+        EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == expiry; }));
+        sim.Char(WXK_TAB);
+        EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == amountEdit; }));
         // The screen keys' changes of menus 3 and 5 are on the bar: this processor sends no
         // off-line group and the retail line has no inventory tools.
         wxMenuBar* bar = window->GetMenuBar();

@@ -94,6 +94,45 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     };
     edits_ = std::move(edits);
     view_.m_pEditControls = edits_.get();
+    // The form's keyboard moves put the focus on the screen, and the screen's focus is the
+    // form's (message 1232).
+    view_.onFocusWindow = [this](ui::Window* window) {
+        if (window == &view_.m_tabWindow) {
+            tabs_->SetFocus();
+        } else if (wxWindow* control = ScreenControlOf(window)) {
+            control->SetFocus();
+        }
+    };
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus == tabs_) {
+            view_.m_pFocus = &view_.m_tabWindow;
+            view_.m_focusOrder.SetCurrentByIndex(0);
+        } else if (ui::Window* model = ModelControlOf(focus)) {
+            view_.OnUserMessage(keys::kMsgFocusControl, model);
+        }
+    });
+}
+
+wxWindow* FormWindow::ScreenControlOf(const ui::Window* window) const {
+    CPageWindow* page = view_.GetCurrentPageWindow();
+    const CTransEntryDlg* dlg = view_.PageDialog(view_.GetCurrentPage());
+    wxWindow* shown = PageWindow(view_.m_nTab);
+    if (!page || !dlg || !shown) return nullptr;
+    for (std::size_t i = 0; i < page->controls.size() && i < dlg->fields.size(); ++i)
+        if (page->controls[i] == window) return shown->FindWindow(dlg->fields[i].controlId);
+    return nullptr;
+}
+
+ui::Window* FormWindow::ModelControlOf(const wxWindow* control) const {
+    CPageWindow* page = view_.GetCurrentPageWindow();
+    const CTransEntryDlg* dlg = view_.PageDialog(view_.GetCurrentPage());
+    wxWindow* shown = PageWindow(view_.m_nTab);
+    if (!control || !page || !dlg || !shown || control->GetParent() != shown) return nullptr;
+    for (std::size_t i = 0; i < page->controls.size() && i < dlg->fields.size(); ++i)
+        if (dlg->fields[i].controlId == control->GetId()) return page->controls[i];
+    return nullptr;
 }
 
 // The view (a member of the main window) is gone by now.
@@ -147,28 +186,58 @@ class CommandTarget : public ui::ModelWindow {
   public:
     explicit CommandTarget(const CRuntimeAccelTable& table) : ui::ModelWindow("Form"), table_(table) {}
     ui::LResult Send(unsigned message, ui::WParam wparam, ui::LParam) override {
-        if (message == ui::kWmCommand) table_.Dispatch(static_cast<int>(wparam & 0xFFFF));
+        if (message == ui::kWmCommand) handled = table_.Dispatch(static_cast<int>(wparam & 0xFFFF));
         return 0;
     }
+    bool handled = false;
 
   private:
     const CRuntimeAccelTable& table_;
 };
 
+// The accelerator table's key of a toolkit key code.
+int VirtualKeyOf(int code) {
+    switch (code) {
+        case WXK_PAGEUP:
+            return 0x21;
+        case WXK_PAGEDOWN:
+            return 0x22;
+        case WXK_END:
+            return 0x23;
+        case WXK_HOME:
+            return 0x24;
+        case WXK_LEFT:
+            return 0x25;
+        case WXK_UP:
+            return 0x26;
+        case WXK_RIGHT:
+            return 0x27;
+        case WXK_DOWN:
+            return 0x28;
+        case WXK_NUMPAD_ENTER:
+            return WXK_RETURN;
+        default:
+            return code >= WXK_F1 && code <= WXK_F24 ? 0x70 + (code - WXK_F1) : code;
+    }
+}
+
 }  // namespace
 
-bool FormWindow::TranslateKey(int keyCode, bool alt) {
+bool FormWindow::TranslateKey(int keyCode, bool alt, unsigned modifiers) {
     const int kind = view_.CurrentListKind();
     if (kind < 0 || kind > 3) return false;
     CommandTarget target(view_.m_accelerators[kind]);
     const bool done = view_.m_accelerators[kind].Translate(
-        &target, {alt ? kWmSysKeyDown : ui::kWmKeyDown, static_cast<ui::WParam>(keyCode), 0});
-    if (done) Rebuild();
-    return done;
+        &target, {alt ? kWmSysKeyDown : ui::kWmKeyDown, static_cast<ui::WParam>(keyCode),
+                  static_cast<ui::LParam>(modifiers)});
+    if (done && target.handled) Rebuild();
+    return done && target.handled;
 }
 
 void FormWindow::OnCharHook(wxKeyEvent& event) {
-    if (!event.AltDown() || !TranslateKey(event.GetKeyCode(), true)) event.Skip();
+    const unsigned modifiers = (event.ShiftDown() ? kAccelShift : 0u) |
+                               (event.ControlDown() ? kAccelControl : 0u);
+    if (!TranslateKey(VirtualKeyOf(event.GetKeyCode()), event.AltDown(), modifiers)) event.Skip();
 }
 
 void FormWindow::OnTabChanging(wxBookCtrlEvent& event) {

@@ -24,7 +24,8 @@ class FormWindow : public wxPanel {
     std::string StatusLine(int n) const;
     // A key pressed anywhere on the form goes through the current list kind's accelerators
     // first; true when it became a command.
-    bool TranslateKey(int keyCode, bool alt);
+    // modifiers: kAccelShift and kAccelControl.
+    bool TranslateKey(int keyCode, bool alt, unsigned modifiers = 0);
     std::string LogText() const;
 
     ~FormWindow() override;
@@ -34,6 +35,9 @@ class FormWindow : public wxPanel {
   private:
     // The current page's controls show what the page model holds (text, enabled state, focus).
     void ShowModel();
+    // The screen's control of a page model's run-time control, and the other way round.
+    wxWindow* ScreenControlOf(const ui::Window* window) const;
+    ui::Window* ModelControlOf(const wxWindow* control) const;
     // Typed keys that were no swipe go back into their edit when its page is still on the form.
     void ReplayInto(const WedgeFocus& edit, const std::string& text);
     void ShowStatus();
