@@ -4,6 +4,7 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/clipbrd.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
 #include "form/windows/key_filter.h"
@@ -172,6 +173,12 @@ void FormWindow::ShowModel() {
         child->Enable(control.enabled);
         if (auto* edit = dynamic_cast<wxTextCtrl*>(child); edit && edit->GetValue() != Text(control.text))
             edit->ChangeValue(Text(control.text));
+    }
+    // The page's scroll moves (the clerk's own scrolling stays until the page moves again).
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(page);
+        scrolled && shownScroll_ != std::make_pair(static_cast<const void*>(dlg), dlg->m_nScrollPos)) {
+        shownScroll_ = {dlg, dlg->m_nScrollPos};
+        scrolled->Scroll(0, dlg->m_nScrollPos);
     }
     if (dlg->focusedId && shownFocus_ != std::make_pair(static_cast<const void*>(dlg), dlg->focusedId)) {
         shownFocus_ = {dlg, dlg->focusedId};

@@ -50,6 +50,7 @@ class FormWindow : public wxPanel {
     wxTextCtrl* log_ = nullptr;
     std::unique_ptr<EditControls> edits_;
     std::pair<const void*, int> shownFocus_{nullptr, 0};
+    std::pair<const void*, int> shownScroll_{nullptr, 0};
     int tipTab_ = -1;
 };
 
