@@ -484,6 +484,10 @@ TEST_F(CounterFormTest, APageOnAStoredTransactionOpensBatchReviewToPickIt) {
     EXPECT_TRUE(form->review->m_bVisible);
     // The review looks for the sale the force completes.
     EXPECT_EQ("Sale", form->review->m_strType);
+    // The form becoming active again puts the review away.
+    form->OnActivateView();
+    EXPECT_FALSE(form->review->m_bVisible);
+    EXPECT_TRUE(form->m_bActivated);
 }
 
 TEST_F(CounterFormTest, StoredTransactionCommandsAndTheirStates) {

@@ -110,6 +110,14 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     });
     clock_.Start(1000);
     AttachReviewWindows();
+    // The form becoming active again puts the review and lookup dialogs away.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive()) return;
+        view_.OnActivateView();
+        if (reviewWindow_ && reviewWindow_->IsShown()) reviewWindow_->Hide();
+        if (lookupWindow_ && lookupWindow_->IsShown()) lookupWindow_->Hide();
+    });
     ShowSplashFor(this);
 }
 
