@@ -8,6 +8,7 @@
 
 #include "form/form_view.h"
 #include "shell/main_frame.h"
+#include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "win32/clock.h"
@@ -32,11 +33,6 @@ void Wipe(std::string& text) {
     text.clear();
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 TransactionFormView* ActiveForm() {
     CZOVgui32App* app = TheApp();

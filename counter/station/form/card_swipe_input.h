@@ -13,7 +13,7 @@ namespace station {
 inline constexpr std::int64_t kSwipeWindowMs = 4000, kSwipeKeyGapMs = 1000, kSwipeTimerMs = 2000;
 inline constexpr std::size_t kSwipeMinRecords = 21, kKeyRecordGrowth = 10;
 inline constexpr std::uint32_t kVkReturn = 0x0D, kVkShift = 0x10, kKeyReleased = 0x80000000u;
-inline constexpr int kSwipeTimerId = 1, kDemoAccountCommand = 31934;
+inline constexpr int kSwipeTimerId = 1;
 inline constexpr unsigned kHookNotInstalled = 11264, kDemoTrack1 = 11282, kDemoTrack2 = 11283;
 inline constexpr const char* kDemoAccountFile = "DEMOACT.DEM";
 

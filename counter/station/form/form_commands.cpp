@@ -34,10 +34,10 @@ bool TransactionFormView::ViewCommandEnabled(int id) const {
     const bool credit = m_nListKind == 0;
     const bool editing = review && m_bFormLocked && credit;
     switch (id) {
-        case keys::kLookup:
-        case keys::kFind:
+        case kFindSettledCommand:
+        case kBatchReviewCommand:
             return credit;
-        case keys::kBookToShip:
+        case kCheckOutPickCommand:
             return credit && m_bBookToShipEnabled;
         case keys::kDelete: {
             if (!editing || !m_pPicked) return false;
@@ -58,13 +58,13 @@ bool TransactionFormView::ViewCommandEnabled(int id) const {
 void TransactionFormView::OnViewCommand(int id) {
     if (!ViewCommandEnabled(id)) return;
     switch (id) {
-        case keys::kLookup:
+        case kFindSettledCommand:
             OnTransactionLookup();
             break;
-        case keys::kFind:
+        case kBatchReviewCommand:
             OnFindTransaction();
             break;
-        case keys::kBookToShip:
+        case kCheckOutPickCommand:
             OnBookToShip();
             break;
         case keys::kDelete:
@@ -102,7 +102,7 @@ void TransactionFormView::OpenBatchReview(const CListTransaction* pick) {
         return;
     }
     CMainFrame* frame = Frame();
-    if (frame && !frame->CheckFeaturePassword(keys::kFind)) return;
+    if (frame && !frame->CheckFeaturePassword(kBatchReviewCommand)) return;
     dataFileSet.m_nCheckOut = 0;
     if (review->ShowReview(true, pick) && onReviewShown) onReviewShown(kBatchReviewCommand);
 }

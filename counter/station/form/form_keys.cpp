@@ -99,13 +99,13 @@ bool TransactionFormView::OnAcceleratorCommand(int id) {
         case cmd::kFourth:
             if (m_pageSets[0] && PasswordGiven(id)) SelectListKind(3);
             return true;
-        case kFind:
+        case kBatchReviewCommand:
             if (m_nListKind == 0 && PasswordGiven(id)) OnFindTransaction();
             return true;
-        case kBookToShip:
+        case kCheckOutPickCommand:
             if (m_nListKind == 0 && m_bBookToShipEnabled && PasswordGiven(id)) OnBookToShip();
             return true;
-        case kSubstationMenu:
+        case cmd::kMerchantPopup:
             if (const CMainFrame* frame = Frame();
                 frame && frame->m_bMultiMerchant && onShowSubstationMenu)
                 onShowSubstationMenu();
@@ -251,7 +251,7 @@ ui::LResult TransactionFormView::OnUserMessage(unsigned message, ui::Window* win
         m_focusOrder.SetCurrentByIndex(0);
         return 1;
     }
-    if (message == keys::kMsgFocusControl) {
+    if (message == kMsgControlFocus) {
         if (!window || IsComboBox(window) || m_focusOrder.GetCount() == 0) return 0;
         m_focusOrder.SetCurrentByWindow(window);
         m_pFocus = window;

@@ -7,6 +7,7 @@
 #include "form/form_view.h"
 #include "form/trans_entry_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 
@@ -21,11 +22,6 @@ bool Among(const std::string& code, std::initializer_list<const char*> codes) {
     return false;
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -432,9 +432,9 @@ TEST_F(CounterFormTest, ProtectedListKindAcceleratorAsksOnceAndFindNeedsCredit) 
     form->onReviewShown = [&](int) { ++reviews; };
     form->dataFileSet.m_strDataDir = dir.string() + "/";
     form->m_nListKind = 1;
-    EXPECT_TRUE(form->OnAcceleratorCommand(keys::kFind));
+    EXPECT_TRUE(form->OnAcceleratorCommand(kBatchReviewCommand));
     EXPECT_EQ(nullptr, form->review);
-    EXPECT_FALSE(form->ViewCommandEnabled(keys::kLookup));
+    EXPECT_FALSE(form->ViewCommandEnabled(kFindSettledCommand));
     EXPECT_EQ(0, reviews);
 }
 

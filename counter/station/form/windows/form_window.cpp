@@ -111,7 +111,7 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
             view_.m_pFocus = &view_.m_tabWindow;
             view_.m_focusOrder.SetCurrentByIndex(0);
         } else if (ui::Window* model = ModelControlOf(focus)) {
-            view_.OnUserMessage(keys::kMsgFocusControl, model);
+            view_.OnUserMessage(kMsgControlFocus, model);
         }
     });
 }

@@ -56,7 +56,7 @@ bool IsFormCommand(int id) {
            id == keys::kEditPaste;
 }
 bool IsViewCommand(int id) {
-    return id == kFindSettledCommand || (id >= keys::kFind && id <= keys::kPrintReceipt);
+    return id == kFindSettledCommand || (id >= kBatchReviewCommand && id <= keys::kPrintReceipt);
 }
 
 }  // namespace
