@@ -33,7 +33,6 @@ void Wipe(std::string& text) {
     text.clear();
 }
 
-
 TransactionFormView* ActiveForm() {
     CZOVgui32App* app = TheApp();
     return app ? dynamic_cast<TransactionFormView*>(app->View()) : nullptr;
@@ -116,7 +115,8 @@ void CWedgeCapture::Replay(const Host& host) {
     const KeyRecord* run = nullptr;
     auto flush = [&] {
         if (run && run->controlId && !typed.empty() && host.replay)
-            host.replay({run->controlId, run->selectionStart, run->selectionEnd, run->parent}, typed);
+            host.replay({run->controlId, run->selectionStart, run->selectionEnd, run->parent},
+                        typed);
         Wipe(typed);
     };
     for (std::size_t i = 0; i < count_; ++i) {
@@ -127,7 +127,8 @@ void CWedgeCapture::Replay(const Host& host) {
         }
         if (!run) run = &r;
         if (r.printable)
-            typed.append(std::max<std::uint32_t>(1, r.keyData & 0xFFFF), static_cast<char>(r.character));
+            typed.append(std::max<std::uint32_t>(1, r.keyData & 0xFFFF),
+                         static_cast<char>(r.character));
     }
     flush();
     ZeroRecords();
@@ -168,7 +169,8 @@ bool ParseDemoLine(const std::string& line, std::string& tracks) {
     for (int n = 0; n < 3; ++n) {
         if (at > line.size()) return false;
         const std::size_t comma = line.find(',', at);
-        std::string field = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        std::string field =
+            line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         at = comma == std::string::npos ? line.size() + 1 : comma + 1;
         if (field.size() < 2) return false;
         field = field.substr(1, field.size() - 2);
@@ -208,7 +210,8 @@ bool TransactionFormView::FilterWedgeKey(const WedgeKey& key, bool flushCheck) {
         for (const auto& [window, dlg] : m_pageDialogs)
             if (dlg.get() == edit.parent)
                 if (PageControl* control = dlg->Control(static_cast<int>(edit.controlId))) {
-                    const std::size_t start = std::min<std::size_t>(edit.selectionStart, control->text.size());
+                    const std::size_t start =
+                        std::min<std::size_t>(edit.selectionStart, control->text.size());
                     const std::size_t end =
                         std::clamp<std::size_t>(edit.selectionEnd, start, control->text.size());
                     control->text.replace(start, end - start, text);
@@ -294,7 +297,8 @@ void TransactionFormView::DeliverSwipe(int fillMode) {
         return;
     }
     if (fillMode == 3 && m_nListKind != 2) return;
-    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->FillFromSwipe(fillMode, m_nListKind);
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage()))
+        dlg->FillFromSwipe(fillMode, m_nListKind);
     if (onFormChanged) onFormChanged();
 }
 
@@ -325,8 +329,10 @@ void TransactionFormView::OnDemoAccount() {
         if (ParseDemoLine(lines[static_cast<std::size_t>(next)], tracks)) {
             const std::size_t question = tracks.find('?');
             m_cardData.Clear();
-            m_cardData.m_strTrack1 = tracks.substr(0, question == std::string::npos ? question : question + 1);
-            m_cardData.m_strTrack2 = question == std::string::npos ? std::string() : tracks.substr(question + 1);
+            m_cardData.m_strTrack1 =
+                tracks.substr(0, question == std::string::npos ? question : question + 1);
+            m_cardData.m_strTrack2 =
+                question == std::string::npos ? std::string() : tracks.substr(question + 1);
             m_cardData.ParseTracks();
             DeliverSwipe(1);
         }

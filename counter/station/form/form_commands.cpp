@@ -142,7 +142,8 @@ void TransactionFormView::ShowTransactionPage(int mode, CListTransaction* picked
 
 void TransactionFormView::OnDeleteTransaction() {
     if (!review || !m_bFormLocked || m_nListKind != 0) return;
-    if (ShowMessage(keys::kDeleteQuestion, win32::kMbYesNo | win32::kMbIconQuestion) != win32::kIdYes)
+    if (ShowMessage(keys::kDeleteQuestion, win32::kMbYesNo | win32::kMbIconQuestion) !=
+        win32::kIdYes)
         return;
     bool done = false;
     {
@@ -150,8 +151,7 @@ void TransactionFormView::OnDeleteTransaction() {
         done = review->RewriteDataFile(RewriteMode::kMarkDeleted);
         if (done) {
             SetFormLocked(false);
-            if (CTransEntryDlg* dlg =
-                    PageDialog(m_pPicked ? m_pPicked->m_pTransaction : nullptr))
+            if (CTransEntryDlg* dlg = PageDialog(m_pPicked ? m_pPicked->m_pTransaction : nullptr))
                 dlg->ClearFields();
             m_status.ClearMessages();
             if (!OffLineMode()) RefreshCurrentList();

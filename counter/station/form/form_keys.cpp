@@ -94,7 +94,8 @@ bool TransactionFormView::OnAcceleratorCommand(int id) {
         case cmd::kCredit:
         case cmd::kDebit:
         case cmd::kCheck:
-            if (m_pageSets[id - cmd::kCredit] && PasswordGiven(id)) SelectListKind(id - cmd::kCredit);
+            if (m_pageSets[id - cmd::kCredit] && PasswordGiven(id))
+                SelectListKind(id - cmd::kCredit);
             return true;
         case cmd::kFourth:
             if (m_pageSets[0] && PasswordGiven(id)) SelectListKind(3);
@@ -190,11 +191,13 @@ void TransactionFormView::MoveField(bool next) {
     if (next && before == count - 1 && after < before) dlg->DoVScroll(kSbTop);
     if (!next && before == count - 2 && after < before) dlg->DoVScroll(kSbBottom);
     CPageWindow* page = GetCurrentPageWindow();
-    if (!page || std::find(page->controls.begin(), page->controls.end(), target) == page->controls.end())
+    if (!page ||
+        std::find(page->controls.begin(), page->controls.end(), target) == page->controls.end())
         return;
     const ui::Rect r = target->ScreenRect();
     const int pageHeight = dlg->dialogUnitsToPixelsY(kPageMinHeight);
-    if (next && dlg->dialogUnitsToPixelsY(r.bottom) - dlg->m_nScrollPos > pageHeight - keys::kScrollMargin)
+    if (next &&
+        dlg->dialogUnitsToPixelsY(r.bottom) - dlg->m_nScrollPos > pageHeight - keys::kScrollMargin)
         dlg->DoVScroll(kSbPageDown);
     if (!next && dlg->dialogUnitsToPixelsY(r.top) - dlg->m_nScrollPos < keys::kScrollMargin)
         dlg->DoVScroll(kSbPageUp);
@@ -221,7 +224,8 @@ bool TransactionFormView::FocusInPage() const {
     if (m_pFocus == &m_tabWindow) return true;
     const CPageWindow* page = const_cast<TransactionFormView*>(this)->GetCurrentPageWindow();
     return page && m_pFocus &&
-           std::find(page->controls.begin(), page->controls.end(), m_pFocus) != page->controls.end();
+           std::find(page->controls.begin(), page->controls.end(), m_pFocus) !=
+               page->controls.end();
 }
 
 bool TransactionFormView::ScrollPage(int code) {
@@ -283,16 +287,19 @@ void TransactionFormView::OnContextHelp(int id) {
         PendingView::ShowHelpLines({});
         return;
     }
-    PendingView::ShowHelpLines(CHelpText::SplitLines(CHelpText(GetResourceModuleName(), this).GetHelpText(id)));
+    PendingView::ShowHelpLines(
+        CHelpText::SplitLines(CHelpText(GetResourceModuleName(), this).GetHelpText(id)));
 }
 
 std::string TransactionFormView::TabTooltip(int listKind, int tab) const {
     const CHelpText help(GetResourceModuleName(), this);
     if (listKind == 3)
-        return CHelpText::GetFirstLine(help.GetMessageText(CHelpText::MapPageTipId(tab == 1 ? 1 : 0)));
+        return CHelpText::GetFirstLine(
+            help.GetMessageText(CHelpText::MapPageTipId(tab == 1 ? 1 : 0)));
     if (listKind < 0 || listKind > 2) return {};
     const FormTabControl& tabs = m_tabs[listKind];
-    if (tab < 0 || tab >= static_cast<int>(tabs.tabs.size()) || !tabs.tabs[static_cast<std::size_t>(tab)].second)
+    if (tab < 0 || tab >= static_cast<int>(tabs.tabs.size()) ||
+        !tabs.tabs[static_cast<std::size_t>(tab)].second)
         return keys::kNoTooltip;
     const std::string text = CHelpText::GetFirstLine(help.GetMessageText(
         help.FindTransactionDefId(tabs.tabs[static_cast<std::size_t>(tab)].second->m_strCode)));

@@ -11,14 +11,13 @@ class TransactionFormView;
 
 // Accelerator commands of the form's keyboard.
 namespace keys {
-inline constexpr int kDemoAccount = 31934, kSubmit = 31935,
-                     kClear = 31936, kPreviousTab = 31940, kNextTab = 31941, kNextField = 31942,
-                     kPreviousField = 31943, kUp = 31944, kDown = 31945, kPageUp = 31946,
-                     kPageDown = 31947, kTop = 31948, kBottom = 31949, kEnter = 31950;
+inline constexpr int kDemoAccount = 31934, kSubmit = 31935, kClear = 31936, kPreviousTab = 31940,
+                     kNextTab = 31941, kNextField = 31942, kPreviousField = 31943, kUp = 31944,
+                     kDown = 31945, kPageUp = 31946, kPageDown = 31947, kTop = 31948,
+                     kBottom = 31949, kEnter = 31950;
 // With the batch review (31890), book to ship (31891) and the lookup (31802) of the view.
 inline constexpr int kDelete = 31892, kStopEditing = 31893, kSave = 31894, kPrintReceipt = 31895;
-inline constexpr int kEditCopy = 0xE122, kEditCut = 0xE123, kEditPaste = 0xE125,
-                     kEditUndo = 0xE12B;
+inline constexpr int kEditCopy = 0xE122, kEditCut = 0xE123, kEditPaste = 0xE125, kEditUndo = 0xE12B;
 // With message 1232 of the run-time controls.
 inline constexpr unsigned kMsgFocusTabs = 1233, kMsgContextHelp = 1227;
 inline constexpr int kScrollMargin = 14;

@@ -159,7 +159,6 @@ class TransactionFormView : public PendingView {
     std::string m_strCustomerFile;
     CStatusDlg m_status;
 
-
     // Counter work: swipes, line items as the pages use them, stored-transaction commands,
     // keyboard moves, context help and the Edit menu.
     bool FilterWedgeKey(const WedgeKey& key, bool flushCheck);

@@ -45,7 +45,8 @@ bool CRuntimeAccelTable::Translate(ui::Window* window, const ui::Message& messag
     if (message.message != ui::kWmKeyDown && message.message != kWmSysKeyDown) return false;
     const bool alt = message.message == kWmSysKeyDown;
     // Shift and Control travel in lparam as the entries' flag bits.
-    const unsigned modifiers = static_cast<unsigned>(message.lparam) & (kAccelShift | kAccelControl);
+    const unsigned modifiers =
+        static_cast<unsigned>(message.lparam) & (kAccelShift | kAccelControl);
     auto key = [](std::uintptr_t k) { return k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k; };
     for (const AccelEntry& e : entries_) {
         if (((e.flags & kAccelAlt) != 0) != alt) continue;

@@ -20,7 +20,8 @@ bool CSplashWindow::Showing() { return g_splash != nullptr; }
 void CSplashWindow::Forget() { g_splash.reset(); }
 
 void CSplashWindow::ShowSplash(
-    int bitsPerPixel, const std::function<std::unique_ptr<SplashSurface>(unsigned bitmap)>& create) {
+    int bitsPerPixel,
+    const std::function<std::unique_ptr<SplashSurface>(unsigned bitmap)>& create) {
     if (!g_enabled || g_splash || !create) return;
     g_splash = create(BitmapFor(bitsPerPixel));
     if (g_splash) g_splash->Paint();

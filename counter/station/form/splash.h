@@ -26,8 +26,9 @@ class CSplashWindow {
     static bool Enabled();
     // Unless disabled or already shown: create makes the window for the bitmap (null when it
     // cannot), which is then painted at once.
-    static void ShowSplash(int bitsPerPixel,
-                           const std::function<std::unique_ptr<SplashSurface>(unsigned bitmap)>& create);
+    static void ShowSplash(
+        int bitsPerPixel,
+        const std::function<std::unique_ptr<SplashSurface>(unsigned bitmap)>& create);
     // A key or mouse-button press while the splash is up hides it and repaints the main window;
     // true then: the message goes no further.
     static bool HideOnInput(unsigned message, const std::function<void()>& repaintMain = {});

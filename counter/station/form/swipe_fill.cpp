@@ -22,7 +22,6 @@ bool Among(const std::string& code, std::initializer_list<const char*> codes) {
     return false;
 }
 
-
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -105,7 +104,8 @@ void CTransEntryDlg::OnCheckAccount() {
         else if (field.controlId == m_nAccountFieldId)
             input->enabled = false;
         else
-            input->enabled = m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
+            input->enabled =
+                m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
     }
     if (PageControl* check = Control(m_nAccountCheckId)) check->enabled = false;
     if (m_bAccountCheck) ApplyVatTotalRule();
@@ -133,7 +133,8 @@ void CTransEntryDlg::FillFromSwipe(int swipeType, int listKind) {
             if (StartsWith00(code))
                 input->enabled = code == "000";
             else if (field.controlId != m_nAccountFieldId)
-                input->enabled = m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
+                input->enabled =
+                    m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
             if (type == 0 && code == "ACT") {
                 input->SetWindowText(card.m_strAccount);
                 if (PageControl* check = Control(m_nAccountCheckId)) check->enabled = false;
@@ -152,7 +153,8 @@ void CTransEntryDlg::FillFromSwipe(int swipeType, int listKind) {
                 if (code != "005") {
                     holder = Trimmed(holder);
                     if (field.def->m_nMaxLength > 0)
-                        holder = holder.substr(0, static_cast<std::size_t>(field.def->m_nMaxLength));
+                        holder =
+                            holder.substr(0, static_cast<std::size_t>(field.def->m_nMaxLength));
                 }
                 input->SetWindowText(holder);
             }
@@ -209,7 +211,8 @@ void CTransEntryDlg::LoadRecord(int mode, const CListTransaction& stored) {
                        field.def->m_nFieldIndex == 1) {
                 input->enabled = false;
             } else {
-                input->enabled = m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
+                input->enabled =
+                    m_bAccountCheck ? EnabledByRule(field, letters) : EnabledAsLabel(field);
                 if (mode == 1 && code == "AMT") input->enabled = false;
             }
             if (PageControl* check = Control(m_nAccountCheckId)) check->enabled = false;
@@ -263,7 +266,7 @@ void CTransEntryDlg::LoadRecord(int mode, const CListTransaction& stored) {
     }
     focusedId = firstEnabled;
     if (!focusedId && m_pView)
-        focusedId = m_pView->m_submit.enabled ? kSubmitButtonId
+        focusedId = m_pView->m_submit.enabled  ? kSubmitButtonId
                     : m_pView->m_clear.enabled ? kClearButtonId
                                                : 0;
 }

@@ -34,10 +34,9 @@ struct CounterFormTest : StationTest {
         app->m_nAmountFormat = 0;
         app->m_fItem26 = 10000.0f;
         std::string error;
-        ASSERT_TRUE(jet::Database::Build((dir / kTemplateDatabaseName).string(),
-                                         Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql") +
-                                             kTypedFields,
-                                         &error))
+        ASSERT_TRUE(jet::Database::Build(
+            (dir / kTemplateDatabaseName).string(),
+            Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql") + kTypedFields, &error))
             << error;
         form->SetScreenKeys({'R', 'V', '-', '-'}, 0);
         ASSERT_EQ(0, form->CurrentListKind());
@@ -72,7 +71,8 @@ struct CounterFormTest : StationTest {
         return taken;
     }
     WedgeFocus FocusOn(const char* code, std::uint32_t start, std::uint32_t end) {
-        return {static_cast<std::uint32_t>(Page().FieldByCode(code)->controlId), start, end, &Page()};
+        return {static_cast<std::uint32_t>(Page().FieldByCode(code)->controlId), start, end,
+                &Page()};
     }
 };
 

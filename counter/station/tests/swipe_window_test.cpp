@@ -44,8 +44,8 @@ bool NeedsShift(char c) {
 // The key that types c: the unshifted character of its key.
 int KeyOf(char c) {
     static const std::map<char, char> shifted = {
-        {'~', '`'}, {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'},  {'^', '6'},
-        {'&', '7'}, {'*', '8'}, {'(', '9'}, {')', '0'}, {'_', '-'}, {'+', '='},  {'{', '['},
+        {'~', '`'}, {'!', '1'},  {'@', '2'}, {'#', '3'},  {'$', '4'}, {'%', '5'}, {'^', '6'},
+        {'&', '7'}, {'*', '8'},  {'(', '9'}, {')', '0'},  {'_', '-'}, {'+', '='}, {'{', '['},
         {'}', ']'}, {'|', '\\'}, {':', ';'}, {'"', '\''}, {'<', ','}, {'>', '.'}, {'?', '/'}};
     if (const auto it = shifted.find(c); it != shifted.end()) return it->second;
     return std::tolower(static_cast<unsigned char>(c));
@@ -90,11 +90,11 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
 
     // The master: a request file of station 3 is taken and answered at once.
     const std::map<std::string, std::string> master = {
-        {"\"UI\",\"11\"", "YR"}, {"\"UI\",\"26\"", "Y1000000"}, {"\"UI\",\"12\"", "Y1"},
-        {"\"UI\",\"32\"", "YV"}, {"\"UI\",\"33\"", "Y-"},       {"\"UI\",\"34\"", "Y-"},
-        {"\"UI\",\"56\"", "Y1"}, {"\"UI\",\"29\"", "Y0"},       {"\"UI\",\"27\"", "Y0"},
-        {"\"UI\",\"28\"", "Y0"}, {"\"UI\",\"30\"", "Y0"},       {"\"UI\",\"1\"", "YSHOP"},
-        {"\"UI\",\"2\"", "YMAIN ST"}, {"\"UI\",\"3\"", "YTOWN"}, {"\"UI\",\"4\"", "YTHANKS"}};
+        {"\"UI\",\"11\"", "YR"},      {"\"UI\",\"26\"", "Y1000000"}, {"\"UI\",\"12\"", "Y1"},
+        {"\"UI\",\"32\"", "YV"},      {"\"UI\",\"33\"", "Y-"},       {"\"UI\",\"34\"", "Y-"},
+        {"\"UI\",\"56\"", "Y1"},      {"\"UI\",\"29\"", "Y0"},       {"\"UI\",\"27\"", "Y0"},
+        {"\"UI\",\"28\"", "Y0"},      {"\"UI\",\"30\"", "Y0"},       {"\"UI\",\"1\"", "YSHOP"},
+        {"\"UI\",\"2\"", "YMAIN ST"}, {"\"UI\",\"3\"", "YTOWN"},     {"\"UI\",\"4\"", "YTHANKS"}};
     std::vector<std::string> seen;
     win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1}, 100000);
     win32::clock::set_manual_wait_hook([&] {
@@ -133,8 +133,10 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         RunUntil([&] { return window->Form()->PageWindow(0) != nullptr; });
         wxWindow* page = window->Form()->PageWindow(0);
         ASSERT_NE(nullptr, page);
-        auto* account = dynamic_cast<wxTextCtrl*>(page->FindWindow(sale->FieldByCode("ACT")->controlId));
-        auto* expiry = dynamic_cast<wxTextCtrl*>(page->FindWindow(sale->FieldByCode("EXP")->controlId));
+        auto* account =
+            dynamic_cast<wxTextCtrl*>(page->FindWindow(sale->FieldByCode("ACT")->controlId));
+        auto* expiry =
+            dynamic_cast<wxTextCtrl*>(page->FindWindow(sale->FieldByCode("EXP")->controlId));
         ASSERT_TRUE(account && expiry);
 
         // The pointer on the account field, a click for the focus, then the reader's keys.
@@ -147,7 +149,8 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         });
         const wxRect r = account->GetScreenRect();
         for (int attempt = 0; attempt < 100 && !clicked; ++attempt) {
-            sim.MouseMove(r.GetLeft() + r.GetWidth() / 2 + attempt % 2, r.GetTop() + r.GetHeight() / 2);
+            sim.MouseMove(r.GetLeft() + r.GetWidth() / 2 + attempt % 2,
+                          r.GetTop() + r.GetHeight() / 2);
             sim.MouseClick();
             RunUntil([&] { return clicked; });
         }
@@ -165,8 +168,9 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         EXPECT_EQ("12/28", sale->Control(sale->FieldByCode("EXP")->controlId)->text);
         PageField* amount = sale->FieldByCode("AMT");
         EXPECT_EQ(amount->controlId, sale->focusedId);
-        EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() &&
-                                          wxWindow::FindFocus()->GetId() == amount->controlId; }));
+        EXPECT_TRUE(RunUntil([&] {
+            return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == amount->controlId;
+        }));
         // Slow typing after the swipe is plain typing in the focused field.
         auto* amountEdit = dynamic_cast<wxTextCtrl*>(page->FindWindow(amount->controlId));
         ASSERT_NE(nullptr, amountEdit);

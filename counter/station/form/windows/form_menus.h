@@ -14,7 +14,8 @@ namespace station {
 std::vector<FormMenu> ReadFormMenus(const wxMenuBar& bar, int (*commandIdOf)(int menuId));
 // Menu n of the bar shows the items again (popups as submenus); menuIdOf turns a command id
 // into the toolkit's menu id.
-void ApplyFormMenu(wxMenuBar& bar, std::size_t n, const FormMenu& menu, int (*menuIdOf)(int commandId));
+void ApplyFormMenu(wxMenuBar& bar, std::size_t n, const FormMenu& menu,
+                   int (*menuIdOf)(int commandId));
 // A text of the menu's items, to tell when it changed.
 std::string FormMenuSignature(const FormMenu& menu);
 

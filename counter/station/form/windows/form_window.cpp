@@ -1,9 +1,9 @@
 #include "form/windows/form_window.h"
 
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
-#include <wx/clipbrd.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
@@ -81,7 +81,8 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
         const int tab = tabs_->HitTest(event.GetPosition());
         if (tab == tipTab_) return;
         tipTab_ = tab;
-        tabs_->SetToolTip(tab < 0 ? wxString() : Text(view_.TabTooltip(view_.CurrentListKind(), tab)));
+        tabs_->SetToolTip(tab < 0 ? wxString()
+                                  : Text(view_.TabTooltip(view_.CurrentListKind(), tab)));
     });
     Bind(wxEVT_CHAR_HOOK, &FormWindow::OnCharHook, this);
     view_.replayIntoEdit = [this](const WedgeFocus& edit, const std::string& text) {
@@ -148,8 +149,8 @@ wxWindow* FormWindow::PageWindow(int tab) const {
 void FormWindow::ReplayInto(const WedgeFocus& edit, const std::string& text) {
     for (std::size_t i = 0; i < tabs_->GetPageCount(); ++i) {
         if (tabs_->GetPage(i) != edit.parent) continue;
-        auto* control = dynamic_cast<wxTextCtrl*>(tabs_->GetPage(i)->FindWindow(
-            static_cast<int>(edit.controlId)));
+        auto* control = dynamic_cast<wxTextCtrl*>(
+            tabs_->GetPage(i)->FindWindow(static_cast<int>(edit.controlId)));
         if (!control) return;
         const long last = control->GetLastPosition();
         const long from = std::min<long>(edit.selectionStart, last);
@@ -171,16 +172,19 @@ void FormWindow::ShowModel() {
         wxWindow* child = page->FindWindow(id);
         if (!child) continue;
         child->Enable(control.enabled);
-        if (auto* edit = dynamic_cast<wxTextCtrl*>(child); edit && edit->GetValue() != Text(control.text))
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child);
+            edit && edit->GetValue() != Text(control.text))
             edit->ChangeValue(Text(control.text));
     }
     // The page's scroll moves (the clerk's own scrolling stays until the page moves again).
     if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(page);
-        scrolled && shownScroll_ != std::make_pair(static_cast<const void*>(dlg), dlg->m_nScrollPos)) {
+        scrolled &&
+        shownScroll_ != std::make_pair(static_cast<const void*>(dlg), dlg->m_nScrollPos)) {
         shownScroll_ = {dlg, dlg->m_nScrollPos};
         scrolled->Scroll(0, dlg->m_nScrollPos);
     }
-    if (dlg->focusedId && shownFocus_ != std::make_pair(static_cast<const void*>(dlg), dlg->focusedId)) {
+    if (dlg->focusedId &&
+        shownFocus_ != std::make_pair(static_cast<const void*>(dlg), dlg->focusedId)) {
         shownFocus_ = {dlg, dlg->focusedId};
         if (wxWindow* focus = page->FindWindow(dlg->focusedId)) focus->SetFocus();
     }
@@ -242,8 +246,8 @@ bool FormWindow::TranslateKey(int keyCode, bool alt, unsigned modifiers) {
 }
 
 void FormWindow::OnCharHook(wxKeyEvent& event) {
-    const unsigned modifiers = (event.ShiftDown() ? kAccelShift : 0u) |
-                               (event.ControlDown() ? kAccelControl : 0u);
+    const unsigned modifiers =
+        (event.ShiftDown() ? kAccelShift : 0u) | (event.ControlDown() ? kAccelControl : 0u);
     if (!TranslateKey(VirtualKeyOf(event.GetKeyCode()), event.AltDown(), modifiers)) event.Skip();
 }
 

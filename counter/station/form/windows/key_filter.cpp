@@ -11,8 +11,8 @@
 namespace station {
 namespace {
 
-constexpr unsigned kKeyDown = 0x0100, kSysKeyDown = 0x0104, kLeftDown = 0x0201,
-                   kRightDown = 0x0204, kMiddleDown = 0x0207;
+constexpr unsigned kKeyDown = 0x0100, kSysKeyDown = 0x0104, kLeftDown = 0x0201, kRightDown = 0x0204,
+                   kMiddleDown = 0x0207;
 
 std::unique_ptr<StationKeyFilter>& FilterSlot() {
     static std::unique_ptr<StationKeyFilter> filter;
@@ -74,10 +74,10 @@ int StationKeyFilter::FilterEvent(wxEvent& event) {
     // that the toolkit makes that character.
     if (type == wxEVT_CHAR)
         return KeyboardHookProc(0, KeyOf(static_cast<wxKeyEvent&>(event), false)) ? Event_Processed
-                                                                                   : Event_Skip;
+                                                                                  : Event_Skip;
     if (type == wxEVT_KEY_UP)
         return KeyboardHookProc(0, KeyOf(static_cast<wxKeyEvent&>(event), true)) ? Event_Processed
-                                                                                  : Event_Skip;
+                                                                                 : Event_Skip;
     return Event_Skip;
 }
 

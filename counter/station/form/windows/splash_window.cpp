@@ -66,13 +66,15 @@ void SetSplashPictureFolder(const std::string& folder) { PictureFolder() = folde
 
 void ShowSplashFor(wxWindow* mainFrame) {
     const std::string& pictureFolder = PictureFolder();
-    CSplashWindow::ShowSplash(wxDisplayDepth(), [&](unsigned bitmap) -> std::unique_ptr<SplashSurface> {
-        wxBitmap picture;
-        if (!picture.LoadFile(wxString::FromUTF8((pictureFolder + SplashPictureName(bitmap)).c_str()),
-                              wxBITMAP_TYPE_BMP))
-            return nullptr;
-        return std::make_unique<WxSplash>(new SplashFrame(mainFrame, picture));
-    });
+    CSplashWindow::ShowSplash(
+        wxDisplayDepth(), [&](unsigned bitmap) -> std::unique_ptr<SplashSurface> {
+            wxBitmap picture;
+            if (!picture.LoadFile(
+                    wxString::FromUTF8((pictureFolder + SplashPictureName(bitmap)).c_str()),
+                    wxBITMAP_TYPE_BMP))
+                return nullptr;
+            return std::make_unique<WxSplash>(new SplashFrame(mainFrame, picture));
+        });
 }
 
 }  // namespace station

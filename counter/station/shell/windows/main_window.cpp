@@ -34,10 +34,9 @@ constexpr int kIndicatorPane = 3, kClockPane = 4;
 // The toolkit takes menu ids below 0x7FFF only: the framework's command ids above it travel
 // under the toolkit's own ids.
 constexpr std::pair<int, int> kMenuIds[] = {
-    {cmd::kHelp, wxID_HELP},          {cmd::kAbout, wxID_ABOUT},
-    {keys::kEditUndo, wxID_UNDO},     {keys::kEditCut, wxID_CUT},
-    {keys::kEditCopy, wxID_COPY},     {keys::kEditPaste, wxID_PASTE},
-    {cmd::kInventory, 28922},         {cmd::kRateTable, 28923}};
+    {cmd::kHelp, wxID_HELP},    {cmd::kAbout, wxID_ABOUT},    {keys::kEditUndo, wxID_UNDO},
+    {keys::kEditCut, wxID_CUT}, {keys::kEditCopy, wxID_COPY}, {keys::kEditPaste, wxID_PASTE},
+    {cmd::kInventory, 28922},   {cmd::kRateTable, 28923}};
 int MenuIdOf(int commandId) {
     for (auto [command, menu] : kMenuIds)
         if (command == commandId) return menu;
