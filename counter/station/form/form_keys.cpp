@@ -245,6 +245,21 @@ bool TransactionFormView::OnEnterKey() {
         OnClear();
         return true;
     }
+    // The page's default button (the account check) and its second action (the line items).
+    CTransEntryDlg* dlg = PageDialog(GetCurrentPage());
+    const PageControl* button = dlg ? dlg->Control(m_nFocusedButtonId) : nullptr;
+    if (!button || !button->enabled) return false;
+    if (m_nFocusedButtonId == dlg->m_nAccountCheckId) {
+        dlg->OnCheckAccount();
+        dlg->DoVScroll(kSbTop);
+        RebuildFocusOrder();
+        m_focusOrder.SetCurrentByIndex(0);
+        return true;
+    }
+    if (m_nFocusedButtonId == dlg->m_nLineItemId) {
+        dlg->OnLineItems();
+        return true;
+    }
     return false;
 }
 

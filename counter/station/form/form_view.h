@@ -215,6 +215,8 @@ class TransactionFormView : public PendingView {
     // The window with the focus as the form's keyboard moves left it; the screen follows.
     ui::Window* m_pFocus = nullptr;
     std::function<void(ui::Window* window)> onFocusWindow;
+    // The current page's button with the screen's focus (account check, line items), 0 none.
+    int m_nFocusedButtonId = 0;
     FormFixedWindow m_tabWindow{kClassTab, this, FormFixedWindow::kTabs};
     FormFixedWindow m_clearWindow{kClassButton, this, FormFixedWindow::kClear};
     FormFixedWindow m_submitWindow{kClassButton, this, FormFixedWindow::kSubmit};

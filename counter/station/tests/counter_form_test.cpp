@@ -416,6 +416,22 @@ TEST_F(CounterFormTest, FieldAndTabMovesWrapThroughTabsClearAndSubmit) {
     EXPECT_EQ(1, submits);
     form->m_pFocus = &form->m_tabWindow;
     EXPECT_FALSE(form->OnAcceleratorCommand(keys::kEnter));
+    // Enter on the page's account-check button checks the account and goes back to the top.
+    form->SelectTab(0);
+    CTransEntryDlg& sale = Page();
+    sale.m_nAccountFieldId = Input("ACT").id;
+    sale.m_nAccountCheckId = 9999;
+    sale.controls[9999].id = 9999;
+    Input("ACT").text = "4111111111111111";
+    sale.m_nScrollPos = 25;
+    form->m_nFocusedButtonId = 9999;
+    EXPECT_TRUE(form->OnAcceleratorCommand(keys::kEnter));
+    EXPECT_FALSE(Input("ACT").enabled);
+    EXPECT_FALSE(sale.Control(9999)->enabled);
+    EXPECT_EQ(0, sale.m_nScrollPos);
+    EXPECT_EQ(&form->m_tabWindow, form->m_pFocus);
+    // Disabled now: Enter on it is not the form's.
+    EXPECT_FALSE(form->OnAcceleratorCommand(keys::kEnter));
     EXPECT_FALSE(form->OnAcceleratorCommand(31937));
 }
 

@@ -1,5 +1,6 @@
 #include "form/windows/form_window.h"
 
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -108,6 +109,10 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
         event.Skip();
         wxWindow* focus = wxWindow::FindFocus();
+        view_.m_nFocusedButtonId = dynamic_cast<wxButton*>(focus) && focus->GetParent() ==
+                                                                         PageWindow(view_.m_nTab)
+                                       ? focus->GetId()
+                                       : 0;
         if (focus == tabs_) {
             view_.m_pFocus = &view_.m_tabWindow;
             view_.m_focusOrder.SetCurrentByIndex(0);
