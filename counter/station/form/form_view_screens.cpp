@@ -312,7 +312,16 @@ void TransactionFormView::OnTabSelChange(int newTab) {
     RebuildFocusOrder();
     SetFormLocked(false);
     if (onFormChanged) onFormChanged();
-    if (page && page->m_bFollowUp && onOpenBatchReview) onOpenBatchReview(kPickReferenceCaption);
+    if (!page || !page->m_bFollowUp) return;
+    if (onOpenBatchReview) {
+        onOpenBatchReview(kPickReferenceCaption);
+        return;
+    }
+    // The pick request: the stored transaction this page works on.
+    CListTransaction pick;
+    pick.m_strColumn0 = S(kPickReferenceCaption);
+    pick.m_pTransaction = page;
+    OpenBatchReview(&pick);
 }
 
 void TransactionFormView::OnInstallmentTabSelChange(int newTab) {
@@ -430,7 +439,8 @@ void TransactionFormView::HandAcceleratorToFixedControls(int listKind) {
 int TransactionFormView::OnTransactionAccelerator(int commandId) {
     if (commandId >= kTabCommandBase && commandId <= kTabCommandLast)
         return SelectTab(commandId - kTabCommandBase) ? 1 : 0;
-    return onAcceleratorCommand && onAcceleratorCommand(commandId) ? 1 : 0;
+    if (onAcceleratorCommand) return onAcceleratorCommand(commandId) ? 1 : 0;
+    return OnAcceleratorCommand(commandId) ? 1 : 0;
 }
 
 // Navigation and status lines.
@@ -497,8 +507,15 @@ bool TransactionFormView::SelectTab(int tab) {
 
 void TransactionFormView::RebuildFocusOrder() {
     m_focusOrder.Clear();
-    if (CPageWindow* page = GetCurrentPageWindow())
-        for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    if (m_nListKind < 0) return;
+    m_focusOrder.AddWindow(&m_tabWindow);
+    SyncPageControls();
+    if (m_nListKind < 3)
+        if (CPageWindow* page = GetCurrentPageWindow())
+            for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    m_focusOrder.AddWindow(&m_clearWindow);
+    m_focusOrder.AddWindow(&m_submitWindow);
+    FocusWindow(&m_tabWindow);
     m_focusOrder.SetCurrentByIndex(0);
 }
 

@@ -25,17 +25,28 @@ class FormWindow : public wxPanel {
     std::string StatusLine(int n) const;
     // A key pressed anywhere on the form goes through the current list kind's accelerators
     // first; true when it became a command.
-    bool TranslateKey(int keyCode, bool alt);
+    // modifiers: kAccelShift and kAccelControl.
+    bool TranslateKey(int keyCode, bool alt, unsigned modifiers = 0);
     std::string LogText() const;
     // Submit (6410) and Clear (6409) as the clerk presses them.
     wxButton* SubmitButton() const { return submit_; }
     wxButton* ClearButton() const { return clear_; }
 
+    ~FormWindow() override;
+    // The page window of a tab on the screen; null when it has none.
+    wxWindow* PageWindow(int tab) const;
+
   private:
+    // The screen's control of a page model's run-time control, and the other way round.
+    wxWindow* ScreenControlOf(const ui::Window* window) const;
+    ui::Window* ModelControlOf(const wxWindow* control) const;
+    // Typed keys that were no swipe go back into their edit when its page is still on the form.
+    void ReplayInto(const WedgeFocus& edit, const std::string& text);
     void ShowStatus();
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    // The page windows show what their models hold: enabled, shown and text.
+    // The page windows show what their models hold: enabled, shown and text; the current page
+    // also its scroll position and focus.
     void ShowPageState();
     // Typed text goes into the page's model (and through its filters).
     void OnPageText(wxCommandEvent& event);
@@ -48,6 +59,10 @@ class FormWindow : public wxPanel {
     wxButton* clear_ = nullptr;
     // The page window of each tab and the model it shows.
     std::vector<std::pair<wxWindow*, CTransEntryDlg*>> pages_;
+    std::unique_ptr<EditControls> edits_;
+    std::pair<const void*, int> shownFocus_{nullptr, 0};
+    std::pair<const void*, int> shownScroll_{nullptr, 0};
+    int tipTab_ = -1;
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.

@@ -54,6 +54,9 @@ class MainWindow : public wxFrame, public StationUi {
     LookupWindow* lookupWindow_ = nullptr;
 
     void BuildMenus();
+    // Menus 3 and 5 of the bar show what the form's screen keys made of them.
+    void ShowChangedMenus();
+    std::vector<std::string> shownMenus_;
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
