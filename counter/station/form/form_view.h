@@ -7,6 +7,7 @@
 
 #include "common/card_swipe.h"
 #include "common/records.h"
+#include "common/trans_list.h"
 #include "form/card_swipe_input.h"
 #include "form/form_keys.h"
 #include "form/mnemonics.h"
@@ -24,6 +25,8 @@ class StationUi;
 inline constexpr unsigned kQueryRunning = 12120, kQueryDone = 11842, kQueryRefused = 12121,
                           kDataPathsUnknown = 11941;
 inline constexpr int kQueryAnswerSize = 255;
+inline constexpr int kTransListIds[3] = {6400, 6401, 6402};
+inline constexpr int kHelpListId = 6404, kHelpButtonId = 6411, kListButtonId = 6412;
 inline constexpr const char* kCardLettersAsked = "VMAS12345";
 inline constexpr int kFirstFieldId = 3200, kFirstButtonId = 3000, kTabCommandBase = 30000,
                      kTabCommandLast = 30099, kFrameAcceleratorResource = 10;
@@ -37,6 +40,13 @@ class TransactionFormView : public PendingView {
     explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {
         m_status.onChanged = [this] {
             if (onLogChanged) onLogChanged();
+        };
+        // The sale just stored is the newest record of its list.
+        m_submission.lastStored = [this](int listKind) {
+            if (listKind < 0 || listKind > 2) return std::pair<std::string, std::string>{};
+            const CTransListCtrl& list = m_transLists[listKind];
+            return std::pair<std::string, std::string>{list.m_strLastRequest,
+                                                       list.m_strLastAnswer};
         };
         // The customer drop-downs read the customer file at every refill.
         loadCustomerList = [this](int& count) {
@@ -223,7 +233,14 @@ class TransactionFormView : public PendingView {
     // Typed keys back into an edit on the screen; empty: into the page models.
     std::function<void(const WedgeFocus& edit, const std::string& text)> replayIntoEdit;
 
-    FixedControl m_creditList{true, true};
+    // The transactions lists of list kinds 0-2 (6400 credit, 6401 debit, 6402 check guarantee)
+    // and whether each is on the screen.
+    CTransListCtrl m_transLists[3];
+    FixedControl m_transListStates[3];
+    FixedControl& m_creditList = m_transListStates[0];
+    void SetupListColumns();
+    // The current list kind's list reads its data files again (a transaction was stored).
+    void RefreshCurrentList() override;
     bool m_bLineItemTotal = false;
     // The Visa ('v') or MasterCard ('m') line-item dialog, run modally for the page (the window
     // layer's; none: nothing is run).

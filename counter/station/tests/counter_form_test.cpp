@@ -559,6 +559,34 @@ TEST_F(CounterFormTest, StoredTransactionCommandsAndTheirStates) {
     EXPECT_TRUE(form->ViewCommandEnabled(keys::kPrintReceipt));
 }
 
+TEST_F(CounterFormTest, TheListKindsTransactionsListIsShownUntilTheHelpListTakesItsPlace) {
+    EXPECT_TRUE(form->m_transListStates[0].visible && form->m_transListStates[0].enabled);
+    EXPECT_FALSE(form->m_transListStates[1].visible || form->m_transListStates[2].visible);
+    EXPECT_EQ(S(kHeadingStatus), form->m_transLists[0].GetColumnHeading(0));
+    form->OnShowHelp();
+    EXPECT_TRUE(form->m_bHelpListShown);
+    EXPECT_FALSE(form->m_transListStates[0].visible);
+    EXPECT_TRUE(form->m_listButton.enabled);
+    EXPECT_FALSE(form->m_helpButton.enabled);
+    form->OnShowList();
+    EXPECT_FALSE(form->m_bHelpListShown);
+    EXPECT_TRUE(form->m_transListStates[0].visible);
+    // Screens that allow line items: the help list hides them too; without an enabled
+    // line-item button on the page the list button shows the credit list.
+    form->m_bLineItemCapable = true;
+    form->ShowLineItems(true);
+    form->OnShowHelp();
+    EXPECT_FALSE(form->m_lineItems.visible);
+    EXPECT_FALSE(form->m_creditList.visible);
+    form->OnShowList();
+    EXPECT_FALSE(form->m_lineItems.visible);
+    EXPECT_TRUE(form->m_creditList.visible);
+
+    // New screens start with no list on the screen until their list kind is chosen again.
+    form->DestroyTransactionScreens();
+    EXPECT_FALSE(form->m_transListStates[0].visible);
+}
+
 // A splash that counts its paints and its end.
 struct CountedSplash : SplashSurface {
     int& paints;

@@ -95,6 +95,17 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
             << view.StatusLog() << "\n"
             << simulator.failure();
         EXPECT_FALSE(form->SubmitButton()->IsEnabled());
+        // The credit list on the screen holds the stored sale, its account masked.
+        auto* credit = dynamic_cast<wxListCtrl*>(form->TransList(0));
+        ASSERT_NE(nullptr, credit);
+        EXPECT_TRUE(credit->IsShown());
+        EXPECT_EQ(kTransListIds[0], credit->GetId());
+        ASSERT_EQ(1, credit->GetItemCount());
+        EXPECT_EQ("Sale", std::string(credit->GetItemText(0, 1).utf8_str()));
+        for (int c = 0; c < credit->GetColumnCount(); ++c)
+            EXPECT_EQ(std::string::npos,
+                      std::string(credit->GetItemText(0, c).utf8_str()).find("4111111111111111"));
+        EXPECT_FALSE(form->TransList(1)->IsShown());
 
         std::ifstream in(dir / "receipt.txt", std::ios::binary);
         std::stringstream text;

@@ -6,10 +6,13 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 
+#include "common/windows/trans_list_window.h"
 #include "form/windows/key_filter.h"
 #include "purchase/windows/purchase_windows.h"
 #include "ui/dialog_window.h"
@@ -85,7 +88,43 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     left->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
     row->Add(left, 3, wxEXPAND);
     row->Add(status, 2, wxEXPAND | wxALL, 4);
-    SetSizer(row);
+    // Below the pages: the help and list buttons beside the list in their place (the list
+    // kind's transactions, the credit sale's line items or the long help text).
+    auto* below = new wxBoxSizer(wxHORIZONTAL);
+    auto* toggles = new wxBoxSizer(wxVERTICAL);
+    helpButton_ = new wxButton(this, kHelpButtonId, "?", wxDefaultPosition, wxSize(25, 50));
+    listButton_ = new wxButton(this, kListButtonId, "=", wxDefaultPosition, wxSize(25, 50));
+    toggles->Add(helpButton_, 0, wxBOTTOM, 2);
+    toggles->Add(listButton_, 0);
+    below->Add(toggles, 0, wxALL, 4);
+    auto* lists = new wxBoxSizer(wxVERTICAL);
+    for (int kind = 0; kind < 3; ++kind) {
+        lists_[kind] = new TransListWindow(this, view_.m_transLists[kind]);
+        lists_[kind]->SetId(kTransListIds[kind]);
+        lists_[kind]->SetMinSize(wxSize(740, 115));
+        lists_[kind]->Hide();
+        lists->Add(lists_[kind], 1, wxEXPAND);
+    }
+    lineItems_ = new wxListCtrl(this, kLineItemListId, wxDefaultPosition, wxSize(740, 115),
+                                wxLC_REPORT | wxLC_SINGLE_SEL);
+    lineItems_->Hide();
+    lists->Add(lineItems_, 1, wxEXPAND);
+    helpList_ = new wxListBox(this, kHelpListId, wxDefaultPosition, wxSize(740, 115));
+    helpList_->Hide();
+    lists->Add(helpList_, 1, wxEXPAND);
+    below->Add(lists, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 4);
+    auto* whole = new wxBoxSizer(wxVERTICAL);
+    whole->Add(row, 1, wxEXPAND);
+    whole->Add(below, 0, wxEXPAND);
+    SetSizer(whole);
+    helpButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        view_.OnShowHelp();
+        ShowLists();
+    });
+    listButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        view_.OnShowList();
+        ShowLists();
+    });
     clear_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         view_.OnClear();
         Rebuild();
@@ -402,6 +441,43 @@ void FormWindow::Rebuild() {
         tabs_->ChangeSelection(static_cast<std::size_t>(view_.m_nTab));
     ShowPageState();
     ShowStatus();
+    ShowLists();
+}
+
+void FormWindow::ShowLists() {
+    const int kind = view_.CurrentListKind();
+    auto show = [](wxWindow* window, bool shown, bool enabled) {
+        if (window->IsShown() != shown) window->Show(shown);
+        if (window->IsThisEnabled() != enabled) window->Enable(enabled);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const auto& state = view_.m_transListStates[k];
+        show(lists_[k], state.visible && !view_.m_bHelpListShown, state.enabled);
+    }
+    const LineItemList& items = view_.m_lineItems;
+    show(lineItems_, kind == 0 && items.visible && !view_.m_bHelpListShown, items.enabled);
+    std::string signature;
+    for (const std::string& title : items.titles) signature += title + '\t';
+    for (const auto& row : items.rows)
+        for (const std::string& cell : row) signature += '\n' + cell;
+    if (signature != shownLineItems_) {
+        shownLineItems_ = signature;
+        lineItems_->ClearAll();
+        for (std::size_t c = 0; c < items.titles.size(); ++c)
+            lineItems_->AppendColumn(Text(items.titles[c]), wxLIST_FORMAT_LEFT,
+                                     c < items.widths.size() ? items.widths[c] : 80);
+        for (std::size_t r = 0; r < items.rows.size(); ++r) {
+            const long at = lineItems_->InsertItem(static_cast<long>(r), Text(items.Cell(r, 0)));
+            for (std::size_t c = 1; c < items.titles.size(); ++c)
+                lineItems_->SetItem(at, static_cast<int>(c), Text(items.Cell(r, c)));
+        }
+    }
+    show(helpList_, view_.m_bHelpListShown, view_.m_bHelpListShown);
+    wxArrayString help;
+    for (const std::string& line : view_.HelpLines()) help.Add(Text(line));
+    if (helpList_->GetStrings() != help) helpList_->Set(help);
+    show(helpButton_, view_.m_helpButton.visible, view_.m_helpButton.enabled);
+    show(listButton_, view_.m_listButton.visible, view_.m_listButton.enabled);
     Layout();
 }
 

@@ -2,6 +2,8 @@
 // The transaction form on the screen: the current list kind's tab control with a page window per
 // tab (created by the UI layer from the page's run-time description) and the status window.
 #include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -28,6 +30,10 @@ class FormWindow : public wxPanel {
     // modifiers: kAccelShift and kAccelControl.
     bool TranslateKey(int keyCode, bool alt, unsigned modifiers = 0);
     std::string LogText() const;
+    // The transactions list, line-item list, help list box and their buttons show the view's
+    // state; the help list the view's help lines.
+    void ShowLists();
+    wxWindow* TransList(int listKind) const { return lists_[listKind]; }
     // Submit (6410) and Clear (6409) as the clerk presses them.
     wxButton* SubmitButton() const { return submit_; }
     wxButton* ClearButton() const { return clear_; }
@@ -57,6 +63,12 @@ class FormWindow : public wxPanel {
     wxTextCtrl* log_ = nullptr;
     wxButton* submit_ = nullptr;
     wxButton* clear_ = nullptr;
+    wxButton* helpButton_ = nullptr;
+    wxButton* listButton_ = nullptr;
+    wxWindow* lists_[3] = {};
+    wxListCtrl* lineItems_ = nullptr;
+    wxListBox* helpList_ = nullptr;
+    std::string shownLineItems_;
     // The page window of each tab and the model it shows.
     std::vector<std::pair<wxWindow*, CTransEntryDlg*>> pages_;
     std::unique_ptr<EditControls> edits_;

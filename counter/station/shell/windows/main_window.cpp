@@ -88,11 +88,9 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
-    help_ = new wxListBox(this, 6412);
     form_ = new FormWindow(this, view_);
     sizer->Add(form_, 4, wxEXPAND);
     sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
-    sizer->Add(help_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(sizer);
     view_.onLogChanged = [this] { ShowLog(); };
     view_.onFormChanged = [this] {
@@ -123,6 +121,13 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
         if (lookupWindow_ && lookupWindow_->IsShown()) lookupWindow_->Hide();
     });
     ShowSplashFor(this);
+}
+
+MainWindow::~MainWindow() {
+    view_.onLogChanged = nullptr;
+    view_.onFormChanged = nullptr;
+    delete form_;
+    form_ = nullptr;
 }
 
 void MainWindow::ShowInstallments() {
@@ -321,8 +326,7 @@ void MainWindow::OnTick(wxTimerEvent&) {
 
 void MainWindow::ShowLog() {
     log_->ChangeValue(wxString::FromUTF8(view_.StatusLog().c_str()));
-    help_->Clear();
-    for (const auto& line : view_.HelpLines()) help_->Append(wxString::FromUTF8(line.c_str()));
+    if (form_) form_->ShowLists();
 }
 
 void MainWindow::SetStatusPane(const std::string& text) {

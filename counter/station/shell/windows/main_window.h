@@ -22,6 +22,8 @@ class InstallmentsWindow;
 class MainWindow : public wxFrame, public StationUi {
   public:
     MainWindow(CZOVgui32App& app, bool smallScreen);
+    // The form's windows go while the view they show is still there.
+    ~MainWindow() override;
 
     CMainFrame& Frame() { return *frame_; }
     // What the status log control shows.
@@ -70,7 +72,6 @@ class MainWindow : public wxFrame, public StationUi {
     // The installments list kind shows the installments form in place of the form's tabs.
     void ShowInstallments();
     wxTextCtrl* log_ = nullptr;
-    wxListBox* help_ = nullptr;
     wxTimer clock_;
     bool settingsSaved_ = false;
     bool showTime_ = true;
