@@ -466,6 +466,12 @@ TEST_F(CounterFormTest, ContextHelpTabTipsAndTheEditMenu) {
     EXPECT_EQ(keys::kNoTooltip, form->TabTooltip(0, 0));
     form->m_tabs[0].tabs[0].second->m_strCode = "CO";
     EXPECT_EQ("CO", form->TabTooltip(0, 0));
+    // The installment tabs' tips are texts of their own.
+    const std::string plans = form->TabTooltip(3, 0), schedule = form->TabTooltip(3, 1);
+    EXPECT_FALSE(plans.empty());
+    EXPECT_FALSE(schedule.empty());
+    EXPECT_NE(plans, schedule);
+    EXPECT_NE(keys::kNoTooltip, plans);
 
     FakeEdits edits;
     form->m_pEditControls = &edits;
@@ -585,6 +591,23 @@ TEST_F(CounterFormTest, TheListKindsTransactionsListIsShownUntilTheHelpListTakes
     // New screens start with no list on the screen until their list kind is chosen again.
     form->DestroyTransactionScreens();
     EXPECT_FALSE(form->m_transListStates[0].visible);
+}
+
+TEST_F(CounterFormTest, ACardSwipedOnTheInstallmentsKindFillsThePlanPage) {
+    form->OnAcceleratorCommand(cmd::kFourth);
+    ASSERT_EQ(3, form->CurrentListKind());
+    CInstallmentsForm* installments = form->InstallmentsForm();
+    ASSERT_TRUE(installments && installments->entry);
+    form->m_cardData.m_strTrack1 = kTrack1;
+    form->m_cardData.ParseTracks();
+    form->DeliverSwipe(1);
+    EXPECT_EQ("4111111111111111", installments->entry->m_strAccount);
+    EXPECT_FALSE(installments->entry->controls[inst::kAccount].enabled);
+    // The schedule tab takes no swipe.
+    form->OnInstallmentTabSelChange(1);
+    installments->entry->m_strAccount.clear();
+    form->DeliverSwipe(1);
+    EXPECT_EQ("", installments->entry->m_strAccount);
 }
 
 // A splash that counts its paints and its end.

@@ -13,6 +13,7 @@
 #include "form/windows/form_window.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/processor_host.h"
+#include "installments/windows/installment_windows.h"
 #include "registry/registry.h"
 #include "serial/port_names.h"
 #include "shell/station_app.h"
@@ -138,6 +139,22 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
             }
         }
         EXPECT_EQ("", sale.Control(sale.FieldByCode("ACT")->controlId)->text);
+
+        // The View menu's installments command puts the installments form in the pages' place.
+        wxCommandEvent installments(wxEVT_MENU, cmd::kFourth);
+        window->ProcessWindowEvent(installments);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(3, view.CurrentListKind());
+        ASSERT_NE(nullptr, window->Installments());
+        EXPECT_TRUE(window->Installments()->IsShown());
+        EXPECT_FALSE(form->IsShown());
+        EXPECT_FALSE(view.m_submit.visible);
+        wxCommandEvent creditKind(wxEVT_MENU, cmd::kCredit);
+        window->ProcessWindowEvent(creditKind);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(0, view.CurrentListKind());
+        EXPECT_FALSE(window->Installments()->IsShown());
+        EXPECT_TRUE(form->IsShown());
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

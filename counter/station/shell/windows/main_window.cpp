@@ -128,6 +128,9 @@ MainWindow::~MainWindow() {
     view_.onFormChanged = nullptr;
     delete form_;
     form_ = nullptr;
+    // The installments form it shows is the view's.
+    delete installments_;
+    installments_ = nullptr;
 }
 
 void MainWindow::ShowInstallments() {
@@ -135,6 +138,15 @@ void MainWindow::ShowInstallments() {
     if (shown && !installments_) {
         installments_ = new InstallmentsWindow(this, *view_.InstallmentsForm());
         GetSizer()->Insert(1, installments_, 4, wxEXPAND);
+        // Each tab's tip, as the form's own tabs have theirs.
+        wxNotebook* tabs = installments_->Tabs();
+        tabs->Bind(wxEVT_MOTION, [this, tabs](wxMouseEvent& event) {
+            event.Skip();
+            const int tab = tabs->HitTest(event.GetPosition());
+            const wxString tip =
+                tab < 0 ? wxString() : wxString::FromUTF8(view_.TabTooltip(3, tab).c_str());
+            if (tabs->GetToolTipText() != tip) tabs->SetToolTip(tip);
+        });
     }
     if (installments_) installments_->Show(shown);
     form_->Show(!shown);

@@ -22,7 +22,7 @@ class InstallmentsWindow;
 class MainWindow : public wxFrame, public StationUi {
   public:
     MainWindow(CZOVgui32App& app, bool smallScreen);
-    // The form's windows go while the view they show is still there.
+    // The form's and installments' windows go while the view they show is still there.
     ~MainWindow() override;
 
     CMainFrame& Frame() { return *frame_; }
