@@ -537,6 +537,9 @@ TEST_F(SubmitTest, Receipts) {
     r.m_strField[0] = "XXXXXXXXXXXX1111";
     r.m_strField[16] = "SALE";
     form->PrintReceipt(&r, false);
+    // The frame took no input while the job ran.
+    EXPECT_EQ(1, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
     ASSERT_EQ(1u, Printed().size());
     const auto doc = Printed()[0];
     EXPECT_EQ("RECEIPT", doc.name);
@@ -575,9 +578,12 @@ TEST_F(SubmitTest, Receipts) {
     printer::set_page_settings("LP:desk", {});
 
     boxes.clear();
+    const int disabled = ui.frameDisabled;
     frame->m_strReceiptPort.clear();
     form->PrintReceipt(&r, false);
     EXPECT_EQ(std::vector<std::string>{Msg(kNoReceiptPrinter)}, boxes);
+    EXPECT_EQ(disabled, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
 }
 
 TEST_F(SubmitTest, Reports) {
@@ -590,6 +596,8 @@ TEST_F(SubmitTest, Reports) {
     std::string sixty;
     for (int i = 1; i <= 60; ++i) sixty += "page " + std::to_string(i) + "\n\f";
     auto doc = print(sixty);
+    EXPECT_EQ(1, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
     EXPECT_EQ("REPORT", doc.name);
     ASSERT_EQ(50u, doc.pages.size());
     EXPECT_EQ("page 50", doc.pages[49][0]);

@@ -42,6 +42,7 @@ class MainWindow : public wxFrame, public StationUi {
     void RestoreFrame() override;
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
+    void EnableFrame(bool enabled) override { Enable(enabled); }
 
     // The batch review window, once the view's command showed its review.
     BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
