@@ -303,6 +303,19 @@ TEST_F(PurchasePageTest, VisaPurchaseSwipeShowsTheLineItems) {
     EXPECT_TRUE(form->m_lineItems.Visa());
     EXPECT_TRUE(form->m_lineItems.visible);
     EXPECT_FALSE(form->m_creditList.visible);
+    // The line-item button runs the Visa dialog with the count it found noted in the list.
+    form->m_lineItems.rows.assign(2, std::vector<std::string>(kVisaColumns));
+    char ran = 0;
+    int countAtOpen = -1;
+    form->runLineItemDialog = [&](CTransEntryDlg& page, char kind) {
+        EXPECT_EQ(dlg.get(), &page);
+        ran = kind;
+        countAtOpen = form->m_lineItems.countAtOpen;
+    };
+    dlg->OnLineItems();
+    EXPECT_EQ('v', ran);
+    EXPECT_EQ(2, countAtOpen);
+    EXPECT_TRUE(form->m_lineItems.visible);
     EXPECT_TRUE(In(*dlg, "E05").enabled);
     EXPECT_EQ("4055011111111111", In(*dlg, "ACT").text);
     EXPECT_EQ(In(*dlg, "AMT").id, dlg->focusedId);
