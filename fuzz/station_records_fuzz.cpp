@@ -1,6 +1,7 @@
 // The engine's data files and swipes as the station reads them. Byte 0 chooses the list kind
 // (0 credit, 1 debit, 2 check guarantee); the rest is the data file the list reads. Every line
-// is also split by the record-line helpers and taken as each track of a card and a licence.
+// is also split by the record-line helpers and taken as each track of a card and a licence, as a
+// card reader's data, a demo-card line and a wedge reader's keys.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "common/card_swipe.h"
 #include "common/records.h"
 #include "common/trans_list.h"
+#include "form/card_swipe_input.h"
 #include "form/screen_templates.h"
 #include "harness.h"
 #include "station_harness.h"
@@ -75,6 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         licence.m_strTrack1 = licence.m_strTrack2 = licence.m_strTrack3 = line;
         licence.ParseTracks();
         (void)licence.GetBirthDate();
+        (void)station::SplitSwipeData(line);
+        std::string tracks;
+        (void)station::ParseDemoLine(line, tracks);
+        station::CWedgeCapture capture;
+        std::string typed;
+        const station::CWedgeCapture::Host host{
+            {}, [&](const std::string& text, bool) { typed = text; },
+            [&](const station::WedgeFocus&, const std::string& text) { typed += text; }};
+        for (char c : line) {
+            station::WedgeKey key;
+            key.virtualKey = key.character = static_cast<unsigned char>(c);
+            key.focus.controlId = 1;
+            capture.Filter(key, false, host);
+        }
+        capture.Filter({}, true, host);
         start = end + 1;
     }
     return 0;

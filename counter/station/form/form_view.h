@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/card_swipe.h"
 #include "common/records.h"
+#include "common/trans_list.h"
+#include "form/card_swipe_input.h"
+#include "form/form_keys.h"
 #include "form/mnemonics.h"
 #include "form/run_time_controls.h"
 #include "form/status_window.h"
@@ -21,6 +25,8 @@ class StationUi;
 inline constexpr unsigned kQueryRunning = 12120, kQueryDone = 11842, kQueryRefused = 12121,
                           kDataPathsUnknown = 11941;
 inline constexpr int kQueryAnswerSize = 255;
+inline constexpr int kTransListIds[3] = {6400, 6401, 6402};
+inline constexpr int kHelpListId = 6404, kHelpButtonId = 6411, kListButtonId = 6412;
 inline constexpr const char* kCardLettersAsked = "VMAS12345";
 inline constexpr int kFirstFieldId = 3200, kFirstButtonId = 3000, kTabCommandBase = 30000,
                      kTabCommandLast = 30099, kFrameAcceleratorResource = 10;
@@ -34,6 +40,13 @@ class TransactionFormView : public PendingView {
     explicit TransactionFormView(StationUi* ui = nullptr) : ui_(ui) {
         m_status.onChanged = [this] {
             if (onLogChanged) onLogChanged();
+        };
+        // The sale just stored is the newest record of its list.
+        m_submission.lastStored = [this](int listKind) {
+            if (listKind < 0 || listKind > 2) return std::pair<std::string, std::string>{};
+            const CTransListCtrl& list = m_transLists[listKind];
+            return std::pair<std::string, std::string>{list.m_strLastRequest,
+                                                       list.m_strLastAnswer};
         };
         // The customer drop-downs read the customer file at every refill.
         loadCustomerList = [this](int& count) {
@@ -123,9 +136,9 @@ class TransactionFormView : public PendingView {
 
     ScreenKeys m_keys{'-', '-', '-', '-'};
     std::unique_ptr<CPageSet> m_pageSets[3];
-    FormTabControl m_tabs[4] = {FormTabControl::WithId(kTabCredit), FormTabControl::WithId(kTabDebit),
-                                FormTabControl::WithId(kTabCheck),
-                                FormTabControl::WithId(kTabInstallments)};
+    FormTabControl m_tabs[4] = {
+        FormTabControl::WithId(kTabCredit), FormTabControl::WithId(kTabDebit),
+        FormTabControl::WithId(kTabCheck), FormTabControl::WithId(kTabInstallments)};
     CRuntimeAccelTable m_accelerators[4];
     int m_nListKind = -1, m_nTab = -1;
     int m_nNextFieldId = kFirstFieldId, m_nNextButtonId = kFirstButtonId;
@@ -170,7 +183,9 @@ class TransactionFormView : public PendingView {
 
     // Submitting and what follows an answer.
     void OnSubmit();
+    // Timer 1 flushes a swipe capture, timer 3 blinks the indicator while a request runs.
     void OnTimer(int timerId);
+    void BlinkSubmitIndicator();
     void UpdateCmxField(const std::string& value);
     void PrintReceipt(const CTransRecord* record, bool reprint);
     void PrintReceipt(const CTransRecord& record) override { PrintReceipt(&record, false); }
@@ -185,7 +200,8 @@ class TransactionFormView : public PendingView {
     std::string GetLineItemRecord(int n) const override;
     void SendLineItems();
     void LoadLineItems(const std::vector<std::string>& lines, bool visa);
-    void ShowLineItemList();
+    // The line-item list on the screen in place of the credit transactions list, or off it.
+    void ShowLineItems(bool show);
     // VAT rates.
     void SetVatRates(const std::vector<std::string>& rates) override;
     void UpdateVatRateText();
@@ -205,7 +221,82 @@ class TransactionFormView : public PendingView {
     std::string m_strVatRateText;
     LookupFiles m_lookups;
 
+    // Counter work: swipes, stored-transaction commands, keyboard moves, context help and the
+    // Edit menu.
+    bool FilterWedgeKey(const WedgeKey& key, bool flushCheck);
+    void OnSwipeData(const std::string& raw) override;
+    void OnDemoAccount();
+    void DeliverSwipe(int fillMode);
+    CCardTrackData m_cardData;
+    CDriverLicenseData m_licenseData;
+    std::uint64_t m_swipeTimer = 0;
+    // Typed keys back into an edit on the screen; empty: into the page models.
+    std::function<void(const WedgeFocus& edit, const std::string& text)> replayIntoEdit;
+
+    // The transactions lists of list kinds 0-2 (6400 credit, 6401 debit, 6402 check guarantee)
+    // and whether each is on the screen.
+    CTransListCtrl m_transLists[3];
+    FixedControl m_transListStates[3];
+    FixedControl& m_creditList = m_transListStates[0];
+    void SetupListColumns();
+    // The current list kind's list reads its data files again (a transaction was stored).
+    void RefreshCurrentList() override;
+    bool m_bLineItemTotal = false;
+    // The Visa ('v') or MasterCard ('m') line-item dialog, run modally for the page (the window
+    // layer's; none: nothing is run).
+    std::function<void(CTransEntryDlg& page, char kind)> runLineItemDialog;
+
+    using PendingView::OpenBatchReview;
+    bool ViewCommandEnabled(int commandId) const;
+    void OnViewCommand(int commandId);
+    void OnFindTransaction();
+    void OnBookToShip();
+    void OnDeleteTransaction();
+    void OnStopEditing();
+    void OnSaveTransaction();
+    void OnPrintReceipt();
+    void OpenBatchReview(const CListTransaction* pick);
+    void ShowTransactionPage(int mode, CListTransaction* picked, CTransRecord* record) override;
+    CListTransaction* m_pPicked = nullptr;
+
+    bool OnAcceleratorCommand(int commandId);
+    void OnTransactionLookup();
+    void OnActivateView();
+    ui::LResult OnUserMessage(unsigned message, ui::Window* window);
+    void ShowHelpLines(const std::vector<std::string>& lines) override;
+    void OnContextHelp(int id);
+    std::string TabTooltip(int listKind, int tab) const;
+    bool EditCommandEnabled(int commandId) const;
+    void OnEditCommand(int commandId);
+    // The window with the focus as the form's keyboard moves left it; the screen follows.
+    ui::Window* m_pFocus = nullptr;
+    std::function<void(ui::Window* window)> onFocusWindow;
+    // The current page's button with the screen's focus (account check, line items), 0 none.
+    int m_nFocusedButtonId = 0;
+    FormFixedWindow m_tabWindow{kClassTab, this, FormFixedWindow::kTabs};
+    FormFixedWindow m_clearWindow{kClassButton, this, FormFixedWindow::kClear};
+    FormFixedWindow m_submitWindow{kClassButton, this, FormFixedWindow::kSubmit};
+    // The focused control and the clipboard as the Edit menu sees them; null: no such control.
+    EditControls* m_pEditControls = nullptr;
+    struct UndoTarget {
+        int controlId = 0;
+        const void* parent = nullptr;
+    } m_undoTargets[4];
+    bool m_bActivated = false;
+    std::function<void()> onShowSubstationMenu;
+
   private:
+    void OnWedgeTrack(const std::string& text, bool fresh);
+    void FocusWindow(ui::Window* window);
+    // The page's run-time controls take the page window's enabled and shown states.
+    void SyncPageControls();
+    void MoveTab(bool next);
+    void MoveField(bool next);
+    void MoveUpDown(bool up);
+    bool FocusInPage() const;
+    bool ScrollPage(int code);
+    bool OnEnterKey();
+
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not
     // shown at a multi-user station, whose bridge has told the clerk).
     bool Ask(std::initializer_list<std::string> fields, std::string& answer,

@@ -63,6 +63,7 @@ void TransactionFormView::SetScreenKeys(const ScreenKeys& keys, int previousTaxI
     m_keys = keys;
     if (!BuildTransactionScreens()) return;
     m_bScreensBuilt = true;
+    SetupListColumns();
     if (!m_bStatusCreated) {
         m_status.OnInitDialog();
         m_bStatusCreated = true;
@@ -118,7 +119,8 @@ bool TransactionFormView::BuildTransactionScreens() {
             continue;
         anyQuery = true;
         m_pageSets[kind] = std::make_unique<CPageSet>();
-        if (kind == 0) m_bLineItemCapable = m_keys[0] == '3' || m_keys[0] == 'P' || m_keys[0] == 'Q';
+        if (kind == 0)
+            m_bLineItemCapable = m_keys[0] == '3' || m_keys[0] == 'P' || m_keys[0] == 'Q';
         std::string letters;
         std::map<std::string, std::string> tabTexts;
         AssignButtonMnemonics(templates, letters, tabTexts);
@@ -130,7 +132,8 @@ bool TransactionFormView::BuildTransactionScreens() {
             auto dlg = std::make_unique<CTransEntryDlg>(*page, this);
             dlg->m_bShared = page->m_pPage->shared;
             CDlgTemplateBuilder builder;
-            builder.BuildAndCreate(*dlg, [&](const ui::DialogDescription& d) { dlg->description = d; });
+            builder.BuildAndCreate(*dlg,
+                                   [&](const ui::DialogDescription& d) { dlg->description = d; });
             dlg->OnInitDialog();
             m_nNextButtonId++;
             m_pageDialogs[page->m_pPage.get()] = std::move(dlg);
@@ -154,6 +157,8 @@ void TransactionFormView::DestroyTransactionScreens() {
         m_tabs[kind].selected = -1;
     }
     for (FormTabControl& tabs : m_tabs) tabs.visible = tabs.enabled = false;
+    for (FixedControl& list : m_transListStates) list = {};
+    m_lineItems.visible = m_lineItems.enabled = false;
     m_helpButton = m_listButton = m_statusWindow = {};
     m_bHelpListShown = false;
     m_nTab = m_nListKind = -1;
@@ -253,6 +258,7 @@ void TransactionFormView::SelectListKind(int n) {
     } else if (m_nListKind >= 0) {
         m_tabs[m_nListKind].visible = m_tabs[m_nListKind].enabled = false;
         if (CTransEntryDlg* old = PageDialog(GetCurrentPage())) old->ShowPage(false);
+        m_transListStates[m_nListKind] = {};
     }
     if (n == 3) {
         m_submit = m_clear = {};
@@ -274,6 +280,8 @@ void TransactionFormView::SelectListKind(int n) {
             if (page->m_pPage)
                 for (CRunTimeControl* control : page->m_pPage->controls)
                     HandAcceleratorToChild(control, &m_accelerators[n]);
+        m_transListStates[n] = {true, true};
+        m_transLists[n].RefreshFiles(false);
         if (n == 1)
             if (CMainFrame* frame = Frame()) frame->m_bOffLineMode = false;
     }
@@ -312,7 +320,16 @@ void TransactionFormView::OnTabSelChange(int newTab) {
     RebuildFocusOrder();
     SetFormLocked(false);
     if (onFormChanged) onFormChanged();
-    if (page && page->m_bFollowUp && onOpenBatchReview) onOpenBatchReview(kPickReferenceCaption);
+    if (!page || !page->m_bFollowUp) return;
+    if (onOpenBatchReview) {
+        onOpenBatchReview(kPickReferenceCaption);
+        return;
+    }
+    // The pick request: the stored transaction this page works on.
+    CListTransaction pick;
+    pick.m_strColumn0 = S(kPickReferenceCaption);
+    pick.m_pTransaction = page;
+    OpenBatchReview(&pick);
 }
 
 void TransactionFormView::OnInstallmentTabSelChange(int newTab) {
@@ -345,12 +362,37 @@ void TransactionFormView::OnShowList() {
     m_bHelpListShown = false;
     m_listButton.enabled = false;
     m_helpButton.enabled = true;
+    if (m_nListKind == 0) {
+        CTransEntryDlg* dlg = PageDialog(GetCurrentPage());
+        const PageControl* button = dlg ? dlg->Control(dlg->m_nLineItemId) : nullptr;
+        if (m_bLineItemCapable && button && button->enabled)
+            m_lineItems.visible = true;
+        else
+            m_transListStates[0].visible = true;
+    } else if (m_nListKind == 1 || m_nListKind == 2) {
+        m_transListStates[m_nListKind].visible = true;
+    }
 }
 
 void TransactionFormView::OnShowHelp() {
     m_bHelpListShown = true;
     m_helpButton.enabled = false;
     m_listButton.enabled = true;
+    if (m_nListKind >= 0 && m_nListKind < 3) m_transListStates[m_nListKind].visible = false;
+    if (m_nListKind == 0 && m_bLineItemCapable) m_lineItems.visible = false;
+}
+
+void TransactionFormView::SetupListColumns() {
+    for (int kind = 0; kind < 3; ++kind) m_transLists[kind].SetupColumns(kind, this);
+}
+
+void TransactionFormView::RefreshCurrentList() {
+    if (m_nListKind < 0 || m_nListKind > 2) return;
+    CTransListCtrl& list = m_transLists[m_nListKind];
+    const int reloads = list.Reloads();
+    list.RefreshFiles(false);
+    // The names are the same but a record was stored: read the files again.
+    if (list.Reloads() == reloads) list.ReloadRows();
 }
 
 void TransactionFormView::OnDestroy() {
@@ -376,10 +418,10 @@ void TransactionFormView::BuildPageAccelerators(int listKind, const std::string&
     std::vector<AccelEntry> entries = FrameAccelerators();
     for (std::size_t n = 0; n < letters.size(); ++n) {
         if (letters[n] == ' ') continue;
-        entries.push_back({static_cast<std::uint8_t>(kAccelVirtKey | kAccelAlt),
-                           static_cast<std::uint16_t>(
-                               std::toupper(static_cast<unsigned char>(letters[n]))),
-                           static_cast<std::uint16_t>(kTabCommandBase + static_cast<int>(n))});
+        entries.push_back(
+            {static_cast<std::uint8_t>(kAccelVirtKey | kAccelAlt),
+             static_cast<std::uint16_t>(std::toupper(static_cast<unsigned char>(letters[n]))),
+             static_cast<std::uint16_t>(kTabCommandBase + static_cast<int>(n))});
     }
     std::vector<AccelHandler> handlers(entries.size(),
                                        [this](int id) { return OnTransactionAccelerator(id); });
@@ -430,7 +472,8 @@ void TransactionFormView::HandAcceleratorToFixedControls(int listKind) {
 int TransactionFormView::OnTransactionAccelerator(int commandId) {
     if (commandId >= kTabCommandBase && commandId <= kTabCommandLast)
         return SelectTab(commandId - kTabCommandBase) ? 1 : 0;
-    return onAcceleratorCommand && onAcceleratorCommand(commandId) ? 1 : 0;
+    if (onAcceleratorCommand) return onAcceleratorCommand(commandId) ? 1 : 0;
+    return OnAcceleratorCommand(commandId) ? 1 : 0;
 }
 
 // Navigation and status lines.
@@ -497,8 +540,15 @@ bool TransactionFormView::SelectTab(int tab) {
 
 void TransactionFormView::RebuildFocusOrder() {
     m_focusOrder.Clear();
-    if (CPageWindow* page = GetCurrentPageWindow())
-        for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    if (m_nListKind < 0) return;
+    m_focusOrder.AddWindow(&m_tabWindow);
+    SyncPageControls();
+    if (m_nListKind < 3)
+        if (CPageWindow* page = GetCurrentPageWindow())
+            for (CRunTimeControl* control : page->controls) m_focusOrder.AddWindow(control);
+    m_focusOrder.AddWindow(&m_clearWindow);
+    m_focusOrder.AddWindow(&m_submitWindow);
+    FocusWindow(&m_tabWindow);
     m_focusOrder.SetCurrentByIndex(0);
 }
 

@@ -67,14 +67,15 @@ void TransactionFormView::LoadLineItems(const std::vector<std::string>& lines, b
             cells[static_cast<std::size_t>(c.column)] = Trimmed(GetQuotedField(line, position++));
         m_lineItems.rows.push_back(std::move(cells));
     }
-    if (!lines.empty()) ShowLineItemList();
+    if (!lines.empty()) ShowLineItems(true);
 }
 
-void TransactionFormView::ShowLineItemList() {
-    m_lineItems.visible = m_lineItems.enabled = true;
+void TransactionFormView::ShowLineItems(bool show) {
+    m_lineItems.visible = m_lineItems.enabled = show;
     m_helpButton.enabled = true;
     m_listButton.enabled = false;
     m_bHelpListShown = false;
+    m_creditList = {!show, !show};
 }
 
 }  // namespace station

@@ -44,9 +44,14 @@ bool CRuntimeAccelTable::Translate(ui::Window* window, const ui::Message& messag
     if (!created_ || !window) return false;
     if (message.message != ui::kWmKeyDown && message.message != kWmSysKeyDown) return false;
     const bool alt = message.message == kWmSysKeyDown;
+    // Shift and Control travel in lparam as the entries' flag bits.
+    const unsigned modifiers =
+        static_cast<unsigned>(message.lparam) & (kAccelShift | kAccelControl);
+    auto key = [](std::uintptr_t k) { return k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k; };
     for (const AccelEntry& e : entries_) {
         if (((e.flags & kAccelAlt) != 0) != alt) continue;
-        if (Upper(static_cast<char>(e.key)) != Upper(static_cast<char>(message.wparam))) continue;
+        if ((e.flags & (kAccelShift | kAccelControl)) != modifiers) continue;
+        if (key(e.key) != key(message.wparam & 0xFFFF)) continue;
         window->Send(ui::kWmCommand, e.command, 0);
         return true;
     }

@@ -1,12 +1,14 @@
 // Receipts on the receipt printer: a block of 32 rows per copy, as many copies a page as fit,
 // at most ten pages.
 #include <cctype>
+#include <optional>
 
 #include "form/form_view.h"
 #include "printer/document.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "shell/station_ui.h"
 
 namespace station {
 namespace {
@@ -104,27 +106,32 @@ void TransactionFormView::PrintReceipt(const CTransRecord* given, bool reprint) 
         ShowMessage(kNoReceiptPrinter);
         return;
     }
-    std::unique_ptr<printer::Document> doc = printer::Document::open(frame->m_strReceiptPort);
-    if (!doc || !doc->start("RECEIPT")) {
-        ShowMessage(kReceiptPrinterFailed);
-        return;
-    }
-    bool failed = false;
-    for (int page = 1; page <= kReceiptMaxPages && copies > 0; ++page) {
-        if (!doc->start_page()) {
-            failed = true;
-            break;
+    bool started = false;
+    {
+        // The clerk starts nothing else while the job runs.
+        FrameDisabled busy(TheApp()->Ui());
+        std::unique_ptr<printer::Document> doc = printer::Document::open(frame->m_strReceiptPort);
+        started = doc && doc->start("RECEIPT");
+        if (started) {
+            bool failed = false;
+            for (int page = 1; page <= kReceiptMaxPages && copies > 0; ++page) {
+                if (!doc->start_page()) {
+                    failed = true;
+                    break;
+                }
+                copies = PrintReceiptPage(*doc, *record, copies);
+                if (!doc->end_page()) {
+                    failed = true;
+                    break;
+                }
+            }
+            if (failed)
+                doc->abort();
+            else
+                doc->end();
         }
-        copies = PrintReceiptPage(*doc, *record, copies);
-        if (!doc->end_page()) {
-            failed = true;
-            break;
-        }
     }
-    if (failed)
-        doc->abort();
-    else
-        doc->end();
+    if (!started) ShowMessage(kReceiptPrinterFailed);
 }
 
 }  // namespace station

@@ -1,12 +1,14 @@
 // Report files on the report printer, page by page as their form feeds divide them.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "form/form_view.h"
 #include "printer/document.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "shell/station_ui.h"
 
 namespace station {
 namespace {
@@ -59,8 +61,11 @@ void TransactionFormView::PrintReport(const std::string& path) {
         ShowMessage(kNoReportPrinter);
         return;
     }
+    // The clerk starts nothing else while the job runs.
+    std::optional<FrameDisabled> busy(std::in_place, TheApp()->Ui());
     std::unique_ptr<printer::Document> doc = printer::Document::open(frame->m_strReportPort);
     if (!doc || !doc->start("REPORT")) {
+        busy.reset();
         ShowMessage(kReportPrinterFailed);
         return;
     }

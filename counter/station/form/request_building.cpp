@@ -319,7 +319,7 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
                     if (count == 0) {
                         value = " 0";
                     } else {
-                        m_pView->ShowLineItemList();
+                        m_pView->ShowLineItems(true);
                         value = std::to_string(count);
                         if (value.size() == 1) value = " " + value;
                         if (value.size() > 2) value = value.substr(value.size() - 2);

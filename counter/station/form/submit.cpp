@@ -29,8 +29,7 @@ void LogWriter(const char* text) { CZOVgui32App::LogProgressText(text); }
 
 }  // namespace
 
-void TransactionFormView::OnTimer(int timerId) {
-    if (timerId != kSubmitTimer) return;
+void TransactionFormView::BlinkSubmitIndicator() {
     CMainFrame* frame = FrameOf();
     if (!frame) return;
     if (m_submission.running)

@@ -16,6 +16,11 @@
 namespace station {
 
 class TransactionFormView;
+struct CListTransaction;
+
+inline constexpr const char* kShortAccountText =
+    "ACCOUNT field should contain at least 6 characters !";
+inline constexpr const char* kConvertedFrom = "Converted From : ";
 
 inline constexpr unsigned kLineItemsCaption = 15050, kAccountCheckCaption = 15051,
                           kDateFormatMdy = 11399, kDateFormatYmd = 11400;
@@ -43,6 +48,7 @@ struct PageControl : CEditText {
     std::vector<std::string> entries;
     int selected = -1;
     int repaints = 0;
+    std::size_t selectionStart = 0, selectionEnd = 0;
     std::string GetWindowText() const override { return text; }
     void SetWindowText(const std::string& value) override { text = value; }
     // What typing leaves in the control.
@@ -90,6 +96,12 @@ class CTransEntryDlg : public DlgItemSource {
     static bool IsRequiredForCard(const std::string& cardName, const std::string& cardLetters,
                                   const std::string& restriction);
     bool SplitMicrLine();
+    // Swipes, stored transactions, the account check and purchase-card amounts.
+    void FillFromSwipe(int swipeType, int listKind);
+    void LoadRecord(int mode, const CListTransaction& stored);
+    void OnCheckAccount();
+    void OnLineItems();
+    void RecalcTotals();
 
     PageControl* Control(int id);
     PageField* FieldOfControl(int controlId);
@@ -121,6 +133,10 @@ class CTransEntryDlg : public DlgItemSource {
     std::vector<int> postedCustomerIds;
 
   private:
+    bool EnabledAsLabel(const PageField& field);
+    bool EnabledByRule(const PageField& field, const std::string& cardLetters);
+    void ApplyVatTotalRule();
+    void ApplyPurchaseCardState(const std::string& account);
     int NextFieldId();
     void FilterText(PageControl& control);
     bool CheckNumber(PageField& field, PageControl& control);

@@ -175,7 +175,10 @@ void CMainFrame::StartCardReader() {
     }
     m_hCardReader = handle;
     m_bCardReaderOpen = true;
-    zovSerDevCallbackIs(handle, [](int32_t, const char*) {});
+    zovSerDevCallbackIs(handle, [](int32_t, const char* data) {
+        const CZOVgui32App* app = TheApp();
+        if (data && app && app->View()) app->View()->OnSwipeData(data);
+    });
     zovSerDevActivateCardSwipe(handle);
 }
 

@@ -24,6 +24,24 @@ class StationUi {
     virtual void CloseFrame() = 0;
     // The system's print setup for a queue; false on Cancel.
     virtual bool ChooseQueue(std::string& queue) = 0;
+    // The frame window takes no input while disabled (a print job runs).
+    virtual void EnableFrame(bool enabled) = 0;
+};
+
+// Keeps the frame disabled for its scope; none: nothing to disable.
+class FrameDisabled {
+  public:
+    explicit FrameDisabled(StationUi* ui) : ui_(ui) {
+        if (ui_) ui_->EnableFrame(false);
+    }
+    ~FrameDisabled() {
+        if (ui_) ui_->EnableFrame(true);
+    }
+    FrameDisabled(const FrameDisabled&) = delete;
+    FrameDisabled& operator=(const FrameDisabled&) = delete;
+
+  private:
+    StationUi* ui_;
 };
 
 // A frame without windows: remembers what it was asked to show.
@@ -38,8 +56,14 @@ class RecordingUi : public StationUi {
     void RestoreFrame() override { minimized = false; }
     void CloseFrame() override { closed = true; }
     bool ChooseQueue(std::string& queue) override;
+    void EnableFrame(bool enabled) override {
+        frameEnabled = enabled;
+        if (!enabled) ++frameDisabled;
+    }
 
     std::vector<std::string> panes;
+    bool frameEnabled = true;
+    int frameDisabled = 0;  // times the frame was disabled
     int waitDepth = 0;
     bool minimized = false, closed = false;
     std::string chosenQueue;  // empty: Cancel

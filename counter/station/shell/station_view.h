@@ -134,6 +134,8 @@ class CZOVgui32View {
     // (the list is then read from the file). Nothing while the view has no installments form.
     virtual void SaveInstallmentFile() {}
     virtual void SetInstallmentFileName() {}
+    // The serial card reader's data of one swipe.
+    virtual void OnSwipeData(const std::string& raw) { (void)raw; }
 };
 
 }  // namespace station

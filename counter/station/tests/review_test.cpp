@@ -764,9 +764,10 @@ TEST_F(ImportExportTest, ExportWritesTextOrANewTableInTheLayoutsColumns) {
     dlg.m_bColumnTitles = true;
     const fs::path text = dir / "out.txt";
     ASSERT_TRUE(dlg.OnOK(text.string()));
+    // The return has no amount: a number field's missing value is "0".
     EXPECT_EQ(S(13019) +
                   "\tAccount\tExpiry\tAmount\nSale\t4111111111111111\t12/01\t10.00\n"
-                  "Return\t4111111111111111\t22/22\t\n",
+                  "Return\t4111111111111111\t22/22\t0\n",
               Read(text));
     EXPECT_EQ(std::vector<std::string>{Msg(15024, {2})}, boxes);
 

@@ -13,6 +13,7 @@
 #include "form/windows/form_window.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/processor_host.h"
+#include "installments/windows/installment_windows.h"
 #include "registry/registry.h"
 #include "serial/port_names.h"
 #include "shell/station_app.h"
@@ -95,6 +96,17 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
             << view.StatusLog() << "\n"
             << simulator.failure();
         EXPECT_FALSE(form->SubmitButton()->IsEnabled());
+        // The credit list on the screen holds the stored sale, its account masked.
+        auto* credit = dynamic_cast<wxListCtrl*>(form->TransList(0));
+        ASSERT_NE(nullptr, credit);
+        EXPECT_TRUE(credit->IsShown());
+        EXPECT_EQ(kTransListIds[0], credit->GetId());
+        ASSERT_EQ(1, credit->GetItemCount());
+        EXPECT_EQ("Sale", std::string(credit->GetItemText(0, 1).utf8_str()));
+        for (int c = 0; c < credit->GetColumnCount(); ++c)
+            EXPECT_EQ(std::string::npos,
+                      std::string(credit->GetItemText(0, c).utf8_str()).find("4111111111111111"));
+        EXPECT_FALSE(form->TransList(1)->IsShown());
 
         std::ifstream in(dir / "receipt.txt", std::ios::binary);
         std::stringstream text;
@@ -127,6 +139,22 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
             }
         }
         EXPECT_EQ("", sale.Control(sale.FieldByCode("ACT")->controlId)->text);
+
+        // The View menu's installments command puts the installments form in the pages' place.
+        wxCommandEvent installments(wxEVT_MENU, cmd::kFourth);
+        window->ProcessWindowEvent(installments);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(3, view.CurrentListKind());
+        ASSERT_NE(nullptr, window->Installments());
+        EXPECT_TRUE(window->Installments()->IsShown());
+        EXPECT_FALSE(form->IsShown());
+        EXPECT_FALSE(view.m_submit.visible);
+        wxCommandEvent creditKind(wxEVT_MENU, cmd::kCredit);
+        window->ProcessWindowEvent(creditKind);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(0, view.CurrentListKind());
+        EXPECT_FALSE(window->Installments()->IsShown());
+        EXPECT_TRUE(form->IsShown());
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

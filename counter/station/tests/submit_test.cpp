@@ -385,6 +385,36 @@ TEST_F(SubmitTest, AnswersAtASingleStation) {
     EXPECT_TRUE(tipAsked.empty());
 }
 
+TEST_F(SubmitTest, AnApprovedSaleTakesItsStoredRecordsReferenceDateAndTime) {
+    CreditPage();
+    Open();
+    form->m_dataFiles.m_strDataDir = dir.string() + "/";
+    form->m_dataFiles.m_strSecondDir = dir.string();
+    form->m_pageSets[0]->m_mapNameByCode["C1"] = "Sale";
+    form->SetupListColumns();
+    // The engine stores the sale in the batch file before it answers.
+    std::string stored = "\"03-14-2026\",\"09:08:07\",\"K1\",\"A\",\"\",\"REF77\"";
+    answer = [&](const std::string& request) {
+        if (request.rfind("\"C1\"", 0) == 0) Write(dir / "vandrelc.000", request + stored + "\n");
+        return Answer{"Y123456", 0};
+    };
+    TypeCredit();
+    form->OnSubmit();
+    EXPECT_EQ("REF77", form->m_record.m_strField[3]);
+    EXPECT_EQ("03-14-2026", form->m_record.m_strField[2]);
+    EXPECT_EQ("09:08:07", form->m_record.m_strField[4]);
+    EXPECT_EQ(1, form->m_transLists[0].GetItemCount());
+
+    // A stored record without a reference keeps today's date and time.
+    stored = "\"03-14-2026\",\"09:08:07\",\"K1\",\"A\",\"\",\"\"";
+    form->OnClear();
+    TypeCredit();
+    form->OnSubmit();
+    EXPECT_EQ("", form->m_record.m_strField[3]);
+    EXPECT_EQ("03-15-2026", form->m_record.m_strField[2]);
+    EXPECT_EQ("10:20:30", form->m_record.m_strField[4]);
+}
+
 TEST_F(SubmitTest, AmexWithAddressDataJoinsTheOffLineGroup) {
     Page('C', "C1", "ACT,EXP,AMT,ZIP", 'A');
     Edit("ACT", "Account", 0);
@@ -507,6 +537,9 @@ TEST_F(SubmitTest, Receipts) {
     r.m_strField[0] = "XXXXXXXXXXXX1111";
     r.m_strField[16] = "SALE";
     form->PrintReceipt(&r, false);
+    // The frame took no input while the job ran.
+    EXPECT_EQ(1, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
     ASSERT_EQ(1u, Printed().size());
     const auto doc = Printed()[0];
     EXPECT_EQ("RECEIPT", doc.name);
@@ -545,9 +578,12 @@ TEST_F(SubmitTest, Receipts) {
     printer::set_page_settings("LP:desk", {});
 
     boxes.clear();
+    const int disabled = ui.frameDisabled;
     frame->m_strReceiptPort.clear();
     form->PrintReceipt(&r, false);
     EXPECT_EQ(std::vector<std::string>{Msg(kNoReceiptPrinter)}, boxes);
+    EXPECT_EQ(disabled, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
 }
 
 TEST_F(SubmitTest, Reports) {
@@ -560,6 +596,8 @@ TEST_F(SubmitTest, Reports) {
     std::string sixty;
     for (int i = 1; i <= 60; ++i) sixty += "page " + std::to_string(i) + "\n\f";
     auto doc = print(sixty);
+    EXPECT_EQ(1, ui.frameDisabled);
+    EXPECT_TRUE(ui.frameEnabled);
     EXPECT_EQ("REPORT", doc.name);
     ASSERT_EQ(50u, doc.pages.size());
     EXPECT_EQ("page 50", doc.pages[49][0]);

@@ -2,6 +2,8 @@
 // The transaction form on the screen: the current list kind's tab control with a page window per
 // tab (created by the UI layer from the page's run-time description) and the status window.
 #include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -25,17 +27,32 @@ class FormWindow : public wxPanel {
     std::string StatusLine(int n) const;
     // A key pressed anywhere on the form goes through the current list kind's accelerators
     // first; true when it became a command.
-    bool TranslateKey(int keyCode, bool alt);
+    // modifiers: kAccelShift and kAccelControl.
+    bool TranslateKey(int keyCode, bool alt, unsigned modifiers = 0);
     std::string LogText() const;
+    // The transactions list, line-item list, help list box and their buttons show the view's
+    // state; the help list the view's help lines.
+    void ShowLists();
+    wxWindow* TransList(int listKind) const { return lists_[listKind]; }
     // Submit (6410) and Clear (6409) as the clerk presses them.
     wxButton* SubmitButton() const { return submit_; }
     wxButton* ClearButton() const { return clear_; }
 
+    ~FormWindow() override;
+    // The page window of a tab on the screen; null when it has none.
+    wxWindow* PageWindow(int tab) const;
+
   private:
+    // The screen's control of a page model's run-time control, and the other way round.
+    wxWindow* ScreenControlOf(const ui::Window* window) const;
+    ui::Window* ModelControlOf(const wxWindow* control) const;
+    // Typed keys that were no swipe go back into their edit when its page is still on the form.
+    void ReplayInto(const WedgeFocus& edit, const std::string& text);
     void ShowStatus();
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    // The page windows show what their models hold: enabled, shown and text.
+    // The page windows show what their models hold: enabled, shown and text; the current page
+    // also its scroll position and focus.
     void ShowPageState();
     // Typed text goes into the page's model (and through its filters).
     void OnPageText(wxCommandEvent& event);
@@ -46,8 +63,18 @@ class FormWindow : public wxPanel {
     wxTextCtrl* log_ = nullptr;
     wxButton* submit_ = nullptr;
     wxButton* clear_ = nullptr;
+    wxButton* helpButton_ = nullptr;
+    wxButton* listButton_ = nullptr;
+    wxWindow* lists_[3] = {};
+    wxListCtrl* lineItems_ = nullptr;
+    wxListBox* helpList_ = nullptr;
+    std::string shownLineItems_;
     // The page window of each tab and the model it shows.
     std::vector<std::pair<wxWindow*, CTransEntryDlg*>> pages_;
+    std::unique_ptr<EditControls> edits_;
+    std::pair<const void*, int> shownFocus_{nullptr, 0};
+    std::pair<const void*, int> shownScroll_{nullptr, 0};
+    int tipTab_ = -1;
 };
 
 // The window's pixels as they are on the screen, written as a PNG file.

@@ -13,7 +13,10 @@
 #include "common/help_text.h"
 #include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/dialog_hooks.h"
+#include "form/windows/form_menus.h"
 #include "form/windows/form_window.h"
+#include "form/windows/key_filter.h"
+#include "form/windows/splash_window.h"
 #include "form/windows/vat_rate_page.h"
 #include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
@@ -33,15 +36,29 @@ constexpr int kIndicatorPane = 3, kClockPane = 4;
 
 // The toolkit takes menu ids below 0x7FFF only: the framework's command ids above it travel
 // under the toolkit's own ids.
+constexpr std::pair<int, int> kMenuIds[] = {
+    {cmd::kHelp, wxID_HELP},    {cmd::kAbout, wxID_ABOUT},    {keys::kEditUndo, wxID_UNDO},
+    {keys::kEditCut, wxID_CUT}, {keys::kEditCopy, wxID_COPY}, {keys::kEditPaste, wxID_PASTE},
+    {cmd::kInventory, 28922},   {cmd::kRateTable, 28923}};
 int MenuIdOf(int commandId) {
-    if (commandId == cmd::kHelp) return wxID_HELP;
-    if (commandId == cmd::kAbout) return wxID_ABOUT;
+    for (auto [command, menu] : kMenuIds)
+        if (command == commandId) return menu;
     return commandId;
 }
 int CommandIdOf(int menuId) {
-    if (menuId == wxID_HELP) return cmd::kHelp;
-    if (menuId == wxID_ABOUT) return cmd::kAbout;
+    for (auto [command, menu] : kMenuIds)
+        if (menu == menuId) return command;
     return menuId;
+}
+// Menus of the bar that the screen keys change.
+constexpr std::size_t kChangingMenus[] = {3, 5};
+bool IsFormCommand(int id) {
+    return (id >= cmd::kCredit && id <= cmd::kFourth) || id == keys::kDemoAccount ||
+           id == keys::kEditUndo || id == keys::kEditCut || id == keys::kEditCopy ||
+           id == keys::kEditPaste;
+}
+bool IsViewCommand(int id) {
+    return id == kFindSettledCommand || (id >= kBatchReviewCommand && id <= keys::kPrintReceipt);
 }
 
 }  // namespace
@@ -58,6 +75,8 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     // The menu bar's mnemonics are kept out of the transaction tabs'.
     for (std::size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i)
         view_.menuBarTexts.push_back(std::string(GetMenuBar()->GetMenuLabel(i).utf8_str()));
+    view_.m_menus = ReadFormMenus(*GetMenuBar(), &CommandIdOf);
+    for (std::size_t n : kChangingMenus) shownMenus_.push_back(FormMenuSignature(view_.m_menus[n]));
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     InstallVatRateHook(this, *frame_, view_);
     CreateStatusBar(5);
@@ -69,17 +88,16 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
-    help_ = new wxListBox(this, 6412);
     form_ = new FormWindow(this, view_);
     sizer->Add(form_, 4, wxEXPAND);
     sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
-    sizer->Add(help_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(sizer);
     view_.onLogChanged = [this] { ShowLog(); };
     view_.onFormChanged = [this] {
         CallAfter([this] {
             form_->Rebuild();
             ShowInstallments();
+            ShowChangedMenus();
             Layout();
         });
     };
@@ -94,6 +112,25 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     });
     clock_.Start(1000);
     AttachReviewWindows();
+    // The form becoming active again puts the review and lookup dialogs away.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive()) return;
+        view_.OnActivateView();
+        if (reviewWindow_ && reviewWindow_->IsShown()) reviewWindow_->Hide();
+        if (lookupWindow_ && lookupWindow_->IsShown()) lookupWindow_->Hide();
+    });
+    ShowSplashFor(this);
+}
+
+MainWindow::~MainWindow() {
+    view_.onLogChanged = nullptr;
+    view_.onFormChanged = nullptr;
+    delete form_;
+    form_ = nullptr;
+    // The installments form it shows is the view's.
+    delete installments_;
+    installments_ = nullptr;
 }
 
 void MainWindow::ShowInstallments() {
@@ -101,6 +138,15 @@ void MainWindow::ShowInstallments() {
     if (shown && !installments_) {
         installments_ = new InstallmentsWindow(this, *view_.InstallmentsForm());
         GetSizer()->Insert(1, installments_, 4, wxEXPAND);
+        // Each tab's tip, as the form's own tabs have theirs.
+        wxNotebook* tabs = installments_->Tabs();
+        tabs->Bind(wxEVT_MOTION, [this, tabs](wxMouseEvent& event) {
+            event.Skip();
+            const int tab = tabs->HitTest(event.GetPosition());
+            const wxString tip =
+                tab < 0 ? wxString() : wxString::FromUTF8(view_.TabTooltip(3, tab).c_str());
+            if (tabs->GetToolTipText() != tip) tabs->SetToolTip(tip);
+        });
     }
     if (installments_) installments_->Show(shown);
     form_->Show(!shown);
@@ -137,23 +183,57 @@ void MainWindow::BuildMenus() {
     file->AppendCheckItem(cmd::kOffLineMode, "&Off-line mode");
     file->AppendSeparator();
     file->Append(wxID_EXIT, "E&xit");
+    auto* edit = new wxMenu;
+    edit->Append(MenuIdOf(keys::kEditUndo), "&Undo");
+    edit->AppendSeparator();
+    edit->Append(MenuIdOf(keys::kEditCut), "Cu&t");
+    edit->Append(MenuIdOf(keys::kEditCopy), "&Copy");
+    edit->Append(MenuIdOf(keys::kEditPaste), "&Paste");
+    auto* view = new wxMenu;
+    view->AppendCheckItem(cmd::kCredit, "&Credit");
+    view->AppendCheckItem(cmd::kDebit, "&Debit");
+    view->AppendCheckItem(cmd::kCheck, "C&heck guarantee");
+    view->AppendCheckItem(cmd::kFourth, "&Installments");
+    view->AppendSeparator();
+    view->Append(keys::kDemoAccount, "De&mo card");
+    // Menu 3: the transmission commands of processors that transmit groups come in at the
+    // separator.
     auto* batch = new wxMenu;
-    batch->Append(cmd::kDeleteOffLineGroup, "&Delete off-line group...");
-    batch->Append(cmd::kTransmitGroup, "&Transmit off-line group...");
-    batch->Append(cmd::kRetrieveResponses, "&Retrieve responses");
-    batch->Append(cmd::kSubstationTest, "Substation &test...");
-    batch->AppendSeparator();
     batch->Append(kBatchReviewCommand, "Re&view batch...");
     batch->Append(kCheckOutPickCommand, "&Check-out from a pre-authorization...");
+    batch->Append(keys::kDelete, "&Delete transaction");
+    batch->Append(keys::kStopEditing, "S&top editing");
+    batch->Append(keys::kSave, "Sa&ve transaction");
+    batch->Append(keys::kPrintReceipt, "&Print receipt");
     batch->Append(kFindSettledCommand, "&Find settled transaction...");
     batch->Append(cmd::kImport, "&Import transactions...");
     batch->Append(cmd::kExport, "E&xport transactions...");
+    batch->AppendSeparator();
+    batch->Append(cmd::kDeleteOffLineGroup, "Delete &off-line group...");
+    batch->Append(cmd::kSubstationTest, "Substation te&st...");
+    auto* reports = new wxMenu;
+    reports->Append(cmd::kCreditReport, "&Credit report...");
+    reports->Append(cmd::kDebitReport, "&Debit report...");
+    reports->Append(cmd::kCheckReport, "C&heck guarantee report...");
+    reports->Append(cmd::kSettleReport, "&Settlement report...");
+    reports->Append(cmd::kOffLineGroupReport, "&Off-line group report...");
+    reports->Append(cmd::kLastGroupReport, "&Last group report...");
+    reports->Append(cmd::kDuplicatesReport, "D&uplicates report...");
+    // Menu 5: the purchase-card and VAT tools of the screen keys come in at its end.
     auto* setup = new wxMenu;
     setup->Append(cmd::kSettings, "&Settings...");
     setup->Append(cmd::kReceiptPrinter, "&Receipt printer...");
     setup->Append(cmd::kReportPrinter, "Re&port printer...");
     setup->Append(cmd::kPasswordSetup, "Pass&words...");
     setup->Append(cmd::kCustomers, "&Customers...");
+    setup->AppendSeparator();
+    setup->Append(cmd::kMerchantList, "&Merchants...");
+    setup->Append(cmd::kBatchNumber, "&Batch number...");
+    setup->Append(cmd::kInstallments, "&Installment file...");
+    setup->AppendSeparator();
+    setup->Append(cmd::kClearBatch, "C&lear batch...");
+    setup->AppendSeparator();
+    setup->Append(MenuIdOf(cmd::kInventory), wxString::FromUTF8(S(15063).c_str()));
     auto* help = new wxMenu;
     help->Append(MenuIdOf(cmd::kHelp), "&Help\tF1");
     help->AppendCheckItem(cmd::kToolTips, "&Tooltips");
@@ -162,10 +242,24 @@ void MainWindow::BuildMenus() {
     help->Append(MenuIdOf(cmd::kAbout), "About VANDRELL...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(view, "&View");
     bar->Append(batch, "&Batch");
+    bar->Append(reports, "&Reports");
     bar->Append(setup, "&Setup");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
+}
+
+void MainWindow::ShowChangedMenus() {
+    for (std::size_t i = 0; i < std::size(kChangingMenus); ++i) {
+        const std::size_t n = kChangingMenus[i];
+        if (n >= view_.m_menus.size()) continue;
+        std::string shown = FormMenuSignature(view_.m_menus[n]);
+        if (shown == shownMenus_[i]) continue;
+        ApplyFormMenu(*GetMenuBar(), n, view_.m_menus[n], &MenuIdOf);
+        shownMenus_[i] = std::move(shown);
+    }
 }
 
 void MainWindow::OnMenu(wxCommandEvent& event) {
@@ -173,11 +267,16 @@ void MainWindow::OnMenu(wxCommandEvent& event) {
         Close();
         return;
     }
-    if (view_.ViewCommandEnabled(event.GetId()) || event.GetId() == kFindSettledCommand) {
-        view_.OnViewCommand(event.GetId());
+    const int id = CommandIdOf(event.GetId());
+    if (IsViewCommand(id)) {
+        view_.OnViewCommand(id);
         return;
     }
-    frame_->OnCommand(CommandIdOf(event.GetId()));
+    if (IsFormCommand(id) && view_.OnAcceleratorCommand(id)) {
+        form_->Rebuild();
+        return;
+    }
+    frame_->OnCommand(id);
 }
 
 void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
@@ -190,11 +289,20 @@ void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
-    if (id == kFindSettledCommand || id == kBatchReviewCommand || id == kCheckOutPickCommand) {
-        event.Enable(view_.ViewCommandEnabled(id));
+    const int command = CommandIdOf(id);
+    if (IsViewCommand(command)) {
+        event.Enable(view_.ViewCommandEnabled(command));
         return;
     }
-    const CommandState state = frame_->UpdateCommand(CommandIdOf(id));
+    if (command >= keys::kEditCopy && command <= keys::kEditUndo) {
+        event.Enable(view_.EditCommandEnabled(command));
+        return;
+    }
+    if (command == keys::kDemoAccount) {
+        event.Enable(view_.CurrentListKind() >= 0);
+        return;
+    }
+    const CommandState state = frame_->UpdateCommand(command);
     event.Enable(state.enabled);
     if (event.IsCheckable()) event.Check(state.checked);
 }
@@ -204,6 +312,7 @@ void MainWindow::OnClose(wxCloseEvent&) {
     if (!settingsSaved_) frame_->WriteSettings();
     settingsSaved_ = true;
     clock_.Stop();
+    RemoveStationKeyFilter();
     Destroy();
 }
 
@@ -229,8 +338,7 @@ void MainWindow::OnTick(wxTimerEvent&) {
 
 void MainWindow::ShowLog() {
     log_->ChangeValue(wxString::FromUTF8(view_.StatusLog().c_str()));
-    help_->Clear();
-    for (const auto& line : view_.HelpLines()) help_->Append(wxString::FromUTF8(line.c_str()));
+    if (form_) form_->ShowLists();
 }
 
 void MainWindow::SetStatusPane(const std::string& text) {
@@ -296,6 +404,7 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     frame.LoadSettings();
     frame.StartCardReader();
     window->Show(true);
+    InstallStationKeyFilter();
     frame.m_strProgramDir = currentDir;
     app.CompleteWorkDir(currentDir);
     if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();

@@ -22,6 +22,8 @@ class InstallmentsWindow;
 class MainWindow : public wxFrame, public StationUi {
   public:
     MainWindow(CZOVgui32App& app, bool smallScreen);
+    // The form's and installments' windows go while the view they show is still there.
+    ~MainWindow() override;
 
     CMainFrame& Frame() { return *frame_; }
     // What the status log control shows.
@@ -40,6 +42,7 @@ class MainWindow : public wxFrame, public StationUi {
     void RestoreFrame() override;
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
+    void EnableFrame(bool enabled) override { Enable(enabled); }
 
     // The batch review window, once the view's command showed its review.
     BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
@@ -54,6 +57,9 @@ class MainWindow : public wxFrame, public StationUi {
     LookupWindow* lookupWindow_ = nullptr;
 
     void BuildMenus();
+    // Menus 3 and 5 of the bar show what the form's screen keys made of them.
+    void ShowChangedMenus();
+    std::vector<std::string> shownMenus_;
     void OnMenu(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -67,7 +73,6 @@ class MainWindow : public wxFrame, public StationUi {
     // The installments list kind shows the installments form in place of the form's tabs.
     void ShowInstallments();
     wxTextCtrl* log_ = nullptr;
-    wxListBox* help_ = nullptr;
     wxTimer clock_;
     bool settingsSaved_ = false;
     bool showTime_ = true;

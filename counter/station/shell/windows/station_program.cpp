@@ -8,6 +8,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "form/splash.h"
+#include "form/windows/splash_window.h"
 #include "purchase/windows/purchase_windows.h"
 #include "shared/exit_codes.h"
 #include "shell/station_app.h"
@@ -62,6 +64,8 @@ class StationProgram : public wxApp {
         }
         ui::install_signal_flags();
         RegisterLineItemGrids();
+        CSplashWindow::Enable(true);
+        SetSplashPictureFolder(ProgramFolder());
         app_ = std::make_unique<CZOVgui32App>(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int failure = 0;
         window_ = OpenStation(*app_, rest, CurrentFolder(), failure);

@@ -1,0 +1,350 @@
+#include "form/card_swipe_input.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "form/form_view.h"
+#include "shell/main_frame.h"
+#include "shell/path_cleanup.h"
+#include "shell/station_app.h"
+#include "shell/station_strings.h"
+#include "win32/clock.h"
+#include "win32/file_names.h"
+#include "win32/timers.h"
+
+namespace station {
+namespace {
+
+bool IsStartSentinel(std::uint32_t c) { return c == ';' || c == '%' || c == '!'; }
+bool IsEndKey(const WedgeKey& key) { return key.character == '?' || key.virtualKey == kVkReturn; }
+bool IsPrintable(std::uint32_t c) { return c >= 32 && c <= 126; }
+bool Released(std::uint32_t keyData) { return (keyData & kKeyReleased) != 0; }
+
+std::unique_ptr<CWedgeCapture>& CaptureSlot() {
+    static std::unique_ptr<CWedgeCapture> capture = std::make_unique<CWedgeCapture>();
+    return capture;
+}
+
+void Wipe(std::string& text) {
+    if (!text.empty()) explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+TransactionFormView* ActiveForm() {
+    CZOVgui32App* app = TheApp();
+    return app ? dynamic_cast<TransactionFormView*>(app->View()) : nullptr;
+}
+
+}  // namespace
+
+CWedgeCapture& WedgeCapture() { return *CaptureSlot(); }
+
+void ResetWedgeCapture() { CaptureSlot() = std::make_unique<CWedgeCapture>(); }
+
+void CWedgeCapture::Append(const WedgeKey& key) {
+    if (count_ == records_.size()) records_.resize(records_.size() + kKeyRecordGrowth);
+    KeyRecord& r = records_[count_++];
+    r.virtualKey = key.virtualKey;
+    r.keyData = key.keyData;
+    r.character = key.character & 0xFF;
+    r.printable = IsPrintable(key.character) ? 1 : 0;
+    r.controlId = key.focus.controlId;
+    r.selectionStart = key.focus.selectionStart;
+    r.selectionEnd = key.focus.selectionEnd;
+    r.parent = key.focus.controlId ? key.focus.parent : nullptr;
+}
+
+void CWedgeCapture::ZeroRecords() {
+    if (!records_.empty()) explicit_bzero(records_.data(), records_.size() * sizeof(KeyRecord));
+    count_ = 0;
+}
+
+bool CWedgeCapture::Filter(const WedgeKey& key, bool flushCheck, const Host& host) {
+    const std::int64_t now = win32::clock::elapsed_ms();
+    const bool late = now - startMs_ > kSwipeWindowMs || now - lastKeyMs_ > kSwipeKeyGapMs;
+    if (flushCheck) {
+        if (!capturing_) return true;
+        if (!late) return false;
+        Replay(host);
+        return true;
+    }
+    if (!capturing_) {
+        if (IsStartSentinel(key.character) && !Released(key.keyData)) {
+            capturing_ = true;
+            fresh_ = late;
+            if (fresh_) startMs_ = now;
+            lastKeyMs_ = now;
+            if (host.startTimer) host.startTimer();
+            ZeroRecords();
+            Append(key);
+            return true;
+        }
+        return swipeSeen_ && key.virtualKey == kVkReturn && now - startMs_ <= kSwipeWindowMs;
+    }
+    if (Released(key.keyData)) return true;
+    Append(key);
+    if (IsEndKey(key) && count_ >= kSwipeMinRecords)
+        Complete(host);
+    else if (late || IsEndKey(key))
+        Replay(host);
+    else
+        lastKeyMs_ = now;
+    return true;
+}
+
+void CWedgeCapture::Complete(const Host& host) {
+    capturing_ = false;
+    swipeSeen_ = true;
+    lastKeyMs_ = win32::clock::elapsed_ms();
+    std::string text;
+    text.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i)
+        if (records_[i].printable) text += static_cast<char>(records_[i].character);
+    ZeroRecords();
+    if (host.complete) host.complete(text, fresh_);
+    Wipe(text);
+}
+
+void CWedgeCapture::Replay(const Host& host) {
+    capturing_ = false;
+    lastKeyMs_ = win32::clock::elapsed_ms();
+    std::string typed;
+    const KeyRecord* run = nullptr;
+    auto flush = [&] {
+        if (run && run->controlId && !typed.empty() && host.replay)
+            host.replay({run->controlId, run->selectionStart, run->selectionEnd, run->parent},
+                        typed);
+        Wipe(typed);
+    };
+    for (std::size_t i = 0; i < count_; ++i) {
+        const KeyRecord& r = records_[i];
+        if (run && (r.controlId != run->controlId || r.parent != run->parent)) {
+            flush();
+            run = nullptr;
+        }
+        if (!run) run = &r;
+        if (r.printable)
+            typed.append(std::max<std::uint32_t>(1, r.keyData & 0xFFFF),
+                         static_cast<char>(r.character));
+    }
+    flush();
+    ZeroRecords();
+}
+
+SwipeTracks SplitSwipeData(const std::string& raw) {
+    std::string text;
+    for (char c : raw)
+        if (IsPrintable(static_cast<unsigned char>(c))) text += c;
+    text = Trimmed(text);
+    SwipeTracks t;
+    if (text.empty()) return t;
+    const std::size_t npos = std::string::npos;
+    const std::size_t a = text.find_first_of("%!");
+    if (a == npos) {
+        const std::size_t semi = text.find(';'), question = text.find('?');
+        if (semi != npos && question != npos && question > semi)
+            t.track2 = text.substr(semi, question - semi + 1);
+        return t;
+    }
+    const std::size_t semi = text.find(';', a);
+    if (text.find(';') == npos) {
+        const std::size_t question = text.find('?');
+        if (question != npos && question > a) t.track1 = text.substr(a, question - a + 1);
+        return t;
+    }
+    if (semi == npos) return t;
+    t.track1 = text.substr(a, semi - a);
+    const std::string rest = text.substr(semi);
+    const std::size_t next = rest.find_first_of("%!");
+    t.track2 = rest.substr(0, next);
+    if (next != npos) t.track3 = rest.substr(next);
+    return t;
+}
+
+bool ParseDemoLine(const std::string& line, std::string& tracks) {
+    std::size_t at = 0;
+    for (int n = 0; n < 3; ++n) {
+        if (at > line.size()) return false;
+        const std::size_t comma = line.find(',', at);
+        std::string field =
+            line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        at = comma == std::string::npos ? line.size() + 1 : comma + 1;
+        if (field.size() < 2) return false;
+        field = field.substr(1, field.size() - 2);
+        if (field.find('"') != std::string::npos) return false;
+        if (n == 2) tracks = field;
+    }
+    return true;
+}
+
+int KeyboardHookProc(int code, const WedgeKey& key) {
+    if (code < 0 || key.virtualKey == kVkShift) return 0;
+    TransactionFormView* form = ActiveForm();
+    return form && form->FilterWedgeKey(key, false) ? 1 : 0;
+}
+
+bool InstallKeyboardHook(const std::function<bool()>& install) {
+    if (ActiveForm() && install && install()) return true;
+    ShowMessage(kHookNotInstalled);
+    return false;
+}
+
+// The form's side of the swipe.
+
+bool TransactionFormView::FilterWedgeKey(const WedgeKey& key, bool flushCheck) {
+    CWedgeCapture::Host host;
+    host.startTimer = [this] {
+        if (m_swipeTimer) return;
+        m_swipeTimer = win32::timers::set_timer(kSwipeTimerMs, [this] { OnTimer(kSwipeTimerId); });
+    };
+    host.complete = [this](const std::string& text, bool fresh) { OnWedgeTrack(text, fresh); };
+    host.replay = [this](const WedgeFocus& edit, const std::string& text) {
+        if (replayIntoEdit) {
+            replayIntoEdit(edit, text);
+            return;
+        }
+        // The page models: the edit's page window must still hold it.
+        for (const auto& [window, dlg] : m_pageDialogs)
+            if (dlg.get() == edit.parent)
+                if (PageControl* control = dlg->Control(static_cast<int>(edit.controlId))) {
+                    const std::size_t start =
+                        std::min<std::size_t>(edit.selectionStart, control->text.size());
+                    const std::size_t end =
+                        std::clamp<std::size_t>(edit.selectionEnd, start, control->text.size());
+                    control->text.replace(start, end - start, text);
+                }
+    };
+    return WedgeCapture().Filter(key, flushCheck, host);
+}
+
+void TransactionFormView::OnTimer(int timerId) {
+    if (timerId == kSubmitTimer) return BlinkSubmitIndicator();
+    if (timerId != kSwipeTimerId) return;
+    if (FilterWedgeKey({}, true) && m_swipeTimer) {
+        win32::timers::kill_timer(m_swipeTimer);
+        m_swipeTimer = 0;
+    }
+}
+
+void TransactionFormView::OnWedgeTrack(const std::string& text, bool fresh) {
+    const bool cardKinds = m_nListKind == 0 || m_nListKind == 1;
+    if (text.empty()) return;
+    if (text[0] != '%' && text[0] != '!') {
+        if (text.find(";600") == std::string::npos && text.find(";636") == std::string::npos) {
+            if (fresh) m_cardData.Clear();
+            m_cardData.m_strTrack2 = text;
+            m_cardData.ParseTracks();
+            DeliverSwipe(1);
+        } else if (!cardKinds) {
+            m_licenseData.m_strTrack2 = text;
+            m_licenseData.ParseTracks();
+            DeliverSwipe(3);
+        }
+        return;
+    }
+    if (fresh) {
+        const char second = text.size() > 1 ? text[1] : '\0';
+        if (second == '0' || second == 'A' || second == 'B') {
+            m_cardData.Clear();
+            m_cardData.m_strTrack1 = text;
+            m_cardData.ParseTracks();
+            DeliverSwipe(1);
+            return;
+        }
+        m_licenseData.Clear();
+        if (!cardKinds) {
+            m_licenseData.m_strTrack1 = text;
+            m_licenseData.ParseTracks();
+            DeliverSwipe(3);
+        }
+        return;
+    }
+    if (!cardKinds) {
+        m_licenseData.m_strTrack3 = text;
+        m_licenseData.ParseTracks();
+        DeliverSwipe(3);
+    }
+}
+
+void TransactionFormView::OnSwipeData(const std::string& raw) {
+    const SwipeTracks t = SplitSwipeData(raw);
+    if (t.track1.empty() && t.track2.empty()) return;
+    const char second = t.track1.size() > 1 ? t.track1[1] : '\0';
+    if (t.track1.empty() || second == '0' || second == 'A' || second == 'B') {
+        m_cardData.Clear();
+        m_cardData.m_strTrack1 = t.track1;
+        m_cardData.m_strTrack2 = t.track2;
+        m_cardData.ParseTracks();
+        DeliverSwipe(1);
+    } else if (!t.track3.empty()) {
+        m_licenseData.Clear();
+        if (m_nListKind != 0 && m_nListKind != 1) {
+            m_licenseData.m_strTrack1 = t.track1;
+            m_licenseData.m_strTrack2 = t.track2;
+            m_licenseData.m_strTrack3 = t.track3;
+            m_licenseData.ParseTracks();
+            DeliverSwipe(3);
+        }
+    }
+}
+
+void TransactionFormView::DeliverSwipe(int fillMode) {
+    if (m_bFormLocked || m_nListKind < 0) return;
+    if (m_nListKind == 3) {
+        CInstallmentsForm* form = InstallmentsForm();
+        if (m_nInstallmentTab == 0 && form && form->entry) {
+            form->entry->FillFromSwipe(fillMode, &m_cardData, &m_licenseData);
+            form->Changed();
+        }
+        return;
+    }
+    if (fillMode == 3 && m_nListKind != 2) return;
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage()))
+        dlg->FillFromSwipe(fillMode, m_nListKind);
+    if (onFormChanged) onFormChanged();
+}
+
+void TransactionFormView::OnDemoAccount() {
+    if (m_bFormLocked || m_nListKind < 0) return;
+    const CZOVgui32App* app = TheApp();
+    const CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    std::string dir = frame ? frame->m_strProgramDir : std::string();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(win32::map_file_name(dir + kDemoAccountFile), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    int& next = WedgeCapture().m_nDemoLine;
+    if (lines.empty()) {
+        m_cardData.Clear();
+        m_cardData.m_strTrack1 = S(kDemoTrack1);
+        m_cardData.m_strTrack2 = S(kDemoTrack2);
+        m_cardData.ParseTracks();
+        DeliverSwipe(1);
+    } else {
+        if (next < 0 || next >= static_cast<int>(lines.size())) next = 0;
+        std::string tracks;
+        if (ParseDemoLine(lines[static_cast<std::size_t>(next)], tracks)) {
+            const std::size_t question = tracks.find('?');
+            m_cardData.Clear();
+            m_cardData.m_strTrack1 =
+                tracks.substr(0, question == std::string::npos ? question : question + 1);
+            m_cardData.m_strTrack2 =
+                question == std::string::npos ? std::string() : tracks.substr(question + 1);
+            m_cardData.ParseTracks();
+            DeliverSwipe(1);
+        }
+        ++next;
+    }
+    RebuildFocusOrder();
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->DoVScroll(kSbTop);
+}
+
+}  // namespace station
