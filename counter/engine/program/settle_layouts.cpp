@@ -477,12 +477,16 @@ enum GPart : std::size_t {
     kGReply4,
     kGReply3,
     kGReply6,
-    kGTags,
     kGIndustry,
     kGParts
 };
 
 std::string_view Field0G(const LayoutValues&, Str&) { return Part(G().FieldValueArray[0], 1, 4); }
+// Made in the layout's scratch text, which keeps its room from one transaction to the next.
+std::string_view TagsG(const LayoutValues& v, Str& o) {
+    Ps2000TagsG(v.s.ps2000, o);
+    return o;
+}
 
 // The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
 constexpr std::array<LayoutField, 5> kHeadG = {{
@@ -513,7 +517,7 @@ constexpr std::array<LayoutField, 2> kDateTimeG = {{
     {&SettleModuleState::timeKey, LayoutFill::AsStored, 0, 0},
 }};
 constexpr std::array<LayoutField, 3> kCreditPartG = {{
-    {LayoutDerived{kGTags}, LayoutFill::AsStored, 0, ','},
+    {TagsG, LayoutFill::AsStored, 0, ','},
     {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
     {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 0, ','},
 }};
@@ -539,7 +543,6 @@ void RecordG(SettleModuleState& s) {
     d[kGSum] = StrSumInt(s.totalCents, s.extraCents);
     WalkRepliesG(s, d[kGReply3], d[kGReply4], d[kGReply6]);
     d[kGIndustry] = IndustryTextG(s);
-    if (credit) Ps2000TagsG(s.ps2000, d[kGTags]);
     const LayoutValues v{s, 'g', {}, {}, {}, d.data()};
     Str& out = s.settleBlock;
     LayOutOnto(out, kHeadG, v);
@@ -1762,17 +1765,58 @@ void CopyShort(char* to, const char* from, std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+// Joins a layout's fields in a buffer of its own and appends them to the record in one step:
+// most records fit in it whole.
+class Joiner {
+  public:
+    explicit Joiner(Str& out) : out_(out) {}
+    Joiner(const Joiner&) = delete;
+    Joiner& operator=(const Joiner&) = delete;
+
+    void Put(char c) {
+        if (n_ == sizeof buffer_) Flush();
+        buffer_[n_++] = c;
+    }
+    void Put(std::string_view value) {
+        if (value.size() > sizeof buffer_ - n_) {
+            // The value may lie in the record itself, which the flush can move.
+            const Str copy(value);
+            Flush();
+            out_ += copy;
+            return;
+        }
+        CopyShort(buffer_ + n_, value.data(), value.size());
+        n_ += value.size();
+    }
+
+    void Flush() {
+        out_.append(buffer_, n_);
+        n_ = 0;
+    }
+
+  private:
+    Str& out_;
+    char buffer_[480];
+    std::size_t n_ = 0;
+};
+
+}  // namespace
+
 void LayOutOnto(Str& out, std::span<const LayoutField> layout, const LayoutValues& values) {
     static Str scratch;  // the engine runs on one thread; the buffer keeps its room
     const LayoutContext c{values, G().FieldValueArray, scratch};
+    Joiner joined(out);
     for (const LayoutField& field : layout) {
-        if (field.separator != 0) out += field.separator;
+        if (field.separator != 0) joined.Put(field.separator);
         const std::string_view value = ValueOf(field.value, c);
         if (field.fill == LayoutFill::AsStored && field.width <= 0)
-            out += value;
+            joined.Put(value);
         else
-            out += Fill(Str(value), field.fill, field.width);
+            joined.Put(Fill(Str(value), field.fill, field.width));
     }
+    joined.Flush();
 }
 
 void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
