@@ -248,6 +248,11 @@ TEST_F(SettleVEndToEnd, EveryRecordReachesTheHostAndThePassCloses) {
             std::string(16, '0') + "0000000000000350" + std::string(11, '0'),
     };
     EXPECT_EQ(expected, records) << simulator.failure();
+    const std::string line = simulator.log().Received();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const char end = i + 1 < records.size() ? sim::kEtb : sim::kEtx;
+        EXPECT_NE(std::string::npos, line.find(sim::kStx + records[i] + end)) << i;
+    }
 
     EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELV.000"));
     const std::string archive = ArchiveV();
