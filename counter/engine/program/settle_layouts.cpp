@@ -1832,8 +1832,8 @@ void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutVa
         // A field past the record's end, or of no width, leaves it as it is.
         const std::size_t at = static_cast<std::size_t>(field.position) - 1;
         if (field.position < 1 || field.width < 1 || at >= record.size()) continue;
-        const std::size_t n = std::min(
-            {static_cast<std::size_t>(field.width), value.size(), record.size() - at});
+        const std::size_t n =
+            std::min({static_cast<std::size_t>(field.width), value.size(), record.size() - at});
         CopyShort(record.data() + at, value.data(), n);
     }
 }
