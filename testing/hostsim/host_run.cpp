@@ -214,11 +214,22 @@ bool HostRun::ReadRecord(const BatchReceive& o, std::string& record, StepResult&
         }
         return false;
     }
-    StxFrameReader reader(o.format);
+    StxFormat block_format = o.format;
+    block_format.end = o.block_end;
+    StxFrameReader reader(o.format), blocks(block_format);
     while (Get(c, r)) {
-        const ReadState st = reader.Push(c);
+        // Both readers see every byte; the first to finish gives the record.
+        ReadState st = reader.Push(c);
+        const StxFrameReader* done = &reader;
+        if (o.block_end != 0) {
+            const ReadState block_state = blocks.Push(c);
+            if (st == ReadState::kNeedMore) {
+                st = block_state;
+                done = &blocks;
+            }
+        }
         if (st == ReadState::kNeedMore) continue;
-        const StxFrame& f = reader.frame();
+        const StxFrame& f = done->frame();
         r.ignored += f.skipped;
         if (st == ReadState::kError) {
             r.detail = "block text longer than the limit";
@@ -231,6 +242,7 @@ bool HostRun::ReadRecord(const BatchReceive& o, std::string& record, StepResult&
         ++r.naks;
         line_.Write(Control(kNak));
         reader.Reset();
+        blocks.Reset();
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "hostmsg/file_date_fields.h"
@@ -476,12 +477,16 @@ enum GPart : std::size_t {
     kGReply4,
     kGReply3,
     kGReply6,
-    kGTags,
     kGIndustry,
     kGParts
 };
 
 std::string_view Field0G(const LayoutValues&, Str&) { return Part(G().FieldValueArray[0], 1, 4); }
+// Made in the layout's scratch text, which keeps its room from one transaction to the next.
+std::string_view TagsG(const LayoutValues& v, Str& o) {
+    Ps2000TagsG(v.s.ps2000, o);
+    return o;
+}
 
 // The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
 constexpr std::array<LayoutField, 5> kHeadG = {{
@@ -512,7 +517,7 @@ constexpr std::array<LayoutField, 2> kDateTimeG = {{
     {&SettleModuleState::timeKey, LayoutFill::AsStored, 0, 0},
 }};
 constexpr std::array<LayoutField, 3> kCreditPartG = {{
-    {LayoutDerived{kGTags}, LayoutFill::AsStored, 0, ','},
+    {TagsG, LayoutFill::AsStored, 0, ','},
     {LayoutDerived{kGIndustry}, LayoutFill::AsStored, 0, ','},
     {LayoutPart{&SettleModuleState::approval, 7, 1}, LayoutFill::AsStored, 0, ','},
 }};
@@ -538,7 +543,6 @@ void RecordG(SettleModuleState& s) {
     d[kGSum] = StrSumInt(s.totalCents, s.extraCents);
     WalkRepliesG(s, d[kGReply3], d[kGReply4], d[kGReply6]);
     d[kGIndustry] = IndustryTextG(s);
-    if (credit) Ps2000TagsG(s.ps2000, d[kGTags]);
     const LayoutValues v{s, 'g', {}, {}, {}, d.data()};
     Str& out = s.settleBlock;
     LayOutOnto(out, kHeadG, v);
@@ -997,6 +1001,11 @@ std::string_view NameLastD(const LayoutValues& v, Str&) {
     const std::size_t blank = name.find(' ');
     return blank == std::string_view::npos ? name : name.substr(blank + 1);
 }
+// The phone number's digits without a leading "1".
+std::string_view PhoneD(const LayoutValues& v, Str&) {
+    const std::string_view digits = v.derived[kDPhone];
+    return digits.substr(!digits.empty() && digits[0] == '1' ? 1 : 0);
+}
 std::string_view CountryD(const LayoutValues& v, Str&) {
     const Str& zip = v.derived[kDZip];
     return zip.size() == 5 || (zip.size() == 9 && zip[0] < '@') ? "USA" : "";
@@ -1010,7 +1019,7 @@ constexpr std::array<LayoutField, 8> kAddressD = {{
     {LayoutRecordFieldOf{&SettleModuleState::cmtField}, LayoutFill::AsStored, 30, 0, 94},
     {LayoutRecordFieldOf{&SettleModuleState::steField}, LayoutFill::AsStored, 2, 0, 114},
     {LayoutDerived{kDZip}, LayoutFill::AsStored, 9, 0, 116},
-    {LayoutDerived{kDPhone}, LayoutFill::AsStored, 10, 0, 125},
+    {PhoneD, LayoutFill::AsStored, 10, 0, 125},
     {CountryD, LayoutFill::AsStored, 3, 0, 145},
 }};
 
@@ -1034,31 +1043,22 @@ constexpr std::array<LayoutField, 6> kPs2000D = {{
     {Setting9D, LayoutFill::AsStored, 4, 0, 48},
 }};
 
-void DerivedAddressD(std::array<Str, kDParts>& d) {
-    d[kDZip] = FieldByCode("Zipcmp", "");
-    Str& phone = d[kDPhone];
-    phone = FieldByCode("CMn", "");
-    phone = StrDigitsOnly(phone);
-    if (!phone.empty() && phone[0] == '1') phone.erase(0, 1);
-}
-
 void RecordD(SettleModuleState& s) {
     const auto& g = G();
     const std::int32_t slot = g.CardTypeSlot, cls = g.FormKind;
-    std::array<Str, kDParts> d;
-    Str net = s.cents;
-    if (s.cmsField >= 0) {
-        const Str cms = AmountToCents(FieldAt(s.cmsField));
-        net = StrDiffInt(net, cms);
-        d[kDCms] = StrZeroPadSigned(cms, 6);
-    }
+    // Made in their places, so that no value is copied on its way into the table.
+    const bool cmsKept = s.cmsField >= 0;
+    const Str cms = cmsKept ? AmountToCents(FieldAt(s.cmsField)) : Str();
     const Str tax = AmountToCents(s.industry[9]);
-    net = StrDiffInt(net, tax);
+    Str net = StrDiffInt(cmsKept ? StrDiffInt(s.cents, cms) : s.cents, tax);
     if (!net.empty() && net[0] == '-') net.erase(0, 1);
-    d[kDNet] = StrZeroPadSigned(net, 8);
-    d[kDTax] = StrZeroPadSigned(tax, 6);
-    d[kDCents] = StrZeroPadSigned(s.cents, 8);
-    DerivedAddressD(d);
+    Str phone = FieldByCode("CMn", "");
+    const std::array<Str, kDParts> d{cmsKept ? StrZeroPadSigned(cms, 6) : Str(),
+                                     StrZeroPadSigned(net, 8),
+                                     StrZeroPadSigned(tax, 6),
+                                     StrZeroPadSigned(s.cents, 8),
+                                     FieldByCode("Zipcmp", ""),
+                                     StrDigitsOnly(phone)};
     const LayoutValues v{s, 'D', {}, {}, {}, d.data()};
     Str& record = s.settleBlock;
     record.assign("10");
@@ -1698,7 +1698,20 @@ Str LayOut(std::span<const LayoutField> layout, const LayoutValues& values) {
 
 namespace {
 
-std::string_view ValueOf(const LayoutSource& source, const LayoutValues& values, Str& scratch) {
+// The record fields a layout reads, taken once per layout rather than once per field.
+struct LayoutContext {
+    const LayoutValues& values;
+    const decltype(EngineGlobals::FieldValueArray)& fields;
+    Str& scratch;
+
+    std::string_view Field(std::int32_t index) const {
+        return index >= 0 && index <= 20 ? std::string_view(fields[static_cast<std::size_t>(index)])
+                                         : std::string_view();
+    }
+};
+
+std::string_view ValueOf(const LayoutSource& source, const LayoutContext& c) {
+    const LayoutValues& values = c.values;
     switch (source.kind) {
         case LayoutSource::Kind::Working:
             return values.s.*source.working;
@@ -1709,42 +1722,119 @@ std::string_view ValueOf(const LayoutSource& source, const LayoutValues& values,
         case LayoutSource::Kind::Constant:
             return source.text;
         case LayoutSource::Kind::Field:
-            return FieldAt(static_cast<std::int32_t>(source.number));
+            return c.Field(static_cast<std::int32_t>(source.number));
         case LayoutSource::Kind::FieldOf:
-            return FieldAt(values.s.*source.fieldOf);
+            return c.Field(values.s.*source.fieldOf);
         case LayoutSource::Kind::Code:
-            scratch = FieldByCode(source.text, "");
-            return scratch;
+            c.scratch = FieldByCode(source.text, "");
+            return c.scratch;
         case LayoutSource::Kind::Routine:
             break;
     }
-    scratch.clear();
-    return source.routine(values, scratch);
+    c.scratch.clear();
+    return source.routine(values, c.scratch);
 }
+
+// Copies n characters in a few fixed-size moves (a field is mostly shorter than 16); every load
+// comes before its store, so the value may lie in the record itself.
+void CopyShort(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        std::memmove(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+        std::uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Joins a layout's fields in a buffer of its own and appends them to the record in one step:
+// most records fit in it whole.
+class Joiner {
+  public:
+    explicit Joiner(Str& out) : out_(out) {}
+    Joiner(const Joiner&) = delete;
+    Joiner& operator=(const Joiner&) = delete;
+
+    void Put(char c) {
+        if (n_ == sizeof buffer_) Flush();
+        buffer_[n_++] = c;
+    }
+    void Put(std::string_view value) {
+        if (value.size() > sizeof buffer_ - n_) {
+            // The value may lie in the record itself, which the flush can move.
+            const Str copy(value);
+            Flush();
+            out_ += copy;
+            return;
+        }
+        CopyShort(buffer_ + n_, value.data(), value.size());
+        n_ += value.size();
+    }
+
+    void Flush() {
+        out_.append(buffer_, n_);
+        n_ = 0;
+    }
+
+  private:
+    Str& out_;
+    char buffer_[480];
+    std::size_t n_ = 0;
+};
 
 }  // namespace
 
 void LayOutOnto(Str& out, std::span<const LayoutField> layout, const LayoutValues& values) {
     static Str scratch;  // the engine runs on one thread; the buffer keeps its room
+    const LayoutContext c{values, G().FieldValueArray, scratch};
+    Joiner joined(out);
     for (const LayoutField& field : layout) {
-        if (field.separator != 0) out += field.separator;
-        const std::string_view value = ValueOf(field.value, values, scratch);
+        if (field.separator != 0) joined.Put(field.separator);
+        const std::string_view value = ValueOf(field.value, c);
         if (field.fill == LayoutFill::AsStored && field.width <= 0)
-            out += value;
+            joined.Put(value);
         else
-            out += Fill(Str(value), field.fill, field.width);
+            joined.Put(Fill(Str(value), field.fill, field.width));
     }
+    joined.Flush();
 }
 
 void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutValues& values) {
     static Str scratch;  // the engine runs on one thread; the buffer keeps its room
+    static Str filled;
+    const LayoutContext c{values, G().FieldValueArray, scratch};
     for (const LayoutField& field : layout) {
-        const std::string_view value = ValueOf(field.value, values, scratch);
-        if (field.fill == LayoutFill::AsStored)
-            StrMidAssign(record, field.position, field.width, value);
-        else
-            StrMidAssign(record, field.position, field.width,
-                         Fill(Str(value), field.fill, field.width));
+        std::string_view value = ValueOf(field.value, c);
+        if (field.fill != LayoutFill::AsStored) {
+            filled = Fill(Str(value), field.fill, field.width);
+            value = filled;
+        }
+        // A field past the record's end, or of no width, leaves it as it is.
+        const std::size_t at = static_cast<std::size_t>(field.position) - 1;
+        if (field.position < 1 || field.width < 1 || at >= record.size()) continue;
+        const std::size_t n =
+            std::min({static_cast<std::size_t>(field.width), value.size(), record.size() - at});
+        CopyShort(record.data() + at, value.data(), n);
     }
 }
 

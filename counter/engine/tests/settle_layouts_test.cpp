@@ -1,6 +1,9 @@
 // Settlement detail records laid out from tables, as golden records.
 #include "program/settle_layouts.h"
 
+#include <algorithm>
+#include <array>
+
 #include "files_test_support.h"
 #include "program/field_values.h"
 
@@ -76,6 +79,39 @@ TEST_F(LayoutTest, ProcessorsLowerAndUpperSDetailRecords) {
         Record('s'))
         << "a longer account is cut to 16";
     EXPECT_FALSE(LayoutDetailRecord(s, 'Z'));
+}
+
+// The layer itself: a joined record longer than the room it is joined in, a value that does
+// not fit in what is left of it, and every length of a value written over a prepared record.
+TEST_F(LayoutTest, LongRecordsAndEveryValueLength) {
+    s.track1 = std::string(470, 'a');
+    s.track2 = std::string(30, 'b');
+    s.ps2000 = std::string(1000, 'c');
+    constexpr std::array<LayoutField, 4> joined = {{
+        {&SettleModuleState::track1, LayoutFill::AsStored, 0, 0},
+        {&SettleModuleState::track2, LayoutFill::AsStored, 0, ','},
+        {&SettleModuleState::ps2000, LayoutFill::AsStored, 0, ','},
+        {&SettleModuleState::expiry, LayoutFill::Right, 6, ','},
+    }};
+    const LayoutValues v{s, 'x', {}, {}, {}};
+    Str out = "kept:";
+    LayOutOnto(out, joined, v);
+    EXPECT_EQ("kept:" + s.track1 + "," + s.track2 + "," + s.ps2000 + ",  2512", out);
+
+    constexpr std::array<LayoutField, 3> over = {{
+        {&SettleModuleState::track1, LayoutFill::AsStored, 12, 0, 5},
+        {"xyz", LayoutFill::AsStored, 5, 0, 28},  // cut at the record's end
+        {"q", LayoutFill::AsStored, 1, 0, 31},    // past it: nothing
+    }};
+    for (std::size_t n = 0; n <= 20; ++n) {
+        s.track1 = std::string("0123456789ABCDEFGHIJ").substr(0, n);
+        Str record(30, '.');
+        LayOutOver(record, over, v);
+        Str expected(30, '.');
+        expected.replace(4, std::min<std::size_t>(n, 12), s.track1.substr(0, 12));
+        expected.replace(27, 3, "xyz");
+        EXPECT_EQ(expected, record) << n;
+    }
 }
 
 TEST_F(LayoutTest, ThePs2000DataIsRearrangedForTheHost) {

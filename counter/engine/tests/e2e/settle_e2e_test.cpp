@@ -130,6 +130,17 @@ struct SettleLowerSEndToEnd : SettleTransmissionEndToEnd {
         std::filesystem::remove(dir / "VANDRELX.000");
         Write("VANDRELV.000", "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50"));
     }
+    // The archived batches of the "V" file letter.
+    std::string ArchiveV() const {
+        std::string archive;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("VANDRELV.", 0) == 0 && name != "VANDRELV.000" &&
+                std::isdigit(static_cast<unsigned char>(name.back())))
+                archive += Read(name);
+        }
+        return archive;
+    }
 };
 
 // The host takes the block of both sales without a word (an empty answer lets the pass go on)
@@ -181,13 +192,70 @@ TEST_F(SettleLowerSEndToEnd, BothDetailRecordsReachTheHostAndThePassCloses) {
     EXPECT_EQ("c0002", frames[1]);
 
     EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELV.000"));
-    std::string archive;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("VANDRELV.", 0) == 0 && name != "VANDRELV.000" &&
-            std::isdigit(static_cast<unsigned char>(name.back())))
-            archive += Read(name);
+    const std::string archive = ArchiveV();
+    for (const char* amount : {"\"1.00\"", "\"2.50\""})
+        EXPECT_EQ(1u, Count(archive, amount)) << amount << "\n" << archive;
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The installation as it comes: its first card line settles with "V", the others do not settle.
+struct SettleVEndToEnd : SettleLowerSEndToEnd {
+    void SetUp() override {
+        SettleLowerSEndToEnd::SetUp();
+        Edit("VANDRELL.SET", "\"V\",\"s\"", "\"V\",\"V\"");
     }
+};
+
+// Every record but the last goes as a block ended by ETB and is taken with ACK alone (an answer
+// would end the pass); the trailer ends with ETX and the host answers it with its approval. Each
+// record starts with its type "51.": the header of the pass (its form with the pass option,
+// "JE"), the two "5" records, and the trailer with its count and totals.
+TEST_F(SettleVEndToEnd, EveryRecordReachesTheHostAndThePassCloses) {
+    sim::BatchReceive batch;
+    batch.block_end = sim::kEtb;
+    batch.answer = [](const std::string&, int) { return std::string(); };
+    batch.closing = [](const std::string& record) { return record.rfind("51.J50", 0) == 0; };
+    batch.result = "APPROVED 4411";
+    sim::HostScript host;
+    host.ReceiveBatch(batch).ExpectHangUp();
+    Start(std::move(host));
+    Answer("I1");
+    G().PrinterSetting = (dir / "listing.prn").string();  // the review lists the batch there
+    EXPECT_EQ("YAPPROVED 4411000001", Answer("\"ST\""));
+
+    const auto results = simulator.results(0);
+    ASSERT_FALSE(results.empty()) << simulator.failure();
+    const auto& records = results[0].records;
+    const auto detail = [](const std::string& amount, char sequence) {
+        return "51.JG512264111111111111111      X@" + amount + " T123456000" + sequence +
+               "100000000000000000000A000000000000000    " + amount;
+    };
+    const std::vector<std::string> expected = {
+        "51.JE01226ER001" + std::string(45, ' ') + "000000" + std::string(17, ' '),
+        detail("000000000100", '1'),
+        detail("000000000250", '2'),
+        "51.J50"
+        "1226"
+        "00"
+        "001"
+        "000000005"
+        "0000000000000350" +
+            std::string(16, '0') + "0000000000000350" + std::string(11, '0'),
+    };
+    EXPECT_EQ(expected, records) << simulator.failure();
+    const std::string line = simulator.log().Received();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const char end = i + 1 < records.size() ? sim::kEtb : sim::kEtx;
+        EXPECT_NE(std::string::npos, line.find(sim::kStx + records[i] + end)) << i;
+    }
+
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELV.000"));
+    const std::string archive = ArchiveV();
     for (const char* amount : {"\"1.00\"", "\"2.50\""})
         EXPECT_EQ(1u, Count(archive, amount)) << amount << "\n" << archive;
 }
