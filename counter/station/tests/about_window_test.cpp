@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include "common/windows/banner_windows.h"
+#include "common/windows/product_bitmaps.h"
 #include "dialogs/tips.h"
 #include "dialogs/windows/about_windows.h"
 #include "station_fixture.h"
@@ -153,6 +154,25 @@ TEST_F(AnimationWindow, TheAboutBoxRunsItsTwentyFourFrames) {
     for (int tick = kAboutFrames / 2 + 1; tick <= kAboutFrames; ++tick) Tick(kAboutTimerMs);
     Tick(kAboutTimerMs);
     EXPECT_TRUE(SameImage(first, Painted(about).GetSubImage(place))) << "frame 0 after frame 23";
+}
+
+TEST_F(AnimationWindow, EveryStripOfBothDepthsHoldsItsFrames) {
+    struct Strip {
+        unsigned id;
+        int width, height, frames;
+    };
+    for (const Strip& s : {Strip{213, 50, 50, 18}, Strip{131, 50, 50, 18}, Strip{215, 82, 89, 24},
+                           Strip{171, 82, 89, 24}}) {
+        const wxBitmap strip = LoadProductBitmap(kProgramDir, s.id);
+        ASSERT_TRUE(strip.IsOk()) << s.id;
+        EXPECT_EQ(wxSize(s.width * s.frames, s.height), strip.GetSize()) << s.id;
+        const std::vector<wxBitmap> frames = StripFrames(strip, s.width, s.height, s.frames);
+        EXPECT_EQ(std::size_t(s.frames), frames.size()) << s.id;
+        ExpectFramesDrawSomething(frames, {s.width, s.height});
+        EXPECT_TRUE(StripFrames(strip, s.width, s.height, s.frames + 1).empty()) << s.id;
+    }
+    for (unsigned id : {133u, 386u, 128u}) EXPECT_TRUE(LoadProductBitmap(kProgramDir, id).IsOk());
+    EXPECT_FALSE(LoadProductBitmap(kProgramDir, 999).IsOk());
 }
 
 TEST_F(AnimationWindow, TheTipHeadingShowsItsPicture) {
