@@ -13,8 +13,8 @@ bool CBannerState::SetBannerKind(int kind) {
 }
 
 int CAnimationState::Tick() {
-    if (!haveFrames_) return -1;
-    if (counter_ >= kFrames) counter_ = 0;
+    if (frames_ <= 0) return -1;
+    if (counter_ >= frames_) counter_ = 0;
     return counter_++;
 }
 

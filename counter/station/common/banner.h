@@ -19,15 +19,31 @@ class CBannerState {
     std::string text_;
 };
 
+// The bitmaps of the animation window: the strip for palette displays or deeper ones, and the
+// picture drawn through its mask.
+inline constexpr unsigned kAnimationStripPalette = 213, kAnimationStripDeep = 131;
+inline constexpr unsigned kAnimationPicture = 133, kAnimationPictureMask = 386;
+inline constexpr int kAnimationFrameSide = 50;
+
+// A display of at most 8 bits per pixel takes the palette strip.
+inline unsigned StripForDepth(int bitsPerPixel, unsigned palette, unsigned deep) {
+    return bitsPerPixel <= 8 ? palette : deep;
+}
+inline unsigned AnimationStripFor(int bitsPerPixel) {
+    return StripForDepth(bitsPerPixel, kAnimationStripPalette, kAnimationStripDeep);
+}
+
+// The frame each timer tick draws, going round the strip.
 class CAnimationState {
   public:
     static constexpr int kFrames = 18;
-    explicit CAnimationState(bool haveFrames) : haveFrames_(haveFrames) {}
+    // frames: how many the strip holds; 0: no frames (the strip could not be had).
+    explicit CAnimationState(int frames) : frames_(frames) {}
     // The frame a timer tick draws; -1 without frames.
     int Tick();
 
   private:
-    bool haveFrames_;
+    int frames_;
     int counter_ = 0;
 };
 

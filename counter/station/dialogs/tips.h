@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/banner.h"
+
 namespace registry {
 class Profile;
 }
@@ -51,5 +53,16 @@ struct AboutTexts {
 AboutTexts MakeAboutTexts(CZOVgui32App& app, const std::string& programDir,
                           const std::string& engineText, const std::string& programText,
                           const std::string& item12Text);
+
+// The About box's animation: a strip of 24 frames of 82 by 89 pixels drawn at 13,27 every 50 ms;
+// the palette strip on displays of at most 8 bits per pixel.
+inline constexpr unsigned kAboutStripPalette = 215, kAboutStripDeep = 171;
+inline constexpr int kAboutFrames = 24, kAboutFrameWidth = 82, kAboutFrameHeight = 89;
+inline constexpr int kAboutFrameX = 13, kAboutFrameY = 27, kAboutTimerMs = 50;
+inline unsigned AboutStripFor(int bitsPerPixel) {
+    return StripForDepth(bitsPerPixel, kAboutStripPalette, kAboutStripDeep);
+}
+// The tip dialog's picture beside its heading.
+inline constexpr unsigned kTipPicture = 128;
 
 }  // namespace station

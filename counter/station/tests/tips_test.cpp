@@ -83,10 +83,26 @@ TEST_F(TipTest, BannerKindsAndAnimationFrames) {
     EXPECT_FALSE(banner.SetBannerKind(4));
     EXPECT_EQ(2, banner.Kind());
     EXPECT_EQ(S(13005), banner.Text());
-    CAnimationState animation(true);
-    for (int tick = 0; tick < 18; ++tick) EXPECT_EQ(tick, animation.Tick());
-    EXPECT_EQ(0, animation.Tick()) << "the 19th tick draws frame 0";
-    EXPECT_EQ(-1, CAnimationState(false).Tick());
+}
+
+TEST_F(TipTest, AnimationStripsByDisplayDepthAndFramesGoRound) {
+    struct Depth {
+        int bits;
+        unsigned window, about;
+    };
+    for (const Depth& d :
+         {Depth{1, 213, 215}, Depth{4, 213, 215}, Depth{8, 213, 215}, Depth{9, 131, 171},
+          Depth{16, 131, 171}, Depth{24, 131, 171}, Depth{32, 131, 171}}) {
+        EXPECT_EQ(d.window, AnimationStripFor(d.bits)) << d.bits;
+        EXPECT_EQ(d.about, AboutStripFor(d.bits)) << d.bits;
+    }
+    for (int frames : {CAnimationState::kFrames, kAboutFrames}) {
+        CAnimationState animation(frames);
+        for (int round = 0; round < 2; ++round)
+            for (int tick = 0; tick < frames; ++tick) EXPECT_EQ(tick, animation.Tick()) << frames;
+        EXPECT_EQ(0, animation.Tick()) << "after frame " << frames - 1 << " comes frame 0";
+    }
+    EXPECT_EQ(-1, CAnimationState(0).Tick()) << "no strip: nothing is drawn";
 }
 
 }  // namespace

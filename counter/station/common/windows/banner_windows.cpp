@@ -4,22 +4,9 @@
 #include <wx/font.h>
 #include <wx/settings.h>
 
+#include "common/windows/product_bitmaps.h"
+
 namespace station {
-namespace {
-
-std::vector<wxBitmap> FramesOf(const wxBitmap& strip) {
-    std::vector<wxBitmap> frames;
-    constexpr int kSide = 50;
-    if (!strip.IsOk() || strip.GetWidth() < kSide * CAnimationState::kFrames) return frames;
-    for (int i = 0; i < CAnimationState::kFrames; ++i) {
-        wxBitmap frame = strip.GetSubBitmap(wxRect(i * kSide, 0, kSide, kSide));
-        frame.SetMask(new wxMask(frame, *wxRED));
-        frames.push_back(frame);
-    }
-    return frames;
-}
-
-}  // namespace
 
 CBannerDlg::CBannerDlg(wxWindow* parent) : ZQDialog(5023, parent, false) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
@@ -42,18 +29,45 @@ void CBannerDlg::OnPaint(wxPaintEvent&) {
     dc.DrawRotatedText(wxString::FromUTF8(state_.Text().c_str()), 1, 175, 90);
 }
 
-CAnimationDlg::CAnimationDlg(wxWindow* parent, const wxBitmap& strip)
-    : ZQDialog(5034, parent, false), frames_(FramesOf(strip)), state_(!frames_.empty()) {
-    Bind(wxEVT_TIMER, &CAnimationDlg::OnTimer, this);
+CAnimationDlg::CAnimationDlg(wxWindow* parent, const std::string& programDir)
+    : ZQDialog(5034, parent, false),
+      frames_(StripFrames(LoadProductBitmap(programDir, AnimationStripFor(wxDisplayDepth())),
+                          kAnimationFrameSide, kAnimationFrameSide, CAnimationState::kFrames)),
+      picture_(LoadProductBitmap(programDir, kAnimationPicture)),
+      mask_(LoadProductBitmap(programDir, kAnimationPictureMask)),
+      state_(frames_.empty() ? 0 : CAnimationState::kFrames) {
+    SetClientSize(kAnimationFrameSide, kAnimationFrameSide);
+    Bind(wxEVT_PAINT, &CAnimationDlg::OnPaint, this);
 }
 
-void CAnimationDlg::OnTimer(wxTimerEvent& event) {
+CAnimationDlg::~CAnimationDlg() { StopTimer(); }
+
+void CAnimationDlg::StartTimer(int periodMs) {
+    StopTimer();
+    timer_ = win32::timers::set_timer(periodMs, [this] { OnTimer(); });
+}
+
+void CAnimationDlg::StopTimer() {
+    if (timer_) win32::timers::kill_timer(timer_);
+    timer_ = 0;
+}
+
+void CAnimationDlg::OnTimer() {
     const int frame = state_.Tick();
-    if (frame >= 0) {
-        wxClientDC dc(this);
-        dc.DrawBitmap(frames_[static_cast<std::size_t>(frame)], 0, 0, true);
-    }
-    event.Skip();
+    if (frame < 0) return;
+    shown_ = frame;
+    Refresh(false);
+}
+
+void CAnimationDlg::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void CAnimationDlg::Draw(wxDC& dc) const {
+    DrawTransparentBitmap(dc, 0, 0, picture_, mask_);
+    // The toolkit draws windows only when they paint: the frame a tick chose is drawn here.
+    if (shown_ >= 0) dc.DrawBitmap(frames_[static_cast<std::size_t>(shown_)], 0, 0, true);
 }
 
 }  // namespace station

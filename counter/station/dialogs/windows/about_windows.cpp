@@ -2,11 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "common/windows/zq_dialog.h"
+#include "common/windows/product_bitmaps.h"
 #include "dialogs/tips.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
@@ -20,20 +21,81 @@ wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 }  // namespace
 
-void RunAboutDlg(wxWindow* parent, CMainFrame& frame) {
+CAboutDlg::CAboutDlg(wxWindow* parent, CMainFrame& frame)
+    : ZQDialog(5019, parent, true, "About VANDRELL"),
+      frames_(StripFrames(LoadProductBitmap(frame.m_strProgramDir, AboutStripFor(wxDisplayDepth())),
+                          kAboutFrameWidth, kAboutFrameHeight, kAboutFrames)),
+      state_(frames_.empty() ? 0 : kAboutFrames) {
     CZOVgui32App* app = TheApp();
-    if (!app) return;
-    const AboutTexts texts = MakeAboutTexts(*app, frame.m_strProgramDir, "Engine version ",
-                                            "VANDRELL station\nVersion ", "Licensed to ");
-    ZQDialog dialog(5019, parent, true, "About VANDRELL");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(&dialog, 5802, W(texts.program)), 0, wxALL, 6);
+    const AboutTexts texts = app ? MakeAboutTexts(*app, frame.m_strProgramDir, "Engine version ",
+                                                  "VANDRELL station\nVersion ", "Licensed to ")
+                                 : AboutTexts{};
+    auto* lines = new wxBoxSizer(wxVERTICAL);
+    lines->Add(new wxStaticText(this, 5802, W(texts.program)), 0, wxALL, 6);
     if (!texts.engine.empty())
-        sizer->Add(new wxStaticText(&dialog, 5800, W(texts.engine)), 0, wxALL, 6);
+        lines->Add(new wxStaticText(this, 5800, W(texts.engine)), 0, wxALL, 6);
     if (!texts.item12.empty())
-        sizer->Add(new wxStaticText(&dialog, 5805, W(texts.item12)), 0, wxALL, 6);
-    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 6);
-    dialog.SetSizerAndFit(sizer);
+        lines->Add(new wxStaticText(this, 5805, W(texts.item12)), 0, wxALL, 6);
+    // The animation is drawn on the dialog itself: its place is kept free of controls.
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(kAboutFrameX + kAboutFrameWidth + kAboutFrameX, kAboutFrameY + kAboutFrameHeight);
+    row->Add(lines, 1, wxTOP, kAboutFrameY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(row);
+    sizer->Add(CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 6);
+    SetSizerAndFit(sizer);
+    Bind(wxEVT_PAINT, &CAboutDlg::OnPaint, this);
+    timer_ = win32::timers::set_timer(kAboutTimerMs, [this] { OnTimer(); });
+}
+
+CAboutDlg::~CAboutDlg() { win32::timers::kill_timer(timer_); }
+
+void CAboutDlg::OnTimer() {
+    const int frame = state_.Tick();
+    if (frame < 0) return;
+    shown_ = frame;
+    RefreshRect(wxRect(kAboutFrameX, kAboutFrameY, kAboutFrameWidth, kAboutFrameHeight), false);
+}
+
+void CAboutDlg::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void CAboutDlg::Draw(wxDC& dc) const {
+    // The toolkit draws windows only when they paint: the frame a tick chose is drawn here.
+    if (shown_ >= 0)
+        dc.DrawBitmap(frames_[static_cast<std::size_t>(shown_)], kAboutFrameX, kAboutFrameY, true);
+}
+
+CTipHeading::CTipHeading(wxWindow* parent, const std::string& programDir)
+    : wxPanel(parent, 5233), picture_(LoadProductBitmap(programDir, kTipPicture)) {
+    SetMinSize(wxSize(360, picture_.IsOk() ? picture_.GetHeight() : 32));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        Draw(dc);
+    });
+}
+
+void CTipHeading::Draw(wxDC& dc) const {
+    const wxSize size = GetClientSize();
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetPen(*wxWHITE_PEN);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    int x = 0;
+    if (picture_.IsOk()) {
+        dc.DrawBitmap(picture_, 0, 0, false);
+        x = picture_.GetWidth() + 6;
+    }
+    const wxString text = W(S(11007));
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(text, x, (size.y - dc.GetTextExtent(text).y) / 2);
+}
+
+void RunAboutDlg(wxWindow* parent, CMainFrame& frame) {
+    if (!TheApp()) return;
+    CAboutDlg dialog(parent, frame);
     dialog.CentreOnParent();
     dialog.ShowModal();
 }
@@ -44,7 +106,7 @@ void RunTipDlg(wxWindow* parent, CMainFrame& frame) {
     TipOfTheDay tips(app->Profile(), WithTrailingSeparator(frame.m_strProgramDir) + "tips.txt");
     ZQDialog dialog(5001, parent, true, "Tip of the day");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(&dialog, 5233, W(S(11007))), 0, wxALL, 6);
+    sizer->Add(new CTipHeading(&dialog, frame.m_strProgramDir), 0, wxEXPAND | wxALL, 6);
     auto* tip = new wxTextCtrl(&dialog, 5230, W(tips.Tip()), wxDefaultPosition, wxSize(360, 100),
                                wxTE_MULTILINE | wxTE_READONLY);
     tip->SetBackgroundColour(*wxWHITE);
@@ -87,7 +149,7 @@ void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
     if (!read(text, more)) return;
     auto* dialog = new ZQDialog(5001, parent, true, "Tip of the day");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(dialog, 5233, W(S(11007))), 0, wxALL, 6);
+    sizer->Add(new CTipHeading(dialog, frame.m_strProgramDir), 0, wxEXPAND | wxALL, 6);
     auto* tip = new wxTextCtrl(dialog, 5230, W(text), wxDefaultPosition, wxSize(360, 100),
                                wxTE_MULTILINE | wxTE_READONLY);
     tip->SetBackgroundColour(*wxWHITE);
