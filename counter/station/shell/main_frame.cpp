@@ -11,11 +11,12 @@
 #include "shell/station_strings.h"
 #include "shell/station_ui.h"
 #include "shell/station_view.h"
-#include "zovapi.h"
 #include "win32/clock.h"
 #include "win32/durable_file.h"
 #include "win32/file_names.h"
 #include "win32/process.h"
+#include "win32/timers.h"
+#include "zovapi.h"
 
 namespace station {
 namespace {
@@ -30,7 +31,8 @@ constexpr unsigned kAskDeleteGroup = 11366, kDeleteGroupTitle = 11365, kDeleteGr
                    kSubstationTestCode = 11317, kAskSettleOffLine = 11920, kSettleTitle = 11367,
                    kSettleCode = 11316, kSettled = 15066, kTransmitTitle = 15011,
                    kRetrieveTitle = 15012, kTransmitCode = 11318, kRetrieveCode = 11311,
-                   kAskTransmit = 15013, kAskRestoreGroup = 15014;
+                   kAskTransmit = 15013, kAskRestoreGroup = 15014, kAskRetrieve = 15016;
+constexpr std::int64_t kRetrieveDelayMs = 300000;
 constexpr int kOrdinaryAnswer = 64;
 const char* const kAutoSettling = "Performing Auto Settlement... Please wait...";
 
@@ -65,6 +67,18 @@ CMainFrame::CMainFrame(CZOVgui32App& app, StationUi& ui)
       }),
       m_pApp(app),
       ui_(ui) {}
+
+CMainFrame::~CMainFrame() {
+    if (m_nRetrieveTimer) win32::timers::kill_timer(m_nRetrieveTimer);
+}
+
+void CMainFrame::OnRetrieveTimer() {
+    win32::timers::kill_timer(m_nRetrieveTimer);
+    m_nRetrieveTimer = 0;
+    if (StationMessageBox(S(kAskRetrieve), win32::kMbYesNo | win32::kMbIconWarning) ==
+        win32::kIdYes)
+        OnCommand(cmd::kRetrieveResponses, false);
+}
 
 void CMainFrame::ShowStatusMessage(const std::string& text) {
     if (!m_pView) return;
@@ -323,8 +337,12 @@ void CMainFrame::RunCommand(int id) {
             if (StationMessageBox(S(kAskTransmit), win32::kMbYesNo | win32::kMbIconWarning) ==
                 win32::kIdNo)
                 return;
-            SendRequestWithStatus(RequestText({S(kTransmitCode)}),
-                                  WithoutFirstAmpersand(S(kTransmitTitle)), false);
+            if (SendRequestWithStatus(RequestText({S(kTransmitCode)}),
+                                      WithoutFirstAmpersand(S(kTransmitTitle)), false)) {
+                if (m_nRetrieveTimer) win32::timers::kill_timer(m_nRetrieveTimer);
+                m_nRetrieveTimer =
+                    win32::timers::set_timer(kRetrieveDelayMs, [this] { OnRetrieveTimer(); });
+            }
             return;
         case cmd::kRetrieveResponses:
             if (SendRequestWithStatus(RequestText({S(kRetrieveCode)}),

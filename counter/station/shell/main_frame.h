@@ -2,6 +2,7 @@
 // The station's main frame: the settings block, the commands that are not transactions, the
 // request runner with its status line, the hourly processing and the feature passwords. The wx
 // frame window drives it; nothing here needs a display.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -74,6 +75,9 @@ struct CommandState {
 class CMainFrame : public StationSettings {
   public:
     CMainFrame(CZOVgui32App& app, StationUi& ui);
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
 
     void AttachView(CZOVgui32View* view) { m_pView = view; }
     CZOVgui32View* View() const { return m_pView; }
@@ -92,6 +96,10 @@ class CMainFrame : public StationSettings {
     void StartCardReader();
     void SetStatusIndicator(int state) { m_nStatusIndicator = state; }
     bool CheckOffLineGroupFile();
+    // Timer 8: five minutes after a successful grouped transmission, the offer to retrieve its
+    // responses; it runs once.
+    void OnRetrieveTimer();
+    std::uint64_t m_nRetrieveTimer = 0;
 
     // The command gate and the command table. Commands of dialogs that later parts of the
     // program build are hooks: a command without one does nothing but set the refresh flag.

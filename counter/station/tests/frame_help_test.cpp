@@ -1,6 +1,7 @@
 #include "common/help_text.h"
 #include "dialogs/passwords.h"
 #include "station_fixture.h"
+#include "win32/timers.h"
 
 namespace station::testing {
 namespace {
@@ -56,6 +57,38 @@ TEST_F(FrameTest, HourlyProcessingOncePerHourAndNeverAtAClientStation) {
     view.ClockTick(1, false, [&] { ++posted; });
     view.ClockTick(2, false, [&] { ++posted; });
     EXPECT_EQ(1, posted);
+}
+
+TEST_F(FrameTest, GroupedTransmissionOffersTheResponsesFiveMinutesLaterOnce) {
+    app->m_bEngineReady = true;
+    win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1});
+    const std::string retrieve = "\"" + S(11311) + "\"";
+    auto retrieved = [&] {
+        int n = 0;
+        for (const auto& r : requests) n += r.text == retrieve;
+        return n;
+    };
+    // A refused transmission starts nothing.
+    answer = [](const std::string&) { return std::pair<std::string, int>{"NNO LINE", 0}; };
+    frame->OnCommand(31862, false);
+    win32::clock::advance_ms(300000);
+    win32::timers::run_due();
+    EXPECT_EQ(0, retrieved());
+
+    answer = [](const std::string&) { return std::pair<std::string, int>{"YOK", 0}; };
+    frame->OnCommand(31862, false);
+    win32::clock::advance_ms(299999);
+    win32::timers::run_due();
+    EXPECT_EQ(0, retrieved());
+    win32::clock::advance_ms(1);
+    boxes.clear();
+    win32::timers::run_due();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(S(15016), boxes[0]);
+    EXPECT_EQ(1, retrieved());
+    win32::clock::advance_ms(600000);
+    win32::timers::run_due();
+    EXPECT_EQ(1, retrieved());
 }
 
 TEST_F(FrameTest, FeaturePasswordPromptsWithTheMenuTextAndCancelSkips) {
