@@ -161,6 +161,44 @@ TEST_F(EntryFormTest, FormFromTheMemoSetsTheTipAndCashBackFieldsAsABuild) {
     EXPECT_EQ(2, g.CashBackFieldIndex);
 }
 
+// The memo leaves the form tables as they are only while nothing else wrote them since they
+// held its form: another memo's form, a build, or a field marked skipped.
+TEST_F(EntryFormTest, MemoPutsItsTablesBackAfterAnyOtherWriteOfThem) {
+    auto& g = G();
+    Menus({{"Menu|C|", "Sale|aSC1 SALE,ACT AMT |", "Return|aSC3 RETURN,ACT EXP TIP |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    Build("C1");
+    const auto saleCodes = g.FieldCodes;
+    const auto saleTypes = g.FieldTypes;
+    const auto saleLengths = g.FieldMaxLengths;
+    EntryFormMemo sale, ret;
+    auto expectSale = [&](const char* after) {
+        g.WorkString = "C1";
+        EntryFormRunByCode(sale);
+        EXPECT_FALSE(sale.recordChanged) << after;
+        EXPECT_EQ(saleCodes, g.FieldCodes) << after;
+        EXPECT_EQ(saleTypes, g.FieldTypes) << after;
+        EXPECT_EQ(saleLengths, g.FieldMaxLengths) << after;
+        EXPECT_EQ("SALE", g.FormTitle) << after;
+    };
+    g.WorkString = "C1";
+    EntryFormRunByCode(sale);
+    expectSale("nothing");
+    g.WorkString = "C3";
+    EntryFormRunByCode(ret);  // built
+    expectSale("another memo's build");
+    g.WorkString = "C3";
+    EntryFormRunByCode(ret);  // from its memo
+    EXPECT_FALSE(ret.recordChanged);
+    EXPECT_EQ("EXP", g.FieldCodes[1][0]);
+    expectSale("another memo's form");
+    Build("C3");
+    expectSale("a build");
+    g.FieldCodes[0][1] = "@";  // as a field marked skipped in the entry
+    FormTablesChanged();
+    expectSale("a skipped field");
+}
+
 TEST_F(EntryFormTest, CodeOutsideAPlaceHasNoRole) {
     // "AMT" found first at a character that does not start a place.
     SetMessage(351, "TIPAMT  EXP XXX ACT ");
