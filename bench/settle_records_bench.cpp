@@ -40,7 +40,7 @@ std::string Batch(int records) {
     std::string text = kStamp;
     for (int i = 0; i < records; ++i) {
         text += "\"C1\",\"41111111" + std::to_string(10000000 + i) + "\",\"1227\",\"1.00\"";
-        for (int f = 4; f < 21; ++f) text += ",\"\"";
+        for (int f = 3; f < 21; ++f) text += ",\"\"";
         text +=
             "\r\n\"12-26-2026\",\"10:00:00\",\"AUTHORIZATION 00123456\",\"A100\",\"\","
             "\"000001\"\r\n";
