@@ -131,9 +131,13 @@ void BM_SettleRecords(benchmark::State& state, char processor) {
         std::string sent;
         RecordPath(sent);
         benchmark::DoNotOptimize(sent);
-        // A pass that sent or wrote nothing measured nothing of the record path.
-        if (processor == '9' ? std::filesystem::file_size(upload) == 0 : sent.empty()) {
-            state.SkipWithError("no record sent");
+        // A pass that sent or wrote only its header and closing record measured nothing of the
+        // record path: every transaction takes at least a few bytes.
+        const std::uintmax_t bytes =
+            processor == '9' ? std::filesystem::file_size(upload) : sent.size();
+        if (bytes < static_cast<std::uintmax_t>(records) * 16) {
+            const std::string what = "transactions not sent: " + std::to_string(bytes) + " bytes";
+            state.SkipWithError(what.c_str());
             break;
         }
     }
