@@ -40,7 +40,7 @@ std::string Batch(int records) {
     std::string text = kStamp;
     for (int i = 0; i < records; ++i) {
         text += "\"C1\",\"41111111" + std::to_string(10000000 + i) + "\",\"1227\",\"1.00\"";
-        for (int f = 4; f < 21; ++f) text += ",\"\"";
+        for (int f = 3; f < 21; ++f) text += ",\"\"";
         text +=
             "\r\n\"12-26-2026\",\"10:00:00\",\"AUTHORIZATION 00123456\",\"A100\",\"\","
             "\"000001\"\r\n";
@@ -131,9 +131,13 @@ void BM_SettleRecords(benchmark::State& state, char processor) {
         std::string sent;
         RecordPath(sent);
         benchmark::DoNotOptimize(sent);
-        // A pass that sent or wrote nothing measured nothing of the record path.
-        if (processor == '9' ? std::filesystem::file_size(upload) == 0 : sent.empty()) {
-            state.SkipWithError("no record sent");
+        // A pass that sent or wrote only its header and closing record measured nothing of the
+        // record path: every transaction takes at least a few bytes.
+        const std::uintmax_t bytes =
+            processor == '9' ? std::filesystem::file_size(upload) : sent.size();
+        if (bytes < static_cast<std::uintmax_t>(records) * 16) {
+            const std::string what = "transactions not sent: " + std::to_string(bytes) + " bytes";
+            state.SkipWithError(what.c_str());
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "entry/entry_form.h"
 
 #include <array>
+#include <atomic>
 #include <initializer_list>
 
 #include "config/file_names.h"
@@ -127,6 +128,7 @@ struct CopyFormKeep {
 // its follow-up.
 void BuildPass(std::int32_t mode, const CopyFormKeep* keep) {
     auto& g = G();
+    FormTablesChanged();
     for (std::size_t i = 0; i < kFormEntries; ++i) {
         g.FieldCodes[i][0].clear();
         g.FieldCodes[i][1].clear();
@@ -323,6 +325,12 @@ std::array<std::int32_t*, 12> RoleIndices(EngineGlobals& g) {
             &g.PromptFieldIndex,       &g.TipFieldIndex,      &g.CashBackFieldIndex};
 }
 
+// Shared by every engine of the process: a step for one only makes the others copy again.
+std::atomic<std::uint64_t>& FormTablesCount() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
+}
+
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
     return m.held && m.code == g.WorkString && m.letters[0] == g.ProcessorLetter1 &&
            m.letters[1] == g.ProcessorLetter2 && m.letters[2] == g.ProcessorLetter3 &&
@@ -355,13 +363,17 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.inPlace = false;
     if (usable && MemoFits(m, g)) {
         m.inPlace = true;
-        g.FieldCodes = m.codes;
-        g.FieldLabels = m.labels;
-        g.FieldTypes = m.types;
-        g.FieldMinLengths = m.minLengths;
-        g.FieldMaxLengths = m.maxLengths;
-        g.FieldEditable = m.editable;
-        g.FieldRows = m.rows;
+        // Tables nothing wrote since they last held this form need not be copied again.
+        if (m.tables == 0 || m.tables != FormTablesCount().load()) {
+            g.FieldCodes = m.codes;
+            g.FieldLabels = m.labels;
+            g.FieldTypes = m.types;
+            g.FieldMinLengths = m.minLengths;
+            g.FieldMaxLengths = m.maxLengths;
+            g.FieldEditable = m.editable;
+            g.FieldRows = m.rows;
+            m.tables = FormTablesChanged();
+        }
         fillLabels();
         g.FormMenu = m.menu;
         g.FormItem = m.item;
@@ -433,6 +445,9 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.entryStart = g.EntryStartField;
     m.held = true;
     m.inPlace = true;
+    m.tables = FormTablesCount().load();
 }
+
+std::uint64_t FormTablesChanged() { return ++FormTablesCount(); }
 
 }  // namespace zov

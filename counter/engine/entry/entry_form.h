@@ -69,6 +69,8 @@ struct EntryFormMemo {
                  entryStart = 0;
     std::array<std::int32_t, 12> roles{};
     Str codeList, title, processorLetter, txnCode;
+    // The form-table count (FormTablesChanged) when the tables last held the memo's form.
+    std::uint64_t tables = 0;
 };
 
 // EntryFormRun(kFormByCode) for the record in hand, with the same result: a record of the code
@@ -77,6 +79,11 @@ struct EntryFormMemo {
 // the last call only the record (its values and code) has changed, so the form tables the last
 // call set are still in force and need not be set again.
 void EntryFormRunByCode(EntryFormMemo& memo, bool formInPlace = false);
+
+// Steps the count that tells a memo whether the form tables (FieldCodes, FieldLabels, FieldTypes,
+// FieldMinLengths, FieldMaxLengths, FieldEditable, FieldRows) still hold its form: whatever
+// writes them calls it. Gives the new count.
+std::uint64_t FormTablesChanged();
 
 // Takes the first "~", the four characters after it and the "~" that must follow them out of
 // text; any other text is left as it is.

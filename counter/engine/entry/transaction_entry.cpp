@@ -41,6 +41,7 @@ void MarkSkipped(std::int32_t i) {
     EngineGlobals& g = G();
     if (i < 0 || i > 20) return;
     g.FieldCodes[i][1] = "@";
+    FormTablesChanged();
     if (g.FirstEntryField == i) ++g.FirstEntryField;
 }
 
@@ -206,7 +207,10 @@ Str FieldDefault(std::int32_t i, const Str& code, TransactionEntryArgs& args) {
         if (args.ammFlag == 1 && args.startFlag2 == 0) value = AmountDisplay(args.ammAmount);
     } else if (code == "VTT" || code == "VAT") {
         g.VatFieldIndex = i;
-        if (i > 0 && g.FieldCodes[i - 1][1] == "@") g.FieldCodes[i][1] = "@";
+        if (i > 0 && g.FieldCodes[i - 1][1] == "@") {
+            g.FieldCodes[i][1] = "@";
+            FormTablesChanged();
+        }
     } else {
         LookupDefault(i, code, value);
     }

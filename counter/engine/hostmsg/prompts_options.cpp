@@ -123,7 +123,8 @@ void WaitUntilTime(std::int32_t targetMinute, Str& key) {
     ShowMessage(Str(), 0, 0);
 }
 
-void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot) {
+void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
+                          EntryFormMemo* form) {
     auto& g = G();
     if (mode == 0) {
         for (std::int32_t i = 0; i < kKeptFields; ++i)
@@ -135,8 +136,12 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot) {
     }
     g.WorkString = lineText;
     const Str hostTxnCode = g.HostTxnCode;
-    std::int32_t formMode = kFormByCode;
-    EntryFormRun(formMode);
+    if (form) {
+        EntryFormRunByCode(*form);
+    } else {
+        std::int32_t formMode = kFormByCode;
+        EntryFormRun(formMode);
+    }
     for (std::int32_t i = 0; i < kKeptFields; ++i)
         g.FieldValueArray[static_cast<std::size_t>(i)] =
             g.SavedTxnFields[static_cast<std::size_t>(i)];

@@ -9,6 +9,8 @@
 
 namespace zov {
 
+struct EntryFormMemo;
+
 // Message numbers: prompt prefix, selection-line label, rename trace.
 inline constexpr std::int32_t kMsgPromptPrefix = 7, kMsgSelectionLine = 122, kMsgRenameTrace = 698;
 inline constexpr std::int32_t kMinutesPerDay = 1440;
@@ -39,7 +41,9 @@ void WaitUntilTime(std::int32_t targetMinute, Str& key);
 // Mode 0 keeps request fields 0 to 11 and FieldCodeList and returns the record code in
 // lineText. Any other mode puts the record code lineText back, sets up the request's fields
 // again, restores the kept fields and FieldCodeList, sets CardTypeSlot to slot and keeps
-// HostTxnCode as it was.
-void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot);
+// HostTxnCode as it was. form, when given, is a memo of the request's form that the caller keeps
+// for the records of one pass.
+void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
+                          EntryFormMemo* form = nullptr);
 
 }  // namespace zov

@@ -6,6 +6,7 @@
 #include "devices/pin_pad_link.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
+#include "entry/entry_form.h"
 #include "host/file_transfer.h"
 #include "hostmsg/compose.h"
 #include "program/amounts_dates.h"
@@ -59,6 +60,7 @@ void DimensionArrays(EngineGlobals& g) {
     g.SessionLabels.fill(Str());
     g.FieldLabels.fill(Str());
     for (auto& row : g.FieldCodes) row.fill(Str());
+    FormTablesChanged();
     g.PortSpecs.fill(Str());
     g.FieldWorkTable1.fill(Str());
     g.FieldWorkTable2.fill(Str());

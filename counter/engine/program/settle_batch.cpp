@@ -238,6 +238,7 @@ Stage AfterRecords(SettleModuleState& s, char entry) {
 // follow in the same call.
 Stage PassStart(SettleModuleState& s) {
     auto& g = G();
+    s.restoreForm = EntryFormMemo();
     s.passOk = -1;
     s.passStatus = -1;
     s.hostResult = -1;

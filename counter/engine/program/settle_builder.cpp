@@ -1,5 +1,6 @@
 // The settlement record builder, its short detail records and the field template formatter.
 #include <array>
+#include <string_view>
 
 #include "entry/card_tracks.h"
 #include "entry/industry_addendum.h"
@@ -23,9 +24,6 @@ bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != 
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
-// The code of record field i as the field-code list holds it.
-Str FieldCode(std::int32_t i) { return StrMid(G().FieldCodeList, i * 4 + 1, 3); }
-
 const Str* Field(std::int32_t index) {
     return index >= 0 && index <= 20 ? &G().FieldValueArray[static_cast<std::size_t>(index)]
                                      : nullptr;
@@ -46,18 +44,26 @@ void Overwrite(Str& record, std::int32_t position, const Str& value) {
 void FindFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
-    const auto listed = [](const Str& code, const char* list) {
+    const auto listed = [](std::string_view code, const char* list) {
         for (const char* p = list; *p != 0; p += 3)
-            if (code == Str(p, 3)) return true;
+            if (code == std::string_view(p, 3)) return true;
         return false;
     };
+    // "STE" in any case, as StrUpper would have it.
+    const auto ste = [](std::string_view code) {
+        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        return code.size() == 3 && up(code[0]) == 'S' && up(code[1]) == 'T' && up(code[2]) == 'E';
+    };
+    const std::string_view list = g.FieldCodeList;
     for (std::int32_t i = 0; i <= g.FormFieldTotal && i <= 20; ++i) {
-        const Str code = FieldCode(i);
+        // The code of record field i as the field-code list holds it.
+        const std::size_t at = static_cast<std::size_t>(i) * 4;
+        const std::string_view code = at < list.size() ? list.substr(at, 3) : std::string_view();
         if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
         if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
         if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
         if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
-        if (code == "CMe" || StrUpper(code) == "STE") s.steField = i;
+        if (code == "CMe" || ste(code)) s.steField = i;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "entry/entry_form.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
@@ -48,6 +49,8 @@ struct SettleModuleState {
     std::int32_t lineItemCount = 0, lineItemNumber = 0, lineItemSlot = 0;
     // Processors "V", "k", "m", "v", "3": the same for the purchase-card line items.
     std::int32_t vLineNumber = 0, vLineCount = 0, vLineSlot = 0;
+    // The request's form, set up again after every record of a pass: kept for the pass.
+    EntryFormMemo restoreForm;
 };
 
 SettleModuleState& SettleState();

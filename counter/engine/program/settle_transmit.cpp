@@ -246,7 +246,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         PlaceTypeAndBlank(s);
         SetStatus("");
         g.AnswerText.clear();
-        SaveRestoreTxnFields(1, s.kind, s.passSlot);
+        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm);
         if (In(p, "9A")) {
             if (!WriteBytes(s, s.uploadFile, s.settleBlock)) return OutputFailed(s);
             ++s.batchCounter;
@@ -298,7 +298,7 @@ void Restart(SettleModuleState& s) {
 bool AnswerToRecord(SettleModuleState& s) {
     auto& g = G();
     const char p = Processor();
-    SaveRestoreTxnFields(1, s.kind, s.passSlot);
+    SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm);
     std::int32_t kind = -1;
     CheckSpecialReply(kind);
     const Str answer = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "config/menus.h"
 #include "entry/code_lookup.h"
+#include "hostmsg/prompts_options.h"
 #include "files_test_support.h"
 #include "menu_fixture.h"
 #include "program/field_values.h"
@@ -159,6 +161,67 @@ TEST_F(EntryFormTest, FormFromTheMemoSetsTheTipAndCashBackFieldsAsABuild) {
     EXPECT_FALSE(memo.recordChanged);  // taken from the memo, not built
     EXPECT_EQ(1, g.TipFieldIndex);
     EXPECT_EQ(2, g.CashBackFieldIndex);
+}
+
+// The memo leaves the form tables as they are only while nothing else wrote them since they
+// held its form: another memo's form, a build, or a field marked skipped.
+TEST_F(EntryFormTest, MemoPutsItsTablesBackAfterAnyOtherWriteOfThem) {
+    auto& g = G();
+    Menus({{"Menu|C|", "Sale|aSC1 SALE,ACT AMT |", "Return|aSC3 RETURN,ACT EXP TIP |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    Build("C1");
+    const auto saleCodes = g.FieldCodes;
+    const auto saleTypes = g.FieldTypes;
+    const auto saleLengths = g.FieldMaxLengths;
+    EntryFormMemo sale, ret;
+    auto expectSale = [&](const char* after) {
+        g.WorkString = "C1";
+        EntryFormRunByCode(sale);
+        EXPECT_FALSE(sale.recordChanged) << after;
+        EXPECT_EQ(saleCodes, g.FieldCodes) << after;
+        EXPECT_EQ(saleTypes, g.FieldTypes) << after;
+        EXPECT_EQ(saleLengths, g.FieldMaxLengths) << after;
+        EXPECT_EQ("SALE", g.FormTitle) << after;
+    };
+    g.WorkString = "C1";
+    EntryFormRunByCode(sale);
+    expectSale("nothing");
+    g.WorkString = "C3";
+    EntryFormRunByCode(ret);  // built
+    expectSale("another memo's build");
+    g.WorkString = "C3";
+    EntryFormRunByCode(ret);  // from its memo
+    EXPECT_FALSE(ret.recordChanged);
+    EXPECT_EQ("EXP", g.FieldCodes[1][0]);
+    expectSale("another memo's form");
+    Build("C3");
+    expectSale("a build");
+    g.FieldCodes[0][1] = "@";  // as a field marked skipped in the entry
+    FormTablesChanged();
+    expectSale("a skipped field");
+}
+
+// A request set up again from a pass's memo after each record (whose own form came in between)
+// is left as a build leaves it.
+TEST_F(EntryFormTest, RequestSetUpAgainFromAMemoAsByABuild) {
+    auto& g = G();
+    Menus({{"Menu|C|", "Sale|aSC1 SALE,ACT AMT |", "Return|aSC3 RETURN,ACT EXP TIP |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    auto setUp = [&](EntryFormMemo* memo) {
+        Build("C1");  // the record's form
+        for (std::size_t i = 0; i < 21; ++i) g.FieldValueArray[i] = "v" + std::to_string(i);
+        Str line = "C3";
+        SaveRestoreTxnFields(1, line, 4, memo);
+        return std::make_tuple(g.FieldCodes, g.FieldLabels, g.FieldTypes, g.FieldMaxLengths,
+                               g.FieldValueArray, g.FormTitle, g.FieldCodeList, g.WorkString,
+                               g.FormFieldTotal, g.CardTypeSlot, g.AmountFieldIndex,
+                               g.ExpiryFieldIndex, g.TipFieldIndex);
+    };
+    const auto built = setUp(nullptr);
+    EntryFormMemo memo;
+    EXPECT_EQ(built, setUp(&memo));  // built into the memo
+    EXPECT_EQ(built, setUp(&memo));  // taken from it
+    EXPECT_FALSE(memo.recordChanged);
 }
 
 TEST_F(EntryFormTest, CodeOutsideAPlaceHasNoRole) {
