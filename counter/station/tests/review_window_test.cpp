@@ -1,11 +1,10 @@
 // The batch review window on the real engine, opened by the view's command, under a virtual
 // display.
 #include <gtest/gtest.h>
-
-#include <cctype>
 #include <unistd.h>
 #include <wx/app.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
+#include "window_test_folder.h"
 
 namespace station {
 namespace {
@@ -27,21 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
-    std::string pattern = (fs::temp_directory_path() / "zov-review-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "install");
-    fs::create_directories(dir / "elsewhere");
-    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
-    registry::set_root((dir / "registry").string());
-    ASSERT_TRUE(win32::load_module(kResourceModuleName,
-                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
-    std::vector<std::string> boxes;
-    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return win32::default_button_answer(r.style);
-    });
+    WindowTestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Make("zov-review"));
+    const fs::path dir = folder.dir;
+    std::vector<std::string>& boxes = folder.boxes;
     const fs::path previous = fs::current_path();
     fs::current_path(dir / "elsewhere");
     {
@@ -60,12 +49,12 @@ TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
         ASSERT_FALSE(files->m_strBatchLetters.empty());
         std::string record = "\"C1\",\"4111111111111111\",\"0512\",\"1.00\"";
         for (int i = 0; i < 18; ++i) record += ",\"\"";
-        std::ofstream(dir / "install" /
-                          ("vandrel" +
-                           std::string(1, static_cast<char>(std::tolower(
-                                              files->m_strBatchLetters[0]))) +
-                           ".000"),
-                      std::ios::binary)
+        std::ofstream(
+            dir / "install" /
+                ("vandrel" +
+                 std::string(1, static_cast<char>(std::tolower(files->m_strBatchLetters[0]))) +
+                 ".000"),
+            std::ios::binary)
             << record << "\n"
             << "\"A12345\",\"\",\"123456\",\"A\",\"\",\"41\"\n";
         view.currentListKind = 0;

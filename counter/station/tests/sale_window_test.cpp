@@ -22,6 +22,7 @@
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
+#include "window_test_folder.h"
 
 namespace station {
 namespace {
@@ -29,21 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
-    std::string pattern = (fs::temp_directory_path() / "zov-sale-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "install");
-    fs::create_directories(dir / "elsewhere");
-    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
-    registry::set_root((dir / "registry").string());
-    ASSERT_TRUE(win32::load_module(kResourceModuleName,
-                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
-    std::vector<std::string> boxes;
-    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return win32::default_button_answer(r.style);
-    });
+    WindowTestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Make("zov-sale"));
+    const fs::path dir = folder.dir;
+    std::vector<std::string>& boxes = folder.boxes;
     zov::hostsim::Simulator simulator;
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     serial::set_port_path(1, simulator.slave_path());

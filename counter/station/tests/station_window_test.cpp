@@ -23,6 +23,7 @@
 #include "shell/windows/main_window.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
+#include "window_test_folder.h"
 
 namespace station {
 namespace {
@@ -30,21 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
-    std::string pattern = (fs::temp_directory_path() / "zov-window-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "install");
-    fs::create_directories(dir / "elsewhere");
-    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
-    registry::set_root((dir / "registry").string());
-    ASSERT_TRUE(win32::load_module(kResourceModuleName,
-                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
-    std::vector<std::string> boxes;
-    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return win32::default_button_answer(r.style);
-    });
+    WindowTestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Make("zov-window"));
+    const fs::path dir = folder.dir;
+    std::vector<std::string>& boxes = folder.boxes;
     const fs::path previous = fs::current_path();
     fs::current_path(dir / "elsewhere");
     // The template database the build made, in the folder the station starts in.
@@ -126,7 +116,8 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_FALSE(form->TranslateKey(std::toupper(saleLetter), false));
         fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
         EXPECT_TRUE(SaveWindowPicture(
-            *window, (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));
+            *window,
+            (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.

@@ -25,6 +25,7 @@
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
+#include "window_test_folder.h"
 
 namespace station {
 namespace {
@@ -59,20 +60,11 @@ bool RunUntil(Done done) {
 }
 
 TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
-    std::string pattern = (fs::temp_directory_path() / "zov-swipe-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
-    for (const char* sub : {"install", "elsewhere", "share"}) fs::create_directories(dir / sub);
-    for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
-        fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
-    registry::set_root((dir / "registry").string());
-    ASSERT_TRUE(win32::load_module(kResourceModuleName,
-                                   std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
-    std::vector<std::string> boxes;
-    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return win32::default_button_answer(r.style);
-    });
+    WindowTestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Make("zov-swipe"));
+    const fs::path dir = folder.dir;
+    std::vector<std::string>& boxes = folder.boxes;
+    fs::create_directories(dir / "share");
     // The sample's sale with only its account and expiry (type 0) and amount (type 5), at 0-2,
     // beside its cardholder display.
     std::string error;

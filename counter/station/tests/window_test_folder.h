@@ -1,0 +1,46 @@
+#pragma once
+// Where the station's window tests start: a temporary folder holding a copy of the sample
+// installation (install/) and an empty folder to start the station in (elsewhere/), the
+// station's registry hive inside it, the resource library loaded and every message box recorded
+// (and answered with its default button).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "registry/registry.h"
+#include "shell/station_strings.h"
+#include "win32/message_box.h"
+#include "win32/resource_module.h"
+
+namespace station {
+
+struct WindowTestFolder {
+    std::filesystem::path dir;
+    std::vector<std::string> boxes;
+
+    // Run under ASSERT_NO_FATAL_FAILURE; without the installation only the hive and the library.
+    void Make(const std::string& prefix, bool withInstallation = true) {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        dir = pattern;
+        if (withInstallation) {
+            fs::create_directories(dir / "install");
+            fs::create_directories(dir / "elsewhere");
+            for (const auto& entry : fs::directory_iterator(ZOV_ENGINE_DATA_DIR))
+                fs::copy_file(entry.path(), dir / "install" / entry.path().filename());
+        }
+        registry::set_root((dir / "registry").string());
+        ASSERT_TRUE(win32::load_module(kResourceModuleName,
+                                       std::string(ZOV_STATION_DATA_DIR) + "/vandrell.dll"));
+        win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return win32::default_button_answer(r.style);
+        });
+    }
+};
+
+}  // namespace station
