@@ -10,6 +10,7 @@
 #include "common/windows/product_bitmaps.h"
 #include "dialogs/tips.h"
 #include "dialogs/windows/about_windows.h"
+#include "form/splash.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
 
@@ -172,6 +173,11 @@ TEST_F(AnimationWindow, EveryStripOfBothDepthsHoldsItsFrames) {
         EXPECT_TRUE(StripFrames(strip, s.width, s.height, s.frames + 1).empty()) << s.id;
     }
     for (unsigned id : {133u, 386u, 128u}) EXPECT_TRUE(LoadProductBitmap(kProgramDir, id).IsOk());
+    // The splash pictures of both depths come from the same loader.
+    for (int bpp : {8, 24})
+        EXPECT_EQ(wxSize(kSplashWidth, kSplashHeight),
+                  LoadProductBitmap(kProgramDir, CSplashWindow::BitmapFor(bpp)).GetSize())
+            << bpp;
     EXPECT_FALSE(LoadProductBitmap(kProgramDir, 999).IsOk());
 }
 

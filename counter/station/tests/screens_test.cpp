@@ -216,11 +216,13 @@ TEST_F(ScreensTest, ModeLinesLockingAndListKinds) {
     form->SelectListKind(3);
     EXPECT_EQ(3, form->CurrentListKind());
     EXPECT_FALSE(form->m_submit.visible);
+    EXPECT_FALSE(form->m_logo.visible || form->m_statusWindow.visible);
     EXPECT_EQ(nullptr, form->GetCurrentTabControl());
     EXPECT_TRUE(form->SelectTab(1));
     EXPECT_EQ(1, form->m_nInstallmentTab);
     form->SelectListKind(0);
     EXPECT_TRUE(form->m_submit.visible && form->m_clear.enabled);
+    EXPECT_TRUE(form->m_logo.visible && form->m_statusWindow.visible);
     EXPECT_EQ(&form->m_tabs[0], form->GetCurrentTabControl());
     EXPECT_NE(nullptr, form->GetCurrentPageWindow());
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/trans_list.h"
+#include "common/windows/banner_windows.h"
 #include "common/windows/trans_list_window.h"
 #include "common/windows/zq_dialog.h"
 #include "dialogs/merchants.h"
@@ -196,6 +197,21 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
             EXPECT_EQ(std::vector<std::string>{S(12038)}, boxes);
             EXPECT_EQ("", code + name);
         }
+        // The logo beside the status lines shows for the credit list and goes with installments.
+        CAnimationDlg* logo = form->Logo();
+        ASSERT_NE(nullptr, logo);
+        EXPECT_EQ(5034, logo->TemplateId());
+        EXPECT_EQ(form, logo->GetParent());
+        EXPECT_TRUE(logo->IsShown() && logo->IsEnabled());
+        EXPECT_EQ(form->FindWindow(kStatusTemplateId)->GetScreenPosition() + wxPoint(150, 7),
+                  logo->GetPosition());
+        view.SelectListKind(3);
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(3, view.CurrentListKind());
+        EXPECT_FALSE(logo->IsShown());
+        view.SelectListKind(0);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(logo->IsShown());
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }

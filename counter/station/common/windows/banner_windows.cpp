@@ -30,7 +30,7 @@ void CBannerDlg::OnPaint(wxPaintEvent&) {
 }
 
 CAnimationDlg::CAnimationDlg(wxWindow* parent, const std::string& programDir)
-    : ZQDialog(5034, parent, false),
+    : ZQDialog(5034, parent, false, {}, wxBORDER_NONE),
       frames_(StripFrames(LoadProductBitmap(programDir, AnimationStripFor(wxDisplayDepth())),
                           kAnimationFrameSide, kAnimationFrameSide, CAnimationState::kFrames)),
       picture_(LoadProductBitmap(programDir, kAnimationPicture)),

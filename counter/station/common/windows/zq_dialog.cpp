@@ -10,8 +10,10 @@
 
 namespace station {
 
-ZQDialog::ZQDialog(int templateId, wxWindow* parent, bool activeDialog, const wxString& title)
-    : wxDialog(parent, wxID_ANY, title), templateId_(templateId), activeDialog_(activeDialog) {}
+ZQDialog::ZQDialog(int templateId, wxWindow* parent, bool activeDialog, const wxString& title,
+                   long style)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style),
+      templateId_(templateId), activeDialog_(activeDialog) {}
 
 int ZQDialog::ShowModal() {
     activeDialog_ = true;

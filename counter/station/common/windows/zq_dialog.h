@@ -8,7 +8,8 @@ namespace station {
 class ZQDialog : public wxDialog {
   public:
     // templateId: the dialog's resource id, also the help id of the dialog itself.
-    ZQDialog(int templateId, wxWindow* parent, bool activeDialog, const wxString& title = {});
+    ZQDialog(int templateId, wxWindow* parent, bool activeDialog, const wxString& title = {},
+             long style = wxDEFAULT_DIALOG_STYLE);
 
     int ShowModal() override;
     int TemplateId() const { return templateId_; }

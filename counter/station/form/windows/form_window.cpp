@@ -12,9 +12,12 @@
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 
+#include "common/windows/banner_windows.h"
 #include "common/windows/trans_list_window.h"
 #include "form/windows/key_filter.h"
 #include "purchase/windows/purchase_windows.h"
+#include "shell/main_frame.h"
+#include "shell/station_app.h"
 #include "ui/dialog_window.h"
 
 namespace station {
@@ -68,7 +71,7 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     : wxPanel(parent, wxID_ANY), view_(view) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     tabs_ = new wxNotebook(this, kTabCredit);
-    auto* status = new wxPanel(this, kStatusTemplateId);
+    auto* status = statusPanel_ = new wxPanel(this, kStatusTemplateId);
     auto* column = new wxBoxSizer(wxVERTICAL);
     for (auto*& line : lines_) {
         line = new wxStaticText(status, wxID_ANY, wxEmptyString);
@@ -158,6 +161,19 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
             RunMCLineItemDlg(parent, &view_);
     };
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &FormWindow::OnTabChanging, this);
+    {
+        CZOVgui32App* app = TheApp();
+        const CMainFrame* frame = app ? app->MainFrame() : nullptr;
+        logo_ = new CAnimationDlg(this, frame ? frame->m_strProgramDir : std::string());
+        logo_->Enable();
+        // A window of its own: it follows the form as the form moves and is laid out.
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            event.Skip();
+            PlaceLogo();
+        });
+        if (wxWindow* top = wxGetTopLevelParent(this); top && top != this)
+            top->Bind(wxEVT_MOVE, &FormWindow::OnTopMoved, this);
+    }
     // Each tab's tip: the help text of its transaction.
     tabs_->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
         event.Skip();
@@ -231,7 +247,12 @@ ui::Window* FormWindow::ModelControlOf(const wxWindow* control) const {
 }
 
 // The view (a member of the main window) is gone by now.
-FormWindow::~FormWindow() { RemoveStationKeyFilter(); }
+FormWindow::~FormWindow() {
+    RemoveStationKeyFilter();
+    if (wxWindow* top = wxGetTopLevelParent(this); top && top != this)
+        top->Unbind(wxEVT_MOVE, &FormWindow::OnTopMoved, this);
+    delete logo_;
+}
 
 wxWindow* FormWindow::PageWindow(int tab) const {
     return tab >= 0 && tab < static_cast<int>(tabs_->GetPageCount())
@@ -479,9 +500,23 @@ void FormWindow::ShowLists() {
     show(helpButton_, view_.m_helpButton.visible, view_.m_helpButton.enabled);
     show(listButton_, view_.m_listButton.visible, view_.m_listButton.enabled);
     Layout();
+    if (logo_->IsShown()) PlaceLogo();
+}
+
+void FormWindow::OnTopMoved(wxMoveEvent& event) {
+    event.Skip();
+    PlaceLogo();
+}
+
+void FormWindow::PlaceLogo() {
+    logo_->Move(statusPanel_->GetScreenPosition() + wxPoint(150, 7));
 }
 
 void FormWindow::ShowStatus() {
+    if (logo_->IsShown() != view_.m_logo.visible) {
+        logo_->Show(view_.m_logo.visible);
+        if (view_.m_logo.visible) PlaceLogo();
+    }
     const CStatusDlg& s = view_.m_status;
     const std::string texts[4] = {s.m_strLine1, s.m_strCaption, s.m_strLine3, s.m_strLine4};
     for (int i = 0; i < 4; ++i) lines_[i]->SetLabel(Text(texts[i]));

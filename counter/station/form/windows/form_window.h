@@ -17,6 +17,8 @@
 
 namespace station {
 
+class CAnimationDlg;
+
 class FormWindow : public wxPanel {
   public:
     FormWindow(wxWindow* parent, TransactionFormView& view);
@@ -37,6 +39,8 @@ class FormWindow : public wxPanel {
     // Submit (6410) and Clear (6409) as the clerk presses them.
     wxButton* SubmitButton() const { return submit_; }
     wxButton* ClearButton() const { return clear_; }
+    // The logo window (template 5034), shown beside the status lines for list kinds 0-2.
+    CAnimationDlg* Logo() const { return logo_; }
 
     ~FormWindow() override;
     // The page window of a tab on the screen; null when it has none.
@@ -49,6 +53,9 @@ class FormWindow : public wxPanel {
     // Typed keys that were no swipe go back into their edit when its page is still on the form.
     void ReplayInto(const WedgeFocus& edit, const std::string& text);
     void ShowStatus();
+    // The logo sits at the status panel's left + 150, top + 7, wherever the form is.
+    void PlaceLogo();
+    void OnTopMoved(wxMoveEvent& event);
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnCharHook(wxKeyEvent& event);
     // The page windows show what their models hold: enabled, shown and text; the current page
@@ -65,6 +72,8 @@ class FormWindow : public wxPanel {
     wxButton* clear_ = nullptr;
     wxButton* helpButton_ = nullptr;
     wxButton* listButton_ = nullptr;
+    wxPanel* statusPanel_ = nullptr;
+    CAnimationDlg* logo_ = nullptr;
     wxWindow* lists_[3] = {};
     wxListCtrl* lineItems_ = nullptr;
     wxListBox* helpList_ = nullptr;

@@ -6,6 +6,8 @@
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 
+#include "common/windows/product_bitmaps.h"
+
 namespace station {
 namespace {
 
@@ -58,21 +60,14 @@ class WxSplash : public SplashSurface {
 
 }  // namespace
 
-std::string SplashPictureName(unsigned bitmap) {
-    return "splash-" + std::to_string(bitmap) + ".bmp";
-}
-
 void SetSplashPictureFolder(const std::string& folder) { PictureFolder() = folder; }
 
 void ShowSplashFor(wxWindow* mainFrame) {
     const std::string& pictureFolder = PictureFolder();
     CSplashWindow::ShowSplash(
         wxDisplayDepth(), [&](unsigned bitmap) -> std::unique_ptr<SplashSurface> {
-            wxBitmap picture;
-            if (!picture.LoadFile(
-                    wxString::FromUTF8((pictureFolder + SplashPictureName(bitmap)).c_str()),
-                    wxBITMAP_TYPE_BMP))
-                return nullptr;
+            const wxBitmap picture = LoadProductBitmap(pictureFolder, bitmap);
+            if (!picture.IsOk()) return nullptr;
             return std::make_unique<WxSplash>(new SplashFrame(mainFrame, picture));
         });
 }

@@ -14,7 +14,5 @@ namespace station {
 void SetSplashPictureFolder(const std::string& folder);
 // The splash for the main frame; shown when enabled.
 void ShowSplashFor(wxWindow* mainFrame);
-// The picture file of a bitmap id ("splash-162.bmp", "splash-127.bmp").
-std::string SplashPictureName(unsigned bitmap);
 
 }  // namespace station
