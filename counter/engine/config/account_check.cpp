@@ -197,7 +197,7 @@ void AccountNumberCheck(Str& account) {
     if (account.find(' ') != Str::npos)
         account.erase(std::remove(account.begin(), account.end(), ' '), account.end());
     Str acct = account;
-    g.AccountFPrefix = StrLeft(acct, 1) == "F" ? -1 : 0;
+    g.AccountFPrefix = acct[0] == 'F' ? -1 : 0;  // '\0' for an account of blanks only
     if (g.AccountFPrefix) acct = StrMidFrom(acct, 2);
     g.AccountLength = StrLen(acct);
     std::int32_t checkStart = 1, checkEnd = 0;

@@ -74,7 +74,19 @@ bool UpperIs(const Str& code, const char* upper) {
 
 std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
 
-long long Cents(const Str& text) { return text.empty() ? 0 : std::atoll(text.c_str()); }
+long long Cents(const Str& text) {
+    // Cents come as plain digits: read in place, as strtol costs more per record than the rest
+    // of the amount's handling. Anything else reads as atoll reads it.
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    if (i < text.size() && text.size() - i <= 18) {
+        long long value = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size()) return negative ? -value : value;
+    }
+    return text.empty() ? 0 : std::atoll(text.c_str());
+}
 
 Str CentsText(long long value) { return std::to_string(value); }
 
@@ -126,14 +138,19 @@ struct RecordFacts {
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. Empty without an amount field or for group 6.
-Str RecordAmount(RecordFacts& r) {
+Str RecordAmount(ListingScan& s, RecordFacts& r) {
     const EngineGlobals& g = G();
     r.amountCents = 0;
     if (!r.hasAmount || g.FormKind == 6) return {};
     long long total = r.tipCents;
     if (g.OptionsField11Value == 0) {
-        // A form without a VAT field has no VAT to add.
-        if (const std::int32_t at = CodeListIndex("VATVTT"); at >= 0) {
+        // A form without a VAT field has no VAT to add; the field is looked up again only when
+        // the code list changes.
+        if (s.vatIndex == -2 || s.vatCodeList != g.FieldCodeList) {
+            s.vatIndex = CodeListIndex("VATVTT");
+            s.vatCodeList = g.FieldCodeList;
+        }
+        if (const std::int32_t at = s.vatIndex; at >= 0) {
             const Str vat = FieldAtIndex(at, "");
             if (!vat.empty()) total += Cents(AmountToCents(vat));
         }
@@ -177,7 +194,11 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     // it, whatever the record before it was.
     g.CardTypeSlot = s.cardSlot;
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
-    Str number = account >= 0 ? g.FieldValueArray[static_cast<std::size_t>(account)] : Str();
+    Str& number = s.account;
+    if (account >= 0)
+        number.assign(g.FieldValueArray[static_cast<std::size_t>(account)]);
+    else
+        number.clear();
     if (UpperIs(r.recordCode, "ST") || UpperIs(r.recordCode, "SF")) {
         // A settlement record is listed under its transaction's name.
         if (account >= 0) AccountNumberCheck(number);
@@ -879,7 +900,7 @@ bool ListingRecordStep(ListingScan& s) {
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
-    r.amount = RecordAmount(r);
+    r.amount = RecordAmount(s, r);
 
     bool matched = false, decided = false;
     if (s.settling && !s.suRequest) {

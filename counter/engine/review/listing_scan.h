@@ -72,6 +72,11 @@ struct ListingScan {
     Str formCode;
     std::int32_t tipIndex = -1;
     bool headingFixed = false;
+    // The VAT field of the code list it was looked up in (-2: not yet looked up).
+    Str vatCodeList;
+    std::int32_t vatIndex = -2;
+    // The record's account as the card type check takes it, kept to reuse its room.
+    Str account;
     // The name of a card of no known host, and the message generation it was taken at.
     Str noHostName;
     std::uint64_t noHostGeneration = ~std::uint64_t{0};

@@ -332,6 +332,24 @@ TEST_F(BatchListingTest, AVoidedSaleCountsInItsSlotAndIsTakenBackInTheCounterEnt
     EXPECT_EQ(-1234, s.totals[0][c2]);
 }
 
+// The VAT field is looked up once per form: records of forms with and without one, in turns,
+// each add only their own form's VAT.
+TEST_F(BatchListingTest, EachRecordAddsTheVatOfItsOwnFormWhenFormsAlternate) {
+    SetMessage(321, "C1 st C5 C4 C6");
+    Menus(
+        {{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT TIP |", "Vat|aSC6 VAT SALE,ACT EXP AMT VAT |"}},
+        {{"C1", 0, 1}, {"C6", 0, 2}});
+    // The fourth field is the tip of a sale and the VAT of a VAT sale.
+    Write("data/VANV.000", DataFile({{.code = "C1", .amount = "1.00", .tip = "0.50"},
+                                     {.code = "C6", .amount = "2.00", .tip = "0.25"},
+                                     {.code = "C1", .amount = "4.00", .tip = "0.00"},
+                                     {.code = "C6", .amount = "8.00", .tip = "0.05"},
+                                     {.code = "C6", .amount = "16.00"}}));
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ(5, t.n5);
+    EXPECT_EQ("3180", t.text3);  // 1.50 + 2.25 + 4.00 + 8.05 + 16.00
+}
+
 struct BatchLimitCase {
     char processor;
     std::int32_t limit;
