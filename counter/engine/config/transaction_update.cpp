@@ -102,6 +102,9 @@ struct Update {
     // the writer run, and neither changes the form.
     bool formInPlace = false;
     Str reply;  // R, the candidate's prepared response text
+    // The file of the last pass when that pass is one a second pass over the same file would
+    // repeat exactly, else empty: see ReadFile.
+    Str replayName;
 };
 
 void SaveRequest(Update& u) {
@@ -364,6 +367,15 @@ void WriteOut(Update& u, bool matchedNow, bool unchanged) {
 void ReadFile(Update& u, const Str& dataName) {
     EngineGlobals& g = G();
     Str workPath, dataPath;
+    u.replayName.clear();
+    // A pass in which no record was a candidate depends on nothing but the file and the
+    // configuration: for each record the reader clears and sets every value the writer takes,
+    // the form follows the record's code alone (as the form memo relies on), and the filters
+    // read only those. Run again at once over the same file it would write the same work file
+    // and leave the same globals. The save file and the close traces would show the second
+    // pass, so they keep it.
+    bool replayable = !u.inbound && !u.d2 && g.TraceLevel <= 6 &&
+                      !(u.update && g.MasterMode != 0 && g.PromptWaitTicks == 72);
     if (u.update) {
         Str work = StrFromIntPlain(kMsgWorkFile);
         ExpandMessageText(work, 0, kDirData);
@@ -404,6 +416,7 @@ void ReadFile(Update& u, const Str& dataName) {
             u.matchState = 0;
             const bool candidate = Candidate(u);
             looked = candidate || u.form.recordChanged;
+            if (candidate) replayable = false;
             u.formInPlace = !candidate;
             if (candidate) {
                 if (g.AccountFieldIndex != -1 && !u.d2) {
@@ -439,16 +452,22 @@ void ReadFile(Update& u, const Str& dataName) {
                 u.request[static_cast<std::size_t>(u.expiryIndex)] = Field(g.ExpiryFieldIndex);
             if (u.update) write = ChangeRecord(u);
         }
+        if (matchedNow || u.editNo != 0) replayable = false;
         if (u.update && write && u.workNo != 0) {
             if (matchedNow && u.code == "CW") u.result = 0;
             WriteOut(u, matchedNow, !looked && !matchedNow);
         }
     }
+    replayable = replayable && u.dataNo != 0 && !u.found && u.result == 0;
     Close(u.dataNo);
     Close(u.editNo);
-    if (!u.update) return;
+    if (!u.update) {
+        if (replayable) u.replayName = dataName;
+        return;
+    }
     Close(u.saveNo);
     const bool written = u.workNo != 0 && FileSyncClose(u.workNo);
+    if (replayable && written && !workPath.empty() && workPath != dataPath) u.replayName = dataName;
     const Str& pl = g.ProcessorLetter;
     const bool apply =
         u.found &&
@@ -548,7 +567,8 @@ void TransactionFileUpdate(std::int32_t& result, const Str& code) {
             if (letter == ' ') break;
             name = g.DataFileBase + Str(1, letter) + ".000";
         }
-        ReadFile(u, name);
+        // The file chosen again straight after a pass that would repeat itself is not read again.
+        if (u.inbound || u.d2 || name != u.replayName) ReadFile(u, name);
         if (u.found || g.FormKindG != 0 || u.p > 11) break;
     }
 

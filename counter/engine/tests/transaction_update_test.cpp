@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "dispatch_test_support.h"
 
@@ -148,6 +149,61 @@ TEST_F(TransactionUpdateTest, TheSecondDataFileIsSearchedWhenTheFirstHasNoMatch)
     Request("", "");
     EXPECT_EQ(4, Update(-1, "CW"));
     EXPECT_EQ(std::string::npos, Read("data/VAND.000").find("\"E\""));
+}
+
+// With a card type in force and one letter, the same file is chosen twice; with no record a
+// candidate the second pass would only repeat the first.
+TEST_F(TransactionUpdateTest, AFileChosenTwiceWithoutACandidateLeavesWhatOnePassLeaves) {
+    const std::string data = DataFile({{"C1", "4111111111111111", "1299", "1.00", "A"},
+                                       {"C4", "4222222222222", "1299", "2.00", "A"},
+                                       {"C1", "4333333333333", "", "", "V"}});
+    Write("data/VANC.000", data);
+    auto& g = G();
+    g.DataFileLetters = "C";
+    const auto run = [&](std::int32_t slot) {
+        Request("", "");
+        g.CardTypeSlot = slot;
+        EXPECT_EQ(0, Update(-1, "CW"));
+        EXPECT_EQ(data, Read("data/VANC.000"));
+        EXPECT_EQ(root + "data/VANDRELL.WRK", g.UnplacedWorkFile);
+        return std::make_tuple(Read("data/VANDRELL.WRK"), g.WorkString, g.FieldValueArray,
+                               g.FormKind, g.ExtensionValue4);
+    };
+    const auto once = run(-1);
+    const auto twice = run(0);
+    EXPECT_EQ(std::get<0>(once), std::get<0>(twice));
+    EXPECT_NE(std::string::npos, std::get<0>(twice).find("4333333333333"));
+    EXPECT_EQ(std::get<1>(once), std::get<1>(twice));
+    EXPECT_EQ(std::get<2>(once), std::get<2>(twice));
+    EXPECT_EQ(std::get<3>(once), std::get<3>(twice));
+    EXPECT_EQ(std::get<4>(once), std::get<4>(twice));
+}
+
+// Another file between two passes over "C" leaves its records in the work file, so the last
+// pass over "C" still runs; so does a pass that writes the save file.
+TEST_F(TransactionUpdateTest, TheSameFileChosenAgainIsReadAgainWhereThatShows) {
+    Write("data/VANC.000", DataFile({{"C1", "4111111111111111", "1299", "1.00", "A"}}));
+    Write("data/VAND.000", DataFile({{"C1", "4999999999999995", "1299", "9.00", "A"}}));
+    auto& g = G();
+    Request("", "");
+    g.CardTypeSlot = 0;  // C, D, then C again
+    EXPECT_EQ(0, Update(-1, "CW"));
+    const std::string work = Read("data/VANDRELL.WRK");
+    EXPECT_NE(std::string::npos, work.find("4111111111111111")) << work;
+    EXPECT_EQ(std::string::npos, work.find("4999999999999995")) << work;
+
+    g.DataFileLetters = "C";
+    g.MasterMode = 1;
+    g.PromptWaitTicks = 72;
+    Request("", "");
+    g.CardTypeSlot = 0;
+    EXPECT_EQ(0, Update(-1, "CW"));
+    const std::string saved = Read("data/VANDRELL.SAV");
+    std::size_t copies = 0;
+    for (auto at = saved.find("4111111111111111"); at != std::string::npos;
+         at = saved.find("4111111111111111", at + 1))
+        ++copies;
+    EXPECT_EQ(2u, copies) << saved;
 }
 
 TEST_F(TransactionUpdateTest, UpdatedFilesAreOwnerOnly) {
