@@ -13,7 +13,8 @@ namespace station {
 ZQDialog::ZQDialog(int templateId, wxWindow* parent, bool activeDialog, const wxString& title,
                    long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style),
-      templateId_(templateId), activeDialog_(activeDialog) {}
+      templateId_(templateId),
+      activeDialog_(activeDialog) {}
 
 int ZQDialog::ShowModal() {
     activeDialog_ = true;
@@ -21,18 +22,9 @@ int ZQDialog::ShowModal() {
     return wxDialog::ShowModal();
 }
 
-void ZQDialog::CreateDialogToolTips() {
-    wxToolTip::SetDelay(500);
-    std::function<void(wxWindow*)> bind = [&](wxWindow* w) {
-        for (wxWindow* child : w->GetChildren()) {
-            child->Bind(wxEVT_ENTER_WINDOW, &ZQDialog::OnEnterControl, this);
-            bind(child);
-        }
-    };
-    bind(this);
-}
+namespace {
 
-void ZQDialog::OnEnterControl(wxMouseEvent& event) {
+void OnEnterControl(wxMouseEvent& event) {
     event.Skip();
     auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
     CZOVgui32App* app = TheApp();
@@ -48,5 +40,20 @@ void ZQDialog::OnEnterControl(wxMouseEvent& event) {
         control->UnsetToolTip();
     if (d.showHelp) ShowHelpText(help.GetHelpIdForControl(id));
 }
+
+}  // namespace
+
+void BindControlToolTips(wxWindow* root) {
+    wxToolTip::SetDelay(500);
+    std::function<void(wxWindow*)> bind = [&](wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            child->Bind(wxEVT_ENTER_WINDOW, &OnEnterControl);
+            bind(child);
+        }
+    };
+    bind(root);
+}
+
+void ZQDialog::CreateDialogToolTips() { BindControlToolTips(this); }
 
 }  // namespace station

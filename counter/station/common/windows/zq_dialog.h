@@ -5,6 +5,10 @@
 
 namespace station {
 
+// Binds every control below `root` to its tip and help (for windows that are no ZQDialog, such
+// as the pages of a property sheet).
+void BindControlToolTips(wxWindow* root);
+
 class ZQDialog : public wxDialog {
   public:
     // templateId: the dialog's resource id, also the help id of the dialog itself.
@@ -21,7 +25,6 @@ class ZQDialog : public wxDialog {
     void CreateDialogToolTips();
 
   private:
-    void OnEnterControl(wxMouseEvent& event);
     int templateId_;
     bool activeDialog_;
 };

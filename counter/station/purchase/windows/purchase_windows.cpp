@@ -423,6 +423,7 @@ bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet) {
     const std::function<void()> storeRates = sheet.inventory.view
                                                  ? AddVatRatePage(book, *sheet.inventory.view)
                                                  : std::function<void()>();
+    BindControlToolTips(book);
     dialog.LayoutDialog();
     if (dialog.ShowModal() != wxID_OK) return false;
     if (storeRates) storeRates();
