@@ -1735,32 +1735,30 @@ std::string_view ValueOf(const LayoutSource& source, const LayoutContext& c) {
     return source.routine(values, c.scratch);
 }
 
+// The first and last sizeof(Word) characters of n (sizeof(Word) <= n < 2 sizeof(Word)), both
+// loaded before either is stored.
+template <class Word>
+void CopyTwoWords(char* to, const char* from, std::size_t n) {
+    Word a, b;
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, from + n - sizeof b, sizeof b);
+    std::memcpy(to, &a, sizeof a);
+    std::memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
 // Copies n characters in a few fixed-size moves (a field is mostly shorter than 16); every load
 // comes before its store, so the value may lie in the record itself.
 void CopyShort(char* to, const char* from, std::size_t n) {
-    if (n >= 16) {
+    if (n >= 16)
         std::memmove(to, from, n);
-    } else if (n >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
-    } else if (n >= 2) {
-        std::uint16_t a, b;
-        std::memcpy(&a, from, 2);
-        std::memcpy(&b, from + n - 2, 2);
-        std::memcpy(to, &a, 2);
-        std::memcpy(to + n - 2, &b, 2);
-    } else if (n == 1) {
+    else if (n >= 8)
+        CopyTwoWords<std::uint64_t>(to, from, n);
+    else if (n >= 4)
+        CopyTwoWords<std::uint32_t>(to, from, n);
+    else if (n >= 2)
+        CopyTwoWords<std::uint16_t>(to, from, n);
+    else if (n == 1)
         *to = *from;
-    }
 }
 
 }  // namespace

@@ -31,12 +31,8 @@ TEST(ReviewWindow, FindsARecordAndAsksTheEngineWhetherTheStationMayChangeIt) {
     ASSERT_NO_FATAL_FAILURE(folder.Make("zov-review"));
     const fs::path dir = folder.dir;
     std::vector<std::string>& boxes = folder.boxes;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir / "elsewhere");
+    const fs::path previous = folder.StartInElsewhere();
     {
-        // The form builds its pages from the template database as the station opens.
-        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
-                      dir / "elsewhere" / "vandrell.mdb");
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;
         MainWindow* window =

@@ -44,10 +44,7 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
                       zov::hostsim::ProcessorHostScript({}));
     ASSERT_TRUE(simulator.StartModem(std::move(modem)));
 
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir / "elsewhere");
-    fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
-                  dir / "elsewhere" / "vandrell.mdb");
+    const fs::path previous = folder.StartInElsewhere();
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;

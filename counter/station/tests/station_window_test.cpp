@@ -36,11 +36,7 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
     ASSERT_NO_FATAL_FAILURE(folder.Make("zov-window"));
     const fs::path dir = folder.dir;
     std::vector<std::string>& boxes = folder.boxes;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir / "elsewhere");
-    // The template database the build made, in the folder the station starts in.
-    fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
-                  dir / "elsewhere" / "vandrell.mdb");
+    const fs::path previous = folder.StartInElsewhere();
 
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));

@@ -41,6 +41,17 @@ struct WindowTestFolder {
             return win32::default_button_answer(r.style);
         });
     }
+
+    // Makes elsewhere/ the current folder, holding the template database the build made (the
+    // station builds its pages from it as it opens); the folder it left.
+    std::filesystem::path StartInElsewhere() const {
+        namespace fs = std::filesystem;
+        const fs::path previous = fs::current_path();
+        fs::current_path(dir / "elsewhere");
+        fs::copy_file(fs::path(ZOV_STATION_BUILD_DIR) / "vandrell.mdb",
+                      dir / "elsewhere" / "vandrell.mdb");
+        return previous;
+    }
 };
 
 }  // namespace station

@@ -8,34 +8,18 @@
 #include <sstream>
 
 #include "printer/printer.h"
+#include "printer_test_fixture.h"
 
 namespace {
 
+using namespace printer_testing;
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct PrintedDocument : ::testing::Test {
-    fs::path dir;
-    std::vector<std::string> previous_command;
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zov-document-XXXXXX").string();
-        ASSERT_NE(nullptr, ::mkdtemp(tmpl.data()));
-        dir = tmpl;
-        previous_command = printer::spooler_command();
-        ::setenv("TMPDIR", dir.c_str(), 1);
-    }
+struct PrintedDocument : Printer {
     void TearDown() override {
         printer::record_documents(false);
         printer::clear_recorded_documents();
-        printer::set_spooler_command(previous_command);
-        ::unsetenv("TMPDIR");
-        fs::remove_all(dir);
+        Printer::TearDown();
     }
 };
 
@@ -63,12 +47,7 @@ TEST_F(PrintedDocument, PagesGoToAFileAsRowsAndFormFeeds) {
 }
 
 TEST_F(PrintedDocument, SpoolerJobIsTitledAndAnAbortedDocumentSendsNothing) {
-    fs::path script = dir / "lp";
-    std::ofstream(script)
-        << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" >> \"$d/args\"\n"
-        << "for last; do :; done\ncat \"$last\" > \"$d/job\"\n";
-    fs::permissions(script, fs::perms::owner_all);
-    printer::set_spooler_command({script.string()});
+    printer::set_spooler_command({StandIn(0).string()});
 
     auto aborted = printer::Document::open("LP:desk");
     ASSERT_TRUE(aborted);
