@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
@@ -32,6 +33,13 @@ std::int32_t SlotLetter(std::int32_t slot) {
 char At(const Str& s, std::int32_t position) {
     return position >= 1 && position <= StrLen(s) ? s[static_cast<std::size_t>(position - 1)]
                                                   : '\0';
+}
+
+// StrValInt(StrLeft(s, 2)), read in place when both are digits.
+std::int32_t LeadingTwo(const Str& s) {
+    if (s.size() >= 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9')
+        return (s[0] - '0') * 10 + (s[1] - '0');
+    return StrValInt(StrLeft(s, 2));
 }
 
 // The expected check digit over the characters from checkEnd - 1 down to checkStart.
@@ -196,28 +204,44 @@ void AccountNumberCheck(Str& account) {
 
     if (account.find(' ') != Str::npos)
         account.erase(std::remove(account.begin(), account.end(), ' '), account.end());
-    Str acct = account;
-    g.AccountFPrefix = acct[0] == 'F' ? -1 : 0;  // '\0' for an account of blanks only
-    if (g.AccountFPrefix) acct = StrMidFrom(acct, 2);
-    g.AccountLength = StrLen(acct);
+    // The number as checked: the caller's own until a rule rewrites it, then a copy of ours
+    // (which the special fields and key lists, that may check a number again, work on).
+    Str own;
+    const Str* checked = &account;
+    auto mine = [&]() -> Str& {
+        if (checked != &own) {
+            own = account;
+            checked = &own;
+        }
+        return own;
+    };
+    g.AccountFPrefix = account[0] == 'F' ? -1 : 0;  // '\0' for an account of blanks only
+    if (g.AccountFPrefix) {
+        own = StrMidFrom(account, 2);
+        checked = &own;
+    }
+    g.AccountLength = StrLen(*checked);
     std::int32_t checkStart = 1, checkEnd = 0;
-    const std::int32_t first2 = StrValInt(StrLeft(acct, 2));
-    bool rewritten = false;  // whether acct changed after first2 was taken
+    const std::int32_t first2 = LeadingTwo(*checked);
+    bool rewritten = false;  // whether the number changed after first2 was taken
 
     if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
-        acct = StrMid(acct, 7, 4) + StrRight(acct, 7);
+        own = StrMid(*checked, 7, 4) + StrRight(*checked, 7);
+        checked = &own;
         g.AccountLength = 11;
         rewritten = true;
-    } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(acct, 7, 2)) == 73) {
-        acct = StrMidFrom(acct, 7);
+    } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(*checked, 7, 2)) == 73) {
+        own = StrMidFrom(*checked, 7);
+        checked = &own;
         g.AccountLength = 9;
         rewritten = true;
-    } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
+    } else if (At(*checked, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
         rewritten = true;
         std::int32_t mode = 7, unused = 0;
         Str track, t3, t4;
+        Str& acct = mine();
         HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
         if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
             StrLeft(acct, 5) == "70703") {
@@ -228,10 +252,11 @@ void AccountNumberCheck(Str& account) {
         }
     }
     if (checkEnd == 0) checkEnd = g.AccountLength;
-    g.NormalizedAccount = acct;
+    g.NormalizedAccount = *checked;
 
-    const bool routing = g.WorkString == "FC" && g.AccountLength == 9;
+    const bool routing = std::string_view(g.WorkString) == "FC" && g.AccountLength == 9;
     for (;;) {
+        const Str& acct = *checked;
         if (checkEnd == checkStart || (routing && At(acct, 6) == '+')) {
             g.CheckDigitOk = -1;
         } else {
@@ -241,9 +266,10 @@ void AccountNumberCheck(Str& account) {
             g.CheckDigitOk = digit == expected ? -1 : 0;
         }
         if (g.CheckDigitOk != 0 || !retry) break;
-        acct = "7070" + StrLeft(acct, 10);
+        own = "7070" + StrLeft(acct, 10);
+        checked = &own;
         rewritten = true;
-        g.AccountLength = StrLen(acct);
+        g.AccountLength = StrLen(own);
         checkStart = 5;
         checkEnd = 14;
         retry = false;
@@ -256,7 +282,7 @@ void AccountNumberCheck(Str& account) {
         // that can.
         auto matches = [&](std::int32_t slot) {
             if (StrLen(SlotTable(3, slot)) <= 20) return false;
-            if (!padded) prefix8 = StrZeroPad(acct, 8);
+            if (!padded) prefix8 = StrZeroPad(*checked, 8);
             padded = true;
             return ConfiguredSlotMatches(slot, prefix8);
         };
@@ -273,8 +299,9 @@ void AccountNumberCheck(Str& account) {
 
     std::int32_t nameMessage = 0, codeMessage = 0;
     // Of the number as now rewritten.
-    const std::int32_t lead = rewritten ? StrValInt(StrLeft(acct, 2)) : first2;
-    if (g.WorkString == "C0") {
+    const Str& acct = *checked;
+    const std::int32_t lead = rewritten ? LeadingTwo(acct) : first2;
+    if (std::string_view(g.WorkString) == "C0") {
         g.CardTypeSlot = 7;
         g.CardTypeName = SlotTable(1, 7);
     } else if (g.CardTypeName.empty() && (((lead == 2 || lead == 36 || lead == 38) && !routing) ||
@@ -303,7 +330,7 @@ void AccountNumberCheck(Str& account) {
 
     if (nameMessage != 0) {
         std::int32_t mode = nameMessage;
-        KeyListLookup(mode, acct);
+        KeyListLookup(mode, mine());
         if (mode == 0)
             nameMessage = 0;
         else
@@ -320,11 +347,11 @@ void AccountNumberCheck(Str& account) {
     }
 
     if (!g.CardTypeName.empty() && (g.CardTypeSlot == 0 || g.CardTypeSlot == 1))
-        PurchaseCardRanges(acct);
+        PurchaseCardRanges(*checked);
     CardHoldRange();
 
     if (!StatusLineSilent())
-        ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
+        ShowStatus(g.WorkString + "|" + MaskedAccount(*checked) + "|" + g.CardTypeCode + "|" +
                    g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
                    StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
                    g.CardTypeName + "|");
