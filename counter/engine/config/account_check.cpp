@@ -48,10 +48,8 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
     static const std::int32_t kRoutingWeights[] = {7, 3, 1};
     const std::int32_t length = StrLen(account);
     std::int32_t sum = 0, n = 0;
-    for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n) {
-        // At() without its length call per digit: a place outside the number reads as '\0'.
-        const char c =
-            pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0';
+    // The term of one character; a place outside the number reads as '\0'.
+    auto term = [&](char c) {
         std::int32_t value = static_cast<unsigned char>(c) - 48;
         if (routing) {
             sum = (sum + value * kRoutingWeights[n % 3]) % 10;
@@ -63,6 +61,21 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
             else
                 sum += product / 10 + product % 10;
         }
+    };
+    if (!routing && checkStart >= 1 && checkEnd - 1 <= length) {
+        // Every place inside the number (every card check): a doubled digit's sum from a table.
+        static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+        const char* digits = account.data();
+        for (std::int32_t i = checkEnd - 2; i >= checkStart - 1; --i, ++n) {
+            const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
+            if (d <= 9)
+                sum += (n & 1) != 0 ? static_cast<std::int32_t>(d) : kDoubledSum[d];
+            else
+                term(digits[i]);
+        }
+    } else {
+        for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)
+            term(pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0');
     }
     std::int32_t digit = sum % 10;
     return digit != 0 ? 10 - digit : 0;
@@ -280,15 +293,16 @@ void AccountNumberCheck(Str& account) {
         bool padded = false;
         // A range of 20 characters or fewer matches nothing: the prefix is padded only for one
         // that can.
+        const auto& ranges = g.StrStore5x12Tables[2];
         auto matches = [&](std::int32_t slot) {
-            if (StrLen(SlotTable(3, slot)) <= 20) return false;
+            if (ranges[static_cast<std::size_t>(slot)].size() <= 20) return false;
             if (!padded) prefix8 = StrZeroPad(*checked, 8);
             padded = true;
             return ConfiguredSlotMatches(slot, prefix8);
         };
         std::int32_t forced = ForcedSlot();
         for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
-            if (SlotLetter(slot) == '-') continue;
+            if (g.AuthProcessorLetters[static_cast<std::size_t>(slot)] == '-') continue;
             if (forced != 0 || matches(slot)) {
                 g.CardTypeSlot = slot;
                 g.CardTypeName = SlotTable(1, slot);
