@@ -723,9 +723,9 @@ void CountLetter(const RecordFacts& r) {
         row = 9;
     else if (!r.captured || r.held)
         row = 10;
-    else if (const std::int32_t p = StrFindInText(kCardTypeCodes, g.CardTypeCode);
-             !g.CardTypeCode.empty() && p > 0)
-        row = (p + 2) / 3;
+    else if (const std::size_t p = std::string_view(kCardTypeCodes).find(g.CardTypeCode);
+             !g.CardTypeCode.empty() && p != std::string_view::npos)
+        row = static_cast<std::int32_t>(p + 3) / 3;
     std::int32_t column = 0;
     if (g.FormKind == 4)
         column = 2;
