@@ -66,13 +66,23 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
         // Every place inside the number (every card check): a doubled digit's sum from a table.
         static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
         const char* digits = account.data();
-        for (std::int32_t i = checkEnd - 2; i >= checkStart - 1; --i, ++n) {
-            const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
-            if (d <= 9)
-                sum += (n & 1) != 0 ? static_cast<std::int32_t>(d) : kDoubledSum[d];
-            else
+        auto digit = [&](std::int32_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
+        };
+        // Two places at a time, the doubled one first.
+        std::int32_t i = checkEnd - 2;
+        for (; i >= checkStart; i -= 2, n += 2) {
+            const std::uint32_t doubled = digit(i), plain = digit(i - 1);
+            if (doubled <= 9 && plain <= 9) {
+                sum += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
+            } else {
                 term(digits[i]);
+                ++n;
+                term(digits[i - 1]);
+                --n;
+            }
         }
+        if (i == checkStart - 1) term(digits[i]);
     } else {
         for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)
             term(pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0');

@@ -855,7 +855,8 @@ std::int32_t ListingSlotOf(const ListingScan& scan, const Str& code) {
     if (code.size() != 2) return 0;
     const Str& codes = scan.codes;
     for (std::size_t p = 0; p + 2 <= codes.size(); p += 3)
-        if (codes.compare(p, 2, code) == 0) return static_cast<std::int32_t>(p / 3 + 1);
+        if (codes[p] == code[0] && codes[p + 1] == code[1])
+            return static_cast<std::int32_t>(p / 3 + 1);
     return 0;
 }
 
