@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -26,6 +27,11 @@ struct SentMessage {
 struct Inbox {
     std::mutex mutex;
     std::deque<std::shared_ptr<SentMessage>> sent;
+    // The size of sent, stored under the mutex: the owner's pump (run once a record in long
+    // loops) looks at it without taking either lock when nothing waits.
+    std::atomic<std::size_t> waiting{0};
+
+    void count() { waiting.store(sent.size(), std::memory_order_release); }
 };
 
 struct WindowRecord {
@@ -60,6 +66,10 @@ struct PostedMessage {
     LParam lparam;
 };
 thread_local std::deque<PostedMessage> t_posted;
+// Whether t_posted holds anything: a plain flag spares the pump the queue's set-up when empty.
+thread_local bool t_any_posted = false;
+// The calling thread's inbox, once looked up: the registry keeps every inbox it made.
+thread_local Inbox* t_inbox = nullptr;
 
 LResult call_proc(WindowHandle window, unsigned message, WParam wparam, LParam lparam) {
     WindowProc proc;
@@ -76,12 +86,15 @@ LResult call_proc(WindowHandle window, unsigned message, WParam wparam, LParam l
 }
 
 void deliver_sent_messages() {
-    auto& r = registry();
-    std::shared_ptr<Inbox> inbox;
-    {
+    Inbox* inbox = t_inbox;
+    if (inbox == nullptr) {
+        auto& r = registry();
         std::lock_guard lock(r.mutex);
-        inbox = r.inbox_of(std::this_thread::get_id());
+        inbox = t_inbox = r.inbox_of(std::this_thread::get_id()).get();
     }
+    // A message pushed after this look is delivered by the next pump, as one pushed just after
+    // the locked look would be.
+    if (inbox->waiting.load(std::memory_order_acquire) == 0) return;
     for (;;) {
         std::shared_ptr<SentMessage> item;
         {
@@ -89,6 +102,7 @@ void deliver_sent_messages() {
             if (inbox->sent.empty()) return;
             item = inbox->sent.front();
             inbox->sent.pop_front();
+            inbox->count();
         }
         item->result.set_value(call_proc(item->window, item->message, item->wparam, item->lparam));
     }
@@ -143,6 +157,7 @@ bool destroy_window(WindowHandle window) {
                 ++s;
             }
         }
+        inbox->count();
     }
     for (auto& o : orphans) o->result.set_value(0);
     return true;
@@ -173,6 +188,7 @@ LResult send_message(WindowHandle window, unsigned message, WParam wparam, LPara
     {
         std::lock_guard lock(inbox->mutex);
         inbox->sent.push_back(item);
+        inbox->count();
     }
     return result.get();
 }
@@ -193,10 +209,12 @@ std::string window_text(WindowHandle window) {
 
 void post_thread_message(unsigned message, WParam wparam, LParam lparam) {
     t_posted.push_back({message, wparam, lparam});
+    t_any_posted = true;
 }
 
 bool peek_message(unsigned first, unsigned last) {
     deliver_sent_messages();
+    if (!t_any_posted) return false;
     if (first == 0 && last == 0) return !t_posted.empty();
     return std::any_of(t_posted.begin(), t_posted.end(), [&](const PostedMessage& m) {
         return m.message >= first && m.message <= last;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
@@ -34,16 +35,21 @@ char At(const Str& s, std::int32_t position) {
                                                   : '\0';
 }
 
+// StrValInt(StrLeft(s, 2)), read in place when both are digits.
+std::int32_t LeadingTwo(const Str& s) {
+    if (s.size() >= 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9')
+        return (s[0] - '0') * 10 + (s[1] - '0');
+    return StrValInt(StrLeft(s, 2));
+}
+
 // The expected check digit over the characters from checkEnd - 1 down to checkStart.
 std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std::int32_t checkEnd,
                                 bool routing) {
     static const std::int32_t kRoutingWeights[] = {7, 3, 1};
     const std::int32_t length = StrLen(account);
     std::int32_t sum = 0, n = 0;
-    for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n) {
-        // At() without its length call per digit: a place outside the number reads as '\0'.
-        const char c =
-            pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0';
+    // The term of one character; a place outside the number reads as '\0'.
+    auto term = [&](char c) {
         std::int32_t value = static_cast<unsigned char>(c) - 48;
         if (routing) {
             sum = (sum + value * kRoutingWeights[n % 3]) % 10;
@@ -55,6 +61,31 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
             else
                 sum += product / 10 + product % 10;
         }
+    };
+    if (!routing && checkStart >= 1 && checkEnd - 1 <= length) {
+        // Every place inside the number (every card check): a doubled digit's sum from a table.
+        static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+        const char* digits = account.data();
+        auto digit = [&](std::int32_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
+        };
+        // Two places at a time, the doubled one first.
+        std::int32_t i = checkEnd - 2;
+        for (; i >= checkStart; i -= 2, n += 2) {
+            const std::uint32_t doubled = digit(i), plain = digit(i - 1);
+            if (doubled <= 9 && plain <= 9) {
+                sum += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
+            } else {
+                term(digits[i]);
+                ++n;
+                term(digits[i - 1]);
+                --n;
+            }
+        }
+        if (i == checkStart - 1) term(digits[i]);
+    } else {
+        for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)
+            term(pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0');
     }
     std::int32_t digit = sum % 10;
     return digit != 0 ? 10 - digit : 0;
@@ -196,28 +227,44 @@ void AccountNumberCheck(Str& account) {
 
     if (account.find(' ') != Str::npos)
         account.erase(std::remove(account.begin(), account.end(), ' '), account.end());
-    Str acct = account;
-    g.AccountFPrefix = acct[0] == 'F' ? -1 : 0;  // '\0' for an account of blanks only
-    if (g.AccountFPrefix) acct = StrMidFrom(acct, 2);
-    g.AccountLength = StrLen(acct);
+    // The number as checked: the caller's own until a rule rewrites it, then a copy of ours
+    // (which the special fields and key lists, that may check a number again, work on).
+    Str own;
+    const Str* checked = &account;
+    auto mine = [&]() -> Str& {
+        if (checked != &own) {
+            own = account;
+            checked = &own;
+        }
+        return own;
+    };
+    g.AccountFPrefix = account[0] == 'F' ? -1 : 0;  // '\0' for an account of blanks only
+    if (g.AccountFPrefix) {
+        own = StrMidFrom(account, 2);
+        checked = &own;
+    }
+    g.AccountLength = StrLen(*checked);
     std::int32_t checkStart = 1, checkEnd = 0;
-    const std::int32_t first2 = StrValInt(StrLeft(acct, 2));
-    bool rewritten = false;  // whether acct changed after first2 was taken
+    const std::int32_t first2 = LeadingTwo(*checked);
+    bool rewritten = false;  // whether the number changed after first2 was taken
 
     if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
-        acct = StrMid(acct, 7, 4) + StrRight(acct, 7);
+        own = StrMid(*checked, 7, 4) + StrRight(*checked, 7);
+        checked = &own;
         g.AccountLength = 11;
         rewritten = true;
-    } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(acct, 7, 2)) == 73) {
-        acct = StrMidFrom(acct, 7);
+    } else if (g.AccountLength == 15 && first2 == 58 && StrValInt(StrMid(*checked, 7, 2)) == 73) {
+        own = StrMidFrom(*checked, 7);
+        checked = &own;
         g.AccountLength = 9;
         rewritten = true;
-    } else if (At(acct, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
+    } else if (At(*checked, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
         rewritten = true;
         std::int32_t mode = 7, unused = 0;
         Str track, t3, t4;
+        Str& acct = mine();
         HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
         if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
             StrLeft(acct, 5) == "70703") {
@@ -228,10 +275,11 @@ void AccountNumberCheck(Str& account) {
         }
     }
     if (checkEnd == 0) checkEnd = g.AccountLength;
-    g.NormalizedAccount = acct;
+    g.NormalizedAccount = *checked;
 
-    const bool routing = g.WorkString == "FC" && g.AccountLength == 9;
+    const bool routing = std::string_view(g.WorkString) == "FC" && g.AccountLength == 9;
     for (;;) {
+        const Str& acct = *checked;
         if (checkEnd == checkStart || (routing && At(acct, 6) == '+')) {
             g.CheckDigitOk = -1;
         } else {
@@ -241,9 +289,10 @@ void AccountNumberCheck(Str& account) {
             g.CheckDigitOk = digit == expected ? -1 : 0;
         }
         if (g.CheckDigitOk != 0 || !retry) break;
-        acct = "7070" + StrLeft(acct, 10);
+        own = "7070" + StrLeft(acct, 10);
+        checked = &own;
         rewritten = true;
-        g.AccountLength = StrLen(acct);
+        g.AccountLength = StrLen(own);
         checkStart = 5;
         checkEnd = 14;
         retry = false;
@@ -254,15 +303,16 @@ void AccountNumberCheck(Str& account) {
         bool padded = false;
         // A range of 20 characters or fewer matches nothing: the prefix is padded only for one
         // that can.
+        const auto& ranges = g.StrStore5x12Tables[2];
         auto matches = [&](std::int32_t slot) {
-            if (StrLen(SlotTable(3, slot)) <= 20) return false;
-            if (!padded) prefix8 = StrZeroPad(acct, 8);
+            if (ranges[static_cast<std::size_t>(slot)].size() <= 20) return false;
+            if (!padded) prefix8 = StrZeroPad(*checked, 8);
             padded = true;
             return ConfiguredSlotMatches(slot, prefix8);
         };
         std::int32_t forced = ForcedSlot();
         for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
-            if (SlotLetter(slot) == '-') continue;
+            if (g.AuthProcessorLetters[static_cast<std::size_t>(slot)] == '-') continue;
             if (forced != 0 || matches(slot)) {
                 g.CardTypeSlot = slot;
                 g.CardTypeName = SlotTable(1, slot);
@@ -273,8 +323,9 @@ void AccountNumberCheck(Str& account) {
 
     std::int32_t nameMessage = 0, codeMessage = 0;
     // Of the number as now rewritten.
-    const std::int32_t lead = rewritten ? StrValInt(StrLeft(acct, 2)) : first2;
-    if (g.WorkString == "C0") {
+    const Str& acct = *checked;
+    const std::int32_t lead = rewritten ? LeadingTwo(acct) : first2;
+    if (std::string_view(g.WorkString) == "C0") {
         g.CardTypeSlot = 7;
         g.CardTypeName = SlotTable(1, 7);
     } else if (g.CardTypeName.empty() && (((lead == 2 || lead == 36 || lead == 38) && !routing) ||
@@ -303,7 +354,7 @@ void AccountNumberCheck(Str& account) {
 
     if (nameMessage != 0) {
         std::int32_t mode = nameMessage;
-        KeyListLookup(mode, acct);
+        KeyListLookup(mode, mine());
         if (mode == 0)
             nameMessage = 0;
         else
@@ -320,11 +371,11 @@ void AccountNumberCheck(Str& account) {
     }
 
     if (!g.CardTypeName.empty() && (g.CardTypeSlot == 0 || g.CardTypeSlot == 1))
-        PurchaseCardRanges(acct);
+        PurchaseCardRanges(*checked);
     CardHoldRange();
 
     if (!StatusLineSilent())
-        ShowStatus(g.WorkString + "|" + MaskedAccount(acct) + "|" + g.CardTypeCode + "|" +
+        ShowStatus(g.WorkString + "|" + MaskedAccount(*checked) + "|" + g.CardTypeCode + "|" +
                    g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
                    StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
                    g.CardTypeName + "|");

@@ -53,22 +53,69 @@ Str CentsText(std::string_view text) {
     return std::to_string(StrValInt(Str(text)));
 }
 
-}  // namespace
-
-Str AmountToCents(const Str& amount) {
-    // Runs for every amount of every message: the trimmed text is read in place, and only the
-    // whole units and the two decimal places after the separator are copied.
+// The amount without the blanks Trim takes off, in place.
+std::string_view Trimmed(const Str& amount) {
     std::string_view a = amount;
     while (!a.empty() && IsBlank(a.front())) a.remove_prefix(1);
     while (!a.empty() && IsBlank(a.back())) a.remove_suffix(1);
-    // Without a configured separator nothing marks decimals, so the text is cents already.
+    return a;
+}
+
+// Where the trimmed amount's decimals start: at the first separator character, none without a
+// configured separator (the text is cents already).
+std::size_t SeparatorAt(std::string_view a) {
     const Str& pair = SeparatorPair();
-    const std::size_t p = pair.empty() ? std::string_view::npos : a.find(pair[0]);
-    if (p == std::string_view::npos) return CentsText(a);
-    Str cents(a.substr(0, p));
-    cents += a.substr(p + 1, 2);
-    cents.append(2 - std::min<std::size_t>(2, a.size() - p - 1), '0');
-    return CentsText(cents);
+    return pair.empty() ? std::string_view::npos : a.find(pair[0]);
+}
+
+// The text the cents are read from. Runs for every amount of every message: the trimmed text is
+// read in place, and only the whole units and the two decimal places after the separator are
+// copied (into room).
+std::string_view CentsDigits(const Str& amount, Str& room) {
+    const std::string_view a = Trimmed(amount);
+    const std::size_t p = SeparatorAt(a);
+    if (p == std::string_view::npos) return a;
+    room.assign(a.substr(0, p));
+    room += a.substr(p + 1, 2);
+    room.append(2 - std::min<std::size_t>(2, a.size() - p - 1), '0');
+    return room;
+}
+
+// Adds the digits of text to value; false (value then unused) when one is not a digit.
+bool AddDigits(std::string_view text, std::int32_t& value) {
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+Str AmountToCents(const Str& amount) {
+    Str room;
+    return CentsText(CentsDigits(amount, room));
+}
+
+std::int32_t AmountToCentsValue(const Str& amount) {
+    // StrValInt reads nine digits or fewer as they stand: so are plain cents and, when units and
+    // decimals are plain, the units, the two decimal places and the zeros after one or none.
+    const std::string_view a = Trimmed(amount);
+    const std::size_t p = SeparatorAt(a);
+    std::int32_t value = 0;
+    if (p == std::string_view::npos) {
+        if (a.empty()) return 0;
+        if (a.size() <= 9 && AddDigits(a, value)) return value;
+    } else if (p + 2 <= 9) {
+        const std::string_view decimals = a.substr(p + 1, 2);
+        if (AddDigits(a.substr(0, p), value) && AddDigits(decimals, value)) {
+            for (std::size_t i = decimals.size(); i < 2; ++i) value *= 10;
+            return value;
+        }
+        value = 0;
+    }
+    Str room;
+    return StrValInt(Str(CentsDigits(amount, room)));
 }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {

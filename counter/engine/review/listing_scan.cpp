@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "config/account_check.h"
 #include "config/set_file_load.h"
@@ -131,17 +132,26 @@ struct RecordFacts {
     char status = ' ';
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
-    Str amount, tip;  // cents
-    long long amountCents = 0, tipCents = 0;  // the same, read once
+    // Cents texts, made only for the lines that print them (AmountTexts): each is the number
+    // below as std::to_string writes it, as AmountToCents gives it.
+    Str amount, tip;
+    long long amountCents = 0, tipCents = 0;
+    bool amountGiven = false;  // whether the record has an amount (amount is not empty)
     std::int32_t tipIndex = -1;
 };
 
+void AmountTexts(RecordFacts& r) {
+    r.tip = r.tipIndex != -1 ? CentsText(r.tipCents) : Str();
+    r.amount = r.amountGiven ? CentsText(r.amountCents) : Str();
+}
+
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
-// with padded entry, the three fields after it. Empty without an amount field or for group 6.
-Str RecordAmount(ListingScan& s, RecordFacts& r) {
+// with padded entry, the three fields after it. None without an amount field or for group 6.
+void RecordAmount(ListingScan& s, RecordFacts& r) {
     const EngineGlobals& g = G();
     r.amountCents = 0;
-    if (!r.hasAmount || g.FormKind == 6) return {};
+    r.amountGiven = false;
+    if (!r.hasAmount || g.FormKind == 6) return;
     long long total = r.tipCents;
     if (g.OptionsField11Value == 0) {
         // A form without a VAT field has no VAT to add; the field is looked up again only when
@@ -152,16 +162,16 @@ Str RecordAmount(ListingScan& s, RecordFacts& r) {
         }
         if (const std::int32_t at = s.vatIndex; at >= 0) {
             const Str vat = FieldAtIndex(at, "");
-            if (!vat.empty()) total += Cents(AmountToCents(vat));
+            if (!vat.empty()) total += AmountToCentsValue(vat);
         }
     }
     const std::int32_t a = g.AmountFieldIndex;
-    total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(a)]));
+    total += AmountToCentsValue(g.FieldValueArray[static_cast<std::size_t>(a)]);
     if (g.PadFieldEntry != 0)
         for (std::int32_t i = a + 1; i <= a + 3 && i <= 20; ++i)
-            total += Cents(AmountToCents(g.FieldValueArray[static_cast<std::size_t>(i)]));
+            total += AmountToCentsValue(g.FieldValueArray[static_cast<std::size_t>(i)]);
     r.amountCents = total;
-    return CentsText(total);
+    r.amountGiven = true;
 }
 
 bool IsZero(const Str& cents) { return cents.find_first_not_of("-0 ") == Str::npos; }
@@ -229,7 +239,7 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     const std::int32_t slot = g.CardTypeSlot;
     std::int32_t letter = 0;
     if (slot >= 0 && slot < 12) {
-        if (r.recordCode == "ST" || r.recordCode == "SF")
+        if (const std::string_view code = r.recordCode; code == "ST" || code == "SF")
             letter =
                 slot < static_cast<std::int32_t>(g.DataFileLetters.size())
                     ? static_cast<unsigned char>(g.DataFileLetters[static_cast<std::size_t>(slot)])
@@ -303,7 +313,7 @@ void Classify(const ListingScan& s, RecordFacts& r) {
     r.held = s.noPendingList && r.approved && (g.FormKind == 7 || g.FormKind == 2) &&
              !(g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0);
     std::int32_t uncaptured = 0;
-    if (!(s.request == "Bd" || s.bdRequest)) ReplyNotCaptured(uncaptured);
+    if (!(std::string_view(s.request) == "Bd" || s.bdRequest)) ReplyNotCaptured(uncaptured);
     r.captured = uncaptured == 0;
     r.known = g.FormKind >= 1;
 }
@@ -420,7 +430,7 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
     if (r.status == 'R') return false;
     if (tLetter)
         return r.recordCode == "CA" && r.tipIndex != -1 &&
-               IsZero(AmountToCents(r.tip.empty() ? "0" : r.tip));
+               IsZero(AmountToCents(CentsText(r.tipCents)));
     return true;
 }
 
@@ -701,7 +711,7 @@ void OtherLine(ListingScan& s) {
 // The letter counts of the first pass over a card type's records.
 void CountLetter(const RecordFacts& r) {
     EngineGlobals& g = G();
-    if (r.approved && r.recordCode == "ST") return;
+    if (r.approved && std::string_view(r.recordCode) == "ST") return;
     std::int32_t row = 0;
     if (!r.known)
         row = 12;
@@ -713,9 +723,9 @@ void CountLetter(const RecordFacts& r) {
         row = 9;
     else if (!r.captured || r.held)
         row = 10;
-    else if (const std::int32_t p = StrFindInText(kCardTypeCodes, g.CardTypeCode);
-             !g.CardTypeCode.empty() && p > 0)
-        row = (p + 2) / 3;
+    else if (const std::size_t p = std::string_view(kCardTypeCodes).find(g.CardTypeCode);
+             !g.CardTypeCode.empty() && p != std::string_view::npos)
+        row = static_cast<std::int32_t>(p + 3) / 3;
     std::int32_t column = 0;
     if (g.FormKind == 4)
         column = 2;
@@ -741,7 +751,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
         if (Has("CXx", r.code) || g.FormKind == 4 ||
             StrFindText(g.ExtensionValue3, kReentryText) > 0)
             sign = -1;
-        else if (g.FormKind == 5 || (g.FormKind == 8 && IsZero(r.amount)))
+        else if (g.FormKind == 5 || (g.FormKind == 8 && r.amountCents == 0))
             sign = 0;
     }
     const long long amount = r.amountCents, tip = r.tipCents;
@@ -845,7 +855,8 @@ std::int32_t ListingSlotOf(const ListingScan& scan, const Str& code) {
     if (code.size() != 2) return 0;
     const Str& codes = scan.codes;
     for (std::size_t p = 0; p + 2 <= codes.size(); p += 3)
-        if (codes.compare(p, 2, code) == 0) return static_cast<std::int32_t>(p / 3 + 1);
+        if (codes[p] == code[0] && codes[p + 1] == code[1])
+            return static_cast<std::int32_t>(p / 3 + 1);
     return 0;
 }
 
@@ -868,14 +879,20 @@ bool ListingRecordStep(ListingScan& s) {
     if (!PollEscape(s)) return false;
     RecordFacts r;
     r.recordCode = g.WorkString;
-    r.code = s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode;
+    const bool irRequest = std::string_view(s.request) == "IR";
+    if (irRequest)
+        r.code = "IE";
+    else if (s.fcRequest)
+        r.code = "FE";
+    else
+        r.code = r.recordCode;
     if (UpperIs(r.code, "ST")) r.code = "X3";
     r.slot = ListingSlotOf(s, r.code);
     bool unlisted = false;
     if (r.code.empty() || r.slot == 0) {
         if (!(s.noPendingList && StrLen(g.ExtensionValue1) == 10 &&
               StrLen(g.ExtensionValue2) == 8)) {
-            Damaged(s, s.request == "IR" ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode);
+            Damaged(s, irRequest ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode);
             return false;
         }
         if (s.letter != "O") return true;
@@ -895,12 +912,11 @@ bool ListingRecordStep(ListingScan& s) {
     r.hasAmount = FieldIndexOk(g.AmountFieldIndex) >= 0;
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
-        r.tip = AmountToCents(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
-    r.tipCents = Cents(r.tip);
+        r.tipCents = AmountToCentsValue(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
-    r.amount = RecordAmount(s, r);
+    RecordAmount(s, r);
 
     bool matched = false, decided = false;
     if (s.settling && !s.suRequest) {
@@ -987,6 +1003,7 @@ bool ListingRecordStep(ListingScan& s) {
         WriteTo(s.keptFile);
         g.WorkString = code;
     } else if (s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
+        AmountTexts(r);
         std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
                      noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
                      month = s.monthReport ? -1 : 0, last = 0;

@@ -67,6 +67,10 @@ TEST_F(AccountCheck, CardFamiliesByLeadingDigitsAndLength) {
         {"378282246310005", 3, "AMEX", "AX", -1},
         {"411111111111116", 4, "", "", -1},    // 15 digits is no length of the 4 family
         {"4111111111111112", 0, "", "VI", 0},  // wrong digit: no family rule runs
+        // Other characters count by their code less 48, doubled or not, as digits do.
+        {"41A1111111111116", 0, "VISA", "VI", -1},
+        {"41/1111111111115", 0, "VISA", "VI", -1},
+        {"41A1111111111115", 0, "", "VI", 0},
     };
     for (const auto& c : cases) {
         Str account = c.account;

@@ -58,7 +58,14 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         UseSeparatorPair(c.pair);
         EXPECT_EQ(c.cents, AmountToCents(c.amount)) << c.pair << " [" << c.amount << "]";
         EXPECT_EQ(c.display, AmountDisplay(c.amount)) << c.pair << " [" << c.amount << "]";
+        EXPECT_EQ(StrValInt(c.cents), AmountToCentsValue(c.amount))
+            << c.pair << " [" << c.amount << "]";
     }
+    // The number without the text, where it is read in place and where it is not.
+    UseSeparatorPair("..");
+    for (const char* amount : {"1234567.89", "12345678.9", "1234567.8", "123456789", "1234567890",
+                               "-1.5", "1.x", "x", " 7 ", "0.07", "00.7", "."})
+        EXPECT_EQ(StrValInt(AmountToCents(amount)), AmountToCentsValue(amount)) << amount;
 }
 
 TEST_F(AmountsDates, AmountWithSeparatorTakesTheKthCharacterOfThePair) {
