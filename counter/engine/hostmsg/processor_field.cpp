@@ -930,22 +930,30 @@ void ProcessorC(Args& a, Context& c) {
     if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
     Str amount;
     if (!Fit(a.TotalCents, 7, amount)) return;
-    const char* entry = g.Track1Present != 0 ? "4" : g.CardSwiped != 0 ? "3" : "1";
+    const char entry = g.Track1Present != 0 ? '4' : g.CardSwiped != 0 ? '3' : '1';
     const std::int32_t cls = g.FormKind;
-    Str reference;
     const bool own = a.CGCIMode != 1 && a.CXMode == 0;
-    if (own && Has(g.RoleFieldIndexC))
-        reference = Field(g.RoleFieldIndexC);
-    else if (own && cls == 8)
-        reference = StrLeft(Replied(c).ResponseText, 6);
-    // The block's first part stays where the reference is not written.
-    Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
-    if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
-    if (!own || (!Has(g.RoleFieldIndexC) && cls != 8)) block.replace(10, 6, front, 10, 6);
-    block.replace(0, 10, front, 0, 10);
-    if (g.BatchSendFlag1 != 0) block[9] = 'Y';
+    const bool referenced = own && (Has(g.RoleFieldIndexC) || cls == 8);
+    // The front part (amount, prefix, entry) as far as the block shows it.
+    char front[16];
+    std::fill(std::begin(front), std::end(front), ' ');
+    std::size_t n = amount.copy(front, sizeof front);
+    n += a.FieldPrefix.copy(front + n, sizeof front - n);
+    if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
-    t = block;
+    {
+        static const Str kCode = "CMJ", kNone;
+        const Str& reference = !referenced              ? kNone
+                               : Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
+                                                        : Replied(c).ResponseText;
+        const std::int32_t at = CodeListIndex(kCode);
+        // Its pieces are blank-padded only, so the block always packs.
+        PackLayout(kAmountBlockC,
+                   std::array<Str, 2>{reference, at < 0 ? Str() : FieldAtIndex(at, kNone)}, t);
+    }
+    // The block's first part stays where the reference is not written.
+    t.replace(0, referenced ? 10 : 16, front, referenced ? 10 : 16);
+    if (g.BatchSendFlag1 != 0) t[9] = 'Y';
     t += a.FieldPrefix;
     if (g.Track1Present != 0) t += a.Track1Data;
     ((t += kFS) += "CS") += ItemSequence();

@@ -708,6 +708,92 @@ TEST_F(ProcessorFieldTest, ProcessorC) {
     EXPECT_EQ("4", a.FieldPrefix);
 }
 
+// C's amount block: where the reference, the "CMJ" value and the front part (amount, prefix,
+// entry) land, and what each cuts or pads.
+TEST_F(ProcessorFieldTest, ProcessorCBlockForms) {
+    struct CCase {
+        const char* name;
+        CaseSetup setup;
+        std::string field;
+        bool overflow = false;
+    };
+    const std::vector<CCase> cases = {
+        {"reference cut to six, \"CMJ\" trimmed and cut to ten",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMJ|";
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF123456";
+             g.FieldValueArray[5] = "  ABCDEFGHIJKLM";
+         },
+         "00012341  REF123ABCDEFGHIJ|CS000123"},
+        {"short reference and \"CMJ\" blank-padded, its ~code~ taken out",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMJ|";
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "R1";
+             g.FieldValueArray[5] = "X~abcd~Y";
+         },
+         "00012341  R1    XY        |CS000123"},
+        {"CG/CI mode 1 leaves the reference out and the front part shows",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF123";
+             a.CGCIMode = 1;
+             a.FieldPrefix = "PREFIX789012";
+         },
+         "0001234PREFIX789          PREFIX789012|CS000123"},
+        {"a long prefix fills the front part past the reference's place",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.FieldPrefix = "ABCDEFGHIJKLMNOPQRSTU"; },
+         "0001234ABCDEFGHI          ABCDEFGHIJKLMNOPQRSTU|CS000123"},
+        {"a long prefix with the reference written over its end",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF";
+             a.FieldPrefix = "ABCDEFGHIJKLMNOPQRSTU";
+         },
+         "0001234ABCREF             ABCDEFGHIJKLMNOPQRSTU|CS000123"},
+        {"adjustment takes the third earlier amount; negative, blanks around",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.CXMode = -1;
+             a.PriorAmount3 = " -4321 ";
+         },
+         "-0043211                  |CS000123"},
+        {"swiped with track 1, batch flag",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             g.Track1Present = -1;
+             g.BatchSendFlag1 = -1;
+             a.FieldPrefix = " ";
+             a.Track1Data = "B4111^X";
+         },
+         "0001234 4Y                 B4111^X|CS000123"},
+        {"swiped without track 1, seven digits exactly",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             a.TotalCents = "9999999";
+         },
+         "99999993                  |CS000123"},
+        {"eight digits are not sent",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "12345678"; }, "12345678",
+         true},
+        {"a tip too long leaves the block sent so far",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryFoodOrBar = -1;
+             a.TipCents = "123456";
+         },
+         "00012341                  |CS000123", true},
+    };
+    for (const CCase& c : cases) {
+        TearDown();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        Build({c.name, "C", c.setup, ""});
+        EXPECT_EQ(Fs(c.field), a.FieldText) << c.name;
+        EXPECT_EQ(c.overflow ? -1 : 0, G().FieldOverflowMark) << c.name;
+        EXPECT_EQ(c.overflow ? "" : "4", a.FieldPrefix) << c.name;
+    }
+}
+
 TEST_F(ProcessorFieldTest, ProcessorsIOAndR) {
     Check({
         {"I", "I",
