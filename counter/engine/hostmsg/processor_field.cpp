@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "dispatch/field_context.h"
@@ -925,6 +926,9 @@ Str TelephoneText() {
     return "(" + StrMid(d, 1, 3) + ")" + StrMid(d, 4, 3) + "-" + StrMid(d, 7, 4);
 }
 
+// FS and the tag in front of each of C's parts ("\034" is FS).
+constexpr std::string_view kSequenceTagC = "\034CS", kMarketingTagC = "\034DM", kTipTagC = "\03412";
+
 void ProcessorC(Args& a, Context& c) {
     auto& g = G();
     if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
@@ -941,6 +945,9 @@ void ProcessorC(Args& a, Context& c) {
     n += a.FieldPrefix.copy(front + n, sizeof front - n);
     if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
+    // Room for the block and what follows it, so that nothing grows it again.
+    t.reserve(26 + a.FieldPrefix.size() + (g.Track1Present != 0 ? a.Track1Data.size() : 0) + 3 +
+              ItemSequence().size());
     {
         static const Str kCode = "CMJ", kNone;
         const Str& reference = !referenced              ? kNone
@@ -952,16 +959,16 @@ void ProcessorC(Args& a, Context& c) {
                    std::array<Str, 2>{reference, at < 0 ? Str() : FieldAtIndex(at, kNone)}, t);
     }
     // The block's first part stays where the reference is not written.
-    t.replace(0, referenced ? 10 : 16, front, referenced ? 10 : 16);
+    std::copy_n(front, referenced ? 10 : 16, t.begin());
     if (g.BatchSendFlag1 != 0) t[9] = 'Y';
     t += a.FieldPrefix;
     if (g.Track1Present != 0) t += a.Track1Data;
-    ((t += kFS) += "CS") += ItemSequence();
+    t.append(kSequenceTagC).append(ItemSequence());
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
              marketing);
-        t += kFS + "DM" + marketing;
+        t.append(kMarketingTagC).append(marketing);
     }
     if (Tips()) {
         Str tip;
@@ -969,7 +976,7 @@ void ProcessorC(Args& a, Context& c) {
                   {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Customer(c), 4)},
                   tip))
             return;
-        t += kFS + "12" + tip;
+        t.append(kTipTagC).append(tip);
         c.Cursor = LastField();
     }
     if ((cls == 3 || cls == 8) && a.CGCIMode != 1) {
