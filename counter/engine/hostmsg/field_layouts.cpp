@@ -113,8 +113,8 @@ bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
     }
     // What StrZeroPadSigned gives, written in place: the digits fit, so nothing is cut.
     if (negative) t.remove_prefix(1);
-    text.assign(width > 0 ? static_cast<std::size_t>(width) - t.size() : 0, '0');
-    if (width > 0) text.append(t);
+    text.assign(width > 0 ? static_cast<std::size_t>(width) : 0, '0');
+    std::copy(t.begin(), t.end(), text.end() - static_cast<std::ptrdiff_t>(t.size()));
     if (negative && !text.empty()) text[0] = '-';
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include "engine_fixture.h"
 #include "files_test_support.h"
+#include "hostmsg/field_layouts.h"
+#include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/status.h"
 
@@ -791,6 +793,23 @@ TEST_F(ProcessorFieldTest, ProcessorCBlockForms) {
         EXPECT_EQ(Fs(c.field), a.FieldText) << c.name;
         EXPECT_EQ(c.overflow ? -1 : 0, G().FieldOverflowMark) << c.name;
         EXPECT_EQ(c.overflow ? "" : "4", a.FieldPrefix) << c.name;
+    }
+}
+
+// Fitted numbers are what the signed zero-pad gives; a number too wide for its width is refused.
+TEST(FitZeroSigned, GivesTheSignedPaddingOrRefuses) {
+    const std::vector<std::tuple<Str, std::int32_t, bool>> rows = {
+        {"1234", 7, true},   {"-12", 5, true},    {" 12 \t", 4, true}, {"", 3, true},
+        {"-", 3, true},      {"-123", 4, true},   {"\n-7 ", 2, true},  {"", 0, true},
+        {"12345", 4, false}, {"-1234", 4, false}, {"1", 0, false},     {"-", 0, false}};
+    for (const auto& [number, width, fits] : rows) {
+        Str text = "kept";
+        EXPECT_EQ(fits, FitZeroSigned(number, width, text)) << number << " in " << width;
+        EXPECT_EQ(fits ? StrZeroPadSigned(number, width) : Str(), text)
+            << number << " in " << width;
+        Str same = number;
+        EXPECT_EQ(fits, FitZeroSigned(same, width, same)) << number;
+        EXPECT_EQ(text, same) << number << " in itself";
     }
 }
 
