@@ -945,25 +945,34 @@ void ProcessorC(Args& a, Context& c) {
     n += a.FieldPrefix.copy(front + n, sizeof front - n);
     if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
+    static const Str kNone;
     // Room for the block and what follows it, so that nothing grows it again.
-    t.reserve(26 + a.FieldPrefix.size() + (g.Track1Present != 0 ? a.Track1Data.size() : 0) + 3 +
+    t.reserve(26 + a.FieldPrefix.size() + a.Track1Data.size() + kSequenceTagC.size() +
               ItemSequence().size());
     {
-        static const Str kCode = "CMJ", kNone;
+        static const Str kCode = "CMJ";
         const Str& reference = !referenced              ? kNone
                                : Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
                                                         : Replied(c).ResponseText;
         const std::int32_t at = CodeListIndex(kCode);
-        // Its pieces are blank-padded only, so the block always packs.
-        PackLayout(kAmountBlockC,
-                   std::array<Str, 2>{reference, at < 0 ? Str() : FieldAtIndex(at, kNone)}, t);
+        // Its pieces are blank-padded only, so the block always packs; with neither value
+        // the pieces write nothing but their blanks.
+        if (!referenced && at < 0)
+            PackLayout(kAmountBlockC, {}, t);
+        else
+            PackLayout(kAmountBlockC, std::array<Str, 2>{reference, FieldAtIndex(at, kNone)}, t);
     }
     // The block's first part stays where the reference is not written.
     std::copy_n(front, referenced ? 10 : 16, t.begin());
     if (g.BatchSendFlag1 != 0) t[9] = 'Y';
-    t += a.FieldPrefix;
-    if (g.Track1Present != 0) t += a.Track1Data;
-    t.append(kSequenceTagC).append(ItemSequence());
+    // The prefix, the track and the sequence part behind the block, written into its room.
+    const Str& track = g.Track1Present != 0 ? a.Track1Data : kNone;
+    const Str& sequence = ItemSequence();
+    std::size_t at = t.size();
+    t.resize(at + a.FieldPrefix.size() + track.size() + kSequenceTagC.size() + sequence.size());
+    for (std::string_view part : {std::string_view(a.FieldPrefix), std::string_view(track),
+                                  kSequenceTagC, std::string_view(sequence)})
+        at += part.copy(t.data() + at, part.size());
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
@@ -995,7 +1004,10 @@ void ProcessorC(Args& a, Context& c) {
             t += prior;
         }
     }
-    a.FieldPrefix = "4";
+    if (a.FieldPrefix.size() == 1)
+        a.FieldPrefix[0] = '4';
+    else
+        a.FieldPrefix = "4";
 }
 
 // ---------------------------------------------------------------------------------------------
