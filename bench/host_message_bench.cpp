@@ -102,10 +102,49 @@ void BM_HostMessageBuild(benchmark::State& state) {
     state.SetLabel(Str(1, Processor(state)));
 }
 
+// C's fixed-width message has no separator between its fields, so its pieces are cut where the
+// builder's fields end: the first value behind its FS, each layout field behind its one-character
+// prefix at the width C's form gives it (the account 30, the expiry four characters and two
+// blanks, the others their maximum length), the amount's 26-character block between the prefix
+// the processor field leaves and the one it kept, and the FS-separated rest.
+std::vector<Str> FixedWidthPieces(const Str& golden, std::int32_t fields) {
+    const EngineGlobals& g = zov::G();
+    std::vector<std::size_t> widths{1, g.HostTxnCode.size()};
+    for (std::int32_t k = 0; k + 1 < fields; ++k) {
+        widths.push_back(1);
+        widths.push_back(k == 0 ? 30 : k == 1 ? 6 : static_cast<std::size_t>(g.FieldMaxLengths[k]));
+    }
+    for (std::size_t w : {1, 26, 1}) widths.push_back(w);
+    std::vector<Str> pieces;
+    std::size_t at = 0;
+    for (std::size_t w : widths) {
+        pieces.push_back(golden.substr(at, w));
+        at += w;
+    }
+    for (std::size_t fs; (fs = golden.find('\x1c', at)) != Str::npos; at = fs + 1) {
+        if (fs > at) pieces.push_back(golden.substr(at, fs - at));
+        pieces.emplace_back(1, '\x1c');
+    }
+    if (at < golden.size()) pieces.push_back(golden.substr(at));
+    return pieces;
+}
+
 // The floor: the same message put together from its fields by std::string appends.
 void BM_HostMessageConcatenation(benchmark::State& state) {
     Arrange(Processor(state), Fields(state));
     const Str golden = DefaultEntry();
+    if (Processor(state) == 'C') {
+        const std::vector<Str> pieces = FixedWidthPieces(golden, Fields(state));
+        Str out;
+        for (auto _ : state) {
+            out = pieces[0];
+            for (std::size_t k = 1; k < pieces.size(); ++k) out += pieces[k];
+            benchmark::DoNotOptimize(out.data());
+        }
+        if (out != golden) state.SkipWithError("the floor differs from the message");
+        state.SetLabel("C");
+        return;
+    }
     std::vector<Str> pieces;
     std::size_t start = 0;
     for (std::size_t at; (at = golden.find('\x1c', start)) != Str::npos; start = at + 1)

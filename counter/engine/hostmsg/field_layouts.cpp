@@ -1,5 +1,6 @@
 #include "hostmsg/field_layouts.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "program/amounts_dates.h"
@@ -106,7 +107,15 @@ bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
         text.clear();
         return false;
     }
-    text = StrZeroPadSigned(number, width);
+    if (&text == &number) {
+        text = StrZeroPadSigned(number, width);
+        return true;
+    }
+    // What StrZeroPadSigned gives, written in place: the digits fit, so nothing is cut.
+    if (negative) t.remove_prefix(1);
+    text.assign(width > 0 ? static_cast<std::size_t>(width) : 0, '0');
+    std::copy(t.begin(), t.end(), text.end() - static_cast<std::ptrdiff_t>(t.size()));
+    if (negative && !text.empty()) text[0] = '-';
     return true;
 }
 
@@ -145,12 +154,32 @@ bool PieceText(const LayoutPiece& piece, std::span<const Str> values, Str& text)
     return true;
 }
 
+// Writes an Overwrite or blank-padded piece straight into the block; false (nothing written)
+// for any other piece, or one that would not lie inside the block as it stands.
+bool WriteInPlace(const LayoutPiece& piece, std::span<const Str> values, Str& block) {
+    if (piece.pad != P::Overwrite && piece.pad != P::LeftBlank) return false;
+    if (piece.position < 1 || piece.width < 0) return false;
+    const auto at = static_cast<std::size_t>(piece.position - 1);
+    const auto width = static_cast<std::size_t>(piece.width);
+    if (at + width > block.size()) return false;
+    const auto index = static_cast<std::size_t>(piece.source);
+    const std::string_view value = piece.text != nullptr   ? std::string_view(piece.text)
+                                   : index < values.size() ? std::string_view(values[index])
+                                                           : std::string_view();
+    const std::size_t n = std::min(value.size(), width);
+    char* out = block.data() + at;
+    value.copy(out, n);
+    if (piece.pad == P::LeftBlank) std::fill(out + n, out + width, ' ');
+    return true;
+}
+
 }  // namespace
 
 bool PackLayout(const BlockLayout& layout, std::span<const Str> values, Str& block) {
     block = layout.base;
     Str text;
     for (const LayoutPiece& piece : layout.pieces) {
+        if (WriteInPlace(piece, values, block)) continue;
         if (!PieceText(piece, values, text)) return false;
         block.replace(static_cast<std::size_t>(piece.position - 1), text.size(), text);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "dispatch/field_context.h"
@@ -925,35 +926,58 @@ Str TelephoneText() {
     return "(" + StrMid(d, 1, 3) + ")" + StrMid(d, 4, 3) + "-" + StrMid(d, 7, 4);
 }
 
+// FS and the tag in front of each of C's parts ("\034" is FS).
+constexpr std::string_view kSequenceTagC = "\034CS", kMarketingTagC = "\034DM", kTipTagC = "\03412";
+
 void ProcessorC(Args& a, Context& c) {
     auto& g = G();
     if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
     Str amount;
     if (!Fit(a.TotalCents, 7, amount)) return;
-    const char* entry = g.Track1Present != 0 ? "4" : g.CardSwiped != 0 ? "3" : "1";
+    const char entry = g.Track1Present != 0 ? '4' : g.CardSwiped != 0 ? '3' : '1';
     const std::int32_t cls = g.FormKind;
-    Str reference;
     const bool own = a.CGCIMode != 1 && a.CXMode == 0;
-    if (own && Has(g.RoleFieldIndexC))
-        reference = Field(g.RoleFieldIndexC);
-    else if (own && cls == 8)
-        reference = StrLeft(Replied(c).ResponseText, 6);
-    // The block's first part stays where the reference is not written.
-    Str front = LeftIn(amount + a.FieldPrefix + entry, 26), block;
-    if (!Pack(kAmountBlockC, {reference, FieldByCode("CMJ", "")}, block)) return;
-    if (!own || (!Has(g.RoleFieldIndexC) && cls != 8)) block.replace(10, 6, front, 10, 6);
-    block.replace(0, 10, front, 0, 10);
-    if (g.BatchSendFlag1 != 0) block[9] = 'Y';
+    const bool referenced = own && (Has(g.RoleFieldIndexC) || cls == 8);
+    // The front part (amount, prefix, entry) as far as the block shows it.
+    char front[16];
+    std::fill(std::begin(front), std::end(front), ' ');
+    std::size_t n = amount.copy(front, sizeof front);
+    n += a.FieldPrefix.copy(front + n, sizeof front - n);
+    if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
-    t = block;
-    t += a.FieldPrefix;
-    if (g.Track1Present != 0) t += a.Track1Data;
-    ((t += kFS) += "CS") += ItemSequence();
+    static const Str kNone;
+    // Room for the block and what follows it, so that nothing grows it again.
+    t.reserve(26 + a.FieldPrefix.size() + a.Track1Data.size() + kSequenceTagC.size() +
+              ItemSequence().size());
+    {
+        static const Str kCode = "CMJ";
+        const Str& reference = !referenced              ? kNone
+                               : Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
+                                                        : Replied(c).ResponseText;
+        const std::int32_t at = CodeListIndex(kCode);
+        // Its pieces are blank-padded only, so the block always packs; with neither value
+        // the pieces write nothing but their blanks.
+        if (!referenced && at < 0)
+            PackLayout(kAmountBlockC, {}, t);
+        else
+            PackLayout(kAmountBlockC, std::array<Str, 2>{reference, FieldAtIndex(at, kNone)}, t);
+    }
+    // The block's first part stays where the reference is not written.
+    std::copy_n(front, referenced ? 10 : 16, t.begin());
+    if (g.BatchSendFlag1 != 0) t[9] = 'Y';
+    // The prefix, the track and the sequence part behind the block, written into its room.
+    const Str& track = g.Track1Present != 0 ? a.Track1Data : kNone;
+    const Str& sequence = ItemSequence();
+    std::size_t at = t.size();
+    t.resize(at + a.FieldPrefix.size() + track.size() + kSequenceTagC.size() + sequence.size());
+    for (std::string_view part : {std::string_view(a.FieldPrefix), std::string_view(track),
+                                  kSequenceTagC, std::string_view(sequence)})
+        at += part.copy(t.data() + at, part.size());
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
              marketing);
-        t += kFS + "DM" + marketing;
+        t.append(kMarketingTagC).append(marketing);
     }
     if (Tips()) {
         Str tip;
@@ -961,7 +985,7 @@ void ProcessorC(Args& a, Context& c) {
                   {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Customer(c), 4)},
                   tip))
             return;
-        t += kFS + "12" + tip;
+        t.append(kTipTagC).append(tip);
         c.Cursor = LastField();
     }
     if ((cls == 3 || cls == 8) && a.CGCIMode != 1) {
@@ -980,7 +1004,10 @@ void ProcessorC(Args& a, Context& c) {
             t += prior;
         }
     }
-    a.FieldPrefix = "4";
+    if (a.FieldPrefix.size() == 1)
+        a.FieldPrefix[0] = '4';
+    else
+        a.FieldPrefix = "4";
 }
 
 // ---------------------------------------------------------------------------------------------

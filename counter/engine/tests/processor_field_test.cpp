@@ -9,6 +9,8 @@
 
 #include "engine_fixture.h"
 #include "files_test_support.h"
+#include "hostmsg/field_layouts.h"
+#include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/status.h"
 
@@ -706,6 +708,109 @@ TEST_F(ProcessorFieldTest, ProcessorC) {
          0, [](ProcessorFieldContext& c) { c.CustomerCode = "CUST"; }},
     });
     EXPECT_EQ("4", a.FieldPrefix);
+}
+
+// C's amount block: where the reference, the "CMJ" value and the front part (amount, prefix,
+// entry) land, and what each cuts or pads.
+TEST_F(ProcessorFieldTest, ProcessorCBlockForms) {
+    struct CCase {
+        const char* name;
+        CaseSetup setup;
+        std::string field;
+        bool overflow = false;
+    };
+    const std::vector<CCase> cases = {
+        {"reference cut to six, \"CMJ\" trimmed and cut to ten",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMJ|";
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF123456";
+             g.FieldValueArray[5] = "  ABCDEFGHIJKLM";
+         },
+         "00012341  REF123ABCDEFGHIJ|CS000123"},
+        {"short reference and \"CMJ\" blank-padded, its ~code~ taken out",
+         [](EngineGlobals& g, ProcessorFieldArgs&) {
+             g.FieldCodeList = "ACT|EXP|AMT|TIP|INV|CMJ|";
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "R1";
+             g.FieldValueArray[5] = "X~abcd~Y";
+         },
+         "00012341  R1    XY        |CS000123"},
+        {"CG/CI mode 1 leaves the reference out and the front part shows",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF123";
+             a.CGCIMode = 1;
+             a.FieldPrefix = "PREFIX789012";
+         },
+         "0001234PREFIX789          PREFIX789012|CS000123"},
+        {"a long prefix fills the front part past the reference's place",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.FieldPrefix = "ABCDEFGHIJKLMNOPQRSTU"; },
+         "0001234ABCDEFGHI          ABCDEFGHIJKLMNOPQRSTU|CS000123"},
+        {"a long prefix with the reference written over its end",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.RoleFieldIndexC = 4;
+             g.FieldValueArray[4] = "REF";
+             a.FieldPrefix = "ABCDEFGHIJKLMNOPQRSTU";
+         },
+         "0001234ABCREF             ABCDEFGHIJKLMNOPQRSTU|CS000123"},
+        {"adjustment takes the third earlier amount; negative, blanks around",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.CXMode = -1;
+             a.PriorAmount3 = " -4321 ";
+         },
+         "-0043211                  |CS000123"},
+        {"swiped with track 1, batch flag",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             g.Track1Present = -1;
+             g.BatchSendFlag1 = -1;
+             a.FieldPrefix = " ";
+             a.Track1Data = "B4111^X";
+         },
+         "0001234 4Y                 B4111^X|CS000123"},
+        {"swiped without track 1, seven digits exactly",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.CardSwiped = -1;
+             a.TotalCents = "9999999";
+         },
+         "99999993                  |CS000123"},
+        {"eight digits are not sent",
+         [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "12345678"; }, "12345678",
+         true},
+        {"a tip too long leaves the block sent so far",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryFoodOrBar = -1;
+             a.TipCents = "123456";
+         },
+         "00012341                  |CS000123", true},
+    };
+    for (const CCase& c : cases) {
+        TearDown();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        Build({c.name, "C", c.setup, ""});
+        EXPECT_EQ(Fs(c.field), a.FieldText) << c.name;
+        EXPECT_EQ(c.overflow ? -1 : 0, G().FieldOverflowMark) << c.name;
+        EXPECT_EQ(c.overflow ? "" : "4", a.FieldPrefix) << c.name;
+    }
+}
+
+// Fitted numbers are what the signed zero-pad gives; a number too wide for its width is refused.
+TEST(FitZeroSigned, GivesTheSignedPaddingOrRefuses) {
+    const std::vector<std::tuple<Str, std::int32_t, bool>> rows = {
+        {"1234", 7, true},   {"-12", 5, true},    {" 12 \t", 4, true}, {"", 3, true},
+        {"-", 3, true},      {"-123", 4, true},   {"\n-7 ", 2, true},  {"", 0, true},
+        {"12345", 4, false}, {"-1234", 4, false}, {"1", 0, false},     {"-", 0, false}};
+    for (const auto& [number, width, fits] : rows) {
+        Str text = "kept";
+        EXPECT_EQ(fits, FitZeroSigned(number, width, text)) << number << " in " << width;
+        EXPECT_EQ(fits ? StrZeroPadSigned(number, width) : Str(), text)
+            << number << " in " << width;
+        Str same = number;
+        EXPECT_EQ(fits, FitZeroSigned(same, width, same)) << number;
+        EXPECT_EQ(text, same) << number << " in itself";
+    }
 }
 
 TEST_F(ProcessorFieldTest, ProcessorsIOAndR) {
