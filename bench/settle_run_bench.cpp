@@ -15,6 +15,7 @@
 
 #include "hostmsg/auto_settle.h"
 #include "interface/request_entry.h"
+#include "program/amounts_dates.h"
 #include "program/settle_batch.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
@@ -34,8 +35,11 @@ const std::string& Folder() {
     return path;
 }
 
+// The batch is today's, as the review stamps the pending file it leaves: a stamp of another day
+// would add a day's rollover of the data file to the run, and one of another month a month end,
+// both following the calendar rather than the batch.
 const std::string& Stamp() {
-    static const std::string stamp = "\"12-26-2026\"\r\n";
+    static const std::string stamp = "\"" + zov::DateTextLocal() + "\"\r\n";
     return stamp;
 }
 
