@@ -28,7 +28,8 @@ namespace {
 constexpr char kCloseHead[] = "SETTLE CLOSE";
 constexpr char kDone[] = "done ";
 constexpr std::int32_t kLineLimit = 1 << 20;
-constexpr std::int32_t kMsgCounterExtension = 519;  // the counter file's, as SequenceCounter names it
+// The counter file's extension, as SequenceCounter names it.
+constexpr std::int32_t kMsgCounterExtension = 519;
 
 // One step of a close. Kinds: 'R' rename a to b while a exists; 'A' append lines to a unless a
 // ends with them; 'Q' step the sequence series of letter a n times to the stored number b (n 0

@@ -147,17 +147,17 @@ TEST_F(SequenceNumbers, SteppingToATargetLeavesWhatPeeksAndStoresLeave) {
         const char *target, *stopAt;
         std::int32_t count, queued, debit;
     } cases[] = {
-        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},  // two to go
-        {"\"000041\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},  // one to go
-        {"\"000042\"\r\n\"new\"\r\n", "000042", "000043", 2, 0, 0},  // done
+        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},   // two to go
+        {"\"000041\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},   // one to go
+        {"\"000042\"\r\n\"new\"\r\n", "000042", "000043", 2, 0, 0},   // done
         {"\"000007\"\r\n\"a\"b\"\r\n", "000042", "000043", 2, 0, 0},  // elsewhere
         {"\"000007\"\r\n\"old\"\r\n", "000042", "000043", 1, 0, 0},
         {nullptr, "000002", "000003", 2, 0, 0},
         {nullptr, "000042", "000043", 2, 0, 0},
-        {"\"999998\"\r\n\"old\"\r\n", "000001", "000002", 2, 0, 0},  // wraps
-        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 1, 0},  // records queued
+        {"\"999998\"\r\n\"old\"\r\n", "000001", "000002", 2, 0, 0},   // wraps
+        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 1, 0},   // records queued
         {"\"000040\"\r\n\"old\"\r\n", "000038", "000039", 2, 0, -1},  // counting down
-        {"\"000040\"\r\n", "000042", "000043", 2, 0, 0},  // no companion line
+        {"\"000040\"\r\n", "000042", "000043", 2, 0, 0},              // no companion line
     };
     auto& g = G();
     g.ProcessorLetter2 = 'r';

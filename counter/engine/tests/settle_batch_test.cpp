@@ -408,8 +408,8 @@ TEST_P(LeftCloseKilled, ANameFreedAndTakenAgainIsNotRenamedTwice) {
     const std::string base = G().DataFileBase + "X", d = (dir / "").string();
     Write("VANDRELX.000", "old\r\n");
     Write("CARRY", "new\r\n");
-    Write("VANDRELX.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELX.000\t" + d + "KEPT\t\t0\r\nR\t" + d +
-                              "CARRY\t" + d + "VANDRELX.000\t\t0\r\nA\t" + d +
+    Write("VANDRELX.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELX.000\t" + d + "KEPT\t\t0\r\nR\t" +
+                              d + "CARRY\t" + d + "VANDRELX.000\t\t0\r\nA\t" + d +
                               "LOG\t\t\t0\r\n\"ST\"\r\nEND\r\n");
     static int stopAt;
     stopAt = GetParam();
