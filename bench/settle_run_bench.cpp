@@ -15,6 +15,7 @@
 
 #include "hostmsg/auto_settle.h"
 #include "interface/request_entry.h"
+#include "program/amounts_dates.h"
 #include "program/settle_batch.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
@@ -34,8 +35,11 @@ const std::string& Folder() {
     return path;
 }
 
+// The batch is today's, as the review stamps the pending file it leaves: a stamp of another day
+// would add a day's rollover of the data file to the run, and one of another month a month end,
+// both following the calendar rather than the batch.
 const std::string& Stamp() {
-    static const std::string stamp = "\"12-26-2026\"\r\n";
+    static const std::string stamp = "\"" + zov::DateTextLocal() + "\"\r\n";
     return stamp;
 }
 
@@ -135,8 +139,25 @@ void BM_SettleRun(benchmark::State& state) {
 }
 BENCHMARK(BM_SettleRun)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The same bytes to the same files: the split, the carry-over put in place with the settlement
-// record, the archive appended and the old file kept, the pending records put in place.
+// Flushes a folder's entries, as a rename the next step depends on needs.
+void SyncFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A small file replaced whole: a flushed work file renamed over it.
+void Replace(const std::string& name, const std::string& work, const std::string& bytes) {
+    WriteWhole(work, bytes, true);
+    std::rename(work.c_str(), name.c_str());
+}
+
+// The same bytes to the same files with the same flushes and renames: the split; the counter
+// stepped at the pass start; the close record put in place; the carry-over put in place with the
+// settlement record; the counter and the sequence number stored; the record marked; the saved
+// totals; the archive appended and the old file kept; the record marked again; the pending
+// records put in place.
 void BM_SettleFloor(benchmark::State& state) {
     Engine();
     const int records = static_cast<int>(state.range(0));
@@ -146,6 +167,11 @@ void BM_SettleFloor(benchmark::State& state) {
     const std::string record =
         "\"ST\",\"1.00\",\"1\",\"0001\"\r\n\"12-26-2026\",\"10:00:00\","
         "\"0001            OK \",\"S\",\"\",\"\"\r\n";
+    const std::string counter = "\"002" + std::string(44, ' ') + "\"\r\n",
+                      sequence = "\"000002\"\r\n\"0001            OK \"\r\n",
+                      totals = "\"C1\",\" " + std::to_string(records) + "\",\" " +
+                               std::to_string(records) + "\",\"" + std::to_string(records) +
+                               ".00\",\"0.00\",\"" + std::to_string(records) + ".00\",\"0.00\"\r\n";
     for (auto _ : state) {
         state.PauseTiming();
         Fresh(records);
@@ -154,16 +180,27 @@ void BM_SettleFloor(benchmark::State& state) {
         WriteWhole(pending, Stamp(), false);
         WriteWhole(carry, all, false);
         WriteWhole(Output(zov::kMsgSettleInput), all, false);
-        WriteWhole(dir + "VANDRELX.CLW", record, true);
-        std::rename((dir + "VANDRELX.CLW").c_str(), (dir + "VANDRELX.CLS").c_str());
+        Replace(dir + "VANDRELX.CNT", dir + "VANDRELX.CNT~", counter);
+        Replace(dir + "VANDRELX.CLS", dir + "VANDRELX.CLW", record);
+        SyncFolder(dir);
         std::rename(carry.c_str(), data.c_str());
         Append(data, record);
+        Replace(dir + "VANDRELX.CNT", dir + "VANDRELX.CNT~", counter);
+        Replace(dir + "VANDRELX.SEQ", dir + "VANDRELX.SEQ~", sequence);
+        Replace(dir + "VANDRELX.CLS", dir + "VANDRELX.CLW", record + "done 5\r\n");
+        SyncFolder(dir);
+        Replace(dir + "VANDRETX.MNU", dir + "VANDRETX.MNU$", totals);
+        SyncFolder(dir);
         const std::string settled = ReadWhole(data);
         Append(dir + "VANDRELX.612", settled.substr(Stamp().size()));
         WriteWhole(dir + "VANDRELX.TMP", Stamp(), true);
         std::rename(data.c_str(), (dir + "VANDRELX.UPD").c_str());
+        SyncFolder(dir);
         std::rename((dir + "VANDRELX.TMP").c_str(), data.c_str());
+        SyncFolder(dir);
+        Append(dir + "VANDRELX.CLS", "done 6\r\n");
         std::rename(pending.c_str(), data.c_str());
+        SyncFolder(dir);
         std::remove((dir + "VANDRELX.CLS").c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -116,4 +116,48 @@ std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& write
     return 0;
 }
 
+std::int32_t StepSequenceNumber(const Str& letter, const Str& target, const Str& stopAt,
+                                const Str& companion, std::int32_t count) {
+    auto& g = G();
+    const Str fileName = g.DataFileBase + letter + ".SEQ";
+    const bool debitDown = g.ProcessorLetter2 == kDebitDownCountingLetter;
+    const bool downCounting = letter == "D" && debitDown;
+    const Str step = (debitDown && g.FormKindD != 0) ? "-1" : "1";
+    const Str queued = StrFromIntPlain(g.QueuedRecordCount);
+    Str stored = downCounting ? "100000" : "0", kept;
+    ReadSeries(fileName, downCounting, stored, kept);
+    // The rounds as they would go, the file read back after each store as the store wrote it.
+    std::int32_t stores = 0;
+    Str number;
+    bool withCompanion = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Str peek = StrZeroPadSigned(StrSumInt(StrSumInt(stored, queued), step), kNumberWidth);
+        if (peek == stopAt) break;
+        number = StrZeroPadSigned(StrSumInt(stored, step), kNumberWidth);
+        withCompanion = peek == target;
+        ++stores;
+        stored = !downCounting && number == "999999" ? Str("0") : number;
+    }
+    if (stores == 0) return 0;
+    // A companion kept through more than one store is whatever reading it back makes of it: those
+    // rounds are made one by one.
+    if (!withCompanion && stores > 1) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            Str peek = letter, none = "-";
+            std::int32_t flag = kSequencePeek;
+            NextSequenceNumber(peek, none, flag);
+            if (peek == stopAt) return i;
+            Str n = letter, c = peek == target ? companion : Str();
+            flag = kSequenceStore;
+            if (NextSequenceNumber(n, c, flag) != 0) return -1;
+        }
+        return count;
+    }
+    if (!WriteSeries(fileName, number, withCompanion ? companion : kept)) {
+        ShowStatus("SEQ not stored:" + fileName);
+        return -1;
+    }
+    return stores;
+}
+
 }  // namespace zov

@@ -22,4 +22,11 @@ inline constexpr std::int32_t kSequencePeek = 0, kSequenceReset = 1, kSequenceSt
 // be handed out twice. The file is replaced whole (work file, then rename).
 std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& writeFlag);
 
+// The series of letter stepped as up to count rounds of a peek and a store would step it: a peek
+// that gives stopAt ends the rounds, and the store after a peek that gives target writes
+// companion (the others keep the stored one). The file is written once, with what the last store
+// would leave. Returns the stores made, or -1 when one could not be written.
+std::int32_t StepSequenceNumber(const Str& letter, const Str& target, const Str& stopAt,
+                                const Str& companion, std::int32_t count);
+
 }  // namespace zov

@@ -1,5 +1,6 @@
 #include "program/settle_close.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "win32/file_names.h"
 
 namespace zov {
 namespace {
@@ -26,6 +28,8 @@ namespace {
 constexpr char kCloseHead[] = "SETTLE CLOSE";
 constexpr char kDone[] = "done ";
 constexpr std::int32_t kLineLimit = 1 << 20;
+// The counter file's extension, as SequenceCounter names it.
+constexpr std::int32_t kMsgCounterExtension = 519;
 
 // One step of a close. Kinds: 'R' rename a to b while a exists; 'A' append lines to a unless a
 // ends with them; 'Q' step the sequence series of letter a n times to the stored number b (n 0
@@ -108,11 +112,17 @@ bool Truncate(const Str& name, std::int32_t length) {
     return FileSyncClose(number) && cut;
 }
 
-bool Apply(const CloseStep& step, Str& failure) {
+// A rename that replaces its target and leaves flushing the folder to the record's next mark.
+bool RenameOver(const Str& from, const Str& to) {
+    const std::string a = win32::map_file_name(from), b = win32::map_file_name(to);
+    return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool Apply(const CloseStep& step, bool plainRename, Str& failure) {
     switch (step.kind) {
         case 'R':
             if (FileExists(step.a) == 0) return true;
-            if (FileReplace(step.a, step.b)) return true;
+            if (plainRename ? RenameOver(step.a, step.b) : FileReplace(step.a, step.b)) return true;
             failure = step.a + " " + step.b;
             return false;
         case 'A': {
@@ -136,17 +146,10 @@ bool Apply(const CloseStep& step, Str& failure) {
                 failure = step.a;
                 return false;
             }
-            for (std::int32_t i = 0; i < step.n; ++i) {
-                const Str next = PeekSequence(step.a);
-                if (next == NextNumber(step.b)) return true;
-                Str number = step.a, companion = next == step.b ? step.c : Str();
-                std::int32_t store = kSequenceStore;
-                if (NextSequenceNumber(number, companion, store) != 0) {
-                    failure = step.a;
-                    return false;
-                }
-            }
-            return true;
+            if (StepSequenceNumber(step.a, step.b, NextNumber(step.b), step.c, step.n) >= 0)
+                return true;
+            failure = step.a;
+            return false;
         }
         case 'K': {
             Str line;
@@ -226,36 +229,74 @@ std::vector<CloseStep> ReadRecord(const Str& name, std::int32_t& done) {
     return steps;
 }
 
-// Runs the steps from the one after the last marked done, marking each in the record.
-bool RunSteps(const Str& record, const std::vector<CloseStep>& steps, std::int32_t done,
-              Str& failure) {
-    for (std::size_t i = static_cast<std::size_t>(done); i < steps.size(); ++i) {
-        if (SettleCloseHook hook = SettleBeforeCloseStep()) hook(static_cast<std::int32_t>(i + 1));
-        if (!Apply(steps[i], failure)) return false;
-        Str n = record;
-        std::int32_t mode = kOpenAppend, number = 0, status = 0;
-        FileOpen(n, mode, number, status);
-        std::FILE* f = status == 0 ? FileStream(number) : nullptr;
-        if (f) WriteLine(f, kDone + StrFromIntPlain(static_cast<std::int32_t>(i + 1)));
-        if (number == 0 || !FileSyncClose(number) || !f) {
-            failure = record;
-            return false;
-        }
-    }
-    FileKill(record.c_str());
-    return true;
+// The file a step's redo looks at, or changes, as a name to compare: its last path element in
+// capitals (two steps on different names never touch one file).
+Str Identity(const Str& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return StrUpper(slash == Str::npos ? name : name.substr(slash + 1));
 }
 
-// Writes the close record (under a work name, then put in place) and runs it.
-bool RunClose(const Str& passFile, const std::vector<CloseStep>& steps, Str& failure) {
-    const Str record = RecordName(passFile);
-    Str work = passFile + ".CLW";
+Str CounterFile(std::int32_t slot) {
+    const auto& g = G();
+    Str letter = StrMid(g.DataFileLetters, slot + 1, 1);
+    if (letter.empty() || letter == " ") letter.assign(1, 'C');
+    return g.DataFileBase + letter + "." + MsgText(kMsgCounterExtension);
+}
+
+// What tells a step's redo whether it is still to do.
+Str Guard(const CloseStep& step) {
+    switch (step.kind) {
+        case 'K':
+            return Identity(CounterFile(step.n));
+        case 'Q':
+            return Identity(G().DataFileBase + step.a + ".SEQ");
+        default:
+            return Identity(step.a);
+    }
+}
+
+// The archive step undoes and redoes itself and touches many files: it is never redone with
+// another step.
+bool Alone(const CloseStep& step) { return Str("RAKQD").find(step.kind) == Str::npos; }
+
+// The steps after which the record is marked. A step done once more finds itself done, until a
+// later step changes what it looks at: so the steps between two marks may be redone together as
+// long as none changes the guard of an earlier one, and the last ones need no mark (the record
+// goes once they are done).
+std::vector<bool> MarkPoints(const std::vector<CloseStep>& steps, std::size_t from) {
+    std::vector<bool> mark(steps.size(), false);
+    std::vector<Str> guards;
+    for (std::size_t i = from; i + 1 < steps.size(); ++i) {
+        guards.push_back(Guard(steps[i]));
+        const CloseStep& next = steps[i + 1];
+        bool cut = Alone(steps[i]) || Alone(next);
+        for (const Str& g : guards)
+            cut = cut || g == Guard(next) || (next.kind == 'R' && g == Identity(next.b));
+        if (cut) {
+            mark[i] = true;
+            guards.clear();
+        }
+    }
+    return mark;
+}
+
+bool SameFolder(const Str& a, const Str& b) {
+    auto folder = [](const Str& name) {
+        const std::string path = win32::map_file_name(name);
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    };
+    struct stat x, y;
+    return ::stat(folder(a).c_str(), &x) == 0 && ::stat(folder(b).c_str(), &y) == 0 &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool WriteRecordFile(Str work, const std::vector<CloseStep>& steps, std::int32_t done) {
     std::int32_t mode = kOpenWrite, number = 0, status = 0;
     FileOpen(work, mode, number, status);
     std::FILE* f = status == 0 ? FileStream(number) : nullptr;
     if (!f) {
         if (number != 0) FileClose(number);
-        failure = work;
         return false;
     }
     WriteLine(f, kCloseHead);
@@ -267,11 +308,62 @@ bool RunClose(const Str& passFile, const std::vector<CloseStep>& steps, Str& fai
             WriteLine(f, "END");
         }
     }
-    if (!FileSyncClose(number) || !FileReplace(work, record)) {
+    if (done > 0) WriteLine(f, kDone + StrFromIntPlain(done));
+    return FileSyncClose(number);
+}
+
+// Marks the steps up to done as done. When the steps since the last mark renamed, deleted or
+// replaced files beside the record, the record is replaced whole, which flushes the folder and
+// with it those changes; otherwise the mark is appended and flushed.
+bool Mark(const Str& passFile, const std::vector<CloseStep>& steps, std::int32_t done,
+          bool folder) {
+    const Str record = RecordName(passFile);
+    if (folder) {
+        const Str work = passFile + ".CLW";
+        return WriteRecordFile(work, steps, done) && FileReplace(work, record);
+    }
+    Str n = record;
+    std::int32_t mode = kOpenAppend, number = 0, status = 0;
+    FileOpen(n, mode, number, status);
+    std::FILE* f = status == 0 ? FileStream(number) : nullptr;
+    if (f) WriteLine(f, kDone + StrFromIntPlain(done));
+    return number != 0 && FileSyncClose(number) && f;
+}
+
+// Runs the steps from the one after the last marked done, marking the record where a redo would
+// otherwise go wrong.
+bool RunSteps(const Str& passFile, const std::vector<CloseStep>& steps, std::int32_t done,
+              Str& failure) {
+    const Str record = RecordName(passFile);
+    const std::vector<bool> mark = MarkPoints(steps, static_cast<std::size_t>(done));
+    bool folder = false;
+    for (std::size_t i = static_cast<std::size_t>(done); i < steps.size(); ++i) {
+        // The last steps' renames flush the folder themselves: no mark follows them.
+        std::size_t end = i;
+        while (end + 1 < steps.size() && !mark[end]) ++end;
+        const bool plain = mark[end] && steps[i].kind == 'R' && SameFolder(steps[i].b, record);
+        if (SettleCloseHook hook = SettleBeforeCloseStep()) hook(static_cast<std::int32_t>(i + 1));
+        if (!Apply(steps[i], plain, failure)) return false;
+        folder = folder || plain || Str("DKQ").find(steps[i].kind) != Str::npos;
+        if (!mark[i]) continue;
+        if (!Mark(passFile, steps, static_cast<std::int32_t>(i + 1), folder)) {
+            failure = record;
+            return false;
+        }
+        folder = false;
+    }
+    FileKill(record.c_str());
+    return true;
+}
+
+// Writes the close record (under a work name, then put in place) and runs it.
+bool RunClose(const Str& passFile, const std::vector<CloseStep>& steps, Str& failure) {
+    const Str work = passFile + ".CLW";
+    if (!WriteRecordFile(work, steps, 0) || !FileReplace(work, RecordName(passFile))) {
         failure = work;
         return false;
     }
-    return RunSteps(record, steps, 0, failure);
+    return RunSteps(passFile, steps, 0, failure);
 }
 
 // The settlement record's lines as the data file takes them.
@@ -313,7 +405,7 @@ bool FinishLeftClose(const Str& passFile, std::int32_t slot) {
     std::int32_t done = 0;
     const std::vector<CloseStep> steps = ReadRecord(record, done);
     Str failure;
-    if (!RunSteps(record, steps, done, failure)) {
+    if (!RunSteps(passFile, steps, done, failure)) {
         SettleState().closeFailure = failure;
         return false;
     }

@@ -140,5 +140,50 @@ TEST_F(SequenceNumbers, AWorkFileLeftByACrashChangesNothing) {
     EXPECT_FALSE(Exists("VANB.SEQ~"));
 }
 
+// Stepping a series in one write leaves the file as the same rounds of a peek and a store do.
+TEST_F(SequenceNumbers, SteppingToATargetLeavesWhatPeeksAndStoresLeave) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        const char *target, *stopAt;
+        std::int32_t count, queued, debit;
+    } cases[] = {
+        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},   // two to go
+        {"\"000041\"\r\n\"old\"\r\n", "000042", "000043", 2, 0, 0},   // one to go
+        {"\"000042\"\r\n\"new\"\r\n", "000042", "000043", 2, 0, 0},   // done
+        {"\"000007\"\r\n\"a\"b\"\r\n", "000042", "000043", 2, 0, 0},  // elsewhere
+        {"\"000007\"\r\n\"old\"\r\n", "000042", "000043", 1, 0, 0},
+        {nullptr, "000002", "000003", 2, 0, 0},
+        {nullptr, "000042", "000043", 2, 0, 0},
+        {"\"999998\"\r\n\"old\"\r\n", "000001", "000002", 2, 0, 0},   // wraps
+        {"\"000040\"\r\n\"old\"\r\n", "000042", "000043", 2, 1, 0},   // records queued
+        {"\"000040\"\r\n\"old\"\r\n", "000038", "000039", 2, 0, -1},  // counting down
+        {"\"000040\"\r\n", "000042", "000043", 2, 0, 0},              // no companion line
+    };
+    auto& g = G();
+    g.ProcessorLetter2 = 'r';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "none") + " " + c.target);
+        g.QueuedRecordCount = c.queued;
+        g.FormKindD = c.debit;
+        std::filesystem::remove(root + "VANB.SEQ");
+        if (c.file) Write("VANB.SEQ", c.file);
+        for (std::int32_t i = 0; i < c.count; ++i) {
+            Str peek = "B", none = "-", number = "B";
+            std::int32_t flag = kSequencePeek;
+            NextSequenceNumber(peek, none, flag);
+            if (peek == c.stopAt) break;
+            Str companion = peek == c.target ? Str("done") : Str();
+            flag = kSequenceStore;
+            ASSERT_EQ(NextSequenceNumber(number, companion, flag), 0);
+        }
+        const std::string rounds = Read("VANB.SEQ");
+        std::filesystem::remove(root + "VANB.SEQ");
+        if (c.file) Write("VANB.SEQ", c.file);
+        EXPECT_GE(StepSequenceNumber("B", c.target, c.stopAt, "done", c.count), 0);
+        EXPECT_EQ(rounds, Read("VANB.SEQ"));
+        EXPECT_FALSE(Exists("VANB.SEQ~"));
+    }
+}
+
 }  // namespace
 }  // namespace zov

@@ -400,5 +400,41 @@ TEST_P(SettleKilled, NothingIsLostOrDoubled) {
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SettleKilled, ::testing::Range(1, 9));
 
+// A close that renames the data file away and another file into its name, then appends to a
+// third: cut short before each step and finished, the kept file stays the old data.
+struct LeftCloseKilled : SettleBatchTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(LeftCloseKilled, ANameFreedAndTakenAgainIsNotRenamedTwice) {
+    const std::string base = G().DataFileBase + "X", d = (dir / "").string();
+    Write("VANDRELX.000", "old\r\n");
+    Write("CARRY", "new\r\n");
+    Write("VANDRELX.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELX.000\t" + d + "KEPT\t\t0\r\nR\t" +
+                              d + "CARRY\t" + d + "VANDRELX.000\t\t0\r\nA\t" + d +
+                              "LOG\t\t\t0\r\n\"ST\"\r\nEND\r\n");
+    static int stopAt;
+    stopAt = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        SettleBeforeCloseStep() = [](std::int32_t step) {
+            if (step == stopAt) ::_exit(42);
+        };
+        FinishLeftClose(base, 4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(stopAt <= 3 ? 42 : 0, WEXITSTATUS(status));
+    EXPECT_TRUE(FinishLeftClose(base, 4));
+    EXPECT_EQ("old\r\n", Read("KEPT")) << "step " << stopAt;
+    EXPECT_EQ("new\r\n", Read("VANDRELX.000")) << "step " << stopAt;
+    EXPECT_EQ("\"ST\"\r\n", Read("LOG")) << "step " << stopAt;
+    EXPECT_FALSE(Exists("CARRY"));
+    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, LeftCloseKilled, ::testing::Range(1, 5));
+
 }  // namespace
 }  // namespace zov::testing
