@@ -61,13 +61,13 @@ void OpenPrinter(std::int32_t& mode, const Str& name, std::int32_t& status) {
 // flushed, so that a printer that refuses the text is noticed at this write.
 void WriteOnce(const Str& text, bool lineEnd) {
     EngineGlobals& g = G();
-    Str bytes = text;
-    if (lineEnd) bytes += "\r\n";
     bool ok = false;
     if (g.PrinterSpoolJob) {
-        ok = g.PrinterSpoolJob->sink->write(bytes);
+        ok = g.PrinterSpoolJob->sink->write(lineEnd ? text + "\r\n" : text);
     } else if (std::FILE* stream = FileStream(g.PrinterFileNumber)) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+        // The text and its line end meet in the stream's buffer: one write at the flush.
+        ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        if (lineEnd && ok) ok = std::fwrite("\r\n", 1, 2, stream) == 2;
         ok = std::fflush(stream) == 0 && ok;
         std::clearerr(stream);
     }
