@@ -24,7 +24,7 @@ void PrinterOutput(std::int32_t& mode, const Str& text, std::int32_t& status);
 void PrinterHeldLinesOut();
 
 class PrinterLineHold {
-public:
+  public:
     PrinterLineHold();
     ~PrinterLineHold();
     PrinterLineHold(const PrinterLineHold&) = delete;

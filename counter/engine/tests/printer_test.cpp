@@ -129,7 +129,8 @@ TEST_F(Printing, HeldLinesGoOutInOrderWithTheWritesAroundThem) {
         EXPECT_EQ(0, Print(-1, "TW", 0));
         EXPECT_EQ(0, Print(-1, "O", -1));
     }
-    EXPECT_EQ(0, Print(-1, "THREE", -1));  // a write outside a hold reaches the file with all before
+    // A write outside a hold reaches the file with all before it.
+    EXPECT_EQ(0, Print(-1, "THREE", -1));
     EXPECT_EQ("OLD\r\nONE\r\nTWO\r\nTHREE\r\n", Slurp(out));
     {
         const PrinterLineHold hold;
