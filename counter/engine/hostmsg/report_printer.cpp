@@ -58,8 +58,11 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
             text.clear();
         else if (shown < StrLen(text))
             text.resize(static_cast<std::size_t>(shown));
-        const std::size_t last = text.find_last_not_of(" \t\n");  // StrRTrim's blanks
-        text.resize(last == Str::npos ? 0 : last + 1);
+        std::size_t kept = text.size();
+        while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == '\t' ||
+                            text[kept - 1] == '\n'))  // StrRTrim's blanks
+            --kept;
+        text.resize(kept);
         PrinterOutput(mode, text, state);
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;

@@ -509,30 +509,34 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     Str holder;
     const std::int32_t expiry = FieldIndexOk(g.ExpiryFieldIndex);
     if (expiry >= 0) {
-        Str text = g.FieldValueArray[static_cast<std::size_t>(expiry)];
+        // Read in place: the expiry, then the holder's name after an "A" in the fifth place or
+        // after a "^", up to the next "^".
+        std::string_view text = g.FieldValueArray[static_cast<std::size_t>(expiry)];
         if (g.FormKindD != 0) {
-            const std::int32_t eq = StrFindText(text, "=");
-            text = eq > 0 ? StrMidFrom(text, eq + 1) : text;
+            const std::size_t eq = text.find('=');
+            if (eq != std::string_view::npos) text.remove_prefix(eq + 1);
         }
-        WriteAt(line, 25, StrLeft(text, 4));
-        if (StrLen(text) < 5) WriteAt(line, 29, "*");
-        std::int32_t from = 0;
-        const Str fifth = StrUpper(StrMid(text, 5, 1));
-        if (fifth == "A")
-            from = 6;
-        else if (const std::int32_t caret = StrFindText(text, "^"); caret > 0)
+        WriteAt(line, 25, text.substr(0, 4));
+        if (text.size() < 5) WriteAt(line, 29, "*");
+        std::size_t from = std::string_view::npos;
+        if (text.size() >= 5 && (text[4] == 'A' || text[4] == 'a'))
+            from = 5;
+        else if (const std::size_t caret = text.find('^'); caret != std::string_view::npos)
             from = caret + 1;
-        if (from > 0) {
-            holder = StrMidFrom(text, from);
-            const std::int32_t end = StrFindText(holder, "^");
-            if (end > 0) holder = StrLeft(holder, end - 1);
+        if (from != std::string_view::npos) {
+            std::string_view name = from < text.size() ? text.substr(from) : std::string_view();
+            name = name.substr(0, name.find('^'));
+            holder.assign(name.data(), name.size());
         }
     }
     // The tip has its column only when the date moves right for it; else it would cover the date.
     if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
         WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
-        WriteAt(line, 30, StrRight(ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount), 8));
+        const Str shown = ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount);
+        WriteAt(
+            line, 30,
+            std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));
     } else if (g.FormKind == 6) {
         WriteAt(line, 10, StrLeft(g.FieldValueArray[1], 6));
         WriteAt(line, 17, StrLeft(g.FieldValueArray[2], 6));
@@ -569,8 +573,12 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (FormatSetting(30) == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
     WriteAt(line, 39 + k, date.substr(0, 5));
     WriteAt(line, 45 + k, LeftView(g.ExtensionValue2, 5));
-    if (s.request.empty() || StrFindInText("SX Bd Br BR IR Fc LR MR", s.request) == 0)
-        WriteAt(line, 51 + k, LeftView(g.ExtensionValue6, 6));
+    // A two-letter request is in that list exactly when the scan keeps no pending list.
+    const bool keyColumn =
+        s.request.size() == 2 && s.request.find(' ') == Str::npos
+            ? s.noPendingList
+            : s.request.empty() || StrFindInText("SX Bd Br BR IR Fc LR MR", s.request) == 0;
+    if (keyColumn) WriteAt(line, 51 + k, LeftView(g.ExtensionValue6, 6));
     if (width < 51) {
         PrintLine(s, std::move(line));
         line = BlankLine(s);
