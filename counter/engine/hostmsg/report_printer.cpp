@@ -53,7 +53,17 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         // In 64 bits: the configured width may be as large as a setting can say.
         const auto shown = static_cast<std::int32_t>(
             std::min<std::int64_t>(std::int64_t{width} + indent, INT32_MAX));
-        PrinterOutput(mode, StrRTrim(StrLeft(text, shown)), state);
+        // The line is emptied below anyway: cut and trimmed where it stands, without copies.
+        if (shown < 1)
+            text.clear();
+        else if (shown < StrLen(text))
+            text.resize(static_cast<std::size_t>(shown));
+        std::size_t kept = text.size();
+        while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == '\t' ||
+                            text[kept - 1] == '\n'))  // StrRTrim's blanks
+            --kept;
+        text.resize(kept);
+        PrinterOutput(mode, text, state);
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;
     } else if (!text.empty()) {

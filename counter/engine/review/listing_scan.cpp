@@ -91,18 +91,22 @@ long long Cents(const Str& text) {
 
 Str CentsText(long long value) { return std::to_string(value); }
 
-// Every digit of the account but its last four as "X".
-Str MaskedAccount(const Str& account) {
-    Str masked = account;
+// Every digit of the account but its last four as "X", in place.
+void MaskDigits(char* account, std::size_t size) {
     std::int32_t kept = 0;
-    for (std::size_t i = masked.size(); i-- > 0;) {
-        if (masked[i] >= '0' && masked[i] <= '9') {
+    for (std::size_t i = size; i-- > 0;) {
+        if (account[i] >= '0' && account[i] <= '9') {
             if (kept < 4)
                 ++kept;
             else
-                masked[i] = 'X';
+                account[i] = 'X';
         }
     }
+}
+
+Str MaskedAccount(const Str& account) {
+    Str masked = account;
+    MaskDigits(masked.data(), masked.size());
     return masked;
 }
 
@@ -119,9 +123,14 @@ bool LooksLikeCardNumber(const Str& value) {
     return digits >= 12;
 }
 
-void WriteAt(Str& line, std::int32_t column, const Str& text) {
+void WriteAt(Str& line, std::int32_t column, std::string_view text) {
     if (column < 1) return;
-    StrMidAssign(line, column, StrLen(text), text);
+    StrMidAssign(line, column, static_cast<std::int32_t>(text.size()), text);
+}
+
+// StrLeft(text, n) for n of 1 or more, without the copy.
+std::string_view LeftView(const Str& text, std::size_t n) {
+    return std::string_view(text).substr(0, n);
 }
 
 // The facts of one record that decide where it goes.
@@ -438,7 +447,7 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
 Str ReplyColumn(const RecordFacts& r) {
     EngineGlobals& g = G();
     Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    if (reply == Str(10, ' ')) return reply;
+    if (reply.size() == 10 && reply.find_first_not_of(' ') == Str::npos) return reply;
     const Str stored = g.ExtensionValue3;
     const std::int32_t storedLength = g.ExtensionValue3Length;
     Str text = reply;
@@ -476,20 +485,28 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     const std::int32_t width = s.width;
     std::int32_t k = g.SetupField9FB != 0 ? 7 : 0;
     std::int32_t mode = 0;
-    Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
-    Str line = StrLeft(s.fcRequest ? g.FieldValueArray[6] : name, 1);
-    if (line.empty()) line = " ";
-    line += Str(static_cast<std::size_t>(width), ' ');
-    const Str host = g.CardTypeName == StrStore5x12(1, 2) ? Str("NS") : StrLeft(g.CardTypeName, 4);
-    WriteAt(line, 3, host);
+    const Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
+    const Str& kind = s.fcRequest ? g.FieldValueArray[6] : name;
+    Str line;
+    line.reserve(static_cast<std::size_t>(width) + 1);
+    line.push_back(kind.empty() ? ' ' : kind[0]);
+    line.append(static_cast<std::size_t>(width), ' ');
+    if (g.CardTypeName == StrStore5x12(1, 2))
+        WriteAt(line, 3, "NS");
+    else
+        WriteAt(line, 3, LeftView(g.CardTypeName, 4));
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     const std::int32_t amountIndex = FieldIndexOk(g.AmountFieldIndex);
     if (account >= 0) {
-        const Str number = MaskedAccount(g.FieldValueArray[static_cast<std::size_t>(account)]);
+        // A blank, the masked number, blanks to 17 characters: built in a buffer kept between
+        // records.
+        static Str text;
+        const Str& number = g.FieldValueArray[static_cast<std::size_t>(account)];
         std::int32_t w = StrLen(number) + 1;
         if (w < 17) w = 17;
-        Str text = " " + number;
-        text.resize(static_cast<std::size_t>(w), ' ');
+        text.assign(static_cast<std::size_t>(w), ' ');
+        text.replace(1, number.size(), number);
+        MaskDigits(text.data() + 1, number.size());
         WriteAt(line, 24 - w, text);
     } else {
         Str fields;
@@ -501,30 +518,34 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     Str holder;
     const std::int32_t expiry = FieldIndexOk(g.ExpiryFieldIndex);
     if (expiry >= 0) {
-        Str text = g.FieldValueArray[static_cast<std::size_t>(expiry)];
+        // Read in place: the expiry, then the holder's name after an "A" in the fifth place or
+        // after a "^", up to the next "^".
+        std::string_view text = g.FieldValueArray[static_cast<std::size_t>(expiry)];
         if (g.FormKindD != 0) {
-            const std::int32_t eq = StrFindText(text, "=");
-            text = eq > 0 ? StrMidFrom(text, eq + 1) : text;
+            const std::size_t eq = text.find('=');
+            if (eq != std::string_view::npos) text.remove_prefix(eq + 1);
         }
-        WriteAt(line, 25, StrLeft(text, 4));
-        if (StrLen(text) < 5) WriteAt(line, 29, "*");
-        std::int32_t from = 0;
-        const Str fifth = StrUpper(StrMid(text, 5, 1));
-        if (fifth == "A")
-            from = 6;
-        else if (const std::int32_t caret = StrFindText(text, "^"); caret > 0)
+        WriteAt(line, 25, text.substr(0, 4));
+        if (text.size() < 5) WriteAt(line, 29, "*");
+        std::size_t from = std::string_view::npos;
+        if (text.size() >= 5 && (text[4] == 'A' || text[4] == 'a'))
+            from = 5;
+        else if (const std::size_t caret = text.find('^'); caret != std::string_view::npos)
             from = caret + 1;
-        if (from > 0) {
-            holder = StrMidFrom(text, from);
-            const std::int32_t end = StrFindText(holder, "^");
-            if (end > 0) holder = StrLeft(holder, end - 1);
+        if (from != std::string_view::npos) {
+            std::string_view name = from < text.size() ? text.substr(from) : std::string_view();
+            name = name.substr(0, name.find('^'));
+            holder.assign(name.data(), name.size());
         }
     }
     // The tip has its column only when the date moves right for it; else it would cover the date.
     if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
         WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
-        WriteAt(line, 30, StrRight(ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount), 8));
+        const Str shown = ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount);
+        WriteAt(
+            line, 30,
+            std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));
     } else if (g.FormKind == 6) {
         WriteAt(line, 10, StrLeft(g.FieldValueArray[1], 6));
         WriteAt(line, 17, StrLeft(g.FieldValueArray[2], 6));
@@ -532,7 +553,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, 38 - StrLen(amount), amount);
     }
     if (width <= 45 && r.tipIndex != -1 && !r.tip.empty()) {
-        PrintLine(s, line);
+        PrintLine(s, std::move(line));
         line = BlankLine(s);
         WriteAt(line, 26,
                 StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
@@ -553,18 +574,22 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         return;
     }
     if (width < 51) {
-        PrintLine(s, line);
+        PrintLine(s, std::move(line));
         line = BlankLine(s);
         k = -25;
     }
-    Str date = g.ExtensionValue1;
-    if (FormatSetting(30) == "2") date = StrMidFrom(date, 6);
-    WriteAt(line, 39 + k, StrLeft(date, 5));
-    WriteAt(line, 45 + k, StrLeft(g.ExtensionValue2, 5));
-    if (!Has("SX Bd Br BR IR Fc LR MR", s.request))
-        WriteAt(line, 51 + k, StrLeft(g.ExtensionValue6, 6));
+    std::string_view date = g.ExtensionValue1;
+    if (FormatSetting(30) == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
+    WriteAt(line, 39 + k, date.substr(0, 5));
+    WriteAt(line, 45 + k, LeftView(g.ExtensionValue2, 5));
+    // A two-letter request is in that list exactly when the scan keeps no pending list.
+    const bool keyColumn =
+        s.request.size() == 2 && s.request.find(' ') == Str::npos
+            ? s.noPendingList
+            : s.request.empty() || StrFindInText("SX Bd Br BR IR Fc LR MR", s.request) == 0;
+    if (keyColumn) WriteAt(line, 51 + k, LeftView(g.ExtensionValue6, 6));
     if (width < 51) {
-        PrintLine(s, line);
+        PrintLine(s, std::move(line));
         line = BlankLine(s);
     }
     Str reply = ReplyColumn(r);
@@ -575,11 +600,11 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, column, StrLeft(reply, room));
         reply = StrMidFrom(reply, room + 1);
         if (reply.empty()) break;
-        PrintLine(s, line);
+        PrintLine(s, std::move(line));
         line = BlankLine(s);
         column = width - 21;
     }
-    PrintLine(s, line);
+    PrintLine(s, std::move(line));
     if (!holder.empty()) {
         line = BlankLine(s);
         WriteAt(line, s.monthReport ? 1 : 10, holder);
@@ -591,14 +616,16 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
 // line as fit; a line of empty values is dropped.
 void OptionalFields(ListingScan& s, const RecordFacts& r) {
     EngineGlobals& g = G();
-    if (g.FirstOptionalFieldIndex == -1 || Has("STx", r.recordCode)) return;
+    if (g.FirstOptionalFieldIndex == -1 ||
+        (!r.recordCode.empty() && StrFindInText("STx", r.recordCode) > 0))
+        return;
     const std::int32_t width = s.width, start = s.monthReport ? 1 : 10;
-    Str line = BlankLine(s);
+    Str line;  // blanks once the first item is written
     std::int32_t column = start;
     bool anyValue = false;
     auto flush = [&] {
-        if (anyValue) PrintLine(s, line);
-        line = BlankLine(s);
+        if (anyValue) PrintLine(s, std::move(line));
+        line.clear();
         column = start;
         anyValue = false;
     };
@@ -627,6 +654,7 @@ void OptionalFields(ListingScan& s, const RecordFacts& r) {
         if (amount) w += 12 - length;
         if (g.SignatureLinesOff != 0) w = 99;
         if (column + w + 2 > width && column != start) flush();
+        if (line.empty()) line = BlankLine(s);
         WriteAt(line, column, prompt + value);
         anyValue = anyValue || !StrRTrim(raw).empty();
         column += w + 2;

@@ -134,6 +134,8 @@ void ListingHeadings(std::int32_t width, std::int32_t noPendingList, std::int32_
 }  // namespace
 
 void PrintListingLine(Str text, std::int32_t& line, std::int32_t width, std::int32_t& abort) {
+    // A listing's lines are many: on a printer file they may gather before they go out.
+    const PrinterLineHold hold;
     std::int32_t state = 0;
     PrintReportLine(text, 0, line, 0, width, state);
     if (G().ReportToPrinter != 0 && state == kLineOnPrinter) abort = kAbortListing;
@@ -162,6 +164,7 @@ void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t
         if (g.ReportToPrinter == 0) {
             if (pageStarted != 0 && !NextScreenPage()) abort = kAbortListing;
         } else if (pageStarted != 0) {
+            const PrinterLineHold hold;
             std::int32_t mode = -1, status = 0;
             PrinterOutput(mode, Str(1, kFormFeed), status);
             if (status != 0) abort = kAbortListing;
@@ -187,6 +190,7 @@ void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t
     }
     pending.clear();
     g.DrawingFlag = drawing;
+    PrinterHeldLinesOut();  // each page's lines reach the file by its heading
 }
 
 void PlaceMessageRight(std::int32_t& messageNumber, std::int32_t& column, Str& target) {

@@ -1,5 +1,11 @@
 #include "runtime/printer.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +24,69 @@ namespace {
 constexpr std::int32_t kDeviceNotReadyMessage = 9;
 constexpr std::int32_t kDeviceIoError = 57;
 
+constexpr off_t kRoomStep = 32768;  // reserved at a time for held lines
+
+std::int32_t& HoldDepth() {
+    static std::int32_t depth = 0;
+    return depth;
+}
+
+// The room reserved past the end of the printer file for lines that wait in its buffer.
+struct HeldRoom {
+    std::FILE* stream = nullptr;  // the printer file it was taken for
+    bool possible = false;        // a regular file without a size limit
+    off_t end = 0;                // the file's length with what waits in the buffer
+    off_t reserved = 0;           // room up to here
+    bool waiting = false;         // lines wait in the buffer
+};
+
+HeldRoom& Room() {
+    static HeldRoom room;
+    return room;
+}
+
+// A printer opened, closed or written without a hold starts afresh: its end is read again
+// before the next held line.
+void ForgetRoom() { Room() = HeldRoom{}; }
+
+HeldRoom& RoomOf(std::FILE* stream) {
+    HeldRoom& room = Room();
+    if (room.stream == stream) return room;
+    room = HeldRoom{};
+    room.stream = stream;
+    struct stat st {};
+    struct rlimit limit {};
+    if (::fstat(::fileno(stream), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY) {
+        room.possible = true;
+        room.end = room.reserved = st.st_size;
+    }
+    return room;
+}
+
+// Whether a held line of size bytes may wait in the buffer: there is room for it, or more room
+// could be reserved (what waits goes out first, inside the room it had).
+bool RoomFor(std::FILE* stream, off_t size) {
+    HeldRoom& room = RoomOf(stream);
+    if (!room.possible) return false;
+    if (room.end + size <= room.reserved) return true;
+    if (room.waiting) {
+        room.waiting = false;
+        if (std::fflush(stream) != 0) {
+            std::clearerr(stream);
+            ForgetRoom();
+            return false;
+        }
+    }
+    const off_t length = std::max(kRoomStep, size);
+    if (::fallocate(::fileno(stream), FALLOC_FL_KEEP_SIZE, room.end, length) == 0) {
+        room.reserved = room.end + length;
+        return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS || errno == ENODEV) room.possible = false;
+    return false;
+}
+
 // The printer-port readiness test of the character-screen program: always ready.
 std::int32_t PrinterPortReady() { return 1; }
 
@@ -33,11 +102,13 @@ void ClosePrinter() {
             hooks::ShowStatus("Print job not accepted by the spooler");
         g.PrinterSpoolJob.reset();
     }
+    ForgetRoom();  // what waits is inside its room: the close writes it
     if (g.PrinterFileNumber != 0) FileClose(g.PrinterFileNumber);
 }
 
 void OpenPrinter(std::int32_t& mode, const Str& name, std::int32_t& status) {
     EngineGlobals& g = G();
+    ForgetRoom();
     if (auto queue = printer::spooler_queue(name)) {
         ClosePrinter();
         auto sink = printer::open_spooler(*queue);
@@ -58,23 +129,51 @@ void OpenPrinter(std::int32_t& mode, const Str& name, std::int32_t& status) {
 }
 
 // One attempt to write; a failure is left in RtErrorFlag as a device I/O error. Each write is
-// flushed, so that a printer that refuses the text is noticed at this write.
+// flushed, so that a printer that refuses the text is noticed at this write, unless it is held
+// in room reserved for it, where no write can be refused for want of space.
 void WriteOnce(const Str& text, bool lineEnd) {
     EngineGlobals& g = G();
-    Str bytes = text;
-    if (lineEnd) bytes += "\r\n";
     bool ok = false;
     if (g.PrinterSpoolJob) {
-        ok = g.PrinterSpoolJob->sink->write(bytes);
+        ok = g.PrinterSpoolJob->sink->write(lineEnd ? text + "\r\n" : text);
     } else if (std::FILE* stream = FileStream(g.PrinterFileNumber)) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-        ok = std::fflush(stream) == 0 && ok;
+        const auto size = static_cast<off_t>(text.size() + (lineEnd ? 2 : 0));
+        const bool held = HoldDepth() > 0 && RoomFor(stream, size);
+        if (!held && Room().stream == stream && Room().waiting) {  // out alone, in its room
+            std::fflush(stream);
+            std::clearerr(stream);
+        }
+        // The text and its line end meet in the stream's buffer: one write at the flush.
+        ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        if (lineEnd && ok) ok = std::fwrite("\r\n", 1, 2, stream) == 2;
+        if (!held) ok = std::fflush(stream) == 0 && ok;
         std::clearerr(stream);
+        if (held && ok) {
+            Room().end += size;
+            Room().waiting = true;
+        } else {
+            ForgetRoom();
+        }
     }
     if (!ok) g.RtErrorFlag = kDeviceIoError;
 }
 
 }  // namespace
+
+void PrinterHeldLinesOut() {
+    HeldRoom& room = Room();
+    if (!room.waiting) return;
+    room.waiting = false;
+    std::FILE* stream = FileStream(G().PrinterFileNumber);
+    if (stream != room.stream) return;
+    // Inside the room reserved for them: this write cannot be refused for want of space.
+    if (std::fflush(stream) != 0) ForgetRoom();
+    std::clearerr(stream);
+}
+
+PrinterLineHold::PrinterLineHold() { ++HoldDepth(); }
+
+PrinterLineHold::~PrinterLineHold() { --HoldDepth(); }
 
 void PrinterOutput(std::int32_t& mode, const Str& text, std::int32_t& status) {
     EngineGlobals& g = G();

@@ -15,4 +15,20 @@ namespace zov {
 // 9) is asked, and the write is repeated while its answer is not 0.
 void PrinterOutput(std::int32_t& mode, const Str& text, std::int32_t& status);
 
+// While one lives, lines written to a printer that is a regular file may wait in the file's
+// buffer, in room reserved on the disk for them beforehand, so that none of them can fail later
+// for want of space; they go out with a write made outside a hold, when the buffer fills, or at
+// the close. Where no room can be reserved (a device, a pipe, a full disk, a file size limit)
+// each line is written and flushed at once, as it is without a hold.
+// Held lines that wait go out now.
+void PrinterHeldLinesOut();
+
+class PrinterLineHold {
+  public:
+    PrinterLineHold();
+    ~PrinterLineHold();
+    PrinterLineHold(const PrinterLineHold&) = delete;
+    PrinterLineHold& operator=(const PrinterLineHold&) = delete;
+};
+
 }  // namespace zov

@@ -1,5 +1,7 @@
 #include "runtime/printer.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,72 @@ TEST_F(Printing, FailingWritesAreRepeatedThenAsked) {
     EXPECT_EQ(5, G().PrinterFailureCount);
     EXPECT_EQ(0, G().PrinterRetryAnswer);
     FileClose(number);
+}
+
+TEST_F(Printing, HeldLinesGoOutInOrderWithTheWritesAroundThem) {
+    fs::path out = dir / "LISTING.PRN";
+    std::ofstream(out, std::ios::binary) << "OLD\r\n";
+    std::int32_t mode = 1, status = 0;
+    PrinterOutput(mode, out.string(), status);
+    ASSERT_EQ(-1, status);
+    {
+        const PrinterLineHold hold;
+        EXPECT_EQ(0, Print(-1, "ONE", -1));
+        EXPECT_EQ(0, Print(-1, "TW", 0));
+        EXPECT_EQ(0, Print(-1, "O", -1));
+    }
+    // A write outside a hold reaches the file with all before it.
+    EXPECT_EQ(0, Print(-1, "THREE", -1));
+    EXPECT_EQ("OLD\r\nONE\r\nTWO\r\nTHREE\r\n", Slurp(out));
+    {
+        const PrinterLineHold hold;
+        for (int i = 0; i < 2000; ++i) EXPECT_EQ(0, Print(-1, std::string(40, 'a' + i % 26), -1));
+    }
+    std::int32_t close = 0;
+    PrinterOutput(close, "", status);
+    std::string expected = "OLD\r\nONE\r\nTWO\r\nTHREE\r\n";
+    for (int i = 0; i < 2000; ++i) expected += std::string(40, 'a' + i % 26) + "\r\n";
+    EXPECT_EQ(expected, Slurp(out));  // past several reserved steps of room
+}
+
+TEST_F(Printing, AHeldLineWhereNoRoomCanBeReservedFailsAtItsOwnWrite) {
+    // The room taken on one printer file is not the next printer's.
+    std::int32_t mode = 1, status = 0;
+    PrinterOutput(mode, (dir / "FIRST.PRN").string(), status);
+    const PrinterLineHold hold;
+    EXPECT_EQ(0, Print(-1, "first", -1));
+    std::int32_t close = 0;
+    PrinterOutput(close, "", status);
+    mode = 1;
+    PrinterOutput(mode, "/dev/full", status);
+    ASSERT_EQ(-1, status);
+    EXPECT_EQ(-1, Print(-1, "line", -1));
+    EXPECT_EQ(3, G().PrinterFailureCount);
+    EXPECT_EQ("first\r\n", Slurp(dir / "FIRST.PRN"));
+}
+
+TEST_F(Printing, AHeldLineAfterAWriteOutsideAHoldLooksAtTheFileAgain) {
+    std::int32_t mode = 1, status = 0;
+    const fs::path out = dir / "LISTING.PRN";
+    PrinterOutput(mode, out.string(), status);
+    {
+        const PrinterLineHold hold;
+        EXPECT_EQ(0, Print(-1, "one", -1));
+    }
+    // With a file size limit no line may wait: a late write past the limit would fail elsewhere.
+    struct rlimit before {};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+    struct rlimit limited = before;
+    limited.rlim_cur = 1 << 30;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limited));
+    EXPECT_EQ(0, Print(-1, "two", -1));
+    {
+        const PrinterLineHold hold;
+        EXPECT_EQ(0, Print(-1, "three", -1));
+    }
+    const std::string written = Slurp(out);
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &before));
+    EXPECT_EQ("one\r\ntwo\r\nthree\r\n", written);
 }
 
 TEST_F(Printing, SpoolerNamesPrintOneJobPerOpen) {
