@@ -1213,6 +1213,8 @@ bool ListingSlotSummary(ListingScan& s) {
 
 void ListingSectionEnd(ListingScan& s) {
     EngineGlobals& g = G();
+    // A section's lines are in its file before it ends.
+    if (!PrinterHeldLinesOut() && s.abort == 0) s.abort = kAbortListing;
     ShowStatus("DONE:" + StrFromInt(s.endFlag) + StrFromInt(s.abort) + g.BarText +
                StrFromInt(s.suRequest ? -1 : 0) + StrFromInt(s.settling ? -1 : 0) +
                StrFromInt(s.itemCount) + StrFromInt(s.batchLimit) +

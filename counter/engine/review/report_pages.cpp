@@ -190,7 +190,8 @@ void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t
     }
     pending.clear();
     g.DrawingFlag = drawing;
-    PrinterHeldLinesOut();  // each page's lines reach the file by its heading
+    // Each page's lines reach the file by its heading.
+    if (!PrinterHeldLinesOut()) abort = kAbortListing;
 }
 
 void PlaceMessageRight(std::int32_t& messageNumber, std::int32_t& column, Str& target) {

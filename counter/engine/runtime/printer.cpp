@@ -139,12 +139,13 @@ void WriteOnce(const Str& text, bool lineEnd) {
     } else if (std::FILE* stream = FileStream(g.PrinterFileNumber)) {
         const auto size = static_cast<off_t>(text.size() + (lineEnd ? 2 : 0));
         const bool held = HoldDepth() > 0 && RoomFor(stream, size);
+        bool before = true;  // lines that waited went out, or none did
         if (!held && Room().stream == stream && Room().waiting) {  // out alone, in its room
-            std::fflush(stream);
+            before = std::fflush(stream) == 0;
             std::clearerr(stream);
         }
         // The text and its line end meet in the stream's buffer: one write at the flush.
-        ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        ok = before && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
         if (lineEnd && ok) ok = std::fwrite("\r\n", 1, 2, stream) == 2;
         if (!held) ok = std::fflush(stream) == 0 && ok;
         std::clearerr(stream);
@@ -160,15 +161,18 @@ void WriteOnce(const Str& text, bool lineEnd) {
 
 }  // namespace
 
-void PrinterHeldLinesOut() {
+bool PrinterHeldLinesOut() {
     HeldRoom& room = Room();
-    if (!room.waiting) return;
+    if (!room.waiting) return true;
     room.waiting = false;
     std::FILE* stream = FileStream(G().PrinterFileNumber);
-    if (stream != room.stream) return;
-    // Inside the room reserved for them: this write cannot be refused for want of space.
-    if (std::fflush(stream) != 0) ForgetRoom();
+    if (stream != room.stream) return true;
+    // Inside the room reserved for them no write is refused for want of space, but the device
+    // may still fail: that is the listing's to hear.
+    const bool ok = std::fflush(stream) == 0;
+    if (!ok) ForgetRoom();
     std::clearerr(stream);
+    return ok;
 }
 
 PrinterLineHold::PrinterLineHold() { ++HoldDepth(); }

@@ -20,8 +20,8 @@ void PrinterOutput(std::int32_t& mode, const Str& text, std::int32_t& status);
 // for want of space; they go out with a write made outside a hold, when the buffer fills, or at
 // the close. Where no room can be reserved (a device, a pipe, a full disk, a file size limit)
 // each line is written and flushed at once, as it is without a hold.
-// Held lines that wait go out now.
-void PrinterHeldLinesOut();
+// Held lines that wait go out now; false when the file refused them.
+bool PrinterHeldLinesOut();
 
 class PrinterLineHold {
   public:

@@ -128,6 +128,10 @@ TEST_F(Printing, HeldLinesGoOutInOrderWithTheWritesAroundThem) {
         EXPECT_EQ(0, Print(-1, "ONE", -1));
         EXPECT_EQ(0, Print(-1, "TW", 0));
         EXPECT_EQ(0, Print(-1, "O", -1));
+        // A section's end hands them over while the hold still stands.
+        EXPECT_TRUE(PrinterHeldLinesOut());
+        EXPECT_EQ("OLD\r\nONE\r\nTWO\r\n", Slurp(out));
+        EXPECT_TRUE(PrinterHeldLinesOut());  // nothing waits
     }
     // A write outside a hold reaches the file with all before it.
     EXPECT_EQ(0, Print(-1, "THREE", -1));
