@@ -1,5 +1,7 @@
 #include "hostmsg/reply_interpret.h"
 
+#include <utility>
+
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_layouts.h"
 #include "program/field_values.h"
@@ -77,6 +79,87 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     replyText = w.R;
     extraData = extra;
     resultClass = w.resultClass;
+}
+
+namespace {
+
+const Str* FieldOrNull(std::int32_t index) {
+    const auto& fields = G().FieldValueArray;
+    return index >= 0 && index < static_cast<std::int32_t>(fields.size())
+               ? &fields[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void TakeField(Str& into, std::int32_t index) {
+    const Str* field = FieldOrNull(index);
+    if (field)
+        into = *field;
+    else
+        into.clear();
+}
+
+bool FirstIs(const Str& text, char c) { return !text.empty() && text[0] == c; }
+
+// Everything the classification, the layouts and the address-verification letter read for a
+// processor other than P, Q and c, besides the message texts (by their generation).
+void FillKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& extraData) {
+    const EngineGlobals& g = G();
+    k.resultClass = resultClass;
+    k.replyLength = g.ExtensionValue3Length;
+    k.processor = g.CurrentProcessorCode;
+    k.slot = g.CardTypeSlot;
+    k.formKind = g.FormKind;
+    k.formKindC = g.FormKindC;
+    k.formKindD = g.FormKindD;
+    k.formKindG = g.FormKindG;
+    k.setup9FB = g.SetupField9FB;
+    k.accountField = g.AccountFieldIndex;
+    k.deviceType = g.DeviceType;
+    k.training = g.TrainingMode;
+    k.batchRequest = g.BatchRequest;
+    k.setup10Code = g.SetupField10Code;
+    k.responseField = g.ResponseFieldIndex;
+    k.roleA = g.RoleFieldIndexA;
+    k.roleB = g.RoleFieldIndexB;
+    k.messages = g.MessageGeneration;
+    k.statusD = FirstIs(g.ExtensionValue4, 'D');
+    k.slotX0 = FirstIs(StrStore3x2A(g.CardTypeSlot, 0, 0), 'X');
+    k.slotX1 = FirstIs(StrStore3x2A(g.CardTypeSlot, 1, 0), 'X');
+    k.slotJ = FirstIs(StrStore5x12(4, g.CardTypeSlot), 'J');
+    k.extra = extraData;
+    k.workString = g.WorkString;
+    k.reply = g.ExtensionValue3;
+    TakeField(k.responseValue, g.ResponseFieldIndex);
+    TakeField(k.roleAValue, g.RoleFieldIndexA);
+    TakeField(k.roleBValue, g.RoleFieldIndexB);
+    k.space = g.SpaceText;
+    k.colon = g.ColonText;
+}
+
+}  // namespace
+
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo) {
+    const char code = static_cast<char>(G().CurrentProcessorCode);
+    if (code == 'P' || code == 'Q' || code == 'c' || !StatusLineSilent())
+        return InterpretHostResponse(replyText, resultClass, extraData);
+    FillKey(memo.scratch, resultClass, extraData);
+    for (const ReplyInterpretMemo::Entry& e : memo.ring) {
+        if (e.used && e.key == memo.scratch) {
+            replyText = e.replyText;
+            extraData = e.extraData;
+            resultClass = e.resultClass;
+            return;
+        }
+    }
+    InterpretHostResponse(replyText, resultClass, extraData);
+    ReplyInterpretMemo::Entry& e = memo.ring[memo.next];
+    memo.next = (memo.next + 1) % memo.ring.size();
+    e.used = true;
+    std::swap(e.key, memo.scratch);
+    e.replyText = replyText;
+    e.extraData = extraData;
+    e.resultClass = resultClass;
 }
 
 }  // namespace zov

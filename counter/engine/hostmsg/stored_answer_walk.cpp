@@ -22,6 +22,8 @@ struct StoredAnswerWalkState {
     // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
     // form of a code is built once a walk.
     EntryFormMemo form;
+    // The held record's answer is interpreted again right after the next record's.
+    ReplyInterpretMemo reply;
 };
 
 namespace {
@@ -129,7 +131,7 @@ bool Accepted(Outputs& out) {
     }
     out.resultClass = -2;
     Str extra;
-    InterpretHostResponse(out.answerText, out.resultClass, extra);
+    InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
     out.ps2000 = extra;
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
@@ -150,6 +152,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.held.clear();
         w.skip = false;
         w.form = EntryFormMemo();
+        w.reply = ReplyInterpretMemo();
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;
