@@ -128,6 +128,14 @@ Str IndustryReference() {
 
 Str IndustryTaxAmount() { return FieldByCode(kTaxCodes, ""); }
 
+bool IndustryAddendumChangesNothing() {
+    const EngineGlobals& g = G();
+    const std::int32_t e = g.ExpiryFieldIndex;
+    return !StrLTrim(g.ExtensionValue1).empty() && g.IndustryMailOrder == 0 &&
+           (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
+            g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
+}
+
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,

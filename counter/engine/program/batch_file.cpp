@@ -57,6 +57,13 @@ IndustryValues CollectIndustryValues() {
     return iv;
 }
 
+// The same values from the caller's call, which gave them from the same state (a mail order's
+// addendum, the one output the response flag changes, is not among them).
+IndustryValues KnownIndustryValues(const Str* known) {
+    G().AddendumResponseFlag = 0;
+    return {known[5], known[1], known[2], known[0], known[6]};
+}
+
 // The first k of the list whose message occurs in text, else 1.
 std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<int, int>> list) {
     for (auto [k, message] : list) {
@@ -272,7 +279,7 @@ void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
 void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNumber,
                      Str& trailerTemplate, std::int32_t& recordCounter, Str& fileDate,
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,
-                     std::int32_t& slot, Str& output) {
+                     std::int32_t& slot, Str& output, const Str* known) {
     auto& g = G();
     const Str entry = SlotEntry(slot);
     if (kind == kBatchFileHeader) {
@@ -313,7 +320,8 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     }
 
     // One transaction.
-    const IndustryValues iv = CollectIndustryValues();
+    const IndustryValues iv = known && IndustryAddendumChangesNothing() ? KnownIndustryValues(known)
+                                                                        : CollectIndustryValues();
     std::int32_t am2 = CodeListIndex("am2");
     if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
         am2 = -1;

@@ -67,8 +67,9 @@ void FindFieldIndexes(SettleModuleState& s) {
     }
 }
 
-// Steps 10 to 12 and 13's dates: the working values of the transaction just read.
-void WorkingValues(SettleModuleState& s, char processor) {
+// Steps 10 to 12 and 13's dates: the working values of the transaction just read. True when the
+// industry values were taken without changing anything.
+bool WorkingValues(SettleModuleState& s, char processor) {
     auto& g = G();
     g.CardSwiped = g.FormKindD;
     s.expiry.clear();
@@ -125,8 +126,10 @@ void WorkingValues(SettleModuleState& s, char processor) {
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
+    const bool unchanged = IndustryAddendumChangesNothing();
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
+    return unchanged;
 }
 
 // The walk of the pass input file (mode 1: the next transaction).
@@ -317,12 +320,12 @@ void BuildSettlementRecords(SettleModuleState& s) {
             at = At::Clear;
             continue;
         }
-        WorkingValues(s, processor);
+        const bool industryKept = WorkingValues(s, processor);
         if (In(processor, "9A")) {
             std::int32_t kind = -1, slot = s.passSlot;
             BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
                             s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,
-                            s.settleBlock);
+                            s.settleBlock, industryKept ? s.industry.data() : nullptr);
         } else if (In(processor, "50c")) {
             ShortDetailRecord(s, processor);
         } else {
