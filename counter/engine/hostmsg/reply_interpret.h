@@ -22,9 +22,9 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 struct ReplyInterpretMemo {
     struct Key {
         std::int32_t resultClass = 0, replyLength = 0, processor = 0, slot = 0, formKind = 0,
-                     formKindC = 0, formKindD = 0, formKindG = 0, setup9FB = 0,
-                     accountField = 0, deviceType = 0, training = 0, batchRequest = 0,
-                     setup10Code = 0, responseField = 0, roleA = 0, roleB = 0;
+                     formKindC = 0, formKindD = 0, formKindG = 0, setup9FB = 0, accountField = 0,
+                     deviceType = 0, training = 0, batchRequest = 0, setup10Code = 0,
+                     responseField = 0, roleA = 0, roleB = 0;
         std::uint64_t messages = 0;
         bool statusD = false, slotX0 = false, slotX1 = false, slotJ = false;
         Str extra, workString, reply, responseValue, roleAValue, roleBValue, space, colon;

@@ -418,8 +418,7 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
                      ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
     // So is a record handed over with its two lines joined by a comma (the stored-answer walk's).
     const bool joinedTried = fileNumber == 0 && mode == kReadContinuation;
-    const bool joined =
-        joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take);
+    const bool joined = joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take);
     if (!writerForm && !joined) {
         if (tried) {  // the joined lines are read item by item, as any other line
             for (auto& f : fields) f.clear();

@@ -224,8 +224,10 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
     const std::string long60(70, 'Z');
     const auto none = [](EngineGlobals&) {};
     const MemoCase cases[] = {
-        {"reply", 'S', "C1", forty, -1, none, [](EngineGlobals& g) { g.ExtensionValue3[17] = '*'; }},
-        {"length", 'S', "C1", forty, -1, none, [](EngineGlobals& g) { g.ExtensionValue3Length = 20; }},
+        {"reply", 'S', "C1", forty, -1, none,
+         [](EngineGlobals& g) { g.ExtensionValue3[17] = '*'; }},
+        {"length", 'S', "C1", forty, -1, none,
+         [](EngineGlobals& g) { g.ExtensionValue3Length = 20; }},
         {"code", 'T', "C1", "AP1234567", -1, none, [](EngineGlobals& g) { g.WorkString = "ST"; }},
         {"processor", 'J', "C1", "ABCDEFGHIJKLMNOP", -1, none,
          [](EngineGlobals& g) { g.CurrentProcessorCode = '6'; }},
@@ -242,7 +244,8 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
          [](EngineGlobals& g) { g.AccountFieldIndex = 0; }},
         {"training", 'M', "Db", forty, -1, [](EngineGlobals& g) { g.FormKindD = -1; },
          [](EngineGlobals& g) { g.TrainingMode = -1; }},
-        {"batch request", '9', "C1", "X123459", -1, [](EngineGlobals& g) { g.SetupField10Code = '9'; },
+        {"batch request", '9', "C1", "X123459", -1,
+         [](EngineGlobals& g) { g.SetupField10Code = '9'; },
          [](EngineGlobals& g) { g.BatchRequest = -1; }},
         {"response field", '@', "C1", std::string(90, 'Q'), -1,
          [](EngineGlobals& g) {
@@ -274,8 +277,8 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
     };
     for (const MemoCase& c : cases) {
         auto& g = G();
-        for (std::int32_t* index : {&g.AccountFieldIndex, &g.ResponseFieldIndex, &g.RoleFieldIndexA,
-                                    &g.RoleFieldIndexB})
+        for (std::int32_t* index :
+             {&g.AccountFieldIndex, &g.ResponseFieldIndex, &g.RoleFieldIndexA, &g.RoleFieldIndexB})
             *index = -1;
         g.FormKind = g.FormKindC = g.FormKindD = g.FormKindG = g.SetupField9FB = 0;
         g.TrainingMode = g.BatchRequest = g.SetupField10Code = g.CardTypeSlot = 0;
