@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "config/set_file_load.h"
 #include "entry/industry_addendum.h"
@@ -20,10 +21,16 @@ namespace {
 Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
-void Put(Str& record, std::int32_t pos, std::int32_t width, const Str& text) {
+void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
     if (pos < 1 || pos > StrLen(record)) return;
     width = std::min(width, StrLen(record) - pos + 1);
-    StrMidAssign(record, pos, width, StrLeft(text, width));
+    StrMidAssign(record, pos, width, text);  // takes at most width characters of text
+}
+
+// StrUpper in place.
+void UpperInPlace(Str& text) {
+    for (char& c : text)
+        c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
 }
 
 void Blank(Str& record, std::int32_t from, std::int32_t to) {
@@ -178,7 +185,8 @@ Str BuildAddendum(const Str& detail, std::int32_t counter, const Str& account, S
             Put(a, 120, 8, "00000000");
         }
     }
-    return StrUpper(a);
+    UpperInPlace(a);
+    return a;
 }
 
 void WriteBatchHeader(std::int32_t& fileNumber, Str& batchNumber, Str& trailerTemplate,
@@ -382,7 +390,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     } else {
         PlaceCommonIndustryFields(d, iv, am3, am5);
     }
-    d = StrUpper(d);
+    UpperInPlace(d);
 
     if (g.IndustryAirline != 0 || g.IndustryFoodOrBar != 0 || g.IndustryAutoRental != 0 ||
         am2 >= 0) {
