@@ -215,21 +215,33 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
     if (processor == '0') {
         Str& upload = G().SettlementHeaderText;
         if (StrLen(upload) >= 8) upload[7] = '2';
-        Str approval = s.approval;
-        Str capture(1, static_cast<char>(StrCharCode(g.ExtensionValue3, 16)));
+        char capture = static_cast<char>(StrCharCode(g.ExtensionValue3, 16));
         if (cls == 3 || cls == 4) {
-            capture = "4";
-            if (cls == 4) approval = Blanks(6);
-            if (s.passSlot == 0) capture = cls == 3 ? "D" : "9";
+            capture = '4';
+            if (s.passSlot == 0) capture = cls == 3 ? 'D' : '9';
         } else if (s.passSlot != 0) {
-            capture = "1";
+            capture = '1';
         }
-        Str record = "2" + LeftIn(s.account, 16) + StrLeft(s.dateMMDDYY, 4) +
-                     StrZeroPadSigned(amount, 7) + (cls == 4 ? "R" : "S") + LeftIn(approval, 6) +
-                     capture + "1" + (g.CardSwiped != 0 ? "2" : "1");
-        if (g.IndustryFoodOrBar != 0)
-            record += StrZeroPadSigned(s.cents, 7) + StrZeroPadSigned(s.secondCents, 5);
-        s.settleBlock += record;
+        // Built in place at the end of the block.
+        Str& record = s.settleBlock;
+        const auto leftIn = [&record](std::string_view text, std::size_t width) {
+            const std::string_view part = text.substr(0, width);
+            record.append(part);
+            record.append(width - part.size(), ' ');
+        };
+        record += '2';
+        leftIn(s.account, 16);
+        record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
+        record += StrZeroPadSigned(amount, 7);
+        record += cls == 4 ? 'R' : 'S';
+        leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
+        record += capture;
+        record += '1';
+        record += g.CardSwiped != 0 ? '2' : '1';
+        if (g.IndustryFoodOrBar != 0) {
+            record += StrZeroPadSigned(s.cents, 7);
+            record += StrZeroPadSigned(s.secondCents, 5);
+        }
         return;
     }
     // "c": one record per block.
