@@ -123,9 +123,15 @@ void FillKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& ex
     k.roleB = g.RoleFieldIndexB;
     k.messages = g.MessageGeneration;
     k.statusD = FirstIs(g.ExtensionValue4, 'D');
-    k.slotX0 = FirstIs(StrStore3x2A(g.CardTypeSlot, 0, 0), 'X');
-    k.slotX1 = FirstIs(StrStore3x2A(g.CardTypeSlot, 1, 0), 'X');
-    k.slotJ = FirstIs(StrStore5x12(4, g.CardTypeSlot), 'J');
+    // The slot's settings as StrStore3x2A (tables 0 and 1, column 0) and StrStore5x12 (table 4)
+    // read them for a slot that is not negative.
+    const auto slotFirstIs = [&g](const std::array<Str, 12>& row, char c) {
+        return g.CardTypeSlot >= 0 && g.CardTypeSlot < static_cast<std::int32_t>(row.size()) &&
+               FirstIs(row[static_cast<std::size_t>(g.CardTypeSlot)], c);
+    };
+    k.slotX0 = slotFirstIs(g.StrStore3x2ATables[0][0], 'X');
+    k.slotX1 = slotFirstIs(g.StrStore3x2ATables[1][0], 'X');
+    k.slotJ = slotFirstIs(g.StrStore5x12Tables[3], 'J');
     k.extra = extraData;
     k.workString = g.WorkString;
     k.reply = g.ExtensionValue3;
@@ -141,7 +147,8 @@ void FillKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& ex
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo) {
     const char code = static_cast<char>(G().CurrentProcessorCode);
-    if (code == 'P' || code == 'Q' || code == 'c' || !StatusLineSilent())
+    // A negative slot makes the slot-setting lookups store the work string: interpreted always.
+    if (code == 'P' || code == 'Q' || code == 'c' || G().CardTypeSlot < 0 || !StatusLineSilent())
         return InterpretHostResponse(replyText, resultClass, extraData);
     FillKey(memo.scratch, resultClass, extraData);
     for (const ReplyInterpretMemo::Entry& e : memo.ring) {

@@ -42,8 +42,9 @@ struct ReplyInterpretMemo {
 };
 
 // As above, answered from the memo when it holds an interpretation of the same inputs. Processors
-// P and Q (their own message routines) and c (which changes the reply), and a call while the
-// status line or trace would show something, always interpret.
+// P and Q (their own message routines) and c (which changes the reply), a negative slot (whose
+// slot-setting lookups store the work string), and a call while the status line or trace would
+// show something, always interpret.
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo);
 

@@ -317,5 +317,28 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
     }
 }
 
+// A negative slot stores the work string into the slot settings at every interpretation.
+TEST_F(Replies, MemoLeavesTheStoresOfANegativeSlot) {
+    auto& g = G();
+    g.TraceLevel = 0;
+    ShowStatus("");
+    ASSERT_TRUE(StatusLineSilent());
+    g.CardTypeSlot = -1;
+    g.CurrentProcessorCode = 'J';
+    g.WorkString = "C1";
+    g.ExtensionValue3 = "ABCDEFGH";
+    g.ExtensionValue3Length = 8;
+    ReplyInterpretMemo memo;
+    Str text, more;
+    std::int32_t cls = -1;
+    InterpretHostResponse(text, cls, more, memo);
+    EXPECT_EQ("C1", g.StrStore3x2ATables[0][0][0]);
+    g.StrStore3x2ATables[0][0][0] = "changed";
+    cls = -1;
+    more.clear();
+    InterpretHostResponse(text, cls, more, memo);
+    EXPECT_EQ("C1", g.StrStore3x2ATables[0][0][0]);
+}
+
 }  // namespace
 }  // namespace zov::testing
