@@ -416,21 +416,23 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     if (tried)
         writerForm = ParseWriterForm(kept.main, 1 + kMainFields, -1, take) &&
                      ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
-    // So is a record handed over with its two lines joined by a comma (the stored-answer walk's).
-    const bool joinedTried = fileNumber == 0 && mode == kReadContinuation;
-    const bool joined = joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take);
-    if (!writerForm && !joined) {
-        if (tried) {  // the joined lines are read item by item, as any other line
-            for (auto& f : fields) f.clear();
-            g.WorkString.clear();
-            line.assign(kept.main);
-            line.push_back(',');
-            line.append(kept.second);
-        } else if (joinedTried) {
-            for (auto& f : fields) f.clear();
-            g.WorkString.clear();
+    if (!writerForm) {
+        // So is a record handed over with its two lines joined by a comma (the stored-answer
+        // walk's).
+        const bool joinedTried = !tried && fileNumber == 0 && mode == kReadContinuation;
+        if (!(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
+            if (tried) {  // the joined lines are read item by item, as any other line
+                for (auto& f : fields) f.clear();
+                g.WorkString.clear();
+                line.assign(kept.main);
+                line.push_back(',');
+                line.append(kept.second);
+            } else if (joinedTried) {
+                for (auto& f : fields) f.clear();
+                g.WorkString.clear();
+            }
+            ParseRecordLine(line, take);
         }
-        ParseRecordLine(line, take);
     }
     line.clear();
 
