@@ -1,5 +1,6 @@
 // The settlement record builder, its short detail records and the field template formatter.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "entry/card_tracks.h"
@@ -44,26 +45,34 @@ void Overwrite(Str& record, std::int32_t position, const Str& value) {
 void FindFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
-    const auto listed = [](std::string_view code, const char* list) {
-        for (const char* p = list; *p != 0; p += 3)
-            if (code == std::string_view(p, 3)) return true;
+    // Codes as numbers, so that each field's code is told from every listed one at once.
+    const auto number = [](std::string_view code) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+               static_cast<unsigned char>(code[2]);
+    };
+    const auto listed = [&number](std::uint32_t code, std::string_view list) {
+        for (std::size_t p = 0; p + 3 <= list.size(); p += 3)
+            if (code == number(list.substr(p, 3))) return true;
         return false;
     };
     // "STE" in any case, as StrUpper would have it.
     const auto ste = [](std::string_view code) {
         const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        return code.size() == 3 && up(code[0]) == 'S' && up(code[1]) == 'T' && up(code[2]) == 'E';
+        return up(code[0]) == 'S' && up(code[1]) == 'T' && up(code[2]) == 'E';
     };
     const std::string_view list = g.FieldCodeList;
     for (std::int32_t i = 0; i <= g.FormFieldTotal && i <= 20; ++i) {
-        // The code of record field i as the field-code list holds it.
+        // The code of record field i as the field-code list holds it; a shorter one is no code.
         const std::size_t at = static_cast<std::size_t>(i) * 4;
-        const std::string_view code = at < list.size() ? list.substr(at, 3) : std::string_view();
+        if (at + 3 > list.size()) continue;
+        const std::string_view text = list.substr(at, 3);
+        const std::uint32_t code = number(text);
         if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
         if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
         if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
         if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
-        if (code == "CMe" || ste(code)) s.steField = i;
+        if (text == "CMe" || ste(text)) s.steField = i;
     }
 }
 
