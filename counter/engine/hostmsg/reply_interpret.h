@@ -28,7 +28,6 @@ struct ReplyInterpretMemo {
         std::uint64_t messages = 0;
         bool statusD = false, slotX0 = false, slotX1 = false, slotJ = false;
         Str extra, workString, reply, responseValue, roleAValue, roleBValue, space, colon;
-        bool operator==(const Key&) const = default;
     };
     struct Entry {
         bool used = false;
@@ -38,7 +37,6 @@ struct ReplyInterpretMemo {
     };
     std::array<Entry, 3> ring;
     std::size_t next = 0;
-    Key scratch;
 };
 
 // As above, answered from the memo when it holds an interpretation of the same inputs. Processors
