@@ -21,7 +21,9 @@
 namespace zov {
 namespace {
 
-bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != Str::npos; }
+bool In(char c, const char* letters) {
+    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+}
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -77,7 +79,7 @@ void FindFieldIndexes(SettleModuleState& s) {
 }
 
 // Steps 10 to 12 and 13's dates: the working values of the transaction just read. True when the
-// industry values were taken without changing anything.
+// industry values of a batch-file processor were taken without changing anything.
 bool WorkingValues(SettleModuleState& s, char processor) {
     auto& g = G();
     g.CardSwiped = g.FormKindD;
@@ -135,7 +137,7 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
-    const bool unchanged = IndustryAddendumChangesNothing();
+    const bool unchanged = In(processor, "9A") && IndustryAddendumChangesNothing();
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
     return unchanged;
