@@ -192,8 +192,10 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
     startDate = DateToMMDDYY(start);
     const std::int32_t d1 = DayNumber(startDate);
     const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
-    endDate = DateToMMDDYY(end);
-    const std::int32_t d2 = DayNumber(endDate);
+    // Most transactions have neither date: both are the transaction's, converted once.
+    const bool sameDate = end == start;
+    endDate = sameDate ? startDate : DateToMMDDYY(end);
+    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
     std::int32_t days = d2 != 0 ? d2 - d1 : 0;
     if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
         ++days;
