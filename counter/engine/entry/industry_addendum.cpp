@@ -38,16 +38,34 @@ const Str kReferenceCodes = "E02CMbCMOCmoCMtCMWCMI", kTaxCodes = "CMXcmXCMxcmxTA
 // Every code list the addendum reads. Each is looked up in the form's code list once for every
 // code list the form has, not at every transaction.
 enum Code : std::size_t {
-    kCmP, kStartCodes, kEndCodes, kcmg, kCMg, kReference, kCmr, kCME, kCme, kCMW, kTax, kZip,
-    kName, kCmR, kcmR, kCMd, kCMe, kCMh, kcme, kCodeCount
+    kCmP,
+    kStartCodes,
+    kEndCodes,
+    kcmg,
+    kCMg,
+    kReference,
+    kCmr,
+    kCME,
+    kCme,
+    kCMW,
+    kTax,
+    kZip,
+    kName,
+    kCmR,
+    kcmR,
+    kCMd,
+    kCMe,
+    kCMh,
+    kcme,
+    kCodeCount
 };
 using Places = std::array<std::int32_t, kCodeCount>;
 
 const Places& PlacesInForm() {
     static const std::array<Str, kCodeCount> codes{
-        "CmP", "cMACMACMfcmA", "cMaCMDcmDcmf", "cmg", "CMg", kReferenceCodes, "Cmr", "CME",
-        "Cme", "CMW", kTaxCodes, "Zipcmp", "CMNCmnCMka05", "CmR", "cmR", "CMd", "CMe", "CMh",
-        "cme"};
+        "CmP", "cMACMACMfcmA", "cMaCMDcmDcmf", "cmg",     "CMg",    kReferenceCodes, "Cmr",
+        "CME", "Cme",          "CMW",          kTaxCodes, "Zipcmp", "CMNCmnCMka05",  "CmR",
+        "cmR", "CMd",          "CMe",          "CMh",     "cme"};
     static struct {
         Str list;
         bool taken = false;
