@@ -118,11 +118,15 @@ void CopyRecords(const Str& file, bool skipStamp, bool archiving, std::int32_t c
         std::int32_t item = 1;
         FileReadItem(in, line, item);
     }
-    while (FileEof(in) == 0) {
+    // The end is asked once per read: nothing but a read moves the file on.
+    bool ended = FileEof(in) != 0;
+    while (!ended) {
         // Most records go out as they came, decided on a glance at their lines. The file's last
         // record is read in full, so that the record left behind is the one a full read leaves.
         RecordGlance glance;
-        if (GlanceRecord(in, glance) && FileEof(in) == 0) {
+        const bool glanced = GlanceRecord(in, glance);
+        ended = FileEof(in) != 0;
+        if (glanced && !ended) {
             if (glance.code.empty() && glance.field0Empty) continue;
             const bool toArchive = archiving && !OpenRecord(glance.code, glance.flags);
             std::int32_t target = toArchive ? archive : current;
@@ -135,6 +139,7 @@ void CopyRecords(const Str& file, bool skipStamp, bool archiving, std::int32_t c
         ReturnToGlancedRecord(in, glance);
         std::int32_t read = kReadContinuation;
         ReadRecord(in, read);
+        ended = FileEof(in) != 0;
         if (g.WorkString.empty() && g.FieldValueArray[0].empty()) continue;
         const bool toArchive = archiving && !OpenRecord(g.WorkString, g.ExtensionValue4);
         std::int32_t target = toArchive ? archive : current, extension = -1;
