@@ -1,5 +1,7 @@
 #include "hostmsg/auto_settle.h"
 
+#include <string_view>
+
 #include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
@@ -98,7 +100,7 @@ Stamp ReadStamp(const Str& file) {
     return s;
 }
 
-bool OpenRecord(const Str& code, const Str& flags) {
+bool OpenRecord(std::string_view code, std::string_view flags) {
     const bool open = code == "GA" || code == "C4" || (code == "CA" && G().ArchiveCaSwitch == 0);
     return open && (flags.empty() || flags[0] == 'A' || flags[0] == 'C');
 }
@@ -116,9 +118,28 @@ void CopyRecords(const Str& file, bool skipStamp, bool archiving, std::int32_t c
         std::int32_t item = 1;
         FileReadItem(in, line, item);
     }
-    while (FileEof(in) == 0) {
+    // The end is asked once per read: nothing but a read moves the file on.
+    bool ended = FileEof(in) != 0;
+    while (!ended) {
+        // Most records go out as they came, decided on a glance at their lines. The file's last
+        // record is read in full, so that the record left behind is the one a full read leaves.
+        RecordGlance glance;
+        const bool glanced = GlanceRecord(in, glance);
+        ended = FileEof(in) != 0;
+        if (glanced && !ended) {
+            if (glance.code.empty() && glance.field0Empty) continue;
+            const bool toArchive = archiving && !OpenRecord(glance.code, glance.flags);
+            std::int32_t target = toArchive ? archive : current;
+            const bool scramble = toArchive && g.TraceLevel == 0 && g.ScrambleArchiveSwitch != 0;
+            if (target != 0 && !(scramble && glance.scramblingChanges)) {
+                WriteGlancedRecord(target);
+                continue;
+            }
+        }
+        ReturnToGlancedRecord(in, glance);
         std::int32_t read = kReadContinuation;
         ReadRecord(in, read);
+        ended = FileEof(in) != 0;
         if (g.WorkString.empty() && g.FieldValueArray[0].empty()) continue;
         const bool toArchive = archiving && !OpenRecord(g.WorkString, g.ExtensionValue4);
         std::int32_t target = toArchive ? archive : current, extension = -1;

@@ -476,6 +476,77 @@ bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber) {
     return true;
 }
 
+namespace {
+// The lines of the last glance.
+struct GlancedLines {
+    Str main, second;
+};
+GlancedLines& Glanced() {
+    static GlancedLines lines;
+    return lines;
+}
+}  // namespace
+
+bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
+    glance = RecordGlance{};
+    std::FILE* stream = FileStream(fileNumber);
+    if (!stream) return false;
+    glance.start = std::ftell(stream);
+    if (glance.start < 0) return false;
+    ++ReadCount();
+    GlancedLines& lines = Glanced();
+    const bool plainMain = ReadFileLine(fileNumber, lines.main);
+    const bool plainSecond = ReadFileLine(fileNumber, lines.second);
+    if (!plainMain || !plainSecond) return false;
+    bool longField = false, scrambled = false;
+    std::size_t binaryLength = 0;
+    auto look = [&](std::int32_t index, std::string_view item) {
+        switch (index) {
+            case -1:
+                glance.code = item;
+                break;
+            case 0:
+                glance.field0Empty = item.empty();
+                break;
+            case 2:
+            case 3:
+                longField = longField || item.size() > kPlainFieldLimit;
+                scrambled = scrambled || (item.size() >= 2 && item[0] == 'e' && item[1] == 'E');
+                break;
+            case 24:
+                glance.flags = item;
+                break;
+            case 25:
+                binaryLength = item.size();
+                break;
+            default:
+                break;
+        }
+    };
+    if (!ParseWriterForm(lines.main, 1 + kMainFields, -1, look) ||
+        !ParseWriterForm(lines.second, 6, static_cast<std::int32_t>(kMainFields), look))
+        return false;
+    const bool hex = binaryLength > kPlainFieldLimit && G().DeviceType != kPlainBinaryDevice;
+    glance.scramblingChanges =
+        !glance.code.empty() && (glance.code[0] == 'C' || glance.code[0] == 'D') && longField;
+    return !hex && !scrambled;
+}
+
+void WriteGlancedRecord(std::int32_t& fileNumber) {
+    if (G().NoWriteMode != 0) return;
+    const GlancedLines& lines = Glanced();
+    std::int32_t plain = 0;
+    FilePrintLine(fileNumber, lines.main, plain);
+    FilePrintLine(fileNumber, lines.second, plain);
+}
+
+void ReturnToGlancedRecord(std::int32_t fileNumber, const RecordGlance& glance) {
+    if (glance.start < 0) return;
+    --ReadCount();
+    std::FILE* stream = FileStream(fileNumber);
+    if (stream) std::fseek(stream, glance.start, SEEK_SET);
+}
+
 bool ScramblingChangesRecord() {
     const auto& g = G();
     return !g.WorkString.empty() && (g.WorkString[0] == 'C' || g.WorkString[0] == 'D') &&

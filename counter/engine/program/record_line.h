@@ -6,6 +6,7 @@
 // (ExtensionValue1 to ExtensionValue6). The same form carries requests, answers, data-file lines
 // and set-file lines, and files written by earlier installations must keep reading the same.
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -43,6 +44,24 @@ std::uint64_t RecordReadNumber();
 // they were read to the open numbered file (nothing under NoWriteMode) and gives true; else
 // writes nothing and gives false. The record must not have changed since the read.
 bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber);
+// A look at the next record of an open file, taking its two lines as ReadRecord in mode -1
+// would but filling no field: for a copy that writes most records back as they were read. The
+// texts point into the glanced lines and hold until the next glance.
+struct RecordGlance {
+    std::string_view code, flags;  // the code and field 24, as the read would leave them
+    bool field0Empty = true;
+    bool scramblingChanges = false;  // as ScramblingChangesRecord would tell of the record
+    long start = -1;                 // where the record begins; -1 when nothing was read
+};
+// Reads the record's two lines; true when WriteRecordAsRead after a ReadRecord of them would
+// write them back, and the glance holds what that read would leave in the code, field 0, field 24
+// and fields 2 and 3. Counts as a read for RecordReadNumber until ReturnToGlancedRecord.
+bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance);
+// Writes the glanced lines as they were read to the open numbered file (nothing under
+// NoWriteMode).
+void WriteGlancedRecord(std::int32_t& fileNumber);
+// Puts the file back at the start of the glanced record, so that ReadRecord reads it in full.
+void ReturnToGlancedRecord(std::int32_t fileNumber, const RecordGlance& glance);
 // Whether WriteRecord's scrambling (with the extension flag) would write the current record
 // otherwise than it writes it plain: a "C" or "D" record with a field 2 or 3 long enough to be
 // scrambled.

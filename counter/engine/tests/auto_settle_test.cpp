@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <array>
+
 #include "dispatch_test_support.h"
 #include "entry/screen_frame.h"
+#include "runtime/scramble.h"
 #include "win32/clock.h"
 
 namespace zov::testing {
@@ -222,6 +225,109 @@ TEST_F(AutoSettleTest, FilesOfTheRolloverAreTheOwnersOnly) {
         struct stat st {};
         ASSERT_EQ(0, ::stat((root + file).c_str(), &st)) << file;
         EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// The copy of a rollover as a read and write of each record in full: the open records to the
+// current file, the others to the archive, each as it was read where the writer gives the same
+// bytes.
+void CopyRecordByRecord(const Str& file, std::int32_t current, std::int32_t archive) {
+    auto& g = G();
+    Str name = file;
+    std::int32_t mode = kOpenRead, in = 0, status = 0;
+    FileOpen(name, mode, in, status);
+    ASSERT_EQ(0, status);
+    Str stamp;
+    std::int32_t item = 1;
+    FileReadItem(in, stamp, item);
+    while (FileEof(in) == 0) {
+        std::int32_t read = kReadContinuation;
+        ReadRecord(in, read);
+        if (g.WorkString.empty() && g.FieldValueArray[0].empty()) continue;
+        const Str& code = g.WorkString;
+        const bool open = (code == "GA" || code == "C4" || code == "CA") &&
+                          (g.ExtensionValue4.empty() || g.ExtensionValue4[0] == 'A' ||
+                           g.ExtensionValue4[0] == 'C');
+        std::int32_t target = open ? current : archive, extension = -1;
+        std::int32_t scramble = !open && g.TraceLevel == 0 && g.ScrambleArchiveSwitch != 0;
+        const bool asRead = scramble == 0 || !ScramblingChangesRecord();
+        if (!(asRead && WriteRecordAsRead(target, RecordReadNumber())))
+            WriteRecord(target, extension, scramble);
+    }
+    FileClose(in);
+}
+
+struct RecordLeft {
+    Str code;
+    std::array<Str, 27> fields;
+    Str e1, e2, e3, e4, e5, e6;
+    std::int32_t e3Length = 0;
+    bool operator==(const RecordLeft&) const = default;
+};
+RecordLeft TheRecord() {
+    const auto& g = G();
+    return {g.WorkString,      g.FieldValueArray, g.ExtensionValue1,
+            g.ExtensionValue2, g.ExtensionValue3, g.ExtensionValue4,
+            g.ExtensionValue5, g.ExtensionValue6, g.ExtensionValue3Length};
+}
+
+// Every kind of line a data file may hold goes to the same file in the same bytes as a read and
+// write of each record in full gives, and the record left behind is the one that leaves.
+TEST_F(AutoSettleTest, TheArchiveCopyGivesWhatAFullReadAndWriteOfEachRecordGives) {
+    auto& g = G();
+    std::vector<std::string> empty(22);
+    Str wholeLine;
+    std::int32_t key = 0;
+    StrScrambleHex(wholeLine, key, "\"C1\",\"4111111111111111\",\"1299\",\"3.00\"");
+    std::vector<std::string> scrambledCard = {"C1", "4111", "1299", "eE0102030405060708090A"};
+    scrambledCard.resize(22);
+    std::vector<std::string> binary = {"C1", "4111111111111111", "1299", "4.00"};
+    binary.resize(22);
+    const std::string approved = Quoted({"12-25-2026", "10:00:00", "APPROVED 1", "", "", ""});
+    const std::string body =
+        Sale("1.00") + Sale("2.00", "A").replace(1, 2, "GA") +
+        Sale("3.00", "X").replace(1, 2, "C4") +
+        "C1,4111,1299,2.00\r\n12-25-2026,10:00:00,APPROVED 2,,,\r\n" + Quoted(scrambledCard) +
+        approved + Quoted(binary) +
+        Quoted({"12-25-2026", "10:00:00", "APPROVED 3", "", "0102030405060708090a0b", ""}) +
+        Quoted(empty) + Quoted({"", "", "", "", "", ""}) + wholeLine + "\r\n" + approved +
+        Sale("123456789.00") + "\r\n" + Sale("5.00");
+    const std::string endings[] = {Sale("6.00"),
+                                   Sale("7.00").substr(0, Sale("7.00").find('\n') + 1),
+                                   Sale("8.00", "A").replace(1, 2, "GA")};
+    for (const std::int32_t scramble : {0, -1}) {
+        for (const std::string& last : endings) {
+            SCOPED_TRACE(scramble);
+            SCOPED_TRACE(last);
+            g.ScrambleArchiveSwitch = scramble;
+            g.TraceLevel = 0;
+            const std::string old = "\"12-25-2026\"\r\n" + body + last;
+            Write("data/model.000", old);
+            Str current = root + "data/model.cur", archive = root + "data/model.arc";
+            std::int32_t mode = kOpenWrite, currentNumber = 0, archiveNumber = 0, status = 0;
+            FileOpen(current, mode, currentNumber, status);
+            FileOpen(archive, mode, archiveNumber, status);
+            CopyRecordByRecord(root + "data/model.000", currentNumber, archiveNumber);
+            FileClose(currentNumber);
+            FileClose(archiveNumber);
+            const RecordLeft left = TheRecord();
+
+            std::filesystem::remove(root + "data/VANV.612");
+            Write(kFile, old);
+            std::int32_t rollover = -1;
+            Str name = "VANV.000";  // in the data directory
+            ApplyStoredAnswers(rollover, name);
+            EXPECT_EQ(Read("data/model.arc"), Read("data/VANV.612"));
+            EXPECT_EQ("\"12-26-2026\"\r\n" + Read("data/model.cur"), Read(kFile));
+            EXPECT_EQ(old, Read("data/VANV.ARW"));
+            EXPECT_TRUE(left == TheRecord());
+        }
     }
 }
 
