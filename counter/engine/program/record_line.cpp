@@ -392,11 +392,12 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     RecordAsRead& kept = AsRead();
     kept.read = ++ReadCount();
     kept.reproducible = false;
-    bool writerForm = false;
+    bool writerForm = false, keptLines = false;
     if (fileNumber == 0) {
         line.swap(g.WorkString);
     } else if (mode == kReadContinuation && FileEof(fileNumber) == 0) {
         // Both lines are kept as they came, for a caller that writes the record back unchanged.
+        keptLines = true;
         const bool plainMain = ReadFileLine(fileNumber, kept.main);
         const bool plainSecond = ReadFileLine(fileNumber, kept.second);
         writerForm = plainMain && plainSecond;
@@ -421,9 +422,11 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         // walk's).
         const bool joinedTried = !tried && fileNumber == 0 && mode == kReadContinuation;
         if (!(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
-            if (tried) {  // the joined lines are read item by item, as any other line
-                for (auto& f : fields) f.clear();
-                g.WorkString.clear();
+            if (keptLines) {  // the joined lines are read item by item, as any other line
+                if (tried) {
+                    for (auto& f : fields) f.clear();
+                    g.WorkString.clear();
+                }
                 line.assign(kept.main);
                 line.push_back(',');
                 line.append(kept.second);

@@ -311,11 +311,12 @@ TEST_F(RecordLineTest, ARecordIsCopiedAsReadOnlyWhereTheWriterWouldGiveTheSameBy
         const bool asRead = WriteRecordAsRead(copy, read);
         FileClose(copy);
         EXPECT_EQ(c.asRead, asRead);
-        // The record is the one the line form gives, whichever way the lines were cut.
-        if (c.lines != cases[7].lines) {
+        // The record is the one the line form gives, whichever way the lines were cut (a line
+        // scrambled whole is read as its plain form).
+        {
             const auto fields = G().FieldValueArray;
             const Str code = G().WorkString, reply = G().ExtensionValue3;
-            Str joined = c.lines;
+            Str joined = c.lines == cases[7].lines ? main + "\r\n" + second : c.lines;
             while (!joined.empty() && (joined.back() == '\n' || joined.back() == '\r'))
                 joined.pop_back();
             const std::size_t end = joined.find('\n');
