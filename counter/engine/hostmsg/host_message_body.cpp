@@ -75,6 +75,20 @@ void Pad(Str& text, std::int32_t width) {
         text.resize(static_cast<std::size_t>(width), ' ');
 }
 
+// A one-letter text.
+void SetText(Str& text, char c) {
+    text.clear();
+    text += c;
+}
+
+// text appended; a one-letter text (the separator) as a character.
+void Append(Str& to, const Str& text) {
+    if (text.size() == 1)
+        to += text[0];
+    else
+        to += text;
+}
+
 bool Contains(const Str& text, char c) { return text.find(c) != Str::npos; }
 
 // What the field rules leave: the field goes to the common tail, is not sent, or is the amount
@@ -464,11 +478,11 @@ bool CommonTail(Cursor& f) {
     ProcessorFieldArgs& a = f.a;
     EngineGlobals& g = f.g;
     const char p = f.p;
-    if (f.code == "PR7" && g.CardTypeSlot == 0 && p == 'U') {
+    if (p == 'U' && g.CardTypeSlot == 0 && f.code == "PR7") {
         StrMidAssign(g.SettlementHeaderText, 17, 2, StrRight("00" + StrLTrim(a.FieldText), 2));
         return false;
     }
-    if (f.code == "ABA" && f.check && p == 'u') {
+    if (p == 'u' && f.check && f.code == "ABA") {
         ++a.FieldCursor;
         a.FieldText = FieldAt(g, a.FieldCursor) + Str(1, '\x1d') + a.FieldText;
     } else if ((p == '8' || p == 'R') && f.code == "CH2" && f.check) {
@@ -670,7 +684,6 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
 
     while (a.FieldCursor < last) {
         Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, a.FieldCursor, CodeAt(g, a.FieldCursor), 0};
-        s.fieldCode = f.code;
         a.FieldText = FieldAt(g, f.at);
         bool send = true;
         bool ruled = false;  // the special codes decided the field's text
@@ -706,7 +719,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
             send = false;
         if (send) {
-            if (StrIsBlank(a.FieldText) && KindAt(g, f.at) == 9)
+            if (KindAt(g, f.at) == 9 && StrIsBlank(a.FieldText))
                 a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
@@ -714,7 +727,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 a.FieldPrefix.assign(1,
                                      f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
             else
-                a.FieldPrefix = kFsText;
+                SetText(a.FieldPrefix, kFs);
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
             if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
                 StrLeft(a.FieldText, 1) == "F")
@@ -749,7 +762,10 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 send = rule == Field::Tail && CommonTail(f);
             }
         }
-        if (send) a.MessageText.append(a.FieldPrefix).append(a.FieldText);
+        if (send) {
+            Append(a.MessageText, a.FieldPrefix);
+            a.MessageText += a.FieldText;
+        }
 
         ++a.FieldCursor;
         const std::int32_t n = a.FieldCursor;

@@ -36,6 +36,12 @@ char CharAt(const Str& text, std::int32_t position) {
                                                      : '\0';
 }
 
+// A one-letter text.
+void SetText(Str& text, char c) {
+    text.clear();
+    text += c;
+}
+
 // The industry flag of the letters "E", "D", "Q" and "P" at its value 1.
 bool PurchaseCardOne(const EngineGlobals& g) { return g.PurchaseCardMode == 1; }
 
@@ -78,8 +84,8 @@ void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
 Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
-    a.MessageSequence = StrRight(a.MessageSequence, 4);
-    Str work = "@";
+    if (a.MessageSequence.size() > 4) a.MessageSequence.erase(0, a.MessageSequence.size() - 4);
+    Str work(1, '@');
     char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
@@ -94,23 +100,23 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
             g.HostTxnCode = "54";
         if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
-        const Str setting = FormatSetting(11);
+        const Str& setting = g.FormatSettings[11];
         const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
-            work = "E";
+            SetText(work, 'E');
         } else if (setting11 == 'J') {
-            work = "C";
+            SetText(work, 'C');
         } else if (setting11 == 'K') {
-            work = "D";
+            SetText(work, 'D');
         } else if (!swiped && a.HasAvsData != 0) {
-            work = "N";
+            SetText(work, 'N');
         } else if (((device == 0 || device == 4 || device == 5) && g.PinPadAnswerFlag != 0) ||
                    g.DeviceType == 4 || g.DeviceType == 2) {
             if (g.FormKindE != 0 || g.FormKindD != 0)
-                work = device == 4 ? "K" : "S";
+                SetText(work, device == 4 ? 'K' : 'S');
             else
-                work = "Z";
+                SetText(work, 'Z');
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
         if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
@@ -131,42 +137,48 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
-            if (g.FormKindG != 0) work = "@";
+            if (g.FormKindG != 0) SetText(work, '@');
             work = g.HostTxnCode + work;
             g.HostTxnCode.clear();
         }
     }
-    Str text(1, codeChar);
-    text.append(a.MessageSequence).append(work);
-    if (ProcessorHas(p, HostRule::HeaderTerminal)) {
-        const std::int32_t mode5 = g.OptionsField5Mode;
-        if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
-            if (s.forcedDigit != 0)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "4");
-            else if (mode5 != -1)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "2");
-        }
-        Str middle;
-        if (p == 's' || p == 'v')
-            text = StrMid(a.SlotSetup, p == 's' ? 10 : 19, 4) + text;
-        else if (p == 'S')
-            middle = "00000000";
-        else
-            middle = StrMid(a.SlotSetup, 23, 8);
-        if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
-            g.HostTxnCode = "01";
-        Str terminal;
-        if (p == 'k' || g.Field14Flag != 0)
-            terminal = "T";
-        else if (swiped)
-            terminal = g.Track1Present != 0 ? "H" : "D";
-        else
-            terminal = PurchaseCardOne(g) ? "@" : "X";
-        Str joined;
-        joined.reserve(g.HostTxnCode.size() + middle.size() + text.size() + terminal.size());
-        joined.append(g.HostTxnCode).append(middle).append(text).append(terminal);
-        text = std::move(joined);
+    if (!ProcessorHas(p, HostRule::HeaderTerminal)) {
+        Str text(1, codeChar);
+        text.append(a.MessageSequence).append(work);
+        return text;
     }
+    const std::int32_t mode5 = g.OptionsField5Mode;
+    if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
+        if (s.forcedDigit != 0)
+            StrMidAssign(g.SettlementHeaderText, 2, 1, "4");
+        else if (mode5 != -1)
+            StrMidAssign(g.SettlementHeaderText, 2, 1, "2");
+    }
+    // The code, the middle text, the setup's four characters (s and v), the code letter, the
+    // sequence, the work letter and the terminal letter, in one text.
+    std::string_view middle, front;
+    if (p == 's' || p == 'v')
+        front = StrMidView(a.SlotSetup, p == 's' ? 10 : 19, 4);
+    else if (p == 'S')
+        middle = "00000000";
+    else
+        middle = StrMidView(a.SlotSetup, 23, 8);
+    if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
+        g.HostTxnCode = "01";
+    char terminal;
+    if (p == 'k' || g.Field14Flag != 0)
+        terminal = 'T';
+    else if (swiped)
+        terminal = g.Track1Present != 0 ? 'H' : 'D';
+    else
+        terminal = PurchaseCardOne(g) ? '@' : 'X';
+    Str text;
+    text.reserve(g.HostTxnCode.size() + middle.size() + front.size() + 2 +
+                 a.MessageSequence.size() + work.size());
+    text.append(g.HostTxnCode).append(middle).append(front);
+    text += codeChar;
+    text.append(a.MessageSequence).append(work);
+    text += terminal;
     return text;
 }
 
@@ -486,7 +498,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
 
     // The reader's data follow the expiry in the expiry field; the reader flag is not kept for a
     // library request, so data behind the expiry count as read.
-    const Str cardData = FieldAt(g, g.ExpiryFieldIndex);
+    const Str& cardData = FieldAt(g, g.ExpiryFieldIndex);
     const bool readerData = g.CardReaderFlag != 0 || StrLen(cardData) > 4;
     g.CardSwiped = 0;
     g.Track1Present = 0;

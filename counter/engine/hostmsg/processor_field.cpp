@@ -27,6 +27,7 @@ using Args = ProcessorFieldArgs;
 using Context = ProcessorFieldContext;
 
 const Str kFS(1, '\x1c');
+constexpr char kFsChar = '\x1c';  // appended as a character: cheaper than the one-byte text
 
 Str Repeat(std::int32_t n, const Str& text) {
     Str out;
@@ -484,20 +485,24 @@ void ProcessorSGroup(Args& a, Context& c) {
     const Str& p = c.Processor;
     // The processor code is one letter: compared as a character.
     const auto is = [&p](char letter) { return p.size() == 1 && p[0] == letter; };
-    if (KindG() && !is('v')) {
+    const bool kindG = g.FormKindG != 0, debit = g.FormKindD != 0;
+    if (kindG && !is('v')) {
         if (is('S'))
             a.FieldText = Field(g.AmountFieldIndex) + kFS + "1" + kFS + StrRight(ItemSequence(), 4);
         return;
     }
     if (Next(g.TipFieldIndex, c)) ++c.Cursor;
-    const Str slotCode = StrMid(a.SlotSetup, 36, 6);
-    Str prefix, middle = slotCode, tail;
-    if (Debit()) {
+    const std::string_view slotCode = StrMidView(a.SlotSetup, 36, 6);
+    Str prefix;
+    if (debit) {
         prefix = Behind(3) + kFS;
-        if (g.AuxDeviceMode == 4)  // device letter "D"
-            prefix += StrRight(Behind(4), 16) + slotCode + StrLeft(Behind(4), 10);
-        else
+        if (g.AuxDeviceMode == 4) {  // device letter "D"
+            prefix += StrRightView(Behind(4), 16);
+            prefix += slotCode;
+            prefix += StrLeftView(Behind(4), 10);
+        } else {
             prefix += Behind(4) + "20010101" + "00000000";
+        }
         a.FieldPrefix.clear();
         if (Has(g.CashBackFieldIndex)) a.FieldText = kFS + StrSumInt(a.TotalCents, a.CashBackCents);
     } else if (Has(g.RoleFieldIndexB) || Has(g.RoleFieldIndexA)) {
@@ -507,38 +512,39 @@ void ProcessorSGroup(Args& a, Context& c) {
     const Str& header = HeaderText();
     const char format = header.empty() ? '\0' : header[0];
     if (format == 'J') {
-        middle = LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
+        Str middle =
+            LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
         middle += kFS;
         if (StrLen(a.SlotSetup) > 40 && slotCode != "000000") middle += slotCode;
-        a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000";
+        a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000" + kFS;
     } else if (format != '5' && format != 'F') {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
-        if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
-        if (!KindG()) middle = kFS + middle;
-        Str front;
-        front.reserve(prefix.size() + middle.size() + a.FieldText.size() + 1);
-        (((front += prefix) += middle) += a.FieldText) += kFS;
-        a.FieldText = std::move(front);
+        std::string_view middle = slotCode;
+        if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle = {};
+        // The field is written into a buffer kept between calls, so the long field costs no
+        // allocation; it changes places with the field text at the end.
+        static Str out;
+        out.clear();
+        out += prefix;
+        if (!kindG) out += kFsChar;
+        (out += middle) += a.FieldText;
+        out += kFsChar;
         if (a.CXMode == -1) {
-            a.FieldText += "000";
+            out.append("000", 3);
         } else if (a.CXMode == 1) {
-            a.FieldText += AmountToCents(Field(g.AmountFieldIndex));
-        } else if (Debit() && Has(g.CashBackFieldIndex)) {
-            a.FieldText += a.CashBackCents;
+            out += AmountToCents(Field(g.AmountFieldIndex));
+        } else if (debit && Has(g.CashBackFieldIndex)) {
+            out += a.CashBackCents;
             ++c.Cursor;
-        } else if (a.CGCIMode == 0 && !KindG() && !is('s')) {
-            a.FieldText += "000";
+        } else if (a.CGCIMode == 0 && !kindG && !is('s')) {
+            out.append("000", 3);
         }
         prefix.clear();
-        tail = kFS;
-        if (is('s')) {
-            middle.clear();
-        } else {
+        middle = {};
+        Str tail = kFS;
+        if (!is('s')) {
             c.Cursor = LastField();
-            if (g.IndustryModeFlag == 1 || KindG())
-                middle.clear();
-            else
-                middle = MerchantDescriptor();
+            if (g.IndustryModeFlag != 1 && !kindG) middle = MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
                 if (stay)
@@ -556,12 +562,11 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        // Grown once: the descriptor makes the field long.
-        a.FieldText.reserve(a.FieldText.size() + 4 * kFS.size() + prefix.size() + middle.size() +
-                            tail.size());
-        (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
+        ((((((out += kFsChar) += prefix) += kFsChar) += middle) += kFsChar) += tail) += kFsChar;
+        a.FieldText.swap(out);
+    } else {
+        a.FieldText += kFS;
     }
-    a.FieldText += kFS;
     if (!is('k')) return;
     const std::int32_t cls = g.FormKind;
     const char* digit = cls == 3 ? "3" : cls == 4 ? "2" : cls == 5 ? "5" : "1";
@@ -1320,6 +1325,12 @@ bool MayDefer(const DispatchRow& row) {
     return StatusLineSilent();
 }
 
+// The processor code: the first character of the processor letter.
+void TakeProcessor(Context& c, const Str& letter) {
+    c.Processor.clear();
+    if (!letter.empty()) c.Processor += letter[0];
+}
+
 // Gives the branch to run when it left values to their first reader (the engine is then as the
 // dispatch saw it), otherwise null: the dispatch is taken again after the head's work.
 Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
@@ -1328,7 +1339,7 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     c.Cursor = a.FieldCursor;
     Branch branch = nullptr;
     if (deferable) {
-        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        TakeProcessor(c, g.ProcessorLetter);
         const DispatchRow& row = kDispatch[RowIndex(c.Processor, KindG())];
         if (MayDefer(row)) branch = row.branch;
     }
@@ -1337,7 +1348,7 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
         if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
     } else {
         Gathered(Replied(c));
-        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        TakeProcessor(c, g.ProcessorLetter);
     }
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
@@ -1349,7 +1360,8 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     } else if (In("@*4ACEIMPTWYcghmnowxy", c.Processor)) {
         a.FieldText = a.TotalCents;
     } else {
-        (a.FieldText = kFS) += a.TotalCents;
+        a.FieldText.clear();
+        (a.FieldText += kFsChar) += a.TotalCents;
     }
     c.PaddingPending = true;
     if (!deferable) SlotX(Padded(c));
@@ -1378,13 +1390,19 @@ void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
 }
 
 void BuildProcessorField(ProcessorFieldArgs& a) {
-    // What a branch may change, to be put back when an amount does not fit. The field text is
-    // moved: the head sets it before anything reads it.
-    struct Kept {
+    // What a branch may change, to be put back when an amount does not fit. The texts are kept in
+    // buffers that live on between calls (the engine builds one message at a time), so keeping
+    // them costs no allocation. The field text changes places with its buffer and starts empty:
+    // the head sets it before anything reads it.
+    static struct {
         Str message, field, total, prefix;
-        std::int32_t cursor, complete;
-    } kept{a.MessageText, std::move(a.FieldText), a.TotalCents, a.FieldPrefix, a.FieldCursor,
-           a.MessageComplete};
+    } kept;
+    kept.message = a.MessageText;
+    kept.field.swap(a.FieldText);
+    a.FieldText.clear();
+    kept.total = a.TotalCents;
+    kept.prefix = a.FieldPrefix;
+    const std::int32_t keptCursor = a.FieldCursor, keptComplete = a.MessageComplete;
     ProcessorFieldContext c;
     if (const Branch branch = Head(a, c, true))
         branch(a, c);
@@ -1392,11 +1410,11 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
         RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
         a.MessageText = kept.message;
-        a.FieldText = std::move(kept.field);
+        a.FieldText.swap(kept.field);
         a.TotalCents = kept.total;
         a.FieldPrefix = kept.prefix;
-        a.FieldCursor = kept.cursor;
-        a.MessageComplete = kept.complete;
+        a.FieldCursor = keptCursor;
+        a.MessageComplete = keptComplete;
         return;
     }
     // The exit without clearing the work texts: the context ends with the call.

@@ -21,6 +21,21 @@ Str StrMid(const Str& s, std::int32_t start, std::int32_t count);
 Str StrMidText(const char* literal, std::int32_t start, std::int32_t count);
 Str StrMidFrom(const Str& s, std::int32_t start);
 Str StrRight(const Str& s, std::int32_t n);
+// StrLeft, StrMid and StrRight as views into s, for texts that are only read or appended.
+inline std::string_view StrLeftView(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    return std::string_view(s).substr(0, static_cast<std::size_t>(n));
+}
+inline std::string_view StrMidView(const Str& s, std::int32_t start, std::int32_t count) {
+    if (start < 1 || count < 1 || static_cast<std::size_t>(start) > s.size()) return {};
+    return std::string_view(s).substr(static_cast<std::size_t>(start - 1),
+                                      static_cast<std::size_t>(count));
+}
+inline std::string_view StrRightView(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    const std::size_t k = static_cast<std::size_t>(n);
+    return k >= s.size() ? std::string_view(s) : std::string_view(s).substr(s.size() - k);
+}
 // Whether StrLTrim would leave nothing, without making the copy.
 bool StrIsBlank(std::string_view s);
 Str StrLTrim(const Str& s);

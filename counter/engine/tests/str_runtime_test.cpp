@@ -48,6 +48,18 @@ TEST(StrRuntimeExtract, CutsAtTheEdgesAsTheRulesSay) {
     EXPECT_EQ(5, StrLen(s));
 }
 
+TEST(StrRuntimeExtract, ViewsHoldWhatTheCopiesHold) {
+    for (const Str& s : {Str(), Str("A"), Str("ABCDE")}) {
+        for (std::int32_t n = -1; n <= 7; ++n) {
+            EXPECT_EQ(StrLeft(s, n), StrLeftView(s, n)) << s << " left " << n;
+            EXPECT_EQ(StrRight(s, n), StrRightView(s, n)) << s << " right " << n;
+            for (std::int32_t start = -1; start <= 7; ++start)
+                EXPECT_EQ(StrMid(s, start, n), StrMidView(s, start, n))
+                    << s << " mid " << start << "," << n;
+        }
+    }
+}
+
 TEST(StrRuntimeExtract, StripEolRemovesEveryTrailingLineEnd) {
     Str s = "line\r\n\n\r";
     StrStripEol(s);
