@@ -593,7 +593,7 @@ Field FieldRules(Cursor& f) {
         ProcessorCFixedWidth(f);
         return Field::Tail;
     }
-    if (f.code == "BAT" && p == 'P') {
+    if (p == 'P' && f.code == "BAT") {
         const Str kept = StrRight(StrRTrim(a.FieldText), 2);
         a.FieldText = StrLen(kept) < 2 ? "-1" : kept;
         return Field::Tail;
@@ -669,7 +669,10 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
                               (StrIsBlank(a.FieldText) && p != 'C');
-        if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
+        if (!leaveOut) {
+            a.MessageText = a.FieldPrefix;
+            a.MessageText += a.FieldText;
+        }
         s.loopLastField = g.FormFieldTotal;
         if (g.FormKind == 7 || g.FormKind == 8) {
             const std::int32_t old = g.RoleFieldIndexC;

@@ -98,7 +98,7 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
         if (std::string_view(g.HostTxnCode) == "56" &&
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
-            g.HostTxnCode = "54";
+            g.HostTxnCode[1] = '4';  // "56" becomes "54"
         if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
         const Str& setting = g.FormatSettings[11];
         const char setting11 = setting.empty() ? '\0' : setting[0];
@@ -173,12 +173,8 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     else
         terminal = PurchaseCardOne(g) ? '@' : 'X';
     Str text;
-    text.reserve(g.HostTxnCode.size() + middle.size() + front.size() + 2 +
-                 a.MessageSequence.size() + work.size());
-    text.append(g.HostTxnCode).append(middle).append(front);
-    text += codeChar;
-    text.append(a.MessageSequence).append(work);
-    text += terminal;
+    StrAppendAll(text, {g.HostTxnCode, middle, front, std::string_view(&codeChar, 1),
+                        a.MessageSequence, work, std::string_view(&terminal, 1)});
     return text;
 }
 
@@ -518,15 +514,16 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
             s.lastFilledField = k;
             break;
         }
-    Str date, time;
-    ClockStampTexts(date, time);
-    a.StampMDYhms = date + time;
-    a.StampYMDhms = DateToKey(g.TodayText) + time;
+    Str time;
+    ClockStampTexts(a.StampMDYhms, time);
+    a.StampMDYhms += time;
+    a.StampYMDhms = DateToKey(g.TodayText);
+    a.StampYMDhms += time;
 
     a.MessageText.clear();
     a.FieldCursor = 0;
     a.FieldText = g.HostTxnCode;
-    a.FieldPrefix = kFsText;
+    SetText(a.FieldPrefix, kFs);
     return FirstValue(g, s);
 }
 

@@ -521,34 +521,29 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
         std::string_view middle = slotCode;
         if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle = {};
-        // The field is written into a buffer kept between calls, so the long field costs no
-        // allocation; it changes places with the field text at the end.
-        static Str out;
-        out.clear();
-        out += prefix;
-        if (!kindG) out += kFsChar;
-        (out += middle) += a.FieldText;
-        out += kFsChar;
+        std::string_view amountTail;
+        Str cents;
         if (a.CXMode == -1) {
-            out.append("000", 3);
+            amountTail = "000";
         } else if (a.CXMode == 1) {
-            out += AmountToCents(Field(g.AmountFieldIndex));
+            cents = AmountToCents(Field(g.AmountFieldIndex));
+            amountTail = cents;
         } else if (debit && Has(g.CashBackFieldIndex)) {
-            out += a.CashBackCents;
+            amountTail = a.CashBackCents;
             ++c.Cursor;
         } else if (a.CGCIMode == 0 && !kindG && !is('s')) {
-            out.append("000", 3);
+            amountTail = "000";
         }
-        prefix.clear();
-        middle = {};
+        Str stayPrefix;
+        std::string_view descriptor;
         Str tail = kFS;
         if (!is('s')) {
             c.Cursor = LastField();
-            if (g.IndustryModeFlag != 1 && !kindG) middle = MerchantDescriptor();
+            if (g.IndustryModeFlag != 1 && !kindG) descriptor = MerchantDescriptor();
             const bool stay = LodgingHS() || AutoRental() || LodgingI();
             if (a.CXMode != 0 || CardNotPresent() || stay) {
                 if (stay)
-                    prefix =
+                    stayPrefix =
                         Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
@@ -562,7 +557,13 @@ void ProcessorSGroup(Args& a, Context& c) {
                 c.Cursor = LastField();
             }
         }
-        ((((((out += kFsChar) += prefix) += kFsChar) += middle) += kFsChar) += tail) += kFsChar;
+        // Joined once into a buffer kept between calls, so the long field costs no allocation; it
+        // changes places with the field text.
+        static Str out;
+        out.clear();
+        const std::string_view sep = kFS;
+        StrAppendAll(out, {prefix, kindG ? std::string_view() : sep, middle, a.FieldText, sep,
+                           amountTail, sep, stayPrefix, sep, descriptor, sep, tail, sep});
         a.FieldText.swap(out);
     } else {
         a.FieldText += kFS;

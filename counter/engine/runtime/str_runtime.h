@@ -58,6 +58,8 @@ Str StrConcat7(const char* a, const char* b, const char* c, const char* d, const
                const char* f, const char* g);
 Str StrConcat9(const char* a, const char* b, const char* c, const char* d, const char* e,
                const char* f, const char* g, const char* h, const char* i);
+// The pieces appended to target in order, which grows once. No piece may view target itself.
+void StrAppendAll(Str& target, std::initializer_list<std::string_view> pieces);
 void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
 void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
 // StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.

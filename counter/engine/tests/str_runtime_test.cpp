@@ -69,6 +69,15 @@ TEST(StrRuntimeExtract, StripEolRemovesEveryTrailingLineEnd) {
     EXPECT_EQ("a\r\nb ", inner);
 }
 
+TEST(StrRuntimeJoin, AppendAllAddsEveryPieceInOrder) {
+    Str text = "ab";
+    StrAppendAll(text, {"", "\x1c", "cde", "", Str(40, 'x'), "f"});
+    EXPECT_EQ("ab\x1c" "cde" + Str(40, 'x') + "f", text);
+    Str empty;
+    StrAppendAll(empty, {});
+    EXPECT_EQ("", empty);
+}
+
 TEST(StrRuntimeJoin, JoinsLeftToRight) {
     EXPECT_EQ("ab", StrConcatStrText("a", "b"));
     EXPECT_EQ("ab", StrConcatTextStr("a", "b"));
