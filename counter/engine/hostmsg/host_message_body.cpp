@@ -499,7 +499,8 @@ bool CommonTail(Cursor& f) {
             if ((upper == "STE" || upper == "DLN") && StrLeft(g.SettlementHeaderText, 2) == "29")
                 return false;
         }
-    } else if (!TailFirstGroup(f)) {
+    } else if ((p == 'x' || (p == 'G' && f.check)) && !TailFirstGroup(f)) {
+        // The first group has rules for these two alone.
         return false;
     }
     if (p == 'H' && f.check) {
@@ -507,7 +508,8 @@ bool CommonTail(Cursor& f) {
         if (a.MessageComplete != 0) return false;
     }
     if (p == 'Z' && f.check) a.FieldPrefix = ":";
-    return TailSecondGroup(f);
+    // The second group has rules for these four alone.
+    return (p != 'Z' && p != 'T' && p != '7' && p != 'M') || TailSecondGroup(f);
 }
 
 // An address field: upper case, the widths of the processors that pad it, the fields that are

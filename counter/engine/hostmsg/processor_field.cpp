@@ -509,7 +509,7 @@ void ProcessorSGroup(Args& a, Context& c) {
         if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
         c.Cursor += 2;
     }
-    const Str& header = HeaderText();
+    const Str& header = g.SettlementHeaderText;
     const char format = header.empty() ? '\0' : header[0];
     if (format == 'J') {
         Str middle =
@@ -536,12 +536,13 @@ void ProcessorSGroup(Args& a, Context& c) {
         }
         Str stayPrefix;
         std::string_view descriptor;
-        Str tail = kFS;
+        Str tail(1, kFsChar);
         if (!is('s')) {
-            c.Cursor = LastField();
+            c.Cursor = g.FormFieldTotal;
             if (g.IndustryModeFlag != 1 && !kindG) descriptor = MerchantDescriptor();
-            const bool stay = LodgingHS() || AutoRental() || LodgingI();
-            if (a.CXMode != 0 || CardNotPresent() || stay) {
+            const bool stay =
+                g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || g.IndustryCruise != 0;
+            if (a.CXMode != 0 || g.IndustryMailOrder != 0 || stay) {
                 if (stay)
                     stayPrefix =
                         Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
@@ -1326,6 +1327,17 @@ bool MayDefer(const DispatchRow& row) {
     return StatusLineSilent();
 }
 
+// A set of one-character processor codes, looked up without a search.
+struct LetterSet {
+    std::array<bool, 256> in{};
+    constexpr explicit LetterSet(const char* letters) {
+        for (; *letters != 0; ++letters) in[static_cast<unsigned char>(*letters)] = true;
+    }
+    bool Has(const Str& code) const {
+        return code.size() == 1 && in[static_cast<unsigned char>(code[0])];
+    }
+};
+
 // The processor code: the first character of the processor letter.
 void TakeProcessor(Context& c, const Str& letter) {
     c.Processor.clear();
@@ -1346,7 +1358,7 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     }
     c.ReplyPending = c.IndustryPending = true;
     if (branch != nullptr) {
-        if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
+        if (StrIsBlank(g.ExtensionValue1)) SetTxnDateTime();
     } else {
         Gathered(Replied(c));
         TakeProcessor(c, g.ProcessorLetter);
@@ -1355,10 +1367,12 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
     c.SlotPending = true;
     c.PaddedAmount = a.TotalCents;
-    if (In("017DABGKZXpru", c.Processor)) {
+    // The processor code has one character at most.
+    static constexpr LetterSet kDisplayed("017DABGKZXpru"), kPlain("@*4ACEIMPTWYcghmnowxy");
+    if (kDisplayed.Has(c.Processor)) {
         a.FieldText = AmountDisplay(a.TotalCents);
         c.PaddedAmount = a.FieldText;
-    } else if (In("@*4ACEIMPTWYcghmnowxy", c.Processor)) {
+    } else if (kPlain.Has(c.Processor)) {
         a.FieldText = a.TotalCents;
     } else {
         a.FieldText.clear();
