@@ -173,8 +173,7 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     else
         terminal = PurchaseCardOne(g) ? '@' : 'X';
     Str text;
-    StrAppendAll(text, {g.HostTxnCode, middle, front, std::string_view(&codeChar, 1),
-                        a.MessageSequence, work, std::string_view(&terminal, 1)});
+    StrAppendAll(text, g.HostTxnCode, middle, front, codeChar, a.MessageSequence, work, terminal);
     return text;
 }
 

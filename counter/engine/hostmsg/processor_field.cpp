@@ -562,9 +562,10 @@ void ProcessorSGroup(Args& a, Context& c) {
         // changes places with the field text.
         static Str out;
         out.clear();
-        const std::string_view sep = kFS;
-        StrAppendAll(out, {prefix, kindG ? std::string_view() : sep, middle, a.FieldText, sep,
-                           amountTail, sep, stayPrefix, sep, descriptor, sep, tail, sep});
+        const char sep = kFsChar;
+        StrAppendAll(out, prefix, kindG ? std::string_view() : std::string_view(kFS), middle,
+                     a.FieldText, sep, amountTail, sep, stayPrefix, sep, descriptor, sep, tail,
+                     sep);
         a.FieldText.swap(out);
     } else {
         a.FieldText += kFS;

@@ -220,21 +220,6 @@ void StrRSetText(Str& target, const char* literal) {
     target = std::move(r);
 }
 
-void StrAppendAll(Str& target, std::initializer_list<std::string_view> pieces) {
-    std::size_t at = target.size(), total = at;
-    for (const std::string_view piece : pieces) total += piece.size();
-    target.resize(total);
-    char* const out = target.data();
-    for (const std::string_view piece : pieces) {
-        // Most pieces are a separator or a short code: a call to memcpy costs more than they do.
-        if (piece.size() == 1)
-            out[at] = piece[0];
-        else if (!piece.empty())
-            std::memcpy(out + at, piece.data(), piece.size());
-        at += piece.size();
-    }
-}
-
 void StrMidAssign(Str& target, std::int32_t start, std::int32_t count, std::string_view s) {
     if (start < 1 || count < 1 || start > Len(target)) return;
     if (count > static_cast<std::int32_t>(s.size())) count = static_cast<std::int32_t>(s.size());

@@ -71,10 +71,11 @@ TEST(StrRuntimeExtract, StripEolRemovesEveryTrailingLineEnd) {
 
 TEST(StrRuntimeJoin, AppendAllAddsEveryPieceInOrder) {
     Str text = "ab";
-    StrAppendAll(text, {"", "\x1c", "cde", "", Str(40, 'x'), "f"});
-    EXPECT_EQ("ab\x1c" "cde" + Str(40, 'x') + "f", text);
+    const Str longer(40, 'x');
+    StrAppendAll(text, "", '\x1c', std::string_view("cde"), Str(), longer, 'f', "gh");
+    EXPECT_EQ("ab\x1c" "cde" + longer + "fgh", text);
     Str empty;
-    StrAppendAll(empty, {});
+    StrAppendAll(empty, "", std::string_view());
     EXPECT_EQ("", empty);
 }
 
