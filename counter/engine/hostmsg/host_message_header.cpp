@@ -80,8 +80,9 @@ void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
     }
 }
 
-// The first part of the header for the group "3KLSVsvfhkn" on a credit transaction (or "v").
-Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+// The first part of the header for the group "3KLSVsvfhkn" on a credit transaction (or "v"),
+// appended to the header text once the group's rules have changed it.
+void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     if (a.MessageSequence.size() > 4) a.MessageSequence.erase(0, a.MessageSequence.size() - 4);
@@ -143,9 +144,8 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         }
     }
     if (!ProcessorHas(p, HostRule::HeaderTerminal)) {
-        Str text(1, codeChar);
-        text.append(a.MessageSequence).append(work);
-        return text;
+        StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, work);
+        return;
     }
     const std::int32_t mode5 = g.OptionsField5Mode;
     if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
@@ -172,9 +172,8 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         terminal = g.Track1Present != 0 ? 'H' : 'D';
     else
         terminal = PurchaseCardOne(g) ? '@' : 'X';
-    Str text;
-    StrAppendAll(text, g.HostTxnCode, middle, front, codeChar, a.MessageSequence, work, terminal);
-    return text;
+    StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar, a.MessageSequence,
+                 work, terminal);
 }
 
 Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
@@ -206,24 +205,41 @@ Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     return text;
 }
 
-// The first part of the header (appended to the header text).
-Str HeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+// The first part of the header, appended to the header text (most processors put a lone
+// separator there).
+void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+    Str& header = g.SettlementHeaderText;
     const char p = s.processor;
-    if (p == '0')
-        return Str(1, g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
-                          ? '\x1f'
-                          : kFs);
-    if (ProcessorHas(p, HostRule::HeaderGroup))
-        return p == 'v' || g.FormKindC != 0 ? GroupFirstPart(g, s) : kFsText;
+    if (p == '0') {
+        header += g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
+                      ? '\x1f'
+                      : kFs;
+        return;
+    }
+    if (ProcessorHas(p, HostRule::HeaderGroup)) {
+        if (p == 'v' || g.FormKindC != 0) {
+            AppendGroupFirstPart(g, s);
+        } else {
+            header += kFs;
+        }
+        return;
+    }
     if (p == 'C') {
         Str text = s.a.MessageSequence + g.WorkString;
         text.resize(15, ' ');
-        return text;
+        header += text;
+        return;
     }
-    if (ProcessorHas(p, HostRule::HeaderBlankCredit))
-        return p == 'Z' || g.FormKindC != 0 ? Str() : kFsText;
-    if (p == 'u') return ProcessorUFirstPart(g, s);
-    return kFsText;
+    if (ProcessorHas(p, HostRule::HeaderBlankCredit)) {
+        if (p != 'Z' && g.FormKindC == 0) header += kFs;
+        return;
+    }
+    if (p == 'u') {
+        const Str text = ProcessorUFirstPart(g, s);
+        header += text;
+        return;
+    }
+    header += kFs;
 }
 
 // The first value of processor "E".
@@ -506,7 +522,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
         ParseCardTrack(data, a.Track1Data, a.Track2Data);
     }
 
-    g.SettlementHeaderText += HeaderFirstPart(g, s);
+    AppendHeaderFirstPart(g, s);
 
     for (std::int32_t k = g.FormFieldTotal - 1; k >= 0; --k)
         if (!FieldAt(g, k).empty()) {
