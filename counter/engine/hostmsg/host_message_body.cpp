@@ -244,7 +244,7 @@ Field ExpiryField(Cursor& f) {
         }
     } else if (p == 'Q' && (type == "WE" || type == "QU")) {
         a.FieldText += "101" + StrLeft(FieldByCode("cmi", "") + "00000", 5);
-    } else if ((p == 'T' && type == "BE") || type == "PL") {
+    } else if ((p == 'T' && type == "BE") || std::string_view(type) == "PL") {
         return Field::Skip;
     } else if (p == 'p' && g.CardTypeSlot > 6) {
         return Field::Skip;
