@@ -75,8 +75,9 @@ void Pad(Str& text, std::int32_t width) {
         text.resize(static_cast<std::size_t>(width), ' ');
 }
 
-// A one-letter text.
+// A one-letter text (most often it is that letter already).
 void SetText(Str& text, char c) {
+    if (text.size() == 1 && text[0] == c) return;
     text.clear();
     text += c;
 }

@@ -36,8 +36,9 @@ char CharAt(const Str& text, std::int32_t position) {
                                                      : '\0';
 }
 
-// A one-letter text.
+// A one-letter text (most often it is that letter already).
 void SetText(Str& text, char c) {
+    if (text.size() == 1 && text[0] == c) return;
     text.clear();
     text += c;
 }

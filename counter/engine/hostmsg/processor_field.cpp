@@ -536,7 +536,8 @@ void ProcessorSGroup(Args& a, Context& c) {
         }
         Str stayPrefix;
         std::string_view descriptor;
-        Str tail(1, kFsChar);
+        Str replyTail;
+        std::string_view tail = kFS;
         if (!is('s')) {
             c.Cursor = g.FormFieldTotal;
             if (g.IndustryModeFlag != 1 && !kindG) descriptor = MerchantDescriptor();
@@ -549,11 +550,12 @@ void ProcessorSGroup(Args& a, Context& c) {
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
                     const std::int32_t fs = StrFind(reply, kFS);
-                    tail = StrMid(StrLeft(reply, fs - 1) + Str(16, '0'), 68, 15) + kFS;
+                    replyTail = StrMid(StrLeft(reply, fs - 1) + Str(16, '0'), 68, 15) + kFS;
                     if (a.CXMode != 0) {
-                        tail += StrMid(reply, 20, 18);
-                        if (fs > 65) tail += StrMid(reply, 55, 12);
+                        replyTail += StrMid(reply, 20, 18);
+                        if (fs > 65) replyTail += StrMid(reply, 55, 12);
                     }
+                    tail = replyTail;
                 }
                 c.Cursor = LastField();
             }
