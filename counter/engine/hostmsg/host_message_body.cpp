@@ -474,7 +474,7 @@ bool TailSecondGroup(Cursor& f) {
 // Processor "H"'s check-field routine takes no field of its own: the field goes on as it is.
 void ProcessorHCheckField(std::int32_t& complete) { complete = 0; }
 
-// The common tail; false skips the field.
+// The common tail; false skips the field. Its processors are the TailRules letters.
 bool CommonTail(Cursor& f) {
     ProcessorFieldArgs& a = f.a;
     EngineGlobals& g = f.g;
@@ -765,7 +765,8 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                     if (g.FieldOverflowMark != 0) return false;
                     rule = a.MessageComplete != 0 ? Field::Skip : Field::Tail;
                 }
-                send = rule == Field::Tail && CommonTail(f);
+                send = rule == Field::Tail &&
+                       (!ProcessorHas(p, HostRule::TailRules) || CommonTail(f));
             }
         }
         if (send) {
