@@ -75,6 +75,21 @@ void Pad(Str& text, std::int32_t width) {
         text.resize(static_cast<std::size_t>(width), ' ');
 }
 
+// A one-letter text (most often it is that letter already).
+void SetText(Str& text, char c) {
+    if (text.size() == 1 && text[0] == c) return;
+    text.clear();
+    text += c;
+}
+
+// text appended; a one-letter text (the separator) as a character.
+void Append(Str& to, const Str& text) {
+    if (text.size() == 1)
+        to += text[0];
+    else
+        to += text;
+}
+
 bool Contains(const Str& text, char c) { return text.find(c) != Str::npos; }
 
 // What the field rules leave: the field goes to the common tail, is not sent, or is the amount
@@ -230,7 +245,7 @@ Field ExpiryField(Cursor& f) {
         }
     } else if (p == 'Q' && (type == "WE" || type == "QU")) {
         a.FieldText += "101" + StrLeft(FieldByCode("cmi", "") + "00000", 5);
-    } else if ((p == 'T' && type == "BE") || type == "PL") {
+    } else if ((p == 'T' && type == "BE") || std::string_view(type) == "PL") {
         return Field::Skip;
     } else if (p == 'p' && g.CardTypeSlot > 6) {
         return Field::Skip;
@@ -459,16 +474,16 @@ bool TailSecondGroup(Cursor& f) {
 // Processor "H"'s check-field routine takes no field of its own: the field goes on as it is.
 void ProcessorHCheckField(std::int32_t& complete) { complete = 0; }
 
-// The common tail; false skips the field.
+// The common tail; false skips the field. Its processors are the TailRules letters.
 bool CommonTail(Cursor& f) {
     ProcessorFieldArgs& a = f.a;
     EngineGlobals& g = f.g;
     const char p = f.p;
-    if (f.code == "PR7" && g.CardTypeSlot == 0 && p == 'U') {
+    if (p == 'U' && g.CardTypeSlot == 0 && f.code == "PR7") {
         StrMidAssign(g.SettlementHeaderText, 17, 2, StrRight("00" + StrLTrim(a.FieldText), 2));
         return false;
     }
-    if (f.code == "ABA" && f.check && p == 'u') {
+    if (p == 'u' && f.check && f.code == "ABA") {
         ++a.FieldCursor;
         a.FieldText = FieldAt(g, a.FieldCursor) + Str(1, '\x1d') + a.FieldText;
     } else if ((p == '8' || p == 'R') && f.code == "CH2" && f.check) {
@@ -485,7 +500,8 @@ bool CommonTail(Cursor& f) {
             if ((upper == "STE" || upper == "DLN") && StrLeft(g.SettlementHeaderText, 2) == "29")
                 return false;
         }
-    } else if (!TailFirstGroup(f)) {
+    } else if ((p == 'x' || (p == 'G' && f.check)) && !TailFirstGroup(f)) {
+        // The first group has rules for these two alone.
         return false;
     }
     if (p == 'H' && f.check) {
@@ -493,7 +509,8 @@ bool CommonTail(Cursor& f) {
         if (a.MessageComplete != 0) return false;
     }
     if (p == 'Z' && f.check) a.FieldPrefix = ":";
-    return TailSecondGroup(f);
+    // The second group has rules for these four alone.
+    return (p != 'Z' && p != 'T' && p != '7' && p != 'M') || TailSecondGroup(f);
 }
 
 // An address field: upper case, the widths of the processors that pad it, the fields that are
@@ -579,7 +596,7 @@ Field FieldRules(Cursor& f) {
         ProcessorCFixedWidth(f);
         return Field::Tail;
     }
-    if (f.code == "BAT" && p == 'P') {
+    if (p == 'P' && f.code == "BAT") {
         const Str kept = StrRight(StrRTrim(a.FieldText), 2);
         a.FieldText = StrLen(kept) < 2 ? "-1" : kept;
         return Field::Tail;
@@ -655,7 +672,10 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               (debit && ProcessorHas(p, HostRule::NoCodeDebit)) ||
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
                               (StrIsBlank(a.FieldText) && p != 'C');
-        if (!leaveOut) a.MessageText = a.FieldPrefix + a.FieldText;
+        if (!leaveOut) {
+            a.MessageText = a.FieldPrefix;
+            a.MessageText += a.FieldText;
+        }
         s.loopLastField = g.FormFieldTotal;
         if (g.FormKind == 7 || g.FormKind == 8) {
             const std::int32_t old = g.RoleFieldIndexC;
@@ -670,7 +690,6 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
 
     while (a.FieldCursor < last) {
         Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, a.FieldCursor, CodeAt(g, a.FieldCursor), 0};
-        s.fieldCode = f.code;
         a.FieldText = FieldAt(g, f.at);
         bool send = true;
         bool ruled = false;  // the special codes decided the field's text
@@ -706,7 +725,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
             send = false;
         if (send) {
-            if (StrIsBlank(a.FieldText) && KindAt(g, f.at) == 9)
+            if (KindAt(g, f.at) == 9 && StrIsBlank(a.FieldText))
                 a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
             if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
                 a.FieldPrefix.clear();
@@ -714,7 +733,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                 a.FieldPrefix.assign(1,
                                      f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
             else
-                a.FieldPrefix = kFsText;
+                SetText(a.FieldPrefix, kFs);
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
             if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
                 StrLeft(a.FieldText, 1) == "F")
@@ -746,10 +765,14 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                     if (g.FieldOverflowMark != 0) return false;
                     rule = a.MessageComplete != 0 ? Field::Skip : Field::Tail;
                 }
-                send = rule == Field::Tail && CommonTail(f);
+                send = rule == Field::Tail &&
+                       (!ProcessorHas(p, HostRule::TailRules) || CommonTail(f));
             }
         }
-        if (send) a.MessageText.append(a.FieldPrefix).append(a.FieldText);
+        if (send) {
+            Append(a.MessageText, a.FieldPrefix);
+            a.MessageText += a.FieldText;
+        }
 
         ++a.FieldCursor;
         const std::int32_t n = a.FieldCursor;

@@ -36,6 +36,13 @@ char CharAt(const Str& text, std::int32_t position) {
                                                      : '\0';
 }
 
+// A one-letter text (most often it is that letter already).
+void SetText(Str& text, char c) {
+    if (text.size() == 1 && text[0] == c) return;
+    text.clear();
+    text += c;
+}
+
 // The industry flag of the letters "E", "D", "Q" and "P" at its value 1.
 bool PurchaseCardOne(const EngineGlobals& g) { return g.PurchaseCardMode == 1; }
 
@@ -74,12 +81,13 @@ void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
     }
 }
 
-// The first part of the header for the group "3KLSVsvfhkn" on a credit transaction (or "v").
-Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+// The first part of the header for the group "3KLSVsvfhkn" on a credit transaction (or "v"),
+// appended to the header text once the group's rules have changed it.
+void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
-    a.MessageSequence = StrRight(a.MessageSequence, 4);
-    Str work = "@";
+    if (a.MessageSequence.size() > 4) a.MessageSequence.erase(0, a.MessageSequence.size() - 4);
+    Str work(1, '@');
     char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
@@ -92,25 +100,25 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
         if (std::string_view(g.HostTxnCode) == "56" &&
             (swiped || ((a.AvsZip.empty() || a.HasAvsData == 0) && !notPresent)))
-            g.HostTxnCode = "54";
+            g.HostTxnCode[1] = '4';  // "56" becomes "54"
         if (s.tFlag != 0) StrMidAssign(g.HostTxnCode, 1, 1, "6");
-        const Str setting = FormatSetting(11);
+        const Str& setting = g.FormatSettings[11];
         const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
-            work = "E";
+            SetText(work, 'E');
         } else if (setting11 == 'J') {
-            work = "C";
+            SetText(work, 'C');
         } else if (setting11 == 'K') {
-            work = "D";
+            SetText(work, 'D');
         } else if (!swiped && a.HasAvsData != 0) {
-            work = "N";
+            SetText(work, 'N');
         } else if (((device == 0 || device == 4 || device == 5) && g.PinPadAnswerFlag != 0) ||
                    g.DeviceType == 4 || g.DeviceType == 2) {
             if (g.FormKindE != 0 || g.FormKindD != 0)
-                work = device == 4 ? "K" : "S";
+                SetText(work, device == 4 ? 'K' : 'S');
             else
-                work = "Z";
+                SetText(work, 'Z');
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
         if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
@@ -131,43 +139,42 @@ Str GroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
-            if (g.FormKindG != 0) work = "@";
+            if (g.FormKindG != 0) SetText(work, '@');
             work = g.HostTxnCode + work;
             g.HostTxnCode.clear();
         }
     }
-    Str text(1, codeChar);
-    text.append(a.MessageSequence).append(work);
-    if (ProcessorHas(p, HostRule::HeaderTerminal)) {
-        const std::int32_t mode5 = g.OptionsField5Mode;
-        if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
-            if (s.forcedDigit != 0)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "4");
-            else if (mode5 != -1)
-                StrMidAssign(g.SettlementHeaderText, 2, 1, "2");
-        }
-        Str middle;
-        if (p == 's' || p == 'v')
-            text = StrMid(a.SlotSetup, p == 's' ? 10 : 19, 4) + text;
-        else if (p == 'S')
-            middle = "00000000";
-        else
-            middle = StrMid(a.SlotSetup, 23, 8);
-        if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
-            g.HostTxnCode = "01";
-        Str terminal;
-        if (p == 'k' || g.Field14Flag != 0)
-            terminal = "T";
-        else if (swiped)
-            terminal = g.Track1Present != 0 ? "H" : "D";
-        else
-            terminal = PurchaseCardOne(g) ? "@" : "X";
-        Str joined;
-        joined.reserve(g.HostTxnCode.size() + middle.size() + text.size() + terminal.size());
-        joined.append(g.HostTxnCode).append(middle).append(text).append(terminal);
-        text = std::move(joined);
+    if (!ProcessorHas(p, HostRule::HeaderTerminal)) {
+        StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, work);
+        return;
     }
-    return text;
+    const std::int32_t mode5 = g.OptionsField5Mode;
+    if ((mode5 == 2 || mode5 == 1 || g.BatchSendFlag1 != 0) && p != 'k' && g.Field14Flag == 0) {
+        if (s.forcedDigit != 0)
+            StrMidAssign(g.SettlementHeaderText, 2, 1, "4");
+        else if (mode5 != -1)
+            StrMidAssign(g.SettlementHeaderText, 2, 1, "2");
+    }
+    // The code, the middle text, the setup's four characters (s and v), the code letter, the
+    // sequence, the work letter and the terminal letter, in one text.
+    std::string_view middle, front;
+    if (p == 's' || p == 'v')
+        front = StrMidView(a.SlotSetup, p == 's' ? 10 : 19, 4);
+    else if (p == 'S')
+        middle = "00000000";
+    else
+        middle = StrMidView(a.SlotSetup, 23, 8);
+    if (g.Field14Flag != 0 && (g.HostTxnCode == "56" || g.HostTxnCode == "54"))
+        g.HostTxnCode = "01";
+    char terminal;
+    if (p == 'k' || g.Field14Flag != 0)
+        terminal = 'T';
+    else if (swiped)
+        terminal = g.Track1Present != 0 ? 'H' : 'D';
+    else
+        terminal = PurchaseCardOne(g) ? '@' : 'X';
+    StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar, a.MessageSequence,
+                 work, terminal);
 }
 
 Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
@@ -199,24 +206,41 @@ Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     return text;
 }
 
-// The first part of the header (appended to the header text).
-Str HeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+// The first part of the header, appended to the header text (most processors put a lone
+// separator there).
+void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+    Str& header = g.SettlementHeaderText;
     const char p = s.processor;
-    if (p == '0')
-        return Str(1, g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
-                          ? '\x1f'
-                          : kFs);
-    if (ProcessorHas(p, HostRule::HeaderGroup))
-        return p == 'v' || g.FormKindC != 0 ? GroupFirstPart(g, s) : kFsText;
+    if (p == '0') {
+        header += g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && s.settlementRecordState == 0
+                      ? '\x1f'
+                      : kFs;
+        return;
+    }
+    if (ProcessorHas(p, HostRule::HeaderGroup)) {
+        if (p == 'v' || g.FormKindC != 0) {
+            AppendGroupFirstPart(g, s);
+        } else {
+            header += kFs;
+        }
+        return;
+    }
     if (p == 'C') {
         Str text = s.a.MessageSequence + g.WorkString;
         text.resize(15, ' ');
-        return text;
+        header += text;
+        return;
     }
-    if (ProcessorHas(p, HostRule::HeaderBlankCredit))
-        return p == 'Z' || g.FormKindC != 0 ? Str() : kFsText;
-    if (p == 'u') return ProcessorUFirstPart(g, s);
-    return kFsText;
+    if (ProcessorHas(p, HostRule::HeaderBlankCredit)) {
+        if (p != 'Z' && g.FormKindC == 0) header += kFs;
+        return;
+    }
+    if (p == 'u') {
+        const Str text = ProcessorUFirstPart(g, s);
+        header += text;
+        return;
+    }
+    header += kFs;
 }
 
 // The first value of processor "E".
@@ -486,7 +510,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
 
     // The reader's data follow the expiry in the expiry field; the reader flag is not kept for a
     // library request, so data behind the expiry count as read.
-    const Str cardData = FieldAt(g, g.ExpiryFieldIndex);
+    const Str& cardData = FieldAt(g, g.ExpiryFieldIndex);
     const bool readerData = g.CardReaderFlag != 0 || StrLen(cardData) > 4;
     g.CardSwiped = 0;
     g.Track1Present = 0;
@@ -499,22 +523,23 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
         ParseCardTrack(data, a.Track1Data, a.Track2Data);
     }
 
-    g.SettlementHeaderText += HeaderFirstPart(g, s);
+    AppendHeaderFirstPart(g, s);
 
     for (std::int32_t k = g.FormFieldTotal - 1; k >= 0; --k)
         if (!FieldAt(g, k).empty()) {
             s.lastFilledField = k;
             break;
         }
-    Str date, time;
-    ClockStampTexts(date, time);
-    a.StampMDYhms = date + time;
-    a.StampYMDhms = DateToKey(g.TodayText) + time;
+    Str time;
+    ClockStampTexts(a.StampMDYhms, time);
+    a.StampMDYhms += time;
+    a.StampYMDhms = DateToKey(g.TodayText);
+    a.StampYMDhms += time;
 
     a.MessageText.clear();
     a.FieldCursor = 0;
     a.FieldText = g.HostTxnCode;
-    a.FieldPrefix = kFsText;
+    SetText(a.FieldPrefix, kFs);
     return FirstValue(g, s);
 }
 

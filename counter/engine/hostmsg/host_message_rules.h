@@ -30,6 +30,8 @@ enum class HostRule : std::uint8_t {
     TipFollowsInField,   // the tip right after the reference or amount field is not sent
     TrailerCode,         // the body ends with the host code and a work text
     TrailerDropsFs,      // a body ending in FS loses it
+    TailRules,           // the common tail of the field loop has rules of its own (the letters
+                         // its rules name; every other processor's field passes it unchanged)
     Count
 };
 
@@ -61,6 +63,7 @@ inline constexpr HostRuleLetters kHostRuleLetters[] = {
     {HostRule::TipFollowsInField, "bFN"},
     {HostRule::TrailerCode, "Lnh"},
     {HostRule::TrailerDropsFs, "bN1"},
+    {HostRule::TailRules, "Uu8RpxGHZT7M"},
 };
 
 namespace detail {

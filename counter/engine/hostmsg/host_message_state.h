@@ -51,7 +51,6 @@ struct HostMessageModuleState {
     std::int32_t autoSettleFlag = 0;     // read by the settlement run
     Str balanceFile, balancePart;
     std::int32_t downloadBlock = 0;
-    Str fieldCode;
     std::int32_t lastFilledField = 0;
     std::int32_t resultSavedByBalance = 0, balanceSavedFlag = 0;
     std::int32_t loopLastField = 0;  // where the field loop ends (the layout less an unsent field)

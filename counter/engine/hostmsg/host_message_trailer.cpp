@@ -72,7 +72,7 @@ void ProcessorTrailer(EngineGlobals& g, HostMessageModuleState& s) {
         if (code != "Dt")
             m += kFsText + StrLeft(a.StampYMDhms, 6) + kFsText + StrRight(a.StampYMDhms, 6) +
                  Str(5, kFs) + FieldAt(g, last + 4) + kFsText;
-    } else if (StrLeft(g.SettlementHeaderText, 2) == "CH" && p == 'E' && kind != 5) {
+    } else if (p == 'E' && kind != 5 && StrLeftView(g.SettlementHeaderText, 2) == "CH") {
         m += kFsText;
     } else if ((p == 'M' && credit && kind != 5 && kind != 8 && !EndsWithFs(m) &&
                 ((g.RoleFieldIndexA < 0 && g.SecondReferenceFieldIndex < 0) || kind == 1)) ||
@@ -92,7 +92,7 @@ void ProcessorTrailer(EngineGlobals& g, HostMessageModuleState& s) {
     } else if (debit && p == 'o') {
         m += kFsText + "RD" + kFsText + "b" + FieldAt(g, last + 4) + kFsText + "q;" +
              FieldAt(g, last + 3) + "?";
-    } else if ((p == 'V' || p == 'T') && g.CardTypeCode == "BE" && kind == 4) {
+    } else if ((p == 'V' || p == 'T') && kind == 4 && g.CardTypeCode == "BE") {
         Str work = StrLeft(FieldByCode("cma", "111111"), 14);
         work.resize(14, ' ');
         if (p == 'V') {

@@ -28,6 +28,7 @@ using Args = ProcessorFieldArgs;
 using Context = ProcessorFieldContext;
 
 const Str kFS(1, '\x1c');
+constexpr char kFsChar = '\x1c';  // appended as a character: cheaper than the one-byte text
 
 Str Repeat(std::int32_t n, const Str& text) {
     Str out;
@@ -485,84 +486,93 @@ void ProcessorSGroup(Args& a, Context& c) {
     const Str& p = c.Processor;
     // The processor code is one letter: compared as a character.
     const auto is = [&p](char letter) { return p.size() == 1 && p[0] == letter; };
-    if (KindG() && !is('v')) {
+    const bool kindG = g.FormKindG != 0, debit = g.FormKindD != 0;
+    if (kindG && !is('v')) {
         if (is('S'))
             a.FieldText = Field(g.AmountFieldIndex) + kFS + "1" + kFS + StrRight(ItemSequence(), 4);
         return;
     }
     if (Next(g.TipFieldIndex, c)) ++c.Cursor;
-    const Str slotCode = StrMid(a.SlotSetup, 36, 6);
-    Str prefix, middle = slotCode, tail;
-    if (Debit()) {
+    const std::string_view slotCode = StrMidView(a.SlotSetup, 36, 6);
+    Str prefix;
+    if (debit) {
         prefix = Behind(3) + kFS;
-        if (g.AuxDeviceMode == 4)  // device letter "D"
-            prefix += StrRight(Behind(4), 16) + slotCode + StrLeft(Behind(4), 10);
-        else
+        if (g.AuxDeviceMode == 4) {  // device letter "D"
+            prefix += StrRightView(Behind(4), 16);
+            prefix += slotCode;
+            prefix += StrLeftView(Behind(4), 10);
+        } else {
             prefix += Behind(4) + "20010101" + "00000000";
+        }
         a.FieldPrefix.clear();
         if (Has(g.CashBackFieldIndex)) a.FieldText = kFS + StrSumInt(a.TotalCents, a.CashBackCents);
     } else if (Has(g.RoleFieldIndexB) || Has(g.RoleFieldIndexA)) {
         if (a.HasAvsData != 0) prefix = a.AvsStreet + " " + a.AvsZip;
         c.Cursor += 2;
     }
-    const Str& header = HeaderText();
+    const Str& header = g.SettlementHeaderText;
     const char format = header.empty() ? '\0' : header[0];
     if (format == 'J') {
-        middle = LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
+        Str middle =
+            LodgingHS() ? "EH" : (g.IndustryModeFlag != 0 || CardNotPresent() ? "CR" : "ER");
         middle += kFS;
         if (StrLen(a.SlotSetup) > 40 && slotCode != "000000") middle += slotCode;
-        a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000";
+        a.FieldText = prefix + a.FieldText + kFS + middle + kFS + "000" + kFS;
     } else if (format != '5' && format != 'F') {
         if (a.CXMode != 0) a.FieldText = kFS + a.PriorAmount1;
-        if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle.clear();
-        if (!KindG()) middle = kFS + middle;
-        Str front;
-        front.reserve(prefix.size() + middle.size() + a.FieldText.size() + 1);
-        (((front += prefix) += middle) += a.FieldText) += kFS;
-        a.FieldText = std::move(front);
+        std::string_view middle = slotCode;
+        if (StrLen(a.SlotSetup) < 40 || middle == "000000") middle = {};
+        std::string_view amountTail;
+        Str cents;
         if (a.CXMode == -1) {
-            a.FieldText += "000";
+            amountTail = "000";
         } else if (a.CXMode == 1) {
-            a.FieldText += AmountToCents(Field(g.AmountFieldIndex));
-        } else if (Debit() && Has(g.CashBackFieldIndex)) {
-            a.FieldText += a.CashBackCents;
+            cents = AmountToCents(Field(g.AmountFieldIndex));
+            amountTail = cents;
+        } else if (debit && Has(g.CashBackFieldIndex)) {
+            amountTail = a.CashBackCents;
             ++c.Cursor;
-        } else if (a.CGCIMode == 0 && !KindG() && !is('s')) {
-            a.FieldText += "000";
+        } else if (a.CGCIMode == 0 && !kindG && !is('s')) {
+            amountTail = "000";
         }
-        prefix.clear();
-        tail = kFS;
-        if (is('s')) {
-            middle.clear();
-        } else {
-            c.Cursor = LastField();
-            if (g.IndustryModeFlag == 1 || KindG())
-                middle.clear();
-            else
-                middle = MerchantDescriptor();
-            const bool stay = LodgingHS() || AutoRental() || LodgingI();
-            if (a.CXMode != 0 || CardNotPresent() || stay) {
+        Str stayPrefix;
+        std::string_view descriptor;
+        Str replyTail;
+        std::string_view tail = kFS;
+        if (!is('s')) {
+            c.Cursor = g.FormFieldTotal;
+            if (g.IndustryModeFlag != 1 && !kindG) descriptor = MerchantDescriptor();
+            const bool stay =
+                g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0 || g.IndustryCruise != 0;
+            if (a.CXMode != 0 || g.IndustryMailOrder != 0 || stay) {
                 if (stay)
-                    prefix =
+                    stayPrefix =
                         Gathered(c).ProgramLetter + Gathered(c).MarketKind + Gathered(c).StayDays;
                 const Str reply = HostReply();
                 if ((a.CXMode != 0 && StrLen(reply) > 66) || a.CGCIMode == 1) {
                     const std::int32_t fs = StrFind(reply, kFS);
-                    tail = StrMid(StrLeft(reply, fs - 1) + Str(16, '0'), 68, 15) + kFS;
+                    replyTail = StrMid(StrLeft(reply, fs - 1) + Str(16, '0'), 68, 15) + kFS;
                     if (a.CXMode != 0) {
-                        tail += StrMid(reply, 20, 18);
-                        if (fs > 65) tail += StrMid(reply, 55, 12);
+                        replyTail += StrMid(reply, 20, 18);
+                        if (fs > 65) replyTail += StrMid(reply, 55, 12);
                     }
+                    tail = replyTail;
                 }
                 c.Cursor = LastField();
             }
         }
-        // Grown once: the descriptor makes the field long.
-        a.FieldText.reserve(a.FieldText.size() + 4 * kFS.size() + prefix.size() + middle.size() +
-                            tail.size());
-        (((((a.FieldText += kFS) += prefix) += kFS) += middle) += kFS) += tail;
+        // Joined once into a buffer kept between calls, so the long field costs no allocation; it
+        // changes places with the field text.
+        static Str out;
+        out.clear();
+        const char sep = kFsChar;
+        StrAppendAll(out, prefix, kindG ? std::string_view() : std::string_view(kFS), middle,
+                     a.FieldText, sep, amountTail, sep, stayPrefix, sep, descriptor, sep, tail,
+                     sep);
+        a.FieldText.swap(out);
+    } else {
+        a.FieldText += kFS;
     }
-    a.FieldText += kFS;
     if (!is('k')) return;
     const std::int32_t cls = g.FormKind;
     const char* digit = cls == 3 ? "3" : cls == 4 ? "2" : cls == 5 ? "5" : "1";
@@ -1347,6 +1357,23 @@ bool MayDefer(const DispatchRow& row) {
     return StatusLineSilent();
 }
 
+// A set of one-character processor codes, looked up without a search.
+struct LetterSet {
+    std::array<bool, 256> in{};
+    constexpr explicit LetterSet(const char* letters) {
+        for (; *letters != 0; ++letters) in[static_cast<unsigned char>(*letters)] = true;
+    }
+    bool Has(const Str& code) const {
+        return code.size() == 1 && in[static_cast<unsigned char>(code[0])];
+    }
+};
+
+// The processor code: the first character of the processor letter.
+void TakeProcessor(Context& c, const Str& letter) {
+    c.Processor.clear();
+    if (!letter.empty()) c.Processor += letter[0];
+}
+
 // Gives the branch to run when it left values to their first reader (the engine is then as the
 // dispatch saw it), otherwise null: the dispatch is taken again after the head's work.
 Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
@@ -1355,28 +1382,31 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     c.Cursor = a.FieldCursor;
     Branch branch = nullptr;
     if (deferable) {
-        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        TakeProcessor(c, g.ProcessorLetter);
         const DispatchRow& row = kDispatch[RowIndex(c.Processor, KindG())];
         if (MayDefer(row)) branch = row.branch;
     }
     c.ReplyPending = c.IndustryPending = true;
     if (branch != nullptr) {
-        if (g.ExtensionValue1.find_first_not_of(" \t\n") == Str::npos) SetTxnDateTime();
+        if (StrIsBlank(g.ExtensionValue1)) SetTxnDateTime();
     } else {
         Gathered(Replied(c));
-        c.Processor = StrLeft(g.ProcessorLetter, 1);
+        TakeProcessor(c, g.ProcessorLetter);
     }
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
     c.SlotPending = true;
     c.PaddedAmount = a.TotalCents;
-    if (In("017DABGKZXpru", c.Processor)) {
+    // The processor code has one character at most.
+    static constexpr LetterSet kDisplayed("017DABGKZXpru"), kPlain("@*4ACEIMPTWYcghmnowxy");
+    if (kDisplayed.Has(c.Processor)) {
         a.FieldText = AmountDisplay(a.TotalCents);
         c.PaddedAmount = a.FieldText;
-    } else if (In("@*4ACEIMPTWYcghmnowxy", c.Processor)) {
+    } else if (kPlain.Has(c.Processor)) {
         a.FieldText = a.TotalCents;
     } else {
-        (a.FieldText = kFS) += a.TotalCents;
+        a.FieldText.clear();
+        (a.FieldText += kFsChar) += a.TotalCents;
     }
     c.PaddingPending = true;
     if (!deferable) SlotX(Padded(c));
@@ -1405,13 +1435,19 @@ void FinishProcessorField(ProcessorFieldArgs& a, ProcessorFieldContext& c) {
 }
 
 void BuildProcessorField(ProcessorFieldArgs& a) {
-    // What a branch may change, to be put back when an amount does not fit. The field text is
-    // moved: the head sets it before anything reads it.
-    struct Kept {
+    // What a branch may change, to be put back when an amount does not fit. The texts are kept in
+    // buffers that live on between calls (the engine builds one message at a time), so keeping
+    // them costs no allocation. The field text changes places with its buffer and starts empty:
+    // the head sets it before anything reads it.
+    static struct {
         Str message, field, total, prefix;
-        std::int32_t cursor, complete;
-    } kept{a.MessageText, std::move(a.FieldText), a.TotalCents, a.FieldPrefix, a.FieldCursor,
-           a.MessageComplete};
+    } kept;
+    kept.message = a.MessageText;
+    kept.field.swap(a.FieldText);
+    a.FieldText.clear();
+    kept.total = a.TotalCents;
+    kept.prefix = a.FieldPrefix;
+    const std::int32_t keptCursor = a.FieldCursor, keptComplete = a.MessageComplete;
     ProcessorFieldContext c;
     if (const Branch branch = Head(a, c, true))
         branch(a, c);
@@ -1419,11 +1455,11 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
         RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
         a.MessageText = kept.message;
-        a.FieldText = std::move(kept.field);
+        a.FieldText.swap(kept.field);
         a.TotalCents = kept.total;
         a.FieldPrefix = kept.prefix;
-        a.FieldCursor = kept.cursor;
-        a.MessageComplete = kept.complete;
+        a.FieldCursor = keptCursor;
+        a.MessageComplete = keptComplete;
         return;
     }
     // The exit without clearing the work texts: the context ends with the call.

@@ -276,15 +276,17 @@ Str StrOct(std::int32_t n) {
 }
 
 std::int32_t StrValInt(const Str& s) {
-    // Nine digits at most and nothing else (most amounts and counts): read straight off.
-    if (!s.empty() && s.size() <= 9) {
-        std::int64_t v = 0;  // wide enough for nine bytes of any kind
-        bool plain = true;
-        for (char c : s) {
-            plain = plain && c >= '0' && c <= '9';
-            v = v * 10 + (c - '0');
+    // Nine digits at most and nothing else (most amounts and counts): read straight off. An
+    // empty text reads 0, as it does below.
+    if (s.size() <= 9) {
+        std::int32_t v = 0;  // nine digits fit
+        std::size_t i = 0;
+        for (; i < s.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + static_cast<std::int32_t>(digit);
         }
-        if (plain) return static_cast<std::int32_t>(v);
+        if (i == s.size()) return v;
     }
     const std::string_view t = std::string_view(s).substr(0, 15);
     std::size_t i = 0;

@@ -3,6 +3,7 @@
 // and the comparison and search routines give 1 for true. Strings are byte strings; a zero byte
 // may occur inside. Literal arguments are zero-terminated texts. A target is changed in place.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -21,6 +22,21 @@ Str StrMid(const Str& s, std::int32_t start, std::int32_t count);
 Str StrMidText(const char* literal, std::int32_t start, std::int32_t count);
 Str StrMidFrom(const Str& s, std::int32_t start);
 Str StrRight(const Str& s, std::int32_t n);
+// StrLeft, StrMid and StrRight as views into s, for texts that are only read or appended.
+inline std::string_view StrLeftView(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    return std::string_view(s).substr(0, static_cast<std::size_t>(n));
+}
+inline std::string_view StrMidView(const Str& s, std::int32_t start, std::int32_t count) {
+    if (start < 1 || count < 1 || static_cast<std::size_t>(start) > s.size()) return {};
+    return std::string_view(s).substr(static_cast<std::size_t>(start - 1),
+                                      static_cast<std::size_t>(count));
+}
+inline std::string_view StrRightView(const Str& s, std::int32_t n) {
+    if (n < 1) return {};
+    const std::size_t k = static_cast<std::size_t>(n);
+    return k >= s.size() ? std::string_view(s) : std::string_view(s).substr(s.size() - k);
+}
 // Whether StrLTrim would leave nothing, without making the copy.
 bool StrIsBlank(std::string_view s);
 Str StrLTrim(const Str& s);
@@ -43,6 +59,27 @@ Str StrConcat7(const char* a, const char* b, const char* c, const char* d, const
                const char* f, const char* g);
 Str StrConcat9(const char* a, const char* b, const char* c, const char* d, const char* e,
                const char* f, const char* g, const char* h, const char* i);
+// The pieces (texts, views and single characters) appended to target in order; target grows
+// once. No piece may view target itself.
+namespace detail {
+inline std::size_t PieceSize(std::string_view piece) { return piece.size(); }
+inline std::size_t PieceSize(char) { return 1; }
+inline std::size_t PutPiece(char* out, std::size_t at, std::string_view piece) {
+    if (!piece.empty()) std::memcpy(out + at, piece.data(), piece.size());
+    return at + piece.size();
+}
+inline std::size_t PutPiece(char* out, std::size_t at, char piece) {
+    out[at] = piece;
+    return at + 1;
+}
+}  // namespace detail
+template <typename... Pieces>
+void StrAppendAll(Str& target, const Pieces&... pieces) {
+    std::size_t at = target.size();
+    target.resize(at + (detail::PieceSize(pieces) + ...));
+    char* const out = target.data();
+    ((at = detail::PutPiece(out, at, pieces)), ...);
+}
 void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
 void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
 // StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.

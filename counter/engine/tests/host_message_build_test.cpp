@@ -471,6 +471,40 @@ TEST_F(HostMessageBuildTest, CheckTailRules) {
     EXPECT_EQ(":1001:A5.00", Build('Z').message.substr(0, 11));
 }
 
+// The common tail's rules of the processors no other table case reaches: each case shows its
+// rule's work in the message or the header.
+TEST_F(HostMessageBuildTest, CommonTailRulesOfEachProcessor) {
+    struct Case {
+        char processor, kind;
+        std::vector<LayoutField> layout;
+        Str message;
+    };
+    const Str gs(1, '\x1d');
+    const Case cases[] = {
+        {'u', 'G', {{"ABA", "021000021"}, {"CHK", "123"}}, kFs + "123" + gs + "021000021"},
+        {'8', 'G', {{"CH2", "77"}}, "77"},
+        {'R', 'C', {{"INV", "A1"}}, "A1"},
+        {'p', 'G', {{"CHM", "123"}}, kFs + "M123"},
+        {'7', 'G', {{"DLn", "X9"}}, kFs + "DX9"},
+    };
+    for (const Case& c : cases) {
+        Kind(c.kind);
+        Layout(c.layout);
+        EXPECT_EQ(c.message, Build(c.processor).message) << c.processor;
+    }
+    Kind('C');
+    Layout({{"ACT", "4111"}});
+    S().duplicateOverride = 1;
+    EXPECT_EQ(kFs + "F4111" + kFs, Build('M').message) << "M";
+    S().duplicateOverride = 0;
+
+    Slot(0, "ABCDEFGHIJKLMNOPQRST");
+    Layout({{"PR7", " 5"}});
+    const Built u = Build('U');
+    EXPECT_EQ("ABCDEFGHIJKLMNOP05ST", u.header) << "U";
+    EXPECT_EQ(" ", u.message) << "U: the field goes into the header alone";
+}
+
 TEST_F(HostMessageBuildTest, ProcessorZKeyedAmericanAccount) {
     Slot(3, "", "ABCD5678");
     Layout({{"ACT", "371234567890123"}});

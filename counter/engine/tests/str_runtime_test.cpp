@@ -48,6 +48,18 @@ TEST(StrRuntimeExtract, CutsAtTheEdgesAsTheRulesSay) {
     EXPECT_EQ(5, StrLen(s));
 }
 
+TEST(StrRuntimeExtract, ViewsHoldWhatTheCopiesHold) {
+    for (const Str& s : {Str(), Str("A"), Str("ABCDE")}) {
+        for (std::int32_t n = -1; n <= 7; ++n) {
+            EXPECT_EQ(StrLeft(s, n), StrLeftView(s, n)) << s << " left " << n;
+            EXPECT_EQ(StrRight(s, n), StrRightView(s, n)) << s << " right " << n;
+            for (std::int32_t start = -1; start <= 7; ++start)
+                EXPECT_EQ(StrMid(s, start, n), StrMidView(s, start, n))
+                    << s << " mid " << start << "," << n;
+        }
+    }
+}
+
 TEST(StrRuntimeExtract, StripEolRemovesEveryTrailingLineEnd) {
     Str s = "line\r\n\n\r";
     StrStripEol(s);
@@ -55,6 +67,16 @@ TEST(StrRuntimeExtract, StripEolRemovesEveryTrailingLineEnd) {
     Str inner = "a\r\nb ";
     StrStripEol(inner);
     EXPECT_EQ("a\r\nb ", inner);
+}
+
+TEST(StrRuntimeJoin, AppendAllAddsEveryPieceInOrder) {
+    Str text = "ab";
+    const Str longer(40, 'x');
+    StrAppendAll(text, "", '\x1c', std::string_view("cde"), Str(), longer, 'f', "gh");
+    EXPECT_EQ("ab\x1c" "cde" + longer + "fgh", text);
+    Str empty;
+    StrAppendAll(empty, "", std::string_view());
+    EXPECT_EQ("", empty);
 }
 
 TEST(StrRuntimeJoin, JoinsLeftToRight) {
