@@ -331,6 +331,14 @@ std::atomic<std::uint64_t>& FormTablesCount() {
     return count;
 }
 
+// The memo's texts into the form's tables; a text already equal (most are empty in both forms)
+// is left as it stands.
+template <typename Table>
+void TakeTexts(Table& to, const Table& from) {
+    for (std::size_t i = 0; i < to.size(); ++i)
+        if (to[i] != from[i]) to[i] = from[i];
+}
+
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
     return m.held && m.code == g.WorkString && m.letters[0] == g.ProcessorLetter1 &&
            m.letters[1] == g.ProcessorLetter2 && m.letters[2] == g.ProcessorLetter3 &&
@@ -365,8 +373,8 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         m.inPlace = true;
         // Tables nothing wrote since they last held this form need not be copied again.
         if (m.tables == 0 || m.tables != FormTablesCount().load()) {
-            g.FieldCodes = m.codes;
-            g.FieldLabels = m.labels;
+            TakeTexts(g.FieldCodes, m.codes);
+            TakeTexts(g.FieldLabels, m.labels);
             g.FieldTypes = m.types;
             g.FieldMinLengths = m.minLengths;
             g.FieldMaxLengths = m.maxLengths;

@@ -1,5 +1,7 @@
 #include "entry/industry_addendum.h"
 
+#include <array>
+
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
 #include "hostmsg/file_date_fields.h"
@@ -33,6 +35,65 @@ std::int32_t DayNumber(const Str& mmddyy) {
 // The longer code lists, made once rather than for every message.
 const Str kReferenceCodes = "E02CMbCMOCmoCMtCMWCMI", kTaxCodes = "CMXcmXCMxcmxTAXam3E01VATVTT";
 
+// Every code list the addendum reads. Each is looked up in the form's code list once for every
+// code list the form has, not at every transaction.
+enum Code : std::size_t {
+    kCmP,
+    kStartCodes,
+    kEndCodes,
+    kcmg,
+    kCMg,
+    kReference,
+    kCmr,
+    kCME,
+    kCme,
+    kCMW,
+    kTax,
+    kZip,
+    kName,
+    kCmR,
+    kcmR,
+    kCMd,
+    kCMe,
+    kCMh,
+    kcme,
+    kCodeCount
+};
+using Places = std::array<std::int32_t, kCodeCount>;
+
+const Places& PlacesInForm() {
+    static const std::array<Str, kCodeCount> codes{
+        "CmP", "cMACMACMfcmA", "cMaCMDcmDcmf", "cmg",     "CMg",    kReferenceCodes, "Cmr",
+        "CME", "Cme",          "CMW",          kTaxCodes, "Zipcmp", "CMNCmnCMka05",  "CmR",
+        "cmR", "CMd",          "CMe",          "CMh",     "cme"};
+    static struct {
+        Str list;
+        bool taken = false;
+        Places at{};
+    } places;
+    const Str& list = G().FieldCodeList;
+    if (!places.taken || places.list != list) {
+        for (std::size_t i = 0; i < kCodeCount; ++i) places.at[i] = CodeListIndex(codes[i]);
+        places.list = list;
+        places.taken = true;
+    }
+    return places.at;
+}
+
+const Str kNone, kNo = "N", kZeroDate = "00000000";
+
+// FieldByCode of the code list.
+Str ByCode(const Places& at, Code code, const Str& defaultValue) {
+    return FieldAtIndex(at[code], defaultValue);
+}
+
+Str ReferenceIn(const Places& at) {
+    const EngineGlobals& g = G();
+    Str reference = StrUpper(StrLTrim(ByCode(at, kReference, g.FieldValueArray[1])));
+    if (reference.empty()) reference = g.SequenceNumberText;
+    return reference;
+}
+
 struct Values {
     Str day, start, end, reference, rate, cme, name, amount1, amount2;
 };
@@ -54,13 +115,13 @@ Str LayoutMailOrder(const Values& v) {
     return text;
 }
 
-Str LayoutLodging(const Values& v, const Str& chargeLetter) {
+Str LayoutLodging(const Places& at, const Values& v, const Str& chargeLetter) {
     EngineGlobals& g = G();
     const bool cn = g.WorkString == "CN";
     Str text = Blanks(76);
     Put(text, 1, 12, v.reference);
-    Put(text, 13, 18, FieldByCode("CmR", ""));
-    Put(text, 19, 27, FieldByCode("cmR", ""));
+    Put(text, 13, 18, ByCode(at, kCmR, kNone));
+    Put(text, 19, 27, ByCode(at, kcmR, kNone));
     if (g.CardTypeSlot == 3) Put(text, 28, 28, cn ? "2" : "1");
     Put(text, 29, 32, v.start);
     Put(text, 33, 36, v.end);
@@ -83,16 +144,16 @@ Str LayoutLodging(const Values& v, const Str& chargeLetter) {
     return text;
 }
 
-Str LayoutAutoRental(const Values& v) {
+Str LayoutAutoRental(const Places& at, const Values& v) {
     EngineGlobals& g = G();
-    const Str pickUp = FieldByCode("CMg", "00000000"), back = FieldByCode("cmg", "00000000");
+    const Str pickUp = ByCode(at, kCMg, kZeroDate), back = ByCode(at, kcmg, kZeroDate);
     Str text = StrZeroPadSigned(v.amount2, 8) + StrZeroPad(v.reference, 8) + Blanks(20) +
                v.start + Blanks(26) + v.end + Blanks(26) + "000000";
-    Put(text, 17, 34, FieldByCode("CMd", ""));
-    Put(text, 35, 36, FieldByCode("CMe", ""));
+    Put(text, 17, 34, ByCode(at, kCMd, kNone));
+    Put(text, 35, 36, ByCode(at, kCMe, kNone));
     Put(text, 43, 48, StrZeroPadSigned(pickUp, 6));
-    Put(text, 49, 66, FieldByCode("CMh", ""));
-    Put(text, 67, 68, FieldByCode("cme", ""));
+    Put(text, 49, 66, ByCode(at, kCMh, kNone));
+    Put(text, 67, 68, ByCode(at, kcme, kNone));
     Put(text, 75, 80, StrZeroPadSigned(back, 6));
     Put(text, 81, 100, v.name);
     const Str& pl = g.ProcessorLetter;
@@ -112,21 +173,24 @@ Str LayoutAutoRental(const Values& v) {
         return t;
     }
     if (pl == "g")
-        return "h" + v.name + "i" + StrUpper(FieldByCode("CMd", "")) + "j" +
-               StrUpper(FieldByCode("CMe", ""));
+        return "h" + v.name + "i" + StrUpper(ByCode(at, kCMd, kNone)) + "j" +
+               StrUpper(ByCode(at, kCMe, kNone));
     return text;
 }
 
 }  // namespace
 
-Str IndustryReference() {
-    const EngineGlobals& g = G();
-    Str reference = StrUpper(StrLTrim(FieldByCode(kReferenceCodes, g.FieldValueArray[1])));
-    if (reference.empty()) reference = g.SequenceNumberText;
-    return reference;
-}
+Str IndustryReference() { return ReferenceIn(PlacesInForm()); }
 
-Str IndustryTaxAmount() { return FieldByCode(kTaxCodes, ""); }
+Str IndustryTaxAmount() { return ByCode(PlacesInForm(), kTax, kNone); }
+
+bool IndustryAddendumChangesNothing() {
+    const EngineGlobals& g = G();
+    const std::int32_t e = g.ExpiryFieldIndex;
+    return !StrLTrim(g.ExtensionValue1).empty() && g.IndustryMailOrder == 0 &&
+           (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
+            g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
+}
 
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
@@ -134,22 +198,24 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
                            Str& name) {
     EngineGlobals& g = G();
     const bool lodging = g.IndustryCruise != 0 || g.IndustryLodgingKind != 0;
-    cmpValue = FieldByCode("CmP", "N");
+    const Places& at = PlacesInForm();
+    cmpValue = ByCode(at, kCmP, kNo);
     indicator = g.IndustryAutoRental != 0 ? "A" : lodging ? "H" : "R";
     if (StrLTrim(g.ExtensionValue1).empty()) SetTxnDateTime();
     Values v;
     if (g.ThirdAmountFieldIndex != -1)
         v.amount1 =
             AmountToCents(g.FieldValueArray[static_cast<std::size_t>(g.ThirdAmountFieldIndex)]);
-    const Str start = FieldByCode("cMACMACMfcmA", g.ExtensionValue1);
+    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
     startDate = DateToMMDDYY(start);
     const std::int32_t d1 = DayNumber(startDate);
-    const Str end = FieldByCode("cMaCMDcmDcmf", g.ExtensionValue1);
-    endDate = DateToMMDDYY(end);
-    const std::int32_t d2 = DayNumber(endDate);
+    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
+    // Most transactions have neither date: both are the transaction's, converted once.
+    const bool sameDate = end == start;
+    endDate = sameDate ? startDate : DateToMMDDYY(end);
+    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
     std::int32_t days = d2 != 0 ? d2 - d1 : 0;
-    if (g.IndustryAutoRental != 0 &&
-        FieldByCode("cmg", "00000000") > FieldByCode("CMg", "00000000"))
+    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
         ++days;
     if (days < 1) days = 1;
     dayCount = StrZeroPadInt(days, 2);
@@ -159,14 +225,14 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 10) chargeLetter = "B";
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
-    reference = IndustryReference();
-    rate = AmountToCents(FieldByCode("Cmr", ""));
-    v.amount2 = AmountToCents(FieldByCode("CME", ""));
-    cmeValue = StrZeroPad(FieldByCode("Cme", ""), 6);
-    cmwValue = FieldByCode("CMW", "");
-    taxAmount = IndustryTaxAmount();
-    addendum = FieldByCode("Zipcmp", "");
-    name = StrUpper(FieldByCode("CMNCmnCMka05", ""));
+    reference = ReferenceIn(at);
+    rate = AmountToCents(ByCode(at, kCmr, kNone));
+    v.amount2 = AmountToCents(ByCode(at, kCME, kNone));
+    cmeValue = StrZeroPad(ByCode(at, kCme, kNone), 6);
+    cmwValue = ByCode(at, kCMW, kNone);
+    taxAmount = ByCode(at, kTax, kNone);
+    addendum = ByCode(at, kZip, kNone);
+    name = StrUpper(ByCode(at, kName, kNone));
     if (name.empty()) {
         const std::int32_t swiped = g.CardSwiped;
         Str track, account, expiry;
@@ -184,9 +250,9 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
     if (g.IndustryMailOrder != 0)
         addendum = LayoutMailOrder(v);
     else if (lodging)
-        addendum = LayoutLodging(v, chargeLetter);
+        addendum = LayoutLodging(at, v, chargeLetter);
     else if (g.IndustryAutoRental != 0)
-        addendum = LayoutAutoRental(v);
+        addendum = LayoutAutoRental(at, v);
     else if (g.IndustryFoodOrBar != 0)
         addendum = g.SequenceNumberText + "02" + StrZeroPadSigned(v.amount1, 8) +
                    StrZeroPad(g.FieldValueArray[0], 8);

@@ -21,4 +21,10 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,
                            Str& name);
 
+// Whether BuildIndustryAddendum would now leave every global as it is and read no clock: the
+// transaction is dated, the addendum is not a mail order's (which interprets the host reply), and
+// the expiry field holds no track to split off. A second call with nothing changed in between
+// then gives the same values.
+bool IndustryAddendumChangesNothing();
+
 }  // namespace zov

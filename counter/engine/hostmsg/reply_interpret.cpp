@@ -1,5 +1,7 @@
 #include "hostmsg/reply_interpret.h"
 
+#include <string_view>
+
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_layouts.h"
 #include "program/field_values.h"
@@ -77,6 +79,92 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     replyText = w.R;
     extraData = extra;
     resultClass = w.resultClass;
+}
+
+namespace {
+
+std::string_view FieldOrNone(std::int32_t index) {
+    const auto& fields = G().FieldValueArray;
+    return index >= 0 && index < static_cast<std::int32_t>(fields.size())
+               ? std::string_view(fields[static_cast<std::size_t>(index)])
+               : std::string_view();
+}
+
+bool FirstIs(const Str& text, char c) { return !text.empty() && text[0] == c; }
+
+// Everything the classification, the layouts and the address-verification letter read for a
+// processor other than P, Q and c, besides the message texts (by their generation), each handed
+// to op with its place in the key: op takes it into the key or tells whether the key holds it.
+template <typename Op>
+bool VisitKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& extraData, Op op) {
+    const EngineGlobals& g = G();
+    // The slot's settings as StrStore3x2A (tables 0 and 1, column 0) and StrStore5x12 (table 4)
+    // read them for a slot that is not negative.
+    const auto slotFirstIs = [&g](const std::array<Str, 12>& row, char c) {
+        return g.CardTypeSlot >= 0 && g.CardTypeSlot < static_cast<std::int32_t>(row.size()) &&
+               FirstIs(row[static_cast<std::size_t>(g.CardTypeSlot)], c);
+    };
+    return op(k.resultClass, resultClass) && op(k.replyLength, g.ExtensionValue3Length) &&
+           op(k.processor, g.CurrentProcessorCode) && op(k.slot, g.CardTypeSlot) &&
+           op(k.formKind, g.FormKind) && op(k.formKindC, g.FormKindC) &&
+           op(k.formKindD, g.FormKindD) && op(k.formKindG, g.FormKindG) &&
+           op(k.setup9FB, g.SetupField9FB) && op(k.accountField, g.AccountFieldIndex) &&
+           op(k.deviceType, g.DeviceType) && op(k.training, g.TrainingMode) &&
+           op(k.batchRequest, g.BatchRequest) && op(k.setup10Code, g.SetupField10Code) &&
+           op(k.responseField, g.ResponseFieldIndex) && op(k.roleA, g.RoleFieldIndexA) &&
+           op(k.roleB, g.RoleFieldIndexB) && op(k.messages, g.MessageGeneration) &&
+           op(k.statusD, FirstIs(g.ExtensionValue4, 'D')) &&
+           op(k.slotX0, slotFirstIs(g.StrStore3x2ATables[0][0], 'X')) &&
+           op(k.slotX1, slotFirstIs(g.StrStore3x2ATables[1][0], 'X')) &&
+           op(k.slotJ, slotFirstIs(g.StrStore5x12Tables[3], 'J')) &&
+           op(k.extra, std::string_view(extraData)) &&
+           op(k.workString, std::string_view(g.WorkString)) &&
+           op(k.reply, std::string_view(g.ExtensionValue3)) &&
+           op(k.responseValue, FieldOrNone(g.ResponseFieldIndex)) &&
+           op(k.roleAValue, FieldOrNone(g.RoleFieldIndexA)) &&
+           op(k.roleBValue, FieldOrNone(g.RoleFieldIndexB)) &&
+           op(k.space, std::string_view(g.SpaceText)) && op(k.colon, std::string_view(g.ColonText));
+}
+
+struct TakeIntoKey {
+    template <typename T, typename V>
+    bool operator()(T& kept, const V& value) const {
+        kept = value;
+        return true;
+    }
+};
+
+struct KeyHolds {
+    template <typename T, typename V>
+    bool operator()(const T& kept, const V& value) const {
+        return kept == value;
+    }
+};
+
+}  // namespace
+
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo) {
+    const char code = static_cast<char>(G().CurrentProcessorCode);
+    // A negative slot makes the slot-setting lookups store the work string: interpreted always.
+    if (code == 'P' || code == 'Q' || code == 'c' || G().CardTypeSlot < 0 || !StatusLineSilent())
+        return InterpretHostResponse(replyText, resultClass, extraData);
+    for (ReplyInterpretMemo::Entry& e : memo.ring) {
+        if (e.used && VisitKey(e.key, resultClass, extraData, KeyHolds{})) {
+            replyText = e.replyText;
+            extraData = e.extraData;
+            resultClass = e.resultClass;
+            return;
+        }
+    }
+    ReplyInterpretMemo::Entry& e = memo.ring[memo.next];
+    memo.next = (memo.next + 1) % memo.ring.size();
+    VisitKey(e.key, resultClass, extraData, TakeIntoKey{});  // the inputs, before they change
+    InterpretHostResponse(replyText, resultClass, extraData);
+    e.used = true;
+    e.replyText = replyText;
+    e.extraData = extraData;
+    e.resultClass = resultClass;
 }
 
 }  // namespace zov

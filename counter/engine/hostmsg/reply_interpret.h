@@ -2,6 +2,7 @@
 // What a host reply becomes for the clerk, the caller and the receipt: the reply text (approval
 // code with its address-verification letter, or the decline wording), the result class and the
 // extra data (the PS/2000 data of a card authorization).
+#include <array>
 #include <cstdint>
 
 #include "runtime/engine_globals.h"
@@ -14,5 +15,35 @@ namespace zov {
 // receives the extra data, "" when none. The trace line "ps2000:" + extra + "|" + text + "|" +
 // class + slot is shown on every call.
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData);
+
+// The last few interpretations, for a caller that interprets the same record again soon (the
+// stored-answer walk reads one record ahead, so each record is interpreted twice, with the next
+// one's in between). Keyed on everything the interpretation reads.
+struct ReplyInterpretMemo {
+    struct Key {
+        std::int32_t resultClass = 0, replyLength = 0, processor = 0, slot = 0, formKind = 0,
+                     formKindC = 0, formKindD = 0, formKindG = 0, setup9FB = 0, accountField = 0,
+                     deviceType = 0, training = 0, batchRequest = 0, setup10Code = 0,
+                     responseField = 0, roleA = 0, roleB = 0;
+        std::uint64_t messages = 0;
+        bool statusD = false, slotX0 = false, slotX1 = false, slotJ = false;
+        Str extra, workString, reply, responseValue, roleAValue, roleBValue, space, colon;
+    };
+    struct Entry {
+        bool used = false;
+        Key key;
+        Str replyText, extraData;
+        std::int32_t resultClass = 0;
+    };
+    std::array<Entry, 3> ring;
+    std::size_t next = 0;
+};
+
+// As above, answered from the memo when it holds an interpretation of the same inputs. Processors
+// P and Q (their own message routines) and c (which changes the reply), a negative slot (whose
+// slot-setting lookups store the work string), and a call while the status line or trace would
+// show something, always interpret.
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo);
 
 }  // namespace zov

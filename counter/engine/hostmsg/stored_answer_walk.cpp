@@ -1,6 +1,7 @@
 #include "hostmsg/stored_answer_walk.h"
 
 #include <memory>
+#include <string_view>
 
 #include "config/account_check.h"
 #include "entry/entry_form.h"
@@ -17,11 +18,14 @@ namespace zov {
 struct StoredAnswerWalkState {
     std::int32_t file = 0;
     Str pending, held;
+    Str main, second, line;  // the lines being read ahead, kept for their room
     bool skip = false;
     bool openedByStep = false;
     // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
     // form of a code is built once a walk.
     EntryFormMemo form;
+    // The held record's answer is interpreted again right after the next record's.
+    ReplyInterpretMemo reply;
 };
 
 namespace {
@@ -62,9 +66,13 @@ void Parse(const Str& recordLine) {
     g.WorkString = code;
 }
 
+bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
+
 Str StatusLetter() {
-    const Str first = StrLeft(G().ExtensionValue4, 1);
-    return !first.empty() && Str("RDCV").find(first[0]) != Str::npos ? first : Str("A");
+    const Str& status = G().ExtensionValue4;
+    return !status.empty() && std::string_view("RDCV").find(status[0]) != std::string_view::npos
+               ? Str(1, status[0])
+               : Str("A");
 }
 
 struct Outputs {
@@ -93,8 +101,9 @@ bool Accepted(Outputs& out) {
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
-    if ((Str("hLnf").find(b) != Str::npos && b != 0 && (s == 'V' || code == "C7")) || s == 'R' ||
-        s == 'D' || group == 0 || group == 6)
+    if ((std::string_view("hLnf").find(b) != std::string_view::npos && b != 0 &&
+         (s == 'V' || code == "C7")) ||
+        s == 'R' || s == 'D' || group == 0 || group == 6)
         return false;
     if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
         return false;
@@ -129,7 +138,7 @@ bool Accepted(Outputs& out) {
     }
     out.resultClass = -2;
     Str extra;
-    InterpretHostResponse(out.answerText, out.resultClass, extra);
+    InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
     out.ps2000 = extra;
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
@@ -150,6 +159,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.held.clear();
         w.skip = false;
         w.form = EntryFormMemo();
+        w.reply = ReplyInterpretMemo();
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;
@@ -178,17 +188,18 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
                 ps2000, amount,      secondAmount, cardNumber,    codeTable};
     for (;;) {
-        w.held = w.pending;  // step 1
+        w.held.swap(w.pending);  // step 1
         w.pending.clear();
         for (;;) {  // steps 2 to 5: the next record to hand out after the held one
-            Str main, second;
-            if (w.file == 0 || !ReadLine(w.file, main)) break;
-            if (!ReadLine(w.file, second) || second.empty()) break;
-            const Str line = main + "," + second;
-            Parse(line);
-            if (StrLeft(g.WorkString, 1) == "P") {
+            if (w.file == 0 || !ReadLine(w.file, w.main)) break;
+            if (!ReadLine(w.file, w.second) || w.second.empty()) break;
+            w.line.assign(w.main);
+            w.line.push_back(',');
+            w.line.append(w.second);
+            Parse(w.line);
+            if (IsPRecord()) {
                 if (w.skip) continue;
-                w.pending = line;
+                w.pending.swap(w.line);
                 break;
             }
             if (!Accepted(out)) {
@@ -196,7 +207,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
                 continue;
             }
             w.skip = false;
-            w.pending = line;
+            w.pending.swap(w.line);
             break;
         }
         endFlag = w.pending.empty() ? -1 : 0;
@@ -206,7 +217,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             return;
         }
         Parse(w.held);
-        pFlag = StrLeft(g.WorkString, 1) == "P" ? -1 : 0;
+        pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         return;
     }

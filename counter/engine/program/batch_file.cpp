@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "config/set_file_load.h"
 #include "entry/industry_addendum.h"
@@ -20,10 +21,16 @@ namespace {
 Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
-void Put(Str& record, std::int32_t pos, std::int32_t width, const Str& text) {
+void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
     if (pos < 1 || pos > StrLen(record)) return;
     width = std::min(width, StrLen(record) - pos + 1);
-    StrMidAssign(record, pos, width, StrLeft(text, width));
+    StrMidAssign(record, pos, width, text);  // takes at most width characters of text
+}
+
+// StrUpper in place.
+void UpperInPlace(Str& text) {
+    for (char& c : text)
+        c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
 }
 
 void Blank(Str& record, std::int32_t from, std::int32_t to) {
@@ -55,6 +62,13 @@ IndustryValues CollectIndustryValues() {
                           name);
     G().AddendumResponseFlag = 0;
     return iv;
+}
+
+// The same values from the caller's call, which gave them from the same state (a mail order's
+// addendum, the one output the response flag changes, is not among them).
+IndustryValues KnownIndustryValues(const Str* known) {
+    G().AddendumResponseFlag = 0;
+    return {known[5], known[1], known[2], known[0], known[6]};
 }
 
 // The first k of the list whose message occurs in text, else 1.
@@ -171,7 +185,8 @@ Str BuildAddendum(const Str& detail, std::int32_t counter, const Str& account, S
             Put(a, 120, 8, "00000000");
         }
     }
-    return StrUpper(a);
+    UpperInPlace(a);
+    return a;
 }
 
 void WriteBatchHeader(std::int32_t& fileNumber, Str& batchNumber, Str& trailerTemplate,
@@ -272,7 +287,7 @@ void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
 void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNumber,
                      Str& trailerTemplate, std::int32_t& recordCounter, Str& fileDate,
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,
-                     std::int32_t& slot, Str& output) {
+                     std::int32_t& slot, Str& output, const Str* known) {
     auto& g = G();
     const Str entry = SlotEntry(slot);
     if (kind == kBatchFileHeader) {
@@ -313,7 +328,8 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     }
 
     // One transaction.
-    const IndustryValues iv = CollectIndustryValues();
+    const IndustryValues iv = known && IndustryAddendumChangesNothing() ? KnownIndustryValues(known)
+                                                                        : CollectIndustryValues();
     std::int32_t am2 = CodeListIndex("am2");
     if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
         am2 = -1;
@@ -374,7 +390,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     } else {
         PlaceCommonIndustryFields(d, iv, am3, am5);
     }
-    d = StrUpper(d);
+    UpperInPlace(d);
 
     if (g.IndustryAirline != 0 || g.IndustryFoodOrBar != 0 || g.IndustryAutoRental != 0 ||
         am2 >= 0) {

@@ -17,11 +17,13 @@ inline constexpr std::int32_t kBatchFileHeader = 0, kBatchFileTrailer = 1;
 // file header in output; kind 1 writes the open batch's trailer and gives the file trailer; any
 // other kind writes a batch header first when no batch is open, counts the transaction and gives
 // its detail, or, when the transaction has an addendum, writes the detail and gives the
-// addendum. The caller writes output with FilePrintCount.
+// addendum. The caller writes output with FilePrintCount. A caller that has just taken the
+// transaction's industry values (the 13 outputs of BuildIndustryAddendum, in its order) while
+// IndustryAddendumChangesNothing() held, and changed nothing since, may hand them over in known.
 void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNumber,
                      Str& trailerTemplate, std::int32_t& recordCounter, Str& fileDate,
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,
-                     std::int32_t& slot, Str& output);
+                     std::int32_t& slot, Str& output, const Str* known = nullptr);
 
 // Operation 1 counts the current transaction into the sales or credits of the batch; 2 gives the
 // file totals in output; any other value writes the batch trailer when the batch holds a

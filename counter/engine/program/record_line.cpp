@@ -417,14 +417,22 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         writerForm = ParseWriterForm(kept.main, 1 + kMainFields, -1, take) &&
                      ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
     if (!writerForm) {
-        if (tried) {  // the joined lines are read item by item, as any other line
-            for (auto& f : fields) f.clear();
-            g.WorkString.clear();
-            line.assign(kept.main);
-            line.push_back(',');
-            line.append(kept.second);
+        // So is a record handed over with its two lines joined by a comma (the stored-answer
+        // walk's).
+        const bool joinedTried = !tried && fileNumber == 0 && mode == kReadContinuation;
+        if (!(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
+            if (tried) {  // the joined lines are read item by item, as any other line
+                for (auto& f : fields) f.clear();
+                g.WorkString.clear();
+                line.assign(kept.main);
+                line.push_back(',');
+                line.append(kept.second);
+            } else if (joinedTried) {
+                for (auto& f : fields) f.clear();
+                g.WorkString.clear();
+            }
+            ParseRecordLine(line, take);
         }
-        ParseRecordLine(line, take);
     }
     line.clear();
 

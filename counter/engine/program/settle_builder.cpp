@@ -1,5 +1,6 @@
 // The settlement record builder, its short detail records and the field template formatter.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "entry/card_tracks.h"
@@ -20,7 +21,9 @@
 namespace zov {
 namespace {
 
-bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != Str::npos; }
+bool In(char c, const char* letters) {
+    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+}
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -44,31 +47,40 @@ void Overwrite(Str& record, std::int32_t position, const Str& value) {
 void FindFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
-    const auto listed = [](std::string_view code, const char* list) {
-        for (const char* p = list; *p != 0; p += 3)
-            if (code == std::string_view(p, 3)) return true;
+    // Codes as numbers, so that each field's code is told from every listed one at once.
+    const auto number = [](std::string_view code) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+               static_cast<unsigned char>(code[2]);
+    };
+    const auto listed = [&number](std::uint32_t code, std::string_view list) {
+        for (std::size_t p = 0; p + 3 <= list.size(); p += 3)
+            if (code == number(list.substr(p, 3))) return true;
         return false;
     };
     // "STE" in any case, as StrUpper would have it.
     const auto ste = [](std::string_view code) {
         const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        return code.size() == 3 && up(code[0]) == 'S' && up(code[1]) == 'T' && up(code[2]) == 'E';
+        return up(code[0]) == 'S' && up(code[1]) == 'T' && up(code[2]) == 'E';
     };
     const std::string_view list = g.FieldCodeList;
     for (std::int32_t i = 0; i <= g.FormFieldTotal && i <= 20; ++i) {
-        // The code of record field i as the field-code list holds it.
+        // The code of record field i as the field-code list holds it; a shorter one is no code.
         const std::size_t at = static_cast<std::size_t>(i) * 4;
-        const std::string_view code = at < list.size() ? list.substr(at, 3) : std::string_view();
+        if (at + 3 > list.size()) continue;
+        const std::string_view text = list.substr(at, 3);
+        const std::uint32_t code = number(text);
         if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
         if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
         if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
         if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
-        if (code == "CMe" || ste(code)) s.steField = i;
+        if (text == "CMe" || ste(text)) s.steField = i;
     }
 }
 
-// Steps 10 to 12 and 13's dates: the working values of the transaction just read.
-void WorkingValues(SettleModuleState& s, char processor) {
+// Steps 10 to 12 and 13's dates: the working values of the transaction just read. True when the
+// industry values of a batch-file processor were taken without changing anything.
+bool WorkingValues(SettleModuleState& s, char processor) {
     auto& g = G();
     g.CardSwiped = g.FormKindD;
     s.expiry.clear();
@@ -125,8 +137,10 @@ void WorkingValues(SettleModuleState& s, char processor) {
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
+    const bool unchanged = In(processor, "9A") && IndustryAddendumChangesNothing();
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
+    return unchanged;
 }
 
 // The walk of the pass input file (mode 1: the next transaction).
@@ -212,21 +226,33 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
     if (processor == '0') {
         Str& upload = G().SettlementHeaderText;
         if (StrLen(upload) >= 8) upload[7] = '2';
-        Str approval = s.approval;
-        Str capture(1, static_cast<char>(StrCharCode(g.ExtensionValue3, 16)));
+        char capture = static_cast<char>(StrCharCode(g.ExtensionValue3, 16));
         if (cls == 3 || cls == 4) {
-            capture = "4";
-            if (cls == 4) approval = Blanks(6);
-            if (s.passSlot == 0) capture = cls == 3 ? "D" : "9";
+            capture = '4';
+            if (s.passSlot == 0) capture = cls == 3 ? 'D' : '9';
         } else if (s.passSlot != 0) {
-            capture = "1";
+            capture = '1';
         }
-        Str record = "2" + LeftIn(s.account, 16) + StrLeft(s.dateMMDDYY, 4) +
-                     StrZeroPadSigned(amount, 7) + (cls == 4 ? "R" : "S") + LeftIn(approval, 6) +
-                     capture + "1" + (g.CardSwiped != 0 ? "2" : "1");
-        if (g.IndustryFoodOrBar != 0)
-            record += StrZeroPadSigned(s.cents, 7) + StrZeroPadSigned(s.secondCents, 5);
-        s.settleBlock += record;
+        // Built in place at the end of the block.
+        Str& record = s.settleBlock;
+        const auto leftIn = [&record](std::string_view text, std::size_t width) {
+            const std::string_view part = text.substr(0, width);
+            record.append(part);
+            record.append(width - part.size(), ' ');
+        };
+        record += '2';
+        leftIn(s.account, 16);
+        record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
+        record += StrZeroPadSigned(amount, 7);
+        record += cls == 4 ? 'R' : 'S';
+        leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
+        record += capture;
+        record += '1';
+        record += g.CardSwiped != 0 ? '2' : '1';
+        if (g.IndustryFoodOrBar != 0) {
+            record += StrZeroPadSigned(s.cents, 7);
+            record += StrZeroPadSigned(s.secondCents, 5);
+        }
         return;
     }
     // "c": one record per block.
@@ -317,12 +343,12 @@ void BuildSettlementRecords(SettleModuleState& s) {
             at = At::Clear;
             continue;
         }
-        WorkingValues(s, processor);
+        const bool industryKept = WorkingValues(s, processor);
         if (In(processor, "9A")) {
             std::int32_t kind = -1, slot = s.passSlot;
             BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
                             s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,
-                            s.settleBlock);
+                            s.settleBlock, industryKept ? s.industry.data() : nullptr);
         } else if (In(processor, "50c")) {
             ShortDetailRecord(s, processor);
         } else {

@@ -2,6 +2,7 @@
 // answer to a record and the end of the records with the upload hand-off.
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "dispatch/field_context.h"
 #include "hostmsg/classify.h"
@@ -27,7 +28,9 @@ constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
 
-bool In(char c, const char* letters) { return c != 0 && Str(letters).find(c) != Str::npos; }
+bool In(char c, const char* letters) {
+    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+}
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
 char Processor() { return static_cast<char>(G().BatchProcessorCode); }

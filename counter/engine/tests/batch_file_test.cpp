@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
+
+#include "entry/industry_addendum.h"
 #include "files_test_support.h"
 #include "program/field_values.h"
 
@@ -170,6 +173,57 @@ TEST_F(BatchFileTest, FoodOrBarWritesDetailAndGivesAddendum) {
     EXPECT_EQ(a.substr(9, 19), "4111111111111111   ");
     EXPECT_EQ(a.substr(31, 16), "FOODBAR100000100");
     EXPECT_EQ(a.substr(119, 8), "00000000");
+}
+
+// A caller's industry values stand in for the record's own only while taking them changes
+// nothing; otherwise the record takes its own.
+TEST_F(BatchFileTest, IndustryValuesHandedOverOnlyWhileTakingThemChangesNothing) {
+    auto& g = G();
+    Call(kBatchFileHeader);
+    std::array<Str, 13> known;
+    known.fill("KNOWN");
+    known[5] = "KNOWNREF1";
+    const auto detail = [&](const Str* values) {
+        g.TxnCodeNumber = 1;
+        g.FieldValueArray[4] = amount = "1000";
+        account = "4111111111111111";
+        std::int32_t kind = -1;
+        BatchFileRecord(file, kind, batch, templ, counter, fileDate, auth, amount, second, account,
+                        slot, out, values);
+        return out.substr(9);  // after the record counter
+    };
+    const struct {
+        const char* what;
+        void (*set)(EngineGlobals&);
+        bool kept;
+    } cases[] = {
+        {"dated, no track", [](EngineGlobals&) {}, true},
+        {"undated", [](EngineGlobals& h) { h.ExtensionValue1 = " "; }, false},
+        {"mail order", [](EngineGlobals& h) { h.IndustryMailOrder = -1; }, false},
+        {"track in the expiry field",
+         [](EngineGlobals& h) { h.FieldValueArray[3] = "2812%B4111111111111111^A/B^2812?"; },
+         false},
+    };
+    for (const auto& c : cases) {
+        g.ExtensionValue1 = "12-24-2026";
+        g.IndustryMailOrder = 0;
+        g.FieldValueArray[3] = "2812";
+        c.set(g);
+        EXPECT_EQ(c.kept, IndustryAddendumChangesNothing()) << c.what;
+        const Str dated = g.ExtensionValue1, time = g.ExtensionValue2;
+        const auto fields = g.FieldValueArray;
+        const Str own = detail(nullptr);
+        g.ExtensionValue1 = dated;
+        g.ExtensionValue2 = time;
+        g.FieldValueArray = fields;
+        const Str handed = detail(known.data());
+        if (c.kept) {
+            EXPECT_NE(own, handed) << c.what;
+            EXPECT_EQ("KNOWNREF1", handed.substr(61, 9)) << c.what;
+        } else {
+            EXPECT_EQ(own, handed) << c.what;
+        }
+    }
 }
 
 }  // namespace

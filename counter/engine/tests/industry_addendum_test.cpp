@@ -39,6 +39,27 @@ TEST_F(IndustryAddendumTest, ARetailMerchantGetsTheZip) {
     EXPECT_EQ("000042", reference) << "no reference: the sequence number";
 }
 
+// The places of the codes follow the form's code list from one transaction to the next.
+TEST_F(IndustryAddendumTest, ValuesFollowTheCodeListOfEachForm) {
+    auto& g = G();
+    g.FieldValueArray[0] = "99999";
+    g.FieldValueArray[2] = "02139";
+    g.FieldValueArray[6] = "Smith";
+    Build();
+    EXPECT_EQ("02139", addendum);
+    EXPECT_EQ("SMITH", name);
+    g.FieldCodeList = "Zip|INV|ACT|cMA|cMa|Cmr|CMN|";
+    Build();
+    EXPECT_EQ("99999", addendum);
+    EXPECT_EQ("SMITH", name);
+    g.FieldCodeList = "ACT|INV|XYZ|cMA|cMa|Cmr|CMN|";
+    Build();
+    EXPECT_EQ("", addendum) << "no ZIP field";
+    g.FieldCodeList = "ACT|INV|Zip|cMA|cMa|Cmr|CMN|";
+    Build();
+    EXPECT_EQ("02139", addendum);
+}
+
 TEST_F(IndustryAddendumTest, LodgingLayoutHoldsDatesRateNightsAndCharge) {
     auto& g = G();
     g.IndustryLodgingKind = 1;

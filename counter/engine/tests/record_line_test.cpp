@@ -123,6 +123,36 @@ TEST_F(RecordLineTest, ReadsAtMost28Items) {
     EXPECT_EQ(G().FieldValueArray[26], "v26");
 }
 
+// A record handed over as its two lines joined by a comma is read as any line would be read,
+// whether or not it is in the writer's form (which is cut at its separators alone).
+TEST_F(RecordLineTest, JoinedRecordLinesReadAsAnyLine) {
+    const Str second = R"("12-26-2026","10:00:00","AUTH 1","A100","","000001")";
+    Str extra = second.substr(0, second.size() - 1) + R"(","more")";
+    const std::vector<Str> fields = {"4111", "1227", "1.00"};
+    const Str main = MainLine("C1", fields);
+    const Str cases[] = {
+        main + "," + second,                                // the writer's form
+        main + "," + extra,                                 // one value too many
+        main + "," + R"("12-26-2026","10:00:00")",          // too few
+        main + "," + second + "  ",                         // blanks after the last quote
+        main + "," + R"("12-26","10"x"00","A","","","1")",  // a quote inside a value
+        main + "," + R"("12-26","10:00","A)" + Str("\r") + R"(B","","","1")",
+        R"(C1,4111,1227,1.00)",  // not quoted at all
+    };
+    auto& g = G();
+    for (const Str& line : cases) {
+        ReadFromWorkString(line);
+        const Str code = g.WorkString;
+        const auto expected = g.FieldValueArray;
+        for (auto& f : g.FieldValueArray) f = "stale";
+        ReadFromWorkString(line, kReadContinuation);
+        EXPECT_EQ(code, g.WorkString) << line;
+        for (std::size_t i = 0; i < 27; ++i)
+            EXPECT_EQ(expected[i], g.FieldValueArray[i]) << line << " " << i;
+        EXPECT_EQ(expected[23], g.ExtensionValue3) << line;
+    }
+}
+
 TEST_F(RecordLineTest, WorkStringFormRoundTripsWithAndWithoutContinuation) {
     auto& g = G();
     std::vector<Str> fields;

@@ -6,6 +6,8 @@
 
 #include "files_test_support.h"
 #include "hostmsg/classify.h"
+#include "program/status.h"
+#include "runtime/str_runtime.h"
 
 namespace zov::testing {
 namespace {
@@ -203,6 +205,139 @@ TEST_F(Replies, AddressVerificationLetter) {
     AvsResultText(wording);
     const std::string reply = "DECLINED AT HOST ZZZZZZZYQ";  // the letter at 25
     EXPECT_EQ(reply + wording.substr(6), Run('T', "C1", reply, 0));
+}
+
+// One input of the interpretation changed after an answer was kept: the memo must give what a
+// fresh interpretation gives, and each change must be one that changes the answer.
+struct MemoCase {
+    const char* what;
+    char processor;
+    const char* code;
+    std::string reply;
+    std::int32_t resultClass;
+    void (*before)(EngineGlobals&);
+    void (*change)(EngineGlobals&);
+};
+
+TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
+    const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    const std::string long60(70, 'Z');
+    const auto none = [](EngineGlobals&) {};
+    const MemoCase cases[] = {
+        {"reply", 'S', "C1", forty, -1, none,
+         [](EngineGlobals& g) { g.ExtensionValue3[17] = '*'; }},
+        {"length", 'S', "C1", forty, -1, none,
+         [](EngineGlobals& g) { g.ExtensionValue3Length = 20; }},
+        {"code", 'T', "C1", "AP1234567", -1, none, [](EngineGlobals& g) { g.WorkString = "ST"; }},
+        {"processor", 'J', "C1", "ABCDEFGHIJKLMNOP", -1, none,
+         [](EngineGlobals& g) { g.CurrentProcessorCode = '6'; }},
+        {"class", 'J', "C1", "ABCDEFGHIJKLMNOP", -1, none,
+         [](EngineGlobals&) { /* the caller's class: see below */ }},
+        {"check form", '5', "C1", "ABCDEF", -1, none, [](EngineGlobals& g) { g.FormKindG = -1; }},
+        {"card form", 'e', "C1", "ABCDEFGHIJKLMNOPQ", -1, none,
+         [](EngineGlobals& g) { g.FormKindC = -1; }},
+        {"debit form", 'l', "C1", long60, -1, none, [](EngineGlobals& g) { g.FormKindD = -1; }},
+        {"form kind", 'H', "C1", "REF.# 12345678 AUTH 123456", -1, none,
+         [](EngineGlobals& g) { g.FormKind = 1; }},
+        {"long 9FB", '7', "ST", forty, -1, none, [](EngineGlobals& g) { g.SetupField9FB = -1; }},
+        {"account field", '@', "C1", std::string(90, 'Q'), -1, none,
+         [](EngineGlobals& g) { g.AccountFieldIndex = 0; }},
+        {"training", 'M', "Db", forty, -1, [](EngineGlobals& g) { g.FormKindD = -1; },
+         [](EngineGlobals& g) { g.TrainingMode = -1; }},
+        {"batch request", '9', "C1", "X123459", -1,
+         [](EngineGlobals& g) { g.SetupField10Code = '9'; },
+         [](EngineGlobals& g) { g.BatchRequest = -1; }},
+        {"response field", '@', "C1", std::string(90, 'Q'), -1,
+         [](EngineGlobals& g) {
+             g.AccountFieldIndex = 0;
+             g.ResponseFieldIndex = 4;
+             g.FieldValueArray[4] = "111111";
+         },
+         [](EngineGlobals& g) { g.FieldValueArray[4] = "222222"; }},
+        {"address data", 'T', "C1", "AP1234567 ZZZZZZZZZZZZZZZY", -1,
+         [](EngineGlobals& g) {
+             g.RoleFieldIndexA = 1;
+             g.RoleFieldIndexB = 2;
+             g.FieldValueArray[1].clear();
+         },
+         [](EngineGlobals& g) { g.FieldValueArray[2] = "1 MAIN ST"; }},
+        {"messages", 'J', "C1", "APPROVED 123", -1, none,
+         [](EngineGlobals&) { SetMessage(35, "GRANTED"); }},
+        {"space", 'J', "C1", "APPROVED 123", -1, none, [](EngineGlobals& g) { g.SpaceText = "_"; }},
+        {"colon", 'd', "C1", "ABCDEFGHIJKL00551XYZXYZXYZXY", 0, none,
+         [](EngineGlobals& g) { g.ColonText = "="; }},
+        {"slot", 'C', "C1", "ABCDEFGHIJKLMNOPQRSTUVWX" + FS + "P4" + forty, -1, none,
+         [](EngineGlobals& g) { g.CardTypeSlot = 1; }},
+        {"slot setting", 'Y', "C1", forty + forty, -1, none,
+         [](EngineGlobals& g) { g.StrStore3x2ATables[0][0][0] = "X"; }},
+        {"settlement slot setting", 'S', "ST", "AB CDEF" + FS + "GH", -1, none,
+         [](EngineGlobals& g) { g.StrStore5x12Tables[3][0] = "J"; }},
+        {"status", 'J', "C1", "OK 123456", -2, none,
+         [](EngineGlobals& g) { g.ExtensionValue4 = "D"; }},
+    };
+    for (const MemoCase& c : cases) {
+        auto& g = G();
+        for (std::int32_t* index :
+             {&g.AccountFieldIndex, &g.ResponseFieldIndex, &g.RoleFieldIndexA, &g.RoleFieldIndexB})
+            *index = -1;
+        g.FormKind = g.FormKindC = g.FormKindD = g.FormKindG = g.SetupField9FB = 0;
+        g.TrainingMode = g.BatchRequest = g.SetupField10Code = g.CardTypeSlot = 0;
+        g.FieldValueArray.fill(Str());
+        g.FieldValueArray[1] = "12345";
+        g.StrStore3x2ATables = {};
+        g.StrStore5x12Tables = {};
+        g.ExtensionValue4.clear();
+        g.SpaceText = " ";
+        g.ColonText = ":";
+        SetMessage(35, "APPROVED");
+        g.TraceLevel = 0;
+        ShowStatus("");  // the trace at rest: nothing would show
+        c.before(g);
+        g.CurrentProcessorCode = static_cast<unsigned char>(c.processor);
+        g.WorkString = c.code;
+        g.ExtensionValue3 = c.reply;
+        g.ExtensionValue3Length = static_cast<std::int32_t>(c.reply.size());
+        ASSERT_TRUE(StatusLineSilent()) << c.what;
+        ReplyInterpretMemo memo;
+        const auto interpret = [&](ReplyInterpretMemo* with, std::int32_t cls) {
+            Str text = "stale", more;
+            if (with)
+                InterpretHostResponse(text, cls, more, *with);
+            else
+                InterpretHostResponse(text, cls, more);
+            return text + "|" + more + "|" + StrFromInt(cls);
+        };
+        const Str kept = interpret(&memo, c.resultClass);
+        EXPECT_EQ(interpret(nullptr, c.resultClass), kept) << c.what;
+        c.change(g);
+        const std::int32_t cls = std::string(c.what) == "class" ? 0 : c.resultClass;
+        const Str fresh = interpret(nullptr, cls);
+        EXPECT_NE(kept, fresh) << c.what << ": the change must matter";
+        EXPECT_EQ(fresh, interpret(&memo, cls)) << c.what;
+    }
+}
+
+// A negative slot stores the work string into the slot settings at every interpretation.
+TEST_F(Replies, MemoLeavesTheStoresOfANegativeSlot) {
+    auto& g = G();
+    g.TraceLevel = 0;
+    ShowStatus("");
+    ASSERT_TRUE(StatusLineSilent());
+    g.CardTypeSlot = -1;
+    g.CurrentProcessorCode = 'J';
+    g.WorkString = "C1";
+    g.ExtensionValue3 = "ABCDEFGH";
+    g.ExtensionValue3Length = 8;
+    ReplyInterpretMemo memo;
+    Str text, more;
+    std::int32_t cls = -1;
+    InterpretHostResponse(text, cls, more, memo);
+    EXPECT_EQ("C1", g.StrStore3x2ATables[0][0][0]);
+    g.StrStore3x2ATables[0][0][0] = "changed";
+    cls = -1;
+    more.clear();
+    InterpretHostResponse(text, cls, more, memo);
+    EXPECT_EQ("C1", g.StrStore3x2ATables[0][0][0]);
 }
 
 }  // namespace
