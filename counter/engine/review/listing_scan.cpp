@@ -459,8 +459,19 @@ Str ReplyColumn(const RecordFacts& r) {
     Str text = reply;
     std::int32_t resultClass = -2;
     if (g.ReceiptStyle != 2) {
+        // Runs of records with the same reply are answered from the memo, which is keyed on
+        // everything the interpretation reads. A reply unlike the one before is interpreted
+        // straight away: it would rarely be in the memo, and taking its key costs more than
+        // the memo saves.
+        static ReplyInterpretMemo memo;
+        static Str replyBefore;
         Str extra;
-        InterpretHostResponse(text, resultClass, extra);
+        if (g.ExtensionValue3 == replyBefore) {
+            InterpretHostResponse(text, resultClass, extra, memo);
+        } else {
+            replyBefore = g.ExtensionValue3;
+            InterpretHostResponse(text, resultClass, extra);
+        }
     }
     g.ExtensionValue3 = stored;
     g.ExtensionValue3Length = storedLength;
