@@ -88,9 +88,8 @@ Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
     // The shown text is the message's part before a "#" past its first character, then the
     // amount, less its last three characters with a separator pair and no "." in the message.
     const std::size_t hash = m.find('#');
-    const std::string_view front = hash != std::string_view::npos && hash > 0
-                                       ? m.substr(0, hash)
-                                       : std::string_view();
+    const std::string_view front =
+        hash != std::string_view::npos && hash > 0 ? m.substr(0, hash) : std::string_view();
     std::size_t shown = front.size() + a.size();
     if (StrLen(G().FormatSettings[31]) > 1 && m.find('.') == std::string_view::npos)
         shown = shown > 3 ? shown - 3 : 0;
