@@ -573,7 +573,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
         WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
-        const Str shown = ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount);
+        static Str shown;  // kept between records, as the line is
+        ReportAmountLineInto(shown, StrRight(r.amount, 8), kMsgDetailAmount);
         WriteAt(
             line, 30,
             std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));

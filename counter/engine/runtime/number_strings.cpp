@@ -76,7 +76,7 @@ void TotalsLineUpdate(std::int32_t operation, Str& line, std::int32_t code, Str&
     StrMidAssign(line, p + 3, kTotalWidth, t);
 }
 
-Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
+void ReportAmountLineInto(Str& result, const Str& amount, std::int32_t messageNumber) {
     const Str a = hooks::AmountDisplay(amount);
     // The message is read where it lies; only a missing one is spelt out.
     std::string_view m;
@@ -101,12 +101,17 @@ Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
              y != std::string_view::npos)
         shown = inFront + y;
     // Right-set in the message's length: a longer text keeps its first characters.
-    Str result(m.size(), ' ');
+    result.assign(m.size(), ' ');
     const std::size_t kept = std::min(shown, m.size());
     char* out = result.data() + (m.size() - kept);
     const std::size_t fromFront = std::min(kept, front.size());
     std::copy_n(front.data(), fromFront, out);
     std::copy_n(a.data(), kept - fromFront, out + fromFront);
+}
+
+Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
+    Str result;
+    ReportAmountLineInto(result, amount, messageNumber);
     return result;
 }
 
