@@ -63,7 +63,11 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
                             text[kept - 1] == '\n'))  // StrRTrim's blanks
             --kept;
         text.resize(kept);
-        PrinterOutput(mode, text, state);
+        // The line end goes with the text, in one write to the stream.
+        text.append("\r\n");
+        std::int32_t status = 0;  // no line end of the channel's own
+        PrinterOutput(mode, text, status);
+        state = status;
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;
     } else if (!text.empty()) {

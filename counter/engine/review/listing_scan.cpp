@@ -1,6 +1,7 @@
 #include "review/listing_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -123,9 +124,14 @@ bool LooksLikeCardNumber(const Str& value) {
     return digits >= 12;
 }
 
+// StrMidAssign(line, column, length of text, text) for a column of 1 or more, inlined: a detail
+// line takes a dozen of them.
 void WriteAt(Str& line, std::int32_t column, std::string_view text) {
-    if (column < 1) return;
-    StrMidAssign(line, column, static_cast<std::int32_t>(text.size()), text);
+    if (column < 1 || text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX) ||
+        static_cast<std::size_t>(column) > line.size())
+        return;
+    const std::size_t at = static_cast<std::size_t>(column) - 1;
+    Str::traits_type::move(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
 }
 
 // StrLeft(text, n) for n of 1 or more, without the copy.
@@ -453,8 +459,19 @@ Str ReplyColumn(const RecordFacts& r) {
     Str text = reply;
     std::int32_t resultClass = -2;
     if (g.ReceiptStyle != 2) {
+        // Runs of records with the same reply are answered from the memo, which is keyed on
+        // everything the interpretation reads. A reply unlike the one before is interpreted
+        // straight away: it would rarely be in the memo, and taking its key costs more than
+        // the memo saves.
+        static ReplyInterpretMemo memo;
+        static Str replyBefore;
         Str extra;
-        InterpretHostResponse(text, resultClass, extra);
+        if (g.ExtensionValue3 == replyBefore) {
+            InterpretHostResponse(text, resultClass, extra, memo);
+        } else {
+            replyBefore = g.ExtensionValue3;
+            InterpretHostResponse(text, resultClass, extra);
+        }
     }
     g.ExtensionValue3 = stored;
     g.ExtensionValue3Length = storedLength;
@@ -463,10 +480,18 @@ Str ReplyColumn(const RecordFacts& r) {
         if (r.status == 'V') return MsgText(kMsgVoiceApproval);
         if (g.FormKind != 0 && g.FormKind != 6) {
             AvsResultText(text);
-            return StrLen(text) < 19 ? "OK: " + text : text;
+            if (StrLen(text) < 19) text.insert(0, "OK: ");
+            return text;
         }
     }
-    text = StrRTrim(StrLTrim(text));
+    // Trimmed of blanks, tabs and line ends at both ends, in place.
+    const auto trimmed = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+    std::size_t end = text.size();
+    while (end > 0 && trimmed(text[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < end && trimmed(text[begin])) ++begin;
+    text.resize(end);
+    text.erase(0, begin);
     for (const char* piece : {"  ", "--", " -", "- "})
         for (std::size_t at = 0; (at = text.find(piece)) != Str::npos;) text.erase(at + 1, 1);
     while (text.size() > 1 && text.back() == '-') text.pop_back();
@@ -479,6 +504,12 @@ void PrintLine(ListingScan& s, Str text) {
 
 Str BlankLine(const ListingScan& s) { return Str(static_cast<std::size_t>(s.width + 1), ' '); }
 
+// The line printed and made blanks again, in the room it had.
+void PrintAndBlank(ListingScan& s, Str& line) {
+    PrintListingLineInPlace(line, s.line, s.width, s.abort);
+    line.assign(static_cast<std::size_t>(s.width + 1), ' ');
+}
+
 // The detail line of a listed record, with its tip, date and reply lines.
 void DetailLine(ListingScan& s, const RecordFacts& r) {
     EngineGlobals& g = G();
@@ -487,11 +518,11 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     std::int32_t mode = 0;
     const Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
     const Str& kind = s.fcRequest ? g.FieldValueArray[6] : name;
-    Str line;
-    line.reserve(static_cast<std::size_t>(width) + 1);
-    line.push_back(kind.empty() ? ' ' : kind[0]);
+    // Kept between records: each line is built and printed in the same room.
+    static Str line;
+    line.assign(1, kind.empty() ? ' ' : kind[0]);
     line.append(static_cast<std::size_t>(width), ' ');
-    if (g.CardTypeName == StrStore5x12(1, 2))
+    if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
     else
         WriteAt(line, 3, LeftView(g.CardTypeName, 4));
@@ -542,7 +573,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
         WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
     if (amountIndex >= 0) {
-        const Str shown = ReportAmountLine(StrRight(r.amount, 8), kMsgDetailAmount);
+        static Str shown;  // kept between records, as the line is
+        ReportAmountLineInto(shown, StrRight(r.amount, 8), kMsgDetailAmount);
         WriteAt(
             line, 30,
             std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));
@@ -553,8 +585,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, 38 - StrLen(amount), amount);
     }
     if (width <= 45 && r.tipIndex != -1 && !r.tip.empty()) {
-        PrintLine(s, std::move(line));
-        line = BlankLine(s);
+        PrintAndBlank(s, line);
         WriteAt(line, 26,
                 StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
         k = -25;
@@ -570,16 +601,15 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, 57 + k, StrLeft(field(a + 2), 3));
         WriteAt(line, 62 + k, StrLeft(field(a + 3), 3));
         WriteAt(line, 68 + k, StrLeft(field(a + 4), 10));
-        PrintLine(s, line);
+        PrintListingLineInPlace(line, s.line, s.width, s.abort);
         return;
     }
     if (width < 51) {
-        PrintLine(s, std::move(line));
-        line = BlankLine(s);
+        PrintAndBlank(s, line);
         k = -25;
     }
     std::string_view date = g.ExtensionValue1;
-    if (FormatSetting(30) == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
+    if (g.FormatSettings[30] == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
     WriteAt(line, 39 + k, date.substr(0, 5));
     WriteAt(line, 45 + k, LeftView(g.ExtensionValue2, 5));
     // A two-letter request is in that list exactly when the scan keeps no pending list.
@@ -588,27 +618,26 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
             ? s.noPendingList
             : s.request.empty() || StrFindInText("SX Bd Br BR IR Fc LR MR", s.request) == 0;
     if (keyColumn) WriteAt(line, 51 + k, LeftView(g.ExtensionValue6, 6));
-    if (width < 51) {
-        PrintLine(s, std::move(line));
-        line = BlankLine(s);
-    }
-    Str reply = ReplyColumn(r);
+    if (width < 51) PrintAndBlank(s, line);
+    const Str reply = ReplyColumn(r);
+    std::string_view rest = reply;
     std::int32_t column = width < 51 ? width - 21 : width - 21 + k;
-    while (!reply.empty()) {
+    while (!rest.empty()) {
         const std::int32_t room = width - column + 1;
         if (room <= 0) break;
-        WriteAt(line, column, StrLeft(reply, room));
-        reply = StrMidFrom(reply, room + 1);
-        if (reply.empty()) break;
-        PrintLine(s, std::move(line));
-        line = BlankLine(s);
+        const auto fits = static_cast<std::size_t>(room);
+        WriteAt(line, column, rest.substr(0, fits));
+        rest = fits >= rest.size() ? std::string_view() : rest.substr(fits);
+        if (rest.empty()) break;
+        PrintAndBlank(s, line);
         column = width - 21;
     }
-    PrintLine(s, std::move(line));
-    if (!holder.empty()) {
-        line = BlankLine(s);
+    if (holder.empty()) {
+        PrintListingLineInPlace(line, s.line, s.width, s.abort);
+    } else {
+        PrintAndBlank(s, line);
         WriteAt(line, s.monthReport ? 1 : 10, holder);
-        PrintLine(s, line);
+        PrintListingLineInPlace(line, s.line, s.width, s.abort);
     }
 }
 

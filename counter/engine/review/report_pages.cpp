@@ -133,12 +133,17 @@ void ListingHeadings(std::int32_t width, std::int32_t noPendingList, std::int32_
 
 }  // namespace
 
-void PrintListingLine(Str text, std::int32_t& line, std::int32_t width, std::int32_t& abort) {
+void PrintListingLineInPlace(Str& text, std::int32_t& line, std::int32_t width,
+                             std::int32_t& abort) {
     // A listing's lines are many: on a printer file they may gather before they go out.
     const PrinterLineHold hold;
     std::int32_t state = 0;
     PrintReportLine(text, 0, line, 0, width, state);
     if (G().ReportToPrinter != 0 && state == kLineOnPrinter) abort = kAbortListing;
+}
+
+void PrintListingLine(Str text, std::int32_t& line, std::int32_t width, std::int32_t& abort) {
+    PrintListingLineInPlace(text, line, width, abort);
 }
 
 void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t& width,

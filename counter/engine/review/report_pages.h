@@ -36,4 +36,8 @@ void FlushReportLine(std::int32_t& unused, Str& pending, std::int32_t& line, std
 // One listing line out (cut to width); a printer failure sets abort to 27.
 void PrintListingLine(Str text, std::int32_t& line, std::int32_t width, std::int32_t& abort);
 
+// The same for a line the caller keeps: it comes back empty, with the room it had.
+void PrintListingLineInPlace(Str& text, std::int32_t& line, std::int32_t width,
+                             std::int32_t& abort);
+
 }  // namespace zov

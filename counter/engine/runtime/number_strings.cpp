@@ -1,6 +1,8 @@
 #include "runtime/number_strings.h"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "runtime/messages.h"
 #include "runtime/runtime_hooks.h"
@@ -74,14 +76,42 @@ void TotalsLineUpdate(std::int32_t operation, Str& line, std::int32_t code, Str&
     StrMidAssign(line, p + 3, kTotalWidth, t);
 }
 
+void ReportAmountLineInto(Str& result, const Str& amount, std::int32_t messageNumber) {
+    const Str a = hooks::AmountDisplay(amount);
+    // The message is read where it lies; only a missing one is spelt out.
+    std::string_view m;
+    Str missing;
+    if (!MsgTextView(messageNumber, m)) {
+        missing = MsgText(messageNumber);
+        m = missing;
+    }
+    // The shown text is the message's part before a "#" past its first character, then the
+    // amount, less its last three characters with a separator pair and no "." in the message.
+    const std::size_t hash = m.find('#');
+    const std::string_view front =
+        hash != std::string_view::npos && hash > 0 ? m.substr(0, hash) : std::string_view();
+    std::size_t shown = front.size() + a.size();
+    if (StrLen(G().FormatSettings[31]) > 1 && m.find('.') == std::string_view::npos)
+        shown = shown > 3 ? shown - 3 : 0;
+    // As a C string: the text ends at a NUL.
+    const std::size_t inFront = std::min(shown, front.size());
+    if (const std::size_t z = front.substr(0, inFront).find('\0'); z != std::string_view::npos)
+        shown = z;
+    else if (const std::size_t y = std::string_view(a).substr(0, shown - inFront).find('\0');
+             y != std::string_view::npos)
+        shown = inFront + y;
+    // Right-set in the message's length: a longer text keeps its first characters.
+    result.assign(m.size(), ' ');
+    const std::size_t kept = std::min(shown, m.size());
+    char* out = result.data() + (m.size() - kept);
+    const std::size_t fromFront = std::min(kept, front.size());
+    std::copy_n(front.data(), fromFront, out);
+    std::copy_n(a.data(), kept - fromFront, out + fromFront);
+}
+
 Str ReportAmountLine(const Str& amount, std::int32_t messageNumber) {
-    Str a = hooks::AmountDisplay(amount);
-    Str m = MsgText(messageNumber);
-    std::int32_t p = StrFind(m, "#");
-    if (p > 1) a = StrLeft(m, p - 1) + a;
-    if (StrLen(G().FormatSettings[31]) > 1 && StrFind(m, ".") == 0) a = StrLeft(a, StrLen(a) - 3);
-    Str result = m;
-    StrRSetText(result, a.c_str());
+    Str result;
+    ReportAmountLineInto(result, amount, messageNumber);
     return result;
 }
 

@@ -36,6 +36,9 @@ void TotalsLineUpdate(std::int32_t operation, Str& line, std::int32_t code, Str&
 // message, the decimals are dropped).
 Str ReportAmountLine(const Str& amount, std::int32_t messageNumber);
 
+// The same into result, whose room is kept (a listing makes one for every line).
+void ReportAmountLineInto(Str& result, const Str& amount, std::int32_t messageNumber);
+
 // The hexadecimal digits of text as octal digits: the first digit as one pair (two zero bits in
 // front of it), then one pair per six further bits; bits left over at the end are dropped.
 // Characters that are not hexadecimal digits count as 0.

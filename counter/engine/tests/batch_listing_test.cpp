@@ -792,6 +792,27 @@ TEST_F(BatchScanTest, ListingRowsCleanDeclinesAndMaskLongAccounts) {
     EXPECT_TRUE(found) << listing;
 }
 
+TEST_F(BatchScanTest, ARunOfEqualRepliesIsInterpretedWithTheMessagesOfTheDay) {
+    // The reply columns of a run of equal replies, in a listing and in one made after the
+    // approval word changed: each listing reads the messages as they are.
+    const Stored sale{"C1", "1.00", "APPROVED 123456", "A"};
+    Write("data/VANV.000", DataFile({sale, sale, sale}));
+    for (const auto& [word, column] :
+         {std::pair{"APPROVED", "OK:  12345 6"}, std::pair{"APPROVED 1", "OK: 23456"}}) {
+        SetMessage(35, word);
+        std::filesystem::remove(root + "data/list.txt");
+        Request("RC", {{"HRD", "list.txt"}, {"RPS", "F"}});
+        Run();
+        std::size_t rows = 0;
+        for (const auto& line : Lines(Read("data/list.txt"))) {
+            if (line.rfind("S VISA", 0) != 0) continue;
+            ++rows;
+            EXPECT_EQ(column, line.substr(57)) << word;
+        }
+        EXPECT_LE(3u, rows) << Read("data/list.txt");
+    }
+}
+
 TEST_F(BatchScanTest, APrintedListingEndsWithAFormFeedOnlyWhenItTookARecord) {
     struct Case {
         std::vector<Stored> records;
