@@ -534,11 +534,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
             s.lastFilledField = k;
             break;
         }
-    Str time;
-    ClockStampTexts(a.StampMDYhms, time);
-    a.StampMDYhms += time;
-    a.StampYMDhms = DateToKey(g.TodayText);
-    a.StampYMDhms += time;
+    ClockStampPair(a.StampMDYhms, a.StampYMDhms, g.TodayText);
 
     a.MessageText.clear();
     a.FieldCursor = 0;

@@ -171,6 +171,24 @@ TEST_F(AmountsDates, ClockStampsAreTheDateAndTimeKeysOfOneReading) {
     EXPECT_EQ("122726000000", date + time);
 }
 
+TEST_F(AmountsDates, ClockStampPairIsTheStampsAndTheDateKeyOfOneReading) {
+    for (const char* order : {"", "1", "2"})
+        for (const char* today : {"12-31-1999", "31-12-1999", "1999-12-31", "123199", ""}) {
+            UseDateOrder(order);
+            Str date, time, stamp, key;
+            ClockStampTexts(date, time);
+            ClockStampPair(stamp, key, today);
+            EXPECT_EQ(date + time, stamp) << order << " " << today;
+            EXPECT_EQ(DateToKey(today) + time, key) << order << " " << today;
+        }
+    UseDateOrder("");
+    win32::clock::advance_ms(14 * 3600 * 1000 - 1000);
+    Str stamp, key;
+    ClockStampPair(stamp, key, "12-26-2026");
+    EXPECT_EQ("122626235959", stamp);
+    EXPECT_EQ("261226235959", key);
+}
+
 TEST_F(AmountsDates, DateKeysOfFullDatesInEachOrderAndOfOtherLengths) {
     struct Case {
         const char* order;
