@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "entry/card_tracks.h"
 #include "runtime/keyboard.h"
@@ -304,16 +305,25 @@ void ClockStampTexts(Str& mmddyy, Str& hhmmss) {
 }
 
 void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date) {
-    char stamp[12], key[12];
-    ClockDigits(stamp, stamp + 6);
-    mdyhms.assign(stamp, 12);
-    if (date.size() == 10) {
+    // The date is read before either text is written (a caller may pass one of them as it).
+    const bool full = date.size() == 10;
+    char key[6];
+    Str shortKey;
+    if (full)
         FullDateKey(date, key);
-        std::memcpy(key + 6, stamp + 6, 6);
-        keyhms.assign(key, 12);
+    else
+        shortKey = DateToKey(date);
+    // Written straight into the texts (twelve characters each message, so the sizes stay).
+    mdyhms.resize(12);
+    char* stamp = mdyhms.data();
+    ClockDigits(stamp, stamp + 6);
+    if (full) {
+        keyhms.resize(12);
+        std::memcpy(keyhms.data(), key, 6);
+        std::memcpy(keyhms.data() + 6, stamp + 6, 6);
     } else {
-        keyhms = DateToKey(date);
-        keyhms.append(stamp + 6, 6);
+        keyhms = std::move(shortKey);
+        keyhms.append(mdyhms, 6, 6);
     }
 }
 
