@@ -278,9 +278,12 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
 }
 
 bool TraceStatusLineSilent() {
-    const auto& s = State();
-    return G().TraceLevel == 0 && s.fileNumber == 0 && !s.busy && s.callMode == 2 &&
-           s.callHold == 0;
+    // Asked on every host message: the globals are read once, and the state is made only
+    // when it is not there yet.
+    auto& g = G();
+    if (g.TraceLevel != 0) return false;
+    const auto& s = g.TraceModule ? *g.TraceModule : State();
+    return s.fileNumber == 0 && !s.busy && s.callMode == 2 && s.callHold == 0;
 }
 
 void TraceLineEnd(std::int32_t endFlag) { LineEnd(State(), endFlag); }

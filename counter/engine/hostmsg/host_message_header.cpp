@@ -493,7 +493,11 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
     const char p = s.processor;
     if (g.FormKind != 8) a.PriorAmount1 = StrSumInt(a.PriorAmount1, a.TotalCents);
     s.settlementRecordState = 0;
-    g.SettlementHeaderText = StrStore5x12(4, g.CardTypeSlot);
+    // Assigned in place: the header text keeps its room between messages.
+    if (const Str* header = StrStore5x12Element(4, g.CardTypeSlot))
+        g.SettlementHeaderText = *header;
+    else
+        g.SettlementHeaderText.clear();
     HeaderRules(g, s);
 
     a.HasAvsData = 0;
@@ -530,11 +534,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
             s.lastFilledField = k;
             break;
         }
-    Str time;
-    ClockStampTexts(a.StampMDYhms, time);
-    a.StampMDYhms += time;
-    a.StampYMDhms = DateToKey(g.TodayText);
-    a.StampYMDhms += time;
+    ClockStampPair(a.StampMDYhms, a.StampYMDhms, g.TodayText);
 
     a.MessageText.clear();
     a.FieldCursor = 0;

@@ -1448,7 +1448,9 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
     kept.total = a.TotalCents;
     kept.prefix = a.FieldPrefix;
     const std::int32_t keptCursor = a.FieldCursor, keptComplete = a.MessageComplete;
-    ProcessorFieldContext c;
+    // Reused as the kept texts are: fourteen texts made and freed on every field cost more.
+    static ProcessorFieldContext c;
+    c.Reset();
     if (const Branch branch = Head(a, c, true))
         branch(a, c);
     else

@@ -15,6 +15,7 @@
 // Role field numbers (amount, tip, cash back, reference, address) are the engine's own
 // FieldValueArray indices, -1 when the layout lacks the field; FieldCursor counts the same way.
 #include <cstdint>
+#include <initializer_list>
 
 #include "runtime/engine_globals.h"
 
@@ -60,6 +61,17 @@ struct ProcessorFieldContext {
     // industry values, the zero padding of PaddedAmount or SlotOptionX to be worked out where a
     // branch first needs them; PrepareProcessorField leaves them all clear.
     bool ReplyPending = false, IndustryPending = false, PaddingPending = false, SlotPending = false;
+
+    // As a new context, the texts keeping their room. A member added above is reset here too.
+    void Reset() {
+        for (Str* s : {&ResponseText, &Ps2000Data, &StayDays, &ArrivalDate, &DepartureDate,
+                       &ProgramLetter, &MarketKind, &CustomerCode, &TaxAmountText, &IndustryDetail,
+                       &CmPFlag, &PaddedAmount, &WorkText, &Processor})
+            s->clear();
+        ProcessorChar = SlotOptionX = Cursor = Outcome = 0;
+        ReplyPending = IndustryPending = PaddingPending = SlotPending = false;
+    }
+    bool operator==(const ProcessorFieldContext&) const = default;
 };
 
 // Builds the field. On return FieldText, FieldCursor, MessageComplete (and where a processor says

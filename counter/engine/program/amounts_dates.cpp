@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "entry/card_tracks.h"
 #include "runtime/keyboard.h"
@@ -229,22 +231,54 @@ Str DateToMMDDYY(const Str& date) {
     return text;
 }
 
+namespace {
+// A full date of ten characters (every stored and entered date): the key's three pieces are
+// taken in place.
+void FullDateKey(const Str& date, char key[6]) {
+    const Str& order = DateOrder();
+    const char* d = date.data();
+    std::size_t y = 8, m = 0, day = 3;  // MM-DD-YYYY
+    if (order.size() == 1 && order[0] == '1') {
+        m = 3;  // DD-MM-YYYY
+        day = 0;
+    } else if (order.size() == 1 && order[0] == '2') {
+        y = 2;  // YYYY-MM-DD
+        m = 5;
+        day = 8;
+    }
+    key[0] = d[y];
+    key[1] = d[y + 1];
+    key[2] = d[m];
+    key[3] = d[m + 1];
+    key[4] = d[day];
+    key[5] = d[day + 1];
+}
+
+// The clock's MMDDYY and HHMMSS, two digits a value through a table.
+void ClockDigits(char mmddyy[6], char hhmmss[6]) {
+    static constexpr char kTwo[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto now = win32::clock::local_now();
+    const auto two = [](char* at, int value) {
+        const char* t = kTwo + 2 * (static_cast<unsigned>(value) % 100);
+        at[0] = t[0];
+        at[1] = t[1];
+    };
+    two(mmddyy, now.month);
+    two(mmddyy + 2, now.day);
+    two(mmddyy + 4, now.year % 100);
+    two(hhmmss, now.hour);
+    two(hhmmss + 2, now.minute);
+    two(hhmmss + 4, now.second);
+}
+}  // namespace
+
 Str DateToKey(const Str& date) {
-    // A full date of ten characters (every stored and entered date): its three pieces are taken
-    // in place.
     if (date.size() == 10) {
-        const Str& order = DateOrder();
-        const char* d = date.data();
-        std::size_t y = 8, m = 0, day = 3;  // MM-DD-YYYY
-        if (order == "1") {
-            m = 3;  // DD-MM-YYYY
-            day = 0;
-        } else if (order == "2") {
-            y = 2;  // YYYY-MM-DD
-            m = 5;
-            day = 8;
-        }
-        const char key[6] = {d[y], d[y + 1], d[m], d[m + 1], d[day], d[day + 1]};
+        char key[6];
+        FullDateKey(date, key);
         return Str(key, 6);
     }
     Str x = date;
@@ -264,21 +298,33 @@ Str DateToKey(const Str& date) {
 }
 
 void ClockStampTexts(Str& mmddyy, Str& hhmmss) {
-    const auto now = win32::clock::local_now();
-    const auto two = [](char* at, int value) {
-        const auto v = static_cast<unsigned>(value);
-        at[0] = static_cast<char>('0' + v / 10 % 10);
-        at[1] = static_cast<char>('0' + v % 10);
-    };
     char date[6], time[6];
-    two(date, now.month);
-    two(date + 2, now.day);
-    two(date + 4, now.year % 100);
-    two(time, now.hour);
-    two(time + 2, now.minute);
-    two(time + 4, now.second);
+    ClockDigits(date, time);
     mmddyy.assign(date, 6);
     hhmmss.assign(time, 6);
+}
+
+void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date) {
+    // The date is read before either text is written (a caller may pass one of them as it).
+    const bool full = date.size() == 10;
+    char key[6];
+    Str shortKey;
+    if (full)
+        FullDateKey(date, key);
+    else
+        shortKey = DateToKey(date);
+    // Written straight into the texts (twelve characters each message, so the sizes stay).
+    mdyhms.resize(12);
+    char* stamp = mdyhms.data();
+    ClockDigits(stamp, stamp + 6);
+    if (full) {
+        keyhms.resize(12);
+        std::memcpy(keyhms.data(), key, 6);
+        std::memcpy(keyhms.data() + 6, stamp + 6, 6);
+    } else {
+        keyhms = std::move(shortKey);
+        keyhms.append(mdyhms, 6, 6);
+    }
 }
 
 Str TimeToKey(Str& time) {

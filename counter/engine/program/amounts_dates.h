@@ -62,6 +62,9 @@ Str DateToKey(const Str& date);
 // could fall either side of midnight).
 void ClockStampTexts(Str& mmddyy, Str& hhmmss);
 
+// From one reading of the clock: MMDDYY + HHMMSS, and DateToKey(date) + the same HHMMSS.
+void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date);
+
 // HH:MM:SS to HHMMSS; a variable of fewer than 8 characters is first set to the current time.
 Str TimeToKey(Str& time);
 

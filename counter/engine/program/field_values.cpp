@@ -155,6 +155,11 @@ Str StrStore5x12(std::int32_t table, std::int32_t index) {
                        table < 0);
 }
 
+const Str* StrStore5x12Element(std::int32_t table, std::int32_t index) {
+    if (table < 1 || table > 5) return nullptr;
+    return Element(G().StrStore5x12Tables[static_cast<std::size_t>(table - 1)], index);
+}
+
 Str StrStore3x2A(std::int32_t index, std::int32_t group, std::int32_t column) {
     return StrStore3x2(G().StrStore3x2ATables, index, group, column);
 }

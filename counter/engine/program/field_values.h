@@ -32,6 +32,8 @@ void StoreFormatSetting(std::int32_t n, const Str& text);
 
 // Table 1 to 5 reads element index of that table; -1 to -5 stores WorkString there.
 Str StrStore5x12(std::int32_t table, std::int32_t index);
+// The element StrStore5x12(table, index) reads, for table 1 to 5; null where that reads "".
+const Str* StrStore5x12Element(std::int32_t table, std::int32_t index);
 
 // Group 0 to 2, column 0 to 1: index i >= 0 reads element i, index -(k + 1) stores WorkString
 // into element k. Two stores of the same shape.

@@ -171,6 +171,28 @@ TEST_F(AmountsDates, ClockStampsAreTheDateAndTimeKeysOfOneReading) {
     EXPECT_EQ("122726000000", date + time);
 }
 
+TEST_F(AmountsDates, ClockStampPairIsTheStampsAndTheDateKeyOfOneReading) {
+    for (const char* order : {"", "1", "2"})
+        for (const char* today :
+             {"12-31-1999", "31-12-1999", "1999-12-31", "123199", "", "12-31-99", "12-31-19999"}) {
+            UseDateOrder(order);
+            Str date, time, stamp, key;
+            ClockStampTexts(date, time);
+            ClockStampPair(stamp, key, today);
+            EXPECT_EQ(date + time, stamp) << order << " " << today;
+            EXPECT_EQ(DateToKey(today) + time, key) << order << " " << today;
+        }
+    UseDateOrder("");
+    win32::clock::advance_ms(14 * 3600 * 1000 - 1000);
+    Str stamp, key;
+    ClockStampPair(stamp, key, "12-26-2026");
+    EXPECT_EQ("122626235959", stamp);
+    EXPECT_EQ("261226235959", key);
+    Str same = "12-26-2026";  // the date passed as the text it fills
+    ClockStampPair(stamp, same, same);
+    EXPECT_EQ("261226235959", same);
+}
+
 TEST_F(AmountsDates, DateKeysOfFullDatesInEachOrderAndOfOtherLengths) {
     struct Case {
         const char* order;

@@ -103,6 +103,21 @@ struct ProcessorFieldTest : EngineTest {
     }
 };
 
+// The builder reuses one context between fields: every value a branch left must go.
+TEST_F(ProcessorFieldTest, AResetContextIsANewOne) {
+    ProcessorFieldContext c;
+    std::int32_t n = 0;
+    for (Str* s : {&c.ResponseText, &c.Ps2000Data, &c.StayDays, &c.ArrivalDate, &c.DepartureDate,
+                   &c.ProgramLetter, &c.MarketKind, &c.CustomerCode, &c.TaxAmountText,
+                   &c.IndustryDetail, &c.CmPFlag, &c.PaddedAmount, &c.WorkText, &c.Processor})
+        *s = Str(40, static_cast<char>('A' + n++));
+    for (std::int32_t* v : {&c.ProcessorChar, &c.SlotOptionX, &c.Cursor, &c.Outcome}) *v = ++n;
+    for (bool* b : {&c.ReplyPending, &c.IndustryPending, &c.PaddingPending, &c.SlotPending})
+        *b = true;
+    c.Reset();
+    EXPECT_TRUE(c == ProcessorFieldContext{});
+}
+
 TEST_F(ProcessorFieldTest, TheHeadGivesEachCodeItsFormAndUnnamedCodesFallThrough) {
     Check({
         {"display form", "0", nullptr, "12.34"},
