@@ -367,23 +367,30 @@ TEST_F(SettleLater, EscapeInTheSettleTimeWaitEndsThePassWithItsCleanup) {
 constexpr int kCloseSteps = 7;
 struct SettleKilled : SettleBatchTest, ::testing::WithParamInterface<int> {};
 
-TEST_P(SettleKilled, NothingIsLostOrDoubled) {
-    const std::string start = StoredSequence();
-    static int stopAt;
-    stopAt = GetParam();
+// Runs work in a child process killed before close step stopAt; the child's exit status, 42 when
+// it was killed there, or -1 when it did not exit.
+int KilledAt(int stopAt, const std::function<void()>& work) {
     const pid_t child = ::fork();
-    ASSERT_NE(-1, child);
+    if (child == -1) return -1;
     if (child == 0) {
+        static int stop;  // the hook is a plain function
+        stop = stopAt;
         SettleBeforeCloseStep() = [](std::int32_t step) {
-            if (step == stopAt) ::_exit(42);
+            if (step == stop) ::_exit(42);
         };
-        Answer("\"ST\"");
+        work();
         ::_exit(0);
     }
     int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(stopAt <= kCloseSteps ? 42 : 0, WEXITSTATUS(status)) << "the child stopped there";
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_P(SettleKilled, NothingIsLostOrDoubled) {
+    const std::string start = StoredSequence();
+    const int stopAt = GetParam();
+    ASSERT_EQ(stopAt <= kCloseSteps ? 42 : 0, KilledAt(stopAt, [this] { Answer("\"ST\""); }))
+        << "the child stopped there";
     EXPECT_EQ(stopAt <= kCloseSteps, Exists("VANDRELX.CLS"));
     if (stopAt % 2 == 0) {  // the initialisation finishes it, as a new load of the engine does
         FinishLeftCloses();
@@ -411,21 +418,8 @@ TEST_P(LeftCloseKilled, ANameFreedAndTakenAgainIsNotRenamedTwice) {
     Write("VANDRELX.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELX.000\t" + d + "KEPT\t\t0\r\nR\t" +
                               d + "CARRY\t" + d + "VANDRELX.000\t\t0\r\nA\t" + d +
                               "LOG\t\t\t0\r\n\"ST\"\r\nEND\r\n");
-    static int stopAt;
-    stopAt = GetParam();
-    const pid_t child = ::fork();
-    ASSERT_NE(-1, child);
-    if (child == 0) {
-        SettleBeforeCloseStep() = [](std::int32_t step) {
-            if (step == stopAt) ::_exit(42);
-        };
-        FinishLeftClose(base, 4);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(stopAt <= 3 ? 42 : 0, WEXITSTATUS(status));
+    const int stopAt = GetParam();
+    ASSERT_EQ(stopAt <= 3 ? 42 : 0, KilledAt(stopAt, [&base] { FinishLeftClose(base, 4); }));
     EXPECT_TRUE(FinishLeftClose(base, 4));
     EXPECT_EQ("old\r\n", Read("KEPT")) << "step " << stopAt;
     EXPECT_EQ("new\r\n", Read("VANDRELX.000")) << "step " << stopAt;
