@@ -404,7 +404,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         const Str yymm = Field(g.ExpiryFieldIndex);
         Put(d, 86, 4, StrMid(yymm, 3, 2) + StrLeft(yymm, 2));
     }
-    Put(d, 90, 21, StrUpper(FormatSetting(1)));
+    Put(d, 90, 21, FormatSetting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
         Put(d, 110, 18, FormatSetting(5));
         Put(d, 128, 2, FormatSetting(6));
