@@ -366,7 +366,10 @@ void AccountNumberCheck(Str& account) {
     if (g.FormKindG) g.CardTypeSlot = 6;
     if (!g.CardTypeName.empty()) {
         std::int32_t letter = SlotLetter(g.CardTypeSlot);
-        g.ProcessorLetter = letter != 0 ? Str(1, static_cast<char>(letter)) : Str();
+        if (letter != 0)
+            g.ProcessorLetter.assign(1, static_cast<char>(letter));
+        else
+            g.ProcessorLetter.clear();
         if (letter == '-') g.CardTypeName.clear();
     }
 

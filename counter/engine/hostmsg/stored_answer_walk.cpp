@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "config/account_check.h"
 #include "entry/entry_form.h"
@@ -19,6 +20,7 @@ struct StoredAnswerWalkState {
     std::int32_t file = 0;
     Str pending, held;
     Str main, second, line;  // the lines being read ahead, kept for their room
+    Str account;             // the copy of the record's account that the check may rewrite
     bool skip = false;
     bool openedByStep = false;
     // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
@@ -115,7 +117,8 @@ bool Accepted(Outputs& out) {
         g.AccountFieldIndex = g.FormFieldTotal + 1;  // a debit entry keeps its account there
     }
     if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
-        Str account = g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)];
+        Str& account = State().account;  // its room kept from record to record
+        account.assign(g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
         AccountNumberCheck(account);
     }
     out.cardNumber = g.NormalizedAccount;
@@ -139,7 +142,7 @@ bool Accepted(Outputs& out) {
     out.resultClass = -2;
     Str extra;
     InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
-    out.ps2000 = extra;
+    out.ps2000 = std::move(extra);
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
     return !(group == 8 && StrValInt(out.amount) == 0 && StrValInt(out.secondAmount) == 0);

@@ -95,6 +95,33 @@ bool AddDigits(std::string_view text, std::int32_t& value) {
 }  // namespace
 
 Str AmountToCents(const Str& amount) {
+    // Plain units and decimals of nine digits or fewer are the number StrValInt reads, and
+    // without a leading zero its text as they stand: they are put together in place.
+    const std::string_view a = Trimmed(amount);
+    const std::size_t p = SeparatorAt(a);
+    char digits[9];
+    std::size_t n = 0;
+    auto put = [&](std::string_view text) {
+        for (const char c : text) {
+            if (c < '0' || c > '9' || n == sizeof digits) return false;
+            digits[n++] = c;
+        }
+        return true;
+    };
+    bool plain;
+    if (p == std::string_view::npos) {
+        plain = put(a);
+    } else {
+        const std::string_view decimals = a.substr(p + 1, 2);
+        plain = put(a.substr(0, p)) && put(decimals) && put(std::string_view("00", 2 - decimals.size()));
+    }
+    if (plain) {
+        if (n == 0) return "0";  // a blank amount reads 0
+        if (digits[0] != '0' || n == 1) return Str(digits, n);
+        std::int32_t value = 0;
+        AddDigits(std::string_view(digits, n), value);
+        return std::to_string(value);
+    }
     Str room;
     return CentsText(CentsDigits(amount, room));
 }
@@ -216,19 +243,26 @@ Str DateToMMDDYY(const Str& date) {
     if (StrLen(date) < 8) return "      ";
     // Three pieces of two characters, the date having eight at least.
     const std::size_t last = date.size() - 2;
-    Str text;
+    char text[6];
     const auto pieces = [&](std::size_t m, std::size_t d, std::size_t y) {
-        text.append(date, m, 2).append(date, d, 2).append(date, y, 2);
+        const char* from = date.data();
+        text[0] = from[m];
+        text[1] = from[m + 1];
+        text[2] = from[d];
+        text[3] = from[d + 1];
+        text[4] = from[y];
+        text[5] = from[y + 1];
     };
-    if (DateOrder() == "2") {
+    const std::string_view order = DateOrder();
+    if (order == "2") {
         const std::size_t k = date.size() == 8 ? 0 : 2;
         pieces(3 + k, last, k);
-    } else if (DateOrder() == "1") {
+    } else if (order == "1") {
         pieces(3, 0, last);
     } else {
         pieces(0, 3, last);
     }
-    return text;
+    return Str(text, sizeof text);
 }
 
 namespace {

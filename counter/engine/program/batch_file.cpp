@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "config/set_file_load.h"
 #include "entry/industry_addendum.h"
@@ -33,8 +34,35 @@ void UpperInPlace(Str& text) {
         c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
 }
 
+// A run of blanks to put from, as long as a record.
+std::string_view BlankRun(std::int32_t n) {
+    static const Str blanks(kBatchRecordLength, ' ');
+    return std::string_view(blanks).substr(0, static_cast<std::size_t>(n));
+}
+
 void Blank(Str& record, std::int32_t from, std::int32_t to) {
-    Put(record, from, to - from + 1, Blanks(to - from + 1));
+    const std::int32_t n = to - from + 1;
+    if (n >= 1 && n <= kBatchRecordLength)
+        Put(record, from, n, BlankRun(n));
+    else
+        Put(record, from, n, Blanks(n));
+}
+
+// Put of StrLeft(text + Blanks(width), width): text cut or blank-padded to the width.
+void PutPadded(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
+    if (width < 1 || width > kBatchRecordLength) {
+        Put(record, pos, width, StrLeft(Str(text) + Blanks(width), width));
+        return;
+    }
+    if (pos < 1 || pos > StrLen(record)) return;
+    if (text.size() >= static_cast<std::size_t>(width)) {
+        Put(record, pos, width, text.substr(0, static_cast<std::size_t>(width)));
+        return;
+    }
+    Put(record, pos, static_cast<std::int32_t>(text.size()), text);
+    Put(record, pos + static_cast<std::int32_t>(text.size()),
+        width - static_cast<std::int32_t>(text.size()),
+        BlankRun(width - static_cast<std::int32_t>(text.size())));
 }
 
 Str Field(std::int32_t index) {
@@ -234,7 +262,7 @@ void RecordPutFormFields(Str& record, std::int32_t& position, std::int32_t first
         if (k < 0 || k > 20) continue;
         const std::int32_t width = g.FieldMaxLengths[static_cast<std::size_t>(k)];
         if (width <= 0) continue;
-        Put(record, position, width, StrLeft(Field(k) + Blanks(width), width));
+        PutPadded(record, position, width, G().FieldValueArray[static_cast<std::size_t>(k)]);
         position += width;
     }
 }
@@ -363,20 +391,20 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     Str d = Blanks(kBatchRecordLength);
     Put(d, 1, 3, "TAB");
     Put(d, 4, 6, Pad6(recordCounter));
-    Put(d, 12, 22, StrLeft(account + Blanks(22), 22));
+    PutPadded(d, 12, 22, account);
     Put(d, 34, 1, "0");
     Put(d, 35, 1, IsCredit() ? "6" : "5");
     Put(d, 36, 8, StrZeroPadSigned(amount, 8));
     Put(d, 44, 3, StrMid(entry, 24, 3));
     Str code = g.TxnCodeNumber == 4 ? Str("000000") : authCode;
     if (code.empty()) code = "999999";
-    Put(d, 55, 6, StrLeft(code + Blanks(6), 6));
+    PutPadded(d, 55, 6, code);
     Put(d, 61, 6, DateToKey(g.ExtensionValue1));
     if (g.ExpiryFieldIndex >= 0) {
         const Str yymm = Field(g.ExpiryFieldIndex);
         Put(d, 86, 4, StrMid(yymm, 3, 2) + StrLeft(yymm, 2));
     }
-    Put(d, 90, 21, StrUpper(FormatSetting(1)));
+    Put(d, 90, 21, FormatSetting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
         Put(d, 110, 18, FormatSetting(5));
         Put(d, 128, 2, FormatSetting(6));
@@ -398,7 +426,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         output = BuildAddendum(d, recordCounter, account, amount, secondAmount, am2);
         return;
     }
-    output = d;
+    output = std::move(d);
 }
 
 }  // namespace zov

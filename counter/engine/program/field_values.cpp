@@ -211,30 +211,42 @@ Str StrStore2x2x13(std::int32_t mode, std::int32_t& cursor, std::int32_t pair) {
     return list ? *list : Str();
 }
 
+namespace {
+// Where the code followed by a bar first stands in the key list, as a search for code + "|".
+std::size_t CodeWithBarAt(const Str& list, std::string_view code) {
+    for (std::size_t from = 0;;) {
+        const std::size_t p = list.find(code, from);
+        if (p == Str::npos) return p;
+        if (p + code.size() < list.size() && list[p + code.size()] == '|') return p;
+        from = p + 1;
+    }
+}
+}  // namespace
+
 Str CodeValueLookup(std::int32_t row, std::int32_t pair) {
     std::int32_t r = row;
     if (KeyList(pair, r).empty()) r = 4;
     if (KeyList(pair, r).empty() || row == 5 || row == 6) r = kCommonRow;
-    const Str code = G().WorkString + "|";
-    std::size_t p = KeyList(pair, r).find(code);
+    const std::string_view code = G().WorkString;
+    std::size_t p = CodeWithBarAt(KeyList(pair, r), code);
     if (p == Str::npos && r != kCommonRow) {
         r = kCommonRow;
-        p = KeyList(pair, r).find(code);
+        p = CodeWithBarAt(KeyList(pair, r), code);
     }
     if (p == Str::npos) return "XX";
     // Codes take three characters each, so the code's place in the key list is its item's place
     // in the value list.
     const Str* values = List(pair, 1, r);
-    const Str v = values ? *values : Str();
-    Str item = "XX";
+    const std::string_view v = values ? std::string_view(*values) : std::string_view();
+    std::string_view item = "XX";
     std::size_t start = 0;
     for (std::int64_t place = static_cast<std::int64_t>(p) + 1; place >= 0; place -= 3) {
         const std::size_t bar = v.find('|', start);
-        if (bar == Str::npos) break;
+        if (bar == std::string_view::npos) break;
         item = v.substr(start, bar - start);
         start = bar + 1;
     }
-    return item;
+    return Str(item);
 }
 
 void StoreFormatSetting(std::int32_t n, const Str& text) {

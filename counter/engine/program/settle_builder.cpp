@@ -1,4 +1,5 @@
 // The settlement record builder, its short detail records and the field template formatter.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -87,14 +88,20 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     s.extraCents.clear();
     g.Track1Present = g.Track2Present = 0;
     if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {
-        Str track = StrMidFrom(*expiryField, 5);
         s.track1.clear();
         s.track2.clear();
-        if (!track.empty()) ParseCardTrack(track, s.track1, s.track2);
+        if (expiryField->size() > 4) {  // a track after the expiry
+            Str track = StrMidFrom(*expiryField, 5);
+            ParseCardTrack(track, s.track1, s.track2);
+        }
         s.expiry = StrLeft(*expiryField, 4);
         if (s.expiry == "2222") s.expiry = "1212";
-        if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0)))
-            s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
+        if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0))) {
+            if (s.expiry.size() == 4)  // its two halves change places
+                std::rotate(s.expiry.begin(), s.expiry.begin() + 2, s.expiry.end());
+            else
+                s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
+        }
     } else if (g.FormKindD != 0) {
         if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
             const Str afterSemicolon = StrMidFrom(*trackField, StrFindText(*trackField, ";") + 1);
@@ -108,15 +115,15 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     }
     s.statusField = g.ExtensionValue4;
     if (StrLen(s.statusField) > 1) {
-        const Str rest = StrMidFrom(s.statusField, 2);
+        const std::string_view rest = std::string_view(s.statusField).substr(1);
         const std::size_t tilde = rest.find('~');
-        if (tilde == Str::npos) {
-            s.firstStored = rest;
+        if (tilde == std::string_view::npos) {
+            s.firstStored.assign(rest);
             s.secondStored = s.cents;
         } else {
-            s.firstStored = rest.substr(0, tilde);
-            const Str after = rest.substr(tilde + 1);
-            s.secondStored = after.substr(0, after.find('~'));
+            s.firstStored.assign(rest.substr(0, tilde));
+            const std::string_view after = rest.substr(tilde + 1);
+            s.secondStored.assign(after.substr(0, after.find('~')));
         }
     } else {
         s.firstStored = s.cents;

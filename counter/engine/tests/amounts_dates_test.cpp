@@ -66,6 +66,13 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
     for (const char* amount : {"1234567.89", "12345678.9", "1234567.8", "123456789", "1234567890",
                                "-1.5", "1.x", "x", " 7 ", "0.07", "00.7", "."})
         EXPECT_EQ(StrValInt(AmountToCents(amount)), AmountToCentsValue(amount)) << amount;
+    // The text where it is put together in place (nine plain digits at most) and where not.
+    const std::pair<const char*, const char*> texts[] = {
+        {"0.07", "7"},          {"00.7", "70"},        {"0.00", "0"},   {"1234567.8", "123456780"},
+        {"12345678.9", "1234567890"}, {"1.x", "1"},  {"-1.5", "-150"}, {".", "0"},
+        {"x", "0"},             {" 7 ", "7"},          {"007", "7"},    {"1 2", "1"},     {" ", "0"},
+    };
+    for (const auto& [amount, cents] : texts) EXPECT_EQ(cents, AmountToCents(amount)) << amount;
 }
 
 TEST_F(AmountsDates, AmountWithSeparatorTakesTheKthCharacterOfThePair) {

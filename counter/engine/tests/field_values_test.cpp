@@ -160,6 +160,7 @@ TEST_F(FieldValuesTest, CodeValueLookupFindsTheValueAtTheCodesPlace) {
     put(0, 4, "GH|", "four|");
     put(0, 12, "AB|XY|", "common|last|");
     put(0, 5, "CD|", "five|");
+    put(0, 3, "ABC|AB|", "first|second|");
 
     struct Case {
         const char* code;
@@ -172,6 +173,9 @@ TEST_F(FieldValuesTest, CodeValueLookupFindsTheValueAtTheCodesPlace) {
         {"GH", 7, "four"},                       // an empty row falls back to row 4
         {"CD", 5, "XX"},                         // rows 5 and 6 always look in the common row
         {"AB", 6, "common"},
+        {"AB", 3, "second"},  // the code with its bar, not the first code it begins
+        {"C", 3, "second"},   // a code found inside another, as a search for it and its bar
+        {"", 3, "second"},
     };
     for (const auto& c : cases) {
         g.WorkString = c.code;

@@ -153,6 +153,38 @@ TEST_F(RecordLineTest, JoinedRecordLinesReadAsAnyLine) {
     }
 }
 
+// Lines near the writer's form, with values long enough to cross the reader's blocks and
+// stray quotes, commas and line ends anywhere: each reads as the plain item-by-item reading does.
+TEST_F(RecordLineTest, LinesNearTheWritersFormReadAsAnyLine) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const char kBytes[] = "ab19 ,\"\r\n";
+    auto& g = G();
+    for (int round = 0; round < 3000; ++round) {
+        const std::uint32_t count = 26 + next(4);  // 28 is the writer's form
+        Str line = "\"";
+        for (std::uint32_t v = 0; v < count; ++v) {
+            if (v > 0) line += "\",\"";
+            const std::uint32_t length = next(4) == 0 ? next(40) : 0;
+            for (std::uint32_t k = 0; k < length; ++k)
+                line += next(30) == 0 ? kBytes[5 + next(4)] : kBytes[next(5)];
+        }
+        line += "\"";
+        if (next(8) == 0) line.insert(next(static_cast<std::uint32_t>(line.size())), 1, kBytes[5 + next(4)]);
+        ReadFromWorkString(line);
+        const Str code = g.WorkString;
+        const auto expected = g.FieldValueArray;
+        for (auto& f : g.FieldValueArray) f = "stale";
+        ReadFromWorkString(line, kReadContinuation);
+        ASSERT_EQ(code, g.WorkString) << line;
+        for (std::size_t i = 0; i < 27; ++i)
+            ASSERT_EQ(expected[i], g.FieldValueArray[i]) << line << " " << i;
+    }
+}
+
 TEST_F(RecordLineTest, WorkStringFormRoundTripsWithAndWithoutContinuation) {
     auto& g = G();
     std::vector<Str> fields;
