@@ -66,31 +66,23 @@ std::string_view Reference(const LayoutValues& v, Str&) { return v.reference; }
 std::string_view Tail(const LayoutValues& v, Str&) { return v.tail; }
 std::string_view RecordEnd(const LayoutValues& v, Str&) { return v.recordEnd; }
 
-constexpr std::array<LayoutField, 10> kDetailS16 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::account, LayoutFill::Left, 16, 0},
-    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
-    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
-    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
-    {Reference, LayoutFill::AsStored, 0, 0},
-    {Tail, LayoutFill::AsStored, 0, 0},
-    {RecordEnd, LayoutFill::AsStored, 0, 0},
-}};
-
-constexpr std::array<LayoutField, 10> kDetailS25 = {{
-    {TxnCharacter, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::account, LayoutFill::Left, 25, 0},
-    {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
-    {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
-    {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
-    {Reference, LayoutFill::AsStored, 0, 0},
-    {Tail, LayoutFill::AsStored, 0, 0},
-    {RecordEnd, LayoutFill::AsStored, 0, 0},
-}};
+// The two forms differ only in the account's width.
+constexpr std::array<LayoutField, 10> DetailS(std::int32_t accountWidth) {
+    return {{
+        {TxnCharacter, LayoutFill::AsStored, 0, 0},
+        {&SettleModuleState::account, LayoutFill::Left, accountWidth, 0},
+        {&SettleModuleState::expiry, LayoutFill::AsStored, 0, 0},
+        {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
+        {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
+        {&SettleModuleState::totalCents, LayoutFill::Signed, 7, 0},
+        {&SettleModuleState::approval, LayoutFill::Left, 6, 0},
+        {Reference, LayoutFill::AsStored, 0, 0},
+        {Tail, LayoutFill::AsStored, 0, 0},
+        {RecordEnd, LayoutFill::AsStored, 0, 0},
+    }};
+}
+constexpr auto kDetailS16 = DetailS(16);
+constexpr auto kDetailS25 = DetailS(25);
 
 // The key text of the descriptive fields: fields 0 and 1, upper case, without blanks.
 Str KeyText() {
