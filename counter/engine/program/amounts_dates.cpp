@@ -46,15 +46,6 @@ std::int32_t CenturyYymm(const Str& yymm) {
     return v < 5000 ? v + 10000 : v;
 }
 
-// The number the text starts with, as the engine writes it. Plain digits without a leading zero
-// are that text already (nine at most: they fit the engine's 32 bits).
-Str CentsText(std::string_view text) {
-    if (!text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1) &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return Str(text);
-    return std::to_string(StrValInt(Str(text)));
-}
-
 // The amount without the blanks Trim takes off, in place.
 std::string_view Trimmed(const Str& amount) {
     std::string_view a = amount;
@@ -94,38 +85,6 @@ bool AddDigits(std::string_view text, std::int32_t& value) {
 
 }  // namespace
 
-Str AmountToCents(const Str& amount) {
-    // Plain units and decimals of nine digits or fewer are the number StrValInt reads, and
-    // without a leading zero its text as they stand: they are put together in place.
-    const std::string_view a = Trimmed(amount);
-    const std::size_t p = SeparatorAt(a);
-    char digits[9];
-    std::size_t n = 0;
-    auto put = [&](std::string_view text) {
-        for (const char c : text) {
-            if (c < '0' || c > '9' || n == sizeof digits) return false;
-            digits[n++] = c;
-        }
-        return true;
-    };
-    bool plain;
-    if (p == std::string_view::npos) {
-        plain = put(a);
-    } else {
-        const std::string_view decimals = a.substr(p + 1, 2);
-        plain = put(a.substr(0, p)) && put(decimals) && put(std::string_view("00", 2 - decimals.size()));
-    }
-    if (plain) {
-        if (n == 0) return "0";  // a blank amount reads 0
-        if (digits[0] != '0' || n == 1) return Str(digits, n);
-        std::int32_t value = 0;
-        AddDigits(std::string_view(digits, n), value);
-        return std::to_string(value);
-    }
-    Str room;
-    return CentsText(CentsDigits(amount, room));
-}
-
 std::int32_t AmountToCentsValue(const Str& amount) {
     // StrValInt reads nine digits or fewer as they stand: so are plain cents and, when units and
     // decimals are plain, the units, the two decimal places and the zeros after one or none.
@@ -146,6 +105,9 @@ std::int32_t AmountToCentsValue(const Str& amount) {
     Str room;
     return StrValInt(Str(CentsDigits(amount, room)));
 }
+
+// The text is always the number StrValInt reads from the cents, as std::to_string writes it.
+Str AmountToCents(const Str& amount) { return std::to_string(AmountToCentsValue(amount)); }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     Str c = AmountToCents(amount);
