@@ -134,11 +134,6 @@ void WriteAt(Str& line, std::int32_t column, std::string_view text) {
     Str::traits_type::move(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
 }
 
-// StrLeft(text, n) for n of 1 or more, without the copy.
-std::string_view LeftView(const Str& text, std::size_t n) {
-    return std::string_view(text).substr(0, n);
-}
-
 // The facts of one record that decide where it goes.
 struct RecordFacts {
     Str code;        // the counting code ("X3" for "ST")
@@ -525,7 +520,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
     else
-        WriteAt(line, 3, LeftView(g.CardTypeName, 4));
+        WriteAt(line, 3, StrLeftView(g.CardTypeName, 4));
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     const std::int32_t amountIndex = FieldIndexOk(g.AmountFieldIndex);
     if (account >= 0) {
@@ -611,13 +606,13 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     std::string_view date = g.ExtensionValue1;
     if (g.FormatSettings[30] == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
     WriteAt(line, 39 + k, date.substr(0, 5));
-    WriteAt(line, 45 + k, LeftView(g.ExtensionValue2, 5));
+    WriteAt(line, 45 + k, StrLeftView(g.ExtensionValue2, 5));
     // A two-letter request is in that list exactly when the scan keeps no pending list.
     const bool keyColumn =
         s.request.size() == 2 && s.request.find(' ') == Str::npos
             ? s.noPendingList
             : s.request.empty() || StrFindInText("SX Bd Br BR IR Fc LR MR", s.request) == 0;
-    if (keyColumn) WriteAt(line, 51 + k, LeftView(g.ExtensionValue6, 6));
+    if (keyColumn) WriteAt(line, 51 + k, StrLeftView(g.ExtensionValue6, 6));
     if (width < 51) PrintAndBlank(s, line);
     const Str reply = ReplyColumn(r);
     std::string_view rest = reply;
