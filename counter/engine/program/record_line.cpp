@@ -469,13 +469,25 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
 
 std::uint64_t RecordReadNumber() { return AsRead().read; }
 
+namespace {
+// Scrambling on rewrites a card record whose account or expiry is longer than a plain value.
+bool ScramblingChanges(std::string_view code, bool longField) {
+    return !code.empty() && (code[0] == 'C' || code[0] == 'D') && longField;
+}
+
+// A record's two lines as they were read (nothing in the no-write mode).
+void WriteLinePair(std::int32_t& fileNumber, const Str& main, const Str& second) {
+    if (G().NoWriteMode != 0) return;
+    std::int32_t plain = 0;
+    FilePrintLine(fileNumber, main, plain);
+    FilePrintLine(fileNumber, second, plain);
+}
+}  // namespace
+
 bool WriteRecordAsRead(std::int32_t& fileNumber, std::uint64_t readNumber) {
     const RecordAsRead& kept = AsRead();
     if (!kept.reproducible || kept.read != readNumber || fileNumber == -1) return false;
-    if (G().NoWriteMode != 0) return true;
-    std::int32_t plain = 0;
-    FilePrintLine(fileNumber, kept.main, plain);
-    FilePrintLine(fileNumber, kept.second, plain);
+    WriteLinePair(fileNumber, kept.main, kept.second);
     return true;
 }
 
@@ -530,17 +542,12 @@ bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
         !ParseWriterForm(lines.second, 6, static_cast<std::int32_t>(kMainFields), look))
         return false;
     const bool hex = binaryLength > kPlainFieldLimit && G().DeviceType != kPlainBinaryDevice;
-    glance.scramblingChanges =
-        !glance.code.empty() && (glance.code[0] == 'C' || glance.code[0] == 'D') && longField;
+    glance.scramblingChanges = ScramblingChanges(glance.code, longField);
     return !hex && !scrambled;
 }
 
 void WriteGlancedRecord(std::int32_t& fileNumber) {
-    if (G().NoWriteMode != 0) return;
-    const GlancedLines& lines = Glanced();
-    std::int32_t plain = 0;
-    FilePrintLine(fileNumber, lines.main, plain);
-    FilePrintLine(fileNumber, lines.second, plain);
+    WriteLinePair(fileNumber, Glanced().main, Glanced().second);
 }
 
 void ReturnToGlancedRecord(std::int32_t fileNumber, const RecordGlance& glance) {
@@ -552,9 +559,8 @@ void ReturnToGlancedRecord(std::int32_t fileNumber, const RecordGlance& glance) 
 
 bool ScramblingChangesRecord() {
     const auto& g = G();
-    return !g.WorkString.empty() && (g.WorkString[0] == 'C' || g.WorkString[0] == 'D') &&
-           (g.FieldValueArray[2].size() > kPlainFieldLimit ||
-            g.FieldValueArray[3].size() > kPlainFieldLimit);
+    return ScramblingChanges(g.WorkString, g.FieldValueArray[2].size() > kPlainFieldLimit ||
+                                               g.FieldValueArray[3].size() > kPlainFieldLimit);
 }
 
 void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status) {
