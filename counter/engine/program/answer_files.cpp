@@ -117,6 +117,15 @@ Str ResponseFileName(const Str& requestPath) {
     return result;
 }
 
+Str CounterFileName(std::int32_t slot) {
+    const auto& g = G();
+    Str letter = StrMid(g.DataFileLetters, slot + 1, 1);
+    if (letter.empty() || letter == " ") letter.assign(1, 'C');
+    Str name = g.DataFileBase;
+    name.append(letter).append(".").append(MsgText(kMsgCounterExtension));
+    return name;
+}
+
 Str SequenceCounter(Str& line, std::int32_t& slot, std::int32_t& operation) {
     auto& g = G();
     const Str newValue = operation == kCounterSet ? line : Str();
@@ -128,10 +137,7 @@ Str SequenceCounter(Str& line, std::int32_t& slot, std::int32_t& operation) {
             ++slot;
     }
     const bool knownSlot = slot >= 0 && slot < 12;
-    Str letter = StrMid(g.DataFileLetters, slot + 1, 1);
-    if (letter.empty() || letter == " ") letter.assign(1, 'C');
-    Str name = g.DataFileBase;
-    name.append(letter).append(".").append(MsgText(kMsgCounterExtension));
+    const Str name = CounterFileName(slot);
     const char code =
         knownSlot ? static_cast<char>(g.SettleProcessorLetters[static_cast<std::size_t>(slot)]) : 0;
     const CounterField field = CounterFieldOf(code);

@@ -18,6 +18,10 @@ inline constexpr std::int32_t kCounterSet = 3;  // the next advance hands out th
 // characters replaced by an answer extension.
 Str ResponseFileName(const Str& requestPath);
 
+// The counter file of a card-type slot: DataFileBase, the slot's data-file letter ("C" where it
+// has none), "." and message 519.
+Str CounterFileName(std::int32_t slot);
+
 // Reads, steps and stores the counter of the card-type slot in the counter file of the slot's
 // data-file letter (DataFileBase, the letter, "." and message 519), and returns it zero-padded to
 // the width of the slot's settlement processor. The line comes back as the file holds it (with

@@ -28,8 +28,6 @@ namespace {
 constexpr char kCloseHead[] = "SETTLE CLOSE";
 constexpr char kDone[] = "done ";
 constexpr std::int32_t kLineLimit = 1 << 20;
-// The counter file's extension, as SequenceCounter names it.
-constexpr std::int32_t kMsgCounterExtension = 519;
 
 // One step of a close. Kinds: 'R' rename a to b while a exists; 'A' append lines to a unless a
 // ends with them; 'Q' step the sequence series of letter a n times to the stored number b (n 0
@@ -236,18 +234,11 @@ Str Identity(const Str& name) {
     return StrUpper(slash == Str::npos ? name : name.substr(slash + 1));
 }
 
-Str CounterFile(std::int32_t slot) {
-    const auto& g = G();
-    Str letter = StrMid(g.DataFileLetters, slot + 1, 1);
-    if (letter.empty() || letter == " ") letter.assign(1, 'C');
-    return g.DataFileBase + letter + "." + MsgText(kMsgCounterExtension);
-}
-
 // What tells a step's redo whether it is still to do.
 Str Guard(const CloseStep& step) {
     switch (step.kind) {
         case 'K':
-            return Identity(CounterFile(step.n));
+            return Identity(CounterFileName(step.n));
         case 'Q':
             return Identity(G().DataFileBase + step.a + ".SEQ");
         default:
