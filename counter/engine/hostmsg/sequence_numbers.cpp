@@ -89,21 +89,35 @@ bool WriteSeries(const Str& fileName, const Str& number, const Str& companion) {
 
 }  // namespace
 
-std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& writeFlag) {
-    auto& g = G();
-    const Str fileName = g.DataFileBase + number + ".SEQ";
+namespace {
+// A series' file, direction, start and step. The step follows the entry kind and the start value
+// the series letter; they are separate.
+struct Series {
+    Str fileName;
+    bool downCounting;
+    Str start, step;
+};
+
+Series SeriesOf(const Str& letter) {
+    const auto& g = G();
     const bool debitDown = g.ProcessorLetter2 == kDebitDownCountingLetter;
-    const bool downCounting = number == "D" && debitDown;
-    const Str start = downCounting ? "100000" : "0";
+    const bool downCounting = letter == "D" && debitDown;
+    return {g.DataFileBase + letter + ".SEQ", downCounting, downCounting ? "100000" : "0",
+            (debitDown && g.FormKindD != 0) ? "-1" : "1"};
+}
+}  // namespace
+
+std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& writeFlag) {
+    const Series series = SeriesOf(number);
+    const Str& fileName = series.fileName;
+    const Str& start = series.start;
 
     number = start;
-    ReadSeries(fileName, downCounting, number, companion);
+    ReadSeries(fileName, series.downCounting, number, companion);
 
     if (writeFlag == kSequencePeek)
-        number = StrSumInt(number, StrFromIntPlain(g.QueuedRecordCount));
-    // The step follows the entry kind and the start value the series letter; they are separate.
-    const Str step = (debitDown && g.FormKindD != 0) ? "-1" : "1";
-    number = StrZeroPadSigned(StrSumInt(number, step), kNumberWidth);
+        number = StrSumInt(number, StrFromIntPlain(G().QueuedRecordCount));
+    number = StrZeroPadSigned(StrSumInt(number, series.step), kNumberWidth);
 
     if (writeFlag == kSequencePeek) return 0;
     const Str stored = writeFlag == kSequenceReset ? start : number;
@@ -118,13 +132,12 @@ std::int32_t NextSequenceNumber(Str& number, Str& companion, std::int32_t& write
 
 std::int32_t StepSequenceNumber(const Str& letter, const Str& target, const Str& stopAt,
                                 const Str& companion, std::int32_t count) {
-    auto& g = G();
-    const Str fileName = g.DataFileBase + letter + ".SEQ";
-    const bool debitDown = g.ProcessorLetter2 == kDebitDownCountingLetter;
-    const bool downCounting = letter == "D" && debitDown;
-    const Str step = (debitDown && g.FormKindD != 0) ? "-1" : "1";
-    const Str queued = StrFromIntPlain(g.QueuedRecordCount);
-    Str stored = downCounting ? "100000" : "0", kept;
+    const Series series = SeriesOf(letter);
+    const Str& fileName = series.fileName;
+    const Str& step = series.step;
+    const bool downCounting = series.downCounting;
+    const Str queued = StrFromIntPlain(G().QueuedRecordCount);
+    Str stored = series.start, kept;
     ReadSeries(fileName, downCounting, stored, kept);
     // The rounds as they would go, the file read back after each store as the store wrote it.
     std::int32_t stores = 0;
