@@ -10,9 +10,21 @@ std::unique_ptr<EngineGlobals>& instance() {
 }
 }  // namespace
 
-EngineGlobals& G() { return *instance(); }
+namespace detail {
+std::atomic<EngineGlobals*> engineGlobalsInstance{nullptr};
 
-void ResetEngineGlobals() { instance() = std::make_unique<EngineGlobals>(); }
+// The first access may come from any thread: the static's guarded start makes one instance.
+EngineGlobals& CreateEngineGlobals() {
+    EngineGlobals& g = *instance();
+    engineGlobalsInstance.store(&g, std::memory_order_release);
+    return g;
+}
+}  // namespace detail
+
+void ResetEngineGlobals() {
+    instance() = std::make_unique<EngineGlobals>();
+    detail::engineGlobalsInstance.store(instance().get(), std::memory_order_release);
+}
 
 Str FileDirectoryBase() {
     const Str& path = G().FileDirectory;

@@ -507,8 +507,17 @@ struct EngineGlobals {
     std::shared_ptr<struct ClassifyMemoState> ClassifyMemoModule;  // created on first use
 };
 
+namespace detail {
+// Set once the instance exists; read inline on every access, which is most of the engine's work.
+extern std::atomic<EngineGlobals*> engineGlobalsInstance;
+EngineGlobals& CreateEngineGlobals();
+}  // namespace detail
+
 // The process's one instance, used by the exports.
-EngineGlobals& G();
+inline EngineGlobals& G() {
+    EngineGlobals* g = detail::engineGlobalsInstance.load(std::memory_order_acquire);
+    return g != nullptr ? *g : detail::CreateEngineGlobals();
+}
 
 // Replaces the instance with a fresh one, as a newly loaded library has (tests).
 void ResetEngineGlobals();
