@@ -129,20 +129,29 @@ bool Accepted(Outputs& out) {
     ReplyNotCaptured(uncaptured);
     if (uncaptured != 0) return false;
     out.amount = FieldCents(g.AmountFieldIndex);
-    if (g.OptionsField11Value == 0 && CodeListIndex("VATVTT") >= 0)
-        out.amount = StrSumInt(out.amount, AmountToCents(FieldByCode("VATVTT", "0")));
+    if (g.OptionsField11Value == 0) {
+        static const Str vatCodes = "VATVTT", zero = "0";
+        const std::int32_t vat = CodeListIndex(vatCodes);
+        if (vat >= 0) out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, zero)));
+    }
     out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
     const Str hostCode = CodeValueLookup(g.CardTypeSlot, out.codeTable != 0 ? 1 : 0);
     const std::size_t first = hostCode.find('~');
     if (first != Str::npos) {
         const std::size_t second = hostCode.find('~', first + 1);
-        g.HostTxnCode =
-            hostCode.substr(first + 1, second == Str::npos ? Str::npos : second - first - 1);
+        g.HostTxnCode.assign(hostCode, first + 1,
+                             second == Str::npos ? Str::npos : second - first - 1);
     }
     out.resultClass = -2;
-    Str extra;
-    InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
-    out.ps2000 = std::move(extra);
+    if (&out.ps2000 != &out.answerText) {
+        // Straight into the caller's text, whose room serves from record to record.
+        out.ps2000.clear();
+        InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, State().reply);
+    } else {
+        Str extra;
+        InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
+        out.ps2000 = std::move(extra);
+    }
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
     return !(group == 8 && StrValInt(out.amount) == 0 && StrValInt(out.secondAmount) == 0);
