@@ -40,6 +40,10 @@ struct StoredAnswerWalkState {
     std::vector<Owed> owed;
     std::size_t owedCount = 0;
     bool defer = true;
+    // The place of the VAT field in the code list vatList (kept while records of one form follow).
+    bool vatKnown = false;
+    Str vatList;
+    std::int32_t vatIndex = -1;
 };
 
 namespace {
@@ -108,14 +112,28 @@ Str FieldCents(std::int32_t index) {
                : Str();
 }
 
+// CodeListIndex of the VAT codes, which reads nothing but the form's code list.
+std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    const Str& list = G().FieldCodeList;
+    if (!w.vatKnown || w.vatList != list) {
+        static const Str vatCodes = "VATVTT";
+        w.vatIndex = CodeListIndex(vatCodes);
+        w.vatList.assign(list);
+        w.vatKnown = true;
+    }
+    return w.vatIndex;
+}
+
+const Str kZeroAmount = "0";
+
 // What the checks of the record in hand put into the amounts and HostTxnCode.
 void TakeAmounts(Outputs& out) {
     const EngineGlobals& g = G();
     out.amount = FieldCents(g.AmountFieldIndex);
     if (g.OptionsField11Value == 0) {
-        static const Str vatCodes = "VATVTT", zero = "0";
-        const std::int32_t vat = CodeListIndex(vatCodes);
-        if (vat >= 0) out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, zero)));
+        const std::int32_t vat = VatIndex(out.walk);
+        if (vat >= 0)
+            out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, kZeroAmount)));
     }
     out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
 }
@@ -146,11 +164,10 @@ void Owe(StoredAnswerWalkState& w) {
     o.amountField = field(g.AmountFieldIndex, o.amount);
     o.vat = false;
     if (g.OptionsField11Value == 0) {
-        static const Str vatCodes = "VATVTT", zero = "0";
-        const std::int32_t vat = CodeListIndex(vatCodes);
+        const std::int32_t vat = VatIndex(w);
         if (vat >= 0) {
             o.vat = true;
-            o.vatAmount = FieldAtIndex(vat, zero);
+            o.vatAmount = FieldAtIndex(vat, kZeroAmount);
         }
     }
     o.thirdField = g.ThirdAmountFieldIndex != -1 && field(g.ThirdAmountFieldIndex, o.third);
@@ -281,6 +298,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.form = EntryFormMemo();
         w.reply = ReplyInterpretMemo();
         w.owedCount = 0;
+        w.vatKnown = false;
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;

@@ -106,6 +106,34 @@ TEST_F(StoredAnswerWalkTest, ProcessorPsSettlementHeaderTakesTheFirstStoredAnswe
     Step(kWalkClose);
 }
 
+TEST_F(StoredAnswerWalkTest, TheVatFieldOfEachFormIsAddedToItsAmount) {
+    SetMessage(321, "C1 C3");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Fee|aSC3 FEE SALE,ACT EXP AMT FEE VAT |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    const std::string visa = "4111111111111111";
+    std::string text = "\"12-26-2026\"\n";
+    // A value where the other form keeps its VAT counts for nothing.
+    for (const std::vector<std::string>& main :
+         {std::vector<std::string>{"C1", visa, "1227", "1.00", "", "0.05"},
+          {"C3", visa, "1227", "2.50", "", "0.20"},
+          {"C1", visa, "1227", "3.00", "", "0.05"},
+          {"C3", visa, "1227", "4.00", "", "0.40"}}) {
+        auto line = main;
+        line.resize(22);
+        text += Quoted(line) + Quoted({"12-26-2026", "10:00:00", "APPROVED 1", "", "", ""});
+    }
+    Write("data/VANG.000", text);
+    std::vector<std::string> amounts;
+    Step(kWalkOpen);
+    for (int guard = 0; guard < 10; ++guard) {
+        Step(kWalkNext);
+        if (G().WorkString.empty()) break;
+        amounts.push_back(amount);
+    }
+    Step(kWalkClose);
+    EXPECT_EQ((std::vector<std::string>{"100", "270", "300", "440"}), amounts);
+}
+
 // A record read ahead leaves its amounts and host code for the end of the call: the walk must
 // hand back, and leave in the engine, what working them out at once gives, whatever records
 // follow (items, refusals, declines, records whose amounts decide, other slots and host codes).
