@@ -324,8 +324,9 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.file = 0;
         return;
     }
-    Outputs out{status, resultClass,  answerText, voidAllowance, groupOneAllowance, ps2000,
-                amount, secondAmount, cardNumber, codeTable,     w};
+    Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
+                ps2000, amount,      secondAmount, cardNumber,    codeTable,
+                w};
     const bool owe = w.defer && MayOwe(out);
     for (;;) {
         w.held.swap(w.pending);  // step 1

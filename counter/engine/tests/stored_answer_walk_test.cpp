@@ -108,8 +108,9 @@ TEST_F(StoredAnswerWalkTest, ProcessorPsSettlementHeaderTakesTheFirstStoredAnswe
 
 TEST_F(StoredAnswerWalkTest, TheVatFieldOfEachFormIsAddedToItsAmount) {
     SetMessage(321, "C1 C3");
-    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Fee|aSC3 FEE SALE,ACT EXP AMT FEE VAT |"}},
-          {{"C1", 0, 1}, {"C3", 0, 2}});
+    Menus(
+        {{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Fee|aSC3 FEE SALE,ACT EXP AMT FEE VAT |"}},
+        {{"C1", 0, 1}, {"C3", 0, 2}});
     const std::string visa = "4111111111111111";
     std::string text = "\"12-26-2026\"\n";
     // A value where the other form keeps its VAT counts for nothing.
@@ -166,7 +167,7 @@ TEST_F(StoredAnswerWalkTest, ChecksLeftForLaterGiveWhatChecksAtOnceGive) {
         {{"C1", visa, "1227", "5.50"}, "APPROVED 3", ""},  // names no host code either
         {{"C3", mc, "1227", "2.50", "0.30", "0.20"}, "APPROVED 4", ""},
         {{"P1", "INV2"}, "", ""},
-        {{"C1", visa, "1227", "4.00"}, "APPROVED 5", "R"},  // refused before its amounts
+        {{"C1", visa, "1227", "4.00"}, "APPROVED 5", "R"},     // refused before its amounts
         {{"C8", visa, "1227", "0.00", ""}, "APPROVED 6", ""},  // its amounts decide: passed over
         {{"C8", mc, "1227", "0.00", "0.75"}, "APPROVED 7", ""},
         {{"C1", visa, "1227", "6.50"}, "APPROVED 7", ""},
