@@ -1,5 +1,6 @@
 #include "hostmsg/reply_interpret.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "hostmsg/classify.h"
@@ -83,7 +84,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 
 namespace {
 
-std::string_view FieldOrNone(std::int32_t index) {
+inline std::string_view FieldOrNone(std::int32_t index) {
     const auto& fields = G().FieldValueArray;
     return index >= 0 && index < static_cast<std::int32_t>(fields.size())
                ? std::string_view(fields[static_cast<std::size_t>(index)])
@@ -138,6 +139,11 @@ struct KeyHolds {
     template <typename T, typename V>
     bool operator()(const T& kept, const V& value) const {
         return kept == value;
+    }
+    // Most kept texts are short or empty: the lengths first, in line.
+    bool operator()(const Str& kept, std::string_view value) const {
+        return kept.size() == value.size() &&
+               (value.empty() || std::memcmp(kept.data(), value.data(), value.size()) == 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "config/account_check.h"
 #include "entry/entry_form.h"
@@ -28,6 +29,21 @@ struct StoredAnswerWalkState {
     EntryFormMemo form;
     // The held record's answer is interpreted again right after the next record's.
     ReplyInterpretMemo reply;
+    // The amounts and host code of the records read ahead in this call, left for its end (see
+    // Accepted), in the order they were read; count of them in use.
+    struct Owed {
+        bool amountField = false, vat = false, thirdField = false;
+        Str amount, vatAmount, third;  // the field texts the cents are taken from
+        std::int32_t slot = 0;
+        Str code;
+    };
+    std::vector<Owed> owed;
+    std::size_t owedCount = 0;
+    bool defer = true;
+    // The place of the VAT field in the code list vatList (kept while records of one form follow).
+    bool vatKnown = false;
+    Str vatList;
+    std::int32_t vatIndex = -1;
 };
 
 namespace {
@@ -87,6 +103,7 @@ struct Outputs {
     Str& secondAmount;
     Str& cardNumber;
     std::int32_t codeTable;
+    StoredAnswerWalkState& walk;
 };
 
 Str FieldCents(std::int32_t index) {
@@ -95,8 +112,122 @@ Str FieldCents(std::int32_t index) {
                : Str();
 }
 
-// The checks of a record that is not a "P" record; true when it is to be settled.
-bool Accepted(Outputs& out) {
+// CodeListIndex of the VAT codes, which reads nothing but the form's code list.
+std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    const Str& list = G().FieldCodeList;
+    if (!w.vatKnown || w.vatList != list) {
+        static const Str vatCodes = "VATVTT";
+        w.vatIndex = CodeListIndex(vatCodes);
+        w.vatList.assign(list);
+        w.vatKnown = true;
+    }
+    return w.vatIndex;
+}
+
+const Str kZeroAmount = "0";
+
+// What the checks of the record in hand put into the amounts and HostTxnCode.
+void TakeAmounts(Outputs& out) {
+    const EngineGlobals& g = G();
+    out.amount = FieldCents(g.AmountFieldIndex);
+    if (g.OptionsField11Value == 0) {
+        const std::int32_t vat = VatIndex(out.walk);
+        if (vat >= 0)
+            out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, kZeroAmount)));
+    }
+    out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
+}
+
+// The host code of the code in WorkString for the slot; true when it named one (and
+// HostTxnCode took it).
+bool TakeHostCode(std::int32_t slot, std::int32_t codeTable) {
+    const Str hostCode = CodeValueLookup(slot, codeTable != 0 ? 1 : 0);
+    const std::size_t first = hostCode.find('~');
+    if (first == Str::npos) return false;
+    const std::size_t second = hostCode.find('~', first + 1);
+    G().HostTxnCode.assign(hostCode, first + 1,
+                           second == Str::npos ? Str::npos : second - first - 1);
+    return true;
+}
+
+// The amounts and host code of the record in hand left for later: what they are read from is
+// kept (the configuration they also read stays as it is until the walk returns).
+void Owe(StoredAnswerWalkState& w) {
+    const EngineGlobals& g = G();
+    if (w.owedCount == w.owed.size()) w.owed.emplace_back();
+    StoredAnswerWalkState::Owed& o = w.owed[w.owedCount++];
+    auto field = [&g](std::int32_t index, Str& text) {
+        if (index < 0 || index > 20) return false;
+        text.assign(g.FieldValueArray[static_cast<std::size_t>(index)]);
+        return true;
+    };
+    o.amountField = field(g.AmountFieldIndex, o.amount);
+    o.vat = false;
+    if (g.OptionsField11Value == 0) {
+        const std::int32_t vat = VatIndex(w);
+        if (vat >= 0) {
+            o.vat = true;
+            o.vatAmount = FieldAtIndex(vat, kZeroAmount);
+        }
+    }
+    o.thirdField = g.ThirdAmountFieldIndex != -1 && field(g.ThirdAmountFieldIndex, o.third);
+    o.slot = g.CardTypeSlot;
+    o.code.assign(g.WorkString);
+}
+
+// What the owed records would have left, had their checks run whole where they were read: the
+// last one's amounts unless later checks set them (amountsTaken), and the last host code any of
+// them named unless later checks set it (hostCodeTaken). heldSlot/heldCode: the key of a later
+// lookup that named no host code (a slot of -1 when there was none), whose answer the same key
+// gives again.
+void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t heldSlot,
+             const Str* heldCode) {
+    StoredAnswerWalkState& w = out.walk;
+    const std::size_t count = w.owedCount;
+    if (count == 0) return;
+    w.owedCount = 0;
+    if (!amountsTaken) {
+        const StoredAnswerWalkState::Owed& o = w.owed[count - 1];
+        out.amount = o.amountField ? AmountToCents(o.amount) : Str();
+        if (o.vat) out.amount = StrSumInt(out.amount, AmountToCents(o.vatAmount));
+        out.secondAmount = o.thirdField ? AmountToCents(o.third) : Str();
+    }
+    if (hostCodeTaken) return;
+    EngineGlobals& g = G();
+    for (std::size_t i = count; i-- > 0;) {
+        const StoredAnswerWalkState::Owed& o = w.owed[i];
+        if (heldCode != nullptr && o.slot == heldSlot && o.code == *heldCode) continue;
+        // The lookup reads the code from WorkString, which keeps its own value.
+        g.WorkString.swap(w.owed[i].code);
+        const bool named = TakeHostCode(o.slot, out.codeTable);
+        g.WorkString.swap(w.owed[i].code);
+        if (named) return;
+    }
+}
+
+// Whether the records read ahead in this call may leave their amounts and host code for its end.
+// What those read (the separators, the code tables) is stored only by loading the configuration
+// and by the message routines of processors P and Q (a processor code the walk takes from
+// AuthProcessorLetters), which also the account check of a gas merchant of processor Q reaches.
+// The amounts must be set last only in texts of their own.
+bool MayOwe(const Outputs& out) {
+    const EngineGlobals& g = G();
+    const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
+    if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
+        return false;
+    for (const std::int32_t letter : g.AuthProcessorLetters)
+        if (open(letter)) return false;
+    const auto apart = [&out](const Str& t) {
+        return &t != &out.status && &t != &out.answerText && &t != &out.ps2000 &&
+               &t != &out.cardNumber;
+    };
+    return &out.amount != &out.secondAmount && apart(out.amount) && apart(out.secondAmount);
+}
+
+// The checks of a record that is not a "P" record; true when it is to be settled. A record
+// read ahead (owe) leaves its amounts and host code for later when they do not decide: the held
+// record's checks set them again before the walk returns, or PayOwed works them out.
+bool Accepted(Outputs& out, bool owe = false) {
     EngineGlobals& g = G();
     out.status = StatusLetter();
     const char s = out.status[0];
@@ -117,7 +248,7 @@ bool Accepted(Outputs& out) {
         g.AccountFieldIndex = g.FormFieldTotal + 1;  // a debit entry keeps its account there
     }
     if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
-        Str& account = State().account;  // its room kept from record to record
+        Str& account = out.walk.account;  // its room kept from record to record
         account.assign(g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
         AccountNumberCheck(account);
     }
@@ -128,21 +259,24 @@ bool Accepted(Outputs& out) {
     std::int32_t uncaptured = 0;
     ReplyNotCaptured(uncaptured);
     if (uncaptured != 0) return false;
-    out.amount = FieldCents(g.AmountFieldIndex);
-    if (g.OptionsField11Value == 0 && CodeListIndex("VATVTT") >= 0)
-        out.amount = StrSumInt(out.amount, AmountToCents(FieldByCode("VATVTT", "0")));
-    out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
-    const Str hostCode = CodeValueLookup(g.CardTypeSlot, out.codeTable != 0 ? 1 : 0);
-    const std::size_t first = hostCode.find('~');
-    if (first != Str::npos) {
-        const std::size_t second = hostCode.find('~', first + 1);
-        g.HostTxnCode =
-            hostCode.substr(first + 1, second == Str::npos ? Str::npos : second - first - 1);
+    // A group-8 record's amounts decide; a record that is no group-8 one owes them.
+    if (owe && group != 8) {
+        Owe(out.walk);
+    } else {
+        TakeAmounts(out);
+        const bool named = TakeHostCode(g.CardTypeSlot, out.codeTable);
+        PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
     out.resultClass = -2;
-    Str extra;
-    InterpretHostResponse(out.answerText, out.resultClass, extra, State().reply);
-    out.ps2000 = std::move(extra);
+    if (&out.ps2000 != &out.answerText) {
+        // Straight into the caller's text, whose room serves from record to record.
+        out.ps2000.clear();
+        InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply);
+    } else {
+        Str extra;
+        InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply);
+        out.ps2000 = std::move(extra);
+    }
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
     return !(group == 8 && StrValInt(out.amount) == 0 && StrValInt(out.secondAmount) == 0);
@@ -163,6 +297,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.skip = false;
         w.form = EntryFormMemo();
         w.reply = ReplyInterpretMemo();
+        w.owedCount = 0;
+        w.vatKnown = false;
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;
@@ -189,7 +325,9 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         return;
     }
     Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
-                ps2000, amount,      secondAmount, cardNumber,    codeTable};
+                ps2000, amount,      secondAmount, cardNumber,    codeTable,
+                w};
+    const bool owe = w.defer && MayOwe(out);
     for (;;) {
         w.held.swap(w.pending);  // step 1
         w.pending.clear();
@@ -205,7 +343,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
                 w.pending.swap(w.line);
                 break;
             }
-            if (!Accepted(out)) {
+            if (!Accepted(out, owe)) {
                 w.skip = true;
                 continue;
             }
@@ -216,15 +354,19 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         endFlag = w.pending.empty() ? -1 : 0;
         if (w.held.empty()) {
             if (!w.pending.empty()) continue;  // the first call: read one record ahead
+            PayOwed(out, false, false, -1, nullptr);
             g.WorkString.clear();
             return;
         }
         Parse(w.held);
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
+        PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
         return;
     }
 }
+
+void StoredAnswerWalkDefersChecks(bool on) { State().defer = on; }
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();

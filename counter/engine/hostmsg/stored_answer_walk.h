@@ -26,6 +26,10 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& requestT
                       Str& ps2000, Str& amount, Str& secondAmount, Str& cardNumber,
                       std::int32_t& codeTable, std::int32_t& groupOneAllowance);
 
+// Tests: false has every record's checks work out its amounts and host code at once, true (the
+// default) lets a record read ahead leave them for the end of the call, with the same result.
+void StoredAnswerWalkDefersChecks(bool on);
+
 // Processor P's stored-answer step: mode 1 takes the next accepted record (opening the walk
 // when it is not open), mode 0 starts the walk again from the file's beginning.
 void StoredAnswerStepOfWalk(std::int32_t mode);

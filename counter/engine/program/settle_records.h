@@ -42,7 +42,9 @@ bool FinishSettlementRecord(SettleModuleState& s);
 // The answer to a record the loop sent (or wrote to the upload file, with an empty answer):
 // accepted answers are cleared, the next piece of the record is taken, the pass is sent again
 // or given up. True when the record loop goes on; false when s.queued says what follows.
-bool AnswerToRecord(SettleModuleState& s);
+// fieldsRestored: the pass's transaction fields were restored (SaveRestoreTxnFields mode 1)
+// and nothing changed the engine since.
+bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored = false);
 
 // Opens a file of the pass for writing or appending (owner-only); false, with outputFailure
 // naming it, when it cannot be opened.

@@ -270,7 +270,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             s.queued = kRecordsQueued;
             return;
         }
-        if (!AnswerToRecord(s)) return;
+        if (!AnswerToRecord(s, true)) return;
     }
 }
 
@@ -298,10 +298,14 @@ void Restart(SettleModuleState& s) {
 // The answer to a record (entry "C", and at once after a record written to the upload file).
 // False when the pass was given up or sent again (s.queued says what follows); true when the
 // record loop goes on.
-bool AnswerToRecord(SettleModuleState& s) {
+bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored) {
     auto& g = G();
     const char p = Processor();
-    SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm);
+    // The restore gives what it gave just before when its form memo holds the form in force
+    // (the same form again, the same kept fields over it); a copy form or a build without the
+    // memo is set up anew.
+    if (!(fieldsRestored && s.restoreForm.held && s.restoreForm.inPlace))
+        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm);
     std::int32_t kind = -1;
     CheckSpecialReply(kind);
     const Str answer = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);

@@ -106,5 +106,136 @@ TEST_F(StoredAnswerWalkTest, ProcessorPsSettlementHeaderTakesTheFirstStoredAnswe
     Step(kWalkClose);
 }
 
+TEST_F(StoredAnswerWalkTest, TheVatFieldOfEachFormIsAddedToItsAmount) {
+    SetMessage(321, "C1 C3");
+    Menus(
+        {{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Fee|aSC3 FEE SALE,ACT EXP AMT FEE VAT |"}},
+        {{"C1", 0, 1}, {"C3", 0, 2}});
+    const std::string visa = "4111111111111111";
+    std::string text = "\"12-26-2026\"\n";
+    // A value where the other form keeps its VAT counts for nothing.
+    for (const std::vector<std::string>& main :
+         {std::vector<std::string>{"C1", visa, "1227", "1.00", "", "0.05"},
+          {"C3", visa, "1227", "2.50", "", "0.20"},
+          {"C1", visa, "1227", "3.00", "", "0.05"},
+          {"C3", visa, "1227", "4.00", "", "0.40"}}) {
+        auto line = main;
+        line.resize(22);
+        text += Quoted(line) + Quoted({"12-26-2026", "10:00:00", "APPROVED 1", "", "", ""});
+    }
+    Write("data/VANG.000", text);
+    std::vector<std::string> amounts;
+    Step(kWalkOpen);
+    for (int guard = 0; guard < 10; ++guard) {
+        Step(kWalkNext);
+        if (G().WorkString.empty()) break;
+        amounts.push_back(amount);
+    }
+    Step(kWalkClose);
+    EXPECT_EQ((std::vector<std::string>{"100", "270", "300", "440"}), amounts);
+}
+
+// A record read ahead leaves its amounts and host code for the end of the call: the walk must
+// hand back, and leave in the engine, what working them out at once gives, whatever records
+// follow (items, refusals, declines, records whose amounts decide, other slots and host codes).
+TEST_F(StoredAnswerWalkTest, ChecksLeftForLaterGiveWhatChecksAtOnceGive) {
+    auto& g = G();
+    SetMessage(321, "C1 C3 C4");
+    SetMessage(328, "C8");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV |",
+            "Fee|aSC3 FEE SALE,ACT EXP AMT FEE VAT |", "Cash|aSC4 CASH,EXP AMT |",
+            "Zero|aSC8 ZERO,ACT EXP AMT FEE |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}, {"C3", 0, 3}, {"C4", 0, 4}, {"C8", 0, 5}});
+    g.StrStore5x12Tables[0][1] = "MC";
+    SetMessage(361, "MC");
+    // Slot 0 names no host code for C1; the common row names codes for C1, C3 and C8.
+    g.StrStore2x2x13Lists[0][0][0] = "C1|";
+    g.StrStore2x2x13Lists[0][1][0] = "X|";
+    g.StrStore2x2x13Lists[0][0][12] = "C1|P1|C3|C4|C8|";
+    g.StrStore2x2x13Lists[0][1][12] = "X~S1~|ITEM|A~F3~Y|PLAIN|Z~Z8|";
+    struct Rec {
+        std::vector<std::string> main;
+        std::string reply, flags;
+    };
+    const std::string visa = "4111111111111111", mc = "5500000000000004";
+    const std::vector<Rec> recs = {
+        {{"C1", visa, "1227", "1.00"}, "APPROVED 1", ""},
+        {{"P1", "INV1"}, "", ""},
+        {{"C1", visa, "1227", "1.50"}, "APPROVED 2", ""},  // names no host code
+        {{"C1", mc, "1227", "3.00"}, "DECLINED", ""},      // refused after its amounts
+        {{"C4", "", "1227", "5.00"}, "APPROVED 3", ""},    // no account: passed over
+        {{"C1", visa, "1227", "5.50"}, "APPROVED 3", ""},  // names no host code either
+        {{"C3", mc, "1227", "2.50", "0.30", "0.20"}, "APPROVED 4", ""},
+        {{"P1", "INV2"}, "", ""},
+        {{"C1", visa, "1227", "4.00"}, "APPROVED 5", "R"},     // refused before its amounts
+        {{"C8", visa, "1227", "0.00", ""}, "APPROVED 6", ""},  // its amounts decide: passed over
+        {{"C8", mc, "1227", "0.00", "0.75"}, "APPROVED 7", ""},
+        {{"C1", visa, "1227", "6.50"}, "APPROVED 7", ""},
+        {{"C3", visa, "1227", "6.00", "", "1.10"}, "DECLINED", ""},
+        {{"C1", visa, "1227", "7.00"}, "APPROVED 8", ""},
+        {{"P1", "INV3"}, "", ""},
+        {{"C3", mc, "1227", "8.00", "0.40", ""}, "APPROVED 9", ""},
+        {{"C1", mc, "1227", "9.00"}, "DECLINED", ""},
+    };
+    auto file = [&](const std::vector<Rec>& list) {
+        std::string text = "\"12-26-2026\"\n";
+        for (const auto& r : list) {
+            auto main = r.main;
+            main.resize(22);
+            text += Quoted(main) + Quoted({"12-26-2026", "10:00:00", r.reply, r.flags, "", ""});
+        }
+        Write("data/VANG.000", text);
+    };
+    auto walk = [&](bool defer) {
+        StoredAnswerWalkDefersChecks(defer);
+        g.HostTxnCode = "before";
+        g.NormalizedAccount.clear();
+        g.CurrentProcessorCode = 0;
+        std::vector<std::string> seen;
+        Step(kWalkOpen);
+        for (int i = 0; i < 20; ++i) {
+            // The caller's own values, which a call that sets none of them leaves.
+            amount = "a" + std::to_string(i);
+            second = "s" + std::to_string(i);
+            if (i % 3 == 0) g.HostTxnCode = "caller" + std::to_string(i);
+            Step(kWalkNext);
+            std::string line = g.WorkString + "|" + status + "|" + answer + "|" + unused + "|" +
+                               amount + "|" + second + "|" + card + "|" + std::to_string(cls) +
+                               "|" + std::to_string(p) + "|" + std::to_string(end) + "|" +
+                               g.HostTxnCode + "|" + std::to_string(g.CurrentProcessorCode) + "|" +
+                               std::to_string(g.CardTypeSlot) + "|" + g.NormalizedAccount + "|" +
+                               g.ExtensionValue3 + "|" + g.ExtensionValue4;
+            for (const auto& f : g.FieldValueArray) line += "|" + f;
+            seen.push_back(line);
+            if (g.WorkString.empty()) break;
+        }
+        Step(kWalkClose);
+        return seen;
+    };
+    auto same = [&] {
+        const auto atOnce = walk(false);
+        const auto later = walk(true);
+        StoredAnswerWalkDefersChecks(true);
+        EXPECT_EQ(atOnce, later);
+        return atOnce;
+    };
+    // Every record refused after its amounts: the walk ends in its first call.
+    file({{{"C3", mc, "1227", "2.50", "0.30", "0.20"}, "DECLINED", ""},
+          {{"C1", mc, "1227", "3.00"}, "DECLINED", ""}});
+    EXPECT_EQ(1u, same().size());
+    file(recs);
+    const auto atOnce = same();
+    // The walk went through what the table means to cover.
+    const std::string all = [&] {
+        std::string a;
+        for (const auto& l : atOnce) a += l + "\n";
+        return a;
+    }();
+    EXPECT_NE(std::string::npos, all.find("|S1|")) << all;
+    EXPECT_NE(std::string::npos, all.find("|F3|")) << all;
+    EXPECT_NE(std::string::npos, all.find("|caller")) << all;
+    EXPECT_NE(std::string::npos, all.find("|75|")) << all;
+}
+
 }  // namespace
 }  // namespace zov::testing
