@@ -59,19 +59,29 @@ char StatusLetter() {
     return flags.empty() ? ' ' : flags[0];
 }
 
+// StrFindText(list, code) > 0 for a code that is not empty, searched where the list lies. The
+// code goes as far as its first NUL, as its C text does.
 bool Has(const char* list, const Str& code) {
-    return !code.empty() && StrFindText(Str(list), code.c_str()) > 0;
+    if (code.empty()) return false;
+    const char* c = code.c_str();
+    const std::size_t n = std::char_traits<char>::length(c);
+    for (const char* p = list; n != 0 && *p != 0; ++p) {
+        std::size_t i = 0;
+        while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
+        if (i == n) return true;
+    }
+    return n == 0;  // an empty text is found anywhere
 }
 
-// StrUpper(code) == upper (upper in capitals), without the copy.
-bool UpperIs(const Str& code, const char* upper) {
-    std::size_t i = 0;
-    for (; upper[i] != 0; ++i) {
-        if (i >= code.size()) return false;
-        const char c = code[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-    }
-    return i == code.size();
+// Whether the reply asks for the record to be entered again.
+bool ReentryReply(const Str& reply) { return reply.find(kReentryText) != Str::npos; }
+
+// StrUpper(code) == upper for a two-letter upper (in capitals), without the copy.
+bool UpperIs(const Str& code, const char (&upper)[3]) {
+    const auto up = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    return code.size() == 2 && up(code[0]) == upper[0] && up(code[1]) == upper[1];
 }
 
 std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
@@ -434,9 +444,9 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
         default:
             break;
     }
-    const Str reply = g.ExtensionValue3;
+    const Str& reply = g.ExtensionValue3;
     if (static_cast<char>(s.processor) == 'W' && s.noPendingList && g.OptionWFlag == 0)
-        return StrFindText(reply, kReentryText) > 0 || StrFindText(reply, "--REF ") > 0;
+        return ReentryReply(reply) || StrFindText(reply, "--REF ") > 0;
     if (r.status == 'R') return false;
     if (tLetter)
         return r.recordCode == "CA" && r.tipIndex != -1 &&
@@ -510,12 +520,11 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t width = s.width;
     std::int32_t k = g.SetupField9FB != 0 ? 7 : 0;
-    std::int32_t mode = 0;
-    const Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
-    const Str& kind = s.fcRequest ? g.FieldValueArray[6] : name;
+    const char initial = MenuItemInitial(g.FormMenu, g.FormItem);
+    const Str& field = g.FieldValueArray[6];
     // Kept between records: each line is built and printed in the same room.
     static Str line;
-    line.assign(1, kind.empty() ? ' ' : kind[0]);
+    line.assign(1, !s.fcRequest ? initial : field.empty() ? ' ' : field[0]);
     line.append(static_cast<std::size_t>(width), ' ');
     if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
@@ -800,8 +809,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
     if (g.FormKind == 6) {
         sign = 0;
     } else if (r.hasAmount) {
-        if (Has("CXx", r.code) || g.FormKind == 4 ||
-            StrFindText(g.ExtensionValue3, kReentryText) > 0)
+        if (Has("CXx", r.code) || g.FormKind == 4 || ReentryReply(g.ExtensionValue3))
             sign = -1;
         else if (g.FormKind == 5 || (g.FormKind == 8 && r.amountCents == 0))
             sign = 0;
@@ -836,9 +844,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
 bool PollEscape(ListingScan& s) {
     EngineGlobals& g = G();
     if (g.EntryScreenFlag == 0) return true;
-    Str key;
-    KbdInkey(key, 0);
-    if (key == "\x1b") s.abort = kAbortListing;
+    if (KbdEscapeKey(0)) s.abort = kAbortListing;
     return s.abort == 0;
 }
 
@@ -1063,7 +1069,7 @@ bool ListingRecordStep(ListingScan& s) {
                          column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
                          s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
         if (s.abort != 0) return false;
-        if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
+        if (ReentryReply(g.ExtensionValue3))
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
                              Str(10, '*'));
         if (s.monthReport) {
@@ -1093,7 +1099,7 @@ bool ListingRecordStep(ListingScan& s) {
     }
     if (static_cast<char>(s.processor) == 'W' &&
         (StrFind(g.ExtensionValue3, MsgText(kMsgReentryPass)) > 0 ||
-         StrFindText(g.ExtensionValue3, kReentryText) > 0))
+         ReentryReply(g.ExtensionValue3)))
         g.ReviewFlag = 0;
     return true;
 }
