@@ -608,6 +608,31 @@ std::int32_t Decide(char letter, Str& reply) {
     return c.result;
 }
 
+// A reply unlike the one before: from the memo, or decided and kept there. Out of the path of
+// a run of equal replies, which most records of a batch take.
+[[gnu::noinline]] std::int32_t DecideOrRecall(ClassifyMemoState& memo, char letter, Str& shown) {
+    MemoKey(memo.key, letter);
+    std::int32_t result = 0;
+    const auto found = memo.results.find(memo.key);
+    if (found != memo.results.end()) {
+        result = found->second;
+    } else {
+        result = Decide(letter, shown);
+        if (memo.results.size() >= kMemoLimit) memo.results.clear();
+        memo.results.emplace(memo.key, result);
+    }
+    memo.lastKey = memo.key;
+    memo.lastResult = result;
+    return result;
+}
+
+[[gnu::noinline]] void ShowClassification(std::int32_t result, char letter, const Str& shown) {
+    const EngineGlobals& g = G();
+    const Str processor = letter == 0 ? Str() : Str(1, letter);
+    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText +
+               shown);
+}
+
 }  // namespace
 
 void ClassifyHostResponse(std::int32_t& result) {
@@ -617,30 +642,17 @@ void ClassifyHostResponse(std::int32_t& result) {
     Str shown;
     if (Memoisable(letter)) {
         ClassifyMemoState& memo = Memo();
-        if (!memo.lastKey.empty() && KeyIsNow(memo.lastKey, letter)) {
+        if (!memo.lastKey.empty() && KeyIsNow(memo.lastKey, letter))
             result = memo.lastResult;  // the same as the record before
-        } else {
-            MemoKey(memo.key, letter);
-            const auto found = memo.results.find(memo.key);
-            if (found != memo.results.end()) {
-                result = found->second;
-            } else {
-                result = Decide(letter, shown);
-                if (memo.results.size() >= kMemoLimit) memo.results.clear();
-                memo.results.emplace(memo.key, result);
-            }
-            memo.lastKey = memo.key;
-            memo.lastResult = result;
-        }
+        else
+            result = DecideOrRecall(memo, letter, shown);
         if (StatusLineSilent()) return;
         shown = g.ExtensionValue3;  // these rules leave the reply as it is
     } else {
         result = Decide(letter, shown);
         if (StatusLineSilent()) return;
     }
-    const Str processor = letter == 0 ? Str() : Str(1, letter);
-    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText +
-               shown);
+    ShowClassification(result, letter, shown);
 }
 
 void AvsResultText(Str& text) {

@@ -16,6 +16,27 @@ constexpr std::int32_t kPrinterOpen = 1, kPrinterWrite = -1;
 constexpr std::int32_t kMinimumWidth = 20;  // a configured width must be above this
 constexpr std::int32_t kPauseTicks = 5;
 
+// The line on the screen, and the line packed into ExtensionValue5: out of the printer's path,
+// which a listing takes for every line.
+[[gnu::noinline]] void ScreenReportLine(const Str& text, std::int32_t& lineCounter) {
+    auto& g = G();
+    Str line = StrLeft(text, kReportWidth);
+    line.resize(static_cast<std::size_t>(kReportWidth), ' ');
+    ScrPrintAt(line, lineCounter, 1, g.TextColour);
+    ++lineCounter;
+}
+
+[[gnu::noinline]] void PackedReportLine(const Str& text, std::int32_t& lineCounter) {
+    const Str line = StrLeft(text, kPackedLineLimit);
+    Str& packed = G().ExtensionValue5;
+    packed += static_cast<char>(StrLen(line));
+    packed += static_cast<char>(lineCounter & 0xFF);
+    packed += '\x03';
+    packed += '\0';
+    packed += line;
+    lineCounter += 2;
+}
+
 }  // namespace
 
 void OpenReportPrinter(std::int32_t& width, std::int32_t& status) {
@@ -42,10 +63,7 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         state = 0;
     }
     if (packingFlag == 0 && g.ReportToPrinter == 0) {
-        Str line = StrLeft(text, kReportWidth);
-        line.resize(static_cast<std::size_t>(kReportWidth), ' ');
-        ScrPrintAt(line, lineCounter, 1, g.TextColour);
-        ++lineCounter;
+        ScreenReportLine(text, lineCounter);
     } else if (packingFlag == 0) {
         if (indent > 0 && !text.empty()) text.insert(0, static_cast<std::size_t>(indent), ' ');
         state = kLineOnPrinter;
@@ -71,14 +89,7 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;
     } else if (!text.empty()) {
-        const Str line = StrLeft(text, kPackedLineLimit);
-        Str& packed = g.ExtensionValue5;
-        packed += static_cast<char>(StrLen(line));
-        packed += static_cast<char>(lineCounter & 0xFF);
-        packed += '\x03';
-        packed += '\0';
-        packed += line;
-        lineCounter += 2;
+        PackedReportLine(text, lineCounter);
     }
     text.clear();
 }
