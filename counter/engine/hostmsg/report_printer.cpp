@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
@@ -77,8 +78,15 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         else if (shown < StrLen(text))
             text.resize(static_cast<std::size_t>(shown));
         std::size_t kept = text.size();
-        while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == '\t' ||
-                            text[kept - 1] == '\n'))  // StrRTrim's blanks
+        // A listing line ends in a run of blanks: eight at a time, then StrRTrim's blanks one
+        // by one.
+        constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+        for (std::uint64_t eight = 0; kept >= 8; kept -= 8) {
+            std::memcpy(&eight, text.data() + kept - 8, sizeof eight);
+            if (eight != kEightBlanks) break;
+        }
+        while (kept > 0 &&
+               (text[kept - 1] == ' ' || text[kept - 1] == '\t' || text[kept - 1] == '\n'))
             --kept;
         text.resize(kept);
         // The line end goes with the text, in one write to the stream.
