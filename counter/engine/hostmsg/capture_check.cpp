@@ -1,6 +1,6 @@
 #include "hostmsg/capture_check.h"
 
-#include <cstring>
+#include <array>
 
 #include "runtime/str_runtime.h"
 
@@ -30,6 +30,21 @@ constexpr CaptureRule kRules[] = {
     {"W", RuleW}, {"MB", RuleMB}, {"4", Rule4}, {"Nb", RuleNb}, {"g", Ruleg},
 };
 
+using Rule = bool (*)(const Str& reply);
+
+// The rules by letter, the first rule naming a letter taking it: every record of a listing asks.
+const std::array<Rule, 256>& RulesByLetter() {
+    static const std::array<Rule, 256> rules = [] {
+        std::array<Rule, 256> byLetter{};
+        for (const CaptureRule& rule : kRules)
+            for (const char* c = rule.letters; *c != 0; ++c)
+                if (Rule& r = byLetter[static_cast<unsigned char>(*c)]; r == nullptr)
+                    r = rule.notCaptured;
+        return byLetter;
+    }();
+    return rules;
+}
+
 }  // namespace
 
 void ReplyNotCaptured(std::int32_t& result) {
@@ -37,11 +52,9 @@ void ReplyNotCaptured(std::int32_t& result) {
     const EngineGlobals& g = G();
     const char code = static_cast<char>(g.CurrentProcessorCode);
     if (code == '\0') return;
-    for (const CaptureRule& rule : kRules)
-        if (std::strchr(rule.letters, code) != nullptr) {
-            if (rule.notCaptured(g.ExtensionValue3)) result = -1;
-            return;
-        }
+    if (const Rule rule = RulesByLetter()[static_cast<unsigned char>(code)];
+        rule != nullptr && rule(g.ExtensionValue3))
+        result = -1;
 }
 
 }  // namespace zov

@@ -486,30 +486,71 @@ bool Memoisable(char letter) { return letter != 'P' && letter != 'Q' && letter !
 
 // Everything the decision reads besides the processor's letter: the reply and its length, the
 // record's code and status, its form's kinds and account field, the two switches, the message
-// texts (by their generation) and, for the one rule that reads it, the slot's code text.
+// texts (by their generation) and, for the one rule that reads it, the slot's code text. The key
+// is its head (the letter, the status and that slot's mark), these numbers, the code and the
+// reply.
+constexpr std::size_t kKeyNumbers = 10;
+using KeyNumbers = std::array<std::int64_t, kKeyNumbers>;
+
+std::size_t KeyHead(char (&head)[3], char letter) {
+    const EngineGlobals& g = G();
+    head[0] = letter;
+    head[1] = !g.ExtensionValue4.empty() && g.ExtensionValue4[0] == 'D' ? 'D' : '-';
+    if (letter != 'Y') return 2;
+    const bool listed = StrFind(MsgText(326), g.WorkString) > 0;
+    const Str slotText = StrStore3x2A(g.CardTypeSlot, listed ? 1 : 0, 0);
+    head[2] = !slotText.empty() && slotText[0] == 'X' ? 'X' : '-';
+    return 3;
+}
+
+KeyNumbers KeyNumbersNow() {
+    const EngineGlobals& g = G();
+    return {g.ExtensionValue3Length,
+            g.FormKind,
+            g.FormKindC,
+            g.FormKindD,
+            g.FormKindG,
+            g.SetupField9FB,
+            g.AccountFieldIndex,
+            g.DeviceType,
+            static_cast<std::int64_t>(g.MessageGeneration),
+            static_cast<std::int64_t>(g.WorkString.size())};
+}
+
 void MemoKey(Str& key, char letter) {
     const EngineGlobals& g = G();
-    key.clear();
-    key += letter;
-    key += !g.ExtensionValue4.empty() && g.ExtensionValue4[0] == 'D' ? 'D' : '-';
-    if (letter == 'Y') {
-        const bool listed = StrFind(MsgText(326), g.WorkString) > 0;
-        const Str slotText = StrStore3x2A(g.CardTypeSlot, listed ? 1 : 0, 0);
-        key += !slotText.empty() && slotText[0] == 'X' ? 'X' : '-';
-    }
-    const std::int64_t numbers[] = {g.ExtensionValue3Length,
-                                    g.FormKind,
-                                    g.FormKindC,
-                                    g.FormKindD,
-                                    g.FormKindG,
-                                    g.SetupField9FB,
-                                    g.AccountFieldIndex,
-                                    g.DeviceType,
-                                    static_cast<std::int64_t>(g.MessageGeneration),
-                                    static_cast<std::int64_t>(g.WorkString.size())};
-    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    char head[3];
+    const std::size_t headSize = KeyHead(head, letter);
+    const KeyNumbers numbers = KeyNumbersNow();
+    key.assign(head, headSize);
+    key.append(reinterpret_cast<const char*>(numbers.data()), sizeof numbers);
     key += g.WorkString;
     key += g.ExtensionValue3;
+}
+
+// Whether the key MemoKey would make now is the one given, compared piece by piece where the
+// key lies: a run of equal records asks this for every record, and building the key costs more.
+bool KeyIsNow(const Str& key, char letter) {
+    const EngineGlobals& g = G();
+    char head[3];
+    const std::size_t headSize = KeyHead(head, letter);
+    const KeyNumbers numbers = KeyNumbersNow();
+    const std::size_t size =
+        headSize + sizeof numbers + g.WorkString.size() + g.ExtensionValue3.size();
+    if (key.size() != size) return false;
+    const char* at = key.data();
+    for (std::size_t i = 0; i < headSize; ++i)
+        if (at[i] != head[i]) return false;
+    at += headSize;
+    for (const std::int64_t n : numbers) {
+        std::int64_t kept = 0;
+        std::memcpy(&kept, at, sizeof kept);
+        if (kept != n) return false;
+        at += sizeof kept;
+    }
+    if (g.WorkString.compare(0, Str::npos, at, g.WorkString.size()) != 0) return false;
+    at += g.WorkString.size();
+    return g.ExtensionValue3.compare(0, Str::npos, at, g.ExtensionValue3.size()) == 0;
 }
 
 // The decision itself; reply is left holding the reply as the rules last saw it.
@@ -567,6 +608,31 @@ std::int32_t Decide(char letter, Str& reply) {
     return c.result;
 }
 
+// A reply unlike the one before: from the memo, or decided and kept there. Out of the path of
+// a run of equal replies, which most records of a batch take.
+[[gnu::noinline]] std::int32_t DecideOrRecall(ClassifyMemoState& memo, char letter, Str& shown) {
+    MemoKey(memo.key, letter);
+    std::int32_t result = 0;
+    const auto found = memo.results.find(memo.key);
+    if (found != memo.results.end()) {
+        result = found->second;
+    } else {
+        result = Decide(letter, shown);
+        if (memo.results.size() >= kMemoLimit) memo.results.clear();
+        memo.results.emplace(memo.key, result);
+    }
+    memo.lastKey = memo.key;
+    memo.lastResult = result;
+    return result;
+}
+
+[[gnu::noinline]] void ShowClassification(std::int32_t result, char letter, const Str& shown) {
+    const EngineGlobals& g = G();
+    const Str processor = letter == 0 ? Str() : Str(1, letter);
+    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText +
+               shown);
+}
+
 }  // namespace
 
 void ClassifyHostResponse(std::int32_t& result) {
@@ -576,35 +642,26 @@ void ClassifyHostResponse(std::int32_t& result) {
     Str shown;
     if (Memoisable(letter)) {
         ClassifyMemoState& memo = Memo();
-        MemoKey(memo.key, letter);
-        if (!memo.lastKey.empty() && memo.key == memo.lastKey) {
+        if (!memo.lastKey.empty() && KeyIsNow(memo.lastKey, letter))
             result = memo.lastResult;  // the same as the record before
-        } else {
-            const auto found = memo.results.find(memo.key);
-            if (found != memo.results.end()) {
-                result = found->second;
-            } else {
-                result = Decide(letter, shown);
-                if (memo.results.size() >= kMemoLimit) memo.results.clear();
-                memo.results.emplace(memo.key, result);
-            }
-            memo.lastKey = memo.key;
-            memo.lastResult = result;
-        }
+        else
+            result = DecideOrRecall(memo, letter, shown);
         if (StatusLineSilent()) return;
         shown = g.ExtensionValue3;  // these rules leave the reply as it is
     } else {
         result = Decide(letter, shown);
         if (StatusLineSilent()) return;
     }
-    const Str processor = letter == 0 ? Str() : Str(1, letter);
-    ShowStatus("AUTH" + StrFromInt(result) + StrFromInt(g.FormKind) + processor + g.BarText +
-               shown);
+    ShowClassification(result, letter, shown);
 }
 
 void AvsResultText(Str& text) {
     const EngineGlobals& g = G();
-    text = StrRTrim(text);
+    // Trimmed where it stands, as StrRTrim trims.
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\t'))
+        --end;
+    text.resize(end);
     const std::int32_t length = StrLen(text);
     if (g.FormKindG != 0 || length < 7) return;
     auto entered = [&g](std::int32_t index) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
@@ -15,6 +16,27 @@ namespace {
 constexpr std::int32_t kPrinterOpen = 1, kPrinterWrite = -1;
 constexpr std::int32_t kMinimumWidth = 20;  // a configured width must be above this
 constexpr std::int32_t kPauseTicks = 5;
+
+// The line on the screen, and the line packed into ExtensionValue5: out of the printer's path,
+// which a listing takes for every line.
+[[gnu::noinline]] void ScreenReportLine(const Str& text, std::int32_t& lineCounter) {
+    auto& g = G();
+    Str line = StrLeft(text, kReportWidth);
+    line.resize(static_cast<std::size_t>(kReportWidth), ' ');
+    ScrPrintAt(line, lineCounter, 1, g.TextColour);
+    ++lineCounter;
+}
+
+[[gnu::noinline]] void PackedReportLine(const Str& text, std::int32_t& lineCounter) {
+    const Str line = StrLeft(text, kPackedLineLimit);
+    Str& packed = G().ExtensionValue5;
+    packed += static_cast<char>(StrLen(line));
+    packed += static_cast<char>(lineCounter & 0xFF);
+    packed += '\x03';
+    packed += '\0';
+    packed += line;
+    lineCounter += 2;
+}
 
 }  // namespace
 
@@ -42,10 +64,7 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         state = 0;
     }
     if (packingFlag == 0 && g.ReportToPrinter == 0) {
-        Str line = StrLeft(text, kReportWidth);
-        line.resize(static_cast<std::size_t>(kReportWidth), ' ');
-        ScrPrintAt(line, lineCounter, 1, g.TextColour);
-        ++lineCounter;
+        ScreenReportLine(text, lineCounter);
     } else if (packingFlag == 0) {
         if (indent > 0 && !text.empty()) text.insert(0, static_cast<std::size_t>(indent), ' ');
         state = kLineOnPrinter;
@@ -59,8 +78,15 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         else if (shown < StrLen(text))
             text.resize(static_cast<std::size_t>(shown));
         std::size_t kept = text.size();
-        while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == '\t' ||
-                            text[kept - 1] == '\n'))  // StrRTrim's blanks
+        // A listing line ends in a run of blanks: eight at a time, then StrRTrim's blanks one
+        // by one.
+        constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+        for (std::uint64_t eight = 0; kept >= 8; kept -= 8) {
+            std::memcpy(&eight, text.data() + kept - 8, sizeof eight);
+            if (eight != kEightBlanks) break;
+        }
+        while (kept > 0 &&
+               (text[kept - 1] == ' ' || text[kept - 1] == '\t' || text[kept - 1] == '\n'))
             --kept;
         text.resize(kept);
         // The line end goes with the text, in one write to the stream.
@@ -71,14 +97,7 @@ void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCoun
         if (g.PrinterKind == kPausingPrinterKind) RtWaitTicks(kPauseTicks);
         ++lineCounter;
     } else if (!text.empty()) {
-        const Str line = StrLeft(text, kPackedLineLimit);
-        Str& packed = g.ExtensionValue5;
-        packed += static_cast<char>(StrLen(line));
-        packed += static_cast<char>(lineCounter & 0xFF);
-        packed += '\x03';
-        packed += '\0';
-        packed += line;
-        lineCounter += 2;
+        PackedReportLine(text, lineCounter);
     }
     text.clear();
 }

@@ -59,19 +59,34 @@ char StatusLetter() {
     return flags.empty() ? ' ' : flags[0];
 }
 
+// StrFindText(list, code) > 0 for a code that is not empty, searched where the list lies. The
+// code goes as far as its first NUL, as its C text does.
 bool Has(const char* list, const Str& code) {
-    return !code.empty() && StrFindText(Str(list), code.c_str()) > 0;
+    if (code.empty()) return false;
+    const char* c = code.c_str();
+    const std::size_t n = std::char_traits<char>::length(c);
+    for (const char* p = list; n != 0 && *p != 0; ++p) {
+        std::size_t i = 0;
+        while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
+        if (i == n) return true;
+    }
+    return n == 0;  // an empty text is found anywhere
 }
 
-// StrUpper(code) == upper (upper in capitals), without the copy.
-bool UpperIs(const Str& code, const char* upper) {
-    std::size_t i = 0;
-    for (; upper[i] != 0; ++i) {
-        if (i >= code.size()) return false;
-        const char c = code[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-    }
-    return i == code.size();
+// Whether the reply asks for the record to be entered again.
+bool ReentryReply(const Str& reply) { return reply.find(kReentryText) != Str::npos; }
+
+// s.letter == letter (a text of that one letter), without building the text.
+bool LetterIs(const ListingScan& s, char letter) {
+    return s.letter.size() == 1 && s.letter[0] == letter;
+}
+
+// StrUpper(code) == upper for a two-letter upper (in capitals), without the copy.
+bool UpperIs(const Str& code, const char (&upper)[3]) {
+    const auto up = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    return code.size() == 2 && up(code[0]) == upper[0] && up(code[1]) == upper[1];
 }
 
 std::int32_t FieldIndexOk(std::int32_t index) { return index >= 0 && index <= 20 ? index : -1; }
@@ -263,7 +278,8 @@ void SetContext(ListingScan& s, RecordFacts& r) {
 // A record of a transferred batch brought into this batch's form: its card type switches the set
 // file when it asks to, a record of another card type goes to the remaining file as its one line,
 // and a record without its date and time is stamped now as approved. false: the record is done.
-bool ConvertRecordLayout(ListingScan& s) {
+// (Out of line, as the record step's other rare paths: the step's own code stays small.)
+[[gnu::noinline]] bool ConvertRecordLayout(ListingScan& s) {
     EngineGlobals& g = G();
     std::int32_t slot = g.CardTypeSlot;
     auto letterAt = [&g](std::int32_t at) {
@@ -434,9 +450,9 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
         default:
             break;
     }
-    const Str reply = g.ExtensionValue3;
+    const Str& reply = g.ExtensionValue3;
     if (static_cast<char>(s.processor) == 'W' && s.noPendingList && g.OptionWFlag == 0)
-        return StrFindText(reply, kReentryText) > 0 || StrFindText(reply, "--REF ") > 0;
+        return ReentryReply(reply) || StrFindText(reply, "--REF ") > 0;
     if (r.status == 'R') return false;
     if (tLetter)
         return r.recordCode == "CA" && r.tipIndex != -1 &&
@@ -510,13 +526,12 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t width = s.width;
     std::int32_t k = g.SetupField9FB != 0 ? 7 : 0;
-    std::int32_t mode = 0;
-    const Str name = MenuItemText(mode, g.FormMenu, g.FormItem);
-    const Str& kind = s.fcRequest ? g.FieldValueArray[6] : name;
+    const char initial = MenuItemInitial(g.FormMenu, g.FormItem);
+    const Str& field = g.FieldValueArray[6];
     // Kept between records: each line is built and printed in the same room.
     static Str line;
-    line.assign(1, kind.empty() ? ' ' : kind[0]);
-    line.append(static_cast<std::size_t>(width), ' ');
+    line.assign(static_cast<std::size_t>(width) + 1, ' ');
+    line[0] = !s.fcRequest ? initial : field.empty() ? ' ' : field[0];
     if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
     else
@@ -524,16 +539,24 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     const std::int32_t amountIndex = FieldIndexOk(g.AmountFieldIndex);
     if (account >= 0) {
-        // A blank, the masked number, blanks to 17 characters: built in a buffer kept between
-        // records.
-        static Str text;
+        // A blank, the masked number, blanks to 17 characters, ending at column 23: written
+        // where it goes, as far as the line reaches (nothing when it would start before it).
         const Str& number = g.FieldValueArray[static_cast<std::size_t>(account)];
         std::int32_t w = StrLen(number) + 1;
         if (w < 17) w = 17;
-        text.assign(static_cast<std::size_t>(w), ' ');
-        text.replace(1, number.size(), number);
-        MaskDigits(text.data() + 1, number.size());
-        WriteAt(line, 24 - w, text);
+        if (const std::int32_t column = 24 - w;
+            column >= 1 && static_cast<std::size_t>(column) <= line.size()) {
+            const std::size_t at = static_cast<std::size_t>(column) - 1,
+                              room = std::min(static_cast<std::size_t>(w), line.size() - at);
+            char* out = line.data() + at;
+            std::fill_n(out, room, ' ');
+            if (const std::size_t digits = room - 1; digits >= number.size()) {
+                Str::traits_type::copy(out + 1, number.data(), number.size());
+                MaskDigits(out + 1, number.size());
+            } else {  // cut by the line's end: masked whole first, as its last four decide
+                Str::traits_type::copy(out + 1, MaskedAccount(number).data(), digits);
+            }
+        }
     } else {
         Str fields;
         const std::int32_t last = amountIndex >= 0 ? amountIndex : g.FormFieldTotal;
@@ -800,8 +823,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
     if (g.FormKind == 6) {
         sign = 0;
     } else if (r.hasAmount) {
-        if (Has("CXx", r.code) || g.FormKind == 4 ||
-            StrFindText(g.ExtensionValue3, kReentryText) > 0)
+        if (Has("CXx", r.code) || g.FormKind == 4 || ReentryReply(g.ExtensionValue3))
             sign = -1;
         else if (g.FormKind == 5 || (g.FormKind == 8 && r.amountCents == 0))
             sign = 0;
@@ -836,13 +858,11 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
 bool PollEscape(ListingScan& s) {
     EngineGlobals& g = G();
     if (g.EntryScreenFlag == 0) return true;
-    Str key;
-    KbdInkey(key, 0);
-    if (key == "\x1b") s.abort = kAbortListing;
+    if (KbdEscapeKey(0)) s.abort = kAbortListing;
     return s.abort == 0;
 }
 
-void Damaged(ListingScan& s, const Str& code) {
+[[gnu::noinline]] void Damaged(ListingScan& s, const Str& code) {
     EngineGlobals& g = G();
     const Str text = MsgText(kMsgDamagedRecord) + s.file + StrFromInt(s.recordNumber) +
                      StrFromInt(RtFreeSpace(0)) + "'" + code + "'" + StrFromInt(s.endFlag);
@@ -865,7 +885,7 @@ void KeepForSettlement(ListingScan& s) {
 
 // Routes the record of a settling section to the settlement output files; true when nothing
 // more is done with it.
-bool Route(ListingScan& s, const RecordFacts& r, bool& matched) {
+[[gnu::noinline]] bool Route(ListingScan& s, const RecordFacts& r, bool& matched) {
     EngineGlobals& g = G();
     const char p = static_cast<char>(s.processor);
     const bool statusCA = r.status == 'C' || r.status == 'A';
@@ -947,7 +967,7 @@ bool ListingRecordStep(ListingScan& s) {
             Damaged(s, irRequest ? Str("IE") : s.fcRequest ? Str("FE") : r.recordCode);
             return false;
         }
-        if (s.letter != "O") return true;
+        if (!LetterIs(s, 'O')) return true;
         // A stamped record of no known code: listed in "O" as one without account or amount.
         unlisted = true;
         g.AccountFieldIndex = g.AmountFieldIndex = -1;
@@ -1018,7 +1038,7 @@ bool ListingRecordStep(ListingScan& s) {
     s.itemHeadingDue = true;  // a transaction record starts a new item list
     s.itemNumberInList = 0;
     bool belongs = InSection(s, r);
-    if (belongs && s.rcRequest && s.letter != "S" && g.FormKindC == 0) belongs = false;
+    if (belongs && s.rcRequest && !LetterIs(s, 'S') && g.FormKindC == 0) belongs = false;
     if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
     s.previousBelonged = belongs;
     if (s.firstPass && r.slot > 0) CountLetter(r);
@@ -1063,14 +1083,14 @@ bool ListingRecordStep(ListingScan& s) {
                          column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
                          s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
         if (s.abort != 0) return false;
-        if (StrFindText(g.ExtensionValue3, kReentryText) > 0)
+        if (ReentryReply(g.ExtensionValue3))
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
                              Str(10, '*'));
         if (s.monthReport) {
             s.itemHeadingDue = true;
             s.itemNumberInList = 0;
             ItemRow(s);
-        } else if (s.letter == "O") {
+        } else if (LetterIs(s, 'O')) {
             OtherLine(s);
         } else {
             DetailLine(s, r);
@@ -1093,7 +1113,7 @@ bool ListingRecordStep(ListingScan& s) {
     }
     if (static_cast<char>(s.processor) == 'W' &&
         (StrFind(g.ExtensionValue3, MsgText(kMsgReentryPass)) > 0 ||
-         StrFindText(g.ExtensionValue3, kReentryText) > 0))
+         ReentryReply(g.ExtensionValue3)))
         g.ReviewFlag = 0;
     return true;
 }

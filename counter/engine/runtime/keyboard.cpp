@@ -68,6 +68,25 @@ void RecordKey(const Str& key) {
     std::fflush(stream);
 }
 
+// The key after the look for the caller's cancel (PendingKey holds what it found).
+void KeyAfterPoll(Str& key, std::int32_t keyboardOnly) {
+    EngineGlobals& g = G();
+    key.clear();
+    if (keyboardOnly == 0 && g.KeyScriptPlay != 0) {
+        key = PlayScriptKey();
+        return;
+    }
+    if (g.PendingKey > 0) {
+        key.assign(1, static_cast<char>(g.PendingKey));
+    } else if (g.PendingKey < 0) {
+        key.assign(1, '\0');
+        key += static_cast<char>(-g.PendingKey);
+    } else {
+        return;
+    }
+    if (g.KeyScriptFile != 0 && g.KeyScriptPlay == 0) RecordKey(key);
+}
+
 }  // namespace
 
 void RtWaitTicks(const std::int32_t& ticks) {
@@ -84,23 +103,19 @@ std::int32_t RtTicksSince(Str& startMark) {
 }
 
 Str KbdInkey(Str& key, std::int32_t keyboardOnly) {
+    G().PendingKey = hooks::RtCancelPoll();
+    KeyAfterPoll(key, keyboardOnly);
+    return key;
+}
+
+bool KbdEscapeKey(std::int32_t keyboardOnly) {
     EngineGlobals& g = G();
     g.PendingKey = hooks::RtCancelPoll();
-    key.clear();
-    if (keyboardOnly == 0 && g.KeyScriptPlay != 0) {
-        key = PlayScriptKey();
-        return key;
-    }
-    if (g.PendingKey > 0) {
-        key.assign(1, static_cast<char>(g.PendingKey));
-    } else if (g.PendingKey < 0) {
-        key.assign(1, '\0');
-        key += static_cast<char>(-g.PendingKey);
-    } else {
-        return key;
-    }
-    if (g.KeyScriptFile != 0 && g.KeyScriptPlay == 0) RecordKey(key);
-    return key;
+    // No cancel and no script: no key, and nothing else happens.
+    if (g.PendingKey == 0 && !(keyboardOnly == 0 && g.KeyScriptPlay != 0)) return false;
+    Str key;
+    KeyAfterPoll(key, keyboardOnly);
+    return key.size() == 1 && key[0] == kEsc;
 }
 
 void KbdWaitKey(const std::int32_t& tickLimit, Str& key, std::int32_t mode) {

@@ -22,6 +22,10 @@ std::int32_t RtTicksSince(Str& startMark);
 // the keystroke script when one is being played.
 Str KbdInkey(Str& key, std::int32_t keyboardOnly);
 
+// KbdInkey for a caller that only asks whether the key read is Esc: the same key is read, with
+// the same effects, and no copy of it is made when there is none.
+bool KbdEscapeKey(std::int32_t keyboardOnly);
+
 // Waits until more than tickLimit ticks have passed, or a key ends the wait (Esc; Control-X in
 // training mode). Mode 0 never reads a key; mode 2 returns at once while AddendumResponseFlag is
 // set. key holds the last key read.

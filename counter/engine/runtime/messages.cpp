@@ -288,6 +288,26 @@ Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
     return StrRTrim(description);
 }
 
+char MenuItemInitial(std::int32_t menu, std::int32_t item) {
+    const auto& g = G();
+    // Read in place only where mode 0 would only read the item; anything else goes through it.
+    if (g.MenuBlock != 0 && menu >= 0 && menu < kMenuCount && item >= 0 &&
+        item + 1 < kMenuItemCount && g.MenuLoadEnded != 0) {
+        const auto& offsets = g.MenuOffsets[static_cast<std::size_t>(menu)];
+        const std::int32_t start = offsets[static_cast<std::size_t>(item)];
+        const std::int32_t end = offsets[static_cast<std::size_t>(item) + 1];
+        const Str* b = Block(g.MenuBlock);
+        if (!b || end == 0 || end <= start) return ' ';
+        if (start >= 0 && static_cast<std::size_t>(start) < b->size()) {
+            const char first = (*b)[static_cast<std::size_t>(start)];
+            return first == '|' ? ' ' : first;
+        }
+    }
+    std::int32_t mode = 0;
+    const Str label = MenuItemText(mode, menu, item);
+    return label.empty() ? ' ' : label[0];
+}
+
 Str TextStoreByKey(Str& text) {
     auto& g = G();
     if (text == "~") {

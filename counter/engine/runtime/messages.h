@@ -32,6 +32,10 @@ bool MsgTextBegins(std::int32_t n, std::string_view text);
 // afterwards mode 0 gives the label (before the first "|") and 9999 the description.
 Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item);
 
+// The first character of the label MenuItemText gives in mode 0, ' ' for an empty label: read
+// where the item lies, without the copies.
+char MenuItemInitial(std::int32_t menu, std::int32_t item);
+
 // "~" commits the keys stored so far; a three-character text gives the text stored under that
 // key (empty when none); any other text stores its characters from the fourth on under its first
 // three and is left holding the stored part.

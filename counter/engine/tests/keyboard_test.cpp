@@ -137,6 +137,27 @@ TEST_F(Keyboard, RecordingWritesTheKeysTaken) {
     EXPECT_EQ("||", Slurp(path));
 }
 
+// The Esc question reads the key KbdInkey would read: the script moves on, a cancel is taken and
+// recorded the same.
+TEST_F(Keyboard, EscapeQuestionReadsTheKeyAnInkeyReads) {
+    PlayScript("A|B");
+    EXPECT_FALSE(KbdEscapeKey(0));
+    EXPECT_TRUE(KbdEscapeKey(0));
+    EXPECT_FALSE(KbdEscapeKey(-1));  // the keyboard only: the script is not touched
+    EXPECT_EQ(Keys({"B", kEsc}), ReadKeys(2));
+
+    std::int32_t number = kKeyScriptFileNumber;
+    FileClose(number);
+    fs::path path = dir / "record.key";
+    OpenKeystrokeFile(path, kOpenAppend, false);
+    EXPECT_FALSE(KbdEscapeKey(0));
+    EXPECT_EQ(0, G().PendingKey);
+    Cancel();
+    EXPECT_TRUE(KbdEscapeKey(0));
+    EXPECT_EQ(27, G().PendingKey);
+    EXPECT_EQ("|", Slurp(path));
+}
+
 TEST_F(Keyboard, WaitKeyRunsToItsLimitInWholeSeconds) {
     Str key = "x";
     KbdWaitKey(36, key, 0);

@@ -177,6 +177,35 @@ TEST_F(MessagesTest, MenuItemsGiveLabelDescriptionAndRecordedMessage) {
     EXPECT_EQ("", MenuItemText(mode, 40, 99));  // outside the tables
 }
 
+// The label's first character, read in place, is the one the label gives, and while the menus
+// load the item is still stored as the label's call stores it.
+TEST_F(MessagesTest, MenuItemInitialIsTheLabelsFirstCharacter) {
+    std::int32_t mode = 0;
+    const std::int32_t items = 4;
+    EXPECT_EQ(' ', MenuItemInitial(2, 0));  // no menu block yet
+    MenuItemText(mode, -2, 0);
+    const char* texts[items] = {"Print|Prints", "Exit", "|no label", "V"};
+    for (std::int32_t i = 0; i < items; ++i) {
+        G().WorkString = texts[i];
+        if (i == 2) {
+            EXPECT_EQ(' ', MenuItemInitial(2, i));  // loading: stored, as the label's call does
+        } else {
+            MenuItemText(mode, 2, i);
+        }
+    }
+    MenuItemText(mode, -1, 0);
+    for (const auto& [menu, item] : std::initializer_list<std::pair<std::int32_t, std::int32_t>>{
+             {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 17}, {2, 18}, {2, -1}, {-1, 0}, {13, 0}}) {
+        mode = 0;
+        const Str label = MenuItemText(mode, menu, item);
+        EXPECT_EQ(label.empty() ? ' ' : label[0], MenuItemInitial(menu, item))
+            << menu << " " << item;
+    }
+    mode = 0;
+    EXPECT_EQ("", MenuItemText(mode, 2, 2));
+    EXPECT_EQ('E', MenuItemInitial(2, 1));
+}
+
 TEST_F(MessagesTest, MenuOverflowEndsTheEngineWithMessage145) {
     SetMessage(145, "TOO MANY ITEMS");
     std::int32_t mode = 0;
