@@ -26,6 +26,8 @@ bool In(char c, const char* letters) {
     return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
 }
 
+bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
+
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
 const Str* Field(std::int32_t index) {
@@ -144,10 +146,14 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
-    const bool unchanged = In(processor, "9A") && IndustryAddendumChangesNothing();
+    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
+    const bool unchanged = (batchFile || shortDetail) && IndustryAddendumChangesNothing();
+    // The short detail records read none of the industry values: they are taken only for what
+    // taking them changes (the clock stamp, the split track, the reply a mail order reads).
+    if (shortDetail && unchanged) return false;
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
-    return unchanged;
+    return unchanged && batchFile;
 }
 
 // The walk of the pass input file (mode 1: the next transaction).
@@ -356,7 +362,7 @@ void BuildSettlementRecords(SettleModuleState& s) {
             BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
                             s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,
                             s.settleBlock, industryKept ? s.industry.data() : nullptr);
-        } else if (In(processor, "50c")) {
+        } else if (ShortDetailProcessor(processor)) {
             ShortDetailRecord(s, processor);
         } else {
             LayoutDetailRecord(s, processor);
