@@ -325,6 +325,11 @@ void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date) {
 
 Str TimeToKey(Str& time) {
     if (StrLen(time) < 8) time = RtTimeText();
+    if (time.size() >= 8) {  // hours, the two characters after the first separator, the last two
+        const std::size_t n = time.size();
+        const char key[6] = {time[0], time[1], time[3], time[4], time[n - 2], time[n - 1]};
+        return Str(key, sizeof key);
+    }
     return StrLeft(time, 2) + StrMid(time, 4, 2) + StrRight(time, 2);
 }
 

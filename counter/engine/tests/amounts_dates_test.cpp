@@ -225,6 +225,8 @@ TEST_F(AmountsDates, TimeKeyFillsAShortVariableWithTheTimeOfDay) {
     Str given = "23:59:58";
     EXPECT_EQ("235958", TimeToKey(given));
     EXPECT_EQ("23:59:58", given);
+    Str longer = "23:59:58.75";  // its last two characters, whatever they are
+    EXPECT_EQ("235975", TimeToKey(longer));
     Str empty;
     EXPECT_EQ("100000", TimeToKey(empty));
     EXPECT_EQ("10:00:00", empty);
