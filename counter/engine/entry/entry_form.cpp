@@ -363,13 +363,14 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
             }
         if (g.WorkString != m.txnCode) m.recordChanged = true;
     };
-    if (usable && MemoFits(m, g) && formInPlace && m.inPlace) {
+    const bool fits = usable && MemoFits(m, g);
+    if (fits && formInPlace && m.inPlace) {
         fillLabels();
         g.WorkString = m.txnCode;
         return;
     }
     m.inPlace = false;
-    if (usable && MemoFits(m, g)) {
+    if (fits) {
         m.inPlace = true;
         // Tables nothing wrote since they last held this form need not be copied again.
         if (m.tables == 0 || m.tables != FormTablesCount().load()) {
