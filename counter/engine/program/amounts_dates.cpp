@@ -131,17 +131,26 @@ Str AmountDisplay(const Str& amount) { return AmountWithSeparator(amount, 2); }
 
 std::int32_t StrCompareNum(const Str& a, const Str& b) { return StrSignOfAmount(StrDiffInt(a, b)); }
 
-Str StrZeroPad(const Str& text, const std::int32_t& width) {
-    if (width < 1) return "";
-    Str t = StrLeft(text, width);
-    return Str(static_cast<std::size_t>(width - StrLen(t)), '0') + t;
+namespace {
+// The first width characters of text, zeros before them to fill the width.
+Str ZeroPadded(std::string_view text, std::int32_t width) {
+    if (width < 1) return Str();
+    const auto w = static_cast<std::size_t>(width);
+    const std::string_view t = text.substr(0, w);
+    Str padded;
+    padded.reserve(w);
+    padded.append(w - t.size(), '0').append(t);
+    return padded;
 }
+}  // namespace
+
+Str StrZeroPad(const Str& text, const std::int32_t& width) { return ZeroPadded(text, width); }
 
 Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     std::int64_t v = number;
     char digits[24];
-    *std::to_chars(digits, digits + sizeof digits - 1, v < 0 ? -v : v).ptr = '\0';
-    Str t = StrZeroPad(digits, width);
+    const char* end = std::to_chars(digits, digits + sizeof digits, v < 0 ? -v : v).ptr;
+    Str t = ZeroPadded(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
     if (number < 0 && !t.empty()) t[0] = '-';
     return t;
 }

@@ -111,28 +111,31 @@ const CodePlaces& PlacesOf(const Str& list) {
 
 }  // namespace
 
-std::int32_t CodeListIndex(const Str& codes) {
+std::int32_t CodeListIndex(std::string_view codes) {
     const Str& list = G().FieldCodeList;
     const CodePlaces& places = PlacesOf(list);
     std::size_t found = Str::npos;
     for (std::size_t p = 0; found == Str::npos && p < codes.size(); p += 3)
         found = p + 3 <= codes.size() ? places.Find(codes.data() + p)
-                                      : list.find(std::string_view(codes).substr(p));
+                                      : list.find(codes.substr(p));
     if (found == Str::npos) return -1;
     return static_cast<std::int32_t>(found / 4);  // 1-based (found + 1 - 1) / 4
 }
 
-Str FieldByCode(const Str& codes, const Str& defaultValue) {
+Str FieldByCode(std::string_view codes, const Str& defaultValue) {
     return FieldAtIndex(CodeListIndex(codes), defaultValue);
 }
 
 Str FieldAtIndex(std::int32_t index, const Str& defaultValue) {
-    Str text;
+    std::string_view value;
     if (const Str* field = Element(G().FieldValueArray, index)) {
-        const std::size_t start = field->find_first_not_of(" \t\n");
-        if (start != Str::npos) text = field->substr(start);
+        std::size_t start = 0;
+        while (start < field->size() &&
+               ((*field)[start] == ' ' || (*field)[start] == '\t' || (*field)[start] == '\n'))
+            ++start;
+        value = std::string_view(*field).substr(start);
     }
-    if (text.empty()) text = defaultValue;
+    Str text(value.empty() ? std::string_view(defaultValue) : value);
     FieldNormalise(text);
     return text;
 }
