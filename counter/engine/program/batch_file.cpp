@@ -23,9 +23,12 @@ Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
 void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
-    if (pos < 1 || pos > StrLen(record)) return;
-    width = std::min(width, StrLen(record) - pos + 1);
-    StrMidAssign(record, pos, width, text);  // takes at most width characters of text
+    if (pos < 1 || pos > StrLen(record) || width < 1) return;
+    const auto at = static_cast<std::size_t>(pos - 1);
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(width), text.size(), record.size() - at});
+    // The length stays; text may lie in the record itself.
+    if (n != 0) Str::traits_type::move(record.data() + at, text.data(), n);
 }
 
 // StrUpper in place.
@@ -65,10 +68,14 @@ void PutPadded(Str& record, std::int32_t pos, std::int32_t width, std::string_vi
         BlankRun(width - static_cast<std::int32_t>(text.size())));
 }
 
-Str Field(std::int32_t index) {
-    if (index < 0 || index > 26) return "";
+const Str& Field(std::int32_t index) {
+    static const Str none;
+    if (index < 0 || index > 26) return none;
     return G().FieldValueArray[static_cast<std::size_t>(index)];
 }
+
+// Format setting n (1 to 35), as FormatSetting reads it.
+const Str& Setting(std::int32_t n) { return G().FormatSettings[static_cast<std::size_t>(n)]; }
 
 Str Pad6(std::int32_t n) { return StrZeroPadInt(n, 6); }
 
@@ -121,13 +128,15 @@ void PlaceCommonIndustryFields(Str& d, const IndustryValues& iv, std::int32_t am
         t = Field(0) + " " + Field(1);
     else
         t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
-    t = StrLeft(t + Blanks(23), 23);
-    Put(d, 130, 23, t);
+    PutPadded(d, 130, 23, t);
     if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
-    Put(d, 163, 6, am3 >= 0 ? StrZeroPadSigned(AmountToCents(Field(am3)), 6) : "000000");
+    if (am3 >= 0)
+        Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
+    else
+        Put(d, 163, 6, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
-        const Str upper = StrUpper(t);
+        const Str upper = StrUpper(StrLeft(t + Blanks(23), 23));
         Put(d, 153, 10, iv.reference);
         Put(d, 182, 8, "00000000");
         const std::int32_t first = FirstDigitFound(
@@ -401,13 +410,13 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     PutPadded(d, 55, 6, code);
     Put(d, 61, 6, DateToKey(g.ExtensionValue1));
     if (g.ExpiryFieldIndex >= 0) {
-        const Str yymm = Field(g.ExpiryFieldIndex);
+        const Str& yymm = Field(g.ExpiryFieldIndex);
         Put(d, 86, 4, StrMid(yymm, 3, 2) + StrLeft(yymm, 2));
     }
-    Put(d, 90, 21, FormatSetting(1));  // upper-cased with the whole detail below
+    Put(d, 90, 21, Setting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
-        Put(d, 110, 18, FormatSetting(5));
-        Put(d, 128, 2, FormatSetting(6));
+        Put(d, 110, 18, Setting(5));
+        Put(d, 128, 2, Setting(6));
     }
     if (g.IndustryAutoRental != 0) {
         Put(d, 71, 9, iv.reference);
