@@ -89,7 +89,12 @@ Str ByCode(const Places& at, Code code, const Str& defaultValue) {
 
 Str ReferenceIn(const Places& at) {
     const EngineGlobals& g = G();
-    Str reference = StrUpper(StrLTrim(ByCode(at, kReference, g.FieldValueArray[1])));
+    Str reference = ByCode(at, kReference, g.FieldValueArray[1]);
+    // StrUpper(StrLTrim(...)) in place.
+    const std::size_t first = reference.find_first_not_of(" \n\t");
+    reference.erase(0, first == Str::npos ? reference.size() : first);
+    for (char& c : reference)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (reference.empty()) reference = g.SequenceNumberText;
     return reference;
 }
@@ -187,7 +192,7 @@ Str IndustryTaxAmount() { return ByCode(PlacesInForm(), kTax, kNone); }
 bool IndustryAddendumChangesNothing() {
     const EngineGlobals& g = G();
     const std::int32_t e = g.ExpiryFieldIndex;
-    return !StrLTrim(g.ExtensionValue1).empty() && g.IndustryMailOrder == 0 &&
+    return !StrIsBlank(g.ExtensionValue1) && g.IndustryMailOrder == 0 &&
            (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
             g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
 }
@@ -201,7 +206,7 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
     const Places& at = PlacesInForm();
     cmpValue = ByCode(at, kCmP, kNo);
     indicator = g.IndustryAutoRental != 0 ? "A" : lodging ? "H" : "R";
-    if (StrLTrim(g.ExtensionValue1).empty()) SetTxnDateTime();
+    if (StrIsBlank(g.ExtensionValue1)) SetTxnDateTime();
     Values v;
     if (g.ThirdAmountFieldIndex != -1)
         v.amount1 =
