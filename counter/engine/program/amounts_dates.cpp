@@ -155,19 +155,31 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     return t;
 }
 
-Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
+void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
     // Pads the amount of every message field: the trimmed text is read in place.
     std::string_view t = amount;
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
     while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
     const bool negative = !t.empty() && t.front() == '-';
     if (negative) t.remove_prefix(1);
-    if (width < 1) return Str();
+    if (width < 1) return;
     t = t.substr(0, static_cast<std::size_t>(width));
-    Str padded(static_cast<std::size_t>(width) - t.size(), '0');
-    padded += t;
-    if (negative) padded[0] = '-';
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
+    if (negative) out[at] = '-';
+}
+
+Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
+    Str padded;
+    AppendZeroPadSigned(padded, amount, width);
     return padded;
+}
+
+void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, AmountToCentsValue(amount)).ptr;
+    AppendZeroPadSigned(out, std::string_view(digits, static_cast<std::size_t>(end - digits)),
+                        width);
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {

@@ -228,9 +228,10 @@ void FormatFieldsByTemplate(Str& fieldTemplate, Str& output, std::int32_t& mode)
 void ShortDetailRecord(SettleModuleState& s, char processor) {
     const auto& g = G();
     const std::int32_t cls = g.FormKind;
-    const Str amountText = Field(g.AmountFieldIndex) ? *Field(g.AmountFieldIndex) : Str();
-    const Str amount = AmountToCents(amountText);
+    static const Str none;
+    const Str& amountText = Field(g.AmountFieldIndex) ? *Field(g.AmountFieldIndex) : none;
     if (processor == '5') {
+        const Str amount = AmountToCents(amountText);
         s.settleBlock += Str(cls == 4 ? "3" : "2") + StrZeroPad(s.account, 19) + s.expiry +
                          StrLeft(s.approval, 6) + s.dateMMDDYY + StrZeroPadSigned(amount, 7) +
                          StrRight(s.sequenceNumber, 4);
@@ -256,15 +257,15 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         record += '2';
         leftIn(s.account, 16);
         record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
-        record += StrZeroPadSigned(amount, 7);
+        AppendCentsPadded(record, amountText, 7);
         record += cls == 4 ? 'R' : 'S';
         leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
         record += capture;
         record += '1';
         record += g.CardSwiped != 0 ? '2' : '1';
         if (g.IndustryFoodOrBar != 0) {
-            record += StrZeroPadSigned(s.cents, 7);
-            record += StrZeroPadSigned(s.secondCents, 5);
+            AppendZeroPadSigned(record, s.cents, 7);
+            AppendZeroPadSigned(record, s.secondCents, 5);
         }
         return;
     }
