@@ -99,6 +99,26 @@ Str ReferenceIn(const Places& at) {
     return reference;
 }
 
+// The start and end dates (MMDDYY) and the day count between them.
+void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
+    const EngineGlobals& g = G();
+    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
+    startDate = DateToMMDDYY(start);
+    const std::int32_t d1 = DayNumber(startDate);
+    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
+    // Most transactions have neither date: both are the transaction's, converted once.
+    const bool sameDate = end == start;
+    endDate = sameDate ? startDate : DateToMMDDYY(end);
+    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
+    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
+    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
+        ++days;
+    if (days < 1) days = 1;
+    dayCount = StrZeroPadInt(days, 2);
+}
+
+Str RateIn(const Places& at) { return AmountToCents(ByCode(at, kCmr, kNone)); }
+
 struct Values {
     Str day, start, end, reference, rate, cme, name, amount1, amount2;
 };
@@ -189,6 +209,13 @@ Str IndustryReference() { return ReferenceIn(PlacesInForm()); }
 
 Str IndustryTaxAmount() { return ByCode(PlacesInForm(), kTax, kNone); }
 
+void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& reference, Str& rate) {
+    const Places& at = PlacesInForm();
+    StayValues(at, dayCount, startDate, endDate);
+    reference = ReferenceIn(at);
+    rate = RateIn(at);
+}
+
 bool IndustryAddendumChangesNothing() {
     const EngineGlobals& g = G();
     const std::int32_t e = g.ExpiryFieldIndex;
@@ -211,19 +238,7 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
     if (g.ThirdAmountFieldIndex != -1)
         v.amount1 =
             AmountToCents(g.FieldValueArray[static_cast<std::size_t>(g.ThirdAmountFieldIndex)]);
-    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
-    startDate = DateToMMDDYY(start);
-    const std::int32_t d1 = DayNumber(startDate);
-    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
-    // Most transactions have neither date: both are the transaction's, converted once.
-    const bool sameDate = end == start;
-    endDate = sameDate ? startDate : DateToMMDDYY(end);
-    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
-    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
-    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
-        ++days;
-    if (days < 1) days = 1;
-    dayCount = StrZeroPadInt(days, 2);
+    StayValues(at, dayCount, startDate, endDate);
     chargeLetter = " ";
     if (lodging && g.CardTypeSlot == 0) {
         if (g.AmountPercent == 15) chargeLetter = "S";
@@ -231,7 +246,7 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
     reference = ReferenceIn(at);
-    rate = AmountToCents(ByCode(at, kCmr, kNone));
+    rate = RateIn(at);
     v.amount2 = AmountToCents(ByCode(at, kCME, kNone));
     cmeValue = StrZeroPad(ByCode(at, kCme, kNone), 6);
     cmwValue = ByCode(at, kCMW, kNone);

@@ -151,9 +151,14 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     // The short detail records read none of the industry values: they are taken only for what
     // taking them changes (the clock stamp, the split track, the reply a mail order reads).
     if (shortDetail && unchanged) return false;
+    // The batch file reads only these five of them, and only when they were taken unchanged.
+    if (batchFile && unchanged) {
+        IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        return true;
+    }
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
-    return unchanged && batchFile;
+    return false;
 }
 
 // The walk of the pass input file (mode 1: the next transaction).
