@@ -116,8 +116,7 @@ std::int32_t CodeListIndex(std::string_view codes) {
     const CodePlaces& places = PlacesOf(list);
     std::size_t found = Str::npos;
     for (std::size_t p = 0; found == Str::npos && p < codes.size(); p += 3)
-        found = p + 3 <= codes.size() ? places.Find(codes.data() + p)
-                                      : list.find(codes.substr(p));
+        found = p + 3 <= codes.size() ? places.Find(codes.data() + p) : list.find(codes.substr(p));
     if (found == Str::npos) return -1;
     return static_cast<std::int32_t>(found / 4);  // 1-based (found + 1 - 1) / 4
 }

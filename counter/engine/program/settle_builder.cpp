@@ -46,21 +46,18 @@ void Overwrite(Str& record, std::int32_t position, const Str& value) {
     StrMidAssign(record, position, StrLen(value), value);
 }
 
+// A three-character code as a number, so that a field's code is told from every listed one at
+// once.
+constexpr std::uint32_t CodeNumber(std::string_view code) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+           static_cast<unsigned char>(code[2]);
+}
+
 // Step 13: the last field of each code list wins.
 void FindFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
-    // Codes as numbers, so that each field's code is told from every listed one at once.
-    const auto number = [](std::string_view code) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-               static_cast<unsigned char>(code[2]);
-    };
-    const auto listed = [&number](std::uint32_t code, std::string_view list) {
-        for (std::size_t p = 0; p + 3 <= list.size(); p += 3)
-            if (code == number(list.substr(p, 3))) return true;
-        return false;
-    };
     // "STE" in any case, as StrUpper would have it.
     const auto ste = [](std::string_view code) {
         const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -72,12 +69,43 @@ void FindFieldIndexes(SettleModuleState& s) {
         const std::size_t at = static_cast<std::size_t>(i) * 4;
         if (at + 3 > list.size()) continue;
         const std::string_view text = list.substr(at, 3);
-        const std::uint32_t code = number(text);
-        if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
-        if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
-        if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
-        if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
-        if (text == "CMe" || ste(text)) s.steField = i;
+        // No code is in two of the lists.
+        switch (CodeNumber(text)) {
+            case CodeNumber("CMS"):
+            case CodeNumber("CMs"):
+            case CodeNumber("CMZ"):
+            case CodeNumber("cmZ"):
+            case CodeNumber("a01"):
+                s.cmsField = i;
+                break;
+            case CodeNumber("CMt"):
+            case CodeNumber("CMT"):
+            case CodeNumber("CMI"):
+            case CodeNumber("CMQ"):
+            case CodeNumber("CMi"):
+                s.cmtField = i;
+                break;
+            case CodeNumber("CMr"):
+            case CodeNumber("CMB"):
+            case CodeNumber("CMw"):
+            case CodeNumber("CMW"):
+            case CodeNumber("CMP"):
+            case CodeNumber("CMp"):
+                s.cmrField = i;
+                break;
+            case CodeNumber("AD1"):
+            case CodeNumber("t01"):
+            case CodeNumber("CMY"):
+            case CodeNumber("CMR"):
+            case CodeNumber("CMa"):
+                s.ad1Field = i;
+                break;
+            case CodeNumber("CMe"):
+                s.steField = i;
+                break;
+            default:
+                if (ste(text)) s.steField = i;
+        }
     }
 }
 
