@@ -392,14 +392,15 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         g.FormKindE = m.kindE;
         g.FormKindG = m.kindG;
         g.CardTypeSlot = m.slot;
-        g.ProcessorLetter = m.processorLetter;
+        // Texts mostly equal to the memo's are compared, not copied again.
+        if (g.ProcessorLetter != m.processorLetter) g.ProcessorLetter = m.processorLetter;
         g.FieldCount = m.fieldCount;
         g.FormFieldTotal = m.fieldTotal;
-        g.FieldCodeList = m.codeList;
+        if (g.FieldCodeList != m.codeList) g.FieldCodeList = m.codeList;
         g.WorkString = m.txnCode;
         g.FormKind = m.kind;
         g.FormLetter = m.letter;
-        g.FormTitle = m.title;
+        if (g.FormTitle != m.title) g.FormTitle = m.title;
         const auto roles = RoleIndices(g);
         for (std::size_t r = 0; r < roles.size(); ++r) *roles[r] = m.roles[r];
         g.FirstEntryField = m.firstEntry;

@@ -49,10 +49,11 @@ Str* List(std::int32_t pair, std::int32_t which, std::int32_t row) {
     return p ? Element((*p)[static_cast<std::size_t>(which)], row) : nullptr;
 }
 
+const Str kNoList;
+
 const Str& KeyList(std::int32_t pair, std::int32_t row) {
-    static const Str kEmpty;
     const Str* list = List(pair, 0, row);
-    return list ? *list : kEmpty;
+    return list ? *list : kNoList;
 }
 
 // Every lookup searches FieldCodeList once for each code it names, and the list changes only when
@@ -227,10 +228,11 @@ std::size_t CodeWithBarAt(const Str& list, std::string_view code) {
 
 Str CodeValueLookup(std::int32_t row, std::int32_t pair) {
     std::int32_t r = row;
-    if (KeyList(pair, r).empty()) r = 4;
-    if (KeyList(pair, r).empty() || row == 5 || row == 6) r = kCommonRow;
+    const Str* keys = &KeyList(pair, r);
+    if (keys->empty()) keys = &KeyList(pair, r = 4);
+    if (keys->empty() || row == 5 || row == 6) keys = &KeyList(pair, r = kCommonRow);
     const std::string_view code = G().WorkString;
-    std::size_t p = CodeWithBarAt(KeyList(pair, r), code);
+    std::size_t p = CodeWithBarAt(*keys, code);
     if (p == Str::npos && r != kCommonRow) {
         r = kCommonRow;
         p = CodeWithBarAt(KeyList(pair, r), code);
