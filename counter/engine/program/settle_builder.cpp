@@ -1,4 +1,6 @@
 // The settlement record builder, its short detail records and the field template formatter.
+#include "program/settle_builder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -55,7 +57,7 @@ constexpr std::uint32_t CodeNumber(std::string_view code) {
 }
 
 // Step 13: the last field of each code list wins.
-void FindFieldIndexes(SettleModuleState& s) {
+void TakeFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
     // "STE" in any case, as StrUpper would have it.
@@ -108,6 +110,34 @@ void FindFieldIndexes(SettleModuleState& s) {
         }
     }
 }
+
+// The indexes depend on the code list and the field total alone: they are taken again whenever
+// either differs from what they were taken from.
+struct FieldIndexes {
+    bool taken = false;
+    Str list;
+    std::int32_t total = 0, cms = -1, cmt = -1, cmr = -1, ad1 = -1, ste = -1;
+};
+
+}  // namespace
+
+void FindFieldIndexes(SettleModuleState& s) {
+    static FieldIndexes kept;
+    const auto& g = G();
+    if (!kept.taken || kept.total != g.FormFieldTotal || kept.list != g.FieldCodeList) {
+        TakeFieldIndexes(s);
+        kept = {true,       g.FieldCodeList, g.FormFieldTotal, s.cmsField,
+                s.cmtField, s.cmrField,      s.ad1Field,       s.steField};
+        return;
+    }
+    s.cmsField = kept.cms;
+    s.cmtField = kept.cmt;
+    s.cmrField = kept.cmr;
+    s.ad1Field = kept.ad1;
+    s.steField = kept.ste;
+}
+
+namespace {
 
 // Steps 10 to 12 and 13's dates: the working values of the transaction just read. True when the
 // industry values of a batch-file processor were taken without changing anything.

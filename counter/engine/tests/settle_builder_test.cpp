@@ -1,4 +1,7 @@
 // The settlement record builder's working values over a pass input file of the installation.
+#include "program/settle_builder.h"
+
+#include "files_test_support.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/settle_records.h"
 #include "settle_test_support.h"
@@ -47,6 +50,33 @@ TEST_F(SettleBuilderValuesTest, AnUndatedTransactionIsStampedWhateverRecordItGoe
         EXPECT_EQ(1, s.recordCounter) << processor;
         EXPECT_EQ(g.TodayText, g.ExtensionValue1) << processor;
         EXPECT_EQ("10:00:00", g.ExtensionValue2) << processor;
+    }
+}
+
+// The fields each code list marks follow the form's code list and field total, whichever form
+// came before.
+TEST_F(FilesTest, SettlementFieldIndexesFollowEachForm) {
+    const struct {
+        const char* list;
+        std::int32_t total, cms, cmt, cmr, ad1, ste;
+    } cases[] = {
+        {"CMS|CMt|CMr|AD1|CMe|", 4, 0, 1, 2, 3, 4},
+        {"CMS|CMt|CMr|AD1|CMe|", 2, 0, 1, 2, -1, -1},
+        {"xxx|CMt|xxx|CMI|sTe|", 4, -1, 3, -1, -1, 4},
+        {"CMS|xxx|CMw|xxx|CMe|", 4, 0, -1, 2, -1, 4},
+        {"a01|CMT|CMp|CMa|STE|CMZ|", 20, 5, 1, 2, 3, 4},
+        {"CMS|CMt|CMr|AD1|CMe|", 4, 0, 1, 2, 3, 4},
+    };
+    auto& g = G();
+    for (const auto& c : cases) {
+        g.FieldCodeList = c.list;
+        g.FormFieldTotal = c.total;
+        SettleModuleState s;
+        FindFieldIndexes(s);
+        const std::array<std::int32_t, 5> got{s.cmsField, s.cmtField, s.cmrField, s.ad1Field,
+                                              s.steField};
+        const std::array<std::int32_t, 5> want{c.cms, c.cmt, c.cmr, c.ad1, c.ste};
+        EXPECT_EQ(want, got) << c.list << " " << c.total;
     }
 }
 
