@@ -114,7 +114,13 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
         ++days;
     if (days < 1) days = 1;
-    dayCount = StrZeroPadInt(days, 2);
+    if (days <= 99) {  // StrZeroPadInt(days, 2), in place
+        const char digits[2] = {static_cast<char>('0' + days / 10),
+                                static_cast<char>('0' + days % 10)};
+        dayCount.assign(digits, 2);
+    } else {
+        dayCount = StrZeroPadInt(days, 2);
+    }
 }
 
 Str RateIn(const Places& at) { return AmountToCents(ByCode(at, kCmr, kNone)); }

@@ -422,7 +422,14 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
 
     Str d = Blanks(kBatchRecordLength);
     Put(d, 1, 3, "TAB");
-    Put(d, 4, 6, Pad6(recordCounter));
+    if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
+        char digits[6];
+        for (std::int32_t k = 5, n = recordCounter; k >= 0; --k, n /= 10)
+            digits[k] = static_cast<char>('0' + n % 10);
+        Put(d, 4, 6, std::string_view(digits, 6));
+    } else {
+        Put(d, 4, 6, Pad6(recordCounter));
+    }
     PutPadded(d, 12, 22, account);
     Put(d, 34, 1, "0");
     Put(d, 35, 1, IsCredit() ? "6" : "5");
