@@ -176,10 +176,16 @@ Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
 }
 
 void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, AmountToCentsValue(amount)).ptr;
-    AppendZeroPadSigned(out, std::string_view(digits, static_cast<std::size_t>(end - digits)),
-                        width);
+    // The number's digits have no blanks to trim: its sign alone is taken off.
+    const std::int64_t cents = AmountToCentsValue(amount);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
+    if (width < 1) return;
+    const std::string_view t = std::string_view(digits, static_cast<std::size_t>(end - digits))
+                                   .substr(0, static_cast<std::size_t>(width));
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
+    if (cents < 0) out[at] = '-';
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {

@@ -60,6 +60,12 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         EXPECT_EQ(c.display, AmountDisplay(c.amount)) << c.pair << " [" << c.amount << "]";
         EXPECT_EQ(StrValInt(c.cents), AmountToCentsValue(c.amount))
             << c.pair << " [" << c.amount << "]";
+        for (const std::int32_t width : {0, 3, 8, 12}) {  // the padded cents, appended
+            Str out = "kept";
+            AppendCentsPadded(out, c.amount, width);
+            EXPECT_EQ("kept" + StrZeroPadSigned(AmountToCents(c.amount), width), out)
+                << c.pair << " [" << c.amount << "] " << width;
+        }
     }
     // The number without the text, where it is read in place and where it is not.
     UseSeparatorPair("..");
