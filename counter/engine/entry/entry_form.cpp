@@ -331,12 +331,41 @@ std::atomic<std::uint64_t>& FormTablesCount() {
     return count;
 }
 
-// The memo's texts into the form's tables; a text already equal (most are empty in both forms)
-// is left as it stands.
-template <typename Table>
-void TakeTexts(Table& to, const Table& from) {
-    for (std::size_t i = 0; i < to.size(); ++i)
-        if (to[i] != from[i]) to[i] = from[i];
+// The memo's texts into the form's tables. Over the form of the memo its differences were taken
+// from, only they are copied; otherwise every text is compared (most are empty in both forms),
+// and those that differ are copied and, when the tables held a known memo's form, noted.
+void TakeTexts(EntryFormMemo& m, EngineGlobals& g) {
+    const std::uint64_t now = FormTablesCount().load();
+    const std::uint64_t over =
+        g.FormTablesHolder != 0 && g.FormTablesHolderStamp == now ? g.FormTablesHolder : 0;
+    if (over != 0 && m.diffFrom == over) {
+        for (std::size_t k = 0; k < m.diffCodeCount; ++k) {
+            const std::size_t t = m.diffCodes[k];
+            g.FieldCodes[t / 2][t % 2] = m.codes[t / 2][t % 2];
+        }
+        for (std::size_t k = 0; k < m.diffLabelCount; ++k)
+            g.FieldLabels[m.diffLabels[k]] = m.labels[m.diffLabels[k]];
+        return;
+    }
+    m.diffCodeCount = m.diffLabelCount = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kFormEntries); ++i) {
+        for (std::size_t j = 0; j < 2; ++j)
+            if (g.FieldCodes[i][j] != m.codes[i][j]) {
+                g.FieldCodes[i][j] = m.codes[i][j];
+                m.diffCodes[m.diffCodeCount++] = static_cast<std::uint8_t>(2 * i + j);
+            }
+        if (g.FieldLabels[i] != m.labels[i]) {
+            g.FieldLabels[i] = m.labels[i];
+            m.diffLabels[m.diffLabelCount++] = static_cast<std::uint8_t>(i);
+        }
+    }
+    m.diffFrom = over;
+}
+
+// Every memo's build a new id, for the whole process.
+std::uint64_t NewMemoId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
@@ -363,24 +392,26 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
             }
         if (g.WorkString != m.txnCode) m.recordChanged = true;
     };
-    if (usable && MemoFits(m, g) && formInPlace && m.inPlace) {
+    const bool fits = usable && MemoFits(m, g);
+    if (fits && formInPlace && m.inPlace) {
         fillLabels();
         g.WorkString = m.txnCode;
         return;
     }
     m.inPlace = false;
-    if (usable && MemoFits(m, g)) {
+    if (fits) {
         m.inPlace = true;
         // Tables nothing wrote since they last held this form need not be copied again.
         if (m.tables == 0 || m.tables != FormTablesCount().load()) {
-            TakeTexts(g.FieldCodes, m.codes);
-            TakeTexts(g.FieldLabels, m.labels);
+            TakeTexts(m, g);
             g.FieldTypes = m.types;
             g.FieldMinLengths = m.minLengths;
             g.FieldMaxLengths = m.maxLengths;
             g.FieldEditable = m.editable;
             g.FieldRows = m.rows;
             m.tables = FormTablesChanged();
+            g.FormTablesHolder = m.id;
+            g.FormTablesHolderStamp = m.tables;
         }
         fillLabels();
         g.FormMenu = m.menu;
@@ -391,14 +422,15 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         g.FormKindE = m.kindE;
         g.FormKindG = m.kindG;
         g.CardTypeSlot = m.slot;
-        g.ProcessorLetter = m.processorLetter;
+        // Texts mostly equal to the memo's are compared, not copied again.
+        if (g.ProcessorLetter != m.processorLetter) g.ProcessorLetter = m.processorLetter;
         g.FieldCount = m.fieldCount;
         g.FormFieldTotal = m.fieldTotal;
-        g.FieldCodeList = m.codeList;
+        if (g.FieldCodeList != m.codeList) g.FieldCodeList = m.codeList;
         g.WorkString = m.txnCode;
         g.FormKind = m.kind;
         g.FormLetter = m.letter;
-        g.FormTitle = m.title;
+        if (g.FormTitle != m.title) g.FormTitle = m.title;
         const auto roles = RoleIndices(g);
         for (std::size_t r = 0; r < roles.size(); ++r) *roles[r] = m.roles[r];
         g.FirstEntryField = m.firstEntry;
@@ -454,6 +486,10 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.held = true;
     m.inPlace = true;
     m.tables = FormTablesCount().load();
+    m.id = NewMemoId();
+    m.diffFrom = 0;
+    g.FormTablesHolder = m.id;
+    g.FormTablesHolderStamp = m.tables;
 }
 
 std::uint64_t FormTablesChanged() { return ++FormTablesCount(); }

@@ -71,6 +71,12 @@ struct EntryFormMemo {
     Str codeList, title, processorLetter, txnCode;
     // The form-table count (FormTablesChanged) when the tables last held the memo's form.
     std::uint64_t tables = 0;
+    // A new id at every build. The texts (codes as 2 * entry + column) that differ from the form
+    // of the memo with id diffFrom: put back over that form, only they are copied.
+    std::uint64_t id = 0, diffFrom = 0;
+    std::array<std::uint8_t, 2 * kFormEntries> diffCodes{};
+    std::array<std::uint8_t, kFormEntries> diffLabels{};
+    std::size_t diffCodeCount = 0, diffLabelCount = 0;
 };
 
 // EntryFormRun(kFormByCode) for the record in hand, with the same result: a record of the code

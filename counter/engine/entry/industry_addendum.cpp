@@ -89,10 +89,41 @@ Str ByCode(const Places& at, Code code, const Str& defaultValue) {
 
 Str ReferenceIn(const Places& at) {
     const EngineGlobals& g = G();
-    Str reference = StrUpper(StrLTrim(ByCode(at, kReference, g.FieldValueArray[1])));
+    Str reference = ByCode(at, kReference, g.FieldValueArray[1]);
+    // StrUpper(StrLTrim(...)) in place.
+    const std::size_t first = reference.find_first_not_of(" \n\t");
+    reference.erase(0, first == Str::npos ? reference.size() : first);
+    for (char& c : reference)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (reference.empty()) reference = g.SequenceNumberText;
     return reference;
 }
+
+// The start and end dates (MMDDYY) and the day count between them.
+void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
+    const EngineGlobals& g = G();
+    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
+    startDate = DateToMMDDYY(start);
+    const std::int32_t d1 = DayNumber(startDate);
+    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
+    // Most transactions have neither date: both are the transaction's, converted once.
+    const bool sameDate = end == start;
+    endDate = sameDate ? startDate : DateToMMDDYY(end);
+    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
+    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
+    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
+        ++days;
+    if (days < 1) days = 1;
+    if (days <= 99) {  // StrZeroPadInt(days, 2), in place
+        const char digits[2] = {static_cast<char>('0' + days / 10),
+                                static_cast<char>('0' + days % 10)};
+        dayCount.assign(digits, 2);
+    } else {
+        dayCount = StrZeroPadInt(days, 2);
+    }
+}
+
+Str RateIn(const Places& at) { return AmountToCents(ByCode(at, kCmr, kNone)); }
 
 struct Values {
     Str day, start, end, reference, rate, cme, name, amount1, amount2;
@@ -184,10 +215,17 @@ Str IndustryReference() { return ReferenceIn(PlacesInForm()); }
 
 Str IndustryTaxAmount() { return ByCode(PlacesInForm(), kTax, kNone); }
 
+void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& reference, Str& rate) {
+    const Places& at = PlacesInForm();
+    StayValues(at, dayCount, startDate, endDate);
+    reference = ReferenceIn(at);
+    rate = RateIn(at);
+}
+
 bool IndustryAddendumChangesNothing() {
     const EngineGlobals& g = G();
     const std::int32_t e = g.ExpiryFieldIndex;
-    return !StrLTrim(g.ExtensionValue1).empty() && g.IndustryMailOrder == 0 &&
+    return !StrIsBlank(g.ExtensionValue1) && g.IndustryMailOrder == 0 &&
            (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
             g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
 }
@@ -201,24 +239,12 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
     const Places& at = PlacesInForm();
     cmpValue = ByCode(at, kCmP, kNo);
     indicator = g.IndustryAutoRental != 0 ? "A" : lodging ? "H" : "R";
-    if (StrLTrim(g.ExtensionValue1).empty()) SetTxnDateTime();
+    if (StrIsBlank(g.ExtensionValue1)) SetTxnDateTime();
     Values v;
     if (g.ThirdAmountFieldIndex != -1)
         v.amount1 =
             AmountToCents(g.FieldValueArray[static_cast<std::size_t>(g.ThirdAmountFieldIndex)]);
-    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
-    startDate = DateToMMDDYY(start);
-    const std::int32_t d1 = DayNumber(startDate);
-    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
-    // Most transactions have neither date: both are the transaction's, converted once.
-    const bool sameDate = end == start;
-    endDate = sameDate ? startDate : DateToMMDDYY(end);
-    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
-    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
-    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
-        ++days;
-    if (days < 1) days = 1;
-    dayCount = StrZeroPadInt(days, 2);
+    StayValues(at, dayCount, startDate, endDate);
     chargeLetter = " ";
     if (lodging && g.CardTypeSlot == 0) {
         if (g.AmountPercent == 15) chargeLetter = "S";
@@ -226,7 +252,7 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
     reference = ReferenceIn(at);
-    rate = AmountToCents(ByCode(at, kCmr, kNone));
+    rate = RateIn(at);
     v.amount2 = AmountToCents(ByCode(at, kCME, kNone));
     cmeValue = StrZeroPad(ByCode(at, kCme, kNone), 6);
     cmwValue = ByCode(at, kCMW, kNone);

@@ -27,4 +27,8 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
 // then gives the same values.
 bool IndustryAddendumChangesNothing();
 
+// The day count, start and end dates, reference and rate alone, as BuildIndustryAddendum gives
+// them while IndustryAddendumChangesNothing() holds (it then writes nothing but its outputs).
+void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& reference, Str& rate);
+
 }  // namespace zov

@@ -142,10 +142,10 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
         std::int32_t formMode = kFormByCode;
         EntryFormRun(formMode);
     }
-    for (std::int32_t i = 0; i < kKeptFields; ++i)
-        g.FieldValueArray[static_cast<std::size_t>(i)] =
-            g.SavedTxnFields[static_cast<std::size_t>(i)];
-    g.FieldCodeList = g.SavedTxnCodeList;
+    // A restore often follows one with nothing changed in between: equal texts stay as they are.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i)
+        if (g.FieldValueArray[i] != g.SavedTxnFields[i]) g.FieldValueArray[i] = g.SavedTxnFields[i];
+    if (g.FieldCodeList != g.SavedTxnCodeList) g.FieldCodeList = g.SavedTxnCodeList;
     g.CardTypeSlot = slot;
     g.HostTxnCode = hostTxnCode;
 }

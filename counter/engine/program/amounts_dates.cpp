@@ -131,34 +131,61 @@ Str AmountDisplay(const Str& amount) { return AmountWithSeparator(amount, 2); }
 
 std::int32_t StrCompareNum(const Str& a, const Str& b) { return StrSignOfAmount(StrDiffInt(a, b)); }
 
-Str StrZeroPad(const Str& text, const std::int32_t& width) {
-    if (width < 1) return "";
-    Str t = StrLeft(text, width);
-    return Str(static_cast<std::size_t>(width - StrLen(t)), '0') + t;
+namespace {
+// The first width characters of text, zeros before them to fill the width.
+Str ZeroPadded(std::string_view text, std::int32_t width) {
+    if (width < 1) return Str();
+    const auto w = static_cast<std::size_t>(width);
+    const std::string_view t = text.substr(0, w);
+    Str padded;
+    padded.reserve(w);
+    padded.append(w - t.size(), '0').append(t);
+    return padded;
 }
+}  // namespace
+
+Str StrZeroPad(const Str& text, const std::int32_t& width) { return ZeroPadded(text, width); }
 
 Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     std::int64_t v = number;
     char digits[24];
-    *std::to_chars(digits, digits + sizeof digits - 1, v < 0 ? -v : v).ptr = '\0';
-    Str t = StrZeroPad(digits, width);
+    const char* end = std::to_chars(digits, digits + sizeof digits, v < 0 ? -v : v).ptr;
+    Str t = ZeroPadded(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
     if (number < 0 && !t.empty()) t[0] = '-';
     return t;
 }
 
-Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
+void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
     // Pads the amount of every message field: the trimmed text is read in place.
     std::string_view t = amount;
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
     while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
     const bool negative = !t.empty() && t.front() == '-';
     if (negative) t.remove_prefix(1);
-    if (width < 1) return Str();
+    if (width < 1) return;
     t = t.substr(0, static_cast<std::size_t>(width));
-    Str padded(static_cast<std::size_t>(width) - t.size(), '0');
-    padded += t;
-    if (negative) padded[0] = '-';
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
+    if (negative) out[at] = '-';
+}
+
+Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
+    Str padded;
+    AppendZeroPadSigned(padded, amount, width);
     return padded;
+}
+
+void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
+    // The number's digits have no blanks to trim: its sign alone is taken off.
+    const std::int64_t cents = AmountToCentsValue(amount);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
+    if (width < 1) return;
+    const std::string_view t = std::string_view(digits, static_cast<std::size_t>(end - digits))
+                                   .substr(0, static_cast<std::size_t>(width));
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
+    if (cents < 0) out[at] = '-';
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {
@@ -325,6 +352,11 @@ void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date) {
 
 Str TimeToKey(Str& time) {
     if (StrLen(time) < 8) time = RtTimeText();
+    if (time.size() >= 8) {  // hours, the two characters after the first separator, the last two
+        const std::size_t n = time.size();
+        const char key[6] = {time[0], time[1], time[3], time[4], time[n - 2], time[n - 1]};
+        return Str(key, sizeof key);
+    }
     return StrLeft(time, 2) + StrMid(time, 4, 2) + StrRight(time, 2);
 }
 

@@ -4,6 +4,7 @@
 // Conversions to and from the merchant's formats read the separator pair (format setting 31) and
 // the date order (format setting 30). Two-digit years below 80 are in the 2000s.
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -38,6 +39,10 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width);
 
 // The trimmed text without its "-" zero-padded to width; with a "-" the first character is "-".
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width);
+// The same appended to out.
+void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width);
+// StrZeroPadSigned(AmountToCents(amount), width) appended to out.
+void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width);
 
 // Zoned-decimal field of the width: the last digit carries the sign ("{", "A".."I" positive;
 // "}", "J".."R" negative).

@@ -22,10 +22,13 @@ namespace {
 Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
-void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
-    if (pos < 1 || pos > StrLen(record)) return;
-    width = std::min(width, StrLen(record) - pos + 1);
-    StrMidAssign(record, pos, width, text);  // takes at most width characters of text
+inline void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
+    if (pos < 1 || static_cast<std::size_t>(pos) > record.size() || width < 1) return;
+    const auto at = static_cast<std::size_t>(pos - 1);
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(width), text.size(), record.size() - at});
+    // The length stays; text may lie in the record itself.
+    if (n != 0) Str::traits_type::move(record.data() + at, text.data(), n);
 }
 
 // StrUpper in place.
@@ -65,14 +68,39 @@ void PutPadded(Str& record, std::int32_t pos, std::int32_t width, std::string_vi
         BlankRun(width - static_cast<std::int32_t>(text.size())));
 }
 
-Str Field(std::int32_t index) {
-    if (index < 0 || index > 26) return "";
+const Str& Field(std::int32_t index) {
+    static const Str none;
+    if (index < 0 || index > 26) return none;
     return G().FieldValueArray[static_cast<std::size_t>(index)];
 }
+
+// Format setting n (1 to 35), as FormatSetting reads it.
+const Str& Setting(std::int32_t n) { return G().FormatSettings[static_cast<std::size_t>(n)]; }
 
 Str Pad6(std::int32_t n) { return StrZeroPadInt(n, 6); }
 
 Str SlotEntry(std::int32_t slot) { return StrStore5x12(2, slot); }
+
+// The places of the amount codes in the form's code list, looked up again whenever the list
+// differs from the one they were taken from (CodeListIndex reads nothing else).
+struct AmountPlaces {
+    Str list;
+    bool taken = false;
+    std::int32_t am2 = -1, am3 = -1, am5 = -1;
+};
+
+const AmountPlaces& AmountPlacesInForm() {
+    static AmountPlaces places;
+    const Str& list = G().FieldCodeList;
+    if (!places.taken || places.list != list) {
+        places.am2 = CodeListIndex("am2");
+        places.am3 = CodeListIndex("am3");
+        places.am5 = CodeListIndex("am5");
+        places.list = list;
+        places.taken = true;
+    }
+    return places;
+}
 
 bool IsCredit() { return G().TxnCodeNumber == 4 || G().TxnCodeNumber == 5; }
 
@@ -121,13 +149,15 @@ void PlaceCommonIndustryFields(Str& d, const IndustryValues& iv, std::int32_t am
         t = Field(0) + " " + Field(1);
     else
         t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
-    t = StrLeft(t + Blanks(23), 23);
-    Put(d, 130, 23, t);
+    PutPadded(d, 130, 23, t);
     if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
-    Put(d, 163, 6, am3 >= 0 ? StrZeroPadSigned(AmountToCents(Field(am3)), 6) : "000000");
+    if (am3 >= 0)
+        Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
+    else
+        Put(d, 163, 6, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
-        const Str upper = StrUpper(t);
+        const Str upper = StrUpper(StrLeft(t + Blanks(23), 23));
         Put(d, 153, 10, iv.reference);
         Put(d, 182, 8, "00000000");
         const std::int32_t first = FirstDigitFound(
@@ -358,14 +388,16 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     // One transaction.
     const IndustryValues iv = known && IndustryAddendumChangesNothing() ? KnownIndustryValues(known)
                                                                         : CollectIndustryValues();
-    std::int32_t am2 = CodeListIndex("am2");
+    const AmountPlaces& places = AmountPlacesInForm();
+    std::int32_t am2 = places.am2;
     if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
         am2 = -1;
-    const std::int32_t am3 = CodeListIndex("am3"), am5 = CodeListIndex("am5");
+    const std::int32_t am3 = places.am3, am5 = places.am5;
 
     bool newBatch = g.BatchOpen == 0;
     const Str& field0 = g.FieldValueArray[0];
-    const std::int32_t tilde = StrFindText(field0, "~");
+    const std::size_t tildeAt = field0.find('~');
+    const std::int32_t tilde = tildeAt == Str::npos ? 0 : static_cast<std::int32_t>(tildeAt) + 1;
     if (tilde > 0 && StrMid(field0, tilde + 5, 1) == "~") {
         Str selector = StrMid(field0, tilde, 6);
         if (selector != g.BatchSetFileName) {
@@ -390,7 +422,14 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
 
     Str d = Blanks(kBatchRecordLength);
     Put(d, 1, 3, "TAB");
-    Put(d, 4, 6, Pad6(recordCounter));
+    if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
+        char digits[6];
+        for (std::int32_t k = 5, n = recordCounter; k >= 0; --k, n /= 10)
+            digits[k] = static_cast<char>('0' + n % 10);
+        Put(d, 4, 6, std::string_view(digits, 6));
+    } else {
+        Put(d, 4, 6, Pad6(recordCounter));
+    }
     PutPadded(d, 12, 22, account);
     Put(d, 34, 1, "0");
     Put(d, 35, 1, IsCredit() ? "6" : "5");
@@ -401,13 +440,19 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     PutPadded(d, 55, 6, code);
     Put(d, 61, 6, DateToKey(g.ExtensionValue1));
     if (g.ExpiryFieldIndex >= 0) {
-        const Str yymm = Field(g.ExpiryFieldIndex);
-        Put(d, 86, 4, StrMid(yymm, 3, 2) + StrLeft(yymm, 2));
+        // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.
+        const std::string_view yymm = Field(g.ExpiryFieldIndex);
+        const std::string_view mm = yymm.size() >= 3 ? yymm.substr(2, 2) : std::string_view();
+        const std::string_view yy = yymm.substr(0, 2);
+        char mmyy[4];
+        mm.copy(mmyy, mm.size());
+        yy.copy(mmyy + mm.size(), yy.size());
+        Put(d, 86, 4, std::string_view(mmyy, mm.size() + yy.size()));
     }
-    Put(d, 90, 21, FormatSetting(1));  // upper-cased with the whole detail below
+    Put(d, 90, 21, Setting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
-        Put(d, 110, 18, FormatSetting(5));
-        Put(d, 128, 2, FormatSetting(6));
+        Put(d, 110, 18, Setting(5));
+        Put(d, 128, 2, Setting(6));
     }
     if (g.IndustryAutoRental != 0) {
         Put(d, 71, 9, iv.reference);

@@ -49,10 +49,11 @@ Str* List(std::int32_t pair, std::int32_t which, std::int32_t row) {
     return p ? Element((*p)[static_cast<std::size_t>(which)], row) : nullptr;
 }
 
+const Str kNoList;
+
 const Str& KeyList(std::int32_t pair, std::int32_t row) {
-    static const Str kEmpty;
     const Str* list = List(pair, 0, row);
-    return list ? *list : kEmpty;
+    return list ? *list : kNoList;
 }
 
 // Every lookup searches FieldCodeList once for each code it names, and the list changes only when
@@ -111,28 +112,30 @@ const CodePlaces& PlacesOf(const Str& list) {
 
 }  // namespace
 
-std::int32_t CodeListIndex(const Str& codes) {
+std::int32_t CodeListIndex(std::string_view codes) {
     const Str& list = G().FieldCodeList;
     const CodePlaces& places = PlacesOf(list);
     std::size_t found = Str::npos;
     for (std::size_t p = 0; found == Str::npos && p < codes.size(); p += 3)
-        found = p + 3 <= codes.size() ? places.Find(codes.data() + p)
-                                      : list.find(std::string_view(codes).substr(p));
+        found = p + 3 <= codes.size() ? places.Find(codes.data() + p) : list.find(codes.substr(p));
     if (found == Str::npos) return -1;
     return static_cast<std::int32_t>(found / 4);  // 1-based (found + 1 - 1) / 4
 }
 
-Str FieldByCode(const Str& codes, const Str& defaultValue) {
+Str FieldByCode(std::string_view codes, const Str& defaultValue) {
     return FieldAtIndex(CodeListIndex(codes), defaultValue);
 }
 
 Str FieldAtIndex(std::int32_t index, const Str& defaultValue) {
-    Str text;
+    std::string_view value;
     if (const Str* field = Element(G().FieldValueArray, index)) {
-        const std::size_t start = field->find_first_not_of(" \t\n");
-        if (start != Str::npos) text = field->substr(start);
+        std::size_t start = 0;
+        while (start < field->size() &&
+               ((*field)[start] == ' ' || (*field)[start] == '\t' || (*field)[start] == '\n'))
+            ++start;
+        value = std::string_view(*field).substr(start);
     }
-    if (text.empty()) text = defaultValue;
+    Str text(value.empty() ? std::string_view(defaultValue) : value);
     FieldNormalise(text);
     return text;
 }
@@ -225,10 +228,11 @@ std::size_t CodeWithBarAt(const Str& list, std::string_view code) {
 
 Str CodeValueLookup(std::int32_t row, std::int32_t pair) {
     std::int32_t r = row;
-    if (KeyList(pair, r).empty()) r = 4;
-    if (KeyList(pair, r).empty() || row == 5 || row == 6) r = kCommonRow;
+    const Str* keys = &KeyList(pair, r);
+    if (keys->empty()) keys = &KeyList(pair, r = 4);
+    if (keys->empty() || row == 5 || row == 6) keys = &KeyList(pair, r = kCommonRow);
     const std::string_view code = G().WorkString;
-    std::size_t p = CodeWithBarAt(KeyList(pair, r), code);
+    std::size_t p = CodeWithBarAt(*keys, code);
     if (p == Str::npos && r != kCommonRow) {
         r = kCommonRow;
         p = CodeWithBarAt(KeyList(pair, r), code);

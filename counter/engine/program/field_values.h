@@ -4,6 +4,7 @@
 // stored is WorkString (for IntStore3x4 its whole-number value, for StrStore2x2x13 also
 // StoreValueText). A selector outside a store's range reads "" (or 0) and stores nothing.
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -11,11 +12,11 @@ namespace zov {
 
 // Index in FieldValueArray of the first of the three-letter codes (written one after another)
 // found in FieldCodeList, whose entry k starts at character 4k + 1; -1 when none is.
-std::int32_t CodeListIndex(const Str& codes);
+std::int32_t CodeListIndex(std::string_view codes);
 
 // The field named by the codes, without leading blanks, tabs and line feeds; the default when
 // that is empty or no code is in the list. A "~xxxx~" group (a merchant selector) is taken out.
-Str FieldByCode(const Str& codes, const Str& defaultValue);
+Str FieldByCode(std::string_view codes, const Str& defaultValue);
 
 // The same for the field at index (a CodeListIndex result, -1 for none): a caller that reads
 // the same codes of many records looks them up once for each form.

@@ -1,4 +1,6 @@
 // The settlement record builder, its short detail records and the field template formatter.
+#include "program/settle_builder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -26,6 +28,8 @@ bool In(char c, const char* letters) {
     return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
 }
 
+bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
+
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
 const Str* Field(std::int32_t index) {
@@ -44,21 +48,18 @@ void Overwrite(Str& record, std::int32_t position, const Str& value) {
     StrMidAssign(record, position, StrLen(value), value);
 }
 
+// A three-character code as a number, so that a field's code is told from every listed one at
+// once.
+constexpr std::uint32_t CodeNumber(std::string_view code) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+           static_cast<unsigned char>(code[2]);
+}
+
 // Step 13: the last field of each code list wins.
-void FindFieldIndexes(SettleModuleState& s) {
+void TakeFieldIndexes(SettleModuleState& s) {
     const auto& g = G();
     s.cmsField = s.cmtField = s.cmrField = s.ad1Field = s.steField = -1;
-    // Codes as numbers, so that each field's code is told from every listed one at once.
-    const auto number = [](std::string_view code) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-               static_cast<unsigned char>(code[2]);
-    };
-    const auto listed = [&number](std::uint32_t code, std::string_view list) {
-        for (std::size_t p = 0; p + 3 <= list.size(); p += 3)
-            if (code == number(list.substr(p, 3))) return true;
-        return false;
-    };
     // "STE" in any case, as StrUpper would have it.
     const auto ste = [](std::string_view code) {
         const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -70,14 +71,73 @@ void FindFieldIndexes(SettleModuleState& s) {
         const std::size_t at = static_cast<std::size_t>(i) * 4;
         if (at + 3 > list.size()) continue;
         const std::string_view text = list.substr(at, 3);
-        const std::uint32_t code = number(text);
-        if (listed(code, "CMSCMsCMZcmZa01")) s.cmsField = i;
-        if (listed(code, "CMtCMTCMICMQCMi")) s.cmtField = i;
-        if (listed(code, "CMrCMBCMwCMWCMPCMp")) s.cmrField = i;
-        if (listed(code, "AD1t01CMYCMRCMa")) s.ad1Field = i;
-        if (text == "CMe" || ste(text)) s.steField = i;
+        // No code is in two of the lists.
+        switch (CodeNumber(text)) {
+            case CodeNumber("CMS"):
+            case CodeNumber("CMs"):
+            case CodeNumber("CMZ"):
+            case CodeNumber("cmZ"):
+            case CodeNumber("a01"):
+                s.cmsField = i;
+                break;
+            case CodeNumber("CMt"):
+            case CodeNumber("CMT"):
+            case CodeNumber("CMI"):
+            case CodeNumber("CMQ"):
+            case CodeNumber("CMi"):
+                s.cmtField = i;
+                break;
+            case CodeNumber("CMr"):
+            case CodeNumber("CMB"):
+            case CodeNumber("CMw"):
+            case CodeNumber("CMW"):
+            case CodeNumber("CMP"):
+            case CodeNumber("CMp"):
+                s.cmrField = i;
+                break;
+            case CodeNumber("AD1"):
+            case CodeNumber("t01"):
+            case CodeNumber("CMY"):
+            case CodeNumber("CMR"):
+            case CodeNumber("CMa"):
+                s.ad1Field = i;
+                break;
+            case CodeNumber("CMe"):
+                s.steField = i;
+                break;
+            default:
+                if (ste(text)) s.steField = i;
+        }
     }
 }
+
+// The indexes depend on the code list and the field total alone: they are taken again whenever
+// either differs from what they were taken from.
+struct FieldIndexes {
+    bool taken = false;
+    Str list;
+    std::int32_t total = 0, cms = -1, cmt = -1, cmr = -1, ad1 = -1, ste = -1;
+};
+
+}  // namespace
+
+void FindFieldIndexes(SettleModuleState& s) {
+    static FieldIndexes kept;
+    const auto& g = G();
+    if (!kept.taken || kept.total != g.FormFieldTotal || kept.list != g.FieldCodeList) {
+        TakeFieldIndexes(s);
+        kept = {true,       g.FieldCodeList, g.FormFieldTotal, s.cmsField,
+                s.cmtField, s.cmrField,      s.ad1Field,       s.steField};
+        return;
+    }
+    s.cmsField = kept.cms;
+    s.cmtField = kept.cmt;
+    s.cmrField = kept.cmr;
+    s.ad1Field = kept.ad1;
+    s.steField = kept.ste;
+}
+
+namespace {
 
 // Steps 10 to 12 and 13's dates: the working values of the transaction just read. True when the
 // industry values of a batch-file processor were taken without changing anything.
@@ -144,10 +204,19 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
-    const bool unchanged = In(processor, "9A") && IndustryAddendumChangesNothing();
+    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
+    const bool unchanged = (batchFile || shortDetail) && IndustryAddendumChangesNothing();
+    // The short detail records read none of the industry values: they are taken only for what
+    // taking them changes (the clock stamp, the split track, the reply a mail order reads).
+    if (shortDetail && unchanged) return false;
+    // The batch file reads only these five of them, and only when they were taken unchanged.
+    if (batchFile && unchanged) {
+        IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        return true;
+    }
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],
                           i[12]);
-    return unchanged;
+    return false;
 }
 
 // The walk of the pass input file (mode 1: the next transaction).
@@ -222,9 +291,10 @@ void FormatFieldsByTemplate(Str& fieldTemplate, Str& output, std::int32_t& mode)
 void ShortDetailRecord(SettleModuleState& s, char processor) {
     const auto& g = G();
     const std::int32_t cls = g.FormKind;
-    const Str amountText = Field(g.AmountFieldIndex) ? *Field(g.AmountFieldIndex) : Str();
-    const Str amount = AmountToCents(amountText);
+    static const Str none;
+    const Str& amountText = Field(g.AmountFieldIndex) ? *Field(g.AmountFieldIndex) : none;
     if (processor == '5') {
+        const Str amount = AmountToCents(amountText);
         s.settleBlock += Str(cls == 4 ? "3" : "2") + StrZeroPad(s.account, 19) + s.expiry +
                          StrLeft(s.approval, 6) + s.dateMMDDYY + StrZeroPadSigned(amount, 7) +
                          StrRight(s.sequenceNumber, 4);
@@ -250,15 +320,15 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         record += '2';
         leftIn(s.account, 16);
         record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
-        record += StrZeroPadSigned(amount, 7);
+        AppendCentsPadded(record, amountText, 7);
         record += cls == 4 ? 'R' : 'S';
         leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
         record += capture;
         record += '1';
         record += g.CardSwiped != 0 ? '2' : '1';
         if (g.IndustryFoodOrBar != 0) {
-            record += StrZeroPadSigned(s.cents, 7);
-            record += StrZeroPadSigned(s.secondCents, 5);
+            AppendZeroPadSigned(record, s.cents, 7);
+            AppendZeroPadSigned(record, s.secondCents, 5);
         }
         return;
     }
@@ -356,7 +426,7 @@ void BuildSettlementRecords(SettleModuleState& s) {
             BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
                             s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,
                             s.settleBlock, industryKept ? s.industry.data() : nullptr);
-        } else if (In(processor, "50c")) {
+        } else if (ShortDetailProcessor(processor)) {
             ShortDetailRecord(s, processor);
         } else {
             LayoutDetailRecord(s, processor);

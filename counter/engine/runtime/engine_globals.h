@@ -505,6 +505,9 @@ struct EngineGlobals {
     // the replies it has decided.
     std::uint64_t MessageGeneration = 0;
     std::shared_ptr<struct ClassifyMemoState> ClassifyMemoModule;  // created on first use
+    // Settlement builder speed: the entry-form memo whose form the form tables hold (its id, 0
+    // for none) and the form-table count when it put it there.
+    std::uint64_t FormTablesHolder = 0, FormTablesHolderStamp = 0;
 };
 
 namespace detail {

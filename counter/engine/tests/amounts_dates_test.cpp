@@ -60,6 +60,12 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         EXPECT_EQ(c.display, AmountDisplay(c.amount)) << c.pair << " [" << c.amount << "]";
         EXPECT_EQ(StrValInt(c.cents), AmountToCentsValue(c.amount))
             << c.pair << " [" << c.amount << "]";
+        for (const std::int32_t width : {0, 3, 8, 12}) {  // the padded cents, appended
+            Str out = "kept";
+            AppendCentsPadded(out, c.amount, width);
+            EXPECT_EQ("kept" + StrZeroPadSigned(AmountToCents(c.amount), width), out)
+                << c.pair << " [" << c.amount << "] " << width;
+        }
     }
     // The number without the text, where it is read in place and where it is not.
     UseSeparatorPair("..");
@@ -101,6 +107,10 @@ TEST_F(AmountsDates, ZeroPaddingAndOverpunch) {
         {StrZeroPadInt(-5, 3), "-05"},
         {StrZeroPadInt(42, 5), "00042"},
         {StrZeroPadInt(7, 2), "07"},
+        {StrZeroPadInt(12345, 3), "123"},
+        {StrZeroPadInt(-12345, 3), "-23"},
+        {StrZeroPadInt(-2147483647 - 1, 12), "-02147483648"},
+        {StrZeroPadInt(9, -1), ""},
         {StrZeroPadSigned(" -12 ", 5), "-0012"},
         {StrZeroPadSigned("123", 4), "0123"},
         {AmountOverpunch("-1230", 6), "00123}"},
@@ -225,6 +235,8 @@ TEST_F(AmountsDates, TimeKeyFillsAShortVariableWithTheTimeOfDay) {
     Str given = "23:59:58";
     EXPECT_EQ("235958", TimeToKey(given));
     EXPECT_EQ("23:59:58", given);
+    Str longer = "23:59:58.75";  // its last two characters, whatever they are
+    EXPECT_EQ("235975", TimeToKey(longer));
     Str empty;
     EXPECT_EQ("100000", TimeToKey(empty));
     EXPECT_EQ("10:00:00", empty);

@@ -226,5 +226,29 @@ TEST_F(BatchFileTest, IndustryValuesHandedOverOnlyWhileTakingThemChangesNothing)
     }
 }
 
+// The amount codes' places are the current form's, whichever form came before.
+TEST_F(BatchFileTest, AmountFieldsFollowTheCodeListOfEachForm) {
+    auto& g = G();
+    Call(kBatchFileHeader);
+    const struct {
+        const char* list;
+        const char* place163;
+    } cases[] = {
+        {"ACT|EXP|xxx|xxx|AMT|am3|xxx|", "000123"},
+        {"ACT|EXP|xxx|xxx|AMT|xxx|am3|", "000456"},
+        {"ACT|EXP|xxx|xxx|AMT|xxx|xxx|", "000000"},
+        {"ACT|EXP|xxx|xxx|AMT|am3|xxx|", "000123"},
+    };
+    for (const auto& c : cases) {
+        g.FieldCodeList = c.list;
+        g.FieldValueArray[5] = "123";
+        g.FieldValueArray[6] = "456";
+        g.TxnCodeNumber = 1;
+        g.FieldValueArray[4] = amount = "1000";
+        account = "4111111111111111";
+        EXPECT_EQ(c.place163, Call(-1).substr(162, 6)) << c.list;
+    }
+}
+
 }  // namespace
 }  // namespace zov

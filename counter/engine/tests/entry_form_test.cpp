@@ -201,6 +201,44 @@ TEST_F(EntryFormTest, MemoPutsItsTablesBackAfterAnyOtherWriteOfThem) {
     expectSale("a skipped field");
 }
 
+// Two memos whose forms alternate copy only the texts that differ between them, and only while
+// the tables hold the very form those differences were taken from.
+TEST_F(EntryFormTest, AlternatingMemosPutTheirWholeFormsBack) {
+    auto& g = G();
+    Menus({{"Menu|C|", "Sale|aSC1 SALE,ACT AMT |", "Return|aSC3 RETURN,ACT EXP TIP |",
+            "Other|aSC4 OTHER,INV AMT |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}, {"C4", 0, 3}});
+    EntryFormMemo first, ret;
+    const auto tables = [&] { return std::make_pair(g.FieldCodes, g.FieldLabels); };
+    Build("C1");
+    const auto saleTables = tables();
+    Build("C3");
+    const auto returnTables = tables();
+    Build("C4");
+    const auto otherTables = tables();
+    const auto put = [&](EntryFormMemo& memo, const char* code, const auto& want,
+                         const char* after) {
+        g.WorkString = code;
+        EntryFormRunByCode(memo);
+        EXPECT_TRUE(want == tables()) << code << " after " << after;
+    };
+    for (int round = 0; round < 3; ++round) {
+        put(first, "C1", saleTables, "the return");
+        put(ret, "C3", returnTables, "the sale");
+    }
+    put(first, "C1", saleTables, "the return");
+    g.FieldCodes[0][0] = "@@@";  // as another write of the tables, over the sale's form
+    FormTablesChanged();
+    for (int round = 0; round < 2; ++round) {
+        put(ret, "C3", returnTables, "another write");
+        put(first, "C1", saleTables, "the return");
+    }
+    // The first memo now holds another form, different where the sale and the return agree.
+    put(first, "C4", otherTables, "the sale");
+    put(ret, "C3", returnTables, "the other form");
+    put(first, "C4", otherTables, "the return");
+}
+
 // A request set up again from a pass's memo after each record (whose own form came in between)
 // is left as a build leaves it.
 TEST_F(EntryFormTest, RequestSetUpAgainFromAMemoAsByABuild) {

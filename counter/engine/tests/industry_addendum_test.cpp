@@ -186,5 +186,37 @@ TEST_F(IndustryAddendumTest, MailOrderAutoRentalAndFoodLayouts) {
     }
 }
 
+// The five values a batch file reads are the ones the whole build gives, in every industry.
+TEST_F(IndustryAddendumTest, StayValuesAloneAreTheBuildsOwn) {
+    auto& g = G();
+    g.FieldCodeList = "ACT|INV|cMA|cMa|Cmr|CMg|cmg|";
+    const struct {
+        const char* what;
+        std::int32_t lodging, autoRental;
+        const char *reference, *start, *end, *rate, *pickUp, *back;
+    } cases[] = {
+        {"retail, no dates", 0, 0, "", "", "", "", "", ""},
+        {"lodging", 1, 0, " \tfol9", "12-28-2026", "01-02-2027", "123.45", "", ""},
+        {"auto rental back later", 0, 1, "ab", "12-28-2026", "12-30-2026", "9", "0930", "1000"},
+        {"auto rental back earlier", 0, 1, "ab", "12-28-2026", "12-30-2026", "", "1000", "0930"},
+        {"end before start", 1, 0, "x", "12-30-2026", "12-28-2026", "1.5", "", ""},
+    };
+    for (const auto& c : cases) {
+        g.IndustryLodgingKind = c.lodging;
+        g.IndustryAutoRental = c.autoRental;
+        const char* values[] = {"1", c.reference, c.start, c.end, c.rate, c.pickUp, c.back};
+        for (std::size_t i = 0; i < std::size(values); ++i) g.FieldValueArray[i] = values[i];
+        ASSERT_TRUE(IndustryAddendumChangesNothing()) << c.what;
+        Build();
+        Str alone[5];
+        IndustryStayValues(alone[0], alone[1], alone[2], alone[3], alone[4]);
+        EXPECT_EQ(day, alone[0]) << c.what;
+        EXPECT_EQ(start, alone[1]) << c.what;
+        EXPECT_EQ(end, alone[2]) << c.what;
+        EXPECT_EQ(reference, alone[3]) << c.what;
+        EXPECT_EQ(rate, alone[4]) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zov::testing

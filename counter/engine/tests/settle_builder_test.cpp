@@ -1,0 +1,84 @@
+// The settlement record builder's working values over a pass input file of the installation.
+#include "program/settle_builder.h"
+
+#include "files_test_support.h"
+#include "hostmsg/stored_answer_walk.h"
+#include "program/settle_records.h"
+#include "settle_test_support.h"
+
+namespace zov::testing {
+namespace {
+
+struct SettleBuilderValuesTest : SettleInstallationTest {
+    SettleModuleState s;
+    void SetUp() override {
+        SettleInstallationTest::SetUp();
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.recordCounter = 0;
+    }
+    void Input(const std::string& records) {
+        Write("INP", "\"12-26-2026\"\r\n" + records);
+        auto& g = G();
+        const Str kept = g.StoredAnswerFile;
+        g.StoredAnswerFile = (dir / "INP").string();
+        std::int32_t mode = kWalkOpen, none = 0;
+        Str text;
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
+                         text, none, none);
+        g.StoredAnswerFile = kept;
+        ASSERT_NE(kWalkFailed, mode);
+    }
+};
+
+// The short detail records read no industry value, but taking the values still stamps an
+// undated transaction with the day and time.
+TEST_F(SettleBuilderValuesTest, AnUndatedTransactionIsStampedWhateverRecordItGoesTo) {
+    auto& g = G();
+    for (const char processor : {'0', '5', 'c'}) {
+        std::vector<std::string> sale = {"C1", "4111111111111111", "1227", "10.00"};
+        sale.resize(22);
+        Input(Quoted(sale) + Quoted({"", "", "AUTHORIZATION 00123456", "A", "", "000001"}));
+        g.BatchProcessorCode = processor;
+        s = SettleModuleState{};
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.recordCounter = 0;
+        s.builderResult = 1;
+        BuildSettlementRecords(s);
+        EXPECT_EQ(1, s.recordCounter) << processor;
+        EXPECT_EQ(g.TodayText, g.ExtensionValue1) << processor;
+        EXPECT_EQ("10:00:00", g.ExtensionValue2) << processor;
+    }
+}
+
+// The fields each code list marks follow the form's code list and field total, whichever form
+// came before.
+TEST_F(FilesTest, SettlementFieldIndexesFollowEachForm) {
+    const struct {
+        const char* list;
+        std::int32_t total, cms, cmt, cmr, ad1, ste;
+    } cases[] = {
+        {"CMS|CMt|CMr|AD1|CMe|", 4, 0, 1, 2, 3, 4},
+        {"CMS|CMt|CMr|AD1|CMe|", 2, 0, 1, 2, -1, -1},
+        {"xxx|CMt|xxx|CMI|sTe|", 4, -1, 3, -1, -1, 4},
+        {"CMS|xxx|CMw|xxx|CMe|", 4, 0, -1, 2, -1, 4},
+        {"a01|CMT|CMp|CMa|STE|CMZ|", 20, 5, 1, 2, 3, 4},
+        {"CMS|CMt|CMr|AD1|CMe|", 4, 0, 1, 2, 3, 4},
+    };
+    auto& g = G();
+    for (const auto& c : cases) {
+        g.FieldCodeList = c.list;
+        g.FormFieldTotal = c.total;
+        SettleModuleState s;
+        FindFieldIndexes(s);
+        const std::array<std::int32_t, 5> got{s.cmsField, s.cmtField, s.cmrField, s.ad1Field,
+                                              s.steField};
+        const std::array<std::int32_t, 5> want{c.cms, c.cmt, c.cmr, c.ad1, c.ste};
+        EXPECT_EQ(want, got) << c.list << " " << c.total;
+    }
+}
+
+}  // namespace
+}  // namespace zov::testing
