@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +179,32 @@ const char* NextStop(const char* from, const char* end) {
     return end;
 }
 
+// Passes over the empty values ("","",...) at p, five at a time while sixteen bytes up to the
+// closing quote at end can be looked at; no more than last - index of them. The rest of a run is
+// left to the caller's three-byte step.
+inline const char* SkipEmptyValues(const char* p, const char* end, std::int32_t& index,
+                                   std::int32_t last) {
+#if defined(__SSE2__)
+    // The bytes of a run of empty values: quote, comma, quote, quote, comma, quote, ...
+    const __m128i run = _mm_setr_epi8('"', ',', '"', '"', ',', '"', '"', ',', '"', '"', ',', '"',
+                                      '"', ',', '"', '"');
+    while (end - p >= 15 && *p == '"') {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, run)));
+        const unsigned matched = static_cast<unsigned>(__builtin_ctz(~same));  // up to 16
+        const std::int32_t values = std::min(static_cast<std::int32_t>(matched / 3), last - index);
+        index += values;
+        p += 3 * values;
+        if (values < 5) break;
+    }
+#else
+    (void)end;
+    (void)index;
+    (void)last;
+#endif
+    return p;
+}
+
 // Walks the items of a line in the writer's form of that many values (a quote, the values
 // joined by "," and a quote; no quote, carriage return or line feed inside a value), as
 // ParseRecordLine would, the first item with index first (empty values, which the reader's sink
@@ -193,8 +220,10 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
     // One pass: every byte between the outer quotes is looked at once, so a line end inside a
     // value is found on the way.
     for (;;) {
-        // Most of a record's values are empty: a run of them ("","",...) is passed over three
-        // bytes at a time, as the step below would take each.
+        // Most of a record's values are empty: a run of them ("","",...) is passed over five at
+        // a time where sixteen bytes can be looked at, then three bytes at a time, as the step
+        // below would take each.
+        p = SkipEmptyValues(p, end, index, last);
         while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
             ++index;
             p += 3;
