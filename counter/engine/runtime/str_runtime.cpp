@@ -179,7 +179,11 @@ std::int32_t StrFind(const Str& s, const Str& pattern) {
     return p == Str::npos ? 0 : static_cast<std::int32_t>(p + 1);
 }
 
-std::int32_t StrFindText(const Str& s, const char* pattern) { return StrFind(s, Str(pattern)); }
+// The literal is searched for in place, as StrFind searches for it made a text.
+std::int32_t StrFindText(const Str& s, const char* pattern) {
+    const std::size_t p = std::string_view(s).find(std::string_view(pattern));
+    return p == std::string_view::npos ? 0 : static_cast<std::int32_t>(p + 1);
+}
 
 // Letter sets are searched for every field of every message: the literal is read in place.
 std::int32_t StrFindInText(const char* literal, const Str& pattern) {
