@@ -30,13 +30,14 @@ std::int32_t SlotLetter(std::int32_t slot) {
     return G().AuthProcessorLetters[static_cast<std::size_t>(slot)];
 }
 
-char At(const Str& s, std::int32_t position) {
-    return position >= 1 && position <= StrLen(s) ? s[static_cast<std::size_t>(position - 1)]
-                                                  : '\0';
+inline char At(const Str& s, std::int32_t position) {
+    return position >= 1 && static_cast<std::size_t>(position) <= s.size()
+               ? s[static_cast<std::size_t>(position - 1)]
+               : '\0';
 }
 
 // StrValInt(StrLeft(s, 2)), read in place when both are digits.
-std::int32_t LeadingTwo(const Str& s) {
+inline std::int32_t LeadingTwo(const Str& s) {
     if (s.size() >= 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9')
         return (s[0] - '0') * 10 + (s[1] - '0');
     return StrValInt(StrLeft(s, 2));
@@ -69,19 +70,22 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
         auto digit = [&](std::int32_t i) {
             return static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
         };
-        // Two places at a time, the doubled one first.
-        std::int32_t i = checkEnd - 2;
-        for (; i >= checkStart; i -= 2, n += 2) {
+        // Two places at a time, the doubled one first; the place count n is only needed by the
+        // term of a place that is no digit.
+        const std::int32_t first = checkEnd - 2;
+        std::int32_t i = first;
+        for (; i >= checkStart; i -= 2) {
             const std::uint32_t doubled = digit(i), plain = digit(i - 1);
-            if (doubled <= 9 && plain <= 9) {
+            if ((doubled | plain) <= 9) {  // both digits
                 sum += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
             } else {
+                n = first - i;
                 term(digits[i]);
                 ++n;
                 term(digits[i - 1]);
-                --n;
             }
         }
+        n = first - i;
         if (i == checkStart - 1) term(digits[i]);
     } else {
         for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)

@@ -240,11 +240,6 @@ void NextTextLine(std::int32_t& status, Str& line) {
 
 }  // namespace
 
-std::FILE* FileStream(std::int32_t fileNumber) {
-    if (!InRange(fileNumber)) return nullptr;
-    return G().FileNumberTable[static_cast<std::size_t>(fileNumber)];
-}
-
 void FileTableClear() {
     auto& g = G();
     g.FileNumberTable.fill(nullptr);

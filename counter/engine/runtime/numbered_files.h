@@ -66,7 +66,10 @@ std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count,
 void FileInputField(std::FILE* stream, Str& target);
 
 // The open stream of a number; nullptr when the number is free or out of range.
-std::FILE* FileStream(std::int32_t fileNumber);
+inline std::FILE* FileStream(std::int32_t fileNumber) {
+    if (fileNumber < 1 || fileNumber > kMaxFileNumber) return nullptr;
+    return G().FileNumberTable[static_cast<std::size_t>(fileNumber)];
+}
 
 // Marks every number free without closing anything (the initialisation run does this).
 void FileTableClear();

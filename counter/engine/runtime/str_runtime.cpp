@@ -107,12 +107,6 @@ Str StrUpper(const Str& s) {
     return r;
 }
 
-void StrStripEol(Str& target) {
-    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
-}
-
-std::int32_t StrLen(const Str& s) { return Len(s); }
-
 // Joining
 
 Str StrConcatStrText(const Str& s, const char* literal) { return s + literal; }
