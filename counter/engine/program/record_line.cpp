@@ -102,13 +102,17 @@ std::int32_t FieldKey(std::size_t index) {
 
 // A stored line that is neither quoted nor holds a comma is a whole line in scrambled form; false
 // when it was one.
-bool UnscrambleWholeLine(Str& line) {
-    if (line.empty() || line[0] == '"' || line.find(',') != Str::npos) return true;
+bool UnscrambleUnquotedLine(Str& line) {
+    if (line.find(',') != Str::npos) return true;
     const std::int32_t key = 0;
     Str plain;
     StrUnscrambleHex(plain, key, line);
     line.swap(plain);
     return false;
+}
+// Nearly every line is quoted: that much is asked in place.
+inline bool UnscrambleWholeLine(Str& line) {
+    return line.empty() || line[0] == '"' || UnscrambleUnquotedLine(line);
 }
 
 // The two lines of the last record read from a file with its second line, and whether writing
@@ -392,6 +396,14 @@ void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
     out.clear();
 }
 
+namespace {
+// ReadRecord in every mode but the compare; with lineInScratch, the text ReadRecord would take
+// from WorkString is in LineScratch already (and WorkString's own text is dropped). Put in
+// place in both callers: a call of its own costs a read of a short record more than it saves.
+[[gnu::always_inline]] inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode,
+                                                  bool lineInScratch);
+}  // namespace
+
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
@@ -415,14 +427,22 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         mode = equal ? -1 : 0;
         return;
     }
+    ReadRecordLine(fileNumber, mode, false);
+}
 
+namespace {
+inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch) {
+    auto& g = G();
+    auto& fields = g.FieldValueArray;
     for (auto& f : fields) f.clear();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
     kept.read = ++ReadCount();
     kept.reproducible = false;
     bool writerForm = false, keptLines = false;
-    if (fileNumber == 0) {
+    if (lineInScratch) {
+        // The line is in hand already.
+    } else if (fileNumber == 0) {
         line.swap(g.WorkString);
     } else if (mode == kReadContinuation && FileEof(fileNumber) == 0) {
         // Both lines are kept as they came, for a caller that writes the record back unchanged.
@@ -495,6 +515,7 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         }
     }
 }
+}  // namespace
 
 std::uint64_t RecordReadNumber() { return AsRead().read; }
 
@@ -614,10 +635,16 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
         line.append(second);
         second.clear();
     }
+    std::int32_t fromWorkString = 0;
+    if (mode != kReadPlainLine && mode != kReadCompare) {
+        // What ReadRecord would do with the line put in WorkString, without moving it there and
+        // back.
+        ReadRecordLine(fromWorkString, mode, true);
+        return;
+    }
     g.WorkString.swap(line);
     line.clear();
     if (mode == kReadPlainLine) return;
-    std::int32_t fromWorkString = 0;
     ReadRecord(fromWorkString, mode);
 }
 
