@@ -227,14 +227,19 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
         // Most of a record's values are empty: a run of them ("","",...) is passed over five at
         // a time where sixteen bytes can be looked at, then three bytes at a time, as the step
         // below would take each.
-        p = SkipEmptyValues(p, end, index, last);
-        while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
-            ++index;
-            p += 3;
+        // (p never passes the closing quote, so it can be read; a value that is not empty
+        // starts with another byte.)
+        if (*p == '"') {
+            p = SkipEmptyValues(p, end, index, last);
+            while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
+                ++index;
+                p += 3;
+            }
         }
         const char* q = NextStop(p, end);
         if (q == end) break;
-        if (*q != '"' || end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
+        if (*q != '"' || end - q < 3 || std::memcmp(q + 1, ",\"", 2) != 0 || index >= last)
+            return false;
         sink(index++, std::string_view(p, static_cast<std::size_t>(q - p)));
         p = q + 3;
     }
