@@ -66,27 +66,23 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
     if (!routing && checkStart >= 1 && checkEnd - 1 <= length) {
         // Every place inside the number (every card check): a doubled digit's sum from a table.
         static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-        const char* digits = account.data();
-        auto digit = [&](std::int32_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
-        };
-        // Two places at a time, the doubled one first; the place count n is only needed by the
-        // term of a place that is no digit.
+        const unsigned char* digits = reinterpret_cast<const unsigned char*>(account.data());
+        // Two places at a time, the doubled one first, while both are digits; from a place that
+        // is no digit on, one at a time with the place count.
         const std::int32_t first = checkEnd - 2;
-        std::int32_t i = first;
+        std::int32_t i = first, pairs = 0;
         for (; i >= checkStart; i -= 2) {
-            const std::uint32_t doubled = digit(i), plain = digit(i - 1);
-            if ((doubled | plain) <= 9) {  // both digits
-                sum += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
-            } else {
-                n = first - i;
-                term(digits[i]);
-                ++n;
-                term(digits[i - 1]);
-            }
+            const std::uint32_t doubled = digits[i] - 48u, plain = digits[i - 1] - 48u;
+            if ((doubled | plain) > 9) break;
+            pairs += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
         }
+        sum = pairs;
         n = first - i;
-        if (i == checkStart - 1) term(digits[i]);
+        if (i == checkStart - 1 && digits[i] - 48u <= 9) {
+            sum += kDoubledSum[digits[i] - 48u];  // the last place, a doubled digit
+        } else {
+            for (; i >= checkStart - 1; --i, ++n) term(static_cast<char>(digits[i]));
+        }
     } else {
         for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)
             term(pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0');

@@ -1,6 +1,7 @@
 #include "config/account_check.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "runtime/messages.h"
@@ -83,6 +84,19 @@ TEST_F(AccountCheck, CardFamiliesByLeadingDigitsAndLength) {
         EXPECT_EQ(StrLen(account), G().AccountLength) << c.account;
     }
     EXPECT_EQ(0, G().AccountFPrefix);
+}
+
+TEST_F(AccountCheck, APlaceThatIsNoDigitCountsWhereverItStands) {
+    // In the last place, as the plain or the doubled one of a pair, and as the first doubled.
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"A411111111111119", -1}, {"A411111111111118", 0}, {"4111111111111/13", -1},
+        {"4111111111111/14", 0},  {"41111111111111:1", -1}, {"41111111111111:2", 0},
+    };
+    for (const auto& [number, ok] : cases) {
+        Str account = number;
+        AccountNumberCheck(account);
+        EXPECT_EQ(ok, G().CheckDigitOk) << number;
+    }
 }
 
 // The hold decision comes with every card the check classifies.
