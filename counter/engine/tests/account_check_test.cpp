@@ -89,7 +89,7 @@ TEST_F(AccountCheck, CardFamiliesByLeadingDigitsAndLength) {
 TEST_F(AccountCheck, APlaceThatIsNoDigitCountsWhereverItStands) {
     // In the last place, as the plain or the doubled one of a pair, and as the first doubled.
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"A411111111111119", -1}, {"A411111111111118", 0}, {"4111111111111/13", -1},
+        {"A411111111111119", -1}, {"A411111111111118", 0},  {"4111111111111/13", -1},
         {"4111111111111/14", 0},  {"41111111111111:1", -1}, {"41111111111111:2", 0},
     };
     for (const auto& [number, ok] : cases) {
