@@ -634,11 +634,24 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     Str& line = LineScratch();
     status = nextLine(line);
     if (mode == kReadContinuation && status == 0) {
-        Str& second = SecondLineScratch();
-        status = nextLine(second);
+        // The second line is read straight onto the first, after the comma that joins them.
         line.push_back(',');
-        line.append(second);
-        second.clear();
+        const std::size_t start = line.size();
+        std::int32_t st = 0;
+        do {
+            st = 0;
+            FileReadNextLineOnto(fileName, st, line);
+        } while (line.size() == start && st == 0);
+        if (line.size() > start && line[start] != '"' &&
+            line.find(',', start) == Str::npos) {  // a whole line in scrambled form
+            Str& second = SecondLineScratch();
+            second.assign(line, start, Str::npos);
+            UnscrambleWholeLine(second);
+            line.resize(start);
+            line.append(second);
+            second.clear();
+        }
+        status = st;
     }
     std::int32_t fromWorkString = 0;
     if (mode != kReadPlainLine && mode != kReadCompare) {
