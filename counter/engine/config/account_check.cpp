@@ -310,14 +310,21 @@ void AccountNumberCheck(Str& account) {
             padded = true;
             return ConfiguredSlotMatches(slot, prefix8);
         };
-        std::int32_t forced = ForcedSlot();
-        for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
-            if (g.AuthProcessorLetters[static_cast<std::size_t>(slot)] == '-') continue;
-            if (forced != 0 || matches(slot)) {
-                g.CardTypeSlot = slot;
-                g.CardTypeName = SlotTable(1, slot);
-                break;
-            }
+        const auto& letters = g.AuthProcessorLetters;
+        const std::int32_t forced = ForcedSlot();
+        std::int32_t found = -1;
+        if (forced != 0) {  // the first slot from the forced one that has a processor
+            for (std::int32_t slot = forced; slot < kSlotCount && found < 0; ++slot)
+                if (letters[static_cast<std::size_t>(slot)] != '-') found = slot;
+        } else {
+            for (std::int32_t slot = 7; slot < kSlotCount && found < 0; ++slot)
+                if (ranges[static_cast<std::size_t>(slot)].size() > 20 &&
+                    letters[static_cast<std::size_t>(slot)] != '-' && matches(slot))
+                    found = slot;
+        }
+        if (found >= 0) {
+            g.CardTypeSlot = found;
+            g.CardTypeName = SlotTable(1, found);
         }
     }
 

@@ -247,6 +247,20 @@ TEST_F(AccountCheck, RecordFieldCanForceAConfiguredSlot) {
     AccountNumberCheck(account);
     EXPECT_EQ(9, G().CardTypeSlot);
     EXPECT_EQ("FLEET", G().CardTypeName);
+
+    // A forced slot without a processor passes to the next one that has one, if any.
+    G().AuthProcessorLetters[9] = '-';
+    G().StrStore5x12Tables[0][10] = "TENTH";
+    account = "4111111111111111";
+    AccountNumberCheck(account);
+    EXPECT_EQ(10, G().CardTypeSlot);
+    EXPECT_EQ("TENTH", G().CardTypeName);
+    G().FieldValueArray[1] = "FLEET~5~CARD";  // slot 11, the last, has none
+    G().CardTypeSlot = 3;
+    account = "4111111111111112";
+    AccountNumberCheck(account);
+    EXPECT_EQ(3, G().CardTypeSlot);
+    EXPECT_EQ("", G().CardTypeName);
 }
 
 TEST_F(AccountCheck, TransactionC0TakesSlotSeven) {
