@@ -1,5 +1,9 @@
 #include "config/account_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -43,6 +47,33 @@ inline std::int32_t LeadingTwo(const Str& s) {
     return StrValInt(StrLeft(s, 2));
 }
 
+#if defined(__SSE2__)
+// The card check's sum over places 1 to last (1 to 16) of a number of 16 characters or more,
+// taken in one step; false when one of those places is no digit. The place last is doubled, and
+// every second one before it; a doubled digit of 5 or more counts 9 less than twice itself.
+bool CardCheckSumOf16(const Str& account, std::int32_t last, std::int32_t& sum) {
+    const __m128i digits = _mm_sub_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(account.data())), _mm_set1_epi8('0'));
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inside = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(last)));
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(digits, nine), nine);  // 0 to 9
+    if (_mm_movemask_epi8(_mm_andnot_si128(digit, inside)) != 0) return false;
+    const __m128i parity = _mm_cmpeq_epi8(_mm_and_si128(index, _mm_set1_epi8(1)),
+                                          _mm_set1_epi8(static_cast<char>((last - 1) & 1)));
+    const __m128i doubled = _mm_and_si128(inside, parity);
+    const __m128i plain = _mm_andnot_si128(parity, inside);
+    auto total = [](__m128i bytes) {
+        const __m128i s = _mm_sad_epu8(bytes, _mm_setzero_si128());
+        return _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+    };
+    const __m128i big = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(4)), doubled);
+    sum = total(_mm_and_si128(digits, plain)) + 2 * total(_mm_and_si128(digits, doubled)) -
+          9 * total(_mm_and_si128(big, _mm_set1_epi8(1)));
+    return true;
+}
+#endif
+
 // The expected check digit over the characters from checkEnd - 1 down to checkStart.
 std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std::int32_t checkEnd,
                                 bool routing) {
@@ -63,6 +94,13 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
                 sum += product / 10 + product % 10;
         }
     };
+#if defined(__SSE2__)
+    if (!routing && checkStart == 1 && checkEnd >= 2 && checkEnd - 1 <= 16 && length >= 16 &&
+        CardCheckSumOf16(account, checkEnd - 1, sum)) {
+        const std::int32_t digit = sum % 10;
+        return digit != 0 ? 10 - digit : 0;
+    }
+#endif
     if (!routing && checkStart >= 1 && checkEnd - 1 <= length) {
         // Every place inside the number (every card check): a doubled digit's sum from a table.
         static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};

@@ -99,6 +99,36 @@ TEST_F(AccountCheck, APlaceThatIsNoDigitCountsWhereverItStands) {
     }
 }
 
+TEST_F(AccountCheck, EveryLengthOfDigitsTakesTheCheckDigitOfItsPlaces) {
+    // The card check: from the place before the check digit leftwards, every second digit is
+    // doubled and its digits summed.
+    auto checkDigit = [](const Str& body) {
+        std::int32_t sum = 0;
+        bool doubled = true;
+        for (auto c = body.rbegin(); c != body.rend(); ++c, doubled = !doubled) {
+            const std::int32_t d = (*c - '0') * (doubled ? 2 : 1);
+            sum += d / 10 + d % 10;
+        }
+        return static_cast<char>('0' + (10 - sum % 10) % 10);
+    };
+    std::uint32_t seed = 4711;
+    for (std::size_t length = 12; length <= 19; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            Str body = "4";
+            while (body.size() + 1 < length) {
+                seed = seed * 1103515245u + 12345u;
+                body += static_cast<char>('0' + (seed >> 16) % 10);
+            }
+            const char right = checkDigit(body);
+            for (const char last : {right, static_cast<char>('0' + (right - '0' + 3) % 10)}) {
+                Str account = body + last;
+                AccountNumberCheck(account);
+                EXPECT_EQ(last == right ? -1 : 0, G().CheckDigitOk) << body + last;
+            }
+        }
+    }
+}
+
 // The hold decision comes with every card the check classifies.
 TEST_F(AccountCheck, HoldOptionDecidesWhichCardsAreHeld) {
     struct Case {
