@@ -1,5 +1,9 @@
 #include "config/account_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -30,17 +34,45 @@ std::int32_t SlotLetter(std::int32_t slot) {
     return G().AuthProcessorLetters[static_cast<std::size_t>(slot)];
 }
 
-char At(const Str& s, std::int32_t position) {
-    return position >= 1 && position <= StrLen(s) ? s[static_cast<std::size_t>(position - 1)]
-                                                  : '\0';
+inline char At(const Str& s, std::int32_t position) {
+    return position >= 1 && static_cast<std::size_t>(position) <= s.size()
+               ? s[static_cast<std::size_t>(position - 1)]
+               : '\0';
 }
 
 // StrValInt(StrLeft(s, 2)), read in place when both are digits.
-std::int32_t LeadingTwo(const Str& s) {
+inline std::int32_t LeadingTwo(const Str& s) {
     if (s.size() >= 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9')
         return (s[0] - '0') * 10 + (s[1] - '0');
     return StrValInt(StrLeft(s, 2));
 }
+
+#if defined(__SSE2__)
+// The card check's sum over places 1 to last (1 to 16) of a number of 16 characters or more,
+// taken in one step; false when one of those places is no digit. The place last is doubled, and
+// every second one before it; a doubled digit of 5 or more counts 9 less than twice itself.
+bool CardCheckSumOf16(const Str& account, std::int32_t last, std::int32_t& sum) {
+    const __m128i digits = _mm_sub_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(account.data())), _mm_set1_epi8('0'));
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inside = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(last)));
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(digits, nine), nine);  // 0 to 9
+    if (_mm_movemask_epi8(_mm_andnot_si128(digit, inside)) != 0) return false;
+    const __m128i parity = _mm_cmpeq_epi8(_mm_and_si128(index, _mm_set1_epi8(1)),
+                                          _mm_set1_epi8(static_cast<char>((last - 1) & 1)));
+    const __m128i doubled = _mm_and_si128(inside, parity);
+    const __m128i plain = _mm_andnot_si128(parity, inside);
+    auto total = [](__m128i bytes) {
+        const __m128i s = _mm_sad_epu8(bytes, _mm_setzero_si128());
+        return _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+    };
+    const __m128i big = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(4)), doubled);
+    sum = total(_mm_and_si128(digits, plain)) + 2 * total(_mm_and_si128(digits, doubled)) -
+          9 * total(_mm_and_si128(big, _mm_set1_epi8(1)));
+    return true;
+}
+#endif
 
 // The expected check digit over the characters from checkEnd - 1 down to checkStart.
 std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std::int32_t checkEnd,
@@ -62,27 +94,33 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
                 sum += product / 10 + product % 10;
         }
     };
+#if defined(__SSE2__)
+    if (!routing && checkStart == 1 && checkEnd >= 2 && checkEnd - 1 <= 16 && length >= 16 &&
+        CardCheckSumOf16(account, checkEnd - 1, sum)) {
+        const std::int32_t digit = sum % 10;
+        return digit != 0 ? 10 - digit : 0;
+    }
+#endif
     if (!routing && checkStart >= 1 && checkEnd - 1 <= length) {
         // Every place inside the number (every card check): a doubled digit's sum from a table.
         static constexpr std::int32_t kDoubledSum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-        const char* digits = account.data();
-        auto digit = [&](std::int32_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
-        };
-        // Two places at a time, the doubled one first.
-        std::int32_t i = checkEnd - 2;
-        for (; i >= checkStart; i -= 2, n += 2) {
-            const std::uint32_t doubled = digit(i), plain = digit(i - 1);
-            if (doubled <= 9 && plain <= 9) {
-                sum += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
-            } else {
-                term(digits[i]);
-                ++n;
-                term(digits[i - 1]);
-                --n;
-            }
+        const unsigned char* digits = reinterpret_cast<const unsigned char*>(account.data());
+        // Two places at a time, the doubled one first, while both are digits; from a place that
+        // is no digit on, one at a time with the place count.
+        const std::int32_t first = checkEnd - 2;
+        std::int32_t i = first, pairs = 0;
+        for (; i >= checkStart; i -= 2) {
+            const std::uint32_t doubled = digits[i] - 48u, plain = digits[i - 1] - 48u;
+            if ((doubled | plain) > 9) break;
+            pairs += kDoubledSum[doubled] + static_cast<std::int32_t>(plain);
         }
-        if (i == checkStart - 1) term(digits[i]);
+        sum = pairs;
+        n = first - i;
+        if (i == checkStart - 1 && digits[i] - 48u <= 9) {
+            sum += kDoubledSum[digits[i] - 48u];  // the last place, a doubled digit
+        } else {
+            for (; i >= checkStart - 1; --i, ++n) term(static_cast<char>(digits[i]));
+        }
     } else {
         for (std::int32_t pos = checkEnd - 1; pos >= checkStart; --pos, ++n)
             term(pos >= 1 && pos <= length ? account[static_cast<std::size_t>(pos - 1)] : '\0');
@@ -310,14 +348,21 @@ void AccountNumberCheck(Str& account) {
             padded = true;
             return ConfiguredSlotMatches(slot, prefix8);
         };
-        std::int32_t forced = ForcedSlot();
-        for (std::int32_t slot = forced != 0 ? forced : 7; slot < kSlotCount; ++slot) {
-            if (g.AuthProcessorLetters[static_cast<std::size_t>(slot)] == '-') continue;
-            if (forced != 0 || matches(slot)) {
-                g.CardTypeSlot = slot;
-                g.CardTypeName = SlotTable(1, slot);
-                break;
-            }
+        const auto& letters = g.AuthProcessorLetters;
+        const std::int32_t forced = ForcedSlot();
+        std::int32_t found = -1;
+        if (forced != 0) {  // the first slot from the forced one that has a processor
+            for (std::int32_t slot = forced; slot < kSlotCount && found < 0; ++slot)
+                if (letters[static_cast<std::size_t>(slot)] != '-') found = slot;
+        } else {
+            for (std::int32_t slot = 7; slot < kSlotCount && found < 0; ++slot)
+                if (ranges[static_cast<std::size_t>(slot)].size() > 20 &&
+                    letters[static_cast<std::size_t>(slot)] != '-' && matches(slot))
+                    found = slot;
+        }
+        if (found >= 0) {
+            g.CardTypeSlot = found;
+            g.CardTypeName = SlotTable(1, found);
         }
     }
 

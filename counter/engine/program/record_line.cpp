@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -101,13 +102,17 @@ std::int32_t FieldKey(std::size_t index) {
 
 // A stored line that is neither quoted nor holds a comma is a whole line in scrambled form; false
 // when it was one.
-bool UnscrambleWholeLine(Str& line) {
-    if (line.empty() || line[0] == '"' || line.find(',') != Str::npos) return true;
+bool UnscrambleUnquotedLine(Str& line) {
+    if (line.find(',') != Str::npos) return true;
     const std::int32_t key = 0;
     Str plain;
     StrUnscrambleHex(plain, key, line);
     line.swap(plain);
     return false;
+}
+// Nearly every line is quoted: that much is asked in place.
+inline bool UnscrambleWholeLine(Str& line) {
+    return line.empty() || line[0] == '"' || UnscrambleUnquotedLine(line);
 }
 
 // The two lines of the last record read from a file with its second line, and whether writing
@@ -178,6 +183,32 @@ const char* NextStop(const char* from, const char* end) {
     return end;
 }
 
+// Passes over the empty values ("","",...) at p, five at a time while sixteen bytes up to the
+// closing quote at end can be looked at; no more than last - index of them. The rest of a run is
+// left to the caller's three-byte step.
+inline const char* SkipEmptyValues(const char* p, const char* end, std::int32_t& index,
+                                   std::int32_t last) {
+#if defined(__SSE2__)
+    // The bytes of a run of empty values: quote, comma, quote, quote, comma, quote, ...
+    const __m128i run = _mm_setr_epi8('"', ',', '"', '"', ',', '"', '"', ',', '"', '"', ',', '"',
+                                      '"', ',', '"', '"');
+    while (end - p >= 15 && *p == '"') {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, run)));
+        const unsigned matched = static_cast<unsigned>(__builtin_ctz(~same));  // up to 16
+        const std::int32_t values = std::min(static_cast<std::int32_t>(matched / 3), last - index);
+        index += values;
+        p += 3 * values;
+        if (values < 5) break;
+    }
+#else
+    (void)end;
+    (void)index;
+    (void)last;
+#endif
+    return p;
+}
+
 // Walks the items of a line in the writer's form of that many values (a quote, the values
 // joined by "," and a quote; no quote, carriage return or line feed inside a value), as
 // ParseRecordLine would, the first item with index first (empty values, which the reader's sink
@@ -193,15 +224,22 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
     // One pass: every byte between the outer quotes is looked at once, so a line end inside a
     // value is found on the way.
     for (;;) {
-        // Most of a record's values are empty: a run of them ("","",...) is passed over three
-        // bytes at a time, as the step below would take each.
-        while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
-            ++index;
-            p += 3;
+        // Most of a record's values are empty: a run of them ("","",...) is passed over five at
+        // a time where sixteen bytes can be looked at, then three bytes at a time, as the step
+        // below would take each.
+        // (p never passes the closing quote, so it can be read; a value that is not empty
+        // starts with another byte.)
+        if (*p == '"') {
+            p = SkipEmptyValues(p, end, index, last);
+            while (end - p >= 3 && p[0] == '"' && p[1] == ',' && p[2] == '"' && index < last) {
+                ++index;
+                p += 3;
+            }
         }
         const char* q = NextStop(p, end);
         if (q == end) break;
-        if (*q != '"' || end - q < 3 || q[1] != ',' || q[2] != '"' || index >= last) return false;
+        if (*q != '"' || end - q < 3 || std::memcmp(q + 1, ",\"", 2) != 0 || index >= last)
+            return false;
         sink(index++, std::string_view(p, static_cast<std::size_t>(q - p)));
         p = q + 3;
     }
@@ -363,6 +401,14 @@ void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
     out.clear();
 }
 
+namespace {
+// ReadRecord in every mode but the compare; with lineInScratch, the text ReadRecord would take
+// from WorkString is in LineScratch already (and WorkString's own text is dropped). Put in
+// place in both callers: a call of its own costs a read of a short record more than it saves.
+[[gnu::always_inline]] inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode,
+                                                  bool lineInScratch);
+}  // namespace
+
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
@@ -386,14 +432,22 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         mode = equal ? -1 : 0;
         return;
     }
+    ReadRecordLine(fileNumber, mode, false);
+}
 
+namespace {
+inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch) {
+    auto& g = G();
+    auto& fields = g.FieldValueArray;
     for (auto& f : fields) f.clear();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
     kept.read = ++ReadCount();
     kept.reproducible = false;
     bool writerForm = false, keptLines = false;
-    if (fileNumber == 0) {
+    if (lineInScratch) {
+        // The line is in hand already.
+    } else if (fileNumber == 0) {
         line.swap(g.WorkString);
     } else if (mode == kReadContinuation && FileEof(fileNumber) == 0) {
         // Both lines are kept as they came, for a caller that writes the record back unchanged.
@@ -466,6 +520,7 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         }
     }
 }
+}  // namespace
 
 std::uint64_t RecordReadNumber() { return AsRead().read; }
 
@@ -579,16 +634,35 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     Str& line = LineScratch();
     status = nextLine(line);
     if (mode == kReadContinuation && status == 0) {
-        Str& second = SecondLineScratch();
-        status = nextLine(second);
+        // The second line is read straight onto the first, after the comma that joins them.
         line.push_back(',');
-        line.append(second);
-        second.clear();
+        const std::size_t start = line.size();
+        std::int32_t st = 0;
+        do {
+            st = 0;
+            FileReadNextLineOnto(fileName, st, line);
+        } while (line.size() == start && st == 0);
+        if (line.size() > start && line[start] != '"' &&
+            line.find(',', start) == Str::npos) {  // a whole line in scrambled form
+            Str& second = SecondLineScratch();
+            second.assign(line, start, Str::npos);
+            UnscrambleWholeLine(second);
+            line.resize(start);
+            line.append(second);
+            second.clear();
+        }
+        status = st;
+    }
+    std::int32_t fromWorkString = 0;
+    if (mode != kReadPlainLine && mode != kReadCompare) {
+        // What ReadRecord would do with the line put in WorkString, without moving it there and
+        // back.
+        ReadRecordLine(fromWorkString, mode, true);
+        return;
     }
     g.WorkString.swap(line);
     line.clear();
     if (mode == kReadPlainLine) return;
-    std::int32_t fromWorkString = 0;
     ReadRecord(fromWorkString, mode);
 }
 

@@ -151,6 +151,43 @@ Str ListMatches(const Str& pattern) {
     return joined;
 }
 
+// FileReadLine onto target's text: the line goes after it, and only the line counts against the
+// limit.
+inline std::int32_t ReadLineOnto(Str& target, std::int32_t limit, std::FILE* stream) {
+    if (!stream || limit < 2) return 0;
+    const std::size_t start = target.size();
+    const std::size_t most = static_cast<std::size_t>(limit - 1);
+#if defined(__GLIBC__)
+    // The bytes are taken straight from the stream's buffer, under the same contract as the C
+    // library's inline getc, so that a line costs one search and one copy.
+    while (target.size() - start < most) {
+        if (stream->_IO_read_ptr >= stream->_IO_read_end) {
+            int c = __uflow(stream);  // refills the buffer and takes its first byte
+            if (c == EOF) break;
+            target.push_back(static_cast<char>(c));
+            if (c == '\n') return -1;
+            continue;
+        }
+        const char* from = stream->_IO_read_ptr;
+        std::size_t take = std::min(static_cast<std::size_t>(stream->_IO_read_end - from),
+                                    most - (target.size() - start));
+        const void* end = std::memchr(from, '\n', take);
+        if (end) take = static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
+        target.append(from, take);
+        stream->_IO_read_ptr += take;
+        if (end) return -1;
+    }
+#else
+    int c = 0;
+    while (target.size() - start < most && (c = getc_unlocked(stream)) != EOF) {
+        target.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+#endif
+    if (target.size() == start && !std::feof(stream)) return 0;
+    return -1;
+}
+
 // The line reader's end: everything is forgotten and the file closed.
 void EndLineReader(std::int32_t& status) {
     auto& g = G();
@@ -175,8 +212,10 @@ void ReadLineBlock(std::FILE* s, std::int32_t capacity) {
     g.LineReaderFilePos = static_cast<std::int32_t>(std::ftell(s));
 }
 
+// The next line of the block reader after line's text.
 void NextBlockLine(std::int32_t& status, Str& line) {
     auto& g = G();
+    const std::size_t start = line.size();
     std::FILE* s = FileStream(g.LineReaderNumber);
     if (!s) {
         EndLineReader(status);
@@ -190,7 +229,7 @@ void NextBlockLine(std::int32_t& status, Str& line) {
         if (found != Str::npos) {
             std::size_t end = found;
             if (end > from && block[end - 1] == '\r') --end;
-            line = block.substr(from, end - from);
+            line.append(block, from, end - from);
             g.LineReaderSepPos = static_cast<std::int32_t>(end) + 1;
             g.LineReaderSearchPos = static_cast<std::int32_t>(found) + 2;
             return;
@@ -208,15 +247,15 @@ void NextBlockLine(std::int32_t& status, Str& line) {
             ReadLineBlock(s, capacity);
             continue;
         }
-        line = from < block.size() ? block.substr(from) : Str();
-        if (!line.empty() && line.back() == kEndOfFileChar) line.pop_back();
+        if (from < block.size()) line.append(block, from, Str::npos);
+        if (line.size() > start && line.back() == kEndOfFileChar) line.pop_back();
         EndLineReader(status);
         return;
     }
 }
 
-// The reader owns its stream, so it counts the file position itself instead of asking the
-// stream for it at every line.
+// The next line of the text reader after line's text. The reader owns its stream, so it counts
+// the file position itself instead of asking the stream for it at every line.
 void NextTextLine(std::int32_t& status, Str& line) {
     auto& g = G();
     std::int32_t n = g.LineReaderNumber;
@@ -226,24 +265,68 @@ void NextTextLine(std::int32_t& status, Str& line) {
         EndLineReader(status);
         return;
     }
+    const std::size_t start = line.size();
     errno = 0;
-    if (FileReadLine(line, kLineLimit, s) == 0) FailStatement(1349, ErrnoOr(EIO));
-    g.LineReaderFilePos += static_cast<std::int32_t>(line.size());
-    bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
-    StrStripEol(line);
+    if (ReadLineOnto(line, kLineLimit, s) == 0) FailStatement(1349, ErrnoOr(EIO));
+    g.LineReaderFilePos += static_cast<std::int32_t>(line.size() - start);
+    bool ended = line.size() > start && (line.back() == '\n' || line.back() == '\r');
+    while (line.size() > start && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (!ended && (g.LineReaderFilePos >= size || std::feof(s))) {
         // The last line has no line end: it comes with the end status.
-        if (!line.empty() && line.back() == kEndOfFileChar) line.pop_back();
+        if (line.size() > start && line.back() == kEndOfFileChar) line.pop_back();
         EndLineReader(status);
     }
 }
 
-}  // namespace
-
-std::FILE* FileStream(std::int32_t fileNumber) {
-    if (!InRange(fileNumber)) return nullptr;
-    return G().FileNumberTable[static_cast<std::size_t>(fileNumber)];
+// FileReadNextLine after its line is emptied, or onto its text.
+void NextLineOnto(Str& name, std::int32_t& status, Str& line) {
+    auto& g = G();
+    if (name.empty()) {
+        EndLineReader(status);
+        return;
+    }
+    if (g.LineReaderOpen == 0 || name != g.LineReaderName) {
+        if (g.LineReaderOpen != 0) FileClose(g.LineReaderNumber);  // another file: the old one ends
+        std::int32_t number = FileFreeNumber();
+        std::int32_t mode;
+        if (g.SystemKind < 0) {
+            g.LineReaderSeparator = "\r\n";
+            g.LineReaderSepLength = 2;
+            mode = kOpenReadBinary;
+        } else {
+            g.LineReaderSeparator = "\n";
+            g.LineReaderSepLength = 1;
+            mode = kOpenRead;
+        }
+        Str openName = name;
+        FileOpen(openName, mode, number, status);
+        if (status != 0) {
+            EndLineReader(status);
+            return;
+        }
+        g.LineReaderNumber = number;
+        g.LineReaderName = name;
+        g.LineReaderOpen = -1;
+        g.LineReaderBlock.clear();
+        g.LineReaderSearchPos = 1;
+        g.LineReaderSepPos = 0;
+        g.LineReaderFilePos = 0;
+        if (g.SystemKind < 0) {
+            g.LineReaderBytesLeft = FileLof(number);
+            if (g.LineReaderBytesLeft == 0) {
+                EndLineReader(status);
+                return;
+            }
+            ReadLineBlock(FileStream(number), kBlockBytes);
+        }
+    }
+    if (g.SystemKind < 0)
+        NextBlockLine(status, line);
+    else
+        NextTextLine(status, line);
 }
+
+}  // namespace
 
 void FileTableClear() {
     auto& g = G();
@@ -465,51 +548,12 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
 }
 
 void FileReadNextLine(Str& name, std::int32_t& status, Str& line) {
-    auto& g = G();
     line.clear();
-    if (name.empty()) {
-        EndLineReader(status);
-        return;
-    }
-    if (g.LineReaderOpen == 0 || name != g.LineReaderName) {
-        if (g.LineReaderOpen != 0) FileClose(g.LineReaderNumber);  // another file: the old one ends
-        std::int32_t number = FileFreeNumber();
-        std::int32_t mode;
-        if (g.SystemKind < 0) {
-            g.LineReaderSeparator = "\r\n";
-            g.LineReaderSepLength = 2;
-            mode = kOpenReadBinary;
-        } else {
-            g.LineReaderSeparator = "\n";
-            g.LineReaderSepLength = 1;
-            mode = kOpenRead;
-        }
-        Str openName = name;
-        FileOpen(openName, mode, number, status);
-        if (status != 0) {
-            EndLineReader(status);
-            return;
-        }
-        g.LineReaderNumber = number;
-        g.LineReaderName = name;
-        g.LineReaderOpen = -1;
-        g.LineReaderBlock.clear();
-        g.LineReaderSearchPos = 1;
-        g.LineReaderSepPos = 0;
-        g.LineReaderFilePos = 0;
-        if (g.SystemKind < 0) {
-            g.LineReaderBytesLeft = FileLof(number);
-            if (g.LineReaderBytesLeft == 0) {
-                EndLineReader(status);
-                return;
-            }
-            ReadLineBlock(FileStream(number), kBlockBytes);
-        }
-    }
-    if (g.SystemKind < 0)
-        NextBlockLine(status, line);
-    else
-        NextTextLine(status, line);
+    NextLineOnto(name, status, line);
+}
+
+void FileReadNextLineOnto(Str& name, std::int32_t& status, Str& line) {
+    NextLineOnto(name, status, line);
 }
 
 void FileKill(const char* name) {
@@ -703,37 +747,7 @@ void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode) {
 
 std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
     target.clear();
-    if (!stream || limit < 2) return 0;
-    const std::size_t most = static_cast<std::size_t>(limit - 1);
-#if defined(__GLIBC__)
-    // The bytes are taken straight from the stream's buffer, under the same contract as the C
-    // library's inline getc, so that a line costs one search and one copy.
-    while (target.size() < most) {
-        if (stream->_IO_read_ptr >= stream->_IO_read_end) {
-            int c = __uflow(stream);  // refills the buffer and takes its first byte
-            if (c == EOF) break;
-            target.push_back(static_cast<char>(c));
-            if (c == '\n') return -1;
-            continue;
-        }
-        const char* from = stream->_IO_read_ptr;
-        std::size_t take =
-            std::min(static_cast<std::size_t>(stream->_IO_read_end - from), most - target.size());
-        const void* end = std::memchr(from, '\n', take);
-        if (end) take = static_cast<std::size_t>(static_cast<const char*>(end) - from) + 1;
-        target.append(from, take);
-        stream->_IO_read_ptr += take;
-        if (end) return -1;
-    }
-#else
-    int c = 0;
-    while (target.size() < most && (c = getc_unlocked(stream)) != EOF) {
-        target.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-    }
-#endif
-    if (target.empty() && !std::feof(stream)) return 0;
-    return -1;
+    return ReadLineOnto(target, limit, stream);
 }
 
 std::int32_t FileReadBlock(Str& buffer, std::int32_t, std::int32_t count, std::FILE* stream) {

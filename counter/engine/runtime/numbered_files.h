@@ -30,6 +30,8 @@ void FileInputChars(Str& result, std::int32_t count, std::int32_t fileNumber);
 void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode);
 void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quoteFlag);
 void FileReadNextLine(Str& name, std::int32_t& status, Str& line);
+// FileReadNextLine with the line read put after line's text, which is kept.
+void FileReadNextLineOnto(Str& name, std::int32_t& status, Str& line);
 void FileKill(const char* name);
 void FileRename(const char* oldName, const char* newName);
 void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status);
@@ -66,7 +68,10 @@ std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count,
 void FileInputField(std::FILE* stream, Str& target);
 
 // The open stream of a number; nullptr when the number is free or out of range.
-std::FILE* FileStream(std::int32_t fileNumber);
+inline std::FILE* FileStream(std::int32_t fileNumber) {
+    if (fileNumber < 1 || fileNumber > kMaxFileNumber) return nullptr;
+    return G().FileNumberTable[static_cast<std::size_t>(fileNumber)];
+}
 
 // Marks every number free without closing anything (the initialisation run does this).
 void FileTableClear();

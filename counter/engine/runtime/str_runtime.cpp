@@ -107,12 +107,6 @@ Str StrUpper(const Str& s) {
     return r;
 }
 
-void StrStripEol(Str& target) {
-    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
-}
-
-std::int32_t StrLen(const Str& s) { return Len(s); }
-
 // Joining
 
 Str StrConcatStrText(const Str& s, const char* literal) { return s + literal; }
@@ -179,7 +173,23 @@ std::int32_t StrFind(const Str& s, const Str& pattern) {
     return p == Str::npos ? 0 : static_cast<std::int32_t>(p + 1);
 }
 
-std::int32_t StrFindText(const Str& s, const char* pattern) { return StrFind(s, Str(pattern)); }
+// The literal is searched for in place, as StrFind searches for it made a text: each place of
+// its first character, then the rest.
+std::int32_t StrFindText(const Str& s, const char* pattern) {
+    const std::size_t n = std::strlen(pattern);
+    if (n == 0) return 1;
+    if (n > s.size()) return 0;
+    const char* const data = s.data();
+    const char* const lastStart = data + (s.size() - n);
+    for (const char* p = data; p <= lastStart; ++p) {
+        p = static_cast<const char*>(
+            std::memchr(p, pattern[0], static_cast<std::size_t>(lastStart - p) + 1));
+        if (!p) return 0;
+        if (std::memcmp(p + 1, pattern + 1, n - 1) == 0)
+            return static_cast<std::int32_t>(p - data + 1);
+    }
+    return 0;
+}
 
 // Letter sets are searched for every field of every message: the literal is read in place.
 std::int32_t StrFindInText(const char* literal, const Str& pattern) {

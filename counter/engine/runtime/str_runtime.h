@@ -43,8 +43,11 @@ Str StrLTrim(const Str& s);
 Str StrRTrim(const Str& s);
 Str StrLower(const Str& s);
 Str StrUpper(const Str& s);
-void StrStripEol(Str& target);
-std::int32_t StrLen(const Str& s);
+// Both are asked for on every line read and every field looked at: kept inline.
+inline void StrStripEol(Str& target) {
+    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
+}
+inline std::int32_t StrLen(const Str& s) { return static_cast<std::int32_t>(s.size()); }
 
 // Joining
 Str StrConcatStrText(const Str& s, const char* literal);

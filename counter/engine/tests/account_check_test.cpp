@@ -1,6 +1,7 @@
 #include "config/account_check.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "runtime/messages.h"
@@ -83,6 +84,49 @@ TEST_F(AccountCheck, CardFamiliesByLeadingDigitsAndLength) {
         EXPECT_EQ(StrLen(account), G().AccountLength) << c.account;
     }
     EXPECT_EQ(0, G().AccountFPrefix);
+}
+
+TEST_F(AccountCheck, APlaceThatIsNoDigitCountsWhereverItStands) {
+    // In the last place, as the plain or the doubled one of a pair, and as the first doubled.
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"A411111111111119", -1}, {"A411111111111118", 0},  {"4111111111111/13", -1},
+        {"4111111111111/14", 0},  {"41111111111111:1", -1}, {"41111111111111:2", 0},
+    };
+    for (const auto& [number, ok] : cases) {
+        Str account = number;
+        AccountNumberCheck(account);
+        EXPECT_EQ(ok, G().CheckDigitOk) << number;
+    }
+}
+
+TEST_F(AccountCheck, EveryLengthOfDigitsTakesTheCheckDigitOfItsPlaces) {
+    // The card check: from the place before the check digit leftwards, every second digit is
+    // doubled and its digits summed.
+    auto checkDigit = [](const Str& body) {
+        std::int32_t sum = 0;
+        bool doubled = true;
+        for (auto c = body.rbegin(); c != body.rend(); ++c, doubled = !doubled) {
+            const std::int32_t d = (*c - '0') * (doubled ? 2 : 1);
+            sum += d / 10 + d % 10;
+        }
+        return static_cast<char>('0' + (10 - sum % 10) % 10);
+    };
+    std::uint32_t seed = 4711;
+    for (std::size_t length = 12; length <= 19; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            Str body = "4";
+            while (body.size() + 1 < length) {
+                seed = seed * 1103515245u + 12345u;
+                body += static_cast<char>('0' + (seed >> 16) % 10);
+            }
+            const char right = checkDigit(body);
+            for (const char last : {right, static_cast<char>('0' + (right - '0' + 3) % 10)}) {
+                Str account = body + last;
+                AccountNumberCheck(account);
+                EXPECT_EQ(last == right ? -1 : 0, G().CheckDigitOk) << body + last;
+            }
+        }
+    }
 }
 
 // The hold decision comes with every card the check classifies.
@@ -233,6 +277,20 @@ TEST_F(AccountCheck, RecordFieldCanForceAConfiguredSlot) {
     AccountNumberCheck(account);
     EXPECT_EQ(9, G().CardTypeSlot);
     EXPECT_EQ("FLEET", G().CardTypeName);
+
+    // A forced slot without a processor passes to the next one that has one, if any.
+    G().AuthProcessorLetters[9] = '-';
+    G().StrStore5x12Tables[0][10] = "TENTH";
+    account = "4111111111111111";
+    AccountNumberCheck(account);
+    EXPECT_EQ(10, G().CardTypeSlot);
+    EXPECT_EQ("TENTH", G().CardTypeName);
+    G().FieldValueArray[1] = "FLEET~5~CARD";  // slot 11, the last, has none
+    G().CardTypeSlot = 3;
+    account = "4111111111111112";
+    AccountNumberCheck(account);
+    EXPECT_EQ(3, G().CardTypeSlot);
+    EXPECT_EQ("", G().CardTypeName);
 }
 
 TEST_F(AccountCheck, TransactionC0TakesSlotSeven) {

@@ -626,6 +626,73 @@ TEST_F(RecordLineTest, ReadScrambledRecordSkipsEmptyLinesAndReportsTheEnd) {
     EXPECT_EQ(g.FieldValueArray[0], "a");
 }
 
+// The continuation read gives the record, the status and the line reader's state of reading
+// its two lines one by one (plain-line mode) and parsing them joined by a comma.
+TEST_F(RecordLineTest, AContinuationReadIsItsTwoLinesReadAndJoined) {
+    auto& g = G();
+    const Str main = MainLine("C1", {"4111111111111111", "1227", "12.34"});
+    const Str second = R"("12-26-2026","10:00:00","APPROVED 1","A","","")";
+    Str scrambled;
+    std::int32_t key = 0;
+    StrScrambleHex(scrambled, key, R"("12-26-2026","10:00:00","OK,2","A","","7")");
+    const Str files[] = {
+        main + "\r\n" + second + "\r\n" + main + "\r\n" + second + "\r\n",
+        main + "\n\n" + second + "\n\n\n" + main + "\r\n\r\n" + second,  // no last line end
+        main + "\r\n" + scrambled + "\r\n" + main + "\r\n" + second + "\x1a",
+        main + "\r\n" + second + "\r\n" + main + "\r\n",  // no last continuation line
+        main + "\r\n\r\n",
+        main + "\r\n" + main + "\x1a",
+    };
+    auto seen = [&g](std::int32_t status) {
+        Str all = g.WorkString;
+        for (const Str& f : g.FieldValueArray) all += "|" + f;
+        for (const Str* e : {&g.ExtensionValue1, &g.ExtensionValue2, &g.ExtensionValue3,
+                             &g.ExtensionValue4, &g.ExtensionValue5, &g.ExtensionValue6})
+            all += "|" + *e;
+        for (std::int64_t n :
+             {std::int64_t{g.ExtensionValue3Length}, std::int64_t{status},
+              std::int64_t{g.LineReaderOpen}, std::int64_t{g.LineReaderFilePos},
+              std::int64_t{g.LineReaderSepPos}, std::int64_t{g.LineReaderSearchPos},
+              std::int64_t{g.LineReaderBytesLeft}, std::int64_t{g.LineReaderNumber}})
+            all += "|" + std::to_string(n);
+        return all + "|" + g.LineReaderBlock;
+    };
+    for (const std::int32_t kind : {0, -2}) {
+        g.SystemKind = kind;  // the text reader, then the block reader
+        for (const Str& bytes : files) {
+            Spit(Path("joined.txt"), bytes);
+            Str name = (kind < 0 ? "C:" : "") + Path("joined.txt"), none;
+            std::vector<Str> expected, got;
+            std::int32_t mode = kReadPlainLine, status = 0;
+            ReadScrambledRecord(none, mode, status);  // the reader starts afresh
+            status = 0;
+            for (int guard = 0; guard < 10 && status == 0; ++guard) {
+                mode = kReadPlainLine;
+                ReadScrambledRecord(name, mode, status);
+                Str joined = g.WorkString;
+                if (status == 0) {
+                    ReadScrambledRecord(name, mode, status);
+                    joined += "," + g.WorkString;
+                }
+                g.WorkString = joined;
+                std::int32_t fromWorkString = 0, continuation = kReadContinuation;
+                ReadRecord(fromWorkString, continuation);
+                expected.push_back(seen(status));
+            }
+            mode = kReadPlainLine;
+            ReadScrambledRecord(none, mode, status);
+            status = 0;
+            for (int guard = 0; guard < 10 && status == 0; ++guard) {
+                mode = kReadContinuation;
+                ReadScrambledRecord(name, mode, status);
+                got.push_back(seen(status));
+            }
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(expected, got) << kind << " " << bytes;
+        }
+    }
+}
+
 TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
     auto& g = G();
     Spit(Path("one.txt"), "\"K1\",\"a\"\n");

@@ -137,6 +137,11 @@ TEST(StrRuntimeSearch, PositionsCountFromOne) {
     EXPECT_EQ(2, StrFind("abcbc", "bc"));
     EXPECT_EQ(0, StrFind("abc", "x"));
     EXPECT_EQ(4, StrFindText("VI MC", "MC"));
+    EXPECT_EQ(1, StrFindText("", ""));
+    EXPECT_EQ(0, StrFindText("VI", "VIS"));
+    EXPECT_EQ(0, StrFindText("VI MC", "mc"));
+    EXPECT_EQ(5, StrFindText(Str("a\0b\0cd", 6), "cd"));  // a zero byte inside the text
+    EXPECT_EQ(2, StrFindText(Str("\0~x", 3), "~"));
     EXPECT_EQ(7, StrFindInText("VI MC DS AX CB DC", "DS"));
     EXPECT_EQ(0, StrFindInText("VI MC DS", "mc"));
     EXPECT_EQ(10, StrFindInText("VI MC DC DS", "DS"));  // past a first letter that fails
