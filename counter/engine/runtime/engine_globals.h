@@ -505,6 +505,10 @@ struct EngineGlobals {
     // the replies it has decided.
     std::uint64_t MessageGeneration = 0;
     std::shared_ptr<struct ClassifyMemoState> ClassifyMemoModule;  // created on first use
+    // Communication trace: whether its state is at rest (no trace file open, no write under way,
+    // the last write a status line without hold). Kept by every write of that state in the trace,
+    // so that asking whether a status line would show reads no more than this and two globals.
+    bool TraceAtRest = false;
 };
 
 namespace detail {
