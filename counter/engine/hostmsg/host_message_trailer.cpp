@@ -40,70 +40,111 @@ void ProcessorAtHeader(EngineGlobals& g, HostMessageModuleState& s) {
     header = StrLeft(setup, 8) + StrLeft(g.HostTxnCode, 4) + header;
 }
 
-// The processor chain: the first rule that fits.
+// The processor chain: the first rule that fits. Past the first two rules each rule names its
+// letters, so the letter picks the rules to try, in the chain's order.
 void ProcessorTrailer(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     Str& m = a.MessageText;
     const char p = s.processor;
+    if (p == '@') {
+        ProcessorAtHeader(g, s);
+        return;
+    }
+    if (EndsWithFs(m) && ProcessorHas(p, HostRule::TrailerDropsFs)) {
+        m.pop_back();
+        return;
+    }
     const Str& code = g.WorkString;
     const bool debit = g.FormKindD != 0, check = g.FormKindG != 0, credit = g.FormKindC != 0;
     const std::int32_t last = g.FormFieldTotal;
     const std::int32_t kind = g.FormKind;
-    if (p == '@') {
-        ProcessorAtHeader(g, s);
-    } else if (EndsWithFs(m) && ProcessorHas(p, HostRule::TrailerDropsFs)) {
-        m.pop_back();
-    } else if (debit && p == 'E' && code == "Db") {
-        if (!m.empty()) m.pop_back();
-        m += FieldAt(g, 2) + kFsText + "0.00" + kFsText + FieldAt(g, 3) + kFsText;
-    } else if (debit && p == 'E') {
-        m += kFsText + FieldAt(g, 7) + kFsText + FieldAt(g, 2) + kFsText;
-        const Str reply = CurrentReply(g);
-        const std::int32_t length = StrLen(reply);
-        if (code == "D2" && length > 72)
-            m += StrMid(reply, length - 6, 6) + StrMid(reply, 61, 6) + StrMid(reply, 54, 6) + kFsText;
-    } else if (p == '7' && !check) {
-        if (g.CardTypeSlot == 3 && g.IndustryFoodOrBar == 0) m += kFsText + "01";
-        m += kFsText + StrRight(g.ExtensionValue6, 3) + (g.IndustryMailOrder != 0 ? "Y" : " ");
-    } else if (p == 'P' && code == "Cd") {
-        m += Str(16, 'F') + "12";
-    } else if (debit && p == 'M') {
-        if (code == "Db") m += FieldAt(g, last + 3) + kFsText + kFsText;
-        if (code != "Dt")
-            m += kFsText + StrLeft(a.StampYMDhms, 6) + kFsText + StrRight(a.StampYMDhms, 6) +
-                 Str(5, kFs) + FieldAt(g, last + 4) + kFsText;
-    } else if (p == 'E' && kind != 5 && StrLeftView(g.SettlementHeaderText, 2) == "CH") {
-        m += kFsText;
-    } else if ((p == 'M' && credit && kind != 5 && kind != 8 && !EndsWithFs(m) &&
-                ((g.RoleFieldIndexA < 0 && g.SecondReferenceFieldIndex < 0) || kind == 1)) ||
-               (p == 'F' && g.SetupField10Code != 'F')) {
-        m += kFsText;
-        if (p == 'F' && g.SecondReferenceFieldIndex < 0) m += kFsText;
-    } else if (p == 'x') {
-        if (kind != 4 && kind != 5) m += kFsText;
-        m += "0P" + Str(11, '0');
-    } else if (p == '*') {
-        const char* const codes[] = {"CMK", "CMI", "CMJ"};
-        const char* const tags[] = {"a", "S", "T"};
-        for (int k = 0; k < 3; ++k) {
-            const Str value = FieldByCode(codes[k], "");
-            if (!value.empty()) m += kFsText + tags[k] + value;
-        }
-    } else if (debit && p == 'o') {
-        m += kFsText + "RD" + kFsText + "b" + FieldAt(g, last + 4) + kFsText + "q;" +
-             FieldAt(g, last + 3) + "?";
-    } else if ((p == 'V' || p == 'T') && kind == 4 && g.CardTypeCode == "BE") {
-        Str work = StrLeft(FieldByCode("cma", "111111"), 14);
-        work.resize(14, ' ');
-        if (p == 'V') {
-            StrMidAssign(work, 11, 4, FieldByCode("cmd", "2222"));
-            m += Str(3, kFs) + work + kFsText;
-        } else {
-            m += kFsText + kFsText + StrLeft(work, 6) + kFsText +
-                 DateToMMDDYY(FieldByCode("Cmd", "2222222222"));
-        }
-    } else if ((check && (p == 'l' || p == 'b' || p == 'q')) || (p == 'Q' && code != "Db")) {
+    const auto dropRepeatedFs = [&m] {
         while (m.size() >= 2 && m.back() == kFs && m[m.size() - 2] == kFs) m.pop_back();
+    };
+    switch (p) {
+        case 'E':
+            if (debit && code == "Db") {
+                if (!m.empty()) m.pop_back();
+                m += FieldAt(g, 2) + kFsText + "0.00" + kFsText + FieldAt(g, 3) + kFsText;
+            } else if (debit) {
+                m += kFsText + FieldAt(g, 7) + kFsText + FieldAt(g, 2) + kFsText;
+                const Str reply = CurrentReply(g);
+                const std::int32_t length = StrLen(reply);
+                if (code == "D2" && length > 72)
+                    m += StrMid(reply, length - 6, 6) + StrMid(reply, 61, 6) +
+                         StrMid(reply, 54, 6) + kFsText;
+            } else if (kind != 5 && StrLeftView(g.SettlementHeaderText, 2) == "CH") {
+                m += kFsText;
+            }
+            break;
+        case '7':
+            if (check) break;
+            if (g.CardTypeSlot == 3 && g.IndustryFoodOrBar == 0) m += kFsText + "01";
+            m += kFsText + StrRight(g.ExtensionValue6, 3) + (g.IndustryMailOrder != 0 ? "Y" : " ");
+            break;
+        case 'P':
+            if (code == "Cd") m += Str(16, 'F') + "12";
+            break;
+        case 'M':
+            if (debit) {
+                if (code == "Db") m += FieldAt(g, last + 3) + kFsText + kFsText;
+                if (code != "Dt")
+                    m += kFsText + StrLeft(a.StampYMDhms, 6) + kFsText +
+                         StrRight(a.StampYMDhms, 6) + Str(5, kFs) + FieldAt(g, last + 4) + kFsText;
+            } else if (credit && kind != 5 && kind != 8 && !EndsWithFs(m) &&
+                       ((g.RoleFieldIndexA < 0 && g.SecondReferenceFieldIndex < 0) ||
+                        kind == 1)) {
+                m += kFsText;
+            }
+            break;
+        case 'F':
+            if (g.SetupField10Code != 'F') {
+                m += kFsText;
+                if (g.SecondReferenceFieldIndex < 0) m += kFsText;
+            }
+            break;
+        case 'x':
+            if (kind != 4 && kind != 5) m += kFsText;
+            m += "0P" + Str(11, '0');
+            break;
+        case '*': {
+            const char* const codes[] = {"CMK", "CMI", "CMJ"};
+            const char* const tags[] = {"a", "S", "T"};
+            for (int k = 0; k < 3; ++k) {
+                const Str value = FieldByCode(codes[k], "");
+                if (!value.empty()) m += kFsText + tags[k] + value;
+            }
+            break;
+        }
+        case 'o':
+            if (debit)
+                m += kFsText + "RD" + kFsText + "b" + FieldAt(g, last + 4) + kFsText + "q;" +
+                     FieldAt(g, last + 3) + "?";
+            break;
+        case 'V':
+        case 'T':
+            if (kind == 4 && g.CardTypeCode == "BE") {
+                Str work = StrLeft(FieldByCode("cma", "111111"), 14);
+                work.resize(14, ' ');
+                if (p == 'V') {
+                    StrMidAssign(work, 11, 4, FieldByCode("cmd", "2222"));
+                    m += Str(3, kFs) + work + kFsText;
+                } else {
+                    m += kFsText + kFsText + StrLeft(work, 6) + kFsText +
+                         DateToMMDDYY(FieldByCode("Cmd", "2222222222"));
+                }
+            }
+            break;
+        case 'l':
+        case 'b':
+        case 'q':
+            if (check) dropRepeatedFs();
+            break;
+        case 'Q':
+            if (code != "Db") dropRepeatedFs();
+            break;
+        default:
+            break;
     }
 }
 
