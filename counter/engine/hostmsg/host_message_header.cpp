@@ -1,6 +1,7 @@
 // The host message's header and first field: the slot's header text as each processor wants it,
 // the address and card-track values, the time stamps, and the first value of the body (the host
 // code, or what a processor puts in its place).
+#include <cstring>
 #include <string_view>
 
 #include "entry/card_tracks.h"
@@ -226,9 +227,15 @@ void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         return;
     }
     if (p == 'C') {
-        Str text = s.a.MessageSequence + g.WorkString;
-        text.resize(15, ' ');
-        header += text;
+        // The sequence and the request code in fifteen characters, blank-padded or cut.
+        char text[15];
+        std::memset(text, ' ', sizeof text);
+        const std::string_view sequence = std::string_view(s.a.MessageSequence).substr(0, 15);
+        const std::string_view code =
+            std::string_view(g.WorkString).substr(0, sizeof text - sequence.size());
+        std::memcpy(text, sequence.data(), sequence.size());
+        std::memcpy(text + sequence.size(), code.data(), code.size());
+        header.append(text, sizeof text);
         return;
     }
     if (ProcessorHas(p, HostRule::HeaderBlankCredit)) {

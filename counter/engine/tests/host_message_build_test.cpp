@@ -129,6 +129,18 @@ TEST_F(HostMessageBuildTest, HeadersTakeTheirProcessorsForm) {
         {"r puts the year into another", 'r', [] { Slot(3, "AB123"); }, "*1AB26123" + kFs},
         {"C: sequence and code in 15", 'C', [] { Slot(3, "H"); },
          "H000123C1" + Str(7, ' ')},
+        {"C: a longer sequence cuts the code", 'C',
+         [] {
+             Slot(3, "H");
+             G().ExtensionValue6 = "00000000123456";
+         },
+         "H00000000123456C"},
+        {"C: a sequence of 15 and more leaves no code", 'C',
+         [] {
+             Slot(3, "H");
+             G().ExtensionValue6 = "12345678901234567";
+         },
+         "H123456789012345"},
         {"Z credit has no first part", 'Z', [] { Slot(3, "H"); }, "H"},
     };
     for (const Case& c : cases) {
