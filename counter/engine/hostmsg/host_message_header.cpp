@@ -88,14 +88,16 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     if (a.MessageSequence.size() > 4) a.MessageSequence.erase(0, a.MessageSequence.size() - 4);
-    Str work(1, '@');
+    // The work letter (none: 0), behind the host code when "s" and "v" move it there.
+    char work = '@';
+    Str movedCode;
     char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
     if (p == 'h') {
         codeChar = 'A';
     } else if (p == 'k') {
-        work.clear();
+        work = 0;
     } else if ((p == 'L' || p == 'f') && swiped) {
         codeChar = g.Track1Present != 0 ? '1' : '2';
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
@@ -107,19 +109,19 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
-            SetText(work, 'E');
+            work = 'E';
         } else if (setting11 == 'J') {
-            SetText(work, 'C');
+            work = 'C';
         } else if (setting11 == 'K') {
-            SetText(work, 'D');
+            work = 'D';
         } else if (!swiped && a.HasAvsData != 0) {
-            SetText(work, 'N');
+            work = 'N';
         } else if (((device == 0 || device == 4 || device == 5) && g.PinPadAnswerFlag != 0) ||
                    g.DeviceType == 4 || g.DeviceType == 2) {
             if (g.FormKindE != 0 || g.FormKindD != 0)
-                SetText(work, device == 4 ? 'K' : 'S');
+                work = device == 4 ? 'K' : 'S';
             else
-                SetText(work, 'Z');
+                work = 'Z';
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
         if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
@@ -140,13 +142,15 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
-            if (g.FormKindG != 0) SetText(work, '@');
-            work = g.HostTxnCode + work;
-            g.HostTxnCode.clear();
+            if (g.FormKindG != 0) work = '@';
+            movedCode.swap(g.HostTxnCode);  // the code leaves an empty text behind
         }
     }
     if (!ProcessorHas(p, HostRule::HeaderTerminal)) {
-        StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, work);
+        if (work != 0)
+            StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, movedCode, work);
+        else
+            StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, movedCode);
         return;
     }
     const std::int32_t mode5 = g.OptionsField5Mode;
@@ -174,8 +178,12 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         terminal = g.Track1Present != 0 ? 'H' : 'D';
     else
         terminal = PurchaseCardOne(g) ? '@' : 'X';
-    StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar, a.MessageSequence,
-                 work, terminal);
+    if (work != 0)
+        StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar,
+                     a.MessageSequence, movedCode, work, terminal);
+    else
+        StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar,
+                     a.MessageSequence, movedCode, terminal);
 }
 
 Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {

@@ -152,6 +152,36 @@ TEST_F(HostMessageBuildTest, HeadersTakeTheirProcessorsForm) {
     }
 }
 
+// The first part of the header group: code letter, sequence, work letter and, for the letters
+// that carry it, the host code, middle text and terminal letter ("s" and "v" move the host code
+// behind the sequence).
+TEST_F(HostMessageBuildTest, GroupFirstPartsOfEachLetter) {
+    struct Case {
+        char processor;
+        const char* kind;  // "C" keyed credit, "S" swiped credit, "G" check
+        const char* header;
+    };
+    const Case cases[] = {
+        {'3', "C", "HDR54WXYZ0123Y1234@X"}, {'K', "C", "HDR01234@"},
+        {'L', "C", "HDR01234@"},            {'L', "S", "HDR21234@"},
+        {'S', "C", "HDR5400000000Y1234@X"}, {'V', "C", "HDR54WXYZ0123Y1234@X"},
+        {'V', "S", "HDR54WXYZ0123Y1234@D"}, {'s', "C", "HDRJKLMY123454@X"},
+        {'v', "C", "HDRSTUVY123454@X"},     {'v', "G", "HDRSTUVY123454@X"},
+        {'f', "S", "HDR21234@"},            {'h', "C", "HDRA1234@"},
+        {'k', "C", "HDR56WXYZ012301234T"},  {'n', "C", "HDR01234@"},
+    };
+    const Str setup = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const Case& c : cases) {
+        Kind(c.kind[0] == 'G' ? 'G' : 'C');
+        if (c.kind[0] == 'G') G().FormKindC = -1;
+        Layout({{"ACT", "4111"},
+                {"EXP", c.kind[0] == 'S' ? "1227;4111111111111111=27121011000?" : "1227"}});
+        Slot(3, "HDR", setup);
+        G().ExtensionValue6 = "0001234";
+        EXPECT_EQ(c.header, Build(c.processor, "56").header) << c.processor << " " << c.kind;
+    }
+}
+
 TEST_F(HostMessageBuildTest, FirstFieldsByProcessorAndSlot) {
     Layout({{"ACT", "4111"}});
     Slot(8);
