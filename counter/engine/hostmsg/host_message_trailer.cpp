@@ -14,8 +14,9 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
+const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    static const Str kNone;
+    if (index < 0 || index >= 27) return kNone;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
