@@ -127,7 +127,7 @@ const char* zone_variable(ZoneEntry& z) {
     return c.value;
 }
 
-LocalDateTime convert(std::time_t second, bool manual) {
+[[gnu::always_inline]] inline LocalDateTime convert(std::time_t second, bool manual) {
     ClockCache& cache = thread_cache();
     Converted& c = cache.converted;
     const char* zone = zone_variable(cache.zone);
