@@ -47,7 +47,7 @@ void SetText(Str& text, char c) {
 // The industry flag of the letters "E", "D", "Q" and "P" at its value 1.
 bool PurchaseCardOne(const EngineGlobals& g) { return g.PurchaseCardMode == 1; }
 
-// The slot's header text as processors "I", "T" and "r" carry it.
+// The slot's header text as processors "I", "T" and "r" carry it (the others leave it).
 void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
     Str& header = g.SettlementHeaderText;
     const Str& setup = s.a.SlotSetup;
@@ -513,7 +513,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
         g.SettlementHeaderText = *header;
     else
         g.SettlementHeaderText.clear();
-    HeaderRules(g, s);
+    if (p == 'I' || p == 'T' || p == 'r') HeaderRules(g, s);
 
     a.HasAvsData = 0;
     a.AvsZip.clear();
@@ -530,7 +530,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
     // The reader's data follow the expiry in the expiry field; the reader flag is not kept for a
     // library request, so data behind the expiry count as read.
     const Str& cardData = FieldAt(g, g.ExpiryFieldIndex);
-    const bool readerData = g.CardReaderFlag != 0 || StrLen(cardData) > 4;
+    const bool readerData = g.CardReaderFlag != 0 || cardData.size() > 4;
     g.CardSwiped = 0;
     g.Track1Present = 0;
     g.Track2Present = 0;

@@ -253,7 +253,7 @@ void FullDateKey(const Str& date, char key[6]) {
 // The clock's MMDDYY and HHMMSS, two digits a value through a table. Only the year can reach
 // 100; every other value indexes the table as it is (it runs on to 127, so that no index taken
 // from seven bits leaves it).
-void ClockDigits(char mmddyy[6], char hhmmss[6]) {
+[[gnu::always_inline]] inline void ClockDigits(char mmddyy[6], char hhmmss[6]) {
     static constexpr char kTwo[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
