@@ -23,17 +23,18 @@ namespace zov {
 
 namespace {
 
+// Made before any message: a function's own static would be checked at every call.
+const Str kNoField;
+
 const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    static const Str kNone;
-    if (index < 0 || index >= 27) return kNone;
+    if (index < 0 || index >= 27) return kNoField;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
 // A stored slot text as StrStore5x12 reads it, without the copy.
 const Str& SlotText(std::int32_t table, std::int32_t slot) {
-    static const Str kNone;
     const Str* text = StrStore5x12Element(table, slot);
-    return text ? *text : kNone;
+    return text ? *text : kNoField;
 }
 
 // Opens the file for appending and closes it at once; a data file made here starts with the

@@ -14,9 +14,11 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
+// Made before any message: a function's own static would be checked at every call.
+const Str kNoField;
+
 const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    static const Str kNone;
-    if (index < 0 || index >= 27) return kNone;
+    if (index < 0 || index >= 27) return kNoField;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
