@@ -579,6 +579,70 @@ TEST_F(HostMessageBuildTest, Trailers) {
     EXPECT_EQ(Fs(3) + "111111" + "    " + "2222" + kFs, v.substr(v.size() - 18));
 }
 
+// Each rule of the trailer chain on a letter it names; "|" stands for FS in the expectations.
+TEST_F(HostMessageBuildTest, TrailerChainByLetter) {
+    struct Case {
+        const char* name;
+        char processor;
+        std::function<void()> setUp;
+        std::vector<LayoutField> layout;
+        const char* message;
+    };
+    const auto debit = [](const char* code) {
+        return [code] {
+            Kind('D');
+            G().WorkString = code;
+            G().FormKind = 4;
+        };
+    };
+    const Case cases[] = {
+        {"7 on slot 3", '7', [] {}, {{"ACT", "4111"}}, "|4111|01|123 "},
+        {"7 mail order on slot 1", '7',
+         [] {
+             Slot(1, "HDR");
+             G().IndustryMailOrder = -1;
+         },
+         {{"ACT", "4111"}}, "|4111|123Y"},
+        {"7 check", '7', [] { Kind('G'); }, {{"ACT", "4111"}}, "|56|4111"},
+        {"P Cd", 'P', [] { G().WorkString = "Cd"; }, {{"ACT", "4111"}}, " 4111FFFFFFFFFFFFFFFF12"},
+        {"M debit Db", 'M', debit("Db"), {{"ACT", "4111"}, {"AMT", "1.00"}, {"X1", "x1"}, {"X2", "x2"},
+                                          {"X3", "x3"}, {"X4", "x4"}, {"X5", "x5"}}, "|56|4111|||x1|x2|x3|x4|x5|||261226|100000||||||"},
+        {"M debit Dt", 'M', debit("Dt"), {{"ACT", "4111"}}, "|56|4111"},
+        {"M debit D1", 'M', debit("D1"), {{"ACT", "4111"}}, "|56|4111|261226|100000|||||x4|"},
+        {"M credit", 'M', [] {}, {{"ACT", "4111"}}, "|56|4111|"},
+        {"F", 'F', [] {}, {{"ACT", "4111"}}, "|56|4111||"},
+        {"F setup F", 'F', [] { G().SetupField10Code = 'F'; }, {{"ACT", "4111"}}, "|56|4111"},
+        {"*", '*', [] {}, {{"ACT", "4111"}, {"CMK", "k"}, {"CMJ", "j"}}, "|qM4111|ak|Tj"},
+        {"o debit", 'o', debit("D1"), {{"ACT", "4111"}, {"X1", "x1"}, {"X2", "x2"}, {"X3", "x3"},
+                                       {"X4", "x4"}, {"X5", "x5"}}, "|4111|x1|x2|x3|x4|x5|RD|b|q;?"},
+        {"T BE class 4", 'T',
+         [] {
+             G().CardTypeCode = "BE";
+             G().FormKind = 4;
+         },
+         {{"ACT", "4111"}}, "|4111||111111|222222"},
+        {"E debit Db", 'E', debit("Db"), {{"ACT", "4111"}, {"X1", "x1"}, {"X2", "x2"}}, "|ZQS |56|0123|xx2|0.00|x3|"},
+        {"E credit with a CH header", 'E', [] { Slot(3, "CHDR"); }, {{"ACT", "4111"}}, "|56130||123|4111|"},
+        {"l check", 'l', [] { Kind('G'); }, {{"ACT", "4111"}, {"XYZ", ""}, {"XYW", ""}}, "|56|4111"},
+        {"b drops one FS", 'b', [] {}, {{"ACT", "4111"}, {"XYZ", ""}, {"XYW", ""}}, "|56|4111"},
+    };
+    for (const Case& c : cases) {
+        Kind('C');
+        G().WorkString = "C1";
+        G().FormKind = 1;
+        G().IndustryMailOrder = 0;
+        G().SetupField10Code = 0;
+        G().CardTypeCode = "VI";
+        Slot(3, "HDR");
+        Layout(c.layout);
+        c.setUp();
+        Str message = Build(c.processor, "56").message;
+        for (char& ch : message)
+            if (ch == kFs[0]) ch = '|';
+        EXPECT_EQ(c.message, message) << c.name;
+    }
+}
+
 TEST_F(HostMessageBuildTest, ProcessorEDebitTakesReplyPartsOnlyFromALongReply) {
     Kind('D');
     G().WorkString = "D2";
