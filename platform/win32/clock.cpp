@@ -79,15 +79,8 @@ bool is_zone_entry(const char* entry) {
     return entry[0] == 'T' && entry[1] == 'Z' && entry[2] == '=';
 }
 
-// The TZ variable's value as getenv gives it.
-const char* zone_variable(ZoneEntry& z) {
-    char** const env = environ;
-    if (env != nullptr && env == z.environment && env[z.count] == nullptr &&
-        (z.count == 0 || env[z.count - 1] == z.last)) {
-        if (z.index == z.count) return nullptr;
-        const char* entry = env[z.index];
-        if (is_zone_entry(entry)) return entry + 3;
-    }
+// The environment searched afresh for the TZ variable, its place kept.
+[[gnu::noinline]] const char* find_zone_variable(ZoneEntry& z, char** env) {
     z = ZoneEntry{};
     if (env == nullptr) return nullptr;
     std::size_t n = 0, found = SIZE_MAX;
@@ -100,11 +93,21 @@ const char* zone_variable(ZoneEntry& z) {
     return found == SIZE_MAX ? nullptr : env[found] + 3;
 }
 
-LocalDateTime convert(std::time_t second, bool manual) {
-    ClockCache& cache = thread_cache();
-    Converted& c = cache.converted;
-    const char* zone = zone_variable(cache.zone);
-    if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;
+// The TZ variable's value as getenv gives it.
+const char* zone_variable(ZoneEntry& z) {
+    char** const env = environ;
+    if (env != nullptr && env == z.environment && env[z.count] == nullptr &&
+        (z.count == 0 || env[z.count - 1] == z.last)) {
+        if (z.index == z.count) return nullptr;
+        const char* entry = env[z.index];
+        if (is_zone_entry(entry)) return entry + 3;
+    }
+    return find_zone_variable(z, env);
+}
+
+// The second converted and kept (kept out of line: the kept second's path needs none of this).
+[[gnu::noinline]] LocalDateTime convert_again(Converted& c, std::time_t second, bool manual,
+                                              const char* zone) {
     std::tm t{};
     if (manual) {
         gmtime_r(&second, &t);  // the manual clock holds local calendar time already
@@ -124,6 +127,26 @@ LocalDateTime convert(std::time_t second, bool manual) {
     return c.value;
 }
 
+[[gnu::always_inline]] inline LocalDateTime convert(std::time_t second, bool manual) {
+    ClockCache& cache = thread_cache();
+    Converted& c = cache.converted;
+    const char* zone = zone_variable(cache.zone);
+    if (c.valid && c.second == second && c.manual == manual && same_zone(c, zone)) return c.value;
+    return convert_again(c, second, manual, zone);
+}
+
+// The manual clock's reading (out of line: the real clock's path takes no lock).
+[[gnu::noinline]] LocalDateTime manual_now() {
+    std::time_t now = 0;
+    bool manual = false;
+    {
+        std::lock_guard lock(g_manual.mutex);
+        manual = g_manual.on;
+        now = g_manual.wall + (g_manual.elapsed - g_manual.wall_ms_base) / 1000;
+    }
+    return manual ? convert(now, true) : convert(std::time(nullptr), false);
+}
+
 }  // namespace
 
 std::int64_t elapsed_ms() {
@@ -138,16 +161,7 @@ std::int64_t elapsed_ms() {
 std::int64_t ticks() { return elapsed_ms() * 182 / 10000; }
 
 LocalDateTime local_now() {
-    if (g_manual.on.load(std::memory_order_acquire)) {
-        std::time_t now = 0;
-        bool manual = false;
-        {
-            std::lock_guard lock(g_manual.mutex);
-            manual = g_manual.on;
-            now = g_manual.wall + (g_manual.elapsed - g_manual.wall_ms_base) / 1000;
-        }
-        if (manual) return convert(now, true);
-    }
+    if (g_manual.on.load(std::memory_order_acquire)) return manual_now();
     return convert(std::time(nullptr), false);
 }
 

@@ -39,9 +39,18 @@ constexpr char kControlNames[] =
     "NULSOHSTXETXEOTENQACKBELBS HT LF VT FF CR SO SI DLEDC1DC2DC3DC4NAKSYNETBCANEM SUBESCFS GS RS "
     "US ";
 
+// Every write of the file number, the busy flag or the mode and hold of the last call ends here,
+// so that EngineGlobals::TraceAtRest stays true to them.
+void NoteRest(const TraceModuleState& s) {
+    G().TraceAtRest = s.fileNumber == 0 && !s.busy && s.callMode == 2 && s.callHold == 0;
+}
+
 TraceModuleState& State() {
     auto& g = G();
-    if (!g.TraceModule) g.TraceModule = std::make_shared<TraceModuleState>();
+    if (!g.TraceModule) {
+        g.TraceModule = std::make_shared<TraceModuleState>();
+        NoteRest(*g.TraceModule);
+    }
     return *g.TraceModule;
 }
 
@@ -57,6 +66,7 @@ std::FILE*& TraceStream() {
     std::snprintf(text, sizeof text, "I/O error occured. Program File=ZQCOMSND Line=%d\n", 605);
     G().PendingIoErrorText = text;
     State().busy = false;
+    NoteRest(State());
     RtFatalError(9);
     throw EngineFatalEnd{9};  // RtFatalError ends the request; never returns for this module
 }
@@ -81,6 +91,7 @@ void OpenTraceFile(TraceModuleState& s) {
     }
     TraceStream() = stream;
     s.fileNumber = kTraceFileNumber;
+    NoteRest(s);
 }
 
 // Writes what the line holds so far, with its secrets taken out.
@@ -108,6 +119,7 @@ void CloseTraceFile(TraceModuleState& s) {
     if (std::FILE* stream = TraceStream()) std::fclose(stream);
     TraceStream() = nullptr;
     s.fileNumber = 0;
+    NoteRest(s);
 }
 
 void Emit(TraceModuleState& s, const Str& piece) {
@@ -255,6 +267,7 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
     s.busy = true;
     s.callMode = mode;
     s.callHold = hold;
+    NoteRest(s);
     const std::int32_t level = G().TraceLevel;
     if (mode <= 2 && !((mode == 0 || mode == 2) && level == 0)) {
         if (mode == 1) NotifyStatus(label);
@@ -275,11 +288,11 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
         CloseTraceFile(s);
     }
     s.busy = false;
+    NoteRest(s);
 }
 
 bool TraceStatusLineSilent() {
-    // Asked on every host message: the globals are read once, and the state is made only
-    // when it is not there yet.
+    // Worked out from the state itself (StatusLineSilent reads the flag the writes keep).
     auto& g = G();
     if (g.TraceLevel != 0) return false;
     const auto& s = g.TraceModule ? *g.TraceModule : State();

@@ -26,7 +26,8 @@ void TraceWrite(Str& label, Str& text, std::int32_t& mode, std::int32_t& row, st
                 std::int32_t& show, std::int32_t& hold);
 // Whether a status line (display mode 2, hold 0, a label) would change nothing at all: trace
 // level 0, no trace file open, and the last write of that same kind, so that even the state
-// kept between calls stays as it is.
+// kept between calls stays as it is. Worked out from the trace's state; the trace keeps the same
+// answer, but for the level, in EngineGlobals::TraceAtRest at each write of that state.
 bool TraceStatusLineSilent();
 // Writes a pending repeat count and, with an end flag of -1 (trace level not 0, something on the
 // line), ends the line.

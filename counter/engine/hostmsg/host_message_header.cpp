@@ -1,6 +1,7 @@
 // The host message's header and first field: the slot's header text as each processor wants it,
 // the address and card-track values, the time stamps, and the first value of the body (the host
 // code, or what a processor puts in its place).
+#include <cstring>
 #include <string_view>
 
 #include "entry/card_tracks.h"
@@ -21,9 +22,11 @@ namespace {
 constexpr char kFs = '\x1c';
 const Str kFsText(1, kFs);
 
+// Made before any message: a function's own static would be checked at every call.
+const Str kNoField;
+
 const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    static const Str kNone;
-    if (index < 0 || index >= 27) return kNone;
+    if (index < 0 || index >= 27) return kNoField;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
 }
 
@@ -46,8 +49,8 @@ void SetText(Str& text, char c) {
 // The industry flag of the letters "E", "D", "Q" and "P" at its value 1.
 bool PurchaseCardOne(const EngineGlobals& g) { return g.PurchaseCardMode == 1; }
 
-// The slot's header text as processors "I", "T" and "r" carry it.
-void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
+// The slot's header text as processors "I", "T" and "r" carry it (the others leave it).
+[[gnu::noinline]] void HeaderRules(EngineGlobals& g, HostMessageModuleState& s) {
     Str& header = g.SettlementHeaderText;
     const Str& setup = s.a.SlotSetup;
     const std::int32_t slot = g.CardTypeSlot;
@@ -87,14 +90,16 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
     if (a.MessageSequence.size() > 4) a.MessageSequence.erase(0, a.MessageSequence.size() - 4);
-    Str work(1, '@');
+    // The work letter (none: 0), behind the host code when "s" and "v" move it there.
+    char work = '@';
+    Str movedCode;
     char codeChar = '0';
     const bool swiped = g.CardSwiped != 0;
     const bool notPresent = g.IndustryMailOrder != 0;
     if (p == 'h') {
         codeChar = 'A';
     } else if (p == 'k') {
-        work.clear();
+        work = 0;
     } else if ((p == 'L' || p == 'f') && swiped) {
         codeChar = g.Track1Present != 0 ? '1' : '2';
     } else if (ProcessorHas(p, HostRule::HeaderCodeGroup)) {
@@ -106,19 +111,19 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         const char setting11 = setting.empty() ? '\0' : setting[0];
         const std::int32_t device = g.AuxDeviceMode;
         if (g.IndustryGasKind == 1) {
-            SetText(work, 'E');
+            work = 'E';
         } else if (setting11 == 'J') {
-            SetText(work, 'C');
+            work = 'C';
         } else if (setting11 == 'K') {
-            SetText(work, 'D');
+            work = 'D';
         } else if (!swiped && a.HasAvsData != 0) {
-            SetText(work, 'N');
+            work = 'N';
         } else if (((device == 0 || device == 4 || device == 5) && g.PinPadAnswerFlag != 0) ||
                    g.DeviceType == 4 || g.DeviceType == 2) {
             if (g.FormKindE != 0 || g.FormKindD != 0)
-                SetText(work, device == 4 ? 'K' : 'S');
+                work = device == 4 ? 'K' : 'S';
             else
-                SetText(work, 'Z');
+                work = 'Z';
         }
         if (a.CXMode != 0) g.HostTxnCode = "59";
         if (!g.HostTxnCode.empty() && g.HostTxnCode[0] == '5' && g.CardTypeSlot > 6)
@@ -139,13 +144,15 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
                 codeChar = 'P';
         }
         if (p == 's' || p == 'v') {
-            if (g.FormKindG != 0) SetText(work, '@');
-            work = g.HostTxnCode + work;
-            g.HostTxnCode.clear();
+            if (g.FormKindG != 0) work = '@';
+            movedCode.swap(g.HostTxnCode);  // the code leaves an empty text behind
         }
     }
     if (!ProcessorHas(p, HostRule::HeaderTerminal)) {
-        StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, work);
+        if (work != 0)
+            StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, movedCode, work);
+        else
+            StrAppendAll(g.SettlementHeaderText, codeChar, a.MessageSequence, movedCode);
         return;
     }
     const std::int32_t mode5 = g.OptionsField5Mode;
@@ -173,11 +180,15 @@ void AppendGroupFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         terminal = g.Track1Present != 0 ? 'H' : 'D';
     else
         terminal = PurchaseCardOne(g) ? '@' : 'X';
-    StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar, a.MessageSequence,
-                 work, terminal);
+    if (work != 0)
+        StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar,
+                     a.MessageSequence, movedCode, work, terminal);
+    else
+        StrAppendAll(g.SettlementHeaderText, g.HostTxnCode, middle, front, codeChar,
+                     a.MessageSequence, movedCode, terminal);
 }
 
-Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] Str ProcessorUFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     const bool swiped = g.CardSwiped != 0;
     const Str codeChar =
         g.BatchSendFlag1 != 0 && (g.OptionsField5Mode == 2 || g.BatchSendFlag2 == 0) ? "2" : "1";
@@ -226,9 +237,15 @@ void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         return;
     }
     if (p == 'C') {
-        Str text = s.a.MessageSequence + g.WorkString;
-        text.resize(15, ' ');
-        header += text;
+        // The sequence and the request code in fifteen characters, blank-padded or cut.
+        char text[15];
+        std::memset(text, ' ', sizeof text);
+        const std::string_view sequence = std::string_view(s.a.MessageSequence).substr(0, 15);
+        const std::string_view code =
+            std::string_view(g.WorkString).substr(0, sizeof text - sequence.size());
+        std::memcpy(text, sequence.data(), sequence.size());
+        std::memcpy(text + sequence.size(), code.data(), code.size());
+        header.append(text, sizeof text);
         return;
     }
     if (ProcessorHas(p, HostRule::HeaderBlankCredit)) {
@@ -244,7 +261,7 @@ void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
 }
 
 // The first value of processor "E".
-void ProcessorEFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorEFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const Str& sequence = g.ExtensionValue6;
     if (g.FormKindD != 0) {
@@ -279,7 +296,7 @@ void ProcessorEFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     a.FieldText += kFsText + StrRight(a.SequenceText, 6) + kFsText + tail;
 }
 
-void Processor4FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void Processor4FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     Str& code = g.HostTxnCode;
     if (g.WorkString == "C8") StrMidAssign(g.SettlementHeaderText, 1, 1, "C");
     if (!s.a.CashBackCents.empty() && StrMid(code, 2, 1) == "1" && g.FormKindD != 0)
@@ -290,7 +307,7 @@ void Processor4FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
         StrMidAssign(code, 1, 1, "1");
 }
 
-void ProcessorMFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorMFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const Str& code = g.WorkString;
     const bool tips = g.IndustryFoodOrBar != 0;
@@ -315,7 +332,7 @@ void ProcessorMFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
 }
 
 // Processor "W" on a debit: the whole body from the debit data behind the layout.
-void ProcessorWDebitBody(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorWDebitBody(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const std::int32_t last = g.FormFieldTotal;
     a.MessageText = kFsText + a.FieldText + kFsText + FieldAt(g, last + 3) + kFsText +
@@ -327,7 +344,7 @@ void ProcessorWDebitBody(EngineGlobals& g, HostMessageModuleState& s) {
     }
 }
 
-void ProcessorYHeader(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorYHeader(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     std::int32_t k = g.CardTypeSlot;
     if (k == 2 || k == 4)
@@ -344,7 +361,7 @@ void ProcessorYHeader(EngineGlobals& g, HostMessageModuleState& s) {
                              StrRight(sequence, 5);
 }
 
-void ProcessorXFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorXFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const bool credit = g.FormKindC != 0;
     if (a.HasAvsData != 0 && credit) SetChar(a.FieldText, 1, 'A');
@@ -365,7 +382,7 @@ void ProcessorXFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     }
 }
 
-void ProcessorYLowerFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+[[gnu::noinline]] void ProcessorYLowerFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     if (g.BatchSendFlag2 == 0 && g.BatchSendFlag1 != 0 && g.FormKindD != 0) {
         g.BatchSendFlag1 = -1;
@@ -381,6 +398,54 @@ void ProcessorYLowerFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     StrMidAssign(header, 10, 8, StrMid(a.SlotSetup, 7, 8));
     if (g.IndustryFoodOrBar == 0)
         StrMidAssign(header, 15, 1, g.IndustryMailOrder != 0 || a.HasAvsData != 0 ? "M" : "G");
+}
+
+// The first values that build texts of their own, out of line (as the processors' functions
+// above): the common path of the first value then needs no room for them.
+[[gnu::noinline]] void ProcessorOFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    if (g.EditCodeNumber != 0) {
+        const Str extract = StrMid(FieldAt(g, g.FormFieldTotal + 1), 5, 16);
+        Str reference;
+        if (StrLeft(extract, 3) == "SEQ")
+            reference = StrMid(extract, 5, 6);
+        else if (StrMid(extract, 8, 3) == " S ")
+            reference = StrMid(extract, 11, 6);
+        a.FieldText = "CR" + kFsText + reference;
+    } else {
+        a.FieldText = "RQ";
+    }
+    a.FieldText += kFsText + a.MessageSequence;
+}
+
+[[gnu::noinline]] void ProcessorQFirstValue(HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    std::int32_t mode = 0, n1 = 0, n2 = 0, n3 = 0;
+    Str t2, t3, t4;
+    ProcessorFieldCheckComposer(mode, a.HasAvsData, n1, n2, n3, a.FieldText, t2, t3, t4);
+}
+
+[[gnu::noinline]] void ProcessorCapitalXFirstValue(EngineGlobals& g, HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    const Str& code = g.WorkString;
+    if (code == "GO") {
+        // The loop starts at the amount field; a layout without one starts at its first.
+        if (g.AmountFieldIndex > 0) a.FieldCursor = g.AmountFieldIndex;
+        Str response, extra;
+        std::int32_t mode = -1;
+        InterpretHostResponse(response, mode, extra);
+        a.FieldText += kFsText + "11" + kFsText + response;
+    } else if (code == "GD") {
+        a.FieldText += kFsText + "001";
+    }
+}
+
+[[gnu::noinline]] void ProcessorGFirstValue(HostMessageModuleState& s) {
+    ProcessorFieldArgs& a = s.a;
+    Str second;
+    ComposeTxnCodeFields(a.FieldText, second, a.SlotSetup);
+    if (a.CXMode == 1) StrMidAssign(a.FieldText, 5, 1, "6");
+    a.FieldText += kFsText + second;
 }
 
 // The first value of the body by processor; the field loop takes it from here.
@@ -414,25 +479,11 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
             if (g.CardTypeSlot > 6) SetChar(a.FieldText, 1, '0');
             break;
         case 'O':
-            if (g.EditCodeNumber != 0) {
-                const Str extract = StrMid(FieldAt(g, g.FormFieldTotal + 1), 5, 16);
-                Str reference;
-                if (StrLeft(extract, 3) == "SEQ")
-                    reference = StrMid(extract, 5, 6);
-                else if (StrMid(extract, 8, 3) == " S ")
-                    reference = StrMid(extract, 11, 6);
-                a.FieldText = "CR" + kFsText + reference;
-            } else {
-                a.FieldText = "RQ";
-            }
-            a.FieldText += kFsText + a.MessageSequence;
+            ProcessorOFirstValue(g, s);
             break;
-        case 'Q': {
-            std::int32_t mode = 0, n1 = 0, n2 = 0, n3 = 0;
-            Str t2, t3, t4;
-            ProcessorFieldCheckComposer(mode, a.HasAvsData, n1, n2, n3, a.FieldText, t2, t3, t4);
+        case 'Q':
+            ProcessorQFirstValue(s);
             break;
-        }
         case 'W':
             if (g.FormKindD != 0 && (StrMid(code, 2, 1) < ":" || StrMid(code, 2, 1) == "b")) {
                 ProcessorWDebitBody(g, s);
@@ -440,16 +491,7 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
             }
             break;
         case 'X':
-            if (code == "GO") {
-                // The loop starts at the amount field; a layout without one starts at its first.
-                if (g.AmountFieldIndex > 0) a.FieldCursor = g.AmountFieldIndex;
-                Str response, extra;
-                std::int32_t mode = -1;
-                InterpretHostResponse(response, mode, extra);
-                a.FieldText += kFsText + "11" + kFsText + response;
-            } else if (code == "GD") {
-                a.FieldText += kFsText + "001";
-            }
+            ProcessorCapitalXFirstValue(g, s);
             break;
         case 'Y':
             if (s.slotOptionX != 0) ProcessorYHeader(g, s);
@@ -461,12 +503,7 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
             if (check) a.FieldPrefix = ":";
             break;
         case 'g':
-            if (!check) {
-                Str second;
-                ComposeTxnCodeFields(a.FieldText, second, a.SlotSetup);
-                if (a.CXMode == 1) StrMidAssign(a.FieldText, 5, 1, "6");
-                a.FieldText += kFsText + second;
-            }
+            if (!check) ProcessorGFirstValue(s);
             break;
         case 'o':
             if (code == "C3" && g.EditCodeNumber != 0) g.HostTxnCode = "12";
@@ -486,6 +523,19 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
     return BodyStart::Loop;
 }
 
+// The address-verification values of the layout.
+[[gnu::noinline]] void TakeAddress(const EngineGlobals& g, ProcessorFieldArgs& a) {
+    a.AvsZip = StrLTrim(FieldAt(g, g.RoleFieldIndexA));
+    a.AvsStreet = StrUpper(StrLTrim(FieldAt(g, g.RoleFieldIndexB)));
+    if ((!a.AvsZip.empty() && g.ZipCheckOption != 0) || !a.AvsStreet.empty()) a.HasAvsData = -1;
+}
+
+// The card tracks behind the expiry in the expiry field.
+[[gnu::noinline]] void TakeCardTracks(const Str& cardData, ProcessorFieldArgs& a) {
+    Str data = StrMidFrom(cardData, 5);
+    ParseCardTrack(data, a.Track1Data, a.Track2Data);
+}
+
 }  // namespace
 
 BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
@@ -498,7 +548,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
         g.SettlementHeaderText = *header;
     else
         g.SettlementHeaderText.clear();
-    HeaderRules(g, s);
+    if (p == 'I' || p == 'T' || p == 'r') HeaderRules(g, s);
 
     a.HasAvsData = 0;
     a.AvsZip.clear();
@@ -507,15 +557,13 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
         a.CGCIMode != 1 && a.CXMode == 0 &&
         (!ProcessorHas(p, HostRule::AvsFirstSlotsOnly) || g.CardTypeSlot == 0 ||
          g.CardTypeSlot == 1)) {
-        a.AvsZip = StrLTrim(FieldAt(g, g.RoleFieldIndexA));
-        a.AvsStreet = StrUpper(StrLTrim(FieldAt(g, g.RoleFieldIndexB)));
-        if ((!a.AvsZip.empty() && g.ZipCheckOption != 0) || !a.AvsStreet.empty()) a.HasAvsData = -1;
+        TakeAddress(g, a);
     }
 
     // The reader's data follow the expiry in the expiry field; the reader flag is not kept for a
     // library request, so data behind the expiry count as read.
     const Str& cardData = FieldAt(g, g.ExpiryFieldIndex);
-    const bool readerData = g.CardReaderFlag != 0 || StrLen(cardData) > 4;
+    const bool readerData = g.CardReaderFlag != 0 || cardData.size() > 4;
     g.CardSwiped = 0;
     g.Track1Present = 0;
     g.Track2Present = 0;
@@ -523,8 +571,7 @@ BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
     if (g.ExpiryFieldIndex >= 0 && readerData &&
         !(ProcessorHas(p, HostRule::TrackNotOnSplit) && split) && !(a.CXMode != 0 && p == '4') &&
         !(p == 'T' && a.HasAvsData != 0)) {
-        Str data = StrMidFrom(cardData, 5);
-        ParseCardTrack(data, a.Track1Data, a.Track2Data);
+        TakeCardTracks(cardData, a);
     }
 
     AppendHeaderFirstPart(g, s);

@@ -2,8 +2,10 @@
 // host code and files, the amounts, and the checks that complete a transaction locally.
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/local_replies.h"
@@ -21,9 +23,18 @@ namespace zov {
 
 namespace {
 
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
+// Made before any message: a function's own static would be checked at every call.
+const Str kNoField;
+
+const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= 27) return kNoField;
     return g.FieldValueArray[static_cast<std::size_t>(index)];
+}
+
+// A stored slot text as StrStore5x12 reads it, without the copy.
+const Str& SlotText(std::int32_t table, std::int32_t slot) {
+    const Str* text = StrStore5x12Element(table, slot);
+    return text ? *text : kNoField;
 }
 
 // Opens the file for appending and closes it at once; a data file made here starts with the
@@ -49,30 +60,26 @@ bool TouchFile(const EngineGlobals& g, Str name, bool dated) {
 
 // Splits the host code text into its variants and the code itself.
 void SplitVariants(EngineGlobals& g, HostMessageModuleState& s, const Str& text) {
-    std::vector<Str> pieces;
-    std::size_t start = 0;
-    for (int k = 0; k < 3; ++k) {
+    std::array<std::string_view, 3> pieces;
+    std::size_t count = 0, start = 0;
+    for (; count < 3; ++count) {
         const std::size_t at = text.find('~', start);
         if (at == Str::npos) break;
-        pieces.push_back(text.substr(start, at - start));
+        pieces[count] = std::string_view(text).substr(start, at - start);
         start = at + 1;
     }
-    const Str rest = text.substr(start);
-    switch (pieces.size()) {
-        case 0:
-            s.variants = std::array<Str, 3>{text, text, text};
-            break;
-        case 1:
-            s.variants = std::array<Str, 3>{pieces[0], pieces[0], pieces[0]};
-            break;
-        case 2:
-            s.variants = std::array<Str, 3>{pieces[0], pieces[1], pieces[0]};
-            break;
-        default:
-            s.variants = std::array<Str, 3>{pieces[0], pieces[1], pieces[2]};
-            break;
+    // Assigned in place: the variants keep their room between messages.
+    static constexpr std::size_t kVariantPiece[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 2}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (count == 0)
+            s.variants[k] = text;
+        else
+            s.variants[k] = pieces[kVariantPiece[count][k]];
     }
-    g.HostTxnCode = pieces.empty() ? text : rest;
+    if (count == 0)
+        g.HostTxnCode = text;
+    else
+        g.HostTxnCode = std::string_view(text).substr(start);
 }
 
 // A class-8 transaction against the amount authorized so far: an increase goes to the host as a
@@ -157,7 +164,7 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
     s.hostFormat = static_cast<char>(g.SettleProcessorLetters[us]);
     g.ProcessorLetter = s.processorText;
     g.CurrentProcessorCode = s.processor;
-    a.SlotSetup = StrStore5x12(2, slot);
+    a.SlotSetup = SlotText(2, slot);
     s.tOption = s.processor == 'T' && StrLeft(StrStore3x2A(slot, 0, 0), 1) == "N" ? -1 : 0;
     s.tableFlag = s.settlementRecordState == 0 && (s.processor == 'v' || s.tOption != 0) &&
                           g.OptionsField5Mode >= 2 && g.BatchSendFlag1 != 0
@@ -176,8 +183,8 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
 
     s.slotFileLetter = s.processor == 'P' && s.slotLetter == "G" ? "C" : s.slotLetter;
 
-    const Str lockFile = g.DataFileBase + s.slotLetter + ".SLK";
-    if (!TouchFile(g, lockFile, false)) {
+    Str lockFile = g.DataFileBase + s.slotLetter + ".SLK";
+    if (!TouchFile(g, std::move(lockFile), false)) {
         g.AnswerText = MsgText(187);
         s.result = 0;
         g.ExtensionValue4 = "N";
@@ -212,9 +219,11 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
         StrMidAssign(g.HostTxnCode, 1, 1, "0");
 
     s.followOn = 0;
-    const Str header = StrStore5x12(4, slot);
-    const Str list358 = MsgText(358);
-    const bool listed = s.hostFormat != 0 && list358.find(s.hostFormat) != Str::npos;
+    const Str& header = SlotText(4, slot);
+    std::string_view list358;
+    Str missing358;  // the text MsgText gives a message that has none
+    if (!MsgTextView(358, list358)) list358 = missing358 = MsgText(358);
+    const bool listed = s.hostFormat != 0 && list358.find(s.hostFormat) != std::string_view::npos;
     if (listed && g.CardTypeCode == "BE") s.followOn = 1;
     if (!listed && (StrMid(header, 2, 1) == "H" || s.hostFormat != 'E') &&
         (StrLeft(header, 1) == "L" || s.hostFormat != 'u') &&

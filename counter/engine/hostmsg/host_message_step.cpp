@@ -37,8 +37,13 @@ void SetRepeatFromReply(HostMessageModuleState& s) {
 }
 
 HostSection DefaultEntry(EngineGlobals& g, HostMessageModuleState& s) {
-    s.slotOptionX = StrLeft(StrStore3x2A(g.CardTypeSlot, 0, 0), 1) == "X" ? -1 : 0;
-    g.SettlementHeaderText = StrStore5x12(4, g.CardTypeSlot);
+    const Str option = StrStore3x2A(g.CardTypeSlot, 0, 0);
+    s.slotOptionX = !option.empty() && option[0] == 'X' ? -1 : 0;
+    // Assigned in place: the header text keeps its room between messages.
+    if (const Str* header = StrStore5x12Element(4, g.CardTypeSlot))
+        g.SettlementHeaderText = *header;
+    else
+        g.SettlementHeaderText.clear();
     if (s.followUp > 0) return HostSection::FollowUpSend;
     if (s.settlementRecordState != 0) {
         s.outcome = -1;

@@ -277,24 +277,24 @@ void FullDateKey(const Str& date, char key[6]) {
     key[5] = d[day + 1];
 }
 
-// The clock's MMDDYY and HHMMSS, two digits a value through a table.
-void ClockDigits(char mmddyy[6], char hhmmss[6]) {
+// The clock's MMDDYY and HHMMSS, two digits a value through a table. Only the year can reach
+// 100; every other value indexes the table as it is (it runs on to 127, so that no index taken
+// from seven bits leaves it).
+[[gnu::always_inline]] inline void ClockDigits(char mmddyy[6], char hhmmss[6]) {
     static constexpr char kTwo[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+        "8081828384858687888990919293949596979899"
+        "00010203040506070809101112131415161718192021222324252627";
+    static_assert(sizeof kTwo == 2 * 128 + 1);
     const auto now = win32::clock::local_now();
-    const auto two = [](char* at, int value) {
-        const char* t = kTwo + 2 * (static_cast<unsigned>(value) % 100);
-        at[0] = t[0];
-        at[1] = t[1];
-    };
-    two(mmddyy, now.month);
-    two(mmddyy + 2, now.day);
-    two(mmddyy + 4, now.year % 100);
-    two(hhmmss, now.hour);
-    two(hhmmss + 2, now.minute);
-    two(hhmmss + 4, now.second);
+    const auto two = [](char* at, unsigned value) { std::memcpy(at, kTwo + 2 * (value & 127u), 2); };
+    two(mmddyy, static_cast<unsigned>(now.month));
+    two(mmddyy + 2, static_cast<unsigned>(now.day));
+    two(mmddyy + 4, static_cast<unsigned>(now.year % 100) % 100u);
+    two(hhmmss, static_cast<unsigned>(now.hour));
+    two(hhmmss + 2, static_cast<unsigned>(now.minute));
+    two(hhmmss + 4, static_cast<unsigned>(now.second));
 }
 }  // namespace
 
@@ -329,25 +329,23 @@ void ClockStampTexts(Str& mmddyy, Str& hhmmss) {
 
 void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date) {
     // The date is read before either text is written (a caller may pass one of them as it).
-    const bool full = date.size() == 10;
+    if (date.size() != 10) {
+        Str key = DateToKey(date);
+        mdyhms.resize(12);
+        ClockDigits(mdyhms.data(), mdyhms.data() + 6);
+        keyhms = std::move(key);
+        keyhms.append(mdyhms, 6, 6);
+        return;
+    }
     char key[6];
-    Str shortKey;
-    if (full)
-        FullDateKey(date, key);
-    else
-        shortKey = DateToKey(date);
+    FullDateKey(date, key);
     // Written straight into the texts (twelve characters each message, so the sizes stay).
     mdyhms.resize(12);
     char* stamp = mdyhms.data();
     ClockDigits(stamp, stamp + 6);
-    if (full) {
-        keyhms.resize(12);
-        std::memcpy(keyhms.data(), key, 6);
-        std::memcpy(keyhms.data() + 6, stamp + 6, 6);
-    } else {
-        keyhms = std::move(shortKey);
-        keyhms.append(mdyhms, 6, 6);
-    }
+    keyhms.resize(12);
+    std::memcpy(keyhms.data(), key, 6);
+    std::memcpy(keyhms.data() + 6, stamp + 6, 6);
 }
 
 Str TimeToKey(Str& time) {

@@ -13,6 +13,8 @@ void ShowStatusLine(const Str& label, const Str& text) {
 }
 
 void ShowStatus(const Str& text) {
+    // Most lines go nowhere (the trace is off): the copies and the trace's own work are skipped.
+    if (StatusLineSilent()) return;
     auto& g = G();
     // The title heads the trace once per library load, with the request that was running.
     if (!g.StatusTitle.empty() && g.StatusTitleShown == 0) {
@@ -20,11 +22,6 @@ void ShowStatus(const Str& text) {
         ShowStatusLine(g.TodayText + g.StatusTitle, g.WorkString);
     }
     ShowStatusLine(text, "");
-}
-
-bool StatusLineSilent() {
-    const auto& g = G();
-    return (g.StatusTitle.empty() || g.StatusTitleShown != 0) && TraceStatusLineSilent();
 }
 
 }  // namespace zov

@@ -508,6 +508,10 @@ struct EngineGlobals {
     // Settlement builder speed: the entry-form memo whose form the form tables hold (its id, 0
     // for none) and the form-table count when it put it there.
     std::uint64_t FormTablesHolder = 0, FormTablesHolderStamp = 0;
+    // Communication trace: whether its state is at rest (no trace file open, no write under way,
+    // the last write a status line without hold). Kept by every write of that state in the trace,
+    // so that asking whether a status line would show reads no more than this and two globals.
+    bool TraceAtRest = false;
 };
 
 namespace detail {

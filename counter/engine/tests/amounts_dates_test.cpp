@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -186,6 +187,26 @@ TEST_F(AmountsDates, ClockStampsAreTheDateAndTimeKeysOfOneReading) {
     win32::clock::advance_ms(1000);
     ClockStampTexts(date, time);
     EXPECT_EQ("122726000000", date + time);
+}
+
+TEST_F(AmountsDates, ClockStampsAreTwoDigitsOfEachClockValue) {
+    const win32::clock::LocalDateTime times[] = {
+        {2000, 1, 1, 0, 0, 0, 6},        {2009, 9, 9, 9, 9, 9, 3},
+        {2010, 10, 10, 10, 10, 10, 0},   {2099, 12, 31, 23, 59, 59, 4},
+        {2100, 2, 28, 12, 30, 45, 0},    {1999, 11, 30, 1, 2, 3, 2},
+    };
+    for (const auto& t : times) {
+        win32::clock::use_manual(t);
+        char want[16];
+        std::snprintf(want, sizeof want, "%02d%02d%02d%02d%02d%02d", t.month, t.day, t.year % 100,
+                      t.hour, t.minute, t.second);
+        Str date, time, stamp, key;
+        ClockStampTexts(date, time);
+        ClockStampPair(stamp, key, "12-31-1999");
+        EXPECT_EQ(want, date + time) << want;
+        EXPECT_EQ(want, stamp) << want;
+        EXPECT_EQ(Str("991231") + (want + 6), key) << want;
+    }
 }
 
 TEST_F(AmountsDates, ClockStampPairIsTheStampsAndTheDateKeyOfOneReading) {

@@ -129,6 +129,18 @@ TEST_F(HostMessageBuildTest, HeadersTakeTheirProcessorsForm) {
         {"r puts the year into another", 'r', [] { Slot(3, "AB123"); }, "*1AB26123" + kFs},
         {"C: sequence and code in 15", 'C', [] { Slot(3, "H"); },
          "H000123C1" + Str(7, ' ')},
+        {"C: a longer sequence cuts the code", 'C',
+         [] {
+             Slot(3, "H");
+             G().ExtensionValue6 = "00000000123456";
+         },
+         "H00000000123456C"},
+        {"C: a sequence of 15 and more leaves no code", 'C',
+         [] {
+             Slot(3, "H");
+             G().ExtensionValue6 = "12345678901234567";
+         },
+         "H123456789012345"},
         {"Z credit has no first part", 'Z', [] { Slot(3, "H"); }, "H"},
     };
     for (const Case& c : cases) {
@@ -137,6 +149,36 @@ TEST_F(HostMessageBuildTest, HeadersTakeTheirProcessorsForm) {
         Layout({{"ACT", "4111111111111111"}});
         c.setUp();
         EXPECT_EQ(c.header, Build(c.processor).header) << c.name;
+    }
+}
+
+// The first part of the header group: code letter, sequence, work letter and, for the letters
+// that carry it, the host code, middle text and terminal letter ("s" and "v" move the host code
+// behind the sequence).
+TEST_F(HostMessageBuildTest, GroupFirstPartsOfEachLetter) {
+    struct Case {
+        char processor;
+        const char* kind;  // "C" keyed credit, "S" swiped credit, "G" check
+        const char* header;
+    };
+    const Case cases[] = {
+        {'3', "C", "HDR54WXYZ0123Y1234@X"}, {'K', "C", "HDR01234@"},
+        {'L', "C", "HDR01234@"},            {'L', "S", "HDR21234@"},
+        {'S', "C", "HDR5400000000Y1234@X"}, {'V', "C", "HDR54WXYZ0123Y1234@X"},
+        {'V', "S", "HDR54WXYZ0123Y1234@D"}, {'s', "C", "HDRJKLMY123454@X"},
+        {'v', "C", "HDRSTUVY123454@X"},     {'v', "G", "HDRSTUVY123454@X"},
+        {'f', "S", "HDR21234@"},            {'h', "C", "HDRA1234@"},
+        {'k', "C", "HDR56WXYZ012301234T"},  {'n', "C", "HDR01234@"},
+    };
+    const Str setup = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const Case& c : cases) {
+        Kind(c.kind[0] == 'G' ? 'G' : 'C');
+        if (c.kind[0] == 'G') G().FormKindC = -1;
+        Layout({{"ACT", "4111"},
+                {"EXP", c.kind[0] == 'S' ? "1227;4111111111111111=27121011000?" : "1227"}});
+        Slot(3, "HDR", setup);
+        G().ExtensionValue6 = "0001234";
+        EXPECT_EQ(c.header, Build(c.processor, "56").header) << c.processor << " " << c.kind;
     }
 }
 
@@ -535,6 +577,70 @@ TEST_F(HostMessageBuildTest, Trailers) {
     Layout({{"ACT", "4111"}});
     const Str v = Build('V').message;
     EXPECT_EQ(Fs(3) + "111111" + "    " + "2222" + kFs, v.substr(v.size() - 18));
+}
+
+// Each rule of the trailer chain on a letter it names; "|" stands for FS in the expectations.
+TEST_F(HostMessageBuildTest, TrailerChainByLetter) {
+    struct Case {
+        const char* name;
+        char processor;
+        std::function<void()> setUp;
+        std::vector<LayoutField> layout;
+        const char* message;
+    };
+    const auto debit = [](const char* code) {
+        return [code] {
+            Kind('D');
+            G().WorkString = code;
+            G().FormKind = 4;
+        };
+    };
+    const Case cases[] = {
+        {"7 on slot 3", '7', [] {}, {{"ACT", "4111"}}, "|4111|01|123 "},
+        {"7 mail order on slot 1", '7',
+         [] {
+             Slot(1, "HDR");
+             G().IndustryMailOrder = -1;
+         },
+         {{"ACT", "4111"}}, "|4111|123Y"},
+        {"7 check", '7', [] { Kind('G'); }, {{"ACT", "4111"}}, "|56|4111"},
+        {"P Cd", 'P', [] { G().WorkString = "Cd"; }, {{"ACT", "4111"}}, " 4111FFFFFFFFFFFFFFFF12"},
+        {"M debit Db", 'M', debit("Db"), {{"ACT", "4111"}, {"AMT", "1.00"}, {"X1", "x1"}, {"X2", "x2"},
+                                          {"X3", "x3"}, {"X4", "x4"}, {"X5", "x5"}}, "|56|4111|||x1|x2|x3|x4|x5|||261226|100000||||||"},
+        {"M debit Dt", 'M', debit("Dt"), {{"ACT", "4111"}}, "|56|4111"},
+        {"M debit D1", 'M', debit("D1"), {{"ACT", "4111"}}, "|56|4111|261226|100000|||||x4|"},
+        {"M credit", 'M', [] {}, {{"ACT", "4111"}}, "|56|4111|"},
+        {"F", 'F', [] {}, {{"ACT", "4111"}}, "|56|4111||"},
+        {"F setup F", 'F', [] { G().SetupField10Code = 'F'; }, {{"ACT", "4111"}}, "|56|4111"},
+        {"*", '*', [] {}, {{"ACT", "4111"}, {"CMK", "k"}, {"CMJ", "j"}}, "|qM4111|ak|Tj"},
+        {"o debit", 'o', debit("D1"), {{"ACT", "4111"}, {"X1", "x1"}, {"X2", "x2"}, {"X3", "x3"},
+                                       {"X4", "x4"}, {"X5", "x5"}}, "|4111|x1|x2|x3|x4|x5|RD|b|q;?"},
+        {"T BE class 4", 'T',
+         [] {
+             G().CardTypeCode = "BE";
+             G().FormKind = 4;
+         },
+         {{"ACT", "4111"}}, "|4111||111111|222222"},
+        {"E debit Db", 'E', debit("Db"), {{"ACT", "4111"}, {"X1", "x1"}, {"X2", "x2"}}, "|ZQS |56|0123|xx2|0.00|x3|"},
+        {"E credit with a CH header", 'E', [] { Slot(3, "CHDR"); }, {{"ACT", "4111"}}, "|56130||123|4111|"},
+        {"l check", 'l', [] { Kind('G'); }, {{"ACT", "4111"}, {"XYZ", ""}, {"XYW", ""}}, "|56|4111"},
+        {"b drops one FS", 'b', [] {}, {{"ACT", "4111"}, {"XYZ", ""}, {"XYW", ""}}, "|56|4111"},
+    };
+    for (const Case& c : cases) {
+        Kind('C');
+        G().WorkString = "C1";
+        G().FormKind = 1;
+        G().IndustryMailOrder = 0;
+        G().SetupField10Code = 0;
+        G().CardTypeCode = "VI";
+        Slot(3, "HDR");
+        Layout(c.layout);
+        c.setUp();
+        Str message = Build(c.processor, "56").message;
+        for (char& ch : message)
+            if (ch == kFs[0]) ch = '|';
+        EXPECT_EQ(c.message, message) << c.name;
+    }
 }
 
 TEST_F(HostMessageBuildTest, ProcessorEDebitTakesReplyPartsOnlyFromALongReply) {

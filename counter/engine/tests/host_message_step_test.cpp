@@ -1,5 +1,6 @@
 // The host message step on the sample installation, with the host session replaced by a script
 // that keeps what was to be sent and hands back the next scripted reply.
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,37 @@ TEST_F(HostMessageStepTest, ApprovedCodesAreStoredInTheirStoredFormDeclinedOnesA
             << c.code << " " << c.reply << "\n"
             << Read("VANDRELC.000");
         EXPECT_EQ(c.code, G().WorkString) << "the request keeps its own code";
+    }
+}
+
+// The slot's host code text: up to three variants before "~", then the code itself.
+TEST_F(HostMessageStepTest, TheHostCodeTextSplitsIntoItsVariantsAndTheCode) {
+    Init();
+    struct Case {
+        const char* text;
+        std::array<const char*, 3> variants;
+        const char* code;
+    } cases[] = {
+        {"56", {"56", "56", "56"}, "56"},
+        {"A~56", {"A", "A", "A"}, "56"},
+        {"A~B~56", {"A", "B", "A"}, "56"},
+        {"A~B~C~56", {"A", "B", "C"}, "56"},
+        {"A~B~C~D~56", {"A", "B", "C"}, "D~56"},
+        {"~~", {"", "", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        g.CardTypeSlot = 1;
+        g.StrStore2x2x13Lists[0][0][1] = "C1|C6|";  // the slot's codes and their texts
+        g.StrStore2x2x13Lists[0][1][1] = std::string(c.text) + "|" + c.text + "|";
+        g.WorkString = "C1";
+        g.FormKind = 1;
+        g.ChainSubCode = ' ';
+        g.AmountFieldIndex = g.CashBackFieldIndex = -1;
+        auto& s = HostMessageModule();
+        PrepareMainPath(g, s);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(c.variants[k], s.variants[k]) << c.text << k;
+        EXPECT_EQ(c.code, g.HostTxnCode) << c.text;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "host/trace.h"
 #include "host_test_support.h"
 #include "program/status.h"
+#include "runtime/fatal.h"
 
 namespace zov::testing {
 namespace {
@@ -46,6 +47,54 @@ TEST_F(TraceFile, RotatesOnlyAtTheFirstOpeningAndIsOwnerOnly) {
     struct stat st {};
     ASSERT_EQ(::stat((root + "TDBG").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The quick answer to whether a status line would show is a flag that each write of the trace's
+// state keeps: after every kind of write it is the answer worked out from the state itself.
+TEST_F(TraceFile, StatusLineSilenceFollowsEveryWriteOfTheTraceState) {
+    const auto atLevelZero = [](const char* after) {
+        auto& g = G();
+        const std::int32_t level = g.TraceLevel;
+        g.TraceLevel = 0;
+        const bool silent = StatusLineSilent();
+        EXPECT_EQ((g.StatusTitle.empty() || g.StatusTitleShown != 0) && TraceStatusLineSilent(),
+                  silent)
+            << after;
+        g.TraceLevel = level;
+        if (level != 0) {
+            EXPECT_FALSE(StatusLineSilent()) << after << ": the trace shows every line";
+        }
+        return silent;
+    };
+    auto* g = &G();
+    EXPECT_FALSE(atLevelZero("nothing written"));
+    g->TraceLevel = 0;
+    Write("", "piece", 0);
+    EXPECT_FALSE(atLevelZero("a piece of text"));
+    ShowStatus("line");
+    EXPECT_TRUE(atLevelZero("a status line"));
+    std::int32_t row = 0, column = 0, show = 0, hold = -1, mode = 2;
+    Str label = "held", text;
+    TraceWrite(label, text, mode, row, column, show, hold);
+    EXPECT_FALSE(atLevelZero("a held line"));
+
+    g->TraceLevel = 2;
+    Write("", "x", 2);  // an empty label leaves the file open
+    EXPECT_FALSE(atLevelZero("the file left open"));
+    Write("E", "", 2);
+    EXPECT_TRUE(atLevelZero("the file closed"));
+    g->StatusTitle = "TITLE";
+    EXPECT_FALSE(atLevelZero("a title to show"));
+    ShowStatus("first");
+    EXPECT_TRUE(atLevelZero("the title shown"));
+
+    // A trace file that cannot be opened ends the write at its failure.
+    ResetEngineGlobals();
+    g = &G();
+    g->TraceBaseName = root + "missing/T";
+    g->TraceLevel = 2;
+    EXPECT_THROW(ShowStatus("lost"), EngineFatalEnd);
+    EXPECT_TRUE(atLevelZero("a failed opening"));
 }
 
 TEST_F(TraceFile, SecretsAreTakenOutOfWholeLines) {
