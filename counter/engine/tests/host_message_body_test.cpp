@@ -135,6 +135,7 @@ TEST_F(HostMessageBodyTest, FieldsWrittenStraightIntoTheMessageAreWhatTheRulesWr
          {"PON", "PO1234567890", 8},
          {"PR7", "7"},
          {"AMT", "2.50"},
+         {"TIP", "0.25"},
          {"XYZ", ""}},
         {{"ACT", "4111"},
          {"EXP", "0599"},
@@ -159,6 +160,7 @@ TEST_F(HostMessageBodyTest, FieldsWrittenStraightIntoTheMessageAreWhatTheRulesWr
          {"AMT", "5.00"},
          {"DEF", "", 4, 9},
          {"CRP", "00000", 7, 0}},
+        {{"AMT", "3.00", 6}, {"ACT", "4111"}, {"EXP", "1227"}, {"AMX", "9"}},
     };
     // The settings the plan's shared conditions read, each with an expiry (and some with an
     // account) of its own.
@@ -191,6 +193,9 @@ TEST_F(HostMessageBodyTest, FieldsWrittenStraightIntoTheMessageAreWhatTheRulesWr
              G().CardTypeSlot = 0;
              G().StrStore5x12Tables[3][0] = "29HDR";
          }},
+        {"1227", nullptr, [] { G().AccountFieldIndex = G().AmountFieldIndex; }},
+        {"1227;4111111111111111=27121011000?", nullptr,
+         [] { G().AccountFieldIndex = G().ExpiryFieldIndex; }},
     };
     const Str processors = "0123456789@*ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (const char processor : processors) {
