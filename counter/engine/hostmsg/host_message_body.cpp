@@ -2,6 +2,8 @@
 // (account and track, expiry, amount through the processor message builder, dates and fixed
 // widths, check and address fields) and the tail rules that every field passes.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "hostmsg/fixed_fields.h"
@@ -202,32 +204,42 @@ void ProcessorQAccount(Cursor& f) {
     }
 }
 
-Field ExpiryField(Cursor& f) {
-    ProcessorFieldArgs& a = f.a;
-    EngineGlobals& g = f.g;
-    const char p = f.p;
-    if (p == 'c') return Field::Skip;
-    // Zero-padded or cut to four characters, in place.
-    Str& x = a.FieldText;
-    if (x.size() > 4)
-        x.resize(4);
-    else if (x.size() < 4)
-        x.insert(0, 4 - x.size(), '0');
-    // x has four characters here.
-    if ((x[0] == '1' || x[0] == '2') && x[1] == x[0] && x[2] == x[0] && x[3] == x[0])
-        x = p == 'C' ? "    " : "";  // "1111" or "2222"
-    if (g.ExpiryOrderOption == 0 && x.size() == 4) {
+// The expiry zero-padded or cut to four characters into x, "1111" and "2222" taken out (four
+// blanks for "C"), month and year changed places where the processor's rules say so; gives the
+// characters written, 4 or 0.
+std::size_t ExpiryDigits(std::string_view value, char p, bool credit, std::int32_t order, char* x) {
+    if (value.size() >= 4) {
+        std::copy_n(value.data(), 4, x);
+    } else {
+        const std::size_t zeros = 4 - value.size();
+        std::fill_n(x, zeros, '0');
+        std::copy(value.begin(), value.end(), x + zeros);
+    }
+    if ((x[0] == '1' || x[0] == '2') && x[1] == x[0] && x[2] == x[0] && x[3] == x[0]) {
+        if (p != 'C') return 0;
+        std::fill_n(x, 4, ' ');
+    }
+    if (order == 0) {
         // Whether two characters compare above "12" as texts (bytes unsigned, as they compare).
         const auto above12 = [](const char* t) {
             const auto a = static_cast<unsigned char>(t[0]), b = static_cast<unsigned char>(t[1]);
             return a > '1' || (a == '1' && b > '2');
         };
-        const bool firstAbove = above12(x.data()), lastAbove = above12(x.data() + 2);
-        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && f.credit &&
-             (firstAbove || !lastAbove)) ||
+        const bool firstAbove = above12(x), lastAbove = above12(x + 2);
+        if ((ProcessorHas(p, HostRule::ExpirySwapCredit) && credit && (firstAbove || !lastAbove)) ||
             (ProcessorHas(p, HostRule::ExpirySwapAny) && lastAbove))
-            std::rotate(x.begin(), x.begin() + 2, x.end());
+            std::rotate(x, x + 2, x + 4);
     }
+    return 4;
+}
+
+Field ExpiryField(Cursor& f) {
+    ProcessorFieldArgs& a = f.a;
+    EngineGlobals& g = f.g;
+    const char p = f.p;
+    if (p == 'c') return Field::Skip;
+    char x[4];
+    a.FieldText.assign(x, ExpiryDigits(a.FieldText, p, f.credit, g.ExpiryOrderOption, x));
     const Str& type = g.CardTypeCode;
     if (p == 'A') {
     } else if (p == 'C') {
@@ -542,6 +554,31 @@ bool AddressField(Cursor& f) {
 
 // ---- one field
 
+// What goes in front of a field that is sent.
+inline void SetFieldPrefix(const EngineGlobals& g, HostMessageModuleState& s, std::int32_t at) {
+    const char p = s.processor;
+    Str& prefix = s.a.FieldPrefix;
+    if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
+        prefix.clear();
+    else if (p == 'C')
+        prefix.assign(1, at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
+    else
+        SetText(prefix, kFs);
+}
+
+// The cursor on the next field; false where the layout ends, or where only empty fields that
+// need not be sent are left.
+bool NextField(const EngineGlobals& g, HostMessageModuleState& s, std::int32_t last) {
+    const char p = s.processor;
+    const std::int32_t n = ++s.a.FieldCursor;
+    if (n >= last) return false;
+    const bool pastStreet = !(p == 'm' || p == 'M') || n > g.RoleFieldIndexB;
+    return !(pastStreet && FieldAt(g, n).empty() && KindAt(g, n) != 9 && n > g.TipFieldIndex &&
+             n > s.lastFilledField && n > g.AmountFieldIndex && n > g.AccountFieldIndex &&
+             n != g.RoleFieldIndexB && std::string_view(CodeAt(g, n)) != "BAT" &&
+             g.CardTypeSlot < 7);
+}
+
 // The field rules in their order; the first that applies decides.
 Field FieldRules(Cursor& f) {
     ProcessorFieldArgs& a = f.a;
@@ -607,6 +644,146 @@ Field FieldRules(Cursor& f) {
     if (amount && p == 'F' && g.AmountFieldIndex == 0) a.FieldText = kFsText + a.FieldText;
     if (p == 'P') return ProcessorPField(f);
     return CheckField(f);
+}
+
+// ---- fields written straight into the message
+
+// The form a field of one processor takes when its rules (the special codes aside, which rule a
+// whole message) can only leave it as it stands or change it in a way known beforehand: as it
+// is, blank-padded and cut to its width (or to 30), or as the expiry's four characters (with two
+// blanks behind for "C"). The loop writes such a field straight into the message. Rules: the
+// field goes through the field rules and the common tail.
+enum class Direct : std::uint8_t { Rules, AsIs, Width, Width30, Expiry, ExpiryBlanks };
+
+// The fields a plan row is for: a field of no role, the keyed account, the expiry (a field with
+// any other role, or with two, goes through the rules).
+enum class PlanField : std::uint8_t { Plain, Account, Expiry, Count };
+
+struct DirectPlanRow {
+    PlanField field;
+    Direct form;
+    const char* letters;  // the processor codes the row is for; a code no row names takes Rules
+};
+
+// Taken from the rules: the processors whose field rules or common tail change a plain field
+// (C pads it; P, G, e, u, R and the common tail's letters have rules of their own), whose keyed
+// prefixes or card-type forms change the account (*, o, I, G, p, Q), and whose expiry forms add
+// to it, skip it or change its separator (c, I, the "=" processors, Q, T, p, k, s, v, @).
+constexpr DirectPlanRow kDirectPlan[] = {
+    {PlanField::Plain, Direct::AsIs, "01234569@*ABDEFIJKLNOQSVWXYabcdfghijklmnoqrstvwyz"},
+    {PlanField::Plain, Direct::Width, "C"},
+    {PlanField::Account, Direct::AsIs, "01234569@ABDEFJKLNOSVWXYabcdfghijklmnqrstvwyz"},
+    {PlanField::Account, Direct::Width30, "C"},
+    {PlanField::Expiry, Direct::Expiry, "01234569ABDFJKLNSVWXYabdfghjlmnqrtwz"},
+    {PlanField::Expiry, Direct::ExpiryBlanks, "C"},
+};
+
+// The processors whose check rules change a plain field or the account of a check transaction.
+constexpr const char* kCheckFieldRules = "EHBfvP";
+
+constexpr auto kDirectTable = [] {
+    std::array<std::array<Direct, static_cast<std::size_t>(PlanField::Count)>, 128> table{};
+    for (const DirectPlanRow& row : kDirectPlan)
+        for (const char* c = row.letters; *c != 0; ++c)
+            table[static_cast<std::size_t>(*c) & 127u][static_cast<std::size_t>(row.field)] =
+                row.form;
+    return table;
+}();
+
+constexpr auto kCheckRuled = [] {
+    std::array<bool, 128> in{};
+    for (const char* c = kCheckFieldRules; *c != 0; ++c) in[static_cast<std::size_t>(*c)] = true;
+    return in;
+}();
+
+// The fields (as bits, field 0 the lowest) that hold a role other than the account's and the
+// expiry's, or hold both of those: the rules take them.
+std::uint32_t RuledRoleFields(const EngineGlobals& g) {
+    std::uint32_t bits = 0;
+    for (const std::int32_t at :
+         {g.RoleFieldIndexC, g.AmountFieldIndex, g.CashBackFieldIndex, g.TipFieldIndex,
+          g.AdditionalDateFieldIndex, g.RoleFieldIndexA, g.RoleFieldIndexB})
+        if (at >= 0 && at < 32) bits |= 1u << static_cast<unsigned>(at);
+    if (g.AccountFieldIndex == g.ExpiryFieldIndex && g.AccountFieldIndex >= 0 &&
+        g.AccountFieldIndex < 32)
+        bits |= 1u << static_cast<unsigned>(g.AccountFieldIndex);
+    return bits;
+}
+
+// The form the field under the cursor takes, or Rules; the message's special codes are tested
+// before, and ruled holds RuledRoleFields. The conditions beside the table are the rules every
+// processor shares.
+Direct DirectFormOf(const EngineGlobals& g, const HostMessageModuleState& s, char p, bool check,
+                    std::uint32_t ruled, std::int32_t at, std::string_view code) {
+    const auto c = static_cast<unsigned char>(p);
+    if (c == 0 || c >= 128 || at < 0 || at >= 32 || (ruled >> static_cast<unsigned>(at) & 1u) != 0)
+        return Direct::Rules;
+    const bool account = at == g.AccountFieldIndex, expiry = at == g.ExpiryFieldIndex;
+    const auto& forms = kDirectTable[c];
+    if (expiry)
+        return std::string_view(g.CardTypeCode) == "PL"
+                   ? Direct::Rules
+                   : forms[static_cast<std::size_t>(PlanField::Expiry)];
+    // A code in lower case is not sent; a kind-2 field of "C" is a date.
+    if ((!code.empty() && code[0] >= 'a') || (check && kCheckRuled[c])) return Direct::Rules;
+    Direct form = forms[static_cast<std::size_t>(PlanField::Plain)];
+    if (account)
+        form = g.CardSwiped != 0 || s.duplicateOverride != 0
+                   ? Direct::Rules
+                   : forms[static_cast<std::size_t>(PlanField::Account)];
+    if ((form == Direct::Width || form == Direct::Width30) && KindAt(g, at) == 2)
+        return Direct::Rules;
+    return form;
+}
+
+// The field's text in its form, appended to the message.
+void WriteDirect(Str& message, const Str& text, Direct form, char p, bool credit,
+                 const EngineGlobals& g, std::int32_t at) {
+    switch (form) {
+        case Direct::AsIs:
+            message += text;
+            break;
+        case Direct::Width:
+        case Direct::Width30: {
+            const std::int32_t width = form == Direct::Width30 ? 30 : WidthAt(g, at);
+            if (width < 1) break;
+            const auto w = static_cast<std::size_t>(width);
+            const std::size_t n = std::min(text.size(), w);
+            message.append(text, 0, n);
+            message.append(w - n, ' ');
+            break;
+        }
+        case Direct::Expiry:
+        case Direct::ExpiryBlanks: {
+            char x[4];
+            message.append(x, ExpiryDigits(text, p, credit, g.ExpiryOrderOption, x));
+            if (form == Direct::ExpiryBlanks) message.append(2, ' ');
+            break;
+        }
+        case Direct::Rules:
+            break;
+    }
+}
+
+// A field that has a form sent as the loop sends it; false (nothing changed) for a field the
+// loop's own tests hold back, which the rules then take.
+bool SentDirect(const EngineGlobals& g, HostMessageModuleState& s, Direct form, bool credit,
+                std::int32_t at, std::size_t& writtenAt) {
+    const char p = s.processor;
+    const std::string_view c = CodeAt(g, at);
+    if (c.size() >= 2 &&
+        ((Upper(c[0]) == 'C' && Upper(c[1]) == 'M') || (p == 'v' && c[0] == 'E' && c[1] < 'A')))
+        return false;
+    const Str* text = &FieldAt(g, at);
+    if (KindAt(g, at) == 9 && StrIsBlank(*text))
+        text = &g.FieldLabels[static_cast<std::size_t>(at)];
+    ProcessorFieldArgs& a = s.a;
+    SetFieldPrefix(g, s, at);
+    a.MessageComplete = 0;
+    Append(a.MessageText, a.FieldPrefix);
+    writtenAt = a.MessageText.size();
+    WriteDirect(a.MessageText, *text, form, p, credit, g, at);
+    return true;
 }
 
 }  // namespace
@@ -687,9 +864,32 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
     }
     const std::int32_t last = s.loopLastField;
     const Txn txn = TxnOf(g.WorkString);
+    // The special codes rule every field of the message.
+    const bool direct = s.writeFieldsDirectly &&
+                        !(txn == Txn::Ct || (p == 'Q' && txn == Txn::CrCsCu) || txn == Txn::SbSo);
+    // Where the text of a field written straight into the message starts: the field text is
+    // taken from there when the loop ends with that field (npos: the field text stands).
+    std::size_t writtenAt = Str::npos;
+    // Taken again after a field the rules took: only they call out of the loop.
+    std::uint32_t ruled = 0;
+    bool ruledTaken = false;
 
     while (a.FieldCursor < last) {
-        Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, a.FieldCursor, CodeAt(g, a.FieldCursor), 0};
+        const std::int32_t at = a.FieldCursor;
+        if (direct) {
+            if (!ruledTaken) {
+                ruled = RuledRoleFields(g);
+                ruledTaken = true;
+            }
+            const Direct form = DirectFormOf(g, s, p, check, ruled, at, CodeAt(g, at));
+            if (form != Direct::Rules && SentDirect(g, s, form, credit, at, writtenAt)) {
+                if (!NextField(g, s, last)) break;
+                continue;
+            }
+        }
+        writtenAt = Str::npos;
+        ruledTaken = false;
+        Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, at, CodeAt(g, at), 0};
         a.FieldText = FieldAt(g, f.at);
         bool send = true;
         bool ruled = false;  // the special codes decided the field's text
@@ -727,13 +927,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         if (send) {
             if (KindAt(g, f.at) == 9 && StrIsBlank(a.FieldText))
                 a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
-            if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
-                a.FieldPrefix.clear();
-            else if (p == 'C')
-                a.FieldPrefix.assign(1,
-                                     f.at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
-            else
-                SetText(a.FieldPrefix, kFs);
+            SetFieldPrefix(g, s, f.at);
             if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
             if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
                 StrLeft(a.FieldText, 1) == "F")
@@ -773,16 +967,9 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
             Append(a.MessageText, a.FieldPrefix);
             a.MessageText += a.FieldText;
         }
-
-        ++a.FieldCursor;
-        const std::int32_t n = a.FieldCursor;
-        if (n >= last) break;
-        const bool pastStreet = !(p == 'm' || p == 'M') || n > g.RoleFieldIndexB;
-        if (pastStreet && FieldAt(g, n).empty() && KindAt(g, n) != 9 && n > g.TipFieldIndex &&
-            n > s.lastFilledField && n > g.AmountFieldIndex && n > g.AccountFieldIndex &&
-            n != g.RoleFieldIndexB && std::string_view(CodeAt(g, n)) != "BAT" && g.CardTypeSlot < 7)
-            break;
+        if (!NextField(g, s, last)) break;
     }
+    if (writtenAt != Str::npos) a.FieldText.assign(a.MessageText, writtenAt);
     return true;
 }
 

@@ -55,6 +55,9 @@ struct HostMessageModuleState {
     std::int32_t resultSavedByBalance = 0, balanceSavedFlag = 0;
     std::int32_t loopLastField = 0;  // where the field loop ends (the layout less an unsent field)
     std::int32_t composerStep = 0;   // the check-field composer's step result in the body
+    // The body writes the fields whose rules leave them in a known form straight into the
+    // message; false takes every field through the rules (what the tests compare it with).
+    bool writeFieldsDirectly = true;
 };
 
 // Where a section hands over.

@@ -42,6 +42,7 @@ struct ProcessorFieldArgs {
     Str MessageSequence;                    // the item sequence number the message carries
     Str Track1Data, Track2Data;
     Str FieldPrefix;  // what the step puts in front of the field
+    bool operator==(const ProcessorFieldArgs&) const = default;
 };
 
 // What the head prepares for the branches: the host reply's response text (its first six
