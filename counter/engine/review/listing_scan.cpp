@@ -1004,7 +1004,14 @@ bool ListingRecordStep(ListingScan& s) {
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
-    RecordAmount(s, r);
+    // The amount is read for a record that is counted or listed, and in a settling section. Up to
+    // there the step writes nothing the amount is read from (the fields, the form, the options).
+    bool amountRead = false;
+    const auto readAmount = [&] {
+        if (!amountRead) RecordAmount(s, r);
+        amountRead = true;
+    };
+    if (s.settling) readAmount();
 
     bool matched = false, decided = false;
     if (s.settling && !s.suRequest) {
@@ -1057,8 +1064,12 @@ bool ListingRecordStep(ListingScan& s) {
     if (belongs && s.rcRequest && !LetterIs(s, 'S') && g.FormKindC == 0) belongs = false;
     if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
     s.previousBelonged = belongs;
-    if (s.firstPass && r.slot > 0) CountLetter(r);
+    if (s.firstPass && r.slot > 0) {
+        readAmount();
+        CountLetter(r);
+    }
     if (!belongs) return true;
+    readAmount();
     s.tookRecord = true;
     // The settlement pass sends the records of its section from the listed-records file.
     if (s.settling && !s.suRequest) KeepForSettlement(s);
