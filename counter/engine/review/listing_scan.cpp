@@ -152,7 +152,7 @@ bool LooksLikeCardNumber(const Str& value) {
 
 // StrMidAssign(line, column, length of text, text) for a column of 1 or more, inlined: a detail
 // line takes a dozen of them.
-void WriteAt(Str& line, std::int32_t column, std::string_view text) {
+[[gnu::always_inline]] inline void WriteAt(Str& line, std::int32_t column, std::string_view text) {
     if (column < 1 || text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX) ||
         static_cast<std::size_t>(column) > line.size())
         return;
