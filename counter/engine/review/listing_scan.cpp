@@ -64,7 +64,8 @@ char StatusLetter() {
 bool Has(const char* list, std::string_view code) {
     if (code.empty()) return false;
     const char* c = code.data();
-    const std::size_t n = std::min(code.find('\0'), code.size());
+    std::size_t n = 0;  // a code is a few characters: counted here rather than searched
+    while (n < code.size() && c[n] != '\0') ++n;
     for (const char* p = list; n != 0 && *p != 0; ++p) {
         std::size_t i = 0;
         while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
