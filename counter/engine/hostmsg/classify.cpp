@@ -492,14 +492,21 @@ bool Memoisable(char letter) { return letter != 'P' && letter != 'Q' && letter !
 constexpr std::size_t kKeyNumbers = 10;
 using KeyNumbers = std::array<std::int64_t, kKeyNumbers>;
 
+// The slot's mark of the key's head, for the one letter whose rule reads it. Out of line: the
+// head of every other letter is two plain characters.
+[[gnu::noinline]] char SlotMark() {
+    const EngineGlobals& g = G();
+    const bool listed = StrFind(MsgText(326), g.WorkString) > 0;
+    const Str slotText = StrStore3x2A(g.CardTypeSlot, listed ? 1 : 0, 0);
+    return !slotText.empty() && slotText[0] == 'X' ? 'X' : '-';
+}
+
 std::size_t KeyHead(char (&head)[3], char letter) {
     const EngineGlobals& g = G();
     head[0] = letter;
     head[1] = !g.ExtensionValue4.empty() && g.ExtensionValue4[0] == 'D' ? 'D' : '-';
     if (letter != 'Y') return 2;
-    const bool listed = StrFind(MsgText(326), g.WorkString) > 0;
-    const Str slotText = StrStore3x2A(g.CardTypeSlot, listed ? 1 : 0, 0);
-    head[2] = !slotText.empty() && slotText[0] == 'X' ? 'X' : '-';
+    head[2] = SlotMark();
     return 3;
 }
 
@@ -542,15 +549,11 @@ bool KeyIsNow(const Str& key, char letter) {
     for (std::size_t i = 0; i < headSize; ++i)
         if (at[i] != head[i]) return false;
     at += headSize;
-    for (const std::int64_t n : numbers) {
-        std::int64_t kept = 0;
-        std::memcpy(&kept, at, sizeof kept);
-        if (kept != n) return false;
-        at += sizeof kept;
-    }
-    if (g.WorkString.compare(0, Str::npos, at, g.WorkString.size()) != 0) return false;
+    if (std::memcmp(at, numbers.data(), sizeof numbers) != 0) return false;
+    at += sizeof numbers;
+    if (Str::traits_type::compare(at, g.WorkString.data(), g.WorkString.size()) != 0) return false;
     at += g.WorkString.size();
-    return g.ExtensionValue3.compare(0, Str::npos, at, g.ExtensionValue3.size()) == 0;
+    return Str::traits_type::compare(at, g.ExtensionValue3.data(), g.ExtensionValue3.size()) == 0;
 }
 
 // The decision itself; reply is left holding the reply as the rules last saw it.

@@ -61,10 +61,11 @@ char StatusLetter() {
 
 // StrFindText(list, code) > 0 for a code that is not empty, searched where the list lies. The
 // code goes as far as its first NUL, as its C text does.
-bool Has(const char* list, const Str& code) {
+bool Has(const char* list, std::string_view code) {
     if (code.empty()) return false;
-    const char* c = code.c_str();
-    const std::size_t n = std::char_traits<char>::length(c);
+    const char* c = code.data();
+    std::size_t n = 0;  // a code is a few characters: counted here rather than searched
+    while (n < code.size() && c[n] != '\0') ++n;
     for (const char* p = list; n != 0 && *p != 0; ++p) {
         std::size_t i = 0;
         while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
@@ -74,7 +75,18 @@ bool Has(const char* list, const Str& code) {
 }
 
 // Whether the reply asks for the record to be entered again.
-bool ReentryReply(const Str& reply) { return reply.find(kReentryText) != Str::npos; }
+// Searched by hand: the library's search costs several times more on the short replies of a
+// batch, which rarely hold the text's first character followed by the rest.
+bool ReentryReply(const Str& reply) {
+    constexpr std::string_view text = kReentryText;
+    if (reply.size() < text.size()) return false;
+    const char* at = reply.data();
+    for (const char* last = at + (reply.size() - text.size()); at <= last; ++at)
+        if (*at == text[0] &&
+            std::char_traits<char>::compare(at + 1, text.data() + 1, text.size() - 1) == 0)
+            return true;
+    return false;
+}
 
 // s.letter == letter (a text of that one letter), without building the text.
 bool LetterIs(const ListingScan& s, char letter) {
@@ -82,7 +94,7 @@ bool LetterIs(const ListingScan& s, char letter) {
 }
 
 // StrUpper(code) == upper for a two-letter upper (in capitals), without the copy.
-bool UpperIs(const Str& code, const char (&upper)[3]) {
+bool UpperIs(std::string_view code, const char (&upper)[3]) {
     const auto up = [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     };
@@ -141,7 +153,7 @@ bool LooksLikeCardNumber(const Str& value) {
 
 // StrMidAssign(line, column, length of text, text) for a column of 1 or more, inlined: a detail
 // line takes a dozen of them.
-void WriteAt(Str& line, std::int32_t column, std::string_view text) {
+[[gnu::always_inline]] inline void WriteAt(Str& line, std::int32_t column, std::string_view text) {
     if (column < 1 || text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX) ||
         static_cast<std::size_t>(column) > line.size())
         return;
@@ -149,26 +161,33 @@ void WriteAt(Str& line, std::int32_t column, std::string_view text) {
     Str::traits_type::move(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
 }
 
+std::int32_t SlotOfCode(const ListingScan& scan, std::string_view code) {
+    if (code.size() != 2) return 0;
+    const Str& codes = scan.codes;
+    for (std::size_t p = 0; p + 2 <= codes.size(); p += 3)
+        if (codes[p] == code[0] && codes[p + 1] == code[1])
+            return static_cast<std::int32_t>(p / 3 + 1);
+    return 0;
+}
+
 // The facts of one record that decide where it goes.
 struct RecordFacts {
-    Str code;        // the counting code ("X3" for "ST")
-    Str recordCode;  // the code as read
+    std::string_view code;  // the counting code ("X3" for "ST"), or recordCode itself
+    Str recordCode;         // the code as read
     std::int32_t slot = 0;
     char status = ' ';
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
-    // Cents texts, made only for the lines that print them (AmountTexts): each is the number
-    // below as std::to_string writes it, as AmountToCents gives it.
-    Str amount, tip;
+    // The amount's cents text, made only for the lines that print it (AmountTexts): the number
+    // below as std::to_string writes it, as AmountToCents gives it. The tip's is made where a
+    // line shows it.
+    Str amount;
     long long amountCents = 0, tipCents = 0;
     bool amountGiven = false;  // whether the record has an amount (amount is not empty)
     std::int32_t tipIndex = -1;
 };
 
-void AmountTexts(RecordFacts& r) {
-    r.tip = r.tipIndex != -1 ? CentsText(r.tipCents) : Str();
-    r.amount = r.amountGiven ? CentsText(r.amountCents) : Str();
-}
+void AmountTexts(RecordFacts& r) { r.amount = r.amountGiven ? CentsText(r.amountCents) : Str(); }
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. None without an amount field or for group 6.
@@ -588,8 +607,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         }
     }
     // The tip has its column only when the date moves right for it; else it would cover the date.
-    if (r.tipIndex != -1 && !r.tip.empty() && k != 0)
-        WriteAt(line, 38, ReportAmountLine(r.tip, kMsgTipAmount));
+    if (r.tipIndex != -1 && k != 0)
+        WriteAt(line, 38, ReportAmountLine(CentsText(r.tipCents), kMsgTipAmount));
     if (amountIndex >= 0) {
         static Str shown;  // kept between records, as the line is
         ReportAmountLineInto(shown, StrRight(r.amount, 8), kMsgDetailAmount);
@@ -602,10 +621,12 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         const Str amount = ReportAmountLine(g.FieldValueArray[0], kMsgGroupAmount);
         WriteAt(line, 38 - StrLen(amount), amount);
     }
-    if (width <= 45 && r.tipIndex != -1 && !r.tip.empty()) {
+    if (width <= 45 && r.tipIndex != -1) {
         PrintAndBlank(s, line);
-        WriteAt(line, 26,
-                StrLeft("TIP:" + StrRight(ReportAmountLine(r.tip, kMsgDetailAmount), 9), 13));
+        WriteAt(
+            line, 26,
+            StrLeft("TIP:" + StrRight(ReportAmountLine(CentsText(r.tipCents), kMsgDetailAmount), 9),
+                    13));
         k = -25;
     }
     if (s.inquiry) {
@@ -627,7 +648,8 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         k = -25;
     }
     std::string_view date = g.ExtensionValue1;
-    if (g.FormatSettings[30] == "2") date = date.size() >= 6 ? date.substr(5) : std::string_view();
+    if (const Str& order = g.FormatSettings[30]; order.size() == 1 && order[0] == '2')
+        date = date.size() >= 6 ? date.substr(5) : std::string_view();
     WriteAt(line, 39 + k, date.substr(0, 5));
     WriteAt(line, 45 + k, StrLeftView(g.ExtensionValue2, 5));
     // A two-letter request is in that list exactly when the scan keeps no pending list.
@@ -851,7 +873,7 @@ void CountSlot(ListingScan& s, const RecordFacts& r) {
         own = false;
         sign = -sign;
         const char second = r.status == 'R' ? 'E' : g.FormKind == 4 ? 'R' : '2';
-        slot = ListingSlotOf(s, Str(1, r.code[0]) + second);
+        slot = SlotOfCode(s, Str(1, r.code[0]) + second);
     }
 }
 
@@ -924,12 +946,7 @@ void KeepForSettlement(ListingScan& s) {
 }  // namespace
 
 std::int32_t ListingSlotOf(const ListingScan& scan, const Str& code) {
-    if (code.size() != 2) return 0;
-    const Str& codes = scan.codes;
-    for (std::size_t p = 0; p + 2 <= codes.size(); p += 3)
-        if (codes[p] == code[0] && codes[p + 1] == code[1])
-            return static_cast<std::int32_t>(p / 3 + 1);
-    return 0;
+    return SlotOfCode(scan, code);
 }
 
 std::int32_t ProcessorBatchLimit(char processor) {
@@ -959,7 +976,7 @@ bool ListingRecordStep(ListingScan& s) {
     else
         r.code = r.recordCode;
     if (UpperIs(r.code, "ST")) r.code = "X3";
-    r.slot = ListingSlotOf(s, r.code);
+    r.slot = SlotOfCode(s, r.code);
     bool unlisted = false;
     if (r.code.empty() || r.slot == 0) {
         if (!(s.noPendingList && StrLen(g.ExtensionValue1) == 10 &&
@@ -988,7 +1005,14 @@ bool ListingRecordStep(ListingScan& s) {
     if (!r.pending && !unlisted) Classify(s, r);
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
-    RecordAmount(s, r);
+    // The amount is read for a record that is counted or listed, and in a settling section. Up to
+    // there the step writes nothing the amount is read from (the fields, the form, the options).
+    bool amountRead = false;
+    const auto readAmount = [&] {
+        if (!amountRead) RecordAmount(s, r);
+        amountRead = true;
+    };
+    if (s.settling) readAmount();
 
     bool matched = false, decided = false;
     if (s.settling && !s.suRequest) {
@@ -1041,8 +1065,12 @@ bool ListingRecordStep(ListingScan& s) {
     if (belongs && s.rcRequest && !LetterIs(s, 'S') && g.FormKindC == 0) belongs = false;
     if (belongs && s.rdRequest && g.FormKindD == 0) belongs = false;
     s.previousBelonged = belongs;
-    if (s.firstPass && r.slot > 0) CountLetter(r);
+    if (s.firstPass && r.slot > 0) {
+        readAmount();
+        CountLetter(r);
+    }
     if (!belongs) return true;
+    readAmount();
     s.tookRecord = true;
     // The settlement pass sends the records of its section from the listed-records file.
     if (s.settling && !s.suRequest) KeepForSettlement(s);
