@@ -487,7 +487,7 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         if (!atEnd()) {
             if (wholeLine) {
                 errno = 0;
-                if (FileReadLine(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
+                if (ReadLineOnto(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
                 StrStripEol(target);
             } else {
                 FileInputField(s, target);
