@@ -561,7 +561,7 @@ bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
     glance = RecordGlance{};
     std::FILE* stream = FileStream(fileNumber);
     if (!stream) return false;
-    glance.start = std::ftell(stream);
+    glance.start = StreamPosition(stream);
     if (glance.start < 0) return false;
     ++ReadCount();
     GlancedLines& lines = Glanced();

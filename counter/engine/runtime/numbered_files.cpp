@@ -46,19 +46,6 @@ void FailStatement(std::int32_t line, int systemError) {
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-// The stream's position. With the C library's buffer in its plain reading state (no bytes
-// waiting to be written, no pushed-back area) the position follows from the buffer as ftell
-// computes it, without ftell's locking and calls: FileEof is asked twice per line.
-long StreamPosition(std::FILE* s) {
-#if defined(__GLIBC__)
-    if (s->_offset >= 0 && s->_IO_write_ptr == s->_IO_write_base && s->_IO_buf_base &&
-        s->_IO_read_base >= s->_IO_buf_base && s->_IO_read_end <= s->_IO_buf_end &&
-        s->_IO_read_ptr <= s->_IO_read_end)
-        return static_cast<long>(s->_offset - (s->_IO_read_end - s->_IO_read_ptr));
-#endif
-    return std::ftell(s);
-}
-
 // A numbered file's stream; the modes that write go through FileOpenOwnerOnly.
 std::FILE* OpenStream(const std::string& path, std::int32_t mode) {
     static const char* const kHow[] = {"r", "w", "a", "rb", "rb+"};
@@ -500,13 +487,14 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         if (!atEnd()) {
             if (wholeLine) {
                 errno = 0;
-                if (FileReadLine(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
+                if (ReadLineOnto(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
                 StrStripEol(target);
             } else {
                 FileInputField(s, target);
             }
         }
         mode = atEnd() ? -1 : 0;
+        if (g.RtErrorFlag == 0) return;
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;
         std::int32_t answer = 0;
@@ -528,6 +516,28 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
     // The quotes go out around the text, not with a copy of it: a line costs no allocation. A
     // numbered file belongs to the engine's one thread, so the stream is not locked per piece.
     const bool quoted = quoteFlag != 0;
+#if defined(__GLIBC__)
+    // Where the stream's buffer has room for the whole line, the bytes go straight into it, as
+    // the C library's fwrite and putc would put them there: nothing is flushed, nothing can fail.
+    // An error flag left standing is still reported below. The C library's flags for an
+    // unbuffered and a line-buffered stream are not in its headers.
+    constexpr int kUnbuffered = 0x0002, kLineBuffered = 0x0200;
+    const std::size_t whole = text.size() + (quoted ? 4 : 2);
+    if (g.RtErrorFlag == 0 && !(s->_flags & (kUnbuffered | kLineBuffered)) && s->_IO_write_ptr &&
+        s->_IO_write_end > s->_IO_write_ptr &&
+        static_cast<std::size_t>(s->_IO_write_end - s->_IO_write_ptr) >= whole) {
+        char* to = s->_IO_write_ptr;
+        if (quoted) *to++ = '"';
+        std::memcpy(to, text.data(), text.size());
+        to += text.size();
+        if (quoted) *to++ = '"';
+        *to++ = '\r';
+        *to++ = '\n';
+        s->_IO_write_ptr = to;
+        errno = 0;
+        return;
+    }
+#endif
     for (;;) {
         errno = 0;
         if ((quoted && putc_unlocked('"', s) == EOF) ||

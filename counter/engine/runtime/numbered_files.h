@@ -25,6 +25,20 @@ std::int32_t FileFreeNumber();
 std::int32_t FileEof(std::int32_t fileNumber);
 std::int32_t FileLof(std::int32_t fileNumber);
 std::int32_t FileLoc(std::int32_t fileNumber);
+
+// The stream's position. With the C library's buffer in its plain reading state (no bytes
+// waiting to be written, no pushed-back area) the position follows from the buffer as ftell
+// computes it, without ftell's locking and calls: FileEof is asked twice per line.
+inline long StreamPosition(std::FILE* s) {
+#if defined(__GLIBC__)
+    if (s->_offset >= 0 && s->_IO_write_ptr == s->_IO_write_base && s->_IO_buf_base &&
+        s->_IO_read_base >= s->_IO_buf_base && s->_IO_read_end <= s->_IO_buf_end &&
+        s->_IO_read_ptr <= s->_IO_read_end)
+        return static_cast<long>(s->_offset - (s->_IO_read_end - s->_IO_read_ptr));
+#endif
+    return std::ftell(s);
+}
+
 std::int32_t FilePageSize(std::int32_t& fileNumber, std::int32_t& page);
 void FileInputChars(Str& result, std::int32_t count, std::int32_t fileNumber);
 void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode);

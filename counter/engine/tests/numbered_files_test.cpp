@@ -172,6 +172,37 @@ TEST_F(NumberedFilesTest, LinesAndQuotedLinesReadBackWithTheEndOfFileMark) {
     EXPECT_EQ(0, FileEof(25));  // out of range
 }
 
+// Lines of every size around the stream buffer's room, some longer than the buffer itself, go
+// out as the bytes a plain write gives.
+TEST_F(NumberedFilesTest, LinesOfEverySizeAroundTheBufferGoOutWhole) {
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "sizes.txt", kOpenWrite, n));
+    std::string expected;
+    for (int i = 0; i < 700; ++i) {
+        const std::size_t length = static_cast<std::size_t>((i * 613) % 9001);
+        const Str text(length, static_cast<char>('a' + i % 26));
+        const std::int32_t quote = i % 3 == 0 ? -1 : 0;
+        PrintLine(n, text, quote);
+        expected += quote != 0 ? "\"" + text + "\"\r\n" : text + "\r\n";
+    }
+    FileClose(n);
+    EXPECT_EQ(expected, Read("sizes.txt"));
+}
+
+// An error flag left by an earlier call is still reported and taken by the next line written.
+TEST_F(NumberedFilesTest, AStaleErrorFlagIsTakenByTheNextLineWritten) {
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "stale.txt", kOpenWrite, n));
+    PrintLine(n, "first");  // the stream's buffer now has room
+    G().RtErrorFlag = -1;
+    G().RtMessageText.clear();
+    PrintLine(n, "second");
+    EXPECT_EQ(0, G().RtErrorFlag);
+    EXPECT_FALSE(G().RtMessageText.empty());
+    FileClose(n);
+    EXPECT_EQ("first\r\nsecond\r\n", Read("stale.txt"));
+}
+
 TEST_F(NumberedFilesTest, LongFilesReadAcrossBufferRefillsAndLongLinesAreCutAtTheLimit) {
     std::string bytes;
     for (int i = 0; i < 50; ++i) bytes += std::string(999, static_cast<char>('A' + i % 26)) + "\n";
