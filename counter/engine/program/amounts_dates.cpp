@@ -85,7 +85,7 @@ bool AddDigits(std::string_view text, std::int32_t& value) {
 
 }  // namespace
 
-std::int32_t AmountToCentsValue(const Str& amount) {
+std::int32_t detail::CentsValueOfText(const Str& amount) {
     // StrValInt reads nine digits or fewer as they stand: so are plain cents and, when units and
     // decimals are plain, the units, the two decimal places and the zeros after one or none. One
     // walk takes the digits up to the first separator character (none without a separator).
