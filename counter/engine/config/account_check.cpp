@@ -221,9 +221,10 @@ void PurchaseCardRanges(const Str& account) {
     const Str prefix = StrLeft(account, 6);
     std::int32_t n = g.CardTypeSlot == 0 ? kMsgPurchaseRangesSlot0 : kMsgPurchaseRangesSlot1;
     // The list ends at "END"; a list without one ends with the message file.
+    Str range;
     for (; n <= kLastMessage; ++n) {
-        Str range = MsgText(n);
-        if (range == "END") return;
+        MsgTextInto(n, range);
+        if (std::string_view(range) == "END") return;
         if (StrLessEq(StrLeft(range, 6), prefix) && StrGreaterEq(StrMidFrom(range, 7), prefix)) {
             bool level3 =
                 g.PurchaseCardLevel3 == -1 || (g.PurchaseCardLevel3 == 1 && g.CardTypeSlot == 0);
@@ -403,10 +404,13 @@ void AccountNumberCheck(Str& account) {
         if (mode == 0)
             nameMessage = 0;
         else
-            g.CardTypeName = MsgText(nameMessage);
+            MsgTextInto(nameMessage, g.CardTypeName);
     }
     if (g.CardTypeSlot < 4 && codeMessage == 0) codeMessage = kMsgSlotTypeCodeBase + g.CardTypeSlot;
-    g.CardTypeCode = codeMessage != 0 ? MsgText(codeMessage) : StrLeft(g.CardTypeName, 2);
+    if (codeMessage != 0)
+        MsgTextInto(codeMessage, g.CardTypeCode);
+    else
+        g.CardTypeCode.assign(g.CardTypeName, 0, 2);
 
     if (g.FormKindG) g.CardTypeSlot = 6;
     if (!g.CardTypeName.empty()) {

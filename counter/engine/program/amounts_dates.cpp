@@ -85,22 +85,31 @@ bool AddDigits(std::string_view text, std::int32_t& value) {
 
 }  // namespace
 
-std::int32_t AmountToCentsValue(const Str& amount) {
+std::int32_t detail::CentsValueOfText(const Str& amount) {
     // StrValInt reads nine digits or fewer as they stand: so are plain cents and, when units and
-    // decimals are plain, the units, the two decimal places and the zeros after one or none.
+    // decimals are plain, the units, the two decimal places and the zeros after one or none. One
+    // walk takes the digits up to the first separator character (none without a separator).
     const std::string_view a = Trimmed(amount);
-    const std::size_t p = SeparatorAt(a);
+    const Str& pair = SeparatorPair();
+    const bool separated = !pair.empty();
+    const char separator = separated ? pair[0] : '\0';
+    const std::size_t size = a.size();
     std::int32_t value = 0;
-    if (p == std::string_view::npos) {
-        if (a.empty()) return 0;
-        if (a.size() <= 9 && AddDigits(a, value)) return value;
-    } else if (p + 2 <= 9) {
+    std::size_t p = 0;
+    for (; p < size && p < 9; ++p) {
+        const char c = a[p];
+        if (separated && c == separator) break;
+        const unsigned digit = static_cast<unsigned char>(c) - 48u;
+        if (digit > 9) break;
+        value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (p == size) return value;  // all digits, nine or fewer (or none)
+    if (separated && p <= 7 && a[p] == separator) {
         const std::string_view decimals = a.substr(p + 1, 2);
-        if (AddDigits(a.substr(0, p), value) && AddDigits(decimals, value)) {
+        if (AddDigits(decimals, value)) {
             for (std::size_t i = decimals.size(); i < 2; ++i) value *= 10;
             return value;
         }
-        value = 0;
     }
     Str room;
     return StrValInt(Str(CentsDigits(amount, room)));
@@ -110,21 +119,33 @@ std::int32_t AmountToCentsValue(const Str& amount) {
 Str AmountToCents(const Str& amount) { return std::to_string(AmountToCentsValue(amount)); }
 
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
-    Str c = AmountToCents(amount);
+    const std::int32_t cents = AmountToCentsValue(amount);
     const Str& pair = SeparatorPair();
-    if (k < 1 || static_cast<std::size_t>(k) > pair.size()) return c;
-    const char x = pair[static_cast<std::size_t>(k - 1)];
-    std::int32_t digits = StrLen(c) - (!c.empty() && c[0] == '-' ? 1 : 0);
-    if (digits < 3) {
-        std::int64_t v = StrValInt(c);
-        c = StrRight("000" + std::to_string(v < 0 ? -v : v), 3);
-        if (StrSignOfAmount(amount) < 0) c = "-" + c;
+    if (k < 1 || static_cast<std::size_t>(k) > pair.size()) return std::to_string(cents);
+    // The cents' digits, three at least (zeros before fewer), the separator before the last two.
+    const std::uint32_t magnitude =
+        cents < 0 ? 0u - static_cast<std::uint32_t>(cents) : static_cast<std::uint32_t>(cents);
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    std::size_t count = static_cast<std::size_t>(end - digits);
+    bool negative = cents < 0;
+    if (count < 3) {
+        // Fewer than three digits take the amount's own sign ("-0.00" keeps its "-").
+        const std::size_t zeros = 3 - count;
+        std::memmove(digits + zeros, digits, count);
+        std::memset(digits, '0', zeros);
+        count = 3;
+        negative = StrSignOfAmount(amount) < 0;
     }
-    // c has three characters at least here.
-    Str text;
-    text.reserve(c.size() + 1);
-    text.append(c, 0, c.size() - 2).append(1, x).append(c, c.size() - 2, 2);
-    return text;
+    char text[20];
+    std::size_t n = 0;
+    if (negative) text[n++] = '-';
+    std::memcpy(text + n, digits, count - 2);
+    n += count - 2;
+    text[n++] = pair[static_cast<std::size_t>(k - 1)];
+    text[n++] = digits[count - 2];
+    text[n++] = digits[count - 1];
+    return Str(text, n);
 }
 
 Str AmountDisplay(const Str& amount) { return AmountWithSeparator(amount, 2); }

@@ -17,9 +17,16 @@ inline constexpr std::int32_t kExpiryInvalidMonth = 170, kExpiryExpired = 171;
 // (" 12.3 " gives "1230"); text without it is already cents.
 Str AmountToCents(const Str& amount);
 
+namespace detail {
+std::int32_t CentsValueOfText(const Str& amount);
+}  // namespace detail
+
 // The number AmountToCents spells (StrValInt of its text), without making the text: the text is
-// always that number as std::to_string writes it.
-std::int32_t AmountToCentsValue(const Str& amount);
+// always that number as std::to_string writes it. An empty amount (most optional fields) is 0
+// without a call.
+inline std::int32_t AmountToCentsValue(const Str& amount) {
+    return amount.empty() ? 0 : detail::CentsValueOfText(amount);
+}
 
 // Cents with the k-th separator character before the last two digits, at least one digit before
 // it; the plain cents text when the separator pair has no k-th character.

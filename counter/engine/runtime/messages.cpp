@@ -245,6 +245,26 @@ bool MsgTextView(std::int32_t n, std::string_view& text) {
     return true;
 }
 
+void MsgTextInto(std::int32_t n, Str& out) {
+    // Read on every card check: a message that is there is copied from its record in one step;
+    // every other case is MsgText's.
+    const auto& g = G();
+    if (n > 0 && n <= kMaxMessageNumber && g.MsgBlock != 0) {
+        const std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
+        const Str* b = Block(g.MsgBlock);
+        const std::int32_t offset = entry == 0 ? 0 : entry - 1;
+        if ((entry != 0 || n == 1) && b && offset < BlockSize(*b)) {
+            const char* record = b->data() + offset;
+            const std::size_t length =
+                std::min<std::size_t>(static_cast<unsigned char>(record[0]), kLongestReadText);
+            out.clear();
+            out.append(record + 1, length);
+            return;
+        }
+    }
+    out = MsgText(n);
+}
+
 Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
     auto& g = G();
     if (g.MenuBlock == 0) {

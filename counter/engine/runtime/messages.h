@@ -21,6 +21,8 @@ Str MsgText(std::int32_t n);
 // a message is stored or the message files are loaded again. false (and no view) for a message
 // that has no text, which MsgText names "msg# n".
 bool MsgTextView(std::int32_t n, std::string_view& text);
+// out = MsgText(n), read in place into out's own room (no text made on the way).
+void MsgTextInto(std::int32_t n, Str& out);
 // Message n as MsgText gives it, compared without a copy: the whole text, or its beginning
 // (an empty message begins nothing).
 bool MsgTextEquals(std::int32_t n, std::string_view text);

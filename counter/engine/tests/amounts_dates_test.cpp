@@ -89,6 +89,40 @@ TEST_F(AmountsDates, AmountWithSeparatorTakesTheKthCharacterOfThePair) {
     EXPECT_EQ("1234", AmountWithSeparator("12.34", 3));
 }
 
+TEST_F(AmountsDates, DisplayedAmountsKeepEveryDigitAndTheSignOfTheirCents) {
+    struct Case {
+        const char* pair;
+        const char* amount;
+        std::int32_t k;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"..", "-0.00", 2, "0.00"},
+        {"..", "-0", 1, "0.00"},
+        {"..", "0", 1, "0.00"},
+        {"..", "-5", 1, "-0.05"},
+        {"..", "-5", 0, "-5"},
+        {"..", "-5", 3, "-5"},
+        {"..", "-21474836.48", 2, "-21474836.48"},
+        {"..", "12345678.91", 2, "12345678.91"},
+        {"..", "1234567.891", 2, "1234567.89"},
+        {"..", "123456789.1", 2, "21474836.47"},
+        {"..", "1234567891", 2, "12345678.91"},
+        {"..", "12 .34", 2, "0.12"},
+        {"1,", "21", 2, "2,00"},
+        {"1,", "5", 2, "0,05"},
+        {"1,", "2.1", 2, "0,02"},
+        {".", "-123", 1, "-1.23"},
+        {",,", "-0.5", 2, "0,00"},
+        {",,", "-7.5", 2, "-0,07"},
+    };
+    for (const auto& c : cases) {
+        UseSeparatorPair(c.pair);
+        EXPECT_EQ(c.text, AmountWithSeparator(c.amount, c.k)) << c.pair << " [" << c.amount << "]";
+        EXPECT_EQ(StrValInt(AmountToCents(c.amount)), AmountToCentsValue(c.amount)) << c.amount;
+    }
+}
+
 TEST_F(AmountsDates, CompareNumGivesTheSignOfTheDifference) {
     EXPECT_EQ(1, StrCompareNum("500", "100"));
     EXPECT_EQ(-1, StrCompareNum("-5", "3"));

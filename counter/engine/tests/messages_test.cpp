@@ -58,6 +58,21 @@ TEST_F(MessagesTest, ComparisonsSeeTheTextsMsgTextGives) {
     }
 }
 
+TEST_F(MessagesTest, ATextReadIntoAStringIsTheTextMsgTextGives) {
+    Write("VANDRELL.MSG", "5,\"word\"\n9,\"\"\n30,\"" + Str(200, 'x') + "\"\n");
+    for (const bool loaded : {false, true}) {
+        if (loaded) MsgText(0);
+        for (const std::int32_t n : {5, 6, 9, 1, 30, 850, 851, -3}) {
+            Str out = "held before, longer than the texts";
+            G().WorkString = "stored";
+            const Str m = n > 0 ? MsgText(n) : Str();
+            MsgTextInto(n, out);
+            EXPECT_EQ(m, out) << n;
+        }
+        EXPECT_EQ("stored", MsgText(3));  // a negative number stores, as MsgText's does
+    }
+}
+
 TEST_F(MessagesTest, SwitchRNamesOtherMessageFiles) {
     Write("SHOP.MSG", "5,\"shop\"\n");
     Write("SHOP.MSH", "6,\"help\"\n");
