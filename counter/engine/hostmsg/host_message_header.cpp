@@ -541,7 +541,7 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
 BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
-    if (g.FormKind != 8) StrAddInt(a.PriorAmount1, a.TotalCents);
+    if (g.FormKind != 8) a.PriorAmount1 = StrSumInt(a.PriorAmount1, a.TotalCents);
     s.settlementRecordState = 0;
     // Assigned in place: the header text keeps its room between messages.
     if (const Str* header = StrStore5x12Element(4, g.CardTypeSlot))

@@ -364,14 +364,6 @@ Str StrSumInt(const Str& a, const Str& b) {
                                 static_cast<std::int64_t>(StrValInt(b))));
 }
 
-void StrAddInt(Str& target, const Str& added) {
-    const std::int32_t v = Saturate(static_cast<std::int64_t>(StrValInt(target)) +
-                                    static_cast<std::int64_t>(StrValInt(added)));
-    char digits[12];  // a sign and ten digits
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    target.assign(digits, static_cast<std::size_t>(end - digits));
-}
-
 Str StrMulInt(const Str& a, const Str& b) {
     return PlainNumber(Saturate(static_cast<std::int64_t>(StrValInt(a)) *
                                 static_cast<std::int64_t>(StrValInt(b))));

@@ -150,8 +150,6 @@ Str StrRepeatChar(std::int32_t n, const char* literal);
 void StrCopyN(char* buffer, const char* literal, std::int32_t n);
 Str StrCrc16(const Str& s);
 Str StrSumInt(const Str& a, const Str& b);
-// target = StrSumInt(target, added), written into target's own room.
-void StrAddInt(Str& target, const Str& added);
 Str StrMulInt(const Str& a, const Str& b);
 Str StrDivInt(const Str& a, std::int32_t divisor);
 Str RtTimeText();

@@ -325,33 +325,6 @@ TEST_F(StrRuntime, ArithmeticGivesPlainTexts) {
     EXPECT_EQ(0, G().RtErrorFlag);
 }
 
-TEST_F(StrRuntime, AddingInPlaceGivesTheSumsText) {
-    struct Case {
-        const char* target;
-        const char* added;
-        const char* want;
-        bool overflow;
-    };
-    const Case cases[] = {
-        {"1250", "750", "2000", false},          {"", "-300", "-300", false},
-        {"0050", "0", "50", false},              {" 12 ", "&H10", "28", false},
-        {"2147483647", "1", "2147483647", true}, {"-2147483648", "-1", "-2147483648", true},
-        {"x", "", "0", false},                   {"99999999999999999", "", "2147483647", false},
-    };
-    for (const auto& c : cases) {
-        G().RtErrorFlag = 0;
-        Str target = c.target;
-        StrAddInt(target, c.added);
-        EXPECT_EQ(c.want, target) << c.target << " + " << c.added;
-        EXPECT_EQ(StrSumInt(c.target, c.added), target) << c.target << " + " << c.added;
-        EXPECT_EQ(c.overflow ? kRtErrorOverflow : 0, G().RtErrorFlag) << c.target;
-    }
-    G().RtErrorFlag = 0;
-    Str same = "21";
-    StrAddInt(same, same);
-    EXPECT_EQ("42", same);
-}
-
 TEST_F(StrRuntime, ArithmeticOutsideThirtyTwoBitsSaturatesAndFlags) {
     struct Case {
         const char* what;
