@@ -956,33 +956,27 @@ void ProcessorC(Args& a, Context& c) {
     if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
     static const Str kNone;
-    // Room for the block and what follows it, so that nothing grows it again.
-    t.reserve(26 + a.FieldPrefix.size() + a.Track1Data.size() + kSequenceTagC.size() +
-              ItemSequence().size());
     {
+        // The 26-character block: the front part, the reference at 11 to 16 where it is
+        // written, the "CMJ" value at 17 to 26, each blank-padded and cut to its width.
+        char block[26];
+        std::fill(std::begin(block), std::end(block), ' ');
+        if (referenced) {
+            const Str& reference =
+                Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC) : Replied(c).ResponseText;
+            reference.copy(block + 10, 6);
+        }
         static const Str kCode = "CMJ";
-        const Str& reference = !referenced              ? kNone
-                               : Has(g.RoleFieldIndexC) ? Field(g.RoleFieldIndexC)
-                                                        : Replied(c).ResponseText;
-        const std::int32_t at = CodeListIndex(kCode);
-        // Its pieces are blank-padded only, so the block always packs; with neither value
-        // the pieces write nothing but their blanks.
-        if (!referenced && at < 0)
-            PackLayout(kAmountBlockC, {}, t);
-        else
-            PackLayout(kAmountBlockC, std::array<Str, 2>{reference, FieldAtIndex(at, kNone)}, t);
+        if (const std::int32_t at = CodeListIndex(kCode); at >= 0)
+            FieldAtIndex(at, kNone).copy(block + 16, 10);
+        std::copy_n(front, referenced ? 10 : 16, block);
+        if (g.BatchSendFlag1 != 0) block[9] = 'Y';
+        // The prefix, the track and the sequence part behind the block.
+        t.clear();
+        StrAppendAll(t, std::string_view(block, sizeof block), a.FieldPrefix,
+                     g.Track1Present != 0 ? std::string_view(a.Track1Data) : std::string_view(),
+                     kSequenceTagC, ItemSequence());
     }
-    // The block's first part stays where the reference is not written.
-    std::copy_n(front, referenced ? 10 : 16, t.begin());
-    if (g.BatchSendFlag1 != 0) t[9] = 'Y';
-    // The prefix, the track and the sequence part behind the block, written into its room.
-    const Str& track = g.Track1Present != 0 ? a.Track1Data : kNone;
-    const Str& sequence = ItemSequence();
-    std::size_t at = t.size();
-    t.resize(at + a.FieldPrefix.size() + track.size() + kSequenceTagC.size() + sequence.size());
-    for (std::string_view part : {std::string_view(a.FieldPrefix), std::string_view(track),
-                                  kSequenceTagC, std::string_view(sequence)})
-        at += part.copy(t.data() + at, part.size());
     if ((a.HasAvsData != 0 || CardNotPresent()) && a.CGCIMode != 1 && a.CXMode != 1 && cls != 2) {
         Str marketing;
         Pack(kMarketingBlockC, {Customer(c), DateToKey(g.ExtensionValue1), TelephoneText()},
