@@ -138,16 +138,23 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
                                std::int32_t am5) {
     auto& g = G();
     Put(d, 71, 9, iv.reference);
+    // The place text; for "9" the field itself, its leading blanks left out (StrLTrim), read
+    // before anything below writes a field.
     Str t;
-    if (g.BatchProcessorCode == '9')
-        t = StrLTrim(Field(1));
-    else if (g.IndustryTravel != 0)
-        t = Blanks(23);
-    else if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0)
-        t = Field(0) + " " + Field(1);
-    else
-        t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
-    PutPadded(d, 130, 23, t);
+    std::string_view place;
+    if (g.BatchProcessorCode == '9') {
+        place = Field(1);
+        place.remove_prefix(std::min(place.find_first_not_of(" \n\t"), place.size()));
+    } else {
+        if (g.IndustryTravel != 0)
+            t = Blanks(23);
+        else if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0)
+            t = Field(0) + " " + Field(1);
+        else
+            t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
+        place = t;
+    }
+    PutPadded(d, 130, 23, place);
     if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
     if (am3 >= 0)
         Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
@@ -155,7 +162,7 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
         Put(d, 163, 6, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
-        const Str upper = StrUpper(StrLeft(t + Blanks(23), 23));
+        const Str upper = StrUpper(StrLeft(Str(place) + Blanks(23), 23));
         Put(d, 153, 10, iv.reference);
         Put(d, 182, 8, "00000000");
         const std::int32_t first = FirstDigitFound(
