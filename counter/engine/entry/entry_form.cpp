@@ -318,11 +318,22 @@ void EntryFormRun(std::int32_t& mode) {
 
 namespace {
 
-std::array<std::int32_t*, 12> RoleIndices(EngineGlobals& g) {
-    return {&g.SecondAmountFieldIndex, &g.AmountFieldIndex,   &g.ExpiryFieldIndex,
-            &g.AccountFieldIndex,      &g.ResponseFieldIndex, &g.RoleFieldIndexC,
-            &g.ThirdAmountFieldIndex,  &g.RoleFieldIndexB,    &g.RoleFieldIndexA,
-            &g.PromptFieldIndex,       &g.TipFieldIndex,      &g.CashBackFieldIndex};
+// The role indices in one order, for a memo to keep and put back; named one by one, as a table
+// of their places made at every memo hit costs more than the copies.
+template <typename G, typename Fn>
+void EachRoleIndex(G& g, Fn&& each) {
+    each(0, g.SecondAmountFieldIndex);
+    each(1, g.AmountFieldIndex);
+    each(2, g.ExpiryFieldIndex);
+    each(3, g.AccountFieldIndex);
+    each(4, g.ResponseFieldIndex);
+    each(5, g.RoleFieldIndexC);
+    each(6, g.ThirdAmountFieldIndex);
+    each(7, g.RoleFieldIndexB);
+    each(8, g.RoleFieldIndexA);
+    each(9, g.PromptFieldIndex);
+    each(10, g.TipFieldIndex);
+    each(11, g.CashBackFieldIndex);
 }
 
 // Shared by every engine of the process: a step for one only makes the others copy again.
@@ -385,11 +396,13 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.recordChanged = false;
     // The labels of empty values and the form's own code are all a memo's form puts in.
     auto fillLabels = [&] {
-        for (std::size_t i = 0; i < static_cast<std::size_t>(m.fieldTotal); ++i)
-            if (m.labelRows[i] && g.FieldValueArray[i].empty()) {
+        for (std::size_t k = 0; k < m.labelRowCount; ++k) {
+            const std::size_t i = m.labelRows[k];
+            if (g.FieldValueArray[i].empty()) {
                 g.FieldValueArray[i] = m.labels[i];
                 m.recordChanged = true;
             }
+        }
         if (g.WorkString != m.txnCode) m.recordChanged = true;
     };
     const bool fits = usable && MemoFits(m, g);
@@ -431,8 +444,7 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         g.FormKind = m.kind;
         g.FormLetter = m.letter;
         if (g.FormTitle != m.title) g.FormTitle = m.title;
-        const auto roles = RoleIndices(g);
-        for (std::size_t r = 0; r < roles.size(); ++r) *roles[r] = m.roles[r];
+        EachRoleIndex(g, [&m](std::size_t r, std::int32_t& index) { index = m.roles[r]; });
         g.FirstEntryField = m.firstEntry;
         g.EntryStartField = m.entryStart;
         return;
@@ -459,11 +471,11 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.maxLengths = g.FieldMaxLengths;
     m.editable = g.FieldEditable;
     m.rows = g.FieldRows;
-    for (std::size_t i = 0; i < kFormEntries; ++i)
-        m.labelRows[i] = i < static_cast<std::size_t>(g.FormFieldTotal) &&
-                         m.types[i] == kFieldTypeLabel && m.codes[i][0] == "   " &&
-                         m.codes[i][1] == "0" && m.minLengths[i] == StrLen(m.labels[i]) &&
-                         m.maxLengths[i] == m.minLengths[i];
+    m.labelRowCount = 0;
+    for (std::size_t i = 0; i < kFormEntries && i < static_cast<std::size_t>(g.FormFieldTotal); ++i)
+        if (m.types[i] == kFieldTypeLabel && m.codes[i][0] == "   " && m.codes[i][1] == "0" &&
+            m.minLengths[i] == StrLen(m.labels[i]) && m.maxLengths[i] == m.minLengths[i])
+            m.labelRows[m.labelRowCount++] = static_cast<std::uint8_t>(i);
     m.menu = g.FormMenu;
     m.item = g.FormItem;
     m.kindC = g.FormKindC;
@@ -479,8 +491,7 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.kind = g.FormKind;
     m.letter = g.FormLetter;
     m.title = g.FormTitle;
-    const auto roles = RoleIndices(g);
-    for (std::size_t r = 0; r < roles.size(); ++r) m.roles[r] = *roles[r];
+    EachRoleIndex(g, [&m](std::size_t r, std::int32_t index) { m.roles[r] = index; });
     m.firstEntry = g.FirstEntryField;
     m.entryStart = g.EntryStartField;
     m.held = true;

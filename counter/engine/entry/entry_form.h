@@ -63,7 +63,9 @@ struct EntryFormMemo {
     std::array<std::array<Str, 2>, kFormEntries> codes;
     std::array<Str, kFormEntries> labels;
     std::array<std::int32_t, kFormEntries> types{}, minLengths{}, maxLengths{}, editable{}, rows{};
-    std::array<bool, kFormEntries> labelRows{};  // entries that give an empty value their label
+    // The entries that give an empty value their label, in order.
+    std::array<std::uint8_t, kFormEntries> labelRows{};
+    std::size_t labelRowCount = 0;
     std::int32_t menu = 0, item = 0, kind = 0, letter = 0, kindC = 0, kindD = 0, kindE = 0,
                  kindG = 0, slot = 0, fieldTotal = 0, fieldCount = 0, firstEntry = 0,
                  entryStart = 0;

@@ -105,9 +105,11 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
     startDate = DateToMMDDYY(start);
     const std::int32_t d1 = DayNumber(startDate);
-    const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
-    // Most transactions have neither date: both are the transaction's, converted once.
-    const bool sameDate = end == start;
+    // Most transactions have neither date: both are the transaction's, converted once. Codes
+    // found at one place (or both absent) give one text, which is not taken twice.
+    const bool samePlace = at[kEndCodes] == at[kStartCodes];
+    const Str end = samePlace ? Str() : ByCode(at, kEndCodes, g.ExtensionValue1);
+    const bool sameDate = samePlace || end == start;
     endDate = sameDate ? startDate : DateToMMDDYY(end);
     const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
     std::int32_t days = d2 != 0 ? d2 - d1 : 0;

@@ -120,12 +120,10 @@ IndustryValues CollectIndustryValues() {
     return iv;
 }
 
-// The same values from the caller's call, which gave them from the same state (a mail order's
-// addendum, the one output the response flag changes, is not among them).
-IndustryValues KnownIndustryValues(const Str* known) {
-    G().AddendumResponseFlag = 0;
-    return {known[5], known[1], known[2], known[0], known[6]};
-}
+// The values read in place, whether collected here or known from the caller's call.
+struct IndustryRefs {
+    const Str &reference, &startDate, &endDate, &dayCount, &rate;
+};
 
 // The first k of the list whose message occurs in text, else 1.
 std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<int, int>> list) {
@@ -136,20 +134,27 @@ std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<in
     return 1;
 }
 
-void PlaceCommonIndustryFields(Str& d, const IndustryValues& iv, std::int32_t am3,
+void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
                                std::int32_t am5) {
     auto& g = G();
     Put(d, 71, 9, iv.reference);
+    // The place text; for "9" the field itself, its leading blanks left out (StrLTrim), read
+    // before anything below writes a field.
     Str t;
-    if (g.BatchProcessorCode == '9')
-        t = StrLTrim(Field(1));
-    else if (g.IndustryTravel != 0)
-        t = Blanks(23);
-    else if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0)
-        t = Field(0) + " " + Field(1);
-    else
-        t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
-    PutPadded(d, 130, 23, t);
+    std::string_view place;
+    if (g.BatchProcessorCode == '9') {
+        place = Field(1);
+        place.remove_prefix(std::min(place.find_first_not_of(" \n\t"), place.size()));
+    } else {
+        if (g.IndustryTravel != 0)
+            t = Blanks(23);
+        else if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0)
+            t = Field(0) + " " + Field(1);
+        else
+            t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
+        place = t;
+    }
+    PutPadded(d, 130, 23, place);
     if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
     if (am3 >= 0)
         Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
@@ -157,7 +162,7 @@ void PlaceCommonIndustryFields(Str& d, const IndustryValues& iv, std::int32_t am
         Put(d, 163, 6, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
-        const Str upper = StrUpper(StrLeft(t + Blanks(23), 23));
+        const Str upper = StrUpper(StrLeft(Str(place) + Blanks(23), 23));
         Put(d, 153, 10, iv.reference);
         Put(d, 182, 8, "00000000");
         const std::int32_t first = FirstDigitFound(
@@ -386,8 +391,18 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     }
 
     // One transaction.
-    const IndustryValues iv = known && IndustryAddendumChangesNothing() ? KnownIndustryValues(known)
-                                                                        : CollectIndustryValues();
+    // Known values come from the caller's call, which gave them from the same state (a mail
+    // order's addendum, the one output the response flag changes, is not among them).
+    IndustryValues collected;
+    const bool useKnown = known && IndustryAddendumChangesNothing();
+    if (useKnown)
+        g.AddendumResponseFlag = 0;
+    else
+        collected = CollectIndustryValues();
+    const IndustryRefs iv =
+        useKnown ? IndustryRefs{known[5], known[1], known[2], known[0], known[6]}
+                 : IndustryRefs{collected.reference, collected.startDate, collected.endDate,
+                                collected.dayCount, collected.rate};
     const AmountPlaces& places = AmountPlacesInForm();
     std::int32_t am2 = places.am2;
     if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
@@ -420,7 +435,15 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     Str unused;
     BatchTotalsUpdate(fileNumber, add, recordCounter, trailerTemplate, unused);
 
-    Str d = Blanks(kBatchRecordLength);
+    // Built in the caller's text, which keeps its room from record to record, unless it is one
+    // of the inputs.
+    Str local;
+    const bool outputIsInput = &output == &account || &output == &authCode ||
+                               &output == &amount || &output == &secondAmount ||
+                               &output == &batchNumber || &output == &trailerTemplate ||
+                               &output == &fileDate;
+    Str& d = outputIsInput ? local : output;
+    d.assign(static_cast<std::size_t>(kBatchRecordLength), ' ');
     Put(d, 1, 3, "TAB");
     if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
         char digits[6];
@@ -468,10 +491,11 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     if (g.IndustryAirline != 0 || g.IndustryFoodOrBar != 0 || g.IndustryAutoRental != 0 ||
         am2 >= 0) {
         FilePrintCount(fileNumber, recordCounter, d);
-        output = BuildAddendum(d, recordCounter, account, amount, secondAmount, am2);
+        Str addendum = BuildAddendum(d, recordCounter, account, amount, secondAmount, am2);
+        output = std::move(addendum);
         return;
     }
-    output = std::move(d);
+    if (&d != &output) output = std::move(d);
 }
 
 }  // namespace zov

@@ -154,7 +154,7 @@ bool WorkingValues(SettleModuleState& s, char processor) {
             Str track = StrMidFrom(*expiryField, 5);
             ParseCardTrack(track, s.track1, s.track2);
         }
-        s.expiry = StrLeft(*expiryField, 4);
+        s.expiry.assign(*expiryField, 0, 4);  // StrLeft(..., 4), in the kept text's room
         if (s.expiry == "2222") s.expiry = "1212";
         if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0))) {
             if (s.expiry.size() == 4)  // its two halves change places

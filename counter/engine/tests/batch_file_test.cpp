@@ -250,5 +250,60 @@ TEST_F(BatchFileTest, AmountFieldsFollowTheCodeListOfEachForm) {
     }
 }
 
+// The "9" detail's place text is field 1 without its leading blanks, the lodging digit read
+// from that text as well.
+TEST_F(BatchFileTest, PlaceOfTheNineDetailIsFieldOneTrimmed) {
+    auto& g = G();
+    SetMessage(408, "NO SHOW");
+    g.BatchProcessorCode = '9';
+    Call(kBatchFileHeader);
+    const struct {
+        const char* field1;
+        std::int32_t lodging;
+        const char* place;  // 23 characters from position 130
+        const char* digit;  // position 169
+    } cases[] = {
+        {"Main Street", 0, "MAIN STREET            ", "0"},
+        {" \t\n Main Street  ", 0, "MAIN STREET            ", "0"},
+        {"   ", 0, "                       ", "0"},
+        {"", 0, "                       ", "0"},
+        {"A place longer than twenty-three", 0, "A PLACE LONGER THAN TWE", "0"},
+        {"  no show charge", -1, "                       ", "2"},
+    };
+    for (const auto& c : cases) {
+        g.IndustryLodgingKind = c.lodging;
+        g.FieldValueArray[0] = "Guest";
+        g.FieldValueArray[1] = c.field1;
+        g.TxnCodeNumber = 1;
+        g.FieldValueArray[4] = amount = "100";
+        account = "4111111111111111";
+        const std::string d = Call(-1);
+        EXPECT_EQ(c.place, d.substr(129, 23)) << c.field1;
+        if (c.lodging != 0) {
+            EXPECT_EQ(c.digit, d.substr(168, 1)) << c.field1;
+        }
+    }
+}
+
+// A caller that hands the same text for an input and the record gets the record of that input.
+TEST_F(BatchFileTest, RecordOverItsOwnInputIsTheRecordOfThatInput) {
+    auto& g = G();
+    Call(kBatchFileHeader);
+    g.TxnCodeNumber = 1;
+    g.FieldValueArray[4] = amount = "1000";
+    account = "4111111111111111";
+    const std::string apart = Call(-1).substr(9);
+    Str shared = account;
+    std::int32_t kind = -1;
+    BatchFileRecord(file, kind, batch, templ, counter, fileDate, auth, amount, second, shared, slot,
+                    shared);
+    EXPECT_EQ(apart, shared.substr(9));
+    shared = auth = "A1B2";
+    const std::string coded = Call(-1).substr(9);
+    BatchFileRecord(file, kind, batch, templ, counter, fileDate, shared, amount, second, account,
+                    slot, shared);
+    EXPECT_EQ(coded, shared.substr(9));
+}
+
 }  // namespace
 }  // namespace zov
