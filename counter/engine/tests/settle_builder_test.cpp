@@ -18,18 +18,7 @@ struct SettleBuilderValuesTest : SettleInstallationTest {
         s.recordLength = 1000;
         s.recordCounter = 0;
     }
-    void Input(const std::string& records) {
-        Write("INP", "\"12-26-2026\"\r\n" + records);
-        auto& g = G();
-        const Str kept = g.StoredAnswerFile;
-        g.StoredAnswerFile = (dir / "INP").string();
-        std::int32_t mode = kWalkOpen, none = 0;
-        Str text;
-        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
-                         text, none, none);
-        g.StoredAnswerFile = kept;
-        ASSERT_NE(kWalkFailed, mode);
-    }
+    void Input(const std::string& records) { OpenWalkOn(records); }
 };
 
 // The short detail records read no industry value, but taking the values still stamps an

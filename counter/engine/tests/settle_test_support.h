@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostmsg/stored_answer_walk.h"
 #include "program/settle_batch.h"
 #include "program/settle_close.h"
 #include "sample_installation.h"
@@ -101,6 +102,19 @@ struct SettleInstallationTest : SampleInstallationTest {
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+    // Opens the stored-answer walk on a pass input file of the given records (the day stamp first).
+    void OpenWalkOn(const std::string& records) {
+        Write("INP", "\"12-26-2026\"\r\n" + records);
+        auto& g = G();
+        const Str kept = g.StoredAnswerFile;
+        g.StoredAnswerFile = (dir / "INP").string();
+        std::int32_t mode = kWalkOpen, none = 0;
+        Str text;
+        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
+                         text, none, none);
+        g.StoredAnswerFile = kept;
+        ASSERT_NE(kWalkFailed, mode);
+    }
     // The five card lines settle through processor "G"; the options line selects the list log.
     void SettleThroughG() {
         std::string set = Read("VANDRELL.SET");

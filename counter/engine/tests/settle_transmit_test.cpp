@@ -80,18 +80,7 @@ struct SettleBuilderTest : SettleInstallationTest {
         return Quoted(main) +
                Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", status, "", "000001"});
     }
-    void Input(const std::string& records) {
-        Write("INP", "\"12-26-2026\"\r\n" + records);
-        auto& g = G();
-        const Str kept = g.StoredAnswerFile;
-        g.StoredAnswerFile = (dir / "INP").string();
-        std::int32_t mode = kWalkOpen, none = 0;
-        Str text;
-        StoredAnswerWalk(mode, text, none, none, text, none, none, text, none, text, text, text,
-                         text, none, none);
-        g.StoredAnswerFile = kept;
-        ASSERT_NE(kWalkFailed, mode);
-    }
+    void Input(const std::string& records) { OpenWalkOn(records); }
     void Build() {
         s.builderResult = 1;
         BuildSettlementRecords(s);
