@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "runtime/fatal.h"
@@ -63,10 +65,18 @@ std::FILE* OpenStream(const std::string& path, std::int32_t mode) {
     return s;
 }
 
+// A read stream's buffer, by file number (glibc keeps its own 4 KiB buffer when setvbuf is
+// given none). Freed only after its stream is closed.
+std::array<std::unique_ptr<char[]>, kMaxFileNumber + 1>& ReadBuffers() {
+    static std::array<std::unique_ptr<char[]>, kMaxFileNumber + 1> buffers;
+    return buffers;
+}
+
 void CloseSlot(std::int32_t n) {
     auto& g = G();
     if (!InRange(n)) return;
     if (std::FILE* s = g.FileNumberTable[static_cast<std::size_t>(n)]) std::fclose(s);
+    ReadBuffers()[static_cast<std::size_t>(n)].reset();
     g.FileNumberTable[static_cast<std::size_t>(n)] = nullptr;
     g.FileSizeTable[static_cast<std::size_t>(n)] = 0;
 }
@@ -319,6 +329,8 @@ void FileTableClear() {
     auto& g = G();
     g.FileNumberTable.fill(nullptr);
     g.FileSizeTable.fill(0);
+    // Streams forgotten here may still use their buffers.
+    for (auto& buffer : ReadBuffers()) static_cast<void>(buffer.release());
     // The line reader's number is free now too.
     g.LineReaderOpen = 0;
     g.LineReaderNumber = 0;
@@ -381,7 +393,11 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
 
         std::FILE* s = OpenStream(Mapped(openName), mode);
         if (s) {
-            std::setvbuf(s, nullptr, _IOFBF, kStreamBuffer);  // fewer system calls per line
+            auto& buffer = ReadBuffers()[static_cast<std::size_t>(fileNumber)];
+            static_cast<void>(buffer.release());  // a stream left open elsewhere may use it
+            if (mode == kOpenRead || mode == kOpenReadBinary)
+                buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+            std::setvbuf(s, buffer.get(), _IOFBF, kStreamBuffer);  // fewer system calls per line
             g.FileNumberTable[static_cast<std::size_t>(fileNumber)] = s;
         } else
             FailStatement(kStatement[mode], errno);

@@ -24,7 +24,10 @@ namespace {
 constexpr std::int32_t kDeviceNotReadyMessage = 9;
 constexpr std::int32_t kDeviceIoError = 57;
 
-constexpr off_t kRoomStep = 32768;  // reserved at a time for held lines
+constexpr off_t kRoomStep = 32768;  // reserved first for held lines
+// Each further reservation doubles, up to this: on ext4 a file grown by many small
+// reservations is slow to remove (its blocks are freed piecemeal).
+constexpr off_t kRoomStepMost = off_t{1} << 20;
 
 std::int32_t& HoldDepth() {
     static std::int32_t depth = 0;
@@ -37,6 +40,7 @@ struct HeldRoom {
     bool possible = false;        // a regular file without a size limit
     off_t end = 0;                // the file's length with what waits in the buffer
     off_t reserved = 0;           // room up to here
+    off_t step = kRoomStep;       // the next reservation's length
     bool waiting = false;         // lines wait in the buffer
 };
 
@@ -78,9 +82,10 @@ bool RoomFor(std::FILE* stream, off_t size) {
             return false;
         }
     }
-    const off_t length = std::max(kRoomStep, size);
+    const off_t length = std::max(room.step, size);
     if (::fallocate(::fileno(stream), FALLOC_FL_KEEP_SIZE, room.end, length) == 0) {
         room.reserved = room.end + length;
+        room.step = std::min(room.step * 2, kRoomStepMost);
         return true;
     }
     if (errno == EOPNOTSUPP || errno == ENOSYS || errno == ENODEV) room.possible = false;
