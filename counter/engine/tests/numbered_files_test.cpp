@@ -539,14 +539,14 @@ TEST_F(NumberedFilesTest, TheLengthOfAnOpenFileIsWhatItHoldsNowInEveryStateOfIts
     FileClose(w);
     EXPECT_EQ("x12345678\r\n9\r\n", Read("grow.txt"));
 
-    // A directory opens for reading; its length is where a seek to its end lands.
+    // A directory opens for reading; its length is where a seek to its end lands (none: 0).
     std::filesystem::create_directory(root + "folder");
     ASSERT_EQ(0, Open(root + "folder", kOpenRead, n));
     const int fd = ::open((root + "folder").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     const off_t end = ::lseek(fd, 0, SEEK_END);
     ::close(fd);
-    EXPECT_EQ(static_cast<std::int32_t>(std::min<off_t>(end, 0x7FFFFFFF)), FileLof(n));
+    EXPECT_EQ(static_cast<std::int32_t>(std::clamp<off_t>(end, 0, 0x7FFFFFFF)), FileLof(n));
 }
 
 // An open says once that its file is missing, when it first looks; each attempt traces itself.
