@@ -11,4 +11,8 @@ namespace win32 {
 // as Windows does; parts that match nothing stay as written (a file about to be created).
 std::string map_file_name(std::string_view name);
 
+// map_file_name, with whether the mapped name is there as stat(2) sees it (a link is followed).
+// Where the name exists as written, the look-up that maps it answers this too.
+std::string map_file_name(std::string_view name, bool& found);
+
 }  // namespace win32

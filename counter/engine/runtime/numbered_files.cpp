@@ -36,6 +36,8 @@ bool InRange(std::int32_t n) { return n >= 1 && n <= kMaxFileNumber; }
 
 std::string Mapped(const Str& name) { return win32::map_file_name(name); }
 
+std::string MappedFound(const Str& name, bool& found) { return win32::map_file_name(name, found); }
+
 // Formats the pending I/O error text of the statement and takes the fatal end; returns only when
 // the failure was a missing file or path (RtErrorFlag is then 76).
 void FailStatement(std::int32_t line, int systemError) {
@@ -81,13 +83,45 @@ void CloseSlot(std::int32_t n) {
     g.FileSizeTable[static_cast<std::size_t>(n)] = 0;
 }
 
+std::int32_t ClampedSize(long long end) {
+    if (end < 0) return 0;
+    return end > 0x7FFFFFFFLL ? 0x7FFFFFFF : static_cast<std::int32_t>(end);
+}
+
+// The stream's length, sought at its end and back: bytes waiting to be written go out first.
 std::int32_t StreamSize(std::FILE* s) {
     long here = std::ftell(s);
     if (std::fseek(s, 0, SEEK_END) != 0) return 0;
     long end = std::ftell(s);
     std::fseek(s, here < 0 ? 0 : here, SEEK_SET);
-    if (end < 0) return 0;
-    return end > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<std::int32_t>(end);
+    return ClampedSize(end);
+}
+
+// A plain file's length as its descriptor gives it; -1 for anything else (a device, a pipe).
+long long DescriptorSize(std::FILE* s) {
+    struct stat st;
+    if (::fstat(::fileno(s), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+// The length of a stream just opened, before anything was read or written: for a plain file
+// the seeks to its end and back would only read its last block into the buffer and drop it.
+std::int32_t OpenedSize(std::FILE* s) {
+    const long long size = DescriptorSize(s);
+    return size < 0 ? StreamSize(s) : ClampedSize(size);
+}
+
+// Whether the seeks of StreamSize would change nothing in the stream: no bytes wait to be
+// written, none read ahead or pushed back, and no end of file is marked (a seek clears it).
+bool StreamAtRest(std::FILE* s) {
+#if defined(__GLIBC__)
+    constexpr int kEndSeen = 0x0010, kInBackup = 0x0100;  // not in the C library's headers
+    return s->_IO_write_ptr == s->_IO_write_base && s->_IO_read_ptr == s->_IO_read_end &&
+           (s->_flags & (kEndSeen | kInBackup)) == 0;
+#else
+    static_cast<void>(s);
+    return false;
+#endif
 }
 
 bool StatPath(const Str& name, struct stat& st) {
@@ -378,20 +412,23 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
         }
         if (!InRange(fileNumber) || !known) break;
 
+        // The name is mapped once per attempt: the look-up that maps it also says whether the
+        // file is there.
+        std::string path;
         if (!device) {
             // Resolved once: a second resolution would put the directory in front again.
-            std::int32_t exists = 0;
-            if (!resolved) {
-                FileCheckExists(openName, exists);
-                resolved = true;
-            } else {
-                exists = FileExists(openName) ? 0 : -1;
-            }
-            if (exists != 0 && mode != kOpenWrite && mode != kOpenAppend) break;
+            if (!resolved) hooks::ExpandMessageText(openName, 0, kDirData);
+            bool exists = false;
+            path = MappedFound(openName, exists);
+            if (!exists && !resolved) hooks::ShowStatus("no file:" + openName);
+            resolved = true;
+            if (!exists && mode != kOpenWrite && mode != kOpenAppend) break;
+        } else {
+            path = Mapped(openName);
         }
         hooks::ShowStatus("File:" + openName + StrFromInt(fileNumber) + StrFromInt(mode));
 
-        std::FILE* s = OpenStream(Mapped(openName), mode);
+        std::FILE* s = OpenStream(path, mode);
         if (s) {
             auto& buffer = ReadBuffers()[static_cast<std::size_t>(fileNumber)];
             static_cast<void>(buffer.release());  // a stream left open elsewhere may use it
@@ -414,7 +451,7 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
         }
         if (error == 0) {
             if (s) {
-                g.FileSizeTable[static_cast<std::size_t>(fileNumber)] = StreamSize(s);
+                g.FileSizeTable[static_cast<std::size_t>(fileNumber)] = OpenedSize(s);
                 std::fseek(s, 0, SEEK_SET);
                 opened = true;
             }
@@ -455,7 +492,13 @@ std::int32_t FileEof(std::int32_t fileNumber) {
 
 std::int32_t FileLof(std::int32_t fileNumber) {
     std::FILE* s = FileStream(fileNumber);
-    return s ? StreamSize(s) : 0;
+    if (!s) return 0;
+    // Asked of a file at rest (just opened, as most callers do), the descriptor answers alone.
+    if (StreamAtRest(s)) {
+        const long long size = DescriptorSize(s);
+        if (size >= 0) return ClampedSize(size);
+    }
+    return StreamSize(s);
 }
 
 std::int32_t FileLoc(std::int32_t fileNumber) {
@@ -653,8 +696,9 @@ std::int32_t FileMakeDir(const char* name) {
 }
 
 std::int32_t FileExists(const Str& name) {
-    struct stat st;
-    return StatPath(name, st) ? 1 : 0;
+    bool found = false;
+    if (!name.empty()) MappedFound(name, found);
+    return found ? 1 : 0;
 }
 
 void FileCheckExists(Str& name, std::int32_t& status) {

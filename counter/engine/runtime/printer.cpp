@@ -24,9 +24,11 @@ namespace {
 constexpr std::int32_t kDeviceNotReadyMessage = 9;
 constexpr std::int32_t kDeviceIoError = 57;
 
-constexpr off_t kRoomStep = 32768;  // reserved first for held lines
-// Each further reservation doubles, up to this: on ext4 a file grown by many small
-// reservations is slow to remove (its blocks are freed piecemeal).
+// Reserved first for held lines: a listing of a thousand records fits in one reservation. On
+// ext4 each reservation tends to land in its own extent, and every extent adds to the cost of
+// writing into the file and of removing it later, far more than the blocks themselves.
+constexpr off_t kRoomStep = off_t{256} << 10;
+// Each further reservation doubles, up to this.
 constexpr off_t kRoomStepMost = off_t{1} << 20;
 
 std::int32_t& HoldDepth() {

@@ -2,8 +2,11 @@
 // field, the line reader of named files, and the file-system utilities.
 #include "runtime/numbered_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -493,6 +496,86 @@ TEST_F(NumberedFilesTest, AStaleErrorFlagCostsOneRetryOfTheOpen) {
     EXPECT_EQ(1, n);
     EXPECT_EQ(0, G().RtErrorFlag);
     EXPECT_NE(Str::npos, G().RtMessageText.find("msg# 131-1 0"));
+}
+
+// The length is the file's now, whatever the stream holds: bytes waiting to be written count,
+// read-ahead and an end already seen change nothing, and reading goes on where it was.
+TEST_F(NumberedFilesTest, TheLengthOfAnOpenFileIsWhatItHoldsNowInEveryStateOfItsStream) {
+    auto append = [&](const std::string& bytes) {
+        std::ofstream(root + "grow.txt", std::ios::app | std::ios::binary) << bytes;
+    };
+    Write("grow.txt", "ab\r\n");
+    std::int32_t n = 0;
+    ASSERT_EQ(0, Open(root + "grow.txt", kOpenRead, n));
+    EXPECT_EQ(4, FileLof(n));
+    append("cd\r\n");  // through another descriptor, while open
+    EXPECT_EQ(8, FileLof(n));
+    Str chars;
+    FileInputChars(chars, 2, n);  // the stream reads ahead
+    EXPECT_EQ(8, FileLof(n));
+    FileInputChars(chars, 2, n);
+    EXPECT_EQ("\r\n", chars);
+    FileInputChars(chars, 6, n);  // to the end, which the stream marks
+    EXPECT_EQ("cd\r\n  ", chars);
+    append("ef\r\n");
+    EXPECT_EQ(12, FileLof(n));
+    FileInputChars(chars, 4, n);  // asking the length cleared the mark, as a seek does
+    EXPECT_EQ("ef\r\n", chars);
+    EXPECT_EQ(1, FileEof(n));  // the end stays the length at the open
+    FileClose(n);
+
+    Write("grow.txt", "x");  // shorter at the next open
+    ASSERT_EQ(0, Open(root + "grow.txt", kOpenRead, n));
+    EXPECT_EQ(1, FileLof(n));
+    EXPECT_EQ(0, FileEof(n));
+    FileClose(n);
+
+    std::int32_t w = 0;
+    ASSERT_EQ(0, Open(root + "grow.txt", kOpenAppend, w));
+    EXPECT_EQ(1, FileLof(w));
+    PrintLine(w, "12345678");  // waits in the stream's buffer
+    EXPECT_EQ(11, FileLof(w));
+    PrintLine(w, "9");
+    FileClose(w);
+    EXPECT_EQ("x12345678\r\n9\r\n", Read("grow.txt"));
+
+    // A directory opens for reading; its length is where a seek to its end lands (none: 0).
+    std::filesystem::create_directory(root + "folder");
+    ASSERT_EQ(0, Open(root + "folder", kOpenRead, n));
+    const int fd = ::open((root + "folder").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
+    EXPECT_EQ(static_cast<std::int32_t>(std::clamp<off_t>(end, 0, 0x7FFFFFFF)), FileLof(n));
+}
+
+// An open says once that its file is missing, when it first looks; each attempt traces itself.
+TEST_F(NumberedFilesTest, AnOpenTracesAMissingFileOnceAndEachAttempt) {
+    auto& g = G();
+    g.TraceBaseName = root + "T";
+    g.TraceLevel = 2;
+    auto count = [&](const std::string& text) {
+        const std::string trace = Read("TDBG");
+        std::size_t found = 0;
+        for (auto at = trace.find(text); at != std::string::npos; at = trace.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    std::int32_t n = 0;
+    EXPECT_EQ(-1, Open(root + "missing.dat", kOpenRead, n));
+    EXPECT_EQ(1u, count("no file:" + root + "missing.dat"));
+    EXPECT_EQ(0u, count("File:" + root + "missing.dat"));
+
+    Write("here.dat", "1\r\n");
+    ASSERT_EQ(0, Open(root + "here.dat", kOpenRead, n));
+    EXPECT_EQ(0u, count("no file:" + root + "here.dat"));
+    EXPECT_EQ(1u, count("File:" + root + "here.dat"));
+    FileClose(n);
+
+    // The missing data directory is made and the open tried again.
+    ASSERT_EQ(0, Open("batch.dat", kOpenAppend, n));
+    EXPECT_EQ(1u, count("no file:" + root + "data/batch.dat"));
+    EXPECT_EQ(2u, count("File:" + root + "data/batch.dat"));
 }
 
 // Folders the engine makes hold request, answer and data files: no access for others.
