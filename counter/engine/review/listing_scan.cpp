@@ -121,14 +121,14 @@ Str CentsText(long long value) { return std::to_string(value); }
 
 // Every digit of the account but its last four as "X", in place.
 void MaskDigits(char* account, std::size_t size) {
-    std::int32_t kept = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        if (account[i] >= '0' && account[i] <= '9') {
-            if (kept < 4)
-                ++kept;
-            else
-                account[i] = 'X';
-        }
+    // The fourth digit from the end is found first; every digit before it is masked in a loop
+    // without a branch, which the compiler widens.
+    std::size_t end = size;
+    for (std::int32_t kept = 0; end > 0 && kept < 4;)
+        if (const char c = account[--end]; c >= '0' && c <= '9') ++kept;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = account[i];
+        account[i] = static_cast<unsigned char>(c - '0') <= 9 ? 'X' : c;
     }
 }
 
@@ -482,11 +482,12 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
 // The reply column of a detail line.
 Str ReplyColumn(const RecordFacts& r) {
     EngineGlobals& g = G();
-    Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    if (reply.size() == 10 && reply.find_first_not_of(' ') == Str::npos) return reply;
+    const std::string_view reply = StrLeftView(g.ExtensionValue3, g.ExtensionValue3Length);
+    if (reply.size() == 10 && reply.find_first_not_of(' ') == Str::npos) return Str(reply);
+    Str text(reply);
+    const std::size_t replySize = reply.size();  // the view goes with the reply it is in
     const Str stored = g.ExtensionValue3;
     const std::int32_t storedLength = g.ExtensionValue3Length;
-    Str text = reply;
     std::int32_t resultClass = -2;
     if (g.ReceiptStyle != 2) {
         // Runs of records with the same reply are answered from the memo, which is keyed on
@@ -503,10 +504,11 @@ Str ReplyColumn(const RecordFacts& r) {
             InterpretHostResponse(text, resultClass, extra);
         }
     }
-    g.ExtensionValue3 = stored;
+    // The interpretation rarely changes the reply: it is put back only when it did.
+    if (g.ExtensionValue3 != stored) g.ExtensionValue3 = stored;
     g.ExtensionValue3Length = storedLength;
     if (r.status == 'D' || r.status == 'R') return MsgText(kMsgDeclinedReply);
-    if (r.approved && StrLen(reply) < 20) {
+    if (r.approved && replySize < 20) {
         if (r.status == 'V') return MsgText(kMsgVoiceApproval);
         if (g.FormKind != 0 && g.FormKind != 6) {
             AvsResultText(text);
