@@ -1,6 +1,7 @@
 #include "review/listing_scan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -178,9 +179,9 @@ struct RecordFacts {
     char status = ' ';
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
-    // The amount's cents text, made only for the lines that print it (AmountTexts): the number
-    // below as std::to_string writes it, as AmountToCents gives it. The tip's is made where a
-    // line shows it.
+    // The amount's cents text, made only for the receipt (AmountTexts): the number below as
+    // std::to_string writes it, as AmountToCents gives it. The detail line spells its last
+    // characters itself (LastOfCents); the tip's is made where a line shows it.
     Str amount;
     long long amountCents = 0, tipCents = 0;
     bool amountGiven = false;  // whether the record has an amount (amount is not empty)
@@ -188,6 +189,15 @@ struct RecordFacts {
 };
 
 void AmountTexts(RecordFacts& r) { r.amount = r.amountGiven ? CentsText(r.amountCents) : Str(); }
+
+// StrRight(amount, n) of the cents text AmountTexts makes, spelt without making the whole text.
+Str LastOfCents(const RecordFacts& r, std::size_t n) {
+    if (!r.amountGiven || n == 0) return Str();
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, r.amountCents).ptr;
+    const std::size_t size = static_cast<std::size_t>(end - digits);
+    return Str(end - std::min(size, n), end);
+}
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. None without an amount field or for group 6.
@@ -536,10 +546,18 @@ void PrintLine(ListingScan& s, Str text) {
 
 Str BlankLine(const ListingScan& s) { return Str(static_cast<std::size_t>(s.width + 1), ' '); }
 
+// line = size blanks: a line of the width it had is blanked where it lies.
+void BlankInPlace(Str& line, std::size_t size) {
+    if (line.size() == size)
+        std::fill(line.begin(), line.end(), ' ');
+    else
+        line.assign(size, ' ');
+}
+
 // The line printed and made blanks again, in the room it had.
 void PrintAndBlank(ListingScan& s, Str& line) {
     PrintListingLineInPlace(line, s.line, s.width, s.abort);
-    line.assign(static_cast<std::size_t>(s.width + 1), ' ');
+    BlankInPlace(line, static_cast<std::size_t>(s.width + 1));
 }
 
 // The detail line of a listed record, with its tip, date and reply lines.
@@ -551,7 +569,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     const Str& field = g.FieldValueArray[6];
     // Kept between records: each line is built and printed in the same room.
     static Str line;
-    line.assign(static_cast<std::size_t>(width) + 1, ' ');
+    BlankInPlace(line, static_cast<std::size_t>(width) + 1);
     line[0] = !s.fcRequest ? initial : field.empty() ? ' ' : field[0];
     if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
@@ -613,7 +631,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, 38, ReportAmountLine(CentsText(r.tipCents), kMsgTipAmount));
     if (amountIndex >= 0) {
         static Str shown;  // kept between records, as the line is
-        ReportAmountLineInto(shown, StrRight(r.amount, 8), kMsgDetailAmount);
+        ReportAmountLineInto(shown, LastOfCents(r, 8), kMsgDetailAmount);
         WriteAt(
             line, 30,
             std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));
@@ -1105,7 +1123,6 @@ bool ListingRecordStep(ListingScan& s) {
         WriteTo(s.keptFile);
         g.WorkString = code;
     } else if (s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
-        AmountTexts(r);
         std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
                      noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
                      month = s.monthReport ? -1 : 0, last = 0;
@@ -1127,6 +1144,7 @@ bool ListingRecordStep(ListingScan& s) {
             OptionalFields(s, r);
         }
         if (s.receipts) {
+            AmountTexts(r);
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);
             s.formCode.clear();  // the receipt may set up other forms
