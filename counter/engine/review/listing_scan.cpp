@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -522,8 +523,12 @@ Str ReplyColumn(const RecordFacts& r) {
         if (r.status == 'V') return MsgText(kMsgVoiceApproval);
         if (g.FormKind != 0 && g.FormKind != 6) {
             AvsResultText(text);
-            if (StrLen(text) < 19) text.insert(0, "OK: ");
-            return text;
+            if (text.size() >= 19) return text;
+            // "OK: " and the text, spelt in a buffer: a text made once costs less than an insert.
+            char shown[4 + 19];
+            std::memcpy(shown, "OK: ", 4);
+            Str::traits_type::copy(shown + 4, text.data(), text.size());
+            return Str(shown, 4 + text.size());
         }
     }
     // Trimmed of blanks, tabs and line ends at both ends, in place.
