@@ -149,6 +149,8 @@ TEST(StrRuntimeSearch, PositionsCountFromOne) {
     EXPECT_EQ(0, StrFindInText("VI", "VIS"));
     EXPECT_EQ(1, StrFindInText("VI", ""));
     EXPECT_EQ(1, StrFindInText("", ""));
+    EXPECT_EQ(0, StrFindInText("ST", Str("T\0", 2)));  // the literal ends at its zero byte
+    EXPECT_EQ(0, StrFindInText("ST", Str("\0", 1)));
     EXPECT_EQ(4, StrFindFrom(3, "abcbc", "bc"));
     EXPECT_EQ(2, StrFindFrom(2, "abcbc", "bc"));
     EXPECT_EQ(0, StrFindFrom(4, "abc", ""));
