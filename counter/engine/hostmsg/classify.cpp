@@ -691,6 +691,12 @@ void ClassifyHostResponse(std::int32_t& result) {
     ShowClassification(result, letter, shown);
 }
 
+bool ClassificationLeavesOnlyItsResult() {
+    // The memoised rules are the ones that write nothing: a recalled verdict writes nothing
+    // either.
+    return Memoisable(static_cast<char>(G().CurrentProcessorCode)) && StatusLineSilent();
+}
+
 void AvsResultText(Str& text) {
     const EngineGlobals& g = G();
     // Trimmed where it stands, as StrRTrim trims.

@@ -1027,7 +1027,17 @@ bool ListingRecordStep(ListingScan& s) {
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
         r.tipCents = AmountToCentsValue(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
-    if (!r.pending && !unlisted) Classify(s, r);
+    if (!r.pending && !unlisted) {
+        // The other-records section never takes a record of a known form, and outside the
+        // first pass and a settlement nothing reads its verdict: it is not made when making it
+        // would leave nothing else.
+        const bool verdictUnread = LetterIs(s, 'O') && !s.firstPass && !s.settling &&
+                                   !s.sxRequest && g.FormKind >= 1;
+        if (verdictUnread && ClassificationLeavesOnlyItsResult())
+            r.known = true;
+        else
+            Classify(s, r);
+    }
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
     // The amount is read for a record that is counted or listed, and in a settling section. Up to
