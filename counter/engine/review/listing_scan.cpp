@@ -1138,12 +1138,15 @@ bool ListingRecordStep(ListingScan& s) {
         WriteTo(s.keptFile);
         g.WorkString = code;
     } else if (s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
-        std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
-                     noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
-                     month = s.monthReport ? -1 : 0, last = 0;
-        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
-                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
-                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
+        if (PageHeaderDue(s.pageLength, s.line, s.pageStarted, s.force)) {
+            std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
+                         noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                         month = s.monthReport ? -1 : 0, last = 0;
+            ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
+                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry,
+                             month, s.request, s.letter, summary, settlement, s.amountColumns,
+                             s.batchDate, last);
+        }
         if (s.abort != 0) return false;
         if (ReentryReply(g.ExtensionValue3))
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
