@@ -160,31 +160,8 @@ bool LooksLikeCardNumber(const Str& value) {
         static_cast<std::size_t>(column) > line.size())
         return;
     const std::size_t at = static_cast<std::size_t>(column) - 1;
-    const std::size_t n = std::min(text.size(), line.size() - at);
-    char* out = line.data() + at;
-    const char* in = text.data();
-    // A column's text is a few characters: up to sixteen are moved with two overlapping loads
-    // (both read before either is stored, as a move needs), not a library call.
-    if (n >= 8 && n <= 16) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
-    } else if (n < 4) {
-        const char a = in[0], b = in[n / 2], c = in[n - 1];
-        out[0] = a;
-        out[n / 2] = b;
-        out[n - 1] = c;
-    } else {
-        Str::traits_type::move(out, in, n);
-    }
+    // A column's text is a few characters: moved inline, not by a library call.
+    StrMoveBytes(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
 }
 
 std::int32_t SlotOfCode(const ListingScan& scan, std::string_view code) {
@@ -285,7 +262,7 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     Str& number = s.account;
     if (account >= 0)
-        number.assign(g.FieldValueArray[static_cast<std::size_t>(account)]);
+        StrAssign(number, g.FieldValueArray[static_cast<std::size_t>(account)]);
     else
         number.clear();
     if (UpperIs(r.recordCode, "ST") || UpperIs(r.recordCode, "SF")) {

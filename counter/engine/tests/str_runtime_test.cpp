@@ -174,6 +174,28 @@ TEST(StrRuntimeAssign, SetStatementsKeepTheTargetLength) {
     EXPECT_EQ("", empty);
 }
 
+TEST(StrRuntimeAssign, ShortCopiesAreWholeAtEveryLengthAndMoveAsMemmove) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        Str text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i);
+        for (const std::size_t held : {n, n + 3}) {
+            Str target(held, '#');
+            StrAssign(target, text);
+            EXPECT_EQ(text, target) << n << " into " << held;
+        }
+        // Overlapping moves by one place either way, against memmove.
+        for (const int shift : {1, -1}) {
+            char moved[24], expected[24];
+            for (std::size_t i = 0; i < sizeof moved; ++i)
+                moved[i] = expected[i] = static_cast<char>('A' + i);
+            char* out = moved + 2 + shift;
+            StrMoveBytes(out, moved + 2, n);
+            std::memmove(expected + 2 + shift, expected + 2, n);
+            EXPECT_EQ(0, std::memcmp(moved, expected, sizeof moved)) << n << " by " << shift;
+        }
+    }
+}
+
 TEST(StrRuntimeAssign, MidAssignLimitsItsCount) {
     struct Case {
         std::int32_t start, count;
