@@ -1032,8 +1032,8 @@ bool ListingRecordStep(ListingScan& s) {
         // The other-records section never takes a record of a known form, and outside the
         // first pass and a settlement nothing reads its verdict: it is not made when making it
         // would leave nothing else.
-        const bool verdictUnread = LetterIs(s, 'O') && !s.firstPass && !s.settling &&
-                                   !s.sxRequest && g.FormKind >= 1;
+        const bool verdictUnread =
+            LetterIs(s, 'O') && !s.firstPass && !s.settling && !s.sxRequest && g.FormKind >= 1;
         if (verdictUnread && ClassificationLeavesOnlyItsResult())
             r.known = true;
         else
@@ -1144,9 +1144,9 @@ bool ListingRecordStep(ListingScan& s) {
                          noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
                          month = s.monthReport ? -1 : 0, last = 0;
             ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
-                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry,
-                             month, s.request, s.letter, summary, settlement, s.amountColumns,
-                             s.batchDate, last);
+                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry, month,
+                             s.request, s.letter, summary, settlement, s.amountColumns, s.batchDate,
+                             last);
         }
         if (s.abort != 0) return false;
         if (ReentryReply(g.ExtensionValue3))
