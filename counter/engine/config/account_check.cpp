@@ -314,7 +314,7 @@ void AccountNumberCheck(Str& account) {
         }
     }
     if (checkEnd == 0) checkEnd = g.AccountLength;
-    g.NormalizedAccount = *checked;
+    StrAssign(g.NormalizedAccount, *checked);
 
     const bool routing = std::string_view(g.WorkString) == "FC" && g.AccountLength == 9;
     for (;;) {

@@ -1,6 +1,7 @@
 #include "hostmsg/classify.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -535,6 +536,31 @@ void MemoKey(Str& key, char letter) {
     key += g.ExtensionValue3;
 }
 
+// Whether the n bytes at a and b are the same. The key's texts are a code and a reply of a few
+// characters: up to 16 bytes take two overlapping loads, which cost less than a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8) {
+        std::uint64_t a1, b1, a2, b2;
+        std::memcpy(&a1, a, 8);
+        std::memcpy(&b1, b, 8);
+        std::memcpy(&a2, a + n - 8, 8);
+        std::memcpy(&b2, b + n - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t a1, b1, a2, b2;
+        std::memcpy(&a1, a, 4);
+        std::memcpy(&b1, b, 4);
+        std::memcpy(&a2, a + n - 4, 4);
+        std::memcpy(&b2, b + n - 4, 4);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Whether the key MemoKey would make now is the one given, compared piece by piece where the
 // key lies: a run of equal records asks this for every record, and building the key costs more.
 bool KeyIsNow(const Str& key, char letter) {
@@ -549,11 +575,18 @@ bool KeyIsNow(const Str& key, char letter) {
     for (std::size_t i = 0; i < headSize; ++i)
         if (at[i] != head[i]) return false;
     at += headSize;
-    if (std::memcmp(at, numbers.data(), sizeof numbers) != 0) return false;
+    // The numbers as MemoKey lays them out, compared in one pass without a branch per number.
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < kKeyNumbers; ++i) {
+        std::int64_t kept;
+        std::memcpy(&kept, at + i * sizeof kept, sizeof kept);
+        differ |= static_cast<std::uint64_t>(kept ^ numbers[i]);
+    }
+    if (differ != 0) return false;
     at += sizeof numbers;
-    if (Str::traits_type::compare(at, g.WorkString.data(), g.WorkString.size()) != 0) return false;
+    if (!SameBytes(at, g.WorkString.data(), g.WorkString.size())) return false;
     at += g.WorkString.size();
-    return Str::traits_type::compare(at, g.ExtensionValue3.data(), g.ExtensionValue3.size()) == 0;
+    return SameBytes(at, g.ExtensionValue3.data(), g.ExtensionValue3.size());
 }
 
 // The decision itself; reply is left holding the reply as the rules last saw it.
@@ -656,6 +689,12 @@ void ClassifyHostResponse(std::int32_t& result) {
         if (StatusLineSilent()) return;
     }
     ShowClassification(result, letter, shown);
+}
+
+bool ClassificationLeavesOnlyItsResult() {
+    // The memoised rules are the ones that write nothing: a recalled verdict writes nothing
+    // either.
+    return Memoisable(static_cast<char>(G().CurrentProcessorCode)) && StatusLineSilent();
 }
 
 void AvsResultText(Str& text) {

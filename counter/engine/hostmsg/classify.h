@@ -14,6 +14,10 @@ namespace zov {
 // approval). Always ends with the status line "AUTH" + result + group + processor + "|" + reply.
 void ClassifyHostResponse(std::int32_t& result);
 
+// Whether ClassifyHostResponse would now leave nothing but its result: the processor's rules
+// write nothing (those of "P", "Q" and "c" do) and the status line is silent.
+bool ClassificationLeavesOnlyItsResult();
+
 // The special answers that the engine itself produces: kind := -1 for message 106 (the clerk's
 // Esc), 2 for a reply beginning with message 104 (no reply), 1 (only when kind was nonzero on
 // entry) for message 657 without "DATA", 168 or 172; else 0.

@@ -1,8 +1,10 @@
 #include "review/listing_scan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -121,14 +123,14 @@ Str CentsText(long long value) { return std::to_string(value); }
 
 // Every digit of the account but its last four as "X", in place.
 void MaskDigits(char* account, std::size_t size) {
-    std::int32_t kept = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        if (account[i] >= '0' && account[i] <= '9') {
-            if (kept < 4)
-                ++kept;
-            else
-                account[i] = 'X';
-        }
+    // The fourth digit from the end is found first; every digit before it is masked in a loop
+    // without a branch, which the compiler widens.
+    std::size_t end = size;
+    for (std::int32_t kept = 0; end > 0 && kept < 4;)
+        if (const char c = account[--end]; c >= '0' && c <= '9') ++kept;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = account[i];
+        account[i] = static_cast<unsigned char>(c - '0') <= 9 ? 'X' : c;
     }
 }
 
@@ -158,7 +160,8 @@ bool LooksLikeCardNumber(const Str& value) {
         static_cast<std::size_t>(column) > line.size())
         return;
     const std::size_t at = static_cast<std::size_t>(column) - 1;
-    Str::traits_type::move(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
+    // A column's text is a few characters: moved inline, not by a library call.
+    StrMoveBytes(line.data() + at, text.data(), std::min(text.size(), line.size() - at));
 }
 
 std::int32_t SlotOfCode(const ListingScan& scan, std::string_view code) {
@@ -178,9 +181,9 @@ struct RecordFacts {
     char status = ' ';
     bool pending = false, approved = false, held = false, captured = true, known = false,
          hasAmount = false;
-    // The amount's cents text, made only for the lines that print it (AmountTexts): the number
-    // below as std::to_string writes it, as AmountToCents gives it. The tip's is made where a
-    // line shows it.
+    // The amount's cents text, made only for the receipt (AmountTexts): the number below as
+    // std::to_string writes it, as AmountToCents gives it. The detail line spells its last
+    // characters itself (LastOfCents); the tip's is made where a line shows it.
     Str amount;
     long long amountCents = 0, tipCents = 0;
     bool amountGiven = false;  // whether the record has an amount (amount is not empty)
@@ -188,6 +191,15 @@ struct RecordFacts {
 };
 
 void AmountTexts(RecordFacts& r) { r.amount = r.amountGiven ? CentsText(r.amountCents) : Str(); }
+
+// StrRight(amount, n) of the cents text AmountTexts makes, spelt without making the whole text.
+Str LastOfCents(const RecordFacts& r, std::size_t n) {
+    if (!r.amountGiven || n == 0) return Str();
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, r.amountCents).ptr;
+    const std::size_t size = static_cast<std::size_t>(end - digits);
+    return Str(end - std::min(size, n), end);
+}
 
 // The record's amount in cents: the tip, the VAT unless amounts include it, the amount field and,
 // with padded entry, the three fields after it. None without an amount field or for group 6.
@@ -250,7 +262,7 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     const std::int32_t account = FieldIndexOk(g.AccountFieldIndex);
     Str& number = s.account;
     if (account >= 0)
-        number.assign(g.FieldValueArray[static_cast<std::size_t>(account)]);
+        StrAssign(number, g.FieldValueArray[static_cast<std::size_t>(account)]);
     else
         number.clear();
     if (UpperIs(r.recordCode, "ST") || UpperIs(r.recordCode, "SF")) {
@@ -482,11 +494,12 @@ bool InSection(const ListingScan& s, const RecordFacts& r) {
 // The reply column of a detail line.
 Str ReplyColumn(const RecordFacts& r) {
     EngineGlobals& g = G();
-    Str reply = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    if (reply.size() == 10 && reply.find_first_not_of(' ') == Str::npos) return reply;
+    const std::string_view reply = StrLeftView(g.ExtensionValue3, g.ExtensionValue3Length);
+    if (reply.size() == 10 && reply.find_first_not_of(' ') == Str::npos) return Str(reply);
+    Str text(reply);
+    const std::size_t replySize = reply.size();  // the view goes with the reply it is in
     const Str stored = g.ExtensionValue3;
     const std::int32_t storedLength = g.ExtensionValue3Length;
-    Str text = reply;
     std::int32_t resultClass = -2;
     if (g.ReceiptStyle != 2) {
         // Runs of records with the same reply are answered from the memo, which is keyed on
@@ -503,15 +516,20 @@ Str ReplyColumn(const RecordFacts& r) {
             InterpretHostResponse(text, resultClass, extra);
         }
     }
-    g.ExtensionValue3 = stored;
+    // The interpretation rarely changes the reply: it is put back only when it did.
+    if (g.ExtensionValue3 != stored) g.ExtensionValue3 = stored;
     g.ExtensionValue3Length = storedLength;
     if (r.status == 'D' || r.status == 'R') return MsgText(kMsgDeclinedReply);
-    if (r.approved && StrLen(reply) < 20) {
+    if (r.approved && replySize < 20) {
         if (r.status == 'V') return MsgText(kMsgVoiceApproval);
         if (g.FormKind != 0 && g.FormKind != 6) {
             AvsResultText(text);
-            if (StrLen(text) < 19) text.insert(0, "OK: ");
-            return text;
+            if (text.size() >= 19) return text;
+            // "OK: " and the text, spelt in a buffer: a text made once costs less than an insert.
+            char shown[4 + 19];
+            std::memcpy(shown, "OK: ", 4);
+            Str::traits_type::copy(shown + 4, text.data(), text.size());
+            return Str(shown, 4 + text.size());
         }
     }
     // Trimmed of blanks, tabs and line ends at both ends, in place.
@@ -534,10 +552,18 @@ void PrintLine(ListingScan& s, Str text) {
 
 Str BlankLine(const ListingScan& s) { return Str(static_cast<std::size_t>(s.width + 1), ' '); }
 
+// line = size blanks: a line of the width it had is blanked where it lies.
+void BlankInPlace(Str& line, std::size_t size) {
+    if (line.size() == size)
+        std::fill(line.begin(), line.end(), ' ');
+    else
+        line.assign(size, ' ');
+}
+
 // The line printed and made blanks again, in the room it had.
 void PrintAndBlank(ListingScan& s, Str& line) {
     PrintListingLineInPlace(line, s.line, s.width, s.abort);
-    line.assign(static_cast<std::size_t>(s.width + 1), ' ');
+    BlankInPlace(line, static_cast<std::size_t>(s.width + 1));
 }
 
 // The detail line of a listed record, with its tip, date and reply lines.
@@ -549,7 +575,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
     const Str& field = g.FieldValueArray[6];
     // Kept between records: each line is built and printed in the same room.
     static Str line;
-    line.assign(static_cast<std::size_t>(width) + 1, ' ');
+    BlankInPlace(line, static_cast<std::size_t>(width) + 1);
     line[0] = !s.fcRequest ? initial : field.empty() ? ' ' : field[0];
     if (g.CardTypeName == g.StrStore5x12Tables[0][2])
         WriteAt(line, 3, "NS");
@@ -611,7 +637,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         WriteAt(line, 38, ReportAmountLine(CentsText(r.tipCents), kMsgTipAmount));
     if (amountIndex >= 0) {
         static Str shown;  // kept between records, as the line is
-        ReportAmountLineInto(shown, StrRight(r.amount, 8), kMsgDetailAmount);
+        ReportAmountLineInto(shown, LastOfCents(r, 8), kMsgDetailAmount);
         WriteAt(
             line, 30,
             std::string_view(shown).substr(shown.size() - std::min<std::size_t>(shown.size(), 8)));
@@ -1002,7 +1028,17 @@ bool ListingRecordStep(ListingScan& s) {
     r.tipIndex = r.pending ? -1 : s.tipIndex;
     if (r.tipIndex != -1)
         r.tipCents = AmountToCentsValue(g.FieldValueArray[static_cast<std::size_t>(r.tipIndex)]);
-    if (!r.pending && !unlisted) Classify(s, r);
+    if (!r.pending && !unlisted) {
+        // The other-records section never takes a record of a known form, and outside the
+        // first pass and a settlement nothing reads its verdict: it is not made when making it
+        // would leave nothing else.
+        const bool verdictUnread =
+            LetterIs(s, 'O') && !s.firstPass && !s.settling && !s.sxRequest && g.FormKind >= 1;
+        if (verdictUnread && ClassificationLeavesOnlyItsResult())
+            r.known = true;
+        else
+            Classify(s, r);
+    }
     if (unlisted) r.known = false;
     if (s.sxRequest && !r.pending && !unlisted) r.approved = true;  // a converted record stands
     // The amount is read for a record that is counted or listed, and in a settling section. Up to
@@ -1103,13 +1139,15 @@ bool ListingRecordStep(ListingScan& s) {
         WriteTo(s.keptFile);
         g.WorkString = code;
     } else if (s.summaryMode == 0 && !s.totalsOnly && s.outputOpen) {
-        AmountTexts(r);
-        std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
-                     noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
-                     month = s.monthReport ? -1 : 0, last = 0;
-        ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading, s.title1,
-                         column, s.page, s.title2, s.force, noPending, inquiry, month, s.request,
-                         s.letter, summary, settlement, s.amountColumns, s.batchDate, last);
+        if (PageHeaderDue(s.pageLength, s.line, s.pageStarted, s.force)) {
+            std::int32_t column = 0, summary = 0, settlement = s.settlementCode ? -1 : 0,
+                         noPending = s.noPendingList ? -1 : 0, inquiry = s.inquiry ? -1 : 0,
+                         month = s.monthReport ? -1 : 0, last = 0;
+            ReportPageHeader(s.pageLength, s.line, s.width, s.abort, s.pageStarted, s.heading,
+                             s.title1, column, s.page, s.title2, s.force, noPending, inquiry, month,
+                             s.request, s.letter, summary, settlement, s.amountColumns, s.batchDate,
+                             last);
+        }
         if (s.abort != 0) return false;
         if (ReentryReply(g.ExtensionValue3))
             PrintLine(s, Str(static_cast<std::size_t>(s.width > 29 ? s.width - 29 : 0), ' ') +
@@ -1125,6 +1163,7 @@ bool ListingRecordStep(ListingScan& s) {
             OptionalFields(s, r);
         }
         if (s.receipts) {
+            AmountTexts(r);
             Str total = r.amount, second, kind = "R";
             BuildReceipt(total, second, kind);
             s.formCode.clear();  // the receipt may set up other forms

@@ -155,8 +155,8 @@ void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t
                       std::int32_t& settlementCode, std::int32_t& amountColumns, Str& batchDate,
                       std::int32_t& /*lastFlag*/) {
     EngineGlobals& g = G();
+    if (!PageHeaderDue(pageLength, line, pageStarted, force)) return;
     const bool full = pageLength <= line + 3 || pageStarted == 0;
-    if (force == 0 && !full) return;
     force = 0;
     const std::int32_t drawing = g.DrawingFlag;
     g.DrawingFlag = 16 - g.ScreenTopRow;

@@ -24,6 +24,13 @@ void ReportPageHeader(std::int32_t& pageLength, std::int32_t& line, std::int32_t
                       Str& sectionLetter, std::int32_t& summaryForm, std::int32_t& settlementCode,
                       std::int32_t& amountColumns, Str& batchDate, std::int32_t& lastFlag);
 
+// Whether ReportPageHeader would print anything: a forced header, the first page, or fewer than
+// four lines left. A listed record asks this before every line it prints.
+inline bool PageHeaderDue(std::int32_t pageLength, std::int32_t line, std::int32_t pageStarted,
+                          std::int32_t force) {
+    return force != 0 || pageLength <= line + 3 || pageStarted == 0;
+}
+
 // Overwrites target from position column - length of the message text so that the text ends in
 // column - 1; target keeps its length.
 void PlaceMessageRight(std::int32_t& messageNumber, std::int32_t& column, Str& target);

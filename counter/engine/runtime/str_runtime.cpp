@@ -193,12 +193,18 @@ std::int32_t StrFindText(const Str& s, const char* pattern) {
 
 // Letter sets are searched for every field of every message: the literal is read in place.
 std::int32_t StrFindInText(const char* literal, const Str& pattern) {
-    const std::string_view text(literal);
     if (pattern.empty()) return 1;
-    for (std::size_t p = text.find(pattern[0]);
-         p != std::string_view::npos && p + pattern.size() <= text.size();
-         p = text.find(pattern[0], p + 1))
-        if (text.compare(p, pattern.size(), pattern) == 0) return static_cast<std::int32_t>(p + 1);
+    // One walk of the literal, which ends at its first zero byte: a list of a few codes costs
+    // less walked by hand than measured and searched by the library.
+    const char* const want = pattern.data();
+    const std::size_t n = pattern.size();
+    for (const char* p = literal; *p != '\0'; ++p) {
+        if (*p != want[0]) continue;
+        std::size_t i = 1;
+        while (i < n && p[i] != '\0' && p[i] == want[i]) ++i;
+        if (i == n) return static_cast<std::int32_t>(p - literal + 1);
+        if (p[i] == '\0') return 0;  // the rest of the literal is shorter than the pattern
+    }
     return 0;
 }
 

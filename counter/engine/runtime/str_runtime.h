@@ -48,6 +48,38 @@ inline void StrStripEol(Str& target) {
     while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
 }
 inline std::int32_t StrLen(const Str& s) { return static_cast<std::int32_t>(s.size()); }
+// Moves n bytes from in to out as memmove does. The few bytes of a field or a listing column go
+// inline, with loads that overlap and are all made before any store.
+inline void StrMoveBytes(char* out, const char* in, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        const char a = in[0], b = in[n / 2], c = in[n - 1];
+        out[0] = a;
+        out[n / 2] = b;
+        out[n - 1] = c;
+    } else if (n > 16) {
+        std::memmove(out, in, n);
+    }
+}
+// target = text; a text of target's own length is copied where target lies (a record's fields
+// come again at the lengths they had, where the library's assignment costs more).
+inline void StrAssign(Str& target, const Str& text) {
+    if (target.size() == text.size())
+        StrMoveBytes(target.data(), text.data(), text.size());
+    else
+        target = text;
+}
 
 // Joining
 Str StrConcatStrText(const Str& s, const char* literal);

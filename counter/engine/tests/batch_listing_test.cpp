@@ -615,6 +615,32 @@ TEST_F(BatchScanTest, AStampedRecordOfNoKnownCodeIsListedOnlyInTheOtherSection) 
     EXPECT_TRUE(s.tookRecord);
 }
 
+TEST_F(BatchScanTest, TheOtherSectionClassifiesWhereTheVerdictIsReadOrLeavesAMark) {
+    auto& g = G();
+    s.letter = "O";
+    // The first pass counts the verdict under its letter: an approved sale is not a refused one.
+    EXPECT_TRUE(Step({"C1", "1.00", "APPROVED 7"}));
+    EXPECT_EQ(0, ListingTables().letterCounts[11][0]);
+    // Later a record of no known form is the section's own: classified and taken.
+    s.firstPass = false;
+    EXPECT_TRUE(Step({"CR", "3.00"}));
+    EXPECT_TRUE(s.tookRecord);
+    s.tookRecord = false;
+    // A record of a known form is never taken, but what its verdict leaves stays: the status
+    // line, and a rule's rewritten reply.
+    g.TraceBaseName = root + "T";
+    g.TraceLevel = 2;
+    EXPECT_TRUE(Step({"C1", "1.00", "APPROVED 7"}));
+    EXPECT_NE(Read("TDBG").find("AUTH"), std::string::npos) << Read("TDBG");
+    g.TraceLevel = 0;
+    g.AuthProcessorLetters.fill('c');  // its rule takes a leading "~" off a listed code's reply
+    SetMessage(326, "C1");
+    const std::string reply = "~" + std::string(29, 'x') + "1";
+    EXPECT_TRUE(Step({"C1", "1.00", reply}));
+    EXPECT_EQ(reply.substr(1), g.ExtensionValue3);
+    EXPECT_FALSE(s.tookRecord);
+}
+
 TEST_F(BatchScanTest, TheDateAndTimeWindowAndTheSearchFields) {
     s.startKey = DateToKey("06-01-1998");
     s.endKey = DateToKey("06-03-1998");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "files_test_support.h"
 #include "runtime/messages.h"
 
@@ -172,6 +174,15 @@ TEST_F(Classify, RepeatedReplyFollowsEveryChangeOfWhatItReads) {
         std::int32_t result = -2;
         ClassifyHostResponse(result);
         EXPECT_EQ(result, length == 7 ? -1 : 0) << length;
+    }
+    // A reply like the one before but for its last characters, at each length the hit test
+    // reads in its own way.
+    for (const auto& [processor, approved, refused] :
+         {std::tuple{'K', "xxxxxxxxxxxxx00", "xxxxxxxxxxxxx01"},
+          std::tuple{'C', "xxxxxxxxxxxxxxx00", "xxxxxxxxxxxxxxx01"},
+          std::tuple{'J', "ZZZZ AA", "ZZZZ AB"}, std::tuple{'R', "XX00", "XXA0"}}) {
+        EXPECT_EQ(Run(processor, "C1", approved), -1) << approved;
+        EXPECT_EQ(Run(processor, "C1", refused), 0) << refused;
     }
     // The status line is written for a repeated reply too.
     G().FormKind = 1;

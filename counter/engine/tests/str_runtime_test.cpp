@@ -149,6 +149,8 @@ TEST(StrRuntimeSearch, PositionsCountFromOne) {
     EXPECT_EQ(0, StrFindInText("VI", "VIS"));
     EXPECT_EQ(1, StrFindInText("VI", ""));
     EXPECT_EQ(1, StrFindInText("", ""));
+    EXPECT_EQ(0, StrFindInText("ST", Str("T\0", 2)));  // the literal ends at its zero byte
+    EXPECT_EQ(0, StrFindInText("ST", Str("\0", 1)));
     EXPECT_EQ(4, StrFindFrom(3, "abcbc", "bc"));
     EXPECT_EQ(2, StrFindFrom(2, "abcbc", "bc"));
     EXPECT_EQ(0, StrFindFrom(4, "abc", ""));
@@ -170,6 +172,28 @@ TEST(StrRuntimeAssign, SetStatementsKeepTheTargetLength) {
     Str empty;
     StrRSetText(empty, "AB");
     EXPECT_EQ("", empty);
+}
+
+TEST(StrRuntimeAssign, ShortCopiesAreWholeAtEveryLengthAndMoveAsMemmove) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        Str text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i);
+        for (const std::size_t held : {n, n + 3}) {
+            Str target(held, '#');
+            StrAssign(target, text);
+            EXPECT_EQ(text, target) << n << " into " << held;
+        }
+        // Overlapping moves by one place either way, against memmove.
+        for (const int shift : {1, -1}) {
+            char moved[24], expected[24];
+            for (std::size_t i = 0; i < sizeof moved; ++i)
+                moved[i] = expected[i] = static_cast<char>('A' + i);
+            char* out = moved + 2 + shift;
+            StrMoveBytes(out, moved + 2, n);
+            std::memmove(expected + 2 + shift, expected + 2, n);
+            EXPECT_EQ(0, std::memcmp(moved, expected, sizeof moved)) << n << " by " << shift;
+        }
+    }
 }
 
 TEST(StrRuntimeAssign, MidAssignLimitsItsCount) {
