@@ -28,7 +28,46 @@ TEST_F(WalkTablesCountTest, EveryWriterOfTheTablesStepsTheCount) {
     };
     std::int32_t cursor = 0;
     std::intptr_t block = 0;
+    const auto storeMenuItem = [] {
+        std::int32_t mode = 0;
+        G().WorkString = "Sale|C1|";
+        MenuItemText(mode, 0, 0);
+    };
+    const auto storeKeyed = [] {
+        Str text = "ABCsome text";
+        TextStoreByKey(text);
+    };
+    const auto commitKeyed = [] {
+        Str text = "~";
+        TextStoreByKey(text);
+    };
+    const auto storeMessage = [] { Stored("stored", [] { MsgText(-40); }); };
+    // The blocks are made at the first store into them; the rows after those store alone.
     const Writer writers[] = {
+        {"menu tables emptied before the menu block",
+         [] {
+             std::int32_t mode = 1;
+             MenuItemText(mode, 0, 0);
+         }},
+        {"messages loaded", [] { MsgText(0); }},
+        {"message block made", storeMessage},
+        {"message stored", storeMessage},
+        {"menu block made", storeMenuItem},
+        {"menu item stored", storeMenuItem},
+        {"keyed block made", storeKeyed},
+        {"keyed text stored", storeKeyed},
+        {"keyed index block made", commitKeyed},
+        {"keyed index written", commitKeyed},
+        {"menu message number",
+         [] {
+             std::int32_t mode = -12;
+             MenuItemText(mode, 1, 2);
+         }},
+        {"menu load restarted",
+         [] {
+             std::int32_t mode = 0;
+             MenuItemText(mode, -2, 0);
+         }},
         {"string table", [] { Stored("T1", [] { StrStore5x12(-3, 4); }); }},
         {"slot table A", [] { Stored("XA", [] { StrStore3x2A(-2, 1, 0); }); }},
         {"slot table B", [] { Stored("XB", [] { StrStore3x2B(-3, 0, 1); }); }},
@@ -40,34 +79,6 @@ TEST_F(WalkTablesCountTest, EveryWriterOfTheTablesStepsTheCount) {
              cursor = 4;
              G().StoreValueText = "~01~|";
              Stored("C1|", [&cursor] { StrStore2x2x13(-1, cursor, 1); });
-         }},
-        {"message stored", [] { Stored("stored", [] { MsgText(-40); }); }},
-        {"messages loaded", [] { MsgText(0); }},
-        {"menu message number",
-         [] {
-             std::int32_t mode = -12;
-             MenuItemText(mode, 1, 2);
-         }},
-        {"menu load restarted",
-         [] {
-             std::int32_t mode = 0;
-             MenuItemText(mode, -2, 0);
-         }},
-        {"menu item stored",
-         [] {
-             std::int32_t mode = 0;
-             G().WorkString = "Sale|C1|";
-             MenuItemText(mode, 0, 0);
-         }},
-        {"keyed text stored",
-         [] {
-             Str text = "ABCsome text";
-             TextStoreByKey(text);
-         }},
-        {"keyed index written",
-         [] {
-             Str text = "~";
-             TextStoreByKey(text);
          }},
         {"pool block allocated", [&block] { block = RtAllocBlock(512); }},
         {"pool block written",
