@@ -84,14 +84,17 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 
 namespace {
 
-inline std::string_view FieldOrNone(std::int32_t index) {
+// Both are read for every key comparison: put in place.
+[[gnu::always_inline]] inline std::string_view FieldOrNone(std::int32_t index) {
     const auto& fields = G().FieldValueArray;
     return index >= 0 && index < static_cast<std::int32_t>(fields.size())
                ? std::string_view(fields[static_cast<std::size_t>(index)])
                : std::string_view();
 }
 
-bool FirstIs(const Str& text, char c) { return !text.empty() && text[0] == c; }
+[[gnu::always_inline]] inline bool FirstIs(const Str& text, char c) {
+    return !text.empty() && text[0] == c;
+}
 
 // Everything the classification, the layouts and the address-verification letter read for a
 // processor other than P, Q and c, besides the message texts (by their generation), each handed

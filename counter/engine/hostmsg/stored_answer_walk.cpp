@@ -86,11 +86,11 @@ void Parse(const Str& recordLine) {
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
 
-Str StatusLetter() {
+char StatusLetter() {
     const Str& status = G().ExtensionValue4;
     return !status.empty() && std::string_view("RDCV").find(status[0]) != std::string_view::npos
-               ? Str(1, status[0])
-               : Str("A");
+               ? status[0]
+               : 'A';
 }
 
 struct Outputs {
@@ -215,8 +215,10 @@ bool MayOwe(const Outputs& out) {
     const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
     if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
         return false;
+    bool anyOpen = false;  // without a branch a slot: the twelve are tested together
     for (const std::int32_t letter : g.AuthProcessorLetters)
-        if (open(letter)) return false;
+        anyOpen |= (letter == 'P') | (letter == 'Q');
+    if (anyOpen) return false;
     const auto apart = [&out](const Str& t) {
         return &t != &out.status && &t != &out.answerText && &t != &out.ps2000 &&
                &t != &out.cardNumber;
@@ -229,8 +231,8 @@ bool MayOwe(const Outputs& out) {
 // record's checks set them again before the walk returns, or PayOwed works them out.
 bool Accepted(Outputs& out, bool owe = false) {
     EngineGlobals& g = G();
-    out.status = StatusLetter();
-    const char s = out.status[0];
+    const char s = StatusLetter();
+    out.status.assign(1, s);
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
