@@ -85,8 +85,9 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 namespace {
 
 // Both are read for every key comparison: put in place.
-[[gnu::always_inline]] inline std::string_view FieldOrNone(std::int32_t index) {
-    const auto& fields = G().FieldValueArray;
+[[gnu::always_inline]] inline std::string_view FieldOrNone(const EngineGlobals& g,
+                                                            std::int32_t index) {
+    const auto& fields = g.FieldValueArray;
     return index >= 0 && index < static_cast<std::int32_t>(fields.size())
                ? std::string_view(fields[static_cast<std::size_t>(index)])
                : std::string_view();
@@ -124,9 +125,9 @@ bool VisitKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& e
            op(k.extra, std::string_view(extraData)) &&
            op(k.workString, std::string_view(g.WorkString)) &&
            op(k.reply, std::string_view(g.ExtensionValue3)) &&
-           op(k.responseValue, FieldOrNone(g.ResponseFieldIndex)) &&
-           op(k.roleAValue, FieldOrNone(g.RoleFieldIndexA)) &&
-           op(k.roleBValue, FieldOrNone(g.RoleFieldIndexB)) &&
+           op(k.responseValue, FieldOrNone(g, g.ResponseFieldIndex)) &&
+           op(k.roleAValue, FieldOrNone(g, g.RoleFieldIndexA)) &&
+           op(k.roleBValue, FieldOrNone(g, g.RoleFieldIndexB)) &&
            op(k.space, std::string_view(g.SpaceText)) && op(k.colon, std::string_view(g.ColonText));
 }
 
