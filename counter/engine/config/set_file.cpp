@@ -443,6 +443,7 @@ void TakeCardTypeLine(std::int32_t slot, std::int32_t pass) {
     const std::int32_t auth = FirstCode(Field(14));
     const std::int32_t settle = FirstCode(Field(15));
     g.AuthProcessorLetters[s] = auth != 0 ? auth : defaultLetter;
+    WalkTablesChanged();
     g.SettleProcessorLetters[s] = settle != 0 ? settle : defaultLetter;
 
     const Str& names = Field(16);

@@ -42,6 +42,7 @@ void UpdateDialSetting(std::int32_t column, const Str& value) {
         for (std::int32_t s = 0; s < kDownloadSlots; ++s) {
             Str& cell = g.StrStore3x2BTables[group][column][s];
             if (cell == before) cell = setting;
+            WalkTablesChanged();
         }
     }
 }
@@ -55,6 +56,7 @@ void UpdateMerchantId(const Str& value) {
     const Str before = table4[slot];
     for (std::int32_t s = 0; s < kDownloadSlots; ++s) {
         if (table4[s] == before) table4[s] = value;
+        WalkTablesChanged();
     }
 }
 

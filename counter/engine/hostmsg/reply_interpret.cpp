@@ -84,14 +84,18 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 
 namespace {
 
-inline std::string_view FieldOrNone(std::int32_t index) {
-    const auto& fields = G().FieldValueArray;
+// Both are read for every key comparison: put in place.
+[[gnu::always_inline]] inline std::string_view FieldOrNone(const EngineGlobals& g,
+                                                            std::int32_t index) {
+    const auto& fields = g.FieldValueArray;
     return index >= 0 && index < static_cast<std::int32_t>(fields.size())
                ? std::string_view(fields[static_cast<std::size_t>(index)])
                : std::string_view();
 }
 
-bool FirstIs(const Str& text, char c) { return !text.empty() && text[0] == c; }
+[[gnu::always_inline]] inline bool FirstIs(const Str& text, char c) {
+    return !text.empty() && text[0] == c;
+}
 
 // Everything the classification, the layouts and the address-verification letter read for a
 // processor other than P, Q and c, besides the message texts (by their generation), each handed
@@ -121,9 +125,9 @@ bool VisitKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& e
            op(k.extra, std::string_view(extraData)) &&
            op(k.workString, std::string_view(g.WorkString)) &&
            op(k.reply, std::string_view(g.ExtensionValue3)) &&
-           op(k.responseValue, FieldOrNone(g.ResponseFieldIndex)) &&
-           op(k.roleAValue, FieldOrNone(g.RoleFieldIndexA)) &&
-           op(k.roleBValue, FieldOrNone(g.RoleFieldIndexB)) &&
+           op(k.responseValue, FieldOrNone(g, g.ResponseFieldIndex)) &&
+           op(k.roleAValue, FieldOrNone(g, g.RoleFieldIndexA)) &&
+           op(k.roleBValue, FieldOrNone(g, g.RoleFieldIndexB)) &&
            op(k.space, std::string_view(g.SpaceText)) && op(k.colon, std::string_view(g.ColonText));
 }
 

@@ -1,5 +1,6 @@
 #include "hostmsg/stored_answer_walk.h"
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,16 @@ struct StoredAnswerWalkState {
     bool vatKnown = false;
     Str vatList;
     std::int32_t vatIndex = -1;
+    // The host codes the code tables gave (each record is looked up at least once, and a batch
+    // holds few codes): kept while the tables' count stays where it was.
+    struct HostCode {
+        bool used = false, named = false;
+        std::uint64_t tables = 0;
+        std::int32_t slot = 0, pair = 0;
+        Str code, hostCode;
+    };
+    std::array<HostCode, 4> hostCodes;
+    std::size_t nextHostCode = 0;
 };
 
 namespace {
@@ -86,11 +97,11 @@ void Parse(const Str& recordLine) {
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
 
-Str StatusLetter() {
+char StatusLetter() {
     const Str& status = G().ExtensionValue4;
     return !status.empty() && std::string_view("RDCV").find(status[0]) != std::string_view::npos
-               ? Str(1, status[0])
-               : Str("A");
+               ? status[0]
+               : 'A';
 }
 
 struct Outputs {
@@ -139,14 +150,31 @@ void TakeAmounts(Outputs& out) {
 }
 
 // The host code of the code in WorkString for the slot; true when it named one (and
-// HostTxnCode took it).
-bool TakeHostCode(std::int32_t slot, std::int32_t codeTable) {
-    const Str hostCode = CodeValueLookup(slot, codeTable != 0 ? 1 : 0);
+// HostTxnCode took it). The lookup reads nothing but the code tables and WorkString.
+bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t codeTable) {
+    EngineGlobals& g = G();
+    const std::int32_t pair = codeTable != 0 ? 1 : 0;
+    for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
+        if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
+            k.code == g.WorkString) {
+            if (k.named) g.HostTxnCode.assign(k.hostCode);
+            return k.named;
+        }
+    }
+    StoredAnswerWalkState::HostCode& k = w.hostCodes[w.nextHostCode];
+    w.nextHostCode = (w.nextHostCode + 1) % w.hostCodes.size();
+    k.used = true;
+    k.tables = g.WalkTablesCount;
+    k.slot = slot;
+    k.pair = pair;
+    k.code.assign(g.WorkString);
+    const Str hostCode = CodeValueLookup(slot, pair);
     const std::size_t first = hostCode.find('~');
-    if (first == Str::npos) return false;
+    k.named = first != Str::npos;
+    if (!k.named) return false;
     const std::size_t second = hostCode.find('~', first + 1);
-    G().HostTxnCode.assign(hostCode, first + 1,
-                           second == Str::npos ? Str::npos : second - first - 1);
+    k.hostCode.assign(hostCode, first + 1, second == Str::npos ? Str::npos : second - first - 1);
+    g.HostTxnCode.assign(k.hostCode);
     return true;
 }
 
@@ -199,7 +227,7 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
         if (heldCode != nullptr && o.slot == heldSlot && o.code == *heldCode) continue;
         // The lookup reads the code from WorkString, which keeps its own value.
         g.WorkString.swap(w.owed[i].code);
-        const bool named = TakeHostCode(o.slot, out.codeTable);
+        const bool named = TakeHostCode(w, o.slot, out.codeTable);
         g.WorkString.swap(w.owed[i].code);
         if (named) return;
     }
@@ -215,8 +243,10 @@ bool MayOwe(const Outputs& out) {
     const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
     if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
         return false;
+    bool anyOpen = false;  // without a branch a slot: the twelve are tested together
     for (const std::int32_t letter : g.AuthProcessorLetters)
-        if (open(letter)) return false;
+        anyOpen |= (letter == 'P') | (letter == 'Q');
+    if (anyOpen) return false;
     const auto apart = [&out](const Str& t) {
         return &t != &out.status && &t != &out.answerText && &t != &out.ps2000 &&
                &t != &out.cardNumber;
@@ -229,8 +259,8 @@ bool MayOwe(const Outputs& out) {
 // record's checks set them again before the walk returns, or PayOwed works them out.
 bool Accepted(Outputs& out, bool owe = false) {
     EngineGlobals& g = G();
-    out.status = StatusLetter();
-    const char s = out.status[0];
+    const char s = StatusLetter();
+    out.status.assign(1, s);
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
@@ -264,7 +294,7 @@ bool Accepted(Outputs& out, bool owe = false) {
         Owe(out.walk);
     } else {
         TakeAmounts(out);
-        const bool named = TakeHostCode(g.CardTypeSlot, out.codeTable);
+        const bool named = TakeHostCode(out.walk, g.CardTypeSlot, out.codeTable);
         PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
     out.resultClass = -2;
@@ -299,6 +329,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.reply = ReplyInterpretMemo();
         w.owedCount = 0;
         w.vatKnown = false;
+        w.hostCodes = {};  // a new walk looks its codes up afresh
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;

@@ -23,6 +23,7 @@ Str ReadOrStore(Str* element, bool store) {
     if (!element) return {};
     if (store) {
         *element = G().WorkString;
+        WalkTablesChanged();
         return {};
     }
     return *element;
@@ -193,6 +194,7 @@ std::int32_t IntTable100x2(std::int32_t value, std::int32_t row, std::int32_t co
 Str StrStore2x2x13(std::int32_t mode, std::int32_t& cursor, std::int32_t pair) {
     auto& g = G();
     if (mode == 0) {
+        WalkTablesChanged();
         for (auto& p : g.StrStore2x2x13Lists)
             for (auto& list : p)
                 for (cursor = 0; cursor < 13; ++cursor)
@@ -205,6 +207,7 @@ Str StrStore2x2x13(std::int32_t mode, std::int32_t& cursor, std::int32_t pair) {
         Str* key = List(pair, 0, cursor);
         Str* value = List(pair, 1, cursor);
         if (key && value) {
+            WalkTablesChanged();
             key->append(g.WorkString);
             value->append(g.StoreValueText);
         }

@@ -298,6 +298,16 @@ void Restart(SettleModuleState& s) {
 // The answer to a record (entry "C", and at once after a record written to the upload file).
 // False when the pass was given up or sent again (s.queued says what follows); true when the
 // record loop goes on.
+namespace {
+// StrFind(answer, MsgText(kMsgErrorWord)), read in place: every record's answer is searched.
+std::int32_t ErrorWordAt(const Str& answer) {
+    std::string_view word;
+    if (!MsgTextView(kMsgErrorWord, word)) return StrFind(answer, MsgText(kMsgErrorWord));
+    const std::size_t at = std::string_view(answer).find(word);
+    return at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1);
+}
+}  // namespace
+
 bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored) {
     auto& g = G();
     const char p = Processor();
@@ -309,7 +319,7 @@ bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored) {
     std::int32_t kind = -1;
     CheckSpecialReply(kind);
     const Str answer = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
-    const std::int32_t errorAt = StrFind(answer, MsgText(kMsgErrorWord));
+    const std::int32_t errorAt = ErrorWordAt(answer);
     if (kind == 0 && !(errorAt >= 1 && errorAt <= 9) && s.passOk != 0) {
         if (g.SettlementPhase != 2) g.SettlementPhase = 1;
         bool piece = true;

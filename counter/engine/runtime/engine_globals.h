@@ -512,6 +512,12 @@ struct EngineGlobals {
     // the last write a status line without hold). Kept by every write of that state in the trace,
     // so that asking whether a status line would show reads no more than this and two globals.
     bool TraceAtRest = false;
+    // Stored-answer walk speed: a count that every change of the tables a record's checks read
+    // and that no record brings steps (the set file's string, slot and code tables, the format
+    // settings, the processor letters of the slots, the key-list index, the message, menu and
+    // keyed-store blocks, the separator texts), so that what was worked out from them can tell
+    // it is still good. Written only through WalkTablesChanged().
+    std::uint64_t WalkTablesCount = 0;
 };
 
 namespace detail {
@@ -528,6 +534,9 @@ inline EngineGlobals& G() {
 
 // Replaces the instance with a fresh one, as a newly loaded library has (tests).
 void ResetEngineGlobals();
+
+// Steps WalkTablesCount: called by every writer of the tables it covers.
+inline void WalkTablesChanged() { ++G().WalkTablesCount; }
 
 // FileDirectory without its directory: the set's base name, whose leading characters name the
 // log, the code-table files and the station.

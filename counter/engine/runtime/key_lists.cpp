@@ -54,6 +54,7 @@ bool ReadRecordAt(std::int32_t& fileNumber, std::int32_t n, Str& text, std::int3
 
 void BuildIndex() {
     EngineGlobals& g = G();
+    WalkTablesChanged();
     std::int32_t fileNumber = OpenList("524");
     if (fileNumber == 0) {
         g.KeyListIndexed = 0;

@@ -80,6 +80,7 @@ void StoreMessage(std::int32_t n, const Str& text) {
     g.MsgOffsets[static_cast<std::size_t>(number)] = g.MsgUsedBytes + 1;
     g.MsgUsedBytes += length + 1;
     ++g.MessageGeneration;
+    WalkTablesChanged();
 }
 
 // The message-file name of switch R, or the default when the switch is absent or empty.
@@ -107,6 +108,7 @@ void LoadMessageFiles() {
     g.MsgOffsets.fill(0);
     g.MsgUsedBytes = 0;
     ++g.MessageGeneration;
+    WalkTablesChanged();
     for (const char* extension : {"MSG", "MSH"}) {
         Str name = MessageFileName(g.SetBaseName + extension);
         hooks::ExpandMessageText(name, 0, kDirProgram);
@@ -147,6 +149,7 @@ void StoreMenuItem(std::int32_t menu, std::int32_t item) {
     }
     if (g.MenuBlock == 0) g.MenuBlock = RtAllocBlock(kMenuBlockBytes);
     Str* b = Block(g.MenuBlock);
+    WalkTablesChanged();
     b->replace(static_cast<std::size_t>(g.MenuUsedBytes), text.size(), text);
     auto& offsets = g.MenuOffsets[static_cast<std::size_t>(menu)];
     if (item == 0) offsets[0] = g.MenuUsedBytes;
@@ -268,6 +271,7 @@ void MsgTextInto(std::int32_t n, Str& out) {
 Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
     auto& g = G();
     if (g.MenuBlock == 0) {
+        WalkTablesChanged();
         for (auto& row : g.MenuOffsets) row.fill(0);
         for (auto& row : g.MenuMessageNumbers) row.fill(0);
     }
@@ -276,6 +280,7 @@ Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
         if (inTable)
             g.MenuMessageNumbers[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)] =
                 mode == -9999 ? 0 : -mode;
+        WalkTablesChanged();
         if (mode == -9999) mode = 0;
         return Str();
     }
@@ -286,6 +291,7 @@ Str MenuItemText(std::int32_t& mode, std::int32_t menu, std::int32_t item) {
         return n != 0 ? MsgText(n) : Str();
     }
     if (menu < -1) {
+        WalkTablesChanged();
         g.MenuLoadEnded = 0;
         g.MenuUsedBytes = 0;
         return Str();
@@ -331,6 +337,7 @@ char MenuItemInitial(std::int32_t menu, std::int32_t item) {
 Str TextStoreByKey(Str& text) {
     auto& g = G();
     if (text == "~") {
+        WalkTablesChanged();
         Str* index = EnsureBlock(g.KeyedIndexBlock, kIndexBlockBytes);
         Str pending = g.KeyedIndexText.substr(0, kIndexBlockBytes);
         for (std::int32_t offset = 0; offset < static_cast<std::int32_t>(pending.size());
@@ -370,6 +377,7 @@ Str TextStoreByKey(Str& text) {
     if (length + used >= kDataBlockBytes)
         EndWithText("TEXTS " + StrFromInt(used) + StrFromInt(length) + StrFromInt(kDataBlockBytes));
     EnsureBlock(g.KeyedDataBlock, kDataBlockBytes);
+    WalkTablesChanged();
     WriteRecordAt(g.KeyedDataBlock, used, record);
     g.KeyedUsedBytes += length + 1;
     return Str();
@@ -388,6 +396,7 @@ void PoolBlockMove(std::int32_t mode, std::intptr_t& block, Str& data, std::int3
         return;
     }
     if (inside) {
+        WalkTablesChanged();
         Str piece = data.substr(0, kRecordBytes);
         piece.resize(kRecordBytes, ' ');
         b->replace(static_cast<std::size_t>(offset), piece.size(), piece);
@@ -401,6 +410,7 @@ std::intptr_t RtAllocBlock(std::int32_t size) {
     for (std::size_t i = 0; i < pool.size(); ++i) {
         if (!pool[i].empty()) continue;
         pool[i].assign(static_cast<std::size_t>(size) + kRecordRoom, '\0');
+        WalkTablesChanged();
         return static_cast<std::intptr_t>(i + 1);
     }
     EndWithText("MEMORY POOL" + StrFromInt(size));
@@ -408,6 +418,7 @@ std::intptr_t RtAllocBlock(std::int32_t size) {
 
 void RtFreeBlock(std::intptr_t block) {
     if (Str* b = Block(block)) Str().swap(*b);
+    WalkTablesChanged();
 }
 
 std::int32_t RtFreeSpace(std::int32_t) { return 9999; }

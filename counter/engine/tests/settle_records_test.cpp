@@ -362,6 +362,29 @@ TEST_F(AnswerTest, ProcessorTSendsThePassAgainThreeTimesThenGivesUp) {
     EXPECT_EQ("NO ANSWER", StatusNow());
 }
 
+TEST_F(AnswerTest, AnAnswerWithTheErrorWordInItsFirstNinePlacesIsNotTaken) {
+    SettleModuleState& s = *state;
+    // Training: processor Y takes any answer it looks at, and its first one starts the count.
+    G().BatchProcessorCode = 'Y';
+    G().TrainingMode = 1;
+    const struct {
+        std::string answer;
+        bool taken;
+    } kCases[] = {
+        {"ERROR", false}, {"12345678ERROR", false}, {"123456789ERROR", true}, {"OK", true},
+        {"", true},       {"ERRORERROR", false},    {"ERRO", true},
+    };
+    for (const auto& c : kCases) {
+        s.passOk = -1;
+        s.pending = -1;
+        s.recordCounter = -1;
+        Status(c.answer);
+        EXPECT_EQ(c.taken, AnswerToRecord(s)) << c.answer;  // not taken: the pass fails
+        EXPECT_EQ(c.taken ? 0 : -1, s.recordCounter) << c.answer;
+    }
+    G().TrainingMode = 0;
+}
+
 TEST_F(AnswerTest, AcceptedAnswersAreClearedOthersEndTheLoop) {
     SettleModuleState& s = *state;
     const std::string y =

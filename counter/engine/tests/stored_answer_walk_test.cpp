@@ -138,6 +138,53 @@ TEST_F(StoredAnswerWalkTest, TheVatFieldOfEachFormIsAddedToItsAmount) {
 // A record read ahead leaves its amounts and host code for the end of the call: the walk must
 // hand back, and leave in the engine, what working them out at once gives, whatever records
 // follow (items, refusals, declines, records whose amounts decide, other slots and host codes).
+TEST_F(StoredAnswerWalkTest, HostCodesFollowTheSlotTheCodeAndEveryChangeOfTheCodeTables) {
+    auto& g = G();
+    SetMessage(321, "C1 C3");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Fee|aSC3 FEE SALE,ACT EXP AMT |"}},
+          {{"C1", 0, 1}, {"C3", 0, 2}});
+    g.StrStore5x12Tables[0][1] = "MC";
+    SetMessage(361, "MC");
+    g.StrStore2x2x13Lists[0][0][0] = "C1|C3|";
+    g.StrStore2x2x13Lists[0][1][0] = "X~V1~|X~V3~|";
+    g.StrStore2x2x13Lists[0][0][1] = "C1|";
+    g.StrStore2x2x13Lists[0][1][1] = "X~M1~|";
+    // The tables loaded again, slot 0's host codes changed.
+    const auto reload = [&g] {
+        auto kept = g.StrStore2x2x13Lists;
+        kept[0][1][0] = "X~W1~|X~W3~|";
+        std::int32_t cursor = 0;
+        StrStore2x2x13(0, cursor, 0);
+        for (std::int32_t pair = 0; pair < 2; ++pair) {
+            for (cursor = 0; cursor < 13; ++cursor) {
+                const auto& lists = kept[static_cast<std::size_t>(pair)];
+                g.WorkString = lists[0][static_cast<std::size_t>(cursor)];
+                g.StoreValueText = lists[1][static_cast<std::size_t>(cursor)];
+                StrStore2x2x13(-1, cursor, pair);
+            }
+        }
+    };
+    const std::string visa = "4111111111111111", mc = "5500000000000004";
+    std::string text = "\"12-26-2026\"\n";
+    for (const auto& [code, account] : std::vector<std::pair<std::string, std::string>>{
+             {"C1", visa}, {"C1", mc}, {"C3", visa}, {"C1", visa}, {"C1", visa}}) {
+        std::vector<std::string> main = {code, account, "1227", "1.00"};
+        main.resize(22);
+        text += Quoted(main) + Quoted({"12-26-2026", "10:00:00", "APPROVED 1", "", "", ""});
+    }
+    Write("data/VANG.000", text);
+    std::vector<std::string> got;
+    Step(kWalkOpen);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3) reload();  // between two calls, the fourth record read already
+        Step(kWalkNext);
+        got.push_back(G().WorkString + " " + std::to_string(g.CardTypeSlot) + " " + g.HostTxnCode);
+    }
+    Step(kWalkClose);
+    EXPECT_EQ(got, (std::vector<std::string>{"C1 0 V1", "C1 1 M1", "C3 0 V3", "C1 0 W1",
+                                             "C1 0 W1"}));
+}
+
 TEST_F(StoredAnswerWalkTest, ChecksLeftForLaterGiveWhatChecksAtOnceGive) {
     auto& g = G();
     SetMessage(321, "C1 C3 C4");
