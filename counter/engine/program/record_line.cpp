@@ -423,15 +423,17 @@ struct KeptGlance {
     bool writerForm = false, field0Empty = true, longField = false, scrambled = false;
 };
 // Kept records go one after another into blocks that never move once made, so that keeping
-// a large file costs no copies of what is kept already.
+// a large file costs no copies of what is kept already. The blocks of a batch of the usual size
+// are kept for the next close: fresh memory for every close costs more than cutting the lines.
 struct KeptBlock {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0, capacity = 0;
 };
-constexpr std::size_t kKeptBlockSize = std::size_t{1} << 18;
+constexpr std::size_t kKeptBlockSize = std::size_t{1} << 18, kKeptBlocksRetained = 16;
 struct KeptGlances {
     bool keeping = false;
     std::vector<KeptBlock> blocks;
+    std::size_t used = 0;           // blocks in use; the others wait for the next keeping
     std::size_t block = 0, at = 0;  // where the record the next glance is compared with begins
 };
 KeptGlances& Kept() {
@@ -464,12 +466,16 @@ KeptGlances& Kept() {
         r.binaryLength = fields[25].size();
     }
     const std::size_t need = sizeof r + line.size();
-    if (k.blocks.empty() || k.blocks.back().capacity - k.blocks.back().size < need) {
-        KeptBlock& b = k.blocks.emplace_back();
-        b.capacity = std::max(kKeptBlockSize, need);
-        b.bytes = std::make_unique_for_overwrite<char[]>(b.capacity);
+    if (k.used == 0 || k.blocks[k.used - 1].capacity - k.blocks[k.used - 1].size < need) {
+        if (k.used == k.blocks.size() || k.blocks[k.used].capacity < need) {
+            k.blocks.resize(k.used);
+            KeptBlock& b = k.blocks.emplace_back();
+            b.capacity = std::max(kKeptBlockSize, need);
+            b.bytes = std::make_unique_for_overwrite<char[]>(b.capacity);
+        }
+        k.blocks[k.used++].size = 0;
     }
-    KeptBlock& b = k.blocks.back();
+    KeptBlock& b = k.blocks[k.used - 1];
     std::memcpy(b.bytes.get() + b.size, &r, sizeof r);
     std::memcpy(b.bytes.get() + b.size + sizeof r, line.data(), line.size());
     b.size += need;
@@ -479,11 +485,11 @@ KeptGlances& Kept() {
 bool KeptGlanceFor(const Str& main, const Str& second, KeptGlance& r) {
     KeptGlances& k = Kept();
     if (k.keeping) return false;
-    while (k.block < k.blocks.size() && k.at >= k.blocks[k.block].size) {
+    while (k.block < k.used && k.at >= k.blocks[k.block].size) {
         ++k.block;
         k.at = 0;
     }
-    if (k.block >= k.blocks.size()) return false;
+    if (k.block >= k.used) return false;
     const char* const at = k.blocks[k.block].bytes.get() + k.at;
     std::memcpy(&r, at, sizeof r);
     k.at += sizeof r + r.mainSize + 1 + r.secondSize;
@@ -496,7 +502,7 @@ bool KeptGlanceFor(const Str& main, const Str& second, KeptGlance& r) {
 
 void KeepGlancesOfReads(bool on) {
     KeptGlances& k = Kept();
-    if (on) k.blocks.clear();
+    if (on) k.used = 0;
     k.keeping = on;
     k.block = k.at = 0;
 }
@@ -504,8 +510,9 @@ void KeepGlancesOfReads(bool on) {
 void DropKeptGlances() {
     KeptGlances& k = Kept();
     k.keeping = false;
-    k.block = k.at = 0;
-    std::vector<KeptBlock>().swap(k.blocks);
+    k.block = k.at = k.used = 0;
+    std::erase_if(k.blocks, [](const KeptBlock& b) { return b.capacity > kKeptBlockSize; });
+    if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
 }
 
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {

@@ -733,6 +733,13 @@ TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
             R"("d","t","R","C","0102030405060708090A0B","7")" + "\r\n",
         MainLine("C1", {"A"}) + ",\"X\"\r\n\"a\",\"b\",\"c\",\"d\",\"e\"\r\n",  // 23 and 5
     };
+    {
+        // More than one block of kept lines.
+        Str bytes;
+        const Str longMain = MainLine("C1", {"", "4111111111111111", "1227", Str(200, 'x')});
+        for (int r = 0; r < 1500; ++r) bytes += longMain + "\r\n" + second + "\r\n";
+        files.push_back(bytes);
+    }
     for (int f = 0; f < 40; ++f) {
         Str bytes;
         for (int r = 0; r < 12; ++r) bytes += line(22, true) + "\r\n" + line(6, false) + "\r\n";
@@ -744,7 +751,7 @@ TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
         std::int32_t mode = kReadPlainLine, status = 0;
         ReadScrambledRecord(none, mode, status);
         status = 0;
-        for (int guard = 0; guard < 40 && status == 0; ++guard) {
+        for (int guard = 0; guard < 2000 && status == 0; ++guard) {
             mode = kReadContinuation;
             ReadScrambledRecord(name, mode, status);
             Str all = g.WorkString + "|" + std::to_string(status);
