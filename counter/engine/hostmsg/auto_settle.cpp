@@ -292,6 +292,11 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
     const Str today = DateTextLocal(), todayKey = DateToKey(today);
     g.MonthSuffix = PointText() + StrMid(todayKey, 2, 3);
     const bool archiving = mode != 0 && mode != 2;
+    // The listing reads the records the copy below reads again: what it finds in each is kept
+    // for the copy's glances, which take it only for lines of the same bytes.
+    struct KeptGlancesScope {
+        ~KeptGlancesScope() { DropKeptGlances(); }
+    } keptGlances;
     if (archiving) {
         g.FieldValueArray.fill(Str());
         g.FieldValueArray[0] = g.YesLetter;
@@ -299,7 +304,9 @@ void ApplyStoredAnswers(std::int32_t& mode, Str& fileName) {
         g.WorkString = "ED";
         Str text1, text3, text6;
         std::int32_t n2 = 0, n4 = 0, n5 = 0, n7 = 0;
+        KeepGlancesOfReads(true);
         BatchListing(text1, n2, text3, n4, n5, text6, n7);
+        KeepGlancesOfReads(false);
         if (n5 != 0 && mode == 1) {
             Str line;
             std::int32_t slot = g.CardTypeSlot, operation = kCounterAdvance;

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "runtime/numbered_files.h"
 #include "runtime/scramble.h"
@@ -405,9 +407,113 @@ namespace {
 // ReadRecord in every mode but the compare; with lineInScratch, the text ReadRecord would take
 // from WorkString is in LineScratch already (and WorkString's own text is dropped). Put in
 // place in both callers: a call of its own costs a read of a short record more than it saves.
+// A nonzero secondStart tells that the line is two lines joined by the comma before that place,
+// and asks for what a glance of the two would find to be kept.
 [[gnu::always_inline]] inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode,
-                                                  bool lineInScratch);
+                                                  bool lineInScratch, std::size_t secondStart = 0);
+
+// What a glance finds in a record's two lines, kept from a read of the same lines: the facts
+// depend on the lines' bytes alone, and a glance takes them only for the same bytes. Each is
+// kept followed by the two lines, joined by a comma.
+struct KeptGlance {
+    std::size_t mainSize = 0, secondSize = 0;
+    std::size_t codeSize = 0;                // the code begins after the first quote
+    std::size_t flagsAt = 0, flagsSize = 0;  // field 24, in the second line
+    std::size_t binaryLength = 0;
+    bool writerForm = false, field0Empty = true, longField = false, scrambled = false;
+};
+// Kept records go one after another into blocks that never move once made, so that keeping
+// a large file costs no copies of what is kept already. The blocks of a batch of the usual size
+// are kept for the next close: fresh memory for every close costs more than cutting the lines.
+struct KeptBlock {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, capacity = 0;
+};
+constexpr std::size_t kKeptBlockSize = std::size_t{1} << 18, kKeptBlocksRetained = 16;
+struct KeptGlances {
+    bool keeping = false;
+    std::vector<KeptBlock> blocks;
+    std::size_t used = 0;           // blocks in use; the others wait for the next keeping
+    std::size_t block = 0, at = 0;  // where the record the next glance is compared with begins
+};
+KeptGlances& Kept() {
+    static KeptGlances k;
+    return k;
+}
+
+// Called after the read cut the joined line: the fields hold its items (fields 2 and 3 not yet
+// unscrambled) when writerForm is true.
+[[gnu::noinline]] void KeepGlanceOf(const Str& line, std::size_t secondStart, bool writerForm) {
+    KeptGlances& k = Kept();
+    const auto& g = G();
+    const auto& fields = g.FieldValueArray;
+    KeptGlance r;
+    r.mainSize = secondStart - 1;
+    r.secondSize = line.size() - secondStart;
+    r.writerForm = writerForm;
+    if (writerForm) {
+        r.codeSize = g.WorkString.size();
+        // No value holds a quote: field 24 follows fields 21 to 23 and their separators.
+        r.flagsAt =
+            1 + fields[21].size() + fields[22].size() + fields[23].size() + 3 * kSeparator.size();
+        r.flagsSize = fields[24].size();
+        r.field0Empty = fields[0].empty();
+        for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+            const Str& value = fields[i];
+            r.longField = r.longField || value.size() > kPlainFieldLimit;
+            r.scrambled = r.scrambled || (value.size() >= 2 && value[0] == 'e' && value[1] == 'E');
+        }
+        r.binaryLength = fields[25].size();
+    }
+    const std::size_t need = sizeof r + line.size();
+    if (k.used == 0 || k.blocks[k.used - 1].capacity - k.blocks[k.used - 1].size < need) {
+        if (k.used == k.blocks.size() || k.blocks[k.used].capacity < need) {
+            k.blocks.resize(k.used);
+            KeptBlock& b = k.blocks.emplace_back();
+            b.capacity = std::max(kKeptBlockSize, need);
+            b.bytes = std::make_unique_for_overwrite<char[]>(b.capacity);
+        }
+        k.blocks[k.used++].size = 0;
+    }
+    KeptBlock& b = k.blocks[k.used - 1];
+    std::memcpy(b.bytes.get() + b.size, &r, sizeof r);
+    std::memcpy(b.bytes.get() + b.size + sizeof r, line.data(), line.size());
+    b.size += need;
+}
+
+// The kept facts of the next record when the glanced lines are the kept ones byte for byte.
+bool KeptGlanceFor(const Str& main, const Str& second, KeptGlance& r) {
+    KeptGlances& k = Kept();
+    if (k.keeping) return false;
+    while (k.block < k.used && k.at >= k.blocks[k.block].size) {
+        ++k.block;
+        k.at = 0;
+    }
+    if (k.block >= k.used) return false;
+    const char* const at = k.blocks[k.block].bytes.get() + k.at;
+    std::memcpy(&r, at, sizeof r);
+    k.at += sizeof r + r.mainSize + 1 + r.secondSize;
+    const char* const lines = at + sizeof r;
+    return main.size() == r.mainSize && second.size() == r.secondSize &&
+           std::memcmp(main.data(), lines, r.mainSize) == 0 &&
+           std::memcmp(second.data(), lines + r.mainSize + 1, r.secondSize) == 0;
+}
 }  // namespace
+
+void KeepGlancesOfReads(bool on) {
+    KeptGlances& k = Kept();
+    if (on) k.used = 0;
+    k.keeping = on;
+    k.block = k.at = 0;
+}
+
+void DropKeptGlances() {
+    KeptGlances& k = Kept();
+    k.keeping = false;
+    k.block = k.at = k.used = 0;
+    std::erase_if(k.blocks, [](const KeptBlock& b) { return b.capacity > kKeptBlockSize; });
+    if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
+}
 
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     auto& g = G();
@@ -436,7 +542,8 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
 }
 
 namespace {
-inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch) {
+inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch,
+                           std::size_t secondStart) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
     for (auto& f : fields) f.clear();
@@ -475,7 +582,20 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         // So is a record handed over with its two lines joined by a comma (the stored-answer
         // walk's).
         const bool joinedTried = !tried && fileNumber == 0 && mode == kReadContinuation;
-        if (!(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
+        // Two lines in the writer's form read as their joined line would; cut one by one, they
+        // also give what a glance of them finds.
+        bool cut = false;
+        if (joinedTried && secondStart != 0) {
+            const std::string_view joined = line;
+            cut = ParseWriterForm(joined.substr(0, secondStart - 1), 1 + kMainFields, -1, take) &&
+                  ParseWriterForm(joined.substr(secondStart), 6,
+                                  static_cast<std::int32_t>(kMainFields), take);
+            if (!cut) {
+                for (auto& f : fields) f.clear();
+                g.WorkString.clear();
+            }
+        }
+        if (!cut && !(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
             if (keptLines) {  // the joined lines are read item by item, as any other line
                 if (tried) {
                     for (auto& f : fields) f.clear();
@@ -490,6 +610,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             }
             ParseRecordLine(line, take);
         }
+        if (secondStart != 0) KeepGlanceOf(line, secondStart, cut);
     }
     line.clear();
 
@@ -567,35 +688,48 @@ bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
     GlancedLines& lines = Glanced();
     const bool plainMain = ReadFileLine(fileNumber, lines.main);
     const bool plainSecond = ReadFileLine(fileNumber, lines.second);
+    // Asked of every glance, so that the kept records stay in step with the glanced ones.
+    KeptGlance kept;
+    const bool known = KeptGlanceFor(lines.main, lines.second, kept);
     if (!plainMain || !plainSecond) return false;
     bool longField = false, scrambled = false;
     std::size_t binaryLength = 0;
-    auto look = [&](std::int32_t index, std::string_view item) {
-        switch (index) {
-            case -1:
-                glance.code = item;
-                break;
-            case 0:
-                glance.field0Empty = item.empty();
-                break;
-            case 2:
-            case 3:
-                longField = longField || item.size() > kPlainFieldLimit;
-                scrambled = scrambled || (item.size() >= 2 && item[0] == 'e' && item[1] == 'E');
-                break;
-            case 24:
-                glance.flags = item;
-                break;
-            case 25:
-                binaryLength = item.size();
-                break;
-            default:
-                break;
-        }
-    };
-    if (!ParseWriterForm(lines.main, 1 + kMainFields, -1, look) ||
-        !ParseWriterForm(lines.second, 6, static_cast<std::int32_t>(kMainFields), look))
-        return false;
+    if (known) {
+        if (!kept.writerForm) return false;
+        glance.code = std::string_view(lines.main.data() + 1, kept.codeSize);
+        glance.flags = std::string_view(lines.second.data() + kept.flagsAt, kept.flagsSize);
+        glance.field0Empty = kept.field0Empty;
+        longField = kept.longField;
+        scrambled = kept.scrambled;
+        binaryLength = kept.binaryLength;
+    } else {
+        auto look = [&](std::int32_t index, std::string_view item) {
+            switch (index) {
+                case -1:
+                    glance.code = item;
+                    break;
+                case 0:
+                    glance.field0Empty = item.empty();
+                    break;
+                case 2:
+                case 3:
+                    longField = longField || item.size() > kPlainFieldLimit;
+                    scrambled = scrambled || (item.size() >= 2 && item[0] == 'e' && item[1] == 'E');
+                    break;
+                case 24:
+                    glance.flags = item;
+                    break;
+                case 25:
+                    binaryLength = item.size();
+                    break;
+                default:
+                    break;
+            }
+        };
+        if (!ParseWriterForm(lines.main, 1 + kMainFields, -1, look) ||
+            !ParseWriterForm(lines.second, 6, static_cast<std::int32_t>(kMainFields), look))
+            return false;
+    }
     const bool hex = binaryLength > kPlainFieldLimit && G().DeviceType != kPlainBinaryDevice;
     glance.scramblingChanges = ScramblingChanges(glance.code, longField);
     return !hex && !scrambled;
@@ -633,10 +767,12 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     };
     Str& line = LineScratch();
     status = nextLine(line);
+    std::size_t secondStart = 0;
     if (mode == kReadContinuation && status == 0) {
         // The second line is read straight onto the first, after the comma that joins them.
         line.push_back(',');
         const std::size_t start = line.size();
+        secondStart = start;
         std::int32_t st = 0;
         do {
             st = 0;
@@ -657,7 +793,7 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     if (mode != kReadPlainLine && mode != kReadCompare) {
         // What ReadRecord would do with the line put in WorkString, without moving it there and
         // back.
-        ReadRecordLine(fromWorkString, mode, true);
+        ReadRecordLine(fromWorkString, mode, true, Kept().keeping ? secondStart : 0);
         return;
     }
     g.WorkString.swap(line);

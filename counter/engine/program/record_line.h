@@ -57,6 +57,14 @@ struct RecordGlance {
 // write them back, and the glance holds what that read would leave in the code, field 0, field 24
 // and fields 2 and 3. Counts as a read for RecordReadNumber until ReturnToGlancedRecord.
 bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance);
+// While on, ReadScrambledRecord keeps what a glance would find in each record it reads with its
+// continuation line, for the glances of a copy of the same file that follows: the glances after
+// the keeping is turned off are compared, one after another, with the kept records in their
+// order, and one whose lines are a kept record's byte for byte takes its facts without cutting
+// the lines again. Turning it on drops what was kept; DropKeptGlances ends its use (the memory
+// of a batch of the usual size stays for the next keeping).
+void KeepGlancesOfReads(bool on);
+void DropKeptGlances();
 // Writes the glanced lines as they were read to the open numbered file (nothing under
 // NoWriteMode).
 void WriteGlancedRecord(std::int32_t& fileNumber);

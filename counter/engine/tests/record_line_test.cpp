@@ -173,7 +173,8 @@ TEST_F(RecordLineTest, LinesNearTheWritersFormReadAsAnyLine) {
                 line += next(30) == 0 ? kBytes[5 + next(4)] : kBytes[next(5)];
         }
         line += "\"";
-        if (next(8) == 0) line.insert(next(static_cast<std::uint32_t>(line.size())), 1, kBytes[5 + next(4)]);
+        if (next(8) == 0)
+            line.insert(next(static_cast<std::uint32_t>(line.size())), 1, kBytes[5 + next(4)]);
         ReadFromWorkString(line);
         const Str code = g.WorkString;
         const auto expected = g.FieldValueArray;
@@ -689,6 +690,121 @@ TEST_F(RecordLineTest, AContinuationReadIsItsTwoLinesReadAndJoined) {
             }
             ASSERT_FALSE(expected.empty());
             EXPECT_EQ(expected, got) << kind << " " << bytes;
+        }
+    }
+}
+
+// A read that keeps what a glance finds leaves what a read that keeps nothing leaves, and a
+// glance that takes the kept facts finds what one that cuts the lines finds, also where the
+// glanced file is not the one read.
+TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
+    auto& g = G();
+    std::uint32_t seed = 2718;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    // Lines in the writer's form and near it: a value count one off, a stray quote or comma.
+    auto line = [&](std::uint32_t values, bool card) {
+        static const char kBytes[] = "ab19 eE,\"";
+        Str out = "\"";
+        const std::uint32_t count = values + (next(10) == 0 ? next(3) : 1) - 1;
+        for (std::uint32_t v = 0; v < count; ++v) {
+            if (v > 0) out += next(60) == 0 ? "\"," : "\",\"";
+            Str value;
+            if (card && v == 0) value.append(next(3) == 0 ? "GA" : "C1", 2);
+            const std::uint32_t length = next(3) == 0 ? next(24) : 0;
+            for (std::uint32_t k = 0; k < length; ++k) value += kBytes[next(next(40) == 0 ? 9 : 7)];
+            if (next(8) == 0) value = "eE" + value;
+            out += value;
+        }
+        return out + "\"";
+    };
+    Str scrambled;
+    std::int32_t key = 0;
+    StrScrambleHex(scrambled, key, R"("12-26-2026","10:00:00","OK,2","A","","7")");
+    const Str main = MainLine("C1", {"", "4111111111111111", "1227", "12.34"});
+    const Str second = R"("12-26-2026","10:00:00","APPROVED 1","A","","")";
+    std::vector<Str> files = {
+        main + "\r\n" + second + "\r\n" + main + "\r\n" + second + "\r\n",
+        main + "\r\n" + scrambled + "\r\n" + main + "\r\n" + second + "\x1a",
+        main + "\n\n" + second + "\n" + main + "\r\n",  // an empty line, no last continuation
+        MainLine("C1", {"", "4111111111111111", "eE0102030405060708090A"}) + "\r\n" +
+            R"("d","t","R","C","0102030405060708090A0B","7")" + "\r\n",
+        MainLine("C1", {"A"}) + ",\"X\"\r\n\"a\",\"b\",\"c\",\"d\",\"e\"\r\n",  // 23 and 5
+    };
+    {
+        // More than one block of kept lines.
+        Str bytes;
+        const Str longMain = MainLine("C1", {"", "4111111111111111", "1227", Str(200, 'x')});
+        for (int r = 0; r < 1500; ++r) bytes += longMain + "\r\n" + second + "\r\n";
+        files.push_back(bytes);
+    }
+    for (int f = 0; f < 40; ++f) {
+        Str bytes;
+        for (int r = 0; r < 12; ++r) bytes += line(22, true) + "\r\n" + line(6, false) + "\r\n";
+        files.push_back(bytes);
+    }
+    auto readAll = [&g](const Str& path) {
+        std::vector<Str> seen;
+        Str name = path, none;
+        std::int32_t mode = kReadPlainLine, status = 0;
+        ReadScrambledRecord(none, mode, status);
+        status = 0;
+        for (int guard = 0; guard < 2000 && status == 0; ++guard) {
+            mode = kReadContinuation;
+            ReadScrambledRecord(name, mode, status);
+            Str all = g.WorkString + "|" + std::to_string(status);
+            for (const Str& v : g.FieldValueArray) all += "|" + v;
+            for (const Str* e : {&g.ExtensionValue1, &g.ExtensionValue2, &g.ExtensionValue3,
+                                 &g.ExtensionValue4, &g.ExtensionValue5, &g.ExtensionValue6})
+                all += "|" + *e;
+            seen.push_back(all);
+        }
+        return seen;
+    };
+    auto glanceAll = [this](const Str& path) {
+        std::vector<Str> seen;
+        std::int32_t in = Open(path, kOpenRead);
+        while (FileEof(in) == 0) {
+            RecordGlance glance;
+            // What a glance holds counts only when it gives true.
+            if (!GlanceRecord(in, glance)) {
+                seen.push_back("no|" + std::to_string(glance.start));
+                continue;
+            }
+            seen.push_back(Str(glance.code) + "|" + Str(glance.flags) + "|" +
+                           std::to_string(glance.field0Empty) +
+                           std::to_string(glance.scramblingChanges) + "|" +
+                           std::to_string(glance.start));
+        }
+        FileClose(in);
+        return seen;
+    };
+    for (const std::int32_t device : {0, 4}) {  // 4 keeps a long binary value plain
+        g.DeviceType = device;
+        for (const Str& bytes : files) {
+            Spit(Path("read.000"), bytes);
+            const std::vector<Str> plainRead = readAll(Path("read.000"));
+            const std::vector<Str> plainGlances = glanceAll(Path("read.000"));
+            KeepGlancesOfReads(true);
+            EXPECT_EQ(readAll(Path("read.000")), plainRead) << bytes;
+            KeepGlancesOfReads(false);
+            EXPECT_EQ(glanceAll(Path("read.000")), plainGlances) << bytes;
+            // Another file of the same line lengths: the first record's code and flags differ.
+            Str changed = bytes;
+            for (const auto& [from, to] :
+                 {std::pair{"\"C1\"", "\"GA\""}, std::pair{"\"A\"", "\"D\""}})
+                if (const std::size_t at = changed.find(from); at != Str::npos)
+                    changed.replace(at, 4, to);
+            Spit(Path("glanced.000"), changed);
+            DropKeptGlances();
+            const std::vector<Str> alone = glanceAll(Path("glanced.000"));
+            KeepGlancesOfReads(true);
+            readAll(Path("read.000"));
+            KeepGlancesOfReads(false);
+            EXPECT_EQ(glanceAll(Path("glanced.000")), alone) << changed;
+            DropKeptGlances();
         }
     }
 }
