@@ -509,6 +509,9 @@ void KeepGlancesOfReads(bool on) {
 
 void DropKeptGlances() {
     KeptGlances& k = Kept();
+    // The kept lines hold account numbers: a block waiting for the next close keeps none.
+    for (std::size_t i = 0; i < k.used && i < k.blocks.size(); ++i)
+        std::memset(k.blocks[i].bytes.get(), 0, k.blocks[i].size);
     k.keeping = false;
     k.block = k.at = k.used = 0;
     std::erase_if(k.blocks, [](const KeptBlock& b) { return b.capacity > kKeptBlockSize; });
