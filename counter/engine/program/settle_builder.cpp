@@ -310,22 +310,28 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         } else if (s.passSlot != 0) {
             capture = '1';
         }
-        // Built in place at the end of the block.
+        // Built at the end of the block, the pieces around the amount each put in with one
+        // append.
         Str& record = s.settleBlock;
-        const auto leftIn = [&record](std::string_view text, std::size_t width) {
+        char piece[32];
+        std::size_t n = 0;
+        const auto leftIn = [&piece, &n](std::string_view text, std::size_t width) {
             const std::string_view part = text.substr(0, width);
-            record.append(part);
-            record.append(width - part.size(), ' ');
+            for (const char c : part) piece[n++] = c;
+            for (std::size_t k = part.size(); k < width; ++k) piece[n++] = ' ';
         };
-        record += '2';
+        piece[n++] = '2';
         leftIn(s.account, 16);
-        record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
+        for (const char c : std::string_view(s.dateMMDDYY).substr(0, 4)) piece[n++] = c;
+        record.append(piece, n);
         AppendCentsPadded(record, amountText, 7);
-        record += cls == 4 ? 'R' : 'S';
+        n = 0;
+        piece[n++] = cls == 4 ? 'R' : 'S';
         leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
-        record += capture;
-        record += '1';
-        record += g.CardSwiped != 0 ? '2' : '1';
+        piece[n++] = capture;
+        piece[n++] = '1';
+        piece[n++] = g.CardSwiped != 0 ? '2' : '1';
+        record.append(piece, n);
         if (g.IndustryFoodOrBar != 0) {
             AppendZeroPadSigned(record, s.cents, 7);
             AppendZeroPadSigned(record, s.secondCents, 5);
