@@ -176,18 +176,37 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     return t;
 }
 
-void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
+namespace {
+// The digits a signed pad puts after its zeros: the trimmed text without its "-", cut to width
+// (at least 1).
+std::string_view SignedDigits(std::string_view amount, std::size_t width, bool& negative) {
     // Pads the amount of every message field: the trimmed text is read in place.
     std::string_view t = amount;
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
     while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
-    const bool negative = !t.empty() && t.front() == '-';
+    negative = !t.empty() && t.front() == '-';
     if (negative) t.remove_prefix(1);
+    return t.substr(0, width);
+}
+}  // namespace
+
+void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
     if (width < 1) return;
-    t = t.substr(0, static_cast<std::size_t>(width));
+    bool negative = false;
+    const std::string_view t = SignedDigits(amount, static_cast<std::size_t>(width), negative);
     const std::size_t at = out.size();
     out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
     if (negative) out[at] = '-';
+}
+
+void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width) {
+    if (width < 1) return;
+    bool negative = false;
+    const std::string_view t = SignedDigits(amount, width, negative);
+    const std::size_t zeros = width - t.size();
+    Str::traits_type::assign(out, zeros, '0');
+    Str::traits_type::copy(out + zeros, t.data(), t.size());
+    if (negative) out[0] = '-';
 }
 
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {

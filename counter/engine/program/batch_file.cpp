@@ -352,8 +352,8 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,
                      std::int32_t& slot, Str& output, const Str* known) {
     auto& g = G();
-    const Str entry = SlotEntry(slot);
     if (kind == kBatchFileHeader) {
+        const Str entry = SlotEntry(slot);
         Str name = "-501";
         std::int32_t mode = kOpenWrite, status = 0;
         FileOpen(name, mode, fileNumber, status);
@@ -368,6 +368,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         return;
     }
     if (kind == kBatchFileTrailer) {
+        const Str entry = SlotEntry(slot);
         std::int32_t close = -1;
         Str unused;
         BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
@@ -390,7 +391,13 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         return;
     }
 
-    // One transaction.
+    // One transaction. It reads three characters of the slot's entry, as the entry stands now.
+    const Str* entryText = StrStore5x12Element(2, slot);
+    const std::string_view entryPart = entryText != nullptr && entryText->size() > 23
+                                           ? std::string_view(*entryText).substr(23, 3)
+                                           : std::string_view();
+    char entryKept[3];
+    const std::string_view entryCode(entryKept, entryPart.copy(entryKept, entryPart.size()));
     // Known values come from the caller's call, which gave them from the same state (a mail
     // order's addendum, the one output the response flag changes, is not among them).
     IndustryValues collected;
@@ -456,9 +463,9 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     PutPadded(d, 12, 22, account);
     Put(d, 34, 1, "0");
     Put(d, 35, 1, IsCredit() ? "6" : "5");
-    Put(d, 36, 8, StrZeroPadSigned(amount, 8));
-    Put(d, 44, 3, StrMid(entry, 24, 3));
-    Str code = g.TxnCodeNumber == 4 ? Str("000000") : authCode;
+    WriteZeroPadSigned(d.data() + 35, amount, 8);  // the record's room is whole: 36 to 43
+    Put(d, 44, 3, entryCode);
+    std::string_view code = g.TxnCodeNumber == 4 ? std::string_view("000000") : authCode;
     if (code.empty()) code = "999999";
     PutPadded(d, 55, 6, code);
     Put(d, 61, 6, DateToKey(g.ExtensionValue1));
