@@ -83,6 +83,13 @@ bool AddDigits(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+// The cents of a text the plain walk below does not read (more digits, or other characters),
+// as StrValInt reads the text's digits. Apart, so that the plain walk keeps no text of its own.
+[[gnu::noinline]] std::int32_t CentsOfOtherText(const Str& amount) {
+    Str room;
+    return StrValInt(Str(CentsDigits(amount, room)));
+}
+
 }  // namespace
 
 std::int32_t detail::CentsValueOfText(const Str& amount) {
@@ -111,8 +118,7 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
             return value;
         }
     }
-    Str room;
-    return StrValInt(Str(CentsDigits(amount, room)));
+    return CentsOfOtherText(amount);
 }
 
 // The text is always the number StrValInt reads from the cents, as std::to_string writes it.
