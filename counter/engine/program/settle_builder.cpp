@@ -199,8 +199,12 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     }
     s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
     s.dateKey = DateToKey(g.ExtensionValue1);
-    Str time = g.ExtensionValue2;
-    s.timeKey = TimeToKey(time);
+    if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
+        s.timeKey = TimeToKey(g.ExtensionValue2);
+    } else {
+        Str time = g.ExtensionValue2;
+        s.timeKey = TimeToKey(time);
+    }
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
@@ -361,7 +365,11 @@ void BuildSettlementRecords(SettleModuleState& s) {
         at = kind != 0 || g.ReviewFlag == 0 ? At::NoMore : At::Rewrite;
     } else {
         s.messageCount = 0;
-        s.slotValue = StrStore5x12(2, s.passSlot);
+        // Assigned in place from the table's entry, so that the kept text keeps its room.
+        if (const Str* entry = StrStore5x12Element(2, s.passSlot))
+            s.slotValue = *entry;
+        else
+            s.slotValue.clear();
     }
     for (;;) {
         if (at == At::Rewrite) {
