@@ -224,9 +224,24 @@ Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
 void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
     // The number's digits have no blanks to trim: its sign alone is taken off.
     const std::int64_t cents = AmountToCentsValue(amount);
+    if (width < 1) return;
+    const auto w = static_cast<std::size_t>(width);
+    std::uint64_t v = static_cast<std::uint64_t>(cents < 0 ? -cents : cents);
+    std::size_t count = 1;
+    for (std::uint64_t x = v; x >= 10; x /= 10) ++count;
+    if (count <= w) {  // the common case: zeros, then the digits written from the right
+        const std::size_t at = out.size();
+        out.append(w, '0');
+        char* p = out.data() + at + w;
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (cents < 0) out[at] = '-';
+        return;
+    }
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
-    if (width < 1) return;
     const std::string_view t = std::string_view(digits, static_cast<std::size_t>(end - digits))
                                    .substr(0, static_cast<std::size_t>(width));
     const std::size_t at = out.size();
