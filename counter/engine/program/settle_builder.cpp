@@ -154,13 +154,16 @@ bool WorkingValues(SettleModuleState& s, char processor) {
             Str track = StrMidFrom(*expiryField, 5);
             ParseCardTrack(track, s.track1, s.track2);
         }
-        s.expiry.assign(*expiryField, 0, 4);  // StrLeft(..., 4), in the kept text's room
-        if (s.expiry == "2222") s.expiry = "1212";
-        if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0))) {
-            if (s.expiry.size() == 4)  // its two halves change places
-                std::rotate(s.expiry.begin(), s.expiry.begin() + 2, s.expiry.end());
-            else
-                s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
+        const bool turned =
+            !(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0));
+        std::string_view yymm = std::string_view(*expiryField).substr(0, 4);  // StrLeft(..., 4)
+        if (yymm == "2222") yymm = "1212";
+        if (turned && yymm.size() == 4) {  // its two halves change places, in the kept room
+            const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
+            s.expiry.assign(mmyy, 4);
+        } else {
+            s.expiry.assign(yymm);
+            if (turned) s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
         }
     } else if (g.FormKindD != 0) {
         if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
