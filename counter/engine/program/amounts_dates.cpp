@@ -74,15 +74,6 @@ std::string_view CentsDigits(const Str& amount, Str& room) {
     return room;
 }
 
-// Adds the digits of text to value; false (value then unused) when one is not a digit.
-bool AddDigits(std::string_view text, std::int32_t& value) {
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
 // The cents of a text the plain walk below does not read (more digits, or other characters),
 // as StrValInt reads the text's digits. Apart, so that the plain walk keeps no text of its own.
 [[gnu::noinline]] std::int32_t CentsOfOtherText(const Str& amount) {
@@ -112,11 +103,11 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
     }
     if (p == size) return value;  // all digits, nine or fewer (or none)
     if (separated && p <= 7 && a[p] == separator) {
-        const std::string_view decimals = a.substr(p + 1, 2);
-        if (AddDigits(decimals, value)) {
-            for (std::size_t i = decimals.size(); i < 2; ++i) value *= 10;
-            return value;
-        }
+        // The two decimal places, a missing one 0.
+        const std::size_t places = std::min<std::size_t>(size - p - 1, 2);
+        const unsigned tens = places >= 1 ? static_cast<unsigned char>(a[p + 1]) - 48u : 0u;
+        const unsigned ones = places >= 2 ? static_cast<unsigned char>(a[p + 2]) - 48u : 0u;
+        if (tens <= 9 && ones <= 9) return value * 100 + static_cast<std::int32_t>(tens * 10 + ones);
     }
     return CentsOfOtherText(amount);
 }
