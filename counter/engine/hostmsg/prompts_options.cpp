@@ -135,7 +135,8 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
         return;
     }
     g.WorkString = lineText;
-    const Str hostTxnCode = g.HostTxnCode;
+    // HostTxnCode stays as it was without being kept: the form build reads the menus, the
+    // messages and the keyed store and writes only the form's own values.
     if (form) {
         EntryFormRunByCode(*form);
     } else {
@@ -154,7 +155,6 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
     }
     if (g.FieldCodeList != g.SavedTxnCodeList) g.FieldCodeList = g.SavedTxnCodeList;
     g.CardTypeSlot = slot;
-    g.HostTxnCode = hostTxnCode;
 }
 
 }  // namespace zov
