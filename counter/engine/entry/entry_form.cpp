@@ -342,6 +342,25 @@ std::atomic<std::uint64_t>& FormTablesCount() {
     return count;
 }
 
+// Most texts of a form are a few characters: compared in line, not through a library call.
+bool SameText(const Str& a, const Str& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n > 16) return Str::traits_type::compare(p, q, n) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Between two forms most differing texts are entries one form lacks: those are emptied.
+void PutText(Str& to, const Str& from) {
+    if (from.empty())
+        to.clear();
+    else
+        to = from;
+}
+
 // The memo's texts into the form's tables. Over the form of the memo its differences were taken
 // from, only they are copied; otherwise every text is compared (most are empty in both forms),
 // and those that differ are copied and, when the tables held a known memo's form, noted.
@@ -352,10 +371,10 @@ void TakeTexts(EntryFormMemo& m, EngineGlobals& g) {
     if (over != 0 && m.diffFrom == over) {
         for (std::size_t k = 0; k < m.diffCodeCount; ++k) {
             const std::size_t t = m.diffCodes[k];
-            g.FieldCodes[t / 2][t % 2] = m.codes[t / 2][t % 2];
+            PutText(g.FieldCodes[t / 2][t % 2], m.codes[t / 2][t % 2]);
         }
         for (std::size_t k = 0; k < m.diffLabelCount; ++k)
-            g.FieldLabels[m.diffLabels[k]] = m.labels[m.diffLabels[k]];
+            PutText(g.FieldLabels[m.diffLabels[k]], m.labels[m.diffLabels[k]]);
         return;
     }
     m.diffCodeCount = m.diffLabelCount = 0;
@@ -380,7 +399,7 @@ std::uint64_t NewMemoId() {
 }
 
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
-    return m.held && m.code == g.WorkString && m.letters[0] == g.ProcessorLetter1 &&
+    return m.held && SameText(m.code, g.WorkString) && m.letters[0] == g.ProcessorLetter1 &&
            m.letters[1] == g.ProcessorLetter2 && m.letters[2] == g.ProcessorLetter3 &&
            m.field11Flag == g.MerchantField11Flag && m.field7Mode == g.MerchantField7Mode &&
            m.msgBytes == g.MsgUsedBytes && m.menuBytes == g.MenuUsedBytes &&
@@ -403,12 +422,14 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
                 m.recordChanged = true;
             }
         }
-        if (g.WorkString != m.txnCode) m.recordChanged = true;
+        if (!SameText(g.WorkString, m.txnCode)) {
+            g.WorkString = m.txnCode;
+            m.recordChanged = true;
+        }
     };
     const bool fits = usable && MemoFits(m, g);
     if (fits && formInPlace && m.inPlace) {
         fillLabels();
-        g.WorkString = m.txnCode;
         return;
     }
     m.inPlace = false;
@@ -436,14 +457,13 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
         g.FormKindG = m.kindG;
         g.CardTypeSlot = m.slot;
         // Texts mostly equal to the memo's are compared, not copied again.
-        if (g.ProcessorLetter != m.processorLetter) g.ProcessorLetter = m.processorLetter;
+        if (!SameText(g.ProcessorLetter, m.processorLetter)) g.ProcessorLetter = m.processorLetter;
         g.FieldCount = m.fieldCount;
         g.FormFieldTotal = m.fieldTotal;
-        if (g.FieldCodeList != m.codeList) g.FieldCodeList = m.codeList;
-        g.WorkString = m.txnCode;
+        if (!SameText(g.FieldCodeList, m.codeList)) g.FieldCodeList = m.codeList;
         g.FormKind = m.kind;
         g.FormLetter = m.letter;
-        if (g.FormTitle != m.title) g.FormTitle = m.title;
+        if (!SameText(g.FormTitle, m.title)) g.FormTitle = m.title;
         EachRoleIndex(g, [&m](std::size_t r, std::int32_t& index) { index = m.roles[r]; });
         g.FirstEntryField = m.firstEntry;
         g.EntryStartField = m.entryStart;

@@ -1,6 +1,8 @@
 #include "entry/industry_addendum.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "dispatch/field_context.h"
 #include "dispatch/pending_entry_steps.h"
@@ -87,31 +89,58 @@ Str ByCode(const Places& at, Code code, const Str& defaultValue) {
     return FieldAtIndex(at[code], defaultValue);
 }
 
-Str ReferenceIn(const Places& at) {
+// ByCode's text read in place where it can be: for a code the form lacks it is the default as it
+// stands, unless the default holds a "~" (which FieldNormalise takes a stamp out of). Null
+// otherwise.
+const Str* DefaultInPlace(const Places& at, Code code, const Str& defaultValue) {
+    return at[code] < 0 && defaultValue.find('~') == Str::npos ? &defaultValue : nullptr;
+}
+
+// StrUpper(StrLTrim(ByCode(reference codes, field 1))), the sequence number when that is empty;
+// into the caller's text, which keeps its room.
+void ReferenceInto(const Places& at, Str& reference) {
     const EngineGlobals& g = G();
-    Str reference = ByCode(at, kReference, g.FieldValueArray[1]);
-    // StrUpper(StrLTrim(...)) in place.
-    const std::size_t first = reference.find_first_not_of(" \n\t");
-    reference.erase(0, first == Str::npos ? reference.size() : first);
+    const std::string_view blanks = " \n\t";
+    if (const Str* field = DefaultInPlace(at, kReference, g.FieldValueArray[1])) {
+        std::string_view text = *field;
+        text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
+        reference.assign(text);
+    } else {
+        reference = ByCode(at, kReference, g.FieldValueArray[1]);
+        const std::size_t first = reference.find_first_not_of(blanks);
+        reference.erase(0, first == Str::npos ? reference.size() : first);
+    }
     for (char& c : reference)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (reference.empty()) reference = g.SequenceNumberText;
+}
+
+Str ReferenceIn(const Places& at) {
+    Str reference;
+    ReferenceInto(at, reference);
     return reference;
 }
 
 // The start and end dates (MMDDYY) and the day count between them.
 void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     const EngineGlobals& g = G();
-    const Str start = ByCode(at, kStartCodes, g.ExtensionValue1);
+    Str taken;
+    // Read in place unless the output is the very text read.
+    const Str* direct = &startDate == &g.ExtensionValue1
+                            ? nullptr
+                            : DefaultInPlace(at, kStartCodes, g.ExtensionValue1);
+    if (direct == nullptr) taken = ByCode(at, kStartCodes, g.ExtensionValue1);
+    const Str& start = direct != nullptr ? *direct : taken;
     startDate = DateToMMDDYY(start);
-    const std::int32_t d1 = DayNumber(startDate);
     // Most transactions have neither date: both are the transaction's, converted once. Codes
     // found at one place (or both absent) give one text, which is not taken twice.
     const bool samePlace = at[kEndCodes] == at[kStartCodes];
     const Str end = samePlace ? Str() : ByCode(at, kEndCodes, g.ExtensionValue1);
     const bool sameDate = samePlace || end == start;
     endDate = sameDate ? startDate : DateToMMDDYY(end);
-    const std::int32_t d2 = sameDate ? d1 : DayNumber(endDate);
+    // One date is no days apart whatever its day number.
+    const std::int32_t d1 = sameDate ? 0 : DayNumber(startDate);
+    const std::int32_t d2 = sameDate ? 0 : DayNumber(endDate);
     std::int32_t days = d2 != 0 ? d2 - d1 : 0;
     if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
         ++days;
@@ -220,7 +249,7 @@ Str IndustryTaxAmount() { return ByCode(PlacesInForm(), kTax, kNone); }
 void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& reference, Str& rate) {
     const Places& at = PlacesInForm();
     StayValues(at, dayCount, startDate, endDate);
-    reference = ReferenceIn(at);
+    ReferenceInto(at, reference);
     rate = RateIn(at);
 }
 
@@ -253,7 +282,7 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
         if (g.AmountPercent == 10) chargeLetter = "B";
         if (g.AmountPercent == 5) chargeLetter = "D";
     }
-    reference = ReferenceIn(at);
+    ReferenceInto(at, reference);
     rate = RateIn(at);
     v.amount2 = AmountToCents(ByCode(at, kCME, kNone));
     cmeValue = StrZeroPad(ByCode(at, kCme, kNone), 6);

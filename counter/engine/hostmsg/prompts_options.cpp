@@ -135,7 +135,8 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
         return;
     }
     g.WorkString = lineText;
-    const Str hostTxnCode = g.HostTxnCode;
+    // HostTxnCode stays as it was without being kept: the form build reads the menus, the
+    // messages and the keyed store and writes only the form's own values.
     if (form) {
         EntryFormRunByCode(*form);
     } else {
@@ -143,11 +144,17 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
         EntryFormRun(formMode);
     }
     // A restore often follows one with nothing changed in between: equal texts stay as they are.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i)
-        if (g.FieldValueArray[i] != g.SavedTxnFields[i]) g.FieldValueArray[i] = g.SavedTxnFields[i];
+    // Most kept fields of a pass are empty: those are emptied rather than copied.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i) {
+        Str& field = g.FieldValueArray[i];
+        const Str& kept = g.SavedTxnFields[i];
+        if (kept.empty())
+            field.clear();
+        else if (field != kept)
+            field = kept;
+    }
     if (g.FieldCodeList != g.SavedTxnCodeList) g.FieldCodeList = g.SavedTxnCodeList;
     g.CardTypeSlot = slot;
-    g.HostTxnCode = hostTxnCode;
 }
 
 }  // namespace zov

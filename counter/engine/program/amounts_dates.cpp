@@ -74,13 +74,11 @@ std::string_view CentsDigits(const Str& amount, Str& room) {
     return room;
 }
 
-// Adds the digits of text to value; false (value then unused) when one is not a digit.
-bool AddDigits(std::string_view text, std::int32_t& value) {
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
+// The cents of a text the plain walk below does not read (more digits, or other characters),
+// as StrValInt reads the text's digits. Apart, so that the plain walk keeps no text of its own.
+[[gnu::noinline]] std::int32_t CentsOfOtherText(const Str& amount) {
+    Str room;
+    return StrValInt(Str(CentsDigits(amount, room)));
 }
 
 }  // namespace
@@ -105,14 +103,13 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
     }
     if (p == size) return value;  // all digits, nine or fewer (or none)
     if (separated && p <= 7 && a[p] == separator) {
-        const std::string_view decimals = a.substr(p + 1, 2);
-        if (AddDigits(decimals, value)) {
-            for (std::size_t i = decimals.size(); i < 2; ++i) value *= 10;
-            return value;
-        }
+        // The two decimal places, a missing one 0.
+        const std::size_t places = std::min<std::size_t>(size - p - 1, 2);
+        const unsigned tens = places >= 1 ? static_cast<unsigned char>(a[p + 1]) - 48u : 0u;
+        const unsigned ones = places >= 2 ? static_cast<unsigned char>(a[p + 2]) - 48u : 0u;
+        if (tens <= 9 && ones <= 9) return value * 100 + static_cast<std::int32_t>(tens * 10 + ones);
     }
-    Str room;
-    return StrValInt(Str(CentsDigits(amount, room)));
+    return CentsOfOtherText(amount);
 }
 
 // The text is always the number StrValInt reads from the cents, as std::to_string writes it.
@@ -176,18 +173,37 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width) {
     return t;
 }
 
-void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
+namespace {
+// The digits a signed pad puts after its zeros: the trimmed text without its "-", cut to width
+// (at least 1).
+std::string_view SignedDigits(std::string_view amount, std::size_t width, bool& negative) {
     // Pads the amount of every message field: the trimmed text is read in place.
     std::string_view t = amount;
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
     while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
-    const bool negative = !t.empty() && t.front() == '-';
+    negative = !t.empty() && t.front() == '-';
     if (negative) t.remove_prefix(1);
+    return t.substr(0, width);
+}
+}  // namespace
+
+void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width) {
     if (width < 1) return;
-    t = t.substr(0, static_cast<std::size_t>(width));
+    bool negative = false;
+    const std::string_view t = SignedDigits(amount, static_cast<std::size_t>(width), negative);
     const std::size_t at = out.size();
     out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
     if (negative) out[at] = '-';
+}
+
+void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width) {
+    if (width < 1) return;
+    bool negative = false;
+    const std::string_view t = SignedDigits(amount, width, negative);
+    const std::size_t zeros = width - t.size();
+    Str::traits_type::assign(out, zeros, '0');
+    Str::traits_type::copy(out + zeros, t.data(), t.size());
+    if (negative) out[0] = '-';
 }
 
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
@@ -199,9 +215,24 @@ Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
 void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
     // The number's digits have no blanks to trim: its sign alone is taken off.
     const std::int64_t cents = AmountToCentsValue(amount);
+    if (width < 1) return;
+    const auto w = static_cast<std::size_t>(width);
+    std::uint64_t v = static_cast<std::uint64_t>(cents < 0 ? -cents : cents);
+    std::size_t count = 1;
+    for (std::uint64_t x = v; x >= 10; x /= 10) ++count;
+    if (count <= w) {  // the common case: zeros, then the digits written from the right
+        const std::size_t at = out.size();
+        out.append(w, '0');
+        char* p = out.data() + at + w;
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (cents < 0) out[at] = '-';
+        return;
+    }
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
-    if (width < 1) return;
     const std::string_view t = std::string_view(digits, static_cast<std::size_t>(end - digits))
                                    .substr(0, static_cast<std::size_t>(width));
     const std::size_t at = out.size();

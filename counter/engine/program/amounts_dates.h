@@ -48,6 +48,8 @@ Str StrZeroPadInt(const std::int32_t& number, const std::int32_t& width);
 Str StrZeroPadSigned(const Str& amount, const std::int32_t& width);
 // The same appended to out.
 void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width);
+// The same written over the width characters at out, which must not overlap amount.
+void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width);
 // StrZeroPadSigned(AmountToCents(amount), width) appended to out.
 void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -154,7 +155,8 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
             t = !g.MerchantField19Text.empty() ? g.MerchantField19Text : MsgText(699);
         place = t;
     }
-    PutPadded(d, 130, 23, place);
+    // The detail is still blank from 130 on: the place needs no padding of its own.
+    Put(d, 130, 23, place);
     if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
     if (am3 >= 0)
         Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
@@ -352,8 +354,8 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,
                      std::int32_t& slot, Str& output, const Str* known) {
     auto& g = G();
-    const Str entry = SlotEntry(slot);
     if (kind == kBatchFileHeader) {
+        const Str entry = SlotEntry(slot);
         Str name = "-501";
         std::int32_t mode = kOpenWrite, status = 0;
         FileOpen(name, mode, fileNumber, status);
@@ -368,6 +370,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         return;
     }
     if (kind == kBatchFileTrailer) {
+        const Str entry = SlotEntry(slot);
         std::int32_t close = -1;
         Str unused;
         BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
@@ -390,10 +393,16 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         return;
     }
 
-    // One transaction.
+    // One transaction. It reads three characters of the slot's entry, as the entry stands now.
+    const Str* entryText = StrStore5x12Element(2, slot);
+    const std::string_view entryPart = entryText != nullptr && entryText->size() > 23
+                                           ? std::string_view(*entryText).substr(23, 3)
+                                           : std::string_view();
+    char entryKept[3];
+    const std::string_view entryCode(entryKept, entryPart.copy(entryKept, entryPart.size()));
     // Known values come from the caller's call, which gave them from the same state (a mail
     // order's addendum, the one output the response flag changes, is not among them).
-    IndustryValues collected;
+    std::optional<IndustryValues> collected;  // made only when taken here
     const bool useKnown = known && IndustryAddendumChangesNothing();
     if (useKnown)
         g.AddendumResponseFlag = 0;
@@ -401,8 +410,8 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         collected = CollectIndustryValues();
     const IndustryRefs iv =
         useKnown ? IndustryRefs{known[5], known[1], known[2], known[0], known[6]}
-                 : IndustryRefs{collected.reference, collected.startDate, collected.endDate,
-                                collected.dayCount, collected.rate};
+                 : IndustryRefs{collected->reference, collected->startDate, collected->endDate,
+                                collected->dayCount, collected->rate};
     const AmountPlaces& places = AmountPlacesInForm();
     std::int32_t am2 = places.am2;
     if (am2 >= 0 && Field(am2 + 1).empty() && Field(am2 + 2).empty() && Field(am2 + 3).empty())
@@ -453,14 +462,15 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     } else {
         Put(d, 4, 6, Pad6(recordCounter));
     }
-    PutPadded(d, 12, 22, account);
+    // Put over blanks, the account and the code need no padding of their own.
+    Put(d, 12, 22, account);
     Put(d, 34, 1, "0");
     Put(d, 35, 1, IsCredit() ? "6" : "5");
-    Put(d, 36, 8, StrZeroPadSigned(amount, 8));
-    Put(d, 44, 3, StrMid(entry, 24, 3));
-    Str code = g.TxnCodeNumber == 4 ? Str("000000") : authCode;
+    WriteZeroPadSigned(d.data() + 35, amount, 8);  // the record's room is whole: 36 to 43
+    Put(d, 44, 3, entryCode);
+    std::string_view code = g.TxnCodeNumber == 4 ? std::string_view("000000") : authCode;
     if (code.empty()) code = "999999";
-    PutPadded(d, 55, 6, code);
+    Put(d, 55, 6, code);
     Put(d, 61, 6, DateToKey(g.ExtensionValue1));
     if (g.ExpiryFieldIndex >= 0) {
         // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.

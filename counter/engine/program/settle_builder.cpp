@@ -154,13 +154,16 @@ bool WorkingValues(SettleModuleState& s, char processor) {
             Str track = StrMidFrom(*expiryField, 5);
             ParseCardTrack(track, s.track1, s.track2);
         }
-        s.expiry.assign(*expiryField, 0, 4);  // StrLeft(..., 4), in the kept text's room
-        if (s.expiry == "2222") s.expiry = "1212";
-        if (!(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0))) {
-            if (s.expiry.size() == 4)  // its two halves change places
-                std::rotate(s.expiry.begin(), s.expiry.begin() + 2, s.expiry.end());
-            else
-                s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
+        const bool turned =
+            !(processor == 'g' || processor == 'p' || (processor == '4' && g.CardSwiped != 0));
+        std::string_view yymm = std::string_view(*expiryField).substr(0, 4);  // StrLeft(..., 4)
+        if (yymm == "2222") yymm = "1212";
+        if (turned && yymm.size() == 4) {  // its two halves change places, in the kept room
+            const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
+            s.expiry.assign(mmyy, 4);
+        } else {
+            s.expiry.assign(yymm);
+            if (turned) s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
         }
     } else if (g.FormKindD != 0) {
         if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
@@ -199,8 +202,12 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     }
     s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
     s.dateKey = DateToKey(g.ExtensionValue1);
-    Str time = g.ExtensionValue2;
-    s.timeKey = TimeToKey(time);
+    if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
+        s.timeKey = TimeToKey(g.ExtensionValue2);
+    } else {
+        Str time = g.ExtensionValue2;
+        s.timeKey = TimeToKey(time);
+    }
     s.sequenceNumber = g.ExtensionValue6;
     FindFieldIndexes(s);
     auto& i = s.industry;
@@ -310,22 +317,28 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         } else if (s.passSlot != 0) {
             capture = '1';
         }
-        // Built in place at the end of the block.
+        // Built at the end of the block, the pieces around the amount each put in with one
+        // append.
         Str& record = s.settleBlock;
-        const auto leftIn = [&record](std::string_view text, std::size_t width) {
+        char piece[32];
+        std::size_t n = 0;
+        const auto leftIn = [&piece, &n](std::string_view text, std::size_t width) {
             const std::string_view part = text.substr(0, width);
-            record.append(part);
-            record.append(width - part.size(), ' ');
+            for (const char c : part) piece[n++] = c;
+            for (std::size_t k = part.size(); k < width; ++k) piece[n++] = ' ';
         };
-        record += '2';
+        piece[n++] = '2';
         leftIn(s.account, 16);
-        record.append(std::string_view(s.dateMMDDYY).substr(0, 4));
+        for (const char c : std::string_view(s.dateMMDDYY).substr(0, 4)) piece[n++] = c;
+        record.append(piece, n);
         AppendCentsPadded(record, amountText, 7);
-        record += cls == 4 ? 'R' : 'S';
+        n = 0;
+        piece[n++] = cls == 4 ? 'R' : 'S';
         leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
-        record += capture;
-        record += '1';
-        record += g.CardSwiped != 0 ? '2' : '1';
+        piece[n++] = capture;
+        piece[n++] = '1';
+        piece[n++] = g.CardSwiped != 0 ? '2' : '1';
+        record.append(piece, n);
         if (g.IndustryFoodOrBar != 0) {
             AppendZeroPadSigned(record, s.cents, 7);
             AppendZeroPadSigned(record, s.secondCents, 5);
@@ -355,7 +368,11 @@ void BuildSettlementRecords(SettleModuleState& s) {
         at = kind != 0 || g.ReviewFlag == 0 ? At::NoMore : At::Rewrite;
     } else {
         s.messageCount = 0;
-        s.slotValue = StrStore5x12(2, s.passSlot);
+        // Assigned in place from the table's entry, so that the kept text keeps its room.
+        if (const Str* entry = StrStore5x12Element(2, s.passSlot))
+            s.slotValue = *entry;
+        else
+            s.slotValue.clear();
     }
     for (;;) {
         if (at == At::Rewrite) {

@@ -158,6 +158,20 @@ TEST_F(AmountsDates, ZeroPaddingAndOverpunch) {
     for (const auto& c : cases) EXPECT_EQ(c.want, c.got);
 }
 
+// Written over a record's room, the signed pad is the text StrZeroPadSigned gives, and the
+// characters after its width stay.
+TEST_F(AmountsDates, SignedPadWrittenInPlaceIsTheTextsOwn) {
+    for (const char* amount : {"", "7", " -12 ", "-", "123456789", "-123456789", "\t55\n"}) {
+        for (const std::int32_t width : {1, 3, 8}) {
+            Str room(12, '#');
+            WriteZeroPadSigned(room.data() + 2, amount, static_cast<std::size_t>(width));
+            const Str want = "##" + StrZeroPadSigned(amount, width) +
+                             Str(static_cast<std::size_t>(10 - width), '#');
+            EXPECT_EQ(want, room) << "[" << amount << "] " << width;
+        }
+    }
+}
+
 TEST_F(AmountsDates, DigitsOnlyDropsBlanksAndOneLeadingOne) {
     Str phone = "  1-800-555-0100";
     EXPECT_EQ("8005550100", StrDigitsOnly(phone));

@@ -218,5 +218,31 @@ TEST_F(IndustryAddendumTest, StayValuesAloneAreTheBuildsOwn) {
     }
 }
 
+// Without reference or date codes in the form, field 1 and the transaction date stand in as a
+// code lookup gives them: leading blanks off, a "~" stamp taken out.
+TEST_F(IndustryAddendumTest, StayValuesOfAFormWithoutTheirCodes) {
+    auto& g = G();
+    g.FieldCodeList = "ACT|INV|";
+    const struct {
+        const char *field1, *date, *reference, *start;
+    } cases[] = {
+        {"  ab~1234~cd", "12-26-2026", "ABCD", "122626"},
+        {"\tfolio 7", "12-26-2026", "FOLIO 7", "122626"},
+        {"", "12-26-2026", "000042", "122626"},
+        {"x", "12-2~2026~6-2026", "X", "122626"},
+    };
+    for (const auto& c : cases) {
+        g.FieldValueArray[1] = c.field1;
+        g.ExtensionValue1 = c.date;
+        Str v[5];
+        IndustryStayValues(v[0], v[1], v[2], v[3], v[4]);
+        EXPECT_EQ("01", v[0]) << c.field1;
+        EXPECT_EQ(c.start, v[1]) << c.date;
+        EXPECT_EQ(c.start, v[2]) << c.date;
+        EXPECT_EQ(c.reference, v[3]) << c.field1;
+        EXPECT_EQ(IndustryReference(), v[3]) << c.field1;
+    }
+}
+
 }  // namespace
 }  // namespace zov::testing

@@ -42,6 +42,32 @@ TEST_F(SettleBuilderValuesTest, AnUndatedTransactionIsStampedWhateverRecordItGoe
     }
 }
 
+// The expiry's halves change places except for the processors that keep it as keyed; "2222"
+// (no expiry) stands for "1212" either way.
+TEST_F(SettleBuilderValuesTest, TheExpiryIsTurnedUnlessTheProcessorKeepsIt) {
+    auto& g = G();
+    const struct {
+        char processor;
+        const char *keyed, *expiry;
+    } cases[] = {
+        {'0', "0899", "9908"}, {'0', "2222", "1212"}, {'0', "123", "2312"}, {'0', "12", "1212"},
+        {'g', "0899", "0899"}, {'g', "2222", "1212"}, {'p', "123", "123"},  {'0', "089912", "9908"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> sale = {"C1", "4111111111111111", c.keyed, "10.00"};
+        sale.resize(22);
+        Input(Quoted(sale) + Quoted({"12-26-2026", "10:00:00", "AUTHORIZATION 00123456", "A", "",
+                                     "000001"}));
+        g.BatchProcessorCode = c.processor;
+        s = SettleModuleState{};
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.builderResult = 1;
+        BuildSettlementRecords(s);
+        EXPECT_EQ(c.expiry, s.expiry) << c.processor << " " << c.keyed;
+    }
+}
+
 // The fields each code list marks follow the form's code list and field total, whichever form
 // came before.
 TEST_F(FilesTest, SettlementFieldIndexesFollowEachForm) {
