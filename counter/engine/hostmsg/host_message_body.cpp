@@ -951,7 +951,8 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
                               (StrIsBlank(a.FieldText) && p != 'C');
         if (!leaveOut) {
-            a.MessageText = a.FieldPrefix;
+            a.MessageText.clear();  // the message keeps its room
+            Append(a.MessageText, a.FieldPrefix);
             a.MessageText += a.FieldText;
         }
         s.loopLastField = g.FormFieldTotal;
@@ -993,7 +994,11 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         if (!RuledField(g, s, txn, at)) return false;
         if (!NextField(g, s, last)) break;
     }
-    if (writtenAt != Str::npos) a.FieldText.assign(a.MessageText, writtenAt);
+    if (writtenAt != Str::npos) {
+        // Two texts: an append, which need not allow for the one being part of the other.
+        a.FieldText.clear();
+        a.FieldText.append(a.MessageText, writtenAt);
+    }
     return true;
 }
 
