@@ -49,6 +49,12 @@ Txn TxnOf(const Str& code) {
     return Txn::Other;
 }
 
+// The codes whose date field ends processor "G"'s body (tested only for "G").
+bool GDateCode(const Str& code) {
+    const Txn txn = TxnOf(code);
+    return txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode;
+}
+
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::int32_t KindAt(const EngineGlobals& g, std::int32_t index) {
@@ -601,8 +607,7 @@ Field FieldRules(Cursor& f) {
     if (at == g.CashBackFieldIndex && p == '4') return Field::Skip;
     if ((reference || expiry) && p == '@') return Field::Skip;
     if (expiry) return ExpiryField(f);
-    const Txn txn = TxnOf(g.WorkString);
-    if (p == 'G' && (txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode)) {
+    if (p == 'G' && GDateCode(g.WorkString)) {
         a.FieldText = "7" + StrLeft(DateToMMDDYY(a.FieldText), 4) + kFsText;
         a.FieldCursor = f.s.loopLastField;
         return Field::Tail;
