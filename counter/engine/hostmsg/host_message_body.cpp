@@ -560,16 +560,25 @@ bool AddressField(Cursor& f) {
 
 // ---- one field
 
+// The character that goes in front of a field that is sent (0: none).
+char FieldPrefixChar(const EngineGlobals& g, const HostMessageModuleState& s, std::int32_t at) {
+    const char p = s.processor;
+    if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0)) return 0;
+    if (p == 'C') return at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ';
+    return kFs;
+}
+
+// The prefix text of a field that is sent.
+void SetPrefixText(Str& prefix, char c) {
+    if (c == 0)
+        prefix.clear();
+    else
+        SetText(prefix, c);
+}
+
 // What goes in front of a field that is sent.
 inline void SetFieldPrefix(const EngineGlobals& g, HostMessageModuleState& s, std::int32_t at) {
-    const char p = s.processor;
-    Str& prefix = s.a.FieldPrefix;
-    if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
-        prefix.clear();
-    else if (p == 'C')
-        prefix.assign(1, at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
-    else
-        SetText(prefix, kFs);
+    SetPrefixText(s.a.FieldPrefix, FieldPrefixChar(g, s, at));
 }
 
 // The cursor on the next field; false where the layout ends, or where only empty fields that
@@ -795,9 +804,11 @@ bool SentDirect(const EngineGlobals& g, HostMessageModuleState& s, Direct form, 
     if (KindAt(g, at) == 9 && StrIsBlank(*text))
         text = &g.FieldLabels[static_cast<std::size_t>(at)];
     ProcessorFieldArgs& a = s.a;
-    SetFieldPrefix(g, s, at);
+    // The prefix written as the character it is.
+    const char prefix = FieldPrefixChar(g, s, at);
+    SetPrefixText(a.FieldPrefix, prefix);
     a.MessageComplete = 0;
-    Append(a.MessageText, a.FieldPrefix);
+    if (prefix != 0) a.MessageText += prefix;
     writtenAt = a.MessageText.size();
     WriteDirect(a.MessageText, *text, form, p, credit, g, at);
     return true;
