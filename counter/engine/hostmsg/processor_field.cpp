@@ -976,7 +976,11 @@ void ProcessorC(Args& a, Context& c) {
         static const Str kCode = "CMJ";
         if (const std::int32_t at = CodeListIndex(kCode); at >= 0)
             FieldAtIndex(at, kNone).copy(block + 16, 10);
-        std::copy_n(front, referenced ? 10 : 16, block);
+        // Copies of a fixed length each (written in place rather than through a call).
+        if (referenced)
+            std::memcpy(block, front, 10);
+        else
+            std::memcpy(block, front, 16);
         if (g.BatchSendFlag1 != 0) block[9] = 'Y';
         // The prefix, the track and the sequence part behind the block.
         t.clear();
