@@ -95,15 +95,41 @@ const BlockLayout kAmountBlockYTip{kZeros12, kAmountYTipPieces};
 const std::span<const LayoutPiece> kRecordR{kRecordRPieces}, kRecordT{kRecordTPieces},
     kPartsAt{kPartsAtPieces}, kMessageY{kMessageYPieces};
 
-bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
-    // Every amount of a fixed-width message passes here: the trimmed text is read in place.
-    std::string_view t = number;
+namespace {
+
+// The number without its blanks, and its sign; false when its digits do not fit the width.
+bool SignedDigits(std::string_view& t, std::int32_t width, bool& negative) {
     const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
     while (!t.empty() && blank(t.front())) t.remove_prefix(1);
     while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-    const bool negative = !t.empty() && t.front() == '-';
+    negative = !t.empty() && t.front() == '-';
     const std::int32_t digits = static_cast<std::int32_t>(t.size()) - (negative ? 1 : 0);
-    if (digits > width - (negative ? 1 : 0)) {
+    if (digits > width - (negative ? 1 : 0)) return false;
+    if (negative) t.remove_prefix(1);
+    return true;
+}
+
+// What StrZeroPadSigned gives, for digits known to fit: nothing is cut.
+void WriteSigned(std::string_view digits, bool negative, std::size_t width, char* out) {
+    std::fill_n(out, width, '0');
+    std::copy(digits.begin(), digits.end(), out + (width - digits.size()));
+    if (negative && width > 0) out[0] = '-';
+}
+
+}  // namespace
+
+bool FitZeroSigned(std::string_view number, std::int32_t width, char* out) {
+    bool negative = false;
+    if (!SignedDigits(number, width, negative)) return false;
+    WriteSigned(number, negative, width > 0 ? static_cast<std::size_t>(width) : 0, out);
+    return true;
+}
+
+bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
+    // Every amount of a fixed-width message passes here: the trimmed text is read in place.
+    std::string_view t = number;
+    bool negative = false;
+    if (!SignedDigits(t, width, negative)) {
         text.clear();
         return false;
     }
@@ -111,11 +137,8 @@ bool FitZeroSigned(const Str& number, std::int32_t width, Str& text) {
         text = StrZeroPadSigned(number, width);
         return true;
     }
-    // What StrZeroPadSigned gives, written in place: the digits fit, so nothing is cut.
-    if (negative) t.remove_prefix(1);
     text.assign(width > 0 ? static_cast<std::size_t>(width) : 0, '0');
-    std::copy(t.begin(), t.end(), text.end() - static_cast<std::ptrdiff_t>(t.size()));
-    if (negative && !text.empty()) text[0] = '-';
+    WriteSigned(t, negative, text.size(), text.data());
     return true;
 }
 

@@ -5,6 +5,7 @@
 // caller sends nothing of the block.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "runtime/engine_globals.h"
 
@@ -70,5 +71,8 @@ extern const std::span<const LayoutPiece> kRecordR, kRecordT, kPartsAt, kMessage
 // The number text zero-padded signed to width (StrZeroPadSigned); false when its digits do not
 // fit, and then text is left empty.
 bool FitZeroSigned(const Str& number, std::int32_t width, Str& text);
+// The same written into the width characters at out (none for a width below 1); false, with
+// nothing written, when the digits do not fit.
+bool FitZeroSigned(std::string_view number, std::int32_t width, char* out);
 
 }  // namespace zov

@@ -49,6 +49,12 @@ Txn TxnOf(const Str& code) {
     return Txn::Other;
 }
 
+// The codes whose date field ends processor "G"'s body (tested only for "G").
+bool GDateCode(const Str& code) {
+    const Txn txn = TxnOf(code);
+    return txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode;
+}
+
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::int32_t KindAt(const EngineGlobals& g, std::int32_t index) {
@@ -554,16 +560,25 @@ bool AddressField(Cursor& f) {
 
 // ---- one field
 
+// The character that goes in front of a field that is sent (0: none).
+char FieldPrefixChar(const EngineGlobals& g, const HostMessageModuleState& s, std::int32_t at) {
+    const char p = s.processor;
+    if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0)) return 0;
+    if (p == 'C') return at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ';
+    return kFs;
+}
+
+// The prefix text of a field that is sent.
+void SetPrefixText(Str& prefix, char c) {
+    if (c == 0)
+        prefix.clear();
+    else
+        SetText(prefix, c);
+}
+
 // What goes in front of a field that is sent.
 inline void SetFieldPrefix(const EngineGlobals& g, HostMessageModuleState& s, std::int32_t at) {
-    const char p = s.processor;
-    Str& prefix = s.a.FieldPrefix;
-    if (p == 'P' || p == '@' || (p == 'Y' && s.slotOptionX != 0))
-        prefix.clear();
-    else if (p == 'C')
-        prefix.assign(1, at == g.AccountFieldIndex && g.CardTypeSlot > 6 ? 'Y' : ' ');
-    else
-        SetText(prefix, kFs);
+    SetPrefixText(s.a.FieldPrefix, FieldPrefixChar(g, s, at));
 }
 
 // The cursor on the next field; false where the layout ends, or where only empty fields that
@@ -601,8 +616,7 @@ Field FieldRules(Cursor& f) {
     if (at == g.CashBackFieldIndex && p == '4') return Field::Skip;
     if ((reference || expiry) && p == '@') return Field::Skip;
     if (expiry) return ExpiryField(f);
-    const Txn txn = TxnOf(g.WorkString);
-    if (p == 'G' && (txn == Txn::Ci || txn == Txn::Ct || txn == Txn::DateCode)) {
+    if (p == 'G' && GDateCode(g.WorkString)) {
         a.FieldText = "7" + StrLeft(DateToMMDDYY(a.FieldText), 4) + kFsText;
         a.FieldCursor = f.s.loopLastField;
         return Field::Tail;
@@ -655,9 +669,9 @@ Field FieldRules(Cursor& f) {
 // field goes through the field rules and the common tail.
 enum class Direct : std::uint8_t { Rules, AsIs, Width, Width30, Expiry, ExpiryBlanks };
 
-// The fields a plan row is for: a field of no role, the keyed account, the expiry (a field with
-// any other role, or with two, goes through the rules).
-enum class PlanField : std::uint8_t { Plain, Account, Expiry, Count };
+// The fields a plan row is for: a field of no role, the keyed account, the expiry, the amount
+// (a field with any other role, or with two, goes through the rules).
+enum class PlanField : std::uint8_t { Plain, Account, Expiry, Amount, Count };
 
 struct DirectPlanRow {
     PlanField field;
@@ -668,7 +682,8 @@ struct DirectPlanRow {
 // Taken from the rules: the processors whose field rules or common tail change a plain field
 // (C pads it; P, G, e, u, R and the common tail's letters have rules of their own), whose keyed
 // prefixes or card-type forms change the account (*, o, I, G, p, Q), and whose expiry forms add
-// to it, skip it or change its separator (c, I, the "=" processors, Q, T, p, k, s, v, @).
+// to it, skip it or change its separator (c, I, the "=" processors, Q, T, p, k, s, v, @). The
+// amount's row is the plain one but for "i", whose credit amount takes the entry mode behind it.
 constexpr DirectPlanRow kDirectPlan[] = {
     {PlanField::Plain, Direct::AsIs, "01234569@*ABDEFIJKLNOQSVWXYabcdfghijklmnoqrstvwyz"},
     {PlanField::Plain, Direct::Width, "C"},
@@ -676,6 +691,7 @@ constexpr DirectPlanRow kDirectPlan[] = {
     {PlanField::Account, Direct::Width30, "C"},
     {PlanField::Expiry, Direct::Expiry, "01234569ABDFJKLNSVWXYabdfghjlmnqrtwz"},
     {PlanField::Expiry, Direct::ExpiryBlanks, "C"},
+    {PlanField::Amount, Direct::AsIs, "01234569@*ABDEFIJKLNOQSVWXYabcdfghjklmnoqrstvwyz"},
 };
 
 // The processors whose check rules change a plain field or the account of a check transaction.
@@ -696,17 +712,26 @@ constexpr auto kCheckRuled = [] {
     return in;
 }();
 
-// The fields (as bits, field 0 the lowest) that hold a role other than the account's and the
-// expiry's, or hold both of those: the rules take them.
-std::uint32_t RuledRoleFields(const EngineGlobals& g) {
+// The fields (as bits, field 0 the lowest) that hold a role other than the account's, the
+// expiry's and the amount's, or hold two of those: the rules take them. So does the amount
+// that a processor message builder takes or a tip follows ("F" sends a check's first amount
+// behind a separator of its own).
+std::uint32_t RuledRoleFields(const EngineGlobals& g, char p, bool credit, bool debit, bool check) {
     std::uint32_t bits = 0;
     for (const std::int32_t at :
-         {g.RoleFieldIndexC, g.AmountFieldIndex, g.CashBackFieldIndex, g.TipFieldIndex,
-          g.AdditionalDateFieldIndex, g.RoleFieldIndexA, g.RoleFieldIndexB})
+         {g.RoleFieldIndexC, g.CashBackFieldIndex, g.TipFieldIndex, g.AdditionalDateFieldIndex,
+          g.RoleFieldIndexA, g.RoleFieldIndexB})
         if (at >= 0 && at < 32) bits |= 1u << static_cast<unsigned>(at);
-    if (g.AccountFieldIndex == g.ExpiryFieldIndex && g.AccountFieldIndex >= 0 &&
-        g.AccountFieldIndex < 32)
-        bits |= 1u << static_cast<unsigned>(g.AccountFieldIndex);
+    const std::int32_t account = g.AccountFieldIndex, amount = g.AmountFieldIndex;
+    if (account >= 0 && account < 32 && account == g.ExpiryFieldIndex)
+        bits |= 1u << static_cast<unsigned>(account);
+    if (amount >= 0 && amount < 32 &&
+        (amount == account || amount == g.ExpiryFieldIndex ||
+         (check && ProcessorHas(p, HostRule::BuilderCheck)) ||
+         (debit && ProcessorHas(p, HostRule::BuilderDebit)) ||
+         (credit && ProcessorHas(p, HostRule::BuilderCredit)) || (check && p == 'F') ||
+         (ProcessorHas(p, HostRule::TipFollowsInField) && g.TipFieldIndex == amount + 1)))
+        bits |= 1u << static_cast<unsigned>(amount);
     return bits;
 }
 
@@ -726,6 +751,7 @@ Direct DirectFormOf(const EngineGlobals& g, const HostMessageModuleState& s, cha
                    : forms[static_cast<std::size_t>(PlanField::Expiry)];
     // A code in lower case is not sent; a kind-2 field of "C" is a date.
     if ((!code.empty() && code[0] >= 'a') || (check && kCheckRuled[c])) return Direct::Rules;
+    if (at == g.AmountFieldIndex) return forms[static_cast<std::size_t>(PlanField::Amount)];
     Direct form = forms[static_cast<std::size_t>(PlanField::Plain)];
     if (account)
         form = g.CardSwiped != 0 || s.duplicateOverride != 0
@@ -778,11 +804,102 @@ bool SentDirect(const EngineGlobals& g, HostMessageModuleState& s, Direct form, 
     if (KindAt(g, at) == 9 && StrIsBlank(*text))
         text = &g.FieldLabels[static_cast<std::size_t>(at)];
     ProcessorFieldArgs& a = s.a;
-    SetFieldPrefix(g, s, at);
+    // The prefix written as the character it is.
+    const char prefix = FieldPrefixChar(g, s, at);
+    SetPrefixText(a.FieldPrefix, prefix);
     a.MessageComplete = 0;
-    Append(a.MessageText, a.FieldPrefix);
+    if (prefix != 0) a.MessageText += prefix;
     writtenAt = a.MessageText.size();
     WriteDirect(a.MessageText, *text, form, p, credit, g, at);
+    return true;
+}
+
+// A field through the special codes, the loop's own tests, the field rules and the common tail
+// (out of line: the loop's fields written straight into the message need none of it); false
+// when an amount did not fit.
+[[gnu::noinline]] bool RuledField(EngineGlobals& g, HostMessageModuleState& s, Txn txn,
+                                  std::int32_t at) {
+    ProcessorFieldArgs& a = s.a;
+    const char p = s.processor;
+    const bool credit = g.FormKindC != 0, debit = g.FormKindD != 0, check = g.FormKindG != 0;
+    Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, at, CodeAt(g, at), 0};
+    a.FieldText = FieldAt(g, f.at);
+    bool send = true;
+    bool ruled = false;  // the special codes decided the field's text
+    if (txn == Txn::Ct || (p == 'Q' && txn == Txn::CrCsCu)) {
+        if (p == 'Q') {
+            std::int32_t mode = 8, zero1 = 0, zero2 = 0;
+            Str empty1, empty2;
+            ProcessorFieldCheckComposer(mode, s.composerStep, a.FieldCursor, zero1, zero2,
+                                        empty1, empty2, a.SlotSetup, a.MessageText);
+            g.BatchSendFlag1 = -1;
+            send = false;
+        } else if (p == 'u') {
+            a.FieldText = StrZeroPad(a.SequenceText, 6) + Str(11, '0') + ".00" + kFsText +
+                          "VANDREL941001" + Str(10, '0') + kFsText;
+        }
+        ruled = true;
+    } else if (p == 'R' && (g.WorkString == "Cr" || txn == Txn::Ci)) {
+        a.FieldText = " " + Str(12, '0');
+        if (txn == Txn::Ci) {
+            g.BatchSendFlag1 = -1;
+            g.BatchSendFlag2 = 0;
+        }
+        ruled = true;
+    } else if (txn == Txn::SbSo) {
+        a.FieldText = a.SequenceText;
+        ruled = true;
+    }
+    if (!ruled) {
+        const std::string_view c = f.code;
+        if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
+        if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
+    }
+    if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
+        send = false;
+    if (send) {
+        if (KindAt(g, f.at) == 9 && StrIsBlank(a.FieldText))
+            a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
+        SetFieldPrefix(g, s, f.at);
+        if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
+        if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
+            StrLeft(a.FieldText, 1) == "F")
+            a.FieldText.erase(0, 1);
+        a.MessageComplete = 0;
+        f.width = WidthAt(g, f.at);
+
+        bool toTail = false;
+        if (credit && g.FormKind == 5 && p == 'u') {
+            a.FieldText = kFsText + FieldAt(g, g.FormFieldTotal) + kFsText +
+                          FieldAt(g, g.AccountFieldIndex) + kFsText + kFsText;
+            a.FieldCursor = g.FormFieldTotal;
+            toTail = true;
+        } else if (credit && p == 'e') {
+            std::int32_t kind = KindAt(g, f.at), width = f.width;
+            Str code(f.code);
+            PlaceFixedRecordField(a.FieldCursor, kind, width, g.SettlementHeaderText,
+                                  g.ExtensionValue6, a.MessageText, code, a.FieldText);
+            send = false;
+        } else if (credit && p == 'R' && f.at == g.AccountFieldIndex) {
+            ++a.FieldCursor;
+            toTail = true;
+        }
+        if (send) {
+            Field rule = toTail ? Field::Tail : FieldRules(f);
+            if (rule == Field::Builder) {
+                BuildProcessorField(a);
+                // Nothing cut to a width is ever sent.
+                if (g.FieldOverflowMark != 0) return false;
+                rule = a.MessageComplete != 0 ? Field::Skip : Field::Tail;
+            }
+            send = rule == Field::Tail &&
+                   (!ProcessorHas(p, HostRule::TailRules) || CommonTail(f));
+        }
+    }
+    if (send) {
+        Append(a.MessageText, a.FieldPrefix);
+        a.MessageText += a.FieldText;
+    }
     return true;
 }
 
@@ -850,7 +967,8 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
                               (credit && ProcessorHas(p, HostRule::NoCodeCredit)) ||
                               (StrIsBlank(a.FieldText) && p != 'C');
         if (!leaveOut) {
-            a.MessageText = a.FieldPrefix;
+            a.MessageText.clear();  // the message keeps its room
+            Append(a.MessageText, a.FieldPrefix);
             a.MessageText += a.FieldText;
         }
         s.loopLastField = g.FormFieldTotal;
@@ -878,7 +996,7 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         const std::int32_t at = a.FieldCursor;
         if (direct) {
             if (!ruledTaken) {
-                ruled = RuledRoleFields(g);
+                ruled = RuledRoleFields(g, p, credit, debit, check);
                 ruledTaken = true;
             }
             const Direct form = DirectFormOf(g, s, p, check, ruled, at, CodeAt(g, at));
@@ -889,87 +1007,14 @@ bool MessageBody(EngineGlobals& g, HostMessageModuleState& s, bool resume) {
         }
         writtenAt = Str::npos;
         ruledTaken = false;
-        Cursor f{g, s, a, p, credit, debit, check, g.CardSwiped != 0, at, CodeAt(g, at), 0};
-        a.FieldText = FieldAt(g, f.at);
-        bool send = true;
-        bool ruled = false;  // the special codes decided the field's text
-        if (txn == Txn::Ct || (p == 'Q' && txn == Txn::CrCsCu)) {
-            if (p == 'Q') {
-                std::int32_t mode = 8, zero1 = 0, zero2 = 0;
-                Str empty1, empty2;
-                ProcessorFieldCheckComposer(mode, s.composerStep, a.FieldCursor, zero1, zero2,
-                                            empty1, empty2, a.SlotSetup, a.MessageText);
-                g.BatchSendFlag1 = -1;
-                send = false;
-            } else if (p == 'u') {
-                a.FieldText = StrZeroPad(a.SequenceText, 6) + Str(11, '0') + ".00" + kFsText +
-                              "VANDREL941001" + Str(10, '0') + kFsText;
-            }
-            ruled = true;
-        } else if (p == 'R' && (g.WorkString == "Cr" || txn == Txn::Ci)) {
-            a.FieldText = " " + Str(12, '0');
-            if (txn == Txn::Ci) {
-                g.BatchSendFlag1 = -1;
-                g.BatchSendFlag2 = 0;
-            }
-            ruled = true;
-        } else if (txn == Txn::SbSo) {
-            a.FieldText = a.SequenceText;
-            ruled = true;
-        }
-        if (!ruled) {
-            const std::string_view c = f.code;
-            if (c.size() >= 2 && Upper(c[0]) == 'C' && Upper(c[1]) == 'M') send = false;
-            if (send && p == 'v' && c.size() >= 2 && c[0] == 'E' && c[1] < 'A') send = false;
-        }
-        if (send && ProcessorHas(p, HostRule::SkipsReference) && f.at == g.RoleFieldIndexC)
-            send = false;
-        if (send) {
-            if (KindAt(g, f.at) == 9 && StrIsBlank(a.FieldText))
-                a.FieldText = g.FieldLabels[static_cast<std::size_t>(f.at)];
-            SetFieldPrefix(g, s, f.at);
-            if (p == 'P' && a.MessageText.empty()) a.MessageText = " ";
-            if (f.at == g.AccountFieldIndex && s.duplicateOverride != 0 &&
-                StrLeft(a.FieldText, 1) == "F")
-                a.FieldText.erase(0, 1);
-            a.MessageComplete = 0;
-            f.width = WidthAt(g, f.at);
-
-            bool toTail = false;
-            if (credit && g.FormKind == 5 && p == 'u') {
-                a.FieldText = kFsText + FieldAt(g, g.FormFieldTotal) + kFsText +
-                              FieldAt(g, g.AccountFieldIndex) + kFsText + kFsText;
-                a.FieldCursor = g.FormFieldTotal;
-                toTail = true;
-            } else if (credit && p == 'e') {
-                std::int32_t kind = KindAt(g, f.at), width = f.width;
-                Str code(f.code);
-                PlaceFixedRecordField(a.FieldCursor, kind, width, g.SettlementHeaderText,
-                                      g.ExtensionValue6, a.MessageText, code, a.FieldText);
-                send = false;
-            } else if (credit && p == 'R' && f.at == g.AccountFieldIndex) {
-                ++a.FieldCursor;
-                toTail = true;
-            }
-            if (send) {
-                Field rule = toTail ? Field::Tail : FieldRules(f);
-                if (rule == Field::Builder) {
-                    BuildProcessorField(a);
-                    // Nothing cut to a width is ever sent.
-                    if (g.FieldOverflowMark != 0) return false;
-                    rule = a.MessageComplete != 0 ? Field::Skip : Field::Tail;
-                }
-                send = rule == Field::Tail &&
-                       (!ProcessorHas(p, HostRule::TailRules) || CommonTail(f));
-            }
-        }
-        if (send) {
-            Append(a.MessageText, a.FieldPrefix);
-            a.MessageText += a.FieldText;
-        }
+        if (!RuledField(g, s, txn, at)) return false;
         if (!NextField(g, s, last)) break;
     }
-    if (writtenAt != Str::npos) a.FieldText.assign(a.MessageText, writtenAt);
+    if (writtenAt != Str::npos) {
+        // Two texts: an append, which need not allow for the one being part of the other.
+        a.FieldText.clear();
+        a.FieldText.append(a.MessageText, writtenAt);
+    }
     return true;
 }
 

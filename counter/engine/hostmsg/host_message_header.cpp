@@ -1,6 +1,7 @@
 // The host message's header and first field: the slot's header text as each processor wants it,
 // the address and card-track values, the time stamps, and the first value of the body (the host
 // code, or what a processor puts in its place).
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -44,6 +45,41 @@ void SetText(Str& text, char c) {
     if (text.size() == 1 && text[0] == c) return;
     text.clear();
     text += c;
+}
+
+// The value of a text of at most nine digits and nothing else (an amount in cents); false for
+// any other text.
+bool PlainCents(const Str& text, std::uint32_t& value) {
+    if (text.size() > 9) return false;
+    std::uint32_t v = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return true;
+}
+
+// sum = StrSumInt(sum, add). Two plain amounts (every message's) are added in place, so the
+// text keeps its room and no text is made; any other text takes StrSumInt.
+void AddCents(Str& sum, const Str& add) {
+    std::uint32_t x = 0, y = 0;
+    if (!PlainCents(sum, x) || !PlainCents(add, y)) {
+        sum = StrSumInt(sum, add);
+        return;
+    }
+    std::uint32_t v = x + y;  // below 2,000,000,000: it fits, as StrSumInt's would
+    char digits[10];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const auto n = static_cast<std::size_t>(end - first);
+    sum.resize(n);
+    std::memcpy(sum.data(), first, n);
 }
 
 // The industry flag of the letters "E", "D", "Q" and "P" at its value 1.
@@ -541,7 +577,7 @@ BodyStart FirstValue(EngineGlobals& g, HostMessageModuleState& s) {
 BodyStart HeaderAndFirstField(EngineGlobals& g, HostMessageModuleState& s) {
     ProcessorFieldArgs& a = s.a;
     const char p = s.processor;
-    if (g.FormKind != 8) a.PriorAmount1 = StrSumInt(a.PriorAmount1, a.TotalCents);
+    if (g.FormKind != 8) AddCents(a.PriorAmount1, a.TotalCents);
     s.settlementRecordState = 0;
     // Assigned in place: the header text keeps its room between messages.
     if (const Str* header = StrStore5x12Element(4, g.CardTypeSlot))

@@ -98,6 +98,12 @@ bool Fit(const Str& number, std::int32_t width, Str& text) {
     G().FieldOverflowMark = -1;
     return false;
 }
+// The same written into the width characters at out.
+bool Fit(std::string_view number, std::int32_t width, char* out) {
+    if (FitZeroSigned(number, width, out)) return true;
+    G().FieldOverflowMark = -1;
+    return false;
+}
 
 bool Pack(const BlockLayout& layout, std::initializer_list<Str> values, Str& block) {
     if (PackLayout(layout, std::span<const Str>(values.begin(), values.size()), block)) return true;
@@ -942,8 +948,8 @@ constexpr std::string_view kSequenceTagC = "\034CS", kMarketingTagC = "\034DM", 
 void ProcessorC(Args& a, Context& c) {
     auto& g = G();
     if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
-    Str amount;
-    if (!Fit(a.TotalCents, 7, amount)) return;
+    char amount[7];
+    if (!Fit(std::string_view(a.TotalCents), 7, amount)) return;
     const char entry = g.Track1Present != 0 ? '4' : g.CardSwiped != 0 ? '3' : '1';
     const std::int32_t cls = g.FormKind;
     const bool own = a.CGCIMode != 1 && a.CXMode == 0;
@@ -951,7 +957,8 @@ void ProcessorC(Args& a, Context& c) {
     // The front part (amount, prefix, entry) as far as the block shows it.
     char front[16];
     std::fill(std::begin(front), std::end(front), ' ');
-    std::size_t n = amount.copy(front, sizeof front);
+    std::copy_n(amount, sizeof amount, front);
+    std::size_t n = sizeof amount;
     n += a.FieldPrefix.copy(front + n, sizeof front - n);
     if (n < sizeof front) front[n] = entry;
     Str& t = a.FieldText;
@@ -969,7 +976,11 @@ void ProcessorC(Args& a, Context& c) {
         static const Str kCode = "CMJ";
         if (const std::int32_t at = CodeListIndex(kCode); at >= 0)
             FieldAtIndex(at, kNone).copy(block + 16, 10);
-        std::copy_n(front, referenced ? 10 : 16, block);
+        // Copies of a fixed length each (written in place rather than through a call).
+        if (referenced)
+            std::memcpy(block, front, 10);
+        else
+            std::memcpy(block, front, 16);
         if (g.BatchSendFlag1 != 0) block[9] = 'Y';
         // The prefix, the track and the sequence part behind the block.
         t.clear();

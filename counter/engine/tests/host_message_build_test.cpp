@@ -1,6 +1,7 @@
 // The host message of each processor built from a layout and a transaction set up in the
 // globals: header text, body and trailer as the host gets them (FS written \x1c).
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -179,6 +180,31 @@ TEST_F(HostMessageBuildTest, GroupFirstPartsOfEachLetter) {
         Slot(3, "HDR", setup);
         G().ExtensionValue6 = "0001234";
         EXPECT_EQ(c.header, Build(c.processor, "56").header) << c.processor << " " << c.kind;
+    }
+}
+
+// The header adds the amount to the record's first status amount as StrSumInt does: plain
+// amounts in place, every other text through StrSumInt (its overflow mark included).
+TEST_F(HostMessageBuildTest, TheFirstStatusAmountTakesTheAmount) {
+    const std::pair<Str, Str> cases[] = {
+        {"100", "250"},        {"", ""},           {"999999999", "999999999"},
+        {"0100", "5"},         {"99", "1"},        {"12345", "0"},
+        {"-5", "10"},          {" 7", "1"},        {"1234567890", "1"},
+        {"12a", "3"},          {"3", "1e2"},       {"2147483647", "1"},
+        {"-2147483647", "-9"}, {"0000000001", ""}, {"4294967296", "0"},
+        {"2147483648", "0"}};
+    Layout({{"ACT", "4111"}});
+    Slot(3);
+    for (const auto& [prior, amount] : cases) {
+        G().RtErrorFlag = 0;
+        const Str expected = StrSumInt(prior, amount);
+        const std::int32_t mark = G().RtErrorFlag;
+        G().RtErrorFlag = 0;
+        S().a.PriorAmount1 = prior;
+        S().a.TotalCents = amount;
+        Build('N');
+        EXPECT_EQ(expected, S().a.PriorAmount1) << prior << " + " << amount;
+        EXPECT_EQ(mark, G().RtErrorFlag) << prior << " + " << amount;
     }
 }
 

@@ -2,8 +2,10 @@
 // dispatch, the fall-through and every branch, with the exact bytes the host expects.
 #include "hostmsg/processor_field.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -825,6 +827,12 @@ TEST(FitZeroSigned, GivesTheSignedPaddingOrRefuses) {
         Str same = number;
         EXPECT_EQ(fits, FitZeroSigned(same, width, same)) << number;
         EXPECT_EQ(text, same) << number << " in itself";
+        // Into characters: the same text, and nothing written when it does not fit.
+        char out[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+        EXPECT_EQ(fits, FitZeroSigned(std::string_view(number), width, out)) << number;
+        const auto w = static_cast<std::size_t>(std::max(width, 0));
+        EXPECT_EQ(fits ? text + Str(8 - w, '#') : Str(8, '#'), Str(out, 8))
+            << number << " in " << width << " characters";
     }
 }
 
