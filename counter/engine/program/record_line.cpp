@@ -549,6 +549,8 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
                            std::size_t secondStart) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
+    // Unrolled, each field costs its two stores and no loop step.
+#pragma GCC unroll 27
     for (auto& f : fields) f.clear();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
