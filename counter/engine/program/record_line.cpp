@@ -549,6 +549,8 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
                            std::size_t secondStart) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
+    // Unrolled, each field costs its two stores and no loop step.
+#pragma GCC unroll 27
     for (auto& f : fields) f.clear();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
@@ -618,13 +620,20 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     line.clear();
 
     if (mode == kReadContinuation) {
-        g.ExtensionValue1 = fields[21];
-        g.ExtensionValue2 = fields[22];
-        g.ExtensionValue3 = fields[23];
+        // Several of them are empty: emptying costs less than the copy's checks.
+        auto copy = [](Str& to, const Str& from) {
+            if (from.empty())
+                to.clear();
+            else
+                to = from;
+        };
+        copy(g.ExtensionValue1, fields[21]);
+        copy(g.ExtensionValue2, fields[22]);
+        copy(g.ExtensionValue3, fields[23]);
         g.ExtensionValue3Length = static_cast<std::int32_t>(fields[23].size());
-        g.ExtensionValue4 = fields[24];
-        g.ExtensionValue5 = fields[25];
-        g.ExtensionValue6 = fields[26];
+        copy(g.ExtensionValue4, fields[24]);
+        copy(g.ExtensionValue5, fields[25]);
+        copy(g.ExtensionValue6, fields[26]);
         // The writer leaves values of up to 10 characters plain, so only longer ones are
         // hexadecimal; decoding a short one would lose it.
         const bool hex =
