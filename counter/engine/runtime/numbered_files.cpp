@@ -124,6 +124,16 @@ bool StreamAtRest(std::FILE* s) {
 #endif
 }
 
+bool InBackup(std::FILE* s) {
+#if defined(__GLIBC__)
+    constexpr int kInBackup = 0x0100;  // not in the C library's headers
+    return (s->_flags & kInBackup) != 0;
+#else
+    static_cast<void>(s);
+    return true;
+#endif
+}
+
 bool StatPath(const Str& name, struct stat& st) {
     return !name.empty() && ::stat(Mapped(name).c_str(), &st) == 0;
 }
@@ -597,27 +607,32 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         return;
     }
     const bool wholeLine = mode != 0;
-    // FileEof of the stream in hand, asked twice per item, without looking the number up again.
+    // FileEof of the stream in hand, before and after the item, without looking the number up.
     auto& g = G();
-    auto atEnd = [&] {
-        const long here = StreamPosition(s);
+    auto endAt = [&](long here) {
         return here < 0 || here >= g.FileSizeTable[static_cast<std::size_t>(fileNumber)];
     };
     for (;;) {
         target.clear();
-        if (!atEnd()) {
-            if (wholeLine) {
-                errno = 0;
-                std::size_t raw = 0;
-                if (!TakeBufferedLine(target, s, raw)) {
-                    if (ReadLineOnto(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
-                    StrStripEol(target);
-                }
+        const long here = StreamPosition(s);
+        bool ended = endAt(here);
+        if (!ended && !wholeLine) {
+            FileInputField(s, target);
+            ended = endAt(StreamPosition(s));
+        } else if (!ended) {
+            errno = 0;
+            std::size_t raw = 0;
+            // Bytes pushed back past the buffer's start count apart in the position: there the
+            // position is asked again.
+            if (!InBackup(s) && TakeBufferedLine(target, s, raw)) {
+                ended = endAt(here + static_cast<long>(raw));  // only the read pointer moved
             } else {
-                FileInputField(s, target);
+                if (ReadLineOnto(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
+                StrStripEol(target);
+                ended = endAt(StreamPosition(s));
             }
         }
-        mode = atEnd() ? -1 : 0;
+        mode = ended ? -1 : 0;
         if (g.RtErrorFlag == 0) return;
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;
