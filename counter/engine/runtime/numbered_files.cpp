@@ -124,6 +124,16 @@ bool StreamAtRest(std::FILE* s) {
 #endif
 }
 
+bool InBackup(std::FILE* s) {
+#if defined(__GLIBC__)
+    constexpr int kInBackup = 0x0100;  // not in the C library's headers
+    return (s->_flags & kInBackup) != 0;
+#else
+    static_cast<void>(s);
+    return true;
+#endif
+}
+
 bool StatPath(const Str& name, struct stat& st) {
     return !name.empty() && ::stat(Mapped(name).c_str(), &st) == 0;
 }
@@ -219,6 +229,42 @@ inline std::int32_t ReadLineOnto(Str& target, std::int32_t limit, std::FILE* str
     return -1;
 }
 
+// The line feed that ends the stream's next line when that line is whole in the stream's buffer
+// within most bytes; null when it is not (the buffer is empty, holds no line feed soon enough,
+// or belongs to another C library), and the line is read through ReadLineOnto.
+inline const char* BufferedLineFeed(std::FILE* stream, std::size_t most) {
+#if defined(__GLIBC__)
+    const char* from = stream->_IO_read_ptr;
+    if (from >= stream->_IO_read_end) return nullptr;
+    const std::size_t held = static_cast<std::size_t>(stream->_IO_read_end - from);
+    return static_cast<const char*>(std::memchr(from, '\n', std::min(held, most)));
+#else
+    static_cast<void>(stream);
+    static_cast<void>(most);
+    return nullptr;
+#endif
+}
+
+// The stream's next line, when BufferedLineFeed finds it, put after target's text without its
+// line end (carriage returns before the line feed go too) and passed over in the stream; raw is
+// the bytes it took. False, with nothing taken, when the line is not whole in the buffer.
+inline bool TakeBufferedLine(Str& target, std::FILE* stream, std::size_t& raw) {
+    const char* feed = BufferedLineFeed(stream, static_cast<std::size_t>(kLineLimit - 1));
+    if (!feed) return false;
+#if defined(__GLIBC__)
+    const char* from = stream->_IO_read_ptr;
+    const char* end = feed;
+    while (end > from && end[-1] == '\r') --end;
+    target.append(from, static_cast<std::size_t>(end - from));
+    raw = static_cast<std::size_t>(feed - from) + 1;
+    stream->_IO_read_ptr = const_cast<char*>(feed + 1);
+#else
+    static_cast<void>(target);
+    static_cast<void>(raw);
+#endif
+    return true;
+}
+
 // The line reader's end: everything is forgotten and the file closed.
 void EndLineReader(std::int32_t& status) {
     auto& g = G();
@@ -296,8 +342,13 @@ void NextTextLine(std::int32_t& status, Str& line) {
         EndLineReader(status);
         return;
     }
-    const std::size_t start = line.size();
     errno = 0;
+    std::size_t raw = 0;
+    if (TakeBufferedLine(line, s, raw)) {  // it ended in a line feed: never the last line
+        g.LineReaderFilePos += static_cast<std::int32_t>(raw);
+        return;
+    }
+    const std::size_t start = line.size();
     if (ReadLineOnto(line, kLineLimit, s) == 0) FailStatement(1349, ErrnoOr(EIO));
     g.LineReaderFilePos += static_cast<std::int32_t>(line.size() - start);
     bool ended = line.size() > start && (line.back() == '\n' || line.back() == '\r');
@@ -309,8 +360,9 @@ void NextTextLine(std::int32_t& status, Str& line) {
     }
 }
 
-// FileReadNextLine after its line is emptied, or onto its text.
-void NextLineOnto(Str& name, std::int32_t& status, Str& line) {
+// NextLineOnto when the next line is not simply waiting in the text reader's buffer: a file to
+// open, the block reader, the last line, a line across a refill.
+[[gnu::noinline]] void NextLineAnyWay(Str& name, std::int32_t& status, Str& line) {
     auto& g = G();
     if (name.empty()) {
         EndLineReader(status);
@@ -355,6 +407,26 @@ void NextLineOnto(Str& name, std::int32_t& status, Str& line) {
         NextBlockLine(status, line);
     else
         NextTextLine(status, line);
+}
+
+// FileReadNextLine after its line is emptied, or onto its text. Kept small for the usual call,
+// the next line of the open text reader's file whole in its stream's buffer, which NextTextLine
+// would take the same way.
+void NextLineOnto(Str& name, std::int32_t& status, Str& line) {
+    auto& g = G();
+    const std::int32_t n = g.LineReaderNumber;
+    if (g.LineReaderOpen != 0 && g.SystemKind >= 0 && InRange(n) && !name.empty() &&
+        name == g.LineReaderName) {
+        std::FILE* s = g.FileNumberTable[static_cast<std::size_t>(n)];
+        std::size_t raw = 0;
+        if (s && g.LineReaderFilePos < g.FileSizeTable[static_cast<std::size_t>(n)] &&
+            TakeBufferedLine(line, s, raw)) {
+            errno = 0;
+            g.LineReaderFilePos += static_cast<std::int32_t>(raw);
+            return;
+        }
+    }
+    NextLineAnyWay(name, status, line);
 }
 
 }  // namespace
@@ -535,24 +607,32 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
         return;
     }
     const bool wholeLine = mode != 0;
-    // FileEof of the stream in hand, asked twice per item, without looking the number up again.
+    // FileEof of the stream in hand, before and after the item, without looking the number up.
     auto& g = G();
-    auto atEnd = [&] {
-        const long here = StreamPosition(s);
+    auto endAt = [&](long here) {
         return here < 0 || here >= g.FileSizeTable[static_cast<std::size_t>(fileNumber)];
     };
     for (;;) {
         target.clear();
-        if (!atEnd()) {
-            if (wholeLine) {
-                errno = 0;
+        const long here = StreamPosition(s);
+        bool ended = endAt(here);
+        if (!ended && !wholeLine) {
+            FileInputField(s, target);
+            ended = endAt(StreamPosition(s));
+        } else if (!ended) {
+            errno = 0;
+            std::size_t raw = 0;
+            // Bytes pushed back past the buffer's start count apart in the position: there the
+            // position is asked again.
+            if (!InBackup(s) && TakeBufferedLine(target, s, raw)) {
+                ended = endAt(here + static_cast<long>(raw));  // only the read pointer moved
+            } else {
                 if (ReadLineOnto(target, kLineLimit, s) == 0) FailStatement(802, ErrnoOr(EIO));
                 StrStripEol(target);
-            } else {
-                FileInputField(s, target);
+                ended = endAt(StreamPosition(s));
             }
         }
-        mode = atEnd() ? -1 : 0;
+        mode = ended ? -1 : 0;
         if (g.RtErrorFlag == 0) return;
         std::int32_t error = ErrTakeFlag();
         if (error == 0) return;

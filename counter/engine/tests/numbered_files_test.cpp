@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -585,6 +586,137 @@ TEST_F(NumberedFilesTest, MadeFoldersAreOwnerAndGroupOnly) {
     struct stat st {};
     ASSERT_EQ(0, ::stat(folder.c_str(), &st));
     EXPECT_EQ(0u, st.st_mode & S_IRWXO);
+}
+
+TEST_F(NumberedFilesTest, LineReaderStopsAtTheLengthTheFileHadWhenItOpened) {
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) bytes += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+    Write("grows.txt", bytes);
+    Str name = root + "grows.txt";
+    std::int32_t status = 0;
+    Str line;
+    FileReadNextLine(name, status, line);  // the first buffer holds 32 KiB of the 40,000 bytes
+    std::ofstream(root + "grows.txt", std::ios::binary | std::ios::app) << "later\nlater\n";
+    std::size_t lines = 1;
+    while (status == 0) {
+        FileReadNextLine(name, status, line);
+        if (status == 0) ++lines;
+        ASSERT_LT(lines, 500u);
+    }
+    EXPECT_EQ(400u, lines);
+    EXPECT_EQ("", line);
+}
+
+// Lines are taken from the stream's buffer in one search where they can be; these check every
+// reader against a byte-at-a-time reading of the same bytes, over files whose lines end every way
+// and whose lengths fall around the read buffer (32 KiB) and the line limit (4095 bytes).
+class LineReadersMatchByteReading : public NumberedFilesTest {
+protected:
+    static std::string RandomFile(std::mt19937& random) {
+        static const char* const kEnds[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r", "", "\x1a", "\n\x1a"};
+        static const std::size_t kLengths[] = {0, 1, 2, 150, 199, 4093, 4094, 4095, 4096, 5000,
+                                               32766, 32767, 32768, 32769};
+        std::string bytes;
+        const std::size_t lines = random() % 60;
+        for (std::size_t i = 0; i < lines; ++i) {
+            std::size_t length = random() % 3 == 0 ? kLengths[random() % std::size(kLengths)]
+                                                   : random() % 220;
+            for (std::size_t k = 0; k < length; ++k) {
+                const unsigned pick = random() % 40;
+                bytes += pick == 0 ? '\0' : pick == 1 ? '\r' : static_cast<char>('a' + pick % 26);
+            }
+            bytes += kEnds[random() % std::size(kEnds)];
+        }
+        return bytes;
+    }
+    // The next line as a reader that takes one byte at a time finds it: up to and with the first
+    // line feed, at most limit - 1 bytes.
+    static std::string NextRaw(const std::string& bytes, std::size_t& at, std::size_t limit) {
+        std::string raw;
+        while (at < bytes.size() && raw.size() < limit - 1) {
+            raw += bytes[at++];
+            if (raw.back() == '\n') break;
+        }
+        return raw;
+    }
+    static std::string WithoutEnd(std::string line, std::size_t keep = 0) {
+        while (line.size() > keep && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        return line;
+    }
+};
+
+TEST_F(LineReadersMatchByteReading, TheNamedLineReader) {
+    std::mt19937 random(25);
+    for (int file = 0; file < 60; ++file) {
+        const std::string bytes = RandomFile(random);
+        Write("random.txt", bytes);
+        Str name = root + "random.txt";
+        std::size_t at = 0;
+        for (std::size_t count = 0;; ++count) {
+            // Some lines go after text already there, which must stay as it was.
+            const Str before = count % 3 == 1 ? Str("kept\r") : Str();
+            std::string expected = before;
+            std::int32_t expectedStatus = 0;
+            if (at >= bytes.size()) {
+                expectedStatus = -1;
+            } else {
+                const std::string raw = NextRaw(bytes, at, 4096);
+                expected = WithoutEnd(before + raw, before.size());
+                if (raw.back() != '\n' && raw.back() != '\r' && at >= bytes.size()) {
+                    if (expected.size() > before.size() && expected.back() == '\x1a')
+                        expected.pop_back();
+                    expectedStatus = -1;
+                }
+            }
+            Str line = before;
+            std::int32_t status = 0;
+            FileReadNextLineOnto(name, status, line);
+            ASSERT_EQ(expected, line) << "file " << file << " line " << count;
+            ASSERT_EQ(expectedStatus, status) << "file " << file << " line " << count;
+            if (status != 0) break;
+        }
+        EXPECT_EQ(1, FileFreeNumber());
+    }
+}
+
+TEST_F(LineReadersMatchByteReading, ItemsAndLinesByNumberWithOtherReadsBetween) {
+    std::mt19937 random(27);
+    for (int file = 0; file < 60; ++file) {
+        const std::string bytes = RandomFile(random);
+        Write("random.txt", bytes);
+        std::int32_t n = 0;
+        ASSERT_EQ(0, Open(root + "random.txt", kOpenRead, n));
+        std::size_t at = 0;
+        for (int step = 0; step < 400; ++step) {
+            const unsigned kind = random() % 8;
+            if (kind == 0) {  // a few characters, which split the line in hand
+                const std::int32_t count = static_cast<std::int32_t>(random() % 5 + 1);
+                std::string expected = bytes.substr(std::min(at, bytes.size()), count);
+                at += expected.size();
+                expected.resize(static_cast<std::size_t>(count), ' ');
+                Str chars;
+                FileInputChars(chars, count, n);
+                ASSERT_EQ(expected, chars) << "file " << file << " step " << step;
+            } else if (kind == 1) {  // a line with its end, under a limit of its own
+                const std::size_t limit = random() % 2 ? 4096 : random() % 300 + 2;
+                const std::string expected = NextRaw(bytes, at, limit);
+                Str line = "old";
+                EXPECT_EQ(-1, FileReadLine(line, static_cast<std::int32_t>(limit), FileStream(n)));
+                ASSERT_EQ(expected, line) << "file " << file << " step " << step;
+            } else {
+                std::string expected;
+                if (at < bytes.size()) expected = WithoutEnd(NextRaw(bytes, at, 4096));
+                Str item = "old";
+                std::int32_t mode = 1;
+                FileReadItem(n, item, mode);
+                ASSERT_EQ(expected, item) << "file " << file << " step " << step;
+                ASSERT_EQ(at >= bytes.size() ? -1 : 0, mode) << "file " << file << " step " << step;
+            }
+            ASSERT_EQ(static_cast<std::int32_t>(std::min(at, bytes.size())), FileLoc(n));
+            if (at >= bytes.size()) break;
+        }
+        FileClose(n);
+    }
 }
 
 }  // namespace
