@@ -97,11 +97,11 @@ void Parse(StoredAnswerWalkState& w, const Str& recordLine) {
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
 
+// Asked for every record read: the letters are tested in line, not searched for.
 char StatusLetter() {
     const Str& status = G().ExtensionValue4;
-    return !status.empty() && std::string_view("RDCV").find(status[0]) != std::string_view::npos
-               ? status[0]
-               : 'A';
+    const char c = status.empty() ? 'A' : status[0];
+    return c == 'R' || c == 'D' || c == 'C' || c == 'V' ? c : 'A';
 }
 
 struct Outputs {
@@ -264,8 +264,7 @@ bool Accepted(Outputs& out, bool owe = false) {
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
-    if ((std::string_view("hLnf").find(b) != std::string_view::npos && b != 0 &&
-         (s == 'V' || code == "C7")) ||
+    if (((b == 'h' || b == 'L' || b == 'n' || b == 'f') && (s == 'V' || code == "C7")) ||
         s == 'R' || s == 'D' || group == 0 || group == 6)
         return false;
     if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
