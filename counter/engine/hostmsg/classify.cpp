@@ -482,8 +482,8 @@ void CheckSpecialReply(std::int32_t& kind) {
     const std::string_view t = std::string_view(g.ExtensionValue3).substr(0, length);
     ClassifyMemoState::Special& s = Memo().special;
     const bool given = kind != 0;
-    if (s.used && s.kindGiven == given && s.tables == g.WalkTablesCount && s.block == g.MsgBlock && s.reply.size() == t.size() &&
-        std::memcmp(s.reply.data(), t.data(), t.size()) == 0) {
+    if (s.used && s.kindGiven == given && s.tables == g.WalkTablesCount && s.block == g.MsgBlock &&
+        s.reply.size() == t.size() && std::memcmp(s.reply.data(), t.data(), t.size()) == 0) {
         kind = s.kind;
         return;
     }
