@@ -447,39 +447,68 @@ void ApprovalCodeCheck(Classification& c, char letter) {
 
 }  // namespace
 
-void CheckSpecialReply(std::int32_t& kind) {
-    const EngineGlobals& g = G();
-    // Every answer passes here: the reply and the messages are compared where they lie.
-    const std::size_t length =
-        g.ExtensionValue3Length < 1 ? 0 : static_cast<std::size_t>(g.ExtensionValue3Length);
-    const std::string_view t = std::string_view(g.ExtensionValue3).substr(0, length);
-    if (MsgTextEquals(106, t))
-        kind = -1;
-    else if (MsgTextBegins(104, t))
-        kind = 2;
-    else if ((kind != 0 && MsgTextBegins(657, t) && t.find("DATA") == std::string_view::npos) ||
-             MsgTextEquals(168, t) || MsgTextEquals(172, t))
-        kind = 1;
-    else
-        kind = 0;
-}
-
 struct ClassifyMemoState {
     std::unordered_map<Str, std::int32_t> results;
     Str key, lastKey;  // the key in hand and the one decided before it
     std::int32_t lastResult = 0;
+    // The last special-answer test: the counted reply, whether the kind handed in was nonzero,
+    // and the messages as they stood: their block, and the tables' count, which every store,
+    // load and block write of the messages steps.
+    struct Special {
+        bool used = false, kindGiven = false;
+        std::uint64_t tables = 0;
+        std::intptr_t block = 0;
+        std::int32_t kind = 0;
+        Str reply;
+    } special;
 };
 
 namespace {
-
-// The memo forgets everything once it holds this many replies.
-constexpr std::size_t kMemoLimit = 4096;
 
 ClassifyMemoState& Memo() {
     auto& module = G().ClassifyMemoModule;
     if (!module) module = std::make_shared<ClassifyMemoState>();
     return *module;
 }
+
+}  // namespace
+
+void CheckSpecialReply(std::int32_t& kind) {
+    const EngineGlobals& g = G();
+    // Every answer passes here, and a batch's answers are mostly the same: the last one's kind is
+    // kept while the reply and the messages stay as they were.
+    const std::size_t length =
+        g.ExtensionValue3Length < 1 ? 0 : static_cast<std::size_t>(g.ExtensionValue3Length);
+    const std::string_view t = std::string_view(g.ExtensionValue3).substr(0, length);
+    ClassifyMemoState::Special& s = Memo().special;
+    const bool given = kind != 0;
+    if (s.used && s.kindGiven == given && s.tables == g.WalkTablesCount && s.block == g.MsgBlock &&
+        s.reply.size() == t.size() && std::memcmp(s.reply.data(), t.data(), t.size()) == 0) {
+        kind = s.kind;
+        return;
+    }
+    // The reply and the messages are compared where they lie.
+    if (MsgTextEquals(106, t))
+        kind = -1;
+    else if (MsgTextBegins(104, t))
+        kind = 2;
+    else if ((given && MsgTextBegins(657, t) && t.find("DATA") == std::string_view::npos) ||
+             MsgTextEquals(168, t) || MsgTextEquals(172, t))
+        kind = 1;
+    else
+        kind = 0;
+    s.used = true;
+    s.kindGiven = given;
+    s.tables = g.WalkTablesCount;
+    s.block = g.MsgBlock;
+    s.reply.assign(t);
+    s.kind = kind;
+}
+
+namespace {
+
+// The memo forgets everything once it holds this many replies.
+constexpr std::size_t kMemoLimit = 4096;
 
 // Processors P and Q decide through routines of their own and rule c changes the reply: those
 // are decided every time.

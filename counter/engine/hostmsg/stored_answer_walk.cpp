@@ -81,7 +81,7 @@ bool ReadLine(std::int32_t file, Str& line) {
 }
 
 // Parses the record line into the current record and sets up its request type.
-void Parse(const Str& recordLine) {
+void Parse(StoredAnswerWalkState& w, const Str& recordLine) {
     EngineGlobals& g = G();
     g.WorkString = recordLine;
     std::int32_t number = 0, mode = kReadContinuation;
@@ -90,18 +90,18 @@ void Parse(const Str& recordLine) {
     const Str code = g.WorkString;
     const std::int32_t keyboard = g.EntryScreenFlag;
     g.EntryScreenFlag = 0;
-    EntryFormRunByCode(State().form);
+    EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
     g.WorkString = code;
 }
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
 
+// Asked for every record read: the letters are tested in line, not searched for.
 char StatusLetter() {
     const Str& status = G().ExtensionValue4;
-    return !status.empty() && std::string_view("RDCV").find(status[0]) != std::string_view::npos
-               ? status[0]
-               : 'A';
+    const char c = status.empty() ? 'A' : status[0];
+    return c == 'R' || c == 'D' || c == 'C' || c == 'V' ? c : 'A';
 }
 
 struct Outputs {
@@ -264,8 +264,7 @@ bool Accepted(Outputs& out, bool owe = false) {
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
-    if ((std::string_view("hLnf").find(b) != std::string_view::npos && b != 0 &&
-         (s == 'V' || code == "C7")) ||
+    if (((b == 'h' || b == 'L' || b == 'n' || b == 'f') && (s == 'V' || code == "C7")) ||
         s == 'R' || s == 'D' || group == 0 || group == 6)
         return false;
     if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
@@ -279,10 +278,10 @@ bool Accepted(Outputs& out, bool owe = false) {
     }
     if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
         Str& account = out.walk.account;  // its room kept from record to record
-        account.assign(g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
+        StrAssign(account, g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
         AccountNumberCheck(account);
     }
-    out.cardNumber = g.NormalizedAccount;
+    StrAssign(out.cardNumber, g.NormalizedAccount);
     if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 &&
         g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0)
         g.CurrentProcessorCode = g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
@@ -368,7 +367,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             w.line.assign(w.main);
             w.line.push_back(',');
             w.line.append(w.second);
-            Parse(w.line);
+            Parse(w, w.line);
             if (IsPRecord()) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
@@ -389,7 +388,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             g.WorkString.clear();
             return;
         }
-        Parse(w.held);
+        Parse(w, w.held);
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early

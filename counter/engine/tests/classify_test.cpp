@@ -230,6 +230,56 @@ TEST(CheckSpecialReply, Kinds) {
     ResetEngineGlobals();
 }
 
+// The answers of a batch are tested one after another: the kind must follow every change of the
+// counted reply, of the kind handed in and of the messages, however they are written.
+TEST(CheckSpecialReply, RepeatedAnswerFollowsTheReplyTheKindGivenAndTheMessages) {
+    ResetEngineGlobals();
+    auto& g = G();
+    testing::EngineTest::SetMessage(106, "CANCELLED");
+    testing::EngineTest::SetMessage(657, "FILE");
+    const auto kind = [&g](const Str& reply, std::int32_t length, std::int32_t given) {
+        g.ExtensionValue3 = reply;
+        g.ExtensionValue3Length = length;
+        CheckSpecialReply(given);
+        return given;
+    };
+    EXPECT_EQ(kind("CANCELLED", 9, 0), -1);
+    EXPECT_EQ(kind("CANCELLED", 9, 0), -1);
+    EXPECT_EQ(kind("CANCEL", 6, 0), 0) << "the reply's length";
+    EXPECT_EQ(kind("CANCELLED", 9, 0), -1);
+    EXPECT_EQ(kind("CANCELLEX", 9, 0), 0) << "a byte of the reply";
+    EXPECT_EQ(kind("CANCELLED!", 9, 0), -1) << "only the counted reply";
+    EXPECT_EQ(kind("CANCELLED!", 10, 0), 0) << "the count";
+    EXPECT_EQ(kind("FILE SENT", 9, -1), 1);
+    EXPECT_EQ(kind("FILE SENT", 9, 0), 0) << "the kind handed in";
+
+    // A store of the message.
+    EXPECT_EQ(kind("STOPPED", 7, 0), 0);
+    testing::EngineTest::SetMessage(106, "STOPPED");
+    EXPECT_EQ(kind("STOPPED", 7, 0), -1) << "a store";
+
+    // A record written over the message's own in its block.
+    const std::int32_t at = g.MsgOffsets[106] - 1;
+    Str record = Str(1, '\x07') + "HALTED!";
+    std::intptr_t block = g.MsgBlock;
+    PoolBlockMove(1, block, record, at);
+    EXPECT_EQ(kind("HALTED!", 7, 0), -1) << "a block write";
+
+    // Another block in place of the messages' own: a copy of it but for that record.
+    std::intptr_t other = RtAllocBlock(2048);
+    Str copy;
+    for (std::int32_t offset = 0; offset <= at; offset += 128) {
+        PoolBlockMove(0, block, copy, offset);
+        PoolBlockMove(1, other, copy, offset);
+    }
+    record = Str(1, '\x07') + "PAUSED!";
+    PoolBlockMove(1, other, record, at);
+    EXPECT_EQ(kind("PAUSED!", 7, 0), 0);
+    g.MsgBlock = other;
+    EXPECT_EQ(kind("PAUSED!", 7, 0), -1) << "the block";
+    ResetEngineGlobals();
+}
+
 }  // namespace
 }  // namespace zov
 
