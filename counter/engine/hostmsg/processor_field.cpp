@@ -1401,6 +1401,11 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
     c.SlotPending = true;
+    // C writes its field text over before reading it and never reads the padded amount.
+    if (branch == ProcessorC) {
+        c.PaddingPending = true;
+        return branch;
+    }
     c.PaddedAmount = a.TotalCents;
     // The processor code has one character at most.
     static constexpr LetterSet kDisplayed("017DABGKZXpru"), kPlain("@*4ACEIMPTWYcghmnowxy");
@@ -1447,24 +1452,33 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
     static struct {
         Str message, field, total, prefix;
     } kept;
-    kept.message = a.MessageText;
     kept.field.swap(a.FieldText);
     a.FieldText.clear();
-    kept.total = a.TotalCents;
-    kept.prefix = a.FieldPrefix;
     const std::int32_t keptCursor = a.FieldCursor, keptComplete = a.MessageComplete;
     // Reused as the kept texts are: fourteen texts made and freed on every field cost more.
     static ProcessorFieldContext c;
     c.Reset();
-    if (const Branch branch = Head(a, c, true))
+    // The head changes none of the texts kept here (only the host message step reaches them), so
+    // they are kept once the branch is known: C changes its message and prefix only where it can
+    // no longer fail.
+    const Branch branch = Head(a, c, true);
+    const bool keepAll = branch != ProcessorC;
+    if (keepAll) {
+        kept.message = a.MessageText;
+        kept.prefix = a.FieldPrefix;
+    }
+    kept.total = a.TotalCents;
+    if (branch != nullptr)
         branch(a, c);
     else
         RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
-        a.MessageText = kept.message;
+        if (keepAll) {
+            a.MessageText = kept.message;
+            a.FieldPrefix = kept.prefix;
+        }
         a.FieldText.swap(kept.field);
         a.TotalCents = kept.total;
-        a.FieldPrefix = kept.prefix;
         a.FieldCursor = keptCursor;
         a.MessageComplete = keptComplete;
         return;
