@@ -947,9 +947,10 @@ constexpr std::string_view kSequenceTagC = "\034CS", kMarketingTagC = "\034DM", 
 
 void ProcessorC(Args& a, Context& c) {
     auto& g = G();
-    if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
+    // The total C sends, written back only where C can no longer fail.
+    const Str& total = a.CXMode != 0 ? a.PriorAmount3 : a.TotalCents;
     char amount[7];
-    if (!Fit(std::string_view(a.TotalCents), 7, amount)) return;
+    if (!Fit(std::string_view(total), 7, amount)) return;
     const char entry = g.Track1Present != 0 ? '4' : g.CardSwiped != 0 ? '3' : '1';
     const std::int32_t cls = g.FormKind;
     const bool own = a.CGCIMode != 1 && a.CXMode == 0;
@@ -997,7 +998,7 @@ void ProcessorC(Args& a, Context& c) {
     if (Tips()) {
         Str tip;
         if (!Pack(kTipBlockC,
-                  {a.TipCents, StrDiffInt(a.TotalCents, a.TipCents), StrRight(Customer(c), 4)},
+                  {a.TipCents, StrDiffInt(total, a.TipCents), StrRight(Customer(c), 4)},
                   tip))
             return;
         t.append(kTipTagC).append(tip);
@@ -1019,6 +1020,7 @@ void ProcessorC(Args& a, Context& c) {
             t += prior;
         }
     }
+    if (a.CXMode != 0) a.TotalCents = a.PriorAmount3;
     if (a.FieldPrefix.size() == 1)
         a.FieldPrefix[0] = '4';
     else
@@ -1401,6 +1403,11 @@ Branch Head(ProcessorFieldArgs& a, Context& c, bool deferable) {
     c.Outcome = 0;
     c.ProcessorChar = c.Processor.empty() ? 0 : static_cast<unsigned char>(c.Processor[0]);
     c.SlotPending = true;
+    // C writes its field text over before reading it and never reads the padded amount.
+    if (branch == ProcessorC) {
+        c.PaddingPending = true;
+        return branch;
+    }
     c.PaddedAmount = a.TotalCents;
     // The processor code has one character at most.
     static constexpr LetterSet kDisplayed("017DABGKZXpru"), kPlain("@*4ACEIMPTWYcghmnowxy");
@@ -1447,24 +1454,33 @@ void BuildProcessorField(ProcessorFieldArgs& a) {
     static struct {
         Str message, field, total, prefix;
     } kept;
-    kept.message = a.MessageText;
     kept.field.swap(a.FieldText);
     a.FieldText.clear();
-    kept.total = a.TotalCents;
-    kept.prefix = a.FieldPrefix;
     const std::int32_t keptCursor = a.FieldCursor, keptComplete = a.MessageComplete;
     // Reused as the kept texts are: fourteen texts made and freed on every field cost more.
     static ProcessorFieldContext c;
     c.Reset();
-    if (const Branch branch = Head(a, c, true))
+    // The head changes none of the texts kept here (only the host message step reaches them), so
+    // they are kept once the branch is known: C changes its message, total and prefix only where
+    // it can no longer fail.
+    const Branch branch = Head(a, c, true);
+    const bool keepAll = branch != ProcessorC;
+    if (keepAll) {
+        kept.message = a.MessageText;
+        kept.total = a.TotalCents;
+        kept.prefix = a.FieldPrefix;
+    }
+    if (branch != nullptr)
         branch(a, c);
     else
         RunProcessorBranch(a, c);
     if (G().FieldOverflowMark != 0) {
-        a.MessageText = kept.message;
+        if (keepAll) {
+            a.MessageText = kept.message;
+            a.TotalCents = kept.total;
+            a.FieldPrefix = kept.prefix;
+        }
         a.FieldText.swap(kept.field);
-        a.TotalCents = kept.total;
-        a.FieldPrefix = kept.prefix;
         a.FieldCursor = keptCursor;
         a.MessageComplete = keptComplete;
         return;

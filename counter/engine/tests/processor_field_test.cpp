@@ -1052,6 +1052,63 @@ TEST_F(ProcessorFieldTest, SecondHalfAmountsTooLongSetTheMark) {
     EXPECT_EQ(-1, g.FieldOverflowMark);
 }
 
+// C keeps no undo copy of its message, total or prefix: whichever of its amounts is too long,
+// every one of them must be as it came in, and the total it sends must be written back when none is.
+TEST_F(ProcessorFieldTest, ProcessorCLeavesItsArgumentsAsTheyCameWhenAnAmountIsTooLong) {
+    using Setting = std::function<void(EngineGlobals&, ProcessorFieldArgs&)>;
+    const std::vector<std::pair<const char*, Setting>> cases = {
+        {"the total", [](EngineGlobals&, ProcessorFieldArgs& a) { a.TotalCents = "12345678"; }},
+        {"the prior total taken as the total",
+         [](EngineGlobals&, ProcessorFieldArgs& a) {
+             a.CXMode = -1;
+             a.PriorAmount3 = "12345678";
+         }},
+        {"the tip, behind the block",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.IndustryFoodOrBar = 1;
+             a.CXMode = -1;
+             a.PriorAmount3 = "5000";
+             a.TipCents = "123456";
+         }},
+        {"a prior amount behind the reply's part",
+         [](EngineGlobals& g, ProcessorFieldArgs& a) {
+             g.FormKind = 3;
+             g.ExtensionValue3 = "123456\x1cP4ABCDEFGHIJ";
+             g.ExtensionValue3Length = 19;
+             a.CXMode = -1;
+             a.PriorAmount3 = "5000";
+             a.PriorAmount2 = "12345678";
+         }},
+    };
+    for (const auto& [name, setting] : cases) {
+        TearDown();
+        a = ProcessorFieldArgs{};
+        SetUp();
+        auto& g = G();
+        g.ProcessorLetter = "C";
+        a.MessageText = "HEAD";
+        a.FieldPrefix = "P";
+        setting(g, a);
+        const ProcessorFieldArgs before = a;
+        ShowStatus("ready");  // the builder's own road for C: its values left to their reader
+        BuildProcessorField(a);
+        EXPECT_EQ(-1, g.FieldOverflowMark) << name;
+        EXPECT_EQ(before.MessageText, a.MessageText) << name;
+        EXPECT_EQ(before.TotalCents, a.TotalCents) << name;
+        EXPECT_EQ(before.FieldPrefix, a.FieldPrefix) << name;
+        EXPECT_EQ(before.FieldText, a.FieldText) << name;
+        EXPECT_EQ(before.FieldCursor, a.FieldCursor) << name;
+    }
+    // Once every amount fits, the total sent is the one left behind.
+    G().ProcessorLetter = "C";
+    a.PriorAmount2 = "100";
+    BuildProcessorField(a);
+    EXPECT_EQ(0, G().FieldOverflowMark);
+    EXPECT_EQ("5000", a.TotalCents);
+    EXPECT_EQ("4", a.FieldPrefix);
+    EXPECT_EQ("HEAD", a.MessageText);
+}
+
 // The builder leaves the reply and industry values to the branch that reads them; what it hands
 // back, and what it leaves in the engine, must be what the three stages give when the head works
 // everything out first.
