@@ -549,9 +549,14 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
                            std::size_t secondStart) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
-    // Unrolled, each field costs its two stores and no loop step.
+    // A joined line in hand is tried in the writer's form first, which writes its values over
+    // the fields' old texts; every other read fills emptied fields.
+    const bool overwrite = fileNumber == 0 && mode == kReadContinuation;
+    if (!overwrite) {
+        // Unrolled, each field costs its two stores and no loop step.
 #pragma GCC unroll 27
-    for (auto& f : fields) f.clear();
+        for (auto& f : fields) f.clear();
+    }
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
     kept.read = ++ReadCount();
@@ -578,6 +583,29 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
         return true;
     };
+    // Records of a batch mostly come with values of the lengths the last one had: such a value
+    // is copied where the field's text lies. Bit index + 1 marks the items written; the rest are
+    // emptied once the line is known to be in the writer's form.
+    std::uint32_t written = 0;
+    auto put = [&](std::int32_t index, std::string_view item) {
+        if (item.empty()) return;
+        Str& target = index < 0 ? g.WorkString : fields[static_cast<std::size_t>(index)];
+        written |= std::uint32_t{1} << (index + 1);
+        if (target.size() == item.size())
+            StrMoveBytes(target.data(), item.data(), item.size());
+        else
+            target.assign(item.data(), item.size());
+    };
+    auto emptyUnwritten = [&] {
+        if ((written & 1) == 0) g.WorkString.clear();
+#pragma GCC unroll 27
+        for (std::size_t i = 0; i <= kLastField; ++i)
+            if ((written & (std::uint32_t{2} << i)) == 0) fields[i].clear();
+    };
+    auto emptyAll = [&] {
+        for (auto& f : fields) f.clear();
+        g.WorkString.clear();
+    };
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
     const bool tried = writerForm;
     if (tried)
@@ -589,29 +617,31 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         const bool joinedTried = !tried && fileNumber == 0 && mode == kReadContinuation;
         // Two lines in the writer's form read as their joined line would; cut one by one, they
         // also give what a glance of them finds.
-        bool cut = false;
+        bool cut = false, joinedCut = false;
         if (joinedTried && secondStart != 0) {
             const std::string_view joined = line;
-            cut = ParseWriterForm(joined.substr(0, secondStart - 1), 1 + kMainFields, -1, take) &&
+            cut = ParseWriterForm(joined.substr(0, secondStart - 1), 1 + kMainFields, -1, put) &&
                   ParseWriterForm(joined.substr(secondStart), 6,
-                                  static_cast<std::int32_t>(kMainFields), take);
-            if (!cut) {
-                for (auto& f : fields) f.clear();
-                g.WorkString.clear();
+                                  static_cast<std::int32_t>(kMainFields), put);
+            if (cut) {
+                emptyUnwritten();
+            } else {
+                emptyAll();
+                written = 0;
             }
         }
-        if (!cut && !(joinedTried && ParseWriterForm(line, 1 + kLastField + 1, -1, take))) {
+        if (!cut && joinedTried) {
+            joinedCut = ParseWriterForm(line, 1 + kLastField + 1, -1, put);
+            if (joinedCut) emptyUnwritten();
+        }
+        if (!cut && !joinedCut) {
             if (keptLines) {  // the joined lines are read item by item, as any other line
-                if (tried) {
-                    for (auto& f : fields) f.clear();
-                    g.WorkString.clear();
-                }
+                if (tried) emptyAll();
                 line.assign(kept.main);
                 line.push_back(',');
                 line.append(kept.second);
             } else if (joinedTried) {
-                for (auto& f : fields) f.clear();
-                g.WorkString.clear();
+                emptyAll();
             }
             ParseRecordLine(line, take);
         }

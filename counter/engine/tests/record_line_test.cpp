@@ -809,6 +809,148 @@ TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
     }
 }
 
+// A read writes a value over the field's old text where the lengths agree and empties the fields
+// the line left empty: whatever the fields held before, it leaves what a read onto emptied
+// fields leaves. Records differ from the one before them in value lengths (longer, shorter,
+// the same, empty), value counts, scrambled lines and lines that leave the writer's form late.
+TEST_F(RecordLineTest, ReadsOverTheLastRecordsFieldsLeaveWhatReadsOntoEmptyFieldsLeave) {
+    auto& g = G();
+    std::uint32_t seed = 31415;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto text = [&next](std::size_t length) {
+        static const char kBytes[] = "ab19 .-X";
+        Str out;
+        for (std::size_t k = 0; k < length; ++k) out += kBytes[next(8)];
+        return out;
+    };
+    // Each value keeps its length from the record before most of the time.
+    std::vector<std::size_t> lengths(28, 0);
+    auto values = [&](std::size_t from, std::size_t count) {
+        std::vector<Str> out;
+        for (std::size_t i = from; i < from + count; ++i) {
+            switch (next(10)) {
+                case 0: lengths[i] = 0; break;
+                case 1: lengths[i] += 1 + next(20); break;
+                case 2: lengths[i] = lengths[i] > 0 ? next(static_cast<std::uint32_t>(lengths[i])) : 0; break;
+                default: break;
+            }
+            out.push_back(text(lengths[i]));
+        }
+        if (next(12) == 0) out[2] = "eE" + out[2];  // read as scrambled
+        return out;
+    };
+    auto quoted = [](const std::vector<Str>& items) {
+        Str out = "\"";
+        for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? "\",\"" : "") + items[i];
+        return out + "\"";
+    };
+    for (std::size_t i = 0; i < lengths.size(); ++i) lengths[i] = next(3) == 0 ? 0 : next(18);
+    Str bytes;
+    for (int r = 0; r < 400; ++r) {
+        std::vector<Str> main = values(0, 22), second = values(22, 6);
+        if (next(4) == 0) main[0] = r % 2 ? "C1" : "GA";
+        switch (next(15)) {
+            case 0: main.resize(1 + next(21)); break;   // fewer values
+            case 1: second.resize(next(6)); break;
+            case 2: second.push_back("x"); break;       // one value too many, found at the end
+            case 3: second[4] += "a\"b"; break;         // a quote inside, late in the line
+            case 4: main[20] += ",\"q"; break;          // a stray quote after a comma
+            case 6:                                     // 23 and 5 values, 28 when joined
+                main.push_back("q");
+                second.pop_back();
+                break;
+            case 5: second[3] = Str(24, 'f'); break;    // a long binary value
+            default: break;
+        }
+        Str secondLine = quoted(second);
+        if (next(20) == 0) {  // stored scrambled whole
+            Str scrambled;
+            std::int32_t key = 0;
+            StrScrambleHex(scrambled, key, secondLine);
+            secondLine = scrambled;
+        }
+        bytes += quoted(main) + "\r\n" + secondLine + "\r\n";
+    }
+    Spit(Path("batch.000"), bytes);
+
+    auto seen = [&g](std::int32_t status) {
+        Str all = g.WorkString + "|" + std::to_string(status);
+        for (const Str& f : g.FieldValueArray) all += "|" + f;
+        for (const Str* e : {&g.ExtensionValue1, &g.ExtensionValue2, &g.ExtensionValue3,
+                             &g.ExtensionValue4, &g.ExtensionValue5, &g.ExtensionValue6})
+            all += "|" + *e;
+        for (std::int64_t n :
+             {std::int64_t{g.ExtensionValue3Length}, std::int64_t{g.LineReaderOpen},
+              std::int64_t{g.LineReaderFilePos}, std::int64_t{g.LineReaderSepPos},
+              std::int64_t{g.LineReaderSearchPos}, std::int64_t{g.LineReaderBytesLeft}})
+            all += "|" + std::to_string(n);
+        return all;
+    };
+    // What each read leaves, the fields before it emptied or scribbled over.
+    auto readAll = [&](bool scribble, bool keeping, bool joined) {
+        std::vector<Str> out;
+        Str name = Path("batch.000"), none;
+        std::int32_t mode = kReadPlainLine, status = 0;
+        ReadScrambledRecord(none, mode, status);
+        status = 0;
+        KeepGlancesOfReads(keeping);
+        for (int guard = 0; guard < 1000 && status == 0; ++guard) {
+            if (scribble) {
+                for (Str& f : g.FieldValueArray)
+                    if (next(3) == 0) f = text(next(3) == 0 ? next(30) : f.size());
+                g.WorkString = text(next(4));
+            } else {
+                for (Str& f : g.FieldValueArray) f.clear();
+                g.WorkString.clear();
+            }
+            const std::uint64_t before = RecordReadNumber();
+            if (joined) {  // the stored-answer walk's form: the two lines joined in WorkString
+                mode = kReadPlainLine;
+                ReadScrambledRecord(name, mode, status);
+                Str line = g.WorkString;
+                if (status == 0) {
+                    ReadScrambledRecord(name, mode, status);
+                    line += "," + g.WorkString;
+                }
+                if (scribble) {
+                    for (Str& f : g.FieldValueArray)
+                        if (next(3) == 0) f = text(f.size());
+                } else {
+                    for (Str& f : g.FieldValueArray) f.clear();
+                }
+                g.WorkString = line;
+                std::int32_t fromWorkString = 0, continuation = kReadContinuation;
+                ReadRecord(fromWorkString, continuation);
+            } else {
+                mode = kReadContinuation;
+                ReadScrambledRecord(name, mode, status);
+            }
+            out.push_back(seen(status) + "|" + std::to_string(RecordReadNumber() > before));
+        }
+        KeepGlancesOfReads(false);
+        DropKeptGlances();
+        return out;
+    };
+    for (const std::int32_t device : {0, 4}) {
+        g.DeviceType = device;
+        for (const bool keeping : {false, true}) {
+            for (const bool joined : {false, true}) {
+                const std::vector<Str> onEmpty = readAll(false, keeping, joined);
+                ASSERT_GE(onEmpty.size(), 400u);
+                const std::vector<Str> over = readAll(true, keeping, joined);
+                ASSERT_EQ(over.size(), onEmpty.size());
+                for (std::size_t r = 0; r < over.size(); ++r)
+                    ASSERT_EQ(over[r], onEmpty[r])
+                        << "record " << r << " device " << device << " keeping " << keeping
+                        << " joined " << joined;
+            }
+        }
+    }
+}
+
 TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
     auto& g = G();
     Spit(Path("one.txt"), "\"K1\",\"a\"\n");
