@@ -123,8 +123,8 @@ void WaitUntilTime(std::int32_t targetMinute, Str& key) {
     ShowMessage(Str(), 0, 0);
 }
 
-void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
-                          EntryFormMemo* form, bool holdTables) {
+void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot, EntryFormMemo* form,
+                          bool holdTables) {
     auto& g = G();
     if (mode == 0) {
         for (std::int32_t i = 0; i < kKeptFields; ++i)
