@@ -278,6 +278,7 @@ void FieldNormalise(Str& text) {
 }
 
 void EntryFormRun(std::int32_t& mode) {
+    EntryFormTablesSettle();  // a build may leave entries of the form in force as they are
     auto& g = G();
     if (mode == kFormLoadDefinitions) {
         mode = 0;
@@ -398,6 +399,18 @@ std::uint64_t NewMemoId() {
     return ++last;
 }
 
+void PutTables(EntryFormMemo& m, EngineGlobals& g) {
+    TakeTexts(m, g);
+    g.FieldTypes = m.types;
+    g.FieldMinLengths = m.minLengths;
+    g.FieldMaxLengths = m.maxLengths;
+    g.FieldEditable = m.editable;
+    g.FieldRows = m.rows;
+    m.tables = FormTablesChanged();
+    g.FormTablesHolder = m.id;
+    g.FormTablesHolderStamp = m.tables;
+}
+
 bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
     return m.held && SameText(m.code, g.WorkString) && m.letters[0] == g.ProcessorLetter1 &&
            m.letters[1] == g.ProcessorLetter2 && m.letters[2] == g.ProcessorLetter3 &&
@@ -408,7 +421,16 @@ bool MemoFits(const EntryFormMemo& m, const EngineGlobals& g) {
 
 }  // namespace
 
-void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
+void EntryFormTablesSettle() {
+    auto& g = G();
+    EntryFormMemo* const held = g.FormTablesHeld;
+    if (held == nullptr) return;
+    g.FormTablesHeld = nullptr;
+    // Nothing wrote the tables while they were held: the holder and its stamp still tell.
+    PutTables(*held, g);
+}
+
+void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace, bool holdTables) {
     auto& g = G();
     // Menus still loading store what a build reads: no memo then.
     const bool usable = g.MenuBlock != 0 && g.MenuLoadEnded != 0;
@@ -435,17 +457,17 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace) {
     m.inPlace = false;
     if (fits) {
         m.inPlace = true;
+        // Another memo's held form is dropped: the tables are still as they were before it was
+        // held, and this form is either there already or is copied over them whole below.
+        if (g.FormTablesHeld != &m) g.FormTablesHeld = nullptr;
         // Tables nothing wrote since they last held this form need not be copied again.
         if (m.tables == 0 || m.tables != FormTablesCount().load()) {
-            TakeTexts(m, g);
-            g.FieldTypes = m.types;
-            g.FieldMinLengths = m.minLengths;
-            g.FieldMaxLengths = m.maxLengths;
-            g.FieldEditable = m.editable;
-            g.FieldRows = m.rows;
-            m.tables = FormTablesChanged();
-            g.FormTablesHolder = m.id;
-            g.FormTablesHolderStamp = m.tables;
+            if (holdTables && !g.FormTablesHoldOff) {
+                g.FormTablesHeld = &m;
+            } else {
+                g.FormTablesHeld = nullptr;
+                PutTables(m, g);
+            }
         }
         fillLabels();
         g.FormMenu = m.menu;

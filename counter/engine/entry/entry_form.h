@@ -86,7 +86,14 @@ struct EntryFormMemo {
 // instead of a new build. Copy forms are always built. formInPlace: the caller knows that since
 // the last call only the record (its values and code) has changed, so the form tables the last
 // call set are still in force and need not be set again.
-void EntryFormRunByCode(EntryFormMemo& memo, bool formInPlace = false);
+// holdTables: a memo's form that would be copied into the form tables is noted instead, and its
+// tables are put in by the next EntryFormTablesSettle(), EntryFormRun or call with another memo
+// (which drops them when it sets the tables whole). Only for a caller that shows no reader of the
+// tables runs before one of those; everything else the form sets is set at once.
+void EntryFormRunByCode(EntryFormMemo& memo, bool formInPlace = false, bool holdTables = false);
+
+// Puts in the form tables a memo's call put off (nothing when none is held).
+void EntryFormTablesSettle();
 
 // Steps the count that tells a memo whether the form tables (FieldCodes, FieldLabels, FieldTypes,
 // FieldMinLengths, FieldMaxLengths, FieldEditable, FieldRows) still hold its form: whatever

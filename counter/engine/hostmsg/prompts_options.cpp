@@ -123,8 +123,8 @@ void WaitUntilTime(std::int32_t targetMinute, Str& key) {
     ShowMessage(Str(), 0, 0);
 }
 
-void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
-                          EntryFormMemo* form) {
+void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot, EntryFormMemo* form,
+                          bool holdTables) {
     auto& g = G();
     if (mode == 0) {
         for (std::int32_t i = 0; i < kKeptFields; ++i)
@@ -138,7 +138,7 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
     // HostTxnCode stays as it was without being kept: the form build reads the menus, the
     // messages and the keyed store and writes only the form's own values.
     if (form) {
-        EntryFormRunByCode(*form);
+        EntryFormRunByCode(*form, false, holdTables);
     } else {
         std::int32_t formMode = kFormByCode;
         EntryFormRun(formMode);

@@ -42,8 +42,9 @@ void WaitUntilTime(std::int32_t targetMinute, Str& key);
 // lineText. Any other mode puts the record code lineText back, sets up the request's fields
 // again, restores the kept fields and FieldCodeList, sets CardTypeSlot to slot and keeps
 // HostTxnCode as it was. form, when given, is a memo of the request's form that the caller keeps
-// for the records of one pass.
+// for the records of one pass; holdTables: the memo's form tables may be held back (see
+// EntryFormRunByCode).
 void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot,
-                          EntryFormMemo* form = nullptr);
+                          EntryFormMemo* form = nullptr, bool holdTables = false);
 
 }  // namespace zov

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dispatch/field_context.h"
+#include "entry/entry_form.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
@@ -91,6 +92,7 @@ bool OpenWalk(SettleModuleState& s) {
 
 // Gives the pass up after a failed exchange or output (Part of the answer step, 12 and 13).
 void GiveUp(SettleModuleState& s, std::int32_t responseKind) {
+    EntryFormTablesSettle();
     auto& g = G();
     s.hostResult = 0;
     s.passOk = 0;
@@ -221,6 +223,8 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             return EndOfRecords(s);
         fromBuilder = false;
         BuildSettlementRecords(s);
+        // A walk that parsed a record took its own form; one that did not leaves the tables held.
+        EntryFormTablesSettle();
         if (!s.outputFailure.empty()) return OutputFailed(s);  // a detail the builder wrote
         if (s.builderResult == kNoMoreRecords) return EndOfRecords(s);
         if (s.builderResult == kAuthorizationQueued) {
@@ -249,7 +253,10 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         PlaceTypeAndBlank(s);
         SetStatus("");
         g.AnswerText.clear();
-        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm);
+        // A "9" or "A" record goes to the file and its answer is taken without a reader of the
+        // form tables before the walk's next record, which takes its own form back: the restored
+        // form's tables are held until then, or put in at every other way out of the loop.
+        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, In(p, "9A"));
         if (In(p, "9A")) {
             if (!WriteBytes(s, s.uploadFile, s.settleBlock)) return OutputFailed(s);
             ++s.batchCounter;
@@ -276,6 +283,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
 
 // The pass is sent again from its settlement proper, with the values of the new attempt.
 void Restart(SettleModuleState& s) {
+    EntryFormTablesSettle();
     CloseWalk();
     std::int32_t upload = s.uploadFile, rewrite = s.rewriteFile;
     if (upload != 0) FileClose(upload);
@@ -402,6 +410,7 @@ void ResultTail(SettleModuleState& s) {
 }
 
 void EndOfRecords(SettleModuleState& s) {
+    EntryFormTablesSettle();
     auto& g = G();
     const char p = Processor();
     CloseWalk();

@@ -518,6 +518,10 @@ struct EngineGlobals {
     // keyed-store blocks, the separator texts), so that what was worked out from them can tell
     // it is still good. Written only through WalkTablesChanged().
     std::uint64_t WalkTablesCount = 0;
+    // Settlement restore speed: the entry-form memo whose form a restore put off copying into the
+    // form tables (null for none), and the switch that makes every restore copy at once (tests).
+    struct EntryFormMemo* FormTablesHeld = nullptr;
+    bool FormTablesHoldOff = false;
 };
 
 namespace detail {

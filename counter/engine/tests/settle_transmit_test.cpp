@@ -1,10 +1,14 @@
 // Settlement passes of processors that write their records to an upload file, on a copy of the
 // sample installation with the batch review stood in.
+#include <array>
 #include <filesystem>
+#include <vector>
 
+#include "entry/entry_form.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/record_line.h"
 #include "program/settle_records.h"
+#include "runtime/messages.h"
 #include "settle_test_support.h"
 
 namespace zov::testing {
@@ -246,6 +250,88 @@ TEST_F(SettleSxOutputTest, AHeaderWithAnUploadFileOfItsOwnClosesTheCopyComplete)
     EXPECT_EQ("\"A\",\"1\"\r\n", Read("TMP")) << "the records went to the header's batch file";
     for (std::int32_t n = 1; n <= kMaxFileNumber; ++n)
         EXPECT_NE((dir / "TMP").string(), OpenName(n)) << n;
+}
+
+}  // namespace
+}  // namespace zov::testing
+
+namespace zov::testing {
+namespace {
+
+// What a "9" pass leaves at each return of its record step, and in its files: the same whether
+// the restore holds the form tables back or copies them at once.
+struct HeldFormTablesTest : SettleUploadTest {
+    struct Exit {
+        std::array<std::array<Str, 2>, kFormEntries> codes;
+        std::array<Str, kFormEntries> labels;
+        std::array<std::int32_t, kFormEntries> types, minLengths, maxLengths, editable, rows;
+        bool held;
+        bool operator==(const Exit&) const = default;
+    };
+    static std::vector<Exit>& Exits() {
+        static std::vector<Exit> exits;
+        return exits;
+    }
+    static SettleRecordFunction& Records() {
+        static SettleRecordFunction records = nullptr;
+        return records;
+    }
+    static void Observed(char entry) {
+        Records()(entry);
+        const auto& g = G();
+        Exits().push_back({g.FieldCodes, g.FieldLabels, g.FieldTypes, g.FieldMinLengths,
+                           g.FieldMaxLengths, g.FieldEditable, g.FieldRows,
+                           g.FormTablesHeld != nullptr});
+    }
+    struct Run {
+        std::string answer, upload;
+        std::vector<Exit> exits;
+    };
+    // uploadName: the upload file instead of the installation's; emptied: a message made empty,
+    // so that the empty status a "9" record's answer has reads as that message.
+    Run Pass(bool holdOff, const std::string& uploadName, std::int32_t emptied) {
+        SettleThrough("9");
+        Write("VANDRELX.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026") +
+                                  Sale("3.75", "12-26-2026"));
+        Answer("I1");
+        G().FormTablesHoldOff = holdOff;
+        const std::string file = uploadName.empty() ? std::string(MsgText(514)) : uploadName;
+        if (!uploadName.empty()) SetMessage(514, uploadName);
+        if (emptied != 0) SetMessage(emptied, "");
+        Exits().clear();
+        Records() = SettleRecordStep();
+        SettleRecordStep() = &Observed;
+        Run r;
+        r.answer = Answer("\"ST\"");
+        SettleRecordStep() = Records();
+        if (uploadName.empty()) r.upload = Read(file);
+        r.exits = Exits();
+        return r;
+    }
+};
+
+TEST_F(HeldFormTablesTest, APassGivesTheSameWithTheTablesHeldOrCopied) {
+    // The whole pass; an upload that cannot be written; the first answer the "no answer" of a
+    // pass that is sent again, or the refusal that gives it up.
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"", 0}, {"/dev/full", 0}, {"", 104}, {"", 106}};
+    for (const auto& [upload, emptied] : cases) {
+        SCOPED_TRACE(upload + " " + std::to_string(emptied));
+        const Run copied = Pass(true, upload, emptied);
+        TearDown();
+        SetUp();
+        const Run held = Pass(false, upload, emptied);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(copied.answer, held.answer);
+        EXPECT_EQ(copied.upload, held.upload);
+        ASSERT_FALSE(held.exits.empty());
+        EXPECT_EQ(copied.exits.size(), held.exits.size());
+        for (std::size_t i = 0; i < held.exits.size() && i < copied.exits.size(); ++i) {
+            EXPECT_FALSE(held.exits[i].held) << "exit " << i;
+            EXPECT_TRUE(copied.exits[i] == held.exits[i]) << "exit " << i;
+        }
+    }
 }
 
 }  // namespace
