@@ -426,6 +426,8 @@ void EntryFormTablesSettle() {
     EntryFormMemo* const held = g.FormTablesHeld;
     if (held == nullptr) return;
     g.FormTablesHeld = nullptr;
+    // A memo emptied since (a new pass) has no form to put in.
+    if (!held->held) return;
     // Nothing wrote the tables while they were held: the holder and its stamp still tell.
     PutTables(*held, g);
 }
