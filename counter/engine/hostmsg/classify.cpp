@@ -565,26 +565,24 @@ void MemoKey(Str& key, char letter) {
     key += g.ExtensionValue3;
 }
 
+// Whether the n bytes at a and b, sizeof(Word) <= n <= 2 * sizeof(Word), are the same: the
+// first and the last word, which overlap when n is short of two words.
+template <typename Word>
+inline bool SameEnds(const char* a, const char* b, std::size_t n) {
+    Word a1, b1, a2, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+    std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
 // Whether the n bytes at a and b are the same. The key's texts are a code and a reply of a few
 // characters: up to 16 bytes take two overlapping loads, which cost less than a call.
 inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     if (n > 16) return std::memcmp(a, b, n) == 0;
-    if (n >= 8) {
-        std::uint64_t a1, b1, a2, b2;
-        std::memcpy(&a1, a, 8);
-        std::memcpy(&b1, b, 8);
-        std::memcpy(&a2, a + n - 8, 8);
-        std::memcpy(&b2, b + n - 8, 8);
-        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-    }
-    if (n >= 4) {
-        std::uint32_t a1, b1, a2, b2;
-        std::memcpy(&a1, a, 4);
-        std::memcpy(&b1, b, 4);
-        std::memcpy(&a2, a + n - 4, 4);
-        std::memcpy(&b2, b + n - 4, 4);
-        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-    }
+    if (n >= 8) return SameEnds<std::uint64_t>(a, b, n);
+    if (n >= 4) return SameEnds<std::uint32_t>(a, b, n);
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;

@@ -111,11 +111,15 @@ std::int32_t OpenedSize(std::FILE* s) {
     return size < 0 ? StreamSize(s) : ClampedSize(size);
 }
 
+#if defined(__GLIBC__)
+// The C library's stream flags that its headers do not give.
+constexpr int kUnbuffered = 0x0002, kEndSeen = 0x0010, kInBackup = 0x0100, kLineBuffered = 0x0200;
+#endif
+
 // Whether the seeks of StreamSize would change nothing in the stream: no bytes wait to be
 // written, none read ahead or pushed back, and no end of file is marked (a seek clears it).
 bool StreamAtRest(std::FILE* s) {
 #if defined(__GLIBC__)
-    constexpr int kEndSeen = 0x0010, kInBackup = 0x0100;  // not in the C library's headers
     return s->_IO_write_ptr == s->_IO_write_base && s->_IO_read_ptr == s->_IO_read_end &&
            (s->_flags & (kEndSeen | kInBackup)) == 0;
 #else
@@ -126,7 +130,6 @@ bool StreamAtRest(std::FILE* s) {
 
 bool InBackup(std::FILE* s) {
 #if defined(__GLIBC__)
-    constexpr int kInBackup = 0x0100;  // not in the C library's headers
     return (s->_flags & kInBackup) != 0;
 #else
     static_cast<void>(s);
@@ -658,9 +661,7 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
 #if defined(__GLIBC__)
     // Where the stream's buffer has room for the whole line, the bytes go straight into it, as
     // the C library's fwrite and putc would put them there: nothing is flushed, nothing can fail.
-    // An error flag left standing is still reported below. The C library's flags for an
-    // unbuffered and a line-buffered stream are not in its headers.
-    constexpr int kUnbuffered = 0x0002, kLineBuffered = 0x0200;
+    // An error flag left standing is still reported below.
     const std::size_t whole = text.size() + (quoted ? 4 : 2);
     if (g.RtErrorFlag == 0 && !(s->_flags & (kUnbuffered | kLineBuffered)) && s->_IO_write_ptr &&
         s->_IO_write_end > s->_IO_write_ptr &&
