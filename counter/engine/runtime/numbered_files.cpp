@@ -67,9 +67,9 @@ std::FILE* OpenStream(const std::string& path, std::int32_t mode) {
     return s;
 }
 
-// A read stream's buffer, by file number (glibc keeps its own 4 KiB buffer when setvbuf is
-// given none). Freed only after its stream is closed.
-std::array<std::unique_ptr<char[]>, kMaxFileNumber + 1>& ReadBuffers() {
+// A stream's buffer, by file number (given none, glibc keeps a buffer of the file's block size,
+// 4 KiB here, whatever size setvbuf is asked for). Freed only after its stream is closed.
+std::array<std::unique_ptr<char[]>, kMaxFileNumber + 1>& StreamBuffers() {
     static std::array<std::unique_ptr<char[]>, kMaxFileNumber + 1> buffers;
     return buffers;
 }
@@ -78,7 +78,7 @@ void CloseSlot(std::int32_t n) {
     auto& g = G();
     if (!InRange(n)) return;
     if (std::FILE* s = g.FileNumberTable[static_cast<std::size_t>(n)]) std::fclose(s);
-    ReadBuffers()[static_cast<std::size_t>(n)].reset();
+    StreamBuffers()[static_cast<std::size_t>(n)].reset();
     g.FileNumberTable[static_cast<std::size_t>(n)] = nullptr;
     g.FileSizeTable[static_cast<std::size_t>(n)] = 0;
 }
@@ -439,7 +439,7 @@ void FileTableClear() {
     g.FileNumberTable.fill(nullptr);
     g.FileSizeTable.fill(0);
     // Streams forgotten here may still use their buffers.
-    for (auto& buffer : ReadBuffers()) static_cast<void>(buffer.release());
+    for (auto& buffer : StreamBuffers()) static_cast<void>(buffer.release());
     // The line reader's number is free now too.
     g.LineReaderOpen = 0;
     g.LineReaderNumber = 0;
@@ -505,10 +505,9 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
 
         std::FILE* s = OpenStream(path, mode);
         if (s) {
-            auto& buffer = ReadBuffers()[static_cast<std::size_t>(fileNumber)];
+            auto& buffer = StreamBuffers()[static_cast<std::size_t>(fileNumber)];
             static_cast<void>(buffer.release());  // a stream left open elsewhere may use it
-            if (mode == kOpenRead || mode == kOpenReadBinary)
-                buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+            buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
             std::setvbuf(s, buffer.get(), _IOFBF, kStreamBuffer);  // fewer system calls per line
             g.FileNumberTable[static_cast<std::size_t>(fileNumber)] = s;
         } else

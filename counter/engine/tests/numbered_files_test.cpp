@@ -193,6 +193,21 @@ TEST_F(NumberedFilesTest, LinesOfEverySizeAroundTheBufferGoOutWhole) {
     EXPECT_EQ(expected, Read("sizes.txt"));
 }
 
+// Written lines wait in the stream's own buffer, not the C library's block-sized one: a file
+// written in 4 KiB pieces costs a system call every 20 records of a batch.
+TEST_F(NumberedFilesTest, WrittenLinesWaitInABufferLargerThanABlock) {
+    for (const std::int32_t mode : {kOpenWrite, kOpenAppend}) {
+        std::int32_t n = 0;
+        ASSERT_EQ(0, Open(root + "held.txt", mode, n));
+        for (int i = 0; i < 100; ++i) PrintLine(n, Str(98, 'x'));  // 10,000 bytes
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((root + "held.txt").c_str(), &st));
+        EXPECT_EQ(mode == kOpenWrite ? 0 : 10000, st.st_size) << mode;
+        FileClose(n);
+    }
+    EXPECT_EQ(20000u, Read("held.txt").size());
+}
+
 // An error flag left by an earlier call is still reported and taken by the next line written.
 TEST_F(NumberedFilesTest, AStaleErrorFlagIsTakenByTheNextLineWritten) {
     std::int32_t n = 0;
