@@ -41,10 +41,27 @@ inline char At(const Str& s, std::int32_t position) {
 }
 
 // StrValInt(StrLeft(s, 2)), read in place when both are digits.
-inline std::int32_t LeadingTwo(const Str& s) {
+[[gnu::always_inline]] inline std::int32_t LeadingTwo(const Str& s) {
     if (s.size() >= 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9')
         return (s[0] - '0') * 10 + (s[1] - '0');
     return StrValInt(StrLeft(s, 2));
+}
+
+// StrValInt(StrMid(s, 3, 2)), read in place when both are digits.
+inline std::int32_t DigitsThreeFour(const Str& s) {
+    if (s.size() >= 4 && s[2] >= '0' && s[2] <= '9' && s[3] >= '0' && s[3] <= '9')
+        return (s[2] - '0') * 10 + (s[3] - '0');
+    return StrValInt(StrMid(s, 3, 2));
+}
+
+// StrMid(s, start, size of text) == text, without the copy.
+inline bool MidIs(std::string_view s, std::size_t start, std::string_view text) {
+    return s.size() >= start && s.substr(start - 1, text.size()) == text;
+}
+
+// StrLeft(s, size of text) == text, without the copy.
+inline bool LeftIs(std::string_view s, std::string_view text) {
+    return s.substr(0, text.size()) == text;
 }
 
 #if defined(__SSE2__)
@@ -156,39 +173,38 @@ bool ConfiguredSlotMatches(std::int32_t slot, const Str& prefix8) {
 // The family rules by the first two digits; sets the slot or the name and code messages.
 void CardFamily(const Str& account, std::int32_t& nameMessage, std::int32_t& codeMessage) {
     EngineGlobals& g = G();
-    const std::int32_t d = StrValInt(StrLeft(account, 2));
+    const std::int32_t d = LeadingTwo(account);
     const std::int32_t len = g.AccountLength;
-    const Str left3 = StrLeft(account, 3), left4 = StrLeft(account, 4);
-    const std::int32_t digits34 = StrValInt(StrMid(account, 3, 2));
+    const std::string_view number(account);
     const bool gas = g.IndustryGasKind != 0;
     if (d >= 40 && d <= 49) {
         if (len == 13 || len == 16 || len == 19) g.CardTypeSlot = 0;
     } else if ((d >= 50 && d <= 56) || d == 59) {
         if (len == 16 || len == 19) g.CardTypeSlot = 1;
     } else if (d == 60) {
-        if (StrMid(account, 3, 2) == "11" && At(account, 5) != '1' && len == 16) g.CardTypeSlot = 2;
+        if (MidIs(number, 3, "11") && At(account, 5) != '1' && len == 16) g.CardTypeSlot = 2;
     } else if (d == 34 || d == 37) {
         if (len == 15) {
             g.CardTypeSlot = 3;
-            if (StrMid(account, 4, 2) == "73") g.PurchaseCardMatch = -1;
+            if (MidIs(number, 4, "73")) g.PurchaseCardMatch = -1;
         }
     } else if (d == 30 || d == 36 || d == 38 || d == 94) {
-        if ((left3 == "389" && len >= 10 && len <= 15) || StrLeft(account, 2) == "94") {
+        if ((LeftIs(number, "389") && len >= 10 && len <= 15) || LeftIs(number, "94")) {
             nameMessage = 387;
             codeMessage = 364;
         } else if (len < 15) {
             nameMessage = 386;
             codeMessage = 367;
         } else if (gas && len == 16) {
-            if (left4 == "3062" && g.ProcessorLetter1 == 'Q')
+            if (LeftIs(number, "3062") && g.ProcessorLetter1 == 'Q')
                 nameMessage = 392;
-            else if (StrLeft(account, 2) == "30")
+            else if (LeftIs(number, "30"))
                 nameMessage = 385;
         }
     } else if (d == 18 || d == 20 || d == 21 || d == 31 || d == 32 || d == 33 || d == 35) {
-        if ((left4 == "2014" && len == 15) || left4 == "2149")
+        if ((LeftIs(number, "2014") && len == 15) || LeftIs(number, "2149"))
             nameMessage = 388;
-        else if ((left4 == "1800" && len == 15) || left4 == "2131")
+        else if ((LeftIs(number, "1800") && len == 15) || LeftIs(number, "2131"))
             nameMessage = 389;
         else if (At(account, 1) == '3' && len == 16)
             nameMessage = 385;
@@ -196,6 +212,7 @@ void CardFamily(const Str& account, std::int32_t& nameMessage, std::int32_t& cod
         if (len == 19 && gas) nameMessage = 393;
     } else if (d == 70) {
         if (gas) {
+            const std::int32_t digits34 = DigitsThreeFour(account);
             if (digits34 == 88 && len == 19)
                 nameMessage = 394;
             else if (digits34 == 70 && (len == 14 || len == 19))
@@ -203,6 +220,7 @@ void CardFamily(const Str& account, std::int32_t& nameMessage, std::int32_t& cod
         }
     } else if (d == 76) {
         if ((len == 18 || len == 19) && gas) {
+            const std::int32_t digits34 = DigitsThreeFour(account);
             if (digits34 == 1)
                 nameMessage = 396;
             else if (digits34 == 2)
@@ -218,14 +236,20 @@ void CardFamily(const Str& account, std::int32_t& nameMessage, std::int32_t& cod
 
 void PurchaseCardRanges(const Str& account) {
     EngineGlobals& g = G();
-    const Str prefix = StrLeft(account, 6);
+    const std::string_view prefix = std::string_view(account).substr(0, 6);
     std::int32_t n = g.CardTypeSlot == 0 ? kMsgPurchaseRangesSlot0 : kMsgPurchaseRangesSlot1;
-    // The list ends at "END"; a list without one ends with the message file.
-    Str range;
+    // The list ends at "END"; a list without one ends with the message file. The ranges are
+    // read in place; only a missing message's text is made.
+    Str missing;
     for (; n <= kLastMessage; ++n) {
-        MsgTextInto(n, range);
-        if (std::string_view(range) == "END") return;
-        if (StrLessEq(StrLeft(range, 6), prefix) && StrGreaterEq(StrMidFrom(range, 7), prefix)) {
+        std::string_view range;
+        if (!MsgTextView(n, range)) {
+            MsgTextInto(n, missing);
+            range = missing;
+        }
+        if (range == "END") return;
+        if (range.substr(0, 6) <= prefix &&
+            range.substr(std::min<std::size_t>(6, range.size())) >= prefix) {
             bool level3 =
                 g.PurchaseCardLevel3 == -1 || (g.PurchaseCardLevel3 == 1 && g.CardTypeSlot == 0);
             g.PurchaseCardMatch = level3 ? 1 : -1;
@@ -243,10 +267,7 @@ Str MaskedAccount(const Str& account) {
            StrRight(account, tail);
 }
 
-}  // namespace
-
-void CardHoldRange() {
-    EngineGlobals& g = G();
+[[gnu::always_inline]] inline void HoldRange(EngineGlobals& g) {
     const std::int32_t slot = g.CardTypeSlot, option = g.HoldRecordsOption;
     if (option == 0) {
         g.CardRangeFlag = 0;
@@ -255,6 +276,10 @@ void CardHoldRange() {
     const bool held = (option == -1 && (slot == 0 || slot == 1)) || (option == 1 && slot == 0);
     g.CardRangeFlag = held ? 1 : -1;
 }
+
+}  // namespace
+
+void CardHoldRange() { HoldRange(G()); }
 
 void AccountNumberCheck(Str& account) {
     EngineGlobals& g = G();
@@ -409,6 +434,8 @@ void AccountNumberCheck(Str& account) {
     if (g.CardTypeSlot < 4 && codeMessage == 0) codeMessage = kMsgSlotTypeCodeBase + g.CardTypeSlot;
     if (codeMessage != 0)
         MsgTextInto(codeMessage, g.CardTypeCode);
+    else if (g.CardTypeName.empty())
+        g.CardTypeCode.clear();  // most cards of a batch: no call to take nothing
     else
         g.CardTypeCode.assign(g.CardTypeName, 0, 2);
 
@@ -424,7 +451,7 @@ void AccountNumberCheck(Str& account) {
 
     if (!g.CardTypeName.empty() && (g.CardTypeSlot == 0 || g.CardTypeSlot == 1))
         PurchaseCardRanges(*checked);
-    CardHoldRange();
+    HoldRange(g);
 
     if (!StatusLineSilent())
         ShowStatus(g.WorkString + "|" + MaskedAccount(*checked) + "|" + g.CardTypeCode + "|" +

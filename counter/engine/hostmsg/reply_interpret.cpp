@@ -101,8 +101,8 @@ namespace {
 // processor other than P, Q and c, besides the message texts (by their generation), each handed
 // to op with its place in the key: op takes it into the key or tells whether the key holds it.
 template <typename Op>
-bool VisitKey(ReplyInterpretMemo::Key& k, std::int32_t resultClass, const Str& extraData, Op op) {
-    const EngineGlobals& g = G();
+bool VisitKey(const EngineGlobals& g, ReplyInterpretMemo::Key& k, std::int32_t resultClass,
+              const Str& extraData, Op op) {
     // The slot's settings as StrStore3x2A (tables 0 and 1, column 0) and StrStore5x12 (table 4)
     // read them for a slot that is not negative.
     const auto slotFirstIs = [&g](const std::array<Str, 12>& row, char c) {
@@ -144,10 +144,15 @@ struct KeyHolds {
     bool operator()(const T& kept, const V& value) const {
         return kept == value;
     }
-    // Most kept texts are short or empty: the lengths first, in line.
-    bool operator()(const Str& kept, std::string_view value) const {
-        return kept.size() == value.size() &&
-               (value.empty() || std::memcmp(kept.data(), value.data(), value.size()) == 0);
+    // Most kept texts are empty or of a character or two (a code, a separator): the lengths
+    // first, and those bytes, in line.
+    [[gnu::always_inline]] bool operator()(const Str& kept, std::string_view value) const {
+        const std::size_t n = value.size();
+        if (kept.size() != n) return false;
+        const char* a = kept.data();
+        const char* b = value.data();
+        if (n <= 2) return n == 0 || (a[0] == b[0] && a[n - 1] == b[n - 1]);
+        return std::memcmp(a, b, n) == 0;
     }
 };
 
@@ -155,21 +160,23 @@ struct KeyHolds {
 
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo) {
-    const char code = static_cast<char>(G().CurrentProcessorCode);
+    const EngineGlobals& g = G();
+    const char code = static_cast<char>(g.CurrentProcessorCode);
     // A negative slot makes the slot-setting lookups store the work string: interpreted always.
-    if (code == 'P' || code == 'Q' || code == 'c' || G().CardTypeSlot < 0 || !StatusLineSilent())
+    if (code == 'P' || code == 'Q' || code == 'c' || g.CardTypeSlot < 0 || !StatusLineSilent())
         return InterpretHostResponse(replyText, resultClass, extraData);
     for (ReplyInterpretMemo::Entry& e : memo.ring) {
-        if (e.used && VisitKey(e.key, resultClass, extraData, KeyHolds{})) {
-            replyText = e.replyText;
-            extraData = e.extraData;
+        if (e.used && VisitKey(g, e.key, resultClass, extraData, KeyHolds{})) {
+            // The caller's texts mostly hold the last record's answer, of the same length.
+            StrAssign(replyText, e.replyText);
+            StrAssign(extraData, e.extraData);
             resultClass = e.resultClass;
             return;
         }
     }
     ReplyInterpretMemo::Entry& e = memo.ring[memo.next];
     memo.next = (memo.next + 1) % memo.ring.size();
-    VisitKey(e.key, resultClass, extraData, TakeIntoKey{});  // the inputs, before they change
+    VisitKey(g, e.key, resultClass, extraData, TakeIntoKey{});  // the inputs, before they change
     InterpretHostResponse(replyText, resultClass, extraData);
     e.used = true;
     e.replyText = replyText;

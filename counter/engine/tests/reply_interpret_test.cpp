@@ -229,6 +229,8 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
         {"length", 'S', "C1", forty, -1, none,
          [](EngineGlobals& g) { g.ExtensionValue3Length = 20; }},
         {"code", 'T', "C1", "AP1234567", -1, none, [](EngineGlobals& g) { g.WorkString = "ST"; }},
+        {"code's second letter", 'T', "C1", "AP1234567", -1, none,
+         [](EngineGlobals& g) { g.WorkString = "Ci"; }},
         {"processor", 'J', "C1", "ABCDEFGHIJKLMNOP", -1, none,
          [](EngineGlobals& g) { g.CurrentProcessorCode = '6'; }},
         {"class", 'J', "C1", "ABCDEFGHIJKLMNOP", -1, none,
