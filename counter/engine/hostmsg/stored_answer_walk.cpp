@@ -23,6 +23,7 @@ struct StoredAnswerWalkState {
     Str pending, held;
     Str main, second, line;  // the lines being read ahead, kept for their room
     Str account;             // the copy of the record's account that the check may rewrite
+    Str code;                // the record's code while its form is set up
     bool skip = false;
     bool openedByStep = false;
     // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
@@ -87,12 +88,12 @@ void Parse(StoredAnswerWalkState& w, const Str& recordLine) {
     std::int32_t number = 0, mode = kReadContinuation;
     ReadRecord(number, mode);
     g.FormKindC = -1;
-    const Str code = g.WorkString;
+    StrAssign(w.code, g.WorkString);  // kept in room of its own, from record to record
     const std::int32_t keyboard = g.EntryScreenFlag;
     g.EntryScreenFlag = 0;
     EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
-    g.WorkString = code;
+    StrAssign(g.WorkString, w.code);
 }
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }

@@ -176,29 +176,29 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         const Str cents = AmountToCents(*extra);
         if (StrSignOfAmount(cents) != 0) s.extraCents = cents;
     }
-    s.statusField = g.ExtensionValue4;
+    StrAssign(s.statusField, g.ExtensionValue4);
     if (StrLen(s.statusField) > 1) {
         const std::string_view rest = std::string_view(s.statusField).substr(1);
         const std::size_t tilde = rest.find('~');
         if (tilde == std::string_view::npos) {
             s.firstStored.assign(rest);
-            s.secondStored = s.cents;
+            StrAssign(s.secondStored, s.cents);
         } else {
             s.firstStored.assign(rest.substr(0, tilde));
             const std::string_view after = rest.substr(tilde + 1);
             s.secondStored.assign(after.substr(0, after.find('~')));
         }
     } else {
-        s.firstStored = s.cents;
+        StrAssign(s.firstStored, s.cents);
     }
     if (g.ThirdAmountFieldIndex != -1) {
         s.totalCents = StrSumInt(s.cents, s.secondCents);
-        s.secondStored = s.firstStored;
+        StrAssign(s.secondStored, s.firstStored);
         if (Field(g.AmountFieldIndex))
             g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)] =
                 AmountDisplay(s.totalCents);
     } else {
-        s.totalCents = s.cents;
+        StrAssign(s.totalCents, s.cents);
     }
     s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
     s.dateKey = DateToKey(g.ExtensionValue1);
@@ -208,7 +208,7 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         Str time = g.ExtensionValue2;
         s.timeKey = TimeToKey(time);
     }
-    s.sequenceNumber = g.ExtensionValue6;
+    StrAssign(s.sequenceNumber, g.ExtensionValue6);
     FindFieldIndexes(s);
     auto& i = s.industry;
     const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
