@@ -81,10 +81,14 @@ bool ReadLine(std::int32_t file, Str& line) {
     return true;
 }
 
-// Parses the record line into the current record and sets up its request type.
-void Parse(StoredAnswerWalkState& w, const Str& recordLine) {
+// Parses the record line into the current record and sets up its request type. A line no
+// longer needed (take) is handed over rather than copied.
+void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false) {
     EngineGlobals& g = G();
-    g.WorkString = recordLine;
+    if (take)
+        g.WorkString.swap(recordLine);
+    else
+        g.WorkString = recordLine;
     std::int32_t number = 0, mode = kReadContinuation;
     ReadRecord(number, mode);
     g.FormKindC = -1;
@@ -389,7 +393,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             g.WorkString.clear();
             return;
         }
-        Parse(w, w.held);
+        Parse(w, w.held, true);  // the held line is not read again: the next call replaces it
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
