@@ -24,8 +24,12 @@
 namespace zov {
 namespace {
 
+// Asked for every record of a few literal letters: compared in line, not searched for.
 bool In(char c, const char* letters) {
-    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+    if (c == 0) return false;
+    for (; *letters != 0; ++letters)
+        if (*letters == c) return true;
+    return false;
 }
 
 bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
