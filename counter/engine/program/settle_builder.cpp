@@ -48,6 +48,14 @@ Str LeftIn(const Str& text, std::int32_t width) {
     return out;
 }
 
+// A value of the length the kept text has (the last record's) is written in its room.
+void AssignKept(Str& kept, std::string_view value) {
+    if (kept.size() == value.size())
+        StrMoveBytes(kept.data(), value.data(), value.size());
+    else
+        kept.assign(value);
+}
+
 void Overwrite(Str& record, std::int32_t position, const Str& value) {
     StrMidAssign(record, position, StrLen(value), value);
 }
@@ -148,10 +156,9 @@ namespace {
 bool WorkingValues(SettleModuleState& s, char processor) {
     auto& g = G();
     g.CardSwiped = g.FormKindD;
-    s.expiry.clear();
     s.extraCents.clear();
     g.Track1Present = g.Track2Present = 0;
-    if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {
+    if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {  // sets the expiry whole
         s.track1.clear();
         s.track2.clear();
         if (expiryField->size() > 4) {  // a track after the expiry
@@ -164,13 +171,14 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         if (yymm == "2222") yymm = "1212";
         if (turned && yymm.size() == 4) {  // its two halves change places, in the kept room
             const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
-            s.expiry.assign(mmyy, 4);
+            AssignKept(s.expiry, std::string_view(mmyy, 4));
         } else {
             s.expiry.assign(yymm);
             if (turned) s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
         }
-    } else if (g.FormKindD != 0) {
-        if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
+    } else {
+        s.expiry.clear();
+        if (const Str* trackField = g.FormKindD != 0 ? Field(g.AccountFieldIndex + 2) : nullptr) {
             const Str afterSemicolon = StrMidFrom(*trackField, StrFindText(*trackField, ";") + 1);
             const std::int32_t equals = StrFindText(afterSemicolon, "=");
             if (equals > 0) s.expiry = StrMid(afterSemicolon, equals + 1, 4);
@@ -185,7 +193,7 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         const std::string_view rest = std::string_view(s.statusField).substr(1);
         const std::size_t tilde = rest.find('~');
         if (tilde == std::string_view::npos) {
-            s.firstStored.assign(rest);
+            AssignKept(s.firstStored, rest);
             StrAssign(s.secondStored, s.cents);
         } else {
             s.firstStored.assign(rest.substr(0, tilde));
@@ -204,13 +212,13 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     } else {
         StrAssign(s.totalCents, s.cents);
     }
-    s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
-    s.dateKey = DateToKey(g.ExtensionValue1);
+    DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
+    DateToKeyInto(g.ExtensionValue1, s.dateKey);
     if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
-        s.timeKey = TimeToKey(g.ExtensionValue2);
+        TimeToKeyInto(g.ExtensionValue2, s.timeKey);
     } else {
         Str time = g.ExtensionValue2;
-        s.timeKey = TimeToKey(time);
+        TimeToKeyInto(time, s.timeKey);
     }
     StrAssign(s.sequenceNumber, g.ExtensionValue6);
     FindFieldIndexes(s);

@@ -311,6 +311,33 @@ TEST_F(AmountsDates, TimeKeyFillsAShortVariableWithTheTimeOfDay) {
     EXPECT_EQ("10:00:00", empty);
 }
 
+// The kept text may hold six characters of its own, fewer, or more than a short text's room.
+TEST_F(AmountsDates, KeysIntoAKeptTextAreTheKeysWhateverTheTextHeld) {
+    const char* kept[] = {"", "ABCDEF", "AB", "a kept text longer than a short text's room"};
+    const char* dates[] = {"12-26-2026", "2026-12-26", "26-12-26", "1231", "1231999", "", "123199"};
+    for (const char* order : {"", "1", "2"}) {
+        UseDateOrder(order);
+        for (const char* date : dates) {
+            for (const char* before : kept) {
+                Str mmddyy = before, key = before;
+                DateToMMDDYYInto(date, mmddyy);
+                DateToKeyInto(date, key);
+                EXPECT_EQ(DateToMMDDYY(date), mmddyy) << order << " " << date << " " << before;
+                EXPECT_EQ(DateToKey(date), key) << order << " " << date << " " << before;
+            }
+        }
+    }
+    for (const char* before : kept) {
+        Str given = "23:59:58.75", key = before;
+        TimeToKeyInto(given, key);
+        EXPECT_EQ("235975", key) << before;
+        Str empty, emptyKey = before;
+        TimeToKeyInto(empty, emptyKey);
+        EXPECT_EQ("100000", emptyKey) << before;
+        EXPECT_EQ("10:00:00", empty);
+    }
+}
+
 TEST_F(AmountsDates, DateAddDaysStepsOverMonthsYearsAndCenturies) {
     struct Case {
         const char* date;
