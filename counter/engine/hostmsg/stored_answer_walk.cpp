@@ -42,6 +42,7 @@ struct StoredAnswerWalkState {
     std::vector<Owed> owed;
     std::size_t owedCount = 0;
     bool defer = true;
+    bool formAfterCheck = true;  // see StoredAnswerWalkSetsFormsAfterChecks
     // The place of the VAT field in the code list vatList (kept while records of one form follow).
     bool vatKnown = false;
     Str vatList;
@@ -82,8 +83,9 @@ bool ReadLine(std::int32_t file, Str& line) {
 }
 
 // Parses the record line into the current record and sets up its request type. A line no
-// longer needed (take) is handed over rather than copied.
-void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false) {
+// longer needed (take) is handed over rather than copied. afterCheck: the walk's last form call
+// was the record read just before, followed by nothing but its checks.
+void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false, bool afterCheck = false) {
     EngineGlobals& g = G();
     if (take)
         g.WorkString.swap(recordLine);
@@ -95,7 +97,10 @@ void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false) {
     StrAssign(w.code, g.WorkString);  // kept in room of its own, from record to record
     const std::int32_t keyboard = g.EntryScreenFlag;
     g.EntryScreenFlag = 0;
-    EntryFormRunByCode(w.form);
+    if (afterCheck)
+        EntryFormRunByCodeAfterCheck(w.form);
+    else
+        EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
     StrAssign(g.WorkString, w.code);
 }
@@ -362,7 +367,11 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
                 ps2000, amount,      secondAmount, cardNumber,    codeTable,
                 w};
-    const bool owe = w.defer && MayOwe(out);
+    // Without the message routines of processors P and Q, a record's checks write nothing of its
+    // form but the slot, the processor letter and the account's place.
+    const bool plain = MayOwe(out);
+    const bool owe = w.defer && plain;
+    bool afterCheck = false;  // the last form set up was a record's read ahead, then its checks
     for (;;) {
         w.held.swap(w.pending);  // step 1
         w.pending.clear();
@@ -373,6 +382,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             w.line.push_back(',');
             w.line.append(w.second);
             Parse(w, w.line);
+            afterCheck = plain && w.formAfterCheck;
             if (IsPRecord()) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
@@ -393,7 +403,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             g.WorkString.clear();
             return;
         }
-        Parse(w, w.held, true);  // the held line is not read again: the next call replaces it
+        Parse(w, w.held, true, afterCheck);  // the held line is not read again
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
@@ -402,6 +412,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
 }
 
 void StoredAnswerWalkDefersChecks(bool on) { State().defer = on; }
+
+void StoredAnswerWalkSetsFormsAfterChecks(bool on) { State().formAfterCheck = on; }
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();
