@@ -127,10 +127,12 @@ struct Outputs {
     StoredAnswerWalkState& walk;
 };
 
-Str FieldCents(std::int32_t index) {
-    return index >= 0 && index <= 20
-               ? AmountToCents(G().FieldValueArray[static_cast<std::size_t>(index)])
-               : Str();
+// The cents of a field into a kept text (empty without the field).
+void FieldCentsInto(std::int32_t index, Str& out) {
+    if (index >= 0 && index <= 20)
+        AmountToCentsInto(G().FieldValueArray[static_cast<std::size_t>(index)], out);
+    else
+        out.clear();
 }
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
@@ -150,13 +152,16 @@ const Str kZeroAmount = "0";
 // What the checks of the record in hand put into the amounts and HostTxnCode.
 void TakeAmounts(Outputs& out) {
     const EngineGlobals& g = G();
-    out.amount = FieldCents(g.AmountFieldIndex);
+    FieldCentsInto(g.AmountFieldIndex, out.amount);
     if (g.OptionsField11Value == 0) {
         const std::int32_t vat = VatIndex(out.walk);
         if (vat >= 0)
             out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, kZeroAmount)));
     }
-    out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
+    if (g.ThirdAmountFieldIndex == -1)
+        out.secondAmount.clear();
+    else
+        FieldCentsInto(g.ThirdAmountFieldIndex, out.secondAmount);
 }
 
 // The host code of the code in WorkString for the slot; true when it named one (and
@@ -196,7 +201,7 @@ void Owe(StoredAnswerWalkState& w) {
     StoredAnswerWalkState::Owed& o = w.owed[w.owedCount++];
     auto field = [&g](std::int32_t index, Str& text) {
         if (index < 0 || index > 20) return false;
-        text.assign(g.FieldValueArray[static_cast<std::size_t>(index)]);
+        StrAssign(text, g.FieldValueArray[static_cast<std::size_t>(index)]);
         return true;
     };
     o.amountField = field(g.AmountFieldIndex, o.amount);
@@ -210,7 +215,7 @@ void Owe(StoredAnswerWalkState& w) {
     }
     o.thirdField = g.ThirdAmountFieldIndex != -1 && field(g.ThirdAmountFieldIndex, o.third);
     o.slot = g.CardTypeSlot;
-    o.code.assign(g.WorkString);
+    StrAssign(o.code, g.WorkString);
 }
 
 // What the owed records would have left, had their checks run whole where they were read: the
@@ -226,9 +231,15 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
     w.owedCount = 0;
     if (!amountsTaken) {
         const StoredAnswerWalkState::Owed& o = w.owed[count - 1];
-        out.amount = o.amountField ? AmountToCents(o.amount) : Str();
+        if (o.amountField)
+            AmountToCentsInto(o.amount, out.amount);
+        else
+            out.amount.clear();
         if (o.vat) out.amount = StrSumInt(out.amount, AmountToCents(o.vatAmount));
-        out.secondAmount = o.thirdField ? AmountToCents(o.third) : Str();
+        if (o.thirdField)
+            AmountToCentsInto(o.third, out.secondAmount);
+        else
+            out.secondAmount.clear();
     }
     if (hostCodeTaken) return;
     EngineGlobals& g = G();
@@ -270,7 +281,10 @@ bool MayOwe(const Outputs& out) {
 bool Accepted(Outputs& out, bool owe = false) {
     EngineGlobals& g = G();
     const char s = StatusLetter();
-    out.status.assign(1, s);
+    if (out.status.size() == 1)  // the last record's letter, in its room
+        out.status[0] = s;
+    else
+        out.status.assign(1, s);
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;

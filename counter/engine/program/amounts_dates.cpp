@@ -115,6 +115,16 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
 // The text is always the number StrValInt reads from the cents, as std::to_string writes it.
 Str AmountToCents(const Str& amount) { return std::to_string(AmountToCentsValue(amount)); }
 
+void AmountToCentsInto(const Str& amount, Str& out) {
+    char digits[32];  // what std::to_string writes, in room the in-line copy may read
+    const char* end = std::to_chars(digits, digits + sizeof digits, AmountToCentsValue(amount)).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    if (out.size() == n)
+        StrMoveBytes(out.data(), digits, n);
+    else
+        out.assign(digits, n);
+}
+
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     const std::int32_t cents = AmountToCentsValue(amount);
     const Str& pair = SeparatorPair();

@@ -28,6 +28,9 @@ inline std::int32_t AmountToCentsValue(const Str& amount) {
     return amount.empty() ? 0 : detail::CentsValueOfText(amount);
 }
 
+// AmountToCents into a kept text, whose room serves from call to call.
+void AmountToCentsInto(const Str& amount, Str& out);
+
 // Cents with the k-th separator character before the last two digits, at least one digit before
 // it; the plain cents text when the separator pair has no k-th character.
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k);

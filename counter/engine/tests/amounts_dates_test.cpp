@@ -61,6 +61,12 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         EXPECT_EQ(c.display, AmountDisplay(c.amount)) << c.pair << " [" << c.amount << "]";
         EXPECT_EQ(StrValInt(c.cents), AmountToCentsValue(c.amount))
             << c.pair << " [" << c.amount << "]";
+        // Into a kept text of the cents' length, of another, and of more than a short text's room.
+        for (const char* before : {"", "1234", "9999999999", "a kept text longer than its room"}) {
+            Str kept = before;
+            AmountToCentsInto(c.amount, kept);
+            EXPECT_EQ(c.cents, kept) << c.pair << " [" << c.amount << "] " << before;
+        }
         for (const std::int32_t width : {0, 3, 8, 12}) {  // the padded cents, appended
             Str out = "kept";
             AppendCentsPadded(out, c.amount, width);
