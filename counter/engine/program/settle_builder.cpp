@@ -335,13 +335,16 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         char piece[32];
         std::size_t n = 0;
         const auto leftIn = [&piece, &n](std::string_view text, std::size_t width) {
-            const std::string_view part = text.substr(0, width);
-            for (const char c : part) piece[n++] = c;
+            const std::string_view part = text.substr(0, width);  // width is 16 at most
+            StrMoveBytes(piece + n, part.data(), part.size());
+            n += part.size();
             for (std::size_t k = part.size(); k < width; ++k) piece[n++] = ' ';
         };
         piece[n++] = '2';
         leftIn(s.account, 16);
-        for (const char c : std::string_view(s.dateMMDDYY).substr(0, 4)) piece[n++] = c;
+        const std::string_view date = std::string_view(s.dateMMDDYY).substr(0, 4);
+        StrMoveBytes(piece + n, date.data(), date.size());
+        n += date.size();
         record.append(piece, n);
         AppendCentsPadded(record, amountText, 7);
         n = 0;
