@@ -23,7 +23,8 @@ namespace {
 Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
-inline void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
+[[gnu::always_inline]] inline void Put(Str& record, std::int32_t pos, std::int32_t width,
+                                       std::string_view text) {
     if (pos < 1 || static_cast<std::size_t>(pos) > record.size() || width < 1) return;
     const auto at = static_cast<std::size_t>(pos - 1);
     // Cut from the text's own length down, so that a literal's bounds are known.
