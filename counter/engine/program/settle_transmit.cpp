@@ -40,10 +40,10 @@ Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' '
 
 char Processor() { return static_cast<char>(G().BatchProcessorCode); }
 
-void SetStatus(const Str& text) {
+void SetStatus(std::string_view text) {
     auto& g = G();
-    g.ExtensionValue3 = text;
-    g.ExtensionValue3Length = StrLen(text);
+    g.ExtensionValue3.assign(text);
+    g.ExtensionValue3Length = static_cast<std::int32_t>(text.size());
 }
 
 // Checked output: the bytes reach the file whole or the pass fails with the file's name.
