@@ -432,25 +432,50 @@ void EntryFormTablesSettle() {
     PutTables(*held, g);
 }
 
-void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace, bool holdTables) {
-    auto& g = G();
-    // Menus still loading store what a build reads: no memo then.
-    const bool usable = g.MenuBlock != 0 && g.MenuLoadEnded != 0;
-    m.recordChanged = false;
-    // The labels of empty values and the form's own code are all a memo's form puts in.
-    auto fillLabels = [&] {
-        for (std::size_t k = 0; k < m.labelRowCount; ++k) {
-            const std::size_t i = m.labelRows[k];
-            if (g.FieldValueArray[i].empty()) {
-                g.FieldValueArray[i] = m.labels[i];
-                m.recordChanged = true;
-            }
-        }
-        if (!SameText(g.WorkString, m.txnCode)) {
-            g.WorkString = m.txnCode;
+namespace {
+
+// Menus still loading store what a build reads: no memo then.
+bool MemoUsable(const EngineGlobals& g) { return g.MenuBlock != 0 && g.MenuLoadEnded != 0; }
+
+// The labels of empty values and the form's own code are all a memo's form puts in the record.
+[[gnu::always_inline]] inline void FillLabels(EntryFormMemo& m, EngineGlobals& g) {
+    for (std::size_t k = 0; k < m.labelRowCount; ++k) {
+        const std::size_t i = m.labelRows[k];
+        if (g.FieldValueArray[i].empty()) {
+            g.FieldValueArray[i] = m.labels[i];
             m.recordChanged = true;
         }
-    };
+    }
+    if (!SameText(g.WorkString, m.txnCode)) {
+        g.WorkString = m.txnCode;
+        m.recordChanged = true;
+    }
+}
+
+}  // namespace
+
+void EntryFormRunByCodeAfterCheck(EntryFormMemo& m) {
+    auto& g = G();
+    // What a fitting memo's call would do beyond these: put in tables that no longer hold its
+    // form, drop another memo's held form, and set again what the last call set.
+    if (!(MemoUsable(g) && m.inPlace && MemoFits(m, g) && m.tables != 0 &&
+          m.tables == FormTablesCount().load() && g.FormTablesHeld == nullptr)) {
+        EntryFormRunByCode(m);
+        return;
+    }
+    m.recordChanged = false;
+    FillLabels(m, g);
+    g.FormKindC = m.kindC;
+    g.CardTypeSlot = m.slot;
+    if (!SameText(g.ProcessorLetter, m.processorLetter)) g.ProcessorLetter = m.processorLetter;
+    g.AccountFieldIndex = m.roles[3];  // its place in EachRoleIndex; a debit entry moves it
+}
+
+void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace, bool holdTables) {
+    auto& g = G();
+    const bool usable = MemoUsable(g);
+    m.recordChanged = false;
+    auto fillLabels = [&] { FillLabels(m, g); };
     const bool fits = usable && MemoFits(m, g);
     if (fits && formInPlace && m.inPlace) {
         fillLabels();

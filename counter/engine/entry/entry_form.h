@@ -92,6 +92,12 @@ struct EntryFormMemo {
 // tables runs before one of those; everything else the form sets is set at once.
 void EntryFormRunByCode(EntryFormMemo& memo, bool formInPlace = false, bool holdTables = false);
 
+// EntryFormRunByCode(memo) for a caller whose last form call was on the same memo, since which
+// only the record, FormKindC and what the account check of a record sets (CardTypeSlot,
+// ProcessorLetter, AccountFieldIndex) can have been written: with the memo fitting, these are put
+// back and the rest of the form the last call set stands.
+void EntryFormRunByCodeAfterCheck(EntryFormMemo& memo);
+
 // Puts in the form tables a memo's call put off (nothing when none is held).
 void EntryFormTablesSettle();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "dispatch/field_context.h"
@@ -104,7 +105,10 @@ void ReferenceInto(const Places& at, Str& reference) {
     if (const Str* field = DefaultInPlace(at, kReference, g.FieldValueArray[1])) {
         std::string_view text = *field;
         text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
-        reference.assign(text);
+        if (text.size() == field->size())  // nothing trimmed: in the room the text kept
+            StrAssign(reference, *field);
+        else
+            reference.assign(text);
     } else {
         reference = ByCode(at, kReference, g.FieldValueArray[1]);
         const std::size_t first = reference.find_first_not_of(blanks);
@@ -131,13 +135,16 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
                             : DefaultInPlace(at, kStartCodes, g.ExtensionValue1);
     if (direct == nullptr) taken = ByCode(at, kStartCodes, g.ExtensionValue1);
     const Str& start = direct != nullptr ? *direct : taken;
-    startDate = DateToMMDDYY(start);
+    DateToMMDDYYInto(start, startDate);
     // Most transactions have neither date: both are the transaction's, converted once. Codes
     // found at one place (or both absent) give one text, which is not taken twice.
     const bool samePlace = at[kEndCodes] == at[kStartCodes];
     const Str end = samePlace ? Str() : ByCode(at, kEndCodes, g.ExtensionValue1);
     const bool sameDate = samePlace || end == start;
-    endDate = sameDate ? startDate : DateToMMDDYY(end);
+    if (!sameDate)
+        DateToMMDDYYInto(end, endDate);
+    else if (&endDate != &startDate)
+        StrAssign(endDate, startDate);
     // One date is no days apart whatever its day number.
     const std::int32_t d1 = sameDate ? 0 : DayNumber(startDate);
     const std::int32_t d2 = sameDate ? 0 : DayNumber(endDate);
@@ -148,7 +155,10 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     if (days <= 99) {  // StrZeroPadInt(days, 2), in place
         const char digits[2] = {static_cast<char>('0' + days / 10),
                                 static_cast<char>('0' + days % 10)};
-        dayCount.assign(digits, 2);
+        if (dayCount.size() == 2)
+            std::memcpy(dayCount.data(), digits, 2);
+        else
+            dayCount.assign(digits, 2);
     } else {
         dayCount = StrZeroPadInt(days, 2);
     }
@@ -250,7 +260,10 @@ void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& refere
     const Places& at = PlacesInForm();
     StayValues(at, dayCount, startDate, endDate);
     ReferenceInto(at, reference);
-    rate = RateIn(at);
+    if (const Str* field = DefaultInPlace(at, kCmr, kNone))
+        AmountToCentsInto(*field, rate);
+    else
+        AmountToCentsInto(ByCode(at, kCmr, kNone), rate);
 }
 
 bool IndustryAddendumChangesNothing() {

@@ -23,6 +23,7 @@ struct StoredAnswerWalkState {
     Str pending, held;
     Str main, second, line;  // the lines being read ahead, kept for their room
     Str account;             // the copy of the record's account that the check may rewrite
+    Str code;                // the record's code while its form is set up
     bool skip = false;
     bool openedByStep = false;
     // Each record is set up twice (read ahead, then handed out) and a batch holds few codes: the
@@ -41,6 +42,7 @@ struct StoredAnswerWalkState {
     std::vector<Owed> owed;
     std::size_t owedCount = 0;
     bool defer = true;
+    bool formAfterCheck = true;  // see StoredAnswerWalkSetsFormsAfterChecks
     // The place of the VAT field in the code list vatList (kept while records of one form follow).
     bool vatKnown = false;
     Str vatList;
@@ -80,19 +82,27 @@ bool ReadLine(std::int32_t file, Str& line) {
     return true;
 }
 
-// Parses the record line into the current record and sets up its request type.
-void Parse(StoredAnswerWalkState& w, const Str& recordLine) {
+// Parses the record line into the current record and sets up its request type. A line no
+// longer needed (take) is handed over rather than copied. afterCheck: the walk's last form call
+// was the record read just before, followed by nothing but its checks.
+void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false, bool afterCheck = false) {
     EngineGlobals& g = G();
-    g.WorkString = recordLine;
+    if (take)
+        g.WorkString.swap(recordLine);
+    else
+        g.WorkString = recordLine;
     std::int32_t number = 0, mode = kReadContinuation;
     ReadRecord(number, mode);
     g.FormKindC = -1;
-    const Str code = g.WorkString;
+    StrAssign(w.code, g.WorkString);  // kept in room of its own, from record to record
     const std::int32_t keyboard = g.EntryScreenFlag;
     g.EntryScreenFlag = 0;
-    EntryFormRunByCode(w.form);
+    if (afterCheck)
+        EntryFormRunByCodeAfterCheck(w.form);
+    else
+        EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
-    g.WorkString = code;
+    StrAssign(g.WorkString, w.code);
 }
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
@@ -117,10 +127,12 @@ struct Outputs {
     StoredAnswerWalkState& walk;
 };
 
-Str FieldCents(std::int32_t index) {
-    return index >= 0 && index <= 20
-               ? AmountToCents(G().FieldValueArray[static_cast<std::size_t>(index)])
-               : Str();
+// The cents of a field into a kept text (empty without the field).
+void FieldCentsInto(std::int32_t index, Str& out) {
+    if (index >= 0 && index <= 20)
+        AmountToCentsInto(G().FieldValueArray[static_cast<std::size_t>(index)], out);
+    else
+        out.clear();
 }
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
@@ -140,13 +152,16 @@ const Str kZeroAmount = "0";
 // What the checks of the record in hand put into the amounts and HostTxnCode.
 void TakeAmounts(Outputs& out) {
     const EngineGlobals& g = G();
-    out.amount = FieldCents(g.AmountFieldIndex);
+    FieldCentsInto(g.AmountFieldIndex, out.amount);
     if (g.OptionsField11Value == 0) {
         const std::int32_t vat = VatIndex(out.walk);
         if (vat >= 0)
             out.amount = StrSumInt(out.amount, AmountToCents(FieldAtIndex(vat, kZeroAmount)));
     }
-    out.secondAmount = g.ThirdAmountFieldIndex == -1 ? Str() : FieldCents(g.ThirdAmountFieldIndex);
+    if (g.ThirdAmountFieldIndex == -1)
+        out.secondAmount.clear();
+    else
+        FieldCentsInto(g.ThirdAmountFieldIndex, out.secondAmount);
 }
 
 // The host code of the code in WorkString for the slot; true when it named one (and
@@ -186,7 +201,7 @@ void Owe(StoredAnswerWalkState& w) {
     StoredAnswerWalkState::Owed& o = w.owed[w.owedCount++];
     auto field = [&g](std::int32_t index, Str& text) {
         if (index < 0 || index > 20) return false;
-        text.assign(g.FieldValueArray[static_cast<std::size_t>(index)]);
+        StrAssign(text, g.FieldValueArray[static_cast<std::size_t>(index)]);
         return true;
     };
     o.amountField = field(g.AmountFieldIndex, o.amount);
@@ -200,7 +215,7 @@ void Owe(StoredAnswerWalkState& w) {
     }
     o.thirdField = g.ThirdAmountFieldIndex != -1 && field(g.ThirdAmountFieldIndex, o.third);
     o.slot = g.CardTypeSlot;
-    o.code.assign(g.WorkString);
+    StrAssign(o.code, g.WorkString);
 }
 
 // What the owed records would have left, had their checks run whole where they were read: the
@@ -216,9 +231,15 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
     w.owedCount = 0;
     if (!amountsTaken) {
         const StoredAnswerWalkState::Owed& o = w.owed[count - 1];
-        out.amount = o.amountField ? AmountToCents(o.amount) : Str();
+        if (o.amountField)
+            AmountToCentsInto(o.amount, out.amount);
+        else
+            out.amount.clear();
         if (o.vat) out.amount = StrSumInt(out.amount, AmountToCents(o.vatAmount));
-        out.secondAmount = o.thirdField ? AmountToCents(o.third) : Str();
+        if (o.thirdField)
+            AmountToCentsInto(o.third, out.secondAmount);
+        else
+            out.secondAmount.clear();
     }
     if (hostCodeTaken) return;
     EngineGlobals& g = G();
@@ -260,7 +281,10 @@ bool MayOwe(const Outputs& out) {
 bool Accepted(Outputs& out, bool owe = false) {
     EngineGlobals& g = G();
     const char s = StatusLetter();
-    out.status.assign(1, s);
+    if (out.status.size() == 1)  // the last record's letter, in its room
+        out.status[0] = s;
+    else
+        out.status.assign(1, s);
     const char b = static_cast<char>(g.BatchProcessorCode);
     const std::int32_t group = g.FormKind;
     const Str& code = g.WorkString;
@@ -357,7 +381,11 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
                 ps2000, amount,      secondAmount, cardNumber,    codeTable,
                 w};
-    const bool owe = w.defer && MayOwe(out);
+    // Without the message routines of processors P and Q, a record's checks write nothing of its
+    // form but the slot, the processor letter and the account's place.
+    const bool plain = MayOwe(out);
+    const bool owe = w.defer && plain;
+    bool afterCheck = false;  // the last form set up was a record's read ahead, then its checks
     for (;;) {
         w.held.swap(w.pending);  // step 1
         w.pending.clear();
@@ -368,6 +396,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             w.line.push_back(',');
             w.line.append(w.second);
             Parse(w, w.line);
+            afterCheck = plain && w.formAfterCheck;
             if (IsPRecord()) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
@@ -388,7 +417,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             g.WorkString.clear();
             return;
         }
-        Parse(w, w.held);
+        Parse(w, w.held, true, afterCheck);  // the held line is not read again
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
@@ -397,6 +426,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
 }
 
 void StoredAnswerWalkDefersChecks(bool on) { State().defer = on; }
+
+void StoredAnswerWalkSetsFormsAfterChecks(bool on) { State().formAfterCheck = on; }
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();

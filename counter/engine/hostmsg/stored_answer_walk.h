@@ -30,6 +30,11 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& requestT
 // default) lets a record read ahead leave them for the end of the call, with the same result.
 void StoredAnswerWalkDefersChecks(bool on);
 
+// Tests: false has the held record's form set up whole; true (the default) lets a form set up
+// for the record read just before it, followed by nothing but that record's checks, stand but
+// for what the checks write.
+void StoredAnswerWalkSetsFormsAfterChecks(bool on);
+
 // Processor P's stored-answer step: mode 1 takes the next accepted record (opening the walk
 // when it is not open), mode 0 starts the walk again from the file's beginning.
 void StoredAnswerStepOfWalk(std::int32_t mode);

@@ -115,6 +115,16 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
 // The text is always the number StrValInt reads from the cents, as std::to_string writes it.
 Str AmountToCents(const Str& amount) { return std::to_string(AmountToCentsValue(amount)); }
 
+void AmountToCentsInto(const Str& amount, Str& out) {
+    char digits[32];  // what std::to_string writes, in room the in-line copy may read
+    const char* end = std::to_chars(digits, digits + sizeof digits, AmountToCentsValue(amount)).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    if (out.size() == n)
+        StrMoveBytes(out.data(), digits, n);
+    else
+        out.assign(digits, n);
+}
+
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k) {
     const std::int32_t cents = AmountToCentsValue(amount);
     const Str& pair = SeparatorPair();
@@ -280,11 +290,23 @@ Str DateFromMMDDYY(const Str& date) {
                        StrRight(date, 2));
 }
 
-Str DateToMMDDYY(const Str& date) {
-    if (StrLen(date) < 8) return "      ";
+namespace {
+
+// Six characters into a kept text: over six of its own they are written in place.
+void PutSix(Str& out, const char six[6]) {
+    if (out.size() == 6)
+        std::memcpy(out.data(), six, 6);
+    else
+        out.assign(six, 6);
+}
+
+void MMDDYYChars(const Str& date, char text[6]) {
+    if (StrLen(date) < 8) {
+        std::memset(text, ' ', 6);
+        return;
+    }
     // Three pieces of two characters, the date having eight at least.
     const std::size_t last = date.size() - 2;
-    char text[6];
     const auto pieces = [&](std::size_t m, std::size_t d, std::size_t y) {
         const char* from = date.data();
         text[0] = from[m];
@@ -303,7 +325,20 @@ Str DateToMMDDYY(const Str& date) {
     } else {
         pieces(0, 3, last);
     }
+}
+
+}  // namespace
+
+Str DateToMMDDYY(const Str& date) {
+    char text[6];
+    MMDDYYChars(date, text);
     return Str(text, sizeof text);
+}
+
+void DateToMMDDYYInto(const Str& date, Str& out) {
+    char text[6];
+    MMDDYYChars(date, text);
+    PutSix(out, text);
 }
 
 namespace {
@@ -349,6 +384,16 @@ void FullDateKey(const Str& date, char key[6]) {
     two(hhmmss + 4, static_cast<unsigned>(now.second));
 }
 }  // namespace
+
+void DateToKeyInto(const Str& date, Str& out) {
+    if (date.size() != 10) {
+        out = DateToKey(date);
+        return;
+    }
+    char key[6];
+    FullDateKey(date, key);
+    PutSix(out, key);
+}
 
 Str DateToKey(const Str& date) {
     if (date.size() == 10) {
@@ -408,6 +453,16 @@ Str TimeToKey(Str& time) {
         return Str(key, sizeof key);
     }
     return StrLeft(time, 2) + StrMid(time, 4, 2) + StrRight(time, 2);
+}
+
+void TimeToKeyInto(Str& time, Str& out) {
+    if (time.size() < 8) {
+        out = TimeToKey(time);
+        return;
+    }
+    const std::size_t n = time.size();
+    const char key[6] = {time[0], time[1], time[3], time[4], time[n - 2], time[n - 1]};
+    PutSix(out, key);
 }
 
 Str DateAddDays(const Str& date, const std::int32_t& count) {

@@ -28,6 +28,9 @@ inline std::int32_t AmountToCentsValue(const Str& amount) {
     return amount.empty() ? 0 : detail::CentsValueOfText(amount);
 }
 
+// AmountToCents into a kept text, whose room serves from call to call.
+void AmountToCentsInto(const Str& amount, Str& out);
+
 // Cents with the k-th separator character before the last two digits, at least one digit before
 // it; the plain cents text when the separator pair has no k-th character.
 Str AmountWithSeparator(const Str& amount, const std::int32_t& k);
@@ -81,6 +84,11 @@ void ClockStampPair(Str& mdyhms, Str& keyhms, const Str& date);
 
 // HH:MM:SS to HHMMSS; a variable of fewer than 8 characters is first set to the current time.
 Str TimeToKey(Str& time);
+
+// DateToMMDDYY, DateToKey and TimeToKey into a kept text, whose room serves from call to call.
+void DateToMMDDYYInto(const Str& date, Str& out);
+void DateToKeyInto(const Str& date, Str& out);
+void TimeToKeyInto(Str& time, Str& out);
 
 // MMDDYY of the date moved by count days (negative counts move back).
 Str DateAddDays(const Str& date, const std::int32_t& count);

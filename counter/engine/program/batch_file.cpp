@@ -23,13 +23,16 @@ namespace {
 Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
 
 // Overwrites at most width characters from pos (1-based) with text; never lengthens the record.
-inline void Put(Str& record, std::int32_t pos, std::int32_t width, std::string_view text) {
+[[gnu::always_inline]] inline void Put(Str& record, std::int32_t pos, std::int32_t width,
+                                       std::string_view text) {
     if (pos < 1 || static_cast<std::size_t>(pos) > record.size() || width < 1) return;
     const auto at = static_cast<std::size_t>(pos - 1);
-    const std::size_t n =
-        std::min({static_cast<std::size_t>(width), text.size(), record.size() - at});
-    // The length stays; text may lie in the record itself.
-    if (n != 0) Str::traits_type::move(record.data() + at, text.data(), n);
+    // Cut from the text's own length down, so that a literal's bounds are known.
+    std::size_t n = text.size();
+    n = std::min(n, static_cast<std::size_t>(width));
+    n = std::min(n, record.size() - at);
+    // The length stays; text may lie in the record itself. Most pieces are a few characters.
+    StrMoveBytes(record.data() + at, text.data(), n);
 }
 
 // StrUpper in place.

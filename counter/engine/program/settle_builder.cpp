@@ -24,8 +24,12 @@
 namespace zov {
 namespace {
 
+// Asked for every record of a few literal letters: compared in line, not searched for.
 bool In(char c, const char* letters) {
-    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+    if (c == 0) return false;
+    for (; *letters != 0; ++letters)
+        if (*letters == c) return true;
+    return false;
 }
 
 bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
@@ -42,6 +46,14 @@ Str LeftIn(const Str& text, std::int32_t width) {
     Str out = StrLeft(text, width);
     out.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
     return out;
+}
+
+// A value of the length the kept text has (the last record's) is written in its room.
+void AssignKept(Str& kept, std::string_view value) {
+    if (kept.size() == value.size())
+        StrMoveBytes(kept.data(), value.data(), value.size());
+    else
+        kept.assign(value);
 }
 
 void Overwrite(Str& record, std::int32_t position, const Str& value) {
@@ -144,10 +156,9 @@ namespace {
 bool WorkingValues(SettleModuleState& s, char processor) {
     auto& g = G();
     g.CardSwiped = g.FormKindD;
-    s.expiry.clear();
     s.extraCents.clear();
     g.Track1Present = g.Track2Present = 0;
-    if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {
+    if (const Str* expiryField = Field(g.ExpiryFieldIndex)) {  // sets the expiry whole
         s.track1.clear();
         s.track2.clear();
         if (expiryField->size() > 4) {  // a track after the expiry
@@ -160,13 +171,14 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         if (yymm == "2222") yymm = "1212";
         if (turned && yymm.size() == 4) {  // its two halves change places, in the kept room
             const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
-            s.expiry.assign(mmyy, 4);
+            AssignKept(s.expiry, std::string_view(mmyy, 4));
         } else {
             s.expiry.assign(yymm);
             if (turned) s.expiry = StrRight(s.expiry, 2) + StrLeft(s.expiry, 2);
         }
-    } else if (g.FormKindD != 0) {
-        if (const Str* trackField = Field(g.AccountFieldIndex + 2)) {
+    } else {
+        s.expiry.clear();
+        if (const Str* trackField = g.FormKindD != 0 ? Field(g.AccountFieldIndex + 2) : nullptr) {
             const Str afterSemicolon = StrMidFrom(*trackField, StrFindText(*trackField, ";") + 1);
             const std::int32_t equals = StrFindText(afterSemicolon, "=");
             if (equals > 0) s.expiry = StrMid(afterSemicolon, equals + 1, 4);
@@ -176,39 +188,39 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         const Str cents = AmountToCents(*extra);
         if (StrSignOfAmount(cents) != 0) s.extraCents = cents;
     }
-    s.statusField = g.ExtensionValue4;
+    StrAssign(s.statusField, g.ExtensionValue4);
     if (StrLen(s.statusField) > 1) {
         const std::string_view rest = std::string_view(s.statusField).substr(1);
         const std::size_t tilde = rest.find('~');
         if (tilde == std::string_view::npos) {
-            s.firstStored.assign(rest);
-            s.secondStored = s.cents;
+            AssignKept(s.firstStored, rest);
+            StrAssign(s.secondStored, s.cents);
         } else {
             s.firstStored.assign(rest.substr(0, tilde));
             const std::string_view after = rest.substr(tilde + 1);
             s.secondStored.assign(after.substr(0, after.find('~')));
         }
     } else {
-        s.firstStored = s.cents;
+        StrAssign(s.firstStored, s.cents);
     }
     if (g.ThirdAmountFieldIndex != -1) {
         s.totalCents = StrSumInt(s.cents, s.secondCents);
-        s.secondStored = s.firstStored;
+        StrAssign(s.secondStored, s.firstStored);
         if (Field(g.AmountFieldIndex))
             g.FieldValueArray[static_cast<std::size_t>(g.AmountFieldIndex)] =
                 AmountDisplay(s.totalCents);
     } else {
-        s.totalCents = s.cents;
+        StrAssign(s.totalCents, s.cents);
     }
-    s.dateMMDDYY = DateToMMDDYY(g.ExtensionValue1);
-    s.dateKey = DateToKey(g.ExtensionValue1);
+    DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
+    DateToKeyInto(g.ExtensionValue1, s.dateKey);
     if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
-        s.timeKey = TimeToKey(g.ExtensionValue2);
+        TimeToKeyInto(g.ExtensionValue2, s.timeKey);
     } else {
         Str time = g.ExtensionValue2;
-        s.timeKey = TimeToKey(time);
+        TimeToKeyInto(time, s.timeKey);
     }
-    s.sequenceNumber = g.ExtensionValue6;
+    StrAssign(s.sequenceNumber, g.ExtensionValue6);
     FindFieldIndexes(s);
     auto& i = s.industry;
     const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
@@ -323,13 +335,16 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         char piece[32];
         std::size_t n = 0;
         const auto leftIn = [&piece, &n](std::string_view text, std::size_t width) {
-            const std::string_view part = text.substr(0, width);
-            for (const char c : part) piece[n++] = c;
+            const std::string_view part = text.substr(0, width);  // width is 16 at most
+            StrMoveBytes(piece + n, part.data(), part.size());
+            n += part.size();
             for (std::size_t k = part.size(); k < width; ++k) piece[n++] = ' ';
         };
         piece[n++] = '2';
         leftIn(s.account, 16);
-        for (const char c : std::string_view(s.dateMMDDYY).substr(0, 4)) piece[n++] = c;
+        const std::string_view date = std::string_view(s.dateMMDDYY).substr(0, 4);
+        StrMoveBytes(piece + n, date.data(), date.size());
+        n += date.size();
         record.append(piece, n);
         AppendCentsPadded(record, amountText, 7);
         n = 0;

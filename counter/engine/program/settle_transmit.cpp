@@ -29,17 +29,21 @@ constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
 
+// Asked for every record of a few literal letters: compared in line, not searched for.
 bool In(char c, const char* letters) {
-    return c != 0 && std::string_view(letters).find(c) != std::string_view::npos;
+    if (c == 0) return false;
+    for (; *letters != 0; ++letters)
+        if (*letters == c) return true;
+    return false;
 }
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
 char Processor() { return static_cast<char>(G().BatchProcessorCode); }
 
-void SetStatus(const Str& text) {
+void SetStatus(std::string_view text) {
     auto& g = G();
-    g.ExtensionValue3 = text;
-    g.ExtensionValue3Length = StrLen(text);
+    g.ExtensionValue3.assign(text);
+    g.ExtensionValue3Length = static_cast<std::int32_t>(text.size());
 }
 
 // Checked output: the bytes reach the file whole or the pass fails with the file's name.

@@ -61,6 +61,12 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         EXPECT_EQ(c.display, AmountDisplay(c.amount)) << c.pair << " [" << c.amount << "]";
         EXPECT_EQ(StrValInt(c.cents), AmountToCentsValue(c.amount))
             << c.pair << " [" << c.amount << "]";
+        // Into a kept text of the cents' length, of another, and of more than a short text's room.
+        for (const char* before : {"", "1234", "9999999999", "a kept text longer than its room"}) {
+            Str kept = before;
+            AmountToCentsInto(c.amount, kept);
+            EXPECT_EQ(c.cents, kept) << c.pair << " [" << c.amount << "] " << before;
+        }
         for (const std::int32_t width : {0, 3, 8, 12}) {  // the padded cents, appended
             Str out = "kept";
             AppendCentsPadded(out, c.amount, width);
@@ -309,6 +315,33 @@ TEST_F(AmountsDates, TimeKeyFillsAShortVariableWithTheTimeOfDay) {
     Str empty;
     EXPECT_EQ("100000", TimeToKey(empty));
     EXPECT_EQ("10:00:00", empty);
+}
+
+// The kept text may hold six characters of its own, fewer, or more than a short text's room.
+TEST_F(AmountsDates, KeysIntoAKeptTextAreTheKeysWhateverTheTextHeld) {
+    const char* kept[] = {"", "ABCDEF", "AB", "a kept text longer than a short text's room"};
+    const char* dates[] = {"12-26-2026", "2026-12-26", "26-12-26", "1231", "1231999", "", "123199"};
+    for (const char* order : {"", "1", "2"}) {
+        UseDateOrder(order);
+        for (const char* date : dates) {
+            for (const char* before : kept) {
+                Str mmddyy = before, key = before;
+                DateToMMDDYYInto(date, mmddyy);
+                DateToKeyInto(date, key);
+                EXPECT_EQ(DateToMMDDYY(date), mmddyy) << order << " " << date << " " << before;
+                EXPECT_EQ(DateToKey(date), key) << order << " " << date << " " << before;
+            }
+        }
+    }
+    for (const char* before : kept) {
+        Str given = "23:59:58.75", key = before;
+        TimeToKeyInto(given, key);
+        EXPECT_EQ("235975", key) << before;
+        Str empty, emptyKey = before;
+        TimeToKeyInto(empty, emptyKey);
+        EXPECT_EQ("100000", emptyKey) << before;
+        EXPECT_EQ("10:00:00", empty);
+    }
 }
 
 TEST_F(AmountsDates, DateAddDaysStepsOverMonthsYearsAndCenturies) {

@@ -218,6 +218,30 @@ TEST_F(IndustryAddendumTest, StayValuesAloneAreTheBuildsOwn) {
     }
 }
 
+// The values are written over what the caller's texts held (the last transaction's, or texts of
+// other lengths), and come out as into empty texts.
+TEST_F(IndustryAddendumTest, StayValuesOverKeptTextsAreTheValuesIntoEmptyOnes) {
+    auto& g = G();
+    const struct {
+        const char *list, *reference, *start, *end, *rate;
+    } cases[] = {
+        {"ACT|INV|cMA|cMa|Cmr|", " \tfol9", "12-28-2026", "01-02-2027", "123.45"},
+        {"ACT|INV|cMA|cMa|Cmr|", "abcd", "12-28-2026", "12-28-2026", "9"},
+        {"ACT|INV|", "  ab", "", "", ""},
+        {"ACT|INV|cMA|cMa|Cmr|", "x", "01-02-2027", "12-28-2026", "1.5"},
+    };
+    Str kept[5] = {"a kept text longer than its room", "k", "kept", "", "1234567"};
+    for (const auto& c : cases) {
+        g.FieldCodeList = c.list;
+        const char* values[] = {"1", c.reference, c.start, c.end, c.rate};
+        for (std::size_t i = 0; i < std::size(values); ++i) g.FieldValueArray[i] = values[i];
+        Str fresh[5];
+        IndustryStayValues(fresh[0], fresh[1], fresh[2], fresh[3], fresh[4]);
+        IndustryStayValues(kept[0], kept[1], kept[2], kept[3], kept[4]);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(fresh[i], kept[i]) << c.reference << " " << i;
+    }
+}
+
 // Without reference or date codes in the form, field 1 and the transaction date stand in as a
 // code lookup gives them: leading blanks off, a "~" stamp taken out.
 TEST_F(IndustryAddendumTest, StayValuesOfAFormWithoutTheirCodes) {

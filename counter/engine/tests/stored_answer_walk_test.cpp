@@ -284,5 +284,83 @@ TEST_F(StoredAnswerWalkTest, ChecksLeftForLaterGiveWhatChecksAtOnceGive) {
     EXPECT_NE(std::string::npos, all.find("|75|")) << all;
 }
 
+// A record's form set up just after the record read ahead of it, with only that record's checks
+// in between, keeps what the checks did not write and puts back what they did (the slot, the
+// processor letter, a debit entry's account place); any other form must be set up whole, over
+// whatever the caller left between two calls.
+TEST_F(StoredAnswerWalkTest, FormsSetUpAfterTheChecksOfTheRecordBeforeAreTheFormsSetUpWhole) {
+    auto& g = G();
+    SetMessage(321, "C1 C3 D1");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV |",
+            "Fee|aSC3 FEE SALE,ACT EXP AMT FEE |"},
+           {"Debit|D|", "Debit|aSD1 DEBIT,EXP AMT |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}, {"C3", 0, 3}, {"D1", 1, 1}});
+    g.StrStore5x12Tables[0][1] = "MC";
+    SetMessage(361, "MC");
+    const std::string visa = "4111111111111111", mc = "5500000000000004";
+    struct Rec {
+        std::vector<std::string> main;
+        std::string reply = "APPROVED 1";
+    };
+    const std::vector<Rec> recs = {
+        {{"C1", visa, "1227", "1.00"}},
+        {{"C1", mc, "1227", "2.00"}},
+        {{"D1", "1227", "3.00", visa}},  // a debit entry keeps its account after its form
+        {{"D1", "1227", "4.00", mc}},
+        {{"C1", visa, "1227", "5.00"}},
+        {{"P1", "INV1"}, ""},
+        {{"C1", mc, "1227", "6.00"}, "DECLINED"},
+        {{"C3", mc, "1227", "7.00", "0.50"}},
+        {{"C1", visa, "1227", "8.00"}},
+        {{"C1", mc, "1227", "9.00"}},  // the last: no record read ahead in its call
+    };
+    std::string text = "\"12-26-2026\"\n";
+    for (const auto& r : recs) {
+        auto main = r.main;
+        main.resize(22);
+        text += Quoted(main) + Quoted({"12-26-2026", "10:00:00", r.reply, "", "", ""});
+    }
+    Write("data/VANG.000", text);
+    std::int32_t* const scalars[] = {&g.FormMenu,         &g.FormItem,          &g.CopyFormFlag,
+                                     &g.FormKindC,        &g.FormKindD,         &g.FormKindE,
+                                     &g.FormKindG,        &g.CardTypeSlot,      &g.FieldCount,
+                                     &g.FormFieldTotal,   &g.FormKind,          &g.FormLetter,
+                                     &g.AmountFieldIndex, &g.AccountFieldIndex, &g.ExpiryFieldIndex,
+                                     &g.FirstEntryField,  &g.EntryStartField};
+    const auto walk = [&](bool afterCheck) {
+        StoredAnswerWalkSetsFormsAfterChecks(afterCheck);
+        std::vector<std::string> seen;
+        Step(kWalkOpen);
+        for (int i = 0; i < 20; ++i) {
+            // What a caller may write between two calls.
+            for (std::int32_t* v : scalars) *v = 90 + i;
+            g.ProcessorLetter = g.FieldCodeList = g.FormTitle = "caller";
+            Step(kWalkNext);
+            std::string line = g.WorkString + "|" + status + "|" + amount + "|" + card + "|" +
+                               std::to_string(p) + "|" + std::to_string(end) + "|" +
+                               g.ProcessorLetter + "|" + g.FieldCodeList + "|" + g.FormTitle;
+            for (const std::int32_t* v : scalars) line += "|" + std::to_string(*v);
+            for (const std::int32_t v : {g.SecondAmountFieldIndex, g.ResponseFieldIndex,
+                                         g.ThirdAmountFieldIndex, g.CurrentProcessorCode})
+                line += "|" + std::to_string(v);
+            for (const auto& f : g.FieldValueArray) line += "|" + f;
+            seen.push_back(line);
+            if (g.WorkString.empty()) break;
+        }
+        Step(kWalkClose);
+        return seen;
+    };
+    const auto whole = walk(false);
+    const auto after = walk(true);
+    StoredAnswerWalkSetsFormsAfterChecks(true);
+    EXPECT_EQ(whole, after);
+    // The walk went through what the records mean to cover: both slots and the debit entries.
+    ASSERT_EQ(10u, whole.size());
+    EXPECT_EQ(0u, whole[0].rfind("C1|A|100|" + visa, 0)) << whole[0];
+    EXPECT_EQ(0u, whole[1].rfind("C1|A|200|" + mc, 0)) << whole[1];
+    EXPECT_EQ(0u, whole[3].rfind("D1|A|400|", 0)) << whole[3];
+    EXPECT_EQ(0u, whole[8].rfind("C1|A|900|" + mc + "|0|-1|", 0)) << whole[8];
+}
+
 }  // namespace
 }  // namespace zov::testing
