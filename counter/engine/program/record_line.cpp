@@ -250,6 +250,95 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
     return true;
 }
 
+// What the last walk of a line in the writer's form found, for the next line of the same form.
+// The walk's every step depends only on where the line's quotes, commas, carriage returns and line
+// feeds lie: a line of the same length with those bytes in the same places gives the same items at
+// the same places, so they are taken without walking again. Records of a batch mostly differ only
+// in the bytes of their values.
+constexpr std::size_t kShapeChunks = 16;  // lines of up to 256 bytes
+struct WriterFormShape {
+    struct Item {
+        std::int32_t index;
+        std::uint16_t at, size;
+    };
+    std::size_t size = 0;  // the line's length; 0 while nothing is kept
+    std::size_t values = 0;
+    std::int32_t first = 0;
+    std::size_t items = 0;
+    std::array<std::uint16_t, kShapeChunks> marks{};
+    std::array<Item, 1 + kLastField + 1> item{};
+};
+
+// The places of the line's quotes, commas, carriage returns and line feeds, sixteen bytes to a
+// mark; false for a line the shapes do not cover.
+inline bool MarkLine(std::string_view line, std::array<std::uint16_t, kShapeChunks>& marks) {
+#if defined(__SSE2__)
+    const std::size_t n = line.size();
+    if (n < 16 || n > 16 * kShapeChunks) return false;
+    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'),
+                  lf = _mm_set1_epi8('\n');
+    auto mark = [&](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, comma)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    const std::size_t whole = n / 16, rest = n % 16;
+    for (std::size_t i = 0; i < whole; ++i)
+        marks[i] = static_cast<std::uint16_t>(mark(line.data() + 16 * i));
+    // The last bytes are looked at in the sixteen that end the line.
+    if (rest != 0)
+        marks[whole] = static_cast<std::uint16_t>(mark(line.data() + n - 16) >> (16 - rest));
+    return true;
+#else
+    (void)line;
+    (void)marks;
+    return false;
+#endif
+}
+
+// ParseWriterForm, taking the items of a line shaped as the last one the shape saw.
+template <typename Sink>
+bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
+                           WriterFormShape& shape, Sink&& sink) {
+    std::array<std::uint16_t, kShapeChunks> marks{};
+    if (values > shape.item.size() || !MarkLine(line, marks))
+        return ParseWriterForm(line, values, first, sink);
+    // Marks past the line's end are 0 in both.
+    if (shape.size == line.size() && shape.values == values && shape.first == first &&
+        marks == shape.marks) {
+        for (std::size_t i = 0; i < shape.items; ++i) {
+            const WriterFormShape::Item& item = shape.item[i];
+            sink(item.index, line.substr(item.at, item.size));
+        }
+        return true;
+    }
+    shape.size = 0;
+    std::size_t items = 0;
+    const bool ok =
+        ParseWriterForm(line, values, first, [&](std::int32_t index, std::string_view item) {
+            shape.item[items++] = {index, static_cast<std::uint16_t>(item.data() - line.data()),
+                                   static_cast<std::uint16_t>(item.size())};
+            sink(index, item);
+        });
+    if (ok) {
+        shape.size = line.size();
+        shape.values = values;
+        shape.first = first;
+        shape.items = items;
+        shape.marks = marks;
+    }
+    return ok;
+}
+
+// One shape for each form the reader walks: the main line, the continuation line and the two
+// joined.
+WriterFormShape& ShapeOf(std::size_t values) {
+    static std::array<WriterFormShape, 3> shapes;
+    return shapes[values == 1 + kMainFields ? 0 : values == 6 ? 1 : 2];
+}
+
 // One line of an open numbered file, unscrambled; empty at the end of the file. False when it
 // was stored scrambled whole.
 bool ReadFileLine(std::int32_t& fileNumber, Str& line) {
@@ -577,7 +666,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     }
     g.WorkString.clear();
     // Every target is empty already, and most items are.
-    auto take = [&](std::int32_t index, std::string_view item) {
+    auto take = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
         if (item.empty()) return true;
         Str& target = index < 0 ? g.WorkString : fields[index];
         target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
@@ -587,7 +676,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     // is copied where the field's text lies. Bit index + 1 marks the items written; the rest are
     // emptied once the line is known to be in the writer's form.
     std::uint32_t written = 0;
-    auto put = [&](std::int32_t index, std::string_view item) {
+    auto put = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
         if (item.empty()) return;
         Str& target = index < 0 ? g.WorkString : fields[static_cast<std::size_t>(index)];
         written |= std::uint32_t{1} << (index + 1);
@@ -609,8 +698,10 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
     const bool tried = writerForm;
     if (tried)
-        writerForm = ParseWriterForm(kept.main, 1 + kMainFields, -1, take) &&
-                     ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
+        writerForm =
+            ParseWriterFormShaped(kept.main, 1 + kMainFields, -1, ShapeOf(1 + kMainFields), take) &&
+            ParseWriterFormShaped(kept.second, 6, static_cast<std::int32_t>(kMainFields),
+                                  ShapeOf(6), take);
     if (!writerForm) {
         // So is a record handed over with its two lines joined by a comma (the stored-answer
         // walk's).
@@ -620,9 +711,10 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         bool cut = false, joinedCut = false;
         if (joinedTried && secondStart != 0) {
             const std::string_view joined = line;
-            cut = ParseWriterForm(joined.substr(0, secondStart - 1), 1 + kMainFields, -1, put) &&
-                  ParseWriterForm(joined.substr(secondStart), 6,
-                                  static_cast<std::int32_t>(kMainFields), put);
+            cut = ParseWriterFormShaped(joined.substr(0, secondStart - 1), 1 + kMainFields, -1,
+                                        ShapeOf(1 + kMainFields), put) &&
+                  ParseWriterFormShaped(joined.substr(secondStart), 6,
+                                        static_cast<std::int32_t>(kMainFields), ShapeOf(6), put);
             if (cut) {
                 emptyUnwritten();
             } else {
@@ -631,7 +723,8 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             }
         }
         if (!cut && joinedTried) {
-            joinedCut = ParseWriterForm(line, 1 + kLastField + 1, -1, put);
+            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1,
+                                              ShapeOf(1 + kLastField + 1), put);
             if (joinedCut) emptyUnwritten();
         }
         if (!cut && !joinedCut) {

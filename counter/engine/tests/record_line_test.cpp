@@ -951,6 +951,57 @@ TEST_F(RecordLineTest, ReadsOverTheLastRecordsFieldsLeaveWhatReadsOntoEmptyField
     }
 }
 
+TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
+    auto& g = G();
+    const Str second = "\"12-26-2026\",\"10:00:00\",\"APPROVED 1\",\"A\",\"\",\"\"";
+    // Of one length, each with its quotes, commas or line ends elsewhere.
+    const std::vector<Str> mains = {
+        MainLine("C1", {"1234", "56"}),  MainLine("C1", {"12", "3456"}),
+        MainLine("C1", {"12,4", "56"}),  MainLine("C1", {"1234", "5\r"}),
+        MainLine("C1", {"12\"4", "56"}), MainLine("C1", {"123456", ""}),
+        MainLine("C1", {"", "123456"}),  MainLine("C", {"1234", "567"}),
+    };
+    auto seen = [&g] {
+        Str all = g.WorkString;
+        for (const Str& f : g.FieldValueArray) all += "|" + f;
+        return all;
+    };
+    // Each line read after one of another length, whose cut it cannot take.
+    const Str other = MainLine("D9", {"x"}) + "," + second;
+    std::vector<Str> alone;
+    for (const Str& main : mains) {
+        ReadFromWorkString(other, kReadContinuation);
+        ReadFromWorkString(main + "," + second, kReadContinuation);
+        alone.push_back(seen());
+    }
+    const std::vector<std::size_t> order = {0, 1, 0, 2, 1, 3, 0, 4, 5, 6, 5, 7, 0, 1};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        ReadFromWorkString(mains[order[k]] + "," + second, kReadContinuation);
+        EXPECT_EQ(seen(), alone[order[k]]) << "joined, read " << k;
+    }
+    // The same from a file, each record's two lines cut one by one.
+    auto fromFile = [&](const std::vector<Str>& lines) {
+        Str bytes;
+        for (const Str& main : lines) bytes += main + "\r\n" + second + "\r\n";
+        Spit(Path("shapes.000"), bytes);
+        std::int32_t file = Open(Path("shapes.000"), kOpenRead);
+        std::vector<Str> out;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            std::int32_t mode = kReadContinuation;
+            ReadRecord(file, mode);
+            out.push_back(seen());
+        }
+        FileClose(file);
+        return out;
+    };
+    std::vector<Str> inOrder;
+    for (std::size_t i : order) inOrder.push_back(mains[i]);
+    const std::vector<Str> read = fromFile(inOrder);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(read[k], fromFile({MainLine("D9", {"x"}), mains[order[k]]})[1])
+            << "from the file, read " << k;
+}
+
 TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
     auto& g = G();
     Spit(Path("one.txt"), "\"K1\",\"a\"\n");
