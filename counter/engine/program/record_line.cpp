@@ -686,10 +686,13 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             target.assign(item.data(), item.size());
     };
     auto emptyUnwritten = [&] {
-        if ((written & 1) == 0) g.WorkString.clear();
+        // Held apart, so that the stores below need not read it again; an empty field is
+        // left as it is.
+        const std::uint32_t done = written;
+        if ((done & 1) == 0) g.WorkString.clear();
 #pragma GCC unroll 27
         for (std::size_t i = 0; i <= kLastField; ++i)
-            if ((written & (std::uint32_t{2} << i)) == 0) fields[i].clear();
+            if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
     };
     auto emptyAll = [&] {
         for (auto& f : fields) f.clear();
