@@ -746,10 +746,13 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     line.clear();
 
     if (mode == kReadContinuation) {
-        // Several of them are empty: emptying costs less than the copy's checks.
+        // Several of them are empty: emptying costs less than the copy's checks. Most have the
+        // length the last record's had, and are copied where the old text lies.
         auto copy = [](Str& to, const Str& from) {
             if (from.empty())
                 to.clear();
+            else if (to.size() == from.size())
+                StrMoveBytes(to.data(), from.data(), from.size());
             else
                 to = from;
         };
