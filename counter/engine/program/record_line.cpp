@@ -579,13 +579,18 @@ bool KeptGlanceFor(const Str& main, const Str& second, KeptGlance& r) {
         k.at = 0;
     }
     if (k.block >= k.used) return false;
-    const char* const at = k.blocks[k.block].bytes.get() + k.at;
+    char* const at = k.blocks[k.block].bytes.get() + k.at;
     std::memcpy(&r, at, sizeof r);
-    k.at += sizeof r + r.mainSize + 1 + r.secondSize;
+    const std::size_t size = sizeof r + r.mainSize + 1 + r.secondSize;
+    k.at += size;
     const char* const lines = at + sizeof r;
-    return main.size() == r.mainSize && second.size() == r.secondSize &&
-           std::memcmp(main.data(), lines, r.mainSize) == 0 &&
-           std::memcmp(second.data(), lines + r.mainSize + 1, r.secondSize) == 0;
+    const bool same = main.size() == r.mainSize && second.size() == r.secondSize &&
+                      std::memcmp(main.data(), lines, r.mainSize) == 0 &&
+                      std::memcmp(second.data(), lines + r.mainSize + 1, r.secondSize) == 0;
+    // The kept lines hold account numbers: each record is wiped once compared, while its bytes
+    // are at hand, and DropKeptGlances wipes the rest.
+    std::memset(at, 0, size);
+    return same;
 }
 }  // namespace
 
@@ -598,13 +603,25 @@ void KeepGlancesOfReads(bool on) {
 
 void DropKeptGlances() {
     KeptGlances& k = Kept();
-    // The kept lines hold account numbers: a block waiting for the next close keeps none.
-    for (std::size_t i = 0; i < k.used && i < k.blocks.size(); ++i)
-        std::memset(k.blocks[i].bytes.get(), 0, k.blocks[i].size);
+    // The kept lines hold account numbers: a block waiting for the next close keeps none. The
+    // glances wiped what they compared, up to the next record's place.
+    for (std::size_t i = k.block; i < k.used && i < k.blocks.size(); ++i) {
+        const std::size_t from = i == k.block ? k.at : 0;
+        if (from < k.blocks[i].size)
+            std::memset(k.blocks[i].bytes.get() + from, 0, k.blocks[i].size - from);
+    }
     k.keeping = false;
     k.block = k.at = k.used = 0;
     std::erase_if(k.blocks, [](const KeptBlock& b) { return b.capacity > kKeptBlockSize; });
     if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
+}
+
+std::size_t KeptGlanceBytesUnwiped() {
+    std::size_t held = 0;
+    for (const KeptBlock& b : Kept().blocks)
+        held += static_cast<std::size_t>(
+            std::count_if(b.bytes.get(), b.bytes.get() + b.size, [](char c) { return c != 0; }));
+    return held;
 }
 
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {

@@ -809,6 +809,38 @@ TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
     }
 }
 
+TEST_F(RecordLineTest, KeptLinesAreWipedWhereverTheGlancesStopped) {
+    const Str main = MainLine("C1", {"", "4111111111111111", "1227", Str(200, 'x')});
+    const Str second = R"("12-26-2026","10:00:00","APPROVED 1","A","","")";
+    Str bytes;
+    for (int r = 0; r < 1500; ++r) bytes += main + "\r\n" + second + "\r\n";
+    Spit(Path("kept.000"), bytes);
+    // None, one, part of the blocks, all: the glances wipe what they compared, the drop the rest.
+    for (const int glances : {0, 1, 700, 1500}) {
+        Str name = Path("kept.000"), none;
+        std::int32_t mode = kReadPlainLine, status = 0;
+        ReadScrambledRecord(none, mode, status);
+        status = 0;
+        KeepGlancesOfReads(true);
+        for (int guard = 0; guard < 2000 && status == 0; ++guard) {
+            mode = kReadContinuation;
+            ReadScrambledRecord(name, mode, status);
+        }
+        KeepGlancesOfReads(false);
+        std::int32_t in = Open(name, kOpenRead);
+        for (int r = 0; r < glances; ++r) {
+            RecordGlance glance;
+            EXPECT_TRUE(GlanceRecord(in, glance)) << r;
+        }
+        FileClose(in);
+        if (glances < 1500) {
+            EXPECT_GT(KeptGlanceBytesUnwiped(), 0u) << glances;
+        }
+        DropKeptGlances();
+        EXPECT_EQ(KeptGlanceBytesUnwiped(), 0u) << glances;
+    }
+}
+
 // A read writes a value over the field's old text where the lengths agree and empties the fields
 // the line left empty: whatever the fields held before, it leaves what a read onto emptied
 // fields leaves. Records differ from the one before them in value lengths (longer, shorter,
