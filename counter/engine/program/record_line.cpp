@@ -251,11 +251,13 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
 }
 
 // What the last walk of a line in the writer's form found, for the next line of the same form.
-// The walk's every step depends only on where the line's quotes, commas, carriage returns and line
-// feeds lie: a line of the same length with those bytes in the same places gives the same items at
-// the same places, so they are taken without walking again. Records of a batch mostly differ only
-// in the bytes of their values.
+// The walk's every step depends only on where the line's quotes and commas lie (a line with a
+// carriage return or line feed is not in the form): a line of the same length without those, its
+// quotes and commas in the same places, gives the same items at the same places, so they are
+// taken without walking again. Records of a batch mostly differ only in the bytes of their values.
 constexpr std::size_t kShapeChunks = 16;  // lines of up to 256 bytes
+// Per sixteen bytes, the quotes' bits and above them the commas'.
+using LineMarks = std::array<std::uint32_t, kShapeChunks>;
 struct WriterFormShape {
     struct Item {
         std::int32_t index;
@@ -265,32 +267,36 @@ struct WriterFormShape {
     std::size_t values = 0;
     std::int32_t first = 0;
     std::size_t items = 0;
-    std::array<std::uint16_t, kShapeChunks> marks{};
+    LineMarks marks{};
     std::array<Item, 1 + kLastField + 1> item{};
 };
 
-// The places of the line's quotes, commas, carriage returns and line feeds, sixteen bytes to a
-// mark; false for a line the shapes do not cover.
-inline bool MarkLine(std::string_view line, std::array<std::uint16_t, kShapeChunks>& marks) {
+// The places of the line's quotes and commas; false for a line the shapes do not cover or one
+// that may hold a carriage return or line feed.
+inline bool MarkLine(std::string_view line, LineMarks& marks) {
 #if defined(__SSE2__)
     const std::size_t n = line.size();
     if (n < 16 || n > 16 * kShapeChunks) return false;
-    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'),
-                  lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(',');
+    // The least byte seen: a line without one up to the carriage return's holds no line end (one
+    // with a tab or a zero byte is walked, as it may be).
+    __m128i least = _mm_set1_epi8(static_cast<char>(0xFF));
     auto mark = [&](const char* at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, comma)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+        least = _mm_min_epu8(least, v);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) |
+               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) << 16;
     };
     const std::size_t whole = n / 16, rest = n % 16;
-    for (std::size_t i = 0; i < whole; ++i)
-        marks[i] = static_cast<std::uint16_t>(mark(line.data() + 16 * i));
+    for (std::size_t i = 0; i < whole; ++i) marks[i] = mark(line.data() + 16 * i);
     // The last bytes are looked at in the sixteen that end the line.
-    if (rest != 0)
-        marks[whole] = static_cast<std::uint16_t>(mark(line.data() + n - 16) >> (16 - rest));
-    return true;
+    if (rest != 0) {
+        const std::uint32_t last = mark(line.data() + n - 16), shift = 16 - rest;
+        marks[whole] = (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16;
+    }
+    const __m128i atMostCr =
+        _mm_cmpeq_epi8(_mm_subs_epu8(least, _mm_set1_epi8('\r')), _mm_setzero_si128());
+    return _mm_movemask_epi8(atMostCr) == 0;
 #else
     (void)line;
     (void)marks;
@@ -302,7 +308,7 @@ inline bool MarkLine(std::string_view line, std::array<std::uint16_t, kShapeChun
 template <typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
                            WriterFormShape& shape, Sink&& sink) {
-    std::array<std::uint16_t, kShapeChunks> marks{};
+    LineMarks marks{};
     if (values > shape.item.size() || !MarkLine(line, marks))
         return ParseWriterForm(line, values, first, sink);
     // Marks past the line's end are 0 in both.

@@ -987,12 +987,18 @@ TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
     auto& g = G();
     const Str second = "\"12-26-2026\",\"10:00:00\",\"APPROVED 1\",\"A\",\"\",\"\"";
     // Of one length, each with its quotes, commas or line ends elsewhere.
-    const std::vector<Str> mains = {
+    std::vector<Str> mains = {
         MainLine("C1", {"1234", "56"}),  MainLine("C1", {"12", "3456"}),
         MainLine("C1", {"12,4", "56"}),  MainLine("C1", {"1234", "5\r"}),
         MainLine("C1", {"12\"4", "56"}), MainLine("C1", {"123456", ""}),
         MainLine("C1", {"", "123456"}),  MainLine("C", {"1234", "567"}),
     };
+    // Commas where a separator's quotes were, a line end or another byte where its comma was.
+    for (const char* with : {",,,", "\",\r", "\"\n\"", "\"x\""}) {
+        Str line = mains[0];
+        line.replace(line.find("\",\"56"), 3, with);
+        mains.push_back(line);
+    }
     auto seen = [&g] {
         Str all = g.WorkString;
         for (const Str& f : g.FieldValueArray) all += "|" + f;
@@ -1006,31 +1012,38 @@ TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
         ReadFromWorkString(main + "," + second, kReadContinuation);
         alone.push_back(seen());
     }
-    const std::vector<std::size_t> order = {0, 1, 0, 2, 1, 3, 0, 4, 5, 6, 5, 7, 0, 1};
+    const std::vector<std::size_t> order = {0, 1, 0, 2, 1, 3, 0, 3,  4, 5,  6,
+                                            5, 7, 0, 8, 0, 9, 0, 10, 0, 11, 1};
     for (std::size_t k = 0; k < order.size(); ++k) {
         ReadFromWorkString(mains[order[k]] + "," + second, kReadContinuation);
         EXPECT_EQ(seen(), alone[order[k]]) << "joined, read " << k;
     }
-    // The same from a file, each record's two lines cut one by one.
+    // The same from a file, each record's two lines cut one by one; a line with a carriage
+    // return in a value cannot be copied as it was read.
     auto fromFile = [&](const std::vector<Str>& lines) {
         Str bytes;
         for (const Str& main : lines) bytes += main + "\r\n" + second + "\r\n";
         Spit(Path("shapes.000"), bytes);
         std::int32_t file = Open(Path("shapes.000"), kOpenRead);
+        std::int32_t copy = Open(Path("copy.000"), kOpenWrite);
         std::vector<Str> out;
         for (std::size_t k = 0; k < lines.size(); ++k) {
             std::int32_t mode = kReadContinuation;
             ReadRecord(file, mode);
-            out.push_back(seen());
+            out.push_back(seen() + "|" +
+                          std::to_string(WriteRecordAsRead(copy, RecordReadNumber())));
         }
+        FileClose(copy);
         FileClose(file);
         return out;
     };
+    // A line feed ends a file's line: that line is read from WorkString only.
     std::vector<Str> inOrder;
-    for (std::size_t i : order) inOrder.push_back(mains[i]);
+    for (std::size_t i : order)
+        if (mains[i].find('\n') == Str::npos) inOrder.push_back(mains[i]);
     const std::vector<Str> read = fromFile(inOrder);
-    for (std::size_t k = 0; k < order.size(); ++k)
-        EXPECT_EQ(read[k], fromFile({MainLine("D9", {"x"}), mains[order[k]]})[1])
+    for (std::size_t k = 0; k < inOrder.size(); ++k)
+        EXPECT_EQ(read[k], fromFile({MainLine("D9", {"x"}), inOrder[k]})[1])
             << "from the file, read " << k;
 }
 
