@@ -304,7 +304,8 @@ inline bool MarkLine(std::string_view line, LineMarks& marks) {
 #endif
 }
 
-// ParseWriterForm, taking the items of a line shaped as the last one the shape saw.
+// ParseWriterForm, taking the items of a line shaped as the last one the shape saw. The sink
+// passes over empty items, as the reader's do: they are not kept.
 template <typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
                            WriterFormShape& shape, Sink&& sink) {
@@ -316,7 +317,7 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
         marks == shape.marks) {
         for (std::size_t i = 0; i < shape.items; ++i) {
             const WriterFormShape::Item& item = shape.item[i];
-            sink(item.index, line.substr(item.at, item.size));
+            sink(item.index, std::string_view(line.data() + item.at, item.size));
         }
         return true;
     }
@@ -324,6 +325,7 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
     std::size_t items = 0;
     const bool ok =
         ParseWriterForm(line, values, first, [&](std::int32_t index, std::string_view item) {
+            if (item.empty()) return;
             shape.item[items++] = {index, static_cast<std::uint16_t>(item.data() - line.data()),
                                    static_cast<std::uint16_t>(item.size())};
             sink(index, item);
