@@ -304,21 +304,31 @@ inline bool MarkLine(std::string_view line, LineMarks& marks) {
 #endif
 }
 
-// ParseWriterForm, taking the items of a line shaped as the last one the shape saw. The sink
+// The shapes of a form the reader walks (the main line, the continuation line or the two
+// joined), one for each of eight line lengths: lines of a batch whose values' lengths vary keep
+// the cut of their own length.
+using FormShapes = std::array<WriterFormShape, 8>;
+FormShapes& ShapesOf(std::size_t form) {
+    static std::array<FormShapes, 3> shapes;
+    return shapes[form];
+}
+
+// ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
 // passes over empty items, as the reader's do: they are not kept.
 template <typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
-                           WriterFormShape& shape, Sink&& sink) {
+                           FormShapes& shapes, Sink&& sink) {
+    WriterFormShape& shape = shapes[line.size() % shapes.size()];
     LineMarks marks{};
     if (values > shape.item.size() || !MarkLine(line, marks))
         return ParseWriterForm(line, values, first, sink);
     // Marks past the line's end are 0 in both.
     if (shape.size == line.size() && shape.values == values && shape.first == first &&
         marks == shape.marks) {
-        for (std::size_t i = 0; i < shape.items; ++i) {
-            const WriterFormShape::Item& item = shape.item[i];
-            sink(item.index, std::string_view(line.data() + item.at, item.size));
-        }
+        // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
+        const WriterFormShape::Item* const items = shape.item.data();
+        for (std::size_t i = 0, count = shape.items; i < count; ++i)
+            sink(items[i].index, std::string_view(line.data() + items[i].at, items[i].size));
         return true;
     }
     shape.size = 0;
@@ -338,13 +348,6 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
         shape.marks = marks;
     }
     return ok;
-}
-
-// One shape for each form the reader walks: the main line, the continuation line and the two
-// joined.
-WriterFormShape& ShapeOf(std::size_t values) {
-    static std::array<WriterFormShape, 3> shapes;
-    return shapes[values == 1 + kMainFields ? 0 : values == 6 ? 1 : 2];
 }
 
 // One line of an open numbered file, unscrambled; empty at the end of the file. False when it
@@ -726,10 +729,9 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
     const bool tried = writerForm;
     if (tried)
-        writerForm =
-            ParseWriterFormShaped(kept.main, 1 + kMainFields, -1, ShapeOf(1 + kMainFields), take) &&
-            ParseWriterFormShaped(kept.second, 6, static_cast<std::int32_t>(kMainFields),
-                                  ShapeOf(6), take);
+        writerForm = ParseWriterFormShaped(kept.main, 1 + kMainFields, -1, ShapesOf(0), take) &&
+                     ParseWriterFormShaped(kept.second, 6, static_cast<std::int32_t>(kMainFields),
+                                           ShapesOf(1), take);
     if (!writerForm) {
         // So is a record handed over with its two lines joined by a comma (the stored-answer
         // walk's).
@@ -740,9 +742,9 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         if (joinedTried && secondStart != 0) {
             const std::string_view joined = line;
             cut = ParseWriterFormShaped(joined.substr(0, secondStart - 1), 1 + kMainFields, -1,
-                                        ShapeOf(1 + kMainFields), put) &&
+                                        ShapesOf(0), put) &&
                   ParseWriterFormShaped(joined.substr(secondStart), 6,
-                                        static_cast<std::int32_t>(kMainFields), ShapeOf(6), put);
+                                        static_cast<std::int32_t>(kMainFields), ShapesOf(1), put);
             if (cut) {
                 emptyUnwritten();
             } else {
@@ -751,8 +753,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             }
         }
         if (!cut && joinedTried) {
-            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1,
-                                              ShapeOf(1 + kLastField + 1), put);
+            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
             if (joinedCut) emptyUnwritten();
         }
         if (!cut && !joinedCut) {

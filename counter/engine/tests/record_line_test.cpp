@@ -1004,8 +1004,9 @@ TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
         for (const Str& f : g.FieldValueArray) all += "|" + f;
         return all;
     };
-    // Each line read after one of another length, whose cut it cannot take.
-    const Str other = MainLine("D9", {"x"}) + "," + second;
+    // Each line read after one of its length shaped unlike every other, whose cut it cannot take.
+    const Str unlike = MainLine("C1", {"", "", "123456"});
+    const Str other = unlike + "," + second;
     std::vector<Str> alone;
     for (const Str& main : mains) {
         ReadFromWorkString(other, kReadContinuation);
@@ -1043,8 +1044,7 @@ TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
         if (mains[i].find('\n') == Str::npos) inOrder.push_back(mains[i]);
     const std::vector<Str> read = fromFile(inOrder);
     for (std::size_t k = 0; k < inOrder.size(); ++k)
-        EXPECT_EQ(read[k], fromFile({MainLine("D9", {"x"}), inOrder[k]})[1])
-            << "from the file, read " << k;
+        EXPECT_EQ(read[k], fromFile({unlike, inOrder[k]})[1]) << "from the file, read " << k;
 }
 
 TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
