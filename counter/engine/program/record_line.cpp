@@ -250,6 +250,106 @@ bool ParseWriterForm(std::string_view line, std::size_t values, std::int32_t fir
     return true;
 }
 
+// What the last walk of a line in the writer's form found, for the next line of the same form.
+// The walk's every step depends only on where the line's quotes and commas lie (a line with a
+// carriage return or line feed is not in the form): a line of the same length without those, its
+// quotes and commas in the same places, gives the same items at the same places, so they are
+// taken without walking again. Records of a batch mostly differ only in the bytes of their values.
+constexpr std::size_t kShapeChunks = 16;  // lines of up to 256 bytes
+// Per sixteen bytes, the quotes' bits and above them the commas'.
+using LineMarks = std::array<std::uint32_t, kShapeChunks>;
+struct WriterFormShape {
+    struct Item {
+        std::int32_t index;
+        std::uint16_t at, size;
+    };
+    std::size_t size = 0;  // the line's length; 0 while nothing is kept
+    std::size_t values = 0;
+    std::int32_t first = 0;
+    std::size_t items = 0;
+    LineMarks marks{};
+    std::array<Item, 1 + kLastField + 1> item{};
+};
+
+// The places of the line's quotes and commas; false for a line the shapes do not cover or one
+// that may hold a carriage return or line feed.
+inline bool MarkLine(std::string_view line, LineMarks& marks) {
+#if defined(__SSE2__)
+    const std::size_t n = line.size();
+    if (n < 16 || n > 16 * kShapeChunks) return false;
+    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(',');
+    // The least byte seen: a line without one up to the carriage return's holds no line end (one
+    // with a tab or a zero byte is walked, as it may be).
+    __m128i least = _mm_set1_epi8(static_cast<char>(0xFF));
+    auto mark = [&](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        least = _mm_min_epu8(least, v);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) |
+               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) << 16;
+    };
+    const std::size_t whole = n / 16, rest = n % 16;
+    for (std::size_t i = 0; i < whole; ++i) marks[i] = mark(line.data() + 16 * i);
+    // The last bytes are looked at in the sixteen that end the line.
+    if (rest != 0) {
+        const std::uint32_t last = mark(line.data() + n - 16), shift = 16 - rest;
+        marks[whole] = (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16;
+    }
+    const __m128i atMostCr =
+        _mm_cmpeq_epi8(_mm_subs_epu8(least, _mm_set1_epi8('\r')), _mm_setzero_si128());
+    return _mm_movemask_epi8(atMostCr) == 0;
+#else
+    (void)line;
+    (void)marks;
+    return false;
+#endif
+}
+
+// The shapes of a form the reader walks (the main line, the continuation line or the two
+// joined), one for each of eight line lengths: lines of a batch whose values' lengths vary keep
+// the cut of their own length.
+using FormShapes = std::array<WriterFormShape, 8>;
+FormShapes& ShapesOf(std::size_t form) {
+    static std::array<FormShapes, 3> shapes;
+    return shapes[form];
+}
+
+// ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
+// passes over empty items, as the reader's do: they are not kept.
+template <typename Sink>
+bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
+                           FormShapes& shapes, Sink&& sink) {
+    WriterFormShape& shape = shapes[line.size() % shapes.size()];
+    LineMarks marks{};
+    if (values > shape.item.size() || !MarkLine(line, marks))
+        return ParseWriterForm(line, values, first, sink);
+    // Marks past the line's end are 0 in both.
+    if (shape.size == line.size() && shape.values == values && shape.first == first &&
+        marks == shape.marks) {
+        // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
+        const WriterFormShape::Item* const items = shape.item.data();
+        for (std::size_t i = 0, count = shape.items; i < count; ++i)
+            sink(items[i].index, std::string_view(line.data() + items[i].at, items[i].size));
+        return true;
+    }
+    shape.size = 0;
+    std::size_t items = 0;
+    const bool ok =
+        ParseWriterForm(line, values, first, [&](std::int32_t index, std::string_view item) {
+            if (item.empty()) return;
+            shape.item[items++] = {index, static_cast<std::uint16_t>(item.data() - line.data()),
+                                   static_cast<std::uint16_t>(item.size())};
+            sink(index, item);
+        });
+    if (ok) {
+        shape.size = line.size();
+        shape.values = values;
+        shape.first = first;
+        shape.items = items;
+        shape.marks = marks;
+    }
+    return ok;
+}
+
 // One line of an open numbered file, unscrambled; empty at the end of the file. False when it
 // was stored scrambled whole.
 bool ReadFileLine(std::int32_t& fileNumber, Str& line) {
@@ -490,13 +590,18 @@ bool KeptGlanceFor(const Str& main, const Str& second, KeptGlance& r) {
         k.at = 0;
     }
     if (k.block >= k.used) return false;
-    const char* const at = k.blocks[k.block].bytes.get() + k.at;
+    char* const at = k.blocks[k.block].bytes.get() + k.at;
     std::memcpy(&r, at, sizeof r);
-    k.at += sizeof r + r.mainSize + 1 + r.secondSize;
+    const std::size_t size = sizeof r + r.mainSize + 1 + r.secondSize;
+    k.at += size;
     const char* const lines = at + sizeof r;
-    return main.size() == r.mainSize && second.size() == r.secondSize &&
-           std::memcmp(main.data(), lines, r.mainSize) == 0 &&
-           std::memcmp(second.data(), lines + r.mainSize + 1, r.secondSize) == 0;
+    const bool same = main.size() == r.mainSize && second.size() == r.secondSize &&
+                      std::memcmp(main.data(), lines, r.mainSize) == 0 &&
+                      std::memcmp(second.data(), lines + r.mainSize + 1, r.secondSize) == 0;
+    // The kept lines hold account numbers: each record is wiped once compared, while its bytes
+    // are at hand, and DropKeptGlances wipes the rest.
+    std::memset(at, 0, size);
+    return same;
 }
 }  // namespace
 
@@ -509,13 +614,25 @@ void KeepGlancesOfReads(bool on) {
 
 void DropKeptGlances() {
     KeptGlances& k = Kept();
-    // The kept lines hold account numbers: a block waiting for the next close keeps none.
-    for (std::size_t i = 0; i < k.used && i < k.blocks.size(); ++i)
-        std::memset(k.blocks[i].bytes.get(), 0, k.blocks[i].size);
+    // The kept lines hold account numbers: a block waiting for the next close keeps none. The
+    // glances wiped what they compared, up to the next record's place.
+    for (std::size_t i = k.block; i < k.used && i < k.blocks.size(); ++i) {
+        const std::size_t from = i == k.block ? k.at : 0;
+        if (from < k.blocks[i].size)
+            std::memset(k.blocks[i].bytes.get() + from, 0, k.blocks[i].size - from);
+    }
     k.keeping = false;
     k.block = k.at = k.used = 0;
     std::erase_if(k.blocks, [](const KeptBlock& b) { return b.capacity > kKeptBlockSize; });
     if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
+}
+
+std::size_t KeptGlanceBytesUnwiped() {
+    std::size_t held = 0;
+    for (const KeptBlock& b : Kept().blocks)
+        held += static_cast<std::size_t>(
+            std::count_if(b.bytes.get(), b.bytes.get() + b.size, [](char c) { return c != 0; }));
+    return held;
 }
 
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
@@ -577,7 +694,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     }
     g.WorkString.clear();
     // Every target is empty already, and most items are.
-    auto take = [&](std::int32_t index, std::string_view item) {
+    auto take = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
         if (item.empty()) return true;
         Str& target = index < 0 ? g.WorkString : fields[index];
         target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
@@ -587,7 +704,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     // is copied where the field's text lies. Bit index + 1 marks the items written; the rest are
     // emptied once the line is known to be in the writer's form.
     std::uint32_t written = 0;
-    auto put = [&](std::int32_t index, std::string_view item) {
+    auto put = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
         if (item.empty()) return;
         Str& target = index < 0 ? g.WorkString : fields[static_cast<std::size_t>(index)];
         written |= std::uint32_t{1} << (index + 1);
@@ -597,10 +714,13 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             target.assign(item.data(), item.size());
     };
     auto emptyUnwritten = [&] {
-        if ((written & 1) == 0) g.WorkString.clear();
+        // Held apart, so that the stores below need not read it again; an empty field is
+        // left as it is.
+        const std::uint32_t done = written;
+        if ((done & 1) == 0) g.WorkString.clear();
 #pragma GCC unroll 27
         for (std::size_t i = 0; i <= kLastField; ++i)
-            if ((written & (std::uint32_t{2} << i)) == 0) fields[i].clear();
+            if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
     };
     auto emptyAll = [&] {
         for (auto& f : fields) f.clear();
@@ -609,8 +729,9 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
     const bool tried = writerForm;
     if (tried)
-        writerForm = ParseWriterForm(kept.main, 1 + kMainFields, -1, take) &&
-                     ParseWriterForm(kept.second, 6, static_cast<std::int32_t>(kMainFields), take);
+        writerForm = ParseWriterFormShaped(kept.main, 1 + kMainFields, -1, ShapesOf(0), take) &&
+                     ParseWriterFormShaped(kept.second, 6, static_cast<std::int32_t>(kMainFields),
+                                           ShapesOf(1), take);
     if (!writerForm) {
         // So is a record handed over with its two lines joined by a comma (the stored-answer
         // walk's).
@@ -620,9 +741,10 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         bool cut = false, joinedCut = false;
         if (joinedTried && secondStart != 0) {
             const std::string_view joined = line;
-            cut = ParseWriterForm(joined.substr(0, secondStart - 1), 1 + kMainFields, -1, put) &&
-                  ParseWriterForm(joined.substr(secondStart), 6,
-                                  static_cast<std::int32_t>(kMainFields), put);
+            cut = ParseWriterFormShaped(joined.substr(0, secondStart - 1), 1 + kMainFields, -1,
+                                        ShapesOf(0), put) &&
+                  ParseWriterFormShaped(joined.substr(secondStart), 6,
+                                        static_cast<std::int32_t>(kMainFields), ShapesOf(1), put);
             if (cut) {
                 emptyUnwritten();
             } else {
@@ -631,7 +753,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             }
         }
         if (!cut && joinedTried) {
-            joinedCut = ParseWriterForm(line, 1 + kLastField + 1, -1, put);
+            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
             if (joinedCut) emptyUnwritten();
         }
         if (!cut && !joinedCut) {
@@ -650,10 +772,13 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
     line.clear();
 
     if (mode == kReadContinuation) {
-        // Several of them are empty: emptying costs less than the copy's checks.
+        // Several of them are empty: emptying costs less than the copy's checks. Most have the
+        // length the last record's had, and are copied where the old text lies.
         auto copy = [](Str& to, const Str& from) {
             if (from.empty())
                 to.clear();
+            else if (to.size() == from.size())
+                StrMoveBytes(to.data(), from.data(), from.size());
             else
                 to = from;
         };

@@ -5,6 +5,7 @@
 // (the code, then fields 0 to 20) and, when asked for, a continuation line of 6 values
 // (ExtensionValue1 to ExtensionValue6). The same form carries requests, answers, data-file lines
 // and set-file lines, and files written by earlier installations must keep reading the same.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +66,8 @@ bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance);
 // of a batch of the usual size stays for the next keeping).
 void KeepGlancesOfReads(bool on);
 void DropKeptGlances();
+// The bytes of the kept records' room that are not wiped: none once DropKeptGlances is done.
+std::size_t KeptGlanceBytesUnwiped();
 // Writes the glanced lines as they were read to the open numbered file (nothing under
 // NoWriteMode).
 void WriteGlancedRecord(std::int32_t& fileNumber);

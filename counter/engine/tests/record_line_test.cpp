@@ -809,6 +809,38 @@ TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
     }
 }
 
+TEST_F(RecordLineTest, KeptLinesAreWipedWhereverTheGlancesStopped) {
+    const Str main = MainLine("C1", {"", "4111111111111111", "1227", Str(200, 'x')});
+    const Str second = R"("12-26-2026","10:00:00","APPROVED 1","A","","")";
+    Str bytes;
+    for (int r = 0; r < 1500; ++r) bytes += main + "\r\n" + second + "\r\n";
+    Spit(Path("kept.000"), bytes);
+    // None, one, part of the blocks, all: the glances wipe what they compared, the drop the rest.
+    for (const int glances : {0, 1, 700, 1500}) {
+        Str name = Path("kept.000"), none;
+        std::int32_t mode = kReadPlainLine, status = 0;
+        ReadScrambledRecord(none, mode, status);
+        status = 0;
+        KeepGlancesOfReads(true);
+        for (int guard = 0; guard < 2000 && status == 0; ++guard) {
+            mode = kReadContinuation;
+            ReadScrambledRecord(name, mode, status);
+        }
+        KeepGlancesOfReads(false);
+        std::int32_t in = Open(name, kOpenRead);
+        for (int r = 0; r < glances; ++r) {
+            RecordGlance glance;
+            EXPECT_TRUE(GlanceRecord(in, glance)) << r;
+        }
+        FileClose(in);
+        if (glances < 1500) {
+            EXPECT_GT(KeptGlanceBytesUnwiped(), 0u) << glances;
+        }
+        DropKeptGlances();
+        EXPECT_EQ(KeptGlanceBytesUnwiped(), 0u) << glances;
+    }
+}
+
 // A read writes a value over the field's old text where the lengths agree and empties the fields
 // the line left empty: whatever the fields held before, it leaves what a read onto emptied
 // fields leaves. Records differ from the one before them in value lengths (longer, shorter,
@@ -949,6 +981,70 @@ TEST_F(RecordLineTest, ReadsOverTheLastRecordsFieldsLeaveWhatReadsOntoEmptyField
             }
         }
     }
+}
+
+TEST_F(RecordLineTest, ALineOfTheLastLinesLengthIsCutWhereItsOwnSeparatorsLie) {
+    auto& g = G();
+    const Str second = "\"12-26-2026\",\"10:00:00\",\"APPROVED 1\",\"A\",\"\",\"\"";
+    // Of one length, each with its quotes, commas or line ends elsewhere.
+    std::vector<Str> mains = {
+        MainLine("C1", {"1234", "56"}),  MainLine("C1", {"12", "3456"}),
+        MainLine("C1", {"12,4", "56"}),  MainLine("C1", {"1234", "5\r"}),
+        MainLine("C1", {"12\"4", "56"}), MainLine("C1", {"123456", ""}),
+        MainLine("C1", {"", "123456"}),  MainLine("C", {"1234", "567"}),
+    };
+    // Commas where a separator's quotes were, a line end or another byte where its comma was.
+    for (const char* with : {",,,", "\",\r", "\"\n\"", "\"x\""}) {
+        Str line = mains[0];
+        line.replace(line.find("\",\"56"), 3, with);
+        mains.push_back(line);
+    }
+    auto seen = [&g] {
+        Str all = g.WorkString;
+        for (const Str& f : g.FieldValueArray) all += "|" + f;
+        return all;
+    };
+    // Each line read after one of its length shaped unlike every other, whose cut it cannot take.
+    const Str unlike = MainLine("C1", {"", "", "123456"});
+    const Str other = unlike + "," + second;
+    std::vector<Str> alone;
+    for (const Str& main : mains) {
+        ReadFromWorkString(other, kReadContinuation);
+        ReadFromWorkString(main + "," + second, kReadContinuation);
+        alone.push_back(seen());
+    }
+    const std::vector<std::size_t> order = {0, 1, 0, 2, 1, 3, 0, 3,  4, 5,  6,
+                                            5, 7, 0, 8, 0, 9, 0, 10, 0, 11, 1};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        ReadFromWorkString(mains[order[k]] + "," + second, kReadContinuation);
+        EXPECT_EQ(seen(), alone[order[k]]) << "joined, read " << k;
+    }
+    // The same from a file, each record's two lines cut one by one; a line with a carriage
+    // return in a value cannot be copied as it was read.
+    auto fromFile = [&](const std::vector<Str>& lines) {
+        Str bytes;
+        for (const Str& main : lines) bytes += main + "\r\n" + second + "\r\n";
+        Spit(Path("shapes.000"), bytes);
+        std::int32_t file = Open(Path("shapes.000"), kOpenRead);
+        std::int32_t copy = Open(Path("copy.000"), kOpenWrite);
+        std::vector<Str> out;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            std::int32_t mode = kReadContinuation;
+            ReadRecord(file, mode);
+            out.push_back(seen() + "|" +
+                          std::to_string(WriteRecordAsRead(copy, RecordReadNumber())));
+        }
+        FileClose(copy);
+        FileClose(file);
+        return out;
+    };
+    // A line feed ends a file's line: that line is read from WorkString only.
+    std::vector<Str> inOrder;
+    for (std::size_t i : order)
+        if (mains[i].find('\n') == Str::npos) inOrder.push_back(mains[i]);
+    const std::vector<Str> read = fromFile(inOrder);
+    for (std::size_t k = 0; k < inOrder.size(); ++k)
+        EXPECT_EQ(read[k], fromFile({unlike, inOrder[k]})[1]) << "from the file, read " << k;
 }
 
 TEST_F(RecordLineTest, ReadScrambledRecordAtTheEndGivesAnEmptyRecord) {
