@@ -910,6 +910,20 @@ bool PollEscape(ListingScan& s) {
     return s.abort == 0;
 }
 
+// The records of a file look for Escape at its first record and at every kEscapePollRecords-th
+// after it: that many records take well under a millisecond, so a cancel is still seen at once,
+// and the look costs more than the rest of a record that is only totalled. A playing key script
+// is read at every record, as before: each look takes its next key.
+constexpr std::int32_t kEscapePollRecords = 32;
+
+bool PollEscapeAtRecord(ListingScan& s) {
+    const EngineGlobals& g = G();
+    if (g.EntryScreenFlag != 0 && g.KeyScriptPlay == 0 &&
+        (s.recordNumber - 1) % kEscapePollRecords != 0)
+        return s.abort == 0;
+    return PollEscape(s);
+}
+
 [[gnu::noinline]] void Damaged(ListingScan& s, const Str& code) {
     EngineGlobals& g = G();
     const Str text = MsgText(kMsgDamagedRecord) + s.file + StrFromInt(s.recordNumber) +
@@ -991,7 +1005,7 @@ bool ListingRecordStep(ListingScan& s) {
     EngineGlobals& g = G();
     ++s.recordNumber;
     RtPoolError(9);
-    if (!PollEscape(s)) return false;
+    if (!PollEscapeAtRecord(s)) return false;
     RecordFacts r;
     r.recordCode = g.WorkString;
     const bool irRequest = std::string_view(s.request) == "IR";
