@@ -36,7 +36,7 @@
 
 namespace zov {
 
-BatchListingState& ListingTables() {
+BatchListingState& MakeListingTables() {
     auto& module = G().BatchListingModule;
     if (!module) module = std::make_shared<BatchListingState>();
     return *module;
@@ -62,18 +62,23 @@ char StatusLetter() {
 }
 
 // StrFindText(list, code) > 0 for a code that is not empty, searched where the list lies. The
-// code goes as far as its first NUL, as its C text does.
-bool Has(const char* list, std::string_view code) {
+// code goes as far as its first NUL, as its C text does. The list is a literal: a code longer
+// than it is not in it, and only the places where the code fits are tried.
+template <std::size_t N>
+bool Has(const char (&list)[N], std::string_view code) {
     if (code.empty()) return false;
     const char* c = code.data();
     std::size_t n = 0;  // a code is a few characters: counted here rather than searched
     while (n < code.size() && c[n] != '\0') ++n;
-    for (const char* p = list; n != 0 && *p != 0; ++p) {
+    if (n == 0) return true;  // an empty text is found anywhere
+    constexpr std::size_t size = N - 1;
+    if (n > size) return false;
+    for (std::size_t p = 0; p + n <= size; ++p) {
         std::size_t i = 0;
-        while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
+        while (i < n && list[p + i] == c[i]) ++i;
         if (i == n) return true;
     }
-    return n == 0;  // an empty text is found anywhere
+    return false;
 }
 
 // Whether the reply asks for the record to be entered again.
