@@ -95,6 +95,15 @@ bool ReentryReply(const Str& reply) {
     return false;
 }
 
+// a == b for a record's code: a few characters, compared here rather than by a library call.
+bool SameCode(const Str& a, const Str& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 4) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // s.letter == letter (a text of that one letter), without building the text.
 bool LetterIs(const ListingScan& s, char letter) {
     return s.letter.size() == 1 && s.letter[0] == letter;
@@ -248,7 +257,7 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t keyboard = g.EntryScreenFlag, row = g.MessageRow;
     if (!s.printed) g.EntryScreenFlag = 0;
-    if (r.recordCode != s.formCode) {
+    if (!SameCode(r.recordCode, s.formCode)) {
         // The form of a code depends on the code alone: records of the code before share it.
         g.WorkString = r.recordCode;
         std::int32_t form = kFormByCode;
