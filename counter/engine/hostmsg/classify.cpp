@@ -599,8 +599,7 @@ bool KeyIsNow(const Str& key, char letter) {
         headSize + sizeof numbers + g.WorkString.size() + g.ExtensionValue3.size();
     if (key.size() != size) return false;
     const char* at = key.data();
-    for (std::size_t i = 0; i < headSize; ++i)
-        if (at[i] != head[i]) return false;
+    if (at[0] != head[0] || at[1] != head[1] || (headSize == 3 && at[2] != head[2])) return false;
     at += headSize;
     // The numbers as MemoKey lays them out, compared in one pass without a branch per number.
     std::uint64_t differ = 0;
@@ -698,17 +697,14 @@ std::int32_t Decide(char letter, Str& reply) {
 
 }  // namespace
 
-void ClassifyHostResponse(std::int32_t& result) {
+namespace {
+
+// Every reply but one the same as the record before.
+[[gnu::noinline]] void ClassifyAnew(std::int32_t& result, char letter) {
     EngineGlobals& g = G();
-    const char letter = static_cast<char>(g.CurrentProcessorCode);
-    // A batch holds the same replies again and again: each reply and state is decided once.
     Str shown;
     if (Memoisable(letter)) {
-        ClassifyMemoState& memo = Memo();
-        if (!memo.lastKey.empty() && KeyIsNow(memo.lastKey, letter))
-            result = memo.lastResult;  // the same as the record before
-        else
-            result = DecideOrRecall(memo, letter, shown);
+        result = DecideOrRecall(Memo(), letter, shown);
         if (StatusLineSilent()) return;
         shown = g.ExtensionValue3;  // these rules leave the reply as it is
     } else {
@@ -716,6 +712,23 @@ void ClassifyHostResponse(std::int32_t& result) {
         if (StatusLineSilent()) return;
     }
     ShowClassification(result, letter, shown);
+}
+
+}  // namespace
+
+void ClassifyHostResponse(std::int32_t& result) {
+    const EngineGlobals& g = G();
+    const char letter = static_cast<char>(g.CurrentProcessorCode);
+    // A batch holds the same replies again and again: each reply and state is decided once, and
+    // a run of equal ones takes the verdict of the record before.
+    if (Memoisable(letter))
+        if (const ClassifyMemoState* memo = g.ClassifyMemoModule.get();
+            memo && !memo->lastKey.empty() && KeyIsNow(memo->lastKey, letter)) {
+            result = memo->lastResult;
+            if (!StatusLineSilent()) ShowClassification(result, letter, g.ExtensionValue3);
+            return;
+        }
+    ClassifyAnew(result, letter);
 }
 
 bool ClassificationLeavesOnlyItsResult() {

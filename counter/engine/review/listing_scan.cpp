@@ -36,7 +36,7 @@
 
 namespace zov {
 
-BatchListingState& ListingTables() {
+BatchListingState& MakeListingTables() {
     auto& module = G().BatchListingModule;
     if (!module) module = std::make_shared<BatchListingState>();
     return *module;
@@ -62,18 +62,23 @@ char StatusLetter() {
 }
 
 // StrFindText(list, code) > 0 for a code that is not empty, searched where the list lies. The
-// code goes as far as its first NUL, as its C text does.
-bool Has(const char* list, std::string_view code) {
+// code goes as far as its first NUL, as its C text does. The list is a literal: a code longer
+// than it is not in it, and only the places where the code fits are tried.
+template <std::size_t N>
+bool Has(const char (&list)[N], std::string_view code) {
     if (code.empty()) return false;
     const char* c = code.data();
     std::size_t n = 0;  // a code is a few characters: counted here rather than searched
     while (n < code.size() && c[n] != '\0') ++n;
-    for (const char* p = list; n != 0 && *p != 0; ++p) {
+    if (n == 0) return true;  // an empty text is found anywhere
+    constexpr std::size_t size = N - 1;
+    if (n > size) return false;
+    for (std::size_t p = 0; p + n <= size; ++p) {
         std::size_t i = 0;
-        while (i < n && p[i] == c[i]) ++i;  // the list's end differs from any character of c
+        while (i < n && list[p + i] == c[i]) ++i;
         if (i == n) return true;
     }
-    return n == 0;  // an empty text is found anywhere
+    return false;
 }
 
 // Whether the reply asks for the record to be entered again.
@@ -88,6 +93,15 @@ bool ReentryReply(const Str& reply) {
             std::char_traits<char>::compare(at + 1, text.data() + 1, text.size() - 1) == 0)
             return true;
     return false;
+}
+
+// a == b for a record's code: a few characters, compared here rather than by a library call.
+bool SameCode(const Str& a, const Str& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 4) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // s.letter == letter (a text of that one letter), without building the text.
@@ -243,7 +257,7 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t keyboard = g.EntryScreenFlag, row = g.MessageRow;
     if (!s.printed) g.EntryScreenFlag = 0;
-    if (r.recordCode != s.formCode) {
+    if (!SameCode(r.recordCode, s.formCode)) {
         // The form of a code depends on the code alone: records of the code before share it.
         g.WorkString = r.recordCode;
         std::int32_t form = kFormByCode;
@@ -910,6 +924,20 @@ bool PollEscape(ListingScan& s) {
     return s.abort == 0;
 }
 
+// The records of a file look for Escape at its first record and at every kEscapePollRecords-th
+// after it: that many records take well under a millisecond, so a cancel is still seen at once,
+// and the look costs more than the rest of a record that is only totalled. A playing key script
+// is read at every record, as before: each look takes its next key.
+constexpr std::int32_t kEscapePollRecords = 32;
+
+bool PollEscapeAtRecord(ListingScan& s) {
+    const EngineGlobals& g = G();
+    if (g.EntryScreenFlag != 0 && g.KeyScriptPlay == 0 &&
+        (s.recordNumber - 1) % kEscapePollRecords != 0)
+        return s.abort == 0;
+    return PollEscape(s);
+}
+
 [[gnu::noinline]] void Damaged(ListingScan& s, const Str& code) {
     EngineGlobals& g = G();
     const Str text = MsgText(kMsgDamagedRecord) + s.file + StrFromInt(s.recordNumber) +
@@ -991,7 +1019,7 @@ bool ListingRecordStep(ListingScan& s) {
     EngineGlobals& g = G();
     ++s.recordNumber;
     RtPoolError(9);
-    if (!PollEscape(s)) return false;
+    if (!PollEscapeAtRecord(s)) return false;
     RecordFacts r;
     r.recordCode = g.WorkString;
     const bool irRequest = std::string_view(s.request) == "IR";

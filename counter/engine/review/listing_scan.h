@@ -22,7 +22,12 @@ struct BatchListingState {
     std::array<Str, 16> savedRequestFields;
     std::array<Str, 3> workTexts;
 };
-BatchListingState& ListingTables();
+BatchListingState& MakeListingTables();
+// The tables, made on first use. Inline: a listing asks for them at every record.
+inline BatchListingState& ListingTables() {
+    auto& module = G().BatchListingModule;
+    return module ? *module : MakeListingTables();
+}
 void ClearListingTables();
 
 // A request field filter: the request's value (upper case) that the record's field must hold.

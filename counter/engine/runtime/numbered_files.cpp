@@ -646,37 +646,17 @@ void FileReadItem(std::int32_t& fileNumber, Str& target, std::int32_t& mode) {
     }
 }
 
-void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quoteFlag) {
+namespace {
+
+// FilePrintLine where the line does not simply go into the stream's buffer: a free number, an
+// error standing, a stream without a buffer of its own, or too little room left in it.
+[[gnu::noinline]] void PrintLineAnyWay(std::int32_t& fileNumber, const Str& text, bool quoted) {
     auto& g = G();
     std::FILE* s = FileStream(fileNumber);
     if (!s) {
         g.RtErrorFlag = kErrBadFileNumber;
         return;
     }
-    // Text lines end in CR LF, the form in which the station and other programs read them.
-    // The quotes go out around the text, not with a copy of it: a line costs no allocation. A
-    // numbered file belongs to the engine's one thread, so the stream is not locked per piece.
-    const bool quoted = quoteFlag != 0;
-#if defined(__GLIBC__)
-    // Where the stream's buffer has room for the whole line, the bytes go straight into it, as
-    // the C library's fwrite and putc would put them there: nothing is flushed, nothing can fail.
-    // An error flag left standing is still reported below.
-    const std::size_t whole = text.size() + (quoted ? 4 : 2);
-    if (g.RtErrorFlag == 0 && !(s->_flags & (kUnbuffered | kLineBuffered)) && s->_IO_write_ptr &&
-        s->_IO_write_end > s->_IO_write_ptr &&
-        static_cast<std::size_t>(s->_IO_write_end - s->_IO_write_ptr) >= whole) {
-        char* to = s->_IO_write_ptr;
-        if (quoted) *to++ = '"';
-        std::memcpy(to, text.data(), text.size());
-        to += text.size();
-        if (quoted) *to++ = '"';
-        *to++ = '\r';
-        *to++ = '\n';
-        s->_IO_write_ptr = to;
-        errno = 0;
-        return;
-    }
-#endif
     for (;;) {
         errno = 0;
         if ((quoted && putc_unlocked('"', s) == EOF) ||
@@ -694,6 +674,37 @@ void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quot
         hooks::AskYesNo(-error, 0, answer);
         if (answer == 0) return;
     }
+}
+
+}  // namespace
+
+void FilePrintLine(std::int32_t& fileNumber, const Str& text, std::int32_t& quoteFlag) {
+    // Text lines end in CR LF, the form in which the station and other programs read them.
+    // The quotes go out around the text, not with a copy of it: a line costs no allocation. A
+    // numbered file belongs to the engine's one thread, so the stream is not locked per piece.
+    const bool quoted = quoteFlag != 0;
+#if defined(__GLIBC__)
+    // Where the stream's buffer has room for the whole line, the bytes go straight into it, as
+    // the C library's fwrite and putc would put them there: nothing is flushed, nothing can fail.
+    // An error flag left standing is still reported by the other way.
+    std::FILE* s = FileStream(fileNumber);
+    const std::size_t whole = text.size() + (quoted ? 4 : 2);
+    if (s && G().RtErrorFlag == 0 && !(s->_flags & (kUnbuffered | kLineBuffered)) &&
+        s->_IO_write_ptr && s->_IO_write_end > s->_IO_write_ptr &&
+        static_cast<std::size_t>(s->_IO_write_end - s->_IO_write_ptr) >= whole) {
+        char* to = s->_IO_write_ptr;
+        if (quoted) *to++ = '"';
+        std::memcpy(to, text.data(), text.size());
+        to += text.size();
+        if (quoted) *to++ = '"';
+        *to++ = '\r';
+        *to++ = '\n';
+        s->_IO_write_ptr = to;
+        errno = 0;
+        return;
+    }
+#endif
+    PrintLineAnyWay(fileNumber, text, quoted);
 }
 
 void FileReadNextLine(Str& name, std::int32_t& status, Str& line) {

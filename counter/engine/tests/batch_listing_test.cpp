@@ -8,9 +8,11 @@
 #include "review/listing_scan.h"
 #include "review/record_helpers.h"
 #include "review/report_pages.h"
+#include "runtime/keyboard.h"
 #include "runtime/printer.h"
 #include "runtime/str_runtime.h"
 #include "win32/clock.h"
+#include "zovdll32.h"
 
 namespace zov::testing {
 namespace {
@@ -206,6 +208,23 @@ TEST_F(BatchListingTest, EscFromTheKeyboardAbandonsTheListingAndClearsItsTables)
     EXPECT_EQ("\x1b", t.text1);
     EXPECT_EQ("", t.text3);
     EXPECT_EQ(nullptr, G().BatchListingModule);
+}
+
+// A cancel is looked for at a file's first record, not only every few records after it; a playing
+// script gives one key to each record.
+TEST_F(BatchListingTest, ACancelIsSeenAtTheFirstRecordAndAScriptIsReadAtEveryRecord) {
+    Write("data/VANV.000", DataFile({{"C1", "4.00"}, {"C1", "1.00"}, {"C1", "2.00"}}));
+    G().EntryScreenFlag = -1;
+    Cancel();
+    EXPECT_EQ("\x1b", Walk("data/VANV.000").text1);
+    G().CancelRequested = 0;
+
+    KeyScript("abcdefgh");
+    const Totals t = Walk("data/VANV.000");
+    EXPECT_EQ("700", t.text3);
+    Str key;
+    KbdInkey(key, 0);
+    EXPECT_EQ("d", key);
 }
 
 TEST_F(BatchListingTest, YOnACardTypeOfTheFirstFourIsItsOwnLetterOnce) {

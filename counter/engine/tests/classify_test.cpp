@@ -152,6 +152,9 @@ TEST_F(Classify, RepeatedReplyFollowsEveryChangeOfWhatItReads) {
     EXPECT_EQ(Run('0', "CR", "05X123"), 0);  // a listed code: another rule
     EXPECT_EQ(Run('R', "C1", "XX00"), -1);
     EXPECT_EQ(Run('R', "C1", "XX00", true), 0);  // the check form
+    EXPECT_EQ(Run('R', "C1", "XX00"), -1);
+    EXPECT_EQ(Run('K', "C1", "XX00"), 0);  // the processor's letter alone
+    EXPECT_EQ(Run('R', "C1", "XX00"), -1);
     g.ExtensionValue4 = "D";
     EXPECT_EQ(Run('R', "C1", "XX00"), 0);  // the record's status
     g.ExtensionValue4.clear();
