@@ -57,6 +57,10 @@ struct StoredAnswerWalkState {
     };
     std::array<HostCode, 4> hostCodes;
     std::size_t nextHostCode = 0;
+    // What the reads of the line read ahead, of the pending line and of the held one left for a
+    // read of the same bytes (see ReadJoinedRecord): the held line is read again.
+    std::uint64_t lineCut = 0, pendingCut = 0, heldCut = 0;
+    bool reuseCuts = true;  // see StoredAnswerWalkReusesCuts
 };
 
 namespace {
@@ -84,15 +88,17 @@ bool ReadLine(std::int32_t file, Str& line) {
 
 // Parses the record line into the current record and sets up its request type. A line no
 // longer needed (take) is handed over rather than copied. afterCheck: the walk's last form call
-// was the record read just before, followed by nothing but its checks.
-void Parse(StoredAnswerWalkState& w, Str& recordLine, bool take = false, bool afterCheck = false) {
+// was the record read just before, followed by nothing but its checks. cut: what a read of the
+// same bytes left, and takes what this one leaves.
+void Parse(StoredAnswerWalkState& w, Str& recordLine, std::uint64_t& cut, bool take = false,
+           bool afterCheck = false) {
     EngineGlobals& g = G();
     if (take)
         g.WorkString.swap(recordLine);
     else
         g.WorkString = recordLine;
-    std::int32_t number = 0, mode = kReadContinuation;
-    ReadRecord(number, mode);
+    if (!w.reuseCuts) cut = 0;
+    ReadJoinedRecord(cut);
     g.FormKindC = -1;
     StrAssign(w.code, g.WorkString);  // kept in room of its own, from record to record
     const std::int32_t keyboard = g.EntryScreenFlag;
@@ -353,6 +359,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.owedCount = 0;
         w.vatKnown = false;
         w.hostCodes = {};  // a new walk looks its codes up afresh
+        w.lineCut = w.pendingCut = w.heldCut = 0;
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;
@@ -389,17 +396,21 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     for (;;) {
         w.held.swap(w.pending);  // step 1
         w.pending.clear();
+        w.heldCut = w.pendingCut;
+        w.pendingCut = 0;
         for (;;) {  // steps 2 to 5: the next record to hand out after the held one
             if (w.file == 0 || !ReadLine(w.file, w.main)) break;
             if (!ReadLine(w.file, w.second) || w.second.empty()) break;
             w.line.assign(w.main);
             w.line.push_back(',');
             w.line.append(w.second);
-            Parse(w, w.line);
+            w.lineCut = 0;  // other bytes
+            Parse(w, w.line, w.lineCut);
             afterCheck = plain && w.formAfterCheck;
             if (IsPRecord()) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
+                w.pendingCut = w.lineCut;
                 break;
             }
             if (!Accepted(out, owe)) {
@@ -408,6 +419,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             }
             w.skip = false;
             w.pending.swap(w.line);
+            w.pendingCut = w.lineCut;
             break;
         }
         endFlag = w.pending.empty() ? -1 : 0;
@@ -417,7 +429,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             g.WorkString.clear();
             return;
         }
-        Parse(w, w.held, true, afterCheck);  // the held line is not read again
+        Parse(w, w.held, w.heldCut, true, afterCheck);  // the held line is handed over
         pFlag = IsPRecord() ? -1 : 0;
         if (pFlag == 0) Accepted(out);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
@@ -428,6 +440,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
 void StoredAnswerWalkDefersChecks(bool on) { State().defer = on; }
 
 void StoredAnswerWalkSetsFormsAfterChecks(bool on) { State().formAfterCheck = on; }
+
+void StoredAnswerWalkReusesCuts(bool on) { State().reuseCuts = on; }
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();

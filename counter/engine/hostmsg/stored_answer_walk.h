@@ -35,6 +35,10 @@ void StoredAnswerWalkDefersChecks(bool on);
 // for what the checks write.
 void StoredAnswerWalkSetsFormsAfterChecks(bool on);
 
+// Tests: false has the held record's line read as any other; true (the default) lets its read
+// take what its read as the record ahead left for the same bytes.
+void StoredAnswerWalkReusesCuts(bool on);
+
 // Processor P's stored-answer step: mode 1 takes the next accepted record (opening the walk
 // when it is not open), mode 0 starts the walk again from the file's beginning.
 void StoredAnswerStepOfWalk(std::int32_t mode);

@@ -264,6 +264,9 @@ struct WriterFormShape {
         std::uint16_t at, size;
     };
     std::size_t size = 0;  // the line's length; 0 while nothing is kept
+    // Stepped whenever the kept cut is given up: a line whose read left this generation has
+    // the kept marks for as long as it stays.
+    std::uint64_t generation = 0;
     std::size_t values = 0;
     std::int32_t first = 0;
     std::size_t items = 0;
@@ -314,24 +317,38 @@ FormShapes& ShapesOf(std::size_t form) {
 }
 
 // ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
-// passes over empty items, as the reader's do: they are not kept.
-template <typename Sink>
+// passes over empty items, as the reader's do: they are not kept. With kCut, cut holds the
+// generation of the kept cut an earlier read of the same bytes left (0 for none), and takes the
+// one this read leaves.
+template <bool kCut = false, typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
-                           FormShapes& shapes, Sink&& sink) {
+                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr) {
     WriterFormShape& shape = shapes[line.size() % shapes.size()];
+    auto replay = [&] {
+        // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
+        const WriterFormShape::Item* const items = shape.item.data();
+        for (std::size_t i = 0, count = shape.items; i < count; ++i)
+            sink(items[i].index, std::string_view(line.data() + items[i].at, items[i].size));
+        return true;
+    };
+    if constexpr (kCut) {
+        // Bytes that had the kept marks still have them: not marked again.
+        if (*cut != 0 && shape.generation == *cut && shape.size == line.size() &&
+            shape.values == values && shape.first == first)
+            return replay();
+        *cut = 0;
+    }
     LineMarks marks{};
     if (values > shape.item.size() || !MarkLine(line, marks))
         return ParseWriterForm(line, values, first, sink);
     // Marks past the line's end are 0 in both.
     if (shape.size == line.size() && shape.values == values && shape.first == first &&
         marks == shape.marks) {
-        // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
-        const WriterFormShape::Item* const items = shape.item.data();
-        for (std::size_t i = 0, count = shape.items; i < count; ++i)
-            sink(items[i].index, std::string_view(line.data() + items[i].at, items[i].size));
-        return true;
+        if constexpr (kCut) *cut = shape.generation;
+        return replay();
     }
     shape.size = 0;
+    ++shape.generation;
     std::size_t items = 0;
     const bool ok =
         ParseWriterForm(line, values, first, [&](std::int32_t index, std::string_view item) {
@@ -346,6 +363,7 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
         shape.first = first;
         shape.items = items;
         shape.marks = marks;
+        if constexpr (kCut) *cut = shape.generation;
     }
     return ok;
 }
@@ -509,8 +527,11 @@ namespace {
 // place in both callers: a call of its own costs a read of a short record more than it saves.
 // A nonzero secondStart tells that the line is two lines joined by the comma before that place,
 // and asks for what a glance of the two would find to be kept.
+// lineCut: for a joined line in hand, the generation of the kept cut an earlier read of the
+// same bytes left (0 for none); takes the one this read leaves.
 [[gnu::always_inline]] inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode,
-                                                  bool lineInScratch, std::size_t secondStart = 0);
+                                                  bool lineInScratch, std::size_t secondStart = 0,
+                                                  std::uint64_t* lineCut = nullptr);
 
 // What a glance finds in a record's two lines, kept from a read of the same lines: the facts
 // depend on the lines' bytes alone, and a glance takes them only for the same bytes. Each is
@@ -661,9 +682,14 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
     ReadRecordLine(fileNumber, mode, false);
 }
 
+void ReadJoinedRecord(std::uint64_t& cut) {
+    std::int32_t fileNumber = 0, mode = kReadContinuation;
+    ReadRecordLine(fileNumber, mode, false, 0, &cut);
+}
+
 namespace {
 inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch,
-                           std::size_t secondStart) {
+                           std::size_t secondStart, std::uint64_t* lineCut) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
     // A joined line in hand is tried in the writer's form first, which writes its values over
@@ -753,7 +779,10 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
             }
         }
         if (!cut && joinedTried) {
-            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
+            joinedCut = lineCut != nullptr
+                            ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1, ShapesOf(2),
+                                                          put, lineCut)
+                            : ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
             if (joinedCut) emptyUnwritten();
         }
         if (!cut && !joinedCut) {

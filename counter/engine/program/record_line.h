@@ -36,6 +36,10 @@ void WriteRecord(std::int32_t& fileNumber, std::int32_t& extensionFlag,
 // the continuation line from a file and refreshes the extension values; every mode but 0 and 1
 // unscrambles "eE" fields 2 and 3.
 void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode);
+// ReadRecord of file number 0 in mode -1 (a record's two lines joined, in WorkString), with the
+// same result. cut: 0, or what a read of the same bytes left in it; takes what this read leaves,
+// with which a later read of those bytes may skip finding their separators again.
+void ReadJoinedRecord(std::uint64_t& cut);
 
 // The number of the last ReadRecord (each call gets the next one).
 std::uint64_t RecordReadNumber();

@@ -362,5 +362,70 @@ TEST_F(StoredAnswerWalkTest, FormsSetUpAfterTheChecksOfTheRecordBeforeAreTheForm
     EXPECT_EQ(0u, whole[8].rfind("C1|A|900|" + mc + "|0|-1|", 0)) << whole[8];
 }
 
+TEST_F(StoredAnswerWalkTest, AHeldRecordReadFromTheCutItsReadAheadLeftIsTheRecordReadWhole) {
+    auto& g = G();
+    const std::string visa = "4111111111111111", mc = "5500000000000004";
+    struct Rec {
+        std::vector<std::string> main;
+        std::string reply = "APPROVED 1", binary = "";
+    };
+    // Lines of one length whose separators lie in two ways (the expiry a character shorter,
+    // the amount one longer), in runs and in turns, so that the cut the reader keeps for that
+    // length changes between a record's read ahead and its read as the held record, or stays.
+    const std::vector<Rec> recs = {
+        {{"C1", visa, "1227", "1.00"}},
+        {{"C1", mc, "1227", "2.00"}},
+        {{"C1", visa, "122", "10.00"}},
+        {{"C1", mc, "1227", "3.00"}},
+        {{"C1", visa, "1227", "4.00"}, "DECLINED 1"},  // passed over, shaped as the one before
+        {{"C1", mc, "122", "20.00"}},
+        {{"C1", visa, "122", "30.00"}},
+        {{"P1", "INV1"}, ""},
+        {{"C1", mc, "1227", "5.00", "eE4142"}},                        // a scrambled field
+        {{"C1", visa, "1227", "6.00"}, "APPROVED 1", "0123456789AB"},  // binary, in hexadecimal
+        {{"C1", mc, "1227", "7.00"}},
+        {{"C1", visa, "122", "40.00"}},
+    };
+    std::string text = "\"12-26-2026\"\n";
+    for (const auto& r : recs) {
+        auto main = r.main;
+        main.resize(22);
+        text += Quoted(main) + Quoted({"12-26-2026", "10:00:00", r.reply, "", r.binary, "7"});
+    }
+    Write("data/VANG.000", text);
+    const auto walk = [&](bool reuse) {
+        StoredAnswerWalkReusesCuts(reuse);
+        std::vector<std::string> seen;
+        Step(kWalkOpen);
+        for (int i = 0; i < 20; ++i) {
+            Step(kWalkNext);
+            std::string line = g.WorkString + "|" + status + "|" + amount + "|" + card + "|" +
+                               std::to_string(p) + "|" + std::to_string(end) + "|" +
+                               std::to_string(g.ExtensionValue3Length);
+            for (const Str* t : {&g.ExtensionValue1, &g.ExtensionValue2, &g.ExtensionValue3,
+                                 &g.ExtensionValue4, &g.ExtensionValue5, &g.ExtensionValue6})
+                line += "|" + *t;
+            for (const auto& f : g.FieldValueArray) line += "|" + f;
+            seen.push_back(line);
+            if (g.WorkString.empty()) break;
+        }
+        Step(kWalkClose);
+        return seen;
+    };
+    const std::uint64_t before = RecordReadNumber();
+    const auto whole = walk(false);
+    const std::uint64_t wholeReads = RecordReadNumber() - before;
+    const auto reused = walk(true);
+    EXPECT_EQ(wholeReads, RecordReadNumber() - before - wholeReads);  // counted the same
+    EXPECT_EQ(whole, reused);
+    // The records came through as meant (the declined one passed over): both shapes, the item,
+    // the binary value decoded.
+    ASSERT_EQ(12u, whole.size());
+    EXPECT_EQ(0u, whole[2].rfind("C1|A|1000|" + visa, 0)) << whole[2];
+    EXPECT_EQ(0u, whole[6].rfind("P1|", 0)) << whole[6];
+    EXPECT_NE(std::string::npos, whole[8].find("|\x01\x23\x45\x67\x89\xAB|")) << whole[8];
+    EXPECT_EQ(0u, whole[9].rfind("C1|A|700|" + mc, 0)) << whole[9];
+}
+
 }  // namespace
 }  // namespace zov::testing
