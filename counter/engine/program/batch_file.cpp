@@ -314,13 +314,13 @@ void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
     if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
     if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
     if (operation == 1) {
-        const Str cents = AmountToCents(Field(g.AmountFieldIndex));
+        const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
         if (IsCredit()) {
             ++g.BatchCreditsCount;
-            g.BatchCreditsTotal = StrSumInt(g.BatchCreditsTotal, cents);
+            StrSumIntInto(g.BatchCreditsTotal, cents);
         } else {
             ++g.BatchSalesCount;
-            g.BatchSalesTotal = StrSumInt(g.BatchSalesTotal, cents);
+            StrSumIntInto(g.BatchSalesTotal, cents);
         }
         return;
     }

@@ -370,6 +370,18 @@ Str StrSumInt(const Str& a, const Str& b) {
                                 static_cast<std::int64_t>(StrValInt(b))));
 }
 
+void StrSumIntInto(Str& total, std::int32_t addend) {
+    const std::int32_t sum =
+        Saturate(static_cast<std::int64_t>(StrValInt(total)) + static_cast<std::int64_t>(addend));
+    char digits[32];  // PlainNumber's text, in room the in-line copy may read
+    const char* end = std::to_chars(digits, digits + sizeof digits, sum).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    if (total.size() == n)
+        StrMoveBytes(total.data(), digits, n);
+    else
+        total.assign(digits, n);
+}
+
 Str StrMulInt(const Str& a, const Str& b) {
     return PlainNumber(Saturate(static_cast<std::int64_t>(StrValInt(a)) *
                                 static_cast<std::int64_t>(StrValInt(b))));

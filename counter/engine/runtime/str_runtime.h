@@ -182,6 +182,9 @@ Str StrRepeatChar(std::int32_t n, const char* literal);
 void StrCopyN(char* buffer, const char* literal, std::int32_t n);
 Str StrCrc16(const Str& s);
 Str StrSumInt(const Str& a, const Str& b);
+// total = StrSumInt(total, the text of addend), written in total's own room: a running total
+// takes each amount without the amount's text being made.
+void StrSumIntInto(Str& total, std::int32_t addend);
 Str StrMulInt(const Str& a, const Str& b);
 Str StrDivInt(const Str& a, std::int32_t divisor);
 Str RtTimeText();
