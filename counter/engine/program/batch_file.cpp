@@ -148,7 +148,7 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
     std::string_view place;
     if (g.BatchProcessorCode == '9') {
         place = Field(1);
-        place.remove_prefix(std::min(place.find_first_not_of(" \n\t"), place.size()));
+        place.remove_prefix(StrLeadingBlanks(place));
     } else {
         if (g.IndustryTravel != 0)
             t = Blanks(23);

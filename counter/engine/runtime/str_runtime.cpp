@@ -75,11 +75,7 @@ Str StrRight(const Str& s, std::int32_t n) {
     return s.substr(s.size() - static_cast<std::size_t>(n));
 }
 
-Str StrLTrim(const Str& s) {
-    std::size_t i = 0;
-    while (i < s.size() && IsTrimmed(s[i])) ++i;
-    return s.substr(i);
-}
+Str StrLTrim(const Str& s) { return s.substr(StrLeadingBlanks(s)); }
 
 bool StrIsBlank(std::string_view s) {
     for (char c : s)
