@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,26 @@ Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
     StrMoveBytes(record.data() + at, text.data(), n);
 }
 
-// StrUpper in place.
+// StrUpper in place. A record is upper-cased sixteen bytes at a time, its last sixteen again for
+// the length left over (upper-casing twice changes nothing).
 void UpperInPlace(Str& text) {
-    for (char& c : text)
-        c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const auto upper16 = [](char* at) {
+        Bytes v;
+        std::memcpy(&v, at, sizeof v);
+        const Bytes lower = reinterpret_cast<Bytes>(v - static_cast<unsigned char>('a') < 26);
+        v -= lower & static_cast<unsigned char>('a' - 'A');
+        std::memcpy(at, &v, sizeof v);
+    };
+    const std::size_t n = text.size();
+    if (n < sizeof(Bytes)) {
+        for (char& c : text)
+            c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
+        return;
+    }
+    char* p = text.data();
+    for (std::size_t k = 0; k + sizeof(Bytes) <= n; k += sizeof(Bytes)) upper16(p + k);
+    if (n % sizeof(Bytes) != 0) upper16(p + n - sizeof(Bytes));
 }
 
 // A run of blanks to put from, as long as a record.
