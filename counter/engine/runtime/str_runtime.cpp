@@ -77,12 +77,6 @@ Str StrRight(const Str& s, std::int32_t n) {
 
 Str StrLTrim(const Str& s) { return s.substr(StrLeadingBlanks(s)); }
 
-bool StrIsBlank(std::string_view s) {
-    for (char c : s)
-        if (!IsTrimmed(c)) return false;
-    return true;
-}
-
 Str StrRTrim(const Str& s) {
     std::size_t n = s.size();
     while (n > 0 && IsTrimmed(s[n - 1])) --n;
