@@ -361,15 +361,39 @@ Str StrSumInt(const Str& a, const Str& b) {
 }
 
 void StrSumIntInto(Str& total, std::int32_t addend) {
+    // A running total is mostly plain digits without a leading zero, short enough that no sum
+    // leaves 32 bits: the addend is carried into its digits where they lie.
+    const std::size_t n = total.size();
+    if (addend > 0 && addend <= 1000000000 && n >= 1 && n <= 8 && total[0] != '0') {
+        char* p = total.data();
+        bool plain = true;
+        for (std::size_t i = 0; i < n; ++i)
+            plain &= static_cast<unsigned char>(p[i] - '0') <= 9;
+        if (plain) {
+            auto carry = static_cast<std::uint32_t>(addend);
+            for (std::size_t i = n; carry != 0 && i > 0;) {
+                --i;
+                const std::uint32_t v = static_cast<std::uint32_t>(p[i] - '0') + carry;
+                p[i] = static_cast<char>('0' + v % 10);
+                carry = v / 10;
+            }
+            if (carry != 0) {  // the sum has more digits than the total had
+                char digits[16];
+                const char* end = std::to_chars(digits, digits + sizeof digits, carry).ptr;
+                total.insert(0, digits, static_cast<std::size_t>(end - digits));
+            }
+            return;
+        }
+    }
     const std::int32_t sum =
         Saturate(static_cast<std::int64_t>(StrValInt(total)) + static_cast<std::int64_t>(addend));
     char digits[32];  // PlainNumber's text, in room the in-line copy may read
     const char* end = std::to_chars(digits, digits + sizeof digits, sum).ptr;
-    const auto n = static_cast<std::size_t>(end - digits);
-    if (total.size() == n)
-        StrMoveBytes(total.data(), digits, n);
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (n == length)
+        StrMoveBytes(total.data(), digits, length);
     else
-        total.assign(digits, n);
+        total.assign(digits, length);
 }
 
 Str StrMulInt(const Str& a, const Str& b) {
