@@ -54,6 +54,12 @@ void UpperInPlace(Str& text) {
         return;
     }
     char* p = text.data();
+    constexpr auto kRecord = static_cast<std::size_t>(kBatchRecordLength);
+    if (n == kRecord) {  // a record: steps of a known count, laid out in line
+        for (std::size_t k = 0; k + sizeof(Bytes) <= kRecord; k += sizeof(Bytes)) upper16(p + k);
+        if (kRecord % sizeof(Bytes) != 0) upper16(p + kRecord - sizeof(Bytes));
+        return;
+    }
     for (std::size_t k = 0; k + sizeof(Bytes) <= n; k += sizeof(Bytes)) upper16(p + k);
     if (n % sizeof(Bytes) != 0) upper16(p + n - sizeof(Bytes));
 }
