@@ -252,9 +252,8 @@ bool MsgTextView(std::int32_t n, std::string_view& text) {
     const Str& b = pool[static_cast<std::size_t>(handle - 1)];
     const std::int32_t offset = entry == 0 ? 0 : entry - 1;
     if (b.empty() || offset >= BlockSize(b)) return true;
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<unsigned char>(b[static_cast<std::size_t>(offset)]),
-                              kLongestReadText);
+    const std::size_t length = std::min<std::size_t>(
+        static_cast<unsigned char>(b[static_cast<std::size_t>(offset)]), kLongestReadText);
     text = std::string_view(b).substr(static_cast<std::size_t>(offset) + 1, length);
     return true;
 }

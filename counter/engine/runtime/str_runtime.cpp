@@ -367,8 +367,7 @@ void StrSumIntInto(Str& total, std::int32_t addend) {
     if (addend > 0 && addend <= 1000000000 && n >= 1 && n <= 8 && total[0] != '0') {
         char* p = total.data();
         bool plain = true;
-        for (std::size_t i = 0; i < n; ++i)
-            plain &= static_cast<unsigned char>(p[i] - '0') <= 9;
+        for (std::size_t i = 0; i < n; ++i) plain &= static_cast<unsigned char>(p[i] - '0') <= 9;
         if (plain) {
             auto carry = static_cast<std::uint32_t>(addend);
             for (std::size_t i = n; carry != 0 && i > 0;) {
