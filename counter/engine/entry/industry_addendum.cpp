@@ -101,18 +101,16 @@ const Str* DefaultInPlace(const Places& at, Code code, const Str& defaultValue) 
 // into the caller's text, which keeps its room.
 void ReferenceInto(const Places& at, Str& reference) {
     const EngineGlobals& g = G();
-    const std::string_view blanks = " \n\t";
     if (const Str* field = DefaultInPlace(at, kReference, g.FieldValueArray[1])) {
         std::string_view text = *field;
-        text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
+        text.remove_prefix(StrLeadingBlanks(text));
         if (text.size() == field->size())  // nothing trimmed: in the room the text kept
             StrAssign(reference, *field);
         else
             reference.assign(text);
     } else {
         reference = ByCode(at, kReference, g.FieldValueArray[1]);
-        const std::size_t first = reference.find_first_not_of(blanks);
-        reference.erase(0, first == Str::npos ? reference.size() : first);
+        reference.erase(0, StrLeadingBlanks(reference));
     }
     for (char& c : reference)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

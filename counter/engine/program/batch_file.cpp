@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,32 @@ Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
     StrMoveBytes(record.data() + at, text.data(), n);
 }
 
-// StrUpper in place.
+// StrUpper in place. A record is upper-cased sixteen bytes at a time, its last sixteen again for
+// the length left over (upper-casing twice changes nothing).
 void UpperInPlace(Str& text) {
-    for (char& c : text)
-        c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const auto upper16 = [](char* at) {
+        Bytes v;
+        std::memcpy(&v, at, sizeof v);
+        const Bytes lower = reinterpret_cast<Bytes>(v - static_cast<unsigned char>('a') < 26);
+        v -= lower & static_cast<unsigned char>('a' - 'A');
+        std::memcpy(at, &v, sizeof v);
+    };
+    const std::size_t n = text.size();
+    if (n < sizeof(Bytes)) {
+        for (char& c : text)
+            c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
+        return;
+    }
+    char* p = text.data();
+    constexpr auto kRecord = static_cast<std::size_t>(kBatchRecordLength);
+    if (n == kRecord) {  // a record: steps of a known count, laid out in line
+        for (std::size_t k = 0; k + sizeof(Bytes) <= kRecord; k += sizeof(Bytes)) upper16(p + k);
+        if (kRecord % sizeof(Bytes) != 0) upper16(p + kRecord - sizeof(Bytes));
+        return;
+    }
+    for (std::size_t k = 0; k + sizeof(Bytes) <= n; k += sizeof(Bytes)) upper16(p + k);
+    if (n % sizeof(Bytes) != 0) upper16(p + n - sizeof(Bytes));
 }
 
 // A run of blanks to put from, as long as a record.
@@ -148,7 +171,7 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
     std::string_view place;
     if (g.BatchProcessorCode == '9') {
         place = Field(1);
-        place.remove_prefix(std::min(place.find_first_not_of(" \n\t"), place.size()));
+        place.remove_prefix(StrLeadingBlanks(place));
     } else {
         if (g.IndustryTravel != 0)
             t = Blanks(23);
@@ -314,13 +337,13 @@ void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
     if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
     if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
     if (operation == 1) {
-        const Str cents = AmountToCents(Field(g.AmountFieldIndex));
+        const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
         if (IsCredit()) {
             ++g.BatchCreditsCount;
-            g.BatchCreditsTotal = StrSumInt(g.BatchCreditsTotal, cents);
+            StrSumIntInto(g.BatchCreditsTotal, cents);
         } else {
             ++g.BatchSalesCount;
-            g.BatchSalesTotal = StrSumInt(g.BatchSalesTotal, cents);
+            StrSumIntInto(g.BatchSalesTotal, cents);
         }
         return;
     }

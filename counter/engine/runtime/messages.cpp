@@ -242,9 +242,19 @@ bool MsgTextView(std::int32_t n, std::string_view& text) {
     const auto& g = G();
     text = {};
     if (n <= 0 || n > kMaxMessageNumber || g.MsgBlock == 0) return false;
-    if (n != 1 && g.MsgOffsets[static_cast<std::size_t>(n)] == 0) return false;
-    MissingSpare spare;  // not used: the message is there
-    text = MessageInPlace(n, spare);
+    const std::int32_t entry = g.MsgOffsets[static_cast<std::size_t>(n)];
+    if (n != 1 && entry == 0) return false;
+    // MessageInPlace's reading of a message that is there, with the globals read once: the
+    // settlement reads a message for every record.
+    const auto& pool = g.MemoryPool;
+    const std::intptr_t handle = g.MsgBlock;
+    if (handle < 1 || handle > static_cast<std::intptr_t>(pool.size())) return true;
+    const Str& b = pool[static_cast<std::size_t>(handle - 1)];
+    const std::int32_t offset = entry == 0 ? 0 : entry - 1;
+    if (b.empty() || offset >= BlockSize(b)) return true;
+    const std::size_t length = std::min<std::size_t>(
+        static_cast<unsigned char>(b[static_cast<std::size_t>(offset)]), kLongestReadText);
+    text = std::string_view(b).substr(static_cast<std::size_t>(offset) + 1, length);
     return true;
 }
 

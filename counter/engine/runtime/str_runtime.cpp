@@ -75,17 +75,7 @@ Str StrRight(const Str& s, std::int32_t n) {
     return s.substr(s.size() - static_cast<std::size_t>(n));
 }
 
-Str StrLTrim(const Str& s) {
-    std::size_t i = 0;
-    while (i < s.size() && IsTrimmed(s[i])) ++i;
-    return s.substr(i);
-}
-
-bool StrIsBlank(std::string_view s) {
-    for (char c : s)
-        if (!IsTrimmed(c)) return false;
-    return true;
-}
+Str StrLTrim(const Str& s) { return s.substr(StrLeadingBlanks(s)); }
 
 Str StrRTrim(const Str& s) {
     std::size_t n = s.size();
@@ -368,6 +358,41 @@ Str StrCrc16(const Str& s) {
 Str StrSumInt(const Str& a, const Str& b) {
     return PlainNumber(Saturate(static_cast<std::int64_t>(StrValInt(a)) +
                                 static_cast<std::int64_t>(StrValInt(b))));
+}
+
+void StrSumIntInto(Str& total, std::int32_t addend) {
+    // A running total is mostly plain digits without a leading zero, short enough that no sum
+    // leaves 32 bits: the addend is carried into its digits where they lie.
+    const std::size_t n = total.size();
+    if (addend > 0 && addend <= 1000000000 && n >= 1 && n <= 8 && total[0] != '0') {
+        char* p = total.data();
+        bool plain = true;
+        for (std::size_t i = 0; i < n; ++i) plain &= static_cast<unsigned char>(p[i] - '0') <= 9;
+        if (plain) {
+            auto carry = static_cast<std::uint32_t>(addend);
+            for (std::size_t i = n; carry != 0 && i > 0;) {
+                --i;
+                const std::uint32_t v = static_cast<std::uint32_t>(p[i] - '0') + carry;
+                p[i] = static_cast<char>('0' + v % 10);
+                carry = v / 10;
+            }
+            if (carry != 0) {  // the sum has more digits than the total had
+                char digits[16];
+                const char* end = std::to_chars(digits, digits + sizeof digits, carry).ptr;
+                total.insert(0, digits, static_cast<std::size_t>(end - digits));
+            }
+            return;
+        }
+    }
+    const std::int32_t sum =
+        Saturate(static_cast<std::int64_t>(StrValInt(total)) + static_cast<std::int64_t>(addend));
+    char digits[32];  // PlainNumber's text, in room the in-line copy may read
+    const char* end = std::to_chars(digits, digits + sizeof digits, sum).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (n == length)
+        StrMoveBytes(total.data(), digits, length);
+    else
+        total.assign(digits, length);
 }
 
 Str StrMulInt(const Str& a, const Str& b) {

@@ -37,8 +37,14 @@ inline std::string_view StrRightView(const Str& s, std::int32_t n) {
     const std::size_t k = static_cast<std::size_t>(n);
     return k >= s.size() ? std::string_view(s) : std::string_view(s).substr(s.size() - k);
 }
+// How many characters StrLTrim takes off the front of s (blanks, line feeds and tabs).
+inline std::size_t StrLeadingBlanks(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\t')) ++i;
+    return i;
+}
 // Whether StrLTrim would leave nothing, without making the copy.
-bool StrIsBlank(std::string_view s);
+inline bool StrIsBlank(std::string_view s) { return StrLeadingBlanks(s) == s.size(); }
 Str StrLTrim(const Str& s);
 Str StrRTrim(const Str& s);
 Str StrLower(const Str& s);
@@ -182,6 +188,9 @@ Str StrRepeatChar(std::int32_t n, const char* literal);
 void StrCopyN(char* buffer, const char* literal, std::int32_t n);
 Str StrCrc16(const Str& s);
 Str StrSumInt(const Str& a, const Str& b);
+// total = StrSumInt(total, the text of addend), written in total's own room: a running total
+// takes each amount without the amount's text being made.
+void StrSumIntInto(Str& total, std::int32_t addend);
 Str StrMulInt(const Str& a, const Str& b);
 Str StrDivInt(const Str& a, std::int32_t divisor);
 Str RtTimeText();

@@ -285,6 +285,26 @@ TEST_F(BatchFileTest, PlaceOfTheNineDetailIsFieldOneTrimmed) {
     }
 }
 
+// Letters are upper-cased to the record's last byte (the length is no multiple of any block);
+// the bytes beside the letters' range stay as they are.
+TEST_F(BatchFileTest, DetailIsUpperCasedToItsLastByte) {
+    auto& g = G();
+    Call(kBatchFileHeader);
+    g.IndustryCommunications = -1;  // its fields run from 130 to the end
+    for (std::size_t k = 8; k <= 15; ++k) {
+        g.FieldMaxLengths[k] = 9;
+        g.FieldValueArray[k] = "az`{@[\xe9Zq";
+    }
+    g.TxnCodeNumber = 1;
+    g.FieldValueArray[4] = amount = "100";
+    account = "4111111111111111";
+    const std::string d = Call(-1);
+    ASSERT_EQ(200u, d.size());
+    std::string want;
+    for (int k = 0; k < 8; ++k) want += "AZ`{@[\xe9ZQ";
+    EXPECT_EQ(want.substr(0, 71), d.substr(129));
+}
+
 // A caller that hands the same text for an input and the record gets the record of that input.
 TEST_F(BatchFileTest, RecordOverItsOwnInputIsTheRecordOfThatInput) {
     auto& g = G();

@@ -49,6 +49,11 @@ TEST_F(MessagesTest, ComparisonsSeeTheTextsMsgTextGives) {
         if (loaded) MsgText(0);
         for (const std::int32_t n : {5, 6, 9, 1, 850, 851}) {
             const Str m = MsgText(n);
+            // A view is given only where MsgText reads a text that is there.
+            std::string_view view = "left over";
+            const bool there = MsgTextView(n, view);
+            EXPECT_EQ(loaded && (n == 5 || n == 9 || n == 1), there) << n;
+            EXPECT_EQ(there ? std::string_view(m) : std::string_view(), view) << n;
             for (const Str& text : {m, m + " more", Str("wor"), Str(), Str("msg#")}) {
                 EXPECT_EQ(text == m, MsgTextEquals(n, text)) << n << " [" << text << "]";
                 EXPECT_EQ(!m.empty() && text.rfind(m, 0) == 0, MsgTextBegins(n, text))

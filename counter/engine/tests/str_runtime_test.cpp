@@ -374,6 +374,30 @@ TEST_F(StrRuntime, ArithmeticOutsideThirtyTwoBitsSaturatesAndFlags) {
     EXPECT_EQ(0, G().RtErrorFlag);
 }
 
+TEST_F(StrRuntime, SumIntoATotalIsTheSumOfTheAddendsText) {
+    // Totals of every reading StrValInt makes, kept at the sum's length and at others, and sums
+    // that leave 32 bits (the flag as StrSumInt leaves it).
+    const char* totals[] = {
+        "",          "0",        "7",          "1250",        "0050",         "-300",
+        " 12",       "12 ",      "&H10",       "12ab",        "99999",        "99999999",
+        "999999999", "12345678", "2147483647", "-2147483648", "1234567890123"};
+    const std::int32_t addends[] = {0,   1,          -1,         750,        -1250,     99,       1,
+                                    901, 1000000000, 1000000001, 2000000000, INT32_MAX, INT32_MIN};
+    for (const char* total : totals) {
+        for (const std::int32_t addend : addends) {
+            G().RtErrorFlag = 0;
+            const Str want = StrSumInt(total, std::to_string(addend));
+            const std::int32_t wantFlag = G().RtErrorFlag;
+            G().RtErrorFlag = 0;
+            Str got = total;
+            StrSumIntInto(got, addend);
+            EXPECT_EQ(want, got) << total << " + " << addend;
+            EXPECT_EQ(wantFlag, G().RtErrorFlag) << total << " + " << addend;
+        }
+    }
+    G().RtErrorFlag = 0;
+}
+
 TEST_F(StrRuntime, TimeTextComesFromTheClock) {
     win32::clock::use_manual({2026, 1, 2, 7, 5, 9, 5});
     EXPECT_EQ("07:05:09", RtTimeText());
