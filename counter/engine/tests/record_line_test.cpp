@@ -26,6 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A repeatable pick of 0 to n - 1, for tests over many made-up lines.
+auto SeededPick(std::uint32_t seed) {
+    return [seed](std::uint32_t n) mutable {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+}
+
 struct RecordLineTest : testing::EngineTest {
     fs::path dir;
 
@@ -156,11 +164,7 @@ TEST_F(RecordLineTest, JoinedRecordLinesReadAsAnyLine) {
 // Lines near the writer's form, with values long enough to cross the reader's blocks and
 // stray quotes, commas and line ends anywhere: each reads as the plain item-by-item reading does.
 TEST_F(RecordLineTest, LinesNearTheWritersFormReadAsAnyLine) {
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    auto next = SeededPick(12345);
     static const char kBytes[] = "ab19 ,\"\r\n";
     auto& g = G();
     for (int round = 0; round < 3000; ++round) {
@@ -699,11 +703,7 @@ TEST_F(RecordLineTest, AContinuationReadIsItsTwoLinesReadAndJoined) {
 // glanced file is not the one read.
 TEST_F(RecordLineTest, GlancesTakingAReadsFactsFindWhatTheyFindAlone) {
     auto& g = G();
-    std::uint32_t seed = 2718;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    auto next = SeededPick(2718);
     // Lines in the writer's form and near it: a value count one off, a stray quote or comma.
     auto line = [&](std::uint32_t values, bool card) {
         static const char kBytes[] = "ab19 eE,\"";
@@ -847,11 +847,7 @@ TEST_F(RecordLineTest, KeptLinesAreWipedWhereverTheGlancesStopped) {
 // the same, empty), value counts, scrambled lines and lines that leave the writer's form late.
 TEST_F(RecordLineTest, ReadsOverTheLastRecordsFieldsLeaveWhatReadsOntoEmptyFieldsLeave) {
     auto& g = G();
-    std::uint32_t seed = 31415;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    auto next = SeededPick(31415);
     auto text = [&next](std::size_t length) {
         static const char kBytes[] = "ab19 .-X";
         Str out;
