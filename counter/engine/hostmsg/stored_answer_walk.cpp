@@ -68,8 +68,7 @@ struct StoredAnswerWalkState {
     struct HeldCheck {
         // The form the record's read set up (its memo's id), and what else the check reads that
         // its line does not bring.
-        std::uint64_t form = 0, tables = 0;
-        std::array<std::int32_t, 12> settings{};
+        std::uint64_t form = 0, tables = 0, settings = 0;
         // What the check wrote.
         Str normalized, typeName, typeCode, letter, answerText, ps2000;
         std::int32_t fPrefix = 0, length = 0, digitOk = 0, slot = 0, purchase = 0, range = 0,
@@ -81,6 +80,11 @@ struct StoredAnswerWalkState {
     std::array<HeldCheck, 2> checks;
     std::int32_t pendingCheck = -1, heldCheck = -1;
     std::uint64_t lineForm = 0;  // the form memo's id after the line's read (0: no memo form)
+    // The scalar settings the checks read (CheckSettings), taken at the start of a call (nothing
+    // the walk runs writes them), and a count stepped whenever a call finds them changed; 0
+    // while a separator is one CheckSettings cannot tell apart.
+    std::array<std::int32_t, 12> settings{};
+    std::uint64_t settingsCount = 0, settingsSeen = 1;
     bool reuseChecks = true;     // see StoredAnswerWalkReusesChecks
 };
 
@@ -329,7 +333,7 @@ bool HeldCheckHolds(const Outputs& out) {
     const EngineGlobals& g = G();
     return c.form == w.lineForm && c.tables == g.WalkTablesCount &&
            (c.slotProcessor || c.processorBefore == g.CurrentProcessorCode) &&
-           c.settings == CheckSettings(g);
+           c.settings == w.settingsCount;
 }
 
 // The card check's and the interpretation's outputs, kept for the record's next check.
@@ -410,11 +414,10 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
             StrAssign(account, g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
             if (keep != nullptr && keep->form != 0 && !account.empty()) {
                 keep->tables = g.WalkTablesCount;
-                keep->settings = CheckSettings(g);
+                keep->settings = out.walk.settingsCount;
                 keep->processorBefore = g.CurrentProcessorCode;
                 AccountNumberCheck(account, inMemory);
-                // Longer separators than CheckSettings tells apart.
-                if (keep->settings[10] < 0 || keep->settings[11] < 0) inMemory = false;
+                if (keep->settings == 0) inMemory = false;
             } else {
                 AccountNumberCheck(account);
             }
@@ -527,6 +530,12 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     // form but the slot, the processor letter and the account's place.
     const bool plain = MayOwe(out);
     out.plain = plain;
+    if (const auto settings = CheckSettings(g); settings != w.settings) {
+        w.settings = settings;
+        ++w.settingsSeen;
+    }
+    // Longer separators than CheckSettings tells apart.
+    w.settingsCount = w.settings[10] < 0 || w.settings[11] < 0 ? 0 : w.settingsSeen;
     const bool owe = w.defer && plain;
     bool afterCheck = false;  // the last form set up was a record's read ahead, then its checks
     for (;;) {
