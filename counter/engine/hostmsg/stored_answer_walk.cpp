@@ -70,9 +70,13 @@ struct StoredAnswerWalkState {
         // its line does not bring.
         std::uint64_t form = 0, tables = 0, settings = 0;
         // What the check wrote.
-        Str normalized, typeName, typeCode, letter, answerText, ps2000;
+        Str normalized, typeName, typeCode, letter;
+        // The interpretation's answer, as the memo entry that gave it holds it while its stamp
+        // stands.
+        const ReplyInterpretMemo::Entry* answer = nullptr;
+        std::uint64_t answerStamp = 0;
         std::int32_t fPrefix = 0, length = 0, digitOk = 0, slot = 0, purchase = 0, range = 0,
-                     processor = 0, resultClass = 0;
+                     processor = 0;
         // The processor before the check, which stands when the card's slot names none.
         bool slotProcessor = false;
         std::int32_t processorBefore = 0;
@@ -332,6 +336,7 @@ bool HeldCheckHolds(const Outputs& out) {
     const HeldCheck& c = w.checks[static_cast<std::size_t>(w.heldCheck)];
     const EngineGlobals& g = G();
     return c.form == w.lineForm && c.tables == g.WalkTablesCount &&
+           c.answer->stamp == c.answerStamp &&
            (c.slotProcessor || c.processorBefore == g.CurrentProcessorCode) &&
            c.settings == w.settingsCount;
 }
@@ -350,9 +355,8 @@ bool HeldCheckHolds(const Outputs& out) {
     StrAssign(c.letter, g.ProcessorLetter);
     c.range = g.CardRangeFlag;
     c.processor = g.CurrentProcessorCode;
-    StrAssign(c.answerText, out.answerText);
-    StrAssign(c.ps2000, out.ps2000);
-    c.resultClass = out.resultClass;
+    c.answer = out.walk.reply.last;
+    c.answerStamp = c.answer->stamp;
 }
 
 // What the card check kept for the held record wrote, and the processor it led to.
@@ -444,9 +448,9 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
         PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
     if (held != nullptr) {
-        StrAssign(out.answerText, held->answerText);
-        StrAssign(out.ps2000, held->ps2000);
-        out.resultClass = held->resultClass;
+        StrAssign(out.answerText, held->answer->replyText);
+        StrAssign(out.ps2000, held->answer->extraData);
+        out.resultClass = held->answer->resultClass;
     } else {
         out.resultClass = -2;
         if (&out.ps2000 != &out.answerText) {
@@ -459,11 +463,9 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
             out.ps2000 = std::move(extra);
         }
         if (keep != nullptr && keep->form != 0) {
-            // The interpretation reads what its memo keys on, which the check keeps but for a
-            // processor whose own routines it reaches (or c, whose reply it changes), a card
-            // of no slot and an answer text that is also the extra data.
-            const char code = static_cast<char>(g.CurrentProcessorCode);
-            if (code == 'c' || g.CardTypeSlot < 0 || &out.ps2000 == &out.answerText ||
+            // Kept when the interpretation's memo gave the answer (what it reads is what the
+            // memo keys on; its entry holds the answer) into texts of their own.
+            if (out.walk.reply.last == nullptr || &out.ps2000 == &out.answerText ||
                 &out.cardNumber == &out.answerText || &out.cardNumber == &out.ps2000 ||
                 &out.status == &out.answerText || &out.status == &out.ps2000 ||
                 &out.status == &out.cardNumber) {

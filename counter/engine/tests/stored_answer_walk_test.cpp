@@ -461,6 +461,10 @@ TEST_F(StoredAnswerWalkTest, AHeldRecordsCheckTakenFromItsReadAheadIsTheCheckRun
         {{"P1", "INV1"}, ""},
         {{"C1", mc, "1227", "7.00"}, "APPROVED 4"},
         {{"C1", other, "1227", "10.00"}},
+        // Answers enough to take every room of the interpretation's memo.
+        {{"C1", visa, "1227", "10.10"}, "DECLINED 1"},
+        {{"C1", visa, "1227", "10.20"}, "DECLINED 2"},
+        {{"C1", visa, "1227", "10.30"}, "DECLINED 3"},
         {{"C1", mc, "1227", "11.00"}, "APPROVED 5"},
         {{"C1", visa, "1227", "11.50"}},
         {{"G1", visa, "1227", "4.00"}},
