@@ -48,6 +48,7 @@ struct StoredAnswerWalkState {
     bool vatKnown = false;
     Str vatList;
     std::int32_t vatIndex = -1;
+    std::uint64_t vatForm = 0;  // the form memo id it was found for, whose code list it names
     // The host codes the code tables gave (each record is looked up at least once, and a batch
     // holds few codes): kept while the tables' count stays where it was.
     struct HostCode {
@@ -174,6 +175,7 @@ void FieldCentsInto(std::int32_t index, Str& out) {
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
 std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    if (w.vatForm != 0 && w.vatForm == w.lineForm) return w.vatIndex;
     const Str& list = G().FieldCodeList;
     if (!w.vatKnown || w.vatList != list) {
         static const Str vatCodes = "VATVTT";
@@ -181,6 +183,7 @@ std::int32_t VatIndex(StoredAnswerWalkState& w) {
         w.vatList.assign(list);
         w.vatKnown = true;
     }
+    w.vatForm = w.lineForm;
     return w.vatIndex;
 }
 
@@ -497,6 +500,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.reply = ReplyInterpretMemo();
         w.owedCount = 0;
         w.vatKnown = false;
+        w.vatForm = 0;
         w.hostCodes = {};  // a new walk looks its codes up afresh
         w.lineCut = w.pendingCut = w.heldCut = 0;
         w.pendingCheck = w.heldCheck = -1;
