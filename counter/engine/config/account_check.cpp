@@ -281,8 +281,9 @@ Str MaskedAccount(const Str& account) {
 
 void CardHoldRange() { HoldRange(G()); }
 
-void AccountNumberCheck(Str& account) {
+void AccountNumberCheck(Str& account, bool& inMemory) {
     EngineGlobals& g = G();
+    inMemory = true;
     g.CardTypeName.clear();
     g.CardTypeCode.clear();
     g.PurchaseCardMatch = 0;
@@ -329,6 +330,7 @@ void AccountNumberCheck(Str& account) {
         std::int32_t mode = 7, unused = 0;
         Str track, t3, t4;
         Str& acct = mine();
+        inMemory = false;
         HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
         if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
             StrLeft(acct, 5) == "70703") {
@@ -425,6 +427,7 @@ void AccountNumberCheck(Str& account) {
 
     if (nameMessage != 0) {
         std::int32_t mode = nameMessage;
+        inMemory = false;
         KeyListLookup(mode, mine());
         if (mode == 0)
             nameMessage = 0;
@@ -458,6 +461,11 @@ void AccountNumberCheck(Str& account) {
                    g.ProcessorLetter + StrFromInt(g.CardTypeSlot) + StrFromInt(g.CheckDigitOk) +
                    StrFromInt(g.AccountLength) + StrFromInt(g.PurchaseCardMatch) + "|" +
                    g.CardTypeName + "|");
+}
+
+void AccountNumberCheck(Str& account) {
+    bool inMemory = true;
+    AccountNumberCheck(account, inMemory);
 }
 
 }  // namespace zov

@@ -21,6 +21,11 @@ inline constexpr std::int32_t kMsgDebitTypeName = 20, kMsgSlotTypeCodeBase = 360
 // Every card it classifies also gets its hold decision (CardHoldRange).
 void AccountNumberCheck(Str& account);
 
+// As above; inMemory false when the answer rests on more than the number, the globals and the
+// tables (it looked the number up in the key-list file, or asked the host's special fields), so
+// that the same inputs need not give it again.
+void AccountNumberCheck(Str& account, bool& inMemory);
+
 // The hold decision for the card in CardTypeSlot: CardRangeFlag 1 when the card's transactions
 // are held (slot 0 or 1 with HoldRecordsOption -1, slot 0 with 1), -1 for another card while
 // holding is on, 0 while it is off.

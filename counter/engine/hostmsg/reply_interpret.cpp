@@ -163,6 +163,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     const EngineGlobals& g = G();
     const char code = static_cast<char>(g.CurrentProcessorCode);
     // A negative slot makes the slot-setting lookups store the work string: interpreted always.
+    memo.last = nullptr;
     if (code == 'P' || code == 'Q' || code == 'c' || g.CardTypeSlot < 0 || !StatusLineSilent())
         return InterpretHostResponse(replyText, resultClass, extraData);
     for (ReplyInterpretMemo::Entry& e : memo.ring) {
@@ -171,6 +172,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
             StrAssign(replyText, e.replyText);
             StrAssign(extraData, e.extraData);
             resultClass = e.resultClass;
+            memo.last = &e;
             return;
         }
     }
@@ -182,6 +184,8 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     e.replyText = replyText;
     e.extraData = extraData;
     e.resultClass = resultClass;
+    e.stamp = ++memo.stamps;
+    memo.last = &e;
 }
 
 }  // namespace zov

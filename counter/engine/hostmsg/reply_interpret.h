@@ -34,9 +34,13 @@ struct ReplyInterpretMemo {
         Key key;
         Str replyText, extraData;
         std::int32_t resultClass = 0;
+        std::uint64_t stamp = 0;  // a new one whenever the entry takes another interpretation
     };
     std::array<Entry, 3> ring;
     std::size_t next = 0;
+    std::uint64_t stamps = 0;
+    // The entry that gave the last call's answer (null: that call interpreted without the memo).
+    const Entry* last = nullptr;
 };
 
 // As above, answered from the memo when it holds an interpretation of the same inputs. Processors

@@ -13,6 +13,7 @@
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
+#include "program/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
@@ -47,6 +48,7 @@ struct StoredAnswerWalkState {
     bool vatKnown = false;
     Str vatList;
     std::int32_t vatIndex = -1;
+    std::uint64_t vatForm = 0;  // the form memo id it was found for, whose code list it names
     // The host codes the code tables gave (each record is looked up at least once, and a batch
     // holds few codes): kept while the tables' count stays where it was.
     struct HostCode {
@@ -61,6 +63,34 @@ struct StoredAnswerWalkState {
     // read of the same bytes (see ReadJoinedRecord): the held line is read again.
     std::uint64_t lineCut = 0, pendingCut = 0, heldCut = 0;
     bool reuseCuts = true;  // see StoredAnswerWalkReusesCuts
+    // What the card check and the answer's interpretation of a record read ahead found, kept for
+    // the same record handed out in the next call (see Accepted): two rooms, one for the record
+    // pending, one for the record held; -1 for none.
+    struct HeldCheck {
+        // The form the record's read set up (its memo's id), and what else the check reads that
+        // its line does not bring.
+        std::uint64_t form = 0, tables = 0, settings = 0;
+        // What the check wrote.
+        Str normalized, typeName, typeCode, letter;
+        // The interpretation's answer, as the memo entry that gave it holds it while its stamp
+        // stands.
+        const ReplyInterpretMemo::Entry* answer = nullptr;
+        std::uint64_t answerStamp = 0;
+        std::int32_t fPrefix = 0, length = 0, digitOk = 0, slot = 0, purchase = 0, range = 0,
+                     processor = 0;
+        // The processor before the check, which stands when the card's slot names none.
+        bool slotProcessor = false;
+        std::int32_t processorBefore = 0;
+    };
+    std::array<HeldCheck, 2> checks;
+    std::int32_t pendingCheck = -1, heldCheck = -1;
+    std::uint64_t lineForm = 0;  // the form memo's id after the line's read (0: no memo form)
+    // The scalar settings the checks read (CheckSettings), taken at the start of a call (nothing
+    // the walk runs writes them), and a count stepped whenever a call finds them changed; 0
+    // while a separator is one CheckSettings cannot tell apart.
+    std::array<std::int32_t, 12> settings{};
+    std::uint64_t settingsCount = 0, settingsSeen = 1;
+    bool reuseChecks = true;     // see StoredAnswerWalkReusesChecks
 };
 
 namespace {
@@ -109,6 +139,7 @@ void Parse(StoredAnswerWalkState& w, Str& recordLine, std::uint64_t& cut, bool t
         EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
     StrAssign(g.WorkString, w.code);
+    w.lineForm = w.form.held ? w.form.id : 0;
 }
 
 bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
@@ -131,6 +162,7 @@ struct Outputs {
     Str& cardNumber;
     std::int32_t codeTable;
     StoredAnswerWalkState& walk;
+    bool plain = false;  // MayOwe: no message routine of processors P and Q is reached
 };
 
 // The cents of a field into a kept text (empty without the field).
@@ -143,6 +175,7 @@ void FieldCentsInto(std::int32_t index, Str& out) {
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
 std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    if (w.vatForm != 0 && w.vatForm == w.lineForm) return w.vatIndex;
     const Str& list = G().FieldCodeList;
     if (!w.vatKnown || w.vatList != list) {
         static const Str vatCodes = "VATVTT";
@@ -150,6 +183,7 @@ std::int32_t VatIndex(StoredAnswerWalkState& w) {
         w.vatList.assign(list);
         w.vatKnown = true;
     }
+    w.vatForm = w.lineForm;
     return w.vatIndex;
 }
 
@@ -281,10 +315,77 @@ bool MayOwe(const Outputs& out) {
     return &out.amount != &out.secondAmount && apart(out.amount) && apart(out.secondAmount);
 }
 
+using HeldCheck = StoredAnswerWalkState::HeldCheck;
+
+// A separator text of one character or none as a number; -1 for a longer one.
+std::int32_t ShortText(const Str& t) {
+    return t.size() > 1 ? -1 : t.empty() ? 256 : static_cast<unsigned char>(t[0]);
+}
+
+// What the card check and the interpretation read besides the record and its form (which the
+// same line and the same form memo give again), the processor before the check and the tables
+// and messages (WalkTablesCount).
+[[gnu::always_inline]] inline std::array<std::int32_t, 12> CheckSettings(const EngineGlobals& g) {
+    return {g.IndustryGasKind, g.ProcessorLetter1, g.HoldRecordsOption,    g.PurchaseCardLevel3,
+            g.OptionWFlag,     g.SetupField9FB,    g.DeviceType,           g.TrainingMode,
+            g.BatchRequest,    g.SetupField10Code, ShortText(g.SpaceText), ShortText(g.ColonText)};
+}
+
+// Whether the check kept for the held record holds for it now: its read set up the same form
+// memo's form as its read ahead did, and nothing else the check reads has changed.
+bool HeldCheckHolds(const Outputs& out) {
+    const StoredAnswerWalkState& w = out.walk;
+    if (w.heldCheck < 0 || !out.plain || !StatusLineSilent()) return false;
+    const HeldCheck& c = w.checks[static_cast<std::size_t>(w.heldCheck)];
+    const EngineGlobals& g = G();
+    return c.form == w.lineForm && c.tables == g.WalkTablesCount &&
+           c.answer->stamp == c.answerStamp &&
+           (c.slotProcessor || c.processorBefore == g.CurrentProcessorCode) &&
+           c.settings == w.settingsCount;
+}
+
+// The card check's and the interpretation's outputs, kept for the record's next check.
+[[gnu::flatten]] void KeepCheck(HeldCheck& c, const Outputs& out) {
+    const EngineGlobals& g = G();
+    StrAssign(c.typeName, g.CardTypeName);
+    StrAssign(c.typeCode, g.CardTypeCode);
+    c.purchase = g.PurchaseCardMatch;
+    c.fPrefix = g.AccountFPrefix;
+    c.length = g.AccountLength;
+    StrAssign(c.normalized, g.NormalizedAccount);
+    c.digitOk = g.CheckDigitOk;
+    c.slot = g.CardTypeSlot;
+    StrAssign(c.letter, g.ProcessorLetter);
+    c.range = g.CardRangeFlag;
+    c.processor = g.CurrentProcessorCode;
+    c.answer = out.walk.reply.last;
+    c.answerStamp = c.answer->stamp;
+}
+
+// What the card check kept for the held record wrote, and the processor it led to.
+[[gnu::flatten]] void TakeCheck(const HeldCheck& c, Outputs& out) {
+    EngineGlobals& g = G();
+    StrAssign(g.CardTypeName, c.typeName);
+    StrAssign(g.CardTypeCode, c.typeCode);
+    g.PurchaseCardMatch = c.purchase;
+    g.AccountFPrefix = c.fPrefix;
+    g.AccountLength = c.length;
+    StrAssign(g.NormalizedAccount, c.normalized);
+    g.CheckDigitOk = c.digitOk;
+    g.CardTypeSlot = c.slot;
+    StrAssign(g.ProcessorLetter, c.letter);
+    g.CardRangeFlag = c.range;
+    StrAssign(out.cardNumber, c.normalized);
+    g.CurrentProcessorCode = c.processor;
+}
+
 // The checks of a record that is not a "P" record; true when it is to be settled. A record
 // read ahead (owe) leaves its amounts and host code for later when they do not decide: the held
 // record's checks set them again before the walk returns, or PayOwed works them out.
-bool Accepted(Outputs& out, bool owe = false) {
+// keep: the room the card check and the interpretation of a record read ahead are kept in, when
+// they read nothing but the record, its form and what HeldCheckHolds compares; the held record
+// takes them from there when they still hold (reuse).
+bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool reuse = false) {
     EngineGlobals& g = G();
     const char s = StatusLetter();
     if (out.status.size() == 1)  // the last record's letter, in its room
@@ -306,18 +407,41 @@ bool Accepted(Outputs& out, bool owe = false) {
         if (g.FormKindD == 0) return false;
         g.AccountFieldIndex = g.FormFieldTotal + 1;  // a debit entry keeps its account there
     }
-    if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
-        Str& account = out.walk.account;  // its room kept from record to record
-        StrAssign(account, g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
-        AccountNumberCheck(account);
+    const HeldCheck* held = nullptr;
+    if (reuse && g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20 && HeldCheckHolds(out))
+        held = &out.walk.checks[static_cast<std::size_t>(out.walk.heldCheck)];
+    if (held != nullptr) {
+        TakeCheck(*held, out);  // the processor's capture rule passed it
+    } else {
+        // Kept only for an account the check works on in memory, with nothing shown.
+        if (keep != nullptr) keep->form = out.plain && StatusLineSilent() ? out.walk.lineForm : 0;
+        bool inMemory = false;
+        if (g.AccountFieldIndex >= 0 && g.AccountFieldIndex <= 20) {
+            Str& account = out.walk.account;  // its room kept from record to record
+            StrAssign(account, g.FieldValueArray[static_cast<std::size_t>(g.AccountFieldIndex)]);
+            if (keep != nullptr && keep->form != 0 && !account.empty()) {
+                keep->tables = g.WalkTablesCount;
+                keep->settings = out.walk.settingsCount;
+                keep->processorBefore = g.CurrentProcessorCode;
+                AccountNumberCheck(account, inMemory);
+                if (keep->settings == 0) inMemory = false;
+            } else {
+                AccountNumberCheck(account);
+            }
+        }
+        if (keep != nullptr && !inMemory) keep->form = 0;
+        StrAssign(out.cardNumber, g.NormalizedAccount);
+        const bool slotProcessor =
+            g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 &&
+            g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0;
+        if (slotProcessor)
+            g.CurrentProcessorCode =
+                g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
+        if (keep != nullptr) keep->slotProcessor = slotProcessor;
+        std::int32_t uncaptured = 0;
+        ReplyNotCaptured(uncaptured);
+        if (uncaptured != 0) return false;
     }
-    StrAssign(out.cardNumber, g.NormalizedAccount);
-    if (g.CardTypeSlot >= 0 && g.CardTypeSlot < 12 &&
-        g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)] != 0)
-        g.CurrentProcessorCode = g.AuthProcessorLetters[static_cast<std::size_t>(g.CardTypeSlot)];
-    std::int32_t uncaptured = 0;
-    ReplyNotCaptured(uncaptured);
-    if (uncaptured != 0) return false;
     // A group-8 record's amounts decide; a record that is no group-8 one owes them.
     if (owe && group != 8) {
         Owe(out.walk);
@@ -326,15 +450,33 @@ bool Accepted(Outputs& out, bool owe = false) {
         const bool named = TakeHostCode(out.walk, g.CardTypeSlot, out.codeTable);
         PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
-    out.resultClass = -2;
-    if (&out.ps2000 != &out.answerText) {
-        // Straight into the caller's text, whose room serves from record to record.
-        out.ps2000.clear();
-        InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply);
+    if (held != nullptr) {
+        StrAssign(out.answerText, held->answer->replyText);
+        StrAssign(out.ps2000, held->answer->extraData);
+        out.resultClass = held->answer->resultClass;
     } else {
-        Str extra;
-        InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply);
-        out.ps2000 = std::move(extra);
+        out.resultClass = -2;
+        if (&out.ps2000 != &out.answerText) {
+            // Straight into the caller's text, whose room serves from record to record.
+            out.ps2000.clear();
+            InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply);
+        } else {
+            Str extra;
+            InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply);
+            out.ps2000 = std::move(extra);
+        }
+        if (keep != nullptr && keep->form != 0) {
+            // Kept when the interpretation's memo gave the answer (what it reads is what the
+            // memo keys on; its entry holds the answer) into texts of their own.
+            if (out.walk.reply.last == nullptr || &out.ps2000 == &out.answerText ||
+                &out.cardNumber == &out.answerText || &out.cardNumber == &out.ps2000 ||
+                &out.status == &out.answerText || &out.status == &out.ps2000 ||
+                &out.status == &out.cardNumber) {
+                keep->form = 0;
+            } else {
+                KeepCheck(*keep, out);
+            }
+        }
     }
     if (out.resultClass == 0) return false;
     if (s == 'V') return b == 'k' || (out.voidAllowance != 0 && b == 'r' && group == 1);
@@ -358,8 +500,10 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.reply = ReplyInterpretMemo();
         w.owedCount = 0;
         w.vatKnown = false;
+        w.vatForm = 0;
         w.hostCodes = {};  // a new walk looks its codes up afresh
         w.lineCut = w.pendingCut = w.heldCut = 0;
+        w.pendingCheck = w.heldCheck = -1;
         g.WorkString.clear();
         g.ExtensionValue3.clear();
         g.ExtensionValue3Length = 0;
@@ -391,6 +535,13 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
     // Without the message routines of processors P and Q, a record's checks write nothing of its
     // form but the slot, the processor letter and the account's place.
     const bool plain = MayOwe(out);
+    out.plain = plain;
+    if (const auto settings = CheckSettings(g); settings != w.settings) {
+        w.settings = settings;
+        ++w.settingsSeen;
+    }
+    // Longer separators than CheckSettings tells apart.
+    w.settingsCount = w.settings[10] < 0 || w.settings[11] < 0 ? 0 : w.settingsSeen;
     const bool owe = w.defer && plain;
     bool afterCheck = false;  // the last form set up was a record's read ahead, then its checks
     for (;;) {
@@ -398,6 +549,8 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.pending.clear();
         w.heldCut = w.pendingCut;
         w.pendingCut = 0;
+        w.heldCheck = w.pendingCheck;
+        w.pendingCheck = -1;
         for (;;) {  // steps 2 to 5: the next record to hand out after the held one
             if (w.file == 0 || !ReadLine(w.file, w.main)) break;
             if (!ReadLine(w.file, w.second) || w.second.empty()) break;
@@ -413,13 +566,16 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
                 w.pendingCut = w.lineCut;
                 break;
             }
-            if (!Accepted(out, owe)) {
+            const std::int32_t room = w.heldCheck == 0 ? 1 : 0;  // not the held record's
+            HeldCheck* keep = w.reuseChecks ? &w.checks[static_cast<std::size_t>(room)] : nullptr;
+            if (!Accepted(out, owe, keep)) {
                 w.skip = true;
                 continue;
             }
             w.skip = false;
             w.pending.swap(w.line);
             w.pendingCut = w.lineCut;
+            w.pendingCheck = keep != nullptr && keep->form != 0 ? room : -1;
             break;
         }
         endFlag = w.pending.empty() ? -1 : 0;
@@ -431,7 +587,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         }
         Parse(w, w.held, w.heldCut, true, afterCheck);  // the held line is handed over
         pFlag = IsPRecord() ? -1 : 0;
-        if (pFlag == 0) Accepted(out);
+        if (pFlag == 0) Accepted(out, false, nullptr, w.reuseChecks);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
         return;
     }
@@ -442,6 +598,8 @@ void StoredAnswerWalkDefersChecks(bool on) { State().defer = on; }
 void StoredAnswerWalkSetsFormsAfterChecks(bool on) { State().formAfterCheck = on; }
 
 void StoredAnswerWalkReusesCuts(bool on) { State().reuseCuts = on; }
+
+void StoredAnswerWalkReusesChecks(bool on) { State().reuseChecks = on; }
 
 void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalkState& w = State();

@@ -39,6 +39,10 @@ void StoredAnswerWalkSetsFormsAfterChecks(bool on);
 // take what its read as the record ahead left for the same bytes.
 void StoredAnswerWalkReusesCuts(bool on);
 
+// Tests: false has the held record checked whole; true (the default) lets it take the card
+// check and the answer's interpretation its read ahead found, while what they read stands.
+void StoredAnswerWalkReusesChecks(bool on);
+
 // Processor P's stored-answer step: mode 1 takes the next accepted record (opening the walk
 // when it is not open), mode 0 starts the walk again from the file's beginning.
 void StoredAnswerStepOfWalk(std::int32_t mode);

@@ -427,5 +427,112 @@ TEST_F(StoredAnswerWalkTest, AHeldRecordReadFromTheCutItsReadAheadLeftIsTheRecor
     EXPECT_EQ(0u, whole[9].rfind("C1|A|700|" + mc, 0)) << whole[9];
 }
 
+// The held record's card check and answer, taken from its read ahead in the call before, are
+// what checking it again gives, whatever the caller changed in between: the processor the check
+// starts from, a setting it reads, the tables, the form the record's code sets up.
+TEST_F(StoredAnswerWalkTest, AHeldRecordsCheckTakenFromItsReadAheadIsTheCheckRunAgain) {
+    auto& g = G();
+    SetMessage(321, "C1 C4 G1");
+    Menus({{"Credit|C|", "Sale|aSC1 SALE,ACT EXP AMT |", "Item|aSP1 ITEM,INV |",
+            "Cash|aSC4 CASH,EXP AMT |"},
+           {"Gift|G|", "Gift|aSG1 GIFT,ACT EXP AMT |"}},
+          {{"C1", 0, 1}, {"P1", 0, 2}, {"C4", 0, 3}, {"G1", 1, 1}});
+    g.StrStore5x12Tables[0][1] = "MC";
+    SetMessage(361, "MC");
+    g.AuthProcessorLetters[1] = 0;  // an MC card leaves the processor as the check found it
+    g.ProcessorLetter3 = 'X';
+    const std::string visa = "4111111111111111", mc = "5500000000000004",
+                      badDigit = "4111111111111112", other = "9900000000000002";
+    struct Rec {
+        std::vector<std::string> main;
+        std::string reply = "APPROVED 1", flags = "";
+    };
+    // Records of one code follow one another, as in a batch, with the events between them.
+    const std::vector<Rec> recs = {
+        {{"C1", visa, "1227", "1.00"}},
+        {{"C1", mc, "1227", "2.00"}, "APPROVED 2"},
+        {{"C1", mc, "1227", "2.50"}},
+        {{"C1", badDigit, "1227", "3.00"}},
+        {{"C1", mc, "1227", "3.50"}, "DECLINED"},
+        {{"C1", visa, "1227", "3.75"}, "APPROVED 3", "V"},
+        {{"C1", visa, "1227", "3.90"}},
+        {{"C1", other, "1227", "5.00"}},
+        {{"C1", visa, "1227", "5.50"}},
+        {{"P1", "INV1"}, ""},
+        {{"C1", mc, "1227", "7.00"}, "APPROVED 4"},
+        {{"C1", other, "1227", "10.00"}},
+        // Answers enough to take every room of the interpretation's memo.
+        {{"C1", visa, "1227", "10.10"}, "DECLINED 1"},
+        {{"C1", visa, "1227", "10.20"}, "DECLINED 2"},
+        {{"C1", visa, "1227", "10.30"}, "DECLINED 3"},
+        {{"C1", mc, "1227", "11.00"}, "APPROVED 5"},
+        {{"C1", visa, "1227", "11.50"}},
+        {{"G1", visa, "1227", "4.00"}},
+        {{"G1", badDigit, "1227", "12.00"}},  // unnamed: the form's processor letter stands
+        {{"G1", mc, "1227", "8.00"}},
+        {{"C4", "", "1227", "6.00"}},
+        {{"C1", mc, "1227", "13.00"}},
+        {{"C1", visa, "1227", "14.00"}},
+    };
+    std::string text = "\"12-26-2026\"\n";
+    for (const auto& r : recs) {
+        auto main = r.main;
+        main.resize(22);
+        text += Quoted(main) + Quoted({"12-26-2026", "10:00:00", r.reply, r.flags, "", ""});
+    }
+    Write("data/VANG.000", text);
+    const Str visaName = g.StrStore5x12Tables[0][0];
+    const auto walk = [&](bool reuse) {
+        StoredAnswerWalkReusesChecks(reuse);
+        g.HoldRecordsOption = g.IndustryGasKind = 0;
+        g.StrStore5x12Tables[0][0] = visaName;
+        g.ProcessorLetter3 = 'X';
+        WalkTablesChanged();
+        std::vector<std::string> seen;
+        Step(kWalkOpen);
+        for (int i = 0; i < 20; ++i) {
+            // What a caller may change between two calls.
+            g.CurrentProcessorCode = i % 2 ? 'Y' : 'X';
+            if (i == 3) g.HoldRecordsOption = 1;
+            if (i == 5) g.IndustryGasKind = 1;
+            if (i == 6) g.IndustryGasKind = 0;
+            if (i == 4) {
+                g.StrStore5x12Tables[0][0] = "VISA CARD";
+                WalkTablesChanged();
+            }
+            if (i == 13) g.ProcessorLetter3 = 'Z';  // the gift form is set up anew
+            Step(kWalkNext);
+            std::string line = g.WorkString + "|" + status + "|" + answer + "|" + unused + "|" +
+                               amount + "|" + second + "|" + card + "|" + std::to_string(cls) +
+                               "|" + std::to_string(p) + "|" + std::to_string(end) + "|" +
+                               g.CardTypeName + "|" + g.CardTypeCode + "|" + g.NormalizedAccount +
+                               "|" + g.ProcessorLetter + "|" + g.HostTxnCode;
+            for (const std::int32_t v :
+                 {g.PurchaseCardMatch, g.AccountFPrefix, g.AccountLength, g.CheckDigitOk,
+                  g.CardTypeSlot, g.CardRangeFlag, g.CurrentProcessorCode, g.AccountFieldIndex})
+                line += "|" + std::to_string(v);
+            for (const auto& f : g.FieldValueArray) line += "|" + f;
+            seen.push_back(line);
+            if (g.WorkString.empty()) break;
+        }
+        Step(kWalkClose);
+        return seen;
+    };
+    const auto whole = walk(false);
+    const auto reused = walk(true);
+    StoredAnswerWalkReusesChecks(true);
+    EXPECT_EQ(whole, reused);
+    std::string all;
+    for (const auto& l : whole) all += l + "\n";
+    // The walk went through what the records mean to cover.
+    ASSERT_EQ(18u, whole.size()) << all;
+    EXPECT_NE(std::string::npos, whole[5].find("|7|-1|")) << whole[5];  // gas: slot 7
+    EXPECT_NE(std::string::npos, whole[9].find("|4|-1|")) << whole[9];  // not: slot 4
+    EXPECT_NE(std::string::npos, whole[4].find("|VISA CARD|")) << whole[4];
+    EXPECT_NE(std::string::npos, whole[13].find("|Z|")) << whole[13];
+    EXPECT_NE(std::string::npos, whole[3].find("|4|-1|")) << whole[3];  // held: slot 0 alone
+    EXPECT_NE(std::string::npos, whole[1].find("|89|")) << whole[1];    // the caller's processor
+}
+
 }  // namespace
 }  // namespace zov::testing
