@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -136,8 +135,9 @@ struct IndustryValues {
     Str reference, startDate, endDate, dayCount, rate;
 };
 
-IndustryValues CollectIndustryValues() {
-    IndustryValues iv;
+// Taken into texts kept from record to record, which keep their room.
+const IndustryValues& CollectIndustryValues() {
+    static IndustryValues iv;
     Str chargeLetter, indicator, cmeValue, cmwValue, taxAmount, addendum, cmpValue, name;
     G().AddendumResponseFlag = -1;
     BuildIndustryAddendum(iv.dayCount, iv.startDate, iv.endDate, chargeLetter, indicator,
@@ -428,12 +428,9 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     const std::string_view entryCode(entryKept, entryPart.copy(entryKept, entryPart.size()));
     // Known values come from the caller's call, which gave them from the same state (a mail
     // order's addendum, the one output the response flag changes, is not among them).
-    std::optional<IndustryValues> collected;  // made only when taken here
     const bool useKnown = known && IndustryAddendumChangesNothing();
-    if (useKnown)
-        g.AddendumResponseFlag = 0;
-    else
-        collected = CollectIndustryValues();
+    if (useKnown) g.AddendumResponseFlag = 0;
+    const IndustryValues* collected = useKnown ? nullptr : &CollectIndustryValues();
     const IndustryRefs iv =
         useKnown ? IndustryRefs{known[5], known[1], known[2], known[0], known[6]}
                  : IndustryRefs{collected->reference, collected->startDate, collected->endDate,
