@@ -35,6 +35,15 @@ Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
     StrMoveBytes(record.data() + at, text.data(), n);
 }
 
+// Put at a place that a record of kBatchRecordLength characters holds whole: only the text's
+// length is left to check.
+template <std::int32_t Pos, std::int32_t Width>
+[[gnu::always_inline]] inline void PutInRecord(Str& record, std::string_view text) {
+    static_assert(Pos >= 1 && Width >= 1 && Pos + Width - 1 <= kBatchRecordLength);
+    StrMoveBytes(record.data() + (Pos - 1), text.data(),
+                 std::min(text.size(), static_cast<std::size_t>(Width)));
+}
+
 // StrUpper in place. A record is upper-cased sixteen bytes at a time, its last sixteen again for
 // the length left over (upper-casing twice changes nothing).
 void UpperInPlace(Str& text) {
@@ -161,10 +170,11 @@ std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<in
     return 1;
 }
 
+// d is a whole detail, of kBatchRecordLength characters.
 void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
                                std::int32_t am5) {
     auto& g = G();
-    Put(d, 71, 9, iv.reference);
+    PutInRecord<71, 9>(d, iv.reference);
     // The place text; for "9" the field itself, its leading blanks left out (StrLTrim), read
     // before anything below writes a field.
     Str t;
@@ -182,12 +192,12 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
         place = t;
     }
     // The detail is still blank from 130 on: the place needs no padding of its own.
-    Put(d, 130, 23, place);
-    if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
+    PutInRecord<130, 23>(d, place);
+    if (g.BatchProcessorCode == '9' && am5 >= 0) PutInRecord<147, 6>(d, Field(am5));
     if (am3 >= 0)
-        Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
+        PutInRecord<163, 6>(d, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
     else
-        Put(d, 163, 6, "000000");
+        PutInRecord<163, 6>(d, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
         const Str upper = StrUpper(StrLeft(Str(place) + Blanks(23), 23));
@@ -476,25 +486,25 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
                                &output == &fileDate;
     Str& d = outputIsInput ? local : output;
     d.assign(static_cast<std::size_t>(kBatchRecordLength), ' ');
-    Put(d, 1, 3, "TAB");
+    PutInRecord<1, 3>(d, "TAB");
     if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
         char digits[6];
         for (std::int32_t k = 5, n = recordCounter; k >= 0; --k, n /= 10)
             digits[k] = static_cast<char>('0' + n % 10);
-        Put(d, 4, 6, std::string_view(digits, 6));
+        PutInRecord<4, 6>(d, std::string_view(digits, 6));
     } else {
-        Put(d, 4, 6, Pad6(recordCounter));
+        PutInRecord<4, 6>(d, Pad6(recordCounter));
     }
     // Put over blanks, the account and the code need no padding of their own.
-    Put(d, 12, 22, account);
-    Put(d, 34, 1, "0");
-    Put(d, 35, 1, IsCredit() ? "6" : "5");
+    PutInRecord<12, 22>(d, account);
+    PutInRecord<34, 1>(d, "0");
+    PutInRecord<35, 1>(d, IsCredit() ? "6" : "5");
     WriteZeroPadSigned(d.data() + 35, amount, 8);  // the record's room is whole: 36 to 43
-    Put(d, 44, 3, entryCode);
+    PutInRecord<44, 3>(d, entryCode);
     std::string_view code = g.TxnCodeNumber == 4 ? std::string_view("000000") : authCode;
     if (code.empty()) code = "999999";
-    Put(d, 55, 6, code);
-    Put(d, 61, 6, DateToKey(g.ExtensionValue1));
+    PutInRecord<55, 6>(d, code);
+    PutInRecord<61, 6>(d, DateToKey(g.ExtensionValue1));
     if (g.ExpiryFieldIndex >= 0) {
         // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.
         const std::string_view yymm = Field(g.ExpiryFieldIndex);
@@ -503,19 +513,19 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         char mmyy[4];
         mm.copy(mmyy, mm.size());
         yy.copy(mmyy + mm.size(), yy.size());
-        Put(d, 86, 4, std::string_view(mmyy, mm.size() + yy.size()));
+        PutInRecord<86, 4>(d, std::string_view(mmyy, mm.size() + yy.size()));
     }
-    Put(d, 90, 21, Setting(1));  // upper-cased with the whole detail below
+    PutInRecord<90, 21>(d, Setting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
-        Put(d, 110, 18, Setting(5));
-        Put(d, 128, 2, Setting(6));
+        PutInRecord<110, 18>(d, Setting(5));
+        PutInRecord<128, 2>(d, Setting(6));
     }
     if (g.IndustryAutoRental != 0) {
-        Put(d, 71, 9, iv.reference);
+        PutInRecord<71, 9>(d, iv.reference);
         const Str cme = FieldByCode("CME", "");
-        Put(d, 130, 8, StrZeroPadSigned(cme, 8));
-        if (StrValInt(cme) != 0) Put(d, 138, 1, "A");
-        Put(d, 139, 8, g.ExtensionValue6);
+        PutInRecord<130, 8>(d, StrZeroPadSigned(cme, 8));
+        if (StrValInt(cme) != 0) PutInRecord<138, 1>(d, "A");
+        PutInRecord<139, 8>(d, g.ExtensionValue6);
     } else {
         PlaceCommonIndustryFields(d, iv, am3, am5);
     }
