@@ -488,9 +488,18 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     d.assign(static_cast<std::size_t>(kBatchRecordLength), ' ');
     PutInRecord<1, 3>(d, "TAB");
     if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
+        // Two halves of three digits, each divided by multiplying (exact below 1000).
         char digits[6];
-        for (std::int32_t k = 5, n = recordCounter; k >= 0; --k, n /= 10)
-            digits[k] = static_cast<char>('0' + n % 10);
+        const auto counter = static_cast<std::uint32_t>(recordCounter);
+        const std::uint32_t halves[2] = {counter / 1000, counter % 1000};
+        for (std::size_t h = 0; h < 2; ++h) {
+            const std::uint32_t hundreds = halves[h] * 41 >> 12;
+            const std::uint32_t rest = halves[h] - hundreds * 100;
+            const std::uint32_t tens = rest * 103 >> 10;
+            digits[3 * h] = static_cast<char>('0' + hundreds);
+            digits[3 * h + 1] = static_cast<char>('0' + tens);
+            digits[3 * h + 2] = static_cast<char>('0' + rest - tens * 10);
+        }
         PutInRecord<4, 6>(d, std::string_view(digits, 6));
     } else {
         PutInRecord<4, 6>(d, Pad6(recordCounter));
