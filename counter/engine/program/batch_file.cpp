@@ -513,7 +513,11 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     std::string_view code = g.TxnCodeNumber == 4 ? std::string_view("000000") : authCode;
     if (code.empty()) code = "999999";
     PutInRecord<55, 6>(d, code);
-    PutInRecord<61, 6>(d, DateToKey(g.ExtensionValue1));
+    {
+        static Str key;  // keeps its room from record to record
+        DateToKeyInto(g.ExtensionValue1, key);
+        PutInRecord<61, 6>(d, key);
+    }
     if (g.ExpiryFieldIndex >= 0) {
         // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.
         const std::string_view yymm = Field(g.ExpiryFieldIndex);
