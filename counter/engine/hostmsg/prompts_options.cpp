@@ -134,7 +134,7 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot, E
         lineText = g.WorkString;
         return;
     }
-    g.WorkString = lineText;
+    StrAssign(g.WorkString, lineText);  // mostly a record code of the same length
     // HostTxnCode stays as it was without being kept: the form build reads the menus, the
     // messages and the keyed store and writes only the form's own values.
     if (form) {
