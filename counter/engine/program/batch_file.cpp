@@ -521,12 +521,17 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     if (g.ExpiryFieldIndex >= 0) {
         // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.
         const std::string_view yymm = Field(g.ExpiryFieldIndex);
-        const std::string_view mm = yymm.size() >= 3 ? yymm.substr(2, 2) : std::string_view();
-        const std::string_view yy = yymm.substr(0, 2);
-        char mmyy[4];
-        mm.copy(mmyy, mm.size());
-        yy.copy(mmyy + mm.size(), yy.size());
-        PutInRecord<86, 4>(d, std::string_view(mmyy, mm.size() + yy.size()));
+        if (yymm.size() >= 4) {  // an expiry: its four characters swapped in pairs
+            const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
+            PutInRecord<86, 4>(d, std::string_view(mmyy, 4));
+        } else {
+            const std::string_view mm = yymm.size() >= 3 ? yymm.substr(2, 2) : std::string_view();
+            const std::string_view yy = yymm.substr(0, 2);
+            char mmyy[4];
+            mm.copy(mmyy, mm.size());
+            yy.copy(mmyy + mm.size(), yy.size());
+            PutInRecord<86, 4>(d, std::string_view(mmyy, mm.size() + yy.size()));
+        }
     }
     PutInRecord<90, 21>(d, Setting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {

@@ -343,5 +343,22 @@ TEST_F(BatchFileTest, DetailCarriesItsRecordCounterPadded) {
     }
 }
 
+// The expiry YYMM stands at 86-89 as MMYY; a shorter field gives what its pieces hold.
+TEST_F(BatchFileTest, DetailCarriesTheExpiryMonthFirst) {
+    Call(kBatchFileHeader);
+    const struct {
+        const char *expiry, *placed;
+    } cases[] = {{"2812", "1228"}, {"28123", "1228"}, {"281", "128 "},
+                 {"28", "28  "},   {"2", "2   "},     {"", "    "}};
+    for (const auto& c : cases) {
+        G().TxnCodeNumber = 1;
+        G().FieldValueArray[3] = c.expiry;
+        G().FieldValueArray[4] = amount = "1000";
+        account = "4111111111111111";
+        Call(-1);
+        EXPECT_EQ(c.placed, out.substr(85, 4)) << c.expiry;
+    }
+}
+
 }  // namespace
 }  // namespace zov
