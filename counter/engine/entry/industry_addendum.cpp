@@ -64,23 +64,28 @@ enum Code : std::size_t {
 };
 using Places = std::array<std::int32_t, kCodeCount>;
 
-const Places& PlacesInForm() {
+struct PlacesMemo {
+    Str list;
+    bool taken = false;
+    Places at{};
+};
+PlacesMemo placesMemo;
+
+// Taken apart from the look-up so that a hit costs no more than the list's compare.
+[[gnu::noinline]] void TakePlaces(const Str& list) {
     static const std::array<Str, kCodeCount> codes{
         "CmP", "cMACMACMfcmA", "cMaCMDcmDcmf", "cmg",     "CMg",    kReferenceCodes, "Cmr",
         "CME", "Cme",          "CMW",          kTaxCodes, "Zipcmp", "CMNCmnCMka05",  "CmR",
         "cmR", "CMd",          "CMe",          "CMh",     "cme"};
-    static struct {
-        Str list;
-        bool taken = false;
-        Places at{};
-    } places;
+    for (std::size_t i = 0; i < kCodeCount; ++i) placesMemo.at[i] = CodeListIndex(codes[i]);
+    placesMemo.list = list;
+    placesMemo.taken = true;
+}
+
+const Places& PlacesInForm() {
     const Str& list = G().FieldCodeList;
-    if (!places.taken || places.list != list) {
-        for (std::size_t i = 0; i < kCodeCount; ++i) places.at[i] = CodeListIndex(codes[i]);
-        places.list = list;
-        places.taken = true;
-    }
-    return places.at;
+    if (!placesMemo.taken || placesMemo.list != list) TakePlaces(list);
+    return placesMemo.at;
 }
 
 const Str kNone, kNo = "N", kZeroDate = "00000000";
