@@ -124,17 +124,21 @@ struct AmountPlaces {
     std::int32_t am2 = -1, am3 = -1, am5 = -1;
 };
 
+AmountPlaces amountPlaces;
+
+// Taken apart from the look-up so that a hit costs no more than the list's compare.
+[[gnu::noinline]] void TakeAmountPlaces(const Str& list) {
+    amountPlaces.am2 = CodeListIndex("am2");
+    amountPlaces.am3 = CodeListIndex("am3");
+    amountPlaces.am5 = CodeListIndex("am5");
+    amountPlaces.list = list;
+    amountPlaces.taken = true;
+}
+
 const AmountPlaces& AmountPlacesInForm() {
-    static AmountPlaces places;
     const Str& list = G().FieldCodeList;
-    if (!places.taken || places.list != list) {
-        places.am2 = CodeListIndex("am2");
-        places.am3 = CodeListIndex("am3");
-        places.am5 = CodeListIndex("am5");
-        places.list = list;
-        places.taken = true;
-    }
-    return places;
+    if (!amountPlaces.taken || amountPlaces.list != list) TakeAmountPlaces(list);
+    return amountPlaces;
 }
 
 bool IsCredit() { return G().TxnCodeNumber == 4 || G().TxnCodeNumber == 5; }
