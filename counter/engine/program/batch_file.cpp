@@ -103,9 +103,10 @@ void PutPadded(Str& record, std::int32_t pos, std::int32_t width, std::string_vi
         BlankRun(width - static_cast<std::int32_t>(text.size())));
 }
 
+const Str kNoField;
+
 const Str& Field(std::int32_t index) {
-    static const Str none;
-    if (index < 0 || index > 26) return none;
+    if (index < 0 || index > 26) return kNoField;
     return G().FieldValueArray[static_cast<std::size_t>(index)];
 }
 
