@@ -141,20 +141,22 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     DateToMMDDYYInto(start, startDate);
     // Most transactions have neither date: both are the transaction's, converted once. Codes
     // found at one place (or both absent) give one text, which is not taken twice.
-    const bool samePlace = at[kEndCodes] == at[kStartCodes];
-    const Str end = samePlace ? Str() : ByCode(at, kEndCodes, g.ExtensionValue1);
-    const bool sameDate = samePlace || end == start;
-    if (!sameDate)
-        DateToMMDDYYInto(end, endDate);
-    else if (&endDate != &startDate)
-        StrAssign(endDate, startDate);
-    // One date is no days apart whatever its day number.
-    const std::int32_t d1 = sameDate ? 0 : DayNumber(startDate);
-    const std::int32_t d2 = sameDate ? 0 : DayNumber(endDate);
-    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
-    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
-        ++days;
-    if (days < 1) days = 1;
+    bool sameDate = at[kEndCodes] == at[kStartCodes];
+    if (!sameDate) {
+        const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
+        sameDate = end == start;
+        if (!sameDate) DateToMMDDYYInto(end, endDate);
+    }
+    if (sameDate && &endDate != &startDate) StrAssign(endDate, startDate);
+    // One date is one day, whatever its day number and the rental's times.
+    std::int32_t days = 1;
+    if (!sameDate) {
+        const std::int32_t d1 = DayNumber(startDate), d2 = DayNumber(endDate);
+        days = d2 != 0 ? d2 - d1 : 0;
+        if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
+            ++days;
+        if (days < 1) days = 1;
+    }
     if (days <= 99) {  // StrZeroPadInt(days, 2), in place
         const char digits[2] = {static_cast<char>('0' + days / 10),
                                 static_cast<char>('0' + days % 10)};
