@@ -271,14 +271,6 @@ void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& refere
         AmountToCentsInto(ByCode(at, kCmr, kNone), rate);
 }
 
-bool IndustryAddendumChangesNothing() {
-    const EngineGlobals& g = G();
-    const std::int32_t e = g.ExpiryFieldIndex;
-    return !StrIsBlank(g.ExtensionValue1) && g.IndustryMailOrder == 0 &&
-           (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
-            g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
-}
-
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,
