@@ -315,6 +315,22 @@ void WriteBatchHeader(std::int32_t& fileNumber, Str& batchNumber, Str& trailerTe
     g.BatchOpen = -1;
 }
 
+// BatchTotalsUpdate's operation 1, a call of its own: every detail makes it.
+[[gnu::noinline]] void CountTransaction() {
+    auto& g = G();
+    if (g.BatchSalesTotal.empty()) g.BatchSalesTotal = "0";
+    if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
+    if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
+    const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
+    if (IsCredit()) {
+        ++g.BatchCreditsCount;
+        StrSumIntInto(g.BatchCreditsTotal, cents);
+    } else {
+        ++g.BatchSalesCount;
+        StrSumIntInto(g.BatchSalesTotal, cents);
+    }
+}
+
 void ResetBatchTotals() {
     auto& g = G();
     g.BatchSalesCount = g.BatchCreditsCount = 0;
@@ -348,20 +364,10 @@ void RecordPutFormFields(Str& record, std::int32_t& position, std::int32_t first
 void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
                        std::int32_t& recordCounter, Str& trailerTemplate, Str& output) {
     auto& g = G();
+    if (operation == 1) return CountTransaction();
     if (g.BatchSalesTotal.empty()) g.BatchSalesTotal = "0";
     if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
     if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
-    if (operation == 1) {
-        const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
-        if (IsCredit()) {
-            ++g.BatchCreditsCount;
-            StrSumIntInto(g.BatchCreditsTotal, cents);
-        } else {
-            ++g.BatchSalesCount;
-            StrSumIntInto(g.BatchSalesTotal, cents);
-        }
-        return;
-    }
     if (operation == 2) {
         output = Pad6(recordCounter) + StrZeroPadInt(g.FileBatchCount, 4) + StrRepeatChar(12, "0") +
                  Pad6(g.FileTxnCount) + AmountOverpunch(g.FileNetTotal, 12);
@@ -478,9 +484,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
         WriteBatchHeader(fileNumber, batchNumber, trailerTemplate, recordCounter, slot);
     }
-    std::int32_t add = 1;
-    Str unused;
-    BatchTotalsUpdate(fileNumber, add, recordCounter, trailerTemplate, unused);
+    CountTransaction();
 
     // Built in the caller's text, which keeps its room from record to record, unless it is one
     // of the inputs.
