@@ -64,23 +64,28 @@ enum Code : std::size_t {
 };
 using Places = std::array<std::int32_t, kCodeCount>;
 
-const Places& PlacesInForm() {
+struct PlacesMemo {
+    Str list;
+    bool taken = false;
+    Places at{};
+};
+PlacesMemo placesMemo;
+
+// Taken apart from the look-up so that a hit costs no more than the list's compare.
+[[gnu::noinline]] void TakePlaces(const Str& list) {
     static const std::array<Str, kCodeCount> codes{
         "CmP", "cMACMACMfcmA", "cMaCMDcmDcmf", "cmg",     "CMg",    kReferenceCodes, "Cmr",
         "CME", "Cme",          "CMW",          kTaxCodes, "Zipcmp", "CMNCmnCMka05",  "CmR",
         "cmR", "CMd",          "CMe",          "CMh",     "cme"};
-    static struct {
-        Str list;
-        bool taken = false;
-        Places at{};
-    } places;
+    for (std::size_t i = 0; i < kCodeCount; ++i) placesMemo.at[i] = CodeListIndex(codes[i]);
+    placesMemo.list = list;
+    placesMemo.taken = true;
+}
+
+const Places& PlacesInForm() {
     const Str& list = G().FieldCodeList;
-    if (!places.taken || places.list != list) {
-        for (std::size_t i = 0; i < kCodeCount; ++i) places.at[i] = CodeListIndex(codes[i]);
-        places.list = list;
-        places.taken = true;
-    }
-    return places.at;
+    if (!placesMemo.taken || placesMemo.list != list) TakePlaces(list);
+    return placesMemo.at;
 }
 
 const Str kNone, kNo = "N", kZeroDate = "00000000";
@@ -136,20 +141,22 @@ void StayValues(const Places& at, Str& dayCount, Str& startDate, Str& endDate) {
     DateToMMDDYYInto(start, startDate);
     // Most transactions have neither date: both are the transaction's, converted once. Codes
     // found at one place (or both absent) give one text, which is not taken twice.
-    const bool samePlace = at[kEndCodes] == at[kStartCodes];
-    const Str end = samePlace ? Str() : ByCode(at, kEndCodes, g.ExtensionValue1);
-    const bool sameDate = samePlace || end == start;
-    if (!sameDate)
-        DateToMMDDYYInto(end, endDate);
-    else if (&endDate != &startDate)
-        StrAssign(endDate, startDate);
-    // One date is no days apart whatever its day number.
-    const std::int32_t d1 = sameDate ? 0 : DayNumber(startDate);
-    const std::int32_t d2 = sameDate ? 0 : DayNumber(endDate);
-    std::int32_t days = d2 != 0 ? d2 - d1 : 0;
-    if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
-        ++days;
-    if (days < 1) days = 1;
+    bool sameDate = at[kEndCodes] == at[kStartCodes];
+    if (!sameDate) {
+        const Str end = ByCode(at, kEndCodes, g.ExtensionValue1);
+        sameDate = end == start;
+        if (!sameDate) DateToMMDDYYInto(end, endDate);
+    }
+    if (sameDate && &endDate != &startDate) StrAssign(endDate, startDate);
+    // One date is one day, whatever its day number and the rental's times.
+    std::int32_t days = 1;
+    if (!sameDate) {
+        const std::int32_t d1 = DayNumber(startDate), d2 = DayNumber(endDate);
+        days = d2 != 0 ? d2 - d1 : 0;
+        if (g.IndustryAutoRental != 0 && ByCode(at, kcmg, kZeroDate) > ByCode(at, kCMg, kZeroDate))
+            ++days;
+        if (days < 1) days = 1;
+    }
     if (days <= 99) {  // StrZeroPadInt(days, 2), in place
         const char digits[2] = {static_cast<char>('0' + days / 10),
                                 static_cast<char>('0' + days % 10)};
@@ -262,14 +269,6 @@ void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& refere
         AmountToCentsInto(*field, rate);
     else
         AmountToCentsInto(ByCode(at, kCmr, kNone), rate);
-}
-
-bool IndustryAddendumChangesNothing() {
-    const EngineGlobals& g = G();
-    const std::int32_t e = g.ExpiryFieldIndex;
-    return !StrIsBlank(g.ExtensionValue1) && g.IndustryMailOrder == 0 &&
-           (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
-            g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
 }
 
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,

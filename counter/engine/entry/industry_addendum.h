@@ -3,6 +3,7 @@
 // with a transaction, gathered from the current record's fields by code, and the addendum text
 // laid out for the merchant's industry and the card type's processor letter.
 #include "runtime/engine_globals.h"
+#include "runtime/str_runtime.h"
 
 namespace zov {
 
@@ -24,8 +25,14 @@ void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& cha
 // Whether BuildIndustryAddendum would now leave every global as it is and read no clock: the
 // transaction is dated, the addendum is not a mail order's (which interprets the host reply), and
 // the expiry field holds no track to split off. A second call with nothing changed in between
-// then gives the same values.
-bool IndustryAddendumChangesNothing();
+// then gives the same values. Asked twice for every settlement record: kept inline.
+inline bool IndustryAddendumChangesNothing() {
+    const EngineGlobals& g = G();
+    const std::int32_t e = g.ExpiryFieldIndex;
+    return !StrIsBlank(g.ExtensionValue1) && g.IndustryMailOrder == 0 &&
+           (e < 0 || e >= static_cast<std::int32_t>(g.FieldValueArray.size()) ||
+            g.FieldValueArray[static_cast<std::size_t>(e)].size() <= 4);
+}
 
 // The day count, start and end dates, reference and rate alone, as BuildIndustryAddendum gives
 // them while IndustryAddendumChangesNothing() holds (it then writes nothing but its outputs).

@@ -134,7 +134,7 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot, E
         lineText = g.WorkString;
         return;
     }
-    g.WorkString = lineText;
+    StrAssign(g.WorkString, lineText);  // mostly a record code of the same length
     // HostTxnCode stays as it was without being kept: the form build reads the menus, the
     // messages and the keyed store and writes only the form's own values.
     if (form) {
@@ -144,14 +144,22 @@ void SaveRestoreTxnFields(std::int32_t mode, Str& lineText, std::int32_t slot, E
         EntryFormRun(formMode);
     }
     // A restore often follows one with nothing changed in between: equal texts stay as they are.
-    // Most kept fields of a pass are empty: those are emptied rather than copied.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i) {
-        Str& field = g.FieldValueArray[i];
-        const Str& kept = g.SavedTxnFields[i];
-        if (kept.empty())
-            field.clear();
-        else if (field != kept)
-            field = kept;
+    // Most kept fields of a pass are empty: those are emptied rather than copied, all at once
+    // when none was kept.
+    std::size_t keptLengths = 0;
+    for (const Str& kept : g.SavedTxnFields) keptLengths |= kept.size();
+    if (keptLengths == 0) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i)
+            g.FieldValueArray[i].clear();
+    } else {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kKeptFields); ++i) {
+            Str& field = g.FieldValueArray[i];
+            const Str& kept = g.SavedTxnFields[i];
+            if (kept.empty())
+                field.clear();
+            else if (field != kept)
+                field = kept;
+        }
     }
     if (g.FieldCodeList != g.SavedTxnCodeList) g.FieldCodeList = g.SavedTxnCodeList;
     g.CardTypeSlot = slot;

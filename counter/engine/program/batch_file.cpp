@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +33,15 @@ Str Blanks(std::int32_t n) { return StrRepeatChar(n, " "); }
     n = std::min(n, record.size() - at);
     // The length stays; text may lie in the record itself. Most pieces are a few characters.
     StrMoveBytes(record.data() + at, text.data(), n);
+}
+
+// Put at a place that a record of kBatchRecordLength characters holds whole: only the text's
+// length is left to check.
+template <std::int32_t Pos, std::int32_t Width>
+[[gnu::always_inline]] inline void PutInRecord(Str& record, std::string_view text) {
+    static_assert(Pos >= 1 && Width >= 1 && Pos + Width - 1 <= kBatchRecordLength);
+    StrMoveBytes(record.data() + (Pos - 1), text.data(),
+                 std::min(text.size(), static_cast<std::size_t>(Width)));
 }
 
 // StrUpper in place. A record is upper-cased sixteen bytes at a time, its last sixteen again for
@@ -95,9 +103,10 @@ void PutPadded(Str& record, std::int32_t pos, std::int32_t width, std::string_vi
         BlankRun(width - static_cast<std::int32_t>(text.size())));
 }
 
+const Str kNoField;
+
 const Str& Field(std::int32_t index) {
-    static const Str none;
-    if (index < 0 || index > 26) return none;
+    if (index < 0 || index > 26) return kNoField;
     return G().FieldValueArray[static_cast<std::size_t>(index)];
 }
 
@@ -116,17 +125,21 @@ struct AmountPlaces {
     std::int32_t am2 = -1, am3 = -1, am5 = -1;
 };
 
+AmountPlaces amountPlaces;
+
+// Taken apart from the look-up so that a hit costs no more than the list's compare.
+[[gnu::noinline]] void TakeAmountPlaces(const Str& list) {
+    amountPlaces.am2 = CodeListIndex("am2");
+    amountPlaces.am3 = CodeListIndex("am3");
+    amountPlaces.am5 = CodeListIndex("am5");
+    amountPlaces.list = list;
+    amountPlaces.taken = true;
+}
+
 const AmountPlaces& AmountPlacesInForm() {
-    static AmountPlaces places;
     const Str& list = G().FieldCodeList;
-    if (!places.taken || places.list != list) {
-        places.am2 = CodeListIndex("am2");
-        places.am3 = CodeListIndex("am3");
-        places.am5 = CodeListIndex("am5");
-        places.list = list;
-        places.taken = true;
-    }
-    return places;
+    if (!amountPlaces.taken || amountPlaces.list != list) TakeAmountPlaces(list);
+    return amountPlaces;
 }
 
 bool IsCredit() { return G().TxnCodeNumber == 4 || G().TxnCodeNumber == 5; }
@@ -136,8 +149,9 @@ struct IndustryValues {
     Str reference, startDate, endDate, dayCount, rate;
 };
 
-IndustryValues CollectIndustryValues() {
-    IndustryValues iv;
+// Taken into texts kept from record to record, which keep their room.
+const IndustryValues& CollectIndustryValues() {
+    static IndustryValues iv;
     Str chargeLetter, indicator, cmeValue, cmwValue, taxAmount, addendum, cmpValue, name;
     G().AddendumResponseFlag = -1;
     BuildIndustryAddendum(iv.dayCount, iv.startDate, iv.endDate, chargeLetter, indicator,
@@ -161,10 +175,11 @@ std::int32_t FirstDigitFound(const Str& text, std::initializer_list<std::pair<in
     return 1;
 }
 
+// d is a whole detail, of kBatchRecordLength characters.
 void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
                                std::int32_t am5) {
     auto& g = G();
-    Put(d, 71, 9, iv.reference);
+    PutInRecord<71, 9>(d, iv.reference);
     // The place text; for "9" the field itself, its leading blanks left out (StrLTrim), read
     // before anything below writes a field.
     Str t;
@@ -182,12 +197,12 @@ void PlaceCommonIndustryFields(Str& d, const IndustryRefs& iv, std::int32_t am3,
         place = t;
     }
     // The detail is still blank from 130 on: the place needs no padding of its own.
-    Put(d, 130, 23, place);
-    if (g.BatchProcessorCode == '9' && am5 >= 0) Put(d, 147, 6, Field(am5));
+    PutInRecord<130, 23>(d, place);
+    if (g.BatchProcessorCode == '9' && am5 >= 0) PutInRecord<147, 6>(d, Field(am5));
     if (am3 >= 0)
-        Put(d, 163, 6, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
+        PutInRecord<163, 6>(d, StrZeroPadSigned(AmountToCents(Field(am3)), 6));
     else
-        Put(d, 163, 6, "000000");
+        PutInRecord<163, 6>(d, "000000");
 
     if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0) {
         const Str upper = StrUpper(StrLeft(Str(place) + Blanks(23), 23));
@@ -300,6 +315,22 @@ void WriteBatchHeader(std::int32_t& fileNumber, Str& batchNumber, Str& trailerTe
     g.BatchOpen = -1;
 }
 
+// BatchTotalsUpdate's operation 1, a call of its own: every detail makes it.
+[[gnu::noinline]] void CountTransaction() {
+    auto& g = G();
+    if (g.BatchSalesTotal.empty()) g.BatchSalesTotal = "0";
+    if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
+    if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
+    const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
+    if (IsCredit()) {
+        ++g.BatchCreditsCount;
+        StrSumIntInto(g.BatchCreditsTotal, cents);
+    } else {
+        ++g.BatchSalesCount;
+        StrSumIntInto(g.BatchSalesTotal, cents);
+    }
+}
+
 void ResetBatchTotals() {
     auto& g = G();
     g.BatchSalesCount = g.BatchCreditsCount = 0;
@@ -333,20 +364,10 @@ void RecordPutFormFields(Str& record, std::int32_t& position, std::int32_t first
 void BatchTotalsUpdate(std::int32_t& fileNumber, std::int32_t& operation,
                        std::int32_t& recordCounter, Str& trailerTemplate, Str& output) {
     auto& g = G();
+    if (operation == 1) return CountTransaction();
     if (g.BatchSalesTotal.empty()) g.BatchSalesTotal = "0";
     if (g.BatchCreditsTotal.empty()) g.BatchCreditsTotal = "0";
     if (g.FileNetTotal.empty()) g.FileNetTotal = "0";
-    if (operation == 1) {
-        const std::int32_t cents = AmountToCentsValue(Field(g.AmountFieldIndex));
-        if (IsCredit()) {
-            ++g.BatchCreditsCount;
-            StrSumIntInto(g.BatchCreditsTotal, cents);
-        } else {
-            ++g.BatchSalesCount;
-            StrSumIntInto(g.BatchSalesTotal, cents);
-        }
-        return;
-    }
     if (operation == 2) {
         output = Pad6(recordCounter) + StrZeroPadInt(g.FileBatchCount, 4) + StrRepeatChar(12, "0") +
                  Pad6(g.FileTxnCount) + AmountOverpunch(g.FileNetTotal, 12);
@@ -428,12 +449,9 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     const std::string_view entryCode(entryKept, entryPart.copy(entryKept, entryPart.size()));
     // Known values come from the caller's call, which gave them from the same state (a mail
     // order's addendum, the one output the response flag changes, is not among them).
-    std::optional<IndustryValues> collected;  // made only when taken here
     const bool useKnown = known && IndustryAddendumChangesNothing();
-    if (useKnown)
-        g.AddendumResponseFlag = 0;
-    else
-        collected = CollectIndustryValues();
+    if (useKnown) g.AddendumResponseFlag = 0;
+    const IndustryValues* collected = useKnown ? nullptr : &CollectIndustryValues();
     const IndustryRefs iv =
         useKnown ? IndustryRefs{known[5], known[1], known[2], known[0], known[6]}
                  : IndustryRefs{collected->reference, collected->startDate, collected->endDate,
@@ -466,9 +484,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
         BatchTotalsUpdate(fileNumber, close, recordCounter, trailerTemplate, unused);
         WriteBatchHeader(fileNumber, batchNumber, trailerTemplate, recordCounter, slot);
     }
-    std::int32_t add = 1;
-    Str unused;
-    BatchTotalsUpdate(fileNumber, add, recordCounter, trailerTemplate, unused);
+    CountTransaction();
 
     // Built in the caller's text, which keeps its room from record to record, unless it is one
     // of the inputs.
@@ -479,46 +495,64 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
                                &output == &fileDate;
     Str& d = outputIsInput ? local : output;
     d.assign(static_cast<std::size_t>(kBatchRecordLength), ' ');
-    Put(d, 1, 3, "TAB");
+    PutInRecord<1, 3>(d, "TAB");
     if (recordCounter >= 0 && recordCounter <= 999999) {  // Pad6, put from a buffer
+        // Two halves of three digits, each divided by multiplying (exact below 1000).
         char digits[6];
-        for (std::int32_t k = 5, n = recordCounter; k >= 0; --k, n /= 10)
-            digits[k] = static_cast<char>('0' + n % 10);
-        Put(d, 4, 6, std::string_view(digits, 6));
+        const auto counter = static_cast<std::uint32_t>(recordCounter);
+        const std::uint32_t halves[2] = {counter / 1000, counter % 1000};
+        for (std::size_t h = 0; h < 2; ++h) {
+            const std::uint32_t hundreds = halves[h] * 41 >> 12;
+            const std::uint32_t rest = halves[h] - hundreds * 100;
+            const std::uint32_t tens = rest * 103 >> 10;
+            digits[3 * h] = static_cast<char>('0' + hundreds);
+            digits[3 * h + 1] = static_cast<char>('0' + tens);
+            digits[3 * h + 2] = static_cast<char>('0' + rest - tens * 10);
+        }
+        PutInRecord<4, 6>(d, std::string_view(digits, 6));
     } else {
-        Put(d, 4, 6, Pad6(recordCounter));
+        PutInRecord<4, 6>(d, Pad6(recordCounter));
     }
     // Put over blanks, the account and the code need no padding of their own.
-    Put(d, 12, 22, account);
-    Put(d, 34, 1, "0");
-    Put(d, 35, 1, IsCredit() ? "6" : "5");
+    PutInRecord<12, 22>(d, account);
+    PutInRecord<34, 1>(d, "0");
+    PutInRecord<35, 1>(d, IsCredit() ? "6" : "5");
     WriteZeroPadSigned(d.data() + 35, amount, 8);  // the record's room is whole: 36 to 43
-    Put(d, 44, 3, entryCode);
+    PutInRecord<44, 3>(d, entryCode);
     std::string_view code = g.TxnCodeNumber == 4 ? std::string_view("000000") : authCode;
     if (code.empty()) code = "999999";
-    Put(d, 55, 6, code);
-    Put(d, 61, 6, DateToKey(g.ExtensionValue1));
+    PutInRecord<55, 6>(d, code);
+    {
+        static Str key;  // keeps its room from record to record
+        DateToKeyInto(g.ExtensionValue1, key);
+        PutInRecord<61, 6>(d, key);
+    }
     if (g.ExpiryFieldIndex >= 0) {
         // StrMid(yymm, 3, 2) + StrLeft(yymm, 2), put from a buffer.
         const std::string_view yymm = Field(g.ExpiryFieldIndex);
-        const std::string_view mm = yymm.size() >= 3 ? yymm.substr(2, 2) : std::string_view();
-        const std::string_view yy = yymm.substr(0, 2);
-        char mmyy[4];
-        mm.copy(mmyy, mm.size());
-        yy.copy(mmyy + mm.size(), yy.size());
-        Put(d, 86, 4, std::string_view(mmyy, mm.size() + yy.size()));
+        if (yymm.size() >= 4) {  // an expiry: its four characters swapped in pairs
+            const char mmyy[4] = {yymm[2], yymm[3], yymm[0], yymm[1]};
+            PutInRecord<86, 4>(d, std::string_view(mmyy, 4));
+        } else {
+            const std::string_view mm = yymm.size() >= 3 ? yymm.substr(2, 2) : std::string_view();
+            const std::string_view yy = yymm.substr(0, 2);
+            char mmyy[4];
+            mm.copy(mmyy, mm.size());
+            yy.copy(mmyy + mm.size(), yy.size());
+            PutInRecord<86, 4>(d, std::string_view(mmyy, mm.size() + yy.size()));
+        }
     }
-    Put(d, 90, 21, Setting(1));  // upper-cased with the whole detail below
+    PutInRecord<90, 21>(d, Setting(1));  // upper-cased with the whole detail below
     if (g.IndustryAirline == 0) {
-        Put(d, 110, 18, Setting(5));
-        Put(d, 128, 2, Setting(6));
+        PutInRecord<110, 18>(d, Setting(5));
+        PutInRecord<128, 2>(d, Setting(6));
     }
     if (g.IndustryAutoRental != 0) {
-        Put(d, 71, 9, iv.reference);
+        PutInRecord<71, 9>(d, iv.reference);
         const Str cme = FieldByCode("CME", "");
-        Put(d, 130, 8, StrZeroPadSigned(cme, 8));
-        if (StrValInt(cme) != 0) Put(d, 138, 1, "A");
-        Put(d, 139, 8, g.ExtensionValue6);
+        PutInRecord<130, 8>(d, StrZeroPadSigned(cme, 8));
+        if (StrValInt(cme) != 0) PutInRecord<138, 1>(d, "A");
+        PutInRecord<139, 8>(d, g.ExtensionValue6);
     } else {
         PlaceCommonIndustryFields(d, iv, am3, am5);
     }

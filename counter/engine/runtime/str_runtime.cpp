@@ -366,8 +366,14 @@ void StrSumIntInto(Str& total, std::int32_t addend) {
     const std::size_t n = total.size();
     if (addend > 0 && addend <= 1000000000 && n >= 1 && n <= 8 && total[0] != '0') {
         char* p = total.data();
-        bool plain = true;
-        for (std::size_t i = 0; i < n; ++i) plain &= static_cast<unsigned char>(p[i] - '0') <= 9;
+        // All eight bytes looked at at once: a text of at most 15 characters lies in the
+        // string's own 16 bytes, a longer one in more room than that. A byte's value above 9
+        // sets its top bit, as a carry out of one sets more of them.
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const std::uint64_t used = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        bytes = (bytes ^ 0x3030303030303030u) & used;
+        const bool plain = (((bytes + 0x7676767676767676u) | bytes) & 0x8080808080808080u) == 0;
         if (plain) {
             auto carry = static_cast<std::uint32_t>(addend);
             for (std::size_t i = n; carry != 0 && i > 0;) {

@@ -7,6 +7,7 @@
 
 #include "entry/industry_addendum.h"
 #include "files_test_support.h"
+#include "program/amounts_dates.h"
 #include "program/field_values.h"
 
 namespace zov {
@@ -323,6 +324,40 @@ TEST_F(BatchFileTest, RecordOverItsOwnInputIsTheRecordOfThatInput) {
     BatchFileRecord(file, kind, batch, templ, counter, fileDate, shared, amount, second, account,
                     slot, shared);
     EXPECT_EQ(coded, shared.substr(9));
+}
+
+// The record counter stands at 4-9 zero-padded to six digits, at every carry; a longer one is
+// cut to its first six.
+TEST_F(BatchFileTest, DetailCarriesItsRecordCounterPadded) {
+    Call(kBatchFileHeader);
+    const std::int32_t counters[] = {0,    9,    10,    99,     100,    999,    1000,
+                                     1009, 9999, 10000, 123456, 999999, 1000000};
+    for (const std::int32_t c : counters) {
+        counter = c;
+        G().TxnCodeNumber = 1;
+        G().FieldValueArray[4] = amount = "1000";
+        account = "4111111111111111";
+        Call(-1);
+        EXPECT_EQ(c == 0 ? 1 : c, counter) << "the first detail comes after its batch header";
+        EXPECT_EQ(StrZeroPadInt(counter, 6).substr(0, 6), out.substr(3, 6)) << c;
+    }
+}
+
+// The expiry YYMM stands at 86-89 as MMYY; a shorter field gives what its pieces hold.
+TEST_F(BatchFileTest, DetailCarriesTheExpiryMonthFirst) {
+    Call(kBatchFileHeader);
+    const struct {
+        const char *expiry, *placed;
+    } cases[] = {{"2812", "1228"}, {"28123", "1228"}, {"281", "128 "},
+                 {"28", "28  "},   {"2", "2   "},     {"", "    "}};
+    for (const auto& c : cases) {
+        G().TxnCodeNumber = 1;
+        G().FieldValueArray[3] = c.expiry;
+        G().FieldValueArray[4] = amount = "1000";
+        account = "4111111111111111";
+        Call(-1);
+        EXPECT_EQ(c.placed, out.substr(85, 4)) << c.expiry;
+    }
 }
 
 }  // namespace

@@ -158,5 +158,33 @@ TEST_F(PromptsOptions, SavedRequestFieldsComeBackAroundANestedRequest) {
     EXPECT_EQ("44", g.HostTxnCode);
 }
 
+// Kept fields that were empty come back empty over whatever the nested request left, whether
+// none, some or all of them held a value; the fields after the kept ones are not touched.
+TEST_F(PromptsOptions, EmptyKeptFieldsComeBackEmpty) {
+    auto& g = G();
+    const struct {
+        const char* what;
+        std::int32_t first, last;  // the kept fields that hold a value
+    } cases[] = {{"none", 1, 0}, {"the last alone", 11, 11}, {"the first alone", 0, 0}};
+    for (const auto& c : cases) {
+        g.WorkString = "C1";
+        g.FieldCodeList = "ACT|AMT|";
+        for (auto& f : g.FieldValueArray) f.clear();
+        for (std::int32_t i = c.first; i <= c.last; ++i)
+            g.FieldValueArray[static_cast<std::size_t>(i)] = "v" + std::to_string(i);
+        Str line;
+        SaveRestoreTxnFields(0, line, g.CardTypeSlot);
+        for (auto& f : g.FieldValueArray) f = "nested";
+        SaveRestoreTxnFields(1, line, 2);
+        for (std::int32_t i = 0; i < 12; ++i) {
+            const bool held = i >= c.first && i <= c.last;
+            EXPECT_EQ(held ? "v" + std::to_string(i) : "",
+                      g.FieldValueArray[static_cast<std::size_t>(i)])
+                << c.what << " " << i;
+        }
+        EXPECT_EQ("nested", g.FieldValueArray[12]) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zov

@@ -376,11 +376,13 @@ TEST_F(StrRuntime, ArithmeticOutsideThirtyTwoBitsSaturatesAndFlags) {
 
 TEST_F(StrRuntime, SumIntoATotalIsTheSumOfTheAddendsText) {
     // Totals of every reading StrValInt makes, kept at the sum's length and at others, and sums
-    // that leave 32 bits (the flag as StrSumInt leaves it).
+    // that leave 32 bits (the flag as StrSumInt leaves it). The last five hold bytes just outside
+    // the digits and bytes with the top bit set.
     const char* totals[] = {
-        "",          "0",        "7",          "1250",        "0050",         "-300",
-        " 12",       "12 ",      "&H10",       "12ab",        "99999",        "99999999",
-        "999999999", "12345678", "2147483647", "-2147483648", "1234567890123"};
+        "",          "0",        "7",          "1250",        "0050",          "-300",
+        " 12",       "12 ",      "&H10",       "12ab",        "99999",         "99999999",
+        "999999999", "12345678", "2147483647", "-2147483648", "1234567890123", "12:4",
+        "1/34",      "9\377",    "\2121",      "1234567\271"};
     const std::int32_t addends[] = {0,   1,          -1,         750,        -1250,     99,       1,
                                     901, 1000000000, 1000000001, 2000000000, INT32_MAX, INT32_MIN};
     for (const char* total : totals) {
