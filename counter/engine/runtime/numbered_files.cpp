@@ -911,6 +911,10 @@ std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
     return ReadLineOnto(target, limit, stream);
 }
 
+std::int32_t FileReadLineOnto(Str& target, std::int32_t limit, std::FILE* stream) {
+    return ReadLineOnto(target, limit, stream);
+}
+
 std::int32_t FileReadBlock(Str& buffer, std::int32_t, std::int32_t count, std::FILE* stream) {
     if (!stream || count < 1) return 0;
     std::size_t item = buffer.empty() ? 255 : buffer.size();

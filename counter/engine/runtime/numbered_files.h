@@ -76,6 +76,9 @@ void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode);
 // FileReadLine: one line of at most limit-1 bytes with its line end; -1 when read (an empty
 // target at the end of the stream), 0 when nothing could be read before the end.
 std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream);
+// FileReadLine with the line put after target's text, which is kept; the limit counts the line
+// alone. A record's two lines are read into one text this way, without a copy to join them.
+std::int32_t FileReadLineOnto(Str& target, std::int32_t limit, std::FILE* stream);
 // FileReadBlock: count items of the buffer's length (255 when empty); the buffer keeps the bytes
 // read; the items read, or count when the stream reached its end.
 std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count, std::FILE* stream);
