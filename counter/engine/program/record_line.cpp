@@ -857,17 +857,18 @@ void ReadJoinedLine(std::uint64_t* cut) {
     RecordAsRead& kept = AsRead();
     kept.read = ++ReadCount();
     kept.reproducible = false;
-    const WriterFormShape::Item* const items = shape.item.data();
-    const std::size_t count = shape.items;
+    const WriterFormShape::Item* item = shape.item.data();
+    const WriterFormShape::Item* const end = item + shape.items;
+    const WriterFormShape::Item* const code = item != end && item->index < 0 ? item++ : nullptr;
     const char* const text = g.WorkString.data();
-    const bool hasCode = count > 0 && items[0].index < 0;
-    for (std::size_t i = hasCode ? 1 : 0; i < count; ++i) {
-        Str& target = fields[static_cast<std::size_t>(items[i].index)];
-        const std::size_t n = items[i].size;
+    Str* const field = fields.data();
+    for (; item != end; ++item) {
+        Str& target = field[item->index];
+        const std::size_t n = item->size;
         if (target.size() == n)
-            StrMoveBytes(target.data(), text + items[i].at, n);
+            StrMoveBytes(target.data(), text + item->at, n);
         else
-            target.assign(text + items[i].at, n);
+            target.assign(text + item->at, n);
     }
     // The fields taken hold their items' bytes: any more lie in fields the line leaves empty.
     std::size_t held = 0;
@@ -878,9 +879,9 @@ void ReadJoinedLine(std::uint64_t* cut) {
         for (std::size_t i = 0; i <= kLastField; ++i)
             if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
     }
-    if (hasCode) {
-        StrMoveBytes(g.WorkString.data(), text + items[0].at, items[0].size);
-        g.WorkString.erase(items[0].size);
+    if (code != nullptr) {
+        StrMoveBytes(g.WorkString.data(), text + code->at, code->size);
+        g.WorkString.erase(code->size);
     } else {
         g.WorkString.clear();
     }
