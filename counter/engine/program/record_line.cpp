@@ -270,6 +270,9 @@ struct WriterFormShape {
     std::size_t values = 0;
     std::int32_t first = 0;
     std::size_t items = 0;
+    // Bit index + 1 for each item kept, and the bytes of the kept items that are fields.
+    std::uint32_t written = 0;
+    std::size_t fieldBytes = 0;
     LineMarks marks{};
     std::array<Item, 1 + kLastField + 1> item{};
 };
@@ -319,10 +322,11 @@ FormShapes& ShapesOf(std::size_t form) {
 // ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
 // passes over empty items, as the reader's do: they are not kept. With kCut, cut holds the
 // generation of the kept cut an earlier read of the same bytes left (0 for none), and takes the
-// one this read leaves.
+// one this read leaves. marked: the line's marks, when the caller has them already.
 template <bool kCut = false, typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
-                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr) {
+                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr,
+                           const LineMarks* marked = nullptr) {
     WriterFormShape& shape = shapes[line.size() % shapes.size()];
     auto replay = [&] {
         // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
@@ -339,7 +343,10 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
         *cut = 0;
     }
     LineMarks marks{};
-    if (values > shape.item.size() || !MarkLine(line, marks))
+    if (values > shape.item.size()) return ParseWriterForm(line, values, first, sink);
+    if (marked != nullptr)
+        marks = *marked;
+    else if (!MarkLine(line, marks))
         return ParseWriterForm(line, values, first, sink);
     // Marks past the line's end are 0 in both.
     if (shape.size == line.size() && shape.values == values && shape.first == first &&
@@ -362,6 +369,13 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
         shape.values = values;
         shape.first = first;
         shape.items = items;
+        shape.written = 0;
+        shape.fieldBytes = 0;
+        for (std::size_t i = 0; i < items; ++i) {
+            const WriterFormShape::Item& it = shape.item[i];
+            shape.written |= std::uint32_t{1} << (it.index + 1);
+            if (it.index >= 0) shape.fieldBytes += it.size;
+        }
         shape.marks = marks;
         if constexpr (kCut) *cut = shape.generation;
     }
@@ -527,11 +541,12 @@ namespace {
 // place in both callers: a call of its own costs a read of a short record more than it saves.
 // A nonzero secondStart tells that the line is two lines joined by the comma before that place,
 // and asks for what a glance of the two would find to be kept.
-// lineCut: for a joined line in hand, the generation of the kept cut an earlier read of the
-// same bytes left (0 for none); takes the one this read leaves.
 [[gnu::always_inline]] inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode,
-                                                  bool lineInScratch, std::size_t secondStart = 0,
-                                                  std::uint64_t* lineCut = nullptr);
+                                                  bool lineInScratch, std::size_t secondStart = 0);
+// ReadRecordLine of file number 0 in mode -1 (a joined line in WorkString). cut: null, or the
+// generation of the kept cut an earlier read of the same bytes left (0 for none); takes the one
+// this read leaves.
+void ReadJoinedLine(std::uint64_t* cut);
 
 // What a glance finds in a record's two lines, kept from a read of the same lines: the facts
 // depend on the lines' bytes alone, and a glance takes them only for the same bytes. Each is
@@ -679,17 +694,202 @@ void ReadRecord(std::int32_t& fileNumber, std::int32_t& mode) {
         mode = equal ? -1 : 0;
         return;
     }
+    if (fileNumber == 0 && mode == kReadContinuation) {
+        ReadJoinedLine(nullptr);
+        return;
+    }
     ReadRecordLine(fileNumber, mode, false);
 }
 
-void ReadJoinedRecord(std::uint64_t& cut) {
-    std::int32_t fileNumber = 0, mode = kReadContinuation;
-    ReadRecordLine(fileNumber, mode, false, 0, &cut);
-}
+void ReadJoinedRecord(std::uint64_t& cut) { ReadJoinedLine(&cut); }
 
 namespace {
+// Rare in a batch, and kept out of the readers' way.
+[[gnu::noinline, gnu::cold]] void DecodeBinaryValue() {
+    Str& value = G().ExtensionValue5;
+    value = DecodeHex(value);
+}
+// An "eE" field in its plain form.
+[[gnu::noinline, gnu::cold]] void UnscrambleField(std::size_t index) {
+    Str& value = G().FieldValueArray[index];
+    const std::int32_t key = FieldKey(index);
+    Str plain;
+    StrUnscrambleHex(plain, key, value.substr(2));
+    value.swap(plain);
+}
+
+// An extension value from its field. Several of them are empty: emptying costs less than the
+// copy's checks. Most have the length the last record's had, and are copied where the old text
+// lies.
+[[gnu::always_inline]] inline void CopyValue(Str& to, const Str& from) {
+    if (from.empty())
+        to.clear();
+    else if (to.size() == from.size())
+        StrMoveBytes(to.data(), from.data(), from.size());
+    else
+        to = from;
+}
+
+// What every read but the compare does once the line's items are in the fields: the extension
+// values (mode -1) and the unscrambling of fields 2 and 3 (every mode but 0).
+[[gnu::always_inline]] inline void FinishRead(std::int32_t mode, bool writerForm) {
+    auto& g = G();
+    auto& fields = g.FieldValueArray;
+    RecordAsRead& kept = AsRead();
+    if (mode == kReadContinuation) {
+        CopyValue(g.ExtensionValue1, fields[21]);
+        CopyValue(g.ExtensionValue2, fields[22]);
+        CopyValue(g.ExtensionValue3, fields[23]);
+        g.ExtensionValue3Length = static_cast<std::int32_t>(fields[23].size());
+        CopyValue(g.ExtensionValue4, fields[24]);
+        CopyValue(g.ExtensionValue5, fields[25]);
+        CopyValue(g.ExtensionValue6, fields[26]);
+        // The writer leaves values of up to 10 characters plain, so only longer ones are
+        // hexadecimal; decoding a short one would lose it.
+        const bool hex =
+            g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice;
+        if (hex) DecodeBinaryValue();
+        kept.reproducible = writerForm && !hex;
+    }
+    if (mode != kReadReplace) {
+        for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+            const Str& value = fields[i];
+            if (value.size() < 2 || value[0] != 'e' || value[1] != 'E') continue;
+            kept.reproducible = false;
+            UnscrambleField(i);
+        }
+    }
+}
+
+// The reader's sinks. TakeOntoEmpty fills emptied targets; every target is empty already, and
+// most items are.
+struct TakeOntoEmpty {
+    Str& code;
+    std::array<Str, kLastField + 1>& fields;
+    [[gnu::always_inline]] bool operator()(std::int32_t index, std::string_view item) const {
+        if (item.empty()) return true;
+        Str& target = index < 0 ? code : fields[static_cast<std::size_t>(index)];
+        target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
+        return true;
+    }
+};
+// PutOver writes items over the targets' old texts: records of a batch mostly come with values
+// of the lengths the last one had, and such a value is copied where the field's text lies. Bit
+// index + 1 of written marks the items written; the rest are emptied once the line is known to
+// be in the writer's form.
+struct PutOver {
+    Str& code;
+    std::array<Str, kLastField + 1>& fields;
+    std::uint32_t written = 0;
+    [[gnu::always_inline]] void operator()(std::int32_t index, std::string_view item) {
+        if (item.empty()) return;
+        Str& target = index < 0 ? code : fields[static_cast<std::size_t>(index)];
+        written |= std::uint32_t{1} << (index + 1);
+        if (target.size() == item.size())
+            StrMoveBytes(target.data(), item.data(), item.size());
+        else
+            target.assign(item.data(), item.size());
+    }
+    [[gnu::always_inline]] void EmptyUnwritten() const {
+        // Held apart, so that the stores below need not read it again; an empty field is
+        // left as it is.
+        const std::uint32_t done = written;
+        if ((done & 1) == 0) code.clear();
+#pragma GCC unroll 27
+        for (std::size_t i = 0; i <= kLastField; ++i)
+            if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
+    }
+    [[gnu::always_inline]] void EmptyAll() {
+        for (auto& f : fields) f.clear();
+        code.clear();
+        written = 0;
+    }
+};
+
+// ReadJoinedLine of a line no kept cut fits; marks: the line's, when they were made.
+[[gnu::noinline]] void ReadJoinedLineWalked(std::uint64_t* cut, const LineMarks* marks) {
+    auto& g = G();
+    Str& line = LineScratch();
+    RecordAsRead& kept = AsRead();
+    kept.read = ++ReadCount();
+    kept.reproducible = false;
+    line.swap(g.WorkString);
+    g.WorkString.clear();
+    PutOver put{g.WorkString, g.FieldValueArray};
+    const bool whole = cut != nullptr ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1,
+                                                                    ShapesOf(2), put, cut, marks)
+                                      : ParseWriterFormShaped(line, 1 + kLastField + 1, -1,
+                                                              ShapesOf(2), put, nullptr, marks);
+    if (whole) {
+        put.EmptyUnwritten();
+    } else {
+        put.EmptyAll();
+        ParseRecordLine(line, TakeOntoEmpty{g.WorkString, g.FieldValueArray});
+    }
+    line.clear();
+    FinishRead(kReadContinuation, false);
+}
+
+void ReadJoinedLine(std::uint64_t* cut) {
+    auto& g = G();
+    const std::string_view line = g.WorkString;
+    constexpr std::size_t kValues = 1 + kLastField + 1;
+    FormShapes& shapes = ShapesOf(2);
+    WriterFormShape& shape = shapes[line.size() % shapes.size()];
+    const bool fits = shape.size == line.size() && shape.values == kValues && shape.first == -1;
+    // Bytes that had the kept marks still have them: not marked again.
+    bool hit = fits && cut != nullptr && *cut != 0 && shape.generation == *cut;
+    LineMarks marks{};
+    bool marked = false;
+    if (!hit) {
+        if (cut != nullptr) *cut = 0;
+        marked = MarkLine(line, marks);
+        hit = marked && fits && marks == shape.marks;
+        if (hit && cut != nullptr) *cut = shape.generation;
+    }
+    if (!hit) {
+        ReadJoinedLineWalked(cut, marked ? &marks : nullptr);
+        return;
+    }
+    // The line's items lie where the kept cut has them: the fields take them straight from
+    // WorkString, which keeps the code alone last.
+    auto& fields = g.FieldValueArray;
+    RecordAsRead& kept = AsRead();
+    kept.read = ++ReadCount();
+    kept.reproducible = false;
+    const WriterFormShape::Item* item = shape.item.data();
+    const WriterFormShape::Item* const end = item + shape.items;
+    const WriterFormShape::Item* const code = item != end && item->index < 0 ? item++ : nullptr;
+    const char* const text = g.WorkString.data();
+    Str* const field = fields.data();
+    for (; item != end; ++item) {
+        Str& target = field[item->index];
+        const std::size_t n = item->size;
+        if (target.size() == n)
+            StrMoveBytes(target.data(), text + item->at, n);
+        else
+            target.assign(text + item->at, n);
+    }
+    // The fields taken hold their items' bytes: any more lie in fields the line leaves empty.
+    std::size_t held = 0;
+#pragma GCC unroll 27
+    for (const Str& f : fields) held += f.size();
+    if (held != shape.fieldBytes) {
+        const std::uint32_t done = shape.written;
+        for (std::size_t i = 0; i <= kLastField; ++i)
+            if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
+    }
+    if (code != nullptr) {
+        StrMoveBytes(g.WorkString.data(), text + code->at, code->size);
+        g.WorkString.erase(code->size);
+    } else {
+        g.WorkString.clear();
+    }
+    FinishRead(kReadContinuation, false);
+}
+
 inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch,
-                           std::size_t secondStart, std::uint64_t* lineCut) {
+                           std::size_t secondStart) {
     auto& g = G();
     auto& fields = g.FieldValueArray;
     // A joined line in hand is tried in the writer's form first, which writes its values over
@@ -719,39 +919,8 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         ReadFileLine(fileNumber, line);
     }
     g.WorkString.clear();
-    // Every target is empty already, and most items are.
-    auto take = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
-        if (item.empty()) return true;
-        Str& target = index < 0 ? g.WorkString : fields[index];
-        target.append(item.data(), item.size());  // onto an empty target: the cheaper copy
-        return true;
-    };
-    // Records of a batch mostly come with values of the lengths the last one had: such a value
-    // is copied where the field's text lies. Bit index + 1 marks the items written; the rest are
-    // emptied once the line is known to be in the writer's form.
-    std::uint32_t written = 0;
-    auto put = [&](std::int32_t index, std::string_view item) __attribute__((always_inline)) {
-        if (item.empty()) return;
-        Str& target = index < 0 ? g.WorkString : fields[static_cast<std::size_t>(index)];
-        written |= std::uint32_t{1} << (index + 1);
-        if (target.size() == item.size())
-            StrMoveBytes(target.data(), item.data(), item.size());
-        else
-            target.assign(item.data(), item.size());
-    };
-    auto emptyUnwritten = [&] {
-        // Held apart, so that the stores below need not read it again; an empty field is
-        // left as it is.
-        const std::uint32_t done = written;
-        if ((done & 1) == 0) g.WorkString.clear();
-#pragma GCC unroll 27
-        for (std::size_t i = 0; i <= kLastField; ++i)
-            if ((done & (std::uint32_t{2} << i)) == 0 && !fields[i].empty()) fields[i].clear();
-    };
-    auto emptyAll = [&] {
-        for (auto& f : fields) f.clear();
-        g.WorkString.clear();
-    };
+    const TakeOntoEmpty take{g.WorkString, fields};
+    PutOver put{g.WorkString, fields};
     // The lines the writer made (nearly all of a data file) are cut at their separators alone.
     const bool tried = writerForm;
     if (tried)
@@ -771,71 +940,30 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
                                         ShapesOf(0), put) &&
                   ParseWriterFormShaped(joined.substr(secondStart), 6,
                                         static_cast<std::int32_t>(kMainFields), ShapesOf(1), put);
-            if (cut) {
-                emptyUnwritten();
-            } else {
-                emptyAll();
-                written = 0;
-            }
+            if (cut)
+                put.EmptyUnwritten();
+            else
+                put.EmptyAll();
         }
         if (!cut && joinedTried) {
-            joinedCut = lineCut != nullptr
-                            ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1, ShapesOf(2),
-                                                          put, lineCut)
-                            : ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
-            if (joinedCut) emptyUnwritten();
+            joinedCut = ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
+            if (joinedCut) put.EmptyUnwritten();
         }
         if (!cut && !joinedCut) {
             if (keptLines) {  // the joined lines are read item by item, as any other line
-                if (tried) emptyAll();
+                if (tried) put.EmptyAll();
                 line.assign(kept.main);
                 line.push_back(',');
                 line.append(kept.second);
             } else if (joinedTried) {
-                emptyAll();
+                put.EmptyAll();
             }
             ParseRecordLine(line, take);
         }
         if (secondStart != 0) KeepGlanceOf(line, secondStart, cut);
     }
     line.clear();
-
-    if (mode == kReadContinuation) {
-        // Several of them are empty: emptying costs less than the copy's checks. Most have the
-        // length the last record's had, and are copied where the old text lies.
-        auto copy = [](Str& to, const Str& from) {
-            if (from.empty())
-                to.clear();
-            else if (to.size() == from.size())
-                StrMoveBytes(to.data(), from.data(), from.size());
-            else
-                to = from;
-        };
-        copy(g.ExtensionValue1, fields[21]);
-        copy(g.ExtensionValue2, fields[22]);
-        copy(g.ExtensionValue3, fields[23]);
-        g.ExtensionValue3Length = static_cast<std::int32_t>(fields[23].size());
-        copy(g.ExtensionValue4, fields[24]);
-        copy(g.ExtensionValue5, fields[25]);
-        copy(g.ExtensionValue6, fields[26]);
-        // The writer leaves values of up to 10 characters plain, so only longer ones are
-        // hexadecimal; decoding a short one would lose it.
-        const bool hex =
-            g.ExtensionValue5.size() > kPlainFieldLimit && g.DeviceType != kPlainBinaryDevice;
-        if (hex) g.ExtensionValue5 = DecodeHex(g.ExtensionValue5);
-        kept.reproducible = writerForm && !hex;
-    }
-    if (mode != kReadReplace) {
-        for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
-            Str& value = fields[i];
-            if (value.size() < 2 || value[0] != 'e' || value[1] != 'E') continue;
-            kept.reproducible = false;
-            const std::int32_t key = FieldKey(i);
-            Str plain;
-            StrUnscrambleHex(plain, key, value.substr(2));
-            value.swap(plain);
-        }
-    }
+    FinishRead(mode, writerForm);
 }
 }  // namespace
 

@@ -906,8 +906,7 @@ void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode) {
     baseName = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : Str();
 }
 
-std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
-    target.clear();
+std::int32_t FileReadLineOntoAnyWay(Str& target, std::int32_t limit, std::FILE* stream) {
     return ReadLineOnto(target, limit, stream);
 }
 

@@ -4,6 +4,7 @@
 // mapping.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "runtime/engine_globals.h"
@@ -75,7 +76,33 @@ void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode);
 // Stream-level readers used by the routines above and by the keystroke script reader.
 // FileReadLine: one line of at most limit-1 bytes with its line end; -1 when read (an empty
 // target at the end of the stream), 0 when nothing could be read before the end.
-std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream);
+// FileReadLineOnto: FileReadLine with the line put after target's text, which is kept; the limit
+// counts the line alone. A record's two lines are read into one text this way, without a copy to
+// join them.
+std::int32_t FileReadLineOntoAnyWay(Str& target, std::int32_t limit, std::FILE* stream);
+// A line whose line feed is in the stream's buffer already (nearly every one) is taken in place:
+// one search and one copy, under the same contract as the C library's inline getc.
+inline std::int32_t FileReadLineOnto(Str& target, std::int32_t limit, std::FILE* stream) {
+#if defined(__GLIBC__)
+    if (stream && limit >= 2 && stream->_IO_read_ptr < stream->_IO_read_end) {
+        const char* const from = stream->_IO_read_ptr;
+        const std::size_t held = static_cast<std::size_t>(stream->_IO_read_end - from);
+        const std::size_t most = static_cast<std::size_t>(limit - 1);
+        if (const void* const feed = std::memchr(from, '\n', held < most ? held : most)) {
+            const std::size_t take =
+                static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
+            target.append(from, take);
+            stream->_IO_read_ptr += take;
+            return -1;
+        }
+    }
+#endif
+    return FileReadLineOntoAnyWay(target, limit, stream);
+}
+inline std::int32_t FileReadLine(Str& target, std::int32_t limit, std::FILE* stream) {
+    target.clear();
+    return FileReadLineOnto(target, limit, stream);
+}
 // FileReadBlock: count items of the buffer's length (255 when empty); the buffer keeps the bytes
 // read; the items read, or count when the stream reached its end.
 std::int32_t FileReadBlock(Str& buffer, std::int32_t unused, std::int32_t count, std::FILE* stream);

@@ -734,5 +734,36 @@ TEST_F(LineReadersMatchByteReading, ItemsAndLinesByNumberWithOtherReadsBetween) 
     }
 }
 
+TEST_F(LineReadersMatchByteReading, LinesReadOntoATextKeepIt) {
+    std::mt19937 random(29);
+    for (int file = 0; file < 60; ++file) {
+        const std::string bytes = RandomFile(random);
+        Write("random.txt", bytes);
+        std::int32_t n = 0;
+        ASSERT_EQ(0, Open(root + "random.txt", kOpenRead, n));
+        std::size_t at = 0;
+        Str text;
+        std::string expected;
+        for (int step = 0; step < 400 && at < bytes.size(); ++step) {
+            // The limit counts the line alone, whatever the text before it holds.
+            const std::size_t limit = random() % 2 ? 4096 : random() % 300 + 2;
+            if (random() % 3 == 0) {
+                expected += ',';
+                text.push_back(',');
+            }
+            expected += NextRaw(bytes, at, limit);
+            ASSERT_EQ(-1, FileReadLineOnto(text, static_cast<std::int32_t>(limit), FileStream(n)));
+            ASSERT_EQ(expected, text) << "file " << file << " step " << step;
+            ASSERT_EQ(static_cast<std::int32_t>(at), FileLoc(n));
+        }
+        // At the end nothing is added, and the read counts as made, as FileReadLine's does.
+        EXPECT_EQ(-1, FileReadLineOnto(text, 4096, FileStream(n)));
+        EXPECT_EQ(expected, text);
+        FileClose(n);
+        EXPECT_EQ(0, FileReadLineOnto(text, 4096, FileStream(n)));
+        EXPECT_EQ(expected, text);
+    }
+}
+
 }  // namespace
 }  // namespace zov::testing
