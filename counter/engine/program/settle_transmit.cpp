@@ -46,12 +46,35 @@ void SetStatus(std::string_view text) {
     g.ExtensionValue3Length = static_cast<std::int32_t>(text.size());
 }
 
+// A file written anew at every pass and read by nothing before its checked close is flushed
+// once a few kilobytes wait in its buffer rather than at every record (a system call each). The
+// stream's buffer is many times larger, so what the batch file writes to the same stream
+// between two records never fills it: every failure still shows at one of these writes or at
+// the close.
+constexpr std::size_t kFlushEvery = 2048;
+struct Unflushed {
+    std::FILE* stream = nullptr;
+    std::size_t bytes = 0;
+};
+Unflushed unflushed;
+
 // Checked output: the bytes reach the file whole or the pass fails with the file's name.
-bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes) {
+// eachRecord: flushed now; otherwise at kFlushEvery bytes.
+bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
+                bool eachRecord = true) {
     std::FILE* f = FileStream(fileNumber);
-    if (f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-        std::fflush(f) == 0)
-        return true;
+    bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (ok) {
+        if (f != unflushed.stream) unflushed = {f, 0};
+        unflushed.bytes += bytes.size();
+        if (eachRecord || unflushed.bytes >= kFlushEvery) {
+            unflushed.bytes = 0;
+            ok = std::fflush(f) == 0;
+        } else {
+            ok = std::ferror(f) == 0;
+        }
+    }
+    if (ok) return true;
     if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(fileNumber);
     return false;
 }
@@ -261,11 +284,13 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         // form tables before the walk's next record, which takes its own form back: the restored
         // form's tables are held until then, or put in at every other way out of the loop.
         SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, In(p, "9A"));
+        // The upload files of "9", "A" and "D" are opened for writing at every pass; that of
+        // "q" and its saved copy are appended to, so each of their records is flushed whole.
         if (In(p, "9A")) {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock)) return OutputFailed(s);
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
             ++s.batchCounter;
         } else if (p == 'D') {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n")) return OutputFailed(s);
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n", false)) return OutputFailed(s);
         } else if (p == 'q') {
             const Str record = StrLeft(s.settleBlock + Blanks(132), 132);
             if (!WriteBytes(s, s.uploadFile, record)) return OutputFailed(s);
