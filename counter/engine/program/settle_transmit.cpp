@@ -234,9 +234,9 @@ void PlaceTypeAndBlank(SettleModuleState& s) {
     if (In(p, "hILnf")) {
         if (s.recordType != "11") s.settleBlock += s.recordType;
     } else if (In(p, "MNrbBVFGkmv3")) {
-        s.settleBlock = s.recordType + s.settleBlock;
+        s.settleBlock.insert(0, s.recordType);
     }
-    if (!In(p, "9qAcID")) s.settleBlock = " " + s.settleBlock;
+    if (!In(p, "9qAcID")) s.settleBlock.insert(0, 1, ' ');
 }
 
 void EndOfRecords(SettleModuleState& s);
@@ -302,7 +302,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             g.HostTxnCode = s.recordType;
             g.SendText = s.settleBlock;
             g.OutgoingLength = StrLen(s.settleBlock);
-            g.ProgramChain = "C SC" + g.ProgramChain;
+            g.ProgramChain.insert(0, "C SC");
             s.queued = kRecordsQueued;
             return;
         }
