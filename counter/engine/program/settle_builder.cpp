@@ -24,12 +24,13 @@
 namespace zov {
 namespace {
 
-// Asked for every record of a few literal letters: compared in line, not searched for.
-bool In(char c, const char* letters) {
-    if (c == 0) return false;
-    for (; *letters != 0; ++letters)
-        if (*letters == c) return true;
-    return false;
+// Asked for every record of a few literal letters: compared in line, not searched for, the
+// literal's length known so that the comparisons are laid out one after the other.
+template <std::size_t N>
+bool In(char c, const char (&letters)[N]) {
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
+    return c != 0 && found;
 }
 
 bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }

@@ -29,12 +29,17 @@ constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
 
-// Asked for every record of a few literal letters: compared in line, not searched for.
-bool In(char c, const char* letters) {
-    if (c == 0) return false;
-    for (; *letters != 0; ++letters)
-        if (*letters == c) return true;
-    return false;
+// Asked for every record of a few literal letters: compared in line, not searched for, the
+// literal's length known so that the comparisons are laid out one after the other.
+template <std::size_t N>
+bool In(char c, const char (&letters)[N]) {
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
+    return c != 0 && found;
+}
+// The letters of a message text, up to a character 0 it may hold.
+bool InText(char c, const Str& letters) {
+    return c != 0 && std::string_view(letters.c_str()).find(c) != std::string_view::npos;
 }
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -194,7 +199,7 @@ bool TransmissionStart(SettleModuleState& s) {
     s.blockNumber = 0;
     s.headerNumber = 0;
     SetStatus("");
-    s.recordCounter = In(processor, MsgText(353).c_str()) ? -1 : 0;
+    s.recordCounter = InText(processor, MsgText(353)) ? -1 : 0;
     s.settleBlock = s.netDisplay;
     s.uploadFile = s.rewriteFile = 0;
     if (s.kindSX && !OpenSxOutput(s)) return false;
