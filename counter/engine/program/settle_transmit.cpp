@@ -1,6 +1,8 @@
 // The record loop of a settlement pass, the finishing of each record for its processor, the
 // answer to a record and the end of the records with the upload hand-off.
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -37,6 +39,23 @@ bool In(char c, const char (&letters)[N]) {
     for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
     return c != 0 && found;
 }
+// The processor groups the record loop asks about at every record, as bits by letter.
+enum : std::uint8_t { kTypeAfter = 1, kTypeBefore = 2, kNoBlank = 4, kToFile = 8 };
+constexpr std::array<std::uint8_t, 256> kGroups = [] {
+    std::array<std::uint8_t, 256> t{};
+    const auto mark = [&t](std::string_view letters, std::uint8_t bit) {
+        for (const char c : letters) t[static_cast<unsigned char>(c)] |= bit;
+    };
+    mark("hILnf", kTypeAfter);
+    mark("MNrbBVFGkmv3", kTypeBefore);
+    mark("9qAcID", kNoBlank);
+    mark("9A", kToFile);
+    return t;
+}();
+bool InGroup(char c, std::uint8_t group) {
+    return (kGroups[static_cast<unsigned char>(c)] & group) != 0;
+}
+
 // The letters of a message text, up to a character 0 it may hold.
 bool InText(char c, const Str& letters) {
     return c != 0 && std::string_view(letters.c_str()).find(c) != std::string_view::npos;
@@ -68,7 +87,8 @@ Unflushed unflushed;
 bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
                 bool eachRecord = true) {
     std::FILE* f = FileStream(fileNumber);
-    bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // A numbered file belongs to the engine's one thread: the stream is not locked per write.
+    bool ok = f != nullptr && fwrite_unlocked(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (ok) {
         if (f != unflushed.stream) unflushed = {f, 0};
         unflushed.bytes += bytes.size();
@@ -236,12 +256,12 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder);
 
 void PlaceTypeAndBlank(SettleModuleState& s) {
     const char p = Processor();
-    if (In(p, "hILnf")) {
+    if (InGroup(p, kTypeAfter)) {
         if (s.recordType != "11") s.settleBlock += s.recordType;
-    } else if (In(p, "MNrbBVFGkmv3")) {
+    } else if (InGroup(p, kTypeBefore)) {
         s.settleBlock.insert(0, s.recordType);
     }
-    if (!In(p, "9qAcID")) s.settleBlock.insert(0, 1, ' ');
+    if (!InGroup(p, kNoBlank)) s.settleBlock.insert(0, 1, ' ');
 }
 
 void EndOfRecords(SettleModuleState& s);
@@ -288,10 +308,11 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         // A "9" or "A" record goes to the file and its answer is taken without a reader of the
         // form tables before the walk's next record, which takes its own form back: the restored
         // form's tables are held until then, or put in at every other way out of the loop.
-        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, In(p, "9A"));
+        const bool toFile = InGroup(p, kToFile);
+        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, toFile);
         // The upload files of "9", "A" and "D" are opened for writing at every pass; that of
         // "q" and its saved copy are appended to, so each of their records is flushed whole.
-        if (In(p, "9A")) {
+        if (toFile) {
             if (!WriteBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
             ++s.batchCounter;
         } else if (p == 'D') {
