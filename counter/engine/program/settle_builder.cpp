@@ -323,7 +323,9 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
     if (processor == '0') {
         Str& upload = G().SettlementHeaderText;
         if (StrLen(upload) >= 8) upload[7] = '2';
-        char capture = static_cast<char>(StrCharCode(g.ExtensionValue3, 16));
+        // StrCharCode(status, 16): the response's 16th character, 0 when it is shorter.
+        const Str& status = g.ExtensionValue3;
+        char capture = status.size() >= 16 ? status[15] : '\0';
         if (cls == 3 || cls == 4) {
             capture = '4';
             if (s.passSlot == 0) capture = cls == 3 ? 'D' : '9';
