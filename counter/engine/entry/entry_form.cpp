@@ -438,6 +438,8 @@ namespace {
 bool MemoUsable(const EngineGlobals& g) { return g.MenuBlock != 0 && g.MenuLoadEnded != 0; }
 
 // The labels of empty values and the form's own code are all a memo's form puts in the record.
+// Only for a memo that fits: WorkString is then the memo's code, its form's code when the two
+// are the same.
 [[gnu::always_inline]] inline void FillLabels(EntryFormMemo& m, EngineGlobals& g) {
     for (std::size_t k = 0; k < m.labelRowCount; ++k) {
         const std::size_t i = m.labelRows[k];
@@ -446,7 +448,7 @@ bool MemoUsable(const EngineGlobals& g) { return g.MenuBlock != 0 && g.MenuLoadE
             m.recordChanged = true;
         }
     }
-    if (!SameText(g.WorkString, m.txnCode)) {
+    if (!m.codeIsTxnCode && !SameText(g.WorkString, m.txnCode)) {
         g.WorkString = m.txnCode;
         m.recordChanged = true;
     }
@@ -557,6 +559,7 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace, bool holdTables) {
     m.fieldTotal = g.FormFieldTotal;
     m.codeList = g.FieldCodeList;
     m.txnCode = g.WorkString;
+    m.codeIsTxnCode = m.code == m.txnCode;
     m.kind = g.FormKind;
     m.letter = g.FormLetter;
     m.title = g.FormTitle;

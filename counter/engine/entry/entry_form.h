@@ -71,6 +71,7 @@ struct EntryFormMemo {
                  entryStart = 0;
     std::array<std::int32_t, 12> roles{};
     Str codeList, title, processorLetter, txnCode;
+    bool codeIsTxnCode = false;  // code and txnCode are the same text
     // The form-table count (FormTablesChanged) when the tables last held the memo's form.
     std::uint64_t tables = 0;
     // A new id at every build. The texts (codes as 2 * entry + column) that differ from the form

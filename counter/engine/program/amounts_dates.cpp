@@ -92,6 +92,23 @@ std::int32_t detail::CentsValueOfText(const Str& amount) {
     const bool separated = !pair.empty();
     const char separator = separated ? pair[0] : '\0';
     const std::size_t size = a.size();
+    // Most amounts are units, the separator and two decimal places: read from the ends first.
+    // (A separator that is a digit itself ends the units wherever it stands: the walk below.)
+    if (separated && size >= 3 && size <= 10 && a[size - 3] == separator &&
+        static_cast<unsigned char>(separator) - 48u > 9) {
+        const unsigned tens = static_cast<unsigned char>(a[size - 2]) - 48u;
+        const unsigned ones = static_cast<unsigned char>(a[size - 1]) - 48u;
+        if (tens <= 9 && ones <= 9) {
+            std::int32_t units = 0;
+            std::size_t q = 0;
+            for (; q < size - 3; ++q) {
+                const unsigned digit = static_cast<unsigned char>(a[q]) - 48u;
+                if (digit > 9) break;
+                units = units * 10 + static_cast<std::int32_t>(digit);
+            }
+            if (q == size - 3) return units * 100 + static_cast<std::int32_t>(tens * 10 + ones);
+        }
+    }
     std::int32_t value = 0;
     std::size_t p = 0;
     for (; p < size && p < 9; ++p) {
@@ -227,19 +244,20 @@ void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
     const std::int64_t cents = AmountToCentsValue(amount);
     if (width < 1) return;
     const auto w = static_cast<std::size_t>(width);
-    std::uint64_t v = static_cast<std::uint64_t>(cents < 0 ? -cents : cents);
-    std::size_t count = 1;
-    for (std::uint64_t x = v; x >= 10; x /= 10) ++count;
-    if (count <= w) {  // the common case: zeros, then the digits written from the right
-        const std::size_t at = out.size();
-        out.append(w, '0');
-        char* p = out.data() + at + w;
+    if (w <= 16) {  // the common case: zeros, then the digits written from the right, appended
+        char padded[16];
+        std::memset(padded, '0', sizeof padded);
+        auto v = static_cast<std::uint32_t>(cents < 0 ? -cents : cents);
+        std::size_t k = w;
         do {
-            *--p = static_cast<char>('0' + v % 10);
+            padded[--k] = static_cast<char>('0' + v % 10);
             v /= 10;
-        } while (v != 0);
-        if (cents < 0) out[at] = '-';
-        return;
+        } while (v != 0 && k != 0);
+        if (v == 0) {
+            if (cents < 0) padded[0] = '-';
+            out.append(padded, w);
+            return;
+        }
     }
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;

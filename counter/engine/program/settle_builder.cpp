@@ -24,12 +24,13 @@
 namespace zov {
 namespace {
 
-// Asked for every record of a few literal letters: compared in line, not searched for.
-bool In(char c, const char* letters) {
-    if (c == 0) return false;
-    for (; *letters != 0; ++letters)
-        if (*letters == c) return true;
-    return false;
+// Asked for every record of a few literal letters: compared in line, not searched for, the
+// literal's length known so that the comparisons are laid out one after the other.
+template <std::size_t N>
+bool In(char c, const char (&letters)[N]) {
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
+    return c != 0 && found;
 }
 
 bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
@@ -322,7 +323,9 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
     if (processor == '0') {
         Str& upload = G().SettlementHeaderText;
         if (StrLen(upload) >= 8) upload[7] = '2';
-        char capture = static_cast<char>(StrCharCode(g.ExtensionValue3, 16));
+        // StrCharCode(status, 16): the response's 16th character, 0 when it is shorter.
+        const Str& status = g.ExtensionValue3;
+        char capture = status.size() >= 16 ? status[15] : '\0';
         if (cls == 3 || cls == 4) {
             capture = '4';
             if (s.passSlot == 0) capture = cls == 3 ? 'D' : '9';

@@ -108,7 +108,8 @@ Row Row0(Finish& f) {
         G().SettlementPhase = 2;
     } else {
         if (f.count() == -1) f.count() = 0;
-        if (StrLen(f.rec) < f.s.recordLength) f.rec += Blanks(f.s.recordLength - StrLen(f.rec));
+        if (StrLen(f.rec) < f.s.recordLength)
+            f.rec.append(static_cast<std::size_t>(f.s.recordLength - StrLen(f.rec)), ' ');
     }
     return Row::Done;
 }
@@ -492,6 +493,14 @@ Row Other(Finish& f) {
     return Row::Done;
 }
 
+// Tried for every row above the pass's own, every record: the few letters in line.
+bool Holds(const char* letters, char processor) {
+    if (processor == 0) return false;
+    for (; *letters != 0; ++letters)
+        if (*letters == processor) return true;
+    return false;
+}
+
 using RowFunction = Row (*)(Finish&);
 struct FinishRow {
     const char* letters;  // "" for every processor
@@ -525,13 +534,11 @@ bool FinishSettlementRecord(SettleModuleState& s) {
              s.recordType};
     bool typeSet = false;
     for (const FinishRow& row : kRows) {
-        const Str letters = row.letters;
         if (row.typeFirst && !typeSet) {
             s.recordType = "11";
             typeSet = true;
         }
-        const bool all = letters.empty();
-        if (!all && (f.processor == 0 || letters.find(f.processor) == Str::npos)) continue;
+        if (row.letters[0] != 0 && !Holds(row.letters, f.processor)) continue;
         if (row.apply == OkWithout) {
             if (OkWithout(f) == Row::OkWithoutRecords) {
                 g.ExtensionValue3 = "OK";

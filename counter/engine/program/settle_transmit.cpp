@@ -1,6 +1,8 @@
 // The record loop of a settlement pass, the finishing of each record for its processor, the
 // answer to a record and the end of the records with the upload hand-off.
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -29,12 +31,34 @@ constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
 
-// Asked for every record of a few literal letters: compared in line, not searched for.
-bool In(char c, const char* letters) {
-    if (c == 0) return false;
-    for (; *letters != 0; ++letters)
-        if (*letters == c) return true;
-    return false;
+// Asked for every record of a few literal letters: compared in line, not searched for, the
+// literal's length known so that the comparisons are laid out one after the other.
+template <std::size_t N>
+bool In(char c, const char (&letters)[N]) {
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
+    return c != 0 && found;
+}
+// The processor groups the record loop asks about at every record, as bits by letter.
+enum : std::uint8_t { kTypeAfter = 1, kTypeBefore = 2, kNoBlank = 4, kToFile = 8 };
+constexpr std::array<std::uint8_t, 256> kGroups = [] {
+    std::array<std::uint8_t, 256> t{};
+    const auto mark = [&t](std::string_view letters, std::uint8_t bit) {
+        for (const char c : letters) t[static_cast<unsigned char>(c)] |= bit;
+    };
+    mark("hILnf", kTypeAfter);
+    mark("MNrbBVFGkmv3", kTypeBefore);
+    mark("9qAcID", kNoBlank);
+    mark("9A", kToFile);
+    return t;
+}();
+bool InGroup(char c, std::uint8_t group) {
+    return (kGroups[static_cast<unsigned char>(c)] & group) != 0;
+}
+
+// The letters of a message text, up to a character 0 it may hold.
+bool InText(char c, const Str& letters) {
+    return c != 0 && std::string_view(letters.c_str()).find(c) != std::string_view::npos;
 }
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -46,12 +70,36 @@ void SetStatus(std::string_view text) {
     g.ExtensionValue3Length = static_cast<std::int32_t>(text.size());
 }
 
+// A file written anew at every pass and read by nothing before its checked close is flushed
+// once a few kilobytes wait in its buffer rather than at every record (a system call each). The
+// stream's buffer is many times larger, so what the batch file writes to the same stream
+// between two records never fills it: every failure still shows at one of these writes or at
+// the close.
+constexpr std::size_t kFlushEvery = 2048;
+struct Unflushed {
+    std::FILE* stream = nullptr;
+    std::size_t bytes = 0;
+};
+Unflushed unflushed;
+
 // Checked output: the bytes reach the file whole or the pass fails with the file's name.
-bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes) {
+// eachRecord: flushed now; otherwise at kFlushEvery bytes.
+bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
+                bool eachRecord = true) {
     std::FILE* f = FileStream(fileNumber);
-    if (f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-        std::fflush(f) == 0)
-        return true;
+    // A numbered file belongs to the engine's one thread: the stream is not locked per write.
+    bool ok = f != nullptr && fwrite_unlocked(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (ok) {
+        if (f != unflushed.stream) unflushed = {f, 0};
+        unflushed.bytes += bytes.size();
+        if (eachRecord || unflushed.bytes >= kFlushEvery) {
+            unflushed.bytes = 0;
+            ok = std::fflush(f) == 0;
+        } else {
+            ok = std::ferror(f) == 0;
+        }
+    }
+    if (ok) return true;
     if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(fileNumber);
     return false;
 }
@@ -171,7 +219,7 @@ bool TransmissionStart(SettleModuleState& s) {
     s.blockNumber = 0;
     s.headerNumber = 0;
     SetStatus("");
-    s.recordCounter = In(processor, MsgText(353).c_str()) ? -1 : 0;
+    s.recordCounter = InText(processor, MsgText(353)) ? -1 : 0;
     s.settleBlock = s.netDisplay;
     s.uploadFile = s.rewriteFile = 0;
     if (s.kindSX && !OpenSxOutput(s)) return false;
@@ -208,12 +256,12 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder);
 
 void PlaceTypeAndBlank(SettleModuleState& s) {
     const char p = Processor();
-    if (In(p, "hILnf")) {
+    if (InGroup(p, kTypeAfter)) {
         if (s.recordType != "11") s.settleBlock += s.recordType;
-    } else if (In(p, "MNrbBVFGkmv3")) {
-        s.settleBlock = s.recordType + s.settleBlock;
+    } else if (InGroup(p, kTypeBefore)) {
+        s.settleBlock.insert(0, s.recordType);
     }
-    if (!In(p, "9qAcID")) s.settleBlock = " " + s.settleBlock;
+    if (!InGroup(p, kNoBlank)) s.settleBlock.insert(0, 1, ' ');
 }
 
 void EndOfRecords(SettleModuleState& s);
@@ -260,12 +308,15 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         // A "9" or "A" record goes to the file and its answer is taken without a reader of the
         // form tables before the walk's next record, which takes its own form back: the restored
         // form's tables are held until then, or put in at every other way out of the loop.
-        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, In(p, "9A"));
-        if (In(p, "9A")) {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock)) return OutputFailed(s);
+        const bool toFile = InGroup(p, kToFile);
+        SaveRestoreTxnFields(1, s.kind, s.passSlot, &s.restoreForm, toFile);
+        // The upload files of "9", "A" and "D" are opened for writing at every pass; that of
+        // "q" and its saved copy are appended to, so each of their records is flushed whole.
+        if (toFile) {
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
             ++s.batchCounter;
         } else if (p == 'D') {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n")) return OutputFailed(s);
+            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n", false)) return OutputFailed(s);
         } else if (p == 'q') {
             const Str record = StrLeft(s.settleBlock + Blanks(132), 132);
             if (!WriteBytes(s, s.uploadFile, record)) return OutputFailed(s);
@@ -277,7 +328,7 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             g.HostTxnCode = s.recordType;
             g.SendText = s.settleBlock;
             g.OutgoingLength = StrLen(s.settleBlock);
-            g.ProgramChain = "C SC" + g.ProgramChain;
+            g.ProgramChain.insert(0, "C SC");
             s.queued = kRecordsQueued;
             return;
         }

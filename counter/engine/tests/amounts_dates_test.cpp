@@ -47,6 +47,9 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
         {".", "1234", "1234", "1234"},
         {".", "12.3", "1230", "1230"},
         {",", "12,3", "1230", "1230"},
+        // A separator that is a digit ends the units at its first place.
+        {"1,", "1131", "13", "0,13"},
+        {"1,", "2131", "231", "2,31"},
         // Before any configuration nothing marks decimals.
         {"", "12.3", "12", "12"},
         {"", "0", "0", "0"},
@@ -67,7 +70,7 @@ TEST_F(AmountsDates, AmountsBecomeCentsAndDisplayWithTheConfiguredSeparators) {
             AmountToCentsInto(c.amount, kept);
             EXPECT_EQ(c.cents, kept) << c.pair << " [" << c.amount << "] " << before;
         }
-        for (const std::int32_t width : {0, 3, 8, 12}) {  // the padded cents, appended
+        for (const std::int32_t width : {0, 3, 8, 12, 16, 20}) {  // the padded cents, appended
             Str out = "kept";
             AppendCentsPadded(out, c.amount, width);
             EXPECT_EQ("kept" + StrZeroPadSigned(AmountToCents(c.amount), width), out)

@@ -163,6 +163,30 @@ TEST_F(EntryFormTest, FormFromTheMemoSetsTheTipAndCashBackFieldsAsABuild) {
     EXPECT_EQ(2, g.CashBackFieldIndex);
 }
 
+// A code written with its group's "|" takes its form's code from the memo as from a build.
+TEST_F(EntryFormTest, FormFromTheMemoGivesTheFormsCodeForACodeWithItsBar) {
+    auto& g = G();
+    OneForm("C", "aSC1 SALE,ACT AMT ");
+    EntryFormMemo memo;
+    for (const char* code : {"C1|", "C1|", "C1"}) {
+        g.WorkString = code;
+        EntryFormRunByCode(memo);
+        EXPECT_EQ("C1", g.WorkString) << code;
+    }
+    g.WorkString = "C1";
+    EntryFormRunByCode(memo);  // the memo of "C1" itself
+    EXPECT_FALSE(memo.recordChanged);
+    for (const char* code : {"C1|", "C1|"}) {
+        g.WorkString = code;
+        EntryFormRunByCode(memo);
+        EXPECT_EQ("C1", g.WorkString) << code;
+        EXPECT_TRUE(memo.recordChanged) << code;
+        g.WorkString = code;
+        EntryFormRunByCodeAfterCheck(memo);
+        EXPECT_EQ("C1", g.WorkString) << code << " after the checks";
+    }
+}
+
 // The memo leaves the form tables as they are only while nothing else wrote them since they
 // held its form: another memo's form, a build, or a field marked skipped.
 TEST_F(EntryFormTest, MemoPutsItsTablesBackAfterAnyOtherWriteOfThem) {

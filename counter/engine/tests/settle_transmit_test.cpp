@@ -40,6 +40,32 @@ TEST_F(SettleUploadTest, AnUploadWriteThatFailsFailsThePassAndLeavesTheBatch) {
     EXPECT_EQ("", Archive());
 }
 
+// Records kept in the stream's buffer between flushes: a failure that shows part way through a
+// long pass, or only at the close, fails it the same way and leaves no error standing.
+TEST_F(SettleUploadTest, AnUploadThatFailsPartWayThroughALongPassFailsIt) {
+    for (const std::string processor : {"9", "D"}) {
+        SCOPED_TRACE(processor);
+        SettleThrough(processor);
+        std::string sales = stamp;
+        for (int i = 0; i < 60; ++i) sales += Sale(std::to_string(i + 1) + ".00", "12-26-2026");
+        Write("VANDRELX.000", sales);
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        // The upload file, wherever its name leads, is one whose every write fails.
+        if (processor == "9")
+            std::filesystem::create_symlink("/dev/full", G().SetBasePath + MsgText(501));
+        else
+            SetMessage(514, "/dev/full");
+        const std::string answer = Answer("\"ST\"");
+        EXPECT_EQ(0u, answer.find("NERROR: /")) << answer;
+        EXPECT_EQ(0, G().TransferDoneFlag);
+        EXPECT_EQ(0, G().RtErrorFlag);
+        EXPECT_EQ(sales, Read("VANDRELX.000"));
+        EXPECT_EQ("", Archive());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy) {
     SettleThrough("q");
     std::filesystem::create_directory(dir / "SAVE");
