@@ -4,6 +4,7 @@
 // the settled records archived, each step named first in the slot's close record so that a close
 // cut short can be finished later without losing or doubling anything.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "entry/entry_form.h"
@@ -51,6 +52,9 @@ struct SettleModuleState {
     std::int32_t vLineNumber = 0, vLineCount = 0, vLineSlot = 0;
     // The request's form, set up again after every record of a pass: kept for the pass.
     EntryFormMemo restoreForm;
+    // The upload stream written since its last flush, and how many bytes wait in its buffer.
+    const void* unflushedStream = nullptr;
+    std::size_t unflushedBytes = 0;
 };
 
 SettleModuleState& SettleState();

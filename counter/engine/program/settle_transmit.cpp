@@ -76,11 +76,6 @@ void SetStatus(std::string_view text) {
 // between two records never fills it: every failure still shows at one of these writes or at
 // the close.
 constexpr std::size_t kFlushEvery = 2048;
-struct Unflushed {
-    std::FILE* stream = nullptr;
-    std::size_t bytes = 0;
-};
-Unflushed unflushed;
 
 // Checked output: the bytes reach the file whole or the pass fails with the file's name.
 // eachRecord: flushed now; otherwise at kFlushEvery bytes.
@@ -90,10 +85,13 @@ bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
     // A numbered file belongs to the engine's one thread: the stream is not locked per write.
     bool ok = f != nullptr && fwrite_unlocked(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (ok) {
-        if (f != unflushed.stream) unflushed = {f, 0};
-        unflushed.bytes += bytes.size();
-        if (eachRecord || unflushed.bytes >= kFlushEvery) {
-            unflushed.bytes = 0;
+        if (f != s.unflushedStream) {
+            s.unflushedStream = f;
+            s.unflushedBytes = 0;
+        }
+        s.unflushedBytes += bytes.size();
+        if (eachRecord || s.unflushedBytes >= kFlushEvery) {
+            s.unflushedBytes = 0;
             ok = std::fflush(f) == 0;
         } else {
             ok = std::ferror(f) == 0;
