@@ -22,7 +22,7 @@ namespace zov {
 struct StoredAnswerWalkState {
     std::int32_t file = 0;
     Str pending, held;
-    Str main, second, line;  // the lines being read ahead, kept for their room
+    Str line;  // the record being read ahead, kept for its room
     Str account;             // the copy of the record's account that the check may rewrite
     Str code;                // the record's code while its form is set up
     bool skip = false;
@@ -108,10 +108,11 @@ Str WalkFileName() {
     return g.StoredAnswerFile.empty() ? g.DataFileBase + "G" + g.PointZeros : g.StoredAnswerFile;
 }
 
-bool ReadLine(std::int32_t file, Str& line) {
-    line.clear();
+// One line onto the end of line, without its line end: a record's two lines are read into one
+// text. The comma put between them keeps the second's strip off the first.
+bool ReadLineOnto(std::int32_t file, Str& line) {
     std::FILE* stream = FileStream(file);
-    if (!stream || FileReadLine(line, kLongestLine, stream) == 0) return false;
+    if (!stream || FileReadLineOnto(line, kLongestLine, stream) == 0) return false;
     StrStripEol(line);
     return true;
 }
@@ -552,11 +553,11 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.heldCheck = w.pendingCheck;
         w.pendingCheck = -1;
         for (;;) {  // steps 2 to 5: the next record to hand out after the held one
-            if (w.file == 0 || !ReadLine(w.file, w.main)) break;
-            if (!ReadLine(w.file, w.second) || w.second.empty()) break;
-            w.line.assign(w.main);
+            w.line.clear();
+            if (w.file == 0 || !ReadLineOnto(w.file, w.line)) break;
             w.line.push_back(',');
-            w.line.append(w.second);
+            const std::size_t second = w.line.size();
+            if (!ReadLineOnto(w.file, w.line) || w.line.size() == second) break;
             w.lineCut = 0;  // other bytes
             Parse(w, w.line, w.lineCut);
             afterCheck = plain && w.formAfterCheck;
