@@ -1,5 +1,9 @@
 #include "hostmsg/stored_answer_walk.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <memory>
 #include <string_view>
@@ -295,6 +299,23 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
     }
 }
 
+// Asked at every call: the twelve slots are tested together, four at a time.
+[[gnu::always_inline]] inline bool AnySlotNamesPOrQ(const std::array<std::int32_t, 12>& letters) {
+#if defined(__SSE2__)
+    const __m128i p = _mm_set1_epi32('P'), q = _mm_set1_epi32('Q');
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t i = 0; i < letters.size(); i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&letters[i]));
+        any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi32(four, p), _mm_cmpeq_epi32(four, q)));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    bool any = false;
+    for (const std::int32_t letter : letters) any |= (letter == 'P') | (letter == 'Q');
+    return any;
+#endif
+}
+
 // Whether the records read ahead in this call may leave their amounts and host code for its end.
 // What those read (the separators, the code tables) is stored only by loading the configuration
 // and by the message routines of processors P and Q (a processor code the walk takes from
@@ -305,10 +326,7 @@ bool MayOwe(const Outputs& out) {
     const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
     if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
         return false;
-    bool anyOpen = false;  // without a branch a slot: the twelve are tested together
-    for (const std::int32_t letter : g.AuthProcessorLetters)
-        anyOpen |= (letter == 'P') | (letter == 'Q');
-    if (anyOpen) return false;
+    if (AnySlotNamesPOrQ(g.AuthProcessorLetters)) return false;
     const auto apart = [&out](const Str& t) {
         return &t != &out.status && &t != &out.answerText && &t != &out.ps2000 &&
                &t != &out.cardNumber;
