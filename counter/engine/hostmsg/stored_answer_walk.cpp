@@ -478,10 +478,12 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
         if (&out.ps2000 != &out.answerText) {
             // Straight into the caller's text, whose room serves from record to record.
             out.ps2000.clear();
-            InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply);
+            InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply,
+                                  out.walk.settingsCount);
         } else {
             Str extra;
-            InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply);
+            InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply,
+                                  out.walk.settingsCount);
             out.ps2000 = std::move(extra);
         }
         if (keep != nullptr && keep->form != 0) {
