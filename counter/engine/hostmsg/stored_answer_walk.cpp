@@ -5,6 +5,7 @@
 #endif
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -179,8 +180,7 @@ void FieldCentsInto(std::int32_t index, Str& out) {
 }
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
-std::int32_t VatIndex(StoredAnswerWalkState& w) {
-    if (w.vatForm != 0 && w.vatForm == w.lineForm) return w.vatIndex;
+[[gnu::noinline]] std::int32_t VatIndexOfList(StoredAnswerWalkState& w) {
     const Str& list = G().FieldCodeList;
     if (!w.vatKnown || w.vatList != list) {
         static const Str vatCodes = "VATVTT";
@@ -190,6 +190,11 @@ std::int32_t VatIndex(StoredAnswerWalkState& w) {
     }
     w.vatForm = w.lineForm;
     return w.vatIndex;
+}
+
+// Asked twice a record: the form's own place taken in line.
+[[gnu::always_inline]] inline std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    return w.vatForm != 0 && w.vatForm == w.lineForm ? w.vatIndex : VatIndexOfList(w);
 }
 
 const Str kZeroAmount = "0";
@@ -209,6 +214,15 @@ void TakeAmounts(Outputs& out) {
         FieldCentsInto(g.ThirdAmountFieldIndex, out.secondAmount);
 }
 
+// Transaction codes are mostly two characters: compared in line, not through the library.
+[[gnu::always_inline]] inline bool SameCode(const Str& a, const Str& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n <= 2) return n == 0 || (p[0] == q[0] && p[n - 1] == q[n - 1]);
+    return std::memcmp(p, q, n) == 0;
+}
+
 // The host code of the code in WorkString for the slot; true when it named one (and
 // HostTxnCode took it). The lookup reads nothing but the code tables and WorkString.
 bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t codeTable) {
@@ -216,7 +230,7 @@ bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t code
     const std::int32_t pair = codeTable != 0 ? 1 : 0;
     for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
         if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
-            k.code == g.WorkString) {
+            SameCode(k.code, g.WorkString)) {
             if (k.named) g.HostTxnCode.assign(k.hostCode);
             return k.named;
         }
@@ -290,7 +304,7 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
     EngineGlobals& g = G();
     for (std::size_t i = count; i-- > 0;) {
         const StoredAnswerWalkState::Owed& o = w.owed[i];
-        if (heldCode != nullptr && o.slot == heldSlot && o.code == *heldCode) continue;
+        if (heldCode != nullptr && o.slot == heldSlot && SameCode(o.code, *heldCode)) continue;
         // The lookup reads the code from WorkString, which keeps its own value.
         g.WorkString.swap(w.owed[i].code);
         const bool named = TakeHostCode(w, o.slot, out.codeTable);
