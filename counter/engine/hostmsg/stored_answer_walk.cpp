@@ -225,16 +225,9 @@ void TakeAmounts(Outputs& out) {
 
 // The host code of the code in WorkString for the slot; true when it named one (and
 // HostTxnCode took it). The lookup reads nothing but the code tables and WorkString.
-bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t codeTable) {
+[[gnu::noinline]] bool LookUpHostCode(StoredAnswerWalkState& w, std::int32_t slot,
+                                      std::int32_t pair) {
     EngineGlobals& g = G();
-    const std::int32_t pair = codeTable != 0 ? 1 : 0;
-    for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
-        if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
-            SameCode(k.code, g.WorkString)) {
-            if (k.named) g.HostTxnCode.assign(k.hostCode);
-            return k.named;
-        }
-    }
     StoredAnswerWalkState::HostCode& k = w.hostCodes[w.nextHostCode];
     w.nextHostCode = (w.nextHostCode + 1) % w.hostCodes.size();
     k.used = true;
@@ -250,6 +243,21 @@ bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t code
     k.hostCode.assign(hostCode, first + 1, second == Str::npos ? Str::npos : second - first - 1);
     g.HostTxnCode.assign(k.hostCode);
     return true;
+}
+
+// Asked for every record: a code the ring holds is taken in line.
+[[gnu::always_inline]] inline bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot,
+                                                std::int32_t codeTable) {
+    EngineGlobals& g = G();
+    const std::int32_t pair = codeTable != 0 ? 1 : 0;
+    for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
+        if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
+            SameCode(k.code, g.WorkString)) {
+            if (k.named) g.HostTxnCode.assign(k.hostCode);
+            return k.named;
+        }
+    }
+    return LookUpHostCode(w, slot, pair);
 }
 
 // The amounts and host code of the record in hand left for later: what they are read from is
@@ -282,11 +290,10 @@ void Owe(StoredAnswerWalkState& w) {
 // them named unless later checks set it (hostCodeTaken). heldSlot/heldCode: the key of a later
 // lookup that named no host code (a slot of -1 when there was none), whose answer the same key
 // gives again.
-void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t heldSlot,
-             const Str* heldCode) {
+[[gnu::noinline]] void PayOwedWhole(Outputs& out, bool amountsTaken, bool hostCodeTaken,
+                                    std::int32_t heldSlot, const Str* heldCode) {
     StoredAnswerWalkState& w = out.walk;
     const std::size_t count = w.owedCount;
-    if (count == 0) return;
     w.owedCount = 0;
     if (!amountsTaken) {
         const StoredAnswerWalkState::Owed& o = w.owed[count - 1];
@@ -311,6 +318,21 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
         g.WorkString.swap(w.owed[i].code);
         if (named) return;
     }
+}
+
+// Twice a call, mostly with nothing owed, or with one record of the held record's code and slot
+// owed after the held record took its amounts: those are settled in line.
+[[gnu::always_inline]] inline void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken,
+                                           std::int32_t heldSlot, const Str* heldCode) {
+    StoredAnswerWalkState& w = out.walk;
+    if (w.owedCount == 0) return;
+    if (amountsTaken &&
+        (hostCodeTaken || (w.owedCount == 1 && heldCode != nullptr &&
+                           w.owed[0].slot == heldSlot && SameCode(w.owed[0].code, *heldCode)))) {
+        w.owedCount = 0;
+        return;
+    }
+    PayOwedWhole(out, amountsTaken, hostCodeTaken, heldSlot, heldCode);
 }
 
 // Asked at every call: the twelve slots are tested together, four at a time.
