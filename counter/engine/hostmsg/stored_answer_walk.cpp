@@ -144,7 +144,7 @@ void Parse(StoredAnswerWalkState& w, Str& recordLine, std::uint64_t& cut, bool t
     else
         EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
-    StrAssign(g.WorkString, w.code);
+    if (w.form.recordChanged) StrAssign(g.WorkString, w.code);  // else the code stands
     w.lineForm = w.form.held ? w.form.id : 0;
 }
 
