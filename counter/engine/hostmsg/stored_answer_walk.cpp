@@ -148,11 +148,11 @@ void Parse(StoredAnswerWalkState& w, Str& recordLine, std::uint64_t& cut, bool t
     w.lineForm = w.form.held ? w.form.id : 0;
 }
 
-bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
+bool IsPRecord(const EngineGlobals& g) { return !g.WorkString.empty() && g.WorkString[0] == 'P'; }
 
 // Asked for every record read: the letters are tested in line, not searched for.
-char StatusLetter() {
-    const Str& status = G().ExtensionValue4;
+char StatusLetter(const EngineGlobals& g) {
+    const Str& status = g.ExtensionValue4;
     const char c = status.empty() ? 'A' : status[0];
     return c == 'R' || c == 'D' || c == 'C' || c == 'V' ? c : 'A';
 }
@@ -168,13 +168,14 @@ struct Outputs {
     Str& cardNumber;
     std::int32_t codeTable;
     StoredAnswerWalkState& walk;
+    EngineGlobals& g;    // G() of the call
     bool plain = false;  // MayOwe: no message routine of processors P and Q is reached
 };
 
 // The cents of a field into a kept text (empty without the field).
-void FieldCentsInto(std::int32_t index, Str& out) {
+void FieldCentsInto(const EngineGlobals& g, std::int32_t index, Str& out) {
     if (index >= 0 && index <= 20)
-        AmountToCentsInto(G().FieldValueArray[static_cast<std::size_t>(index)], out);
+        AmountToCentsInto(g.FieldValueArray[static_cast<std::size_t>(index)], out);
     else
         out.clear();
 }
@@ -201,8 +202,8 @@ const Str kZeroAmount = "0";
 
 // What the checks of the record in hand put into the amounts and HostTxnCode.
 void TakeAmounts(Outputs& out) {
-    const EngineGlobals& g = G();
-    FieldCentsInto(g.AmountFieldIndex, out.amount);
+    const EngineGlobals& g = out.g;
+    FieldCentsInto(g, g.AmountFieldIndex, out.amount);
     if (g.OptionsField11Value == 0) {
         const std::int32_t vat = VatIndex(out.walk);
         if (vat >= 0)
@@ -211,7 +212,7 @@ void TakeAmounts(Outputs& out) {
     if (g.ThirdAmountFieldIndex == -1)
         out.secondAmount.clear();
     else
-        FieldCentsInto(g.ThirdAmountFieldIndex, out.secondAmount);
+        FieldCentsInto(g, g.ThirdAmountFieldIndex, out.secondAmount);
 }
 
 // Transaction codes are mostly two characters: compared in line, not through the library.
@@ -246,9 +247,8 @@ void TakeAmounts(Outputs& out) {
 }
 
 // Asked for every record: a code the ring holds is taken in line.
-[[gnu::always_inline]] inline bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot,
-                                                std::int32_t codeTable) {
-    EngineGlobals& g = G();
+[[gnu::always_inline]] inline bool TakeHostCode(EngineGlobals& g, StoredAnswerWalkState& w,
+                                                std::int32_t slot, std::int32_t codeTable) {
     const std::int32_t pair = codeTable != 0 ? 1 : 0;
     for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
         if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
@@ -262,8 +262,7 @@ void TakeAmounts(Outputs& out) {
 
 // The amounts and host code of the record in hand left for later: what they are read from is
 // kept (the configuration they also read stays as it is until the walk returns).
-void Owe(StoredAnswerWalkState& w) {
-    const EngineGlobals& g = G();
+void Owe(const EngineGlobals& g, StoredAnswerWalkState& w) {
     if (w.owedCount == w.owed.size()) w.owed.emplace_back();
     StoredAnswerWalkState::Owed& o = w.owed[w.owedCount++];
     auto field = [&g](std::int32_t index, Str& text) {
@@ -308,13 +307,13 @@ void Owe(StoredAnswerWalkState& w) {
             out.secondAmount.clear();
     }
     if (hostCodeTaken) return;
-    EngineGlobals& g = G();
+    EngineGlobals& g = out.g;
     for (std::size_t i = count; i-- > 0;) {
         const StoredAnswerWalkState::Owed& o = w.owed[i];
         if (heldCode != nullptr && o.slot == heldSlot && SameCode(o.code, *heldCode)) continue;
         // The lookup reads the code from WorkString, which keeps its own value.
         g.WorkString.swap(w.owed[i].code);
-        const bool named = TakeHostCode(w, o.slot, out.codeTable);
+        const bool named = TakeHostCode(g, w, o.slot, out.codeTable);
         g.WorkString.swap(w.owed[i].code);
         if (named) return;
     }
@@ -327,8 +326,8 @@ void Owe(StoredAnswerWalkState& w) {
     StoredAnswerWalkState& w = out.walk;
     if (w.owedCount == 0) return;
     if (amountsTaken &&
-        (hostCodeTaken || (w.owedCount == 1 && heldCode != nullptr &&
-                           w.owed[0].slot == heldSlot && SameCode(w.owed[0].code, *heldCode)))) {
+        (hostCodeTaken || (w.owedCount == 1 && heldCode != nullptr && w.owed[0].slot == heldSlot &&
+                           SameCode(w.owed[0].code, *heldCode)))) {
         w.owedCount = 0;
         return;
     }
@@ -358,7 +357,7 @@ void Owe(StoredAnswerWalkState& w) {
 // AuthProcessorLetters), which also the account check of a gas merchant of processor Q reaches.
 // The amounts must be set last only in texts of their own.
 bool MayOwe(const Outputs& out) {
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
     if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
         return false;
@@ -392,7 +391,7 @@ bool HeldCheckHolds(const Outputs& out) {
     const StoredAnswerWalkState& w = out.walk;
     if (w.heldCheck < 0 || !out.plain || !StatusLineSilent()) return false;
     const HeldCheck& c = w.checks[static_cast<std::size_t>(w.heldCheck)];
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     return c.form == w.lineForm && c.tables == g.WalkTablesCount &&
            c.answer->stamp == c.answerStamp &&
            (c.slotProcessor || c.processorBefore == g.CurrentProcessorCode) &&
@@ -401,7 +400,7 @@ bool HeldCheckHolds(const Outputs& out) {
 
 // The card check's and the interpretation's outputs, kept for the record's next check.
 [[gnu::flatten]] void KeepCheck(HeldCheck& c, const Outputs& out) {
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     StrAssign(c.typeName, g.CardTypeName);
     StrAssign(c.typeCode, g.CardTypeCode);
     c.purchase = g.PurchaseCardMatch;
@@ -419,7 +418,7 @@ bool HeldCheckHolds(const Outputs& out) {
 
 // What the card check kept for the held record wrote, and the processor it led to.
 [[gnu::flatten]] void TakeCheck(const HeldCheck& c, Outputs& out) {
-    EngineGlobals& g = G();
+    EngineGlobals& g = out.g;
     StrAssign(g.CardTypeName, c.typeName);
     StrAssign(g.CardTypeCode, c.typeCode);
     g.PurchaseCardMatch = c.purchase;
@@ -441,8 +440,8 @@ bool HeldCheckHolds(const Outputs& out) {
 // they read nothing but the record, its form and what HeldCheckHolds compares; the held record
 // takes them from there when they still hold (reuse).
 bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool reuse = false) {
-    EngineGlobals& g = G();
-    const char s = StatusLetter();
+    EngineGlobals& g = out.g;
+    const char s = StatusLetter(g);
     if (out.status.size() == 1)  // the last record's letter, in its room
         out.status[0] = s;
     else
@@ -499,10 +498,10 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
     }
     // A group-8 record's amounts decide; a record that is no group-8 one owes them.
     if (owe && group != 8) {
-        Owe(out.walk);
+        Owe(g, out.walk);
     } else {
         TakeAmounts(out);
-        const bool named = TakeHostCode(out.walk, g.CardTypeSlot, out.codeTable);
+        const bool named = TakeHostCode(g, out.walk, g.CardTypeSlot, out.codeTable);
         PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
     if (held != nullptr) {
@@ -586,9 +585,18 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.file = 0;
         return;
     }
-    Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
-                ps2000, amount,      secondAmount, cardNumber,    codeTable,
-                w};
+    Outputs out{status,
+                resultClass,
+                answerText,
+                voidAllowance,
+                groupOneAllowance,
+                ps2000,
+                amount,
+                secondAmount,
+                cardNumber,
+                codeTable,
+                w,
+                g};
     // Without the message routines of processors P and Q, a record's checks write nothing of its
     // form but the slot, the processor letter and the account's place.
     const bool plain = MayOwe(out);
@@ -617,7 +625,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             w.lineCut = 0;  // other bytes
             Parse(w, w.line, w.lineCut);
             afterCheck = plain && w.formAfterCheck;
-            if (IsPRecord()) {
+            if (IsPRecord(g)) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
                 w.pendingCut = w.lineCut;
@@ -643,7 +651,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             return;
         }
         Parse(w, w.held, w.heldCut, true, afterCheck);  // the held line is handed over
-        pFlag = IsPRecord() ? -1 : 0;
+        pFlag = IsPRecord(g) ? -1 : 0;
         if (pFlag == 0) Accepted(out, false, nullptr, w.reuseChecks);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
         return;
