@@ -29,9 +29,9 @@ const Str& SlotTable(std::int32_t table, std::int32_t slot) {
         .StrStore5x12Tables[static_cast<std::size_t>(table - 1)][static_cast<std::size_t>(slot)];
 }
 
-std::int32_t SlotLetter(std::int32_t slot) {
+std::int32_t SlotLetter(const EngineGlobals& g, std::int32_t slot) {
     if (slot < 0 || slot >= kSlotCount) return 0;
-    return G().AuthProcessorLetters[static_cast<std::size_t>(slot)];
+    return g.AuthProcessorLetters[static_cast<std::size_t>(slot)];
 }
 
 inline char At(const Str& s, std::int32_t position) {
@@ -147,9 +147,9 @@ std::int32_t ExpectedCheckDigit(const Str& account, std::int32_t checkStart, std
 }
 
 // Record fields 0 and 1 may name a configured card type as "~" digit "~" (slots 7 to 11).
-std::int32_t ForcedSlot() {
+std::int32_t ForcedSlot(const EngineGlobals& g) {
     for (std::size_t f = 0; f < 2; ++f) {
-        const Str& field = G().FieldValueArray[f];
+        const Str& field = g.FieldValueArray[f];
         if (field.find('~') == Str::npos) continue;
         std::int32_t t = StrFindText(field, "~");
         if (t == 0) continue;
@@ -313,7 +313,7 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
     const std::int32_t first2 = LeadingTwo(*checked);
     bool rewritten = false;  // whether the number changed after first2 was taken
 
-    if (g.AccountLength == 19 && SlotLetter(8) == 'Z' && first2 == 69) {
+    if (g.AccountLength == 19 && SlotLetter(g, 8) == 'Z' && first2 == 69) {
         own = StrMid(*checked, 7, 4) + StrRight(*checked, 7);
         checked = &own;
         g.AccountLength = 11;
@@ -323,7 +323,7 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
         checked = &own;
         g.AccountLength = 9;
         rewritten = true;
-    } else if (At(*checked, 1) == '8' && SlotLetter(7) == 'R' && g.AccountLength == 16) {
+    } else if (At(*checked, 1) == '8' && SlotLetter(g, 7) == 'R' && g.AccountLength == 16) {
         checkStart = 2;
     } else if (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q') {
         rewritten = true;
@@ -377,7 +377,7 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
             return ConfiguredSlotMatches(slot, prefix8);
         };
         const auto& letters = g.AuthProcessorLetters;
-        const std::int32_t forced = ForcedSlot();
+        const std::int32_t forced = ForcedSlot(g);
         std::int32_t found = -1;
         if (forced != 0) {  // the first slot from the forced one that has a processor
             for (std::int32_t slot = forced; slot < kSlotCount && found < 0; ++slot)
@@ -420,7 +420,7 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
                 codeMessage = 371;
             }
             g.CardTypeSlot = 11;
-        } else if (SlotLetter(4) != 'Q' && g.CardTypeSlot == 4 && g.IndustryGasKind != 0) {
+        } else if (SlotLetter(g, 4) != 'Q' && g.CardTypeSlot == 4 && g.IndustryGasKind != 0) {
             g.CardTypeSlot = 7;
         }
     }
@@ -444,7 +444,7 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
 
     if (g.FormKindG) g.CardTypeSlot = 6;
     if (!g.CardTypeName.empty()) {
-        std::int32_t letter = SlotLetter(g.CardTypeSlot);
+        std::int32_t letter = SlotLetter(g, g.CardTypeSlot);
         if (letter != 0)
             g.ProcessorLetter.assign(1, static_cast<char>(letter));
         else

@@ -100,7 +100,8 @@ namespace {
 // Everything the classification, the layouts and the address-verification letter read for a
 // processor other than P, Q and c, besides the message texts (by their generation), each handed
 // to op with its place in the key: op takes it into the key or tells whether the key holds it.
-template <typename Op>
+// counted: the caller's settings count and the tables' count stand for what they cover.
+template <bool counted, typename Op>
 bool VisitKey(const EngineGlobals& g, ReplyInterpretMemo::Key& k, std::int32_t resultClass,
               const Str& extraData, Op op) {
     // The slot's settings as StrStore3x2A (tables 0 and 1, column 0) and StrStore5x12 (table 4)
@@ -109,25 +110,29 @@ bool VisitKey(const EngineGlobals& g, ReplyInterpretMemo::Key& k, std::int32_t r
         return g.CardTypeSlot >= 0 && g.CardTypeSlot < static_cast<std::int32_t>(row.size()) &&
                FirstIs(row[static_cast<std::size_t>(g.CardTypeSlot)], c);
     };
-    return op(k.resultClass, resultClass) && op(k.replyLength, g.ExtensionValue3Length) &&
-           op(k.processor, g.CurrentProcessorCode) && op(k.slot, g.CardTypeSlot) &&
-           op(k.formKind, g.FormKind) && op(k.formKindC, g.FormKindC) &&
-           op(k.formKindD, g.FormKindD) && op(k.formKindG, g.FormKindG) &&
-           op(k.setup9FB, g.SetupField9FB) && op(k.accountField, g.AccountFieldIndex) &&
-           op(k.deviceType, g.DeviceType) && op(k.training, g.TrainingMode) &&
-           op(k.batchRequest, g.BatchRequest) && op(k.setup10Code, g.SetupField10Code) &&
-           op(k.responseField, g.ResponseFieldIndex) && op(k.roleA, g.RoleFieldIndexA) &&
-           op(k.roleB, g.RoleFieldIndexB) && op(k.messages, g.MessageGeneration) &&
-           op(k.statusD, FirstIs(g.ExtensionValue4, 'D')) &&
+    const bool common =
+        op(k.resultClass, resultClass) && op(k.replyLength, g.ExtensionValue3Length) &&
+        op(k.processor, g.CurrentProcessorCode) && op(k.slot, g.CardTypeSlot) &&
+        op(k.formKind, g.FormKind) && op(k.formKindC, g.FormKindC) &&
+        op(k.formKindD, g.FormKindD) && op(k.formKindG, g.FormKindG) &&
+        op(k.accountField, g.AccountFieldIndex) && op(k.responseField, g.ResponseFieldIndex) &&
+        op(k.roleA, g.RoleFieldIndexA) && op(k.roleB, g.RoleFieldIndexB) &&
+        op(k.statusD, FirstIs(g.ExtensionValue4, 'D')) &&
+        op(k.extra, std::string_view(extraData)) &&
+        op(k.workString, std::string_view(g.WorkString)) &&
+        op(k.reply, std::string_view(g.ExtensionValue3)) &&
+        op(k.responseValue, FieldOrNone(g, g.ResponseFieldIndex)) &&
+        op(k.roleAValue, FieldOrNone(g, g.RoleFieldIndexA)) &&
+        op(k.roleBValue, FieldOrNone(g, g.RoleFieldIndexB));
+    if (!common) return false;
+    // A key of either kind is found only by a call of its kind (its settings count tells).
+    if constexpr (counted) return op(k.tables, g.WalkTablesCount);
+    return op(k.setup9FB, g.SetupField9FB) && op(k.deviceType, g.DeviceType) &&
+           op(k.training, g.TrainingMode) && op(k.batchRequest, g.BatchRequest) &&
+           op(k.setup10Code, g.SetupField10Code) && op(k.messages, g.MessageGeneration) &&
            op(k.slotX0, slotFirstIs(g.StrStore3x2ATables[0][0], 'X')) &&
            op(k.slotX1, slotFirstIs(g.StrStore3x2ATables[1][0], 'X')) &&
            op(k.slotJ, slotFirstIs(g.StrStore5x12Tables[3], 'J')) &&
-           op(k.extra, std::string_view(extraData)) &&
-           op(k.workString, std::string_view(g.WorkString)) &&
-           op(k.reply, std::string_view(g.ExtensionValue3)) &&
-           op(k.responseValue, FieldOrNone(g, g.ResponseFieldIndex)) &&
-           op(k.roleAValue, FieldOrNone(g, g.RoleFieldIndexA)) &&
-           op(k.roleBValue, FieldOrNone(g, g.RoleFieldIndexB)) &&
            op(k.space, std::string_view(g.SpaceText)) && op(k.colon, std::string_view(g.ColonText));
 }
 
@@ -158,8 +163,11 @@ struct KeyHolds {
 
 }  // namespace
 
-void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
-                           ReplyInterpretMemo& memo) {
+namespace {
+
+template <bool counted>
+void InterpretWithMemo(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                       ReplyInterpretMemo& memo, std::uint64_t settings) {
     const EngineGlobals& g = G();
     const char code = static_cast<char>(g.CurrentProcessorCode);
     // A negative slot makes the slot-setting lookups store the work string: interpreted always.
@@ -167,7 +175,8 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     if (code == 'P' || code == 'Q' || code == 'c' || g.CardTypeSlot < 0 || !StatusLineSilent())
         return InterpretHostResponse(replyText, resultClass, extraData);
     for (ReplyInterpretMemo::Entry& e : memo.ring) {
-        if (e.used && VisitKey(g, e.key, resultClass, extraData, KeyHolds{})) {
+        if (e.used && e.key.settings == settings &&
+            VisitKey<counted>(g, e.key, resultClass, extraData, KeyHolds{})) {
             // The caller's texts mostly hold the last record's answer, of the same length.
             StrAssign(replyText, e.replyText);
             StrAssign(extraData, e.extraData);
@@ -178,7 +187,9 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     }
     ReplyInterpretMemo::Entry& e = memo.ring[memo.next];
     memo.next = (memo.next + 1) % memo.ring.size();
-    VisitKey(g, e.key, resultClass, extraData, TakeIntoKey{});  // the inputs, before they change
+    // The inputs, before they change.
+    e.key.settings = settings;
+    VisitKey<counted>(g, e.key, resultClass, extraData, TakeIntoKey{});
     InterpretHostResponse(replyText, resultClass, extraData);
     e.used = true;
     e.replyText = replyText;
@@ -186,6 +197,21 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     e.resultClass = resultClass;
     e.stamp = ++memo.stamps;
     memo.last = &e;
+}
+
+}  // namespace
+
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo) {
+    InterpretWithMemo<false>(replyText, resultClass, extraData, memo, 0);
+}
+
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo, std::uint64_t settings) {
+    if (settings == 0)
+        InterpretWithMemo<false>(replyText, resultClass, extraData, memo, 0);
+    else
+        InterpretWithMemo<true>(replyText, resultClass, extraData, memo, settings);
 }
 
 }  // namespace zov

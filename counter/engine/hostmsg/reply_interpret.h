@@ -26,6 +26,9 @@ struct ReplyInterpretMemo {
                      deviceType = 0, training = 0, batchRequest = 0, setup10Code = 0,
                      responseField = 0, roleA = 0, roleB = 0;
         std::uint64_t messages = 0;
+        // A caller's count standing for the settings below it names (0: compared one by one),
+        // and WalkTablesCount, which stands for the messages and the slots' tables.
+        std::uint64_t settings = 0, tables = 0;
         bool statusD = false, slotX0 = false, slotX1 = false, slotJ = false;
         Str extra, workString, reply, responseValue, roleAValue, roleBValue, space, colon;
     };
@@ -49,5 +52,11 @@ struct ReplyInterpretMemo {
 // show something, always interpret.
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo);
+
+// As above, for a caller that keeps a count stepped whenever SetupField9FB, DeviceType,
+// TrainingMode, BatchRequest, SetupField10Code, SpaceText or ColonText changes (0 when it cannot
+// tell): the count and WalkTablesCount are compared in place of those and the message texts.
+void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
+                           ReplyInterpretMemo& memo, std::uint64_t settings);
 
 }  // namespace zov

@@ -1,6 +1,11 @@
 #include "hostmsg/stored_answer_walk.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -139,15 +144,15 @@ void Parse(StoredAnswerWalkState& w, Str& recordLine, std::uint64_t& cut, bool t
     else
         EntryFormRunByCode(w.form);
     g.EntryScreenFlag = keyboard;
-    StrAssign(g.WorkString, w.code);
+    if (w.form.recordChanged) StrAssign(g.WorkString, w.code);  // else the code stands
     w.lineForm = w.form.held ? w.form.id : 0;
 }
 
-bool IsPRecord() { return !G().WorkString.empty() && G().WorkString[0] == 'P'; }
+bool IsPRecord(const EngineGlobals& g) { return !g.WorkString.empty() && g.WorkString[0] == 'P'; }
 
 // Asked for every record read: the letters are tested in line, not searched for.
-char StatusLetter() {
-    const Str& status = G().ExtensionValue4;
+char StatusLetter(const EngineGlobals& g) {
+    const Str& status = g.ExtensionValue4;
     const char c = status.empty() ? 'A' : status[0];
     return c == 'R' || c == 'D' || c == 'C' || c == 'V' ? c : 'A';
 }
@@ -163,20 +168,20 @@ struct Outputs {
     Str& cardNumber;
     std::int32_t codeTable;
     StoredAnswerWalkState& walk;
+    EngineGlobals& g;    // G() of the call
     bool plain = false;  // MayOwe: no message routine of processors P and Q is reached
 };
 
 // The cents of a field into a kept text (empty without the field).
-void FieldCentsInto(std::int32_t index, Str& out) {
+void FieldCentsInto(const EngineGlobals& g, std::int32_t index, Str& out) {
     if (index >= 0 && index <= 20)
-        AmountToCentsInto(G().FieldValueArray[static_cast<std::size_t>(index)], out);
+        AmountToCentsInto(g.FieldValueArray[static_cast<std::size_t>(index)], out);
     else
         out.clear();
 }
 
 // CodeListIndex of the VAT codes, which reads nothing but the form's code list.
-std::int32_t VatIndex(StoredAnswerWalkState& w) {
-    if (w.vatForm != 0 && w.vatForm == w.lineForm) return w.vatIndex;
+[[gnu::noinline]] std::int32_t VatIndexOfList(StoredAnswerWalkState& w) {
     const Str& list = G().FieldCodeList;
     if (!w.vatKnown || w.vatList != list) {
         static const Str vatCodes = "VATVTT";
@@ -188,12 +193,17 @@ std::int32_t VatIndex(StoredAnswerWalkState& w) {
     return w.vatIndex;
 }
 
+// Asked twice a record: the form's own place taken in line.
+[[gnu::always_inline]] inline std::int32_t VatIndex(StoredAnswerWalkState& w) {
+    return w.vatForm != 0 && w.vatForm == w.lineForm ? w.vatIndex : VatIndexOfList(w);
+}
+
 const Str kZeroAmount = "0";
 
 // What the checks of the record in hand put into the amounts and HostTxnCode.
 void TakeAmounts(Outputs& out) {
-    const EngineGlobals& g = G();
-    FieldCentsInto(g.AmountFieldIndex, out.amount);
+    const EngineGlobals& g = out.g;
+    FieldCentsInto(g, g.AmountFieldIndex, out.amount);
     if (g.OptionsField11Value == 0) {
         const std::int32_t vat = VatIndex(out.walk);
         if (vat >= 0)
@@ -202,21 +212,23 @@ void TakeAmounts(Outputs& out) {
     if (g.ThirdAmountFieldIndex == -1)
         out.secondAmount.clear();
     else
-        FieldCentsInto(g.ThirdAmountFieldIndex, out.secondAmount);
+        FieldCentsInto(g, g.ThirdAmountFieldIndex, out.secondAmount);
+}
+
+// Transaction codes are mostly two characters: compared in line, not through the library.
+[[gnu::always_inline]] inline bool SameCode(const Str& a, const Str& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n <= 2) return n == 0 || (p[0] == q[0] && p[n - 1] == q[n - 1]);
+    return std::memcmp(p, q, n) == 0;
 }
 
 // The host code of the code in WorkString for the slot; true when it named one (and
 // HostTxnCode took it). The lookup reads nothing but the code tables and WorkString.
-bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t codeTable) {
+[[gnu::noinline]] bool LookUpHostCode(StoredAnswerWalkState& w, std::int32_t slot,
+                                      std::int32_t pair) {
     EngineGlobals& g = G();
-    const std::int32_t pair = codeTable != 0 ? 1 : 0;
-    for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
-        if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
-            k.code == g.WorkString) {
-            if (k.named) g.HostTxnCode.assign(k.hostCode);
-            return k.named;
-        }
-    }
     StoredAnswerWalkState::HostCode& k = w.hostCodes[w.nextHostCode];
     w.nextHostCode = (w.nextHostCode + 1) % w.hostCodes.size();
     k.used = true;
@@ -234,10 +246,23 @@ bool TakeHostCode(StoredAnswerWalkState& w, std::int32_t slot, std::int32_t code
     return true;
 }
 
+// Asked for every record: a code the ring holds is taken in line.
+[[gnu::always_inline]] inline bool TakeHostCode(EngineGlobals& g, StoredAnswerWalkState& w,
+                                                std::int32_t slot, std::int32_t codeTable) {
+    const std::int32_t pair = codeTable != 0 ? 1 : 0;
+    for (const StoredAnswerWalkState::HostCode& k : w.hostCodes) {
+        if (k.used && k.tables == g.WalkTablesCount && k.slot == slot && k.pair == pair &&
+            SameCode(k.code, g.WorkString)) {
+            if (k.named) g.HostTxnCode.assign(k.hostCode);
+            return k.named;
+        }
+    }
+    return LookUpHostCode(w, slot, pair);
+}
+
 // The amounts and host code of the record in hand left for later: what they are read from is
 // kept (the configuration they also read stays as it is until the walk returns).
-void Owe(StoredAnswerWalkState& w) {
-    const EngineGlobals& g = G();
+void Owe(const EngineGlobals& g, StoredAnswerWalkState& w) {
     if (w.owedCount == w.owed.size()) w.owed.emplace_back();
     StoredAnswerWalkState::Owed& o = w.owed[w.owedCount++];
     auto field = [&g](std::int32_t index, Str& text) {
@@ -264,11 +289,10 @@ void Owe(StoredAnswerWalkState& w) {
 // them named unless later checks set it (hostCodeTaken). heldSlot/heldCode: the key of a later
 // lookup that named no host code (a slot of -1 when there was none), whose answer the same key
 // gives again.
-void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t heldSlot,
-             const Str* heldCode) {
+[[gnu::noinline]] void PayOwedWhole(Outputs& out, bool amountsTaken, bool hostCodeTaken,
+                                    std::int32_t heldSlot, const Str* heldCode) {
     StoredAnswerWalkState& w = out.walk;
     const std::size_t count = w.owedCount;
-    if (count == 0) return;
     w.owedCount = 0;
     if (!amountsTaken) {
         const StoredAnswerWalkState::Owed& o = w.owed[count - 1];
@@ -283,16 +307,48 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
             out.secondAmount.clear();
     }
     if (hostCodeTaken) return;
-    EngineGlobals& g = G();
+    EngineGlobals& g = out.g;
     for (std::size_t i = count; i-- > 0;) {
         const StoredAnswerWalkState::Owed& o = w.owed[i];
-        if (heldCode != nullptr && o.slot == heldSlot && o.code == *heldCode) continue;
+        if (heldCode != nullptr && o.slot == heldSlot && SameCode(o.code, *heldCode)) continue;
         // The lookup reads the code from WorkString, which keeps its own value.
         g.WorkString.swap(w.owed[i].code);
-        const bool named = TakeHostCode(w, o.slot, out.codeTable);
+        const bool named = TakeHostCode(g, w, o.slot, out.codeTable);
         g.WorkString.swap(w.owed[i].code);
         if (named) return;
     }
+}
+
+// Twice a call, mostly with nothing owed, or with one record of the held record's code and slot
+// owed after the held record took its amounts: those are settled in line.
+[[gnu::always_inline]] inline void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken,
+                                           std::int32_t heldSlot, const Str* heldCode) {
+    StoredAnswerWalkState& w = out.walk;
+    if (w.owedCount == 0) return;
+    if (amountsTaken &&
+        (hostCodeTaken || (w.owedCount == 1 && heldCode != nullptr && w.owed[0].slot == heldSlot &&
+                           SameCode(w.owed[0].code, *heldCode)))) {
+        w.owedCount = 0;
+        return;
+    }
+    PayOwedWhole(out, amountsTaken, hostCodeTaken, heldSlot, heldCode);
+}
+
+// Asked at every call: the twelve slots are tested together, four at a time.
+[[gnu::always_inline]] inline bool AnySlotNamesPOrQ(const std::array<std::int32_t, 12>& letters) {
+#if defined(__SSE2__)
+    const __m128i p = _mm_set1_epi32('P'), q = _mm_set1_epi32('Q');
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t i = 0; i < letters.size(); i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&letters[i]));
+        any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi32(four, p), _mm_cmpeq_epi32(four, q)));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    bool any = false;
+    for (const std::int32_t letter : letters) any |= (letter == 'P') | (letter == 'Q');
+    return any;
+#endif
 }
 
 // Whether the records read ahead in this call may leave their amounts and host code for its end.
@@ -301,14 +357,11 @@ void PayOwed(Outputs& out, bool amountsTaken, bool hostCodeTaken, std::int32_t h
 // AuthProcessorLetters), which also the account check of a gas merchant of processor Q reaches.
 // The amounts must be set last only in texts of their own.
 bool MayOwe(const Outputs& out) {
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     const auto open = [](std::int32_t letter) { return letter == 'P' || letter == 'Q'; };
     if (open(g.CurrentProcessorCode) || (g.IndustryGasKind != 0 && g.ProcessorLetter1 == 'Q'))
         return false;
-    bool anyOpen = false;  // without a branch a slot: the twelve are tested together
-    for (const std::int32_t letter : g.AuthProcessorLetters)
-        anyOpen |= (letter == 'P') | (letter == 'Q');
-    if (anyOpen) return false;
+    if (AnySlotNamesPOrQ(g.AuthProcessorLetters)) return false;
     const auto apart = [&out](const Str& t) {
         return &t != &out.status && &t != &out.answerText && &t != &out.ps2000 &&
                &t != &out.cardNumber;
@@ -338,7 +391,7 @@ bool HeldCheckHolds(const Outputs& out) {
     const StoredAnswerWalkState& w = out.walk;
     if (w.heldCheck < 0 || !out.plain || !StatusLineSilent()) return false;
     const HeldCheck& c = w.checks[static_cast<std::size_t>(w.heldCheck)];
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     return c.form == w.lineForm && c.tables == g.WalkTablesCount &&
            c.answer->stamp == c.answerStamp &&
            (c.slotProcessor || c.processorBefore == g.CurrentProcessorCode) &&
@@ -347,7 +400,7 @@ bool HeldCheckHolds(const Outputs& out) {
 
 // The card check's and the interpretation's outputs, kept for the record's next check.
 [[gnu::flatten]] void KeepCheck(HeldCheck& c, const Outputs& out) {
-    const EngineGlobals& g = G();
+    const EngineGlobals& g = out.g;
     StrAssign(c.typeName, g.CardTypeName);
     StrAssign(c.typeCode, g.CardTypeCode);
     c.purchase = g.PurchaseCardMatch;
@@ -365,7 +418,7 @@ bool HeldCheckHolds(const Outputs& out) {
 
 // What the card check kept for the held record wrote, and the processor it led to.
 [[gnu::flatten]] void TakeCheck(const HeldCheck& c, Outputs& out) {
-    EngineGlobals& g = G();
+    EngineGlobals& g = out.g;
     StrAssign(g.CardTypeName, c.typeName);
     StrAssign(g.CardTypeCode, c.typeCode);
     g.PurchaseCardMatch = c.purchase;
@@ -387,8 +440,8 @@ bool HeldCheckHolds(const Outputs& out) {
 // they read nothing but the record, its form and what HeldCheckHolds compares; the held record
 // takes them from there when they still hold (reuse).
 bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool reuse = false) {
-    EngineGlobals& g = G();
-    const char s = StatusLetter();
+    EngineGlobals& g = out.g;
+    const char s = StatusLetter(g);
     if (out.status.size() == 1)  // the last record's letter, in its room
         out.status[0] = s;
     else
@@ -445,10 +498,10 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
     }
     // A group-8 record's amounts decide; a record that is no group-8 one owes them.
     if (owe && group != 8) {
-        Owe(out.walk);
+        Owe(g, out.walk);
     } else {
         TakeAmounts(out);
-        const bool named = TakeHostCode(out.walk, g.CardTypeSlot, out.codeTable);
+        const bool named = TakeHostCode(g, out.walk, g.CardTypeSlot, out.codeTable);
         PayOwed(out, true, named, g.CardTypeSlot, &g.WorkString);  // those read before it
     }
     if (held != nullptr) {
@@ -460,10 +513,12 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
         if (&out.ps2000 != &out.answerText) {
             // Straight into the caller's text, whose room serves from record to record.
             out.ps2000.clear();
-            InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply);
+            InterpretHostResponse(out.answerText, out.resultClass, out.ps2000, out.walk.reply,
+                                  out.walk.settingsCount);
         } else {
             Str extra;
-            InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply);
+            InterpretHostResponse(out.answerText, out.resultClass, extra, out.walk.reply,
+                                  out.walk.settingsCount);
             out.ps2000 = std::move(extra);
         }
         if (keep != nullptr && keep->form != 0) {
@@ -530,9 +585,18 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
         w.file = 0;
         return;
     }
-    Outputs out{status, resultClass, answerText,   voidAllowance, groupOneAllowance,
-                ps2000, amount,      secondAmount, cardNumber,    codeTable,
-                w};
+    Outputs out{status,
+                resultClass,
+                answerText,
+                voidAllowance,
+                groupOneAllowance,
+                ps2000,
+                amount,
+                secondAmount,
+                cardNumber,
+                codeTable,
+                w,
+                g};
     // Without the message routines of processors P and Q, a record's checks write nothing of its
     // form but the slot, the processor letter and the account's place.
     const bool plain = MayOwe(out);
@@ -561,7 +625,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             w.lineCut = 0;  // other bytes
             Parse(w, w.line, w.lineCut);
             afterCheck = plain && w.formAfterCheck;
-            if (IsPRecord()) {
+            if (IsPRecord(g)) {
                 if (w.skip) continue;
                 w.pending.swap(w.line);
                 w.pendingCut = w.lineCut;
@@ -587,7 +651,7 @@ void StoredAnswerWalk(std::int32_t& mode, Str& firstItem, std::int32_t& /*reques
             return;
         }
         Parse(w, w.held, w.heldCut, true, afterCheck);  // the held line is handed over
-        pFlag = IsPRecord() ? -1 : 0;
+        pFlag = IsPRecord(g) ? -1 : 0;
         if (pFlag == 0) Accepted(out, false, nullptr, w.reuseChecks);
         PayOwed(out, false, false, -1, nullptr);  // when the held record's checks stopped early
         return;

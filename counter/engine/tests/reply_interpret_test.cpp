@@ -300,10 +300,14 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
         g.ExtensionValue3 = c.reply;
         g.ExtensionValue3Length = static_cast<std::int32_t>(c.reply.size());
         ASSERT_TRUE(StatusLineSilent()) << c.what;
-        ReplyInterpretMemo memo;
-        const auto interpret = [&](ReplyInterpretMemo* with, std::int32_t cls) {
+        ReplyInterpretMemo memo, counted;
+        // settings: a caller's count of the settings (0: none kept).
+        const auto interpret = [&](ReplyInterpretMemo* with, std::int32_t cls,
+                                   std::uint64_t settings = 0) {
             Str text = "stale", more;
-            if (with)
+            if (with && settings != 0)
+                InterpretHostResponse(text, cls, more, *with, settings);
+            else if (with)
                 InterpretHostResponse(text, cls, more, *with);
             else
                 InterpretHostResponse(text, cls, more);
@@ -311,11 +315,20 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
         };
         const Str kept = interpret(&memo, c.resultClass);
         EXPECT_EQ(interpret(nullptr, c.resultClass), kept) << c.what;
+        EXPECT_EQ(kept, interpret(&counted, c.resultClass, 1)) << c.what;
         c.change(g);
-        const std::int32_t cls = std::string(c.what) == "class" ? 0 : c.resultClass;
+        // The counted memo's caller steps its count for a setting it covers; a table's writer
+        // steps the tables' count. Every other change must be seen through the key itself.
+        const std::string what = c.what;
+        std::uint64_t settings = 1;
+        for (const char* covered : {"long 9FB", "training", "batch request", "space", "colon"})
+            if (what == covered) settings = 2;
+        if (what == "slot setting" || what == "settlement slot setting") WalkTablesChanged();
+        const std::int32_t cls = what == "class" ? 0 : c.resultClass;
         const Str fresh = interpret(nullptr, cls);
         EXPECT_NE(kept, fresh) << c.what << ": the change must matter";
         EXPECT_EQ(fresh, interpret(&memo, cls)) << c.what;
+        EXPECT_EQ(fresh, interpret(&counted, cls, settings)) << c.what << " (counted)";
     }
 }
 

@@ -69,6 +69,13 @@ TEST_F(StoredAnswerWalkTest, RecordsComeOneByOneWithTheirItemsAndTheLastIsMarked
     EXPECT_EQ("4111111111111111", card);
 }
 
+// A code with its bar takes its form's code while the form is set up; the record handed out
+// keeps its own, whichever way its form was set up.
+TEST_F(StoredAnswerWalkTest, ARecordKeepsItsOwnCodeWhereItsFormNamesAnother) {
+    Write("data/VANG.000", StoredFile({{"C1|"}, {"C1"}, {"C1|"}, {"C1|"}, {"C1"}}));
+    EXPECT_EQ((std::vector<std::string>{"C1|", "C1", "C1|", "C1|", "C1 last"}), Walk());
+}
+
 TEST_F(StoredAnswerWalkTest, RefusedRecordsAndTheirItemsArePassedOver) {
     Write("data/VANG.000", StoredFile({{"C1"},
                                        {"C1", "APPROVED", "R"},  // refused by the host later
