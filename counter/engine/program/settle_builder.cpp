@@ -229,9 +229,15 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     // The short detail records read none of the industry values: they are taken only for what
     // taking them changes (the clock stamp, the split track, the reply a mail order reads).
     if (shortDetail && unchanged) return false;
-    // The batch file reads only these five of them, and only when they were taken unchanged.
+    // The batch file reads only these five of them, and only when they were taken unchanged; the
+    // stay values only for a lodging or cruise merchant. A record whose first field may name
+    // another set file (loaded after these are taken) takes them all.
     if (batchFile && unchanged) {
-        IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0 ||
+            g.FieldValueArray[0].find('~') != Str::npos)
+            IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        else
+            IndustryReferenceInto(i[5]);
         return true;
     }
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],

@@ -286,7 +286,8 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
             if (!WriteSettleBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
             ++s.batchCounter;
         } else if (p == 'D') {
-            if (!WriteSettleBytes(s, s.uploadFile, s.settleBlock + "\r\n", false)) return OutputFailed(s);
+            if (!WriteSettleBytes(s, s.uploadFile, s.settleBlock + "\r\n", false))
+                return OutputFailed(s);
         } else if (p == 'q') {
             const Str record = StrLeft(s.settleBlock + Blanks(132), 132);
             if (!WriteSettleBytes(s, s.uploadFile, record)) return OutputFailed(s);

@@ -1,6 +1,7 @@
 // The settlement record builder's working values over a pass input file of the installation.
 #include "program/settle_builder.h"
 
+#include "entry/industry_addendum.h"
 #include "files_test_support.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/settle_records.h"
@@ -65,6 +66,39 @@ TEST_F(SettleBuilderValuesTest, TheExpiryIsTurnedUnlessTheProcessorKeepsIt) {
         s.builderResult = 1;
         BuildSettlementRecords(s);
         EXPECT_EQ(c.expiry, s.expiry) << c.processor << " " << c.keyed;
+    }
+}
+
+// The batch file's detail carries the stay dates and day count of a lodging or cruise merchant,
+// as the industry addendum gives them for the record; a merchant of another industry has none.
+TEST_F(SettleBuilderValuesTest, ABatchFileDetailCarriesTheStayOfALodgingOrCruiseMerchant) {
+    auto& g = G();
+    const struct {
+        const char* what;
+        std::int32_t lodging, cruise;
+    } cases[] = {{"hotel", 1, 0}, {"sundries", 2, 0}, {"cruise", 0, -1}, {"retail", 0, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::string> sale = {"C1", "4111111111111111", "1227", "10.00"};
+        sale.resize(22);
+        Input(Quoted(sale) +
+              Quoted({"12-20-2026", "10:00:00", "AUTHORIZATION 00123456", "A", "", "000001"}));
+        g.BatchProcessorCode = '9';
+        g.IndustryLodgingKind = c.lodging;
+        g.IndustryCruise = c.cruise;
+        s = SettleModuleState{};
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.builderResult = 1;
+        BuildSettlementRecords(s);
+        Str day, start, end, reference, rate;
+        IndustryStayValues(day, start, end, reference, rate);
+        ASSERT_EQ(6u, start.size()) << c.what;
+        ASSERT_GE(s.settleBlock.size(), 200u) << c.what;
+        const std::string stay = s.settleBlock.substr(169, 14);
+        if (c.lodging != 0 || c.cruise != 0)
+            EXPECT_EQ(start + end + day, stay) << c.what;
+        else
+            EXPECT_EQ(std::string::npos, stay.find(start)) << c.what << ": " << stay;
     }
 }
 
