@@ -214,17 +214,22 @@ bool WorkingValues(SettleModuleState& s, char processor) {
         StrAssign(s.totalCents, s.cents);
     }
     DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
-    DateToKeyInto(g.ExtensionValue1, s.dateKey);
-    if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
-        TimeToKeyInto(g.ExtensionValue2, s.timeKey);
-    } else {
-        Str time = g.ExtensionValue2;
-        TimeToKeyInto(time, s.timeKey);
+    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
+    // Only the detail layouts of the other processors read the date and time keys and the
+    // code-list fields, and they take them again for every record they lay out.
+    const bool layout = !batchFile && !shortDetail;
+    if (layout) {
+        DateToKeyInto(g.ExtensionValue1, s.dateKey);
+        if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
+            TimeToKeyInto(g.ExtensionValue2, s.timeKey);
+        } else {
+            Str time = g.ExtensionValue2;
+            TimeToKeyInto(time, s.timeKey);
+        }
     }
     StrAssign(s.sequenceNumber, g.ExtensionValue6);
-    FindFieldIndexes(s);
+    if (layout) FindFieldIndexes(s);
     auto& i = s.industry;
-    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
     const bool unchanged = (batchFile || shortDetail) && IndustryAddendumChangesNothing();
     // The short detail records read none of the industry values: they are taken only for what
     // taking them changes (the clock stamp, the split track, the reply a mail order reads).

@@ -102,6 +102,38 @@ TEST_F(SettleBuilderValuesTest, ABatchFileDetailCarriesTheStayOfALodgingOrCruise
     }
 }
 
+// The date and time keys and the code-list fields are taken only for the detail
+// layouts that read them, afresh for each record they lay out, whatever letter came before.
+TEST_F(SettleBuilderValuesTest, ADetailLayoutTakesItsOwnRecordsKeysAfterAShortDetail) {
+    auto& g = G();
+    s = SettleModuleState{};
+    const struct {
+        char processor;
+        const char *date, *time;
+    } records[] = {{'0', "12-20-2026", "10:00:00"},
+                   {'f', "12-21-2026", "11:30:00"},
+                   {'9', "12-22-2026", "12:45:00"},
+                   {'f', "12-23-2026", "13:15:00"}};
+    for (const auto& r : records) {
+        std::vector<std::string> sale = {"C1", "4111111111111111", "1227", "10.00"};
+        sale.resize(22);
+        Input(Quoted(sale) + Quoted({r.date, r.time, "AUTHORIZATION 00123456", "A", "", "000001"}));
+        g.BatchProcessorCode = r.processor;
+        s.passSlot = 4;
+        s.recordLength = 1000;
+        s.builderResult = 1;
+        s.settleBlock.clear();
+        s.endOfBatch = 0;
+        BuildSettlementRecords(s);
+        if (r.processor != 'f') continue;
+        const std::string key = StrLeft(StrMidFrom(r.time, 1), 2) + StrMid(r.time, 4, 2) +
+                                StrMid(r.time, 7, 2) + StrLeft(r.date, 2) + StrMid(r.date, 4, 2) +
+                                StrMid(r.date, 9, 2);
+        EXPECT_NE(std::string::npos, s.settleBlock.find(key)) << r.date << ": " << s.settleBlock;
+        EXPECT_EQ(key.substr(0, 6), s.timeKey) << r.date;
+    }
+}
+
 // The fields each code list marks follow the form's code list and field total, whichever form
 // came before.
 TEST_F(FilesTest, SettlementFieldIndexesFollowEachForm) {
