@@ -213,11 +213,12 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     } else {
         StrAssign(s.totalCents, s.cents);
     }
-    DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
+    // The batch file takes its dates from the record itself; only the detail layouts of the
+    // other processors read the date and time keys and the code-list fields. Each record they
+    // go to takes them again.
     const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
-    // Only the detail layouts of the other processors read the date and time keys and the
-    // code-list fields, and they take them again for every record they lay out.
     const bool layout = !batchFile && !shortDetail;
+    if (!batchFile) DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
     if (layout) {
         DateToKeyInto(g.ExtensionValue1, s.dateKey);
         if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
