@@ -271,6 +271,8 @@ void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& refere
         AmountToCentsInto(ByCode(at, kCmr, kNone), rate);
 }
 
+void IndustryReferenceInto(Str& reference) { ReferenceInto(PlacesInForm(), reference); }
+
 void BuildIndustryAddendum(Str& dayCount, Str& startDate, Str& endDate, Str& chargeLetter,
                            Str& indicator, Str& reference, Str& rate, Str& cmeValue,
                            Str& cmwValue, Str& taxAmount, Str& addendum, Str& cmpValue,

@@ -38,4 +38,7 @@ inline bool IndustryAddendumChangesNothing() {
 // them while IndustryAddendumChangesNothing() holds (it then writes nothing but its outputs).
 void IndustryStayValues(Str& dayCount, Str& startDate, Str& endDate, Str& reference, Str& rate);
 
+// The reference alone, as IndustryStayValues gives it (into the caller's text).
+void IndustryReferenceInto(Str& reference);
+
 }  // namespace zov

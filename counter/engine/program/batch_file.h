@@ -19,7 +19,9 @@ inline constexpr std::int32_t kBatchFileHeader = 0, kBatchFileTrailer = 1;
 // its detail, or, when the transaction has an addendum, writes the detail and gives the
 // addendum. The caller writes output with FilePrintCount. A caller that has just taken the
 // transaction's industry values (the 13 outputs of BuildIndustryAddendum, in its order) while
-// IndustryAddendumChangesNothing() held, and changed nothing since, may hand them over in known.
+// IndustryAddendumChangesNothing() held, and changed nothing since, may hand them over in known;
+// the day count, dates and rate are read only for a lodging or cruise merchant (as the set file
+// the first field may name leaves the merchant).
 void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNumber,
                      Str& trailerTemplate, std::int32_t& recordCounter, Str& fileDate,
                      Str& authCode, Str& amount, Str& secondAmount, Str& account,

@@ -213,25 +213,37 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     } else {
         StrAssign(s.totalCents, s.cents);
     }
-    DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
-    DateToKeyInto(g.ExtensionValue1, s.dateKey);
-    if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
-        TimeToKeyInto(g.ExtensionValue2, s.timeKey);
-    } else {
-        Str time = g.ExtensionValue2;
-        TimeToKeyInto(time, s.timeKey);
+    // The batch file takes its dates from the record itself; only the detail layouts of the
+    // other processors read the date and time keys and the code-list fields. Each record they
+    // go to takes them again.
+    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
+    const bool layout = !batchFile && !shortDetail;
+    if (!batchFile) DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
+    if (layout) {
+        DateToKeyInto(g.ExtensionValue1, s.dateKey);
+        if (StrLen(g.ExtensionValue2) >= 8) {  // a whole time: TimeToKey leaves it as it is
+            TimeToKeyInto(g.ExtensionValue2, s.timeKey);
+        } else {
+            Str time = g.ExtensionValue2;
+            TimeToKeyInto(time, s.timeKey);
+        }
     }
     StrAssign(s.sequenceNumber, g.ExtensionValue6);
-    FindFieldIndexes(s);
+    if (layout) FindFieldIndexes(s);
     auto& i = s.industry;
-    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
     const bool unchanged = (batchFile || shortDetail) && IndustryAddendumChangesNothing();
     // The short detail records read none of the industry values: they are taken only for what
     // taking them changes (the clock stamp, the split track, the reply a mail order reads).
     if (shortDetail && unchanged) return false;
-    // The batch file reads only these five of them, and only when they were taken unchanged.
+    // The batch file reads only these five of them, and only when they were taken unchanged; the
+    // stay values only for a lodging or cruise merchant. A record whose first field may name
+    // another set file (loaded after these are taken) takes them all.
     if (batchFile && unchanged) {
-        IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        if (g.IndustryCruise != 0 || g.IndustryLodgingKind != 0 ||
+            g.FieldValueArray[0].find('~') != Str::npos)
+            IndustryStayValues(i[0], i[1], i[2], i[5], i[6]);
+        else
+            IndustryReferenceInto(i[5]);
         return true;
     }
     BuildIndustryAddendum(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11],

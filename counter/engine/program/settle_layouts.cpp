@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -1064,12 +1063,8 @@ void RecordD(SettleModuleState& s) {
     LayOutOver(s.continuation, kAddressD, v);
     ++s.recordCounter;
     if ((slot == 0 || slot == 1) && cls != 3 && cls != 4) {
-        std::FILE* f = FileStream(s.uploadFile);
-        const Str line = record + "\r\n";
-        if (f == nullptr || std::fwrite(line.data(), 1, line.size(), f) != line.size() ||
-            std::fflush(f) != 0) {
-            if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(s.uploadFile);
-        }
+        // The "D" upload is written anew at every pass: flushed as the loop's own writes to it.
+        WriteSettleBytes(s, s.uploadFile, record + "\r\n", false);
         ++s.recordCounter;
         const Str capture = cls == 1 || cls == 8 ? (slot == 0 ? "1" : "2")
                                                  : (cls == 2 || (cls >= 5 && cls <= 7) ? "5" : " ");

@@ -50,6 +50,13 @@ bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored = false);
 // naming it, when it cannot be opened.
 bool OpenSettleFile(SettleModuleState& s, Str& name, std::int32_t& fileNumber, std::int32_t mode);
 
+// Checked output to a file of the pass: false, with outputFailure naming the file (when nothing
+// failed before), when the bytes do not reach its stream whole. eachRecord: flushed now; else a
+// file written anew at every pass and read by nothing before its checked close is flushed only
+// once a few kilobytes wait, its stream's buffer being many times larger.
+bool WriteSettleBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
+                      bool eachRecord = true);
+
 // The record path of a pass (the settlement run's record step): entry 0 from the pass values,
 // "F" after the authorization step, "C" after a record was sent, "1" after the upload. After it
 // s.queued is kRecordsQueued when a step was put in front of ProgramChain and the run waits for

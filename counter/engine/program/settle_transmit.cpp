@@ -70,37 +70,9 @@ void SetStatus(std::string_view text) {
     g.ExtensionValue3Length = static_cast<std::int32_t>(text.size());
 }
 
-// A file written anew at every pass and read by nothing before its checked close is flushed
-// once a few kilobytes wait in its buffer rather than at every record (a system call each). The
-// stream's buffer is many times larger, so what the batch file writes to the same stream
-// between two records never fills it: every failure still shows at one of these writes or at
-// the close.
+// Far below the stream's buffer, so that what the batch file writes to the same stream
+// between two records never sets off a flush of the buffer's own.
 constexpr std::size_t kFlushEvery = 2048;
-
-// Checked output: the bytes reach the file whole or the pass fails with the file's name.
-// eachRecord: flushed now; otherwise at kFlushEvery bytes.
-bool WriteBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
-                bool eachRecord = true) {
-    std::FILE* f = FileStream(fileNumber);
-    // A numbered file belongs to the engine's one thread: the stream is not locked per write.
-    bool ok = f != nullptr && fwrite_unlocked(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (ok) {
-        if (f != s.unflushedStream) {
-            s.unflushedStream = f;
-            s.unflushedBytes = 0;
-        }
-        s.unflushedBytes += bytes.size();
-        if (eachRecord || s.unflushedBytes >= kFlushEvery) {
-            s.unflushedBytes = 0;
-            ok = std::fflush(f) == 0;
-        } else {
-            ok = std::ferror(f) == 0;
-        }
-    }
-    if (ok) return true;
-    if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(fileNumber);
-    return false;
-}
 
 bool CloseChecked(SettleModuleState& s, std::int32_t& fileNumber) {
     if (fileNumber == 0) return true;
@@ -191,7 +163,7 @@ bool OpenSxOutput(SettleModuleState& s) {
         Str line;
         std::int32_t whole = 1;
         FileReadItem(in, line, whole);
-        written = WriteBytes(s, s.uploadFile, line + "\r\n");
+        written = WriteSettleBytes(s, s.uploadFile, line + "\r\n");
     }
     FileClose(in);
     return written;
@@ -245,7 +217,7 @@ bool TransmissionStart(SettleModuleState& s) {
         // that the close puts in place of the settled file; it starts with the batch date.
         Str name = s.outputBase + MsgText(kMsgSettleCarryOver);
         if (!OpenSettleFile(s, name, s.rewriteFile, kOpenWrite)) return false;
-        if (!WriteBytes(s, s.rewriteFile, "\"" + first + "\"\r\n")) return false;
+        if (!WriteSettleBytes(s, s.rewriteFile, "\"" + first + "\"\r\n")) return false;
     }
     return true;
 }
@@ -311,15 +283,16 @@ void RecordLoop(SettleModuleState& s, bool fromBuilder) {
         // The upload files of "9", "A" and "D" are opened for writing at every pass; that of
         // "q" and its saved copy are appended to, so each of their records is flushed whole.
         if (toFile) {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
+            if (!WriteSettleBytes(s, s.uploadFile, s.settleBlock, false)) return OutputFailed(s);
             ++s.batchCounter;
         } else if (p == 'D') {
-            if (!WriteBytes(s, s.uploadFile, s.settleBlock + "\r\n", false)) return OutputFailed(s);
+            if (!WriteSettleBytes(s, s.uploadFile, s.settleBlock + "\r\n", false))
+                return OutputFailed(s);
         } else if (p == 'q') {
             const Str record = StrLeft(s.settleBlock + Blanks(132), 132);
-            if (!WriteBytes(s, s.uploadFile, record)) return OutputFailed(s);
+            if (!WriteSettleBytes(s, s.uploadFile, record)) return OutputFailed(s);
             ++s.batchCounter;
-            if (!WriteBytes(s, s.rewriteFile, record)) return OutputFailed(s);
+            if (!WriteSettleBytes(s, s.rewriteFile, record)) return OutputFailed(s);
         } else {
             g.CurrentProcessorCode = g.BatchProcessorCode;
             // The host message step reads the record type code as the message's code.
@@ -495,6 +468,29 @@ void EndOfRecords(SettleModuleState& s) {
 }
 
 }  // namespace
+
+bool WriteSettleBytes(SettleModuleState& s, std::int32_t fileNumber, const Str& bytes,
+                      bool eachRecord) {
+    std::FILE* f = FileStream(fileNumber);
+    // A numbered file belongs to the engine's one thread: the stream is not locked per write.
+    bool ok = f != nullptr && fwrite_unlocked(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (ok) {
+        if (f != s.unflushedStream) {
+            s.unflushedStream = f;
+            s.unflushedBytes = 0;
+        }
+        s.unflushedBytes += bytes.size();
+        if (eachRecord || s.unflushedBytes >= kFlushEvery) {
+            s.unflushedBytes = 0;
+            ok = std::fflush(f) == 0;
+        } else {
+            ok = std::ferror(f) == 0;
+        }
+    }
+    if (ok) return true;
+    if (s.outputFailure.empty()) s.outputFailure = NumberedFilePath(fileNumber);
+    return false;
+}
 
 bool OpenSettleFile(SettleModuleState& s, Str& name, std::int32_t& fileNumber, std::int32_t mode) {
     std::int32_t status = 0, number = 0;

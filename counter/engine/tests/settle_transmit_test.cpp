@@ -66,6 +66,29 @@ TEST_F(SettleUploadTest, AnUploadThatFailsPartWayThroughALongPassFailsIt) {
     }
 }
 
+// A pass too short to fill a flush's worth: the failure shows at the close alone.
+TEST_F(SettleUploadTest, AnUploadThatFailsOnlyAtItsCloseFailsThePass) {
+    for (const std::string processor : {"9", "D"}) {
+        SCOPED_TRACE(processor);
+        SettleThrough(processor);
+        const std::string sales = stamp + Sale("1.00", "12-26-2026");
+        Write("VANDRELX.000", sales);
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        if (processor == "9")
+            std::filesystem::create_symlink("/dev/full", G().SetBasePath + MsgText(501));
+        else
+            SetMessage(514, "/dev/full");
+        const std::string answer = Answer("\"ST\"");
+        EXPECT_EQ(0u, answer.find("NERROR: /")) << answer;
+        EXPECT_EQ(0, G().TransferDoneFlag);
+        EXPECT_EQ(0, G().RtErrorFlag);
+        EXPECT_EQ(sales, Read("VANDRELX.000"));
+        EXPECT_EQ("", Archive());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy) {
     SettleThrough("q");
     std::filesystem::create_directory(dir / "SAVE");
