@@ -78,7 +78,7 @@ std::int32_t HexDigit(char c) {
 
 // Each pair of digits becomes one byte; a pair is read as far as it holds hexadecimal digits
 // (so "1G" gives 1 and "G1" gives 0), and an odd last digit is dropped.
-Str DecodeHex(const Str& text) {
+[[gnu::cold]] Str DecodeHex(const Str& text) {
     Str out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -104,7 +104,7 @@ std::int32_t FieldKey(std::size_t index) {
 
 // A stored line that is neither quoted nor holds a comma is a whole line in scrambled form; false
 // when it was one.
-bool UnscrambleUnquotedLine(Str& line) {
+[[gnu::cold]] bool UnscrambleUnquotedLine(Str& line) {
     if (line.find(',') != Str::npos) return true;
     const std::int32_t key = 0;
     Str plain;
@@ -441,7 +441,7 @@ void ComposeContinuationLine(Str& out) {
 }
 
 // The stream's file as this system names it, so that it can be replaced or removed exactly.
-Str StreamPath(std::FILE* stream) {
+[[gnu::cold]] Str StreamPath(std::FILE* stream) {
     if (!stream) return {};
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
@@ -453,7 +453,7 @@ Str StreamPath(std::FILE* stream) {
 
 // A file whose last line has no line end (written by another program) would have the record
 // joined onto that line: the line is ended first.
-void EndLastLine(std::int32_t fileNumber) {
+[[gnu::cold]] void EndLastLine(std::int32_t fileNumber) {
     std::FILE* stream = FileStream(fileNumber);
     if (!stream || FileLof(fileNumber) == 0) return;
     const Str path = StreamPath(stream);
@@ -464,7 +464,7 @@ void EndLastLine(std::int32_t fileNumber) {
     if (last != '\n') std::fputs(last == '\r' ? "\n" : "\r\n", stream);
 }
 
-bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
+[[gnu::cold]] bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
     Str openName = name;
     std::int32_t mode = kOpenAppend, status = 0;
     fileNumber = 0;
@@ -476,7 +476,7 @@ bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
 
 // Moves the overflow file's lines, unchanged and in order, to the end of the open data file and
 // deletes the overflow file once the moved lines are on disk.
-void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
+[[gnu::cold]] void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
     Str openName = overflowName;
     std::int32_t overflow = 0, mode = kOpenRead, status = 0;
     FileOpen(openName, mode, overflow, status);
@@ -648,7 +648,7 @@ void KeepGlancesOfReads(bool on) {
     k.block = k.at = 0;
 }
 
-void DropKeptGlances() {
+[[gnu::cold]] void DropKeptGlances() {
     KeptGlances& k = Kept();
     // The kept lines hold account numbers: a block waiting for the next close keeps none. The
     // glances wiped what they compared, up to the next record's place.
@@ -663,7 +663,7 @@ void DropKeptGlances() {
     if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
 }
 
-std::size_t KeptGlanceBytesUnwiped() {
+[[gnu::cold]] std::size_t KeptGlanceBytesUnwiped() {
     std::size_t held = 0;
     for (const KeptBlock& b : Kept().blocks)
         held += static_cast<std::size_t>(
@@ -1126,7 +1126,7 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     ReadRecord(fromWorkString, mode);
 }
 
-std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag) {
+[[gnu::cold]] std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag) {
     std::int32_t dataFile = 0;
     const bool opened = OpenForAppend(fileName, dataFile);
     const bool hasOverflow = extensionFlag != 0 && fileName.size() >= 3 &&
