@@ -732,8 +732,8 @@ namespace {
 
 // What every read but the compare does once the line's items are in the fields: the extension
 // values (mode -1) and the unscrambling of fields 2 and 3 (every mode but 0).
-[[gnu::always_inline]] inline void FinishRead(std::int32_t mode, bool writerForm) {
-    auto& g = G();
+[[gnu::always_inline]] inline void FinishRead(EngineGlobals& g, std::int32_t mode,
+                                              bool writerForm) {
     auto& fields = g.FieldValueArray;
     RecordAsRead& kept = AsRead();
     if (mode == kReadContinuation) {
@@ -827,7 +827,7 @@ struct PutOver {
         ParseRecordLine(line, TakeOntoEmpty{g.WorkString, g.FieldValueArray});
     }
     line.clear();
-    FinishRead(kReadContinuation, false);
+    FinishRead(g, kReadContinuation, false);
 }
 
 void ReadJoinedLine(std::uint64_t* cut) {
@@ -885,7 +885,7 @@ void ReadJoinedLine(std::uint64_t* cut) {
     } else {
         g.WorkString.clear();
     }
-    FinishRead(kReadContinuation, false);
+    FinishRead(g, kReadContinuation, false);
 }
 
 inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch,
@@ -963,7 +963,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         if (secondStart != 0) KeepGlanceOf(line, secondStart, cut);
     }
     line.clear();
-    FinishRead(mode, writerForm);
+    FinishRead(g, mode, writerForm);
 }
 }  // namespace
 
