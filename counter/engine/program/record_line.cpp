@@ -27,19 +27,12 @@ constexpr std::size_t kPlainFieldLimit = 10;    // longer scrambled and binary v
 constexpr std::int32_t kPlainBinaryDevice = 4;  // this device type keeps the binary field plain
 constexpr std::string_view kSeparator = "\",\"";
 
-// Scratch texts of the reader and writer; each is left empty between calls.
-Str& LineScratch() {
-    static Str s;
-    return s;
-}
-Str& SecondLineScratch() {
-    static Str s;
-    return s;
-}
-Str& ValueScratch() {
-    static Str s;
-    return s;
-}
+// Scratch texts of the reader and writer; each is left empty between calls. The reader's
+// state is made before any code runs (constinit): a read asks for it without a first-use test.
+constinit Str lineScratch, secondLineScratch, valueScratch;
+Str& LineScratch() { return lineScratch; }
+Str& SecondLineScratch() { return secondLineScratch; }
+Str& ValueScratch() { return valueScratch; }
 
 // A double quote would end the value early on reading, a line end would split the line: either
 // would shift every later field, so both become "~" (as answers stored in a record do).
@@ -124,10 +117,8 @@ struct RecordAsRead {
     std::uint64_t read = 0;  // the number of the read that took them
     bool reproducible = false;
 };
-RecordAsRead& AsRead() {
-    static RecordAsRead r;
-    return r;
-}
+constinit RecordAsRead recordAsRead;
+RecordAsRead& AsRead() { return recordAsRead; }
 std::uint64_t& ReadCount() {
     static std::uint64_t n = 0;
     return n;
@@ -572,10 +563,8 @@ struct KeptGlances {
     std::size_t used = 0;           // blocks in use; the others wait for the next keeping
     std::size_t block = 0, at = 0;  // where the record the next glance is compared with begins
 };
-KeptGlances& Kept() {
-    static KeptGlances k;
-    return k;
-}
+constinit KeptGlances keptGlances;
+KeptGlances& Kept() { return keptGlances; }
 
 // Called after the read cut the joined line: the fields hold its items (fields 2 and 3 not yet
 // unscrambled) when writerForm is true.
@@ -996,10 +985,8 @@ namespace {
 struct GlancedLines {
     Str main, second;
 };
-GlancedLines& Glanced() {
-    static GlancedLines lines;
-    return lines;
-}
+constinit GlancedLines glancedLines;
+GlancedLines& Glanced() { return glancedLines; }
 }  // namespace
 
 bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
