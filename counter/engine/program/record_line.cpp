@@ -268,9 +268,10 @@ struct WriterFormShape {
     std::array<Item, 1 + kLastField + 1> item{};
 };
 
-// The places of the line's quotes and commas; false for a line the shapes do not cover or one
-// that may hold a carriage return or line feed.
-inline bool MarkLine(std::string_view line, LineMarks& marks) {
+// Hands take each sixteen bytes' marks of the line's quotes and commas with the chunk's number;
+// false for a line the shapes do not cover or one that may hold a carriage return or line feed.
+template <typename Take>
+[[gnu::always_inline]] inline bool MarkChunks(std::string_view line, Take&& take) {
 #if defined(__SSE2__)
     const std::size_t n = line.size();
     if (n < 16 || n > 16 * kShapeChunks) return false;
@@ -285,20 +286,34 @@ inline bool MarkLine(std::string_view line, LineMarks& marks) {
                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) << 16;
     };
     const std::size_t whole = n / 16, rest = n % 16;
-    for (std::size_t i = 0; i < whole; ++i) marks[i] = mark(line.data() + 16 * i);
+    for (std::size_t i = 0; i < whole; ++i) take(i, mark(line.data() + 16 * i));
     // The last bytes are looked at in the sixteen that end the line.
     if (rest != 0) {
         const std::uint32_t last = mark(line.data() + n - 16), shift = 16 - rest;
-        marks[whole] = (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16;
+        take(whole, (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16);
     }
     const __m128i atMostCr =
         _mm_cmpeq_epi8(_mm_subs_epu8(least, _mm_set1_epi8('\r')), _mm_setzero_si128());
     return _mm_movemask_epi8(atMostCr) == 0;
 #else
     (void)line;
-    (void)marks;
+    (void)take;
     return false;
 #endif
+}
+
+// The places of the line's quotes and commas (see MarkChunks).
+inline bool MarkLine(std::string_view line, LineMarks& marks) {
+    return MarkChunks(line, [&marks](std::size_t i, std::uint32_t m) { marks[i] = m; });
+}
+
+// MarkLine compared with marks, for a line of the length they were made for: true when it gives
+// them, without keeping its own.
+inline bool HasMarks(std::string_view line, const LineMarks& marks) {
+    std::uint32_t differ = 0;
+    const bool plain =
+        MarkChunks(line, [&](std::size_t i, std::uint32_t m) { differ |= m ^ marks[i]; });
+    return plain && differ == 0;
 }
 
 // The shapes of a form the reader walks (the main line, the continuation line or the two
@@ -313,11 +328,10 @@ FormShapes& ShapesOf(std::size_t form) {
 // ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
 // passes over empty items, as the reader's do: they are not kept. With kCut, cut holds the
 // generation of the kept cut an earlier read of the same bytes left (0 for none), and takes the
-// one this read leaves. marked: the line's marks, when the caller has them already.
+// one this read leaves.
 template <bool kCut = false, typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
-                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr,
-                           const LineMarks* marked = nullptr) {
+                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr) {
     WriterFormShape& shape = shapes[line.size() % shapes.size()];
     auto replay = [&] {
         // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
@@ -333,18 +347,15 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
             return replay();
         *cut = 0;
     }
-    LineMarks marks{};
     if (values > shape.item.size()) return ParseWriterForm(line, values, first, sink);
-    if (marked != nullptr)
-        marks = *marked;
-    else if (!MarkLine(line, marks))
-        return ParseWriterForm(line, values, first, sink);
-    // Marks past the line's end are 0 in both.
+    // Marks past the line's end are 0 in the kept ones: only the line's are compared.
     if (shape.size == line.size() && shape.values == values && shape.first == first &&
-        marks == shape.marks) {
+        HasMarks(line, shape.marks)) {
         if constexpr (kCut) *cut = shape.generation;
         return replay();
     }
+    LineMarks marks{};
+    if (!MarkLine(line, marks)) return ParseWriterForm(line, values, first, sink);
     shape.size = 0;
     ++shape.generation;
     std::size_t items = 0;
@@ -795,8 +806,8 @@ struct PutOver {
     }
 };
 
-// ReadJoinedLine of a line no kept cut fits; marks: the line's, when they were made.
-[[gnu::noinline]] void ReadJoinedLineWalked(std::uint64_t* cut, const LineMarks* marks) {
+// ReadJoinedLine of a line no kept cut fits.
+[[gnu::noinline]] void ReadJoinedLineWalked(std::uint64_t* cut) {
     auto& g = G();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
@@ -805,10 +816,10 @@ struct PutOver {
     line.swap(g.WorkString);
     g.WorkString.clear();
     PutOver put{g.WorkString, g.FieldValueArray};
-    const bool whole = cut != nullptr ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1,
-                                                                    ShapesOf(2), put, cut, marks)
-                                      : ParseWriterFormShaped(line, 1 + kLastField + 1, -1,
-                                                              ShapesOf(2), put, nullptr, marks);
+    const bool whole =
+        cut != nullptr
+            ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1, ShapesOf(2), put, cut)
+            : ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
     if (whole) {
         put.EmptyUnwritten();
     } else {
@@ -828,16 +839,14 @@ void ReadJoinedLine(std::uint64_t* cut) {
     const bool fits = shape.size == line.size() && shape.values == kValues && shape.first == -1;
     // Bytes that had the kept marks still have them: not marked again.
     bool hit = fits && cut != nullptr && *cut != 0 && shape.generation == *cut;
-    LineMarks marks{};
-    bool marked = false;
     if (!hit) {
         if (cut != nullptr) *cut = 0;
-        marked = MarkLine(line, marks);
-        hit = marked && fits && marks == shape.marks;
+        // Marks past the line's end are 0 in the kept ones: only the line's are compared.
+        hit = fits && HasMarks(line, shape.marks);
         if (hit && cut != nullptr) *cut = shape.generation;
     }
     if (!hit) {
-        ReadJoinedLineWalked(cut, marked ? &marks : nullptr);
+        ReadJoinedLineWalked(cut);
         return;
     }
     // The line's items lie where the kept cut has them: the fields take them straight from
