@@ -27,19 +27,12 @@ constexpr std::size_t kPlainFieldLimit = 10;    // longer scrambled and binary v
 constexpr std::int32_t kPlainBinaryDevice = 4;  // this device type keeps the binary field plain
 constexpr std::string_view kSeparator = "\",\"";
 
-// Scratch texts of the reader and writer; each is left empty between calls.
-Str& LineScratch() {
-    static Str s;
-    return s;
-}
-Str& SecondLineScratch() {
-    static Str s;
-    return s;
-}
-Str& ValueScratch() {
-    static Str s;
-    return s;
-}
+// Scratch texts of the reader and writer; each is left empty between calls. The reader's
+// state is made before any code runs (constinit): a read asks for it without a first-use test.
+constinit Str lineScratch, secondLineScratch, valueScratch;
+Str& LineScratch() { return lineScratch; }
+Str& SecondLineScratch() { return secondLineScratch; }
+Str& ValueScratch() { return valueScratch; }
 
 // A double quote would end the value early on reading, a line end would split the line: either
 // would shift every later field, so both become "~" (as answers stored in a record do).
@@ -78,7 +71,7 @@ std::int32_t HexDigit(char c) {
 
 // Each pair of digits becomes one byte; a pair is read as far as it holds hexadecimal digits
 // (so "1G" gives 1 and "G1" gives 0), and an odd last digit is dropped.
-Str DecodeHex(const Str& text) {
+[[gnu::cold]] Str DecodeHex(const Str& text) {
     Str out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -104,7 +97,7 @@ std::int32_t FieldKey(std::size_t index) {
 
 // A stored line that is neither quoted nor holds a comma is a whole line in scrambled form; false
 // when it was one.
-bool UnscrambleUnquotedLine(Str& line) {
+[[gnu::cold]] bool UnscrambleUnquotedLine(Str& line) {
     if (line.find(',') != Str::npos) return true;
     const std::int32_t key = 0;
     Str plain;
@@ -124,10 +117,8 @@ struct RecordAsRead {
     std::uint64_t read = 0;  // the number of the read that took them
     bool reproducible = false;
 };
-RecordAsRead& AsRead() {
-    static RecordAsRead r;
-    return r;
-}
+constinit RecordAsRead recordAsRead;
+RecordAsRead& AsRead() { return recordAsRead; }
 std::uint64_t& ReadCount() {
     static std::uint64_t n = 0;
     return n;
@@ -277,9 +268,10 @@ struct WriterFormShape {
     std::array<Item, 1 + kLastField + 1> item{};
 };
 
-// The places of the line's quotes and commas; false for a line the shapes do not cover or one
-// that may hold a carriage return or line feed.
-inline bool MarkLine(std::string_view line, LineMarks& marks) {
+// Hands take each sixteen bytes' marks of the line's quotes and commas with the chunk's number;
+// false for a line the shapes do not cover or one that may hold a carriage return or line feed.
+template <typename Take>
+[[gnu::always_inline]] inline bool MarkChunks(std::string_view line, Take&& take) {
 #if defined(__SSE2__)
     const std::size_t n = line.size();
     if (n < 16 || n > 16 * kShapeChunks) return false;
@@ -294,20 +286,34 @@ inline bool MarkLine(std::string_view line, LineMarks& marks) {
                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) << 16;
     };
     const std::size_t whole = n / 16, rest = n % 16;
-    for (std::size_t i = 0; i < whole; ++i) marks[i] = mark(line.data() + 16 * i);
+    for (std::size_t i = 0; i < whole; ++i) take(i, mark(line.data() + 16 * i));
     // The last bytes are looked at in the sixteen that end the line.
     if (rest != 0) {
         const std::uint32_t last = mark(line.data() + n - 16), shift = 16 - rest;
-        marks[whole] = (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16;
+        take(whole, (last & 0xFFFFu) >> shift | ((last >> 16) >> shift) << 16);
     }
     const __m128i atMostCr =
         _mm_cmpeq_epi8(_mm_subs_epu8(least, _mm_set1_epi8('\r')), _mm_setzero_si128());
     return _mm_movemask_epi8(atMostCr) == 0;
 #else
     (void)line;
-    (void)marks;
+    (void)take;
     return false;
 #endif
+}
+
+// The places of the line's quotes and commas (see MarkChunks).
+inline bool MarkLine(std::string_view line, LineMarks& marks) {
+    return MarkChunks(line, [&marks](std::size_t i, std::uint32_t m) { marks[i] = m; });
+}
+
+// MarkLine compared with marks, for a line of the length they were made for: true when it gives
+// them, without keeping its own.
+inline bool HasMarks(std::string_view line, const LineMarks& marks) {
+    std::uint32_t differ = 0;
+    const bool plain =
+        MarkChunks(line, [&](std::size_t i, std::uint32_t m) { differ |= m ^ marks[i]; });
+    return plain && differ == 0;
 }
 
 // The shapes of a form the reader walks (the main line, the continuation line or the two
@@ -322,11 +328,10 @@ FormShapes& ShapesOf(std::size_t form) {
 // ParseWriterForm, taking the items of a line shaped as the last one of its length. The sink
 // passes over empty items, as the reader's do: they are not kept. With kCut, cut holds the
 // generation of the kept cut an earlier read of the same bytes left (0 for none), and takes the
-// one this read leaves. marked: the line's marks, when the caller has them already.
+// one this read leaves.
 template <bool kCut = false, typename Sink>
 bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32_t first,
-                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr,
-                           const LineMarks* marked = nullptr) {
+                           FormShapes& shapes, Sink&& sink, std::uint64_t* cut = nullptr) {
     WriterFormShape& shape = shapes[line.size() % shapes.size()];
     auto replay = [&] {
         // Held apart: the sink's stores could be the shape's, as far as the compiler knows.
@@ -342,18 +347,15 @@ bool ParseWriterFormShaped(std::string_view line, std::size_t values, std::int32
             return replay();
         *cut = 0;
     }
-    LineMarks marks{};
     if (values > shape.item.size()) return ParseWriterForm(line, values, first, sink);
-    if (marked != nullptr)
-        marks = *marked;
-    else if (!MarkLine(line, marks))
-        return ParseWriterForm(line, values, first, sink);
-    // Marks past the line's end are 0 in both.
+    // Marks past the line's end are 0 in the kept ones: only the line's are compared.
     if (shape.size == line.size() && shape.values == values && shape.first == first &&
-        marks == shape.marks) {
+        HasMarks(line, shape.marks)) {
         if constexpr (kCut) *cut = shape.generation;
         return replay();
     }
+    LineMarks marks{};
+    if (!MarkLine(line, marks)) return ParseWriterForm(line, values, first, sink);
     shape.size = 0;
     ++shape.generation;
     std::size_t items = 0;
@@ -441,7 +443,7 @@ void ComposeContinuationLine(Str& out) {
 }
 
 // The stream's file as this system names it, so that it can be replaced or removed exactly.
-Str StreamPath(std::FILE* stream) {
+[[gnu::cold]] Str StreamPath(std::FILE* stream) {
     if (!stream) return {};
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
@@ -453,7 +455,7 @@ Str StreamPath(std::FILE* stream) {
 
 // A file whose last line has no line end (written by another program) would have the record
 // joined onto that line: the line is ended first.
-void EndLastLine(std::int32_t fileNumber) {
+[[gnu::cold]] void EndLastLine(std::int32_t fileNumber) {
     std::FILE* stream = FileStream(fileNumber);
     if (!stream || FileLof(fileNumber) == 0) return;
     const Str path = StreamPath(stream);
@@ -464,7 +466,7 @@ void EndLastLine(std::int32_t fileNumber) {
     if (last != '\n') std::fputs(last == '\r' ? "\n" : "\r\n", stream);
 }
 
-bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
+[[gnu::cold]] bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
     Str openName = name;
     std::int32_t mode = kOpenAppend, status = 0;
     fileNumber = 0;
@@ -476,7 +478,7 @@ bool OpenForAppend(const Str& name, std::int32_t& fileNumber) {
 
 // Moves the overflow file's lines, unchanged and in order, to the end of the open data file and
 // deletes the overflow file once the moved lines are on disk.
-void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
+[[gnu::cold]] void MoveOverflowLines(const Str& overflowName, std::int32_t& dataFile) {
     Str openName = overflowName;
     std::int32_t overflow = 0, mode = kOpenRead, status = 0;
     FileOpen(openName, mode, overflow, status);
@@ -572,10 +574,8 @@ struct KeptGlances {
     std::size_t used = 0;           // blocks in use; the others wait for the next keeping
     std::size_t block = 0, at = 0;  // where the record the next glance is compared with begins
 };
-KeptGlances& Kept() {
-    static KeptGlances k;
-    return k;
-}
+constinit KeptGlances keptGlances;
+KeptGlances& Kept() { return keptGlances; }
 
 // Called after the read cut the joined line: the fields hold its items (fields 2 and 3 not yet
 // unscrambled) when writerForm is true.
@@ -648,7 +648,7 @@ void KeepGlancesOfReads(bool on) {
     k.block = k.at = 0;
 }
 
-void DropKeptGlances() {
+[[gnu::cold]] void DropKeptGlances() {
     KeptGlances& k = Kept();
     // The kept lines hold account numbers: a block waiting for the next close keeps none. The
     // glances wiped what they compared, up to the next record's place.
@@ -663,7 +663,7 @@ void DropKeptGlances() {
     if (k.blocks.size() > kKeptBlocksRetained) k.blocks.resize(kKeptBlocksRetained);
 }
 
-std::size_t KeptGlanceBytesUnwiped() {
+[[gnu::cold]] std::size_t KeptGlanceBytesUnwiped() {
     std::size_t held = 0;
     for (const KeptBlock& b : Kept().blocks)
         held += static_cast<std::size_t>(
@@ -732,8 +732,8 @@ namespace {
 
 // What every read but the compare does once the line's items are in the fields: the extension
 // values (mode -1) and the unscrambling of fields 2 and 3 (every mode but 0).
-[[gnu::always_inline]] inline void FinishRead(std::int32_t mode, bool writerForm) {
-    auto& g = G();
+[[gnu::always_inline]] inline void FinishRead(EngineGlobals& g, std::int32_t mode,
+                                              bool writerForm) {
     auto& fields = g.FieldValueArray;
     RecordAsRead& kept = AsRead();
     if (mode == kReadContinuation) {
@@ -806,8 +806,8 @@ struct PutOver {
     }
 };
 
-// ReadJoinedLine of a line no kept cut fits; marks: the line's, when they were made.
-[[gnu::noinline]] void ReadJoinedLineWalked(std::uint64_t* cut, const LineMarks* marks) {
+// ReadJoinedLine of a line no kept cut fits.
+[[gnu::noinline]] void ReadJoinedLineWalked(std::uint64_t* cut) {
     auto& g = G();
     Str& line = LineScratch();
     RecordAsRead& kept = AsRead();
@@ -816,10 +816,10 @@ struct PutOver {
     line.swap(g.WorkString);
     g.WorkString.clear();
     PutOver put{g.WorkString, g.FieldValueArray};
-    const bool whole = cut != nullptr ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1,
-                                                                    ShapesOf(2), put, cut, marks)
-                                      : ParseWriterFormShaped(line, 1 + kLastField + 1, -1,
-                                                              ShapesOf(2), put, nullptr, marks);
+    const bool whole =
+        cut != nullptr
+            ? ParseWriterFormShaped<true>(line, 1 + kLastField + 1, -1, ShapesOf(2), put, cut)
+            : ParseWriterFormShaped(line, 1 + kLastField + 1, -1, ShapesOf(2), put);
     if (whole) {
         put.EmptyUnwritten();
     } else {
@@ -827,7 +827,7 @@ struct PutOver {
         ParseRecordLine(line, TakeOntoEmpty{g.WorkString, g.FieldValueArray});
     }
     line.clear();
-    FinishRead(kReadContinuation, false);
+    FinishRead(g, kReadContinuation, false);
 }
 
 void ReadJoinedLine(std::uint64_t* cut) {
@@ -839,16 +839,14 @@ void ReadJoinedLine(std::uint64_t* cut) {
     const bool fits = shape.size == line.size() && shape.values == kValues && shape.first == -1;
     // Bytes that had the kept marks still have them: not marked again.
     bool hit = fits && cut != nullptr && *cut != 0 && shape.generation == *cut;
-    LineMarks marks{};
-    bool marked = false;
     if (!hit) {
         if (cut != nullptr) *cut = 0;
-        marked = MarkLine(line, marks);
-        hit = marked && fits && marks == shape.marks;
+        // Marks past the line's end are 0 in the kept ones: only the line's are compared.
+        hit = fits && HasMarks(line, shape.marks);
         if (hit && cut != nullptr) *cut = shape.generation;
     }
     if (!hit) {
-        ReadJoinedLineWalked(cut, marked ? &marks : nullptr);
+        ReadJoinedLineWalked(cut);
         return;
     }
     // The line's items lie where the kept cut has them: the fields take them straight from
@@ -885,7 +883,7 @@ void ReadJoinedLine(std::uint64_t* cut) {
     } else {
         g.WorkString.clear();
     }
-    FinishRead(kReadContinuation, false);
+    FinishRead(g, kReadContinuation, false);
 }
 
 inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool lineInScratch,
@@ -963,7 +961,7 @@ inline void ReadRecordLine(std::int32_t& fileNumber, std::int32_t& mode, bool li
         if (secondStart != 0) KeepGlanceOf(line, secondStart, cut);
     }
     line.clear();
-    FinishRead(mode, writerForm);
+    FinishRead(g, mode, writerForm);
 }
 }  // namespace
 
@@ -996,10 +994,8 @@ namespace {
 struct GlancedLines {
     Str main, second;
 };
-GlancedLines& Glanced() {
-    static GlancedLines lines;
-    return lines;
-}
+constinit GlancedLines glancedLines;
+GlancedLines& Glanced() { return glancedLines; }
 }  // namespace
 
 bool GlanceRecord(std::int32_t& fileNumber, RecordGlance& glance) {
@@ -1126,7 +1122,7 @@ void ReadScrambledRecord(Str& fileName, std::int32_t& mode, std::int32_t& status
     ReadRecord(fromWorkString, mode);
 }
 
-std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag) {
+[[gnu::cold]] std::int32_t FileAppendRecord(Str& fileName, std::int32_t& extensionFlag) {
     std::int32_t dataFile = 0;
     const bool opened = OpenForAppend(fileName, dataFile);
     const bool hasOverflow = extensionFlag != 0 && fileName.size() >= 3 &&

@@ -45,6 +45,10 @@ std::int32_t CompareBytes(const Str& a, const Str& b) {
 
 }  // namespace
 
+[[gnu::noinline]] void StrMoveLongBytes(char* out, const char* in, std::size_t n) {
+    std::memmove(out, in, n);
+}
+
 // Extraction and case
 
 Str StrLeft(const Str& s, std::int32_t n) {

@@ -54,6 +54,9 @@ inline void StrStripEol(Str& target) {
     while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
 }
 inline std::int32_t StrLen(const Str& s) { return static_cast<std::int32_t>(s.size()); }
+// memmove out of line: a caller's fixed room that a longer move could not fit in would have the
+// compiler warn of the branch its short texts never take.
+void StrMoveLongBytes(char* out, const char* in, std::size_t n);
 // Moves n bytes from in to out as memmove does. The few bytes of a field or a listing column go
 // inline, with loads that overlap and are all made before any store.
 inline void StrMoveBytes(char* out, const char* in, std::size_t n) {
@@ -74,8 +77,14 @@ inline void StrMoveBytes(char* out, const char* in, std::size_t n) {
         out[0] = a;
         out[n / 2] = b;
         out[n - 1] = c;
-    } else if (n > 16) {
-        std::memmove(out, in, n);
+    } else if (n > 16 && n <= 32) {
+        unsigned char head[16], tail[16];
+        std::memcpy(head, in, 16);
+        std::memcpy(tail, in + n - 16, 16);
+        std::memcpy(out, head, 16);
+        std::memcpy(out + n - 16, tail, 16);
+    } else if (n > 32) {
+        StrMoveLongBytes(out, in, n);
     }
 }
 // target = text; a text of target's own length is copied where target lies (a record's fields
@@ -125,11 +134,11 @@ void StrAssignConcatTextStr(Str& target, const char* literal, const Str& s);
 void StrAssignConcatStrStr(Str& target, const Str& s1, const Str& s2);
 // StrAssignConcat3 ... StrAssignConcat13 and StrAssignConcat15: target = the literals joined.
 void StrAssignConcatN(Str& target, std::initializer_list<const char*> literals);
-#define ZOV_STR_ASSIGN_CONCAT(N)                                   \
-    template <typename... T>                                       \
-    void StrAssignConcat##N(Str& target, const T*... literals) {   \
-        static_assert(sizeof...(T) == N);                          \
-        StrAssignConcatN(target, {literals...});                   \
+#define ZOV_STR_ASSIGN_CONCAT(N)                                 \
+    template <typename... T>                                     \
+    void StrAssignConcat##N(Str& target, const T*... literals) { \
+        static_assert(sizeof...(T) == N);                        \
+        StrAssignConcatN(target, {literals...});                 \
     }
 ZOV_STR_ASSIGN_CONCAT(3)
 ZOV_STR_ASSIGN_CONCAT(4)

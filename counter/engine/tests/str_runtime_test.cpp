@@ -175,7 +175,7 @@ TEST(StrRuntimeAssign, SetStatementsKeepTheTargetLength) {
 }
 
 TEST(StrRuntimeAssign, ShortCopiesAreWholeAtEveryLengthAndMoveAsMemmove) {
-    for (std::size_t n = 0; n <= 20; ++n) {
+    for (std::size_t n = 0; n <= 40; ++n) {
         Str text;
         for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i);
         for (const std::size_t held : {n, n + 3}) {
@@ -185,7 +185,7 @@ TEST(StrRuntimeAssign, ShortCopiesAreWholeAtEveryLengthAndMoveAsMemmove) {
         }
         // Overlapping moves by one place either way, against memmove.
         for (const int shift : {1, -1}) {
-            char moved[24], expected[24];
+            char moved[44], expected[44];
             for (std::size_t i = 0; i < sizeof moved; ++i)
                 moved[i] = expected[i] = static_cast<char>('A' + i);
             char* out = moved + 2 + shift;
