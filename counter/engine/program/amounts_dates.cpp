@@ -228,8 +228,13 @@ void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width) {
     bool negative = false;
     const std::string_view t = SignedDigits(amount, width, negative);
     const std::size_t zeros = width - t.size();
-    Str::traits_type::assign(out, zeros, '0');
-    Str::traits_type::copy(out + zeros, t.data(), t.size());
+    // Most pads are short: moved in line rather than set and copied by calls.
+    static constexpr char kZeros[] = "00000000000000000000000000000000";
+    if (zeros < sizeof kZeros)
+        StrMoveBytes(out, kZeros, zeros);
+    else
+        Str::traits_type::assign(out, zeros, '0');
+    StrMoveBytes(out + zeros, t.data(), t.size());
     if (negative) out[0] = '-';
 }
 
