@@ -228,8 +228,13 @@ void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width) {
     bool negative = false;
     const std::string_view t = SignedDigits(amount, width, negative);
     const std::size_t zeros = width - t.size();
-    Str::traits_type::assign(out, zeros, '0');
-    Str::traits_type::copy(out + zeros, t.data(), t.size());
+    // Most pads are short: moved in line rather than set and copied by calls.
+    static constexpr char kZeros[] = "00000000000000000000000000000000";
+    if (zeros < sizeof kZeros)
+        StrMoveBytes(out, kZeros, zeros);
+    else
+        Str::traits_type::assign(out, zeros, '0');
+    StrMoveBytes(out + zeros, t.data(), t.size());
     if (negative) out[0] = '-';
 }
 
@@ -239,33 +244,39 @@ Str StrZeroPadSigned(const Str& amount, const std::int32_t& width) {
     return padded;
 }
 
-void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
+void WriteCentsPadded(char* out, const Str& amount, std::size_t width) {
     // The number's digits have no blanks to trim: its sign alone is taken off.
     const std::int64_t cents = AmountToCentsValue(amount);
     if (width < 1) return;
-    const auto w = static_cast<std::size_t>(width);
-    if (w <= 16) {  // the common case: zeros, then the digits written from the right, appended
+    if (width <= 16) {  // the common case: zeros, then the digits written from the right
         char padded[16];
         std::memset(padded, '0', sizeof padded);
         auto v = static_cast<std::uint32_t>(cents < 0 ? -cents : cents);
-        std::size_t k = w;
+        std::size_t k = width;
         do {
             padded[--k] = static_cast<char>('0' + v % 10);
             v /= 10;
         } while (v != 0 && k != 0);
         if (v == 0) {
             if (cents < 0) padded[0] = '-';
-            out.append(padded, w);
+            StrMoveBytes(out, padded, width);
             return;
         }
     }
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
-    const std::string_view t = std::string_view(digits, static_cast<std::size_t>(end - digits))
-                                   .substr(0, static_cast<std::size_t>(width));
+    const std::string_view t =
+        std::string_view(digits, static_cast<std::size_t>(end - digits)).substr(0, width);
+    Str::traits_type::assign(out, width - t.size(), '0');
+    StrMoveBytes(out + (width - t.size()), t.data(), t.size());
+    if (cents < 0) out[0] = '-';
+}
+
+void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width) {
+    if (width < 1) return;
     const std::size_t at = out.size();
-    out.append(static_cast<std::size_t>(width) - t.size(), '0').append(t);
-    if (cents < 0) out[at] = '-';
+    out.resize(at + static_cast<std::size_t>(width));
+    WriteCentsPadded(out.data() + at, amount, static_cast<std::size_t>(width));
 }
 
 Str AmountOverpunch(const Str& amount, const std::int32_t& width) {

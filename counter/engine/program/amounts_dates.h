@@ -55,6 +55,8 @@ void AppendZeroPadSigned(Str& out, std::string_view amount, std::int32_t width);
 void WriteZeroPadSigned(char* out, std::string_view amount, std::size_t width);
 // StrZeroPadSigned(AmountToCents(amount), width) appended to out.
 void AppendCentsPadded(Str& out, const Str& amount, std::int32_t width);
+// The same text written over width characters of room.
+void WriteCentsPadded(char* out, const Str& amount, std::size_t width);
 
 // Zoned-decimal field of the width: the last digit carries the sign ("{", "A".."I" positive;
 // "}", "J".."R" negative).

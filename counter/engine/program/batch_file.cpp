@@ -48,10 +48,14 @@ template <std::int32_t Pos, std::int32_t Width>
 // the length left over (upper-casing twice changes nothing).
 void UpperInPlace(Str& text) {
     using Bytes = unsigned char __attribute__((vector_size(16)));
+    using SignedBytes = signed char __attribute__((vector_size(16)));
     const auto upper16 = [](char* at) {
         Bytes v;
         std::memcpy(&v, at, sizeof v);
-        const Bytes lower = reinterpret_cast<Bytes>(v - static_cast<unsigned char>('a') < 26);
+        // Shifted so that 'a' to 'z' are the 26 lowest signed bytes: one signed compare tells
+        // them (the unsigned one takes a minimum and an equality).
+        const auto shifted = reinterpret_cast<SignedBytes>(v + static_cast<unsigned char>(0x80 - 'a'));
+        const Bytes lower = reinterpret_cast<Bytes>(shifted < static_cast<signed char>(-0x80 + 26));
         v -= lower & static_cast<unsigned char>('a' - 'A');
         std::memcpy(at, &v, sizeof v);
     };

@@ -344,10 +344,9 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         } else if (s.passSlot != 0) {
             capture = '1';
         }
-        // Built at the end of the block, the pieces around the amount each put in with one
-        // append.
+        // Built at the end of the block, put in with one append.
         Str& record = s.settleBlock;
-        char piece[32];
+        char piece[48];
         std::size_t n = 0;
         const auto leftIn = [&piece, &n](std::string_view text, std::size_t width) {
             const std::string_view part = text.substr(0, width);  // width is 16 at most
@@ -360,9 +359,8 @@ void ShortDetailRecord(SettleModuleState& s, char processor) {
         const std::string_view date = std::string_view(s.dateMMDDYY).substr(0, 4);
         StrMoveBytes(piece + n, date.data(), date.size());
         n += date.size();
-        record.append(piece, n);
-        AppendCentsPadded(record, amountText, 7);
-        n = 0;
+        WriteCentsPadded(piece + n, amountText, 7);
+        n += 7;
         piece[n++] = cls == 4 ? 'R' : 'S';
         leftIn(cls == 4 ? std::string_view() : std::string_view(s.approval), 6);
         piece[n++] = capture;

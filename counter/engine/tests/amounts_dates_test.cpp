@@ -171,11 +171,10 @@ TEST_F(AmountsDates, ZeroPaddingAndOverpunch) {
 // characters after its width stay.
 TEST_F(AmountsDates, SignedPadWrittenInPlaceIsTheTextsOwn) {
     for (const char* amount : {"", "7", " -12 ", "-", "123456789", "-123456789", "\t55\n"}) {
-        for (const std::int32_t width : {1, 3, 8}) {
-            Str room(12, '#');
+        for (const std::int32_t width : {1, 3, 8, 12, 20, 31, 33, 45}) {
+            Str room(static_cast<std::size_t>(width) + 4, '#');
             WriteZeroPadSigned(room.data() + 2, amount, static_cast<std::size_t>(width));
-            const Str want = "##" + StrZeroPadSigned(amount, width) +
-                             Str(static_cast<std::size_t>(10 - width), '#');
+            const Str want = "##" + StrZeroPadSigned(amount, width) + "##";
             EXPECT_EQ(want, room) << "[" << amount << "] " << width;
         }
     }
