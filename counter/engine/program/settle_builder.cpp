@@ -24,16 +24,7 @@
 namespace zov {
 namespace {
 
-// Asked for every record of a few literal letters: compared in line, not searched for, the
-// literal's length known so that the comparisons are laid out one after the other.
-template <std::size_t N>
-bool In(char c, const char (&letters)[N]) {
-    bool found = false;
-    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
-    return c != 0 && found;
-}
-
-bool ShortDetailProcessor(char processor) { return In(processor, "50c"); }
+bool ShortDetailProcessor(char processor) { return LetterIn(processor, "50c"); }
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -216,7 +207,7 @@ bool WorkingValues(SettleModuleState& s, char processor) {
     // The batch file takes its dates from the record itself; only the detail layouts of the
     // other processors read the date and time keys and the code-list fields. Each record they
     // go to takes them again.
-    const bool batchFile = In(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
+    const bool batchFile = LetterIn(processor, "9A"), shortDetail = ShortDetailProcessor(processor);
     const bool layout = !batchFile && !shortDetail;
     if (!batchFile) DateToMMDDYYInto(g.ExtensionValue1, s.dateMMDDYY);
     if (layout) {
@@ -404,7 +395,7 @@ void BuildSettlementRecords(SettleModuleState& s) {
     }
     for (;;) {
         if (at == At::Rewrite) {
-            g.ExtensionValue5 = In(processor, "9A") ? s.batchNumber : s.sequenceText;
+            g.ExtensionValue5 = LetterIn(processor, "9A") ? s.batchNumber : s.sequenceText;
             std::int32_t extension = -1, scramble = 0;
             if (s.rewriteFile != 0) WriteRecord(s.rewriteFile, extension, scramble);
             if (s.listed != 0) {
@@ -439,7 +430,7 @@ void BuildSettlementRecords(SettleModuleState& s) {
             continue;
         }
         if (at != At::Number && g.ResponseFieldIndex != -1 && g.FormKind == 3 && s.kindSX &&
-            !In(processor, "*oF"))
+            !LetterIn(processor, "*oF"))
             g.StepChainFlagB = s.endOfBatch;
         if (at != At::Number && s.kindSX) {
             if (s.listed == 0) {
@@ -466,7 +457,7 @@ void BuildSettlementRecords(SettleModuleState& s) {
             continue;
         }
         const bool industryKept = WorkingValues(s, processor);
-        if (In(processor, "9A")) {
+        if (LetterIn(processor, "9A")) {
             std::int32_t kind = -1, slot = s.passSlot;
             BatchFileRecord(s.uploadFile, kind, s.sequenceText, s.savedRecord, s.batchCounter,
                             s.batchNumber, s.approval, s.cents, s.secondCents, s.account, slot,

@@ -3,12 +3,23 @@
 // builder that turns the pass's transactions into the processor's records, the record loop that
 // finishes each record for its processor and sends it (or writes it to the upload file), the
 // answer to each record, and the end of the records with the upload hand-off.
+#include <cstddef>
 #include <cstdint>
 
 #include "program/settle_close.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
+
+// Whether c is one of a literal's letters, asked for every record: compared in line, not
+// searched for, the literal's length known so that the comparisons are laid out one after the
+// other.
+template <std::size_t N>
+bool LetterIn(char c, const char (&letters)[N]) {
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
+    return c != 0 && found;
+}
 
 // Builder results.
 inline constexpr std::int32_t kBlockReady = 0, kNoMoreRecords = 99, kAuthorizationQueued = -1,

@@ -31,14 +31,6 @@ constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
 
-// Asked for every record of a few literal letters: compared in line, not searched for, the
-// literal's length known so that the comparisons are laid out one after the other.
-template <std::size_t N>
-bool In(char c, const char (&letters)[N]) {
-    bool found = false;
-    for (std::size_t k = 0; k + 1 < N; ++k) found |= letters[k] == c;
-    return c != 0 && found;
-}
 // The processor groups the record loop asks about at every record, as bits by letter.
 enum : std::uint8_t { kTypeAfter = 1, kTypeBefore = 2, kNoBlank = 4, kToFile = 8 };
 constexpr std::array<std::uint8_t, 256> kGroups = [] {
@@ -208,7 +200,7 @@ bool TransmissionStart(SettleModuleState& s) {
         s.settleBlock.clear();
         s.recordCounter = 0;
     }
-    s.batchCounter = In(processor, "9A") ? 1 : 0;
+    s.batchCounter = LetterIn(processor, "9A") ? 1 : 0;
     s.endOfBatch = 0;
     Str first;
     if (!OpenWalk(s, first)) return false;
@@ -402,7 +394,7 @@ bool AnswerToRecord(SettleModuleState& s, bool fieldsRestored) {
             }
             if (changed) SetStatus(text);
         }
-        if (In(p, "pD") || (p == 'q' && !s.continuation.empty())) {
+        if (LetterIn(p, "pD") || (p == 'q' && !s.continuation.empty())) {
             const std::size_t cut = s.continuation.find('\xff');
             s.settleBlock = s.continuation.substr(0, cut);
             s.continuation = cut == Str::npos ? Str() : s.continuation.substr(cut + 1);
@@ -454,7 +446,7 @@ void EndOfRecords(SettleModuleState& s) {
         s.settleBlock = message;
     }
     if (s.kindSX) g.ReviewFlag = 0;
-    if (In(p, "9AD")) {
+    if (LetterIn(p, "9AD")) {
         g.ProgramChain = "XsS1" + g.ProgramChain;
         s.passResultText.clear();
         s.queued = kRecordsQueued;
