@@ -1,6 +1,7 @@
 // The batch header records of the processors, one row per letter (case-sensitive).
 #include <array>
 
+#include "config/file_names.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
@@ -87,10 +88,18 @@ void RowAt(Header& h) {
 }
 
 void Row9(Header& h) {
-    std::int32_t kind = kBatchFileHeader, slot = h.s.passSlot;
-    BatchFileRecord(h.s.uploadFile, kind, h.s.sequenceText, h.S, h.s.batchCounter,
-                    h.s.nextBatchNumber, h.s.approval, h.s.cents, h.s.secondCents, h.s.account,
-                    slot, h.R);
+    // The upload file is opened under a number of its own: one the pass holds already (an "SX"
+    // copy) would be closed unchecked by the open.
+    std::int32_t kind = kBatchFileHeader, slot = h.s.passSlot, file = 0;
+    BatchFileRecord(file, kind, h.s.sequenceText, h.S, h.s.batchCounter, h.s.nextBatchNumber,
+                    h.s.approval, h.s.cents, h.s.secondCents, h.s.account, slot, h.R);
+    if (file == 0) {
+        Str name = "-501";
+        ExpandMessageText(name, 0, kDirData);
+        h.s.outputFailure = name;
+        return;
+    }
+    h.s.uploadFile = file;
     h.L = 50;
     G().SlotCode = "00";
 }

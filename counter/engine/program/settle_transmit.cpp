@@ -131,6 +131,9 @@ void GiveUp(SettleModuleState& s, std::int32_t responseKind) {
 
 // A file write that failed: the pass fails with the file's name, nothing is handed on.
 void OutputFailed(SettleModuleState& s) {
+    // The result is read in the pass processor's terms, as a host's answer to it would be, not
+    // in those of the card the walk read last.
+    G().CurrentProcessorCode = G().BatchProcessorCode;
     s.settleMsgNo = kMsgUploadFailed;
     SetStatus(MsgText(kMsgUploadFailed) + ": " + s.outputFailure);
     GiveUp(s, 0);

@@ -70,6 +70,29 @@ TEST_F(SettleUploadTest, AnUploadThatFailsPartWayOrOnlyAtItsCloseFailsThePass) {
     }
 }
 
+TEST_F(SettleUploadTest, AnUploadThatCannotBeOpenedFailsThePassWithItsName) {
+    for (const std::string processor : {"9", "D"}) {
+        SCOPED_TRACE(processor);
+        SettleThrough(processor);
+        const std::string batch = Read("VANDRELX.000");
+        ASSERT_EQ("", Answer("I1").substr(0, 0));
+        // Wherever the name leads, into a directory that is not there.
+        std::string expected = "/nonexistent-upload/up";
+        if (processor == "9") {
+            expected = G().SetBasePath + MsgText(501);
+            std::filesystem::create_symlink(dir / "none" / "up", expected);
+        } else {
+            SetMessage(514, expected);
+        }
+        EXPECT_EQ("NERROR: " + expected, Answer("\"ST\""));
+        EXPECT_EQ(0, G().TransferDoneFlag);
+        EXPECT_EQ(batch, Read("VANDRELX.000"));
+        EXPECT_EQ("", Archive());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SettleUploadTest, ProcessorQWritesFixedRecordsToTheUploadAndItsSavedCopy) {
     SettleThrough("q");
     std::filesystem::create_directory(dir / "SAVE");
