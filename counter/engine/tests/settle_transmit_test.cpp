@@ -24,6 +24,17 @@ struct SettleUploadTest : SettleInstallationTest {
         Write("VANDRELL.SET", set);
         Write("VANDRELX.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026"));
     }
+    // Leads the pass's upload file to target, wherever the processor takes the file's name from;
+    // the name the pass gives the file.
+    std::string LeadUploadTo(const std::string& processor, const std::filesystem::path& target) {
+        if (processor != "9") {
+            SetMessage(514, target.string());
+            return target.string();
+        }
+        const std::string name = G().SetBasePath + MsgText(501);
+        std::filesystem::create_symlink(target, name);
+        return name;
+    }
 };
 
 TEST_F(SettleUploadTest, AnUploadWriteThatFailsFailsThePassAndLeavesTheBatch) {
@@ -53,11 +64,7 @@ TEST_F(SettleUploadTest, AnUploadThatFailsPartWayOrOnlyAtItsCloseFailsThePass) {
                 sales += Sale(std::to_string(i + 1) + ".00", "12-26-2026");
             Write("VANDRELX.000", sales);
             ASSERT_EQ("", Answer("I1").substr(0, 0));
-            // The upload file, wherever its name leads, is one whose every write fails.
-            if (processor == "9")
-                std::filesystem::create_symlink("/dev/full", G().SetBasePath + MsgText(501));
-            else
-                SetMessage(514, "/dev/full");
+            LeadUploadTo(processor, "/dev/full");  // every write fails
             const std::string answer = Answer("\"ST\"");
             EXPECT_EQ(0u, answer.find("NERROR: /")) << answer;
             EXPECT_EQ(0, G().TransferDoneFlag);
@@ -76,15 +83,8 @@ TEST_F(SettleUploadTest, AnUploadThatCannotBeOpenedFailsThePassWithItsName) {
         SettleThrough(processor);
         const std::string batch = Read("VANDRELX.000");
         ASSERT_EQ("", Answer("I1").substr(0, 0));
-        // Wherever the name leads, into a directory that is not there.
-        std::string expected = "/nonexistent-upload/up";
-        if (processor == "9") {
-            expected = G().SetBasePath + MsgText(501);
-            std::filesystem::create_symlink(dir / "none" / "up", expected);
-        } else {
-            SetMessage(514, expected);
-        }
-        EXPECT_EQ("NERROR: " + expected, Answer("\"ST\""));
+        const std::string name = LeadUploadTo(processor, dir / "none" / "up");  // no such folder
+        EXPECT_EQ("NERROR: " + name, Answer("\"ST\""));
         EXPECT_EQ(0, G().TransferDoneFlag);
         EXPECT_EQ(batch, Read("VANDRELX.000"));
         EXPECT_EQ("", Archive());
