@@ -354,6 +354,7 @@ void DispatchRequest() {
 
             case Step::B: {
                 DataFileRunState& r = s.run;
+                s.handedOver = 0;  // a request that ended while processing left it set
                 SetRunFlags(r);
                 s.fileRun = r.autoRun != 0 || r.listRun != 0 ? -1 : 0;
                 if (s.fileRun != 0) {
@@ -416,7 +417,11 @@ void DispatchRequest() {
 
             case Step::E: {
                 s.hostStepStarted = -1;
-                if (!EntryModeIs(g, "dD") && s.fileRun == 0) {
+                // The host step leaves its processor's letter where the mode letter was: a
+                // processor "D" or "d" must not send its finished transaction to the intake.
+                const bool processed = s.handedOver != 0 || !EntryModeIs(g, "dD");
+                s.handedOver = 0;
+                if (processed && s.fileRun == 0) {
                     // The transaction has been processed.
                     if (g.EndOfRequestOption != 0)
                         step = Step::EndOfRequest;
@@ -847,6 +852,7 @@ void DispatchRequest() {
                 Queue(g, "2 ");
                 g.ApprovedFlag = 0;
                 s.hostStepStarted = 0;
+                s.handedOver = -1;
                 return;
             }
 

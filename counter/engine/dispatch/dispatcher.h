@@ -24,6 +24,7 @@ inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
 struct DispatchModuleState {
     std::int32_t menuSelection = 0, menuPrevious = 0;  // the menu runner's two values
     std::int32_t hostStepStarted = 0;  // the host step of this transaction was queued
+    std::int32_t handedOver = 0;       // the transaction went to processing and is not back yet
     std::int32_t savedCodeNumber = 0;  // TxnCodeNumber at intake, put back at the finish
     std::int32_t savedCodeValue = 0;   // the lookup's number; -1 silences message 166
     std::int32_t codeIndex = 0;        // the lookup's index of the current code

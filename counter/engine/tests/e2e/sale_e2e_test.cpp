@@ -103,6 +103,33 @@ TEST_F(SaleEndToEnd, AProcessorCSaleReachesTheHostInItsFixedWidths) {
         << requests[0];
 }
 
+// A card line naming processor "D" or "d": the host step leaves that letter where the engine
+// keeps its run's mode letter, whose "D" also marks a request still to be taken in.
+struct ProcessorDSale : SaleEndToEnd, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProcessorDSale, EachSaleIsStoredOnceAfterAtMostOneCall) {
+    Edit("VANDRELL.SET", "\"V\",\"V\",\"VISA\"",
+         "\"" + std::string(GetParam()) + "\",\"V\",\"VISA\"");
+    Start();
+    Answer("I1");
+    const std::string sale = Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\"");
+    EXPECT_NE(std::string::npos, sale.find("AUTHORIZATION 00123456")) << sale;
+    EXPECT_EQ(1u, Requests().size()) << simulator.failure();
+    auto lines = Lines(Read("VANDRELC.000"));
+    ASSERT_EQ(3u, lines.size()) << "the sale and its second line, once";
+    EXPECT_EQ(0u, lines[1].find("\"C1\",\"4111111111111111\",")) << lines[1];
+
+    // A forced sale asks no host and is stored at once.
+    EXPECT_EQ("Y654321", Answer("\"CF\",\"4111111111111111\",\"1227\",\"2.00\",\"654321\""));
+    EXPECT_EQ(1u, Requests().size());
+    lines = Lines(Read("VANDRELC.000"));
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(0u, lines[3].find("\"CF\",\"4111111111111111\",\"2712\",\"2.00\",\"654321\""))
+        << lines[3];
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ProcessorDSale, ::testing::Values("D", "d"));
+
 TEST_F(SaleEndToEnd, ADeclineIsAnsweredAndRecordedAsNotApproved) {
     answers.declined_accounts = {"4111111111111111"};
     Start();
