@@ -59,6 +59,29 @@ bool SameFile(const std::string& a, const std::string& b) {
            x.st_ino == y.st_ino;
 }
 
+// The folder's path with every link resolved; empty when it cannot be resolved.
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// Whether the resolved path lies in the resolved folder or is that folder.
+bool Within(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    if (folder == "/") return true;
+    return path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+// The value as the log shows it: a control character (a NUL among them) as "?".
+std::string Printable(std::string s) {
+    for (auto& c : s)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return s;
+}
+
 bool ReadAll(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -199,6 +222,8 @@ void UpgradeRun::CopyDirectoryTree(const std::string& source, const std::string&
                                    int depth) {
     if (depth > kMaxCopyDepth || !IsFolder(source)) return;
     if (!IsFolder(target) && ::mkdir(target.c_str(), 0700) != 0) return;
+    // A tree copied into itself would grow with every folder it copies.
+    if (depth == 0 && Within(RealPath(target), RealPath(source))) return;
     DIR* d = ::opendir(source.c_str());
     if (!d) return;
     struct stat root {};
@@ -278,17 +303,28 @@ void UpgradeRun::CheckPinPadInput(CMigrationSetFile& f) {
     f.SetField(10, 12, "N");
 }
 
-void UpgradeRun::MigrateDataDirectory(const std::string& value) {
+std::string UpgradeRun::MigrateDataDirectory(const std::string& value) {
+    const auto refuse = [&](const char* why) {
+        Log("Not copying datadir: " + Printable(value) + " (" + why + ") ...\n");
+        return std::string();
+    };
+    // A NUL would end the path there, naming a folder that holds the data directory.
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return refuse("not a folder name");
     const bool path = value.find('\\') != std::string::npos;
     std::string cut = path ? FromWindowsPath(value) : Join(old_, value);
     // A folder written with its separator at the end is the folder without it.
     while (cut.size() > 1 && cut.back() == '/') cut.pop_back();
     const std::string component = BaseName(cut);
-    if (cut.empty() || cut == "/" || component.empty() || component == "." || component == "..") {
-        Log("Not copying datadir: " + value + " (no folder named) ...\n");
-        return;
-    }
-    if (!IsFolder(cut)) return;
+    if (cut.empty() || cut == "/" || component.empty() || component == "." || component == "..")
+        return refuse("no folder named");
+    if (!IsFolder(cut)) return {};
+    const std::string real = RealPath(cut), oldReal = RealPath(old_), newReal = RealPath(new_);
+    if (Within(oldReal, real)) return refuse("the old installation or a folder that holds it");
+    if (Within(newReal, real) || Within(real, newReal))
+        return refuse("the new installation, a folder in it or a folder that holds it");
+    if (!path && !Within(real, oldReal)) return refuse("outside the old installation");
     const std::string target = Join(new_, component);
     if (Exists(target)) {
         const std::string& folder = BackupFolder();
@@ -299,6 +335,7 @@ void UpgradeRun::MigrateDataDirectory(const std::string& value) {
     }
     Log("Copying datadir: " + cut + " to " + target + " ...\n");
     CopyDirectoryTree(cut, target, 0);
+    return cut;
 }
 
 void UpgradeRun::MigrateInstallmentFiles(const std::string& folder, const std::string& extension,
@@ -353,13 +390,11 @@ void UpgradeRun::ProcessSetFile(const std::string& path) {
         std::string v = *value;
         while (v.size() > 1 && (v.back() == '\\' || v.back() == '/')) v.pop_back();
         if (dataDirectories_.insert(*value).second) {
-            Log("Processing data directory: " + *value + " \n");
-            MigrateDataDirectory(*value);
+            Log("Processing data directory: " + Printable(*value) + " \n");
+            const std::string folder = MigrateDataDirectory(*value);
             const std::size_t slash = v.rfind('\\');
             if (slash != std::string::npos) f.SetField(2, 8, v.substr(slash));
-            const bool windowsPath = value->find('\\') != std::string::npos;
-            const std::string folder = windowsPath ? FromWindowsPath(*value) : Join(old_, v);
-            if (IsFolder(folder) && (flags_ & kConvertDosInstallments))
+            if (!folder.empty() && (flags_ & kConvertDosInstallments))
                 MigrateInstallmentFiles(folder, "iin", BaseName(path));
         }
     }

@@ -34,7 +34,9 @@ class UpgradeRun {
   private:
     void Log(const std::string& text);
     void ProcessSetFile(const std::string& path);
-    void MigrateDataDirectory(const std::string& value);
+    // Copies the folder the value names; that folder, or empty when there is none or the
+    // upgrade may not copy it (the refusal is logged).
+    std::string MigrateDataDirectory(const std::string& value);
     void MigrateInstallmentFiles(const std::string& folder, const std::string& extension,
                                  const std::string& setFileName);
     // Backs up an existing target; false when it must not be replaced (no backup folder).

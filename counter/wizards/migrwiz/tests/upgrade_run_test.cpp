@@ -115,6 +115,44 @@ TEST_F(MigrTest, DataDirectoriesAndTheirInstallmentFilesComeOver) {
     EXPECT_NE(std::string::npos, log.find("Not copying datadir: C:\\ (no folder named)"));
 }
 
+TEST_F(MigrTest, ADataDirectoryThatWouldCopyAnInstallationIntoItselfIsRefused) {
+    WriteFile(dir / "outside" / "x.dat", "x\r\n");
+    WriteFile(newDir / "DATA" / "y.dat", "y\r\n");
+    struct Case {
+        std::string value, shown, why;
+    } cases[] = {
+        // A NUL ends the path at the installation folder.
+        {std::string("\0", 1), "?", "not a folder name"},
+        {"DA" + std::string("\0", 1) + "TA", "DA?TA", "not a folder name"},
+        {WindowsPath(oldDir), WindowsPath(oldDir),
+         "the old installation or a folder that holds it"},
+        {WindowsPath(dir), WindowsPath(dir), "the old installation or a folder that holds it"},
+        {WindowsPath(newDir), WindowsPath(newDir),
+         "the new installation, a folder in it or a folder that holds it"},
+        {WindowsPath(newDir / "DATA"), WindowsPath(newDir / "DATA"),
+         "the new installation, a folder in it or a folder that holds it"},
+        {"../outside", "../outside", "outside the old installation"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        WriteFile(oldDir / ("S" + std::to_string(n++) + ".SET"), SetFile({{2, 8, c.value}}));
+    ASSERT_TRUE(UpgradeRun(oldDir.string(), newDir.string(), 0x8000 | 2 | 8).Run());
+
+    const std::string log = ReadFile(newDir / "upgrade.log");
+    for (const auto& c : cases)
+        EXPECT_NE(std::string::npos,
+                  log.find("Not copying datadir: " + c.shown + " (" + c.why + ") ...\r\n"))
+            << c.shown;
+    EXPECT_EQ(std::string::npos, log.find("Copying datadir"));
+    EXPECT_EQ(std::string::npos, log.find('\0'));
+    // Only the set files, the log and the folder that was there before.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(newDir))
+        if (e.is_directory()) names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"DATA"}, names);
+    EXPECT_EQ("y\r\n", ReadFile(newDir / "DATA" / "y.dat"));
+}
+
 TEST_F(MigrTest, InstallmentFilesWaitForVersionTwoPointOne) {
     WriteFile(newDir / "vr.txm", "2.0\r\n");
     WriteFile(oldDir / "old.ins", "\"a\"\r\n");
