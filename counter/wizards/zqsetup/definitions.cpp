@@ -1,5 +1,6 @@
 #include "definitions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,16 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
 
 int Decimal(const std::vector<std::string>& v, std::size_t i) {
     return i < v.size() ? static_cast<int>(std::strtol(v[i].c_str(), nullptr, 10)) : 0;
+}
+
+// The widest value a set-file line holds, as one quoted field of a line the reader takes whole.
+constexpr long kWidestField = static_cast<long>(kLineLimit) - 2;
+
+// A length of a definition line, kept within what a set file can hold: a default of "`" and
+// every copy of the definition are as wide as its maximum.
+int Length(const std::vector<std::string>& v, std::size_t i, long lowest) {
+    const long n = i < v.size() ? std::strtol(v[i].c_str(), nullptr, 10) : 0;
+    return static_cast<int>(std::clamp(n, lowest, kWidestField));
 }
 std::string At(const std::vector<std::string>& v, std::size_t i) {
     return i < v.size() ? v[i] : std::string();
@@ -285,12 +296,12 @@ bool LoadDefinitions(SetupData& data, std::string& missingPath) {
         f.label = At(v, 1);
         f.defaultValue = At(v, 2);
         f.type = Decimal(v, 3);
-        f.minLength = Decimal(v, 4);
-        f.maxLength = Decimal(v, 5);
+        f.minLength = Length(v, 4, -kWidestField);
+        f.maxLength = Length(v, 5, 0);
         f.flags = Decimal(v, 6);
         f.help = ExpandHelpText(At(v, 7));
         if (!f.defaultValue.empty() && f.defaultValue[0] == '`')
-            f.defaultValue.assign(static_cast<std::size_t>(f.maxLength > 0 ? f.maxLength : 0), '0');
+            f.defaultValue.assign(static_cast<std::size_t>(f.maxLength), '0');
         data.definitions.push_back(std::move(f));
     }
 

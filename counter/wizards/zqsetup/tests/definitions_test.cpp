@@ -49,6 +49,31 @@ TEST_F(SetupTest, DefinitionsGiveRecordsProcessorsAndPlaceholders) {
     EXPECT_EQ("K", FindProcessorName(data, "Check Assurance Network", Kind::kCheck));
 }
 
+TEST_F(SetupTest, DefinitionLengthsStayWithinASetFileField) {
+    // The merchant number of processor V asking for the most an int holds, with a "`" default.
+    const std::string shipped = ReadFile(dir / kCodeFileName);
+    std::string text = shipped;
+    const std::string line = "\"VMN\",\"Merchant Number\",\"`\",\"9\",\"12\",\"12\",";
+    ASSERT_NE(std::string::npos, text.find(line));
+    text.replace(text.find(line), line.size(),
+                 "\"VMN\",\"Merchant Number\",\"`\",\"9\",\"-2147483648\",\"2147483647\",");
+    WriteFile(dir / kCodeFileName, text);
+    SetupData d = Fresh();
+    const FieldDefinition wide = FindFieldDefinition(d, "VMN");
+    EXPECT_EQ(252, wide.maxLength);
+    EXPECT_EQ(-252, wide.minLength);
+    EXPECT_EQ(std::string(252, '0'), wide.defaultValue);
+    ASSERT_TRUE(BuildProcessorRecords(d, 3, "V"));
+    EXPECT_EQ(std::string(252, '0'), d.records[kMerchantFieldsRecord].fields[0].value);
+
+    // A negative maximum is no width at all.
+    text = shipped;
+    text.replace(text.find(line), line.size(),
+                 "\"VMN\",\"Merchant Number\",\"`\",\"9\",\"12\",\"-7\",");
+    WriteFile(dir / kCodeFileName, text);
+    EXPECT_EQ("", FindFieldDefinition(Fresh(), "VMN").defaultValue);
+}
+
 TEST_F(SetupTest, AMissingDefinitionFileIsNamed) {
     for (const char* name : {kCodeFileName, kLayoutFileName}) {
         const fs::path kept = dir / (std::string(name) + ".kept");
