@@ -150,14 +150,20 @@ bool Apply(const CloseStep& step, bool plainRename, Str& failure) {
             return false;
         }
         case 'K': {
+            // A counter that was not stored fails the close: a number sent again would be wrong.
             Str line;
             std::int32_t slot = step.n, current = kCounterCurrent;
+            ErrTakeFlag();
             SequenceCounter(line, slot, current);
-            if (line != step.a) return true;
-            std::int32_t advance = kCounterAdvance;
-            slot = step.n;
-            SequenceCounter(line, slot, advance);
-            return true;
+            bool stored = ErrTakeFlag() == 0;
+            if (stored && line == step.a) {
+                std::int32_t advance = kCounterAdvance;
+                slot = step.n;
+                SequenceCounter(line, slot, advance);
+                stored = ErrTakeFlag() == 0;
+            }
+            if (!stored) failure = CounterFileName(step.n);
+            return stored;
         }
         case 'D':
             DeleteFileRetry(step.a);
