@@ -58,8 +58,7 @@ Str Field(const Str& line, std::size_t index) {
 }
 
 Str NextNumber(const Str& number) {
-    const std::int32_t n = number == "999999" ? 0 : StrValInt(number);
-    return StrZeroPadInt(n + 1, 6);
+    return StrZeroPadInt(number == "999999" ? 1 : StrValIntPlus(number, 1), 6);
 }
 
 Str PeekSequence(const Str& letter) {
