@@ -223,6 +223,32 @@ SerDevPeer& SerDevPeer::Send(std::string bytes) {
     return *this;
 }
 
+void SignatureFloodPad::Poll() {
+    if (onPoll_) onPoll_();
+    pending_ += pty_.read_available();
+    if (!pty_.near_open()) return;
+    // Commands as the engine frames them: ENQ, the length (data + 3), the data, the check.
+    while (pending_.size() >= 2 && pending_[0] == kEnq) {
+        const std::size_t length = static_cast<unsigned char>(pending_[1]);
+        if (length < 3 || pending_.size() < length) return;
+        const std::string data = pending_.substr(2, length - 3);
+        pending_.erase(0, length);
+        commands_.push_back(data);
+        const char first = data.empty() ? '\0' : data[0];
+        if (first == 2 || first == kEnq) {
+            const bool more = sent_ < total_;
+            last_ = SignaturePacket(more ? 0x80 : 0x00, std::string(more ? 240 : 8, 'x'));
+        } else if (first == kLf) {
+            continue;  // the engine gave up
+        } else if (first != kAck) {
+            last_ = Bytes({0, 6, 0, 0x40});  // acknowledged
+        }
+        sent_ += last_.size();
+        pty_.write(last_);
+    }
+    if (!pending_.empty() && pending_[0] != kEnq) pending_.clear();
+}
+
 void SerDevPeer::Poll() {
     pending_ += pty_.read_available();
     if (!pty_.near_open()) return;

@@ -119,6 +119,26 @@ class PadPeer : public Peer {
     std::string pending_, controls_, onOpen_;
 };
 
+// A customer pad (any type but 4) that acknowledges every command and answers the signature
+// upload, and every request for the next packet, with one more packet of status 0x80 (more
+// follow) as long as fewer than `total` bytes went out, then with a last packet; a
+// request to repeat gets the packet again. onPoll runs at every poll (to watch the engine).
+class SignatureFloodPad : public Peer {
+  public:
+    SignatureFloodPad(int comNumber, std::size_t total, std::function<void()> onPoll = {})
+        : Peer(comNumber), total_(total), onPoll_(std::move(onPoll)) {}
+    void Poll() override;
+    std::size_t sent() const { return sent_; }
+    // The data of every command received, in order.
+    const std::vector<std::string>& commands() const { return commands_; }
+
+  private:
+    std::size_t total_, sent_ = 0;
+    std::function<void()> onPoll_;
+    std::string pending_, last_;
+    std::vector<std::string> commands_;
+};
+
 // Serial PIN pad and card reader of the station's device library: control frames STX text ETX
 // check and key frames SI text SO check, the check being the exclusive-or of every byte after
 // the first (a wrong check is the right one plus 1).

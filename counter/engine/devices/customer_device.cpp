@@ -218,6 +218,7 @@ Str CaptureKey(std::int32_t keyboardOnly) {
 bool CollectPackets(EngineGlobals& g, DeviceModuleState& d) {
     SignaturePacket packet;
     std::int32_t badPackets = 0;
+    std::size_t taken = 0;
     Str mark;
     RtTicksSince(mark);
     for (;;) {
@@ -242,6 +243,14 @@ bool CollectPackets(EngineGlobals& g, DeviceModuleState& d) {
         std::int32_t one = 1;
         ComInputChars(byte, one);
         if (byte.empty()) continue;
+        if (++taken > d.signatureLimit) {
+            // No pad's signature is this long: the pad is stopped rather than read on.
+            SendByte(kPadAcknowledge);
+            g.ExtensionValue5.clear();
+            d.status = kDeviceSignatureTooLong;
+            ShowError(d.status);
+            return false;
+        }
         ShowStatusLine("", MaskedDeviceBytes(byte));
         const SignaturePacket::Step step = packet.Take(byte[0]);
         if (step == SignaturePacket::Step::kMore) continue;

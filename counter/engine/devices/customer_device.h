@@ -13,6 +13,8 @@ inline constexpr std::int32_t kDeviceConfigure = -1, kDeviceReset = 1, kDeviceOp
 inline constexpr std::int32_t kMsgDeviceError = 25, kMsgDeviceWord = 5, kMsgDeviceErrorFirst = 80,
                               kMsgDeviceErrorLast = 89, kMsgDeviceHeading = 300,
                               kMsgSignatureQuestion = 129;
+// The device error of a capture that reached its bound (DeviceModuleState::signatureLimit).
+inline constexpr std::int32_t kDeviceSignatureTooLong = -14;
 // Silent waits of a device exchange, and of a signature capture, in ticks.
 inline constexpr std::int32_t kDeviceReplyTicks = 35;
 
@@ -33,6 +35,8 @@ void ShowDeviceError(std::int32_t& kind, std::int32_t& code);
 
 // Mode 4: starts the capture on the device, asks the clerk (message 129), collects the packets
 // and leaves the strokes in ExtensionValue5 (empty when nothing usable came). text is scratch.
+// A pad that sends more than the bound of packet bytes is stopped, and the capture ends with
+// the device error kDeviceSignatureTooLong shown and in the device's status, unsigned.
 void CaptureSignature(Str& text);
 
 }  // namespace zov

@@ -1,5 +1,6 @@
 #pragma once
 // The state that the PIN-pad link and the customer device keep between calls (one per engine).
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/engine_globals.h"
@@ -19,6 +20,8 @@ struct DeviceModuleState {
     Str portText;                    // the device's port settings
     Str lastFrame;                   // the frame last sent
     Str firstPart;                   // first half of a two-part reply
+    // Packet bytes a signature capture takes before it ends with a device error (default 64 KiB).
+    std::size_t signatureLimit = 64 * 1024;
 };
 
 DeviceModuleState& DeviceState();

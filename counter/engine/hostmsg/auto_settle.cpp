@@ -190,7 +190,7 @@ void MonthEnd(const Str& name, const Str& todayKey, const Str& stampKey) {
     }
     // A multiple of 10 names the archive just written: it stays.
     if (g.ConfigNumber5 % 10 != 0) {
-        const std::int32_t sum = StrValInt(StrMid(todayKey, 2, 1)) + g.ConfigNumber5;
+        const std::int64_t sum = std::int64_t{StrValInt(StrMid(todayKey, 2, 1))} + g.ConfigNumber5;
         const Str old = name.substr(0, p) + PointText() +
                         std::to_string((sum < 0 ? -sum : sum) % 10) + StrRight(g.MonthSuffix, 2);
         DeleteFileRetry(old);

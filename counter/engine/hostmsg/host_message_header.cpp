@@ -406,7 +406,7 @@ void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
     const Str digit =
         g.OptionsField5Mode == 1 || g.OptionsField5Mode == 2 || g.BatchSendFlag1 != 0 ? "1" : "0";
     const Str& sequence = g.ExtensionValue6;
-    Str work = StrZeroPadInt(StrValInt(sequence) - 1, 3);
+    Str work = StrZeroPadInt(StrValIntPlus(sequence, -1), 3);
     if (g.FormKind == 5)
         work += "000" + StrMid(CurrentReply(g), 2, 3);
     else

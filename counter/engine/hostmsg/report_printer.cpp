@@ -59,9 +59,15 @@ void OpenReportPrinter(std::int32_t& width, std::int32_t& status) {
 void PrintReportLine(Str& text, std::int32_t packingFlag, std::int32_t& lineCounter,
                      std::int32_t indent, std::int32_t width, std::int32_t& state) {
     auto& g = G();
-    if (state == kCentreNextLine && width > StrLen(text)) {
-        text.insert(0, static_cast<std::size_t>((width - StrLen(text)) / 2), ' ');
-        state = 0;
+    if (state == kCentreNextLine) {
+        // The blanks are made for the page, not for whatever width a setting asks.
+        const std::int32_t page = std::max(std::min(width, kWidestReportPage), 0);
+        if (page > StrLen(text)) {
+            text.insert(0, static_cast<std::size_t>((page - StrLen(text)) / 2), ' ');
+            state = 0;
+        } else {
+            text.resize(static_cast<std::size_t>(page));
+        }
     }
     if (packingFlag == 0 && g.ReportToPrinter == 0) {
         ScreenReportLine(text, lineCounter);

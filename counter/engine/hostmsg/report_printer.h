@@ -11,14 +11,16 @@ inline constexpr std::int32_t kReportWidth = 79;         // default width and sc
 inline constexpr std::int32_t kPackedLineLimit = 35;     // characters kept of a packed line
 inline constexpr std::int32_t kPausingPrinterKind = 25;  // pauses after every printed line
 inline constexpr std::int32_t kCentreNextLine = -2, kLineOnPrinter = -1;  // line states
+// The widest page a line is centred on, whatever width is asked (default 512 characters).
+inline constexpr std::int32_t kWidestReportPage = 512;
 
 // Opens the printer of PrinterSetting. With ScreenStyle not 0, a setting of a name, a blank and a
 // number above 20 opens the name with that line width; the width is otherwise 79. status is 0
 // when the printer is open, -1 when it cannot be opened.
 void OpenReportPrinter(std::int32_t& width, std::int32_t& status);
 
-// Prints one line and empties text. A state of kCentreNextLine centres the line in the width
-// (state 0 then). Packing flag 0 draws it on the screen frame (ReportToPrinter 0) or prints it
+// Prints one line and empties text. A state of kCentreNextLine centres the line in the width, at
+// most kWidestReportPage (state 0 then); a line wider than that page is cut to it. Packing flag 0 draws it on the screen frame (ReportToPrinter 0) or prints it
 // indented, cut to width + indent, without trailing blanks, with a line end (state then holds
 // the printer's status); either way the line counter steps by 1. A nonzero packing flag appends
 // a non-empty line, cut to 35 characters, to the record's binary field as its length, the line

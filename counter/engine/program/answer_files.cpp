@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "config/file_names.h"
 #include "program/amounts_dates.h"
 #include "program/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "win32/durable_file.h"
 #include "win32/file_names.h"
 
 namespace zov {
@@ -69,29 +71,31 @@ bool ReadCounterLine(const Str& name, Str& line) {
     return read;
 }
 
-// Replaces the counter file by a work file holding the new line, so that a crash leaves either the
-// old counter or the new one.
+// The file's bytes; false when it cannot be read.
+bool FileBytes(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[512];
+    bytes.clear();
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    const bool read = std::ferror(f) == 0;
+    std::fclose(f);
+    return read;
+}
+
+// Replaces the counter file whole and durably (the folder flushed after the rename too), so that
+// no crash nor power cut can bring an older counter back and send a number twice. When a step
+// fails the old counter stays, or is put back when it was the folder's flush that failed.
 bool StoreCounterLine(const Str& name, const Str& line) {
-    Str workName = name + "~";
-    std::int32_t number = 0, mode = kOpenWrite, status = 0;
-    FileOpen(workName, mode, number, status);
-    if (status != 0) return false;
-    const Str workPath = NumberedFilePath(number);
-    std::int32_t quoted = -1;
-    FilePrintLine(number, line, quoted);
-    const bool written = FileSync(number);
-    FileClose(number);
-    if (workPath.size() < 2) return false;
-    if (!written) {
-        std::remove(workPath.c_str());
-        return false;
-    }
-    const Str target = win32::map_file_name(workPath.substr(0, workPath.size() - 1));
-    if (std::rename(workPath.c_str(), target.c_str()) != 0) {
-        std::remove(workPath.c_str());
-        return false;
-    }
-    return true;
+    Str resolved = name;
+    ExpandMessageText(resolved, 0, kDirData);
+    const std::string path = win32::map_file_name(resolved);
+    std::string old;
+    const bool hadOld = FileBytes(path, old);
+    if (win32::replace_file_durably(path, "\"" + line + "\"\r\n")) return true;
+    std::string now;
+    if (hadOld && FileBytes(path, now) && now != old) win32::replace_file_durably(path, old);
+    return false;
 }
 
 }  // namespace

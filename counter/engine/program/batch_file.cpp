@@ -480,7 +480,7 @@ void BatchFileRecord(std::int32_t& fileNumber, std::int32_t& kind, Str& batchNum
     }
     if (field0 == "NEW BATCH") {
         newBatch = true;
-        batchNumber = StrZeroPadInt(StrValInt(batchNumber) + 1, 3);
+        batchNumber = StrZeroPadInt(StrValIntPlus(batchNumber, 1), 3);
     }
     if (newBatch) {
         std::int32_t close = -1;

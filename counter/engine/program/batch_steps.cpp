@@ -324,7 +324,7 @@ void InstalmentToSale(BatchStepsState& s) {
     const std::int32_t planned = CodeListIndex("CMG");
     if (planned >= 0) {
         put(planned, saved[7]);
-        put(planned + 1, StrFromIntPlain(StrValInt(saved[10]) + 1));
+        put(planned + 1, StrFromIntPlain(StrValIntPlus(saved[10], 1)));
     }
 }
 
@@ -340,7 +340,7 @@ bool FinishInstalment(BatchStepsState& s, bool logged) {
         if (count < 0) count = g.AmountFieldIndex + 6;
         if (count >= 0 && count + 1 < static_cast<std::int32_t>(s.SavedInstalmentFields.size())) {
             Str& made = g.FieldValueArray[static_cast<std::size_t>(count)];
-            made = StrFromInt(StrValInt(made) + 1);
+            made = StrFromInt(StrValIntPlus(made, 1));
             g.FieldValueArray[static_cast<std::size_t>(count) + 1] = g.TodayText;
         }
     }

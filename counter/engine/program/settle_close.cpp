@@ -58,8 +58,7 @@ Str Field(const Str& line, std::size_t index) {
 }
 
 Str NextNumber(const Str& number) {
-    const std::int32_t n = number == "999999" ? 0 : StrValInt(number);
-    return StrZeroPadInt(n + 1, 6);
+    return StrZeroPadInt(number == "999999" ? 1 : StrValIntPlus(number, 1), 6);
 }
 
 Str PeekSequence(const Str& letter) {
@@ -150,14 +149,20 @@ bool Apply(const CloseStep& step, bool plainRename, Str& failure) {
             return false;
         }
         case 'K': {
+            // A counter that was not stored fails the close: a number sent again would be wrong.
             Str line;
             std::int32_t slot = step.n, current = kCounterCurrent;
+            ErrTakeFlag();
             SequenceCounter(line, slot, current);
-            if (line != step.a) return true;
-            std::int32_t advance = kCounterAdvance;
-            slot = step.n;
-            SequenceCounter(line, slot, advance);
-            return true;
+            bool stored = ErrTakeFlag() == 0;
+            if (stored && line == step.a) {
+                std::int32_t advance = kCounterAdvance;
+                slot = step.n;
+                SequenceCounter(line, slot, advance);
+                stored = ErrTakeFlag() == 0;
+            }
+            if (!stored) failure = CounterFileName(step.n);
+            return stored;
         }
         case 'D':
             DeleteFileRetry(step.a);

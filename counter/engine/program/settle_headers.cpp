@@ -200,7 +200,7 @@ void RowO(Header& h) {
     Str digits;
     for (char c : first)
         if (c >= '0' && c <= '9') digits += c;
-    const std::int32_t n = (digits.empty() ? 0 : StrValInt(digits)) + 1;
+    const std::int32_t n = StrValIntPlus(digits, 1);
     h.R = "BC" + kFs + StrZeroPadInt(n, 6) + kFs + h.s.todayKey + h.s.nowHHMMSS + kFs + kFs + kFs +
           StrZeroPadInt(h.s.txnCount, 4) + kFs + StrZeroPadSigned(Abs(h.s.salesTotal), 8) + kFs +
           "0000" + kFs + "00000000" + kFs + h.items() + kFs + StrZeroPadSigned(h.s.creditTotal, 8) +

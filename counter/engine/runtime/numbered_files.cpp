@@ -20,6 +20,7 @@
 #include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"
+#include "win32/durable_file.h"
 #include "win32/last_error.h"
 
 namespace zov {
@@ -765,17 +766,7 @@ bool FileSyncClose(std::int32_t& fileNumber) {
 }
 
 bool FileReplace(const Str& from, const Str& to) {
-    const std::string source = Mapped(from), target = Mapped(to);
-    if (source.empty() || target.empty() || std::rename(source.c_str(), target.c_str()) != 0)
-        return false;
-    const auto slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int d = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    return true;
+    return win32::move_file_durably(Mapped(from), Mapped(to));
 }
 
 std::int32_t FileMakeDir(const char* name) {

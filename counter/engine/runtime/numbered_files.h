@@ -50,8 +50,10 @@ void FileReadNextLineOnto(Str& name, std::int32_t& status, Str& line);
 void FileKill(const char* name);
 void FileRename(const char* oldName, const char* newName);
 void FileRenameStatus(const Str& oldName, const Str& newName, std::int32_t& status);
-// Puts file from in the place of file to in one step and makes the change durable: after a crash
-// either the old file or the whole new one is there. False when the rename failed.
+// Puts file from in the place of file to in one step and makes the change durable: from is
+// flushed to the disk, renamed, and the folder flushed, so that after a crash either the old file
+// or the whole new one is there. False when any step failed; from is then left to the caller
+// (after a failed flush of the folder it already carries the new name).
 bool FileReplace(const Str& from, const Str& to);
 // Opens path as every file the engine writes is opened (flags as open(2) takes them). A file that
 // is created is owner-only (read and write for its owner, nothing for anyone else) whatever the

@@ -326,6 +326,10 @@ std::int32_t StrValInt(const Str& s) {
     return static_cast<std::int32_t>(v);
 }
 
+std::int32_t StrValIntPlus(const Str& s, std::int32_t delta) {
+    return Saturate(static_cast<std::int64_t>(StrValInt(s)) + delta);
+}
+
 std::int32_t StrCharCode(const Str& s, std::int32_t position) {
     if (position < 1 || position > Len(s)) return 0;
     return static_cast<unsigned char>(s[static_cast<std::size_t>(position - 1)]);

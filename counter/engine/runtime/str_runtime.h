@@ -11,7 +11,7 @@
 
 namespace zov {
 
-// The RtErrorFlag value that StrSumInt, StrMulInt and StrDivInt leave when the true result lies
+// The RtErrorFlag value that StrSumInt, StrMulInt, StrDivInt and StrValIntPlus leave when the true result lies
 // outside 32 bits; the result is then the nearest limit.
 inline constexpr std::int32_t kRtErrorOverflow = 6;
 
@@ -190,6 +190,8 @@ Str StrFromDouble(double x);          // "% .f", at most 19 characters
 Str StrHex(std::int32_t n);
 Str StrOct(std::int32_t n);
 std::int32_t StrValInt(const Str& s);
+// StrValInt(s) + delta without overflow: beyond 32 bits the nearest limit, flagged.
+std::int32_t StrValIntPlus(const Str& s, std::int32_t delta);
 std::int32_t StrCharCode(const Str& s, std::int32_t position);
 std::int32_t StrCharCodeAt(const Str& s, std::int32_t position);
 std::int32_t StrFirstCharCode(const char* literal);

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "file_steps_support.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -164,16 +166,51 @@ TEST_F(AnswerFilesTest, CounterFileIsReplacedWholeThroughAWorkFile) {
     SetProcessor(0, 'V');
     Spit(CounterPath('C'), "\"XXXX041\"\n");
     // A crash between the work file and the rename leaves the old file and a stray work file.
-    Spit(CounterPath('C') + "~", "\"XXXX9");
+    const Str stray = win32::durable_work_name(CounterPath('C'));
+    Spit(stray, "\"XXXX9");
     struct stat before {
     }, after{};
     ASSERT_EQ(stat(CounterPath('C').c_str(), &before), 0);
     EXPECT_EQ(Counter(0, kCounterAdvance), "042");
     ASSERT_EQ(stat(CounterPath('C').c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
-    EXPECT_FALSE(fs::exists(CounterPath('C') + "~"));
-    EXPECT_EQ(Slurp(CounterPath('C')).substr(0, 9), "\"XXXX042\"");
+    EXPECT_FALSE(fs::exists(stray));
+    EXPECT_EQ(Slurp(CounterPath('C')), "\"XXXX042\"\r\n");
     EXPECT_EQ(Counter(0, kCounterAdvance), "043");
+    struct stat st {};
+    ASSERT_EQ(stat(CounterPath('C').c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777u, 0600u);
+}
+
+TEST_F(AnswerFilesTest, CounterStoreSyncsTheFolderAfterTheRenameAndAFailedStepKeepsTheOldCounter) {
+    SetProcessor(0, 'V');
+    const std::vector<std::string> all = {"write", "sync", "rename", "sync folder"};
+    for (const std::string failing : {"", "write", "sync", "rename", "sync folder"}) {
+        SCOPED_TRACE(failing);
+        Spit(CounterPath('C'), "\"XXXX041\"\r\n");
+        G().UnsavedCounterFiles[0].clear();
+        testing::FileSteps steps("VANC.SEQ");
+        steps.failing = failing;
+        EXPECT_EQ(Counter(0, kCounterAdvance), "042");
+        EXPECT_EQ(ErrTakeFlag(), failing.empty() ? 0 : -1);
+        std::vector<std::string> expected = all;
+        if (!failing.empty())
+            expected.erase(std::find(expected.begin(), expected.end(), failing) + 1,
+                           expected.end());
+        // The folder's flush failed after the rename: the old counter is put back.
+        if (failing == "sync folder") expected.insert(expected.end(), all.begin(), all.end());
+        EXPECT_EQ(steps.steps, expected);
+        if (failing.empty()) {
+            EXPECT_EQ(steps.folders, std::vector<std::string>{dir.string() + "/"});
+        }
+        EXPECT_EQ(Slurp(CounterPath('C')), failing.empty() ? "\"XXXX042\"\r\n" : "\"XXXX041\"\r\n");
+        EXPECT_FALSE(fs::exists(win32::durable_work_name(CounterPath('C'))));
+    }
+    // Any other file put in place takes the same steps after its write.
+    Spit((dir / "VANC.TMP").string(), "x");
+    testing::FileSteps replace("VANC");
+    EXPECT_TRUE(FileReplace((dir / "VANC.TMP").string(), CounterPath('C')));
+    EXPECT_EQ(replace.steps, std::vector<std::string>(all.begin() + 1, all.end()));
 }
 
 TEST_F(AnswerFilesTest, UnstoredCounterIsReportedAndNotHandedOutAgain) {

@@ -2,6 +2,13 @@
 // commands, the signature capture and the printing of the signature.
 #include "devices/customer_device.h"
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own count
+#endif
+
+#include <algorithm>
+
 #include "device_test_support.h"
 #include "devices/device_state.h"
 #include "runtime/printer.h"
@@ -240,6 +247,40 @@ TEST_F(CustomerDeviceTest, ASilentPadEndsTheCaptureUnsigned) {
     Mode(kDeviceCapture, scratch);
     ExpectScriptDone(*customer);
     EXPECT_EQ("", G().ExtensionValue5);
+}
+
+// The bytes the program has allocated and not freed.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(CustomerDeviceTest, APadSendingAMebibyteOfPacketsIsStoppedWithADeviceError) {
+    G().AnswerKeys = "YN";
+    KeyScript("Y");
+    G().ScrGraphicsOff = -1;
+    G().DeviceType = 1;
+    G().FieldValueArray[12] = "COM3";
+    std::int32_t configure = kDeviceConfigure, highest = 1;
+    Str flag = " 0";
+    CustomerDevice(configure, highest, flag);
+    const std::size_t before = AllocatedBytes();
+    std::size_t peak = before;
+    devicesim::SignatureFloodPad flood(3, std::size_t{1} << 20,
+                                       [&] { peak = std::max(peak, AllocatedBytes()); });
+    G().ExtensionValue5 = "SIGN HERE";
+    Str scratch;
+    Mode(kDeviceCapture, scratch);
+    flood.Poll();
+    EXPECT_EQ("", G().ExtensionValue5);
+    EXPECT_EQ(kDeviceSignatureTooLong, DeviceState().status);
+    ASSERT_FALSE(flood.commands().empty());
+    EXPECT_EQ("\n", flood.commands().back()) << "the pad is told to stop";
+    EXPECT_LT(flood.sent(), DeviceState().signatureLimit + 1024) << "nothing read past the bound";
+    EXPECT_LT(peak - before, std::size_t{1} << 20);
 }
 
 TEST_F(CustomerDeviceTest, TabletStrokesAreEncodedLiveUntilTheClerkSaysYes) {

@@ -88,11 +88,18 @@ TEST_F(ReportPrinter, CentresIndentsCutsAndTrimsPrintedLines) {
     G().ReportToPrinter = -1;
     EXPECT_EQ(0, PrintLine(twenty, 40, kCentreNextLine));
     EXPECT_EQ(0, PrintLine(twenty, 20, kCentreNextLine));  // as wide as the line: not centred
+    EXPECT_EQ(0, PrintLine(twenty, 12, kCentreNextLine));  // wider than the page: cut to it
+    // However wide a page is asked, a line is centred on the widest page there is.
+    EXPECT_EQ(0, PrintLine(twenty, INT32_MAX, kCentreNextLine));
+    EXPECT_EQ(0, PrintLine(std::string(kWidestReportPage + 8, 'w'), INT32_MAX, kCentreNextLine));
     PrintLine("TOTAL   ", 10, 0, 3);                       // indented, trailing blanks off
     PrintLine("0123456789ABCDEF", 10, 0, 2);               // cut to width + indent
     PrintLine("", 10, 0, 3);                               // an empty line is not indented
     PrintLine("WIDE", Open(" 2147483647"), 0, 2);          // the widest width a setting gives
-    EXPECT_EQ(std::string(10, ' ') + twenty + "\r\n" + twenty + "\r\n" + "   TOTAL\r\n" +
+    EXPECT_EQ(std::string(10, ' ') + twenty + "\r\n" + twenty + "\r\n" +
+                  twenty.substr(0, 12) + "\r\n" +
+                  std::string((kWidestReportPage - 20) / 2, ' ') + twenty + "\r\n" +
+                  std::string(kWidestReportPage, 'w') + "\r\n" + "   TOTAL\r\n" +
                   "  0123456789\r\n" + "\r\n" + "  WIDE\r\n",
               Printed());
 }

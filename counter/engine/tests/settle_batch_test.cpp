@@ -12,6 +12,7 @@
 #include "program/answer_files.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "file_steps_support.h"
 #include "settle_test_support.h"
 
 namespace zov::testing {
@@ -293,6 +294,40 @@ TEST_F(Transmitted, ProcessorNineEndsItsStatusTextWithTheNextBatchNumber) {
     SequenceCounter(line, slot, store);
     Settle('9');
     EXPECT_EQ("APPROVED BATCH 7" + std::string("000042"), statusText);
+}
+
+TEST_F(Transmitted, ACounterNotStoredFailsThePassAndItsRedoStepsTheCounterOnce) {
+    Str line = std::string(18, '0') + "0041";
+    std::int32_t slot = 4, store = kCounterStoreLine;
+    Processor('9');
+    SequenceCounter(line, slot, store);
+    const std::string counter = std::filesystem::path(CounterFileName(4)).filename().string();
+    const std::string old = Read(counter);
+    auto current = [] {
+        Str now;
+        std::int32_t at = 4, operation = kCounterCurrent;
+        return SequenceCounter(now, at, operation);
+    };
+    const Str before = current();
+    {
+        FileSteps steps(counter);
+        steps.failing = "sync folder";
+        Settle('9');
+        ASSERT_LE(4u, steps.steps.size());
+        EXPECT_EQ((std::vector<std::string>{"write", "sync", "rename", "sync folder"}),
+                  std::vector<std::string>(steps.steps.begin(), steps.steps.begin() + 4));
+    }
+    const std::string failed = SettleState().passResultText;
+    EXPECT_EQ(0u, failed.find("CANNOT RENAME: ")) << failed;
+    EXPECT_NE(std::string::npos, failed.find(counter)) << failed;
+    EXPECT_EQ(old, Read(counter)) << "the old counter";
+    EXPECT_TRUE(Exists("VANDRELX.CLS"));
+
+    // The slot's next pass finishes the close first.
+    Figures().settledCalls = 0;
+    Run("ST");
+    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_EQ(StrZeroPadInt(StrValInt(before) + 1, StrLen(before)), current());
 }
 
 TEST_F(SettleBatchTest, TheLogRecordNamesTheMerchantAndTheSlot) {

@@ -374,6 +374,34 @@ TEST_F(StrRuntime, ArithmeticOutsideThirtyTwoBitsSaturatesAndFlags) {
     EXPECT_EQ(0, G().RtErrorFlag);
 }
 
+TEST_F(StrRuntime, ValIntPlusStepsNumbersReadFromFilesWithoutOverflow) {
+    struct Case {
+        const char* text;
+        std::int32_t delta, want;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"", 1, 1, false},
+        {"999999", 1, 1000000, false},
+        {"041", 1, 42, false},
+        {"-5", 1, -4, false},
+        {"12ab", 1, 13, false},
+        {"ab", 1, 1, false},
+        {"2147483646", 1, INT_MAX, false},
+        {"2147483647", 1, INT_MAX, true},
+        {"99999999999999", 1, INT_MAX, true},
+        {"-2147483648", -1, INT_MIN, true},
+        {"-99999999999999", -1, INT_MIN, true},
+        {"0", -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        G().RtErrorFlag = 0;
+        EXPECT_EQ(c.want, StrValIntPlus(c.text, c.delta)) << c.text;
+        EXPECT_EQ(c.flagged ? kRtErrorOverflow : 0, G().RtErrorFlag) << c.text;
+    }
+    G().RtErrorFlag = 0;
+}
+
 TEST_F(StrRuntime, SumIntoATotalIsTheSumOfTheAddendsText) {
     // Totals of every reading StrValInt makes, kept at the sum's length and at others, and sums
     // that leave 32 bits (the flag as StrSumInt leaves it). The last five hold bytes just outside

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "win32/date_pictures.h"
 #include "win32/durable_file.h"
@@ -137,3 +140,58 @@ TEST(DurableFile, ReplacesWholeOwnerOnlyAndLeavesNoWorkFile) {
 }
 
 }  // namespace
+
+// The steps of the rewrites, seen through the calls; the step named by failing fails.
+struct StepLog : win32::durable_file_calls {
+    std::vector<std::string> steps;
+    std::string failing;
+    StepLog() { win32::set_durable_file_calls(this); }
+    ~StepLog() override { win32::set_durable_file_calls(nullptr); }
+    bool Step(const char* name) {
+        steps.push_back(name);
+        return failing != name;
+    }
+    bool write(int fd, std::string_view bytes) override {
+        return Step("write") && durable_file_calls::write(fd, bytes);
+    }
+    bool sync(int fd) override { return Step("sync") && durable_file_calls::sync(fd); }
+    bool rename(const std::string& from, const std::string& to) override {
+        return Step("rename") && durable_file_calls::rename(from, to);
+    }
+    bool sync_folder(const std::string& folder) override {
+        return Step("sync folder") && durable_file_calls::sync_folder(folder);
+    }
+};
+
+// The steps up to the failing one, that one included.
+std::vector<std::string> UpTo(std::vector<std::string> steps, const std::string& failing) {
+    const auto at = std::find(steps.begin(), steps.end(), failing);
+    if (at != steps.end()) steps.erase(at + 1, steps.end());
+    return steps;
+}
+
+TEST(DurableFile, StepsRunInOrderAndAFailedStepBeforeTheRenameKeepsTheOldFile) {
+    for (const std::string failing : {"write", "sync", "rename", "sync folder", ""}) {
+        SCOPED_TRACE(failing);
+        TempDir dir;
+        const std::string path = (dir.path / "data.txt").string();
+        dir.write("data.txt", "old");
+        StepLog log;
+        log.failing = failing;
+        EXPECT_EQ(failing.empty(), win32::replace_file_durably(path, "new"));
+        EXPECT_EQ(UpTo({"write", "sync", "rename", "sync folder"}, failing), log.steps);
+        // The folder's flush comes after the rename: the new file has the name by then.
+        EXPECT_EQ(failing == "sync folder" || failing.empty() ? "new" : "old",
+                  dir.read("data.txt"));
+        EXPECT_FALSE(fs::exists(win32::durable_work_name(path)));
+
+        // A work file already written: flushed, renamed, the folder flushed.
+        dir.write("work", "moved");
+        log.steps.clear();
+        const bool moved = win32::move_file_durably((dir.path / "work").string(), path);
+        EXPECT_EQ(failing.empty() || failing == "write", moved);
+        EXPECT_EQ(UpTo({"sync", "rename", "sync folder"}, failing), log.steps);
+        // A work file that did not get the name stays the caller's.
+        EXPECT_EQ(failing == "sync" || failing == "rename", fs::exists(dir.path / "work"));
+    }
+}
