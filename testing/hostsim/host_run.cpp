@@ -1,4 +1,6 @@
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "hostsim/control.h"
 #include "hostsim/frames.h"
@@ -87,6 +89,9 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
         case HostStep::Kind::kAnswer:
             return Answer(s, r);
         case HostStep::Kind::kAnswerFromRequest:
+            if (s.answer.line_baud > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    static_cast<long long>(last_frame_.size() + 4) * 10000 / s.answer.line_baud));
             return AnswerText(s.responder ? s.responder(last_frame_) : std::string(), s.answer, r);
         case HostStep::Kind::kExpectText: {
             char c;

@@ -23,6 +23,10 @@ struct AnswerOptions {
     int max_sends = 4;
     std::string ack = Control(kAck);  // bytes taken as acceptance (for example EOT on some lines)
     std::string nak = Control(kNak);  // bytes taken as refusal
+    // Nonzero: before the first send the host waits as long as the request took to cross a line
+    // of this speed (ten bits a byte). A program in a process of its own discards what arrives
+    // in that time as the echo of its request, as it must on a real line, where nothing can.
+    int line_baud = 0;
 };
 
 // The packet network's dial-in dialogue: the wake-up characters up to CR are read, the banner is

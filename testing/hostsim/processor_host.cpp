@@ -11,11 +11,14 @@ std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::
 }
 
 HostScript ProcessorHostScript(ProcessorHostAnswers answers) {
+    AnswerOptions options;
+    options.line_baud = answers.line_baud;
     HostScript host;
     host.Send(kEnq)
         .ExpectFrame()
         .AnswerFromRequest(
-            [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); })
+            [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); },
+            options)
         .Send(kEot)
         .ExpectControl(kEot)
         .ExpectHangUp();

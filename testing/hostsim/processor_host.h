@@ -13,6 +13,7 @@ struct ProcessorHostAnswers {
     std::string approval = "AUTHORIZATION 00123456";
     std::string decline = "CARD DECLINED 05";
     std::set<std::string> declined_accounts;
+    int line_baud = 0;  // AnswerOptions::line_baud of the answer
 };
 
 // The answer to one request text.

@@ -521,8 +521,9 @@ void CompleteAfterKeyboardLine(std::int32_t loadMode) {
     }
     StoreFormatSetting(20, g.DataDirectory);
     if (loadMode != kLoadByNumber) {
-        ExpandMessageText(g.InboundFileName, 0, kDirData);
-        ExpandMessageText(g.OutboundFileName, 0, kDirData);
+        // An empty name is no file: resolved, it would name the data directory itself.
+        if (!g.InboundFileName.empty()) ExpandMessageText(g.InboundFileName, 0, kDirData);
+        if (!g.OutboundFileName.empty()) ExpandMessageText(g.OutboundFileName, 0, kDirData);
     }
     if (g.StationRequestDirectory.empty())
         g.StationRequestDirectory =

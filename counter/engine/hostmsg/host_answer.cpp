@@ -396,6 +396,8 @@ HostSection AnalyseAnswer(EngineGlobals& g, HostMessageModuleState& s, bool from
         s.workText = reply;
         if (p == 'X' && g.WorkString == "GD") return HostSection::Download;
         ClassifyHostResponse(s.result);
+        if (s.localDecline) s.result = 0;
+        s.localDecline = false;
         if (s.result == 0) g.ExtensionValue4 = "N";
         if (s.result != 0 && StrRight(a.TotalCents, 1) == "2" && g.TrainingMode != 0 &&
             a.CGCIMode == 0 && a.CXMode == 0 && g.FormKind == 8) {

@@ -209,6 +209,14 @@ HostSection PrepareMainPath(EngineGlobals& g, HostMessageModuleState& s) {
             std::int32_t write = kSequencePeek;
             NextSequenceNumber(number, companion, write);
             g.ExtensionValue6 = number;
+        } else if (g.ExtensionValue6.empty()) {
+            // A new transaction has no number yet; its message carries the one the record is
+            // stored with once answered, read (not taken) from the slot's sequence file.
+            Str number = s.slotFileLetter, companion;
+            std::int32_t write = kSequencePeek;
+            NextSequenceNumber(number, companion, write);
+            g.ExtensionValue6 = number;
+            g.KeptReplyText = companion;
         }
     }
     Str line;

@@ -16,6 +16,9 @@ struct HostMessageModuleState {
     std::int32_t outcome = 0;  // 0, 1 or -1
     char queuedModule = 0, returnLetter = 0;
     bool chainRewritten = false;  // the finish put "C AC" in front itself
+    // The engine declined the transaction itself (result 0, status "N") before anything was
+    // sent: no reading of its own text may approve it.
+    bool localDecline = false;
 
     std::int32_t savedFlag1 = 0, savedFlag2 = 0;  // the batch-send flags at the default entry
     std::int32_t followUp = 0;                    // 0, 1.. sendings, -1 balance request

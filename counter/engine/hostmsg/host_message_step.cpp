@@ -60,6 +60,7 @@ HostSection Finish(EngineGlobals& g, HostMessageModuleState& s, bool setKind) {
     SetReply(g, "");
     g.AnswerText.clear();
     s.result = 0;
+    s.localDecline = false;  // what comes back is the host's
     if (setKind)
         g.MessageKind = g.FormKindC != 0 && (s.processor == 'q' || s.processor == 'c') ? 17 : 0;
     // A send time is waited for by the session's own clock; none is set on this path.
@@ -73,6 +74,7 @@ HostSection Finish(EngineGlobals& g, HostMessageModuleState& s, bool setKind) {
 
 // A local answer: the answer text stands as the host's reply.
 HostSection LocalAnswer(EngineGlobals& g, HostMessageModuleState& s) {
+    s.localDecline = s.result == 0 && g.ExtensionValue4 == "N";
     SetReply(g, g.AnswerText);
     g.AnswerText.clear();
     if (g.QueuedRecordCount == 0) {

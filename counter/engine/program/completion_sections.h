@@ -59,6 +59,8 @@ Section Receipt(EngineGlobals& g, CompletionModuleState& s);
 Section OutcomeDisplay(EngineGlobals& g, CompletionModuleState& s);
 Section Tail(EngineGlobals& g, CompletionModuleState& s);
 Section AfterOutcome(EngineGlobals& g, CompletionModuleState& s);
+// The file a stored record goes to; empty when the installation names none.
+Str StoreTarget(const EngineGlobals& g, const CompletionModuleState& s);
 Section Store(EngineGlobals& g, CompletionModuleState& s);
 Section Utility(EngineGlobals& g, CompletionModuleState& s);
 

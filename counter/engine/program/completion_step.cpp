@@ -238,8 +238,10 @@ Section DefaultEntry(EngineGlobals& g, CompletionModuleState& s) {
     const std::int32_t processor =
         slot >= 0 && slot <= 11 ? g.AuthProcessorLetters[static_cast<std::size_t>(slot)] : 0;
     const std::int32_t zip = g.RoleFieldIndexA, street = g.RoleFieldIndexB;
+    // Kept for a later send only where the installation names a file to keep it in; otherwise
+    // the host verifies the address now.
     if ((slot == 0 || processor == 'A') && zip >= 0 && street >= 0 &&
-        g.SettlementProcessorLetter != 'D' &&
+        g.SettlementProcessorLetter != 'D' && !StoreTarget(g, s).empty() &&
         (!Field(g, static_cast<std::size_t>(zip)).empty() ||
          !Field(g, static_cast<std::size_t>(street)).empty())) {
         AskYesNo(kMsgAskCancel, 0, s.questionAnswer);

@@ -17,6 +17,8 @@ namespace {
 constexpr std::int32_t kMsgInstalmentExtension = 544, kMsgListFilePart = 513,
                        kMsgPendingRecords = 529;
 
+}  // namespace
+
 Str StoreTarget(const EngineGlobals& g, const CompletionModuleState& s) {
     const Str& code = g.WorkString;
     if (code == "IB") return g.DataFileBase + "Y." + MsgText(kMsgInstalmentExtension);
@@ -28,6 +30,8 @@ Str StoreTarget(const EngineGlobals& g, const CompletionModuleState& s) {
         return g.AltRecordFileName;
     return g.InboundFileName;
 }
+
+namespace {
 
 // Copies every non-empty line but the first of the pending-records file after the record.
 void CopyExtraLines(std::int32_t& target) {
@@ -54,8 +58,8 @@ void CopyExtraLines(std::int32_t& target) {
 Section Store(EngineGlobals& g, CompletionModuleState& s) {
     Str target = StoreTarget(g, s);
     std::int32_t mode = kOpenAppend, number = 0, status = 0;
-    FileOpen(target, mode, number, status);
-    if (status != 0) {
+    if (!target.empty()) FileOpen(target, mode, number, status);
+    if (target.empty() || status != 0) {
         g.ReplyStatusWord = kMsgCannotOpen;
         return Section::ErrorCompletion;
     }

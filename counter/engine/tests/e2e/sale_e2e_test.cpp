@@ -48,9 +48,10 @@ TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
     const auto requests = Requests();
     ASSERT_EQ(1u, requests.size()) << simulator.failure();
     const std::string fs = "\x1c";
-    // The header with the first part of processor V, then the account, the expiry and the
-    // amount field as the processor message builder makes it.
-    EXPECT_EQ("VI54Y@X4111111111111111" + fs + "1227" + fs + fs + fs + "100" + fs + "000" + fs +
+    // The header with the first part of processor V (the last four digits of the number the
+    // record is stored with), then the account, the expiry and the amount field as the processor
+    // message builder makes it.
+    EXPECT_EQ("VI54Y0001@X4111111111111111" + fs + "1227" + fs + fs + fs + "100" + fs + "000" + fs +
                   fs + "VANDRELL DEMONSTRATION ST" + "SPRINGFIELD  IL" + fs + fs + fs,
               requests[0]);
 
