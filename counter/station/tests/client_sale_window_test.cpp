@@ -1,11 +1,12 @@
 // Sales at a multi-user client station as start-up opens it, its master played by the test
-// through the request directory: the tip after an answer that offers one. Runs under a virtual
-// display.
+// through the request directory: the tip after an answer that offers one, and demonstration
+// cards sold one after another. Runs under a virtual display.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "form/card_swipe_input.h"
+#include "form/form_keys.h"
 #include "form/windows/form_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
@@ -171,6 +173,72 @@ TEST(ClientSaleWindow, ATipTakenAfterAQAnswerIsSentAsTheCorrection) {
         wxTheApp->ProcessPendingEvents();
     }
     wxTheApp->Unbind(wxEVT_IDLE, answerTip);
+}
+
+TEST(ClientSaleWindow, DemonstrationCardsSoldOneAfterAnother) {
+    ClientStation station;
+    ASSERT_NO_FATAL_FAILURE(station.Make("zov-demo"));
+    // The first sale is declined, the others approved.
+    station.saleAnswers = {"NDECLINED", "Y111111", "Y222222", "Y333333"};
+    {
+        CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
+        int status = -5;
+        MainWindow* window = OpenStation(app, "-E " + (station.folder.dir / "install").string(),
+                                         fs::current_path(), status);
+        ASSERT_NE(nullptr, window) << (station.folder.boxes.empty() ? "" : station.folder.boxes[0]);
+        TransactionFormView& view = window->FormView();
+        ASSERT_EQ("C1", view.GetCurrentPage()->m_strCode);
+        CTransEntryDlg& sale = *view.PageDialog(view.GetCurrentPage());
+        window->Show();
+        window->Raise();
+        RunUntil([&] { return window->Form()->PageWindow(0) != nullptr; });
+        wxWindow* page = window->Form()->PageWindow(0);
+        auto* account =
+            dynamic_cast<wxTextCtrl*>(page->FindWindow(sale.FieldByCode("ACT")->controlId));
+        auto* amount =
+            dynamic_cast<wxTextCtrl*>(page->FindWindow(sale.FieldByCode("AMT")->controlId));
+        ASSERT_TRUE(account && amount);
+        // A click on the form for the X server's focus.
+        wxUIActionSimulator sim;
+        bool clicked = false;
+        account->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+            clicked = true;
+            event.Skip();
+        });
+        const wxRect r = account->GetScreenRect();
+        for (int attempt = 0; attempt < 100 && !clicked; ++attempt) {
+            sim.MouseMove(r.GetLeft() + r.GetWidth() / 2 + attempt % 2,
+                          r.GetTop() + r.GetHeight() / 2);
+            sim.MouseClick();
+            RunUntil([&] { return clicked; });
+        }
+        ASSERT_TRUE(clicked);
+        const char* amounts[] = {"1.00", "2.00", "3.00", "4.00"};
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(n);
+            // View, Demo card; the amount typed on the keyboard; F9 submits.
+            wxCommandEvent demo(wxEVT_MENU, keys::kDemoAccount);
+            window->ProcessWindowEvent(demo);
+            wxTheApp->ProcessPendingEvents();
+            EXPECT_EQ("4111111111111111", std::string(account->GetValue().utf8_str()));
+            EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == amount; }));
+            win32::clock::advance_ms(5000);
+            sim.Text(amounts[n]);
+            EXPECT_TRUE(RunUntil([&] { return amount->GetValue() == amounts[n]; }))
+                << std::string(amount->GetValue().utf8_str());
+            win32::clock::advance_ms(5000);
+            sim.Char(WXK_F9);
+            EXPECT_TRUE(RunUntil([&] { return station.Sent("C1").size() == n + 1u; }))
+                << ::testing::PrintToString(station.Sent("C1"));
+            if (station.Sent("C1").size() == n + 1u) {
+                EXPECT_NE(std::string::npos,
+                          station.Sent("C1").back().find(std::string(",\"") + amounts[n] + "\","))
+                    << station.Sent("C1").back();
+            }
+        }
+        window->Close(true);
+        wxTheApp->ProcessPendingEvents();
+    }
 }
 
 }  // namespace
