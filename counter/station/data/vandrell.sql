@@ -99,7 +99,7 @@ CREATE TABLE "TransactionDetail" (
 );
 CREATE INDEX "ValidDetailTableIndex" ON "TransactionDetail" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber");
 
-INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 1, 'C1', 'Sale', 1, 'SALE', 9);
+INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 1, 'C1', 'Sale', 1, 'ACT,EXP,AMT,CMc,CMM,APV,REF,CMz,CMx', 9);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 0, 'ACT', 'Account', 0, 13, 19, 'NUM', 80, 10, 90, 12, 0, 1, 10, 12, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 1, 'EXP', 'Expiry', 0, 4, 5, 'EXP', 80, 26, 90, 12, 0, 1, 10, 28, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 2, 'AMT', 'Amount', 5, 1, 10, 'AMT', 80, 42, 90, 12, 0, 1, 10, 44, 65, 10, 1);
@@ -109,7 +109,8 @@ INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 4, 'CMM', 'Customer Co
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 5, 'APV', 'Approval', 1, 0, 6, '', 80, 106, 90, 12, 0, 0, 10, 108, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 6, 'REF', 'Reference', 1, 0, 12, '', 80, 122, 90, 12, 0, 0, 10, 124, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 7, 'CMz', 'Line Items', 5, 0, 3, 'NUM', 80, 138, 90, 12, 4, 0, 10, 140, 65, 10, 1);
-INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 2, 'C4', 'Pre-Auth', 1, 'SALE', 9);
+INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 1, 'C1', 8, 'CMx', 'Tip', 5, 0, 10, 'AMT', 80, 154, 90, 12, 0, 0, 10, 156, 65, 10, 1);
+INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 2, 'C4', 'Pre-Auth', 1, 'ACT,EXP,AMT,CMc,CMM,APV,REF,CMz,CMx', 9);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 0, 'ACT', 'Account', 0, 13, 19, 'NUM', 80, 10, 90, 12, 0, 1, 10, 12, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 1, 'EXP', 'Expiry', 0, 4, 5, 'EXP', 80, 26, 90, 12, 0, 1, 10, 28, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 2, 'AMT', 'Amount', 5, 1, 10, 'AMT', 80, 42, 90, 12, 0, 1, 10, 44, 65, 10, 1);
@@ -119,6 +120,7 @@ INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 4, 'CMM', 'Customer Co
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 5, 'APV', 'Approval', 1, 0, 6, '', 80, 106, 90, 12, 0, 0, 10, 108, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 6, 'REF', 'Reference', 1, 0, 12, '', 80, 122, 90, 12, 0, 0, 10, 124, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 7, 'CMz', 'Line Items', 5, 0, 3, 'NUM', 80, 138, 90, 12, 4, 0, 10, 140, 65, 10, 1);
+INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 2, 'C4', 8, 'CMx', 'Tip', 5, 0, 10, 'AMT', 80, 154, 90, 12, 0, 0, 10, 156, 65, 10, 1);
 INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 3, 'C2', 'Force', 1, 'FOLLOW', 5);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 3, 'C2', 0, 'ACT', 'Account', 0, 13, 19, 'NUM', 80, 10, 90, 12, 0, 1, 10, 12, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 3, 'C2', 1, 'EXP', 'Expiry', 0, 4, 5, 'EXP', 80, 26, 90, 12, 0, 1, 10, 28, 65, 10, 1);
@@ -158,7 +160,7 @@ INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 9, 'CX', 1, 'EXP', 'Expiry', 0,
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 9, 'CX', 2, 'AMT', 'Amount', 5, 1, 10, 'AMT', 80, 42, 90, 12, 0, 1, 10, 44, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 9, 'CX', 5, 'APV', 'Approval', 1, 0, 6, '', 80, 58, 90, 12, 0, 0, 10, 60, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 9, 'CX', 6, 'REF', 'Reference', 1, 0, 12, '', 80, 74, 90, 12, 0, 0, 10, 76, 65, 10, 1);
-INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 10, 'CE', 'Edit', 0, 'SALE', 9);
+INSERT INTO "ValidTransaction" ("PaymentType", "ProcessorCode", "IndustryType", "IndustryLevel", "TransactionNumber", "TransactionCode", "TransactionName", "DisplayFlag", "FieldString", "FieldNumber") VALUES (67, 86, 1, 9, 10, 'CE', 'Edit', 0, 'ACT,EXP,AMT,CMc,CMM,APV,REF,CMz,CMx', 9);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 0, 'ACT', 'Account', 0, 13, 19, 'NUM', 80, 10, 90, 12, 0, 1, 10, 12, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 1, 'EXP', 'Expiry', 0, 4, 5, 'EXP', 80, 26, 90, 12, 0, 1, 10, 28, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 2, 'AMT', 'Amount', 5, 1, 10, 'AMT', 80, 42, 90, 12, 0, 1, 10, 44, 65, 10, 1);
@@ -168,3 +170,4 @@ INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 4, 'CMM', 'Customer C
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 5, 'APV', 'Approval', 1, 0, 6, '', 80, 106, 90, 12, 0, 0, 10, 108, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 6, 'REF', 'Reference', 1, 0, 12, '', 80, 122, 90, 12, 0, 0, 10, 124, 65, 10, 1);
 INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 7, 'CMz', 'Line Items', 5, 0, 3, 'NUM', 80, 138, 90, 12, 4, 0, 10, 140, 65, 10, 1);
+INSERT INTO "DisplayTable" VALUES (67, 86, 1, 9, 10, 'CE', 8, 'CMx', 'Tip', 5, 0, 10, 'AMT', 80, 154, 90, 12, 0, 0, 10, 156, 65, 10, 1);

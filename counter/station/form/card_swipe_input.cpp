@@ -302,9 +302,25 @@ void TransactionFormView::DeliverSwipe(int fillMode) {
         return;
     }
     if (fillMode == 3 && m_nListKind != 2) return;
-    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage()))
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) {
+        // A card after an answer is the next sale: the answered one is cleared away first, as
+        // the clerk's Clear would (its amount is not this card's, and Submit is off until then).
+        if (m_submission.answered && !m_submit.enabled && !m_submission.busy) OnClear();
         dlg->FillFromSwipe(fillMode, m_nListKind);
+        FocusPageField(*dlg);
+    }
     if (onFormChanged) onFormChanged();
+}
+
+void TransactionFormView::FocusPageField(const CTransEntryDlg& dlg) {
+    CPageWindow* page = GetCurrentPageWindow();
+    if (!page || !dlg.focusedId) return;
+    for (std::size_t i = 0; i < dlg.fields.size() && i < page->controls.size(); ++i)
+        if (dlg.fields[i].controlId == dlg.focusedId) {
+            FocusWindow(page->controls[i]);
+            OnUserMessage(kMsgControlFocus, page->controls[i]);
+            return;
+        }
 }
 
 void TransactionFormView::OnDemoAccount() {
@@ -344,7 +360,11 @@ void TransactionFormView::OnDemoAccount() {
         ++next;
     }
     RebuildFocusOrder();
-    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) dlg->DoVScroll(kSbTop);
+    // The focus stays where the card put it, and the focus order goes on from there.
+    if (CTransEntryDlg* dlg = PageDialog(GetCurrentPage())) {
+        dlg->DoVScroll(kSbTop);
+        FocusPageField(*dlg);
+    }
 }
 
 }  // namespace station

@@ -288,6 +288,8 @@ class TransactionFormView : public PendingView {
   private:
     void OnWedgeTrack(const std::string& text, bool fresh);
     void FocusWindow(ui::Window* window);
+    // Gives the focus to the page's focused field and moves the focus order to it.
+    void FocusPageField(const CTransEntryDlg& dlg);
     // The page's run-time controls take the page window's enabled and shown states.
     void SyncPageControls();
     void MoveTab(bool next);

@@ -354,6 +354,7 @@ void TransactionFormView::OnClear() {
     m_status.ClearMessages();
     SetFormLocked(false);
     m_submit.enabled = true;
+    m_submission.answered = false;
     RebuildFocusOrder();
     m_focusOrder.SetCurrentByIndex(0);
 }

@@ -62,6 +62,9 @@ struct SubmissionState {
     // The request being sent carries line items (the page counted them).
     bool carriesLineItems = false;
     bool busy = false, running = false;
+    // The page's request was answered and the page not cleared since: Submit stays off, and the
+    // next card starts the next sale.
+    bool answered = false;
     // The control the submission left the focus on (Clear 6409 after an answer, the field to
     // correct after a refused request); 0: none.
     int focusedControl = 0;

@@ -80,6 +80,7 @@ void TransactionFormView::OnSubmit() {
         if (s.timer) win32::timers::kill_timer(s.timer);
         s.timer = 0;
         m_submit.enabled = false;
+        s.answered = true;
         s.focusedControl = kClearButtonId;
         m_focusOrder.SetCurrentByIndex(0);
         if (onFormChanged) onFormChanged();

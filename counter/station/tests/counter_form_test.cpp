@@ -169,6 +169,11 @@ TEST_F(CounterFormTest, SerialReaderDataSplitsIntoTracks) {
     EXPECT_EQ("4111111111111111", Input("ACT").text);
     EXPECT_EQ("12/28", Input("EXP").text);
     EXPECT_EQ(Input("AMT").id, Page().focusedId);
+    // A card while a sale is being entered keeps what the clerk typed.
+    Input("AMT").text = "5.00";
+    form->OnSwipeData("%B5500000000000004^DOE/JANE^2902101?;5500000000000004=2902101?");
+    EXPECT_EQ("5500000000000004", Input("ACT").text);
+    EXPECT_EQ("5.00", Input("AMT").text);
 }
 
 TEST_F(CounterFormTest, DemoCardsComeInTurnAndTheBuiltInOneWithoutAFile) {

@@ -51,10 +51,14 @@ TEST_F(TemplateTest, CreditKeyGroupLoadsEveryTransactionWithItsFields) {
         Codes(templates));
     const TransactionTemplate& sale = templates[0];
     EXPECT_EQ("Sale", sale.name);
-    ASSERT_EQ(9u, sale.fields.size());
+    ASSERT_EQ(10u, sale.fields.size());
     EXPECT_EQ("ACT", sale.fields[0].code);
     EXPECT_EQ(19, sale.fields[0].maxLength);
     EXPECT_EQ(kAppendFieldIndex, sale.fields[3].fieldIndex);
+    // The tip field that a tip taken after the answer corrects.
+    EXPECT_EQ("CMx", sale.fields[9].code);
+    EXPECT_EQ(8, sale.fields[9].fieldIndex);
+    EXPECT_NE(std::string::npos, sale.layoutKey.find("CMx"));
     EXPECT_FALSE(templates.back().display);
     // A payment kind other than C, D or G reads the credit templates.
     std::vector<TransactionTemplate> other;

@@ -10,14 +10,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "client_station.h"
 #include "form/card_swipe_input.h"
 #include "form/windows/form_menus.h"
 #include "form/windows/form_window.h"
-#include "jet/jet.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -25,17 +23,11 @@
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
-#include "window_test_folder.h"
 
 namespace station {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Keys of a US keyboard that need Shift.
 bool NeedsShift(char c) {
@@ -53,60 +45,16 @@ int KeyOf(char c) {
     return std::tolower(static_cast<unsigned char>(c));
 }
 
-template <class Done>
-bool RunUntil(Done done) {
-    for (int i = 0; i < 2000 && !done(); ++i) wxTheApp->Yield(true);
-    return done();
-}
-
 TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
-    WindowTestFolder folder;
-    ASSERT_NO_FATAL_FAILURE(folder.Make("zov-swipe"));
-    const fs::path dir = folder.dir;
-    std::vector<std::string>& boxes = folder.boxes;
-    fs::create_directories(dir / "share");
+    ClientStation station;
     // The sample's sale with only its account and expiry (type 0) and amount (type 5), at 0-2,
     // beside its cardholder display.
-    std::string error;
-    ASSERT_TRUE(jet::Database::Build((dir / "elsewhere" / "vandrell.mdb").string(),
-                                     Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql") +
+    ASSERT_NO_FATAL_FAILURE(station.Make("zov-swipe",
                                          "DELETE FROM DisplayTable WHERE TransactionCode = 'C1' "
-                                         "AND FieldIndex BETWEEN 3 AND 98;\n",
-                                     &error))
-        << error;
-    const fs::path share = dir / "share";
-    registry::Profile settings("ZOVWIN20", "ZOVGUI32");
-    settings.write_string(S(11640), S(11644), "ON");
-    settings.write_int(S(11640), S(11645), 3);
-    settings.write_string(S(11640), S(11646), share.string());
-    settings.write_string(S(11640), S(11648), "F");
-
-    // The master: a request file of station 3 is taken and answered at once.
-    const std::map<std::string, std::string> master = {
-        {"\"UI\",\"11\"", "YR"},      {"\"UI\",\"26\"", "Y1000000"}, {"\"UI\",\"12\"", "Y1"},
-        {"\"UI\",\"32\"", "YV"},      {"\"UI\",\"33\"", "Y-"},       {"\"UI\",\"34\"", "Y-"},
-        {"\"UI\",\"56\"", "Y1"},      {"\"UI\",\"29\"", "Y0"},       {"\"UI\",\"27\"", "Y0"},
-        {"\"UI\",\"28\"", "Y0"},      {"\"UI\",\"30\"", "Y0"},       {"\"UI\",\"1\"", "YSHOP"},
-        {"\"UI\",\"2\"", "YMAIN ST"}, {"\"UI\",\"3\"", "YTOWN"},     {"\"UI\",\"4\"", "YTHANKS"}};
-    std::vector<std::string> seen;
-    win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1}, 100000);
-    win32::clock::set_manual_wait_hook([&] {
-        const fs::path request = share / "vandr003.req", reply = share / "vandr003.ans";
-        if (!fs::exists(request)) return;
-        std::istringstream lines(Read(request));
-        std::string line, answer = "N";
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty()) continue;
-            seen.push_back(line);
-            if (const auto it = master.find(line); it != master.end()) answer = it->second;
-        }
-        fs::remove(request);
-        std::ofstream(reply, std::ios::binary) << "\"" << answer << "\"\r\n";
-    });
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir / "elsewhere");
-    ResetWedgeCapture();
+                                         "AND FieldIndex BETWEEN 3 AND 98;\n"));
+    const fs::path dir = station.folder.dir;
+    std::vector<std::string>& boxes = station.folder.boxes;
+    const std::vector<std::string>& seen = station.seen;
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;
@@ -217,12 +165,6 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }
-    fs::current_path(previous);
-    win32::clock::set_manual_wait_hook({});
-    win32::clock::use_real();
-    win32::set_message_box_handler({});
-    registry::set_root({});
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -205,6 +205,14 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
             if (button->IsEnabled()) button->SetFocus();
         } else if (wxWindow* control = ScreenControlOf(window)) {
             control->SetFocus();
+            // Once the page shows the model's values, the field's text is selected, as a
+            // dialog's focus move selects it: what the clerk types next replaces it.
+            const int id = control->GetId();
+            CallAfter([this, id] {
+                wxWindow* page = PageWindow(view_.m_nTab);
+                auto* edit = page ? dynamic_cast<wxTextCtrl*>(page->FindWindow(id)) : nullptr;
+                if (edit && edit == wxWindow::FindFocus()) edit->SelectAll();
+            });
         }
     };
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
