@@ -5,6 +5,9 @@
 // With "--record FILE" it writes, when it ends, every
 // request block it received to FILE, one a line, control bytes by name ("{FS}"), so that a run
 // can check what reached the host; a failed step of a call goes to standard error.
+// "--remote TEXT" makes it instead the remote system that an engine serves on a direct line:
+// it answers the engine's ENQ with TEXT as a request block, acknowledges the engine's answer
+// and answers the next ENQ with "CANCELLED", which ends the conversation.
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,14 +37,18 @@ bool WriteRecord(const zov::hostsim::Simulator& simulator, const char* path) {
 int main(int argc, char** argv) {
     namespace sim = zov::hostsim;
     const char* record = nullptr;
+    const char* remote = nullptr;
     sim::ProcessorHostAnswers answers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--approval") == 0 && i + 1 < argc) {
             answers.approval = argv[++i];
+        } else if (std::strcmp(argv[i], "--remote") == 0 && i + 1 < argc) {
+            remote = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: zov-hostsim [--record FILE] [--approval TEXT]\n");
+            std::fprintf(stderr,
+                         "usage: zov-hostsim [--record FILE] [--approval TEXT] [--remote TEXT]\n");
             return 2;
         }
     }
@@ -50,10 +57,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zov-hostsim: %s\n", simulator.error().c_str());
         return 1;
     }
-    sim::ModemScript modem;
-    answers.line_baud = 2400;
-    modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript(answers));
-    if (!simulator.StartModem(modem)) return 1;
+    if (remote != nullptr) {
+        const std::string poll(1, sim::kEnq);
+        sim::HostScript host;
+        host.ExpectText(poll)
+            .SendFrame(remote)
+            .ExpectFrame()
+            .Send(sim::kAck)
+            .ExpectText(poll)
+            .SendFrame("CANCELLED");
+        if (!simulator.StartDirect(std::move(host))) return 1;
+    } else {
+        sim::ModemScript modem;
+        answers.line_baud = 2400;
+        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript(answers));
+        if (!simulator.StartModem(modem)) return 1;
+    }
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigaction(SIGTERM, &action, nullptr);

@@ -7,6 +7,14 @@
 #   sequence_G    the host receives G's sequence number before the amount
 #   sequence_y    the host receives y's sequence digits and sequence field
 #   limit_c       an amount wider than c's amount field: declined, nothing recorded
+#   mail_order_4  a mail-order merchant's sale on 4: marker, code, amount and the card-not-present
+#                 block, without the industry detail and without address data
+#   mail_order_4_zip  the same with a ZIP: the address-data marker in front
+#   serve_remote  "HB" on a menu that offers it: the engine polls its remote system with ENQ, answers
+#                 the remote's request (one whose header is too short: "INVALID REQUEST") and
+#                 ends when the remote cancels
+#   settle_S      a sale on S that the host approved, then the batch settled: its detail record
+#                 reaches the host and the sale leaves the open batch for the settled one
 set -euo pipefail
 hostsim=$1 driver=$2 data=$3 case=$4
 work=$(mktemp -d)
@@ -17,7 +25,7 @@ cp "$data"/* "$work"/
 cd "$work"
 fail() { echo "FAIL ($case): $1"; echo "$out"; [ ! -f received ] || cat received; exit 1; }
 
-processor=V approval=
+processor=V approval= industry= before= remote=
 sale='"C1","4111111111111111","1227","1.00"'
 avs='"C5","4111111111111111","1227","1.00","62701","100 MAIN STREET"'
 case $case in
@@ -27,19 +35,42 @@ case $case in
     sequence_G) processor=G request=$sale ;;
     sequence_y) processor=y request=$sale ;;
     limit_c) processor=c request='"C1","4111111111111111","1227","99999.00"' ;;
+    serve_remote)
+        # A remote request: a header of 27 characters, "@", the entry type and the items.
+        remote=$(printf '0123456789ABCDEF    GHIJKLM@K4111111111111111\0341228\034\0341234\034C1')
+        request='"HB"' ;;
+    settle_S) processor=S before=$sale request='"ST"' ;;
+    mail_order_4) processor=4 industry=M request=$sale ;;
+    mail_order_4_zip) processor=4 industry=M request='"C1","4111111111111111","1227","1.00","62701"' ;;
     *) echo "unknown case $case"; exit 2 ;;
 esac
 sed -i "3s/\"V\",\"V\",\"VISA\"/\"$processor\",\"$processor\",\"VISA\"/" VANDRELL.SET
 grep -q "\"$processor\",\"$processor\",\"VISA\"" VANDRELL.SET || { echo "set file not edited"; exit 1; }
+if [ -n "$industry" ]; then
+    # The merchant's industry letter, the eleventh field of the merchant line.
+    sed -i "2s/^\(\(\"[^\"]*\",\)\{10\}\)\"R\"/\1\"$industry\"/" VANDRELL.SET
+    grep -q "^\(\"[^\"]*\",\)\{10\}\"$industry\"" VANDRELL.SET || { echo "industry not set"; exit 1; }
+fi
 
+if [ -n "$remote" ]; then
+    # The installation's menu offers serving the remote system; its requests go to a group file.
+    sed -i 's/^"SETTLE BATCH",/"REMOTE REQUESTS","aSHB REMOTE REQUESTS,'"'"'SERVE THE REMOTE SYSTEM'"'"' "\n&/' \
+        VANDRELL.MNU
+    sed -i "2s|\"217-555-0100\",\"\"|\"217-555-0100\",\"$work/GROUP.DAT\"|" VANDRELL.SET
+fi
 port=/nonexistent/COM1
 if [ "$case" != avs_v_no_host ]; then
     mkfifo hostsim.line
-    "$hostsim" --record received ${approval:+--approval "$approval"} > hostsim.line &
+    "$hostsim" --record received ${approval:+--approval "$approval"} ${remote:+--remote "$remote"} \
+        > hostsim.line &
     host=$!
     port=
     read -r port < hostsim.line || true
     [ -n "$port" ] || { echo "FAIL: the simulated host did not start"; exit 1; }
+fi
+if [ -n "$before" ]; then
+    out=$(ZOV_SERIAL_COM1=$port "$driver" '"I1","-XF"' "$before" 2>&1) || true
+    [ "$(sed -n 's/^  answer: //p' <<<"$out" | tail -1)" = Y123456 ] || fail "not approved first"
 fi
 out=$(ZOV_SERIAL_COM1=$port "$driver" '"I1","-XF"' "$request" 2>&1) || true
 if [ -n "$host" ]; then
@@ -65,5 +96,23 @@ case $case in
         [ "${answer:0:1}" = N ] || fail "answer '$answer' is no decline"
         [ ! -s received ] || fail "something was sent"
         if grep -qs '"A' VANDRELC.000; then fail "an approved record"; fi ;;
+    mail_order_4 | mail_order_4_zip)
+        # After the code byte "l" (keyed) the marker, whose first character the header takes;
+        # the block "A014Y", 19 blanks, the market kind, a blank and 24 zeros ends the message.
+        marker='@H@'
+        [ "$case" = mail_order_4 ] || marker='@HA@H@@'
+        grep -q "^VI${fs}l${marker}${fs}[^{]*${fs}100${fs}4111111111111111${fs}1227${fs}A014Y \{21\}0\{24\}\$" \
+            received || fail "not the mail-order message"
+        if grep -q "NO MENU" <<<"$out"; then fail "no menu"; fi ;;
+    serve_remote)
+        [ "$answer" = NCANCELLED ] || fail "answer '$answer': not ended by the remote's cancel"
+        # The answer block the remote acknowledged: its own characters 24-36 first.
+        grep -q "^JKLM@K4111111.*INVALID REQUEST" received || fail "no answer to the remote" ;;
+    settle_S)
+        [ "${answer:0:1}" = Y ] || fail "answer '$answer': the pass was not settled"
+        # S's detail record: the account left-justified in 25 characters, then the expiry.
+        grep -q "^${fs}b0001 .*4111111111111111 \{9\}1227" received || fail "no detail record"
+        if grep -qs '^"C1"' VANDRELV.000; then fail "the sale is still open"; fi
+        grep -qs '^"ST","1.00","1"' VANDRELV.[0-9]* || fail "no settled batch of one sale" ;;
 esac
 echo "case $case as its processor says"

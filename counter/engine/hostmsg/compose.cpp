@@ -217,11 +217,9 @@ void Exchange(ComposeModuleState& m, Stage stage) {
                     return;
                 }
             }
-            if (k == 2) {
-                const Str framed = TranslatedFrame(StrTranslateChars(m.parts.message, -1));
-                m.parts.message = framed;
-                m.parts.length = static_cast<std::int32_t>(framed.size());
-            } else if (k != 16 && k != 17) {
+            // Kind 2 is the poll of the remote system the engine serves: the session sends its
+            // ENQ as the one character it is, the poll the remote answers with its request.
+            if (k != 2 && k != 16 && k != 17) {
                 AssembleHostMessage(m.parts);
             }
         }

@@ -101,10 +101,10 @@ TEST_F(BatchStepsEndToEnd, HbServesTheRemoteSystemUntilItCancels) {
     const std::string keyed = RemoteText("0123456789ABCDEF    GHIJKLMN",
                                          "9999999999999999" + fs + "1228" + fs + fs + "1234" +
                                              fs + "C1");
-    // The engine polls with its translated block (STX, ETX, ETX, CRC) where the conversation
-    // says ENQ; the remote answers each poll with a request block and acknowledges the answer.
+    // The engine polls with ENQ; the remote answers each poll with a request block and
+    // acknowledges the answer.
     sim::HostScript remote;
-    const std::string poll = "\x03\x03";
+    const std::string poll(1, sim::kEnq);
     remote.ExpectText(poll)
         .SendFrame(bad)
         .ExpectFrame()
