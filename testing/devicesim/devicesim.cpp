@@ -161,11 +161,6 @@ PadPeer& PadPeer::After(std::string prefix, std::string reply) {
     return *this;
 }
 
-PadPeer& PadPeer::OnOpen(std::string reply) {
-    onOpen_ = std::move(reply);
-    return *this;
-}
-
 PadPeer& PadPeer::OnCardRead(std::string card) {
     card_ = std::move(card);
     return *this;
@@ -179,12 +174,6 @@ void PadPeer::Write(const std::string& message, std::string& bytes) {
 void PadPeer::Poll() {
     pending_ += Take();
     if (!pty_.near_open()) return;
-    if (!onOpen_.empty()) {
-        std::string bytes;
-        Write(onOpen_, bytes);
-        pty_.write(bytes);
-        onOpen_.clear();
-    }
     for (;;) {
         if (pending_.empty()) return;
         const char first = pending_[0];

@@ -109,8 +109,6 @@ class PadPeer : public Peer {
     // Once the frame of a message beginning with `prefix` is acknowledged, the pad sends `reply`
     // framed (each rule once, in the order given).
     PadPeer& After(std::string prefix, std::string reply);
-    // The pad sends `reply` framed as soon as the engine has opened its port.
-    PadPeer& OnOpen(std::string reply);
     // The card a customer swipes: sent framed once the pad was put into card-read mode ("Q40",
     // then "Q1"), as a pad sends nothing before it is asked for a card.
     PadPeer& OnCardRead(std::string card);
@@ -129,7 +127,7 @@ class PadPeer : public Peer {
     void Write(const std::string& message, std::string& bytes);
     std::vector<Rule> rules_;
     std::vector<std::string> messages_, exchange_;
-    std::string pending_, controls_, onOpen_, card_, previous_;
+    std::string pending_, controls_, card_, previous_;
 };
 
 // Serial PIN pad and card reader of the station's device library: control frames STX text ETX
