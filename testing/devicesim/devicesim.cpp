@@ -1,5 +1,7 @@
 #include "devicesim.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -91,6 +93,20 @@ Peer::~Peer() {
     serial::set_port_path(com_, "");
 }
 
+void Peer::WaitForBytes(int limit_ms) {
+    if (!pty_.near_open()) {
+        ::poll(nullptr, 0, 10);
+        return;
+    }
+    held_ += pty_.read_exact(1, limit_ms);
+}
+
+std::string Peer::Take() {
+    std::string bytes = std::move(held_);
+    held_.clear();
+    return bytes + pty_.read_available();
+}
+
 Device& Device::Expect(std::string bytes) {
     steps_.push_back({std::move(bytes), {}, {}, {}});
     return *this;
@@ -113,7 +129,7 @@ Device& Device::When(std::function<bool()> ready, std::function<void()> action) 
 }
 
 void Device::Poll() {
-    received_ += pty_.read_available();
+    received_ += Take();
     // Nothing is written before the engine has the port open: it would be lost in the open.
     if (!pty_.near_open()) return;
     while (next_ < steps_.size() && failure_.empty()) {
@@ -145,18 +161,19 @@ PadPeer& PadPeer::After(std::string prefix, std::string reply) {
     return *this;
 }
 
-PadPeer& PadPeer::OnOpen(std::string reply) {
-    onOpen_ = std::move(reply);
+PadPeer& PadPeer::OnCardRead(std::string card) {
+    card_ = std::move(card);
     return *this;
 }
 
+void PadPeer::Write(const std::string& message, std::string& bytes) {
+    exchange_.push_back("> " + message);
+    bytes += PadFrame(message);
+}
+
 void PadPeer::Poll() {
-    pending_ += pty_.read_available();
+    pending_ += Take();
     if (!pty_.near_open()) return;
-    if (!onOpen_.empty()) {
-        pty_.write(PadFrame(onOpen_));
-        onOpen_.clear();
-    }
     for (;;) {
         if (pending_.empty()) return;
         const char first = pending_[0];
@@ -176,11 +193,17 @@ void PadPeer::Poll() {
             continue;
         }
         messages_.push_back(message);
+        exchange_.push_back("< " + message);
         std::string answer(1, kAck);
+        if (!card_.empty() && previous_ == "Q40" && message == "Q1") {
+            Write(card_, answer);
+            card_.clear();
+        }
+        previous_ = message;
         for (Rule& r : rules_) {
             if (r.used || message.compare(0, r.prefix.size(), r.prefix) != 0) continue;
             r.used = true;
-            answer += PadFrame(r.reply);
+            Write(r.reply, answer);
             break;
         }
         pty_.write(answer);
@@ -250,7 +273,7 @@ void SignatureFloodPad::Poll() {
 }
 
 void SerDevPeer::Poll() {
-    pending_ += pty_.read_available();
+    pending_ += Take();
     if (!pty_.near_open()) return;
     if (!outgoing_.empty()) {
         pty_.write(outgoing_);

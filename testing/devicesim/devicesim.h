@@ -52,12 +52,19 @@ class Peer {
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
     virtual void Poll() = 0;
+    // For a peer in a process of its own: blocks until the engine writes or limit_ms pass (a
+    // short pause while nobody has the port open); Poll() then takes what came.
+    void WaitForBytes(int limit_ms);
+    const std::string& device_path() const { return pty_.device_path(); }
 
   protected:
+    // What has arrived: the bytes WaitForBytes held and the rest that is there.
+    std::string Take();
     serial::PtyPair pty_;
 
   private:
     int com_;
+    std::string held_;
 };
 
 // A device that follows a script of exact steps.
@@ -102,21 +109,25 @@ class PadPeer : public Peer {
     // Once the frame of a message beginning with `prefix` is acknowledged, the pad sends `reply`
     // framed (each rule once, in the order given).
     PadPeer& After(std::string prefix, std::string reply);
-    // The pad sends `reply` framed as soon as the engine has opened its port.
-    PadPeer& OnOpen(std::string reply);
+    // The card a customer swipes: sent framed once the pad was put into card-read mode ("Q40",
+    // then "Q1"), as a pad sends nothing before it is asked for a card.
+    PadPeer& OnCardRead(std::string card);
     void Poll() override;
     // The messages of every frame received, in order, and the control bytes received.
     const std::vector<std::string>& messages() const { return messages_; }
     const std::string& controls() const { return controls_; }
+    // Every message received ("< " and the message) and sent ("> " and the message), in order.
+    const std::vector<std::string>& exchange() const { return exchange_; }
 
   private:
     struct Rule {
         std::string prefix, reply;
         bool used = false;
     };
+    void Write(const std::string& message, std::string& bytes);
     std::vector<Rule> rules_;
-    std::vector<std::string> messages_;
-    std::string pending_, controls_, onOpen_;
+    std::vector<std::string> messages_, exchange_;
+    std::string pending_, controls_, card_, previous_;
 };
 
 // A customer pad (any type but 4) that acknowledges every command and answers the signature

@@ -133,7 +133,12 @@ void PinPadArm(std::int32_t& flag) {
     if (a > f) flag = 0;
     Str none;
     std::int32_t open = kPadOpen;
+    const bool wasOpen = g.DeviceBusyFlag != 0;
     PinPadExchange(none, open);
+    // A port opened just now leaves the pad as the last request or the power-up left it: the
+    // open clears the at-rest mark, so without this a pad reset and closed at the end of the
+    // request before would never be asked for a card.
+    const bool opened = !wasOpen && g.DeviceBusyFlag != 0;
     const bool cardRead =
         ((kind == 0 || kind == 2 || kind >= 4 || a == f) && a >= f && flag == 0) ||
         (IntegratedDevice(g) && g.FormKindG != 0);
@@ -150,7 +155,7 @@ void PinPadArm(std::int32_t& flag) {
         return;
     }
     if (g.PinPadArmed != 0) return;
-    if (kind != 2 && ((kind == -1 && a == f) || g.PinPadAtRest != 0)) {
+    if (kind != 2 && ((kind == -1 && a == f) || g.PinPadAtRest != 0 || opened)) {
         PinPadRest();
         Send("Q40");
         Send("Q1");

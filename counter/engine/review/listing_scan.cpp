@@ -716,7 +716,7 @@ void DetailLine(ListingScan& s, const RecordFacts& r) {
         PrintListingLineInPlace(line, s.line, s.width, s.abort);
     } else {
         PrintAndBlank(s, line);
-        WriteAt(line, s.monthReport ? 1 : 10, holder);
+        WriteAt(line, s.monthReport ? 1 : 10, " " + holder);
         PrintListingLineInPlace(line, s.line, s.width, s.abort);
     }
 }

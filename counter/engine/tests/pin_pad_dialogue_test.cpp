@@ -89,6 +89,18 @@ TEST_F(PinPadDialogue, ArmingSendsTheCardReadCommandsOnceWhileArmed) {
     ExpectScriptDone(d);
 }
 
+TEST_F(PinPadDialogue, APortTheArmingOpensIsRestedAndPutIntoCardReadMode) {
+    devicesim::Device& d = Pad();  // closed: the reset of the request before closed it
+    G().PinPadAtRest = -1;
+    d.Expect(PadFrame("72")).Answer(kAckByte);
+    Arm(d);
+    G().AccountFieldIndex = G().CurrentField = 2;
+    std::int32_t flag = 0;
+    PinPadArm(flag);
+    ExpectScriptDone(d);
+    EXPECT_EQ(-1, G().PinPadArmed);
+}
+
 TEST_F(PinPadDialogue, KindTwoIsNeverArmedButTheTypeFourBannerGoesOut) {
     G().AuxDeviceMode = 2;
     SetMessage(26, "SWIPE CARD");
