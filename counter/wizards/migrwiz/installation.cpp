@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace migrwiz {
 namespace {
@@ -157,19 +158,75 @@ std::vector<std::string> SearchRoots(bool includeNetwork) {
         }
         return roots;
     }
+    const auto text = [](const char* path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return MountRoots(text("/proc/self/mounts"), text("/proc/filesystems"), includeNetwork);
+}
+
+std::vector<std::string> MountRoots(const std::string& mounts, const std::string& filesystems,
+                                    bool includeNetwork) {
     static const std::set<std::string> kVirtual = {
-        "proc",    "sysfs",      "devtmpfs", "devpts",    "tmpfs",  "cgroup",
-        "cgroup2", "securityfs", "debugfs",  "tracefs",   "pstore", "bpf",
-        "mqueue",  "hugetlbfs",  "configfs", "fusectl",   "autofs", "binfmt_misc",
-        "nsfs",    "efivarfs",   "ramfs",    "rpc_pipefs"};
-    static const std::set<std::string> kNetwork = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
-                                                   "fuse.sshfs", "9p",   "afs",  "ceph"};
-    std::ifstream mounts("/proc/self/mounts");
-    std::string device, point, type, rest;
+        "proc",        "sysfs",      "devtmpfs", "devpts",     "tmpfs",      "cgroup",
+        "cgroup2",     "securityfs", "debugfs",  "tracefs",    "pstore",     "bpf",
+        "mqueue",      "hugetlbfs",  "configfs", "fusectl",    "autofs",     "binfmt_misc",
+        "nsfs",        "efivarfs",   "ramfs",    "rpc_pipefs", "fuse.lxcfs", "fuse.gvfsd-fuse",
+        "fuse.portal", "selinuxfs"};
+    static const std::set<std::string> kNetwork = {
+        "nfs",       "nfs4",           "cifs",   "smb3",
+        "smbfs",     "fuse.sshfs",     "sshfs",  "9p",
+        "afs",       "ceph",           "davfs",  "fuse.davfs2",
+        "glusterfs", "fuse.glusterfs", "lustre", "fuse.rclone",
+        "fuse.s3fs", "ncpfs",          "coda"};
+    // File systems without a device that still hold files of their own.
+    static const std::set<std::string> kFilesWithoutDevice = {"overlay", "zfs", "fuse"};
+    std::set<std::string> noDevice;
+    {
+        std::istringstream lines(filesystems);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string mark, type;
+            if (words >> mark >> type && mark == "nodev" && !kFilesWithoutDevice.count(type))
+                noDevice.insert(type);
+        }
+    }
+    // The table writes a blank, a tab, a line end and a backslash in a path as an octal escape.
+    const auto unescape = [](const std::string& field) {
+        std::string out;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+                field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+                field[i + 3] >= '0' && field[i + 3] <= '7') {
+                out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                         (field[i + 3] - '0'));
+                i += 3;
+            } else {
+                out += field[i];
+            }
+        }
+        return out;
+    };
+    const auto inSystemTree = [](const std::string& point) {
+        for (const char* top : {"/proc", "/sys", "/dev", "/run"})
+            if (point == top || point.rfind(std::string(top) + "/", 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> roots;
     std::set<std::string> seen;
-    while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
-        if (kVirtual.count(type)) continue;
-        if (kNetwork.count(type) && !includeNetwork) continue;
+    std::istringstream lines(mounts);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string device, field, type;
+        if (!(words >> device >> field >> type)) continue;
+        const std::string point = unescape(field);
+        if (point.empty() || point[0] != '/' || inSystemTree(point)) continue;
+        const bool network = kNetwork.count(type) != 0;
+        if (network ? !includeNetwork : kVirtual.count(type) || noDevice.count(type)) continue;
         if (seen.insert(point).second) roots.push_back(point);
     }
     return roots;

@@ -36,6 +36,11 @@ void ScanDirectory(const std::string& folder, std::vector<FoundInstallation>& fo
 // The roots a search walks: ZOV_UPGRADE_DRIVES (folders separated by ":") when set, else the
 // mount points of local file systems (virtual ones never; network ones when asked).
 std::vector<std::string> SearchRoots(bool includeNetwork);
+// The mount points of a mount table (the text of /proc/self/mounts) that hold files on a disk,
+// or on a network when asked: never one of a virtual file system (also one the kernel's list of
+// file systems, `filesystems`, marks "nodev") nor one in /proc, /sys, /dev or /run.
+std::vector<std::string> MountRoots(const std::string& mounts, const std::string& filesystems,
+                                    bool includeNetwork);
 void SearchDrives(std::vector<FoundInstallation>& found, bool includeNetwork);
 
 }  // namespace migrwiz

@@ -27,7 +27,19 @@ bool HoldsSetFiles(const std::string& folder) {
     return found;
 }
 
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
 }  // namespace
+
+void CMigrWizSheet::DropNewFolder(std::vector<FoundInstallation>& found) const {
+    std::erase_if(found,
+                  [this](const FoundInstallation& f) { return SameFolder(f.folder, newFolder_); });
+}
 
 CMigrWizSheet::CMigrWizSheet(std::string newFolder, Search search)
     : newFolder_(std::move(newFolder)), search_(std::move(search)) {}
@@ -83,6 +95,7 @@ bool CMigrWizSheet::Next() {
         case UpgradePage::kSearch:
             if (searchDrives_ || network_) {
                 if (search_) search_(found_, network_);
+                DropNewFolder(found_);
                 if (found_.size() > 1) {
                     Enter(UpgradePage::kChoice);
                     return true;
@@ -110,9 +123,10 @@ bool CMigrWizSheet::Next() {
             }
             std::vector<FoundInstallation> below;
             ScanDirectory(folder, below);
+            DropNewFolder(below);
             if (!below.empty()) {
                 flags_ = below[0].kind;
-            } else if (HoldsSetFiles(folder)) {
+            } else if (HoldsSetFiles(folder) && !SameFolder(folder, newFolder_)) {
                 flags_ |= kConvertDosInstallments | kConvertWindowsInstallments;
             } else {
                 Show(UpgradeString(117), win32::kMbOk | win32::kMbIconError);

@@ -41,6 +41,8 @@ class CMigrWizSheet {
   private:
     void Enter(UpgradePage page);
     void Show(const std::string& text, unsigned style);
+    // The new installation is never a source of its own upgrade.
+    void DropNewFolder(std::vector<FoundInstallation>& found) const;
 
     std::string newFolder_;
     Search search_;

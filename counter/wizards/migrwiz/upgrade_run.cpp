@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,32 @@ std::vector<std::string> FilesWithExtension(const std::string& folder, const std
     }
     ::closedir(d);
     return files;
+}
+
+// "ins" in the case the file's own extension is written in: "SHOP.IIN" becomes "SHOP.INS".
+std::string InstallmentExtension(const std::string& file) {
+    const std::string ext = file.substr(file.size() - 3);
+    std::string out = "ins";
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (std::isupper(static_cast<unsigned char>(ext[i])))
+            out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+    return out;
+}
+
+// The files the new version brings itself, which the old installation's never replace.
+bool ShippedWithTheProgram(const std::string& name) {
+    static const char* const kShipped[] = {"vandrell.msg", "vandrell.frm", "vandrell.mnu",
+                                           "vandrell.ver", "vandrell.phn", "vandrell.dll",
+                                           "vandrell.exe", "zovgui32.exe", "zqremove.com"};
+    const std::string lower = Lower(name);
+    for (const char* s : kShipped)
+        if (lower == s) return true;
+    return false;
+}
+
+std::string Extension(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
 }
 
 std::string Date() {
@@ -356,7 +383,7 @@ void UpgradeRun::MigrateInstallmentFiles(const std::string& folder, const std::s
         std::string base =
             BaseName(extension == "iin" && !setFileName.empty() ? setFileName : file);
         base = base.substr(0, base.find_last_of('.'));
-        const std::string target = Join(new_, base + ".ins");
+        const std::string target = Join(new_, base + "." + InstallmentExtension(file));
         std::string bytes;
         if (in.GetKind() == CInstallmentFile::Kind::kUnrecognised) {
             Log("Unrecognised installment file, copied unchanged: " + file + " ...\n");
@@ -372,6 +399,34 @@ void UpgradeRun::MigrateInstallmentFiles(const std::string& folder, const std::s
         if (Exists(target) && !BackUp(target)) continue;
         Log("Saving installment file: " + target + " ...\n");
         win32::replace_file_durably(target, bytes, 0600);
+    }
+}
+
+void UpgradeRun::MigrateEngineFiles(const std::string& setFile) {
+    // The engine names every file it keeps after the set file's first three characters: the
+    // data files, counters, sequence numbers, locks, schedules and totals of the open batch.
+    const std::string prefix = Lower(BaseName(setFile).substr(0, 3));
+    if (prefix.size() < 3) return;
+    DIR* d = ::opendir(old_.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        const std::string ext = Extension(name);
+        // Set and installment files have their own steps.
+        if (Lower(name).rfind(prefix, 0) != 0 || ext == "set" || ext == "ins" || ext == "iin" ||
+            ShippedWithTheProgram(name) || !IsFile(Join(old_, name)))
+            continue;
+        if (engineFiles_.insert(name).second) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const std::string from = Join(old_, name), to = Join(new_, name);
+        if (SameFile(from, to)) continue;
+        if (Exists(to) && !BackUp(to)) continue;
+        Log("Copying data file: " + from + " to " + to + " ...\n");
+        CopyFile(from, to);
     }
 }
 
@@ -398,6 +453,8 @@ void UpgradeRun::ProcessSetFile(const std::string& path) {
                 MigrateInstallmentFiles(folder, "iin", BaseName(path));
         }
     }
+
+    MigrateEngineFiles(path);
 
     const std::string target = Join(new_, BaseName(path));
     if (SameFile(target, path)) return;

@@ -37,6 +37,8 @@ class UpgradeRun {
     // Copies the folder the value names; that folder, or empty when there is none or the
     // upgrade may not copy it (the refusal is logged).
     std::string MigrateDataDirectory(const std::string& value);
+    // The files the engine keeps beside the set file in the old folder (the open batch).
+    void MigrateEngineFiles(const std::string& setFile);
     void MigrateInstallmentFiles(const std::string& folder, const std::string& extension,
                                  const std::string& setFileName);
     // Backs up an existing target; false when it must not be replaced (no backup folder).
@@ -47,7 +49,7 @@ class UpgradeRun {
     std::string old_, new_;
     int flags_;
     std::optional<std::string> backup_;
-    std::set<std::string> dataDirectories_;
+    std::set<std::string> dataDirectories_, engineFiles_;
 };
 
 // Texts of the upgrade wizard by number.

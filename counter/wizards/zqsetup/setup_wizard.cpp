@@ -65,9 +65,57 @@ std::string SetupWizard::Title() const {
 }
 
 bool SetupWizard::BackEnabled() const {
-    if (page_ == WizardPage::kIntro || page_ == WizardPage::kSelection) return false;
-    if (page_ == WizardPage::kProcessor) return intro_;
-    return true;
+    return page_ != WizardPage::kIntro && page_ != WizardPage::kClosed;
+}
+
+std::vector<std::string> SetupWizard::MissingFields() const {
+    // The processor screens check these when they are shown; "Skip >>" and Back pass them by.
+    std::vector<std::string> missing;
+    std::vector<int> cards = {3, 4, 5, 6, 7, 8, 9};
+    if (privateFlag_)
+        for (int c = 12; c <= 16; ++c) cards.push_back(c);
+    std::vector<std::string> creditDone;
+    for (const int card : cards) {
+        const std::string code = AuthOf(card);
+        if (code.empty() || code == "-") continue;
+        const bool credit = card >= 3 && card <= 7;
+        if (credit) {
+            // A credit card on an earlier card's processor takes that card's setup.
+            if (std::find(creditDone.begin(), creditDone.end(), code) != creditDone.end()) continue;
+            creditDone.push_back(code);
+        }
+        SetupData scratch = *data_;
+        if (!BuildProcessorRecords(scratch, card, code)) continue;
+        const Kind kind = card == 8 ? Kind::kDebit : card == 9 ? Kind::kCheck : Kind::kCredit;
+        const char* kindText = card == 8    ? "Debit"
+                               : card == 9  ? "Check"
+                               : card >= 12 ? "Private"
+                                            : "Credit";
+        const std::string owner =
+            std::string(kindText) + " " + FindProcessorName(scratch, code, kind);
+        for (const int record : {kMerchantFieldsRecord, kPhoneFieldsRecord}) {
+            const auto& fields = scratch.records[static_cast<std::size_t>(record)].fields;
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const FieldRow row = RowFor(fields[i], static_cast<int>(i));
+                if (row.blank || row.readOnly || FieldSizeMessage(fields[i], row.text).empty())
+                    continue;
+                missing.push_back(owner + ": " + fields[i].label + " (" +
+                                  std::to_string(fields[i].MinimumSize()) + " to " +
+                                  std::to_string(fields[i].maxLength) + " characters)");
+            }
+        }
+    }
+    return missing;
+}
+
+bool SetupWizard::ConfirmFinish() {
+    const auto missing = MissingFields();
+    if (missing.empty()) return true;
+    std::string text = "The setup is not complete. These fields are missing or the wrong size:\n\n";
+    for (const auto& m : missing) text += m + "\n";
+    text += "\nPress No and go Back to enter them. Save the setup as it is?";
+    return Ask(text, win32::kMbYesNo | win32::kMbIconWarning | win32::kMbDefButton2) ==
+           win32::kIdYes;
 }
 
 std::string SetupWizard::AuthOf(int card) const {
@@ -111,8 +159,9 @@ void SetupWizard::Enter(WizardPage page) {
             LoadPrinter();
             break;
         case WizardPage::kFinish:
-            // From the editor the final page is not shown: Finish at once.
-            if (data_->startupMarker == 0) {
+            // From the editor the final page is not shown: Finish at once (the page stays when
+            // the merchant wants to complete the setup first).
+            if (data_->startupMarker == 0 && ConfirmFinish()) {
                 finished_ = true;
                 page_ = WizardPage::kClosed;
             }
@@ -164,6 +213,7 @@ bool SetupWizard::Next() {
             Enter(WizardPage::kFinish);
             return true;
         case WizardPage::kFinish:
+            if (!ConfirmFinish()) return false;
             finished_ = true;
             page_ = WizardPage::kClosed;
             return true;
@@ -172,11 +222,23 @@ bool SetupWizard::Next() {
     }
 }
 
+// Leaving a page backwards stores it as leaving it forwards does.
 bool SetupWizard::Back() {
     switch (page_) {
+        case WizardPage::kSelection:
+            if (!StoreSelection()) return false;
+            Enter(WizardPage::kIntro);
+            return true;
         case WizardPage::kSplit:
+            if (!StoreSplit()) return false;
+            Enter(WizardPage::kSelection);
+            return true;
         case WizardPage::kPrivate:
+            StorePrivate();
+            Enter(WizardPage::kSelection);
+            return true;
         case WizardPage::kMerchant:
+            StoreMerchant();
             Enter(WizardPage::kSelection);
             return true;
         case WizardPage::kProcessor:
@@ -191,9 +253,11 @@ bool SetupWizard::Back() {
             Enter(WizardPage::kSelection);
             return true;
         case WizardPage::kModem:
+            StoreModemPage();
             Enter(WizardPage::kMerchant);
             return true;
         case WizardPage::kPrinter:
+            StorePrinter();
             Enter(WizardPage::kModem);
             return true;
         case WizardPage::kFinish:

@@ -45,7 +45,12 @@ class SetupWizard {
     bool BackEnabled() const;
     bool FinishShown() const { return page_ == WizardPage::kFinish; }
 
+    // The fields of the set-up cards' processors that their screens would refuse, one line
+    // each ("Credit <processor>: <label> (<minimum> to <maximum> characters)").
+    std::vector<std::string> MissingFields() const;
+
     // Next (Finish on the final page); false when the page refused (a message was shown).
+    // Finish with fields missing lists them and asks whether to save all the same.
     bool Next();
     bool Back();
     void Cancel();
@@ -118,6 +123,7 @@ class SetupWizard {
 
   private:
     void Enter(WizardPage page);
+    bool ConfirmFinish();
     void LoadSelection();
     bool StoreSelection();
     void LoadSplit(bool privateLabel);

@@ -52,6 +52,30 @@ TEST_F(MigrTest, InstallationsAreFoundWithTheirKinds) {
     EXPECT_EQ(1u, found.size());
 }
 
+TEST(SearchRoots, OnlyTheMountPointsOfFilesOnDisksAndOnANetworkWhenAsked) {
+    const std::string mounts =
+        "overlay / overlay rw,relatime 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "sysfs /sys sysfs rw 0 0\n"
+        "tmpfs /dev tmpfs rw 0 0\n"
+        "tmpfs /run tmpfs rw 0 0\n"
+        "/dev/sda2 /run/media/stick vfat rw 0 0\n"
+        "/dev/sdb1 /sys/fs/odd ext4 rw 0 0\n"
+        "/dev/sda1 /home ext4 rw 0 0\n"
+        "/dev/sda3 /mnt/old\\040shop ext4 rw 0 0\n"
+        "server:/x /mnt/share nfs4 rw 0 0\n"
+        "//server/y /mnt/smb cifs rw 0 0\n"
+        "none /mnt/vfs strangefs rw 0 0\n"
+        "/dev/sda1 /home ext4 rw 0 0\n";
+    const std::string filesystems =
+        "nodev\tsysfs\nnodev\tproc\nnodev\tstrangefs\n"
+        "nodev\toverlay\n\text4\n\tvfat\nnodev\tnfs4\n";
+    EXPECT_EQ((std::vector<std::string>{"/", "/home", "/mnt/old shop"}),
+              MountRoots(mounts, filesystems, false));
+    EXPECT_EQ((std::vector<std::string>{"/", "/home", "/mnt/old shop", "/mnt/share", "/mnt/smb"}),
+              MountRoots(mounts, filesystems, true));
+}
+
 struct SheetTest : MigrTest {
     std::vector<FoundInstallation> searchResult;
     CMigrWizSheet Make() {
@@ -131,6 +155,32 @@ TEST_F(SheetTest, ANamedFolderIsCheckedAndSetFilesAloneAskForBothConversions) {
     ASSERT_TRUE(s.Next());
     EXPECT_EQ(UpgradePage::kSummary, s.Page());
     EXPECT_EQ(0x8000 | 2 | 8, s.Flags());
+}
+
+TEST_F(MigrTest, TheNewInstallationIsNeverOfferedAsTheOldOne) {
+    WriteFile(oldDir / "VANDRELL.SET", "");
+    WriteFile(newDir / "VANDRELL.SET", "");
+    ::setenv("ZOV_UPGRADE_DRIVES", dir.string().c_str(), 1);
+    CMigrWizSheet s(newDir.string() + "/");  // the drive search itself
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Next());
+    ASSERT_TRUE(s.Next());
+    ASSERT_TRUE(s.Next());
+    ::unsetenv("ZOV_UPGRADE_DRIVES");
+    ASSERT_EQ(UpgradePage::kSummary, s.Page()) << "one installation besides the new one";
+    EXPECT_EQ(oldDir.string(), s.OldFolder());
+
+    ASSERT_TRUE(s.Back());
+    s.Choose(SearchChoice::kNone);
+    ASSERT_TRUE(s.Next());
+    ASSERT_EQ(UpgradePage::kFolder, s.Page());
+    s.SetFolderText(newDir.string());
+    EXPECT_FALSE(s.Next());
+    EXPECT_EQ(UpgradeString(117), boxes.at(0));
+    s.SetFolderText(dir.string());  // holds both: the old one is taken, the folder named kept
+    ASSERT_TRUE(s.Next());
+    EXPECT_EQ(dir.string(), s.OldFolder());
+    EXPECT_EQ(kHasSetFiles | kEngineLibrary, s.Flags());
 }
 
 TEST_F(SheetTest, CancelAsksFirst) {

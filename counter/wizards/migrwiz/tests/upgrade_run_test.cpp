@@ -1,6 +1,9 @@
 // The upgrade run: set-file checks, data directories, installment files, backups and the log.
 #include "upgrade_run.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "migr_fixture.h"
 #include "record_file.h"
 
@@ -12,6 +15,11 @@ std::string Field(const fs::path& setFile, int record, int field) {
     f.Load(setFile.string());
     return f.GetField(static_cast<std::size_t>(record), static_cast<std::size_t>(field))
         .value_or("<none>");
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 std::string WindowsPath(const fs::path& p) {
@@ -100,11 +108,12 @@ TEST_F(MigrTest, DataDirectoriesAndTheirInstallmentFilesComeOver) {
     ASSERT_TRUE(UpgradeRun(oldDir.string(), newDir.string(), 0x8000 | 2 | 8).Run());
 
     EXPECT_EQ("\\DATA", Field(newDir / "SHOP.SET", 2, 8));
+    EXPECT_TRUE(fs::exists(newDir / "SHOP.INS")) << "named in the case of the file it came from";
     EXPECT_EQ("b\r\n", ReadFile(newDir / "DATA" / "sub" / "batch.dat"));
     EXPECT_EQ("PLAIN", Field(newDir / "PLAIN.SET", 2, 8));
     EXPECT_EQ("x\r\n", ReadFile(newDir / "PLAIN" / "x.dat"));
     CInstallmentFile converted;
-    converted.Load((newDir / "SHOP.ins").string());
+    converted.Load((newDir / "SHOP.INS").string());
     ASSERT_EQ(1u, converted.Records().size());
     EXPECT_EQ("-1", converted.GetField(1, 8));
     EXPECT_EQ("0/0/0", converted.GetField(1, 12));
@@ -151,6 +160,56 @@ TEST_F(MigrTest, ADataDirectoryThatWouldCopyAnInstallationIntoItselfIsRefused) {
         if (e.is_directory()) names.push_back(e.path().filename().string());
     EXPECT_EQ(std::vector<std::string>{"DATA"}, names);
     EXPECT_EQ("y\r\n", ReadFile(newDir / "DATA" / "y.dat"));
+}
+
+TEST_F(MigrTest, TheOpenBatchBesideTheSetFileComesOverByteForByte) {
+    // The old installation as the engine left it after three sales; the new one a fresh copy
+    // of the same program with texts of its own and an empty batch.
+    for (const char* name : {"VANDRELL.SET", "VANDRELL.MSG", "VANDRELL.FRM", "VANDRELL.MNU"})
+        fs::copy_file(fs::path(MIGRWIZ_SAMPLE) / name, oldDir / name);
+    std::vector<std::string> batch;
+    for (const auto& e : fs::directory_iterator(MIGRWIZ_OPEN_BATCH)) {
+        fs::copy_file(e.path(), oldDir / e.path().filename());
+        batch.push_back(e.path().filename().string());
+    }
+    for (const char* name : {"VANDRELC.000", "VANDRELC.CNT", "VANDRELC.SEQ"})
+        ASSERT_NE(batch.end(), std::find(batch.begin(), batch.end(), name)) << name;
+    WriteFile(newDir / "VANDRELL.MSG", "the new version's texts\r\n");
+    WriteFile(newDir / "VANDRELC.000", "\"01-01-2027\"\r\n");
+    WriteFile(oldDir / "VANDRELL.INS", "\"a\",\"b\"\r\n");
+    WriteFile(oldDir / "OTHER.DAT", "not the engine's\r\n");
+    ASSERT_TRUE(UpgradeRun(oldDir.string(), newDir.string(), 0x8000).Run());
+
+    const std::string log = ReadFile(newDir / "upgrade.log");
+    for (const auto& name : batch) {
+        EXPECT_EQ(ReadFile(oldDir / name), ReadFile(newDir / name)) << name;
+        EXPECT_NE(std::string::npos, log.find("Copying data file: " + (oldDir / name).string() +
+                                              " to " + (newDir / name).string() + " ...\r\n"))
+            << name;
+    }
+    const std::string data = ReadFile(newDir / "VANDRELC.000");
+    EXPECT_EQ(7, std::count(data.begin(), data.end(), '\n'))
+        << "the day stamp and two lines for each sale";
+    EXPECT_EQ("\"01-01-2027\"\r\n", ReadFile(newDir / "BACKUP" / "VANDRELC.000"));
+    EXPECT_EQ("the new version's texts\r\n", ReadFile(newDir / "VANDRELL.MSG"));
+    EXPECT_FALSE(fs::exists(newDir / "VANDRELL.FRM"));  // the program's own files stay its own
+    EXPECT_FALSE(fs::exists(newDir / "VANDRELL.INS"));  // installment files only when asked
+    EXPECT_FALSE(fs::exists(newDir / "OTHER.DAT"));
+    EXPECT_EQ(fs::perms::none, fs::status(newDir / "VANDRELC.000").permissions() &
+                                   (fs::perms::group_all | fs::perms::others_all));
+    EXPECT_EQ(std::string::npos, log.find("4111111111111111"));
+}
+
+TEST_F(MigrTest, InstallmentFilesKeepTheCaseOfTheirNames) {
+    WriteFile(oldDir / "VANDRELL.INS", "\"a\"\r\n");
+    WriteFile(oldDir / "shop.ins", "\"b\"\r\n");
+    ASSERT_TRUE(UpgradeRun(oldDir.string(), newDir.string(), 0x8000 | 8).Run());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(newDir))
+        if (Lower(e.path().extension().string()) == ".ins")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"VANDRELL.INS", "shop.ins"}), names);
 }
 
 TEST_F(MigrTest, InstallmentFilesWaitForVersionTwoPointOne) {

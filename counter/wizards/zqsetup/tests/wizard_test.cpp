@@ -242,5 +242,93 @@ TEST_F(WizardTest, PagesStoreMerchantModemAndPrinterValues) {
     EXPECT_TRUE(d.modified);
 }
 
+TEST_F(WizardTest, BackWorksOnEveryPageAfterTheFirstAndKeepsWhatWasEntered) {
+    SetupWizard w = Make();
+    EXPECT_FALSE(w.BackEnabled());
+    ToSelection(w, 0);
+    ASSERT_TRUE(w.BackEnabled());
+    ASSERT_TRUE(w.Back());
+    ASSERT_EQ(WizardPage::kIntro, w.Page());
+    ASSERT_TRUE(w.Next());
+    EXPECT_EQ(0, w.GetSelection().creditIndex);  // the choice stays
+    ASSERT_TRUE(w.Next());
+    ASSERT_TRUE(w.Next());  // past the introduction: VISA's first screen
+    ASSERT_EQ(WizardPage::kProcessor, w.Page());
+    ASSERT_FALSE(w.ShowsIntroduction());
+    EXPECT_TRUE(w.BackEnabled());
+    ASSERT_TRUE(w.Back());
+    ASSERT_EQ(WizardPage::kSelection, w.Page());
+    ASSERT_TRUE(w.Next());
+    w.Skip();
+    ASSERT_EQ(WizardPage::kMerchant, w.Page());
+    w.MerchantPage().name = "CORNER SHOP";
+    ASSERT_TRUE(w.Next());
+    w.ModemPage().port = "COM2";
+    ASSERT_TRUE(w.Next());
+    w.PrinterPage().receipts = 3;
+    ASSERT_TRUE(w.Next());
+    ASSERT_EQ(WizardPage::kFinish, w.Page());
+    const WizardPage back[] = {WizardPage::kPrinter, WizardPage::kModem, WizardPage::kMerchant,
+                               WizardPage::kSelection, WizardPage::kIntro};
+    for (const WizardPage page : back) {
+        ASSERT_TRUE(w.BackEnabled());
+        ASSERT_TRUE(w.Back());
+        ASSERT_EQ(page, w.Page());
+        if (page == WizardPage::kPrinter) {
+            EXPECT_EQ(3, w.PrinterPage().receipts);
+        }
+        if (page == WizardPage::kModem) {
+            EXPECT_EQ("COM2", w.ModemPage().port);
+        }
+        if (page == WizardPage::kMerchant) {
+            EXPECT_EQ("CORNER SHOP", w.MerchantPage().name);
+        }
+    }
+    EXPECT_EQ("3", w.Data().GetFieldText(10, 7));
+    EXPECT_EQ("COM2", w.Data().GetFieldText(10, 0));
+    EXPECT_EQ("CORNER SHOP", w.Data().GetFieldText(2, 0));
+}
+
+TEST_F(WizardTest, FinishSaysWhichFieldsTheSkippedScreensLack) {
+    for (const int marker : {1, 0}) {  // started by the program, then from the editor
+        owned = std::make_unique<SetupData>(Fresh());
+        owned->startupMarker = marker;
+        boxes.clear();
+        SetupWizard w = Make();
+        ToSelection(w, 1);  // N: merchant # (10 digits), terminal ID of 3 to 8 characters
+        ASSERT_TRUE(w.Next());
+        w.Skip();
+        const auto missing = w.MissingFields();
+        ASSERT_EQ(std::vector<std::string>{"Credit North Shore Card Services: Terminal ID (3 "
+                                           "to 8 characters)"},
+                  missing);
+        answer = win32::kIdNo;
+        for (int page = 0; page < 3; ++page) ASSERT_TRUE(w.Next());
+        if (marker == 1) {
+            EXPECT_FALSE(w.Next());
+        }
+        ASSERT_EQ(WizardPage::kFinish, w.Page()) << "the merchant may go back and complete it";
+        EXPECT_FALSE(w.Finished());
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_NE(std::string::npos, boxes[0].find(missing[0] + "\n"));
+        answer = win32::kIdYes;
+        ASSERT_TRUE(w.Next());
+        EXPECT_TRUE(w.Finished());
+    }
+
+    // Screens filled in: nothing to say.
+    owned = std::make_unique<SetupData>(Fresh());
+    owned->startupMarker = 1;
+    boxes.clear();
+    SetupWizard w = Make();
+    ToSelection(w, 1);
+    ASSERT_TRUE(w.Next());
+    WalkScreens(w, {{"Terminal ID", "abc"}});
+    EXPECT_EQ(std::vector<std::string>{}, w.MissingFields());
+    for (int page = 0; page < 4; ++page) ASSERT_TRUE(w.Next());
+    EXPECT_TRUE(w.Finished());
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
 }  // namespace zqsetup::testing
