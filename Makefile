@@ -1,10 +1,11 @@
-# The README's commands: make test, make run (and make bench, make fuzz).
+# The README's commands: make test, make run (and make bench, make release, make fuzz,
+# make fuzz-build).
 JOBS ?= $(shell nproc)
 # The request texts the driver sends to the sample installation: "I1" with trace level 2, then a
 # sale that the simulated processor host (testing/hostsim) approves over COM1.
 RUN_ARGS ?= '"I1","-XF"' '"C1","4111111111111111","1227","1.00"'
 
-.PHONY: test run bench release fuzz deps clean
+.PHONY: test run bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -54,10 +55,13 @@ release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 
-fuzz: deps
+# The fuzz targets as libFuzzer programs, built with clang; CI builds them without running them.
+fuzz-build: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -g" -DZOV_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target zov_fuzz_targets
+
+fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run build/fuzz
 
 clean:

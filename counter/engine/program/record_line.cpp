@@ -27,9 +27,18 @@ constexpr std::size_t kPlainFieldLimit = 10;    // longer scrambled and binary v
 constexpr std::int32_t kPlainBinaryDevice = 4;  // this device type keeps the binary field plain
 constexpr std::string_view kSeparator = "\",\"";
 
-// Scratch texts of the reader and writer; each is left empty between calls. The reader's
-// state is made before any code runs (constinit): a read asks for it without a first-use test.
-constinit Str lineScratch, secondLineScratch, valueScratch;
+// The reader's state is made before any code runs (constinit): a read asks for it without a
+// first-use test. Clang 14 cannot make the library's empty std::string as a constant (it sets a
+// union member through an array element), so there the state is made when the engine library
+// is loaded, before any reader can run; the gcc builds keep the check.
+#if defined(__clang__)
+#define ZOV_READER_STATE
+#else
+#define ZOV_READER_STATE constinit
+#endif
+
+// Scratch texts of the reader and writer; each is left empty between calls.
+ZOV_READER_STATE Str lineScratch, secondLineScratch, valueScratch;
 Str& LineScratch() { return lineScratch; }
 Str& SecondLineScratch() { return secondLineScratch; }
 Str& ValueScratch() { return valueScratch; }
@@ -117,7 +126,7 @@ struct RecordAsRead {
     std::uint64_t read = 0;  // the number of the read that took them
     bool reproducible = false;
 };
-constinit RecordAsRead recordAsRead;
+ZOV_READER_STATE RecordAsRead recordAsRead;
 RecordAsRead& AsRead() { return recordAsRead; }
 std::uint64_t& ReadCount() {
     static std::uint64_t n = 0;
@@ -994,7 +1003,7 @@ namespace {
 struct GlancedLines {
     Str main, second;
 };
-constinit GlancedLines glancedLines;
+ZOV_READER_STATE GlancedLines glancedLines;
 GlancedLines& Glanced() { return glancedLines; }
 }  // namespace
 

@@ -435,8 +435,10 @@ void EndOfRecords(SettleModuleState& s) {
     auto& g = G();
     const char p = Processor();
     CloseWalk();
-    const bool closed = CloseChecked(s, s.uploadFile) & CloseChecked(s, s.rewriteFile);
-    if (!closed) return OutputFailed(s);
+    // Both are closed whatever the first gives; the first that fails is the one named.
+    const bool uploadClosed = CloseChecked(s, s.uploadFile);
+    const bool rewriteClosed = CloseChecked(s, s.rewriteFile);
+    if (!uploadClosed || !rewriteClosed) return OutputFailed(s);
     if (g.MenuSettleFlag != 0 && g.ExtensionValue3Length == 0) SetStatus(MsgText(kMsgAutoNoAnswer));
     s.hostResult = g.ExtensionValue3Length != 0 ? -1 : 0;
     if (s.hostResult != 0) {

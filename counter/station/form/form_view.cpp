@@ -115,6 +115,15 @@ bool TransactionFormView::QueryCardTypes(std::string& letters, std::vector<std::
     return true;
 }
 
+bool TransactionFormView::QueryCardTypes(std::vector<std::pair<char, std::string>>& types) {
+    types.clear();
+    std::string letters;
+    std::vector<std::string> names;
+    if (!QueryCardTypes(letters, names)) return false;
+    for (std::size_t i = 0; i < letters.size(); ++i) types.emplace_back(letters[i], names[i]);
+    return true;
+}
+
 bool TransactionFormView::LoadReceiptHeader(CTransRecord& record) {
     for (int n = 1; n <= kHeaderLines; ++n) record.m_strHeader[n].clear();
     for (int n = 1; n <= kHeaderLines; ++n) {

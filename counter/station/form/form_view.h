@@ -69,9 +69,11 @@ class TransactionFormView : public PendingView {
     bool QueryDataDirectories();
     bool QueryBatchLetters();
     bool QueryCardTypes(std::string& letters, std::vector<std::string>& names);
+    bool QueryCardTypes(std::vector<std::pair<char, std::string>>& types) override;
     bool LoadReceiptHeader(CTransRecord& record);
     CDataFileSet* GetDataFileSet() override;
-    CTransRecord* GetCurrentRecord();
+    // The receipt header is asked first when it is not complete.
+    CTransRecord* GetCurrentRecord() override;
     void ResetDataPaths() override;
     std::string DataDirectory() const override { return m_dataFiles.m_strDataDir; }
 
@@ -95,6 +97,9 @@ class TransactionFormView : public PendingView {
     void RefreshClerkCombos(int listKind);
     void RefreshVatCombos(int listKind);
     void RefreshCustomerCombos(int listKind);
+    // Those of every list kind.
+    void RefreshClerkCombos() override;
+    void RefreshCustomerCombos() override;
     // Help look-ups of the current list kind's shown pages.
     std::string GetFieldCodeForControl(int controlId) const;
     std::string GetTransactionCodeForButton(int buttonId) const;
@@ -123,9 +128,9 @@ class TransactionFormView : public PendingView {
 
     // Navigation and status lines.
     void UpdateModeLines();
-    void UpdateStatusCaption();
+    void UpdateStatusCaption() override;
     void SetFormLocked(bool locked);
-    void RedrawStatusWindow();
+    void RedrawStatusWindow() override;
     void RedrawCurrentPage();
     FormTabControl* GetCurrentTabControl();
     CPageWindow* GetCurrentPageWindow();

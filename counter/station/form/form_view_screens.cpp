@@ -196,6 +196,14 @@ void TransactionFormView::RefreshClerkCombos(int listKind) {
             dlg->FillClerkCombo();
 }
 
+void TransactionFormView::RefreshClerkCombos() {
+    for (int listKind = 0; listKind <= 3; ++listKind) RefreshClerkCombos(listKind);
+}
+
+void TransactionFormView::RefreshCustomerCombos() {
+    for (int listKind = 0; listKind <= 2; ++listKind) RefreshCustomerCombos(listKind);
+}
+
 void TransactionFormView::RefreshVatCombos(int listKind) {
     if (listKind < 0 || listKind > 2) return;
     for (const auto& tab : m_tabs[listKind].tabs)

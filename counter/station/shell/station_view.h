@@ -83,7 +83,7 @@ class CZOVgui32View {
     // The batch review's uses of the view. The transaction form answers them; until then they
     // do nothing.
     // The record of the transaction on the current page; null when there is none.
-    virtual const CTransRecord* GetCurrentRecord() const { return nullptr; }
+    virtual const CTransRecord* GetCurrentRecord() { return nullptr; }
     // Opens a picked transaction in the form: 1 as it is, 2 a copy (record or null), 3 its
     // follow-up or check-out.
     virtual void ShowTransactionPage(int mode, CListTransaction* picked, CTransRecord* record) {

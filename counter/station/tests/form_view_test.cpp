@@ -64,6 +64,24 @@ TEST_F(FormViewTest, CardLettersAndCardTypesAskOnlyWhatTheEngineOffers) {
     }
 }
 
+// The dialogs and the batch review ask through the view; the form answers, not the defaults.
+TEST_F(FormViewTest, TheViewsCardTypesAndCurrentRecordAreTheForms) {
+    Settings({{"\"UI\",\"24\",\"C\"", "YVISA/MC CARD"}, {"\"UI\",\"24\",\"V\"", "YVISA"},
+              {"\"UI\",\"1\"", "YSHOP"}, {"\"UI\",\"2\"", "Y"}, {"\"UI\",\"3\"", "Y"},
+              {"\"UI\",\"4\"", "Y"}});
+    CZOVgui32View& view = *form;
+    std::vector<std::pair<char, std::string>> types{{'X', "OLD"}};
+    ASSERT_TRUE(view.QueryCardTypes(types));
+    EXPECT_EQ((std::vector<std::pair<char, std::string>>{{'C', "CARD"}, {'V', "VISA"}}), types);
+    const CTransRecord* record = view.GetCurrentRecord();
+    ASSERT_EQ(&form->m_record, record);
+    EXPECT_EQ("SHOP", record->m_strHeader[1]);
+
+    Settings({});
+    EXPECT_FALSE(view.QueryCardTypes(types));
+    EXPECT_TRUE(types.empty());
+}
+
 TEST_F(FormViewTest, DirectoriesAskTheSecondWithTrainingOffAndRestoreIt) {
     std::vector<bool> trainingAtSecond;
     answer = [&](const std::string& text) {

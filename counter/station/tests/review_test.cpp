@@ -26,7 +26,7 @@ struct ReviewView : PendingView {
     bool LineItemSwitchesOn() const override { return lineItems; }
     bool LineItemFlag() const override { return lineItems; }
     int CurrentListKind() const override { return listKind; }
-    const CTransRecord* GetCurrentRecord() const override { return &current; }
+    const CTransRecord* GetCurrentRecord() override { return &current; }
     void ShowTransactionPage(int mode, CListTransaction*, CTransRecord*) override {
         shownModes.push_back(mode);
     }
