@@ -947,7 +947,9 @@ void DispatchRequest() {
                 }
                 const Str counted = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
                 Str result;
-                if (g.ExchangeKind == 0 && g.KeyboardField0Mode >= 2)
+                // The host's own reply carries no verdict letter for the hand-over to take off.
+                const bool bareReply = g.ExchangeKind == 0 && g.KeyboardField0Mode >= 2;
+                if (bareReply)
                     result = counted;
                 else if (g.ExchangeKind != 0 && g.ReceiptTextOption != 0)
                     result = letter + counted;
@@ -961,7 +963,7 @@ void DispatchRequest() {
                     g.KeyboardField0Mode != -1) {
                     QueueTypeAhead(result);
                 } else if (g.SwitchGPos != 0) {
-                    Str text = StrMidFrom(result, 2);
+                    Str text = bareReply ? result : StrMidFrom(result, 2);
                     PublishAnswer(text, g.ApprovedFlag);
                 }
                 s.keptStatusText = g.ExtensionValue3;

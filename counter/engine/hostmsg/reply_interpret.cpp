@@ -12,6 +12,14 @@
 
 namespace zov {
 
+namespace {
+
+// Every reader of the verdict (the inbound conversation, the batch-file steps, the request-file
+// run) takes it from here, whichever caller interpreted the reply last.
+void TakeVerdict(std::int32_t resultClass) { G().HostApproved = resultClass != 0 ? -1 : 0; }
+
+}  // namespace
+
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData) {
     const EngineGlobals& g = G();
     ReplyWork w;
@@ -80,6 +88,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
     replyText = w.R;
     extraData = extra;
     resultClass = w.resultClass;
+    TakeVerdict(resultClass);
 }
 
 namespace {
@@ -181,6 +190,7 @@ void InterpretWithMemo(Str& replyText, std::int32_t& resultClass, Str& extraData
             StrAssign(replyText, e.replyText);
             StrAssign(extraData, e.extraData);
             resultClass = e.resultClass;
+            TakeVerdict(resultClass);
             memo.last = &e;
             return;
         }

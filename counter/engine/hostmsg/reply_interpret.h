@@ -12,8 +12,9 @@ namespace zov {
 // replyText receives the interpreted counted reply (ExtensionValue3). resultClass -2 classifies
 // the reply first; any other value is taken as the class already held (nonzero: accepted). On
 // entry, extraData "~" lets a "U" request be interpreted (any other request code ignores it); it
-// receives the extra data, "" when none. The trace line "ps2000:" + extra + "|" + text + "|" +
-// class + slot is shown on every call.
+// receives the extra data, "" when none. HostApproved becomes -1 when the class it ends with is
+// nonzero, else 0. The trace line "ps2000:" + extra + "|" + text + "|" + class + slot is shown on
+// every call.
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData);
 
 // The last few interpretations, for a caller that interprets the same record again soon (the

@@ -997,7 +997,6 @@ Next StepTA(BatchStepsState& s) {
         Str text, extra;
         std::int32_t approval = -2;
         InterpretHostResponse(text, approval, extra);
-        g.HostApproved = approval != 0 ? -1 : 0;
     }
     if (g.CardHasHost != 0 && special == 0) {
         s.RecordOutcome = g.HostApproved;

@@ -214,7 +214,6 @@ void Answer(InboundStepsState& s) {
         std::int32_t result = -2;
         Str extra;
         InterpretHostResponse(s.answerText, result, extra);
-        g.HostApproved = result != 0 ? -1 : 0;
     } else {
         s.answerText = Received();
     }

@@ -104,7 +104,9 @@ void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
     const Str number = StrLTrim(StrRTrim(FieldByCode("MNM", "201")));
     const Str text = StrRTrim(StrUpper(FieldByCode("MES", "11638")));
     const std::int32_t n = StrValInt(number);
-    if (!AllDigits(number, 3) || n < 1 || n > 999 || text.find_first_of("\"\r\n") != Str::npos) {
+    // A number beyond the message table would end the next load of the file.
+    if (!AllDigits(number, 3) || n < 1 || n > kMaxMessageNumber ||
+        text.find_first_of("\"\r\n") != Str::npos) {
         g.ReplyStatusWord = kMsgInvalid;
         return;
     }
@@ -133,6 +135,8 @@ void UpdateMessage(EngineGlobals& g, CompletionModuleState& s) {
     if (!pending.empty()) lines.push_back(pending);
     if (!ReplaceWithLines(NumberedName(kMsgTempFile), messagePath, lines, false, lineEnd))
         g.ReplyStatusWord = kMsgCannotOpen;
+    else
+        ReplaceMessage(n, text);  // the next answer of this load already shows it
 }
 
 // "U5": the message recorded for one menu item, and the assignment file of every item.

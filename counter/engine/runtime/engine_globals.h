@@ -239,8 +239,10 @@ struct EngineGlobals {
     std::int32_t FormMenu = 0, FormItem = 0, FormKind = 0, FormLetter = 0, CopyFormFlag = 0,
                  FormFieldTotal = 0, FieldCount = 0, FirstEntryField = 0, EntryStartField = 0;
     Str FormTitle;
-    std::int32_t AccountFieldIndex = 0, ResponseFieldIndex = 0, RoleFieldIndexA = 0,
-                 RoleFieldIndexB = 0, RoleFieldIndexC = 0, PromptFieldIndex = 0;
+    std::int32_t AccountFieldIndex = 0, ResponseFieldIndex = 0, RoleFieldIndexC = 0,
+                 PromptFieldIndex = 0;
+    // The address fields (ZIP, street): none until a form names them.
+    std::int32_t RoleFieldIndexA = -1, RoleFieldIndexB = -1;
     std::int32_t TxnCodeNumber = 0, ReplyStatusWord = 0;
     Str TxnCodeMessageText;              // the last message-166 text shown
     Str PreparedEntryFile;               // the chosen Ctrl-X file; empty: none

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
@@ -81,6 +83,31 @@ void StoreMessage(std::int32_t n, const Str& text) {
     g.MsgUsedBytes += length + 1;
     ++g.MessageGeneration;
     WalkTablesChanged();
+}
+
+// The block written again with the live records alone, in their order (message 1 without an
+// entry reads the first record), grown when even they leave no room for one more of length.
+void CompactMessages(std::int32_t except, std::int32_t length) {
+    auto& g = G();
+    std::vector<std::pair<std::int32_t, std::size_t>> live;  // offset plus 1, message number
+    for (std::size_t n = 0; n < g.MsgOffsets.size(); ++n)
+        if (g.MsgOffsets[n] != 0 && static_cast<std::int32_t>(n) != except)
+            live.emplace_back(g.MsgOffsets[n], n);
+    std::sort(live.begin(), live.end());
+    std::vector<std::pair<std::size_t, Str>> texts;
+    std::int32_t needed = length + 1;
+    for (const auto& [entry, n] : live) {
+        texts.emplace_back(n, ReadRecordAt(g.MsgBlock, entry - 1, kLongestStoredText));
+        needed += static_cast<std::int32_t>(texts.back().second.size()) + 1;
+    }
+    if (needed >= g.MsgBlockSize) {
+        RtFreeBlock(g.MsgBlock);
+        g.MsgBlockSize = needed / 1024 * 1024 + 2048;
+        g.MsgBlock = RtAllocBlock(g.MsgBlockSize);
+    }
+    g.MsgOffsets.fill(0);
+    g.MsgUsedBytes = 0;
+    for (const auto& [n, text] : texts) StoreMessage(static_cast<std::int32_t>(n), text);
 }
 
 // The message-file name of switch R, or the default when the switch is absent or empty.
@@ -197,6 +224,14 @@ Str MsgText(std::int32_t n) {
     if (n != 1 && entry == 0) return MissingMessage(n);
     // Message 1 without an entry reads the first record, which lies at offset 0.
     return ReadRecordAt(g.MsgBlock, entry == 0 ? 0 : entry - 1, kLongestReadText);
+}
+
+void ReplaceMessage(std::int32_t n, const Str& text) {
+    auto& g = G();
+    if (n < 1 || n > kMaxMessageNumber) return;
+    const auto length = static_cast<std::int32_t>(Cut(text).size());
+    if (g.MsgBlock != 0 && g.MsgUsedBytes + length >= g.MsgBlockSize) CompactMessages(n, length);
+    StoreMessage(n, text);
 }
 
 namespace {

@@ -17,6 +17,10 @@ inline constexpr std::int32_t kMenuCount = 13, kMenuItemCount = 19;
 // n < 0: stores WorkString as message -n. Both give an empty text.
 Str MsgText(std::int32_t n);
 
+// Message n (1 to kMaxMessageNumber) takes text in place of the loaded one, so that a rewritten
+// message file shows at once; the superseded records are dropped when the block has no room left.
+void ReplaceMessage(std::int32_t n, const Str& text);
+
 // For n > 0, MsgText(n) without a copy, for a caller that only compares it: the view holds until
 // a message is stored or the message files are loaded again. false (and no view) for a message
 // that has no text, which MsgText names "msg# n".

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/messages.h"
 #include "sample_installation.h"
 #include "serial/port_names.h"
 
@@ -62,6 +63,19 @@ TEST_F(CompletionEndToEnd, SettingQueryMessageUpdateAndADeclinedSale) {
             }
             EXPECT_EQ(sizes.at(name), size) << name;
         }
+}
+
+// A text rewritten by "U4" or "UP" is the engine's text at once, not at the next load: the
+// answers of the same load show it.
+TEST_F(CompletionEndToEnd, AMessageUpdateShowsInTheSameLoad) {
+    ASSERT_EQ("", Answer("I1").substr(0, 0));
+    EXPECT_EQ("YOK", Answer("\"U4\",\"250\",\"hello world\""));
+    EXPECT_EQ("HELLO WORLD", MsgText(250));
+    EXPECT_NE(std::string::npos, Read("VANDRELL.MSG").find("250,\"HELLO WORLD\"\r\n"));
+    // The answer of an action that leaves no reply is a message too: its own request shows it.
+    EXPECT_EQ("YALL DONE", Answer("\"U4\",\"682\",\"all done\""));
+    EXPECT_EQ("YALL DONE", Answer("\"U4\",\"250\",\"hello again\""));
+    EXPECT_EQ("HELLO AGAIN", MsgText(250));
 }
 
 // A report request "RC" (start date, end date, report device) added to the copy's menu.

@@ -396,6 +396,7 @@ TEST_F(CompletionStepTest, MessageUpdateReplacesOneLineInOrderOrNothing) {
         const char* text;
         const char* answer;
     } refused[] = {{"0", "A", "NINVALID"},
+                   {"851", "A", "NINVALID"},  // beyond the message table: the file would not load
                    {"1000", "A", "NINVALID"},
                    {"2x", "A", "NINVALID"},
                    {"201", "A\"B", "NINVALID"},

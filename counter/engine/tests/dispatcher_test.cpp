@@ -75,6 +75,33 @@ TEST_F(DispatchTest, FinishBuildsTheAnswerAndTheStatusLine) {
     }
 }
 
+// A caller that takes the host's own reply (display level 2 or more, answers as text lines)
+// gets all of it behind the verdict letter; the verdict itself is the interpretation's.
+TEST_F(DispatchTest, FinishHandsTheWholeHostReplyOverBehindTheVerdict) {
+    const struct {
+        bool approved;
+        std::int32_t level;
+        const char* reply;
+        const char* answer;
+        std::int32_t hostApproved;
+    } cases[] = {
+        {true, 2, "APPROVED 000777", "YAPPROVED 000777", -1},
+        {true, 3, "APPROVED 000777", "YAPPROVED 000777", -1},
+        {false, 2, "DECLINED 05", "NDECLINED 05", 0},
+    };
+    for (const auto& c : cases) {
+        auto& g = G();
+        LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
+        Dispatch();
+        g.KeyboardField0Mode = c.level;
+        g.HostApproved = c.approved ? 0 : -1;  // what an earlier request left
+        HostAnswered(c.approved, c.reply);
+        EXPECT_EQ(c.answer, g.AnswerText) << c.level << c.reply;
+        EXPECT_EQ(c.hostApproved, g.HostApproved) << c.level << c.reply;
+        EXPECT_EQ("U ", g.ProgramChain);
+    }
+}
+
 TEST_F(DispatchTest, AnswerTextSetByTheCompletionStepIsKept) {
     auto& g = G();
     LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "config/menus.h"
@@ -295,6 +296,20 @@ TEST_F(EntryFormTest, CodeOutsideAPlaceHasNoRole) {
     EXPECT_EQ(-1, g.AmountFieldIndex);
     EXPECT_EQ(-1, g.AccountFieldIndex);  // ACT stands at place 5 here, the expiry's place
     EXPECT_EQ(1, g.ExpiryFieldIndex);
+}
+
+// Before any form, as after a form without them, there are no address fields: nothing reads the
+// account in field 0 as a ZIP code or a street.
+TEST_F(EntryFormTest, AddressRolesNameNoFieldUntilAFormHasThem) {
+    auto& g = G();
+    const auto roles = [&g] { return std::pair{g.RoleFieldIndexA, g.RoleFieldIndexB}; };
+    EXPECT_EQ(std::pair(-1, -1), roles()) << "a freshly loaded engine";
+    OneForm("C", "aSC1 SALE,ACT ZIP ");
+    Build("C1");
+    EXPECT_EQ(std::pair(1, -1), roles());
+    OneForm("C", "aSC1 SALE,ACT AMT ");
+    Build("C1");
+    EXPECT_EQ(std::pair(-1, -1), roles());
 }
 
 TEST_F(EntryFormTest, AddressRolesAreEditableByTheMerchantFlagWhateverTheType) {

@@ -161,6 +161,37 @@ TEST_F(MessagesTest, StorageBeyondTheBlockOrTheNumbersEndsTheEngine) {
     EXPECT_EQ(0u, G().RtMessageText.find("MESSAGES  2020 100 2048 21"));
 }
 
+// A message rewritten in the file is taken at once; however often that happens in one load, the
+// other texts stay and the engine does not end for want of room.
+TEST_F(MessagesTest, AReplacedMessageReadsAtOnceAndTheBlockMakesRoom) {
+    Str file = "7,\"first\"\n";
+    for (int n = 200; n < 210; ++n) file += std::to_string(n) + ",\"" + Str(60, 'a') + "\"\n";
+    Write("VANDRELL.MSG", file);  // about 0.7 KB: a block of 2 KB
+    MsgText(0);
+    ASSERT_EQ(2048, G().MsgBlockSize);
+    const std::uint64_t generation = G().MessageGeneration;
+    ReplaceMessage(250, "HELLO WORLD");
+    EXPECT_EQ("HELLO WORLD", MsgText(250));
+    EXPECT_GT(G().MessageGeneration, generation);
+    for (int round = 0; round < 100; ++round)
+        ReplaceMessage(200 + round % 10, Str(100, static_cast<char>('A' + round % 26)));
+    for (int n = 200; n < 210; ++n)
+        EXPECT_EQ(Str(100, static_cast<char>('A' + (90 + n - 200) % 26)), MsgText(n)) << n;
+    EXPECT_EQ("HELLO WORLD", MsgText(250));
+    EXPECT_EQ("first", MsgText(7));
+    EXPECT_EQ("first", MsgText(1));  // no entry of its own: still the first record
+
+    // Live texts that fill the block get a larger one.
+    for (int n = 300; n < 320; ++n) ReplaceMessage(n, Str(200, 'z'));
+    EXPECT_GT(G().MsgBlockSize, 2048);
+    EXPECT_EQ(Str(127, 'z'), MsgText(319));
+    EXPECT_EQ("first", MsgText(7));
+    MsgText(0);  // the next load reads the file again
+    EXPECT_EQ("msg# 250", MsgText(250));
+
+    for (std::int32_t outside : {0, -5, 851}) ReplaceMessage(outside, "no");  // no fatal end
+}
+
 TEST_F(MessagesTest, MenuItemsGiveLabelDescriptionAndRecordedMessage) {
     SetMessage(5, "secret");
     std::int32_t mode = 0;

@@ -77,14 +77,42 @@ TEST_F(Replies, RequestsOfCodeUAreLeftAloneUnlessAsked) {
 }
 
 TEST_F(Replies, ClassifiedHereProcessor4ReplyStartingWith0IsNotApproved) {
+    // The verdict every later reader takes follows the class the call ends with.
     Run('4', "C1", "0 APPROVED 123456", -2);
     EXPECT_EQ(0, resultClass);
+    EXPECT_EQ(0, G().HostApproved);
     // A settlement keeps what the classification gave.
     Run('4', "ST", "0 APPROVED 123456", -2);
     EXPECT_NE(0, resultClass);
+    EXPECT_EQ(-1, G().HostApproved);
     // A class given by the caller is not overridden.
+    G().HostApproved = 0;
     Run('4', "C1", "0 APPROVED 123456", -1);
     EXPECT_EQ(-1, resultClass);
+    EXPECT_EQ(-1, G().HostApproved);
+}
+
+TEST_F(Replies, AnAnswerFromTheMemoGivesTheVerdictToo) {
+    auto& g = G();
+    g.TraceLevel = 0;
+    ShowStatus("");  // the trace at rest, so that the memo answers
+    ASSERT_TRUE(StatusLineSilent());
+    g.CurrentProcessorCode = 'J';
+    g.WorkString = "C1";
+    g.ExtensionValue3 = "ABCDEFGHIJKLMNOP";
+    g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
+    ReplyInterpretMemo memo;
+    for (std::int32_t cls : {-1, 0}) {
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass is the memo's
+            g.HostApproved = cls == 0 ? -1 : 0;
+            Str text, more;
+            std::int32_t given = cls;
+            const std::uint64_t stamps = memo.stamps;
+            InterpretHostResponse(text, given, more, memo);
+            EXPECT_EQ(pass == 1, memo.stamps == stamps) << cls << ": answered by the memo";
+            EXPECT_EQ(cls, g.HostApproved) << cls << " pass " << pass;
+        }
+    }
 }
 
 TEST_F(Replies, InquiryRequestsKeepTheReplyExceptForTheirOwnProcessors) {
