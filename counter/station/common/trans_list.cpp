@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -51,9 +52,14 @@ void CTransListCtrl::SetupColumns(int listKind, CZOVgui32View* view) {
         m_fileSet.m_nConfigFlag = set->m_nConfigFlag;
     }
     int column = 0;
-    InsertColumn(column++, S(kHeadingStatus), kFixedColumnWidth);
-    InsertColumn(column++, S(kHeadingTransaction), kFixedColumnWidth);
-    if (listKind == 0) InsertColumn(column++, S(kHeadingCardType), kFixedColumnWidth);
+    // The fixed columns are at least as wide as their headings.
+    auto fixed = [this](unsigned heading) {
+        const std::string text = S(heading);
+        return std::max(kFixedColumnWidth, m_measure(text) + kLabelColumnPadding);
+    };
+    InsertColumn(column++, S(kHeadingStatus), fixed(kHeadingStatus));
+    InsertColumn(column++, S(kHeadingTransaction), fixed(kHeadingTransaction));
+    if (listKind == 0) InsertColumn(column++, S(kHeadingCardType), fixed(kHeadingCardType));
     for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
         const std::string& key = m_pPageSet->m_mapColumnsByLabel[label];
         const std::string code = key.size() >= kShortestColumnKey ? key.substr(3, 3) : "";

@@ -162,6 +162,9 @@ class TransactionFormView : public PendingView {
         bool visible = false, enabled = false;
     } m_submit, m_clear, m_helpButton, m_listButton, m_statusWindow, m_logo;
     bool m_bHelpListShown = false;
+    // The missing receipt printer was told in a box this session; later sales say it in the
+    // status bar.
+    bool m_bNoPrinterTold = false;
     // Controls of the form that are no page's: they receive the accelerator object too.
     std::vector<ui::Window*> fixedControls;
     CPageAccelerators* m_pFixedAccelerators = nullptr;

@@ -103,6 +103,14 @@ void TransactionFormView::PrintReceipt(const CTransRecord* given, bool reprint) 
     const CMainFrame* frame = TheApp() ? TheApp()->MainFrame() : nullptr;
     if (!frame || frame->m_strReceiptDriver.empty() || frame->m_strReceiptDevice.empty() ||
         frame->m_strReceiptPort.empty()) {
+        // The receipt after each sale tells it once; a receipt asked for tells it each time.
+        const bool asked = reprint || given;
+        if (!asked && m_bNoPrinterTold) {
+            if (StationUi* ui = TheApp() ? TheApp()->Ui() : nullptr)
+                ui->SetStatusPane(S(kNoReceiptPrinter));
+            return;
+        }
+        m_bNoPrinterTold = m_bNoPrinterTold || !asked;
         ShowMessage(kNoReceiptPrinter);
         return;
     }

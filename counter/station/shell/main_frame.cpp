@@ -151,19 +151,20 @@ void CMainFrame::OnAutoSettlement() {
 void CMainFrame::ShowHelp() {
     const std::string file = std::string("ZOVGUI32") + ".HLP";
     const std::string programDir = WithTrailingSeparator(m_strProgramDir);
-    if (win32::shell_open(win32::map_file_name(programDir + file),
-                          win32::map_file_name(m_strProgramDir)))
-        return;
+    std::string why;
+    if (ui_.ShowHelpFile(win32::map_file_name(programDir + file), why)) return;
+    // The message says why the file could not be read.
+    auto tell = [&why](const std::string& text) {
+        StationMessageBox(text + "\n" + why, win32::kMbOk | win32::kMbIconWarning);
+    };
     const std::string& workDir = m_pApp.m_strWorkDir;
     const bool same = ::strcasecmp(workDir.c_str(), programDir.c_str()) == 0;
     if (!same) {
-        if (win32::shell_open(win32::map_file_name(workDir + file), win32::map_file_name(workDir)))
-            return;
-        ShowMessage(kHelpNotFoundEither, win32::kMbOk | win32::kMbIconWarning,
-                    {file, m_strProgramDir, workDir});
+        if (ui_.ShowHelpFile(win32::map_file_name(workDir + file), why)) return;
+        tell(SFormat(kHelpNotFoundEither, {file, m_strProgramDir, workDir}));
         return;
     }
-    ShowMessage(kHelpNotFound, win32::kMbOk | win32::kMbIconWarning, {file, m_strProgramDir});
+    tell(SFormat(kHelpNotFound, {file, m_strProgramDir}));
 }
 
 void CMainFrame::StartCardReader() {

@@ -1,5 +1,9 @@
 #include "shell/station_ui.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 namespace station {
 
 std::string RecordingUi::MenuText(int commandId) const {
@@ -10,6 +14,15 @@ std::string RecordingUi::MenuText(int commandId) const {
 bool RecordingUi::ChooseQueue(std::string& queue) {
     if (chosenQueue.empty()) return false;
     queue = chosenQueue;
+    return true;
+}
+
+bool RecordingUi::ShowHelpFile(const std::string& path, std::string& why) {
+    if (!std::ifstream(path)) {
+        why = std::strerror(errno);
+        return false;
+    }
+    helpFiles.push_back(path);
     return true;
 }
 

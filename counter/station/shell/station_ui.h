@@ -26,6 +26,8 @@ class StationUi {
     virtual bool ChooseQueue(std::string& queue) = 0;
     // The frame window takes no input while disabled (a print job runs).
     virtual void EnableFrame(bool enabled) = 0;
+    // The help file in the program's own help window; false with the reason when unreadable.
+    virtual bool ShowHelpFile(const std::string& path, std::string& why) = 0;
 };
 
 // Keeps the frame disabled for its scope; none: nothing to disable.
@@ -60,6 +62,7 @@ class RecordingUi : public StationUi {
         frameEnabled = enabled;
         if (!enabled) ++frameDisabled;
     }
+    bool ShowHelpFile(const std::string& path, std::string& why) override;
 
     std::vector<std::string> panes;
     bool frameEnabled = true;
@@ -68,6 +71,7 @@ class RecordingUi : public StationUi {
     bool minimized = false, closed = false;
     std::string chosenQueue;  // empty: Cancel
     std::map<int, std::string> menuTexts;
+    std::vector<std::string> helpFiles;  // the readable ones shown
 };
 
 }  // namespace station

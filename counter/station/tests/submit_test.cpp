@@ -586,6 +586,24 @@ TEST_F(SubmitTest, Receipts) {
     EXPECT_TRUE(ui.frameEnabled);
 }
 
+TEST_F(SubmitTest, AMissingReceiptPrinterIsToldInABoxOncePerSession) {
+    frame->m_strReceiptPort.clear();
+    CTransRecord& sale = form->m_record;
+    for (auto& line : sale.m_strHeader) line = "SHOP";
+    sale.m_nKind = 0;
+    sale.m_nCount = 1;
+    // Two sales: one box, then the status bar.
+    form->PrintReceipt(nullptr, false);
+    form->PrintReceipt(nullptr, false);
+    EXPECT_EQ(std::vector<std::string>{Msg(kNoReceiptPrinter)}, boxes);
+    ASSERT_FALSE(ui.panes.empty());
+    EXPECT_EQ(Msg(kNoReceiptPrinter), ui.panes.back());
+    // A receipt the clerk asks for is told each time.
+    form->PrintReceipt(&sale, true);
+    EXPECT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Printed().empty());
+}
+
 TEST_F(SubmitTest, Reports) {
     auto print = [&](const std::string& text) {
         Write(dir / "report.txt", text);

@@ -95,8 +95,11 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     // kind's transactions, the credit sale's line items or the long help text).
     auto* below = new wxBoxSizer(wxHORIZONTAL);
     auto* toggles = new wxBoxSizer(wxVERTICAL);
-    helpButton_ = new wxButton(this, kHelpButtonId, "?", wxDefaultPosition, wxSize(25, 50));
-    listButton_ = new wxButton(this, kListButtonId, "=", wxDefaultPosition, wxSize(25, 50));
+    // As narrow as the theme lets a button show its label, as tall as half the list.
+    helpButton_ = new wxButton(this, kHelpButtonId, "?", wxDefaultPosition, wxSize(-1, 50),
+                               wxBU_EXACTFIT);
+    listButton_ = new wxButton(this, kListButtonId, "=", wxDefaultPosition, wxSize(-1, 50),
+                               wxBU_EXACTFIT);
     toggles->Add(helpButton_, 0, wxBOTTOM, 2);
     toggles->Add(listButton_, 0);
     below->Add(toggles, 0, wxALL, 4);
@@ -464,6 +467,18 @@ void FormWindow::Rebuild() {
                 pages_.emplace_back(window, dlg);
                 tabs_->AddPage(window, Text(text));
             }
+        // The tabs are as tall as the longest page, so that no field is cut off (the page
+        // scrolls only when the screen is too small for it).
+        wxSize tallest;
+        for (const auto& [window, dlg] : pages_) {
+            wxSize extent = window->GetVirtualSize();
+            for (wxWindow* child : window->GetChildren())
+                extent.IncTo(wxSize(child->GetRect().GetRight() + 1, child->GetRect().GetBottom() + 1));
+            tallest.IncTo(extent);
+        }
+        // A margin as a dialog keeps, clear of the tabs' frame.
+        pageExtent_ = tallest + tabs_->ConvertDialogToPixels(wxSize(4, 4));
+        tabs_->SetMinSize(pages_.empty() ? wxDefaultSize : tabs_->CalcSizeFromPage(pageExtent_));
     }
     if (view_.m_nTab >= 0 && view_.m_nTab < static_cast<int>(tabs_->GetPageCount()) &&
         tabs_->GetSelection() != view_.m_nTab)
@@ -511,12 +526,20 @@ void FormWindow::ShowLists() {
     if (logo_->IsShown()) PlaceLogo();
 }
 
+wxSize FormWindow::PageShortfall() const {
+    if (tabs_->GetPageCount() == 0) return {0, 0};
+    const wxSize shown = tabs_->GetPage(0)->GetClientSize();
+    return {std::max(0, pageExtent_.x - shown.x), std::max(0, pageExtent_.y - shown.y)};
+}
+
 void FormWindow::OnTopMoved(wxMoveEvent& event) {
     event.Skip();
     PlaceLogo();
 }
 
 void FormWindow::PlaceLogo() {
+    // Screen positions are known once the window is shown.
+    if (const wxWindow* top = wxGetTopLevelParent(this); !top || !top->IsShown()) return;
     logo_->Move(statusPanel_->GetScreenPosition() + wxPoint(150, 7));
 }
 

@@ -25,6 +25,8 @@ class FormWindow : public wxPanel {
     // Shows the view's current list kind, tabs and status lines again; the page windows are made
     // again only when the tabs changed.
     void Rebuild();
+    // How much larger the pages' area must grow to show the longest page whole.
+    wxSize PageShortfall() const;
     wxNotebook* Tabs() const { return tabs_; }
     std::string StatusLine(int n) const;
     // A key pressed anywhere on the form goes through the current list kind's accelerators
@@ -39,6 +41,8 @@ class FormWindow : public wxPanel {
     // Submit (6410) and Clear (6409) as the clerk presses them.
     wxButton* SubmitButton() const { return submit_; }
     wxButton* ClearButton() const { return clear_; }
+    wxButton* HelpButton() const { return helpButton_; }
+    wxButton* ListButton() const { return listButton_; }
     // The logo window (template 5034), shown beside the status lines for list kinds 0-2.
     CAnimationDlg* Logo() const { return logo_; }
 
@@ -65,6 +69,7 @@ class FormWindow : public wxPanel {
     void OnPageText(wxCommandEvent& event);
     TransactionFormView& view_;
     std::string shownTabs_;
+    wxSize pageExtent_;  // of the longest page of the tabs shown
     wxNotebook* tabs_ = nullptr;
     wxStaticText* lines_[4] = {};
     wxTextCtrl* log_ = nullptr;

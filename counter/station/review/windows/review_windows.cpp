@@ -12,6 +12,10 @@ namespace station {
 namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+// The card names of the resource library label the card-type boxes (accounts starting 4, 5,
+// 37, 38 and 6).
+constexpr unsigned kMasterCardName = 11950, kVisaName = 11951, kAmexName = 11952,
+                   kDinersName = 11953, kDiscoverName = 11954;
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 // The rows of a model's result list into a report list.
 void ShowRows(wxListCtrl* list, const CListCtrlEx& rows) {
@@ -46,13 +50,13 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
     }
     top->Add(criteria, 0, wxEXPAND | wxALL, 4);
     auto* flags = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> checks[] = {{kCard4, "4"},           {kCard5, "5"},
-                                                  {kCard37, "37"},         {kCard38, "38"},
-                                                  {kCard6, "6"},           {kCardOther, "Other"},
-                                                  {kApproved, "Approved"}, {kDeclined, "Declined"},
-                                                  {kDeleted, "Deleted"},   {kVoided, "Voided"}};
-    for (auto [id, label] : checks) {
-        boxes_[id] = new wxCheckBox(this, id, label);
+    const std::pair<int, std::string> checks[] = {
+        {kCard4, S(kVisaName)},          {kCard5, S(kMasterCardName)}, {kCard37, S(kAmexName)},
+        {kCard38, S(kDinersName)},       {kCard6, S(kDiscoverName)},   {kCardOther, "Other"},
+        {kApproved, "Approved"},         {kDeclined, "Declined"},      {kDeleted, "Deleted"},
+        {kVoided, "Voided"}};
+    for (const auto& [id, label] : checks) {
+        boxes_[id] = new wxCheckBox(this, id, W(label));
         flags->Add(boxes_[id], 0, wxRIGHT, 4);
     }
     top->Add(flags, 0, wxALL, 4);
@@ -209,12 +213,13 @@ LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
     }
     top->Add(criteria, 0, wxEXPAND | wxALL, 4);
     auto* flags = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> checks[] = {
-        {kCard4, "4"},     {kCard5, "5"},         {kCard37, "37"},    {kCard6, "6"},
-        {kCard38, "38"},   {kCardOther, "Other"}, {6995, "Approved"}, {6996, "Declined"},
-        {6997, "Deleted"}, {6998, "Voided"}};
-    for (auto [id, label] : checks) {
-        boxes_[id] = new wxCheckBox(this, id, label);
+    const std::pair<int, std::string> checks[] = {
+        {kCard4, S(kVisaName)},    {kCard5, S(kMasterCardName)}, {kCard37, S(kAmexName)},
+        {kCard6, S(kDiscoverName)}, {kCard38, S(kDinersName)},    {kCardOther, "Other"},
+        {6995, "Approved"},        {6996, "Declined"},           {6997, "Deleted"},
+        {6998, "Voided"}};
+    for (const auto& [id, label] : checks) {
+        boxes_[id] = new wxCheckBox(this, id, W(label));
         flags->Add(boxes_[id], 0, wxRIGHT, 4);
     }
     top->Add(flags, 0, wxALL, 4);

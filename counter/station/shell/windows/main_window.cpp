@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/choicdlg.h>
 #include <wx/control.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -89,8 +90,10 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
     form_ = new FormWindow(this, view_);
-    sizer->Add(form_, 4, wxEXPAND);
-    sizer->Add(log_, 3, wxEXPAND | wxALL, 4);
+    // The form takes what room there is; the log keeps a few lines.
+    log_->SetMinSize(wxSize(-1, 4 * log_->GetCharHeight()));
+    sizer->Add(form_, 1, wxEXPAND);
+    sizer->Add(log_, 0, wxEXPAND | wxALL, 4);
     SetSizer(sizer);
     view_.onLogChanged = [this] { ShowLog(); };
     view_.onFormChanged = [this] {
@@ -99,6 +102,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
             ShowInstallments();
             ShowChangedMenus();
             Layout();
+            FitToForm();
         });
     };
 
@@ -336,6 +340,19 @@ void MainWindow::OnTick(wxTimerEvent&) {
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }
 
+void MainWindow::FitToForm() {
+    const wxSize limit = wxGetClientDisplayRect().GetSize() - (GetSize() - GetClientSize());
+    // The notebook's own estimate of its tabs' height may be short: the shown page tells.
+    for (int round = 0; round < 2 && form_ && form_->IsShown(); ++round) {
+        wxSize needed = GetSizer()->GetMinSize();
+        needed.IncTo(GetClientSize() + form_->PageShortfall());
+        needed.DecTo(limit);
+        if (needed == GetClientSize()) break;
+        SetClientSize(needed);
+        Layout();
+    }
+}
+
 void MainWindow::ShowLog() {
     log_->ChangeValue(wxString::FromUTF8(view_.StatusLog().c_str()));
     if (form_) form_->ShowLists();
@@ -362,6 +379,10 @@ std::string MainWindow::MenuText(int commandId) const {
     const wxMenuBar* bar = GetMenuBar();
     const wxMenuItem* item = bar ? bar->FindItem(MenuIdOf(commandId)) : nullptr;
     return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
+}
+
+bool MainWindow::ShowHelpFile(const std::string& path, std::string& why) {
+    return help_.Show(this, path, std::string(GetTitle().utf8_str()) + " help", why);
 }
 
 void MainWindow::RestoreFrame() {

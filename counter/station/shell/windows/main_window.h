@@ -11,6 +11,7 @@
 #include "form/form_view.h"
 #include "shell/main_frame.h"
 #include "shell/station_ui.h"
+#include "ui/help_viewer.h"
 
 namespace station {
 
@@ -43,6 +44,9 @@ class MainWindow : public wxFrame, public StationUi {
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
     void EnableFrame(bool enabled) override { Enable(enabled); }
+    bool ShowHelpFile(const std::string& path, std::string& why) override;
+    // The help window, once the help was shown.
+    wxHtmlHelpFrame* HelpFrame() const { return help_.Frame(); }
 
     // The batch review window, once the view's command showed its review.
     BatchReviewWindow* ReviewWindow() const { return reviewWindow_; }
@@ -65,6 +69,8 @@ class MainWindow : public wxFrame, public StationUi {
     void OnClose(wxCloseEvent& event);
     void OnTick(wxTimerEvent& event);
     void ShowLog();
+    // Grows the window (within the screen) to what the form's pages need.
+    void FitToForm();
 
     std::unique_ptr<CMainFrame> frame_;
     TransactionFormView view_{this};
@@ -77,6 +83,7 @@ class MainWindow : public wxFrame, public StationUi {
     bool settingsSaved_ = false;
     bool showTime_ = true;
     int busy_ = 0;
+    ui::HelpViewer help_;
 };
 
 // The start-up from the profile on: the application password, the command line, the main
