@@ -549,6 +549,8 @@ const char* EndName(HostEnd end) {
             return "stopped";
         case HostEnd::kHostHangUp:
             return "host hung up";
+        case HostEnd::kCarrierDropped:
+            return "host hung up, carrier dropped";
     }
     return "?";
 }
@@ -596,7 +598,7 @@ HostEnd RunHost(Line& line, Shared& shared, const HostScript& script, bool onlin
             break;
         }
         if (steps[i].kind == HostStep::Kind::kHangUp) {
-            end = HostEnd::kHostHangUp;
+            end = steps[i].flag ? HostEnd::kCarrierDropped : HostEnd::kHostHangUp;
             break;
         }
         if (steps[i].kind == HostStep::Kind::kExpectHangUp) {

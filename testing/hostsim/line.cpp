@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <bit>
@@ -253,6 +254,35 @@ LineEvent Line::Next(bool online) {
                 break;
         }
     }
+}
+
+// A modem's last words reach the caller before its carrier goes: what was sent is read first
+// (for a while at most, should the program not read). The hang-up gives the slave the system's
+// first settings (echo, line editing), under which the simulator's next words would come back to
+// it, so the slave is made raw again at once, while nothing is on its way.
+void Line::HangUpNearEnd() {
+    for (int i = 0; i < 1000 && SlaveQueue() > 0; ++i) WaitFds(false, 2);
+    auto open_slave = [this] {
+        return slave_path_.empty()
+                   ? -1
+                   : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    };
+    int fd = open_slave();
+    const bool done = fd >= 0 && ioctl(fd, TIOCVHANGUP) == 0;
+    const int e = errno;
+    if (fd >= 0) close(fd);
+    if (done && (fd = open_slave()) >= 0) {
+        termios t{};
+        if (tcgetattr(fd, &t) == 0) {
+            cfmakeraw(&t);
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        close(fd);
+    }
+    Event(done ? std::string("near end hung up")
+               : std::string("near end not hung up: ") + std::strerror(e));
 }
 
 bool Line::MasterHungUp() {

@@ -10,16 +10,15 @@ std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::
     return answers.approval;
 }
 
-HostScript ProcessorHostScript(ProcessorHostAnswers answers) {
+HostScript ProcessorHostScript(ProcessorHostAnswers answers, CallEnd end) {
     HostScript host;
-    host.Send(kEnq)
-        .ExpectFrame()
-        .AnswerFromRequest(
+    host.Send(kEnq).ExpectFrame();
+    if (end == CallEnd::kLostCarrier) return host.DropCarrier();
+    host.AnswerFromRequest(
             [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); })
-        .Send(kEot)
-        .ExpectControl(kEot)
-        .ExpectHangUp();
-    return host;
+        .Send(kEot);
+    if (end == CallEnd::kHost) return host.DropCarrier();
+    return host.ExpectControl(kEot).ExpectHangUp();
 }
 
 }  // namespace zov::hostsim

@@ -1,10 +1,25 @@
 // The simulated modem and processor host as a program of its own, for runs outside the tests:
 // it prints the path of the serial line it works (map an engine's COM port to it), answers every
 // call on it, and ends on SIGTERM or SIGINT.
+//
+//   zov-hostsim [--calls WORD,WORD,...] [--log FILE]
+//
+// FILE receives, at the end, what crossed the line and the simulator's events, one a line.
+// The words say how the calls go, one word a call, in turn and then again from the first (the
+// default is "caller"):
+//   caller  the host answers, sends EOT and waits for the caller's EOT and hang-up
+//   host    the host answers, sends EOT and hangs up itself (the modem says NO CARRIER)
+//   busy    the number is busy: the caller hangs up (its modem escape and "ATH")
+//   lost    the carrier goes once the request is in, before the host answers
+// A hang-up by the host ("host", "lost") drops the carrier as a serial port shows it: the near
+// end of the line is hung up, which takes CAP_SYS_ADMIN (else only NO CARRIER is said).
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "hostsim/modem.h"
 #include "hostsim/processor_host.h"
@@ -13,17 +28,57 @@
 namespace {
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+namespace sim = zov::hostsim;
+
+// Queues the dial outcomes of the words; false for a word it does not know.
+bool QueueCalls(std::string_view words, sim::ModemScript& modem) {
+    const auto connect = sim::DialOutcome::Connect("2400");
+    while (!words.empty()) {
+        const std::size_t comma = words.find(',');
+        const std::string_view word = words.substr(0, comma);
+        words = comma == std::string_view::npos ? std::string_view() : words.substr(comma + 1);
+        if (word == "caller") {
+            modem.OnOtherDial(connect, sim::ProcessorHostScript());
+        } else if (word == "host") {
+            modem.OnOtherDial(connect, sim::ProcessorHostScript({}, sim::CallEnd::kHost));
+        } else if (word == "busy") {
+            modem.OnOtherDial(sim::DialOutcome::Busy());
+        } else if (word == "lost") {
+            modem.OnOtherDial(connect, sim::ProcessorHostScript({}, sim::CallEnd::kLostCarrier));
+        } else {
+            std::fprintf(stderr, "zov-hostsim: unknown call \"%.*s\"\n",
+                         static_cast<int>(word.size()), word.data());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-int main() {
-    namespace sim = zov::hostsim;
+int main(int argc, char** argv) {
+    std::string_view calls = "caller";
+    const char* log_file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--calls") == 0 && i + 1 < argc) {
+            calls = argv[++i];
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            log_file = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: zov-hostsim [--calls caller,host,busy,lost] [--log FILE]\n");
+            return 2;
+        }
+    }
+    sim::ModemScript modem;
+    modem.CycleOutcomes();
+    if (calls.empty() || !QueueCalls(calls, modem)) return 2;
     sim::Simulator simulator;
     if (!simulator.ok()) {
         std::fprintf(stderr, "zov-hostsim: %s\n", simulator.error().c_str());
         return 1;
     }
-    sim::ModemScript modem;
-    modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript());
     if (!simulator.StartModem(modem)) return 1;
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -33,5 +88,12 @@ int main() {
     std::fflush(stdout);
     while (g_stop == 0) pause();
     simulator.Stop();
+    if (log_file) {
+        std::FILE* out = std::fopen(log_file, "w");
+        if (!out) return 1;
+        const std::string text = simulator.log().Render();
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
     return 0;
 }

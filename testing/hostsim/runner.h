@@ -56,6 +56,9 @@ class Line {
     void Event(std::string text);
     void SetCarrier(bool on);
     void SetEvenParity(bool on) { even_parity_ = on; }
+    // Hangs up the near end, as a serial port whose carrier went: the program's descriptor
+    // ends (POLLHUP) until it opens the line anew. Logged, also when the system refuses.
+    void HangUpNearEnd();
     // Blocks until the program under test has the line open; false when stopping.
     bool WaitOpen();
     // Blocks until the program under test waits anew (a WaitIdle that began after every byte it
@@ -102,7 +105,8 @@ class Line {
     bool undelivered_ = false;  // written since the last Deliver
 };
 
-enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp };
+// kCarrierDropped: the host hung up and the near end is to see its carrier go (DropCarrier).
+enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp, kCarrierDropped };
 
 // Runs one host script on the line; records its results and, when a step fails, the failure.
 HostEnd RunHost(Line& line, Shared& shared, const HostScript& script, bool online);
