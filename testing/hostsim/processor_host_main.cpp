@@ -11,6 +11,8 @@
 //   host    the host answers, sends EOT and hangs up itself (the modem says NO CARRIER)
 //   busy    the number is busy: the caller hangs up (its modem escape and "ATH")
 //   lost    the carrier goes once the request is in, before the host answers
+//   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
+//           "00", the closing one (DATAF003...) is answered with the batch result "00B"
 // A hang-up by the host ("host", "lost") drops the carrier as a serial port shows it: the near
 // end of the line is hung up, which takes CAP_SYS_ADMIN (else only NO CARRIER is said).
 #include <signal.h>
@@ -44,6 +46,16 @@ bool QueueCalls(std::string_view words, sim::ModemScript& modem) {
             modem.OnOtherDial(connect, sim::ProcessorHostScript({}, sim::CallEnd::kHost));
         } else if (word == "busy") {
             modem.OnOtherDial(sim::DialOutcome::Busy());
+        } else if (word == "settle0") {
+            sim::BatchReceive batch;
+            batch.answer = [](const std::string&, int) { return std::string("00"); };
+            batch.closing = [](const std::string& record) {
+                return record.rfind("DATAF003", 0) == 0;
+            };
+            batch.result = "00B";
+            sim::HostScript host;
+            host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
+            modem.OnOtherDial(connect, host);
         } else if (word == "lost") {
             modem.OnOtherDial(connect, sim::ProcessorHostScript({}, sim::CallEnd::kLostCarrier));
         } else {
@@ -66,8 +78,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             log_file = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: zov-hostsim [--calls caller,host,busy,lost] [--log FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: zov-hostsim [--calls caller,host,busy,lost,settle0] [--log FILE]\n");
             return 2;
         }
     }
@@ -79,6 +92,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zov-hostsim: %s\n", simulator.error().c_str());
         return 1;
     }
+    // A process of its own, for callers on the real clock.
+    simulator.RunInRealTime();
     if (!simulator.StartModem(modem)) return 1;
     struct sigaction action {};
     action.sa_handler = OnSignal;
