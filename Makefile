@@ -1,9 +1,10 @@
 # The README's commands: make test, make run (and make bench, make release, make fuzz,
 # make fuzz-build).
 JOBS ?= $(shell nproc)
-# The request texts the driver sends to the sample installation: "I1" with trace level 2, then a
-# sale that the simulated processor host (testing/hostsim) approves over COM1.
-RUN_ARGS ?= '"I1","-XF"' '"C1","4111111111111111","1227","1.00"'
+# The request texts the driver sends to the sample installation: "I1" with trace level 2, then two
+# sales that the simulated processor host (testing/hostsim) approves over COM1, one call each.
+RUN_ARGS ?= '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
+  '"C1","4111111111111111","0130","3.00"'
 
 .PHONY: test run bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.

@@ -250,13 +250,34 @@ std::error_code Port::get_line(LineSettings& settings) const {
     return {};
 }
 
-std::error_code Port::set_line(const LineSettings& settings) {
+std::error_code Port::set_line(const LineSettings& settings, LineSettings& applied) {
     if (!is_open()) return errno_code(EBADF);
-    termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return last_errno();
-    if (auto e = to_termios(settings, t)) return e;
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return last_errno();
+    termios current{};
+    if (::tcgetattr(fd_, &current) != 0) return last_errno();
+    termios wanted = current;
+    if (auto e = to_termios(settings, wanted)) return e;
+    if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) {
+        const int e = errno;
+        // A pseudo-terminal takes no character size or parity of its own; once the speed is
+        // what it already runs, asking for them is refused whole. What it can take still goes.
+        const bool framing = settings.data_bits != 8 || settings.parity != 'N';
+        if (e != EINVAL || modem_lines_ || !framing) return errno_code(e);
+        LineSettings takeable = settings;
+        takeable.data_bits = 8;
+        takeable.parity = 'N';
+        wanted = current;
+        if (auto refused = to_termios(takeable, wanted)) return refused;
+        if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) return last_errno();
+    }
+    termios now{};
+    if (::tcgetattr(fd_, &now) != 0) return last_errno();
+    applied = from_termios(now);
     return {};
+}
+
+std::error_code Port::set_line(const LineSettings& settings) {
+    LineSettings applied;
+    return set_line(settings, applied);
 }
 
 std::error_code Port::read(void* buffer, std::size_t count, std::size_t& got) {

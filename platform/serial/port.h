@@ -74,7 +74,12 @@ class Port {
     // The device's current settings. A pseudo-terminal keeps speed and stop bits but always
     // reports 8 data bits without parity.
     std::error_code get_line(LineSettings& settings) const;
-    // Raw mode with these settings (to_termios).
+    // Raw mode with these settings (to_termios); `applied` receives what the device holds
+    // afterwards. A serial port takes every setting or fails. A pseudo-terminal has no character
+    // framing: it keeps 8 data bits without parity whatever is asked (and refuses, with
+    // invalid_argument, a request that changes nothing else), so there the rest is applied, the
+    // call succeeds, and `applied` shows the size and parity it kept instead of those asked.
+    std::error_code set_line(const LineSettings& settings, LineSettings& applied);
     std::error_code set_line(const LineSettings& settings);
 
     // Reads up to `count` bytes that have arrived, without waiting; `got` is 0 when none has.

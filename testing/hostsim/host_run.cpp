@@ -1,6 +1,4 @@
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "hostsim/control.h"
 #include "hostsim/frames.h"
@@ -89,9 +87,6 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
         case HostStep::Kind::kAnswer:
             return Answer(s, r);
         case HostStep::Kind::kAnswerFromRequest:
-            if (s.answer.line_baud > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(
-                    static_cast<long long>(last_frame_.size() + 4) * 10000 / s.answer.line_baud));
             return AnswerText(s.responder ? s.responder(last_frame_) : std::string(), s.answer, r);
         case HostStep::Kind::kExpectText: {
             char c;
@@ -554,6 +549,8 @@ const char* EndName(HostEnd end) {
             return "stopped";
         case HostEnd::kHostHangUp:
             return "host hung up";
+        case HostEnd::kCarrierDropped:
+            return "host hung up, carrier dropped";
     }
     return "?";
 }
@@ -601,7 +598,7 @@ HostEnd RunHost(Line& line, Shared& shared, const HostScript& script, bool onlin
             break;
         }
         if (steps[i].kind == HostStep::Kind::kHangUp) {
-            end = HostEnd::kHostHangUp;
+            end = steps[i].flag ? HostEnd::kCarrierDropped : HostEnd::kHostHangUp;
             break;
         }
         if (steps[i].kind == HostStep::Kind::kExpectHangUp) {

@@ -127,6 +127,11 @@ HostScript& HostScript::HangUp() {
     return *this;
 }
 
+HostScript& HostScript::DropCarrier() {
+    Add(HostStep::Kind::kHangUp).flag = true;
+    return *this;
+}
+
 HostScript& HostScript::EvenParity(bool on) {
     even_parity_ = on;
     return *this;

@@ -23,10 +23,6 @@ struct AnswerOptions {
     int max_sends = 4;
     std::string ack = Control(kAck);  // bytes taken as acceptance (for example EOT on some lines)
     std::string nak = Control(kNak);  // bytes taken as refusal
-    // Nonzero: before the first send the host waits as long as the request took to cross a line
-    // of this speed (ten bits a byte). A program in a process of its own discards what arrives
-    // in that time as the echo of its request, as it must on a real line, where nothing can.
-    int line_baud = 0;
 };
 
 // The packet network's dial-in dialogue: the wake-up characters up to CR are read, the banner is
@@ -109,7 +105,7 @@ struct HostStep {
     };
     Kind kind;
     std::string bytes;  // what is sent, expected or accepted
-    bool flag = false;  // kSendFrame: bad check; kExpectControl: strict
+    bool flag = false;  // kSendFrame: bad check; kExpectControl: strict; kHangUp: carrier seen
     int count = 0;      // kExpectFrame: NAKs for bad blocks
     StxFormat format;
     AnswerOptions answer;
@@ -159,6 +155,11 @@ class HostScript {
     HostScript& ReceiveBatch(BatchReceive options);
     // The host drops the call: the modem reports NO CARRIER and the carrier goes; the script ends.
     HostScript& HangUp();
+    // As HangUp, and the program under test sees the carrier go as a serial port shows it: the
+    // near end of the line is hung up (reads end, writes fail, poll reports POLLHUP) until the
+    // program opens it anew. Hanging up a terminal takes CAP_SYS_ADMIN; without it only the
+    // modem's NO CARRIER tells (the log says so).
+    HostScript& DropCarrier();
     // Reads (and logs) everything until the program under test hangs up: "+++" or the line
     // closed. The result's data is "escape" or "closed".
     HostScript& ExpectHangUp();

@@ -3,11 +3,14 @@
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "hostsim/control.h"
 #include "hostsim/runner.h"
@@ -85,6 +88,15 @@ Line::Probe Line::ProbeOnce() {
         ssize_t n = read(master_, buf, sizeof buf);
         if (n > 0) {
             raw_.append(buf, static_cast<std::size_t>(n));
+            if (shared_.real_time) {
+                const std::uint32_t baud = SlaveBaud();
+                const auto now = std::chrono::steady_clock::now();
+                if (baud > 0) {
+                    wire_free_ =
+                        std::max(now, wire_free_) +
+                        std::chrono::microseconds(static_cast<std::int64_t>(n) * 10'000'000 / baud);
+                }
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -153,9 +165,13 @@ Line::Wake Line::WaitProgramWaitOrData() { return WaitProgramRead(true); }
 
 bool Line::WaitProgramReadAndWait() { return WaitProgramRead(false) == Wake::kWait; }
 
-// Only a wait that begins after this call counts: one already waiting may not have read yet.
+// Only a wait that begins after this call counts: one already waiting may not have read yet. A
+// program on the real clock says nothing of its waits: it listens once it has read everything
+// and sent nothing for a host's turnaround.
 Line::Wake Line::WaitProgramAnew(bool or_data) {
+    constexpr auto kTurnaround = std::chrono::milliseconds(200);
     std::uint64_t seen = 0;
+    auto quiet_since = std::chrono::steady_clock::now();
     for (bool first = true;; first = false) {
         if (shared_.stop) return Wake::kClosed;
         if (or_data && (ready_pos_ < ready_.size() || raw_pos_ < raw_.size())) return Wake::kData;
@@ -168,10 +184,14 @@ Line::Wake Line::WaitProgramAnew(bool or_data) {
             return Wake::kClosed;
         }
         if (or_data && p == Probe::kData) return Wake::kData;
+        const auto now = std::chrono::steady_clock::now();
+        if (p == Probe::kData) quiet_since = now;
         if (first) {
             seen = IdleRequest();
             AckIdle(seen);
         } else if (IdleRequest() > seen) {
+            return Wake::kWait;
+        } else if (shared_.real_time && now - quiet_since >= kTurnaround && SlaveQueue() <= 0) {
             return Wake::kWait;
         }
         WaitFds(or_data, 2);
@@ -255,12 +275,68 @@ LineEvent Line::Next(bool online) {
     }
 }
 
+// A modem's last words reach the caller before its carrier goes: what was sent is read first
+// (for a while at most, should the program not read). The hang-up gives the slave the system's
+// first settings (echo, line editing), under which the simulator's next words would come back to
+// it, so the slave is made raw again at once, while nothing is on its way.
+void Line::HangUpNearEnd() {
+    for (int i = 0; i < 1000 && SlaveQueue() > 0; ++i) WaitFds(false, 2);
+    auto open_slave = [this] {
+        return slave_path_.empty()
+                   ? -1
+                   : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    };
+    int fd = open_slave();
+    const bool done = fd >= 0 && ioctl(fd, TIOCVHANGUP) == 0;
+    const int e = errno;
+    if (fd >= 0) close(fd);
+    if (done && (fd = open_slave()) >= 0) {
+        termios t{};
+        if (tcgetattr(fd, &t) == 0) {
+            cfmakeraw(&t);
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        close(fd);
+    }
+    Event(done ? std::string("near end hung up")
+               : std::string("near end not hung up: ") + std::strerror(e));
+}
+
 bool Line::MasterHungUp() {
     pollfd fd{master_, POLLIN, 0};
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLHUP);
 }
 
+std::uint32_t Line::SlaveBaud() {
+    static constexpr std::pair<speed_t, std::uint32_t> kSpeeds[] = {
+        {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+    };
+    const int fd = slave_path_.empty()
+                       ? -1
+                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    termios t{};
+    const bool got = tcgetattr(fd, &t) == 0;
+    close(fd);
+    if (!got) return 0;
+    for (const auto& [code, baud] : kSpeeds)
+        if (cfgetospeed(&t) == code) return baud;
+    return 0;
+}
+
 void Line::Write(std::string_view text) {
+    // In real time, what the program sent is all there before the answer goes.
+    while (shared_.real_time && !shared_.stop) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              wire_free_ - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        pollfd stop{shared_.stop_fd, POLLIN, 0};
+        poll(&stop, 1, static_cast<int>(left));
+    }
     std::string wire(text);
     if (even_parity_) {
         for (char& c : wire) {

@@ -63,4 +63,9 @@ ModemScript& ModemScript::Verbose(bool on) {
     return *this;
 }
 
+ModemScript& ModemScript::CycleOutcomes(bool on) {
+    settings_.cycle = on;
+    return *this;
+}
+
 }  // namespace zov::hostsim

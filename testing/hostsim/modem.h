@@ -57,6 +57,10 @@ class ModemScript {
     // Settings at power-on (and after ATZ).
     ModemScript& Echo(bool on);
     ModemScript& Verbose(bool on);
+    // Once the last outcome queued for a number (or for the other numbers) has been used, the
+    // next dial starts again from its first one, instead of the last one repeating: a day of
+    // calls that end in turn in each of a few ways.
+    ModemScript& CycleOutcomes(bool on = true);
 
     struct Call {
         DialOutcome outcome;
@@ -67,6 +71,7 @@ class ModemScript {
         bool echo = true;
         bool verbose = true;
         bool mute = false;
+        bool cycle = false;
     };
     const std::map<std::string, std::vector<Call>>& dials() const { return dials_; }
     const std::vector<Call>& other_dial() const { return other_; }

@@ -99,7 +99,9 @@ void ModemRun::Run() {
 const ModemScript::Call* ModemRun::TakeCall(const std::vector<ModemScript::Call>& calls,
                                             std::size_t& used) {
     if (calls.empty()) return nullptr;
-    std::size_t i = used < calls.size() ? used : calls.size() - 1;
+    std::size_t i = script_.settings().cycle ? used % calls.size()
+                    : used < calls.size()    ? used
+                                             : calls.size() - 1;
     ++used;
     return &calls[i];
 }
@@ -122,9 +124,17 @@ bool ModemRun::Command(const std::string& raw) {
         line_.Event("command " + Describe(text));
         return reply(*script_.other_command());
     }
-    if (!up.starts_with("AT")) {
+    // A modem hunts for "AT": what came before it on the line (a byte the caller sent while the
+    // call was ending, as its EOT before "+++ATH") is not part of the command.
+    const std::size_t at = up.find("AT");
+    if (at == std::string::npos) {
         line_.Event("ignored line " + Describe(text));
         return true;
+    }
+    if (at > 0) {
+        line_.Event("ignored " + Describe(text.substr(0, at)));
+        text.erase(0, at);
+        up.erase(0, at);
     }
     line_.Event("command " + Describe(text));
     bool hang = false, answer = false, online = false, error = false;
@@ -288,8 +298,10 @@ bool ModemRun::Online(const ModemScript::Call* call) {
             Escape();
             return true;
         case HostEnd::kHostHangUp:
+        case HostEnd::kCarrierDropped:
             Carrier(false);
             Result(DialOutcome::NoCarrier());
+            if (end == HostEnd::kCarrierDropped) line_.HangUpNearEnd();
             return true;
         case HostEnd::kCompleted:
         case HostEnd::kFailed:
@@ -329,6 +341,10 @@ void RunDirect(Line& line, Shared& shared, const std::vector<HostScript>& hosts)
         line.SetCarrier(true);
         HostEnd end = RunHost(line, shared, host, false);
         if (end == HostEnd::kStop) return;
+        if (end == HostEnd::kCarrierDropped) {
+            line.SetCarrier(false);
+            line.HangUpNearEnd();
+        }
         // The next script belongs to the next opening of the line.
         while (end != HostEnd::kClosed) {
             LineEvent e = line.Next(false);

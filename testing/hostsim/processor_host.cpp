@@ -10,19 +10,15 @@ std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::
     return answers.approval;
 }
 
-HostScript ProcessorHostScript(ProcessorHostAnswers answers) {
-    AnswerOptions options;
-    options.line_baud = answers.line_baud;
+HostScript ProcessorHostScript(ProcessorHostAnswers answers, CallEnd end) {
     HostScript host;
-    host.Send(kEnq)
-        .ExpectFrame()
-        .AnswerFromRequest(
-            [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); },
-            options)
-        .Send(kEot)
-        .ExpectControl(kEot)
-        .ExpectHangUp();
-    return host;
+    host.Send(kEnq).ExpectFrame();
+    if (end == CallEnd::kLostCarrier) return host.DropCarrier();
+    host.AnswerFromRequest(
+            [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); })
+        .Send(kEot);
+    if (end == CallEnd::kHost) return host.DropCarrier();
+    return host.ExpectControl(kEot).ExpectHangUp();
 }
 
 }  // namespace zov::hostsim

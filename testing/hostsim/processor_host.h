@@ -13,13 +13,19 @@ struct ProcessorHostAnswers {
     std::string approval = "AUTHORIZATION 00123456";
     std::string decline = "CARD DECLINED 05";
     std::set<std::string> declined_accounts;
-    int line_baud = 0;  // AnswerOptions::line_baud of the answer
 };
 
 // The answer to one request text.
 std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::string& request);
 
-// ENQ, the request block, the answer made from it, EOT, and the caller's EOT and hang-up.
-HostScript ProcessorHostScript(ProcessorHostAnswers answers = {});
+// How a call of the processor host ends.
+enum class CallEnd {
+    kCaller,       // after its EOT the host waits for the caller's EOT and hang-up
+    kHost,         // after its EOT the host hangs up: NO CARRIER, and the carrier goes
+    kLostCarrier,  // the carrier goes once the request is in, before any answer
+};
+
+// ENQ, the request block, the answer made from it, EOT, and the end of the call.
+HostScript ProcessorHostScript(ProcessorHostAnswers answers = {}, CallEnd end = CallEnd::kCaller);
 
 }  // namespace zov::hostsim

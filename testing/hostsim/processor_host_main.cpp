@@ -1,19 +1,36 @@
 // The simulated modem and processor host as a program of its own, for runs outside the tests:
 // it prints the path of the serial line it works (map an engine's COM port to it), answers every
-// call on it, and ends on SIGTERM or SIGINT. "--approval TEXT" is the reply it approves with (a
-// processor's own layout, such as the address-verification letter where that processor puts it).
-// With "--record FILE" it writes, when it ends, every
-// request block it received to FILE, one a line, control bytes by name ("{FS}"), so that a run
-// can check what reached the host; a failed step of a call goes to standard error.
-// "--remote TEXT" makes it instead the remote system that an engine serves on a direct line:
-// it answers the engine's ENQ with TEXT as a request block, acknowledges the engine's answer
-// and answers the next ENQ with "CANCELLED", which ends the conversation.
+// call on it, and ends on SIGTERM or SIGINT.
+//
+//   zov-hostsim [--calls WORD,WORD,...] [--approval TEXT] [--record FILE] [--log FILE]
+//   zov-hostsim --remote TEXT [--record FILE] [--log FILE]
+//
+// The words say how the calls go, one word a call, in turn and then again from the first (the
+// default is "caller"):
+//   caller  the host answers, sends EOT and waits for the caller's EOT and hang-up
+//   host    the host answers, sends EOT and hangs up itself (the modem says NO CARRIER)
+//   busy    the number is busy: the caller hangs up (its modem escape and "ATH")
+//   lost    the carrier goes once the request is in, before the host answers
+//   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
+//           "00", the closing one (DATAF003...) is answered with the batch result "00B"
+// A hang-up by the host ("host", "lost") drops the carrier as a serial port shows it: the near
+// end of the line is hung up, which takes CAP_SYS_ADMIN (else only NO CARRIER is said).
+// "--approval TEXT" is the reply it approves with (a processor's own layout, such as the
+// address-verification letter where that processor puts it).
+// "--remote TEXT" makes it instead the remote system that an engine serves on a direct line: it
+// answers the engine's ENQ with TEXT as a request block, acknowledges the engine's answer and
+// answers the next ENQ with "CANCELLED", which ends the conversation.
+// With "--record FILE" it writes, when it ends, every request block it received to FILE, one a
+// line, control bytes by name ("{FS}"), so that a run can check what reached the host. "--log
+// FILE" receives, at the end, what crossed the line and the simulator's events, one a line. A
+// failed step of a call goes to standard error.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "hostsim/control.h"
 #include "hostsim/modem.h"
@@ -21,26 +38,71 @@
 #include "hostsim/simulator.h"
 
 namespace {
+
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-bool WriteRecord(const zov::hostsim::Simulator& simulator, const char* path) {
+namespace sim = zov::hostsim;
+
+bool WriteRecord(const sim::Simulator& simulator, const char* path) {
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return false;
     for (const auto& r : simulator.results())
         if (r.name == "expect_frame" && r.ok)
-            std::fprintf(out, "%s\n", zov::hostsim::Describe(r.data).c_str());
+            std::fprintf(out, "%s\n", sim::Describe(r.data).c_str());
     return std::fclose(out) == 0;
 }
+
+// Queues the dial outcomes of the words; false for a word it does not know.
+bool QueueCalls(std::string_view words, const sim::ProcessorHostAnswers& answers,
+                sim::ModemScript& modem) {
+    const auto connect = sim::DialOutcome::Connect("2400");
+    while (!words.empty()) {
+        const std::size_t comma = words.find(',');
+        const std::string_view word = words.substr(0, comma);
+        words = comma == std::string_view::npos ? std::string_view() : words.substr(comma + 1);
+        if (word == "caller") {
+            modem.OnOtherDial(connect, sim::ProcessorHostScript(answers));
+        } else if (word == "host") {
+            modem.OnOtherDial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kHost));
+        } else if (word == "busy") {
+            modem.OnOtherDial(sim::DialOutcome::Busy());
+        } else if (word == "settle0") {
+            sim::BatchReceive batch;
+            batch.answer = [](const std::string&, int) { return std::string("00"); };
+            batch.closing = [](const std::string& record) {
+                return record.rfind("DATAF003", 0) == 0;
+            };
+            batch.result = "00B";
+            sim::HostScript host;
+            host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
+            modem.OnOtherDial(connect, host);
+        } else if (word == "lost") {
+            modem.OnOtherDial(connect,
+                              sim::ProcessorHostScript(answers, sim::CallEnd::kLostCarrier));
+        } else {
+            std::fprintf(stderr, "zov-hostsim: unknown call \"%.*s\"\n",
+                         static_cast<int>(word.size()), word.data());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace sim = zov::hostsim;
+    std::string_view calls = "caller";
+    const char* log_file = nullptr;
     const char* record = nullptr;
     const char* remote = nullptr;
     sim::ProcessorHostAnswers answers;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--calls") == 0 && i + 1 < argc) {
+            calls = argv[++i];
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            log_file = argv[++i];
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--approval") == 0 && i + 1 < argc) {
             answers.approval = argv[++i];
@@ -48,7 +110,8 @@ int main(int argc, char** argv) {
             remote = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: zov-hostsim [--record FILE] [--approval TEXT] [--remote TEXT]\n");
+                         "usage: zov-hostsim [--calls caller,host,busy,lost,settle0] "
+                         "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]\n");
             return 2;
         }
     }
@@ -57,6 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zov-hostsim: %s\n", simulator.error().c_str());
         return 1;
     }
+    // A process of its own, for callers on the real clock.
+    simulator.RunInRealTime();
     if (remote != nullptr) {
         const std::string poll(1, sim::kEnq);
         sim::HostScript host;
@@ -69,8 +134,8 @@ int main(int argc, char** argv) {
         if (!simulator.StartDirect(std::move(host))) return 1;
     } else {
         sim::ModemScript modem;
-        answers.line_baud = 2400;
-        modem.OnOtherDial(sim::DialOutcome::Connect("2400"), sim::ProcessorHostScript(answers));
+        modem.CycleOutcomes();
+        if (calls.empty() || !QueueCalls(calls, answers, modem)) return 2;
         if (!simulator.StartModem(modem)) return 1;
     }
     struct sigaction action {};
@@ -85,9 +150,19 @@ int main(int argc, char** argv) {
     if (!failure.empty())
         std::fprintf(stderr, "zov-hostsim: %s\n%s", failure.c_str(),
                      simulator.log().Render().c_str());
+    int status = 0;
     if (record != nullptr && !WriteRecord(simulator, record)) {
         std::fprintf(stderr, "zov-hostsim: cannot write %s\n", record);
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (log_file != nullptr) {
+        std::FILE* out = std::fopen(log_file, "w");
+        const std::string text = simulator.log().Render();
+        if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+            std::fclose(out) != 0) {
+            std::fprintf(stderr, "zov-hostsim: cannot write %s\n", log_file);
+            status = 1;
+        }
+    }
+    return status;
 }

@@ -2,6 +2,7 @@
 // Inside the simulator's thread: the master side of the line, and the modem and host that work
 // it. Not part of the library's interface.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -33,9 +34,10 @@ struct Shared {
     std::uint64_t idle_request = 0;  // raised by WaitIdle
     std::uint64_t idle_done = 0;     // the last request answered by an idle line
     std::atomic<bool> stop{false};
-    int stop_fd = -1;   // eventfd: the thread must end
-    int wake_fd = -1;   // eventfd: look at the line again (WaitIdle)
-    int host_runs = 0;  // thread only
+    int stop_fd = -1;        // eventfd: the thread must end
+    int wake_fd = -1;        // eventfd: look at the line again (WaitIdle)
+    int host_runs = 0;       // thread only
+    bool real_time = false;  // set before the thread starts (RunInRealTime)
 };
 
 struct LineEvent {
@@ -56,6 +58,9 @@ class Line {
     void Event(std::string text);
     void SetCarrier(bool on);
     void SetEvenParity(bool on) { even_parity_ = on; }
+    // Hangs up the near end, as a serial port whose carrier went: the program's descriptor
+    // ends (POLLHUP) until it opens the line anew. Logged, also when the system refuses.
+    void HangUpNearEnd();
     // Blocks until the program under test has the line open; false when stopping.
     bool WaitOpen();
     // Blocks until the program under test waits anew (a WaitIdle that began after every byte it
@@ -88,6 +93,8 @@ class Line {
     Wake WaitProgramRead(bool or_data);
     void WaitFds(bool with_master, int timeout_ms);
     bool MasterHungUp();
+    // The speed the program set on its end of the line, 0 when it cannot be read.
+    std::uint32_t SlaveBaud();
 
     int master_;
     std::string slave_path_;
@@ -100,9 +107,12 @@ class Line {
     int plus_run_ = 0;
     bool even_parity_ = false;
     bool undelivered_ = false;  // written since the last Deliver
+    // In real time: when the last byte read from the program has crossed the line.
+    std::chrono::steady_clock::time_point wire_free_{};
 };
 
-enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp };
+// kCarrierDropped: the host hung up and the near end is to see its carrier go (DropCarrier).
+enum class HostEnd { kCompleted, kFailed, kClosed, kEscape, kStop, kHostHangUp, kCarrierDropped };
 
 // Runs one host script on the line; records its results and, when a step fails, the failure.
 HostEnd RunHost(Line& line, Shared& shared, const HostScript& script, bool online);

@@ -26,6 +26,10 @@ bool Simulator::Launch(std::function<void()> body) {
     return true;
 }
 
+void Simulator::RunInRealTime(bool on) {
+    if (!started_) shared_->real_time = on;
+}
+
 bool Simulator::StartModem(ModemScript modem) {
     return Launch([this, modem = std::move(modem)] {
         detail::Line line(pty_.master_fd(), *shared_);

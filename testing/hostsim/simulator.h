@@ -54,6 +54,15 @@ class Simulator {
     bool StartDirect(std::vector<HostScript> hosts);
     bool StartDirect(HostScript host) { return StartDirect(std::vector<HostScript>{host}); }
 
+    // Before a Start call, for a program under test on the real clock (in a process of its own,
+    // which calls no WaitIdle): nothing is answered sooner than the bytes before it could have
+    // crossed a line at the speed the program set on its end (ten bits a character), as on a
+    // real line, where a program's wait for the echo of what it sent ends before any answer can
+    // come; and a host that waits for the program to listen (SendWhenWaited, a batch's next
+    // opening) takes a program that has read everything and sent nothing for a host's
+    // turnaround (200 ms) as listening.
+    void RunInRealTime(bool on = true);
+
     // Ends the thread, also while it waits for bytes. Idempotent.
     void Stop();
 

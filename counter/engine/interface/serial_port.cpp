@@ -87,6 +87,16 @@ bool ReadActive(void* buffer, std::uint32_t count, std::uint32_t& got, std::erro
     return !error;
 }
 
+// A device without character framing (a pseudo-terminal) keeps its own size and parity and
+// takes the rest; the trace says what it did not take, and the line counts as set.
+void TraceRefusedFraming(const char* routine, const serial::LineSettings& asked,
+                         const serial::LineSettings& applied) {
+    if (asked.parity == applied.parity && asked.data_bits == applied.data_bits) return;
+    PortTrace(Format("%s: port:%s refused parity=%c data=%d, keeps parity=%c data=%d", routine,
+                     Active().DeviceName.c_str(), asked.parity, asked.data_bits, applied.parity,
+                     applied.data_bits));
+}
+
 std::int32_t ParityDigitOf(char letter) {
     switch (letter) {
         case 'N':
@@ -264,11 +274,13 @@ void setcom(ComLineBlock& block) {
         g.RtErrorFlag = -1;
         return;
     }
-    if (auto e = device.set_line(line)) {
+    serial::LineSettings applied;
+    if (auto e = device.set_line(line, applied)) {
         PortTrace(Format("setcom: Unable to set comm state.\nGetLastError() = %d", e.value()));
         g.RtErrorFlag = -1;
         return;
     }
+    TraceRefusedFraming("setcom()", line, applied);
     g.RtErrorFlag = 0;
 }
 
@@ -420,9 +432,11 @@ int ComOpen(std::int32_t*, std::int32_t* baud, const char* parity, std::int32_t*
     if (port.get_line(line) || !serial::parse_line_settings(text, line)) {
         PortTrace("ComOpen: Unable to build comm dcb with string: " + text);
         *status = 1;
-    } else if (auto e = port.set_line(line)) {
+    } else if (serial::LineSettings applied; auto e = port.set_line(line, applied)) {
         win32::set_last_error(static_cast<std::uint32_t>(e.value()));
         *status = 1;
+    } else {
+        TraceRefusedFraming("ComOpen", line, applied);
     }
     dtr(-1);
     Active().CarrierFlag = 0;

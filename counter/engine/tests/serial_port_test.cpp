@@ -3,6 +3,9 @@
 #include <poll.h>
 #include <termios.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -387,6 +390,45 @@ TEST_F(SerialPort, SetcomRefusedApplyLeavesTheFlag) {
     ComLineBlock good{2400, 'E'};
     setcom(good);
     EXPECT_EQ(0, G().RtErrorFlag);
+}
+
+// The host line is opened again for every call, at the same speed and parity: a pseudo-terminal
+// keeps 8 data bits without parity, which the trace tells, and every open succeeds.
+TEST_F(SerialPort, HostLineOpensCallAfterCallAtTheSameSettings) {
+    std::string folder = (std::filesystem::temp_directory_path() / "zov-com-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    G().TraceBaseName = folder + "/T";
+    G().TraceLevel = 2;
+    serial::PtyPair& line = Behind(1);
+    Str settings = SettingsFor(1016);
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        std::int32_t port = 1, baud = 2400, mode = 0;
+        Str parity = "E";
+        ComPortOpen(port, baud, parity, mode, settings);
+        EXPECT_EQ(0, mode);
+        EXPECT_EQ(speed_t(B2400), DeviceSpeed(1));
+        comprint("AT\r");
+        EXPECT_EQ("AT\r", line.read_exact(3));
+        closecom();
+        EXPECT_FALSE(line.near_open());
+    }
+    // The exported open takes the line the same way.
+    std::int32_t baud = 2400;
+    EXPECT_EQ(0, Open(1, baud, "E", settings));
+    closecom();
+
+    std::ifstream in(folder + "/TDBG", std::ios::binary);
+    const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(std::string::npos, trace.find("Unable to set comm state")) << trace;
+    std::size_t told = 0;
+    for (std::size_t at = 0;
+         (at = trace.find("port:COM1 refused parity=E data=7, keeps parity=N data=8", at)) !=
+         std::string::npos;
+         ++at)
+        ++told;
+    EXPECT_EQ(4u, told) << trace;
 }
 
 TEST_F(SerialPort, ClosedAndFailedPorts) {

@@ -168,6 +168,55 @@ TEST_F(PortOnPty, LineSettingsReachTheDevice) {
     EXPECT_EQ(1200u, back.baud);  // a refused setting leaves the line as it was
 }
 
+// A line used call after call: the same 7E1 at the same speed on every open. The pseudo-terminal
+// keeps its 8 data bits without parity (it refuses them whole once the speed no longer changes);
+// the open and the setting still succeed, the rest of the request is applied, and what it kept
+// is told.
+TEST(PortOnPtyAgain, SevenEvenOneAtTheSameSpeedOnEveryOpen) {
+    PtyPair pair;
+    const LineSettings asked{2400, 'E', 7, 2};
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE("open " + std::to_string(call));
+        Port port;
+        ASSERT_FALSE(port.open(pair.device_path()));
+        ASSERT_FALSE(port.set_reads_immediate());
+        for (int again = 0; again < 2; ++again) {  // and set again while open
+            LineSettings applied;
+            ASSERT_FALSE(port.set_line(asked, applied));
+            EXPECT_EQ(2400u, applied.baud);
+            EXPECT_EQ(2, applied.stop_bits);
+            EXPECT_EQ('N', applied.parity);  // kept by the pseudo-terminal
+            EXPECT_EQ(8, applied.data_bits);
+            EXPECT_FALSE(port.set_line(asked));
+        }
+        termios t{};
+        ASSERT_EQ(0, ::tcgetattr(port.native_handle(), &t));
+        EXPECT_EQ(speed_t(B2400), ::cfgetospeed(&t));
+        EXPECT_EQ(0u, t.c_lflag & (ICANON | ECHO));
+        std::size_t written = 0;
+        ASSERT_FALSE(port.write("AT\r", 3, written));
+        EXPECT_EQ("AT\r", pair.read_exact(3));
+        ASSERT_TRUE(pair.write("OK\r"));
+        EXPECT_EQ("OK\r", ReadExact(port, 3));
+    }
+}
+
+// What a pseudo-terminal cannot take never hides a setting that is wrong on any device.
+TEST_F(PortOnPty, RefusedFramingStillRefusesAnUnknownSpeed) {
+    ASSERT_FALSE(port.set_line({2400, 'E', 7, 1}));
+    LineSettings applied{1, 'X', 5, 2};
+    EXPECT_EQ(std::errc::invalid_argument, port.set_line({14400, 'E', 7, 1}, applied));
+    EXPECT_EQ(1u, applied.baud);  // untouched by a failure
+    LineSettings back;
+    ASSERT_FALSE(port.get_line(back));
+    EXPECT_EQ(2400u, back.baud);
+    // 8 data bits without parity are the pseudo-terminal's own: asked for, they are all there is.
+    ASSERT_FALSE(port.set_line({2400, 'N', 8, 1}, applied));
+    EXPECT_EQ('N', applied.parity);
+    EXPECT_EQ(8, applied.data_bits);
+    EXPECT_EQ(1, applied.stop_bits);
+}
+
 TEST_F(PortOnPty, FlushInputDiscardsWhatArrived) {
     ASSERT_FALSE(port.set_line({9600, 'N', 8, 1}));
     ASSERT_TRUE(pair.write("stale"));

@@ -39,6 +39,11 @@ class LineClient {
         buffer_.clear();
     }
     bool ok() const { return fd_ >= 0; }
+    // Whether the line has been hung up under this descriptor (as a lost carrier shows).
+    bool HungUp() const {
+        pollfd p{fd_, 0, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+    }
 
     void Write(std::string_view bytes) {
         std::size_t off = 0;

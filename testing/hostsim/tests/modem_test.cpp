@@ -30,6 +30,8 @@ std::vector<ModemCase> Cases() {
         .OnDial("9W5551,234", DialOutcome::Connect("1200"));
     ModemScript redial;
     redial.OnDial("5551234", DialOutcome::Busy()).OnDial("5551234", DialOutcome::Connect(""));
+    ModemScript cycled = redial;
+    cycled.CycleOutcomes();
     ModemScript refusing;
     refusing.OnCommand("AT&K3", ModemReply::kError).OnCommand("atx4", ModemReply::kSilent);
     ModemScript only;  // accepts its scripted lines only, "~" ones among them
@@ -58,10 +60,22 @@ std::vector<ModemCase> Cases() {
           {"AT*\r", "AT*\r\r\nERROR\r\n"},
           {"ATZ&F\r", "ATZ&F\r\r\nOK\r\n"},
           {"ATDT5551234;\r", "ATDT5551234;\r\r\nOK\r\n"},
-          {"ATDT5557777\r", "ATDT5557777\r\r\nNO CARRIER\r\n"}}},
+          {"ATDT5557777\r", "ATDT5557777\r\r\nNO CARRIER\r\n"},
+          // What comes before "AT" on a line is no part of the command (a caller's EOT ahead
+          // of its modem escape, say).
+          {"\x04+++ATH\r", "\x04+++ATH\r\r\nOK\r\n"},
+          {"xyz\r", "xyz\r"}}},
         {"queued outcomes",
          redial,
          {{"ATDT5551234\r", "ATDT5551234\r\r\nBUSY\r\n"},
+          {"ATDT5551234\r", "ATDT5551234\r\r\nCONNECT\r\n"}}},
+        {"cycled outcomes",
+         cycled,
+         {{"ATDT5551234\r", "ATDT5551234\r\r\nBUSY\r\n"},
+          {"ATDT5551234\r", "ATDT5551234\r\r\nCONNECT\r\n"},
+          {"+++", "\r\nOK\r\n"},
+          {"ATH\r", "ATH\r\r\nOK\r\n"},
+          {"ATDT5551234\r", "ATDT5551234\r\r\nBUSY\r\n"},
           {"ATDT5551234\r", "ATDT5551234\r\r\nCONNECT\r\n"}}},
         {"scripted replies",
          refusing,
@@ -91,7 +105,7 @@ TEST_P(ModemDialogue, AnswersAsScripted) {
     EXPECT_TRUE(sim.failure().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModemDialogue, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Cases, ModemDialogue, ::testing::Range(0, 7));
 
 TEST(Modem, DialledNumbersAndCommandsAreLogged) {
     ModemScript modem;
@@ -202,6 +216,74 @@ TEST(Modem, HostHangUpReportsNoCarrier) {
     EXPECT_EQ(line.ReadUntil("NO CARRIER\r\n"), "\r\nCONNECT 2400\r\nBYE\r\nNO CARRIER\r\n");
     ASSERT_TRUE(sim.WaitIdle());
     EXPECT_FALSE(sim.carrier());
+}
+
+// A line used all day: a new call follows every kind of hang-up, the caller's (closing the line,
+// or "+++" and "ATH"), the host's, a carrier that goes, and a busy number.
+TEST(Modem, CallAfterCallWhicheverSideHangsUp) {
+    HostScript caller;
+    caller.Send("HELLO").ExpectHangUp();
+    HostScript host;
+    host.Send("BYE").HangUp();
+    HostScript lost;
+    lost.Send("GONE").DropCarrier();
+    ModemScript modem;
+    modem.Echo(false).CycleOutcomes();
+    modem.OnOtherDial(DialOutcome::Connect("2400"), caller)
+        .OnOtherDial(DialOutcome::Connect("2400"), caller)
+        .OnOtherDial(DialOutcome::Connect("2400"), host)
+        .OnOtherDial(DialOutcome::Connect("2400"), lost)
+        .OnOtherDial(DialOutcome::Busy());
+    Simulator sim;
+    ASSERT_TRUE(sim.StartModem(modem));
+    LineClient line(sim.slave_path());
+    int hosts = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The caller hangs up by closing the line.
+        line.Write("ATDT1\r");
+        EXPECT_EQ(line.ReadUntil("HELLO"), "\r\nCONNECT 2400\r\nHELLO");
+        line.Close();
+        ASSERT_TRUE(sim.WaitHostsEnded(++hosts));
+        ASSERT_TRUE(line.Open());
+        // The caller hangs up with its modem escape and "ATH".
+        line.Write("ATDT1\r");
+        EXPECT_EQ(line.ReadUntil("HELLO"), "\r\nCONNECT 2400\r\nHELLO");
+        line.Write("+++");
+        EXPECT_EQ(line.ReadUntil("OK\r\n"), "\r\nOK\r\n");
+        line.Write("ATH\r");
+        EXPECT_EQ(line.ReadUntil("OK\r\n"), "\r\nOK\r\n");
+        ASSERT_TRUE(sim.WaitHostsEnded(++hosts));
+        // The host hangs up.
+        line.Write("ATDT1\r");
+        EXPECT_EQ(line.ReadUntil("NO CARRIER\r\n"), "\r\nCONNECT 2400\r\nBYE\r\nNO CARRIER\r\n");
+        ASSERT_TRUE(sim.WaitHostsEnded(++hosts));
+        ASSERT_TRUE(sim.WaitIdle());
+        EXPECT_FALSE(sim.carrier());
+        // The carrier goes: the near end sees it as a serial port shows a lost carrier, when
+        // the system lets the simulator hang a terminal up.
+        line.Write("ATDT1\r");
+        EXPECT_EQ(line.ReadUntil("NO CARRIER\r\n"), "\r\nCONNECT 2400\r\nGONE\r\nNO CARRIER\r\n");
+        ASSERT_TRUE(sim.WaitHostsEnded(++hosts));
+        ASSERT_TRUE(sim.WaitIdle());
+        EXPECT_FALSE(sim.carrier());
+        if (sim.log().HasEvent("near end hung up")) {
+            EXPECT_TRUE(line.HungUp());
+        }
+        ASSERT_TRUE(line.Open());
+        // A busy number, and the caller's "ATH" in command mode.
+        line.Write("ATDT1\r");
+        EXPECT_EQ(line.ReadUntil("BUSY\r\n"), "\r\nBUSY\r\n");
+        line.Write("ATH\r");
+        EXPECT_EQ(line.ReadUntil("OK\r\n"), "\r\nOK\r\n");
+    }
+    EXPECT_EQ(sim.failure(), "");
+    EXPECT_EQ(sim.hosts_ended(), 12);
+    // A hang-up gives a pseudo-terminal the system's first settings; the line is raw again.
+    line.Write("AT\r");
+    EXPECT_EQ(line.ReadUntil("OK\r\n"), "\r\nOK\r\n");
+    ASSERT_TRUE(sim.WaitIdle());
+    EXPECT_EQ(line.Drain(), "");
 }
 
 TEST(Modem, AutoAnswerRingsAndHandsTheCallToTheHost) {

@@ -17,11 +17,15 @@ struct SampleHostTest : SampleInstallationTest {
     hostsim::Simulator simulator;
 
     void Start(hostsim::HostScript host) {
+        hostsim::ModemScript modem;
+        modem.OnOtherDial(hostsim::DialOutcome::Connect("2400"), std::move(host));
+        Start(std::move(modem));
+    }
+    // A modem of the test's own (its dial outcomes call after call).
+    void Start(hostsim::ModemScript modem) {
         ASSERT_TRUE(simulator.ok()) << simulator.error();
         serial::set_port_path(1, simulator.slave_path());
         win32::clock::set_manual_wait_hook([this] { simulator.WaitIdle(); });
-        hostsim::ModemScript modem;
-        modem.OnOtherDial(hostsim::DialOutcome::Connect("2400"), std::move(host));
         ASSERT_TRUE(simulator.StartModem(std::move(modem)));
     }
     void TearDown() override {
