@@ -14,12 +14,14 @@
 #include "review/batch_listing.h"
 #include "runtime/engine_globals.h"
 #include "sample_engine.h"
+#include "floor.h"
 
 namespace {
 
 using zov::bench::Folder;
 
-// The data file of card type "L" (processor letter), its base name.
+// The data file of card type "L" (processor letter), its base name. Each record has its own
+// approval code and reply, as a day's batch has.
 std::string DataFile(int records) {
     const std::string base = Folder() + "LST" + std::to_string(records);
     std::ofstream out(base + "L.000", std::ios::binary);
@@ -29,7 +31,7 @@ std::string DataFile(int records) {
             << "\",\"1227\",\"12.34\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
                "\"\",\"\","
                "\"\",\"\",\"\",\"\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED "
-               "123456\",\"A\",\"\",\"\"\r\n";
+            << 100000 + i % 900000 << " REF " << 700000 + i << "\",\"A\",\"\",\"\"\r\n";
     return base;
 }
 
@@ -127,7 +129,8 @@ void BM_SplitFloor(benchmark::State& state, void (*request)()) {
     std::array<std::string, 28> items;
     for (auto _ : state)
         for (int pass = 0; pass < passes; ++pass) SplitPass(name, items);
-    state.counters["passes"] = passes;
+    // A label, not a counter: every run of a program must carry the same counters.
+    state.SetLabel("passes=" + std::to_string(passes));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_CAPTURE(BM_SplitFloor, totals, TotalsRequest)
@@ -142,6 +145,7 @@ BENCHMARK_CAPTURE(BM_SplitFloor, detail, DetailRequest)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TotalsListing(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SplitFloor/totals", "3x");
     const std::string base = DataFile(static_cast<int>(state.range(0)));
     Engine(base);
     auto& g = zov::G();
@@ -161,6 +165,7 @@ void BM_TotalsListing(benchmark::State& state) {
 BENCHMARK(BM_TotalsListing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DetailListing(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SplitFloor/detail", "3x,linear");
     const std::string base = DataFile(static_cast<int>(state.range(0)));
     Engine(base);
     auto& g = zov::G();

@@ -11,6 +11,7 @@
 #include "program/record_line.h"
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
+#include "floor.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void WriteFiles(std::int64_t n) {
 }
 
 void Engine(std::int64_t n) {
+    zov::bench::InitialisedEngine();
     auto& g = zov::G();
     g.FileDirectory = Dir();
     g.InboundFileName = Group(n);
@@ -51,6 +53,7 @@ void Engine(std::int64_t n) {
 }
 
 void BM_RecoveryCheck(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorTwoReadLoops", "3x,linear");
     const std::int64_t n = state.range(0);
     WriteFiles(n);
     Engine(n);

@@ -11,6 +11,7 @@
 #include "program/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
+#include "floor.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void Entry(char entry) {
 }
 
 void BM_TransferFileOf100000(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorTransferLines", "3x");
     FreshEngine();
     for (auto _ : state) {
         Entry('0');

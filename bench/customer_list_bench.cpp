@@ -8,6 +8,7 @@
 #include <string>
 
 #include "form/form_view.h"
+#include "floor.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ const CustomerFile& File() {
 }
 
 void BM_GetCustomerList(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_GetlineFloor", "3x");
     station::TransactionFormView view;
     view.m_lookups.customerPath = File().Path();
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
+#include "floor.h"
 
 namespace {
 
@@ -39,21 +40,21 @@ std::string DataFile(int records) {
         out << "\"C1\",\"41111111" << 10000000 + i
             << "\",\"2912\",\"12.34\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
                "\"\","
-               "\"\",\"\",\"\",\"\",\"\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED 123456\",\"A\","
-               "\"\",\"\"\r\n";
+               "\"\",\"\",\"\",\"\",\"\"\r\n\"12-26-2026\",\"10:00:00\",\"APPROVED "
+            << 100000 + i % 900000 << " REF " << 700000 + i << "\",\"A\",\"\",\"\"\r\n";
     return base;
 }
 
 // An engine initialised on a copy of the sample installation, its data files named after base.
 void Engine(const std::string& base) {
-    static const bool initialised = zov::bench::LoadSampleEngine(Folder());
-    if (!initialised) std::abort();
+    zov::bench::InitialisedEngine();
     auto& g = zov::G();
     g.DataFileBase = base;
     g.DataFileLetters = "A" + std::string(11, ' ');
 }
 
 void BM_RunTakingNoRecord(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_ReadWriteRecordFloor", "3x,linear");
     const std::string base = DataFile(static_cast<int>(state.range(0)));
     Engine(base);
     auto& g = zov::G();

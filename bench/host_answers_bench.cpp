@@ -12,6 +12,8 @@
 #include "hostmsg/transaction_snapshots.h"
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
+#include "floor.h"
+#include "sample_engine.h"
 
 namespace {
 
@@ -36,9 +38,10 @@ Str Reply(int answers) {
 }
 
 void BM_EntryCAnswers(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_PlainAnswerSplit", "3x");
     const int answers = static_cast<int>(state.range(0));
-    zov::ResetEngineGlobals();
-    zov::LibraryAttach();
+    // Bare globals: the entry reads no setting of an installation.
+    zov::bench::FreshGlobals();
     auto& g = zov::G();
     const Str reply = Reply(answers);
     // Each pass needs the table filled again; the pass alone is timed, by a clock read on each

@@ -16,6 +16,7 @@
 #include "serial/port.h"
 #include "serial/port_names.h"
 #include "serial/pty_pair.h"
+#include "floor.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class Host {
 };
 
 void BM_HostSessionExchange(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_PlainLoopExchange", "3x");
     zov::ResetEngineGlobals();
     zov::LibraryAttach();
     Host host;

@@ -11,6 +11,7 @@
 #include "hostmsg/host_message_step.h"
 #include "runtime/engine_globals.h"
 #include "sample_engine.h"
+#include "floor.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void BM_HostMessageDefaultEntry(benchmark::State& state) {
     if (DefaultEntry().empty() || zov::G().ProgramChain.rfind("C AC", 0) != 0)
         state.SkipWithError("no message was queued");
     for (auto _ : state) benchmark::DoNotOptimize(DefaultEntry().data());
-    state.SetLabel(Str(1, Processor(state)));
+    zov::bench::AgainstFloor(state, "BM_HostMessageBuild", "3x", Str(1, Processor(state)));
 }
 
 void BM_HostMessageBuild(benchmark::State& state) {
@@ -112,7 +113,7 @@ void BM_HostMessageBuild(benchmark::State& state) {
     }
     if (next == 0 || ready[next - 1].a.MessageText != golden)
         state.SkipWithError("the build differs from the default entry");
-    state.SetLabel(Str(1, Processor(state)));
+    zov::bench::AgainstFloor(state, "BM_HostMessageConcatenation", "3x", Str(1, Processor(state)));
 }
 
 // C's fixed-width message has no separator between its fields, so its pieces are cut where the

@@ -9,6 +9,7 @@
 
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
+#include "floor.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void FreshEngine() {
 }
 
 void BM_NumberedFileWrite(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorOfstreamWrite", "3x");
     FreshEngine();
     zov::Str name = zov::G().DataDirectory + "written.txt";
     for (auto _ : state) {
@@ -62,6 +64,7 @@ void BM_FloorOfstreamWrite(benchmark::State& state) {
 BENCHMARK(BM_FloorOfstreamWrite)->Unit(benchmark::kMillisecond);
 
 void BM_NumberedFileReadItem(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorGetline", "3x");
     FreshEngine();
     for (auto _ : state) {
         std::int32_t mode = zov::kOpenRead, number = 0, status = 0;
@@ -81,6 +84,7 @@ void BM_NumberedFileReadItem(benchmark::State& state) {
 BENCHMARK(BM_NumberedFileReadItem)->Unit(benchmark::kMillisecond);
 
 void BM_NumberedFileReadNextLine(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorGetline", "3x");
     FreshEngine();
     for (auto _ : state) {
         zov::Str name = LinesFile(), line;

@@ -9,6 +9,7 @@
 
 #include "hostmsg/processor_field.h"
 #include "runtime/engine_globals.h"
+#include "floor.h"
 
 namespace {
 
@@ -464,7 +465,7 @@ void BM_ProcessorField(benchmark::State& state) {
         zov::BuildProcessorField(a);
         benchmark::DoNotOptimize(a.FieldText.data());
     }
-    state.SetLabel(c.processor);
+    zov::bench::AgainstFloor(state, "BM_ProcessorFieldHandPacker", "3x", c.processor);
 }
 
 void BM_ProcessorFieldHandPacker(benchmark::State& state) {

@@ -13,6 +13,7 @@
 
 #include "jet/jet.h"
 #include "purchase/purchase_database.h"
+#include "floor.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ const std::string& Database() {
 }
 
 void BM_PurchaseGetRecordInOrder(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_PurchaseOrderedScanFloor", "3x");
     station::CPurchaseDatabase db;
     if (db.Open(Database()) != 0) {
         state.SkipWithError("the database did not open");

@@ -9,6 +9,7 @@
 
 #include "program/record_line.h"
 #include "runtime/engine_globals.h"
+#include "floor.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ const std::vector<std::string>& Lines() {
 }
 
 void BM_RecordParse(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorQuotedSplit", "3x");
     const auto& lines = Lines();
     auto& g = zov::G();
     for (auto _ : state) {
@@ -103,6 +105,7 @@ void BM_FloorQuotedSplit(benchmark::State& state) {
 BENCHMARK(BM_FloorQuotedSplit)->Unit(benchmark::kMillisecond);
 
 void BM_RecordCompose(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorQuotedJoin", "3x");
     const auto& records = Records();
     Lines();
     auto& g = zov::G();

@@ -7,11 +7,14 @@
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
 #include "zovdll32.h"
+#include "floor.h"
+#include "sample_engine.h"
 
 namespace {
 
 void BM_PortOverrideRequest(benchmark::State& state) {
-    zov::LibraryAttach();
+    zov::bench::AgainstFloor(state, "BM_FloorCopyRequest", "3x");
+    zov::bench::FreshGlobals();
     zov::G().EngineInitialized = 1;  // the port override itself, not an initialisation run
     std::string text = "\"W2\",\"COM3\"";
     for (auto _ : state) {

@@ -1,11 +1,13 @@
 #pragma once
-// An engine initialised once ("I1") on a copy of the sample installation in a folder of its own,
-// removed at the end of the run. Benchmarks write their data files into the folder.
+// An engine loaded afresh ("I1") on a copy of the sample installation in a folder of its own,
+// removed at the end of the run, at the start of each benchmark: no figure depends on what the
+// benchmarks before it left. Benchmarks write their data files into the folder.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "interface/request_entry.h"
+#include "runtime/numbered_files.h"
 #include "runtime/engine_globals.h"
 #include "zovdll32.h"
 
@@ -22,6 +24,18 @@ inline const std::string& Folder() {
     return path;
 }
 
+// The engine's files closed and its globals built anew, as a library loaded afresh in the
+// working directory, which is its program directory.
+inline void FreshGlobals() {
+    for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) {
+        std::int32_t number = n;
+        FileClose(number);
+    }
+    ResetEngineGlobals();
+    while (LibraryAttachCount() > 0) LibraryDetach();
+    LibraryAttach();
+}
+
 // Copies the sample installation into folder, makes it the working directory and loads the
 // library afresh there with "I1"; false when "I1" failed.
 inline bool LoadSampleEngine(const std::string& folder) {
@@ -29,10 +43,7 @@ inline bool LoadSampleEngine(const std::string& folder) {
         std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
                                    std::filesystem::copy_options::overwrite_existing);
     std::filesystem::current_path(folder);
-    // A library loaded afresh here: its program directory is this folder.
-    ResetEngineGlobals();
-    while (LibraryAttachCount() > 0) LibraryDetach();
-    LibraryAttach();
+    FreshGlobals();
     std::string text = "I1";
     ZQREQUEST r{};
     r.lpszRequestString = text.c_str();
@@ -42,8 +53,7 @@ inline bool LoadSampleEngine(const std::string& folder) {
 }
 
 inline void InitialisedEngine() {
-    static const bool initialised = LoadSampleEngine(Folder());
-    if (!initialised) std::abort();
+    if (!LoadSampleEngine(Folder())) std::abort();
 }
 
 }  // namespace zov::bench

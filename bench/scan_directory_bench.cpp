@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installation.h"
+#include "floor.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const std::string& Tree() {
 }
 
 void BM_ScanDirectory(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FtsWalk", "1.5x");
     const std::string& root = Tree();
     for (auto _ : state) {
         std::vector<migrwiz::FoundInstallation> found;

@@ -20,6 +20,7 @@
 #include "runtime/engine_globals.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
+#include "floor.h"
 
 namespace {
 
@@ -326,6 +327,10 @@ void BM_SettleLayout(benchmark::State& state, char processor, bool tables) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kTransactions);
+    if (tables)
+        zov::bench::AgainstFloor(state, processor == 'D' ? "BM_SettleLayout/d_hand_written"
+                                                         : "BM_SettleLayout/g_hand_written",
+                                 "3x");
 }
 
 BENCHMARK_CAPTURE(BM_SettleLayout, d_tables, 'D', true)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
+#include "floor.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32
 }
 
 void Engine(char processor) {
-    static const bool initialised = zov::bench::LoadSampleEngine(Folder());
-    if (!initialised) std::abort();
+    zov::bench::InitialisedEngine();
     zov::SettleReview() = &SplitReview;
     auto& g = zov::G();
     g.SettleProcessorLetters[4] = processor;
@@ -120,6 +120,10 @@ void Fresh(int records) {
 }
 
 void BM_SettleRecords(benchmark::State& state, char processor) {
+    // The pass's cost is spread over the steps its records take: judged by its growth alone.
+    zov::bench::AgainstFloor(state, processor == '0' ? "BM_SettleRecordsFloor/zero"
+                                                     : "BM_SettleRecordsFloor/nine",
+                             "linear");
     Engine(processor);
     const int records = static_cast<int>(state.range(0));
     const std::string upload = zov::G().SetBasePath + zov::MsgText(501);

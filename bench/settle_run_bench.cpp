@@ -21,6 +21,7 @@
 #include "runtime/messages.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
+#include "floor.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ void SplitReview(zov::Str& text1, std::int32_t& count, zov::Str& net, std::int32
 }
 
 void Engine() {
-    static const bool initialised = zov::bench::LoadSampleEngine(Folder());
-    if (!initialised) std::abort();
+    zov::bench::InitialisedEngine();
     zov::SettleReview() = &SplitReview;
     auto& g = zov::G();
     g.SettleProcessorLetters[4] = 'G';
@@ -116,6 +116,7 @@ void Fresh(int records) {
 }
 
 void BM_SettleRun(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SettleFloor", "3x,linear");
     Engine();
     const int records = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "devices/signature.h"
 #include "runtime/engine_globals.h"
 #include "runtime/printer.h"
+#include "floor.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ std::string Payload() {
 }
 
 void BM_SignatureConvertAndPrint(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_PlainLineRaster", "3x");
     zov::ResetEngineGlobals();
     auto& g = zov::G();
     const std::string payload = Payload();

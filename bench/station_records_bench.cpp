@@ -15,6 +15,7 @@
 #include "shell/pending_view.h"
 #include "shell/station_strings.h"
 #include "win32/resource_module.h"
+#include "floor.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ std::unique_ptr<station::CPageSet> CreditPages() {
 }
 
 void BM_StationListRows(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_StationListFloor", "3x");
     win32::load_module(station::kResourceModuleName, ZOV_STATION_DATA_DIR "/vandrell.dll");
     station::PendingView view;
     view.pageSets[0] = CreditPages();

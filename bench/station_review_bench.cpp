@@ -23,6 +23,7 @@
 #include "shell/station_strings.h"
 #include "win32/clock.h"
 #include "win32/resource_module.h"
+#include "floor.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ struct CreditView : station::PendingView {
 };
 
 void BM_SettledSearch(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_SettledSearchFloor", "3x");
     win32::load_module(station::kResourceModuleName, ZOV_STATION_DATA_DIR "/vandrell.dll");
     win32::clock::use_manual({1997, 12, 23, 10, 0, 0, 2});
     CreditView view;
@@ -155,6 +157,7 @@ void BM_SettledSearchFloor(benchmark::State& state) {
 BENCHMARK(BM_SettledSearchFloor)->Unit(benchmark::kMillisecond);
 
 void BM_RewriteDataFile(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_RewriteDataFileFloor", "3x");
     const std::string file = (Data().dir / "vandrela.000").string();
     std::ifstream in(file, std::ios::binary);
     std::string line;
@@ -192,6 +195,7 @@ void BM_RewriteDataFileFloor(benchmark::State& state) {
 BENCHMARK(BM_RewriteDataFileFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ExportTable(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_ExportTableFloor", "3x");
     win32::load_module(station::kResourceModuleName, ZOV_STATION_DATA_DIR "/vandrell.dll");
     CreditView view;
     view.pageSets[0] = Pages();

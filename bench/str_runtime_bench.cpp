@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/str_runtime.h"
+#include "floor.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::vector<std::string> Lines() {
 
 // Cut the fourth item out of each line and add up its value.
 void BM_StrRuntimeFields(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_FloorStdStringFields", "3x");
     const auto lines = Lines();
     const zov::Str quote = "\",\"";
     for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include "runtime/messages.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
+#include "floor.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void Engine(const std::string& base) {
 }
 
 void BM_TransactionUpdate(benchmark::State& state) {
+    zov::bench::AgainstFloor(state, "BM_PlainCopy", "3x,linear");
     const std::string base = DataFile(static_cast<int>(state.range(0)));
     Engine(base);
     for (auto _ : state) {
