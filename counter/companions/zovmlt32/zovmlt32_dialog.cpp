@@ -13,6 +13,7 @@
 #include "win32/last_error.h"
 #include "win32/message_box.h"
 #include "win32/process.h"
+#include "win32/request_files.h"
 #include "win32/resource_module.h"
 #include "win32/string_table.h"
 #include "win32/text_format.h"
@@ -213,6 +214,9 @@ void CZovmlt32Dlg::OnInitialize() {
         win32::message_box(0, LoadText(kStringInitFailed), kTitle, win32::kMbOk);
         return;
     }
+    // The web controls and stations that put requests there share it through its group; a
+    // directory that cannot be made is the engine's to report at its first pass.
+    (void)win32::prepare_request_directory(win32::map_file_name(values_.requestDir));
     initialized_ = true;
     view_->ShowInitialized();
     view_->Focus(kHelp);

@@ -14,6 +14,7 @@
 #include "pipeline/pipeline.h"
 #include "win32/clock.h"
 #include "win32/file_names.h"
+#include "win32/request_files.h"
 
 namespace zovpay {
 namespace {
@@ -378,20 +379,11 @@ int CZOVTx::WriteRequest(const std::string& request, const CContextWrapper& sett
     // A stale answer of this number must not be read as the answer to this request.
     ::unlink(win32::map_file_name(AnswerFileName(settings.requestDir, number)).c_str());
     const std::string path = win32::map_file_name(RequestFileName(settings.requestDir, number));
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_SYNC | O_CLOEXEC, 0660);
-    bool ok = fd >= 0 && ::fchmod(fd, 0660) == 0;
     std::string bytes;
     for (char16_t unit : com::ToUtf16(request)) bytes += static_cast<char>(unit & 0xFF);
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok) {
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    if (!win32::prepare_request_directory(dir.empty() ? "." : dir) ||
+        !win32::write_request_file(path, bytes)) {
         pool_->ReleaseNumber(number);
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "win32/clock.h"
+#include "win32/request_files.h"
 
 namespace zovpay {
 namespace {
@@ -88,9 +89,10 @@ int RequestNumberPool::TakeNumber() {
     std::lock_guard lock(mutex_);
     for (int n = 1; n <= 999; ++n) {
         if (held_.count(n)) continue;
-        const int fd = ::open(LockPath(n).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(LockPath(n).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) continue;
-        ::fchmod(fd, 0660);  // the processes of one group share the numbers
+        // The processes that share the request files share their numbers.
+        win32::share_request_file(fd);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !Usable(fd)) {
             ::close(fd);
             continue;

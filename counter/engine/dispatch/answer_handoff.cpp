@@ -12,6 +12,7 @@
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"
+#include "win32/request_files.h"
 
 namespace zov {
 namespace {
@@ -62,8 +63,10 @@ Str BeginAnswerFile(const Str& answerName) {
 void EndAnswerFile(const Str& workName, const Str& answerName) {
     if (workName.empty()) return;
     std::error_code ec;
-    if (!std::filesystem::exists(win32::map_file_name(workName), ec)) return;
-    if (!FileReplace(workName, ResolvedName(answerName))) {
+    const std::string work = win32::map_file_name(workName);
+    if (!std::filesystem::exists(work, ec)) return;
+    // The program that put the request reads the answer, perhaps as another user of the group.
+    if (!win32::share_request_file(work) || !FileReplace(workName, ResolvedName(answerName))) {
         std::filesystem::remove(win32::map_file_name(workName), ec);
         ShowStatus("ANSWER NOT WRITTEN:" + answerName);
     }

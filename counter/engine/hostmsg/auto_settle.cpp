@@ -153,7 +153,8 @@ void CopyRecords(const Str& file, bool skipStamp, bool archiving, std::int32_t c
 }
 
 // A new month: the totals file keeps its records without their date, time and reply (none in a
-// new year), and the monthly file ConfigNumber5 years back goes.
+// new year), and the monthly file that the merchant line's field 5 (MerchantField5Value) names,
+// the year digit that many years on, goes.
 void MonthEnd(const Str& name, const Str& todayKey, const Str& stampKey) {
     EngineGlobals& g = G();
     const bool yearChanged = StrLeft(todayKey, 2) != StrLeft(stampKey, 2);
@@ -189,8 +190,9 @@ void MonthEnd(const Str& name, const Str& todayKey, const Str& stampKey) {
         }
     }
     // A multiple of 10 names the archive just written: it stays.
-    if (g.ConfigNumber5 % 10 != 0) {
-        const std::int64_t sum = std::int64_t{StrValInt(StrMid(todayKey, 2, 1))} + g.ConfigNumber5;
+    if (g.MerchantField5Value % 10 != 0) {
+        const std::int64_t sum =
+            std::int64_t{StrValInt(StrMid(todayKey, 2, 1))} + g.MerchantField5Value;
         const Str old = name.substr(0, p) + PointText() +
                         std::to_string((sum < 0 ? -sum : sum) % 10) + StrRight(g.MonthSuffix, 2);
         DeleteFileRetry(old);

@@ -34,7 +34,7 @@ void AutoSettleSwitch(std::int32_t& autoSwitch);
 // the monthly archive (the name up to its extension point + MonthSuffix); modes 0 and 2 keep
 // every record; the archiving modes leave the old file under the name up to its extension point
 // + the text of 536. A month change also renews the totals file (empty in a new year) and, with
-// ConfigNumber5, deletes an old monthly file. A missing file is created with today's stamp.
+// MerchantField5Value, deletes an old monthly file. A missing file is created with today's stamp.
 // Nothing is rewritten while NoWriteMode is set.
 void ApplyStoredAnswers(std::int32_t& mode, Str& fileName);
 

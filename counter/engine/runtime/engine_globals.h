@@ -398,9 +398,9 @@ struct EngineGlobals {
                  MenuMainEscBarred = 0, EchoFlag = 0;
     std::shared_ptr<struct MenuRunnerState> MenuRunnerModule;  // created on first use
     // Automatic settlement check: -1 once a settlement is found due, 1 after the clerk was told,
-    // 0 otherwise (it lives for the library's life); the years a monthly data file is kept.
-    // Nothing sets ConfigNumber5 yet: 0, monthly files are kept.
-    std::int32_t AutoSettleState = 0, ConfigNumber5 = 0;
+    // 0 otherwise (it lives for the library's life). The month-end deletion of an old monthly
+    // file reads the merchant line's field 5 (MerchantField5Value).
+    std::int32_t AutoSettleState = 0;
 
     // Merchant rotation: the merchant being worked, the set file to go back to (empty while no
     // rotation is under way) and the clock hour + 1 of the last completed walk.

@@ -3,6 +3,7 @@
 #include "dispatch/answer_handoff.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -165,6 +166,20 @@ TEST_F(HandOffTest, AnswersReplaceTheFileInOneStep) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ("\"EARLIER\"", lines[0]);
     EXPECT_FALSE(Exists("hand.off~"));
+}
+
+// The program that put the request may be another user of the group; nobody else reads it.
+TEST_F(HandOffTest, AnswerFileIsOwnerAndGroupNeverOthers) {
+    auto& g = G();
+    g.ExchangeKind = 1;
+    Write("hand.off", "\"EARLIER\"\r\n");
+    ::chmod((root + "hand.off").c_str(), 0666);
+    g.AnswerText = "DONE";
+    Deliver(1);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat((root + "hand.off").c_str(), &st));
+    EXPECT_EQ(0660u, st.st_mode & 07777u);
+    EXPECT_EQ(::getegid(), st.st_gid);
 }
 
 }  // namespace

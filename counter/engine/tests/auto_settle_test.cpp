@@ -179,7 +179,7 @@ TEST_F(AutoSettleTest, AMonthEndKeepsTheArchiveJustWrittenAndDeletesOnlyAnOlderM
     g.TodayText = "02-01-2027";
     for (const std::int32_t keep : {1, 10}) {
         SCOPED_TRACE(keep);
-        g.ConfigNumber5 = keep;
+        g.MerchantField5Value = keep;  // merchant line field 5
         Write("data/VANV.802", "old\n");
         Write("data/VANV.702", "archive\n");
         Write(kFile, "\"01-31-2027\"\n" + Sale("1.00"));

@@ -107,7 +107,6 @@ TEST_F(SetFileLineTest, MerchantLineModesAndMainPassOnlyFields) {
     EXPECT_EQ(g.ExchangeKind, 3);
     EXPECT_EQ(g.InboundFileName, "IN.TXT");
     EXPECT_EQ(g.DataDirectory, "DATA");
-
     // The companion file 508 gives the name and address but none of the main-pass fields.
     g.InboundFileName = "KEPT";
     Record("OTHER", {{3, "NEW.TXT"}, {8, "0"}});
@@ -119,6 +118,18 @@ TEST_F(SetFileLineTest, MerchantLineModesAndMainPassOnlyFields) {
     Record("THIRD", {});
     TakeMerchantLine(kPassCompanionBefore, kLoadStartup);
     EXPECT_EQ(Setting(1), "OTHER");
+
+    // Field 5 reaches the month end's deletion of an old monthly file; 8 is told apart.
+    const struct {
+        const char* text;
+        std::int32_t value, not8;
+    } fives[] = {{"1", 1, -1}, {"8", 8, 0}, {"", 0, -1}};
+    for (const auto& c : fives) {
+        Record("SHOP", {{5, c.text}});
+        TakeMerchantLine(kPassMain, kLoadStartup);
+        EXPECT_EQ(g.MerchantField5Value, c.value) << c.text;
+        EXPECT_EQ(g.MerchantField5Not8, c.not8) << c.text;
+    }
 }
 
 TEST_F(SetFileLineTest, FormatLineProcessorLettersAndCompanionField) {

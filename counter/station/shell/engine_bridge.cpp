@@ -14,8 +14,8 @@
 #include "shell/station_ui.h"
 #include "shell/station_view.h"
 #include "win32/clock.h"
-#include "win32/durable_file.h"
 #include "win32/file_names.h"
+#include "win32/request_files.h"
 
 namespace station {
 namespace {
@@ -168,7 +168,9 @@ int CZOVgui32App::SendByRequestFile(ZQREQUEST* block) {
         }
     }
     content += S(kEndText);
-    if (!win32::replace_file_durably(requestPath, content)) {
+    const std::string requestDir = requestPath.substr(0, requestPath.rfind('/') + 1);
+    if (!win32::prepare_request_directory(requestDir.empty() ? "." : requestDir) ||
+        !win32::write_request_file(requestPath, content)) {
         StationMessageBox(kCannotCreate, win32::kMbOk | win32::kMbIconWarning);
         return kRequestFileFailure;
     }

@@ -117,6 +117,7 @@ struct ClientStationTest : StationTest {
             return {"", 1};
         };
     }
+    std::vector<unsigned> requestModes;
     fs::path RequestFile() const { return share / "vandr007.req"; }
     fs::path AnswerFile() const { return share / "vandr007.ans"; }
     // A master that takes the request (keeping its text) and writes the answer file.
@@ -124,6 +125,7 @@ struct ClientStationTest : StationTest {
         master = [this, answerFile, taken] {
             if (!fs::exists(RequestFile())) return;
             if (taken) *taken = Read(RequestFile());
+            requestModes.push_back(static_cast<unsigned>(fs::status(RequestFile()).permissions()));
             fs::remove(RequestFile());
             Write(AnswerFile(), answerFile);
         };
@@ -154,6 +156,9 @@ TEST_F(ClientStationTest, RequestFileHoldsModeLinesRequestLineItemsAndEndText) {
               taken);
     EXPECT_FALSE(fs::exists(AnswerFile()));
     EXPECT_TRUE(requests.empty());
+    // The request holds the card number: owner and group (the master's user), never others.
+    EXPECT_EQ(std::vector<unsigned>{0660u}, requestModes);
+    EXPECT_EQ(0770u, static_cast<unsigned>(fs::status(share).permissions()));
 
     MasterAnswers("Y12345\r\n", &taken);
     EngineRequest query(RequestText({"UI", "11"}), 255, nullptr);

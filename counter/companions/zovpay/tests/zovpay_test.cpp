@@ -49,6 +49,7 @@ struct EngineStandIn {
     bool take = true, answerIt = true;
     std::vector<std::pair<std::string, std::string>> requests;  // file name, bytes
     std::vector<std::string> answersSeenBeforeRequest;
+    std::vector<unsigned> requestModes;
 
     void Poll() {
         if (!take) return;
@@ -58,6 +59,7 @@ struct EngineStandIn {
             ans.replace_extension(".ans");
             if (fs::exists(ans)) answersSeenBeforeRequest.push_back(ans.filename());
             requests.emplace_back(e.path().filename(), ReadFile(e.path()));
+            requestModes.push_back(static_cast<unsigned>(fs::status(e.path()).permissions()));
             fs::remove(e.path());
             if (answerIt) WriteFile(ans, answer);
         }
@@ -150,6 +152,9 @@ TEST_F(ZovPayTest, ASaleWritesTheGenericRequestAndTakesTheApproval) {
     EXPECT_EQ("AB1234Y", Text(*c, "Approval_Code"));
     EXPECT_TRUE(fs::is_empty(dir_));  // the answer was read and deleted
     EXPECT_EQ("", GetErrorDescription());
+    // The request holds the card number: owner and group (the engine's user), never others.
+    EXPECT_EQ(std::vector<unsigned>{0660u}, engine_.requestModes);
+    EXPECT_EQ(0770u, static_cast<unsigned>(fs::status(dir_).permissions()));
 }
 
 TEST_F(ZovPayTest, GenericLayoutsOfTheOtherKinds) {
