@@ -473,6 +473,7 @@ void DispatchRequest() {
                 std::int32_t number = s.savedCodeValue;
                 TxnCodeLookup(s.codeIndex, number);
                 if (s.codeIndex == 0) {
+                    s.engineRefused = 1;
                     step = Step::Reject;
                     break;
                 }
@@ -922,6 +923,7 @@ void DispatchRequest() {
 
             case Step::Refuse:
                 Refuse(g);
+                s.engineRefused = 1;
                 step = Step::T;
                 break;
 
@@ -939,7 +941,11 @@ void DispatchRequest() {
             case Step::Finish: {
                 g.TxnCodeNumber = s.savedCodeNumber;
                 const Str letter = AnswerVerdictLetter(g.ApprovedFlag);
-                if (StrLen(StrLTrim(g.AnswerText)) < 2) {
+                if (StrLen(StrLTrim(g.AnswerText)) < 2 && s.engineRefused != 0) {
+                    // The refusal message is the engine's own: read as a host reply it would
+                    // gain an address-verification word.
+                    g.AnswerText = letter + StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+                } else if (StrLen(StrLTrim(g.AnswerText)) < 2) {
                     Str reply, extra;
                     std::int32_t resultClass = g.ApprovedFlag != 0 ? -1 : 0;
                     InterpretHostResponse(reply, resultClass, extra);
@@ -965,6 +971,7 @@ void DispatchRequest() {
                     PublishAnswer(text, g.ApprovedFlag);
                 }
                 s.keptStatusText = g.ExtensionValue3;
+                s.engineRefused = 0;
                 g.ExtensionValue3.clear();
                 g.ExtensionValue3Length = 0;
                 g.SecondApprovalFlag = 0;
@@ -973,6 +980,7 @@ void DispatchRequest() {
             }
 
             case Step::EndOfRequest:
+                s.engineRefused = 0;
                 if ((g.SwitchGPos != 0 || g.EndOfRequestOption != 0) && g.ExchangeKind != 9) {
                     Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
                 } else if (g.ProgramChain.rfind("m ", 0) != 0) {

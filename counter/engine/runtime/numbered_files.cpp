@@ -867,6 +867,14 @@ void FileDateTime(const Str& name, std::int32_t (&record)[8]) {
     record[7] = attributes;
 }
 
+Str UnreadableFileFault(const Str& name) {
+    std::int32_t record[8] = {};
+    FileDateTime(name, record);
+    if (record[0] == 0) return " is missing";
+    if (record[7] & 0x10) return " is a folder";
+    return record[6] == 0 ? " is empty" : " cannot be read";
+}
+
 void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode) {
     Str path;
     ProgramPath(path);
