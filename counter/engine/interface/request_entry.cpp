@@ -281,12 +281,6 @@ int ProcessRequest(ZQREQUEST* r) {
         result = Initialise(cursor, isInit);
         if (isInit && g.EngineInitialized == 1) FinishLeftCloses();
         if (isInit) return Finish(r, result);
-        if (!InitialisationFault().empty()) {
-            // Run on a configuration that did not load, the request would answer from whatever
-            // was left of it: it is refused with the fault instead.
-            CopyAnswer(r, "N" + InitialisationFault());
-            return Finish(r, result);
-        }
     }
 
     if (std::strcmp(code, "W1") == 0 || std::strcmp(code, "W2") == 0 ||
@@ -305,6 +299,12 @@ int ProcessRequest(ZQREQUEST* r) {
         return answer;
     }
 
+    if (g.EngineInitialized != 1 && !InitialisationFault().empty()) {
+        // Run on a configuration that did not load, the request would answer from whatever was
+        // left of it: it is refused with the fault instead.
+        CopyAnswer(r, "N" + InitialisationFault());
+        return Finish(r, result);
+    }
     g.WorkString = request;
     std::int32_t fileNumber = 0, mode = 0;
     ReadRecord(fileNumber, mode);
