@@ -36,6 +36,13 @@ check "missing message file" 'rm VANDRELL.MSG' 'Message file .*VANDRELL.MSG is m
     'msg# ' '"I1"' "$sale"
 check "request after a missing message file" 'rm VANDRELL.MSG' \
     'answer: NMessage file .*VANDRELL.MSG is missing' 'msg# ' "$sale"
+long=$(printf '%9960s' '' | tr ' ' 'A')
+check "a 9,960-character fifth field" true 'answer: NINVALID REQUEST$' 'AVS' '"I1"' \
+    "\"C1\",\"4111111111111111\",\"1227\",\"1.00\",\"$long\""
+check "a field one longer than its form allows" true 'answer: NINVALID REQUEST$' '' '"I1"' \
+    '"C1","4111111111111111","1227","1.00","","12345678901"'
+check "a field as long as its form allows" true 'answer: N' 'INVALID REQUEST' '"I1"' \
+    '"C1","4111111111111111","1227","1.00","","1234567890"'
 check "nothing to rename is not traced" true 'answer: ' 'CANNOT RENAME' '"I1","-XF"' '"ZZ"'
 
 exit $((failures != 0))

@@ -93,6 +93,20 @@ void Refuse(EngineGlobals& g) {
     g.AnswerText.clear();
 }
 
+// A field of the request longer than its entry form allows: no clerk could have typed it, and
+// the host message and the data file have no room for it. The account and expiry fields may
+// carry a swiped track behind the value, and a field without a length has no limit.
+bool FieldTooLong(const EngineGlobals& g) {
+    const std::int32_t total = std::min<std::int32_t>(g.FormFieldTotal, 21);
+    for (std::int32_t i = 0; i < total; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i == g.AccountFieldIndex || i == g.ExpiryFieldIndex || g.FieldTypes[at] == 9) continue;
+        if (g.FieldMaxLengths[at] > 0 && StrLen(g.FieldValueArray[at]) > g.FieldMaxLengths[at])
+            return true;
+    }
+    return false;
+}
+
 // The code the station's menu gives when no request is in hand.
 void MenuCode(EngineGlobals& g) {
     std::int32_t choice = g.MenuChoice == 0 || g.MenuChoice == 8 ? 1 : g.MenuChoice;
@@ -479,6 +493,10 @@ void DispatchRequest() {
                 }
                 std::int32_t mode = kFormByCode;
                 EntryFormRun(mode);
+                if (FieldTooLong(g)) {
+                    step = Step::Refuse;
+                    break;
+                }
                 const std::int32_t e = g.ExpiryFieldIndex;
                 if (e >= 0 && e < 21 && g.ExpiryOrderOption == -2)
                     g.FieldValueArray[e] = SwapExpiryPairs(g.FieldValueArray[e]);
