@@ -36,6 +36,11 @@ check "missing message file" 'rm VANDRELL.MSG' 'Message file .*VANDRELL.MSG is m
     'msg# ' '"I1"' "$sale"
 check "request after a missing message file" 'rm VANDRELL.MSG' \
     'answer: NMessage file .*VANDRELL.MSG is missing' 'msg# ' "$sale"
+check "uncreatable data directory" \
+    "sed -i '2s|\"8\",\"\",|\"8\",\"/proc/nope/data\",|' VANDRELL.SET" \
+    'answer: NData directory /proc/nope/data/ cannot be created$' '' '"I1"' "$sale"
+check "deleted folder" true 'answer: NInstallation folder .* is missing$' 'MODEM' '"I1"' \
+    '!rm -rf "$PWD"' "$sale"
 long=$(printf '%9960s' '' | tr ' ' 'A')
 check "a 9,960-character fifth field" true 'answer: NINVALID REQUEST$' 'AVS' '"I1"' \
     "\"C1\",\"4111111111111111\",\"1227\",\"1.00\",\"$long\""

@@ -163,6 +163,13 @@ int Initialise(char*& cursor, bool isInit) {
     InitialisationFault().clear();
     try {
         RunMainProgram(0);
+        // Without its data directory every sale would fail at its first data file, in words
+        // that do not say why.
+        if (const Str fault = DataDirectoryFault(); !g.FormatSettings[1].empty() && !fault.empty()) {
+            g.RtMessageText = fault;
+            RtFatalError(0);
+            throw EngineFatalEnd{0};
+        }
     } catch (const EngineFatalEnd&) {
         // A configuration the engine cannot load (its box has been shown) is a failed
         // initialisation.
@@ -304,6 +311,13 @@ int ProcessRequest(ZQREQUEST* r) {
         // left of it: it is refused with the fault instead.
         CopyAnswer(r, "N" + InitialisationFault());
         return Finish(r, result);
+    }
+    if (const Str folder = g.ProgramDirectory.substr(0, g.ProgramDirectory.size() - 1);
+        g.ProgramDirectory.size() > 1 && UnreadableFileFault(folder) == " is missing") {
+        // The installation was removed since it was loaded: a data file opened now would make
+        // its folder again and keep the sale where nobody looks for it.
+        CopyAnswer(r, "NInstallation folder " + g.ProgramDirectory + " is missing");
+        return Finish(r, 1);
     }
     g.WorkString = request;
     std::int32_t fileNumber = 0, mode = 0;
