@@ -1,12 +1,12 @@
-# The README's commands: make test, make run (and make bench, make release, make fuzz,
-# make fuzz-build).
+# The README's commands: make test, make run (and make run-clean, make bench, make release,
+# make fuzz, make fuzz-build).
 JOBS ?= $(shell nproc)
 # The request texts the driver sends to the sample installation: "I1" with trace level 2, then two
 # sales that the simulated processor host (testing/hostsim) approves over COM1, one call each.
 RUN_ARGS ?= '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
   '"C1","4111111111111111","0130","3.00"'
 
-.PHONY: test run bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -26,22 +26,35 @@ run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target zov-request-driver zov-hostsim zovdll32_data \
 	  ZOVGUI32 zovgui32_data ZQSETUP
-	rm -rf build/release/run && mkdir -p build/release/run
-	cp counter/engine/data/* counter/station/data/* counter/wizards/zqsetup/data/* build/release/run/
+	@# The run folders keep the merchant's day (set files, batch, trace) from run to run: each is
+	@# laid out only when it is missing; the programs themselves are always the new build's.
+	@if [ ! -d build/release/run ]; then \
+	  mkdir -p build/release/run && \
+	  cp counter/engine/data/* counter/station/data/* counter/wizards/zqsetup/data/* build/release/run/; \
+	fi
 	cp build/release/counter/station/vandrell.mdb build/release/counter/station/purchase.mdb \
 	  build/release/counter/wizards/zqsetup/ZQSETUP \
 	  build/release/run/
-	cd build/release/counter/engine/data && rm -f hostsim.line && mkfifo hostsim.line && \
-	  { ../../../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
+	@if [ ! -d build/release/driver-run ]; then \
+	  mkdir -p build/release/driver-run && cp counter/engine/data/* build/release/driver-run/; \
+	fi
+	cd build/release/driver-run && rm -f hostsim.line && mkfifo hostsim.line && \
+	  { ../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
 	    port=; read -r port < hostsim.line || true; \
 	    export ZOV_SERIAL_COM1=$$port; \
 	    if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	      cd ../../../run && ../counter/station/ZOVGUI32 -E "$$PWD"; \
+	      cd ../run && ../counter/station/ZOVGUI32 -E "$$PWD"; \
 	    else \
 	      echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty), so the request driver runs instead of ZOVGUI32"; \
-	      ../../../testing/request_driver/zov-request-driver $(RUN_ARGS); \
+	      ../testing/request_driver/zov-request-driver $(RUN_ARGS); \
 	    fi; }
+
+# Lays the run folders out anew from the sample installation, ending the merchant's day, and
+# runs as make run does.
+run-clean:
+	rm -rf build/release/run build/release/driver-run
+	$(MAKE) run
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

@@ -1,5 +1,6 @@
 // Sends request texts to the engine library and prints what comes back.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
     if (requests.empty()) requests.push_back("W3");
     int failures = 0;
     for (const auto& text : requests) {
+        if (text.rfind('!', 0) == 0) {
+            // A shell command between two requests, for what happens to the installation meanwhile.
+            std::printf("command: %s\n", text.c_str() + 1);
+            failures += std::system(text.c_str() + 1) != 0;
+            continue;
+        }
         std::vector<char> answer(4097, '\0');
         ZQREQUEST r{};
         r.cbRequestStringSize = static_cast<int16_t>(text.size() > 32767 ? 32767 : text.size());

@@ -41,7 +41,8 @@ Str CompanionName(std::int32_t number) { return StrFromInt(number); }
 
 [[noreturn]] void FatalSetFileStop(const Str& name) {
     auto& g = G();
-    g.RtMessageText = MsgText(146) + StrFromInt(ErrTakeFlag()) + ": " + name;
+    g.RtMessageText =
+        MsgText(146) + StrFromInt(ErrTakeFlag()) + ": " + name + UnreadableFileFault(name);
     RtFatalError(0);
     throw EngineFatalEnd{0};  // RtFatalError does not return for an application error
 }

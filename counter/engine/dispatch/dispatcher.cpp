@@ -93,6 +93,20 @@ void Refuse(EngineGlobals& g) {
     g.AnswerText.clear();
 }
 
+// A field of the request longer than its entry form allows: no clerk could have typed it, and
+// the host message and the data file have no room for it. The account and expiry fields may
+// carry a swiped track behind the value, and a field without a length has no limit.
+bool FieldTooLong(const EngineGlobals& g) {
+    const std::int32_t total = std::min<std::int32_t>(g.FormFieldTotal, 21);
+    for (std::int32_t i = 0; i < total; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i == g.AccountFieldIndex || i == g.ExpiryFieldIndex || g.FieldTypes[at] == 9) continue;
+        if (g.FieldMaxLengths[at] > 0 && StrLen(g.FieldValueArray[at]) > g.FieldMaxLengths[at])
+            return true;
+    }
+    return false;
+}
+
 // The code the station's menu gives when no request is in hand.
 void MenuCode(EngineGlobals& g) {
     std::int32_t choice = g.MenuChoice == 0 || g.MenuChoice == 8 ? 1 : g.MenuChoice;
@@ -473,11 +487,16 @@ void DispatchRequest() {
                 std::int32_t number = s.savedCodeValue;
                 TxnCodeLookup(s.codeIndex, number);
                 if (s.codeIndex == 0) {
+                    s.engineRefused = 1;
                     step = Step::Reject;
                     break;
                 }
                 std::int32_t mode = kFormByCode;
                 EntryFormRun(mode);
+                if (FieldTooLong(g)) {
+                    step = Step::Refuse;
+                    break;
+                }
                 const std::int32_t e = g.ExpiryFieldIndex;
                 if (e >= 0 && e < 21 && g.ExpiryOrderOption == -2)
                     g.FieldValueArray[e] = SwapExpiryPairs(g.FieldValueArray[e]);
@@ -922,6 +941,7 @@ void DispatchRequest() {
 
             case Step::Refuse:
                 Refuse(g);
+                s.engineRefused = 1;
                 step = Step::T;
                 break;
 
@@ -939,7 +959,11 @@ void DispatchRequest() {
             case Step::Finish: {
                 g.TxnCodeNumber = s.savedCodeNumber;
                 const Str letter = AnswerVerdictLetter(g.ApprovedFlag);
-                if (StrLen(StrLTrim(g.AnswerText)) < 2) {
+                if (StrLen(StrLTrim(g.AnswerText)) < 2 && s.engineRefused != 0) {
+                    // The refusal message is the engine's own: read as a host reply it would
+                    // gain an address-verification word.
+                    g.AnswerText = letter + StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
+                } else if (StrLen(StrLTrim(g.AnswerText)) < 2) {
                     Str reply, extra;
                     std::int32_t resultClass = g.ApprovedFlag != 0 ? -1 : 0;
                     InterpretHostResponse(reply, resultClass, extra);
@@ -967,6 +991,7 @@ void DispatchRequest() {
                     PublishAnswer(text, g.ApprovedFlag);
                 }
                 s.keptStatusText = g.ExtensionValue3;
+                s.engineRefused = 0;
                 g.ExtensionValue3.clear();
                 g.ExtensionValue3Length = 0;
                 g.SecondApprovalFlag = 0;
@@ -975,6 +1000,7 @@ void DispatchRequest() {
             }
 
             case Step::EndOfRequest:
+                s.engineRefused = 0;
                 if ((g.SwitchGPos != 0 || g.EndOfRequestOption != 0) && g.ExchangeKind != 9) {
                     Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
                 } else if (g.ProgramChain.rfind("m ", 0) != 0) {

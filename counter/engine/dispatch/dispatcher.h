@@ -28,6 +28,7 @@ struct DispatchModuleState {
     std::int32_t savedCodeNumber = 0;  // TxnCodeNumber at intake, put back at the finish
     std::int32_t savedCodeValue = 0;   // the lookup's number; -1 silences message 166
     std::int32_t codeIndex = 0;        // the lookup's index of the current code
+    std::int32_t engineRefused = 0;    // the engine refused the request: no host reply to read
     std::int32_t suppliedFields = 0;   // the fields came with the request
     std::int32_t screenFlag = 0;       // the engine works its own screen
     std::int32_t reEntryFlag = 0;      // 1 approval re-entry, -1 "C5" re-entry

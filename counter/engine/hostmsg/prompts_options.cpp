@@ -88,6 +88,7 @@ void SelectRequestType(std::int32_t index) {
 
 void RenameFileReplace(const Str& oldName, const Str& newName, std::int32_t& status) {
     status = 0;
+    bool failed = false;
     if (oldName != newName) {
         // Both names resolved as the existence check resolves them, so that the check, the
         // delete and the rename all mean the same two files.
@@ -97,9 +98,14 @@ void RenameFileReplace(const Str& oldName, const Str& newName, std::int32_t& sta
         status = !oldName.empty() && Exists(from) ? 0 : -1;
         // Two spellings of one file: replacing it by itself would change nothing. The target is
         // replaced in one step, never deleted first: a crash between the two would lose it.
-        if (status == 0 && !SameFile(from, to)) status = FileReplace(from, to) ? 0 : -1;
+        if (status == 0 && !SameFile(from, to)) {
+            status = FileReplace(from, to) ? 0 : -1;
+            failed = status != 0;
+        }
     }
-    if (G().TraceLevel != 0)
+    // Nothing to rename is the usual case (no work file was written): only a rename that was
+    // tried and failed is traced.
+    if (failed && G().TraceLevel != 0)
         ShowStatus(MsgText(kMsgRenameTrace) + oldName + " -> " + newName + StrFromInt(status));
 }
 

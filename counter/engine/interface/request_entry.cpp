@@ -8,6 +8,7 @@
 
 #include "config/file_names.h"
 #include "config/set_file_load.h"
+#include "dispatch/dispatcher.h"
 #include "interface/notify.h"
 #include "program/amounts_dates.h"
 #include "program/main_program.h"
@@ -17,6 +18,7 @@
 #include "program/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"
+#include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/runtime_hooks.h"
 #include "win32/file_names.h"
@@ -140,6 +142,12 @@ int RunMainProgram(std::int32_t requestRun) {
     return 0;
 }
 
+// The fault that ended the last initialisation run, empty when none ended it.
+Str& InitialisationFault() {
+    static Str fault;
+    return fault;
+}
+
 // The initialisation run; 0 when it loaded a configuration, else 1.
 int Initialise(char*& cursor, bool isInit) {
     auto& g = G();
@@ -152,11 +160,20 @@ int Initialise(char*& cursor, bool isInit) {
     if (std::filesystem::exists(lock, ec)) std::filesystem::remove(lock, ec);
 
     NotifyStatus(ResourceText(17006));
+    InitialisationFault().clear();
     try {
         RunMainProgram(0);
+        // Without its data directory every sale would fail at its first data file, in words
+        // that do not say why.
+        if (const Str fault = DataDirectoryFault(); !g.FormatSettings[1].empty() && !fault.empty()) {
+            g.RtMessageText = fault;
+            RtFatalError(0);
+            throw EngineFatalEnd{0};
+        }
     } catch (const EngineFatalEnd&) {
         // A configuration the engine cannot load (its box has been shown) is a failed
-        // initialisation; the request goes on as after any other failed one.
+        // initialisation.
+        InitialisationFault() = g.RtMessageText.empty() ? Str("?") : g.RtMessageText;
         return 1;
     }
     if (g.FormatSettings[1].empty()) return 1;
@@ -233,7 +250,6 @@ int ProcessRequest(ZQREQUEST* r) {
 
     const char* request = r->lpszRequestString ? r->lpszRequestString : "";
     if (r->cbRequestStringSize < 0) InternalErrorBox(17001);
-    if (*request == '\0') InternalErrorBox(17003);
     if (static_cast<std::int16_t>(r->cbAnswerStringSize & 0xFFFFu) < 0) InternalErrorBox(17004);
 
     char copy[256] = {};
@@ -241,11 +257,13 @@ int ProcessRequest(ZQREQUEST* r) {
     char* cursor = copy;
     char* code = NextToken(cursor);
     if (!code) {
-        // No transaction code: nothing can be processed; report the failure.
-        InternalErrorBox(17005);
-        win32::set_last_error(1);
-        g.EngineBusy = 0;
-        return 1;
+        // No transaction code (an empty request among them) is the caller's fault, not the
+        // engine's: it is refused as any request the engine cannot take, in the message file's
+        // words, which the initialisation run in front of a first request loads.
+        const bool loaded = g.EngineInitialized == 1 || Initialise(cursor, false) == 0 ||
+                            InitialisationFault().empty();
+        CopyAnswer(r, "N" + (loaded ? MsgText(kMsgRequestRefused) : InitialisationFault()));
+        return Finish(r, 1);
     }
     UpperCase(code);
 
@@ -288,6 +306,19 @@ int ProcessRequest(ZQREQUEST* r) {
         return answer;
     }
 
+    if (g.EngineInitialized != 1 && !InitialisationFault().empty()) {
+        // Run on a configuration that did not load, the request would answer from whatever was
+        // left of it: it is refused with the fault instead.
+        CopyAnswer(r, "N" + InitialisationFault());
+        return Finish(r, result);
+    }
+    if (const Str folder = g.ProgramDirectory.substr(0, g.ProgramDirectory.size() - 1);
+        g.ProgramDirectory.size() > 1 && UnreadableFileFault(folder) == " is missing") {
+        // The installation was removed since it was loaded: a data file opened now would make
+        // its folder again and keep the sale where nobody looks for it.
+        CopyAnswer(r, "NInstallation folder " + g.ProgramDirectory + " is missing");
+        return Finish(r, 1);
+    }
     g.WorkString = request;
     std::int32_t fileNumber = 0, mode = 0;
     ReadRecord(fileNumber, mode);

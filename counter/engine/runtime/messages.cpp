@@ -148,6 +148,9 @@ void LoadMessageFiles() {
             if (!b || BlockSize(*b) < blockSize) g.MsgBlock = 0;  // a larger file needs a new block
             g.MsgBlockSize = blockSize;
             g.HelpFileName = StrLeft(name, StrLen(name) - 3) + "HLP";
+            // Without its messages the engine would answer in message numbers; the file is named
+            // in words of its own, as there are no others yet.
+            if (size == 0) EndWithText("Message file " + name + UnreadableFileFault(name));
         }
         std::int32_t status = 0;
         do {

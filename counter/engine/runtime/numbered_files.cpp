@@ -867,6 +867,30 @@ void FileDateTime(const Str& name, std::int32_t (&record)[8]) {
     record[7] = attributes;
 }
 
+Str UnreadableFileFault(const Str& name) {
+    std::int32_t record[8] = {};
+    FileDateTime(name, record);
+    if (record[0] == 0) return " is missing";
+    if (record[7] & 0x10) return " is a folder";
+    return record[6] == 0 ? " is empty" : " cannot be read";
+}
+
+Str DataDirectoryFault() {
+    const Str& directory = G().DataDirectory;
+    if (directory.empty()) return Str();
+    const Str folder = StrLeft(directory, StrLen(directory) - 1);
+    const auto isFolder = [&folder] {
+        std::int32_t record[8] = {};
+        FileDateTime(folder, record);
+        return record[0] != 0 && (record[7] & 0x10) != 0;
+    };
+    if (isFolder()) return Str();
+    // Made as the first open in it would make it, so that no file needs to have been written.
+    FileMakeDir(folder.c_str());
+    ErrTakeFlag();
+    return isFolder() ? Str() : "Data directory " + directory + " cannot be created";
+}
+
 void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode) {
     Str path;
     ProgramPath(path);

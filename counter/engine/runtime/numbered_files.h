@@ -73,6 +73,12 @@ std::int32_t ErrTakeFlag();
 void FileDir(Str& result, const Str& pattern);
 void RequestFileNext(const Str& directory, Str& name);
 void FileDateTime(const Str& name, std::int32_t (&record)[8]);
+// What is wrong with a file that could not be read, after its name in a fault line: " is
+// missing", " is empty", " is a folder" or " cannot be read".
+Str UnreadableFileFault(const Str& name);
+// "Data directory <folder> cannot be created" when the data directory is not there and cannot
+// be made, else empty.
+Str DataDirectoryFault();
 void RtProgramIdentity(Str& baseName, Str& directory, Str& dateCode);
 
 // Stream-level readers used by the routines above and by the keystroke script reader.

@@ -94,17 +94,21 @@ TEST_F(RequestEntry, InitialisationWithoutConfigurationFailsHonestly) {
     EXPECT_EQ(0, G().EngineBusy);
     EXPECT_EQ(std::string(65, '\x7f'), std::string(r.buffer.data(), 65));  // nothing written
 
-    // The next request, of any code, initialises again.
+    // The next request, of any code, initialises again; failing again, the request is refused
+    // with the fault rather than run on what was left of the configuration.
     texts.clear();
     Request sale("\"CA\",\"\",\"1.00\"");
     sale.block.nNotifyMode = 0;
     sale.block.pNotifyTarget = r.block.pNotifyTarget;
     EXPECT_EQ(1, sale.run());
+    EXPECT_EQ(1u, win32::last_error());
     EXPECT_EQ(std::vector<std::string>{"Initializing DLL..."}, texts);
     EXPECT_EQ("", G().InitArguments);
-    EXPECT_EQ("CA", G().WorkString);  // the request was read as the current record
-    EXPECT_EQ("1.00", G().FieldValueArray[1]);
-    EXPECT_EQ(1, G().RequestRun);
+    EXPECT_EQ('N', sale.answer()[0]);
+    EXPECT_NE(std::string::npos, sale.answer().find(" is missing")) << sale.answer();
+    EXPECT_EQ(0, G().RequestRun);
+    EXPECT_EQ("", G().FieldValueArray[1]);  // the request was not read
+    EXPECT_EQ(0, G().EngineBusy);
 }
 
 TEST_F(RequestEntry, InitialisationDeletesTheLockFile) {
@@ -129,23 +133,16 @@ TEST_F(RequestEntry, AnswerIsCutToCapacityOrZeroFilled) {
     EXPECT_EQ(0u, win32::last_error());
 }
 
-TEST_F(RequestEntry, RequestWithoutCodeStopsBeforeTheProgram) {
-    int notified = 0;
-    static int* count;
-    count = &notified;
+TEST_F(RequestEntry, RequestWithoutCodeIsRefusedWithTheInitialisationFault) {
     Request r(",\"\",,\"");
-    r.block.nNotifyMode = 0;
-    r.block.pNotifyTarget =
-        reinterpret_cast<std::uintptr_t>(static_cast<ZQNOTIFYPROC>([](const char*) -> std::int32_t {
-            ++*count;
-            return -1;
-        }));
     EXPECT_EQ(1, r.run());
     EXPECT_EQ(1u, win32::last_error());
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ("D32ZQProcess: apszTransactionCode == NULL", boxes[0].text);
-    EXPECT_EQ("DLL Code: Internal Error", boxes[0].caption);
-    EXPECT_EQ(0, notified);  // no initialisation run
+    // Only the initialisation run in front of a first request; no set file here, so it is the
+    // set file that the answer names.
+    EXPECT_EQ(0, G().RequestRun);
+    EXPECT_EQ('N', r.answer()[0]);
+    EXPECT_NE(std::string::npos, r.answer().find(" is missing")) << r.answer();
+    for (const auto& box : boxes) EXPECT_EQ(std::string::npos, box.caption.find("Internal Error"));
     EXPECT_EQ(0, G().EngineBusy);
 }
 
@@ -158,13 +155,21 @@ TEST_F(RequestAfterInit, BlockChecksWarnAndContinue) {
     ASSERT_EQ(2u, boxes.size());
     EXPECT_EQ("D32ZQProcess: cbRequestStringSize < 0", boxes[0].text);
     EXPECT_EQ("D32ZQProcess: cbAnswerStringSize < 0", boxes[1].text);
+}
 
-    boxes.clear();
-    Request empty("");
-    EXPECT_EQ(1, empty.run());
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_EQ("D32ZQProcess: *lpszRequestString == 0", boxes[0].text);
-    EXPECT_EQ("D32ZQProcess: apszTransactionCode == NULL", boxes[1].text);
+TEST_F(RequestAfterInit, RequestWithoutCodeIsAnInvalidRequest) {
+    SetMessage(166, "INVALID REQUEST");
+    for (const char* text : {"", ",", ",\"\",,\""}) {
+        SCOPED_TRACE(text);
+        boxes.clear();
+        Request r(text);
+        EXPECT_EQ(1, r.run());
+        EXPECT_EQ(1u, win32::last_error());
+        EXPECT_EQ("NINVALID REQUEST", r.answer());
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(0, G().RequestRun);  // the program did not run
+        EXPECT_EQ(0, G().EngineBusy);
+    }
 }
 
 TEST_F(RequestAfterInit, ResultFieldsAreClearedOnEntry) {

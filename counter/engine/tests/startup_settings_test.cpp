@@ -44,7 +44,8 @@ TEST_F(StartupSettingsTest, PlatformFollowsTheProgramDirectory) {
     ResetEngineGlobals();
     G().ProgramDirectory = "D:\\SHOP\\";
     G().SetBaseName = "SHOP";
-    StartupSettings(result, station, scratch);
+    // The platform is chosen before the message file is looked for; there is none in D:\SHOP\.
+    EXPECT_THROW(StartupSettings(result, station, scratch), EngineFatalEnd);
     EXPECT_EQ(-2, G().SystemKind);
     EXPECT_EQ("/", G().SwitchChar);
     EXPECT_EQ("\\", G().PathSeparator);
@@ -75,7 +76,7 @@ TEST_F(StartupSettingsTest, Switches) {
 }
 
 TEST_F(StartupSettingsTest, SwitchesStartOnlyAtTheFrontOrAfterABlank) {
-    std::filesystem::create_directories(root + "my-shop-X");
+    Write("my-shop-X/SHOP.MSG", "0,\"YNQ\"\r\n");
     Run("-E" + root + "my-shop-X -XY");
     EXPECT_EQ(root + "my-shop-X/", G().ProgramDirectory);
     EXPECT_EQ(3, G().TraceLevel);  // "-X" inside the path is no switch

@@ -22,6 +22,7 @@ void Stored(const Str& text, const std::function<void()>& store) {
 }
 
 TEST_F(WalkTablesCountTest, EveryWriterOfTheTablesStepsTheCount) {
+    Write("VANDRELL.MSG", "5,\"word\"\r\n");  // loading without one ends the engine
     struct Writer {
         const char* name;
         std::function<void()> write;
