@@ -128,6 +128,7 @@ bool OpenRunPass(std::int32_t runPass, std::int32_t& dataFileNumber) {
         }
     }
     r.passOpened = -1;
+    r.takenCount = 0;
     return true;
 }
 

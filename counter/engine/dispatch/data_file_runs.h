@@ -30,6 +30,7 @@ struct DataFileRunState {
     std::int32_t foundRecord = 0;     // an automatic run took a record
     std::int32_t recordPending = 0;   // a taken record is not yet in the copy file
     std::int32_t recordTaken = 0;     // the selection took the current record
+    std::int32_t takenCount = 0;      // records the selection took in the last pass opened
     // RewriteFileRecord's flags of the current record.
     std::int32_t recordApproved = 0, resultFlag = 0, secondFlag = 0, deletedFlag = 0,
                  keepStored = 0, amountFlag = 0;

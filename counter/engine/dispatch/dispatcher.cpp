@@ -199,7 +199,9 @@ void WriteRecordUntaken(DataFileRunState& r) {
 bool NextPass(DispatchModuleState& s) {
     const EngineGlobals& g = G();
     const DataFileRunState& r = s.run;
-    if (s.runPass >= 12 || r.appendRun != 0 || g.CurrentProcessorCode == 'L' || s.closingFlag != 0)
+    // Mode "R" reads the same file whatever the pass: it has the one.
+    if (s.runPass >= 12 || r.appendRun != 0 || g.CurrentProcessorCode == 'L' ||
+        g.CurrentProcessorCode == 'R' || s.closingFlag != 0)
         return false;
     if (g.CurrentProcessorCode != 'H' || r.passFlag == 0)
         s.runPass = s.runPass == 5 ? 8 : s.runPass + 1;
@@ -387,6 +389,9 @@ void DispatchRequest() {
                     r.passFlag = 0;
                     g.CardRangeFlag = 0;
                     HeldLimit() = 0;
+                    // A list run offers stored transactions: held "P" records before the first
+                    // one it takes are none of them.
+                    if (r.listRun != 0) s.scratchSkip = -1;
                 }
                 if (g.CurrentProcessorCode == 'c') {
                     s.runLimit = 7;
@@ -522,7 +527,9 @@ void DispatchRequest() {
                 std::int32_t result = 0;
                 s.scratchCreated = 0;  // the next top of a transaction starts a new scratch file
                 s.setUp.selectionText = s.selectionText;
+                s.setUp.storedRecord = s.fileRun != 0 && s.run.recordPending != 0 ? -1 : 0;
                 TransactionEntryStep(result, s.setUp);
+                s.setUp.storedRecord = 0;
                 switch (result) {
                     case 1:
                         step = Step::EndOfRun;
@@ -1011,7 +1018,10 @@ void DispatchRequest() {
             case Step::RunRecord: {
                 DataFileRunState& r = s.run;
                 WriteRecordAsRead(s);
-                if (s.passState == -1) {
+                // A reread run goes on reading the file it has open; its first pass has none yet.
+                const bool firstRead = s.passState == 1 && r.rereadRun != 0 &&
+                                       s.runFileNumber == 0 && r.passOpened == 0;
+                if (s.passState == -1 || firstRead) {
                     if (!OpenRunPass(s.runPass, s.runFileNumber)) {
                         step = Step::EndOfPass;
                         break;
@@ -1042,6 +1052,8 @@ void DispatchRequest() {
                 r.resultFlag = 0;
                 r.recordTaken = taken;
                 if (r.recordCode.empty()) break;  // an empty line, or the end of the file
+                if (taken != 0) ++r.takenCount;
+
                 if (taken == 0) {
                     r.keyBuffer.clear();
                     step = Step::WriteBack;

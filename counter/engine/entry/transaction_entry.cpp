@@ -251,6 +251,7 @@ void TransactionSettlementSummary(const TransactionEntryArgs& args) {
 void TransactionFieldDefaults(TransactionEntryArgs& args) {
     EngineGlobals& g = G();
     g.VatFieldIndex = FormCodeIndex("VATVTT");
+    if (args.storedRecord != 0) return;
     if (!(args.entryCount >= 1 ||
           (args.startFlag1 == 0 && args.startFlag2 == 0 && g.FieldCount > 0)))
         return;

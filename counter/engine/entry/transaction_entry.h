@@ -50,6 +50,9 @@ struct TransactionEntryArgs {
     std::int32_t noQuestion199 = 0;       // 37: at 0 gives processors C and T message 199
     std::int32_t cardStepsFlag = 0;       // 38: enables the card steps of the completion
     std::int32_t pendingCount = 0;        // 39: pending count of the entry-screen frame
+    // The fields are a stored record that a list run took: they get no defaults, and the backup
+    // copy keeps the request's fields that the run's selection compares records with.
+    std::int32_t storedRecord = 0;
 };
 
 // Result codes (see the dispatcher): 0 go on to the field entry, 1 end the run, 2 an answer is
@@ -76,7 +79,8 @@ void TransactionSettlementSummary(const TransactionEntryArgs& args);
 
 // The field defaults alone (step 2): fills the empty fields of the form in force from the
 // location, time, date, file-name and code rules; stores them only while EntryScreenFlag is set;
-// keeps the backup copy in FieldBackupCopy unless entryCount is 2.
+// keeps the backup copy in FieldBackupCopy unless entryCount is 2. A stored record (storedRecord)
+// is left as it is, and so is the backup copy, whatever the entry count.
 void TransactionFieldDefaults(TransactionEntryArgs& args);
 
 }  // namespace zov

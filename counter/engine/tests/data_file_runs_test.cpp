@@ -127,9 +127,9 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
     EXPECT_EQ("\"12/26/26\"", header);  // the header line is copied unchanged
     ASSERT_EQ(3u, records.size());
     const char* amounts[] = {"12.50", "7.00", "3.00"};
-    // The approved sale is marked revised; the refused one is not taken, nor the last, which the
-    // first one's fields (kept by the set-up as the request's) no longer match.
-    const char* flags[] = {"R", "N", "A"};
+    // The approved sales are marked revised; the refused one is not taken. The set-up of the
+    // first leaves the request's fields, which the last is matched with, as they were.
+    const char* flags[] = {"R", "N", "R"};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ("C4", records[i].code) << i;
         EXPECT_EQ(amounts[i], records[i].fields[2]) << i;
@@ -140,7 +140,7 @@ TEST_F(RunTest, RunRewritesTheDataFileWithTheFlagsOfEachRecord) {
               std::filesystem::status(root + dataFile).permissions() &
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all));
     EXPECT_EQ("4111111111111111", records[2].fields[0]);
-    EXPECT_EQ("", records[2].fields[3]);
+    EXPECT_EQ("", records[1].fields[3]);
 }
 
 // Mode "C" takes only approved stored sales; every record it does not take goes back as read,
@@ -414,6 +414,27 @@ TEST_F(RunTest, HeldRecordsButTheFirstGoToTheCopyFile) {
     EXPECT_EQ(RecordLines("P0", {"4111111111111111", "1225", "2.00"}, "A") +
                   RecordLines("P0", {"4111111111111111", "1225", "3.00"}, "A"),
               copied);
+}
+
+// A reread run takes every stored sale of its file in its first pass and leaves the file as it
+// was: the held record before them is passed over, and no record gets defaults or its expiry
+// turned round.
+TEST_F(RunTest, RereadRunTakesEveryStoredSaleInItsFirstPass) {
+    auto& g = G();
+    SetMessage(538, "RPT");
+    g.SetBasePath = root + "data/VANDRELL.";
+    const std::string text = "\"12/26/26\"\r\n" +
+                             RecordLines("P0", {"4111111111111111", "1227", "1.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "1227", "12.50"}, "A") +
+                             RecordLines("C1", {"4111111111111111", "0328", "7.00"}, "A") +
+                             RecordLines("C1", {"5500000000000004", "1227", "3.00"}, "A");
+    Write("data/VANDRELL.RPT", text);
+    StartRun('R');
+    EXPECT_EQ(-1, RunState().runOpened);
+    EXPECT_EQ(3, RunState().takenCount);
+    EXPECT_EQ(1, DispatchState().runPass) << "the run's one file is read once";
+    EXPECT_EQ(text, Read("data/VANDRELL.RPT"));
+    EXPECT_FALSE(Exists(copyFile));
 }
 
 // The record as read, edited, and written back through RewriteFileRecord to a file.

@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned kNoDirectory = 14010, kBadDrive = 14002, kNoStation = 14011,
                    kClerkListed = 11893, kNoClerkName = 14003, kNoPort = 14001;
 constexpr unsigned kStation = 11640, kReceiptMessage = 11634, kReceiptCount = 11635,
-                   kReceiptFlag = 11636, kClerks = 11650, kClerkCount = 11651, kClerkItem = 11652;
+                   kReceiptFlag = 11636, kLineItemTotal = 11637, kClerks = 11650, kClerkCount = 11651, kClerkItem = 11652;
 constexpr std::size_t kMessageLength = 30;
 constexpr int kMaxReceipts = 10, kMaxStation = 999;
 
@@ -201,6 +201,17 @@ void CPageReceipt::Apply() {
     }
 }
 
+void CPageLIDTotal::OnInitDialog() {
+    const CZOVgui32View* view = frame_.View();
+    on = view && view->LineItemTotal();
+}
+
+void CPageLIDTotal::Apply() {
+    if (CZOVgui32App* app = TheApp())
+        app->Profile().write_string(S(kStation), S(kLineItemTotal), on ? "ON" : "OFF");
+    if (CZOVgui32View* view = frame_.View()) view->SetLineItemTotal(on);
+}
+
 void CPageDevice::OnInitDialog() {
     port = Trimmed(frame_.m_strCardReaderPort);
     const int type = frame_.m_nCardReaderType;
@@ -316,9 +327,15 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
 }
 
 SettingsSheet::SettingsSheet(CMainFrame& frame)
-    : modes(frame), clerks(frame), substation(frame), receipt(frame), device(frame), clock(frame) {
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&modes, &clerks, &substation,
-                                                                    &receipt, &device, &clock})
+    : modes(frame),
+      clerks(frame),
+      substation(frame),
+      receipt(frame),
+      device(frame),
+      clock(frame),
+      lineItemTotal(frame) {
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+             &modes, &clerks, &substation, &receipt, &device, &clock, &lineItemTotal})
         sheet.AddPage(page);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The settings sheet of the main frame: a property-sheet model and its six pages. A page reads
+// The settings sheet of the main frame: a property-sheet model and its seven pages. A page reads
 // its values when first shown, checks them when left, and applies them on OK or Apply only when
 // it was changed.
 #include <functional>
@@ -109,6 +109,18 @@ class CPageReceipt : public CPropertyPage {
     CMainFrame& frame_;
 };
 
+// The line-item total option, kept by the view and in the profile.
+class CPageLIDTotal : public CPropertyPage {
+  public:
+    explicit CPageLIDTotal(CMainFrame& frame) : frame_(frame) {}
+    void OnInitDialog() override;
+    void Apply() override;
+    bool on = false;
+
+  private:
+    CMainFrame& frame_;
+};
+
 class CPageDevice : public CPropertyPage {
   public:
     explicit CPageDevice(CMainFrame& frame) : frame_(frame) {}
@@ -156,6 +168,7 @@ struct SettingsSheet {
     CPageReceipt receipt;
     CPageDevice device;
     CPageClock clock;
+    CPageLIDTotal lineItemTotal;
     CPropertySheet sheet;
 };
 

@@ -250,6 +250,8 @@ class TransactionFormView : public PendingView {
     // The current list kind's list reads its data files again (a transaction was stored).
     void RefreshCurrentList() override;
     bool m_bLineItemTotal = false;
+    void SetLineItemTotal(bool on) override { m_bLineItemTotal = on; }
+    bool LineItemTotal() const override { return m_bLineItemTotal; }
     // The Visa ('v') or MasterCard ('m') line-item dialog, run modally for the page (the window
     // layer's; none: nothing is run).
     std::function<void(CTransEntryDlg& page, char kind)> runLineItemDialog;

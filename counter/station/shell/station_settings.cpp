@@ -20,7 +20,8 @@ constexpr unsigned kMerchants = 11630, kMultiMerchant = 11631, kMerchantItem = 1
                    kMerchantCount = 11633;
 constexpr unsigned kStation = 11640, kDebug = 11641, kTraining = 11642, kOffLine = 11643,
                    kMultiUser = 11644, kStationNumber = 11645, kRequestDir = 11646,
-                   kMasterDrive = 11648, kReceiptMessage = 11634, kReceiptCount = 11635;
+                   kMasterDrive = 11648, kReceiptMessage = 11634, kReceiptCount = 11635,
+                   kLineItemTotal = 11637;
 constexpr unsigned kPrinterEntries[6] = {11911, 11912, 11913, 11914, 11915, 11916};
 constexpr unsigned kClerks = 11650, kClerkCount = 11651, kClerkItem = 11652;
 constexpr unsigned kReader = 12031, kReaderType = 12032, kReaderPort = 12033;
@@ -119,6 +120,7 @@ void CMainFrame::LoadSettings() {
             m_pView->SetReceiptMessage(upper);
         }
         m_pView->SetReceiptCount(receipts);
+        m_pView->SetLineItemTotal(flag(kStation, kLineItemTotal));
     }
     // Clerks.
     m_arrClerks.clear();

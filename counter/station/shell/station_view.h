@@ -123,6 +123,9 @@ class CZOVgui32View {
     virtual void RefreshClerkCombos() {}
     // The receipt page's flag (the receipt message and count have their own setters above).
     virtual void SetReceiptFlag(bool flag) { (void)flag; }
+    // The line-item total option: purchase-card pages take their amounts from the line items.
+    virtual void SetLineItemTotal(bool on) { (void)on; }
+    virtual bool LineItemTotal() const { return false; }
     // The purchase-card detail: the purchase database (null: none, the lists stay empty) and the
     // line-item list the line-item dialogs fill (null: nothing to fill).
     virtual CPurchaseDatabase* PurchaseDatabase() { return nullptr; }

@@ -2,6 +2,7 @@
 // purchase-card pages, stored transactions put back on the form, keyboard moves, context help,
 // tab tips and the Edit menu.
 #include "common/account_checks.h"
+#include "dialogs/settings_pages.h"
 #include "dialogs/passwords.h"
 #include "form/card_swipe_input.h"
 #include "form/form_view.h"
@@ -270,6 +271,35 @@ TEST_F(PurchasePageTest, VatTotalsWithAndWithoutTaxInclusiveAmounts) {
         dlg->RecalcTotals();
         EXPECT_EQ("0.00", dlg->Control(dlg->m_nTotalId)->text);
     }
+}
+
+// The settings page's option is what the page window's totals follow; the profile keeps it.
+TEST_F(PurchasePageTest, LineItemTotalPageDecidesWhetherTheAmountComesFromTheLineItems) {
+    Add("ACT", 0), Add("E21", 5), Add("Va2", 5), Add("E23", 5), Add("E01", 5), Add("E04", 5);
+    Add("AMT", 5);
+    auto dlg = Open('P');
+    form->m_lineItems.rows.assign(2, std::vector<std::string>(kVisaColumns));
+    form->m_lineItems.rows[0][9] = "1,50", form->m_lineItems.rows[0][11] = "20.00";
+    form->m_lineItems.rows[1][9] = "2.50", form->m_lineItems.rows[1][11] = "5.00";
+    for (const bool on : {true, false}) {
+        In(*dlg, "E21").text = "10.00", In(*dlg, "Va2").text = "5";
+        In(*dlg, "E04").text = "2.00", In(*dlg, "AMT").text = "1.00", In(*dlg, "E01").text = "";
+        CPageLIDTotal lid(*frame);
+        lid.Activate();
+        EXPECT_EQ(!on, lid.on) << "the page shows the option in force";
+        lid.on = on;
+        lid.SetModified();
+        lid.OnOK();
+        EXPECT_EQ(on ? "ON" : "OFF", app->Profile().get_string(S(11640), S(11637)));
+        dlg->RecalcTotals();
+        EXPECT_EQ("0.50", In(*dlg, "E23").text);
+        // E01 = 25.00 + 0.50; AMT = E01 - 2.00 + 4.00 + 10.00.
+        EXPECT_EQ(on ? "37.50" : "1.00", In(*dlg, "AMT").text) << on;
+        EXPECT_EQ(on ? "25.50" : "", In(*dlg, "E01").text) << on;
+    }
+    form->SetLineItemTotal(true);
+    frame->LoadSettings();
+    EXPECT_FALSE(form->LineItemTotal()) << "read back from the profile at start-up";
 }
 
 TEST_F(PurchasePageTest, AccountCheckRefusesShortAndBadAccountsAndUnlocksTheRest) {

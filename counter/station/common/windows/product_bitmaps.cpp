@@ -14,8 +14,9 @@ std::string ProductBitmapName(unsigned id) {
         const char* use;
     };
     static constexpr Named kNames[] = {
-        {127, "splash"}, {128, "tip"},       {131, "animation"}, {133, "picture"}, {162, "splash"},
-        {171, "about"},  {213, "animation"}, {215, "about"},     {386, "picture"}};
+        {127, "splash"},  {128, "tip"},       {130, "toolbar"}, {131, "animation"},
+        {132, "indicator"}, {133, "picture"}, {162, "splash"}, {171, "about"},
+        {213, "animation"}, {215, "about"},   {386, "picture"}};
     for (const Named& n : kNames)
         if (n.id == id) return std::string(n.use) + "-" + std::to_string(id) + ".bmp";
     return {};

@@ -274,6 +274,19 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
         pages.push_back(p);
         book->AddPage(p.panel, "Clock");
     }
+    {  // Line-item total.
+        PageWindow p{new wxPanel(book), &settings.lineItemTotal, {}, {}};
+        auto* s = new wxBoxSizer(wxVERTICAL);
+        auto* on = new wxCheckBox(p.panel, 5860, "Total purchase-card amounts from the line items");
+        s->Add(on, 0, wxALL, 4);
+        p.panel->SetSizer(s);
+        CPageLIDTotal& m = settings.lineItemTotal;
+        p.show = [=, &m] { on->SetValue(m.on); };
+        p.read = [=, &m] { m.on = on->GetValue(); };
+        on->Bind(wxEVT_CHECKBOX, [&m](wxCommandEvent&) { m.SetModified(); });
+        pages.push_back(p);
+        book->AddPage(p.panel, "Line Items");
+    }
 
     auto activate = [&](int index) {
         settings.sheet.SetActivePage(index);

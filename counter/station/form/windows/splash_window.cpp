@@ -61,6 +61,7 @@ class WxSplash : public SplashSurface {
 }  // namespace
 
 void SetSplashPictureFolder(const std::string& folder) { PictureFolder() = folder; }
+const std::string& SplashPictureFolder() { return PictureFolder(); }
 
 void ShowSplashFor(wxWindow* mainFrame) {
     const std::string& pictureFolder = PictureFolder();

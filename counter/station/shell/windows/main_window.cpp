@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "common/help_text.h"
+#include "common/windows/product_bitmaps.h"
 #include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/dialog_hooks.h"
 #include "form/windows/form_menus.h"
@@ -85,6 +86,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     GetStatusBar()->SetStatusWidths(5, widths);
     SetStatusText("CAP", 1);
     SetStatusText("NUM", 2);
+    CreateMainToolBar();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -264,6 +266,34 @@ void MainWindow::ShowChangedMenus() {
         ApplyFormMenu(*GetMenuBar(), n, view_.m_menus[n], &MenuIdOf);
         shownMenus_[i] = std::move(shown);
     }
+}
+
+void MainWindow::CreateMainToolBar() {
+    // Ten buttons in groups; a missing bitmap leaves the frame without a toolbar.
+    constexpr int kSeparator = 0;
+    constexpr int kSlots[] = {cmd::kCredit, cmd::kDebit, cmd::kCheck, kSeparator,
+                              kBatchReviewCommand, kCheckOutPickCommand, kSeparator,
+                              cmd::kOffLineMode, cmd::kFourth, kSeparator, cmd::kImport,
+                              kSeparator, keys::kPrintReceipt, kSeparator, cmd::kHelp};
+    constexpr int kImageWidth = 42, kImageHeight = 35, kImages = 10;
+    const std::vector<wxBitmap> images =
+        StripFrames(LoadProductBitmap(SplashPictureFolder(), 130), kImageWidth, kImageHeight, kImages);
+    if (images.size() != kImages) return;
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    bar->SetToolBitmapSize(wxSize(kImageWidth, kImageHeight));
+    std::size_t image = 0;
+    for (const int id : kSlots) {
+        if (id == kSeparator) {
+            bar->AddSeparator();
+            continue;
+        }
+        const std::string label = MenuText(id);
+        wxString tip = wxString::FromUTF8(label.c_str());
+        tip.Replace("&", "");
+        tip = tip.BeforeFirst('\t');
+        bar->AddTool(MenuIdOf(id), tip, images[image++], tip);
+    }
+    bar->Realize();
 }
 
 void MainWindow::OnMenu(wxCommandEvent& event) {

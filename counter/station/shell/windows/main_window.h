@@ -61,6 +61,8 @@ class MainWindow : public wxFrame, public StationUi {
     LookupWindow* lookupWindow_ = nullptr;
 
     void BuildMenus();
+    // The toolbar of the station's bitmaps, its buttons the menus' commands.
+    void CreateMainToolBar();
     // Menus 3 and 5 of the bar show what the form's screen keys made of them.
     void ShowChangedMenus();
     std::vector<std::string> shownMenus_;
