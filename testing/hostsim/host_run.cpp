@@ -262,13 +262,14 @@ bool HostRun::ReceiveBatch(const BatchReceive& o, StepResult& r) {
         r.data = record;
         last_frame_ = record;
         if (o.closing && o.closing(record)) {
+            const std::string result = o.result_of ? o.result_of(r.records) : o.result;
             if (!o.await_result_ack) {
-                line_.Write(WriteStxFrame(o.result, o.format));
+                line_.Write(WriteStxFrame(result, o.format));
                 return true;
             }
             AnswerOptions options = o.result_options;
             options.format = o.format;
-            const bool ok = AnswerText(o.result, options, r);
+            const bool ok = AnswerText(result, options, r);
             r.data = record;
             return ok;
         }

@@ -65,8 +65,8 @@ struct YmodemSend {
 // the answer before them and waits for input); each record is read framed in `format` (or, when
 // `block_end` is set, framed alike but ended by that byte: one block of a batch sent in several,
 // ETB), or raw up to and including `terminator`; the record that `closing` matches is answered
-// with `result` and ends the batch, every other one with the text `answer` gives for it, or,
-// when that text is empty, with the `ack` bytes. A framed answer is sent as it is; with
+// with `result` (or what `result_of` makes of the records) and ends the batch, every other one
+// with the text `answer` gives for it, or, when that text is empty, with the `ack` bytes. A framed answer is sent as it is; with
 // await_result_ack the result waits for ACK or NAK as Answer does. The step's records are every
 // record received, in order.
 struct BatchReceive {
@@ -78,6 +78,8 @@ struct BatchReceive {
     std::function<std::string(const std::string& record, int index)> answer;
     std::function<bool(const std::string& record)> closing;
     std::string result;
+    // When set, the result is made from every record of the batch instead (the closing one last).
+    std::function<std::string(const std::vector<std::string>& records)> result_of;
     AnswerOptions result_options;
     bool await_result_ack = true;
     std::string ack = Control(kAck);

@@ -1,5 +1,8 @@
 #include "hostsim/processor_host.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "hostsim/control.h"
 
 namespace zov::hostsim {
@@ -10,15 +13,95 @@ std::string ProcessorHostAnswer(const ProcessorHostAnswers& answers, const std::
     return answers.approval;
 }
 
-HostScript ProcessorHostScript(ProcessorHostAnswers answers, CallEnd end) {
+void ApprovalTally::Approve(std::int64_t cents) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++totals_.count;
+    totals_.cents += cents;
+}
+
+ApprovalTally::Totals ApprovalTally::totals() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return totals_;
+}
+
+namespace {
+
+// Digits only; -1 for an empty or non-numeric text.
+std::int64_t Cents(const std::string& text) {
+    if (text.empty()) return -1;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+constexpr char kFs = 0x1C;
+// A processor "0" record: its tag ("DATAF00" and the kind), the batch header (112 characters,
+// beginning "1") and the transactions, 38 characters each, beginning with their kind and with
+// the amount in cents at 22-28; blanks fill the record to its length.
+constexpr std::size_t kZeroTag = 8, kZeroHeader = 112, kZeroDetail = 38;
+constexpr std::size_t kZeroAmountAt = 21, kZeroAmountWidth = 7;
+
+}  // namespace
+
+std::int64_t RequestAmountCents(const std::string& request) {
+    std::size_t start = 0;
+    for (int field = 0; field < 4; ++field) {
+        start = request.find(kFs, start);
+        if (start == std::string::npos) return -1;
+        ++start;
+    }
+    const std::size_t end = request.find(kFs, start);
+    return Cents(request.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
+HostScript ProcessorHostScript(ProcessorHostAnswers answers, CallEnd end,
+                               std::shared_ptr<ApprovalTally> tally) {
     HostScript host;
     host.Send(kEnq).ExpectFrame();
     if (end == CallEnd::kLostCarrier) return host.DropCarrier();
-    host.AnswerFromRequest(
-            [answers](const std::string& request) { return ProcessorHostAnswer(answers, request); })
+    host.AnswerFromRequest([answers, tally](const std::string& request) {
+            std::string answer = ProcessorHostAnswer(answers, request);
+            if (tally && answer == answers.approval)
+                tally->Approve(std::max<std::int64_t>(0, RequestAmountCents(request)));
+            return answer;
+        })
         .Send(kEot);
     if (end == CallEnd::kHost) return host.DropCarrier();
     return host.ExpectControl(kEot).ExpectHangUp();
+}
+
+ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& records) {
+    ApprovalTally::Totals totals;
+    for (const std::string& record : records) {
+        if (record.rfind("DATAF003", 0) == 0 || record.size() < kZeroTag) continue;
+        std::size_t at = kZeroTag;
+        if (record.compare(at, 1, "1") == 0) at += kZeroHeader;
+        for (; at + kZeroDetail <= record.size() && record[at] != ' '; at += kZeroDetail) {
+            ++totals.count;
+            totals.cents += std::max<std::int64_t>(
+                0, Cents(record.substr(at + kZeroAmountAt, kZeroAmountWidth)));
+        }
+    }
+    return totals;
+}
+
+HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally) {
+    BatchReceive batch;
+    batch.answer = [](const std::string&, int) { return std::string("00"); };
+    batch.closing = [](const std::string& record) { return record.rfind("DATAF003", 0) == 0; };
+    batch.result = kProcessorZeroAccepted;
+    if (tally)
+        batch.result_of = [tally](const std::vector<std::string>& records) {
+            return std::string(ProcessorZeroBatchTotals(records) == tally->totals()
+                                   ? kProcessorZeroAccepted
+                                   : kProcessorZeroRefused);
+        };
+    HostScript host;
+    host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
+    return host;
 }
 
 }  // namespace zov::hostsim

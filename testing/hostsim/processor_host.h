@@ -2,8 +2,12 @@
 // A processor host that answers every request by its content: the card numbers it declines get
 // the decline text, every other request the approval. One script serves every call of a modem
 // line, so a run of many requests needs no script per request.
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hostsim/host_script.h"
 
@@ -25,7 +29,42 @@ enum class CallEnd {
     kLostCarrier,  // the carrier goes once the request is in, before any answer
 };
 
-// ENQ, the request block, the answer made from it, EOT, and the end of the call.
-HostScript ProcessorHostScript(ProcessorHostAnswers answers = {}, CallEnd end = CallEnd::kCaller);
+// The sales a host approved in one run, that the day's batch is checked against at its close.
+// The calls of a line are taken in turn, but each in the simulator's own thread.
+class ApprovalTally {
+  public:
+    struct Totals {
+        int count = 0;
+        std::int64_t cents = 0;
+        bool operator==(const Totals&) const = default;
+    };
+    void Approve(std::int64_t cents);
+    Totals totals() const;
+
+  private:
+    mutable std::mutex mutex_;
+    Totals totals_;
+};
+
+// The amount of a sale request in whole cents (the field after the fourth FS), -1 when there is
+// none.
+std::int64_t RequestAmountCents(const std::string& request);
+
+// ENQ, the request block, the answer made from it, EOT, and the end of the call; with a tally,
+// every approval is counted into it.
+HostScript ProcessorHostScript(ProcessorHostAnswers answers = {}, CallEnd end = CallEnd::kCaller,
+                               std::shared_ptr<ApprovalTally> tally = nullptr);
+
+// Processor "0"'s batch results: the batch accepted, or refused as out of balance.
+inline constexpr const char* kProcessorZeroAccepted = "00B";
+inline constexpr const char* kProcessorZeroRefused = "00R OUT OF BALANCE";
+// The count and total (in cents) of the transactions of a processor "0" batch, its closing
+// record not counted.
+ApprovalTally::Totals ProcessorZeroBatchTotals(const std::vector<std::string>& records);
+
+// A settlement of processor "0" on a 7-bit even-parity line: each record taken with "00", the
+// closing one (DATAF003...) answered with the batch result: accepted, or, with a tally, refused
+// when the batch's count or total is not what the tally approved.
+HostScript ProcessorZeroSettlementScript(std::shared_ptr<const ApprovalTally> tally = nullptr);
 
 }  // namespace zov::hostsim

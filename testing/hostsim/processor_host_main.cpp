@@ -2,7 +2,7 @@
 // it prints the path of the serial line it works (map an engine's COM port to it), answers every
 // call on it, and ends on SIGTERM or SIGINT.
 //
-//   zov-hostsim [--calls WORD,WORD,...] [--approval TEXT] [--record FILE] [--log FILE]
+//   zov-hostsim [--calls WORD[=NUMBER],...] [--approval TEXT] [--record FILE] [--log FILE]
 //   zov-hostsim --remote TEXT [--record FILE] [--log FILE]
 //
 // The words say how the calls go, one word a call, in turn and then again from the first (the
@@ -13,6 +13,11 @@
 //   lost    the carrier goes once the request is in, before the host answers
 //   settle0 a settlement of processor "0" on a 7-bit even-parity line: each record is taken with
 //           "00", the closing one (DATAF003...) is answered with the batch result "00B"
+// A word followed by "=NUMBER" (such as "settle0=5551235") is for the calls to that number only,
+// so that one host serves a day of sales on one number and the close on another; the words
+// without a number serve every other number. A settlement to a number of its own checks the
+// batch against the sales this host approved since it started (count and total) and refuses
+// one that differs with "00R OUT OF BALANCE".
 // A hang-up by the host ("host", "lost") drops the carrier as a serial port shows it: the near
 // end of the line is hung up, which takes CAP_SYS_ADMIN (else only NO CARRIER is said).
 // "--approval TEXT" is the reply it approves with (a processor's own layout, such as the
@@ -29,6 +34,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,29 +63,31 @@ bool WriteRecord(const sim::Simulator& simulator, const char* path) {
 bool QueueCalls(std::string_view words, const sim::ProcessorHostAnswers& answers,
                 sim::ModemScript& modem) {
     const auto connect = sim::DialOutcome::Connect("2400");
+    const auto tally = std::make_shared<sim::ApprovalTally>();
     while (!words.empty()) {
         const std::size_t comma = words.find(',');
-        const std::string_view word = words.substr(0, comma);
+        std::string_view word = words.substr(0, comma);
         words = comma == std::string_view::npos ? std::string_view() : words.substr(comma + 1);
+        const std::size_t equals = word.find('=');
+        const std::string number(equals == std::string_view::npos ? std::string_view()
+                                                                  : word.substr(equals + 1));
+        word = word.substr(0, equals);
+        const auto dial = [&](sim::DialOutcome outcome, sim::HostScript host = {}) {
+            if (number.empty())
+                modem.OnOtherDial(std::move(outcome), std::move(host));
+            else
+                modem.OnDial(number, std::move(outcome), std::move(host));
+        };
         if (word == "caller") {
-            modem.OnOtherDial(connect, sim::ProcessorHostScript(answers));
+            dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kCaller, tally));
         } else if (word == "host") {
-            modem.OnOtherDial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kHost));
+            dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kHost, tally));
         } else if (word == "busy") {
-            modem.OnOtherDial(sim::DialOutcome::Busy());
+            dial(sim::DialOutcome::Busy());
         } else if (word == "settle0") {
-            sim::BatchReceive batch;
-            batch.answer = [](const std::string&, int) { return std::string("00"); };
-            batch.closing = [](const std::string& record) {
-                return record.rfind("DATAF003", 0) == 0;
-            };
-            batch.result = "00B";
-            sim::HostScript host;
-            host.EvenParity().ReceiveBatch(batch).ExpectHangUp();
-            modem.OnOtherDial(connect, host);
+            dial(connect, sim::ProcessorZeroSettlementScript(number.empty() ? nullptr : tally));
         } else if (word == "lost") {
-            modem.OnOtherDial(connect,
-                              sim::ProcessorHostScript(answers, sim::CallEnd::kLostCarrier));
+            dial(connect, sim::ProcessorHostScript(answers, sim::CallEnd::kLostCarrier));
         } else {
             std::fprintf(stderr, "zov-hostsim: unknown call \"%.*s\"\n",
                          static_cast<int>(word.size()), word.data());
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
             remote = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: zov-hostsim [--calls caller,host,busy,lost,settle0] "
+                         "usage: zov-hostsim [--calls caller,host,busy,lost,settle0[=NUMBER]] "
                          "[--approval TEXT] [--remote TEXT] [--record FILE] [--log FILE]\n");
             return 2;
         }

@@ -74,11 +74,11 @@ void LineSetUp(ComposeModuleState& m) {
     else if (g.MessageKind == 4 || m.reportKind != 0)
         lineMode = 2;
     m.parts.lineProtocol = StrLeft(StrStore3x2A(slot, 0, 0), 2);
+    // The line mode's own row, empty or not: a settlement never dials with the sale's number or
+    // speed left from an earlier exchange of the same process.
     for (std::size_t i = 0; i < 2; ++i) {
-        const Str number = StrStore3x2B(slot, lineMode, static_cast<std::int32_t>(i));
-        const Str connect = StrStore3x2A(slot, lineMode, static_cast<std::int32_t>(i));
-        if (!number.empty()) g.LineNumberTexts[i] = number;
-        if (!connect.empty()) g.LineConnectTexts[i] = connect;
+        g.LineNumberTexts[i] = StrStore3x2B(slot, lineMode, static_cast<std::int32_t>(i));
+        g.LineConnectTexts[i] = StrStore3x2A(slot, lineMode, static_cast<std::int32_t>(i));
     }
     const char letter = static_cast<char>(g.CurrentProcessorCode);
     const bool settling = g.SettlementPhase != 0;
@@ -92,7 +92,7 @@ void LineSetUp(ComposeModuleState& m) {
         speed = IntStore3x4(0, 2, 0);
     else
         speed = IntStore3x4(slot, lineMode, 0);
-    if (speed != 0) b.LineBaudRates = {speed, speed};
+    b.LineBaudRates = {speed, speed};
     b.PortNumber = g.HostPortSlot;
     // The set file's modem commands and answer wait, where it gives them, are the session's.
     if (!g.ModemInitString.empty()) b.ModemCommand = g.ModemInitString;
