@@ -27,7 +27,12 @@ void PutFile(const char* name, const std::string& text) {
     wxFileSystem files;
     if (std::unique_ptr<wxFSFile> old(files.OpenFile(wxString("memory:") + name)); old)
         wxMemoryFSHandler::RemoveFile(name);
-    wxMemoryFSHandler::AddFile(name, text.data(), text.size());
+    // Pages by their type: the help window shows any other file as plain text.
+    const std::string n(name);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".htm") == 0)
+        wxMemoryFSHandler::AddFileWithMimeType(name, text.data(), text.size(), "text/html");
+    else
+        wxMemoryFSHandler::AddFile(name, text.data(), text.size());
 }
 
 std::string Escaped(const std::string& text) {

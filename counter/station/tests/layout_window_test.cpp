@@ -249,6 +249,8 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                                          .GetHelpIdForControl(field->GetId()));
         EXPECT_NE(std::string::npos, opened().find(ui::HelpViewer::TopicPage(wanted)))
             << opened() << " for " << wanted;
+        // The field's own help, not the fallback of a control without help.
+        EXPECT_NE("field" + std::to_string(kNoTipId), wanted);
         EXPECT_TRUE(folder.boxes.empty()) << folder.boxes[0];
         window->Close(true);
         Settle();
