@@ -27,10 +27,34 @@ void PutFile(const char* name, const std::string& text) {
     wxFileSystem files;
     if (std::unique_ptr<wxFSFile> old(files.OpenFile(wxString("memory:") + name)); old)
         wxMemoryFSHandler::RemoveFile(name);
-    wxMemoryFSHandler::AddFile(name, text.data(), text.size());
+    // Pages by their type: the help window shows any other file as plain text.
+    const std::string n(name);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".htm") == 0)
+        wxMemoryFSHandler::AddFileWithMimeType(name, text.data(), text.size(), "text/html");
+    else
+        wxMemoryFSHandler::AddFile(name, text.data(), text.size());
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace
+
+std::string HelpViewer::TopicPage(const std::string& key) { return "topic-" + key + ".htm"; }
 
 HelpViewer::HelpViewer() = default;
 HelpViewer::~HelpViewer() = default;
@@ -40,7 +64,7 @@ wxHtmlHelpFrame* HelpViewer::Frame() const {
 }
 
 bool HelpViewer::Show(wxWindow* parent, const std::string& path, const std::string& title,
-                      std::string& why) {
+                      std::string& why, const HelpTopic* topic) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = std::strerror(errno);
@@ -68,7 +92,17 @@ bool HelpViewer::Show(wxWindow* parent, const std::string& path, const std::stri
             return false;
         }
     }
-    controller_->DisplayContents();
+    if (topic) {
+        std::string page = "<html><head><meta charset=\"utf-8\"><title>" + Escaped(topic->title) +
+                           "</title></head><body><h3>" + Escaped(topic->title) + "</h3>";
+        for (const std::string& line : topic->lines) page += "<p>" + Escaped(line) + "</p>";
+        page += "<p><a href=\"help.htm\">" + Escaped(title) + "</a></p></body></html>\n";
+        PutFile(("zov-help/" + TopicPage(topic->key)).c_str(), page);
+        if (!controller_->Display(wxString::FromUTF8(TopicPage(topic->key).c_str())))
+            controller_->DisplayContents();
+    } else {
+        controller_->DisplayContents();
+    }
     if (wxHtmlHelpFrame* frame = controller_->GetFrame()) frame->Raise();
     return true;
 }

@@ -5,11 +5,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxHtmlHelpController;
 class wxHtmlHelpFrame;
 
 namespace ui {
+
+// One entry of the help beside the file's own page, such as a field's help: kept in the book
+// under its key and shown in place of the contents.
+struct HelpTopic {
+    std::string key;    // names the topic's page: fit for a file name
+    std::string title;  // the page's heading
+    std::vector<std::string> lines;
+};
 
 class HelpViewer {
   public:
@@ -18,9 +27,12 @@ class HelpViewer {
     HelpViewer(const HelpViewer&) = delete;
     HelpViewer& operator=(const HelpViewer&) = delete;
 
-    // Shows the file in the help window, titled; false with the reason when it cannot be read.
+    // Shows the file in the help window, titled, at its contents or at the topic when one is
+    // given; false with the reason when the file cannot be read.
     bool Show(wxWindow* parent, const std::string& path, const std::string& title,
-              std::string& why);
+              std::string& why, const HelpTopic* topic = nullptr);
+    // The page's name in the book of a topic's key.
+    static std::string TopicPage(const std::string& key);
     // The help window once shown, else nullptr.
     wxHtmlHelpFrame* Frame() const;
 

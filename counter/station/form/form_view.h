@@ -104,6 +104,13 @@ class TransactionFormView : public PendingView {
     std::string GetFieldCodeForControl(int controlId) const;
     std::string GetTransactionCodeForButton(int buttonId) const;
     int GetFixedHelpId(int controlId) const override;
+    // The help texts know a run-time control by its field code, a tab by its transaction code.
+    std::string GetFieldLabel(int controlId) const override {
+        return GetFieldCodeForControl(controlId);
+    }
+    std::string GetTransactionName(int buttonId) const override {
+        return GetTransactionCodeForButton(buttonId);
+    }
 
     // The form's spine: list kinds, tabs, Clear and the list and help toggles.
     void OnInitialUpdate();

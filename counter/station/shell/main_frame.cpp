@@ -148,11 +148,11 @@ void CMainFrame::OnAutoSettlement() {
     }
 }
 
-void CMainFrame::ShowHelp() {
+void CMainFrame::ShowHelp(const HelpPage* page) {
     const std::string file = std::string("ZOVGUI32") + ".HLP";
     const std::string programDir = WithTrailingSeparator(m_strProgramDir);
     std::string why;
-    if (ui_.ShowHelpFile(win32::map_file_name(programDir + file), why)) return;
+    if (ui_.ShowHelpFile(win32::map_file_name(programDir + file), why, page)) return;
     // The message says why the file could not be read.
     auto tell = [&why](const std::string& text) {
         StationMessageBox(text + "\n" + why, win32::kMbOk | win32::kMbIconWarning);
@@ -160,7 +160,7 @@ void CMainFrame::ShowHelp() {
     const std::string& workDir = m_pApp.m_strWorkDir;
     const bool same = ::strcasecmp(workDir.c_str(), programDir.c_str()) == 0;
     if (!same) {
-        if (ui_.ShowHelpFile(win32::map_file_name(workDir + file), why)) return;
+        if (ui_.ShowHelpFile(win32::map_file_name(workDir + file), why, page)) return;
         tell(SFormat(kHelpNotFoundEither, {file, m_strProgramDir, workDir}));
         return;
     }

@@ -13,6 +13,7 @@ namespace station {
 class CZOVgui32App;
 class CZOVgui32View;
 class StationUi;
+struct HelpPage;
 struct PasswordEntry;
 
 // The settings block.
@@ -92,7 +93,8 @@ class CMainFrame : public StationSettings {
     bool CheckFeaturePassword(int commandId);
     // User message 1124: the hourly request-file processing and automatic settlement.
     void OnAutoSettlement();
-    void ShowHelp();
+    // The help file at its contents, or at the page when one is given.
+    void ShowHelp(const HelpPage* page = nullptr);
     void StartCardReader();
     void SetStatusIndicator(int state) { m_nStatusIndicator = state; }
     bool CheckOffLineGroupFile();

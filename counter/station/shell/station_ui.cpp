@@ -17,12 +17,13 @@ bool RecordingUi::ChooseQueue(std::string& queue) {
     return true;
 }
 
-bool RecordingUi::ShowHelpFile(const std::string& path, std::string& why) {
+bool RecordingUi::ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) {
     if (!std::ifstream(path)) {
         why = std::strerror(errno);
         return false;
     }
     helpFiles.push_back(path);
+    helpPages.push_back(page ? page->key : std::string());
     return true;
 }
 

@@ -7,6 +7,13 @@
 
 namespace station {
 
+// A page of help beside the help file's own, such as the help of one field.
+struct HelpPage {
+    std::string key;  // names the page: fit for a file name
+    std::string title;
+    std::vector<std::string> lines;
+};
+
 class StationUi {
   public:
     virtual ~StationUi() = default;
@@ -26,8 +33,10 @@ class StationUi {
     virtual bool ChooseQueue(std::string& queue) = 0;
     // The frame window takes no input while disabled (a print job runs).
     virtual void EnableFrame(bool enabled) = 0;
-    // The help file in the program's own help window; false with the reason when unreadable.
-    virtual bool ShowHelpFile(const std::string& path, std::string& why) = 0;
+    // The help file in the program's own help window, at its contents or at the page; false
+    // with the reason when unreadable.
+    virtual bool ShowHelpFile(const std::string& path, std::string& why,
+                              const HelpPage* page) = 0;
 };
 
 // Keeps the frame disabled for its scope; none: nothing to disable.
@@ -62,7 +71,7 @@ class RecordingUi : public StationUi {
         frameEnabled = enabled;
         if (!enabled) ++frameDisabled;
     }
-    bool ShowHelpFile(const std::string& path, std::string& why) override;
+    bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) override;
 
     std::vector<std::string> panes;
     bool frameEnabled = true;
@@ -72,6 +81,7 @@ class RecordingUi : public StationUi {
     std::string chosenQueue;  // empty: Cancel
     std::map<int, std::string> menuTexts;
     std::vector<std::string> helpFiles;  // the readable ones shown
+    std::vector<std::string> helpPages;  // their pages' keys, empty for the contents
 };
 
 }  // namespace station

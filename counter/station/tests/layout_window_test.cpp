@@ -4,12 +4,25 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/propdlg.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
+#include "common/help_text.h"
+#include "common/windows/zq_dialog.h"
 #include "form/windows/form_window.h"
 #include "review/batch_review.h"
 #include "review/windows/review_windows.h"
@@ -56,6 +69,52 @@ void ExpectFieldsWhole(MainWindow& window, const std::string& when) {
     }
 }
 
+// Every tab of the notebook shows within its width: a point of the tab row hits each.
+void ExpectTabsShown(wxNotebook& book, const std::string& when) {
+    std::set<int> hit;
+    for (int y = 2; y < 40; y += 4)
+        for (int x = 0; x < book.GetClientSize().x; x += 3) {
+            const int tab = book.HitTest(wxPoint(x, y));
+            if (tab != wxNOT_FOUND) hit.insert(tab);
+        }
+    EXPECT_EQ(book.GetPageCount(), hit.size()) << when << ": tabs shown of " << book.GetPageCount();
+}
+
+// Standard error's lines written while it lives, echoed when it ends.
+class StandardErrorCapture {
+  public:
+    StandardErrorCapture() {
+        std::string pattern = (fs::temp_directory_path() / "zov-stderr-XXXXXX").string();
+        const int file = ::mkstemp(pattern.data());
+        if (file < 0) return;
+        path_ = pattern;
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(file, 2);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { Stop(); }
+    std::vector<std::string> Stop() {
+        if (saved_ < 0) return lines_;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+        std::ifstream in(path_);
+        for (std::string line; std::getline(in, line);) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            lines_.push_back(line);
+        }
+        std::remove(path_.c_str());
+        return lines_;
+    }
+
+  private:
+    std::string path_;
+    int saved_ = -1;
+    std::vector<std::string> lines_;
+};
+
 TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     WindowTestFolder folder;
     ASSERT_NO_FATAL_FAILURE(folder.Make("zov-layout"));
@@ -66,6 +125,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     ::setenv("PATH", (dir / "no-programs").c_str(), 1);
     fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP", dir / "elsewhere" / "ZOVGUI32.HLP");
     const fs::path previous = folder.StartInElsewhere();
+    StandardErrorCapture standardError;
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;
@@ -74,10 +134,74 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         ASSERT_NE(nullptr, window) << (folder.boxes.empty() ? "" : folder.boxes[0]);
         window->Show();
         Settle();
+        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-start.png").string());
+
+        // A dialog opened over the start-up tip is not covered by it; the tip comes back after.
+        ZQDialog* tip = nullptr;
+        for (wxWindow* child : window->GetChildren())
+            if (auto* d = dynamic_cast<ZQDialog*>(child); d && d->TemplateId() == 5001) tip = d;
+        ASSERT_NE(nullptr, tip);
+        EXPECT_TRUE(tip->IsShown());
+        {
+            wxDialog over(window, wxID_ANY, "Over the tip");
+            bool tipShownMeanwhile = true;
+            over.CallAfter([&] {
+                tipShownMeanwhile = tip->IsShown();
+                over.EndModal(wxID_OK);
+            });
+            over.ShowModal();
+            EXPECT_FALSE(tipShownMeanwhile);
+        }
+        EXPECT_TRUE(tip->IsShown());
+        tip->Close();
+        Settle();
+
+        // The indicator pane says its state in words.
+        EXPECT_EQ("Idle", window->GetStatusBar()->GetStatusText(3));
+        // The credit list heads each label once.
+        auto* credit = dynamic_cast<wxListCtrl*>(window->Form()->TransList(0));
+        ASSERT_NE(nullptr, credit);
+        std::set<std::string> headings;
+        for (int c = 0; c < credit->GetColumnCount(); ++c) {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            credit->GetColumn(c, column);
+            const std::string text(column.GetText().utf8_str());
+            EXPECT_TRUE(headings.insert(text).second) << "column " << c << " " << text;
+            // Columns of width 0 are the hidden ones.
+            if (credit->GetColumnWidth(c) != 0) {
+                EXPECT_GE(credit->GetColumnWidth(c), credit->GetTextExtent(column.GetText()).x)
+                    << "column " << c << " " << text;
+            }
+        }
+
         ExpectFieldsWhole(*window, "default size");
         window->SetSize(1024, 768);
         Settle();
         ExpectFieldsWhole(*window, "1024x768");
+        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-1024.png").string());
+
+        // The settings sheet shows all its tabs.
+        bool sheetSeen = false;
+        window->CallAfter([&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* sheet = dynamic_cast<wxPropertySheetDialog*>(top)) {
+                    sheetSeen = true;
+                    for (int i = 0; i < 50 && !sheet->IsShownOnScreen(); ++i) Settle();
+                    Settle();
+                    sheet->Update();
+                    auto* book = dynamic_cast<wxNotebook*>(sheet->GetBookCtrl());
+                    ASSERT_NE(nullptr, book);
+                    ExpectTabsShown(*book, "settings");
+                    SaveWindowPicture(
+                        *sheet, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-settings.png").string());
+                    sheet->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent settings(wxEVT_MENU, cmd::kSettings);
+        window->ProcessWindowEvent(settings);
+        Settle();
+        EXPECT_TRUE(sheetSeen);
 
         // The card-type boxes of the batch review are named by the library's card names.
         window->View().OnViewCommand(kBatchReviewCommand);
@@ -103,9 +227,38 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         wxHtmlHelpFrame* frame = window->HelpFrame();
         ASSERT_NE(nullptr, frame);
         EXPECT_TRUE(frame->IsShown());
+        auto opened = [frame] {
+            return std::string(frame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().utf8_str());
+        };
+        EXPECT_NE(std::string::npos, opened().find("help.htm")) << opened();
+        // F1 on a field shows that field's help in the same window.
+        window->Raise();
+        wxWindow* page = window->Form()->PageWindow(0);
+        ASSERT_NE(nullptr, page);
+        wxWindow* field = nullptr;
+        for (wxWindow* child : page->GetChildren())
+            if (dynamic_cast<wxTextCtrl*>(child) && child->IsEnabled() && !field) field = child;
+        ASSERT_NE(nullptr, field);
+        field->SetFocus();
+        Settle();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F1);
+        Settle();
+        const std::string wanted =
+            "field" + std::to_string(CHelpText(GetResourceModuleName(), &window->View())
+                                         .GetHelpIdForControl(field->GetId()));
+        EXPECT_NE(std::string::npos, opened().find(ui::HelpViewer::TopicPage(wanted)))
+            << opened() << " for " << wanted;
+        // The field's own help, not the fallback of a control without help.
+        EXPECT_NE("field" + std::to_string(kNoTipId), wanted);
         EXPECT_TRUE(folder.boxes.empty()) << folder.boxes[0];
         window->Close(true);
         Settle();
+    }
+    // No toolkit complaint nor debug line from the start to the exit.
+    for (const std::string& line : standardError.Stop()) {
+        EXPECT_EQ(std::string::npos, line.find("CRITICAL")) << line;
+        EXPECT_EQ(std::string::npos, line.find("Debug: ")) << line;
     }
     fs::current_path(previous);
     fs::remove_all(dir);

@@ -1,11 +1,15 @@
 #include "dialogs/windows/about_windows.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <memory>
 
 #include "common/windows/product_bitmaps.h"
 #include "dialogs/tips.h"
@@ -18,6 +22,38 @@ namespace station {
 namespace {
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// The start-up tip blocks nothing, so a dialog may open while it shows: the tip steps aside
+// while any modal dialog runs (one already running when the tip came included) and comes back
+// after the last one.
+class TipStepsAside : public wxModalDialogHook {
+  public:
+    explicit TipStepsAside(wxDialog* tip) : tip_(tip) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(top); d && d != tip_ && d->IsModal()) ++running_;
+        Register();
+    }
+    ~TipStepsAside() override { Unregister(); }
+    TipStepsAside(const TipStepsAside&) = delete;
+    TipStepsAside& operator=(const TipStepsAside&) = delete;
+    // Shows the tip unless a modal dialog runs now.
+    void Show() {
+        if (running_ == 0) tip_->Show(true);
+    }
+
+  private:
+    int Enter(wxDialog* dialog) override {
+        if (dialog != tip_ && running_++ == 0) tip_->Hide();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog != tip_ && running_ > 0 && --running_ == 0 &&
+            !wxTheApp->IsScheduledForDestruction(tip_))
+            tip_->Show(true);
+    }
+    wxDialog* tip_;
+    int running_ = 0;
+};
 
 }  // namespace
 
@@ -171,7 +207,8 @@ void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
         tip->ChangeValue(W(t));
         next->Enable(m);
     });
-    auto close = [dialog, startUp] {
+    auto aside = std::make_shared<TipStepsAside>(dialog);
+    auto close = [dialog, startUp, aside] {
         if (CZOVgui32App* a = TheApp())
             TipOfTheDay::StoreStartUp(a->Profile(), startUp->GetValue());
         dialog->Destroy();
@@ -180,7 +217,7 @@ void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
         wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
     dialog->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
     dialog->CentreOnParent();
-    dialog->Show(true);
+    aside->Show();
 }
 
 }  // namespace station

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/windows/zq_dialog.h"
@@ -24,6 +25,9 @@
 
 namespace station {
 namespace {
+
+// A tab's room beside its text: the toolkit's padding and border, with some to spare.
+constexpr int kTabPadding = 32;
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 std::string U(const wxString& text) { return std::string(text.utf8_str()); }
@@ -331,6 +335,13 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
         if (apply()) dialog.EndModal(wxID_OK);
     }, wxID_OK);
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { apply(); }, wxID_APPLY);
+    // The toolkit's tabs scroll rather than widen the sheet: it is made as wide as its tabs
+    // need, within the screen.
+    int tabs = 0;
+    for (std::size_t i = 0; i < book->GetPageCount(); ++i)
+        tabs += book->GetTextExtent(book->GetPageText(i)).x + kTabPadding;
+    const int wanted = std::min(tabs + 2 * kTabPadding, wxGetClientDisplayRect().width - 40);
+    if (dialog.GetSizer()) dialog.GetSizer()->SetMinSize(wxSize(wanted, -1));
     dialog.LayoutDialog();
     dialog.ShowModal();
     AfterSettingsSheet(frame, before, [&](bool& result) {

@@ -19,6 +19,7 @@
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "ui/dialog_window.h"
+#include "ui/screen_place.h"
 
 namespace station {
 namespace {
@@ -412,7 +413,16 @@ bool FormWindow::TranslateKey(int keyCode, bool alt, unsigned modifiers) {
 void FormWindow::OnCharHook(wxKeyEvent& event) {
     const unsigned modifiers =
         (event.ShiftDown() ? kAccelShift : 0u) | (event.ControlDown() ? kAccelControl : 0u);
-    if (!TranslateKey(VirtualKeyOf(event.GetKeyCode()), event.AltDown(), modifiers)) event.Skip();
+    if (TranslateKey(VirtualKeyOf(event.GetKeyCode()), event.AltDown(), modifiers)) return;
+    // F1 on a field is that field's help; elsewhere it stays the help command.
+    if (event.GetKeyCode() == WXK_F1 && !modifiers && !event.AltDown() && onFieldHelp) {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (ModelControlOf(focus)) {
+            onFieldHelp(focus->GetId());
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void FormWindow::OnTabChanging(wxBookCtrlEvent& event) {
@@ -538,8 +548,7 @@ void FormWindow::OnTopMoved(wxMoveEvent& event) {
 }
 
 void FormWindow::PlaceLogo() {
-    // Screen positions are known once the window is shown.
-    if (const wxWindow* top = wxGetTopLevelParent(this); !top || !top->IsShown()) return;
+    if (!ui::ScreenPlaceKnown(*this)) return;
     logo_->Move(statusPanel_->GetScreenPosition() + wxPoint(150, 7));
 }
 

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class FormWindow : public wxPanel {
     wxButton* ClearButton() const { return clear_; }
     wxButton* HelpButton() const { return helpButton_; }
     wxButton* ListButton() const { return listButton_; }
+    // F1 on a field of the page: its help, by the field's control id.
+    std::function<void(int controlId)> onFieldHelp;
     // The logo window (template 5034), shown beside the status lines for list kinds 0-2.
     CAnimationDlg* Logo() const { return logo_; }
 

@@ -11,6 +11,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "common/help_text.h"
 #include "common/windows/product_bitmaps.h"
 #include "dialogs/windows/about_windows.h"
@@ -35,6 +37,12 @@ namespace station {
 namespace {
 
 constexpr int kIndicatorPane = 3, kClockPane = 4;
+// The indicator pane's word for its state: a sale's request off (idle), on (sending; it
+// blinks while the request runs) or done.
+constexpr const char* kIndicatorTexts[] = {"Idle", "Sending", "Done"};
+wxString IndicatorText(int state) {
+    return state >= 0 && state < 3 ? kIndicatorTexts[state] : "";
+}
 
 // The toolkit takes menu ids below 0x7FFF only: the framework's command ids above it travel
 // under the toolkit's own ids.
@@ -82,16 +90,21 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     InstallVatRateHook(this, *frame_, view_);
     CreateStatusBar(5);
-    const int widths[5] = {-1, 40, 40, 36, 90};
+    int indicatorWidth = 0;
+    for (const char* text : kIndicatorTexts)
+        indicatorWidth = std::max(indicatorWidth, GetStatusBar()->GetTextExtent(text).x);
+    const int widths[5] = {-1, 40, 40, indicatorWidth + 12, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
     SetStatusText("CAP", 1);
     SetStatusText("NUM", 2);
+    SetStatusText(IndicatorText(0), kIndicatorPane);
     CreateMainToolBar();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     log_ = new wxTextCtrl(this, 6411, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY);
     form_ = new FormWindow(this, view_);
+    form_->onFieldHelp = [this](int controlId) { ShowFieldHelp(controlId); };
     // The form takes what room there is; the log keeps a few lines.
     log_->SetMinSize(wxSize(-1, 4 * log_->GetCharHeight()));
     sizer->Add(form_, 1, wxEXPAND);
@@ -365,7 +378,7 @@ void MainWindow::OnTick(wxTimerEvent&) {
     const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
                                         : win32::format_date_picture(frame_->m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
-    SetStatusText(wxString::Format("%d", frame_->m_nStatusIndicator), kIndicatorPane);
+    SetStatusText(IndicatorText(frame_->m_nStatusIndicator), kIndicatorPane);
     view_.ClockTick(now.minute, frame_->m_bMultiUser,
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }
@@ -411,8 +424,20 @@ std::string MainWindow::MenuText(int commandId) const {
     return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
 }
 
-bool MainWindow::ShowHelpFile(const std::string& path, std::string& why) {
-    return help_.Show(this, path, std::string(GetTitle().utf8_str()) + " help", why);
+bool MainWindow::ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) {
+    const std::string title = std::string(GetTitle().utf8_str()) + " help";
+    if (!page) return help_.Show(this, path, title, why);
+    const ui::HelpTopic topic{page->key, page->title, page->lines};
+    return help_.Show(this, path, title, why, &topic);
+}
+
+void MainWindow::ShowFieldHelp(int controlId) {
+    const CHelpText help(GetResourceModuleName(), &view_);
+    const int helpId = help.GetHelpIdForControl(controlId);
+    const HelpPage page{"field" + std::to_string(helpId),
+                        CHelpText::GetFirstLine(help.GetTipText(helpId)),
+                        CHelpText::SplitLines(help.GetHelpText(helpId))};
+    frame_->ShowHelp(&page);
 }
 
 void MainWindow::RestoreFrame() {

@@ -44,7 +44,9 @@ class MainWindow : public wxFrame, public StationUi {
     void CloseFrame() override;
     bool ChooseQueue(std::string& queue) override;
     void EnableFrame(bool enabled) override { Enable(enabled); }
-    bool ShowHelpFile(const std::string& path, std::string& why) override;
+    bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) override;
+    // The help window at the help of the form's field.
+    void ShowFieldHelp(int controlId);
     // The help window, once the help was shown.
     wxHtmlHelpFrame* HelpFrame() const { return help_.Frame(); }
 
