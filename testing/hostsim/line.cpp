@@ -1,14 +1,17 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -28,7 +31,11 @@ Shared::~Shared() {
 
 Line::Line(int master_fd, Shared& shared) : master_(master_fd), shared_(shared) {
     char name[128];
-    if (ptsname_r(master_fd, name, sizeof name) == 0) slave_path_ = name;
+    struct stat s {};
+    if (ptsname_r(master_fd, name, sizeof name) == 0 && stat(name, &s) == 0) {
+        slave_path_ = name;
+        slave_device_ = s.st_rdev;
+    }
 }
 
 void Line::Event(std::string text) {
@@ -56,12 +63,9 @@ void Line::AckIdle(std::uint64_t request) {
 
 // Bytes written on the master reach the slave's input queue through a deferred flip as well,
 // which a read or poll on the slave runs when that queue is empty and FIONREAD never runs. A
-// descriptor of our own polls it first, so that the count is true. (The program under test holds
-// the slave exclusively, which only keeps out unprivileged openers: then -1.)
+// descriptor of our own polls it first, so that the count is true.
 int Line::SlaveQueue() {
-    const int fd = slave_path_.empty()
-                       ? -1
-                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = SlaveDescriptor();
     if (fd < 0) return -1;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, 0);
@@ -69,6 +73,46 @@ int Line::SlaveQueue() {
     if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
     close(fd);
     return waiting;
+}
+
+// The program under test holds the slave exclusively, which keeps out every opener but a
+// privileged one. When it runs in this process its descriptor is borrowed (a duplicate of the
+// same open file), whoever we are; the path is opened only when no descriptor is here to borrow.
+int Line::SlaveDescriptor() {
+    if (slave_path_.empty()) return -1;
+    const auto is_slave = [this](int fd) {
+        struct stat s {};
+        return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == slave_device_;
+    };
+    const auto borrow = [&is_slave](int fd) {
+        if (!is_slave(fd)) return -1;
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        // The number may have been closed and given to another file in between.
+        if (copy >= 0 && !is_slave(copy)) {
+            close(copy);
+            return -1;
+        }
+        return copy;
+    };
+    if (borrowed_ >= 0) {
+        if (const int copy = borrow(borrowed_); copy >= 0) return copy;
+        borrowed_ = -1;
+    }
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        int copy = -1;
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long n = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || n == dirfd(dir)) continue;
+            if ((copy = borrow(static_cast<int>(n))) >= 0) {
+                borrowed_ = static_cast<int>(n);
+                break;
+            }
+        }
+        closedir(dir);
+        if (copy >= 0) return copy;
+    }
+    return open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // An idle answer promises that what was sent is there to be read, not still on its way. With
@@ -314,14 +358,9 @@ std::uint32_t Line::SlaveBaud() {
         {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
         {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
     };
-    const int fd = slave_path_.empty()
-                       ? -1
-                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
+    // The master's settings are the slave's: no descriptor of the slave is needed.
     termios t{};
-    const bool got = tcgetattr(fd, &t) == 0;
-    close(fd);
-    if (!got) return 0;
+    if (tcgetattr(master_, &t) != 0) return 0;
     for (const auto& [code, baud] : kSpeeds)
         if (cfgetospeed(&t) == code) return baud;
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Inside the simulator's thread: the master side of the line, and the modem and host that work
 // it. Not part of the library's interface.
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +89,8 @@ class Line {
     void AckIdle(std::uint64_t request);
     // The bytes in the program's input queue, -1 when it cannot be looked at.
     int SlaveQueue();
+    // A descriptor of the slave for the caller to close, -1 when none can be had.
+    int SlaveDescriptor();
     // Moves what was written into that queue.
     void Deliver();
     Wake WaitProgramAnew(bool or_data);
@@ -98,6 +102,8 @@ class Line {
 
     int master_;
     std::string slave_path_;
+    dev_t slave_device_ = 0;
+    int borrowed_ = -1;  // the descriptor number last borrowed (SlaveDescriptor)
     Shared& shared_;
     bool open_ = false;
     std::string raw_;  // read, not yet consumed
