@@ -63,56 +63,50 @@ void Line::AckIdle(std::uint64_t request) {
 
 // Bytes written on the master reach the slave's input queue through a deferred flip as well,
 // which a read or poll on the slave runs when that queue is empty and FIONREAD never runs. A
-// descriptor of our own polls it first, so that the count is true.
-int Line::SlaveQueue() {
-    const int fd = SlaveDescriptor();
-    if (fd < 0) return -1;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 0);
-    int waiting = 0;
-    if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
-    close(fd);
-    return waiting;
-}
-
+// descriptor of the slave polls it first, so that the count is true.
+//
 // The program under test holds the slave exclusively, which keeps out every opener but a
-// privileged one. When it runs in this process its descriptor is borrowed (a duplicate of the
-// same open file), whoever we are; the path is opened only when no descriptor is here to borrow.
-int Line::SlaveDescriptor() {
+// privileged one. When it runs in this process its own descriptor is looked at, whoever we are;
+// the path is opened only when none is here. Its descriptor is not duplicated: a copy would keep
+// its lock after it closed the line, and its next open would find the line busy.
+int Line::SlaveQueue() {
     if (slave_path_.empty()) return -1;
     const auto is_slave = [this](int fd) {
         struct stat s {};
         return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == slave_device_;
     };
-    const auto borrow = [&is_slave](int fd) {
+    // -1 unless `fd` was the slave before and after: any descriptor of it counts the same queue.
+    const auto count = [&is_slave](int fd) {
         if (!is_slave(fd)) return -1;
-        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        // The number may have been closed and given to another file in between.
-        if (copy >= 0 && !is_slave(copy)) {
-            close(copy);
-            return -1;
-        }
-        return copy;
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 0);
+        int waiting = 0;
+        if (ioctl(fd, FIONREAD, &waiting) != 0 || !is_slave(fd)) return -1;
+        return waiting;
     };
-    if (borrowed_ >= 0) {
-        if (const int copy = borrow(borrowed_); copy >= 0) return copy;
-        borrowed_ = -1;
+    if (looked_at_ >= 0) {
+        if (const int n = count(looked_at_); n >= 0) return n;
+        looked_at_ = -1;
     }
     if (DIR* dir = opendir("/proc/self/fd")) {
-        int copy = -1;
+        int n = -1;
         while (const dirent* entry = readdir(dir)) {
             char* end = nullptr;
-            const long n = std::strtol(entry->d_name, &end, 10);
-            if (end == entry->d_name || *end != '\0' || n == dirfd(dir)) continue;
-            if ((copy = borrow(static_cast<int>(n))) >= 0) {
-                borrowed_ = static_cast<int>(n);
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+            if ((n = count(static_cast<int>(fd))) >= 0) {
+                looked_at_ = static_cast<int>(fd);
                 break;
             }
         }
         closedir(dir);
-        if (copy >= 0) return copy;
+        if (n >= 0) return n;
     }
-    return open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int n = count(fd);
+    close(fd);
+    return n;
 }
 
 // An idle answer promises that what was sent is there to be read, not still on its way. With

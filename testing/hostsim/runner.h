@@ -89,8 +89,6 @@ class Line {
     void AckIdle(std::uint64_t request);
     // The bytes in the program's input queue, -1 when it cannot be looked at.
     int SlaveQueue();
-    // A descriptor of the slave for the caller to close, -1 when none can be had.
-    int SlaveDescriptor();
     // Moves what was written into that queue.
     void Deliver();
     Wake WaitProgramAnew(bool or_data);
@@ -103,7 +101,7 @@ class Line {
     int master_;
     std::string slave_path_;
     dev_t slave_device_ = 0;
-    int borrowed_ = -1;  // the descriptor number last borrowed (SlaveDescriptor)
+    int looked_at_ = -1;  // the program's descriptor that SlaveQueue last looked at
     Shared& shared_;
     bool open_ = false;
     std::string raw_;  // read, not yet consumed
