@@ -1,14 +1,17 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -28,7 +31,11 @@ Shared::~Shared() {
 
 Line::Line(int master_fd, Shared& shared) : master_(master_fd), shared_(shared) {
     char name[128];
-    if (ptsname_r(master_fd, name, sizeof name) == 0) slave_path_ = name;
+    struct stat s {};
+    if (ptsname_r(master_fd, name, sizeof name) == 0 && stat(name, &s) == 0) {
+        slave_path_ = name;
+        slave_device_ = s.st_rdev;
+    }
 }
 
 void Line::Event(std::string text) {
@@ -56,19 +63,50 @@ void Line::AckIdle(std::uint64_t request) {
 
 // Bytes written on the master reach the slave's input queue through a deferred flip as well,
 // which a read or poll on the slave runs when that queue is empty and FIONREAD never runs. A
-// descriptor of our own polls it first, so that the count is true. (The program under test holds
-// the slave exclusively, which only keeps out unprivileged openers: then -1.)
+// descriptor of the slave polls it first, so that the count is true.
+//
+// The program under test holds the slave exclusively, which keeps out every opener but a
+// privileged one. When it runs in this process its own descriptor is looked at, whoever we are;
+// the path is opened only when none is here. Its descriptor is not duplicated: a copy would keep
+// its lock after it closed the line, and its next open would find the line busy.
 int Line::SlaveQueue() {
-    const int fd = slave_path_.empty()
-                       ? -1
-                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave_path_.empty()) return -1;
+    const auto is_slave = [this](int fd) {
+        struct stat s {};
+        return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == slave_device_;
+    };
+    // -1 unless `fd` was the slave before and after: any descriptor of it counts the same queue.
+    const auto count = [&is_slave](int fd) {
+        if (!is_slave(fd)) return -1;
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 0);
+        int waiting = 0;
+        if (ioctl(fd, FIONREAD, &waiting) != 0 || !is_slave(fd)) return -1;
+        return waiting;
+    };
+    if (looked_at_ >= 0) {
+        if (const int n = count(looked_at_); n >= 0) return n;
+        looked_at_ = -1;
+    }
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        int n = -1;
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+            if ((n = count(static_cast<int>(fd))) >= 0) {
+                looked_at_ = static_cast<int>(fd);
+                break;
+            }
+        }
+        closedir(dir);
+        if (n >= 0) return n;
+    }
+    const int fd = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 0);
-    int waiting = 0;
-    if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    const int n = count(fd);
     close(fd);
-    return waiting;
+    return n;
 }
 
 // An idle answer promises that what was sent is there to be read, not still on its way. With
@@ -314,14 +352,9 @@ std::uint32_t Line::SlaveBaud() {
         {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
         {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
     };
-    const int fd = slave_path_.empty()
-                       ? -1
-                       : open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
+    // The master's settings are the slave's: no descriptor of the slave is needed.
     termios t{};
-    const bool got = tcgetattr(fd, &t) == 0;
-    close(fd);
-    if (!got) return 0;
+    if (tcgetattr(master_, &t) != 0) return 0;
     for (const auto& [code, baud] : kSpeeds)
         if (cfgetospeed(&t) == code) return baud;
     return 0;

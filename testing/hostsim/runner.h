@@ -1,6 +1,8 @@
 #pragma once
 // Inside the simulator's thread: the master side of the line, and the modem and host that work
 // it. Not part of the library's interface.
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +100,8 @@ class Line {
 
     int master_;
     std::string slave_path_;
+    dev_t slave_device_ = 0;
+    int looked_at_ = -1;  // the program's descriptor that SlaveQueue last looked at
     Shared& shared_;
     bool open_ = false;
     std::string raw_;  // read, not yet consumed

@@ -6,6 +6,7 @@
 # handed to the payment control, which must get the engine's answer and the host's approval.
 # Arguments: ZOVMLT32, the sample installation, the simulated host, the payment control's driver,
 # the payment control's library.
+# Started under testing/with_display.sh, which gives it a display of its own.
 set -eu
 program=$1 sample=$2 hostsim=$3 driver=$4 library=$5
 work=$(mktemp -d)
@@ -61,7 +62,7 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$WORK/stderr"; exit 1; }
 SESSION
-WORK=$work PROGRAM=$program DRIVER=$driver LIBRARY=$library xvfb-run -a sh "$work/session.sh"
+WORK=$work PROGRAM=$program DRIVER=$driver LIBRARY=$library sh "$work/session.sh"
 
 printf 'InitializationString=-XF\r\nRequestDirectory=%s\\\r\nInterval=1\r\n' "$work/req" \
   | cmp -s - "$work/install/zovmlt32.ini" || { echo "FAIL: settings not saved"; exit 1; }

@@ -16,6 +16,7 @@
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/station_ui.h"
+#include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
 
@@ -54,6 +55,8 @@ TEST(InstallmentsEndToEnd, DuePlansAreBilledAsSalesOfTheSaleDefinitionAndApprova
     zov::hostsim::Simulator simulator;
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     ::setenv("ZOV_SERIAL_COM1", simulator.slave_path().c_str(), 1);
+    win32::clock::use_manual({2026, 3, 15, 10, 0, 0, 0});
+    win32::clock::set_manual_wait_hook([&] { simulator.WaitIdle(); });
     zov::hostsim::ProcessorHostAnswers answers;
     answers.declined_accounts = {"4012888888881881"};
     zov::hostsim::ModemScript modem;
@@ -124,6 +127,8 @@ TEST(InstallmentsEndToEnd, DuePlansAreBilledAsSalesOfTheSaleDefinitionAndApprova
         app.Attach(nullptr, nullptr, nullptr);
     }
     simulator.Stop();
+    win32::clock::set_manual_wait_hook({});
+    win32::clock::use_real();
     ::unsetenv("ZOV_SERIAL_COM1");
     fs::current_path(previous);
     win32::set_message_box_handler({});

@@ -3,6 +3,7 @@
 # under a virtual display; it must open its window on the real engine, keep to one instance,
 # and on SIGTERM close as its close box does (settings saved, exit 0).
 # Arguments: the program, the engine's sample installation, the resource library.
+# Started under testing/with_display.sh, which gives it a display of its own.
 set -eu
 program=$1 sample=$2
 work=$(mktemp -d)
@@ -32,7 +33,7 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$WORK/stderr"; exit 1; }
 SESSION
-WORK=$work PROGRAM=$program xvfb-run -a sh "$work/session.sh"
+WORK=$work PROGRAM=$program sh "$work/session.sh"
 
 # Closing saved the settings into the profile.
 python3 - "$work/registry/current-user.db" <<'PY'

@@ -2,6 +2,7 @@
 # MIGRWIZ under a virtual display: on a folder that is no installation it says so and ends; on
 # an installation its wizard window opens.
 # Arguments: the program.
+# Started under testing/with_display.sh, which gives it a display of its own.
 set -eu
 program=$1
 work=$(mktemp -d)
@@ -28,5 +29,5 @@ kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 [ -n "$found" ] || { echo "no wizard window"; cat "$WORK/stderr"; exit 1; }
 SESSION
-WORK=$work PROGRAM=$program xvfb-run -a sh "$work/session.sh"
+WORK=$work PROGRAM=$program sh "$work/session.sh"
 echo "window test passed"

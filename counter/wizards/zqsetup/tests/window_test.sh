@@ -4,6 +4,7 @@
 # stop request cancels the wizard, which leaves no set file behind (status 0). On an existing set
 # file the editor opens and closes on a stop request.
 # Arguments: the program, its data folder, an existing set file.
+# Started under testing/with_display.sh, which gives it a display of its own.
 set -eu
 program=$1 data=$2 existing=$3
 work=$(mktemp -d)
@@ -51,5 +52,5 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "editor exit status $status"; cat "$WORK/stderr"; exit 1; }
 SESSION
-WORK=$work PROGRAM=$program SHOT=${SHOT:-} EXISTING=$existing xvfb-run -a sh "$work/session.sh"
+WORK=$work PROGRAM=$program SHOT=${SHOT:-} EXISTING=$existing sh "$work/session.sh"
 echo "window test passed"
