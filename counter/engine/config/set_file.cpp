@@ -217,11 +217,13 @@ void TakeFirstCommunicationBlock(std::int32_t loadMode, const Str& setFileName) 
 
 void TakeSecondCommunicationBlock(std::int32_t loadMode) {
     auto& g = G();
-    g.DriveSpec1 = Field(3);
-    g.DriveSpec2 = Field(4);
-    g.CommField5Mode = LetterSetPosition(No() + "B", Field(5));
-    g.CommField6Value = Val(Field(6));
-    g.CommField7Value = Val(Field(7));
+    // The report printer, the receipt printer, the receipt's style (NO the full receipt, "B" the
+    // reply as received), its copies and the printer kind, as the setup program writes them.
+    g.PrinterSetting = Field(3);
+    g.ReceiptPrinterSetting = Field(4);
+    g.ReceiptStyle = LetterSetPosition(No() + "B", Field(5));
+    g.ReceiptCopies = Val(Field(6));
+    g.PrinterKind = Val(Field(7));
     g.CommField8Flag = IsNo(Field(8)) ? -1 : 0;
     const std::int32_t p = LetterSetPosition(Yes() + No() + "B", Field(11));
     g.CommField11Mode = p != 0 ? p - 2 : -1;
@@ -512,8 +514,8 @@ void TakeKeyboardLine(std::int32_t pass, std::int32_t loadMode) {
 // After line 11, in every pass: drive letters, the data directory and the request files.
 void CompleteAfterKeyboardLine(std::int32_t loadMode) {
     auto& g = G();
-    DropTrailingColon(g.DriveSpec1);
-    DropTrailingColon(g.DriveSpec2);
+    DropTrailingColon(g.PrinterSetting);
+    DropTrailingColon(g.ReceiptPrinterSetting);
     if (!g.DataDirectory.empty()) {
         ExpandMessageText(g.DataDirectory, -1, kDirProgram);
     } else {

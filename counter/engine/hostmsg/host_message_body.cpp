@@ -245,7 +245,7 @@ Field ExpiryField(Cursor& f) {
     const char p = f.p;
     if (p == 'c') return Field::Skip;
     char x[4];
-    a.FieldText.assign(x, ExpiryDigits(a.FieldText, p, f.credit, g.ExpiryOrderOption, x));
+    a.FieldText.assign(x, ExpiryDigits(a.FieldText, p, f.credit, g.CardTableXXFlag, x));
     const Str& type = g.CardTypeCode;
     if (p == 'A') {
     } else if (p == 'C') {
@@ -782,7 +782,7 @@ void WriteDirect(Str& message, const Str& text, Direct form, char p, bool credit
         case Direct::Expiry:
         case Direct::ExpiryBlanks: {
             char x[4];
-            message.append(x, ExpiryDigits(text, p, credit, g.ExpiryOrderOption, x));
+            message.append(x, ExpiryDigits(text, p, credit, g.CardTableXXFlag, x));
             if (form == Direct::ExpiryBlanks) message.append(2, ' ');
             break;
         }

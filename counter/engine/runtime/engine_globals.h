@@ -165,9 +165,9 @@ struct EngineGlobals {
     // Line 10, communication line:
     std::int32_t HostLinkCleo = 0, HostLinkPrefixed = 0, HostPortSlot = 0, AuxPortSlot = 0,
                  CommField1Flag = 0, HostWaitTicks = 0, PromptWaitTicks = 0, PromptWaitTicks2 = 0;
-    Str ModemInitString, AuxPortSpec, DriveSpec1, DriveSpec2;
-    std::int32_t CommField5Mode = 0, CommField6Value = 0, CommField7Value = 0, CommField8Flag = 0,
-                 CommField11Mode = 0;
+    // Its fields 3 to 7 are the printers' values (PrinterSetting to PrinterKind, below).
+    Str ModemInitString, AuxPortSpec;
+    std::int32_t CommField8Flag = 0, CommField11Mode = 0;
     std::int32_t ScreenColor1 = 0, ScreenColor2 = 0, ScreenColor3 = 0, ScreenFillChar1 = 0,
                  ScreenFillChar2 = 0;
     // Line 11, keyboard line (and the answer file derived after it):
@@ -252,10 +252,11 @@ struct EngineGlobals {
     // Shared services of the host-facing code: transfer blocks, report printer, table lookup,
     // prompts, saved request fields and the resident-interface hooks.
     Str BlockCheckText, BlockHeaderText;  // check value and start byte of the last upload block
-    // Nothing sets PadMode, PrinterSetting, PrinterKind, ReportToPrinter, ScreenStyle or
-    // TextColour yet: padded blocks, no report printer, the screen, the plain frame, colour 0.
-    std::int32_t PadMode = 0;             // nonzero: checksum-mode blocks are not padded
-    Str PrinterSetting;                   // printer name, optionally a blank and a line width
+    // The report printer and the printer kind come from the set file's communication line.
+    // Nothing sets PadMode, ReportToPrinter, ScreenStyle or TextColour yet: padded blocks, the
+    // screen, the plain frame, colour 0.
+    std::int32_t PadMode = 0;  // nonzero: checksum-mode blocks are not padded
+    Str PrinterSetting;        // printer name, optionally a blank and a line width
     std::int32_t PrinterKind = 0, ReportToPrinter = 0, ScreenStyle = 0, TextColour = 0;
     Str TableCodeList, TableLookupCache;  // message 505 as the cache saw it; the cached entries
     std::int32_t CurrentField = 0;
@@ -409,8 +410,9 @@ struct EngineGlobals {
 
     // Host replies as the clerk sees them: the capture check's "W" option, the receipt printer
     // (a device name, optionally a margin and a count of top lines), the debit fee and the field
-    // lines of the receipt, and the display switches of the message step. No set-file field
-    // fills them yet; they keep their load values until one does.
+    // lines of the receipt, and the display switches of the message step. The receipt printer
+    // comes from the set file's communication line (with ReceiptStyle and ReceiptCopies); no
+    // set-file field fills the others yet, they keep their load values until one does.
     std::int32_t OptionWFlag = 0, FieldLinesSwitch = 0, DisplaySwitchA = 0, DisplaySwitchB = 0,
                  DisplaySwitchC = 0;
     Str ReceiptPrinterSetting, DebitFeeSetting;
@@ -459,9 +461,9 @@ struct EngineGlobals {
     Str PinPadKey;
     std::int32_t PinPadWaitTicks = 1092, CardVatFlag = -1, InterfaceWaitTicks = 0;
     std::shared_ptr<struct DeviceModuleState> DeviceModule;  // created on first use
-    // Batch review and the stored-answer walk: the listing's tables between its calls (until the reset or the end of the
-    // next call clears them), and whether the last batch close took the whole batch (-1) or left
-    // records for the next one (0).
+    // Batch review and the stored-answer walk: the listing's tables between its calls (until the
+    // reset or the end of the next call clears them), and whether the last batch close took the
+    // whole batch (-1) or left records for the next one (0).
     std::shared_ptr<struct BatchListingState> BatchListingModule;  // created on first use
     std::int32_t ReviewFlag = 0;
     // The stored-answer walk's open file and the records it holds between its calls.

@@ -171,7 +171,7 @@ TEST_F(HostMessageBodyTest, FieldsWrittenStraightIntoTheMessageAreWhatTheRulesWr
         {"1111", nullptr, [] { G().CardTypeSlot = 8; }},
         {"0599", nullptr,
          [] {
-             G().ExpiryOrderOption = 1;
+             G().CardTableXXFlag = -1;
              G().CardTypeCode = "PL";
          }},
         {"2222", "F4111",

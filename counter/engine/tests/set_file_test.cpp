@@ -212,12 +212,37 @@ TEST_F(SetFileLineTest, CommunicationLineIgnoredAfterCompanionAndSkippedBlock) {
     Record("SKIP", {{2, "10"}, {6, "42"}});
     TakeCommunicationLine(kPassMain, 1, "SET");
     EXPECT_EQ(g.HostWaitTicks, 0);  // first block skipped
-    EXPECT_EQ(g.CommField6Value, 42);
+    EXPECT_EQ(g.ReceiptCopies, 42);
 
     g.CompanionFileRead = -1;
     Record("", {{6, "7"}});
     TakeCommunicationLine(kPassMain, 1, "SET");
-    EXPECT_EQ(g.CommField6Value, 42);
+    EXPECT_EQ(g.ReceiptCopies, 42);
+}
+
+// Fields 3 to 7 of the communication line are the printers the setup program writes there: the
+// report printer, the receipt printer, the short-receipt letter, the copies and the kind.
+TEST_F(SetFileLineTest, CommunicationLinePrintersReachTheirReaders) {
+    auto& g = G();
+    struct Case {
+        const char *report, *receipt, *style, *copies, *kind;
+        const char *reportSeen, *receiptSeen;
+        std::int32_t styleSeen, copiesSeen, kindSeen;
+    };
+    for (const Case& c : {
+             Case{"LPT1:", "COM2: 4 3", "N", "2", "25", "LPT1", "COM2: 4 3", 1, 2, 25},
+             Case{"PRN 132", "RECEIPT.TXT", "B", "-3", "7", "PRN 132", "RECEIPT.TXT", 2, -3, 7},
+             Case{"", "", "Y", "", "", "", "", 0, 0, 0},
+         }) {
+        Record("SKIP", {{3, c.report}, {4, c.receipt}, {5, c.style}, {6, c.copies}, {7, c.kind}});
+        TakeCommunicationLine(kPassMain, kLoadStartup, "SET");
+        CompleteAfterKeyboardLine(kLoadStartup);
+        EXPECT_EQ(g.PrinterSetting, c.reportSeen) << c.report;
+        EXPECT_EQ(g.ReceiptPrinterSetting, c.receiptSeen) << c.receipt;
+        EXPECT_EQ(g.ReceiptStyle, c.styleSeen) << c.style;
+        EXPECT_EQ(g.ReceiptCopies, c.copiesSeen) << c.copies;
+        EXPECT_EQ(g.PrinterKind, c.kindSeen) << c.kind;
+    }
 }
 
 TEST_F(SetFileLineTest, CommunicationLinePortsTakeSlotsInOrder) {
