@@ -107,9 +107,8 @@ bool TransactionFormView::OnAcceleratorCommand(int id) {
             if (m_nListKind == 0 && m_bBookToShipEnabled && PasswordGiven(id)) OnBookToShip();
             return true;
         case cmd::kMerchantPopup:
-            if (const CMainFrame* frame = Frame();
-                frame && frame->m_bMultiMerchant && onShowSubstationMenu)
-                onShowSubstationMenu();
+            if (CMainFrame* frame = Frame(); frame && frame->m_bMultiMerchant)
+                frame->ShowMerchantMenu();
             return true;
         case kDemoAccount:
             OnDemoAccount();

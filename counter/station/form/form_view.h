@@ -300,7 +300,6 @@ class TransactionFormView : public PendingView {
         const void* parent = nullptr;
     } m_undoTargets[4];
     bool m_bActivated = false;
-    std::function<void()> onShowSubstationMenu;
 
   private:
     void OnWedgeTrack(const std::string& text, bool fresh);

@@ -197,6 +197,28 @@ void CMainFrame::StartCardReader() {
     zovSerDevActivateCardSwipe(handle);
 }
 
+void CMainFrame::SetStatusIndicator(int state) {
+    m_nStatusIndicator = state;
+    ui_.DrawStatusIndicator(state);
+}
+
+std::vector<PopupItem> CMainFrame::MerchantMenuEntries() const {
+    std::vector<PopupItem> entries;
+    if (m_arrMerchants.size() < 2) return entries;
+    // Entry 0 is the current merchant.
+    for (std::size_t n = 1; n < m_arrMerchants.size() && n <= 10; ++n) {
+        const std::string& entry = m_arrMerchants[n];
+        entries.push_back({cmd::kFirstMerchant + static_cast<int>(n) - 1,
+                           entry.size() > 4 ? entry.substr(4) : std::string()});
+    }
+    return entries;
+}
+
+void CMainFrame::ShowMerchantMenu() {
+    const std::vector<PopupItem> entries = MerchantMenuEntries();
+    if (!entries.empty()) ui_.ShowPopupMenu(entries);
+}
+
 bool CMainFrame::CheckOffLineGroupFile() {
     if (!m_pView) return true;
     const std::string name = m_bTrainingMode ? m_pView->DataDirectory() + S(15001) + ".inb"
@@ -378,6 +400,9 @@ void CMainFrame::RunCommand(int id) {
         }
         case cmd::kHelp:
             ShowHelp();
+            return;
+        case cmd::kMerchantPopup:
+            ShowMerchantMenu();
             return;
         case cmd::kInstallments:
             if (m_pView) m_pView->SaveInstallmentFile();

@@ -15,6 +15,7 @@ class CZOVgui32View;
 class StationUi;
 struct HelpPage;
 struct PasswordEntry;
+struct PopupItem;
 
 // The settings block.
 struct StationSettings {
@@ -96,7 +97,11 @@ class CMainFrame : public StationSettings {
     // The help file at its contents, or at the page when one is given.
     void ShowHelp(const HelpPage* page = nullptr);
     void StartCardReader();
-    void SetStatusIndicator(int state) { m_nStatusIndicator = state; }
+    void SetStatusIndicator(int state);
+    // Command 31932: the merchants after the current one, ten at most, as commands 300-309;
+    // nothing with fewer than two merchants.
+    void ShowMerchantMenu();
+    std::vector<PopupItem> MerchantMenuEntries() const;
     bool CheckOffLineGroupFile();
     // Timer 8: five minutes after a successful grouped transmission, the offer to retrieve its
     // responses; it runs once.

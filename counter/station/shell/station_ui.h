@@ -14,6 +14,13 @@ struct HelpPage {
     std::vector<std::string> lines;
 };
 
+// One item of a popup menu: the command it sends and its text.
+struct PopupItem {
+    int commandId = 0;
+    std::string text;
+    bool operator==(const PopupItem&) const = default;
+};
+
 class StationUi {
   public:
     virtual ~StationUi() = default;
@@ -35,8 +42,12 @@ class StationUi {
     virtual void EnableFrame(bool enabled) = 0;
     // The help file in the program's own help window, at its contents or at the page; false
     // with the reason when unreadable.
-    virtual bool ShowHelpFile(const std::string& path, std::string& why,
-                              const HelpPage* page) = 0;
+    virtual bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) = 0;
+    // The indicator pane shows the cell of that state (0 off, 1 on, 2 done).
+    virtual void DrawStatusIndicator(int state) = 0;
+    // A popup menu at the view's top-left corner, 5 pixels above it; the chosen item's command
+    // comes back through the frame's command gate.
+    virtual void ShowPopupMenu(const std::vector<PopupItem>& entries) = 0;
 };
 
 // Keeps the frame disabled for its scope; none: nothing to disable.
@@ -72,8 +83,14 @@ class RecordingUi : public StationUi {
         if (!enabled) ++frameDisabled;
     }
     bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) override;
+    void DrawStatusIndicator(int state) override { indicators.push_back(state); }
+    void ShowPopupMenu(const std::vector<PopupItem>& entries) override {
+        popups.push_back(entries);
+    }
 
     std::vector<std::string> panes;
+    std::vector<int> indicators;                 // the states drawn
+    std::vector<std::vector<PopupItem>> popups;  // the menus shown
     bool frameEnabled = true;
     int frameDisabled = 0;  // times the frame was disabled
     int waitDepth = 0;

@@ -1,5 +1,6 @@
 // The main window's layout as the clerk sees it, and its help, under a virtual display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -9,11 +10,11 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/propdlg.h>
+#include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 
 #include "common/help_text.h"
 #include "common/windows/zq_dialog.h"
+#include "form/form_keys.h"
 #include "form/windows/form_window.h"
+#include "form/windows/splash_window.h"
 #include "review/batch_review.h"
 #include "review/windows/review_windows.h"
 #include "shell/pending_view.h"
@@ -64,7 +67,8 @@ void ExpectFieldsWhole(MainWindow& window, const std::string& when) {
     }
     tabs->ChangeSelection(0);
     for (wxButton* button : {window.Form()->HelpButton(), window.Form()->ListButton()}) {
-        EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << when << " " << button->GetLabel();
+        EXPECT_GE(button->GetSize().x, button->GetBestSize().x)
+            << when << " " << button->GetLabel();
         EXPECT_GE(button->GetSize().x, button->GetTextExtent(button->GetLabel()).x + 4);
     }
 }
@@ -123,9 +127,12 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     fs::create_directories(dir / "no-programs");
     ::unsetenv("BROWSER");
     ::setenv("PATH", (dir / "no-programs").c_str(), 1);
-    fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP", dir / "elsewhere" / "ZOVGUI32.HLP");
+    fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP",
+                  dir / "elsewhere" / "ZOVGUI32.HLP");
     const fs::path previous = folder.StartInElsewhere();
     StandardErrorCapture standardError;
+    // The program's bitmaps, as the program finds them beside itself.
+    SetSplashPictureFolder(ZOV_STATION_DATA_DIR);
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;
@@ -156,8 +163,84 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         tip->Close();
         Settle();
 
-        // The indicator pane says its state in words.
-        EXPECT_EQ("Idle", window->GetStatusBar()->GetStatusText(3));
+        // The toolbar: ten buttons of the station's images, each a command of the frame.
+        wxToolBar* bar = window->GetToolBar();
+        ASSERT_NE(nullptr, bar);
+        std::vector<int> tools;
+        for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (tool->IsSeparator()) continue;
+            tools.push_back(tool->GetId());
+            EXPECT_EQ(wxSize(42, 35), tool->GetNormalBitmap().GetSize()) << tool->GetId();
+            EXPECT_FALSE(tool->GetShortHelp().empty()) << tool->GetId();
+        }
+        EXPECT_EQ((std::vector<int>{cmd::kCredit, cmd::kDebit, cmd::kCheck, kBatchReviewCommand,
+                                    kCheckOutPickCommand, cmd::kOffLineMode, cmd::kFourth,
+                                    cmd::kImport, keys::kPrintReceipt, wxID_HELP}),
+                  tools);
+        // A button sends its command through the frame: off-line mode goes on, then off.
+        for (const bool offLine : {true, false}) {
+            wxCommandEvent click(wxEVT_TOOL, cmd::kOffLineMode);
+            click.SetEventObject(bar);
+            bar->ProcessWindowEvent(click);
+            EXPECT_EQ(offLine, window->Frame().m_bOffLineMode);
+        }
+
+        // The indicator pane shows the cell of the state, 4 pixels in from its corner.
+        wxStaticBitmap* cell = window->IndicatorCell();
+        ASSERT_NE(nullptr, cell);
+        wxRect pane;
+        ASSERT_TRUE(window->GetStatusBar()->GetFieldRect(3, pane));
+        EXPECT_EQ(pane.GetTopLeft() + wxPoint(4, 4), cell->GetPosition());
+        EXPECT_EQ(wxSize(28, 13), cell->GetSize());
+        EXPECT_TRUE(pane.Contains(wxRect(cell->GetPosition(), cell->GetSize())));
+        const wxImage strip((fs::path(ZOV_STATION_DATA_DIR) / "indicator-132.bmp").string());
+        ASSERT_TRUE(strip.IsOk());
+        auto colour = [](const wxImage& image, int x) {
+            return wxColour(image.GetRed(x, 6), image.GetGreen(x, 6), image.GetBlue(x, 6));
+        };
+        for (const int state : {1, 2, 0}) {
+            window->Frame().SetStatusIndicator(state);
+            Settle();
+            EXPECT_EQ(colour(strip, state * 28 + 14),
+                      colour(cell->GetBitmap().ConvertToImage(), 14))
+                << "state " << state;
+        }
+        // The first state shows no words over the cells.
+        EXPECT_EQ("", window->GetStatusBar()->GetStatusText(3));
+
+        // Command 31932, from the menu and from the form's key, opens the merchant menu at the
+        // form's top-left corner, 5 pixels above it; one merchant alone opens none.
+        {
+            std::vector<std::pair<std::vector<std::pair<int, std::string>>, wxPoint>> popups;
+            window->popupHook = [&](wxMenu& menu, const wxPoint& where) {
+                std::vector<std::pair<int, std::string>> items;
+                for (const wxMenuItem* item : menu.GetMenuItems())
+                    items.emplace_back(item->GetId(), std::string(item->GetItemLabel().utf8_str()));
+                popups.emplace_back(items, where);
+            };
+            CMainFrame& frame = window->Frame();
+            const bool multiMerchant = frame.m_bMultiMerchant;
+            const std::vector<std::string> merchants = frame.m_arrMerchants;
+            frame.m_bMultiMerchant = true;
+            frame.m_arrMerchants = {"0001Here", "0002Second", "0003Third"};
+            wxCommandEvent merchantMenu(wxEVT_MENU, cmd::kMerchantPopup);
+            window->ProcessWindowEvent(merchantMenu);
+            EXPECT_TRUE(window->FormView().OnAcceleratorCommand(cmd::kMerchantPopup));
+            frame.m_arrMerchants = {"0001Here"};
+            window->ProcessWindowEvent(merchantMenu);
+            const std::vector<std::pair<int, std::string>> wanted{{300, "Second"}, {301, "Third"}};
+            const wxPoint corner =
+                window->ScreenToClient(window->Form()->GetScreenPosition()) - wxPoint(0, 5);
+            ASSERT_EQ(2u, popups.size());
+            for (const auto& [items, where] : popups) {
+                EXPECT_EQ(wanted, items);
+                EXPECT_EQ(corner, where);
+            }
+            window->popupHook = nullptr;
+            frame.m_bMultiMerchant = multiMerchant;
+            frame.m_arrMerchants = merchants;
+        }
         // The credit list heads each label once.
         auto* credit = dynamic_cast<wxListCtrl*>(window->Form()->TransList(0));
         ASSERT_NE(nullptr, credit);
@@ -260,6 +343,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         EXPECT_EQ(std::string::npos, line.find("CRITICAL")) << line;
         EXPECT_EQ(std::string::npos, line.find("Debug: ")) << line;
     }
+    SetSplashPictureFolder("");
     fs::current_path(previous);
     fs::remove_all(dir);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/merchants.h"
+
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -49,6 +50,35 @@ TEST_F(MerchantTest, ChoosingAMerchantPutsItFirstOrKeepsThePreviousOne) {
             EXPECT_EQ("Alpha", frame->m_strMerchantName);
         }
     }
+}
+
+TEST_F(MerchantTest, TheMerchantMenuListsTheOthersUpToTen) {
+    auto merchants = [](int count) {
+        std::vector<std::string> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back("00" + std::to_string(10 + i) + "M" + std::to_string(i));
+        return list;
+    };
+    // Entry 0 is the current merchant: one merchant alone gives no menu.
+    const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {11, 10}, {13, 10}};
+    for (auto [count, items] : cases) {
+        ui.popups.clear();
+        frame->m_arrMerchants = merchants(count);
+        EXPECT_TRUE(frame->OnCommand(cmd::kMerchantPopup));
+        if (items == 0) {
+            EXPECT_TRUE(ui.popups.empty()) << count;
+            continue;
+        }
+        ASSERT_EQ(1u, ui.popups.size()) << count;
+        ASSERT_EQ(items, ui.popups[0].size()) << count;
+        for (std::size_t i = 0; i < items; ++i)
+            EXPECT_EQ(
+                (PopupItem{cmd::kFirstMerchant + static_cast<int>(i), "M" + std::to_string(i + 1)}),
+                ui.popups[0][i]);
+    }
+    // Outside multi-merchant mode the command is disabled.
+    frame->m_bMultiMerchant = false;
+    EXPECT_FALSE(frame->UpdateCommand(cmd::kMerchantPopup).enabled);
 }
 
 TEST_F(MerchantTest, AddingRefusesKnownNamesAndCodes) {

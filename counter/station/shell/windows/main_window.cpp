@@ -37,12 +37,8 @@ namespace station {
 namespace {
 
 constexpr int kIndicatorPane = 3, kClockPane = 4;
-// The indicator pane's word for its state: a sale's request off (idle), on (sending; it
-// blinks while the request runs) or done.
-constexpr const char* kIndicatorTexts[] = {"Idle", "Sending", "Done"};
-wxString IndicatorText(int state) {
-    return state >= 0 && state < 3 ? kIndicatorTexts[state] : "";
-}
+// The indicator's cells, drawn 4 pixels in from the pane's left and top edges.
+constexpr int kCellWidth = 28, kCellHeight = 13, kCells = 3, kCellInset = 4;
 
 // The toolkit takes menu ids below 0x7FFF only: the framework's command ids above it travel
 // under the toolkit's own ids.
@@ -90,14 +86,11 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     InstallVatRateHook(this, *frame_, view_);
     CreateStatusBar(5);
-    int indicatorWidth = 0;
-    for (const char* text : kIndicatorTexts)
-        indicatorWidth = std::max(indicatorWidth, GetStatusBar()->GetTextExtent(text).x);
-    const int widths[5] = {-1, 40, 40, indicatorWidth + 12, 90};
+    const int widths[5] = {-1, 40, 40, kCellWidth + 2 * kCellInset, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
     SetStatusText("CAP", 1);
     SetStatusText("NUM", 2);
-    SetStatusText(IndicatorText(0), kIndicatorPane);
+    CreateIndicator();
     CreateMainToolBar();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -247,6 +240,7 @@ void MainWindow::BuildMenus() {
     setup->Append(cmd::kCustomers, "&Customers...");
     setup->AppendSeparator();
     setup->Append(cmd::kMerchantList, "&Merchants...");
+    setup->Append(cmd::kMerchantPopup, "Choose mercha&nt");
     setup->Append(cmd::kBatchNumber, "&Batch number...");
     setup->Append(cmd::kInstallments, "&Installment file...");
     setup->AppendSeparator();
@@ -284,13 +278,13 @@ void MainWindow::ShowChangedMenus() {
 void MainWindow::CreateMainToolBar() {
     // Ten buttons in groups; a missing bitmap leaves the frame without a toolbar.
     constexpr int kSeparator = 0;
-    constexpr int kSlots[] = {cmd::kCredit, cmd::kDebit, cmd::kCheck, kSeparator,
-                              kBatchReviewCommand, kCheckOutPickCommand, kSeparator,
-                              cmd::kOffLineMode, cmd::kFourth, kSeparator, cmd::kImport,
-                              kSeparator, keys::kPrintReceipt, kSeparator, cmd::kHelp};
+    constexpr int kSlots[] = {
+        cmd::kCredit,         cmd::kDebit, cmd::kCheck,         kSeparator,   kBatchReviewCommand,
+        kCheckOutPickCommand, kSeparator,  cmd::kOffLineMode,   cmd::kFourth, kSeparator,
+        cmd::kImport,         kSeparator,  keys::kPrintReceipt, kSeparator,   cmd::kHelp};
     constexpr int kImageWidth = 42, kImageHeight = 35, kImages = 10;
-    const std::vector<wxBitmap> images =
-        StripFrames(LoadProductBitmap(SplashPictureFolder(), 130), kImageWidth, kImageHeight, kImages);
+    const std::vector<wxBitmap> images = StripFrames(LoadProductBitmap(SplashPictureFolder(), 130),
+                                                     kImageWidth, kImageHeight, kImages);
     if (images.size() != kImages) return;
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     bar->SetToolBitmapSize(wxSize(kImageWidth, kImageHeight));
@@ -307,6 +301,45 @@ void MainWindow::CreateMainToolBar() {
         bar->AddTool(MenuIdOf(id), tip, images[image++], tip);
     }
     bar->Realize();
+}
+
+void MainWindow::CreateIndicator() {
+    indicatorCells_ =
+        StripFrames(LoadProductBitmap(SplashPictureFolder(), 132), kCellWidth, kCellHeight, kCells);
+    if (indicatorCells_.size() != kCells) return;
+    wxStatusBar* bar = GetStatusBar();
+    indicator_ = new wxStaticBitmap(bar, wxID_ANY, indicatorCells_[0]);
+    // Drawn again after the bar moved, once the bar laid out its panes.
+    bar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceIndicator();
+    });
+    PlaceIndicator();
+}
+
+void MainWindow::PlaceIndicator() {
+    wxRect pane;
+    if (!indicator_ || !GetStatusBar()->GetFieldRect(kIndicatorPane, pane)) return;
+    indicator_->SetSize(pane.x + kCellInset, pane.y + kCellInset, kCellWidth, kCellHeight);
+}
+
+void MainWindow::DrawStatusIndicator(int state) {
+    if (!indicator_ || !GetStatusBar()->IsShown()) return;
+    if (state < 0 || state >= kCells) return;
+    indicator_->SetBitmap(indicatorCells_[static_cast<std::size_t>(state)]);
+    indicator_->Update();
+}
+
+void MainWindow::ShowPopupMenu(const std::vector<PopupItem>& entries) {
+    wxMenu menu;
+    for (const PopupItem& entry : entries)
+        menu.Append(MenuIdOf(entry.commandId), wxString::FromUTF8(entry.text.c_str()));
+    wxPoint where = ScreenToClient(form_->GetScreenPosition());
+    where.y -= 5;
+    if (popupHook)
+        popupHook(menu, where);
+    else
+        PopupMenu(&menu, where);
 }
 
 void MainWindow::OnMenu(wxCommandEvent& event) {
@@ -378,7 +411,6 @@ void MainWindow::OnTick(wxTimerEvent&) {
     const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
                                         : win32::format_date_picture(frame_->m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
-    SetStatusText(IndicatorText(frame_->m_nStatusIndicator), kIndicatorPane);
     view_.ClockTick(now.minute, frame_->m_bMultiUser,
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }

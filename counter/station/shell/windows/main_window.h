@@ -3,6 +3,8 @@
 // log and help pane. Everything it does goes to the shell's toolkit-free frame.
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -45,6 +47,12 @@ class MainWindow : public wxFrame, public StationUi {
     bool ChooseQueue(std::string& queue) override;
     void EnableFrame(bool enabled) override { Enable(enabled); }
     bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) override;
+    void DrawStatusIndicator(int state) override;
+    void ShowPopupMenu(const std::vector<PopupItem>& entries) override;
+    // Takes the popup menu in place of showing it (tests: a shown popup waits for the user).
+    std::function<void(wxMenu& menu, const wxPoint& where)> popupHook;
+    // The indicator pane's cell; none when the station's bitmap is missing.
+    wxStaticBitmap* IndicatorCell() const { return indicator_; }
     // The help window at the help of the form's field.
     void ShowFieldHelp(int controlId);
     // The help window, once the help was shown.
@@ -65,6 +73,11 @@ class MainWindow : public wxFrame, public StationUi {
     void BuildMenus();
     // The toolbar of the station's bitmaps, its buttons the menus' commands.
     void CreateMainToolBar();
+    // The indicator pane: the cells of the station's bitmap, one per state.
+    void CreateIndicator();
+    void PlaceIndicator();
+    std::vector<wxBitmap> indicatorCells_;
+    wxStaticBitmap* indicator_ = nullptr;
     // Menus 3 and 5 of the bar show what the form's screen keys made of them.
     void ShowChangedMenus();
     std::vector<std::string> shownMenus_;
