@@ -203,7 +203,7 @@ void MonthEnd(const Str& name, const Str& todayKey, const Str& stampKey) {
 bool MarkerPath(std::int32_t slot, const Str& s, std::int32_t weekday) {
     const EngineGlobals& g = G();
     const bool listed = !s.empty() && StrFind(MsgText(kMsgSettleListSlots) + "u", s) > 0;
-    return ((s != "7" || g.SetupField9FB == 0) && listed && slot != 5 && slot != 6 &&
+    return ((s != "7" || g.IndustryFoodOrBar == 0) && listed && slot != 5 && slot != 6 &&
             g.SettleHour == -1) ||
            (slot == 6 && (s != "X" || weekday == 3)) ||
            (slot == 5 && (s.empty() || StrFindText("4g", s.c_str()) == 0)) ||
@@ -248,7 +248,7 @@ std::int32_t SettlementPath(std::int32_t slot, const Str& s) {
 
 void DayEndMarker(const Str& file, std::int32_t slot, const Str& s, const Str& t) {
     EngineGlobals& g = G();
-    const bool debitR = slot == 5 && g.ProcessorLetter2 == 'r' && g.SetupField10Code == 'r';
+    const bool debitR = slot == 5 && g.ProcessorLetter2 == 'r' && g.ProcessorLetter1 == 'r';
     if (debitR || (s == "u" && StrLeft(t, 1) != "L" && slot != 5) || slot == 6) return;
     g.WorkString = "ST";
     g.FieldValueArray.fill(Str());

@@ -158,7 +158,7 @@ const std::vector<ClassifyRule>& Rules() {
         {"7",
          [](Classification& c, char) {
              if (c.check) return;
-             if (G().SetupField9FB == 0) {
+             if (G().IndustryFoodOrBar == 0) {
                  if (G().ExtensionValue3Length > 23) c.Approve();
              } else if (!c.listed) {
                  if (c.c1 == '#') c.Approve();
@@ -547,7 +547,7 @@ KeyNumbers KeyNumbersNow() {
             g.FormKindC,
             g.FormKindD,
             g.FormKindG,
-            g.SetupField9FB,
+            g.IndustryFoodOrBar,
             g.AccountFieldIndex,
             g.DeviceType,
             static_cast<std::int64_t>(g.MessageGeneration),

@@ -173,7 +173,7 @@ Next ReplySide(ComposeModuleState& m);
 FrameContext CurrentFrameContext(const ComposeModuleState& m) {
     FrameContext ctx;
     ctx.processor = static_cast<char>(G().CurrentProcessorCode);
-    ctx.setupField9FB = G().SetupField9FB != 0;
+    ctx.foodOrBar = G().IndustryFoodOrBar != 0;
     ctx.entryKindC = G().FormKindC != 0;
     ctx.lineProtocol = m.parts.lineProtocol;
     return ctx;

@@ -9,7 +9,7 @@ namespace {
 
 enum class Start { Stx, SohNulNulStx, SohThenStxBlankNul98 };
 enum class Terminal { Etx, NulUnlessXOrNu, None };
-enum class Condition { Always, NoSetupField9FB, EntryKindC };
+enum class Condition { Always, NotFoodOrBar, EntryKindC };
 
 // Block forms that differ from the usual STX, body, ETX, LRC.
 struct FrameRule {
@@ -21,7 +21,7 @@ struct FrameRule {
 };
 
 constexpr std::array<FrameRule, 3> kFrameRules{{
-    {'P', Condition::NoSetupField9FB, Start::SohNulNulStx, Terminal::Etx, false},
+    {'P', Condition::NotFoodOrBar, Start::SohNulNulStx, Terminal::Etx, false},
     {'e', Condition::EntryKindC, Start::SohThenStxBlankNul98, Terminal::None, false},
     {'*', Condition::Always, Start::Stx, Terminal::NulUnlessXOrNu, true},
 }};
@@ -31,7 +31,7 @@ constexpr FrameRule kUsualFrame{0, Condition::Always, Start::Stx, Terminal::Etx,
 const FrameRule& RuleFor(const FrameContext& ctx) {
     for (const FrameRule& r : kFrameRules) {
         if (r.letter != ctx.processor) continue;
-        if (r.when == Condition::NoSetupField9FB && ctx.setupField9FB) continue;
+        if (r.when == Condition::NotFoodOrBar && ctx.foodOrBar) continue;
         if (r.when == Condition::EntryKindC && !ctx.entryKindC) continue;
         return r;
     }

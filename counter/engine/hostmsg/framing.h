@@ -22,7 +22,7 @@ Str TranslatedFrame(const Str& translated);
 // What a frame depends on besides the message.
 struct FrameContext {
     char processor = 0;          // first character of the processor code
-    bool setupField9FB = false;  // SetupField9FB nonzero
+    bool foodOrBar = false;  // IndustryFoodOrBar nonzero
     bool entryKindC = false;     // an entry of kind C is running
     Str lineProtocol;            // first two characters of the slot's line protocol text
 };

@@ -54,7 +54,7 @@ const std::array<LetterRule, 7>& BatchRules() {
     static const std::array<LetterRule, 7> rules{{
         {"7",
          [](const CodeInputs& in) {
-             if (G().SetupField9FB != 0) return -1;
+             if (G().IndustryFoodOrBar != 0) return -1;
              return (in.dual ? 31 : 29) + (in.swiped ? 1 : 0);
          }},
         {"B", [](const CodeInputs&) { return 112; }},
@@ -85,7 +85,7 @@ std::int32_t RuleMM(const CodeInputs& in) {
     if (g.FormKindD != 0) return g.WorkString == "Dt" ? 40 : 53;
     const bool lowZero = t.size() >= 1 && t[0] == '0' && t.back() >= '0' && t.back() <= '3';
     const bool amexKeyed = (g.WorkString == "C1" || g.WorkString == "CT" || g.WorkString == "C5") &&
-                           g.CardTypeCode == "AX" && g.SetupField9FB != 0;
+                           g.CardTypeCode == "AX" && g.IndustryFoodOrBar != 0;
     const bool track2 = g.Track2Present != 0;
     if (lowZero || amexKeyed) return !in.swiped ? 0 : (track2 ? 2 : 1);
     if (t == "48") return 44;
@@ -116,7 +116,7 @@ std::int32_t RuleG(const CodeInputs& in) {
 
 std::int32_t Rule7NoCheck(const CodeInputs& in) {
     std::int32_t code = 29;
-    if (G().SetupField9FB != 0) {
+    if (G().IndustryFoodOrBar != 0) {
         code = 8;
     } else {
         switch (in.recordSecond) {
@@ -389,7 +389,7 @@ void AssembleHostMessage(HostMessageParts& p) {
     FrameContext ctx;
     const Str code = ProcessorCodeText();
     ctx.processor = code.empty() ? 0 : code[0];
-    ctx.setupField9FB = g.SetupField9FB != 0;
+    ctx.foodOrBar = g.IndustryFoodOrBar != 0;
     ctx.entryKindC = g.FormKindC != 0;
     ctx.lineProtocol = p.lineProtocol;
     p.length = static_cast<std::int32_t>(p.message.size());

@@ -339,7 +339,7 @@ void AppendHeaderFirstPart(EngineGlobals& g, HostMessageModuleState& s) {
         StrMidAssign(code, 2, 1, "3");
     if (g.AmountFieldIndex < 0) return;
     if ((code == "11" || code == "41") && g.IndustryMailOrder != 0) StrMidAssign(code, 2, 1, "2");
-    if ((code == "42" || code == "41") && (g.SetupField10Code == '9' || g.SetupField10Code == 'A'))
+    if ((code == "42" || code == "41") && (g.ProcessorLetter1 == '9' || g.ProcessorLetter1 == 'A'))
         StrMidAssign(code, 1, 1, "1");
 }
 

@@ -148,7 +148,7 @@ void ProcessorTrailer(EngineGlobals& g, HostMessageModuleState& s) {
             }
             break;
         case 'F':
-            if (g.SetupField10Code != 'F') {
+            if (g.ProcessorLetter1 != 'F') {
                 m += kFs;
                 if (g.SecondReferenceFieldIndex < 0) m += kFs;
             }

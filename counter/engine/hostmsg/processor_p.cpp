@@ -108,7 +108,7 @@ void SettlementHeader(std::int32_t count, std::int32_t& length, std::int32_t net
                       const Str& netTotalText) {
     EngineGlobals& g = G();
     const Str text = MsgText(g.ScreenStyle < 0 ? 471 : 472);
-    if (g.SetupField9FB == 0) {
+    if (g.IndustryFoodOrBar == 0) {
         record = StrRight(leadText, 2) + shortText + "ZQS" + PadTo(text, 16);
         return;
     }
@@ -160,7 +160,7 @@ void RequestHeader(std::int32_t phase, std::int32_t kind, std::int32_t& length, 
     const Str now = CurrentTimeKey();
     bodyAndFlags = DateToMMDDYY(g.TodayText);
 
-    if (phase != 0 && g.SetupField9FB != 0) {
+    if (phase != 0 && g.IndustryFoodOrBar != 0) {
         Str d = "2";
         if (phase == -1) {
             d = "1";

@@ -319,7 +319,7 @@ bool ReceiptCopy(ReceiptOutput& out, std::int32_t copy, std::int32_t topLines, c
                           out.status);
         if (out.status != 0) return false;
     }
-    if (g.SetupField9FB != 0 && g.ThirdAmountFieldIndex != -1) {
+    if (g.IndustryFoodOrBar != 0 && g.ThirdAmountFieldIndex != -1) {
         const std::int32_t i = g.ThirdAmountFieldIndex;
         const Str extra = AmountToCents(Field(i));
         const Str label = i < 21 ? g.FieldLabels[static_cast<std::size_t>(i)] : Str();

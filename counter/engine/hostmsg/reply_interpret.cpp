@@ -136,9 +136,9 @@ bool VisitKey(const EngineGlobals& g, ReplyInterpretMemo::Key& k, std::int32_t r
     if (!common) return false;
     // A key of either kind is found only by a call of its kind (its settings count tells).
     if constexpr (counted) return op(k.tables, g.WalkTablesCount);
-    return op(k.setup9FB, g.SetupField9FB) && op(k.deviceType, g.DeviceType) &&
+    return op(k.foodOrBar, g.IndustryFoodOrBar) && op(k.deviceType, g.DeviceType) &&
            op(k.training, g.TrainingMode) && op(k.batchRequest, g.BatchRequest) &&
-           op(k.setup10Code, g.SetupField10Code) && op(k.messages, g.MessageGeneration) &&
+           op(k.processorLetter1, g.ProcessorLetter1) && op(k.messages, g.MessageGeneration) &&
            op(k.slotX0, slotFirstIs(g.StrStore3x2ATables[0][0], 'X')) &&
            op(k.slotX1, slotFirstIs(g.StrStore3x2ATables[1][0], 'X')) &&
            op(k.slotJ, slotFirstIs(g.StrStore5x12Tables[3], 'J')) &&

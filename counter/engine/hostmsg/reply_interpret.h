@@ -23,8 +23,8 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
 struct ReplyInterpretMemo {
     struct Key {
         std::int32_t resultClass = 0, replyLength = 0, processor = 0, slot = 0, formKind = 0,
-                     formKindC = 0, formKindD = 0, formKindG = 0, setup9FB = 0, accountField = 0,
-                     deviceType = 0, training = 0, batchRequest = 0, setup10Code = 0,
+                     formKindC = 0, formKindD = 0, formKindG = 0, foodOrBar = 0, accountField = 0,
+                     deviceType = 0, training = 0, batchRequest = 0, processorLetter1 = 0,
                      responseField = 0, roleA = 0, roleB = 0;
         std::uint64_t messages = 0;
         // A caller's count standing for the settings below it names (0: compared one by one),
@@ -54,8 +54,8 @@ struct ReplyInterpretMemo {
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo);
 
-// As above, for a caller that keeps a count stepped whenever SetupField9FB, DeviceType,
-// TrainingMode, BatchRequest, SetupField10Code, SpaceText or ColonText changes (0 when it cannot
+// As above, for a caller that keeps a count stepped whenever IndustryFoodOrBar, DeviceType,
+// TrainingMode, BatchRequest, ProcessorLetter1, SpaceText or ColonText changes (0 when it cannot
 // tell): the count and WalkTablesCount are compared in place of those and the message texts.
 void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extraData,
                            ReplyInterpretMemo& memo, std::uint64_t settings);

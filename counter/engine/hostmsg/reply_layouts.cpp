@@ -90,12 +90,12 @@ void Layout6(ReplyWork& w) {
 
 void Layout7(ReplyWork& w) {
     if (Check()) return;
-    const bool long9FB = G().SetupField9FB != 0;
-    if (long9FB && w.settlement) {
+    const bool foodOrBar = G().IndustryFoodOrBar != 0;
+    if (foodOrBar && w.settlement) {
         w.R = StrLeft(w.R, 19);
     } else if (w.approved) {
         if (StrLeft(w.R, 1) == "#")
-            w.R = StrMid(w.R, 2, 6) + (long9FB ? StrMid(w.R, 23, 11) : StrRight(w.R, 11));
+            w.R = StrMid(w.R, 2, 6) + (foodOrBar ? StrMid(w.R, 23, 11) : StrRight(w.R, 11));
         else
             w.R = StrLeft(w.R, 6);
     }
@@ -112,7 +112,7 @@ constexpr ShortReplyText kShortErrors[] = {
 
 void ShortReply(ReplyWork& w) {
     const EngineGlobals& g = G();
-    if (g.BatchRequest != 0 && g.SetupField10Code == '9') {
+    if (g.BatchRequest != 0 && g.ProcessorLetter1 == '9') {
         w.R = StrMid(w.R, 2, 7) + StrLeft(w.R, 1);
         return;
     }

@@ -93,7 +93,7 @@ struct StoredAnswerWalkState {
     // The scalar settings the checks read (CheckSettings), taken at the start of a call (nothing
     // the walk runs writes them), and a count stepped whenever a call finds them changed; 0
     // while a separator is one CheckSettings cannot tell apart.
-    std::array<std::int32_t, 12> settings{};
+    std::array<std::int32_t, 11> settings{};
     std::uint64_t settingsCount = 0, settingsSeen = 1;
     bool reuseChecks = true;     // see StoredAnswerWalkReusesChecks
 };
@@ -379,10 +379,10 @@ std::int32_t ShortText(const Str& t) {
 // What the card check and the interpretation read besides the record and its form (which the
 // same line and the same form memo give again), the processor before the check and the tables
 // and messages (WalkTablesCount).
-[[gnu::always_inline]] inline std::array<std::int32_t, 12> CheckSettings(const EngineGlobals& g) {
-    return {g.IndustryGasKind, g.ProcessorLetter1, g.HoldRecordsOption,    g.PurchaseCardLevel3,
-            g.OptionWFlag,     g.SetupField9FB,    g.DeviceType,           g.TrainingMode,
-            g.BatchRequest,    g.SetupField10Code, ShortText(g.SpaceText), ShortText(g.ColonText)};
+[[gnu::always_inline]] inline std::array<std::int32_t, 11> CheckSettings(const EngineGlobals& g) {
+    return {g.IndustryGasKind,   g.ProcessorLetter1, g.HoldRecordsOption,      g.PurchaseCardLevel3,
+            g.OptionWFlag,       g.IndustryFoodOrBar, g.DeviceType,            g.TrainingMode,
+            g.BatchRequest,      ShortText(g.SpaceText), ShortText(g.ColonText)};
 }
 
 // Whether the check kept for the held record holds for it now: its read set up the same form
@@ -452,7 +452,7 @@ bool Accepted(Outputs& out, bool owe = false, HeldCheck* keep = nullptr, bool re
     if (((b == 'h' || b == 'L' || b == 'n' || b == 'f') && (s == 'V' || code == "C7")) ||
         s == 'R' || s == 'D' || group == 0 || group == 6)
         return false;
-    if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0))
+    if ((group == 2 || group == 7) && (g.ArchiveCaSwitch == 0 || g.IndustryFoodOrBar == 0))
         return false;
     if ((s != 'V' && out.groupOneAllowance == 0 && b == 'r' && group == 1) ||
         (group == 5 && b != 'k'))

@@ -35,7 +35,7 @@ void ComputeVatAmount(std::int32_t& row, std::int32_t& field) {
     const std::int32_t a = g.AmountFieldIndex == -1 ? g.SecondAmountFieldIndex : g.AmountFieldIndex;
     if (field < 1 || rateField < 0 || a < 0) return;
     if (g.CardVatFlag == 0 ||
-        (g.SetupField10Code == 'v' && g.AccountFieldIndex != -1 && g.CardTypeSlot != 0)) {
+        (g.ProcessorLetter1 == 'v' && g.AccountFieldIndex != -1 && g.CardTypeSlot != 0)) {
         SetRecordField(row, field, AmountDisplay("0"));
         return;
     }

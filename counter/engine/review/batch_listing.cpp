@@ -535,13 +535,13 @@ void ReadRequest(ListingScan& s, const Str& given) {
 Str RequestLetters(ListingScan& s, std::int32_t& position) {
     EngineGlobals& g = G();
     const Str options = FieldByCode("RPSRPGRPD", "");
-    Str set = g.SetupField10Code == '0' ? kDebitFirstLetters : kFullLetters;
+    Str set = g.ProcessorLetter1 == '0' ? kDebitFirstLetters : kFullLetters;
     if (s.settlementRun || s.spReport) {
         Str rest;
         for (char c : Reduced(options, set))
             if (c != 'Y' && c != 'N' && c != 'E') rest += c;
         Str letters = "Y" + rest + "NE";
-        if (g.SetupField9FB != 0) letters += "T";
+        if (g.IndustryFoodOrBar != 0) letters += "T";
         if (!s.spReport && s.settlementRun) position = g.CardTypeSlot + 1;
         if (s.totalsOnly) letters = "Y";
         return letters;
@@ -708,7 +708,7 @@ void BatchListing(Str& text1, std::int32_t& number2, Str& text3, std::int32_t& n
         s.settleSlot = ListingSlotOf(upper, "ST");
         if (s.settleSlot == 0) s.settleSlot = ListingSlotOf(s, "X3");
     }
-    s.title1 = MsgText(g.SetupField9FB == 0 ? kMsgTitlePlain : kMsgTitleTip);
+    s.title1 = MsgText(g.IndustryFoodOrBar == 0 ? kMsgTitlePlain : kMsgTitleTip);
     ReadRequest(s, given);
 
     std::int32_t position = 0, flag = 0, slot = 0;

@@ -377,12 +377,12 @@ void Classify(const ListingScan& s, RecordFacts& r) {
     std::int32_t approved = 0;
     ClassifyHostResponse(approved);
     const char p = static_cast<char>(s.processor);
-    if (r.status == 'R' && !((p == 'c' || p == 'o') && g.SetupField9FB == 0)) approved = 0;
+    if (r.status == 'R' && !((p == 'c' || p == 'o') && g.IndustryFoodOrBar == 0)) approved = 0;
     if (s.boRequest && g.ExchangeKind != 0)
         approved = StrLeft(g.ExtensionValue3, 1) == "Y" ? -1 : 0;
     r.approved = approved != 0;
     r.held = s.noPendingList && r.approved && (g.FormKind == 7 || g.FormKind == 2) &&
-             !(g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0);
+             !(g.ArchiveCaSwitch != 0 && g.IndustryFoodOrBar != 0);
     std::int32_t uncaptured = 0;
     if (!(std::string_view(s.request) == "Bd" || s.bdRequest)) ReplyNotCaptured(uncaptured);
     r.captured = uncaptured == 0;
@@ -584,7 +584,7 @@ void PrintAndBlank(ListingScan& s, Str& line) {
 void DetailLine(ListingScan& s, const RecordFacts& r) {
     EngineGlobals& g = G();
     const std::int32_t width = s.width;
-    std::int32_t k = g.SetupField9FB != 0 ? 7 : 0;
+    std::int32_t k = g.IndustryFoodOrBar != 0 ? 7 : 0;
     const char initial = MenuItemInitial(g.FormMenu, g.FormItem);
     const Str& field = g.FieldValueArray[6];
     // Kept between records: each line is built and printed in the same room.
@@ -966,7 +966,7 @@ void KeepForSettlement(ListingScan& s) {
     const char p = static_cast<char>(s.processor);
     const bool statusCA = r.status == 'C' || r.status == 'A';
     const bool heldCA = r.approved && statusCA && p != 'S' && Has("C4 CA GO", r.recordCode) &&
-                        (g.ArchiveCaSwitch == 0 || g.SetupField9FB == 0);
+                        (g.ArchiveCaSwitch == 0 || g.IndustryFoodOrBar == 0);
     if (!r.pending) s.previousHeldCA = heldCA;
     if (heldCA || (r.pending && !s.previousBelonged && s.previousHeldCA)) {
         WriteTo(s.settledFile);
@@ -1119,7 +1119,7 @@ bool ListingRecordStep(ListingScan& s) {
             if (g.FormKind == 5)
                 --s.itemCount;
             else if ((g.FormKind != 7 && g.FormKind != 2) ||
-                     (g.ArchiveCaSwitch != 0 && g.SetupField9FB != 0) || p == 'S')
+                     (g.ArchiveCaSwitch != 0 && g.IndustryFoodOrBar != 0) || p == 'S')
                 ++s.itemCount;
         }
     }

@@ -42,7 +42,7 @@ void PlaceRight(std::int32_t message, std::int32_t column, Str& target) {
 Str AmountHeadingPiece() {
     Str piece(20, ' ');
     StrRSetText(piece, MsgText(kMsgAmountHeading).c_str());
-    if (G().SetupField9FB != 0) {
+    if (G().IndustryFoodOrBar != 0) {
         WriteAt(piece, 2, MsgText(kMsgTip));
         WriteAt(piece, 8, MsgText(kMsgTotal));
     } else {
@@ -104,7 +104,7 @@ void ListingHeadings(std::int32_t width, std::int32_t noPendingList, std::int32_
     PlaceRight(kMsgExpiry, 29, heading);
     PlaceRight(kMsgAmount, 38, heading);
     std::int32_t offset = 0;
-    if (G().SetupField9FB != 0) {
+    if (G().IndustryFoodOrBar != 0) {
         PlaceRight(kMsgTip, 44, heading);
         offset = 6;
     }

@@ -307,9 +307,9 @@ struct EngineGlobals {
     // file and the option listing; read by the host-facing routines.
     Str SettlementHeaderText;          // header of the current settlement message
     std::int32_t SettlementPhase = 0;  // 0 outside the settlement run, -1 or 2 inside
-    // Nothing sets KeyedIndicatorSwitch, SetupField9FB, BatchRequest or the two slot-settings
-    // values yet: 0, the plain forms.
-    std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, SetupField9FB = 0, BatchRequest = 0;
+    // Nothing sets KeyedIndicatorSwitch, BatchRequest or the two slot-settings values yet: 0, the
+    // plain forms.
+    std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, BatchRequest = 0;
     std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
     std::shared_ptr<struct ProcessorPState> ProcessorPModule;            // created on first use
 
@@ -327,7 +327,7 @@ struct EngineGlobals {
     // Nothing sets FrameColour, CustomColours, CustomFrame, FrameFillChar, StatusTitle,
     // AmountPrefixText, ArchiveCaSwitch, ComposeSwitchP, MessagesSuppressed,
     // PadFieldEntry, PinPadAtRest, ReplyAsReceivedSwitch, ScrambleArchiveSwitch,
-    // SetupField10Code, SignatureLinesOff, StationKindLetter, StepChainFlagB or UpdateKind yet:
+    // SignatureLinesOff, StationKindLetter, StepChainFlagB or UpdateKind yet:
     // 0 and empty, each option off.
     std::int32_t MessageRow = 0, FrameColour = 0, CustomColours = 0, CustomFrame = 0,
                  FrameFillChar = 0;  // character code
@@ -339,7 +339,7 @@ struct EngineGlobals {
                  FirstOptionalFieldIndex = 0, HostApproved = 0, InboundResponseMode = 0,
                  MessagesSuppressed = 0, ModeLetter = 0, SavedModeLetter = 0, PadFieldEntry = 0,
                  PinPadArmed = 0, PinPadAtRest = 0, ReceiptCopies = 0, ReceiptStyle = 0,
-                 ReplyAsReceivedSwitch = 0, ScrambleArchiveSwitch = 0, SetupField10Code = 0,
+                 ReplyAsReceivedSwitch = 0, ScrambleArchiveSwitch = 0,
                  SignatureLinesOff = 0, StationKindLetter = 0, StepChainFlagB = 0, UpdateKind = 0;
     // The batch-file run (one run's life).
     Str BatchInputName, BatchListFile, BatchListFile2, BatchRequestCode, BatchStepText,

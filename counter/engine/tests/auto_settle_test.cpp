@@ -129,7 +129,7 @@ TEST_F(AutoSettleTest, TheDebitSlotLetterOfTheSetFileDecidesTheDayEndMarker) {
         g.SettleHour = -1;
         g.DataFileLetters = "     V";  // slot 5 only
         g.SettleProcessorLetters[5] = 'W';
-        g.SetupField10Code = 'r';
+        g.ProcessorLetter1 = 'r';
         g.ProcessorLetter2 = letter;
         Write(kFile, "\"12-25-2026\"\r\n" + Sale("1.00"));
         AutoSettleCheck();

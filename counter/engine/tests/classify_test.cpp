@@ -158,9 +158,9 @@ TEST_F(Classify, RepeatedReplyFollowsEveryChangeOfWhatItReads) {
     g.ExtensionValue4 = "D";
     EXPECT_EQ(Run('R', "C1", "XX00"), 0);  // the record's status
     g.ExtensionValue4.clear();
-    g.SetupField9FB = 0;
+    g.IndustryFoodOrBar = 0;
     EXPECT_EQ(Run('7', "C1", Str(24, '#')), -1);
-    g.SetupField9FB = -1;
+    g.IndustryFoodOrBar = -1;
     EXPECT_EQ(Run('7', "C1", Str(24, '#')), -1);  // "#" first
     EXPECT_EQ(Run('7', "C1", Str(24, 'x')), 0);
     g.FormKindD = 0;

@@ -20,12 +20,12 @@ char Xor(const Str& s) {
 }
 
 Str Frame(char processor, const Str& body, const Str& protocol = "", bool kindC = false,
-          bool setup9FB = false) {
+          bool foodOrBar = false) {
     FrameContext ctx;
     ctx.processor = processor;
     ctx.lineProtocol = protocol;
     ctx.entryKindC = kindC;
-    ctx.setupField9FB = setup9FB;
+    ctx.foodOrBar = foodOrBar;
     Str message = body;
     std::int32_t length = static_cast<std::int32_t>(body.size());
     FrameMessage(message, length, ctx);
@@ -46,7 +46,7 @@ TEST(Framing, BlockFormsPerProcessor) {
     // "P": SOH, then NUL NUL STX inside the check.
     const Str inner = Str("\0\0\x02", 3) + body + etx;
     EXPECT_EQ(Frame('P', body), "\x01" + inner + Xor(inner));
-    // ... but with SetupField9FB "P" has the usual frame.
+    // ... but with IndustryFoodOrBar "P" has the usual frame.
     EXPECT_EQ(Frame('P', body, "", false, true), "\x02" + body + etx + Xor(body + etx));
     // "*": NUL as end character unless the protocol starts with "X" or is "NU".
     const Str nul(1, '\0');

@@ -637,7 +637,7 @@ TEST_F(HostMessageBuildTest, TrailerChainByLetter) {
         {"M debit D1", 'M', debit("D1"), {{"ACT", "4111"}}, "|56|4111|261226|100000|||||x4|"},
         {"M credit", 'M', [] {}, {{"ACT", "4111"}}, "|56|4111|"},
         {"F", 'F', [] {}, {{"ACT", "4111"}}, "|56|4111||"},
-        {"F setup F", 'F', [] { G().SetupField10Code = 'F'; }, {{"ACT", "4111"}}, "|56|4111"},
+        {"F setup F", 'F', [] { G().ProcessorLetter1 = 'F'; }, {{"ACT", "4111"}}, "|56|4111"},
         {"*", '*', [] {}, {{"ACT", "4111"}, {"CMK", "k"}, {"CMJ", "j"}}, "|qM4111|ak|Tj"},
         {"o debit", 'o', debit("D1"), {{"ACT", "4111"}, {"X1", "x1"}, {"X2", "x2"}, {"X3", "x3"},
                                        {"X4", "x4"}, {"X5", "x5"}}, "|4111|x1|x2|x3|x4|x5|RD|b|q;?"},
@@ -657,7 +657,7 @@ TEST_F(HostMessageBuildTest, TrailerChainByLetter) {
         G().WorkString = "C1";
         G().FormKind = 1;
         G().IndustryMailOrder = 0;
-        G().SetupField10Code = 0;
+        G().ProcessorLetter1 = 0;
         G().CardTypeCode = "VI";
         Slot(3, "HDR");
         Layout(c.layout);

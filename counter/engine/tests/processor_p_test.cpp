@@ -77,7 +77,7 @@ TEST_F(ProcessorPTest, ApprovedReplyText) {
 }
 
 TEST_F(ProcessorPTest, SettlementHeaderWithSevenRecords) {
-    G().SetupField9FB = -1;
+    G().IndustryFoodOrBar = -1;
     G().ScreenStyle = -1;
     a3 = 7;
     a5 = -1234;
@@ -93,7 +93,7 @@ TEST_F(ProcessorPTest, SettlementHeaderWithSevenRecords) {
     EXPECT_EQ(a8.substr(34, 9), "-00001234");
     EXPECT_EQ(a8.substr(43, 9), " 01001ZQS");
 
-    G().SetupField9FB = 0;
+    G().IndustryFoodOrBar = 0;
     a6 = "SHORT";
     Run(5);
     EXPECT_EQ(a8, "ABSHORTZQS" + (MsgText(471) + Str(16, ' ')).substr(0, 16));

@@ -269,13 +269,13 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
         {"debit form", 'l', "C1", long60, -1, none, [](EngineGlobals& g) { g.FormKindD = -1; }},
         {"form kind", 'H', "C1", "REF.# 12345678 AUTH 123456", -1, none,
          [](EngineGlobals& g) { g.FormKind = 1; }},
-        {"long 9FB", '7', "ST", forty, -1, none, [](EngineGlobals& g) { g.SetupField9FB = -1; }},
+        {"long 9FB", '7', "ST", forty, -1, none, [](EngineGlobals& g) { g.IndustryFoodOrBar = -1; }},
         {"account field", '@', "C1", std::string(90, 'Q'), -1, none,
          [](EngineGlobals& g) { g.AccountFieldIndex = 0; }},
         {"training", 'M', "Db", forty, -1, [](EngineGlobals& g) { g.FormKindD = -1; },
          [](EngineGlobals& g) { g.TrainingMode = -1; }},
         {"batch request", '9', "C1", "X123459", -1,
-         [](EngineGlobals& g) { g.SetupField10Code = '9'; },
+         [](EngineGlobals& g) { g.ProcessorLetter1 = '9'; },
          [](EngineGlobals& g) { g.BatchRequest = -1; }},
         {"response field", '@', "C1", std::string(90, 'Q'), -1,
          [](EngineGlobals& g) {
@@ -310,8 +310,8 @@ TEST_F(Replies, MemoAnswersOnlyWhatTheSameInputsGive) {
         for (std::int32_t* index :
              {&g.AccountFieldIndex, &g.ResponseFieldIndex, &g.RoleFieldIndexA, &g.RoleFieldIndexB})
             *index = -1;
-        g.FormKind = g.FormKindC = g.FormKindD = g.FormKindG = g.SetupField9FB = 0;
-        g.TrainingMode = g.BatchRequest = g.SetupField10Code = g.CardTypeSlot = 0;
+        g.FormKind = g.FormKindC = g.FormKindD = g.FormKindG = g.IndustryFoodOrBar = 0;
+        g.TrainingMode = g.BatchRequest = g.ProcessorLetter1 = g.CardTypeSlot = 0;
         g.FieldValueArray.fill(Str());
         g.FieldValueArray[1] = "12345";
         g.StrStore3x2ATables = {};

@@ -153,6 +153,35 @@ TEST_F(SetFileLineTest, FormatLineProcessorLettersAndCompanionField) {
     EXPECT_EQ(StrStore5x12(4, 0), "US");
 }
 
+// The format line's field 10 and the merchant line's industry reach the readers that compare a
+// character code and the food-or-bar readers.
+TEST_F(SetFileLineTest, ProcessorLetterAndFoodOrBarReachTheirReaders) {
+    auto& g = G();
+    struct Case {
+        const char* field10;
+        std::int32_t letterSeen;
+    };
+    for (const Case& c : {Case{"v", 'v'}, Case{"9", '9'}, Case{"A", 'A'}, Case{"F2", 'F'},
+                          Case{"r", 'r'}, Case{"", 0}}) {
+        g.ProcessorLetter1 = -7;
+        Record("US", {{10, c.field10}});
+        TakeFormatLine(kPassMain, kLoadStartup);
+        EXPECT_EQ(g.ProcessorLetter1, c.letterSeen) << c.field10;
+    }
+    struct Industry {
+        const char* field9;
+        std::int32_t foodOrBarSeen;
+    };
+    for (const Industry& c : {Industry{"F", -1}, Industry{"B", -1}, Industry{"FOOD", -1},
+                              Industry{"f", 0}, Industry{"R", 0}, Industry{"N", 0},
+                              Industry{"", 0}}) {
+        g.IndustryFoodOrBar = 5;
+        Record("SHOP", {{9, c.field9}});
+        TakeMerchantLine(kPassMain, kLoadStartup);
+        EXPECT_EQ(g.IndustryFoodOrBar, c.foodOrBarSeen) << c.field9;
+    }
+}
+
 TEST_F(SetFileLineTest, CardTypeLineGridLettersNamesAndRange) {
     auto& g = G();
     g.ProcessorLetter1 = 'V';

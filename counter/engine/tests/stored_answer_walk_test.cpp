@@ -101,7 +101,7 @@ TEST_F(StoredAnswerWalkTest, ProcessorPsSettlementHeaderTakesTheFirstStoredAnswe
     Write("data/VANG.000", StoredFile({{"C1", "DECLINED", "", "12-26-2026", "09:00:00"},
                                        {"C1", "APPROVED", "", "12-27-2026", "10:05:00"}}));
     auto& g = G();
-    g.SetupField9FB = -1;
+    g.IndustryFoodOrBar = -1;
     g.ScreenStyle = -1;
     Step(kWalkOpen);  // the settlement has the walk open
     std::int32_t a2 = 0, a3 = 1, a4 = 0, a5 = 100;

@@ -90,7 +90,7 @@ TEST(ComputeVatAmount, NothingWithoutItsFieldsAndNoTaxForASetupVCardOutsideSlotZ
     ComputeVatAmount(row, field);
     EXPECT_EQ("x", G().FieldValueArray[2]);
     TaxForm("100.00", "17.50");
-    G().SetupField10Code = 'v';
+    G().ProcessorLetter1 = 'v';
     G().AccountFieldIndex = 3;
     G().CardTypeSlot = 1;
     ComputeVatAmount(row, field);
