@@ -14,9 +14,27 @@
 #include "interface/serial_port.h"
 #include "serial/port_names.h"
 #include "serial/pty_pair.h"
+#include "program/field_values.h"
 #include "win32/clock.h"
 
 namespace zov::testing {
+
+// Puts a dial number, connect text and speed in every line row of the card slot, where the
+// host message's line set-up takes them from, as a set file's card line does.
+inline void SetLineRows(std::int32_t slot, const std::string& number, const std::string& connect,
+                        std::int32_t baud) {
+    auto& g = G();
+    const Str keep = g.WorkString;
+    for (std::int32_t mode = 0; mode < 3; ++mode) {
+        g.WorkString = number;
+        StrStore3x2B(-(slot + 1), mode, 0);
+        g.WorkString = connect;
+        StrStore3x2A(-(slot + 1), mode, 0);
+        g.WorkString = std::to_string(baud);
+        IntStore3x4(-(slot + 1), mode, 0);
+    }
+    g.WorkString = keep;
+}
 
 struct HostTest : FilesTest {
     std::string traceBase;

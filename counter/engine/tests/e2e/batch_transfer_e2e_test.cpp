@@ -37,8 +37,7 @@ struct BatchTransferEndToEnd : HostTest {
         b.LineBaudRates = {2400, 2400};
         b.ModemCommand = "ATZ~ATDT";
         b.RedialLimit = 1;
-        g.LineNumberTexts[0] = "5551234";
-        g.LineConnectTexts[0] = "";
+        SetLineRows(0, "5551234", "", 2400);
         g.TodayText = "12-26-2026";
         g.DataFileBase = root + "data/VAN";
         g.DataFileLetters = "VMDAXEGHIJKL";

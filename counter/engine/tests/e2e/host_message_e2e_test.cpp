@@ -48,8 +48,7 @@ TEST_F(HostMessageEndToEnd, SaleIsSentFramedAndItsReplyApproved) {
     b.LineBaudRates = {2400, 2400};
     b.ModemCommand = "ATZ~ATDT";
     b.RedialLimit = 1;
-    g.LineNumberTexts[0] = "5551234";
-    g.LineConnectTexts[0] = "";
+    SetLineRows(0, "5551234", "", 2400);
     g.SendText = "?4111111111111111 1225 100";
     g.ChainSubCode = ' ';
     ComposeHostMessage();

@@ -36,8 +36,7 @@ struct SettingsDownloadEndToEnd : HostTest {
         b.LineBaudRates = {2400, 2400};
         b.ModemCommand = "ATZ~ATDT";
         b.RedialLimit = 1;
-        g.LineNumberTexts[0] = "5551234";
-        g.LineConnectTexts[0] = "";
+        for (std::int32_t slot : {0, 4}) SetLineRows(slot, "5551234", "", 2400);
     }
     void Start(sim::HostScript host) {
         ASSERT_TRUE(simulator.ok()) << simulator.error();
