@@ -1,5 +1,6 @@
 // The main window's layout as the clerk sees it, and its help, under a virtual display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -12,8 +13,6 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +63,8 @@ void ExpectFieldsWhole(MainWindow& window, const std::string& when) {
     }
     tabs->ChangeSelection(0);
     for (wxButton* button : {window.Form()->HelpButton(), window.Form()->ListButton()}) {
-        EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << when << " " << button->GetLabel();
+        EXPECT_GE(button->GetSize().x, button->GetBestSize().x)
+            << when << " " << button->GetLabel();
         EXPECT_GE(button->GetSize().x, button->GetTextExtent(button->GetLabel()).x + 4);
     }
 }
@@ -123,7 +123,8 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     fs::create_directories(dir / "no-programs");
     ::unsetenv("BROWSER");
     ::setenv("PATH", (dir / "no-programs").c_str(), 1);
-    fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP", dir / "elsewhere" / "ZOVGUI32.HLP");
+    fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP",
+                  dir / "elsewhere" / "ZOVGUI32.HLP");
     const fs::path previous = folder.StartInElsewhere();
     StandardErrorCapture standardError;
     {
@@ -134,7 +135,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         ASSERT_NE(nullptr, window) << (folder.boxes.empty() ? "" : folder.boxes[0]);
         window->Show();
         Settle();
-        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-start.png").string());
+        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-start.png")));
 
         // A dialog opened over the start-up tip is not covered by it; the tip comes back after.
         ZQDialog* tip = nullptr;
@@ -179,7 +180,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         window->SetSize(1024, 768);
         Settle();
         ExpectFieldsWhole(*window, "1024x768");
-        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-1024.png").string());
+        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-1024.png")));
 
         // The settings sheet shows all its tabs.
         bool sheetSeen = false;
@@ -193,8 +194,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                     auto* book = dynamic_cast<wxNotebook*>(sheet->GetBookCtrl());
                     ASSERT_NE(nullptr, book);
                     ExpectTabsShown(*book, "settings");
-                    SaveWindowPicture(
-                        *sheet, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-settings.png").string());
+                    EXPECT_TRUE(SaveWindowPicture(*sheet, PicturePath(dir, "layout-settings.png")));
                     sheet->EndModal(wxID_CANCEL);
                 }
         });
