@@ -17,6 +17,7 @@
 #include "shell/station_ui.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
+#include "window_test_folder.h"
 
 namespace station {
 namespace {
@@ -71,7 +72,9 @@ TEST(InstallmentsWindow, APlanTypedOnTheEntryPageIsListedAndKept) {
         top->Layout();
         top->Update();
         for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-        SaveWindowPicture(*top, (fs::path(ZOV_STATION_BUILD_DIR) / "installments.png").string());
+        EXPECT_TRUE(SaveWindowPicture(*top, PicturePath(dir, "installments.png")));
+        // A picture that cannot be saved says so to the test, not in a box waiting at exit.
+        EXPECT_FALSE(SaveWindowPicture(*top, (dir / "missing" / "installments.png").string()));
         EXPECT_EQ(1, window->List()->GetItemCount());
 
         window->Tabs()->SetSelection(1);

@@ -141,7 +141,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         ASSERT_NE(nullptr, window) << (folder.boxes.empty() ? "" : folder.boxes[0]);
         window->Show();
         Settle();
-        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-start.png").string());
+        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-start.png")));
 
         // A dialog opened over the start-up tip is not covered by it; the tip comes back after.
         ZQDialog* tip = nullptr;
@@ -262,7 +262,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         window->SetSize(1024, 768);
         Settle();
         ExpectFieldsWhole(*window, "1024x768");
-        SaveWindowPicture(*window, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-1024.png").string());
+        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-1024.png")));
 
         // The settings sheet shows all its tabs.
         bool sheetSeen = false;
@@ -276,8 +276,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                     auto* book = dynamic_cast<wxNotebook*>(sheet->GetBookCtrl());
                     ASSERT_NE(nullptr, book);
                     ExpectTabsShown(*book, "settings");
-                    SaveWindowPicture(
-                        *sheet, (fs::path(ZOV_STATION_BUILD_DIR) / "layout-settings.png").string());
+                    EXPECT_TRUE(SaveWindowPicture(*sheet, PicturePath(dir, "layout-settings.png")));
                     sheet->EndModal(wxID_CANCEL);
                 }
         });

@@ -86,7 +86,7 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0u, view.GetPageSet(0)->m_mapColumnsByLabel["Account"].rfind("_C1ACT", 0));
 
         // On the screen: the credit tabs with their page windows and the status lines; the
-        // picture is kept beside the test.
+        // picture is kept where the test keeps its pictures.
         FormWindow* form = window->Form();
         ASSERT_NE(nullptr, form);
         window->Show();
@@ -111,10 +111,7 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0, view.m_nTab);
         EXPECT_EQ(0, form->Tabs()->GetSelection());
         EXPECT_FALSE(form->TranslateKey(std::toupper(saleLetter), false));
-        fs::create_directories(fs::path(ZOV_STATION_BUILD_DIR) / "screenshots");
-        EXPECT_TRUE(SaveWindowPicture(
-            *window,
-            (fs::path(ZOV_STATION_BUILD_DIR) / "screenshots" / "transaction_form.png").string()));
+        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "transaction_form.png")));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.
@@ -221,13 +218,3 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
 
 }  // namespace
 }  // namespace station
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) return 1;
-    wxTheApp->CallOnInit();
-    const int result = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return result;
-}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,5 +54,15 @@ struct WindowTestFolder {
         return previous;
     }
 };
+
+// Where a test keeps a picture of a window: the folder ZOV_TEST_PICTURES names, to look at after
+// the run, else the test's own folder, removed with it. Never a file another run shares.
+inline std::string PicturePath(const std::filesystem::path& ownFolder, const std::string& name) {
+    const char* kept = std::getenv("ZOV_TEST_PICTURES");
+    const std::filesystem::path folder = kept && *kept ? std::filesystem::path(kept) : ownFolder;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / name).string();
+}
 
 }  // namespace station

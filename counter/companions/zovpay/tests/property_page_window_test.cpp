@@ -55,13 +55,3 @@ TEST(PropertyPageWindow, FillsAppliesAndShowsARefusal) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) return 1;
-    wxTheApp->CallOnInit();
-    const int result = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return result;
-}
