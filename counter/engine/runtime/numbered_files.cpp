@@ -574,6 +574,35 @@ bool FileTouchPresent(const Str& name) {
     return true;
 }
 
+std::int32_t FileReadPresentField(const Str& name, Str& field) {
+    auto& g = G();
+    if (g.RtErrorFlag != 0 || name.empty()) return -1;
+    Str openName = name;
+    hooks::ExpandMessageText(openName, 0, kDirData);
+    const std::int32_t number = FileFreeNumber();
+    if (!InRange(number)) return -1;
+    std::FILE* s = std::fopen(win32::plain_file_name(openName).c_str(), "r");
+    if (!s) return -1;
+    // A buffer of its own: given none, the C library asks the file's block size first.
+    char buffer[1024];
+    std::setvbuf(s, buffer, _IOFBF, sizeof buffer);
+    const int first = std::getc(s);
+    const bool empty = first == EOF;
+    if (std::ferror(s)) {
+        std::fclose(s);
+        return -1;
+    }
+    if (!empty) {
+        std::ungetc(first, s);
+        field.clear();
+        FileInputField(s, field);
+    }
+    std::fclose(s);
+    hooks::ShowStatus("File:" + openName + StrFromInt(number) + StrFromInt(kOpenRead));
+    if (g.TraceLevel > 6) hooks::ShowStatus("CLS:" + StrFromInt(number));
+    return empty ? 0 : 1;
+}
+
 std::int32_t FileEof(std::int32_t fileNumber) {
     std::FILE* s = FileStream(fileNumber);
     if (!s) return 0;

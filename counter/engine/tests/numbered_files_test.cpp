@@ -641,6 +641,50 @@ TEST_F(NumberedFilesTest, ATouchOfAFileThatIsThereIsAnOpenForAppendingAndAClose)
     EXPECT_FALSE(Exists("data/MISSING.SLK"));
 }
 
+// The one-open read of a first field hands out what the open, the end check, the field read and
+// the close hand out, with the same trace; where it is not sure of that it does nothing.
+TEST_F(NumberedFilesTest, AFirstFieldReadWithOneOpenIsTheOpenTheReadAndTheClose) {
+    auto& g = G();
+    g.TraceBaseName = root + "T";
+    g.TraceLevel = 7;
+    auto traced = [&](auto&& read) {
+        const std::size_t before = Read("TDBG").size();
+        read();
+        return Read("TDBG").substr(before);
+    };
+    const std::string kEmpty;
+    for (const std::string& bytes :
+         {std::string("\"    000   \"\r\n"), std::string("12 34\r\n"), std::string("\"a,b\",c"),
+          kEmpty}) {
+        SCOPED_TRACE(bytes);
+        Write("data/VANDRELC.CNT", bytes);
+        Str opened = "untouched", quick = "untouched";
+        std::int32_t wasRead = 0;
+        const std::string openTrace = traced([&] {
+            std::int32_t n = 0;
+            ASSERT_EQ(0, Open("VANDRELC.CNT", kOpenRead, n));
+            if (FileEof(n) == 0) {
+                std::int32_t mode = 0;
+                FileReadItem(n, opened, mode);
+                wasRead = 1;
+            }
+            FileClose(n);
+        });
+        const std::string quickTrace =
+            traced([&] { EXPECT_EQ(wasRead, FileReadPresentField("VANDRELC.CNT", quick)); });
+        EXPECT_EQ(opened, quick);
+        EXPECT_EQ(openTrace, quickTrace);
+    }
+    Str field = "untouched";
+    g.RtErrorFlag = -1;
+    EXPECT_EQ(-1, FileReadPresentField("VANDRELC.CNT", field));
+    EXPECT_EQ(-1, g.RtErrorFlag);
+    g.RtErrorFlag = 0;
+    EXPECT_EQ(-1, FileReadPresentField("vandrelc.cnt", field));
+    EXPECT_EQ(-1, FileReadPresentField("MISSING.CNT", field));
+    EXPECT_EQ("untouched", field);
+}
+
 // Folders the engine makes hold request, answer and data files: no access for others.
 TEST_F(NumberedFilesTest, MadeFoldersAreOwnerAndGroupOnly) {
     const std::string folder = root + "requests";
