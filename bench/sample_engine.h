@@ -18,9 +18,12 @@ inline const std::string& Folder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zov-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
         return pattern + "/";
     }();
+    // Registered once the path is made: handlers run in reverse order, so this one runs while
+    // the path still lives.
+    static const bool removal = (std::atexit([] { std::filesystem::remove_all(Folder()); }), true);
+    static_cast<void>(removal);
     return path;
 }
 

@@ -29,13 +29,22 @@ std::string match_entry(const std::string& dir, const std::string& part) {
     return found;
 }
 
-// The mapping; where found is given, whether the mapped name is there as stat(2) sees it.
-std::string map_name(std::string_view name, bool* found) {
+}  // namespace
+
+std::string plain_file_name(std::string_view name) {
     std::string path(name);
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.size() >= 2 && path[1] == ':' &&
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
         path.erase(0, 2);
+    return path;
+}
+
+namespace {
+
+// The mapping; where found is given, whether the mapped name is there as stat(2) sees it.
+std::string map_name(std::string_view name, bool* found) {
+    std::string path = plain_file_name(name);
     if (found) *found = false;
     if (path.empty()) return path;
     struct stat st;

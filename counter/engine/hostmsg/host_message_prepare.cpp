@@ -39,7 +39,9 @@ const Str& SlotText(std::int32_t table, std::int32_t slot) {
 
 // Opens the file for appending and closes it at once; a data file made here starts with the
 // day stamp, as the engine's other data files do, so that later updates find their first line.
+// Mostly the file is there already, and one open does all this needs.
 bool TouchFile(const EngineGlobals& g, Str name, bool dated) {
+    if (FileTouchPresent(name)) return true;
     Str check = name;
     std::int32_t missing = 0;
     FileCheckExists(check, missing);

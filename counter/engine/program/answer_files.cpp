@@ -57,6 +57,8 @@ Str PadRight(Str text, std::int32_t end, char fill) {
 
 // Reads the counter file's one quoted field; false when it is missing or empty.
 bool ReadCounterLine(const Str& name, Str& line) {
+    // Mostly the counter is there, and one open reads it.
+    if (const std::int32_t quick = FileReadPresentField(name, line); quick >= 0) return quick == 1;
     Str openName = name;
     std::int32_t number = 0, mode = kOpenRead, status = 0;
     FileOpen(openName, mode, number, status);

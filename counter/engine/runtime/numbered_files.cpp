@@ -557,6 +557,52 @@ void FileClose(std::int32_t& fileNumber) {
     fileNumber = 0;
 }
 
+bool FileTouchPresent(const Str& name) {
+    auto& g = G();
+    // A standing error would be taken as the open's own, and a short name may be a device.
+    if (g.RtErrorFlag != 0 || name.size() <= 5) return false;
+    Str openName = name;
+    hooks::ExpandMessageText(openName, 0, kDirData);
+    const std::int32_t number = FileFreeNumber();
+    if (!InRange(number)) return false;
+    // Without O_CREAT: a file that is not there is FileOpen's to make.
+    const int fd = FileOpenOwnerOnly(win32::plain_file_name(openName), O_WRONLY | O_APPEND);
+    if (fd < 0) return false;
+    ::close(fd);
+    hooks::ShowStatus("File:" + openName + StrFromInt(number) + StrFromInt(kOpenAppend));
+    if (g.TraceLevel > 6) hooks::ShowStatus("CLS:" + StrFromInt(number));
+    return true;
+}
+
+std::int32_t FileReadPresentField(const Str& name, Str& field) {
+    auto& g = G();
+    if (g.RtErrorFlag != 0 || name.empty()) return -1;
+    Str openName = name;
+    hooks::ExpandMessageText(openName, 0, kDirData);
+    const std::int32_t number = FileFreeNumber();
+    if (!InRange(number)) return -1;
+    std::FILE* s = std::fopen(win32::plain_file_name(openName).c_str(), "r");
+    if (!s) return -1;
+    // A buffer of its own: given none, the C library asks the file's block size first.
+    char buffer[1024];
+    std::setvbuf(s, buffer, _IOFBF, sizeof buffer);
+    const int first = std::getc(s);
+    const bool empty = first == EOF;
+    if (std::ferror(s)) {
+        std::fclose(s);
+        return -1;
+    }
+    if (!empty) {
+        std::ungetc(first, s);
+        field.clear();
+        FileInputField(s, field);
+    }
+    std::fclose(s);
+    hooks::ShowStatus("File:" + openName + StrFromInt(number) + StrFromInt(kOpenRead));
+    if (g.TraceLevel > 6) hooks::ShowStatus("CLS:" + StrFromInt(number));
+    return empty ? 0 : 1;
+}
+
 std::int32_t FileEof(std::int32_t fileNumber) {
     std::FILE* s = FileStream(fileNumber);
     if (!s) return 0;

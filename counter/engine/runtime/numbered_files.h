@@ -22,6 +22,13 @@ inline constexpr std::int32_t kOpenRead = 0, kOpenWrite = 1, kOpenAppend = 2, kO
 
 void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int32_t& status);
 void FileClose(std::int32_t& fileNumber);
+// FileOpen for appending and FileClose at once, done with one open where the file is there
+// under its name as written and nothing stands in the way; false, with nothing done, where
+// FileOpen has more to do (a name to map, a missing file, a device, an error to report).
+bool FileTouchPresent(const Str& name);
+// FileOpen for reading, FileEof, FileReadItem of one field and FileClose, done with one open on
+// the same terms: 1 with the file's first field read, 0 for an empty file, -1 with nothing done.
+std::int32_t FileReadPresentField(const Str& name, Str& field);
 std::int32_t FileFreeNumber();
 std::int32_t FileEof(std::int32_t fileNumber);
 std::int32_t FileLof(std::int32_t fileNumber);

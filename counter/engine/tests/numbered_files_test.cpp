@@ -594,6 +594,97 @@ TEST_F(NumberedFilesTest, AnOpenTracesAMissingFileOnceAndEachAttempt) {
     EXPECT_EQ(2u, count("File:" + root + "data/batch.dat"));
 }
 
+// The one-open touch leaves what an open for appending and a close leave: the file as it was but
+// for access by others, the same trace and no error standing. Where it is not sure of that (a
+// missing file, a name in another case, an error standing) it does nothing and says so.
+TEST_F(NumberedFilesTest, ATouchOfAFileThatIsThereIsAnOpenForAppendingAndAClose) {
+    auto& g = G();
+    g.TraceBaseName = root + "T";
+    g.TraceLevel = 7;
+    auto traced = [&](auto&& touch) {
+        const std::size_t before = Read("TDBG").size();
+        touch();
+        return Read("TDBG").substr(before);
+    };
+    auto mode = [&](const std::string& relative) {
+        struct stat st {};
+        EXPECT_EQ(0, ::stat((root + relative).c_str(), &st));
+        return st.st_mode & 07777;
+    };
+    for (const char* name : {"data/TOUCHED.SLK", "data/TOUCHED.000"}) {
+        SCOPED_TRACE(name);
+        Write(name, "\"29/12/26\"\r\n");
+        ::chmod((root + name).c_str(), 0644);
+        const Str plain = Str(name).substr(5);
+        const std::string opened = traced([&] {
+            std::int32_t n = 0;
+            ASSERT_EQ(0, Open(plain, kOpenAppend, n));
+            FileClose(n);
+        });
+        const mode_t openedMode = mode(name);
+        ::chmod((root + name).c_str(), 0644);
+        const std::string touched = traced([&] { EXPECT_TRUE(FileTouchPresent(plain)); });
+        EXPECT_EQ(opened, touched);
+        EXPECT_NE(std::string::npos, touched.find("CLS:"));
+        EXPECT_EQ(openedMode, mode(name));
+        EXPECT_EQ(0600u, mode(name));
+        EXPECT_EQ("\"29/12/26\"\r\n", Read(name));
+        EXPECT_EQ(0, g.RtErrorFlag);
+    }
+    Write("data/Mixed.SLK", "");
+    g.RtErrorFlag = -1;
+    EXPECT_FALSE(FileTouchPresent("Mixed.SLK"));
+    EXPECT_EQ(-1, g.RtErrorFlag);
+    g.RtErrorFlag = 0;
+    EXPECT_FALSE(FileTouchPresent("MIXED.SLK"));
+    EXPECT_FALSE(FileTouchPresent("MISSING.SLK"));
+    EXPECT_FALSE(Exists("data/MISSING.SLK"));
+}
+
+// The one-open read of a first field hands out what the open, the end check, the field read and
+// the close hand out, with the same trace; where it is not sure of that it does nothing.
+TEST_F(NumberedFilesTest, AFirstFieldReadWithOneOpenIsTheOpenTheReadAndTheClose) {
+    auto& g = G();
+    g.TraceBaseName = root + "T";
+    g.TraceLevel = 7;
+    auto traced = [&](auto&& read) {
+        const std::size_t before = Read("TDBG").size();
+        read();
+        return Read("TDBG").substr(before);
+    };
+    const std::string kEmpty;
+    for (const std::string& bytes :
+         {std::string("\"    000   \"\r\n"), std::string("12 34\r\n"), std::string("\"a,b\",c"),
+          kEmpty}) {
+        SCOPED_TRACE(bytes);
+        Write("data/VANDRELC.CNT", bytes);
+        Str opened = "untouched", quick = "untouched";
+        std::int32_t wasRead = 0;
+        const std::string openTrace = traced([&] {
+            std::int32_t n = 0;
+            ASSERT_EQ(0, Open("VANDRELC.CNT", kOpenRead, n));
+            if (FileEof(n) == 0) {
+                std::int32_t mode = 0;
+                FileReadItem(n, opened, mode);
+                wasRead = 1;
+            }
+            FileClose(n);
+        });
+        const std::string quickTrace =
+            traced([&] { EXPECT_EQ(wasRead, FileReadPresentField("VANDRELC.CNT", quick)); });
+        EXPECT_EQ(opened, quick);
+        EXPECT_EQ(openTrace, quickTrace);
+    }
+    Str field = "untouched";
+    g.RtErrorFlag = -1;
+    EXPECT_EQ(-1, FileReadPresentField("VANDRELC.CNT", field));
+    EXPECT_EQ(-1, g.RtErrorFlag);
+    g.RtErrorFlag = 0;
+    EXPECT_EQ(-1, FileReadPresentField("vandrelc.cnt", field));
+    EXPECT_EQ(-1, FileReadPresentField("MISSING.CNT", field));
+    EXPECT_EQ("untouched", field);
+}
+
 // Folders the engine makes hold request, answer and data files: no access for others.
 TEST_F(NumberedFilesTest, MadeFoldersAreOwnerAndGroupOnly) {
     const std::string folder = root + "requests";
