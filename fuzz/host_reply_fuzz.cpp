@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static const char* const protocols[] = {"", "XO", "NU", "AS"};
         FrameContext ctx;
         ctx.processor = processor;
-        ctx.setupField9FB = (flags & 2) != 0;
+        ctx.foodOrBar = (flags & 2) != 0;
         ctx.entryKindC = (flags & 4) != 0;
         ctx.lineProtocol = protocols[(flags >> 3) & 3];
         Str message = reply;
