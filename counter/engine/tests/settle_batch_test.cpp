@@ -52,7 +52,7 @@ struct SettleBatchTest : SettleInstallationTest {
         G().SettleProcessorLetters[4] = static_cast<unsigned char>(letter);
     }
     std::string StoredSequence() {
-        Str number = "X", companion;
+        Str number = "C", companion;
         std::int32_t peek = kSequencePeek;
         NextSequenceNumber(number, companion, peek);
         return number;  // the number the next settlement would take
@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SettleKilled, ::testing::Range(1, 9));
 struct LeftCloseKilled : SettleBatchTest, ::testing::WithParamInterface<int> {};
 
 TEST_P(LeftCloseKilled, ANameFreedAndTakenAgainIsNotRenamedTwice) {
-    const std::string base = G().DataFileBase + "X", d = (dir / "").string();
+    const std::string base = G().DataFileBase + "C", d = (dir / "").string();
     Write("VANDRELC.000", "old\r\n");
     Write("CARRY", "new\r\n");
     Write("VANDRELC.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELC.000\t" + d + "KEPT\t\t0\r\nR\t" +
