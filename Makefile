@@ -2,9 +2,12 @@
 # make fuzz, make fuzz-build).
 JOBS ?= $(shell nproc)
 # The request texts the driver sends to the sample installation: "I1" with trace level 2, then two
-# sales that the simulated processor host (testing/hostsim) approves over COM1, one call each.
+# sales that the simulated processor host (testing/hostsim) approves over COM1, one call each,
+# then "ST": the day's batch settled with the host on the settlement number.
 RUN_ARGS ?= '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
-  '"C1","4111111111111111","0130","3.00"'
+  '"C1","4111111111111111","0130","3.00"' '"ST"'
+# The host's calls: sales on every number but the sample installation's settlement number.
+HOSTSIM_CALLS ?= caller,settle0=5551235
 
 .PHONY: test run run-clean bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
@@ -39,7 +42,7 @@ run: deps
 	  mkdir -p build/release/driver-run && cp counter/engine/data/* build/release/driver-run/; \
 	fi
 	cd build/release/driver-run && rm -f hostsim.line && mkfifo hostsim.line && \
-	  { ../testing/hostsim/zov-hostsim > hostsim.line & host=$$!; \
+	  { ../testing/hostsim/zov-hostsim --calls $(HOSTSIM_CALLS) > hostsim.line & host=$$!; \
 	    trap 'kill $$host 2>/dev/null; wait $$host 2>/dev/null; rm -f hostsim.line' EXIT; \
 	    port=; read -r port < hostsim.line || true; \
 	    export ZOV_SERIAL_COM1=$$port; \

@@ -44,7 +44,7 @@ case $case in
     mail_order_4_zip) processor=4 industry=M request='"C1","4111111111111111","1227","1.00","62701"' ;;
     *) echo "unknown case $case"; exit 2 ;;
 esac
-sed -i "3s/\"V\",\"V\",\"VISA\"/\"$processor\",\"$processor\",\"VISA\"/" VANDRELL.SET
+sed -i "3s/\"V\",\"0\",\"VISA\"/\"$processor\",\"$processor\",\"VISA\"/" VANDRELL.SET
 grep -q "\"$processor\",\"$processor\",\"VISA\"" VANDRELL.SET || { echo "set file not edited"; exit 1; }
 if [ -n "$industry" ]; then
     # The merchant's industry letter, the eleventh field of the merchant line.

@@ -23,8 +23,8 @@ empty=(); for _ in $(seq 17); do empty+=(""); done
     fields "$today" 10:20:30 "DECLINED BY THE CARD ISSUER -- CALL CENTER --" D100 "" 000002
     fields C1 4111111111111111 "1227^JONES/ANNA^" 7.50 1.50 "${empty[@]}"
     fields "$today" 11:45:59 "AUTHORIZATION 00654321" A100 "" 000003
-} > VANDRELX.000
-chmod 600 VANDRELX.000
+} > VANDRELC.000
+chmod 600 VANDRELC.000
 out=$("$driver" '"I1"' '"RC","list79.txt"' '"RC","list40.txt 40"')
 fail() { echo "FAIL: $1"; echo "$out"; exit 1; }
 for width in 79 40; do

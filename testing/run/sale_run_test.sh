@@ -1,39 +1,107 @@
 #!/usr/bin/env bash
 # What `make run` does, checked: the simulated host on a pseudo-terminal, COM1 mapped to it, "I1"
-# with trace level 2 and the Makefile's two sales through the request driver, one call each on
-# the same line; both approved and recorded, the exchanges traced without the card numbers, and
-# no host left running.
+# with trace level 2, the Makefile's two sales and "ST" through the request driver, one call each
+# on the same line; both sales approved and recorded, the day's batch settled on the settlement
+# number (the counter stepped, the data file rolled into its archive), the exchanges traced
+# without the card numbers, and no host left running. A second run on the same data starts a new
+# batch and keeps the first one's archive. The data is a fresh copy of the sample installation, as
+# `make run` lays out build/release/driver-run when it is missing, and kept for the second run.
+#   sale_run_test.sh HOSTSIM DRIVER DATA [day|mismatch]
+# "mismatch": the batch holds a sale that the host never approved; the host refuses it and the
+# batch stays open, its close recorded with the refusal.
 set -euo pipefail
-hostsim=$1 driver=$2 data=$3
+hostsim=$1 driver=$2 data=$3 mode=${4:-day}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+host=
+finish() {
+  if [ -n "$host" ]; then kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
 cp "$data"/* "$work"/
 cd "$work"
+# The Makefile's calls: sales on any number, the close on the settlement number.
+calls=$(sed -n 's/^HOSTSIM_CALLS ?= //p' "$data"/../../../Makefile)
+[ -n "$calls" ] || { echo "FAIL: no HOSTSIM_CALLS in the Makefile"; exit 1; }
+out=
+fail() { echo "FAIL: $1"; echo "$out"; cat hostsim.log ZQCOMDBG 2>/dev/null || true; exit 1; }
 # The host prints its line's path once it is ready; reading it through a FIFO waits for exactly
 # that (or for the host's end, which gives an empty path).
-mkfifo hostsim.line
-"$hostsim" > hostsim.line &
-host=$!
-port=
-read -r port < hostsim.line || true
-[ -n "$port" ] || { echo "FAIL: the simulated host did not start"; exit 1; }
-out=$(ZOV_SERIAL_COM1=$port "$driver" '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
-  '"C1","4111111111111111","0130","3.00"')
-kill "$host"
-wait "$host" || true
-fail() { echo "FAIL: $1"; echo "$out"; cat ZQCOMDBG 2>/dev/null || true; exit 1; }
+start_host() {
+  rm -f hostsim.line && mkfifo hostsim.line
+  "$hostsim" --calls "$calls" --log hostsim.log > hostsim.line &
+  host=$!
+  port=
+  read -r port < hostsim.line || true
+  [ -n "$port" ] || fail "the simulated host did not start"
+}
+stop_host() {
+  kill "$host"
+  wait "$host" || true
+  kill -0 "$host" 2>/dev/null && fail "host still running"
+  host=
+}
+run() { out=$(ZOV_SERIAL_COM1=$port "$driver" "$@"); }
+archives() { ls VANDRELC.[0-9][0-9][0-9] 2>/dev/null | grep -v '\.000$' || true; }
+counter() { tr -d '"\r' < VANDRELC.CNT | cut -c2-4; }
+today=$(date +%m-%d-%Y)
+
+start_host
+if [ "$mode" = mismatch ]; then
+  run '"I1","-XF"' '"C1","4111111111111111","0130","3.00"'
+  grep -q "answer: Y123456" <<<"$out" || fail "the sale not approved"
+  # A sale recorded at the counter that never reached this host.
+  printf '"C1","5500000000000004","2712","7.00"%s\r\n' "$(printf ',""%.0s' $(seq 18))" >> VANDRELC.000
+  printf '"%s","10:00:00","AUTHORIZATION 00654321","A700","","000002"\r\n' "$today" >> VANDRELC.000
+  before=$(cat VANDRELC.000)
+  run '"I1","-XF"' '"ST"'
+  stop_host
+  [ "$(grep "answer:" <<<"$out" | tail -1)" = "  answer: NR OUT OF BALANCE" ] || fail "the refusal not answered"
+  grep -q "receive_batch: ok" hostsim.log || fail "the host did not take the batch"
+  grep -q "00R OUT OF BALANCE" ZQCOMDBG || fail "the host did not refuse the batch"
+  # Open: every sale still in the data file, the refused close recorded after them.
+  [ "$(head -c ${#before} VANDRELC.000)" = "$before" ] || fail "the batch not left open"
+  [ "$(grep -c '^"ST",' VANDRELC.000)" = 1 ] || fail "the refused close not recorded"
+  grep -q '"00R OUT OF BALANCE","S"' VANDRELC.000 || fail "the refusal not recorded"
+  [ -z "$(archives)" ] || fail "a refused batch archived"
+  if [ -f VANDRELC.CNT ] && [ "$(counter)" != "" ] && [ "$(counter)" != "000" ]; then
+    fail "the counter stepped for a refused batch"
+  fi
+  echo "out-of-balance batch refused and kept open"
+  exit 0
+fi
+
+run '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
+  '"C1","4111111111111111","0130","3.00"' '"ST"'
+stop_host
 [ "$(grep -c "answer: Y123456" <<<"$out")" = 2 ] || fail "not two approvals"
-if grep -q "NO ANSWER" <<<"$out"; then fail "a sale not answered"; fi
-# The date line and two records of two lines each, the items counted from 1.
-[ "$(wc -l < VANDRELC.000)" = 5 ] || fail "not the date line and two records"
-sed -n 2p VANDRELC.000 | grep -q '^"C1","5500000000000004","2712","25.00",' || fail "no first sale"
-sed -n 3p VANDRELC.000 | grep -q '"AUTHORIZATION 00123456","A2500","","000001"' ||
-  fail "no first answer line"
-sed -n 4p VANDRELC.000 | grep -q '^"C1","4111111111111111","3001","3.00",' || fail "no second sale"
-sed -n 5p VANDRELC.000 | grep -q '"AUTHORIZATION 00123456","A300","","000002"' ||
-  fail "no second answer line"
-[ "$(grep -c "SEND MESSAGE:" ZQCOMDBG)" = 2 ] || fail "not two exchanges in the trace"
+if grep -q "NO ANSWER" <<<"$out"; then fail "a request not answered"; fi
+[ "$(grep "answer:" <<<"$out" | tail -1)" = "  answer: Y00B000001" ] || fail "not settled"
+grep -q "ATDT5551235" ZQCOMDBG || fail "no settlement call in the trace"
+grep -q "SEND MESSAGE:{STX}DATAF0033" ZQCOMDBG || fail "no closing record in the trace"
+[ "$(grep -c "SEND MESSAGE:{STX}.*SALE" ZQCOMDBG)" = 2 ] || fail "not two sale exchanges"
 if grep -q "Unable to set comm state" ZQCOMDBG; then fail "the line was refused"; fi
 if grep -q "4111111111111111\|5500000000000004" ZQCOMDBG; then fail "card number in the trace"; fi
-if kill -0 "$host" 2>/dev/null; then fail "host still running"; fi
-echo "two sales approved"
+# Settled: the data file holds its date line only, the batch and its "ST" record are archived,
+# and the counter has moved on by one.
+[ "$(tr -d '\r' < VANDRELC.000)" = "\"$today\"" ] || fail "the data file not rolled"
+archive=$(archives)
+[ "$(wc -w <<<"$archive")" = 1 ] || fail "not one archive: $archive"
+for record in '"C1","5500000000000004","2712","25.00"' '"C1","4111111111111111","3001","3.00"' \
+  '"ST","28.00","2"'; do
+  [ "$(grep -c -- "$record" "$archive")" = 1 ] || fail "$record not archived once"
+done
+[ "$(counter)" = 001 ] || fail "counter $(counter), not 001"
+first=$(cat "$archive")
+
+# The next day's run on the same data: a new batch, settled with the next counter.
+start_host
+run '"I1","-XF"' '"C1","4111111111111111","0130","4.00"' '"ST"'
+stop_host
+grep -q "answer: Y123456" <<<"$out" || fail "second run: the sale not approved"
+[ "$(grep "answer:" <<<"$out" | tail -1 | cut -c11-14)" = Y00B ] || fail "second run not settled"
+[ "$(counter)" = 002 ] || fail "second run: counter $(counter), not 002"
+[ "$(tr -d '\r' < VANDRELC.000)" = "\"$today\"" ] || fail "second run: the data file not rolled"
+grep -qF -- "$first" <<<"$(cat $(archives))" || fail "the first batch's archive not kept"
+grep -q '"4.00"' $(archives) || fail "the second batch not archived"
+echo "two sales approved and settled"

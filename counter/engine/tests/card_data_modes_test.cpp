@@ -61,7 +61,7 @@ TEST_F(CardDataModesTest, NoFileHoldingACardNumberIsReadableByOthers) {
     ASSERT_EQ(0, init.run());
     // Yesterday's data file of the installation's processor, left readable by everyone as an
     // older installation kept it: one sale marked for editing, one approved.
-    const std::string data = (dir / "VANDRELX.000").string();
+    const std::string data = (dir / "VANDRELC.000").string();
     std::ofstream(data, std::ios::binary)
         << "\"12-25-2026\"\n" + Sale("1.00", "E") + Sale("2.00", "A");
     ::chmod(data.c_str(), 0644);
@@ -70,13 +70,13 @@ TEST_F(CardDataModesTest, NoFileHoldingACardNumberIsReadableByOthers) {
     std::int32_t result = -1;
     TransactionFileUpdate(result, "CW");
     ASSERT_EQ(4, result) << "the edited sale is put back";
-    EXPECT_EQ((std::map<std::string, mode_t>{{"VANDRELX.000", 0600}}), CardFiles());
+    EXPECT_EQ((std::map<std::string, mode_t>{{"VANDRELC.000", 0600}}), CardFiles());
 
     // The day change closes yesterday: its sales go to the monthly file, the old data file is
     // kept as the upload copy and a new one is begun.
     AutoSettleCheck();
     const auto files = CardFiles();
-    EXPECT_TRUE(files.count("VANDRELX.612") && files.count("VANDRELX.UPD")) << files.size();
+    EXPECT_TRUE(files.count("VANDRELC.612") && files.count("VANDRELC.UPD")) << files.size();
     for (const auto& [name, mode] : files) EXPECT_EQ(0600u, mode) << name;
 
     // A sale through the library entry leaves whatever it writes (trace, log, answer, data file)

@@ -88,7 +88,7 @@ struct ReportEndToEnd : CompletionEndToEnd {
             << "\"SDT\",\"START DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
                "\"EDT\",\"END DATE\",\"0\",\"-1\",\"10\",\"\"\r\n"
                "\"HRD\",\"REPORT DEVICE\",\"0\",\"-1\",\"60\",\"\"\r\n";
-        std::ofstream(dir / "VANDRELX.000", std::ios::binary)
+        std::ofstream(dir / "VANDRELC.000", std::ios::binary)
             << "\"12-26-2026\"\r\n" + Record("36111111111111", "5.00", "12-26-2026") +
                    Record("36222222224444", "7.50", "12-26-2026") +
                    Record("36333333337777", "9.00", "12-20-2026");  // an older day of the batch
@@ -124,7 +124,7 @@ struct ReportEndToEnd : CompletionEndToEnd {
 
 TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheBatchWithMaskedAccounts) {
     ASSERT_EQ("", Answer("I1").substr(0, 0));
-    const std::string batch = Read("VANDRELX.000");
+    const std::string batch = Read("VANDRELC.000");
     EXPECT_EQ("YOK", Answer("\"RC\",\"12-26-2026\",\"12-26-2026\",\"list.txt\""));
     const std::string listing = Read("list.txt");
     const auto lines = Lines(listing);
@@ -151,14 +151,14 @@ TEST_F(ReportEndToEnd, AReportToAFileOfTheDataDirectoryListsTheBatchWithMaskedAc
     }
     for (const char* digits : {"3611111111", "3622222222", "3633333333"})
         EXPECT_EQ(std::string::npos, listing.find(digits)) << digits;
-    EXPECT_EQ(batch, Read("VANDRELX.000"));  // the listing leaves the batch as it was
+    EXPECT_EQ(batch, Read("VANDRELC.000"));  // the listing leaves the batch as it was
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
               fs::status(dir / "list.txt").permissions());
 }
 
 TEST_F(ReportEndToEnd, TwoVisaSalesAreListedAsMaskedRowsAndTheReportAnswersOk) {
-    std::ofstream(dir / "VANDRELX.000", std::ios::binary | std::ios::trunc)
+    std::ofstream(dir / "VANDRELC.000", std::ios::binary | std::ios::trunc)
         << "\"12-26-2026\"\r\n" + Record("4111111111111111", "1.00", "12-26-2026") +
                Record("4111111111111111", "1.00", "12-26-2026");
     ASSERT_EQ("", Answer("I1").substr(0, 0));

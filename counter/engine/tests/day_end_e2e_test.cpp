@@ -36,20 +36,20 @@ struct DayEndTest : SampleInstallationTest {
 };
 
 TEST_F(DayEndTest, YesterdaysBatchGetsItsMarkerAndGoesToTheMonthlyFileAtTheFirstRequest) {
-    std::ofstream(dir / "VANDRELX.000", std::ios::binary)
+    std::ofstream(dir / "VANDRELC.000", std::ios::binary)
         << "\"12-25-2026\"\r\n" + Record("C1", "") + Record("C4", "A");
-    std::filesystem::permissions(dir / "VANDRELX.000", std::filesystem::perms(0644));
+    std::filesystem::permissions(dir / "VANDRELC.000", std::filesystem::perms(0644));
     Request init("\"I1\"");
     EXPECT_EQ(0, init.run());
-    const std::string current = Text("VANDRELX.000");
+    const std::string current = Text("VANDRELC.000");
     EXPECT_EQ(0u, current.find("\"12-26-2026\"")) << current;
     EXPECT_NE(std::string::npos, current.find("\"C4\"")) << current;
     EXPECT_EQ(std::string::npos, current.find("\"C1\"")) << current;
-    const std::string month = Text("VANDRELX.612");
+    const std::string month = Text("VANDRELC.612");
     EXPECT_NE(std::string::npos, month.find("\"C1\"")) << month;
     EXPECT_NE(std::string::npos, month.find("\"ST\"")) << month;
     EXPECT_NE(std::string::npos, month.find("OK AUTO")) << month;
-    for (const char* file : {"VANDRELX.000", "VANDRELX.612", "VANDRELX.UPD"})
+    for (const char* file : {"VANDRELC.000", "VANDRELC.612", "VANDRELC.UPD"})
         EXPECT_EQ(0600u, Mode(file)) << file;
 }
 

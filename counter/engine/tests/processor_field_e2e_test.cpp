@@ -82,10 +82,10 @@ TEST_F(ProcessorFieldEndToEnd, ACardTypeLineNamingProcessorCGetsItsAmountBlock) 
         std::ifstream in(set, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    const std::string visa = "\"V\",\"V\",\"VISA\"";
+    const std::string visa = "\"V\",\"0\",\"VISA\"";
     const auto at = text.find(visa);
     ASSERT_NE(std::string::npos, at);
-    text.replace(at, visa.size(), "\"C\",\"V\",\"VISA\"");
+    text.replace(at, visa.size(), "\"C\",\"0\",\"VISA\"");
     std::ofstream(set, std::ios::binary | std::ios::trunc) << text;
 
     Request init("I1");

@@ -35,7 +35,7 @@ struct SettleBatchTest : SettleInstallationTest {
     void Batch(const std::vector<std::string>& amounts) {
         std::string text = "\"" + today + "\"\r\n";
         for (const auto& a : amounts) text += Sale(a, today);
-        Write("VANDRELX.000", text);
+        Write("VANDRELC.000", text);
     }
     std::string Trace() const { return Read("TDBG"); }
     // Runs program "S" at the entry as the main program would.
@@ -52,7 +52,7 @@ struct SettleBatchTest : SettleInstallationTest {
         G().SettleProcessorLetters[4] = static_cast<unsigned char>(letter);
     }
     std::string StoredSequence() {
-        Str number = "X", companion;
+        Str number = "C", companion;
         std::int32_t peek = kSequencePeek;
         NextSequenceNumber(number, companion, peek);
         return number;  // the number the next settlement would take
@@ -145,27 +145,27 @@ TEST_F(SettleBatchTest, AForcedEmptyBatchClosesWithTheCounterLineAndZeros) {
 }
 
 TEST_F(SettleBatchTest, LeftoverUploadFilesGoUntilADigitIsMissing) {
-    for (const char* name : {"VANDRELX.UPD", "VANDRELX.UP1", "VANDRELX.UP2", "VANDRELX.UP4"})
+    for (const char* name : {"VANDRELC.UPD", "VANDRELC.UP1", "VANDRELC.UP2", "VANDRELC.UP4"})
         Write(name, "old");
     Run("ST");
-    EXPECT_FALSE(Exists("VANDRELX.UP1"));
-    EXPECT_FALSE(Exists("VANDRELX.UP2"));
-    EXPECT_TRUE(Exists("VANDRELX.UP4"));
+    EXPECT_FALSE(Exists("VANDRELC.UP1"));
+    EXPECT_FALSE(Exists("VANDRELC.UP2"));
+    EXPECT_TRUE(Exists("VANDRELC.UP4"));
 }
 
 TEST_F(SettleBatchTest, ALockedSlotFailsItsPassAndTheRunEndsLoggedWithItsFilesClosed) {
-    Write("VANDRELX.SLK", "");
-    const int other = ::open((dir / "VANDRELX.SLK").c_str(), O_RDWR);
+    Write("VANDRELC.SLK", "");
+    const int other = ::open((dir / "VANDRELC.SLK").c_str(), O_RDWR);
     ASSERT_GE(other, 0);
     ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));  // another engine settles the slot
-    const std::string before = Read("VANDRELX.000");
+    const std::string before = Read("VANDRELC.000");
     G().OptionsField2Mode = 1;
     G().ProgramChain.clear();
     Run("ST");
     ::close(other);
     EXPECT_EQ("CANNOT OPEN LOCK FILE", SettleState().passResultText);
     EXPECT_EQ("1A", G().ProgramChain);
-    EXPECT_EQ(before, Read("VANDRELX.000"));
+    EXPECT_EQ(before, Read("VANDRELC.000"));
     for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) EXPECT_EQ(nullptr, FileStream(n)) << n;
     // Failed before any answer: in the run log and in the merchant-list log.
     EXPECT_NE(std::string::npos, Log(".LOG").find("CANNOT OPEN LOCK FILE")) << Log(".LOG");
@@ -173,7 +173,7 @@ TEST_F(SettleBatchTest, ALockedSlotFailsItsPassAndTheRunEndsLoggedWithItsFilesCl
 }
 
 TEST_F(SettleBatchTest, SettleFileNamesOutsideTheDataDirectoryAreRefused) {
-    const std::string before = Read("VANDRELX.000");
+    const std::string before = Read("VANDRELC.000");
     auto& g = G();
     // Field 0 the file to settle, field 1 the file that receives the records.
     const struct {
@@ -189,8 +189,8 @@ TEST_F(SettleBatchTest, SettleFileNamesOutsideTheDataDirectoryAreRefused) {
         g.ChainSubCode = ' ';
         SettleBatch();
         EXPECT_EQ(c.answer, g.AnswerText);
-        EXPECT_EQ(before, Read("VANDRELX.000"));
-        EXPECT_FALSE(Exists("VANDRELX.SLK"));
+        EXPECT_EQ(before, Read("VANDRELC.000"));
+        EXPECT_FALSE(Exists("VANDRELC.SLK"));
     }
 }
 
@@ -209,34 +209,34 @@ TEST_F(SettleBatchTest, EachFurtherPassOfARunRotatesTheUploadFile) {
     Figures().count = Figures().items = Figures().settle = 3;
     Run("ST");
     EXPECT_EQ(4, Figures().calls) << G().AnswerText << "|" << SettleState().passResultText;
-    EXPECT_TRUE(Exists("VANDRELX.UPD"));
-    EXPECT_TRUE(Exists("VANDRELX.ST1"));
-    EXPECT_TRUE(Exists("VANDRELX.ST2"));
-    EXPECT_FALSE(Exists("VANDRELX.ST3"));
+    EXPECT_TRUE(Exists("VANDRELC.UPD"));
+    EXPECT_TRUE(Exists("VANDRELC.ST1"));
+    EXPECT_TRUE(Exists("VANDRELC.ST2"));
+    EXPECT_FALSE(Exists("VANDRELC.ST3"));
 }
 
 TEST_F(SettleBatchTest, AFailedRenameStopsTheCloseUntilTheSlotsNextPass) {
     Figures().reviewFlag = 0;
     Figures().settledCalls = 2;
     Figures().count = Figures().items = Figures().settle = 3;
-    std::filesystem::create_directories(dir / "VANDRELX.ST1" / "in-the-way");
+    std::filesystem::create_directories(dir / "VANDRELC.ST1" / "in-the-way");
     G().ProgramChain.clear();
     Run("ST");
     const std::string failed = SettleState().passResultText;
     EXPECT_EQ(0u, failed.find("CANNOT RENAME: ")) << failed;
-    EXPECT_NE(std::string::npos, failed.find("VANDRELX.ST1")) << failed;
+    EXPECT_NE(std::string::npos, failed.find("VANDRELC.ST1")) << failed;
     EXPECT_EQ("1A", G().ProgramChain);
-    EXPECT_TRUE(Exists("VANDRELX.CLS"));
-    EXPECT_TRUE(Exists("VANDRELX.UPD")) << "nothing deleted";
+    EXPECT_TRUE(Exists("VANDRELC.CLS"));
+    EXPECT_TRUE(Exists("VANDRELC.UPD")) << "nothing deleted";
 
-    std::filesystem::remove_all(dir / "VANDRELX.ST1");
+    std::filesystem::remove_all(dir / "VANDRELC.ST1");
     Figures().settledCalls = 0;
     Run("ST");
-    EXPECT_FALSE(Exists("VANDRELX.CLS"));
-    EXPECT_TRUE(Exists("VANDRELX.ST1"));
+    EXPECT_FALSE(Exists("VANDRELC.CLS"));
+    EXPECT_TRUE(Exists("VANDRELC.ST1"));
     EXPECT_EQ(2u, Count(Archive(), "\"ST\",\"13.50\"")) << "one for each settled pass";
     for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
-        EXPECT_EQ(1u, Count(Read("VANDRELX.000") + Archive(), amount)) << amount;
+        EXPECT_EQ(1u, Count(Read("VANDRELC.000") + Archive(), amount)) << amount;
 }
 
 TEST_F(SettleBatchTest, TheMerchantListSettlesEachDueMerchantOnce) {
@@ -321,12 +321,12 @@ TEST_F(Transmitted, ACounterNotStoredFailsThePassAndItsRedoStepsTheCounterOnce) 
     EXPECT_EQ(0u, failed.find("CANNOT RENAME: ")) << failed;
     EXPECT_NE(std::string::npos, failed.find(counter)) << failed;
     EXPECT_EQ(old, Read(counter)) << "the old counter";
-    EXPECT_TRUE(Exists("VANDRELX.CLS"));
+    EXPECT_TRUE(Exists("VANDRELC.CLS"));
 
     // The slot's next pass finishes the close first.
     Figures().settledCalls = 0;
     Run("ST");
-    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_FALSE(Exists("VANDRELC.CLS"));
     EXPECT_EQ(StrZeroPadInt(StrValInt(before) + 1, StrLen(before)), current());
 }
 
@@ -360,7 +360,7 @@ struct SettleLater : SettleBatchTest {
 };
 
 TEST_F(SettleLater, EscapeInTheSettleTimeWaitEndsThePassWithItsCleanup) {
-    const std::string before = Read("VANDRELX.000");
+    const std::string before = Read("VANDRELC.000");
     auto& g = G();
     g.EntryScreenFlag = -1;  // a keyboard to wait at
     // The clock stands at 10:00; the pass waits for 11:00 until Escape comes at the third
@@ -386,11 +386,11 @@ TEST_F(SettleLater, EscapeInTheSettleTimeWaitEndsThePassWithItsCleanup) {
     EXPECT_EQ("N" + MsgText(675), g.AnswerText);
     EXPECT_EQ(0, g.SettlementPhase);
     EXPECT_EQ(0, SettleState().lockFile) << "the lock is given back";
-    const int other = ::open((dir / "VANDRELX.SLK").c_str(), O_RDWR);
+    const int other = ::open((dir / "VANDRELC.SLK").c_str(), O_RDWR);
     ASSERT_GE(other, 0);
     EXPECT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB)) << "another engine may settle the slot";
     ::close(other);
-    EXPECT_EQ(before, Read("VANDRELX.000")) << "nothing settled";
+    EXPECT_EQ(before, Read("VANDRELC.000")) << "nothing settled";
     EXPECT_EQ("", Archive());
     EXPECT_EQ("", g.ProgramChain);
     for (std::int32_t n = 1; n <= kMaxFileNumber; ++n) EXPECT_EQ(nullptr, FileStream(n)) << n;
@@ -426,18 +426,18 @@ TEST_P(SettleKilled, NothingIsLostOrDoubled) {
     const int stopAt = GetParam();
     ASSERT_EQ(stopAt <= kCloseSteps ? 42 : 0, KilledAt(stopAt, [this] { Answer("\"ST\""); }))
         << "the child stopped there";
-    EXPECT_EQ(stopAt <= kCloseSteps, Exists("VANDRELX.CLS"));
+    EXPECT_EQ(stopAt <= kCloseSteps, Exists("VANDRELC.CLS"));
     if (stopAt % 2 == 0) {  // the initialisation finishes it, as a new load of the engine does
         FinishLeftCloses();
-        EXPECT_FALSE(Exists("VANDRELX.CLS"));
+        EXPECT_FALSE(Exists("VANDRELC.CLS"));
     }
     Answer("\"ST\"");
-    const std::string both = Read("VANDRELX.000") + Archive();
+    const std::string both = Read("VANDRELC.000") + Archive();
     for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
         EXPECT_EQ(1u, Count(both, amount)) << amount << " step " << stopAt << "\n" << both;
     EXPECT_LE(Count(both, "\"ST\","), 1u) << both;
     EXPECT_EQ(StrZeroPadInt(StrValInt(start) + 2, 6), StoredSequence()) << "step " << stopAt;
-    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_FALSE(Exists("VANDRELC.CLS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SettleKilled, ::testing::Range(1, 9));
@@ -447,20 +447,20 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SettleKilled, ::testing::Range(1, 9));
 struct LeftCloseKilled : SettleBatchTest, ::testing::WithParamInterface<int> {};
 
 TEST_P(LeftCloseKilled, ANameFreedAndTakenAgainIsNotRenamedTwice) {
-    const std::string base = G().DataFileBase + "X", d = (dir / "").string();
-    Write("VANDRELX.000", "old\r\n");
+    const std::string base = G().DataFileBase + "C", d = (dir / "").string();
+    Write("VANDRELC.000", "old\r\n");
     Write("CARRY", "new\r\n");
-    Write("VANDRELX.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELX.000\t" + d + "KEPT\t\t0\r\nR\t" +
-                              d + "CARRY\t" + d + "VANDRELX.000\t\t0\r\nA\t" + d +
+    Write("VANDRELC.CLS", "SETTLE CLOSE\r\nR\t" + d + "VANDRELC.000\t" + d + "KEPT\t\t0\r\nR\t" +
+                              d + "CARRY\t" + d + "VANDRELC.000\t\t0\r\nA\t" + d +
                               "LOG\t\t\t0\r\n\"ST\"\r\nEND\r\n");
     const int stopAt = GetParam();
     ASSERT_EQ(stopAt <= 3 ? 42 : 0, KilledAt(stopAt, [&base] { FinishLeftClose(base, 4); }));
     EXPECT_TRUE(FinishLeftClose(base, 4));
     EXPECT_EQ("old\r\n", Read("KEPT")) << "step " << stopAt;
-    EXPECT_EQ("new\r\n", Read("VANDRELX.000")) << "step " << stopAt;
+    EXPECT_EQ("new\r\n", Read("VANDRELC.000")) << "step " << stopAt;
     EXPECT_EQ("\"ST\"\r\n", Read("LOG")) << "step " << stopAt;
     EXPECT_FALSE(Exists("CARRY"));
-    EXPECT_FALSE(Exists("VANDRELX.CLS"));
+    EXPECT_FALSE(Exists("VANDRELC.CLS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, LeftCloseKilled, ::testing::Range(1, 5));

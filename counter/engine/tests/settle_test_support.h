@@ -118,8 +118,8 @@ struct SettleInstallationTest : SampleInstallationTest {
     // The five card lines settle through processor "G"; the options line selects the list log.
     void SettleThroughG() {
         std::string set = Read("VANDRELL.SET");
-        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
-             p = set.find("\"V\",\"V\"", p))
+        for (std::size_t p = set.find("\"V\",\"0\""); p != std::string::npos;
+             p = set.find("\"V\",\"0\"", p))
             set.replace(p, 7, "\"V\",\"G\"");
         const std::string options = "\"Y\",\"Y\",\"\",\"N\"";
         const std::size_t o = set.find(options);
@@ -130,8 +130,8 @@ struct SettleInstallationTest : SampleInstallationTest {
     std::string Archive() const {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            if (name.rfind("VANDRELX.", 0) == 0 && name.size() == 12 &&
-                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELX.000")
+            if (name.rfind("VANDRELC.", 0) == 0 && name.size() == 12 &&
+                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELC.000")
                 return ReadFile(e.path());
         }
         return {};

@@ -18,11 +18,11 @@ struct SettleUploadTest : SettleInstallationTest {
     const std::string stamp = "\"12-26-2026\"\r\n";
     void SettleThrough(const std::string& processor) {
         std::string set = Read("VANDRELL.SET");
-        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
-             p = set.find("\"V\",\"V\"", p))
+        for (std::size_t p = set.find("\"V\",\"0\""); p != std::string::npos;
+             p = set.find("\"V\",\"0\"", p))
             set.replace(p, 7, "\"V\",\"" + processor + "\"");
         Write("VANDRELL.SET", set);
-        Write("VANDRELX.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026"));
+        Write("VANDRELC.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026"));
     }
     // Leads the pass's upload file to target, wherever the processor takes the file's name from;
     // the name the pass gives the file.
@@ -42,12 +42,12 @@ TEST_F(SettleUploadTest, AnUploadWriteThatFailsFailsThePassAndLeavesTheBatch) {
     ASSERT_EQ("", Answer("I1").substr(0, 0));
     ASSERT_EQ(1, G().EngineInitialized);
     SetMessage(514, "/dev/full");  // the upload file: every write fails
-    const std::string batch = Read("VANDRELX.000");
+    const std::string batch = Read("VANDRELC.000");
     const std::string answer = Answer("\"ST\"");
     EXPECT_EQ('N', answer.at(0)) << answer;
     EXPECT_NE(std::string::npos, answer.find("ERROR: /dev/full")) << answer;
     EXPECT_EQ(0, G().TransferDoneFlag) << "nothing was handed to the file transfer";
-    EXPECT_EQ(batch, Read("VANDRELX.000"));
+    EXPECT_EQ(batch, Read("VANDRELC.000"));
     EXPECT_EQ("", Archive());
 }
 
@@ -62,14 +62,14 @@ TEST_F(SettleUploadTest, AnUploadThatFailsPartWayOrOnlyAtItsCloseFailsThePass) {
             std::string sales = stamp;
             for (int i = 0; i < count; ++i)
                 sales += Sale(std::to_string(i + 1) + ".00", "12-26-2026");
-            Write("VANDRELX.000", sales);
+            Write("VANDRELC.000", sales);
             ASSERT_EQ("", Answer("I1").substr(0, 0));
             LeadUploadTo(processor, "/dev/full");  // every write fails
             const std::string answer = Answer("\"ST\"");
             EXPECT_EQ(0u, answer.find("NERROR: /")) << answer;
             EXPECT_EQ(0, G().TransferDoneFlag);
             EXPECT_EQ(0, G().RtErrorFlag);
-            EXPECT_EQ(sales, Read("VANDRELX.000"));
+            EXPECT_EQ(sales, Read("VANDRELC.000"));
             EXPECT_EQ("", Archive());
             TearDown();
             SetUp();
@@ -81,12 +81,12 @@ TEST_F(SettleUploadTest, AnUploadThatCannotBeOpenedFailsThePassWithItsName) {
     for (const std::string processor : {"9", "D"}) {
         SCOPED_TRACE(processor);
         SettleThrough(processor);
-        const std::string batch = Read("VANDRELX.000");
+        const std::string batch = Read("VANDRELC.000");
         ASSERT_EQ("", Answer("I1").substr(0, 0));
         const std::string name = LeadUploadTo(processor, dir / "none" / "up");  // no such folder
         EXPECT_EQ("NERROR: " + name, Answer("\"ST\""));
         EXPECT_EQ(0, G().TransferDoneFlag);
-        EXPECT_EQ(batch, Read("VANDRELX.000"));
+        EXPECT_EQ(batch, Read("VANDRELC.000"));
         EXPECT_EQ("", Archive());
         TearDown();
         SetUp();
@@ -344,7 +344,7 @@ struct HeldFormTablesTest : SettleUploadTest {
     // so that the empty status a "9" record's answer has reads as that message.
     Run Pass(bool holdOff, const std::string& uploadName, std::int32_t emptied) {
         SettleThrough("9");
-        Write("VANDRELX.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026") +
+        Write("VANDRELC.000", stamp + Sale("1.00", "12-26-2026") + Sale("2.50", "12-26-2026") +
                                   Sale("3.75", "12-26-2026"));
         Answer("I1");
         G().FormTablesHoldOff = holdOff;

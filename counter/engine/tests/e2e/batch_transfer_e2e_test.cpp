@@ -188,7 +188,7 @@ TEST_F(SampleBatchTransfer, ABatchFileRunSendsTheBatchAsLinesToASilentHost) {
     // Every card type of the copy is served by processor "d"; the batch menu gets a batch-file
     // item whose field names the file of records.
     std::string set = Read("VANDRELL.SET");
-    for (std::size_t at; (at = set.find("\"V\",\"V\",")) != std::string::npos;)
+    for (std::size_t at; (at = set.find("\"V\",\"0\",")) != std::string::npos;)
         set.replace(at, 8, "\"d\",\"d\",");
     std::ofstream(dir / "VANDRELL.SET", std::ios::binary | std::ios::trunc) << set;
     std::ofstream(dir / "VANDRELL.FRM", std::ios::binary | std::ios::app)

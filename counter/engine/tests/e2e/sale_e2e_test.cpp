@@ -88,10 +88,10 @@ TEST_F(SaleEndToEnd, AProcessorCSaleReachesTheHostInItsFixedWidths) {
     {
         const auto set = dir / "VANDRELL.SET";
         std::string text = Read("VANDRELL.SET");
-        const std::string visa = "\"V\",\"V\",\"VISA\"";
+        const std::string visa = "\"V\",\"0\",\"VISA\"";
         const auto at = text.find(visa);
         ASSERT_NE(std::string::npos, at);
-        text.replace(at, visa.size(), "\"C\",\"V\",\"VISA\"");
+        text.replace(at, visa.size(), "\"C\",\"0\",\"VISA\"");
         std::ofstream(set, std::ios::binary | std::ios::trunc) << text;
     }
     Start();
@@ -109,8 +109,8 @@ TEST_F(SaleEndToEnd, AProcessorCSaleReachesTheHostInItsFixedWidths) {
 struct ProcessorDSale : SaleEndToEnd, ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ProcessorDSale, EachSaleIsStoredOnceAfterAtMostOneCall) {
-    Edit("VANDRELL.SET", "\"V\",\"V\",\"VISA\"",
-         "\"" + std::string(GetParam()) + "\",\"V\",\"VISA\"");
+    Edit("VANDRELL.SET", "\"V\",\"0\",\"VISA\"",
+         "\"" + std::string(GetParam()) + "\",\"0\",\"VISA\"");
     Start();
     Answer("I1");
     const std::string sale = Answer("\"C1\",\"4111111111111111\",\"1227\",\"1.00\"");

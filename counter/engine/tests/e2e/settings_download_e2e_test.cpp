@@ -95,7 +95,7 @@ struct SampleSettingsDownload : SampleHostTest {
     void SetUp() override {
         SampleHostTest::SetUp();
         Edit("VANDRELL.SET", "\"1\",\"V\",\"-\"", "\"1\",\"Q\",\"-\"");
-        Edit("VANDRELL.SET", "\"V\",\"V\",\"VISA\"", "\"Q\",\"Q\",\"VISA~M123456\"");
+        Edit("VANDRELL.SET", "\"V\",\"0\",\"VISA\"", "\"Q\",\"Q\",\"VISA~M123456\"");
         Edit("VANDRELL.MNU", "\"CREDIT CARD\",\"CV\"", "\"CREDIT CARD\",\"CQ\"");
     }
 };

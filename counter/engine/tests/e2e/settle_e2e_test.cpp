@@ -26,20 +26,17 @@ struct SettleTransmissionEndToEnd : SampleHostTest {
     void SetUp() override {
         SampleInstallationTest::SetUp();
 
+        // The sample settles with processor "0"; its settlement lines run at 9600 baud.
         std::string set = Read("VANDRELL.SET");
-        for (std::size_t p = set.find("\"V\",\"V\""); p != std::string::npos;
-             p = set.find("\"V\",\"V\"", p))
-            set.replace(p, 7, "\"V\",\"0\"");
-        // The settlement line of every card line runs at 9600 baud.
-        const std::string line = "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"\"";
+        const std::string line = "\"5551235\",\"2400\"";
         for (std::size_t p = set.find(line); p != std::string::npos; p = set.find(line, p + 1))
-            set.replace(p, line.size(), "\"5551234\",\"2400\",\"\",\"\",\"\",\"\",\"\",\"9600\"");
+            set.replace(p, line.size(), "\"5551235\",\"9600\"");
         const std::string options = "\"Y\",\"Y\",\"\",\"N\"";
         const std::size_t o = set.find(options);
         ASSERT_NE(std::string::npos, o);
         set.replace(o, options.size(), "\"Y\",\"Y\",\"\",\"L\"");
         Write("VANDRELL.SET", set);
-        Write("VANDRELX.000",
+        Write("VANDRELC.000",
               "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50") + KeyedSale("10.00"));
     }
     void Write(const std::string& name, const std::string& bytes) const {
@@ -48,8 +45,8 @@ struct SettleTransmissionEndToEnd : SampleHostTest {
     std::string Archive() const {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            if (name.rfind("VANDRELX.", 0) == 0 && name.size() == 12 &&
-                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELX.000")
+            if (name.rfind("VANDRELC.", 0) == 0 && name.size() == 12 &&
+                std::isdigit(static_cast<unsigned char>(name[9])) && name != "VANDRELC.000")
                 return Read(name);
         }
         return {};
@@ -98,8 +95,8 @@ TEST_F(SettleTransmissionEndToEnd, ProcessorZeroSendsHeaderDetailsAndClosingReco
         << block;
     EXPECT_EQ(0u, frames[1].find("DATAF0033")) << "the closing record: 3 and the review's text";
 
-    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELX.000"));
-    const std::string both = Read("VANDRELX.000") + Archive();
+    EXPECT_EQ("\"12-26-2026\"\r\n", Read("VANDRELC.000"));
+    const std::string both = Read("VANDRELC.000") + Archive();
     for (const char* amount : {"\"1.00\"", "\"2.50\"", "\"10.00\""})
         EXPECT_EQ(1u, Count(both, amount)) << amount << "\n" << both;
     EXPECT_EQ(1u, Count(both, "\"ST\"")) << both;
@@ -127,7 +124,7 @@ struct SettleLowerSEndToEnd : SettleTransmissionEndToEnd {
             set.replace(p, 7, "\"V\",\"-\"");
         set.replace(set.find("\"V\",\"-\",\"VISA\""), 7, "\"V\",\"s\"");
         Write("VANDRELL.SET", set);
-        std::filesystem::remove(dir / "VANDRELX.000");
+        std::filesystem::remove(dir / "VANDRELC.000");
         Write("VANDRELV.000", "\"12-26-2026\"\r\n" + KeyedSale("1.00") + KeyedSale("2.50"));
     }
     // The archived batches of the "V" file letter.
@@ -203,7 +200,7 @@ TEST_F(SettleLowerSEndToEnd, BothDetailRecordsReachTheHostAndThePassCloses) {
 namespace zov::testing {
 namespace {
 
-// The installation as it comes: its first card line settles with "V", the others do not settle.
+// The first card line settles with "V", the others do not settle.
 struct SettleVEndToEnd : SettleLowerSEndToEnd {
     void SetUp() override {
         SettleLowerSEndToEnd::SetUp();
