@@ -40,6 +40,16 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
+    // Processor V for the sale and its settlement alike, so that the message is V's own and the
+    // sale is kept in V's batch file.
+    {
+        std::string text = Read("VANDRELL.SET");
+        const std::string visa = "\"V\",\"0\",\"VISA\"";
+        const auto at = text.find(visa);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, visa.size(), "\"V\",\"V\",\"VISA\"");
+        std::ofstream(dir / "VANDRELL.SET", std::ios::binary | std::ios::trunc) << text;
+    }
     Start();
     Answer("I1");
     G().TraceLevel = 2;
@@ -55,11 +65,11 @@ TEST_F(SaleEndToEnd, AKeyedSaleIsApprovedRecordedAndTraced) {
                   fs + "VANDRELL DEMONSTRATION ST" + "SPRINGFIELD  IL" + fs + fs + fs,
               requests[0]);
 
-    const auto lines = Lines(Read("VANDRELC.000"));
+    const auto lines = Lines(Read("VANDRELV.000"));
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("\"" + G().TodayText + "\"", lines[0]);
     using std::filesystem::perms;
-    EXPECT_EQ(perms::none, std::filesystem::status(dir / "VANDRELC.000").permissions() &
+    EXPECT_EQ(perms::none, std::filesystem::status(dir / "VANDRELV.000").permissions() &
                                (perms::group_all | perms::others_all))
         << "a data file is the owner's alone";
     EXPECT_EQ(0u, lines[1].find("\"C1\",\"4111111111111111\",\"2712\",\"1.00\","));
