@@ -345,10 +345,13 @@ void CMainFrame::RunCommand(int id) {
                 m_bOffLineMode = false;
                 ui_.PumpMessagesFor(100);
                 const std::string title = S(kSettleTitle);
-                SendRequestWithStatus(RequestText({S(kSettleCode)}), title, m_bMultiMerchant);
+                // A settlement the engine refused or could not run is not reported as done: the
+                // status line above it already says why.
+                const bool settled =
+                    SendRequestWithStatus(RequestText({S(kSettleCode)}), title, m_bMultiMerchant);
                 if (m_pView) {
-                    if (m_bMultiMerchant) m_pView->AddMessage(title + " performed.");
-                    m_pView->AddMessage(S(kSettled));
+                    if (settled && m_bMultiMerchant) m_pView->AddMessage(title + " performed.");
+                    if (settled) m_pView->AddMessage(S(kSettled));
                     m_pView->RefreshCurrentList();
                 }
             }

@@ -30,6 +30,35 @@ TEST_F(FrameTest, StatusLineOfARequest) {
     }
 }
 
+// Settle batch shows the engine's answer; only a settlement the engine accepted is logged done.
+TEST_F(FrameTest, SettleBatchShowsTheAnswerAndLogsDoneOnlyWhenSettled) {
+    app->m_bEngineReady = true;
+    frame->settlementDialog = [] { return true; };
+    const struct {
+        std::string answer;
+        int result;
+        std::string line;
+        bool done;
+    } cases[] = {
+        {"Y00B000001", 0, S(11367) + S(11382) + " : 00B000001", true},
+        {"NR OUT OF BALANCE", 0, S(11367) + S(11383) + " : R OUT OF BALANCE", false},
+        {"NO LINE", 1, S(11367) + S(11381) + " : NO LINE", false},
+    };
+    for (const auto& c : cases) {
+        requests.clear();
+        answer = [&](const std::string&) {
+            return std::pair<std::string, int>{c.answer, c.result};
+        };
+        frame->OnCommand(31860);
+        int settles = 0;
+        for (const auto& r : requests) settles += r.text == "\"" + S(11316) + "\"";
+        EXPECT_EQ(1, settles);
+        const std::string log = view.Log();
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        EXPECT_EQ(c.done, log.find(S(15066)) != std::string::npos) << log;
+    }
+}
+
 TEST_F(FrameTest, HourlyProcessingOncePerHourAndNeverAtAClientStation) {
     app->m_bEngineReady = true;
     win32::clock::use_manual({2026, 12, 28, 10, 0, 5, 1});

@@ -240,7 +240,6 @@ void MainWindow::BuildMenus() {
     setup->Append(cmd::kCustomers, "&Customers...");
     setup->AppendSeparator();
     setup->Append(cmd::kMerchantList, "&Merchants...");
-    setup->Append(cmd::kMerchantPopup, "Choose mercha&nt");
     setup->Append(cmd::kBatchNumber, "&Batch number...");
     setup->Append(cmd::kInstallments, "&Installment file...");
     setup->AppendSeparator();
