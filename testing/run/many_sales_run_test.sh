@@ -11,21 +11,8 @@
 # counted on from the last one across the loads.
 set -euo pipefail
 hostsim=$1 driver=$2 data=$3 calls=$4 sales=$5 second=$6 expected=$7
-work=$(mktemp -d)
-host=
-finish() {
-  if [ -n "$host" ]; then kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-cp "$data"/* "$work"/
-cd "$work"
-mkfifo hostsim.line
-"$hostsim" --calls "$calls" --log hostsim.log > hostsim.line &
-host=$!
-port=
-read -r port < hostsim.line || true
-[ -n "$port" ] || { echo "FAIL: the simulated host did not start"; exit 1; }
+. "$(dirname "$0")/run_support.sh"
+start_host --calls "$calls" --log hostsim.log
 
 fail() {
   echo "FAIL: $1"

@@ -11,30 +11,12 @@
 # batch stays open, its close recorded with the refusal.
 set -euo pipefail
 hostsim=$1 driver=$2 data=$3 mode=${4:-day}
-work=$(mktemp -d)
-host=
-finish() {
-  if [ -n "$host" ]; then kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-cp "$data"/* "$work"/
-cd "$work"
+. "$(dirname "$0")/run_support.sh"
 # The Makefile's calls: sales on any number, the close on the settlement number.
 calls=$(sed -n 's/^HOSTSIM_CALLS ?= //p' "$data"/../../../Makefile)
 [ -n "$calls" ] || { echo "FAIL: no HOSTSIM_CALLS in the Makefile"; exit 1; }
 out=
 fail() { echo "FAIL: $1"; echo "$out"; cat hostsim.log ZQCOMDBG 2>/dev/null || true; exit 1; }
-# The host prints its line's path once it is ready; reading it through a FIFO waits for exactly
-# that (or for the host's end, which gives an empty path).
-start_host() {
-  rm -f hostsim.line && mkfifo hostsim.line
-  "$hostsim" --calls "$calls" --log hostsim.log > hostsim.line &
-  host=$!
-  port=
-  read -r port < hostsim.line || true
-  [ -n "$port" ] || fail "the simulated host did not start"
-}
 stop_host() {
   kill "$host"
   wait "$host" || true
@@ -46,7 +28,7 @@ archives() { ls VANDRELC.[0-9][0-9][0-9] 2>/dev/null | grep -v '\.000$' || true;
 counter() { tr -d '"\r' < VANDRELC.CNT | cut -c2-4; }
 today=$(date +%m-%d-%Y)
 
-start_host
+start_host --calls "$calls" --log hostsim.log
 if [ "$mode" = mismatch ]; then
   run '"I1","-XF"' '"C1","4111111111111111","0130","3.00"'
   grep -q "answer: Y123456" <<<"$out" || fail "the sale not approved"
@@ -95,7 +77,7 @@ done
 first=$(cat "$archive")
 
 # The next day's run on the same data: a new batch, settled with the next counter.
-start_host
+start_host --calls "$calls" --log hostsim.log
 run '"I1","-XF"' '"C1","4111111111111111","0130","4.00"' '"ST"'
 stop_host
 grep -q "answer: Y123456" <<<"$out" || fail "second run: the sale not approved"

@@ -6,15 +6,7 @@
 # are taken, and the batch is settled with its "ST" record.
 set -euo pipefail
 hostsim=$1 driver=$2 data=$3
-work=$(mktemp -d)
-host=
-finish() {
-  if [ -n "$host" ]; then kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-cp "$data"/* "$work"/
-cd "$work"
+. "$(dirname "$0")/run_support.sh"
 sed -i '0,/"Y","Y","","N"/s//"Y","Y","","L"/' VANDRELL.SET
 today=$(date +%m-%d-%Y)
 sale() {
@@ -22,12 +14,7 @@ sale() {
   printf '"%s","10:00:00","AUTHORIZATION 00123456","A100","","000001"\r\n' "$today"
 }
 { printf '"%s"\r\n' "$today"; sale 1.00; sale 2.50; sale 10.00; } > VANDRELC.000
-mkfifo hostsim.line
-"$hostsim" --calls settle0 --log hostsim.log > hostsim.line &
-host=$!
-port=
-read -r port < hostsim.line || true
-[ -n "$port" ] || { echo "FAIL: the simulated host did not start"; exit 1; }
+start_host --calls settle0 --log hostsim.log
 out=$(ZOV_SERIAL_COM1=$port "$driver" '"I1","-XF"' '"ST"')
 kill "$host"
 wait "$host" || true
