@@ -18,7 +18,7 @@ int durable_file_calls::open(const std::string& path, int flags, mode_t mode) {
     return fd;
 }
 
-bool durable_file_calls::write(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -27,6 +27,8 @@ bool durable_file_calls::write(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+bool durable_file_calls::write(int fd, std::string_view bytes) { return write_all(fd, bytes); }
 
 bool durable_file_calls::sync(int fd) { return ::fsync(fd) == 0; }
 

@@ -28,6 +28,9 @@ int replace_file_durably_open(const std::string& path, std::string_view bytes, m
 // renamed over to, and to's folder is flushed. False when any step failed (as above).
 bool move_file_durably(const std::string& from, const std::string& to);
 
+// Writes all of bytes to fd, going on after interrupted and short writes; false on an error.
+bool write_all(int fd, std::string_view bytes);
+
 // The work file's name used for path (same folder, so the rename cannot cross file systems).
 std::string durable_work_name(const std::string& path);
 

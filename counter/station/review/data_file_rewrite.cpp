@@ -10,6 +10,7 @@
 #include "common/records.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
+#include "win32/durable_file.h"
 #include "win32/file_names.h"
 
 namespace station {
@@ -54,15 +55,6 @@ bool ReadAll(int fd, std::string& out) {
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
@@ -194,7 +186,8 @@ bool RewriteDataFile(const DataFileRewrite& request) {
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, before.st_mode & 07777) == 0 && WriteAll(fd, out) && ::fsync(fd) == 0;
+    bool ok =
+        ::fchmod(fd, before.st_mode & 07777) == 0 && win32::write_all(fd, out) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     struct stat after {};
     // An engine append during the copy would be lost by the replace.

@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
+#include "win32/durable_file.h"
 #include "shell/station_strings.h"
 #include "shell/station_view.h"
 #include "win32/clock.h"
@@ -62,15 +63,6 @@ std::vector<std::string> SplitAtCommas(const std::string& line) {
     return pieces;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -248,7 +240,7 @@ bool CImportExportDlg::SaveLayout(const std::string& path) const {
     const int fd =
         ::open(win32::map_file_name(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const bool ok = WriteAll(fd, text);
+    const bool ok = win32::write_all(fd, text);
     return ::close(fd) == 0 && ok;
 }
 
@@ -276,7 +268,7 @@ void CImportExportDlg::LogImportError(const std::string& line, unsigned messageI
     if (!m_strReport.empty()) m_strReport += "\r\n\r\n";
     m_strReport += Upper(S(kLineWord)) + ": " + line + " \r\n" + Upper(S(kErrorWord)) + ": " +
                    S(messageId) + " (\"" + text + "\")";
-    if (errorFd >= 0) WriteAll(errorFd, line + "\n");
+    if (errorFd >= 0) win32::write_all(errorFd, line + "\n");
 }
 
 bool CImportExportDlg::ConvertImportLine(const std::string& line,
@@ -347,7 +339,7 @@ int CImportExportDlg::ImportTransactions(const std::string& source) {
         const std::vector<std::string> pieces = SplitAtCommas(line);
         bool stop = false;
         if (ConvertImportLine(line, pieces, record, stop)) {
-            if (!WriteAll(out, record)) break;
+            if (!win32::write_all(out, record)) break;
             ++count;
             continue;
         }
@@ -452,7 +444,7 @@ int CImportExportDlg::ExportTransactions(const std::string& target) {
     if (out >= 0 && m_bColumnTitles) {
         std::vector<std::string> titles;
         for (const Item* item : layout) titles.push_back(item->field->m_strLabel);
-        ok = WriteAll(out, textRow(titles));
+        ok = win32::write_all(out, textRow(titles));
     }
     int count = 0;
     std::vector<std::string> values;
@@ -520,7 +512,7 @@ int CImportExportDlg::ExportTransactions(const std::string& target) {
             if (table)
                 table->AddRow(values);  // a row the database refuses is dropped
             else
-                ok = WriteAll(out, textRow(values));
+                ok = win32::write_all(out, textRow(values));
         }
     }
     if (table) table->Commit();
