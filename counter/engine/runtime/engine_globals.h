@@ -281,6 +281,8 @@ struct EngineGlobals {
                  ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
+    std::shared_ptr<struct FieldContextState> FieldContextModule;  // created on first use
+    std::shared_ptr<struct DataFileRunState> DataFileRunModule;    // created on first use
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
