@@ -5,6 +5,7 @@
 
 #include "config/file_names.h"
 #include "config/set_file_load.h"
+#include "devices/customer_device.h"
 #include "hostmsg/merchant_schedule.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"

@@ -4,7 +4,14 @@
 #include <cstddef>
 
 #include "config/file_names.h"
+#include "config/menus.h"
 #include "config/set_file.h"
+#include "config/startup_settings.h"
+#include "config/training_modes.h"
+#include "devices/customer_device.h"
+#include "hostmsg/auto_settle.h"
+#include "hostmsg/sequence_numbers.h"
+#include "hostmsg/table_lookup.h"
 #include "interface/serial_port.h"
 #include "program/field_values.h"
 #include "program/record_line.h"

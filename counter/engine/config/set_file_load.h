@@ -5,13 +5,6 @@
 // before it at start-up, 508 after it). Set files are looked for in ProgramDirectory only.
 #include <cstdint>
 
-#include "config/menus.h"
-#include "config/startup_settings.h"
-#include "config/training_modes.h"
-#include "devices/customer_device.h"
-#include "hostmsg/sequence_numbers.h"
-#include "hostmsg/table_lookup.h"
-#include "program/pending_services.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {

@@ -7,8 +7,8 @@
 
 #include "config/account_check.h"
 #include "config/file_names.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/entry_form.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"

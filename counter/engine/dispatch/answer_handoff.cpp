@@ -4,7 +4,10 @@
 #include <system_error>
 
 #include "config/file_names.h"
-#include "dispatch/pending_entry_steps.h"
+#include "hostmsg/capture_check.h"
+#include "hostmsg/reply_interpret.h"
+#include "program/answer_table.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
 #include "program/status.h"

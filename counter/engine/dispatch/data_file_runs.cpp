@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "config/file_names.h"
-#include "dispatch/dispatcher.h"
 #include "entry/card_type_files.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
@@ -46,7 +46,11 @@ void CloseNumber(std::int32_t& number) {
 
 }  // namespace
 
-DataFileRunState& RunState() { return DispatchState().run; }
+DataFileRunState& RunState() {
+    EngineGlobals& g = G();
+    if (!g.DataFileRunModule) g.DataFileRunModule = std::make_shared<DataFileRunState>();
+    return *g.DataFileRunModule;
+}
 
 void SetRunFlags(DataFileRunState& r) {
     const EngineGlobals& g = G();

@@ -44,8 +44,11 @@ struct DataFileRunState {
     std::array<Str, 21> modelRecord;  // the automatic run's model record
 };
 
-// The run state of the dispatcher's current run.
+// The run state of the dispatcher's current run (kept with the engine's globals).
 DataFileRunState& RunState();
+
+// The scratch file that holds records.
+inline constexpr std::int32_t kMsgScratchFile = 529;
 
 // Sets the run flags from the mode letter (AutoRun "A"; ListRun "BCEFHILMORTVXYc"; RereadRun "R"
 // and "H"; AppendRun "EFIMV"; MergeRun "M" and "F"; CopyRun and AnswerFileRun from those). The

@@ -5,6 +5,10 @@
 
 #include "config/account_check.h"
 #include "config/set_file_load.h"
+#include "config/transaction_update.h"
+#include "devices/customer_device.h"
+#include "devices/pin_pad_dialogue.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/answer_handoff.h"
 #include "dispatch/field_context.h"
 #include "dispatch/menu_runner.h"
@@ -12,17 +16,23 @@
 #include "entry/card_type_files.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_form.h"
+#include "entry/screen_frame.h"
 #include "entry/transaction_match.h"
+#include "hostmsg/answer_publish.h"
 #include "hostmsg/prompts_options.h"
+#include "hostmsg/receipt.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/display.h"
 #include "program/field_values.h"
+#include "program/help_lines.h"
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "program/status.h"
+#include "review/record_helpers.h"
 #include "review/status_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -166,9 +176,9 @@ void Context(const char* name, std::int32_t mode) {
 
 // The run's current record goes to the copy file as it was read (a record the run leaves for
 // the next one without writing it back would otherwise be missing from the new data file).
-void WriteRecordAsRead(DispatchModuleState& s) {
+void WriteRecordAsRead() {
     EngineGlobals& g = G();
-    DataFileRunState& r = s.run;
+    DataFileRunState& r = RunState();
     if (r.recordPending == 0) return;
     r.recordPending = 0;
     if (r.copyFileNumber == 0) return;
@@ -198,7 +208,7 @@ void WriteRecordUntaken(DataFileRunState& r) {
 // The next pass of the run, or none.
 bool NextPass(DispatchModuleState& s) {
     const EngineGlobals& g = G();
-    const DataFileRunState& r = s.run;
+    const DataFileRunState& r = RunState();
     // Mode "R" reads the same file whatever the pass: it has the one.
     if (s.runPass >= 12 || r.appendRun != 0 || g.CurrentProcessorCode == 'L' ||
         g.CurrentProcessorCode == 'R' || s.closingFlag != 0)
@@ -276,7 +286,7 @@ void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
     FileOpen(name, mode, number, status);
     if (status != 0) return;
     const DispatchModuleState& s = DispatchState();
-    std::int32_t extension = s.fileRun != 0 ? s.run.answerFileRun : 0, scramble = 0;
+    std::int32_t extension = s.fileRun != 0 ? RunState().answerFileRun : 0, scramble = 0;
     WriteRecord(number, extension, scramble);
     FileClose(number);
 }
@@ -310,7 +320,7 @@ void DispatchRequest() {
             break;
         case 'P':
             g.CurrentProcessorCode = 0;
-            s.run.recordApproved = -1;
+            RunState().recordApproved = -1;
             g.ApprovedFlag = -1;
             g.ExtensionValue3 = MsgText(kMsgPinReset);
             g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
@@ -369,7 +379,7 @@ void DispatchRequest() {
                 break;
 
             case Step::B: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 s.handedOver = 0;  // a request that ended while processing left it set
                 SetRunFlags(r);
                 s.fileRun = r.autoRun != 0 || r.listRun != 0 ? -1 : 0;
@@ -527,7 +537,7 @@ void DispatchRequest() {
                 std::int32_t result = 0;
                 s.scratchCreated = 0;  // the next top of a transaction starts a new scratch file
                 s.setUp.selectionText = s.selectionText;
-                s.setUp.storedRecord = s.fileRun != 0 && s.run.recordPending != 0 ? -1 : 0;
+                s.setUp.storedRecord = s.fileRun != 0 && RunState().recordPending != 0 ? -1 : 0;
                 TransactionEntryStep(result, s.setUp);
                 s.setUp.storedRecord = 0;
                 switch (result) {
@@ -637,7 +647,7 @@ void DispatchRequest() {
                     case 3: {
                         // The entry step reports every accepted field with 3; only while a
                         // list run offers its records does it start the automatic run.
-                        DataFileRunState& r = s.run;
+                        DataFileRunState& r = RunState();
                         if (s.fileRun == 0 || r.listRun == 0) {
                             Str none;
                             std::int32_t cleared = 0;
@@ -717,8 +727,8 @@ void DispatchRequest() {
                 if (s.fileRun != 0) {
                     if (g.CardRangeFlag == 1)
                         step = Step::Held;
-                    else if (s.run.recordApproved != 0 &&
-                             (EntryModeIs(g, "OXYC") || s.run.secondFlag != 0 || g.FormKindC == 0))
+                    else if (RunState().recordApproved != 0 &&
+                             (EntryModeIs(g, "OXYC") || RunState().secondFlag != 0 || g.FormKindC == 0))
                         step = Step::WriteBack;
                     else
                         step = Step::Review;
@@ -798,7 +808,7 @@ void DispatchRequest() {
                         std::int32_t mode = kOpenRead, number = 0, status = 0;
                         FileOpen(name, mode, number, status);
                         if (status == 0) {
-                            std::int32_t readMode = s.fileRun != 0 && s.run.answerFileRun != 0
+                            std::int32_t readMode = s.fileRun != 0 && RunState().answerFileRun != 0
                                                         ? kReadContinuation
                                                         : kReadReplace;
                             ReadRecord(number, readMode);
@@ -911,7 +921,7 @@ void DispatchRequest() {
                         s.reEntryFlag = 1;
                         g.ExtensionValue3 = s.keptStatusText;
                         g.ExtensionValue3Length = StrLen(g.ExtensionValue3);
-                        DataFileRunState& r = s.run;
+                        DataFileRunState& r = RunState();
                         if (s.fileRun == 0) {
                             if (!s.savedCode.empty()) g.WorkString = s.savedCode;
                         } else {
@@ -1016,8 +1026,8 @@ void DispatchRequest() {
                 return;
 
             case Step::RunRecord: {
-                DataFileRunState& r = s.run;
-                WriteRecordAsRead(s);
+                DataFileRunState& r = RunState();
+                WriteRecordAsRead();
                 // A reread run goes on reading the file it has open; its first pass has none yet.
                 const bool firstRead = s.passState == 1 && r.rereadRun != 0 &&
                                        s.runFileNumber == 0 && r.passOpened == 0;
@@ -1086,7 +1096,7 @@ void DispatchRequest() {
             }
 
             case Step::WriteBack: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 g.WorkString = r.recordCode;
                 if (r.rereadRun == 0) {
                     if (r.recordTaken == 0) {
@@ -1116,7 +1126,7 @@ void DispatchRequest() {
             }
 
             case Step::Review: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 r.keyBuffer.clear();
                 const bool review =
                     !EntryModeIs(g, "OXYTC") && r.appendRun == 0 && g.FormKindC != 0 &&
@@ -1154,7 +1164,7 @@ void DispatchRequest() {
                         if (letter == "N") {
                             s.passState = -1;
                             g.BatchNumberText.clear();
-                            WriteRecordAsRead(s);
+                            WriteRecordAsRead();
                             if (!(r.rereadRun != 0 || r.copyRun == 0 ||
                                   (g.ReceiptTextOption != 0 && EntryModeIs(g, "YOcXTC")))) {
                                 // The rest of the file goes to the copy, the held "P"
@@ -1175,7 +1185,7 @@ void DispatchRequest() {
             }
 
             case Step::AbandonRecord: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 g.WorkString = r.recordCode;
                 for (std::size_t i = 0; i < r.fileFields.size(); ++i)
                     g.FieldValueArray[i] = r.fileFields[i];
@@ -1193,7 +1203,7 @@ void DispatchRequest() {
             }
 
             case Step::Processed: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 const std::int32_t count = g.FormFieldTotal;
                 const std::int32_t a = g.AmountFieldIndex;
                 if (r.secondFlag != 0) {
@@ -1229,8 +1239,8 @@ void DispatchRequest() {
             }
 
             case Step::EndOfPass: {
-                DataFileRunState& r = s.run;
-                WriteRecordAsRead(s);
+                DataFileRunState& r = RunState();
+                WriteRecordAsRead();
                 // The copy must hold the whole file before it may take the file's place.
                 if (r.copyFileNumber != 0 && s.runFileNumber != 0) {
                     CopyRemainingLines(s.runFileNumber);
@@ -1257,7 +1267,7 @@ void DispatchRequest() {
             }
 
             case Step::EndOfData: {
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 if (r.passOpened != 0) r.runOpened = -1;
                 CloseRunFiles(s.runFileNumber, r.passOpened != 0);
                 if (NextPass(s)) {
@@ -1285,12 +1295,12 @@ void DispatchRequest() {
             case Step::RunEnd: {
                 // Entry H: the run's files are closed and a complete copy takes the data file's
                 // place; the records not read yet go to the copy first.
-                DataFileRunState& r = s.run;
+                DataFileRunState& r = RunState();
                 if (s.fileRun == 0) {
                     step = Step::EndOfRun;
                     break;
                 }
-                WriteRecordAsRead(s);
+                WriteRecordAsRead();
                 if (r.copyFileNumber != 0 && s.runFileNumber != 0) {
                     CopyRemainingLines(s.runFileNumber);
                     r.copyComplete = -1;

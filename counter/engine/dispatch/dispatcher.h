@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "dispatch/data_file_runs.h"
-#include "dispatch/pending_entry_steps.h"
+#include "entry/field_entry.h"
+#include "entry/transaction_entry.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
@@ -17,7 +18,7 @@ namespace zov {
 // Message numbers.
 inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
                               kMsgSelectionText = 354, kMsgPinRefused = 24, kMsgPinReset = 682,
-                              kMsgRequestExtension = 532, kMsgReferral = 609, kMsgScratchFile = 529,
+                              kMsgRequestExtension = 532, kMsgReferral = 609,
                               kMsgTotalWord = 30, kMsgExtraWord = 31, kMsgHoldMore = 142;
 
 // The dispatcher's own state between its entries (kept with the engine's globals).
@@ -42,7 +43,6 @@ struct DispatchModuleState {
     std::int32_t passState = -1;     // -1 open a pass first, 1 go on reading, 2 holding is done
     std::int32_t runFileNumber = 0;  // the run's open data file (0: none)
     std::int32_t runExtraLine = 0;   // the run's records carry their second line
-    DataFileRunState run;            // the run over a data file
     Str savedCode;                   // the code before a "C5" re-entry or "CMx" edit
     Str keptStatusText;              // the status text after the last processing
     Str selectionText, referenceText;
@@ -50,7 +50,6 @@ struct DispatchModuleState {
     Str totalLine;   // the last amount total line shown
     FieldEntryState entry;
     TransactionEntryArgs setUp;  // its current repeat count is the number of transactions to hold
-    std::int32_t contextFirst = 0, contextSecond = 0;  // kept by SaveRestoreContext
 };
 DispatchModuleState& DispatchState();
 

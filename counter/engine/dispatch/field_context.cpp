@@ -1,10 +1,12 @@
 #include "dispatch/field_context.h"
 
-#include "dispatch/dispatcher.h"
-#include "dispatch/pending_entry_steps.h"
+#include <memory>
+
+#include "devices/pin_pad_dialogue.h"
 #include "entry/card_tracks.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
+#include "program/display.h"
 #include "program/questions.h"
 #include "program/record_line.h"
 #include "runtime/keyboard.h"
@@ -191,8 +193,14 @@ void AskPassword(const std::int32_t& messageNumber, std::int32_t& result) {
     key.clear();
 }
 
+FieldContextState& FieldContext() {
+    EngineGlobals& g = G();
+    if (!g.FieldContextModule) g.FieldContextModule = std::make_shared<FieldContextState>();
+    return *g.FieldContextModule;
+}
+
 void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
-    DispatchModuleState& keep = DispatchState();
+    FieldContextState& keep = FieldContext();
     Str key = "AZ";
     if (flag == 0) {
         keep.contextFirst = first;

@@ -67,6 +67,13 @@ void AskPassword(const std::int32_t& messageNumber, std::int32_t& result);
 
 // flag 0 keeps the two values and saves the current transaction as context "AZ"; any other
 // flag gives them back and restores that context.
+// The two values SaveRestoreContext keeps between its save and its restore (with the engine's
+// globals).
+struct FieldContextState {
+    std::int32_t contextFirst = 0, contextSecond = 0;
+};
+FieldContextState& FieldContext();
+
 void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second);
 
 // Writes the current record as the named file's only line, then restores the context saved by

@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "config/station_requests.h"
-#include "dispatch/pending_entry_steps.h"
+#include "hostmsg/auto_settle.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"
 #include "program/answer_files.h"
-#include "program/pending_services.h"
 #include "program/questions.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "config/set_file_load.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/field_context.h"
 #include "dispatch/idle_loop.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_screen.h"
 #include "entry/field_entry.h"

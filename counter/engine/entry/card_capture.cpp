@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "config/account_check.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/card_tracks.h"
 #include "entry/entry_screen.h"
 #include "hostmsg/licence_swipe.h"
+#include "program/display.h"
 #include "program/field_values.h"
 #include "program/questions.h"
 #include "runtime/keyboard.h"

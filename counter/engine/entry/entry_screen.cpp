@@ -8,7 +8,6 @@
 #include "hostmsg/special_fields.h"
 #include "program/display.h"
 #include "program/field_values.h"
-#include "program/pending_services.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -1,8 +1,9 @@
 #include "entry/field_entry.h"
 
+#include "devices/pin_pad_dialogue.h"
+#include "devices/pin_pad_link.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/card_capture.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_screen.h"

@@ -1,7 +1,7 @@
 #include "entry/form_step.h"
 
+#include "devices/pin_pad_dialogue.h"
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/entry_screen.h"
 #include "program/display.h"
 #include "runtime/str_runtime.h"

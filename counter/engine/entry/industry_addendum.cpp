@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
 #include "hostmsg/file_date_fields.h"
+#include "hostmsg/reply_interpret.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"
 #include "runtime/str_runtime.h"

@@ -304,7 +304,7 @@ bool RecordAnswer(EngineGlobals& g, HostMessageModuleState& s) {
     if (clerk < 0) clerk = CodeListIndex("CMX");
     const Str reply = CurrentReply(g);
     const std::int32_t at = StrFind(reply, "A048");
-    if (clerk >= 0 && (cls == 1 || cls == 2) && s.result == -1 && g.PurchaseCardOption == 1 &&
+    if (clerk >= 0 && (cls == 1 || cls == 2) && s.result == -1 && g.PurchaseCardMode == 1 &&
         at > 0 && FieldAt(g, clerk).empty() && StrMid(reply, at + 4, 1) != "N")
         g.PurchaseCardRequest = -1;
     return false;

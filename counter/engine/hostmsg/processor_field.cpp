@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
 #include "hostmsg/processor_p.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
 #include "program/amounts_dates.h"
 #include "program/field_values.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "config/file_names.h"
-#include "dispatch/pending_entry_steps.h"
+#include "devices/pin_pad_link.h"
 #include "entry/entry_form.h"
 #include "hostmsg/file_date_fields.h"
 #include "program/amounts_dates.h"

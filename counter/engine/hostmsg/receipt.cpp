@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "config/set_file_load.h"
+#include "devices/customer_device.h"
 #include "entry/card_tracks.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "runtime/engine_module.h"
+
 namespace zov {
 
 // Load and unload of the library: the first attach registers the engine's window messages and
@@ -14,8 +16,5 @@ const std::string& WorkingDirectory();
 
 // There is no 16-bit companion on this system.
 inline constexpr bool kRunningUnderWin32s = false;
-
-// Module name of the engine's string resources.
-inline constexpr const char* kEngineModule = "zovdll32";
 
 }  // namespace zov

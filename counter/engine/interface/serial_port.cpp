@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "interface/notify.h"
-#include "interface/request_entry.h"
 #include "program/status.h"
+#include "runtime/engine_module.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 #include "serial/port.h"

@@ -1,9 +1,9 @@
 #include "program/capture_list.h"
 
 #include "config/account_check.h"
-#include "dispatch/pending_entry_steps.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/local_replies.h"
+#include "hostmsg/reply_interpret.h"
 #include "hostmsg/sequence_numbers.h"
 #include "program/display.h"
 #include "program/field_values.h"

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "config/file_names.h"
-#include "dispatch/pending_entry_steps.h"
+#include "devices/pin_pad_link.h"
+#include "hostmsg/answer_publish.h"
 #include "program/completion_sections.h"
 #include "program/field_values.h"
 #include "program/questions.h"

@@ -3,7 +3,7 @@
 // at once or handed to program "T".
 
 #include "dispatch/field_context.h"
-#include "dispatch/pending_entry_steps.h"
+#include "hostmsg/receipt.h"
 #include "program/completion_sections.h"
 #include "program/record_line.h"
 #include "runtime/keyboard.h"

@@ -18,7 +18,6 @@
 #include "program/answer_files.h"
 #include "program/field_values.h"
 #include "program/record_line.h"
-#include "program/settle_close.h"
 #include "program/settle_records.h"
 #include "program/status.h"
 #include "review/batch_listing.h"

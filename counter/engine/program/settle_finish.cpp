@@ -299,7 +299,7 @@ Row Row7(Finish& f) {
 }
 
 // Processor "4" sends FS-separated messages unless the set file asks for fixed-width records.
-bool FsForm4() { return !(G().PurchaseCardLevel3 == 1 || G().PurchaseCardOption != 0); }
+bool FsForm4() { return !(G().PurchaseCardLevel3 == 1 || G().PurchaseCardMode != 0); }
 
 Row Row4(Finish& f) {
     const auto& s = f.s;

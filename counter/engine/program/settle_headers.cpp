@@ -315,7 +315,7 @@ Str TitleLine() { return G().VersionLine; }
 
 void Row4(Header& h) {
     const auto& g = G();
-    if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardOption != 0) {
+    if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardMode != 0) {
         h.U = "E" + StrMidFrom(h.T4, 2);
         h.R = StrMid(h.s.nowHHMMSS, 1, 4) + h.s.todayKey;
         h.L = 30;
@@ -408,7 +408,7 @@ void RowKmV3(Header& h) {
     } else {
         c = g.IndustryLodgingKind != 0
                 ? "EH"
-                : (g.PurchaseCardOption != 0 || g.IndustryMailOrder != 0 ? "CR" : "ER");
+                : (g.PurchaseCardMode != 0 || g.IndustryMailOrder != 0 ? "CR" : "ER");
     }
     h.s.passOption = StrLeft(h.U, 1) == "5" ? 0 : -1;
     Str r = "520" + Blanks(77);

@@ -875,7 +875,7 @@ void RecordLowerP(SettleModuleState& s) {
                  StrZeroPad(s.approval, 6) + (cls == 3 || cls == 4 ? "0" : "2") +
                  (g.CardSwiped != 0 ? "1" : "2") + s.timeKey + s.dateMMDDYY +
                  StrLeft(FormatSetting(9), 4) + group + "\x1e";
-    if ((slot == 0 || slot == 1) && g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0)
+    if ((slot == 0 || slot == 1) && g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0)
         record += kFs + s.industry[9] + kFs + FieldAt(s.cmrField);
     s.settleBlock += record;
 }
@@ -918,7 +918,7 @@ void RecordLowerU(SettleModuleState& s) {
         tail += "7" + i[10];
     else
         tail += "4" + s.sequenceNumber + Str(20, '0');
-    if (g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0) {
+    if (g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0) {
         Str block = Str(35, ' ') + Str(9, '0');
         StrMidAssign(block, 1, 17, i[5]);
         if (slot == 3) StrMidAssign(block, 18, 9, i[5]);
@@ -1106,7 +1106,7 @@ Str CommonValues4(SettleModuleState& s) {
             if (fs != Str::npos) reply.erase(0, fs + 1);
         }
         Str& indicator = s.industry[4];
-        if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardOption != 0 || mailOrder) indicator = " ";
+        if (g.PurchaseCardLevel3 == 1 || g.PurchaseCardMode != 0 || mailOrder) indicator = " ";
         char kind = FieldByCode("CmP", "") == "Y" ? '3' : '4';
         if (g.IndustryAutoRental != 0) kind = static_cast<char>(kind + 2);
         if (mailOrder) kind = '7';
@@ -1285,7 +1285,7 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
     Put(record, 112, 1, g.CardSwiped != 0 ? "N" : "Y");
     std::int32_t count = mailOrder && (slot == 0 || slot == 1) ? 1 : 0;
     const Str level = StrRight(FormatSetting(11), 1);
-    const bool purchase = g.PurchaseCardMatch != 0 && g.PurchaseCardOption != 0;
+    const bool purchase = g.PurchaseCardMatch != 0 && g.PurchaseCardMode != 0;
     std::int32_t replyAt = 0;
     if (purchase && !kindD) {
         count += s.lineItemCount + 1;
@@ -1669,7 +1669,7 @@ void RecordV(SettleModuleState& s, char p) {
 
 void Record4(SettleModuleState& s) {
     const Str piece = CommonValues4(s);
-    if (G().PurchaseCardLevel3 == 1 || G().PurchaseCardOption != 0)
+    if (G().PurchaseCardLevel3 == 1 || G().PurchaseCardMode != 0)
         Fixed4(s, piece);
     else
         Message4(s, piece);

@@ -282,6 +282,8 @@ struct EngineGlobals {
                  ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
+    std::shared_ptr<struct FieldContextState> FieldContextModule;  // created on first use
+    std::shared_ptr<struct DataFileRunState> DataFileRunModule;    // created on first use
 
     // Sequence numbers, message log, transaction snapshots and pending-answer queue.
     // QueuedRecordCount is raised and lowered by the routines that queue records for the host;
@@ -486,11 +488,11 @@ struct EngineGlobals {
     std::shared_ptr<struct SettleModuleState> SettleModule;  // created on first use
     // Host message step: its variables between calls (created on first use); the request code
     // of the previous request; the flags of the set file and the entry that the step reads and no
-    // set-file field fills yet (the pending-records flag, the purchase-card option 0 or 1, the
-    // message-28 answer, the field-14 flag); and the purchase-card request of an approval.
+    // set-file field fills yet (the pending-records flag, the message-28 answer, the field-14
+    // flag); and the purchase-card request of an approval.
     std::shared_ptr<struct HostMessageModuleState> HostMessageModule;
     Str LastRequestCode;
-    std::int32_t PendingRecordsFlag = 0, PurchaseCardOption = 0, PinPadAnswerFlag = 0,
+    std::int32_t PendingRecordsFlag = 0, PinPadAnswerFlag = 0,
                  Field14Flag = 0, PurchaseCardRequest = 0;
     // The batch-file run's state between the entries of program "T".
     std::shared_ptr<struct BatchStepsState> BatchStepsModule;  // created on first use

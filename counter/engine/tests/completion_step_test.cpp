@@ -1,8 +1,8 @@
+#include "devices/pin_pad_link.h"
 #include "program/completion_step.h"
 
 #include <filesystem>
 
-#include "dispatch/pending_entry_steps.h"
 #include "files_test_support.h"
 #include "menu_fixture.h"
 #include "program/amounts_dates.h"

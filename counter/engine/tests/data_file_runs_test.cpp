@@ -191,10 +191,10 @@ TEST_F(RunTest, AutomaticReportRunListsEachStatusText) {
     // The run as the set-up hands it over: automatic, its file open, no further pass.
     g.CurrentProcessorCode = 'R';
     auto& s = DispatchState();
-    SetRunFlags(s.run);
+    SetRunFlags(RunState());
     s.fileRun = -1;
-    s.run.autoRun = -1;
-    s.run.listRun = 0;
+    RunState().autoRun = -1;
+    RunState().listRun = 0;
     s.passState = 1;
     s.runPass = 12;
     Str name = root + "data/R.DAT";
@@ -229,12 +229,12 @@ TEST_F(RunTest, ReferralInModeXComesBackAsAProcessedRecord) {
     // The run's current record, refused by the host after its processing.
     g.CurrentProcessorCode = 'X';
     auto& s = DispatchState();
-    SetRunFlags(s.run);
+    SetRunFlags(RunState());
     s.fileRun = -1;
-    s.run.runCode = "C4";
-    s.run.recordCode = "C4";
-    s.run.recordTaken = -1;
-    s.run.recordApproved = 0;  // refused
+    RunState().runCode = "C4";
+    RunState().recordCode = "C4";
+    RunState().recordTaken = -1;
+    RunState().recordApproved = 0;  // refused
     g.WorkString = "C4";
     std::int32_t form = kFormByCode;
     EntryFormRun(form);
@@ -248,7 +248,7 @@ TEST_F(RunTest, ReferralInModeXComesBackAsAProcessedRecord) {
     KeyScript("\r\r\r\r");  // the clerk confirms the fields
     Dispatch('A');
     EXPECT_EQ(1, s.reEntryFlag);
-    EXPECT_EQ(-1, s.run.autoRun);
+    EXPECT_EQ(-1, RunState().autoRun);
     EXPECT_EQ(0, s.passState);
     EXPECT_EQ(0u, g.ProgramChain.rfind("2H", 0)) << g.ProgramChain;
     EXPECT_EQ("C4", g.WorkString);

@@ -220,7 +220,7 @@ TEST_F(HostMessageStepTest, ASaleWithPendingRecordsIsAnsweredWithItsOwnApproval)
 
 TEST_F(HostMessageStepTest, PurchaseCardDataIsAskedForOnlyWhenTheReplySaysSo) {
     Init();
-    G().PurchaseCardOption = 1;
+    G().PurchaseCardMode = 1;
     for (const auto& [reply, flag] : std::vector<std::pair<Str, std::int32_t>>{
              {kApproval + " A048Y", -1}, {kApproval + " A048N", 0}, {kApproval, 0}}) {
         script.replies = {reply};

@@ -1051,7 +1051,7 @@ struct Layout4Test : LayoutTest {
         auto& g = G();
         g.CardTypeCode = "11";
         g.PurchaseCardLevel3 = 0;
-        g.PurchaseCardOption = 0;
+        g.PurchaseCardMode = 0;
         g.ExpiryFieldIndex = 1;
         g.FieldValueArray[1] = "2512";
         g.AccountFieldIndex = 0;
@@ -1313,7 +1313,7 @@ TEST_F(Layout4Test, ItemLineTotalOfTheFollowingItemRecord) {
 TEST_F(Layout4Test, MasterCardSummaryAndItemLinesOnSlotOne) {
     auto& g = G();
     g.PurchaseCardLevel3 = 1;
-    g.PurchaseCardOption = 1;
+    g.PurchaseCardMode = 1;
     g.PurchaseCardMatch = 1;
     g.OptionsField11Value = 1;
     g.MerchantField19Text = "MERCH19";
