@@ -28,6 +28,8 @@ check() {  # name, fault command, pattern, refused pattern, requests...
 check "empty request" true 'answer: NINVALID REQUEST$' 'Internal Error' ''
 check "only delimiters" true 'answer: NINVALID REQUEST$' 'Internal Error' '","'
 check "unknown code" true 'answer: NINVALID REQUEST$' 'AVS' '"ZZ","1"'
+check "unknown code after an approved request" true 'answer: NINVALID REQUEST$' \
+  'answer: YINVALID' '"U1","001"' '"ZZ","1"'
 check "missing set file" 'rm VANDRELL.SET' 'VANDRELL.SET is missing' '' '"I1"'
 check "empty set file" ': > VANDRELL.SET' 'VANDRELL.SET is empty' '' '"I1"'
 check "request after a missing set file" 'rm VANDRELL.SET' \

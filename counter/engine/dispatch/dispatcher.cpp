@@ -502,6 +502,8 @@ void DispatchRequest() {
                 std::int32_t number = s.savedCodeValue;
                 TxnCodeLookup(s.codeIndex, number);
                 if (s.codeIndex == 0) {
+                    // Not approved, whatever the request before it was.
+                    g.ApprovedFlag = 0;
                     s.engineRefused = 1;
                     step = Step::Reject;
                     break;

@@ -46,6 +46,15 @@ bool Has(const char* letters, std::int32_t code) {
 
 Str RecordName(const Str& passFile) { return passFile + ".CLS"; }
 
+// A name of the close as the numbered files open it: in the data directory unless it names a
+// folder of its own. Renames, deletes and look-ups take it so too, whatever the working directory
+// of the program that settles (a station started elsewhere).
+Str InData(const Str& name) {
+    Str resolved = name;
+    if (!resolved.empty()) ExpandMessageText(resolved, 0, kDirData);
+    return resolved;
+}
+
 Str Field(const Str& line, std::size_t index) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < index; ++i) {
@@ -115,7 +124,12 @@ bool RenameOver(const Str& from, const Str& to) {
     return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool Apply(const CloseStep& step, bool plainRename, Str& failure) {
+bool Apply(const CloseStep& given, bool plainRename, Str& failure) {
+    CloseStep step = given;
+    if (Str("RADZ").find(step.kind) != Str::npos) {
+        step.a = InData(step.a);
+        if (step.kind == 'R' || step.kind == 'Z') step.b = InData(step.b);
+    }
     switch (step.kind) {
         case 'R':
             if (FileExists(step.a) == 0) return true;
@@ -337,7 +351,7 @@ bool RunSteps(const Str& passFile, const std::vector<CloseStep>& steps, std::int
         // The last steps' renames flush the folder themselves: no mark follows them.
         std::size_t end = i;
         while (end + 1 < steps.size() && !mark[end]) ++end;
-        const bool plain = mark[end] && steps[i].kind == 'R' && SameFolder(steps[i].b, record);
+        const bool plain = mark[end] && steps[i].kind == 'R' && SameFolder(InData(steps[i].b), record);
         if (SettleCloseHook hook = SettleBeforeCloseStep()) hook(static_cast<std::int32_t>(i + 1));
         if (!Apply(steps[i], plain, failure)) return false;
         folder = folder || plain || Str("DKQ").find(steps[i].kind) != Str::npos;
@@ -353,7 +367,8 @@ bool RunSteps(const Str& passFile, const std::vector<CloseStep>& steps, std::int
 }
 
 // Writes the close record (under a work name, then put in place) and runs it.
-bool RunClose(const Str& passFile, const std::vector<CloseStep>& steps, Str& failure) {
+bool RunClose(const Str& givenPassFile, const std::vector<CloseStep>& steps, Str& failure) {
+    const Str passFile = InData(givenPassFile);
     const Str work = passFile + ".CLW";
     if (!WriteRecordFile(work, steps, 0) || !FileReplace(work, RecordName(passFile))) {
         failure = work;
@@ -394,8 +409,9 @@ SettleCloseHook& SettleBeforeCloseStep() {
     return hook;
 }
 
-bool FinishLeftClose(const Str& passFile, std::int32_t slot) {
+bool FinishLeftClose(const Str& givenPassFile, std::int32_t slot) {
     (void)slot;
+    const Str passFile = InData(givenPassFile);
     const Str record = RecordName(passFile);
     if (FileExists(record) == 0) return true;
     std::int32_t done = 0;

@@ -28,6 +28,7 @@
 #include "form/windows/form_window.h"
 #include "form/windows/splash_window.h"
 #include "review/batch_review.h"
+#include "standard_error_capture.h"
 #include "review/windows/review_windows.h"
 #include "shell/pending_view.h"
 #include "shell/station_app.h"
@@ -84,40 +85,6 @@ void ExpectTabsShown(wxNotebook& book, const std::string& when) {
     EXPECT_EQ(book.GetPageCount(), hit.size()) << when << ": tabs shown of " << book.GetPageCount();
 }
 
-// Standard error's lines written while it lives, echoed when it ends.
-class StandardErrorCapture {
-  public:
-    StandardErrorCapture() {
-        std::string pattern = (fs::temp_directory_path() / "zov-stderr-XXXXXX").string();
-        const int file = ::mkstemp(pattern.data());
-        if (file < 0) return;
-        path_ = pattern;
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file, 2);
-        ::close(file);
-    }
-    ~StandardErrorCapture() { Stop(); }
-    std::vector<std::string> Stop() {
-        if (saved_ < 0) return lines_;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-        std::ifstream in(path_);
-        for (std::string line; std::getline(in, line);) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-            lines_.push_back(line);
-        }
-        std::remove(path_.c_str());
-        return lines_;
-    }
-
-  private:
-    std::string path_;
-    int saved_ = -1;
-    std::vector<std::string> lines_;
-};
 
 TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     WindowTestFolder folder;
@@ -130,7 +97,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     fs::copy_file(fs::path(ZOV_STATION_DATA_DIR) / "ZOVGUI32.HLP",
                   dir / "elsewhere" / "ZOVGUI32.HLP");
     const fs::path previous = folder.StartInElsewhere();
-    StandardErrorCapture standardError;
+    ui::testing::StandardErrorCapture standardError;
     // The program's bitmaps, as the program finds them beside itself.
     SetSplashPictureFolder(ZOV_STATION_DATA_DIR);
     {
@@ -338,10 +305,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         Settle();
     }
     // No toolkit complaint nor debug line from the start to the exit.
-    for (const std::string& line : standardError.Stop()) {
-        EXPECT_EQ(std::string::npos, line.find("CRITICAL")) << line;
-        EXPECT_EQ(std::string::npos, line.find("Debug: ")) << line;
-    }
+    EXPECT_EQ(std::vector<std::string>{}, standardError.Complaints());
     SetSplashPictureFolder("");
     fs::current_path(previous);
     fs::remove_all(dir);

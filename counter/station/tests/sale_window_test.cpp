@@ -1,6 +1,7 @@
 // A keyed credit sale typed into the station's window and submitted with its button, on a copy
 // of the sample installation, the real engine and the simulated host on the modem line; the
-// receipt goes to a file. Runs under a virtual display.
+// receipt goes to a file; then the batch is settled from the File menu. Runs under a virtual
+// display.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -19,6 +20,7 @@
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/windows/main_window.h"
+#include "standard_error_capture.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
@@ -29,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
+TEST(SaleWindow, AKeyedCreditSaleIsApprovedItsReceiptPrintedAndTheBatchSettled) {
     WindowTestFolder folder;
     ASSERT_NO_FATAL_FAILURE(folder.Make("zov-sale"));
     const fs::path dir = folder.dir;
@@ -37,14 +39,20 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
     zov::hostsim::Simulator simulator;
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     serial::set_port_path(1, simulator.slave_path());
-    win32::clock::use_manual({2026, 3, 15, 10, 0, 0, 0});
-    win32::clock::set_manual_wait_hook([&] { simulator.WaitIdle(); });
+    // The settlement's records go one by one on the line's own time, as they would to a real
+    // host, so the whole session runs on the real clock.
+    win32::clock::use_real();
+    simulator.RunInRealTime();
     zov::hostsim::ModemScript modem;
+    // The sample installation settles on its own number in processor "0"'s format.
+    modem.OnDial("5551235", zov::hostsim::DialOutcome::Connect("2400"),
+                 zov::hostsim::ProcessorZeroSettlementScript());
     modem.OnOtherDial(zov::hostsim::DialOutcome::Connect("2400"),
                       zov::hostsim::ProcessorHostScript({}));
     ASSERT_TRUE(simulator.StartModem(std::move(modem)));
 
     const fs::path previous = folder.StartInElsewhere();
+    ui::testing::StandardErrorCapture standardError;
     {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         int status = -5;
@@ -110,6 +118,17 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
         EXPECT_EQ("XXXXXXXXXXXX1111*", account.substr(account.size() - 17)) << account;
         EXPECT_EQ(std::string::npos, all.find("4111111111111111"));
 
+        // File > Settle batch sends the batch to the host and shows its acceptance; the close
+        // finds the batch's files in the installation, not in the working directory.
+        frame.settlementDialog = [] { return true; };
+        wxCommandEvent settle(wxEVT_MENU, cmd::kSettle);
+        window->ProcessWindowEvent(settle);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_NE(std::string::npos, view.StatusLog().find(" : 00B000001"))
+            << view.StatusLog() << "\n"
+            << simulator.failure();
+        EXPECT_NE(std::string::npos, view.StatusLog().find(S(15066))) << view.StatusLog();
+
         // Clear empties the page on the screen as in its model, and enables Submit again.
         wxCommandEvent clear(wxEVT_BUTTON, kClearButtonId);
         clear.SetEventObject(form->ClearButton());
@@ -145,9 +164,9 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedAndItsReceiptPrinted) {
         window->Close(true);
         wxTheApp->ProcessPendingEvents();
     }
+    // No toolkit complaint nor debug line from the start through the sale to the exit.
+    EXPECT_EQ(std::vector<std::string>{}, standardError.Complaints());
     simulator.Stop();
-    win32::clock::set_manual_wait_hook({});
-    win32::clock::use_real();
     serial::clear_port_paths();
     fs::current_path(previous);
     win32::set_message_box_handler({});
