@@ -141,14 +141,14 @@ void BM_SettledSearchFloor(benchmark::State& state) {
     for (auto _ : state) {
         int found = 0;
         std::string first, second;
-        std::vector<std::string> fields;
         for (const std::string& name : names) {
             std::ifstream in(name, std::ios::binary);
+            // The account is the record's second field, after its quote.
             while (std::getline(in, first) && std::getline(in, second)) {
-                fields.clear();
-                std::stringstream split(first);
-                for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
-                if (fields.size() > 1 && fields[1].compare(1, 1, "5") == 0) ++found;
+                const std::size_t comma = first.find(',');
+                if (comma != std::string::npos && comma + 2 < first.size() &&
+                    first[comma + 2] == '5')
+                    ++found;
             }
         }
         benchmark::DoNotOptimize(found);
