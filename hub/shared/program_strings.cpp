@@ -9,6 +9,12 @@ namespace {
 const std::map<unsigned, std::string>& Table() {
     static const std::map<unsigned, std::string> table = {
         {kStrPluginExtension, ".PLG"},
+        {600, "BAT"},
+        {601, ".TRX"},
+        {606, "/Transact/"},
+        {607, "BATCHES.BDI"},
+        {616, "This batch appears damaged. \n Please re-check the transactions for missing data."},
+        {622, "Too many transactions in this batch."},
         {kStrPortOpenFailed, "Cannot open or access the serial port.  \n"},
         {kStrPortOpenAdvice,
          "Insure your configuration is setup OK, a modem is connected, and no other software is "
