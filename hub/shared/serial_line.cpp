@@ -19,39 +19,40 @@ std::int64_t TicksToMs(int ticks) { return std::int64_t{ticks} * 1000 / 60; }
 void FoldLineWord(SerialConfig& config, std::uint16_t word) {
     switch (word & 0x03FF) {
         case 380:
-            config.baud = 1;
+            config.baudIndex = 1;
             break;
         case 94:
-            config.baud = 2;
+            config.baudIndex = 2;
             break;
         case 46:
-            config.baud = 3;
+            config.baudIndex = 3;
             break;
         case 22:
-            config.baud = 4;
+            config.baudIndex = 4;
             break;
         case 10:
-            config.baud = 5;
+            config.baudIndex = 5;
             break;
         case 4:
-            config.baud = 7;
+            config.baudIndex = 7;
             break;
         default:
             break;
     }
-    if (word & 0x0C00) config.data_bits = static_cast<std::int16_t>(word & 0x0C00);
+    if (word & 0x0C00) config.dataBits = static_cast<std::int16_t>(word & 0x0C00);
     config.parity = static_cast<std::int16_t>(word & 0x3000);
-    if (word & 0xC000) config.stop_bits = static_cast<std::int16_t>(word & 0xC000);
+    if (word & 0xC000) config.stopBits = static_cast<std::int16_t>(word & 0xC000);
 }
 
 bool LineSpeedOf(const SerialConfig& config, LineSpeed& speed) {
-    if (config.baud < 0 || config.baud > 7 || config.baud == kNoSpeedIndex) return false;
-    speed.baud = kRates[config.baud];
+    if (config.baudIndex < 0 || config.baudIndex > 7 || config.baudIndex == kNoSpeedIndex)
+        return false;
+    speed.baud = kRates[config.baudIndex];
     const auto parity = static_cast<std::uint16_t>(config.parity);
     speed.parity = parity == 0x1000 ? 'O' : parity == 0x3000 ? 'E' : 'N';
-    const auto data = static_cast<std::uint16_t>(config.data_bits);
+    const auto data = static_cast<std::uint16_t>(config.dataBits);
     speed.data_bits = data == 0x0C00 ? 8 : data == 0x0400 ? 7 : data == 0x0800 ? 6 : 5;
-    const auto stop = static_cast<std::uint16_t>(config.stop_bits);
+    const auto stop = static_cast<std::uint16_t>(config.stopBits);
     speed.stop_bits = stop == 0x8000 || stop == 0xC000 ? 2 : 1;
     return true;
 }

@@ -8,20 +8,9 @@
 #include <memory>
 
 #include "shared/orlen_io.h"
+#include "shared/serial_config.h"
 
 namespace orlen {
-
-// Six signed 16-bit words: flag, port number (1 = first), baud index (0-7), data-bits code,
-// stop-bits code, parity code. The default: first port, 1200 baud, 7 data bits, one stop bit,
-// even parity.
-struct SerialConfig {
-    std::int16_t flag = 1;
-    std::int16_t port = 1;
-    std::int16_t baud = 2;
-    std::int16_t data_bits = 0x0400;
-    std::int16_t stop_bits = 0x4000;
-    std::int16_t parity = 0x3000;
-};
 
 // What a line configuration word (bits 0-9 baud code, 10-11 data bits, 12-13 parity, 14-15 stop
 // bits) makes of `config`: known baud codes set the index, data and stop bits replace when not

@@ -62,9 +62,9 @@ TEST(LineWord, FoldsIntoTheConfiguration) {
     for (const auto& c : cases) {
         SerialConfig config;
         FoldLineWord(config, c.word);
-        EXPECT_EQ(config.baud, c.baud_index) << c.word;
-        EXPECT_EQ(config.data_bits, c.data_bits) << c.word;
-        EXPECT_EQ(config.stop_bits, c.stop_bits) << c.word;
+        EXPECT_EQ(config.baudIndex, c.baud_index) << c.word;
+        EXPECT_EQ(config.dataBits, c.data_bits) << c.word;
+        EXPECT_EQ(config.stopBits, c.stop_bits) << c.word;
         EXPECT_EQ(config.parity, c.parity) << c.word;
     }
 }
@@ -89,7 +89,7 @@ TEST(LineWord, SpeedsOfTheConfiguration) {
     EXPECT_EQ(s.parity, 'N');
     EXPECT_EQ(s.data_bits, 5);
     for (std::int16_t index : {6, 8, -1}) {
-        config.baud = index;
+        config.baudIndex = index;
         EXPECT_FALSE(LineSpeedOf(config, s)) << index;
     }
 }
@@ -154,14 +154,14 @@ TEST_F(LineOnPty, OpensAtTheConfiguredSpeedAndTakesLineWords) {
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"open", "closed"}));
     EXPECT_EQ(line.IsOpen(), 0);
     EXPECT_FALSE(line.SetLineParameters(46));  // no port: folded only
-    EXPECT_EQ(config.baud, 3);
+    EXPECT_EQ(config.baudIndex, 3);
 }
 
 TEST_F(LineOnPty, PortsThatDoNotOpenAreReported) {
     ASSERT_TRUE(serial::set_port_path(1, "/nonexistent/tty-for-orlen"));
     EXPECT_EQ(line.Open(), nullptr);
     ASSERT_TRUE(serial::set_port_path(1, pair.device_path()));
-    config.baud = 6;  // 14400 has no speed here
+    config.baudIndex = 6;  // 14400 has no speed here
     EXPECT_EQ(line.Open(), nullptr);
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"port error", "port error"}));
     EXPECT_EQ(line.IsOpen(), 0);
