@@ -195,11 +195,12 @@ bool LoadNetworkPlugins(const std::string& folder) {
     for (const auto& item : std::filesystem::directory_iterator(dir, error)) {
         const std::string name = item.path().filename().string();
         if (name.size() <= extension.size()) continue;
-        const std::string_view tail(name.data() + name.size() - extension.size(),
-                                    extension.size());
+        const std::string_view tail(name.data() + name.size() - extension.size(), extension.size());
         if (std::equal(tail.begin(), tail.end(), extension.begin(), extension.end(),
-                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
-                                                   std::toupper(static_cast<unsigned char>(b)); }))
+                       [](char a, char b) {
+                           return std::toupper(static_cast<unsigned char>(a)) ==
+                                  std::toupper(static_cast<unsigned char>(b));
+                       }))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

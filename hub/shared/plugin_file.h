@@ -26,7 +26,7 @@ struct PluginResource {
     std::int16_t id = 0;
     std::int16_t size = 0;
     std::uint32_t reserved = 0;
-    std::string name;                     // at most 31 characters
+    std::string name;                      // at most 31 characters
     std::unique_ptr<std::uint8_t[]> data;  // size bytes; never null, also for size 0
 };
 

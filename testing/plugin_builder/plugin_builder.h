@@ -119,11 +119,32 @@ std::string CodeTable(const std::vector<std::pair<int, std::string>>& entries);
 
 // Script opcodes.
 enum Op : int {
-    kExit = 1, kFlush = 2, kGoto = 3, kPause = 4, kSay = 5, kMakePacket = 6, kExec = 7,
-    kSee = 8, kCharIf = 9, kMessage = 10, kDummyAuth = 11, kTag = 14, kForEach = 15,
-    kNumIf = 16, kEndFor = 17, kCalc = 18, kReceivePacket = 19, kMultSee = 20,
-    kParsePacket = 21, kSendPacket = 22, kSayItem = 23, kSetNumeric = 24, kAbortScript = 25,
-    kSetString = 26, kStringIf = 27, kSerialReset = 37,
+    kExit = 1,
+    kFlush = 2,
+    kGoto = 3,
+    kPause = 4,
+    kSay = 5,
+    kMakePacket = 6,
+    kExec = 7,
+    kSee = 8,
+    kCharIf = 9,
+    kMessage = 10,
+    kDummyAuth = 11,
+    kTag = 14,
+    kForEach = 15,
+    kNumIf = 16,
+    kEndFor = 17,
+    kCalc = 18,
+    kReceivePacket = 19,
+    kMultSee = 20,
+    kParsePacket = 21,
+    kSendPacket = 22,
+    kSayItem = 23,
+    kSetNumeric = 24,
+    kAbortScript = 25,
+    kSetString = 26,
+    kStringIf = 27,
+    kSerialReset = 37,
 };
 
 // Comparison masks.
@@ -144,7 +165,9 @@ class Script {
     Script& Pause(int ticks) { return Words({kPause, ticks}); }
     Script& Say(std::string_view text) { return WithText({kSay}, text); }
     // The same template for all four template classes.
-    Script& MakePacket(int pack) { return Words({kMakePacket, pack, pack, pack, pack, 0, 0, 0, 0}); }
+    Script& MakePacket(int pack) {
+        return Words({kMakePacket, pack, pack, pack, pack, 0, 0, 0, 0});
+    }
     Script& Exec(int script) { return Words({kExec, script}); }
     Script& See(int ticks, int label, std::string_view text) {
         return WithText({kSee, ticks, label}, text);
@@ -161,7 +184,9 @@ class Script {
     Script& ParsePacket(int ppck) { return Words({kParsePacket, ppck}); }
     Script& SendPacket() { return Words({kSendPacket}); }
     Script& SetNumeric(int item, std::int32_t value);
-    Script& SetString(int item, std::string_view text) { return WithText({kSetString, item}, text); }
+    Script& SetString(int item, std::string_view text) {
+        return WithText({kSetString, item}, text);
+    }
     Script& StringIf(int label, int item, int mask, std::string_view text) {
         return WithText({kStringIf, label, item, mask}, text);
     }

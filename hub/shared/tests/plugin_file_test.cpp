@@ -28,7 +28,9 @@ std::string Got(const PluginResourceTable& t, std::string_view type, int id) {
     return Data(p, size);
 }
 
-std::string PStr(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string PStr(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 TEST(PluginTable, LookUpsByTypeAndId) {
     PluginResourceTable t;
@@ -173,8 +175,9 @@ TEST_F(PluginFolder, NoAgencyShowsMessage711) {
     EXPECT_FALSE(LoadNetworkPlugins(dir_));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, ProgramString(kStrPluginMissing));
-    EXPECT_EQ(boxes_[0].text.rfind("Your network plugin is missing or damaged.\nInsure you have:\n", 0),
-              0u);
+    EXPECT_EQ(
+        boxes_[0].text.rfind("Your network plugin is missing or damaged.\nInsure you have:\n", 0),
+        0u);
     EXPECT_EQ(boxes_[0].caption, "");
     EXPECT_EQ(boxes_[0].owner, 0u);
     EXPECT_EQ(boxes_[0].style, win32::kMbOk | win32::kMbIconError);

@@ -22,7 +22,10 @@ TEST(PluginBuilder, HeaderAndTextOperandsAsTheEngineReadsThem) {
     EXPECT_EQ(b.substr(0, 12), "ScrP\xFE\xFF\x08\x00\x04\x03\x02\x01"s);
     EXPECT_EQ(b.substr(12, 5), "Auth\0"s);
     // Say: opcode 5, the text at byte 2, padded to an even length; then Exit.
-    EXPECT_EQ(b.substr(44), "\x05\x00\x03" "ABC" "\x01\x00"s);
+    EXPECT_EQ(b.substr(44),
+              "\x05\x00\x03"
+              "ABC"
+              "\x01\x00"s);
     EXPECT_EQ(Script().Tag(9).bytes(), "\x0E\x00\xFE\xFE\xFE\xFE\x09\x00"s);
     EXPECT_EQ(Script().NumIf(2, 0x0801, kGreater, -1).bytes(),
               "\x10\x00\x02\x00\x01\x08\x04\x00\xFF\xFF\xFF\xFF"s);
@@ -54,7 +57,9 @@ TEST(PluginBuilder, CheckedInSampleIsTheBuildersOutput) {
     EXPECT_EQ(issuer[13], 0);  // no expiry check
     const std::uint8_t* range = t.Get("Rang", kSampleAgency, &size);
     ASSERT_EQ(size, 2 + 18);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(range) + 6, 2), "\x01" "4");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(range) + 6, 2),
+              "\x01"
+              "4");
     const std::uint8_t* request = t.Get("PacK", kSampleRequestTemplate, &size);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request[0], 0x02);
