@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "packet/amounts.h"
+#include "setup/batch.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
+#include "transaction/transaction.h"
 
 namespace orlen {
 namespace {
@@ -255,6 +258,27 @@ TEST_F(PacketTest, ArraysOfTheBatchRecord) {
     EXPECT_EQ(count, -1);  // the status-1 pair is also items 13 and 14
     packet.ItemToText(text, 0x020E, 0);
     EXPECT_EQ(PStr(text), "-2.25");
+}
+
+TEST_F(PacketTest, ItemsResolveThroughAWorkStation) {
+    CWorkStation station;
+    CBatch batch;
+    CTransaction transaction;
+    std::uint8_t services[468] = {};
+    SetPStr(services + 113, "SVC");
+    SetPStr(transaction.record + 57, "4111111111111111");
+    batch.record[26] = 45;
+    SetPStr(station.largeWork + 40, "REG");
+    Bytes tmpl = Cat({Dir(kDirText, 0x0301), Lit(","), Dir(kDirText, 0x0801), Lit(","),
+                      Dir(kDirText, 0x0207), Lit(","), Dir(kDirText, kText), Lit(","),
+                      Dir(kDirText, 0x0101), Lit(","), Dir(kDirText, 0x0803), Dir(kDirEnd, 0)});
+    packet.SetWorkStation(&station);
+    // Records not loaded yet (the station's markers) and no current transaction: missing texts.
+    EXPECT_EQ(Build(tmpl), ",,0,REG,,0.00");
+    station.context[kContextServices] = services;
+    station.SetCurrentBatch(&batch);
+    station.SetCurrentTransaction(&transaction);
+    EXPECT_EQ(Build(tmpl), "SVC,4111111111111111,45,REG,,0.00");
 }
 
 TEST(Amounts, ZonedSignedAndChecked) {
