@@ -11,9 +11,6 @@
 namespace orlen {
 
 namespace {
-// Distinct addresses that no record has.
-const Byte kMarkers[4] = {};
-
 struct WorkStationModule {
     CQueue list{"WorkStation"};
     CWorkStation* local = nullptr;
@@ -27,17 +24,16 @@ WorkStationModule& M() { return E().Module<WorkStationModule>(); }
 void NameOf(CWorkStation* station, Byte* out) { station->GetName(out); }
 }  // namespace
 
-bool IsContextMarker(const void* context) {
-    return context >= static_cast<const void*>(kMarkers) &&
-           context < static_cast<const void*>(kMarkers + 4);
+CWorkStation::CWorkStation() { context[0] = largeWork; }
+
+void CWorkStation::SetCurrentBatch(CBatch* batch) {
+    currentBatch = batch;
+    context[2] = batch != nullptr ? batch->record : nullptr;
 }
 
-CWorkStation::CWorkStation() {
-    context[kContextRegisters] = largeWork;
-    context[kContextMerchant] = const_cast<Byte*>(kMarkers + 0);
-    context[kContextServices] = const_cast<Byte*>(kMarkers + 1);
-    context[kContextComm] = const_cast<Byte*>(kMarkers + 2);
-    context[kContextIssuer] = const_cast<Byte*>(kMarkers + 3);
+void CWorkStation::SetCurrentTransaction(CTransaction* transaction, Byte* record) {
+    currentTransaction = transaction;
+    context[8] = transaction != nullptr ? record : nullptr;
 }
 
 CWorkStation::~CWorkStation() {
@@ -90,13 +86,13 @@ void CWorkStation::SaveRecords() {
     if (Byte* merchant = MerchantRecord()) {
         if (Byte* kept = file.PutResource(merchant, "MerC", MerchantId(), kMerchantRecordSize,
                                           "Merchant Info")) {
-            context[kContextMerchant] = kept;
+            context[1] = kept;
         }
     }
     if (Byte* services = ServicesRecord()) {
         if (Byte* kept = file.PutResource(services, "SerV", ServicesId(), kServicesSettingsSize,
                                           "Service Info")) {
-            context[kContextServices] = kept;
+            context[3] = kept;
         }
     }
     if (cardRecord != nullptr) {
@@ -151,11 +147,6 @@ void CWorkStation::SetIds(std::int16_t merchant, std::int16_t services, std::int
     put(2, services);
     put(6, card);
     put(8, printer);
-}
-
-Byte* CWorkStation::Registers() const {
-    return context[kContextRegisters] != nullptr ? static_cast<Byte*>(context[kContextRegisters])
-                                                 : const_cast<Byte*>(largeWork);
 }
 
 CQueue& WorkStationList() { return M().list; }

@@ -13,23 +13,6 @@ namespace orlen {
 class CBatch;
 class CTransaction;
 
-// Item contexts.
-enum ItemContext {
-    kContextRegisters = 0,
-    kContextMerchant = 1,
-    kContextBatch = 2,
-    kContextServices = 3,
-    kContextComm = 4,
-    kContextCall = 5,
-    kContextIssuer = 6,
-    kContextTransaction = 8,
-    kItemContexts = 9,
-};
-
-// Contexts 1, 3, 4 and 6 hold these until their records are loaded: not null, and never a
-// record.
-bool IsContextMarker(const void* context);
-
 class CWorkStation : public CListItem {
   public:
     CWorkStation();
@@ -75,20 +58,26 @@ class CWorkStation : public CListItem {
     void SetIds(std::int16_t merchant, std::int16_t services, std::int16_t card,
                 std::int16_t printer);
 
-    Byte* MerchantRecord() const { return Record(kContextMerchant); }
-    Byte* ServicesRecord() const { return Record(kContextServices); }
-    Byte* CommRecord() const { return Record(kContextComm); }
-    Byte* IssuerRecord() const { return Record(kContextIssuer); }
-    CBatch* CurrentBatch() const { return static_cast<CBatch*>(context[kContextBatch]); }
-    CTransaction* CurrentTransaction() const {
-        return static_cast<CTransaction*>(context[kContextTransaction]);
-    }
-    void SetCurrentBatch(CBatch* batch) { context[kContextBatch] = batch; }
-    void SetCurrentTransaction(CTransaction* t) { context[kContextTransaction] = t; }
-    // Context 0: the bound connection's registers, else the station's large work area.
-    Byte* Registers() const;
+    // The records of the item contexts: 0 the script registers (the bound connection's, else
+    // the large work area), 1 merchant, 2 the current batch's record, 3 services,
+    // 4 communications of the current agency, 5 the bound connection's call values, 6 the
+    // current transaction's issuer, 8 the current transaction's record; null while not there.
+    static constexpr int kContexts = 12;
+    Byte* MerchantRecord() const { return context[1]; }
+    Byte* ServicesRecord() const { return context[3]; }
+    Byte* CommRecord() const { return context[4]; }
+    Byte* IssuerRecord() const { return context[6]; }
+    CBatch* CurrentBatch() const { return currentBatch; }
+    CTransaction* CurrentTransaction() const { return currentTransaction; }
+    // Context 2 follows the batch.
+    void SetCurrentBatch(CBatch* batch);
+    // Context 8 becomes the transaction's record.
+    void SetCurrentTransaction(CTransaction* transaction, Byte* record);
+    Byte* Registers() const { return context[0] != nullptr ? context[0] : const_cast<Byte*>(largeWork); }
 
-    void* context[kItemContexts] = {};
+    Byte* context[kContexts] = {};
+    CBatch* currentBatch = nullptr;
+    CTransaction* currentTransaction = nullptr;
     std::int32_t scratch[2] = {};
     std::int32_t stationNumber = 0;
     Byte recordIds[20] = {};
@@ -112,9 +101,6 @@ class CWorkStation : public CListItem {
   private:
     std::int16_t Id(int at) const {
         return std::int16_t(recordIds[at] | (recordIds[at + 1] << 8));
-    }
-    Byte* Record(int c) const {
-        return IsContextMarker(context[c]) ? nullptr : static_cast<Byte*>(context[c]);
     }
 };
 

@@ -222,9 +222,12 @@ class WorkStationTest : public EngineTest {};
 TEST_F(WorkStationTest, ContextsAndTheCurrentStack) {
     CWorkStation station;
     EXPECT_EQ(station.Registers(), station.largeWork);
-    for (int c : {1, 3, 4, 6}) EXPECT_TRUE(IsContextMarker(station.context[c])) << c;
-    EXPECT_NE(station.context[1], station.context[3]);
     EXPECT_EQ(station.MerchantRecord(), nullptr);
+    CBatch batch;
+    station.SetCurrentBatch(&batch);
+    EXPECT_EQ(station.context[2], batch.record);
+    station.SetCurrentBatch(nullptr);
+    EXPECT_EQ(station.context[2], nullptr);
 
     CWorkStation other;
     SetCurrentWorkStation(&other);
@@ -276,8 +279,8 @@ TEST_F(WorkStationTest, ANewBatchRecordTakesTheStationsInitialsAndMerchant) {
     ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
     CWorkStation station;
     station.stationNumber = 42;
-    station.context[kContextServices] = GetServicesSettings(131);
-    station.context[kContextMerchant] = GetMerchantRecord(135);
+    station.context[3] = GetServicesSettings(131);
+    station.context[1] = GetMerchantRecord(135);
     std::memcpy(station.ServicesRecord() + 125, "\3ABC", 4);
     CStrToPStr("MID0001", station.MerchantRecord() + 186);
     CBatch batch(&station, nullptr);
