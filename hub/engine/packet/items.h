@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "packet/call_values.h"
-#include "setup/workstation.h"
 
 namespace orlen {
 
@@ -29,6 +28,17 @@ struct ItemDescriptor {
     std::uint16_t offset;
     std::uint8_t width;
     std::uint8_t type;
+};
+
+enum ItemContext : int {
+    kContextRegisters = 0,
+    kContextMerchant = 1,
+    kContextBatch = 2,
+    kContextServices = 3,
+    kContextComm = 4,
+    kContextCall = 5,
+    kContextIssuer = 6,
+    kContextTransaction = 8,
 };
 
 // A context's table and its count; an empty table (count 0) for a context without a record.

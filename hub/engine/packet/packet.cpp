@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/pstring.h"
-#include "setup/batch.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "transaction/transaction.h"
 
@@ -196,20 +196,10 @@ void CPacket::SetRecord(int context, std::uint8_t* record) {
 }
 
 std::uint8_t* CPacket::Record(int context) const {
-    if (!workStation_) return context < kContexts ? records_[context] : nullptr;
-    if (context >= kItemContexts) return nullptr;
-    void* base = workStation_->context[context];
-    if (!base || IsContextMarker(base)) return nullptr;
-    switch (context) {
-        case kContextRegisters:
-            return workStation_->Registers();
-        case kContextBatch:
-            return static_cast<CBatch*>(base)->record;
-        case kContextTransaction:
-            return static_cast<CTransaction*>(base)->record;
-        default:
-            return static_cast<std::uint8_t*>(base);
-    }
+    if (context < 0 || context >= kContexts) return nullptr;
+    if (!workStation_) return records_[context];
+    if (context == kContextRegisters) return workStation_->Registers();
+    return workStation_->context[context];
 }
 
 ItemRef CPacket::GetItem(std::uint16_t item) const {

@@ -13,6 +13,7 @@
 namespace orlen {
 
 class CTransaction;
+class CWorkStation;
 
 // Template directive codes.
 enum : std::uint8_t {
@@ -36,9 +37,9 @@ class CPacket {
     void Bind(ScriptRegisters* registers, std::uint8_t* merchant, std::uint8_t* batchRecord,
               std::uint8_t* services, std::uint8_t* communications, CallValues* callValues,
               std::uint8_t* issuer, CTransaction* transaction);
-    // Items resolve through the workstation's contexts (its current batch's and transaction's
-    // records) in place of the builder's own; null goes back to the builder's own. The caller
-    // holds the station's lock while it uses the builder.
+    // Items resolve through the workstation's twelve record addresses in place of the builder's
+    // own; null goes back to the builder's own. The caller holds the station's lock while it
+    // uses the builder.
     void SetWorkStation(CWorkStation* workStation) { workStation_ = workStation; }
     void SetRecord(int context, std::uint8_t* record);
     // Context 8 becomes the transaction's record (none for null); its last stamp time, or its

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,13 +47,17 @@ std::string PStr(const std::uint8_t* slot) {
 
 // A resource as a plug-in file holds it: 44-byte header, then the data.
 Bytes Resource(const char* type, std::int16_t id, const Bytes& data) {
-    Bytes r(44, 0);
-    std::memcpy(r.data(), type, 4);
-    r[4] = static_cast<std::uint8_t>(id);
-    r[5] = static_cast<std::uint8_t>(id >> 8);
-    r[6] = static_cast<std::uint8_t>(data.size());
-    r[7] = static_cast<std::uint8_t>(data.size() >> 8);
-    r.insert(r.end(), data.begin(), data.end());
+    const auto size = static_cast<std::uint16_t>(data.size());
+    Bytes r{Bytes::value_type(type[0]),
+            Bytes::value_type(type[1]),
+            Bytes::value_type(type[2]),
+            Bytes::value_type(type[3]),
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(static_cast<std::uint16_t>(id) >> 8),
+            static_cast<std::uint8_t>(size),
+            static_cast<std::uint8_t>(size >> 8)};
+    r.resize(44 + data.size());
+    std::copy(data.begin(), data.end(), r.begin() + 44);
     return r;
 }
 // A 'PckT' table: count, then code and length-prefixed text, each entry at an even offset.
@@ -273,11 +278,11 @@ TEST_F(PacketTest, ItemsResolveThroughAWorkStation) {
                       Dir(kDirText, 0x0207), Lit(","), Dir(kDirText, kText), Lit(","),
                       Dir(kDirText, 0x0101), Lit(","), Dir(kDirText, 0x0803), Dir(kDirEnd, 0)});
     packet.SetWorkStation(&station);
-    // Records not loaded yet (the station's markers) and no current transaction: missing texts.
+    // Records not there and no current transaction: the missing texts.
     EXPECT_EQ(Build(tmpl), ",,0,REG,,0.00");
     station.context[kContextServices] = services;
     station.SetCurrentBatch(&batch);
-    station.SetCurrentTransaction(&transaction);
+    station.SetCurrentTransaction(&transaction, transaction.record);
     EXPECT_EQ(Build(tmpl), "SVC,4111111111111111,45,REG,,0.00");
 }
 
