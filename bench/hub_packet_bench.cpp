@@ -4,6 +4,7 @@
 // amount in zero-padded cents, each ended by a field separator.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +29,17 @@ void Directive(Bytes& t, std::uint8_t code, std::uint16_t item, std::uint8_t wid
 }
 
 Bytes Resource(const char* type, std::int16_t id, const Bytes& data) {
-    Bytes r(44, 0);
-    std::memcpy(r.data(), type, 4);
-    r[4] = static_cast<std::uint8_t>(id);
-    r[6] = static_cast<std::uint8_t>(data.size());
-    r[7] = static_cast<std::uint8_t>(data.size() >> 8);
-    r.insert(r.end(), data.begin(), data.end());
+    const auto size = static_cast<std::uint16_t>(data.size());
+    Bytes r{Bytes::value_type(type[0]),
+            Bytes::value_type(type[1]),
+            Bytes::value_type(type[2]),
+            Bytes::value_type(type[3]),
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(static_cast<std::uint16_t>(id) >> 8),
+            static_cast<std::uint8_t>(size),
+            static_cast<std::uint8_t>(size >> 8)};
+    r.resize(44 + data.size());
+    std::copy(data.begin(), data.end(), r.begin() + 44);
     return r;
 }
 

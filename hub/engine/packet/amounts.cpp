@@ -13,7 +13,7 @@ std::size_t FormatAmountChars(double amount, char* buffer) {
 }
 
 double ParseAmountText(const char* text, std::size_t length) {
-    char kept[256];
+    char kept[256] = {};
     std::size_t n = 0;
     bool negative = false;
     for (std::size_t i = 0; i < length; ++i) {

@@ -296,7 +296,7 @@ ItemTable ItemTableOf(int context) {
             return Table(kServices);
         case kContextComm:
             return Table(kComm);
-        case kContextCallValues:
+        case kContextCall:
             return Table(kCallValues);
         case kContextIssuer:
             return Table(kIssuer);

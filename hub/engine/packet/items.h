@@ -30,14 +30,13 @@ struct ItemDescriptor {
     std::uint8_t type;
 };
 
-inline constexpr int kItemContexts = 12;
 enum ItemContext : int {
     kContextRegisters = 0,
     kContextMerchant = 1,
     kContextBatch = 2,
     kContextServices = 3,
     kContextComm = 4,
-    kContextCallValues = 5,
+    kContextCall = 5,
     kContextIssuer = 6,
     kContextTransaction = 8,
 };

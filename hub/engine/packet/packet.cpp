@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/pstring.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "transaction/transaction.h"
 
@@ -167,21 +168,21 @@ bool CodeTableCode(int tableId, const char* text, std::size_t length, std::int32
 void CPacket::Bind(ScriptRegisters* registers, std::uint8_t* merchant, std::uint8_t* batchRecord,
                    std::uint8_t* services, std::uint8_t* communications, CallValues* callValues,
                    std::uint8_t* issuer, CTransaction* transaction) {
-    shared_ = nullptr;
+    workStation_ = nullptr;
     std::fill(std::begin(records_), std::end(records_), nullptr);
     records_[kContextRegisters] = reinterpret_cast<std::uint8_t*>(registers);
     records_[kContextMerchant] = merchant;
     records_[kContextBatch] = batchRecord;
     records_[kContextServices] = services;
     records_[kContextComm] = communications;
-    records_[kContextCallValues] = reinterpret_cast<std::uint8_t*>(callValues);
+    records_[kContextCall] = reinterpret_cast<std::uint8_t*>(callValues);
     records_[kContextIssuer] = issuer;
     BindTransaction(transaction);
 }
 
 void CPacket::BindTransaction(CTransaction* transaction) {
     records_[kContextTransaction] = transaction ? transaction->record : nullptr;
-    auto* calls = reinterpret_cast<CallValues*>(records_[kContextCallValues]);
+    auto* calls = reinterpret_cast<CallValues*>(records_[kContextCall]);
     if (!transaction || !calls) return;
     std::uint32_t when = transaction->FieldU32(txn::kStampValue);
     if (when == 0) when = transaction->FieldU32(txn::kCreationTime);
@@ -191,7 +192,14 @@ void CPacket::BindTransaction(CTransaction* transaction) {
 }
 
 void CPacket::SetRecord(int context, std::uint8_t* record) {
-    if (context >= 0 && context < kItemContexts) records_[context] = record;
+    if (context >= 0 && context < kContexts) records_[context] = record;
+}
+
+std::uint8_t* CPacket::Record(int context) const {
+    if (context < 0 || context >= kContexts) return nullptr;
+    if (!workStation_) return records_[context];
+    if (context == kContextRegisters) return workStation_->Registers();
+    return workStation_->context[context];
 }
 
 ItemRef CPacket::GetItem(std::uint16_t item) const {

@@ -13,6 +13,7 @@
 namespace orlen {
 
 class CTransaction;
+class CWorkStation;
 
 // Template directive codes.
 enum : std::uint8_t {
@@ -36,9 +37,10 @@ class CPacket {
     void Bind(ScriptRegisters* registers, std::uint8_t* merchant, std::uint8_t* batchRecord,
               std::uint8_t* services, std::uint8_t* communications, CallValues* callValues,
               std::uint8_t* issuer, CTransaction* transaction);
-    // Items resolve through this array of twelve record addresses (a workstation's) in place of
-    // the builder's own; null goes back to the builder's own.
-    void UseRecords(std::uint8_t* const* records) { shared_ = records; }
+    // Items resolve through the workstation's twelve record addresses in place of the builder's
+    // own; null goes back to the builder's own. The caller holds the station's lock while it
+    // uses the builder.
+    void SetWorkStation(CWorkStation* workStation) { workStation_ = workStation; }
     void SetRecord(int context, std::uint8_t* record);
     // Context 8 becomes the transaction's record (none for null); its last stamp time, or its
     // creation time when it was never stamped, becomes the call date and time.
@@ -71,12 +73,11 @@ class CPacket {
   private:
     const std::uint8_t* ParseFields(const std::uint8_t* tmpl, std::size_t tmplSize,
                                     const std::uint8_t* p, const std::uint8_t* end, int depth);
-    std::uint8_t* Record(int context) const {
-        return shared_ ? shared_[context] : records_[context];
-    }
+    std::uint8_t* Record(int context) const;
 
-    std::uint8_t* records_[kItemContexts] = {};
-    std::uint8_t* const* shared_ = nullptr;
+    static constexpr int kContexts = 12;
+    std::uint8_t* records_[kContexts] = {};
+    CWorkStation* workStation_ = nullptr;
     std::uint8_t endOfText_ = 0x03;
 };
 

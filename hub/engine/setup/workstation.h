@@ -2,6 +2,7 @@
 // One point of sale the engine serves, with its setup records, current batch and transaction,
 // script work areas and lock, and the context through which scripts address items (item number =
 // context x 256 + index). The host program derives its station class from it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,15 @@ class CWorkStation : public CListItem {
     virtual void NotifyThird() {}
     virtual void NotifyFourth() {}
     virtual bool IsMerchantAccount() { return false; }
+
+    // Item access, each under the station's lock through the packet layer: a 'PacK' build into
+    // the buffer (the bytes written), a 'PpcK' parse of the data (the position after the last
+    // field, null when it had to stop), an item as text (through a 'PckT' table when one is
+    // given), a text stored into an item (nonzero when refused).
+    std::int32_t MakePacket(Byte* buffer, std::size_t capacity, int templateId);
+    const Byte* ParsePacket(const Byte* data, std::size_t length, int templateId);
+    void FormatItem(Byte* out, std::uint16_t item, int table);
+    int StoreItem(const Byte* text, std::uint16_t item, int table);
 
     void PushCurrent();
     // Gives back the station and transaction PushCurrent put aside, unlocks; the now-current

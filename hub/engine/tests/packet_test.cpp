@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "packet/amounts.h"
+#include "setup/batch.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
+#include "transaction/transaction.h"
 
 namespace orlen {
 namespace {
@@ -43,13 +47,17 @@ std::string PStr(const std::uint8_t* slot) {
 
 // A resource as a plug-in file holds it: 44-byte header, then the data.
 Bytes Resource(const char* type, std::int16_t id, const Bytes& data) {
-    Bytes r(44, 0);
-    std::memcpy(r.data(), type, 4);
-    r[4] = static_cast<std::uint8_t>(id);
-    r[5] = static_cast<std::uint8_t>(id >> 8);
-    r[6] = static_cast<std::uint8_t>(data.size());
-    r[7] = static_cast<std::uint8_t>(data.size() >> 8);
-    r.insert(r.end(), data.begin(), data.end());
+    const auto size = static_cast<std::uint16_t>(data.size());
+    Bytes r{Bytes::value_type(type[0]),
+            Bytes::value_type(type[1]),
+            Bytes::value_type(type[2]),
+            Bytes::value_type(type[3]),
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(static_cast<std::uint16_t>(id) >> 8),
+            static_cast<std::uint8_t>(size),
+            static_cast<std::uint8_t>(size >> 8)};
+    r.resize(44 + data.size());
+    std::copy(data.begin(), data.end(), r.begin() + 44);
     return r;
 }
 // A 'PckT' table: count, then code and length-prefixed text, each entry at an even offset.
@@ -255,6 +263,27 @@ TEST_F(PacketTest, ArraysOfTheBatchRecord) {
     EXPECT_EQ(count, -1);  // the status-1 pair is also items 13 and 14
     packet.ItemToText(text, 0x020E, 0);
     EXPECT_EQ(PStr(text), "-2.25");
+}
+
+TEST_F(PacketTest, ItemsResolveThroughAWorkStation) {
+    CWorkStation station;
+    CBatch batch;
+    CTransaction transaction;
+    std::uint8_t services[468] = {};
+    SetPStr(services + 113, "SVC");
+    SetPStr(transaction.record + 57, "4111111111111111");
+    batch.record[26] = 45;
+    SetPStr(station.largeWork + 40, "REG");
+    Bytes tmpl = Cat({Dir(kDirText, 0x0301), Lit(","), Dir(kDirText, 0x0801), Lit(","),
+                      Dir(kDirText, 0x0207), Lit(","), Dir(kDirText, kText), Lit(","),
+                      Dir(kDirText, 0x0101), Lit(","), Dir(kDirText, 0x0803), Dir(kDirEnd, 0)});
+    packet.SetWorkStation(&station);
+    // Records not there and no current transaction: the missing texts.
+    EXPECT_EQ(Build(tmpl), ",,0,REG,,0.00");
+    station.context[kContextServices] = services;
+    station.SetCurrentBatch(&batch);
+    station.SetCurrentTransaction(&transaction, transaction.record);
+    EXPECT_EQ(Build(tmpl), "SVC,4111111111111111,45,REG,,0.00");
 }
 
 TEST(Amounts, ZonedSignedAndChecked) {

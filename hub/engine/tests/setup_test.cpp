@@ -298,3 +298,23 @@ TEST_F(WorkStationTest, ANewBatchRecordTakesTheStationsInitialsAndMerchant) {
 
 }  // namespace
 }  // namespace orlen
+
+namespace orlen {
+namespace {
+
+TEST_F(WorkStationTest, ItemsOfTheStationsRecordsAsTexts) {
+    ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
+    CWorkStation station;
+    station.context[1] = GetMerchantRecord(135);
+    EXPECT_EQ(station.StoreItem(testing::P("Corner Shop"), 0x0101, 0), 0);
+    EXPECT_EQ(testing::S(station.MerchantRecord() + 9), "Corner Shop");
+    Byte text[256];
+    station.FormatItem(text, 0x0101, 0);
+    EXPECT_EQ(testing::S(text), "Corner Shop");
+    EXPECT_FALSE(station.lock.HeldByCaller());
+    Byte packet[16];
+    EXPECT_EQ(station.MakePacket(packet, sizeof packet, 77), 0);  // no such template
+}
+
+}  // namespace
+}  // namespace orlen

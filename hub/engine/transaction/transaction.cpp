@@ -1,14 +1,22 @@
 #include "transaction/transaction.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "agency/agency.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
+#include "base/pstring.h"
 #include "host.h"
 #include "packet/amounts.h"
 #include "packet/items.h"
+#include "packet/packet.h"
+#include "plugins/plugin_tables.h"
+#include "setup/batch.h"
+#include "setup/records.h"
+#include "setup/workstation.h"
 #include "win32/clock.h"
 
 namespace orlen {
@@ -26,6 +34,43 @@ std::int16_t NextSequenceNumber() {
     return s.last;
 }
 
+// Offsets of the records this class reads.
+constexpr std::size_t kSerCategory = 8, kSerType = 10, kSerPresence = 26, kSerOffers = 29,
+                      kSerNotPresent = 105, kSerInitials = 125, kSerInitialsSlot = 4,
+                      kSerDepartment = 431, kSerTaxRate = 460;
+constexpr std::size_t kMerState = 127, kMerZip = 130, kMerZipSlot = 10;
+constexpr std::size_t kPrtLabels = 158, kPrtLabelSlot = 32;
+constexpr std::uint16_t kRemoveLetters = 0x0200;  // agency option
+// Issuer record fields.
+constexpr std::size_t kIssCardType = 2, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
+                      kIssReturn = 21;
+constexpr int kDefaultIssuer = 5;
+
+std::int16_t AgencyWord(const CAgency* agency, std::size_t offset) {
+    return agency ? agency->Word(offset) : 0;
+}
+std::int32_t AgencyNumber(const CAgency* agency) { return agency ? agency->number : 0; }
+bool IsNetworkAgencyNumber(std::int32_t n) { return n == 9000 || n == 9050; }
+
+// The type flags of the services record: Sale, Auth Only, Post, Return, Void.
+bool ServicesOffer(const Byte* services, std::int16_t type) {
+    static const int kOfferByte[] = {-1, 0, 1, 3, 4, 2};
+    if (!services || type < 1 || type > 5) return false;
+    return services[kSerOffers + kOfferByte[type]] != 0;
+}
+
+void CopySlot(Byte* to, std::size_t toSlot, const Byte* from, std::size_t fromSlot) {
+    std::size_t n = std::min<std::size_t>({from[0], fromSlot - 1, toSlot - 1});
+    std::memmove(to + 1, from + 1, n);
+    to[0] = static_cast<Byte>(n);
+}
+
+bool BatchModifiable(const CBatch* batch) {
+    if (!batch) return true;
+    std::int16_t state = Word(batch->record, kBatchState);
+    return state != 3 && state != 4 && batch->closedMark == 0;
+}
+
 }  // namespace
 
 std::int16_t PeekNextSequenceNumber() {
@@ -34,6 +79,11 @@ std::int16_t PeekNextSequenceNumber() {
 }
 
 CTransaction::CTransaction() { Reset(); }
+
+CTransaction::CTransaction(CWorkStation* workStation, CBatch* batch) {
+    Reset();
+    Attach(workStation, batch);
+}
 
 CTransaction::CTransaction(const CTransaction& source, bool exact)
     : CStoredItem(), workStation(source.workStation), batch(source.batch), value(source.value) {
@@ -52,7 +102,35 @@ CTransaction::CTransaction(const CTransaction& source, bool exact)
     }
 }
 
-CTransaction::~CTransaction() { MemFree(ownedBlock); }
+CTransaction::~CTransaction() {
+    MemFree(ownedBlock);
+    if (workStation && workStation->CurrentTransaction() == this)
+        workStation->SetCurrentTransaction(nullptr, nullptr);
+}
+
+CTransaction* CTransaction::Clone() const {
+    auto* copy = new CTransaction(workStation, batch);
+    std::memcpy(copy->record, record, sizeof record);
+    return copy;
+}
+
+void CTransaction::Attach(CWorkStation* station, CBatch* toBatch) {
+    batch = toBatch;
+    workStation = station;
+    if (!owner) owner = station;
+    if (station) {
+        SetField32(txn::kStationNumber, station->stationNumber);
+        if (const Byte* services = station->ServicesRecord()) {
+            SetField16(txn::kCategory, Word(services, kSerCategory));
+            SetField16(txn::kType, DefaultTypeFromServices());
+            record[txn::kPresence] = services[kSerPresence];
+        }
+        if (IsCardNotPresentDefault()) record[txn::kPresence] = 2;
+    }
+    Reset();
+    Byte key[8];
+    if (GetTransactionKey(key)) keyFlag = 1;
+}
 
 void CTransaction::Reset() {
     std::int16_t category = Field16(txn::kCategory), type = Field16(txn::kType);
@@ -65,8 +143,258 @@ void CTransaction::Reset() {
     SetField16(txn::kVersion, 0);
     recordNumber = -1;
     SetFieldU32(txn::kEntryClock, static_cast<std::uint32_t>(win32::clock::elapsed_ms()));
+    if (agency && AgencyWord(agency, kAgencyKind) == 0) SetField16(txn::kType, kTypeAuthOnly);
+    TakeBatchNumbers();
     SetField16(txn::kSequence, NextSequenceNumber());
+    if (workStation) {
+        SetField32(txn::kStationNumber, workStation->stationNumber);
+        if (const Byte* merchant = workStation->MerchantRecord())
+            CopySlot(record + txn::kState, txn::kStateSlot, merchant + kMerState, txn::kStateSlot);
+        if (const Byte* services = workStation->ServicesRecord()) {
+            CopySlot(record + txn::kDepartment, txn::kDepartmentSlot, services + kSerDepartment,
+                     txn::kDepartmentSlot);
+            CopySlot(record + txn::kClerk, txn::kClerkSlot, services + kSerInitials,
+                     kSerInitialsSlot);
+        }
+        if (const Byte* printer = workStation->printerRecord)
+            for (std::size_t n = 0; n < 4; ++n)
+                CopySlot(record + txn::kLineDescription + n * txn::kLineStride,
+                         txn::kLineDescriptionSlot, printer + kPrtLabels + n * kPrtLabelSlot,
+                         kPrtLabelSlot);
+    }
     SetFieldU32(txn::kCreationTime, TimeNow());
+}
+
+void CTransaction::TakeBatchNumbers() {
+    if (!batch || Field16(txn::kType) == kTypeVoid) return;
+    SetField16(txn::kBatchNumber, batch->Number());
+    SetField16(txn::kItemNumber,
+               AgencyWord(agency, kAgencyKind) == 4 ? std::int16_t{0} : batch->NextItemNumber());
+}
+
+std::int16_t CTransaction::AssignItemNumber() {
+    if (AgencyWord(agency, kAgencyKind) == 4 || (record[txn::kFlags] & txn::kFlagItemNumbered))
+        return Field16(txn::kItemNumber);
+    if (Field16(txn::kCategory) == kCategoryDebit || Field16(txn::kType) == kTypeAuthOnly) return 0;
+    std::int16_t item = 0;
+    if (batch) {
+        item = batch->NextItemNumber();
+        batch->SetNextItemNumber(static_cast<std::int16_t>(item + 1));
+    }
+    SetField16(txn::kItemNumber, item);
+    record[txn::kFlags] |= txn::kFlagItemNumbered;
+    return item;
+}
+
+void CTransaction::MakeCurrent() {
+    if (!workStation) return;
+    workStation->SetCurrentTransaction(this, record);
+    if (batch && batch == workStation->CurrentBatch()) batch->currentItem = this;
+    workStation->context[kContextIssuer] = const_cast<Byte*>(issuer);
+    if (agency) workStation->context[kContextComm] = agency->commSettings;
+    SetCurrentWorkStation(workStation);
+    if (auto* calls = reinterpret_cast<CallValues*>(workStation->context[kContextCall])) {
+        std::uint32_t when = FieldU32(txn::kStampValue);
+        if (when == 0) when = FieldU32(txn::kCreationTime);
+        CallDateValues call{calls->callDate, calls->callTime, calls->dateText, calls->timeText,
+                            nullptr};
+        FormatDateTimeFields(when, nullptr, nullptr, &call);
+    }
+}
+
+bool CTransaction::ResolveIssuer() {
+    std::int16_t category = Field16(txn::kCategory);
+    CAgency* primary = PrimaryAgency();
+    int issuerId = kDefaultIssuer;
+    if (category == kCategoryDebit) {
+        agency = primary;
+        issuerId = AgencyWord(primary, kAgencyDebitIssuer);
+    } else if (category == kCategoryMicr || category == kCategoryLicense) {
+        agency = CheckAgency();
+        issuerId = AgencyWord(agency,
+                              category == kCategoryMicr ? kAgencyMicrIssuer : kAgencyLicenseIssuer);
+    } else {
+        Byte account[256];
+        std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot);
+        account[0] = static_cast<Byte>(n);
+        std::memcpy(account + 1, record + txn::kAccount + 1, n);
+        if (const CardRange* range = FindCardRange(account)) {
+            agency = GetAgency(range->agency);
+            issuerId = range->issuer;
+        } else {
+            agency = primary;
+        }
+    }
+    issuer = LoadIssuer(issuerId, &issuerSize);
+    if (!issuer) {
+        issuerSize = 0;
+        return false;
+    }
+    return agency != nullptr;
+}
+
+int CTransaction::GetCardTypeIndex() const {
+    int type = IssuerValue(kIssCardType, 2);
+    return type == 0 ? kCardTypeOther : type;
+}
+
+void CTransaction::RoundAmounts() {
+    if (!IsEditable()) return;
+    for (std::size_t offset : {txn::kTotal, txn::kTip, txn::kTax})
+        SetAmount(offset, RoundToCents(Amount(offset)));
+    double lines = 0;
+    for (std::size_t n = 0; n < 4; ++n) {
+        std::size_t offset = txn::kLineAmount + n * txn::kLineStride;
+        SetAmount(offset, RoundToCents(Amount(offset)));
+        lines += Amount(offset);
+    }
+    if (lines == 0 && Amount(txn::kTotal) != 0)
+        SetAmount(txn::kLineAmount, Amount(txn::kTotal) - Amount(txn::kTax) - Amount(txn::kTip));
+}
+
+bool CTransaction::RecalcTotal() {
+    if (!IsEditable()) return false;
+    double subtotal = 0;
+    for (std::size_t n = 0; n < 4; ++n) subtotal += Amount(txn::kLineAmount + n * txn::kLineStride);
+    SetAmount(txn::kSubtotal, subtotal);
+    if ((record[txn::kFlags] & txn::kFlagApplyTax) && workStation) {
+        double rate = 0;
+        if (const Byte* services = workStation->ServicesRecord())
+            std::memcpy(&rate, services + kSerTaxRate, sizeof rate);
+        SetAmount(txn::kTax, RoundToCents(subtotal * rate));
+    }
+    double total = subtotal + Amount(txn::kTip) + Amount(txn::kTax);
+    bool changed = total != Amount(txn::kTotal);
+    SetAmount(txn::kTotal, total);
+    return changed;
+}
+
+void CTransaction::DefaultType() {
+    if (Field16(txn::kType) == 0) SetField16(txn::kType, kTypeSale);
+}
+
+std::int16_t CTransaction::DefaultTypeFromServices() {
+    Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    if (!services) return kTypeSale;
+    for (;;) {
+        std::int16_t type = Word(services, kSerType);
+        if (type == -1) {
+            SetWord(services, kSerType, kTypeSale);
+            return kTypeSale;
+        }
+        if (type != kTypeSale && type != kTypeAuthOnly && type != kTypeReturn && type != kTypePost)
+            return kTypeSale;
+        if (ServicesOffer(services, type)) return type;
+        std::int16_t next = -1;
+        if (type == kTypeSale) next = kTypeAuthOnly;
+        if (type == kTypeAuthOnly) next = kTypeReturn;
+        if (type == kTypeReturn) next = kTypePost;
+        SetWord(services, kSerType, next);
+    }
+}
+
+bool CTransaction::IsAmexCorporate() const {
+    return GetCardTypeIndex() == kCardTypeAmex &&
+           TextLength(txn::kAccount, txn::kAccountSlot) > 5 && record[txn::kAccount + 4] == '7' &&
+           record[txn::kAccount + 5] == '3';
+}
+
+bool CTransaction::RequiresCustomerCode() const {
+    return IssuerValue(kIssCustomerCode, 1) == 1 || IsAmexCorporate();
+}
+
+bool CTransaction::IsCardNotPresentDefault() const {
+    std::int16_t category = Field16(txn::kCategory), type = Field16(txn::kType);
+    if (category == kCategoryDebit || category == kCategoryMicr || category == kCategoryLicense)
+        return false;
+    const Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    bool mailOrder =
+        (services && services[kSerNotPresent]) || IsNetworkAgencyNumber(AgencyNumber(agency));
+    return ((type == kTypeSale || type == kTypeAuthOnly) && mailOrder) || RequiresCustomerCode();
+}
+
+bool CTransaction::IsEditable() const {
+    if (!BatchModifiable(batch)) return false;
+    if (!IsApproved()) return true;
+    std::int16_t type = Field16(txn::kType);
+    if (Field16(txn::kCategory) == kCategoryDebit) return false;
+    return (type == kTypeReturn && IssuerValue(kIssReturn, 1) == 2) ||
+           (type == kTypePost && IssuerValue(kIssPost, 1) == 2);
+}
+
+bool CTransaction::CompleteEntry() {
+    if (!IsEditable()) return false;
+    if (!agency) ResolveIssuer();
+    if (!agency) return false;
+    SetField16(txn::kAvsMode, 1);
+    DefaultType();
+    if (AgencyWord(agency, kAgencyOptions) & kRemoveLetters)
+        PStrRemoveLetters(record + txn::kStreet);
+    if (record[txn::kStreet] || record[txn::kZip]) SetField16(txn::kAvsMode, 3);
+    if (record[txn::kTrack]) record[txn::kPresence] = 1;
+    RoundAmounts();
+    RecalcTotal();
+    if (record[txn::kExpiry] == 3) {
+        std::memmove(record + txn::kExpiry + 2, record + txn::kExpiry + 1, 3);
+        record[txn::kExpiry + 1] = '0';
+        record[txn::kExpiry] = 4;
+    }
+    bool pin = false;
+    for (std::size_t i = 0; i < txn::kPinBlockSize; ++i) pin = pin || record[txn::kPinBlock + i];
+    if (pin && AgencyWord(PrimaryAgency(), kAgencyDebitIssuer) != 0)
+        SetField16(txn::kCategory, kCategoryDebit);
+    ResolveIssuer();
+    std::int16_t category = Field16(txn::kCategory);
+    if (category == kCategoryMicr || category == kCategoryLicense)
+        SetField16(txn::kType, kTypeAuthOnly);
+    if (category != kCategoryLicense) {
+        Byte* account = record + txn::kAccount;
+        std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot), kept = 0;
+        for (std::size_t i = 1; i <= n; ++i)
+            if (std::isalnum(account[i])) account[1 + kept++] = account[i];
+        account[0] = static_cast<Byte>(kept);
+    }
+    if (workStation) SetField32(txn::kStationNumber, workStation->stationNumber);
+    if (IsNetworkAgencyNumber(AgencyNumber(agency)) && record[txn::kPresence] == 1 &&
+        record[txn::kZip] == 0 && workStation && workStation->MerchantRecord())
+        CopySlot(record + txn::kZip, 6, workStation->MerchantRecord() + kMerZip, kMerZipSlot);
+    std::int16_t type = Field16(txn::kType);
+    if (Field16(txn::kStatus) == kStatusPending &&
+        ((type == kTypeReturn && IssuerValue(kIssReturn, 1) == 2) ||
+         (type == kTypePost && IssuerValue(kIssPost, 1) == 2)))
+        SetField16(txn::kStatus, kStatusApproved);
+    StampDateTime(0);
+    return true;
+}
+
+void CTransaction::StampDateTime(int mode) {
+    std::uint32_t now = TimeNow();
+    Byte date[16], time[16];
+    FormatDateTimeFields(now, date, time, nullptr);
+    if (mode == 0 || mode == 1) {
+        if (IsApproved() && record[txn::kApprovalDate] == 0)
+            SetText(txn::kApprovalDate, txn::kApprovalDateSlot, date);
+        SetText(txn::kStampDate, txn::kStampDateSlot, reinterpret_cast<const char*>(date + 1), 4);
+        SetText(txn::kStampTime, txn::kStampTimeSlot, time);
+        SetFieldU32(txn::kStampValue, now);
+    } else if (mode == 2) {
+        SetText(txn::kSecondDate, txn::kSecondDateSlot, reinterpret_cast<const char*>(date + 1), 4);
+    }
+    if (auto item = static_cast<std::uint16_t>(IssuerValue(kIssTextItem, 2))) {
+        CPacket packet;
+        if (workStation) {
+            packet.Bind(reinterpret_cast<ScriptRegisters*>(workStation->Registers()),
+                        workStation->MerchantRecord(), batch ? batch->record : nullptr,
+                        workStation->ServicesRecord(), workStation->CommRecord(),
+                        reinterpret_cast<CallValues*>(workStation->context[kContextCall]), nullptr,
+                        nullptr);
+        }
+        packet.SetRecord(kContextIssuer, const_cast<Byte*>(issuer));
+        packet.SetRecord(kContextTransaction, record);
+        Byte text[256];
+        packet.ItemToText(text, item, 0);
+        SetText(txn::kIssuerText, txn::kIssuerTextSlot, text);
+    }
 }
 
 int CTransaction::GetTransactionKey(Byte* out) {
