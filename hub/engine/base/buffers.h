@@ -9,6 +9,8 @@
 
 namespace orlen {
 
+class CTransaction;
+
 class CByteBuffer : public CListItem {
   public:
     CByteBuffer() = default;
@@ -46,6 +48,9 @@ CQueue& PrintQueue();
 
 // The queue takes the item (a finished transaction).
 void PostTransactionResponse(CListItem* transaction);
+// A copy of an approved transaction goes to "PrintQ" when its station's printer settings have
+// printing on.
+void QueuePrintCopy(CTransaction* transaction);
 void PostHubQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2,
                       std::uint32_t timeoutTicks);
 
