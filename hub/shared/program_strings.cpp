@@ -23,6 +23,25 @@ const std::map<unsigned, std::string>& Table() {
          "Your network plugin is missing or damaged.\nInsure you have:\n Installed Orlenta "
          "correctly.\n Your network plugin is in the\n same folder with Orlenta.\n Orlenta is "
          "not on the desktop."},
+        // Script errors: "Configuration Error - " and the texts of errors 2 to 8.
+        {750, "Configuration Error - "},
+        {751, "Undefined"},
+        {752, "Can't find Goto Label"},
+        {753, "Too many transmit errors."},
+        {754, "Invalid item number."},
+        {755, "Plug-in error - get a new version of Orlenta"},
+        {756, "Un-supported function."},
+        {757, "File Transfer failed"},
+        // Transaction status names, status 0 to 8.
+        {850, "Pending "},
+        {851, "Approved"},
+        {852, "Declined"},
+        {853, "Call"},
+        {854, "Error"},
+        {855, "Voided"},
+        {856, "Other"},
+        {857, "Hold/Call"},
+        {858, "? "},
     };
     return table;
 }

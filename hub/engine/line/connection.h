@@ -86,6 +86,8 @@ class CConnection : public CListItem {
     int RunScriptResource(std::int16_t scriptId);
     ScriptPtr ExecuteScript(ScriptPtr p);
     ScriptPtr FindLabel(std::uint16_t label);
+    // Exec: runs a sub-script and comes back to the current one; null past 12 levels.
+    ScriptPtr RunExec(std::int16_t scriptId);
     bool IsCancelled();
     void SetDeadline(std::int16_t ticks);
 
@@ -96,6 +98,9 @@ class CConnection : public CListItem {
     CByteBuffer& SendBuffer() { return send_; }
     CByteBuffer& ReceiveBuffer() { return receive_; }
     std::int32_t SendLength() const { return sendLength_; }
+    void SetSendLength(std::int32_t length) { sendLength_ = length; }
+    std::uint32_t SendTime() const { return sendTime_; }
+    void SetSendTime(std::uint32_t ticks) { sendTime_ = ticks; }
     CallValues& Calls() { return calls_; }
     ScriptRegisters& Registers() { return registers_; }
     SerialConfig& LineConfig() { return lineConfig_; }
@@ -112,17 +117,12 @@ class CConnection : public CListItem {
     bool open_ = false;
 
   private:
-    friend struct ScriptCommandsImpl;
-
     // The script being run: its first word and the byte after its end.
     struct ScriptSpan {
         ScriptPtr begin = nullptr;
         ScriptPtr end = nullptr;
     };
     static constexpr int kExecDepth = 12;
-
-    ScriptPtr Dispatch(ScriptPtr p);
-    ScriptPtr RunExec(std::int16_t scriptId);
 
     std::uint32_t deadline_ = 0;
     CByteBuffer send_;
