@@ -41,7 +41,7 @@ class CSerialPort : public CConnection, private SerialLineOwner {
     bool IsMarkedOpen() const override { return open_; }
     void OpenConnection() override { CConnection::Open(); }
     void MarkClosed() override { CConnection::Close(); }
-    void WaitTicks(int ticks) override { CConnection::WaitTicks(ticks, {}); }
+    void LineWait(int ticks) override { CConnection::WaitTicks(ticks, {}); }
     void ReportPortError(std::int32_t status) override;
     void LogReceived(const std::uint8_t* data, int len) override;
     void LogSent(const std::uint8_t* data, int len, bool mask) override;

@@ -189,7 +189,8 @@ PluginResourceTable& PluginResources() { return TheProgram().table; }
 bool LoadNetworkPlugins(const std::string& folder) {
     auto& table = PluginResources();
     const std::string extension = ProgramString(kStrPluginExtension);
-    const std::string dir = win32::map_file_name(folder);
+    // An empty folder is the current one.
+    const std::string dir = folder.empty() ? std::string(".") : win32::map_file_name(folder);
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(dir, error)) {

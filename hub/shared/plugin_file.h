@@ -78,9 +78,9 @@ class PluginResourceTable {
 // The running program's table.
 PluginResourceTable& PluginResources();
 
-// Loads every file of `folder` whose name ends in the plug-in extension (string 142, without
-// regard to case), in name order. False when no "AgcY" resource was loaded, after the stop box of
-// string 711 (no owner, empty caption, OK); the program then ends.
+// Loads every file of `folder` ("" the current folder) whose name ends in the plug-in extension
+// (string 142, without regard to case), in name order. False when no "AgcY" resource was loaded,
+// after the stop box of string 711 (no owner, empty caption, OK); the program then ends.
 bool LoadNetworkPlugins(const std::string& folder);
 // Loads the resources of one file into the program's table.
 void LoadPluginFile(const std::string& path);

@@ -174,7 +174,7 @@ void SerialLine::RaiseControlLine() {
 void SerialLine::DropLine() {
     if (port_ == nullptr) return;
     port_->SetControlLine(0);
-    owner_.WaitTicks(60);
+    owner_.LineWait(60);
     port_->SetControlLine(1);
 }
 

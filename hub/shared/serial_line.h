@@ -40,8 +40,8 @@ class SerialLineOwner {
     // The connection's own open: restamps the call time and sets the open flag.
     virtual void OpenConnection() = 0;
     virtual void MarkClosed() = 0;
-    // The connection's wait (ticks of 1/60 s).
-    virtual void WaitTicks(int ticks) = 0;
+    // The connection's wait (ticks of 1/60 s), while the line is dropped.
+    virtual void LineWait(int ticks) = 0;
     // A port that did not open or take its settings (status negative): the client's alert or
     // the hub's log lines.
     virtual void ReportPortError(std::int32_t status) = 0;

@@ -28,7 +28,7 @@ struct Owner : SerialLineOwner {
         open = false;
         calls.push_back("closed");
     }
-    void WaitTicks(int ticks) override { calls.push_back("wait " + std::to_string(ticks)); }
+    void LineWait(int ticks) override { calls.push_back("wait " + std::to_string(ticks)); }
     void ReportPortError(std::int32_t status) override {
         calls.push_back(status < 0 ? "port error"
                                    : "port error with status " + std::to_string(status));

@@ -23,7 +23,7 @@ struct Owner : orlen::SerialLineOwner {
     bool IsMarkedOpen() const override { return open; }
     void OpenConnection() override { open = true; }
     void MarkClosed() override { open = false; }
-    void WaitTicks(int) override {}
+    void LineWait(int) override {}
     void ReportPortError(std::int32_t status) override {
         std::printf("port error %d\n", static_cast<int>(status));
     }
