@@ -1,6 +1,7 @@
 // Setup record files from outside: the input is "Setup.orl" of a fresh program folder, loaded by
 // LoadSetup beside a small plug-in (agencies 1 and 7, a card range, an issuer); then the first
-// station's records are read and written back, a record is resized and the file is compacted.
+// station's records are read and written back, the WorkStations record is loaded and saved
+// (resized when it held a partial entry) and the file is compacted.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -78,13 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             station->SaveRecords();
         }
         GetCommSettings(7);
-        std::int32_t length = 0;
-        if (const Byte* record = GetWorkStationsRecord(&length)) {
-            std::string copy(reinterpret_cast<const char*>(record), std::size_t(length));
-            copy.push_back('\0');
-            PutWorkStationsRecord(reinterpret_cast<const Byte*>(copy.data()),
-                                  std::int32_t(copy.size()));
-        }
+        LoadWorkStations();
+        SaveWorkStations();
         SaveSetup();
     }
     SetupFile().Close();

@@ -124,6 +124,16 @@ CWorkStation* LocalWorkStation();
 void SetLocalWorkStation(CWorkStation* station);
 CWorkStation* CurrentWorkStation();
 void SetCurrentWorkStation(CWorkStation* station);
+// The WorkStations record ('Opts' 2, 154 bytes a station, in list order). Loading builds a
+// station for every whole entry with its records; saving first gives every station its merchant
+// account's records, keeps the reserved bytes each entry had and tells the host.
+void LoadWorkStations();
+void SyncWorkStationMerchants();
+void SaveWorkStations();
+CWorkStation* FirstMerchantEntry();
+CWorkStation* NextMerchantEntry(CWorkStation* entry);
+CWorkStation* FindMerchantEntry(std::int32_t stationNumber);
+
 // Takes back what the last PushCurrent kept and makes that station current; false when nothing
 // is kept (PopCurrent builds on it).
 bool PopCurrentState(CWorkStation** station, CTransaction** transaction);
