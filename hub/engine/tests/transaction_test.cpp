@@ -13,6 +13,7 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "base_fixture.h"
+#include "host.h"
 #include "packet/packet.h"
 #include "plugin_builder/plugin_builder.h"
 #include "plugins/plugin_tables.h"
@@ -356,6 +357,98 @@ TEST_F(TransactionTest, MakeCurrentPointsTheStationAtIt) {
     EXPECT_EQ(CurrentWorkStation(), &station);
     EXPECT_EQ(S(calls.callDate), "010503");  // its creation time, never stamped
     EXPECT_EQ(S(calls.timeText), "14:07:09");
+}
+
+TEST_F(TransactionTest, WhatMayBeDoneWithIt) {
+    builder::IssuerRecord issuer;
+    issuer.card_type = 1;
+    issuer.return_option = 2;  // returns are taken without authorization
+    issuer.post = 0;
+    Load(issuer);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    struct Case {
+        std::int16_t status, type, category;
+        Byte voidMark;
+        std::int16_t batchState;
+        bool needsAuth, voidable, deletable, typeNeedsAuth, editableOrOpenAuth, canAuthorize;
+    } cases[] = {
+        {0, kTypeSale, 1, 0, 1, true, false, true, true, true, true},
+        {1, kTypeSale, 1, 0, 1, false, true, false, true, false, false},
+        {1, kTypeSale, 1, 1, 1, false, false, false, true, false, false},
+        {1, kTypeSale, 1, 0, 3, false, false, false, true, false, false},
+        {1, kTypeAuthOnly, 1, 0, 1, false, false, false, true, true, false},
+        {1, kTypeReturn, 1, 0, 1, false, true, true, false, true, false},
+        {0, kTypePost, 1, 0, 1, true, false, true, false, true, false},
+        {4, kTypeSale, 3, 0, 1, true, false, false, true, true, true},
+        {8, kTypeSale, 1, 0, 1, false, false, false, true, false, false},
+        {6, kTypeSale, 1, 0, 1, true, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SetWord(batch.record, kBatchState, c.batchState);
+        CTransaction t(&station, &batch);
+        Put(t, 57, 31, "4000000000000002");
+        ASSERT_TRUE(t.ResolveIssuer());
+        t.SetField16(32, c.status);
+        t.SetField16(44, c.type);
+        t.SetField16(48, c.category);
+        t.record[56] = c.voidMark;
+        SCOPED_TRACE(::testing::Message()
+                     << "status " << c.status << " type " << c.type << " category " << c.category
+                     << " void mark " << int(c.voidMark) << " batch " << c.batchState);
+        EXPECT_EQ(t.NeedsAuthorization(), c.needsAuth);
+        EXPECT_EQ(t.IsVoidable(), c.voidable);
+        EXPECT_EQ(t.CanDelete(), c.deletable);
+        EXPECT_EQ(t.TypeNeedsAuthorization(), c.typeNeedsAuth);
+        EXPECT_EQ(t.IsEditableOrOpenAuth(), c.editableOrOpenAuth);
+        EXPECT_EQ(t.CanAuthorize(), c.canAuthorize);
+        EXPECT_EQ(t.IsSettledByAgency(), c.status == 8);
+    }
+    SetWord(batch.record, kBatchState, 1);
+    CTransaction t(&station, &batch);
+    Put(t, 57, 31, "4000000000000002");
+    t.ResolveIssuer();
+    EXPECT_TRUE(t.IsTypeOffered());
+    EXPECT_TRUE(t.IsCardTypeAccepted());
+    EXPECT_TRUE(t.IsDepositCard());
+    services[29] = 0;
+    cards[8 + 36 * 1] = 0;
+    cards[8 + 36 * 1 + 1] = 0;
+    EXPECT_FALSE(t.IsTypeOffered());
+    EXPECT_FALSE(t.IsCardTypeAccepted());
+    EXPECT_FALSE(t.IsDepositCard());
+}
+
+TEST_F(TransactionTest, MaskingWithTheTransactionKey) {
+    struct KeyHost : Host {
+        int GetTransactionPassword(Byte* out) override {
+            std::memcpy(out, "\x04KEY1", 5);
+            return 1;
+        }
+    } host;
+    CTransaction bare;
+    Put(bare, 57, 31, "4111111111111111");
+    bare.MaskAccount();  // no key: nothing
+    EXPECT_EQ(Text(bare, 57, 31), "4111111111111111");
+    SetHost(&host);
+    CTransaction t(&station, &batch);
+    EXPECT_EQ(t.keyFlag, 1);
+    Put(t, 57, 31, "4111111111111111");
+    t.MaskAccount();
+    std::string masked = Text(t, 57, 31);
+    EXPECT_EQ(masked.substr(0, 12), "411111111111");
+    EXPECT_EQ(masked[12], '1' ^ 'K');
+    EXPECT_EQ(masked[15], '1' ^ '1');
+    EXPECT_EQ(t.record[55] & 0x20, 0x20);
+    t.MaskAccount();  // once only
+    EXPECT_EQ(Text(t, 57, 31), masked);
+    t.UnmaskAccount();
+    EXPECT_EQ(Text(t, 57, 31), "4111111111111111");
+    EXPECT_EQ(t.record[55] & 0x20, 0);
+    Put(t, 57, 31, "123");
+    t.MaskAccount();
+    EXPECT_EQ(Text(t, 57, 31), "123");
 }
 
 TEST_F(TransactionTest, RecordsReadBackAreRepaired) {

@@ -43,7 +43,9 @@ constexpr std::size_t kPrtLabels = 158, kPrtLabelSlot = 32;
 constexpr std::uint16_t kRemoveLetters = 0x0200;  // agency option
 // Issuer record fields.
 constexpr std::size_t kIssCardType = 2, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
-                      kIssReturn = 21;
+                      kIssVoid = 20, kIssReturn = 21, kIssDeposit = 22;
+// Card-type settings: one 36-byte entry per card type from 8, accept and deposit bytes first.
+constexpr std::size_t kCardEntries = 8, kCardEntrySize = 36;
 constexpr int kDefaultIssuer = 5;
 
 std::int16_t AgencyWord(const CAgency* agency, std::size_t offset) {
@@ -316,6 +318,86 @@ bool CTransaction::IsCardNotPresentDefault() const {
     bool mailOrder =
         (services && services[kSerNotPresent]) || IsNetworkAgencyNumber(AgencyNumber(agency));
     return ((type == kTypeSale || type == kTypeAuthOnly) && mailOrder) || RequiresCustomerCode();
+}
+
+bool CTransaction::NeedsAuthorization() const {
+    std::int16_t status = Field16(txn::kStatus);
+    return status == kStatusPending || status == kStatusError || status == kStatusDeleted;
+}
+
+bool CTransaction::IsSettledByAgency() const { return Field16(txn::kStatus) == kStatusSettled; }
+
+namespace {
+
+bool BatchSettled(const CBatch* batch) { return batch && Word(batch->record, kBatchState) == 3; }
+
+}  // namespace
+
+bool CTransaction::IsEditableOrOpenAuth() const {
+    return BatchModifiable(batch) && Field16(txn::kStatus) != kStatusSettled &&
+           record[txn::kVoidMark] == 0 && (Field16(txn::kType) == kTypeAuthOnly || IsEditable());
+}
+
+bool CTransaction::IsVoidable() const {
+    return IssuerValue(kIssVoid, 1) != 0 && !BatchSettled(batch) && record[txn::kVoidMark] == 0 &&
+           Field16(txn::kStatus) == kStatusApproved && Field16(txn::kType) != kTypeAuthOnly;
+}
+
+bool CTransaction::TypeNeedsAuthorization() const {
+    std::int16_t type = Field16(txn::kType);
+    return !(type == kTypeReturn && IssuerValue(kIssReturn, 1) != 1) &&
+           !(type == kTypePost && IssuerValue(kIssPost, 1) != 1);
+}
+
+bool CTransaction::CanAuthorize() const {
+    return TypeNeedsAuthorization() && IsEditable() && !BatchSettled(batch);
+}
+
+bool CTransaction::CanDelete() const {
+    if (Field16(txn::kStatus) == kStatusDeleted || BatchSettled(batch) ||
+        Field16(txn::kCategory) == kCategoryDebit)
+        return false;
+    std::int16_t type = Field16(txn::kType);
+    bool takenWithout = (type == kTypeReturn && IssuerValue(kIssReturn, 1) == 2) ||
+                        (type == kTypePost && IssuerValue(kIssPost, 1) == 2);
+    return takenWithout || (record[txn::kVoidMark] == 0 && !IsApproved());
+}
+
+bool CTransaction::IsTypeOffered() const {
+    return ServicesOffer(workStation ? workStation->ServicesRecord() : nullptr,
+                         Field16(txn::kType));
+}
+
+bool CTransaction::IsCardTypeAccepted() const {
+    const Byte* cards = workStation ? workStation->cardRecord : nullptr;
+    return cards && cards[kCardEntries + kCardEntrySize * GetCardTypeIndex()] != 0;
+}
+
+bool CTransaction::IsDepositCard() const {
+    std::int16_t category = Field16(txn::kCategory);
+    const Byte* cards = workStation ? workStation->cardRecord : nullptr;
+    return category != kCategoryMicr && category != kCategoryLicense &&
+           IssuerValue(kIssDeposit, 1) != 0 && cards &&
+           cards[kCardEntries + kCardEntrySize * GetCardTypeIndex() + 1] != 0;
+}
+
+void CTransaction::MaskAccount() {
+    Byte key[8];
+    if ((record[txn::kFlags] & txn::kFlagMasked) || record[txn::kAccount] < 4 ||
+        !GetTransactionKey(key))
+        return;
+    XorBytes(record + txn::kAccount + 1 + TextLength(txn::kAccount, txn::kAccountSlot) - 4, key + 1,
+             4);
+    record[txn::kFlags] |= txn::kFlagMasked;
+}
+
+void CTransaction::UnmaskAccount() {
+    Byte key[8];
+    if (!(record[txn::kFlags] & txn::kFlagMasked) || !GetTransactionKey(key)) return;
+    if (TextLength(txn::kAccount, txn::kAccountSlot) >= 4)
+        XorBytes(record + txn::kAccount + 1 + TextLength(txn::kAccount, txn::kAccountSlot) - 4,
+                 key + 1, 4);
+    record[txn::kFlags] &= static_cast<Byte>(~txn::kFlagMasked);
 }
 
 bool CTransaction::IsEditable() const {

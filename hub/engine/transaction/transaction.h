@@ -80,8 +80,24 @@ class CTransaction : public CStoredItem {
     bool IsAmexCorporate() const;
     void StampDateTime(int mode);
 
+    // What may be done with the transaction.
+    bool NeedsAuthorization() const;
     bool IsApproved() const;
+    bool IsSettledByAgency() const;
     bool IsEditable() const;
+    bool IsEditableOrOpenAuth() const;
+    bool IsVoidable() const;
+    bool CanAuthorize() const;
+    bool TypeNeedsAuthorization() const;
+    bool CanDelete() const;
+    bool IsTypeOffered() const;
+    bool IsCardTypeAccepted() const;
+    bool IsDepositCard() const;
+
+    // The last four characters of the account XORed with the transaction key's first four (flag
+    // bit 5 tells which form the record holds); nothing without a key or a 4-character account.
+    void MaskAccount();
+    void UnmaskAccount();
     // Empties texts longer than their slot, zeroes amounts that are not numbers or too big and
     // codes out of range; true when something was repaired.
     bool CheckRecordFields();
