@@ -11,6 +11,7 @@
 #include "plugin_builder/plugin_builder.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
+#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
@@ -338,6 +339,81 @@ TEST_F(PluginTest, CardSettingsFollowTheLoadedIssuers) {
     card = GetCardSettings(210);
     EXPECT_EQ(card[8 + 36 * 4], 0);
     EXPECT_EQ(card[9 + 36 * 4], 1);
+}
+
+}  // namespace
+}  // namespace orlen
+
+namespace orlen {
+namespace {
+
+class BatchTest : public PluginTest {};
+
+TEST_F(BatchTest, SavedTransactionsAreNumberedAndKeptAsCopies) {
+    CWorkStation station;
+    CBatch batch(&station, nullptr);
+    static int calls;
+    calls = 0;
+    batch.transactionCallback = [](CStoredItem*, std::uint32_t) { ++calls; };
+    CTransaction first(&station, &batch), second(&station, &batch);
+    first.SetField16(txn::kType, kTypeSale);
+    second.SetField16(txn::kType, kTypeSale);
+    ASSERT_TRUE(batch.SaveTransaction(&first));
+    ASSERT_TRUE(batch.SaveTransaction(&second));
+    EXPECT_EQ(first.Field16(txn::kItemNumber), 1);
+    EXPECT_EQ(second.Field16(txn::kItemNumber), 2);
+    EXPECT_EQ(batch.NextItemNumber(), 3);
+    EXPECT_EQ(batch.transactions.Count(), 2);
+    EXPECT_EQ(batch.ItemCount(), 2);
+    EXPECT_EQ(second.recordNumber, 748);
+    ASSERT_NE(first.displayCopy, nullptr);
+    EXPECT_NE(first.displayCopy, &first);
+
+    first.SetField16(txn::kStatus, kStatusApproved);
+    ASSERT_TRUE(batch.SaveTransaction(&first));  // stored: its copy takes the new record
+    EXPECT_EQ(batch.transactions.Count(), 2);
+    EXPECT_EQ(first.displayCopy->Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(BatchTest, OnlyApprovedTransactionsWithPrintingOnAreQueuedForPrint) {
+    CWorkStation station;
+    Byte printer[kPrinterSettingsSize] = {};
+    station.printerRecord = printer;
+    CTransaction transaction(&station, nullptr);
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    QueuePrintCopy(&transaction);
+    EXPECT_EQ(PrintQueue().Count(), 0);
+    printer[452] = 1;
+    transaction.SetField16(txn::kStatus, kStatusDeclined);
+    QueuePrintCopy(&transaction);
+    EXPECT_EQ(PrintQueue().Count(), 0);
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    QueuePrintCopy(&transaction);
+    ASSERT_EQ(PrintQueue().Count(), 1);
+    EXPECT_NE(PrintQueue().First(), &transaction);
+    PrintQueue().Clear();  // the copy names this test's station
+}
+
+TEST_F(BatchTest, TransactionsCountAtTheirCardTypesAgencies) {
+    b::AgencyEntry north;
+    b::PluginFile file;
+    file.Add("AgcY", 7, "North", north.bytes());
+    Load(file);
+    E().primaryAgencyNumber = 7;
+    ReloadAgencies();
+    CTransaction transaction;
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    transaction.SetField16(txn::kType, kTypeSale);
+    CountTransaction(&transaction, 1);
+    EXPECT_EQ(PrimaryAgency()->pending[kStatusApproved], 1);
+    EXPECT_EQ(PrimaryAgency()->settleCount, 1);
+    transaction.SetField16(txn::kType, kTypeAuthOnly);
+    CountTransaction(&transaction, 1);
+    EXPECT_EQ(PrimaryAgency()->pending[kStatusApproved], 2);
+    EXPECT_EQ(PrimaryAgency()->settleCount, 1);
+    ClearSettleCounts();
+    EXPECT_EQ(PrimaryAgency()->settleCount, 0);
 }
 
 }  // namespace
