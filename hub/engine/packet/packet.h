@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/queue.h"
 #include "packet/call_values.h"
 #include "packet/items.h"
 
@@ -27,7 +28,7 @@ enum : std::uint8_t {
     kDirText = 255,
 };
 
-class CPacket {
+class CPacket : public CListItem {
   public:
     CPacket() = default;
 

@@ -185,6 +185,19 @@ TEST_F(TransactionTest, ItemNumbersAreTakenOnce) {
     EXPECT_EQ(next.Field16(26), 45);  // a void keeps its numbers
 }
 
+TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
+    CTransaction t(&station, &batch);
+    t.userData = 7;
+    t.changeCallback = [](CStoredItem* item, std::uint32_t data) {
+        static_cast<CTransaction*>(item)->value += data;
+    };
+    t.Save();
+    EXPECT_EQ(t.value, 7u);
+    EXPECT_EQ(batch.transactions.Count(), 1);
+    EXPECT_NE(t.recordNumber, -1);
+    EXPECT_EQ(t.Field16(28), 1);  // the batch gave it its item number
+}
+
 TEST_F(TransactionTest, IssuerAndAgencyComeFromTheCardRanges) {
     struct Case {
         const char* account;

@@ -114,6 +114,11 @@ CTransaction* CTransaction::Clone() const {
     return copy;
 }
 
+void CTransaction::Save() {
+    if (batch) batch->SaveTransaction(this);
+    if (changeCallback) changeCallback(this, userData);
+}
+
 void CTransaction::Attach(CWorkStation* station, CBatch* toBatch) {
     batch = toBatch;
     workStation = station;

@@ -57,6 +57,8 @@ class CTransaction : public CStoredItem {
     // A new transaction on the same workstation and batch with the same record.
     CTransaction* Clone() const;
 
+    // Stores the record through the batch, then tells the change callback.
+    virtual void Save();
     // Fills an 8-byte buffer with the host's transaction key; nonzero when there is one.
     virtual int GetTransactionKey(Byte* out);
 
