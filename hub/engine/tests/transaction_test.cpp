@@ -359,6 +359,61 @@ TEST_F(TransactionTest, MakeCurrentPointsTheStationAtIt) {
     EXPECT_EQ(S(calls.timeText), "14:07:09");
 }
 
+TEST_F(TransactionTest, ValidationNamesTheFirstCheckThatFails) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.check_rule = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    visa.expiry_flags = 1;
+    Load(visa);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    services[32] = 0;  // returns are not offered
+    struct Case {
+        const char* account;
+        const char* expiry;
+        const char* zip;
+        double total;
+        std::int16_t type;
+        int error;
+        const char* expiryAfter;
+    } cases[] = {
+        {"4000000000000002", "1219", "", 10, kTypeSale, 0, "1219"},
+        {"4000000000000002", "9912", "", 10, kTypeSale, 0, "1299"},  // YYMM turned round
+        {"4000000000000002", "0521", "", 10, kTypeSale, 6, "0521"},  // the years run 94 to 20
+        {"4000000000000002", "1227", "", 10, kTypeSale, 6, "1227"},
+        {"4000000000000002", "1111", "", 10, kTypeSale, 0, "1111"},
+        {"4000000000000002", "1327", "", 10, kTypeSale, 6, "1327"},
+        {"400000000000000", "1219", "", 10, kTypeSale, 3, "1219"},  // Visa: 13 or 16
+        {"4000000000000003", "1219", "", 10, kTypeSale, 5, "1219"},
+        {"", "1219", "", 10, kTypeSale, 2, "1219"},
+        {"4000000000000002", "1219", "941071", 10, kTypeSale, 0, "1219"},
+        {"4000000000000002", "1219", "9410712", 10, kTypeSale, 21, "1219"},
+        {"4000000000000002", "1219", "", 0, kTypeSale, 7, "1219"},
+        {"4000000000000002", "", "", 0, kTypeAuthOnly, 6, ""},
+        {"4000000000000002", "1219", "", 10, kTypePost, 10, "1219"},
+        {"4000000000000002", "1219", "", 10, kTypeReturn, 16, "1219"},
+    };
+    for (const Case& c : cases) {
+        CTransaction t(&station, &batch);
+        Put(t, 57, 31, c.account);
+        Put(t, 88, 7, c.expiry);
+        Put(t, 377, 10, c.zip);
+        t.SetAmount(96, c.total);
+        t.SetField16(44, c.type);
+        t.record[217] = 1;
+        EXPECT_EQ(t.Validate(), c.error) << c.account << " " << c.expiry << " " << c.zip;
+        EXPECT_EQ(Text(t, 88, 7), c.expiryAfter);
+    }
+    CTransaction bad(&station, &batch);
+    Put(bad, 57, 31, "4000000000000003");
+    EXPECT_EQ(bad.ValidateAndMark(), 5);
+    EXPECT_EQ(bad.Field16(32), kStatusError);
+    EXPECT_EQ(bad.record[251 + 1], '!');
+}
+
 TEST_F(TransactionTest, WhatMayBeDoneWithIt) {
     builder::IssuerRecord issuer;
     issuer.card_type = 1;

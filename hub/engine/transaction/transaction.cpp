@@ -40,9 +40,33 @@ constexpr std::size_t kSerCategory = 8, kSerType = 10, kSerPresence = 26, kSerOf
                       kSerDepartment = 431, kSerTaxRate = 460;
 constexpr std::size_t kMerState = 127, kMerZip = 130, kMerZipSlot = 10;
 constexpr std::size_t kPrtLabels = 158, kPrtLabelSlot = 32;
-constexpr std::uint16_t kRemoveLetters = 0x0200;  // agency option
+// Agency options.
+constexpr std::uint16_t kRefuseUnknownCards = 0x0004, kNotPresentNeedsData = 0x0080,
+                        kRemoveLetters = 0x0200;
+// Validation errors (entries of string list 402).
+enum : int {
+    kErrAccountMissing = 2,
+    kErrAccountShort = 3,
+    kErrAccountLong = 4,
+    kErrCheckDigit = 5,
+    kErrExpiry = 6,
+    kErrAmountMissing = 7,
+    kErrAuthCodeMissing = 10,
+    kErrUnsupportedCard = 13,
+    kErrState = 14,
+    kErrCardNotHonored = 15,
+    kErrTypeNotAllowed = 16,
+    kErrNotSwiped = 17,
+    kErrInvoiceMissing = 19,
+    kErrDescriptionMissing = 20,
+    kErrZipLength = 21,
+    kErrAmexZip = 22,
+    kErrAvsMissing = 23,
+    kErrCustomerCode = 24,
+};
 // Issuer record fields.
-constexpr std::size_t kIssCardType = 2, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
+constexpr std::size_t kIssCardType = 2, kIssCheckRule = 4, kIssMinLength = 6, kIssMaxLength = 8,
+                      kIssExpiryFlags = 13, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
                       kIssVoid = 20, kIssReturn = 21, kIssDeposit = 22;
 // Card-type settings: one 36-byte entry per card type from 8, accept and deposit bytes first.
 constexpr std::size_t kCardEntries = 8, kCardEntrySize = 36;
@@ -318,6 +342,109 @@ bool CTransaction::IsCardNotPresentDefault() const {
     bool mailOrder =
         (services && services[kSerNotPresent]) || IsNetworkAgencyNumber(AgencyNumber(agency));
     return ((type == kTypeSale || type == kTypeAuthOnly) && mailOrder) || RequiresCustomerCode();
+}
+
+int CTransaction::CheckAccount(const Byte* account) const {
+    int length = account[0];
+    if (GetCardTypeIndex() == kCardTypeOther &&
+        (AgencyWord(agency, kAgencyOptions) & kRefuseUnknownCards))
+        return kErrUnsupportedCard;
+    if (length == 0) return kErrAccountMissing;
+    int min = IssuerValue(kIssMinLength, 2), max = IssuerValue(kIssMaxLength, 2);
+    if (length < min) return kErrAccountShort;
+    if (length > max) return kErrAccountLong;
+    if (GetCardTypeIndex() == 1 && length != min && length != max) return kErrAccountShort;
+    if (IssuerValue(kIssCheckRule, 2) == 1 &&
+        !LuhnCheck(reinterpret_cast<const char*>(account + 1), length))
+        return kErrCheckDigit;
+    return 0;
+}
+
+int CTransaction::CheckExpiry(Byte* date) const {
+    if (!(IssuerValue(kIssExpiryFlags, 1) & 0x01)) return 0;
+    if (date[0] == 0) return kErrExpiry;
+    char* d = reinterpret_cast<char*>(date + 1);
+    auto between = [](const char* two, const char* low, const char* high) {
+        return std::memcmp(two, low, 2) >= 0 && std::memcmp(two, high, 2) <= 0;
+    };
+    if (date[0] == 4) {
+        if (std::memcmp(d, "1111", 4) == 0) return 0;
+        if (std::memcmp(d, "90", 2) >= 0) {
+            char yymm[4];
+            std::memcpy(yymm, d, 4);
+            std::memcpy(d, yymm + 2, 2);
+            std::memcpy(d + 2, yymm, 2);
+        }
+        for (int i = 0; i < 4; ++i)
+            if (d[i] < '0' || d[i] > '9') return kErrExpiry;
+        if (!between(d, "01", "12")) return kErrExpiry;
+        if (!between(d + 2, "94", "99") && !between(d + 2, "00", "20")) return kErrExpiry;
+        return 0;
+    }
+    if (date[0] < 4 || !between(d, "01", "12") || !between(d + 2, "01", "31")) return kErrExpiry;
+    return 0;
+}
+
+int CTransaction::Validate() {
+    ResolveIssuer();
+    std::int16_t type = Field16(txn::kType), category = Field16(txn::kCategory);
+    bool issuerAllows = (type != kTypeReturn || IssuerValue(kIssReturn, 1) != 0) &&
+                        (type != kTypeVoid || IssuerValue(kIssVoid, 1) != 0) &&
+                        (type != kTypePost || IssuerValue(kIssPost, 1) != 0);
+    if (!IsTypeOffered() || !issuerAllows) return kErrTypeNotAllowed;
+    Byte account[txn::kAccountSlot];
+    account[0] = static_cast<Byte>(TextLength(txn::kAccount, txn::kAccountSlot));
+    std::memcpy(account + 1, record + txn::kAccount + 1, account[0]);
+    if (int error = CheckAccount(account)) return error;
+    if (type == kTypePost && record[txn::kApprovalCode] == 0) return kErrAuthCodeMissing;
+    if ((type == kTypeSale || type == kTypeAuthOnly) && category != kCategoryMicr) {
+        if (int error = CheckExpiry(record + txn::kExpiry)) return error;
+        if (category == kCategoryLicense && record[txn::kExpiry] != 6) return kErrExpiry;
+    }
+    if (type != kTypeAuthOnly && Amount(txn::kTotal) == 0) return kErrAmountMissing;
+    std::size_t zip = TextLength(txn::kZip, txn::kZipSlot);
+    if (zip != 0 && zip != 5 && zip != 6 && zip != 9) return kErrZipLength;
+    if (category == kCategoryLicense && record[txn::kState] != 2) return kErrState;
+    if (!IsCardTypeAccepted()) return kErrCardNotHonored;
+    std::int16_t options = AgencyWord(agency, kAgencyOptions);
+    if (record[txn::kPresence] == 2 && (options & kNotPresentNeedsData) &&
+        (type == kTypeSale || type == kTypeAuthOnly || type == kTypePost)) {
+        if (record[txn::kInvoice] == 0) return kErrInvoiceMissing;
+        if (options & kRemoveLetters) PStrRemoveLetters(record + txn::kStreet);
+        if (type == kTypeSale && record[txn::kZip] == 0 && record[txn::kStreet] == 0)
+            return kErrAvsMissing;
+    }
+    if (IsNetworkAgencyNumber(AgencyNumber(agency)) && GetCardTypeIndex() == kCardTypeAmex) {
+        if (record[txn::kInvoice] == 0) return kErrInvoiceMissing;
+        if (record[txn::kZip] == 0 && record[txn::kPresence] == 2) return kErrAmexZip;
+        if (IsAmexCorporate())
+            for (std::size_t n = 0; n < 4; ++n)
+                if (Amount(txn::kLineAmount + n * txn::kLineStride) != 0 &&
+                    record[txn::kLineDescription + n * txn::kLineStride] == 0)
+                    return kErrDescriptionMissing;
+    }
+    if (RequiresCustomerCode() && (type == kTypeSale || type == kTypePost) &&
+        record[txn::kCustomerCode] == 0)
+        return kErrCustomerCode;
+    if (category == kCategoryDebit) {
+        if (Field16(txn::kEntryMode) != 1) return kErrNotSwiped;
+        if (type != kTypeSale && type != kTypeReturn && type != kTypeVoid)
+            return kErrTypeNotAllowed;
+    }
+    return 0;
+}
+
+int CTransaction::ValidateAndMark() {
+    int error = Validate();
+    if (error == 0) return 0;
+    Byte message[256], response[256];
+    LoadIndexedString(message, 402, error);
+    response[0] = static_cast<Byte>(1 + std::min<int>(message[0], 28));
+    response[1] = '!';
+    std::memcpy(response + 2, message + 1, response[0] - 1u);
+    SetText(txn::kResponse, txn::kResponseSlot, response);
+    SetField16(txn::kStatus, kStatusError);
+    return error;
 }
 
 bool CTransaction::NeedsAuthorization() const {

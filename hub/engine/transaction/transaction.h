@@ -80,6 +80,15 @@ class CTransaction : public CStoredItem {
     bool IsAmexCorporate() const;
     void StampDateTime(int mode);
 
+    // 0, or the number of the check that failed: its message is entry n of string list 402.
+    int Validate();
+    // The account's number checks against the issuer (length-prefixed account).
+    int CheckAccount(const Byte* account) const;
+    // The expiration date against the issuer's expiry flag; a YYMM date becomes MMYY in place.
+    int CheckExpiry(Byte* date) const;
+    // Validate; on an error the response text is "!" and the message, the status Error.
+    int ValidateAndMark();
+
     // What may be done with the transaction.
     bool NeedsAuthorization() const;
     bool IsApproved() const;
