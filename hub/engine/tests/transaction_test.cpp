@@ -86,7 +86,12 @@ class TransactionTest : public EngineTest {
             .Add("Rang", 8, "", builder::RangeList({{8, 11, "411111", "411199"}}))
             .Add("Issu", 5, "Other", fallback.bytes())
             .Add("Issu", 10, "Visa", visa.bytes())
-            .Add("Issu", 11, "Visa South", issuer11.bytes());
+            .Add("Issu", 11, "Visa South", issuer11.bytes())
+            .Add("GblB", 1000, "Tracks",
+                 std::string("%?^\0I\1\0 \0\0^\0\0\0\0\0"
+                             ";?=\0"
+                             "1\2\0 \0\0=\0\0\0\0\0",
+                             32));
         PluginResources().LoadBytes(file.bytes());
         E().primaryAgencyNumber = 7;
         ASSERT_TRUE(LoadNetworkPlugin());
@@ -412,6 +417,100 @@ TEST_F(TransactionTest, ValidationNamesTheFirstCheckThatFails) {
     EXPECT_EQ(bad.ValidateAndMark(), 5);
     EXPECT_EQ(bad.Field16(32), kStatusError);
     EXPECT_EQ(bad.record[251 + 1], '!');
+}
+
+TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.check_rule = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    visa.expiry_flags = 1;
+    visa.option_bits = 0x02;  // blanks of a track-1 account go from the stored track
+    Load(visa);
+    struct Case {
+        const char* track;
+        std::int16_t entryMode;
+        std::int16_t modeAfter;
+        const char* account;
+        const char* expiry;
+        bool problem;
+        Byte reader;
+        const char* stored;
+    } cases[] = {
+        {";4000000000000002=1912101?", 1, 1, "4000000000000002", "1219", false, 2,
+         ";4000000000000002=1912101?"},
+        {"%B4000 0000 0000 0002^DOE/JOHN^1912101?", 2, 2, "4000000000000002", "1219", false, 1,
+         "%B4000000000000002^DOE/JOHN^1912101?"},
+        {";4000000000000003=1912?", 1, 1, "4000000000000003", "1219", true, 2,
+         ";4000000000000003=1912?"},
+        {";4000000000000002=2712?", 1, 1, "4000000000000002", "1227", true, 2,
+         ";4000000000000002=2712?"},
+    };
+    for (const Case& c : cases) {
+        services[28] = 0;
+        CTransaction t(&station, &batch);
+        Put(t, 112, 80, c.track);
+        t.SetField16(52, c.entryMode);
+        EXPECT_EQ(t.ParseTrackData(t.StoredTrackFormat()), c.problem) << c.track;
+        EXPECT_EQ(t.Field16(52), c.modeAfter) << c.track;
+        EXPECT_EQ(Text(t, 57, 31), c.account) << c.track;
+        EXPECT_EQ(Text(t, 88, 7), c.expiry) << c.track;
+        EXPECT_EQ(station.ServicesRecord()[28], c.reader) << c.track;
+        EXPECT_EQ(Text(t, 112, 80), c.stored) << c.track;
+    }
+    // Without a fitting plug-in format: the built-in track-1 format for a 'B' first.
+    CTransaction keyed(&station, &batch);
+    Put(keyed, 112, 80, "B4000000000000002^DOE/JOHN^1912");
+    EXPECT_EQ(keyed.StoredTrackFormat()[0], '%');
+    EXPECT_FALSE(keyed.ParseTrackData(keyed.StoredTrackFormat()));
+    EXPECT_EQ(keyed.Field16(52), 2);
+    EXPECT_EQ(Text(keyed, 88, 7), "1219");
+
+    station.ServicesRecord()[28] = 1;
+    keyed.ResetEntryMode();
+    EXPECT_EQ(keyed.record[112], 0);
+    EXPECT_EQ(keyed.Field16(52), 4);
+    station.ServicesRecord()[28] = 2;
+    keyed.ResetEntryMode();
+    EXPECT_EQ(keyed.Field16(52), 3);
+}
+
+TEST_F(TransactionTest, NormalizeDefaultsAndCountsProblems) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    Load(visa);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    CTransaction t(&station, &batch);
+    Put(t, 57, 31, "4000-0000-0000-0002");
+    t.SetField16(48, 0);
+    t.SetField16(44, 0);
+    t.SetAmount(96, -20.00);
+    t.SetAmount(508, -1.00);
+    t.SetAmount(524, -19.00);
+    EXPECT_EQ(t.Normalize(), 0);
+    EXPECT_EQ(t.Field16(44), kTypeReturn);
+    EXPECT_EQ(t.Field16(48), 1);
+    EXPECT_DOUBLE_EQ(t.Amount(96), 20.00);
+    EXPECT_DOUBLE_EQ(t.Amount(508), 1.00);
+    EXPECT_DOUBLE_EQ(t.Amount(524), 19.00);
+    EXPECT_EQ(Text(t, 57, 31), "4000000000000002");
+
+    // An auth-only agency (no settlement script) makes new types Auth Only; an empty account
+    // fails validation and counts once more; a bad track sets bit 16.
+    CTransaction empty(&station, &batch);
+    empty.SetField16(44, 0);
+    EXPECT_EQ(empty.Normalize(), 2);
+    EXPECT_EQ(empty.Field16(44), kTypeAuthOnly);
+    EXPECT_EQ(empty.Field16(32), kStatusError);
+    CTransaction track(&station, &batch);
+    Put(track, 112, 80, ";=?");
+    track.SetField16(52, 1);
+    EXPECT_EQ(track.Normalize(), 0x10000 | 2);
 }
 
 TEST_F(TransactionTest, WhatMayBeDoneWithIt) {

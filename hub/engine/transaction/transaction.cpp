@@ -17,6 +17,7 @@
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
+#include "shared/plugin_file.h"
 #include "win32/clock.h"
 
 namespace orlen {
@@ -70,7 +71,37 @@ constexpr std::size_t kIssCardType = 2, kIssCheckRule = 4, kIssMinLength = 6, kI
                       kIssVoid = 20, kIssReturn = 21, kIssDeposit = 22;
 // Card-type settings: one 36-byte entry per card type from 8, accept and deposit bytes first.
 constexpr std::size_t kCardEntries = 8, kCardEntrySize = 36;
+constexpr std::size_t kIssDefaultCategory = 16, kIssOptionBits = 23;
 constexpr int kDefaultIssuer = 5;
+constexpr std::size_t kSerReader = 28;
+constexpr std::size_t kAgcSettleScript = 10;
+
+// Track formats: 16 bytes each; the plug-ins' list is 'GblB' 1000.
+enum : std::size_t {
+    kFmtStart = 0,
+    kFmtEnd = 1,
+    kFmtSeparator = 2,
+    kFmtTrack = 5,
+    kFmtStartAs = 8,
+    kFmtEndAs = 9,
+    kFmtSeparatorAs = 10,
+    kTrackFormatSize = 16,
+};
+constexpr Byte kBuiltInTrack2[kTrackFormatSize] = {0x0B, 0x0F, '=', 0, '1', 2, 0, ' ', 0, 0, '='};
+constexpr Byte kBuiltInTrack1[kTrackFormatSize] = {'%', '?', '^', 0, 'I', 1, 0, ' ', 0, 0, '^'};
+
+template <class Pick>
+const Byte* FindFormat(Pick pick) {
+    int size = 0;
+    const Byte* list = GetPluginResource("GblB", 1000, &size);
+    if (!list) return nullptr;
+    for (int at = 0; at + static_cast<int>(kTrackFormatSize) <= size;
+         at += static_cast<int>(kTrackFormatSize))
+        if (pick(list + at)) return list + at;
+    return nullptr;
+}
+
+bool IsDigit(Byte c) { return c >= '0' && c <= '9'; }
 
 std::int16_t AgencyWord(const CAgency* agency, std::size_t offset) {
     return agency ? agency->Word(offset) : 0;
@@ -98,6 +129,10 @@ bool BatchModifiable(const CBatch* batch) {
 }
 
 }  // namespace
+
+const Byte* FindTrackFormat(Byte code) {
+    return FindFormat([code](const Byte* f) { return f[kFmtStart] == code; });
+}
 
 std::int16_t PeekNextSequenceNumber() {
     std::int16_t last = E().Module<SequenceState>().last;
@@ -447,6 +482,135 @@ int CTransaction::ValidateAndMark() {
     return error;
 }
 
+void CTransaction::KeepAccountAlphanumeric() {
+    Byte* account = record + txn::kAccount;
+    std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot), kept = 0;
+    for (std::size_t i = 1; i <= n; ++i)
+        if (std::isalnum(account[i])) account[1 + kept++] = account[i];
+    account[0] = static_cast<Byte>(kept);
+}
+
+const Byte* CTransaction::StoredTrackFormat() const {
+    std::size_t n = TextLength(txn::kTrack, txn::kTrackSlot);
+    const Byte* data = record + txn::kTrack + 1;
+    const Byte* format = nullptr;
+    if (n > 0 && Field16(txn::kEntryMode) == 2) {
+        format = n > 1 && data[1] == 'B'
+                     ? FindTrackFormat(data[0])
+                     : FindFormat([](const Byte* f) { return f[kFmtTrack] == 1; });
+    } else if (n > 0 && Field16(txn::kEntryMode) == 1) {
+        format = IsDigit(data[0]) ? FindFormat([](const Byte* f) { return f[kFmtTrack] == 2; })
+                                  : FindTrackFormat(data[0]);
+    }
+    if (format) return format;
+    return n >= 40 || (n > 0 && data[0] == 'B') ? kBuiltInTrack1 : kBuiltInTrack2;
+}
+
+bool CTransaction::ParseTrackData(const Byte* format) {
+    const std::size_t n = TextLength(txn::kTrack, txn::kTrackSlot);
+    const Byte* data = record + txn::kTrack + 1;
+    const bool track1 = format[kFmtTrack] == 1, digitsOnly = format[kFmtTrack] == 2;
+    const Byte separator = format[kFmtSeparatorAs];
+    Byte clean[txn::kTrackSlot];
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Byte ch = data[i];
+        if (ch == format[kFmtEnd]) {
+            if (format[kFmtEndAs]) clean[c++] = format[kFmtEndAs];
+            break;
+        }
+        if (ch == format[kFmtStart]) {
+            if (format[kFmtStartAs]) clean[c++] = format[kFmtStartAs];
+        } else if (ch == format[kFmtSeparator] || ch == '\r' || (digitsOnly && !IsDigit(ch))) {
+            clean[c++] = separator;
+        } else {
+            clean[c++] = ch;
+        }
+    }
+    std::size_t p = 0;
+    if (c > 0 && clean[0] == 'B') {
+        SetField16(txn::kEntryMode, 2);
+        p = 1;
+    } else {
+        SetField16(txn::kEntryMode, track1 ? 2 : 1);
+    }
+    Byte account[txn::kAccountSlot] = {};
+    for (; p < c && clean[p] != separator; ++p)
+        if (clean[p] != ' ' && account[0] < txn::kAccountSlot - 1) account[++account[0]] = clean[p];
+    if (p < c) ++p;
+    if (track1) {
+        while (p < c && clean[p] != separator) ++p;
+        if (p < c) ++p;
+    }
+    SetText(txn::kAccount, txn::kAccountSlot, account);
+    ResolveIssuer();
+    Byte expiry[txn::kExpirySlot] = {};
+    if (p + 4 <= c) {
+        const Byte* yymm = clean + p;
+        if (GetCardTypeIndex() == kCardTypeAmex && p + 8 <= c &&
+            std::memcmp(yymm, yymm + 4, 4) < 0 && std::memcmp(yymm, "50", 2) > 0)
+            yymm += 4;
+        expiry[0] = 4;
+        std::memcpy(expiry + 1, yymm + 2, 2);
+        std::memcpy(expiry + 3, yymm, 2);
+    }
+    SetText(txn::kExpiry, txn::kExpirySlot, expiry);
+    if (Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+        services && services[kSerReader] != format[kFmtTrack]) {
+        services[kSerReader] = format[kFmtTrack];
+        workStation->SaveRecords();
+    }
+    if ((IssuerValue(kIssOptionBits, 1) & 0x02) && track1) {
+        Byte* stored = record + txn::kTrack;
+        std::size_t kept = 0, i = 0;
+        for (; i < n && stored[1 + i] != format[kFmtSeparator]; ++i)
+            if (stored[1 + i] != ' ') stored[1 + kept++] = stored[1 + i];
+        for (; i < n; ++i) stored[1 + kept++] = stored[1 + i];
+        stored[0] = static_cast<Byte>(kept);
+    }
+    return CheckAccount(account) != 0 || CheckExpiry(record + txn::kExpiry) != 0;
+}
+
+void CTransaction::ResetEntryMode() {
+    record[txn::kTrack] = 0;
+    const Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    Byte reader = services ? services[kSerReader] : 0;
+    SetField16(txn::kEntryMode, reader == 1 ? 4 : reader != 0 ? 3 : 0);
+}
+
+std::int32_t CTransaction::Normalize() {
+    bool trackProblem = record[txn::kTrack] != 0 && ParseTrackData(StoredTrackFormat());
+    int problems = 0;
+    bool found = ResolveIssuer();
+    if (found) {
+        if (Field16(txn::kCategory) == 0) {
+            std::int16_t category = static_cast<std::int16_t>(IssuerValue(kIssDefaultCategory, 2));
+            SetField16(txn::kCategory, category ? category : std::int16_t{kCategoryCredit});
+        }
+        if (Field16(txn::kType) == 0)
+            SetField16(txn::kType, AgencyWord(agency, kAgcSettleScript) == 0
+                                       ? std::int16_t{kTypeAuthOnly}
+                                       : std::int16_t{kTypeSale});
+    } else {
+        if (Field16(txn::kCategory) == 0) SetField16(txn::kCategory, kCategoryCredit);
+        if (Field16(txn::kType) == 0) SetField16(txn::kType, kTypeSale);
+        if (!agency) ++problems;
+    }
+    if (Amount(txn::kTotal) < 0) {
+        SetField16(txn::kType, kTypeReturn);
+        for (std::size_t offset : {txn::kTotal, txn::kTip, txn::kTax})
+            SetAmount(offset, std::fabs(Amount(offset)));
+        for (std::size_t n = 0; n < 4; ++n) {
+            std::size_t offset = txn::kLineAmount + n * txn::kLineStride;
+            SetAmount(offset, std::fabs(Amount(offset)));
+        }
+    }
+    if (Field16(txn::kCategory) != kCategoryLicense) KeepAccountAlphanumeric();
+    if (ValidateAndMark() != 0) ++problems;
+    if (record[txn::kAccount] == 0) ++problems;
+    return (problems & 0xFFFF) | (trackProblem ? 0x10000 : 0);
+}
+
 bool CTransaction::NeedsAuthorization() const {
     std::int16_t status = Field16(txn::kStatus);
     return status == kStatusPending || status == kStatusError || status == kStatusDeleted;
@@ -561,13 +725,7 @@ bool CTransaction::CompleteEntry() {
     std::int16_t category = Field16(txn::kCategory);
     if (category == kCategoryMicr || category == kCategoryLicense)
         SetField16(txn::kType, kTypeAuthOnly);
-    if (category != kCategoryLicense) {
-        Byte* account = record + txn::kAccount;
-        std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot), kept = 0;
-        for (std::size_t i = 1; i <= n; ++i)
-            if (std::isalnum(account[i])) account[1 + kept++] = account[i];
-        account[0] = static_cast<Byte>(kept);
-    }
+    if (category != kCategoryLicense) KeepAccountAlphanumeric();
     if (workStation) SetField32(txn::kStationNumber, workStation->stationNumber);
     if (IsNetworkAgencyNumber(AgencyNumber(agency)) && record[txn::kPresence] == 1 &&
         record[txn::kZip] == 0 && workStation && workStation->MerchantRecord())

@@ -89,6 +89,16 @@ class CTransaction : public CStoredItem {
     // Validate; on an error the response text is "!" and the message, the status Error.
     int ValidateAndMark();
 
+    // Track data: parses the stored track with a 16-byte track format into entry mode, account
+    // and expiry, then checks them; true on a problem.
+    bool ParseTrackData(const Byte* format);
+    // The track format that fits the stored track data (a plug-in's or a built-in one).
+    const Byte* StoredTrackFormat() const;
+    void ResetEntryMode();
+    // Resolves and defaults a transaction read back or handed in: the count of problems (low 16
+    // bits) and a track problem (bit 16).
+    std::int32_t Normalize();
+
     // What may be done with the transaction.
     bool NeedsAuthorization() const;
     bool IsApproved() const;
@@ -147,6 +157,8 @@ class CTransaction : public CStoredItem {
     Byte keyFlag = 0;
 
   private:
+    void KeepAccountAlphanumeric();
+
     template <class T>
     T Load(std::size_t offset) const {
         T v;
@@ -158,6 +170,9 @@ class CTransaction : public CStoredItem {
         std::memcpy(record + offset, &v, sizeof v);
     }
 };
+
+// The plug-ins' track format with that start sentinel ('GblB' 1000), null when none has it.
+const Byte* FindTrackFormat(Byte code);
 
 // The number that the next reset gives (1..9999, process-wide).
 std::int16_t PeekNextSequenceNumber();
