@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,45 @@ TEST_F(PluginTest, AFailedAgencyPostsEveryWaitingTransactionOnce) {
     AddWaitingTransaction(agency, new CTransaction);
     ReloadAgencies();  // the old agency goes, failing what still waits
     EXPECT_EQ(TransactionResponseQueue().Count(), 3);
+}
+
+TEST_F(PluginTest, ASettlementCopyHoldsOnlyWhatItsAgencySettles) {
+    b::AgencyEntry north, amex;
+    amex.options = 0x100;
+    amex.card_type = 3;
+    b::PluginFile file;
+    file.Add("AgcY", 7, "North", north.bytes()).Add("AgcY", 8, "Amex", amex.bytes());
+    Load(file);
+    E().primaryAgencyNumber = 7;
+    // No network agency carries the card's own settlement: the primary agency settles every type.
+    ReloadAgencies();
+    CBatch batch;
+    auto pair = [&](std::size_t at, std::int32_t count, double amount) {
+        SetLong(batch.record, at, count);
+        std::memcpy(batch.record + at + 4, &amount, sizeof amount);
+    };
+    auto amount = [&](std::size_t at) {
+        double v;
+        std::memcpy(&v, batch.record + at + 4, sizeof v);
+        return v;
+    };
+    pair(60, 9, 999.0);
+    pair(548 + 12 * 1, 2, 30.0);  // card type 1: the primary agency's
+    pair(668 + 12 * 1, 2, 35.0);
+    pair(788 + 12 * 1, 1, 5.0);
+    pair(548 + 12 * 4, 1, 7.0);
+    ASSERT_EQ(SettlingAgency(3)->number, 7);
+    PrimaryAgency()->LoadSettlementShare(&batch);
+    EXPECT_EQ(batch.recordNumber, -2);
+    EXPECT_EQ(Long(batch.record, 60), 3);
+    EXPECT_DOUBLE_EQ(amount(60), 37.0);
+    EXPECT_DOUBLE_EQ(amount(84), 37.0);
+    EXPECT_EQ(Long(batch.record, 96), 3);
+    EXPECT_DOUBLE_EQ(amount(96), 40.0);
+    EXPECT_DOUBLE_EQ(amount(368), 35.0);
+    EXPECT_DOUBLE_EQ(amount(380), 5.0);
+    FindAgency(8)->LoadSettlementShare(&batch);  // settles nothing here
+    EXPECT_EQ(Long(batch.record, 60), 0);
 }
 
 TEST_F(PluginTest, BlockCheckSkipsTheStartAndStopsAfterTheEnd) {
