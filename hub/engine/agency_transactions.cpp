@@ -39,4 +39,23 @@ void CAgency::FailAll(const Byte* text) {
     }
 }
 
+void CountForSettlement(CTransaction* transaction, int n) {
+    if (transaction->Field16(txn::kStatus) != kStatusApproved ||
+        transaction->Field16(txn::kType) == kTypeAuthOnly) {
+        return;
+    }
+    if (CAgency* agency = SettlingAgency(transaction->GetCardTypeIndex())) {
+        agency->settleCount = std::int16_t(agency->settleCount + n);
+    }
+}
+
+void CountTransaction(CTransaction* transaction, int n) {
+    const int status = transaction->Field16(txn::kStatus);
+    CAgency* agency = AuthorizingAgency(transaction->GetCardTypeIndex());
+    if (agency != nullptr && status >= 0 && status < 9) {
+        agency->pending[status] = std::int16_t(agency->pending[status] + n);
+    }
+    CountForSettlement(transaction, n);
+}
+
 }  // namespace orlen

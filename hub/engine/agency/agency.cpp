@@ -7,6 +7,7 @@
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "host.h"
+#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
@@ -79,6 +80,38 @@ void CAgency::Init(const Byte* from, int size) {
 }
 
 void CAgency::GetName(Byte* out) const { PStrCopy(name, out); }
+
+namespace {
+// A count-and-amount pair of the batch record.
+void AddPair(Byte* record, std::size_t to, const Byte* from) {
+    SetLong(record, to, Long(record, to) + Long(from, 0));
+    double sum, add;
+    std::memcpy(&sum, record + to + 4, sizeof sum);
+    std::memcpy(&add, from + 4, sizeof add);
+    sum += add;
+    std::memcpy(record + to + 4, &sum, sizeof sum);
+}
+}  // namespace
+
+void CAgency::LoadSettlementShare(CBatch* copy) const {
+    Byte* r = copy->record;
+    for (const std::size_t pair : {60, 96, 84, 368, 380}) std::memset(r + pair, 0, 12);
+    for (int type = 0; type < 10; ++type) {
+        if (SettlingAgency(type) != this) continue;
+        const std::size_t at = 12 * std::size_t(type);
+        Byte unsettled[12], sales[12], returns[12];
+        std::memcpy(unsettled, r + 548 + at, 12);
+        std::memcpy(sales, r + 668 + at, 12);
+        std::memcpy(returns, r + 788 + at, 12);
+        AddPair(r, 60, unsettled);
+        AddPair(r, 84, unsettled);
+        AddPair(r, 96, sales);
+        AddPair(r, 368, sales);
+        AddPair(r, 96, returns);
+        AddPair(r, 380, returns);
+    }
+    copy->recordNumber = -2;
+}
 
 CQueue& AgencyList() { return M().list; }
 

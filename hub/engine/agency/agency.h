@@ -11,6 +11,7 @@
 
 namespace orlen {
 
+class CBatch;
 class CTransaction;
 
 inline constexpr std::size_t kAgencyEntrySize = 64;
@@ -56,6 +57,9 @@ class CAgency : public CListItem {
     // The first waiting transaction (null: none); the global waiting count follows.
     CTransaction* PopTransaction();
     void GetName(Byte* out) const;
+    // A settlement copy of a batch gets only what this agency settles: the totals are rebuilt
+    // from the card types it settles, and the copy is never written.
+    void LoadSettlementShare(CBatch* copy) const;
 
     std::int16_t Word(std::size_t offset) const {
         return std::int16_t(entry[offset] | (entry[offset + 1] << 8));

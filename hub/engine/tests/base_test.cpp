@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/buffers.h"
+#include "base/live_sockets.h"
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "base/queue.h"
@@ -133,6 +134,15 @@ TEST_F(BaseTest, ResettingTheStateEmptiesTheStaticQueues) {
     EXPECT_EQ(TransactionResponseQueue().Count(), 0);
     EXPECT_STREQ(PrintQueue().Name(), "PrintQ");
     EXPECT_STREQ(ConnectQueue().Name(), "Connect");
+}
+
+TEST_F(BaseTest, ASocketIsLiveFromConstructionToDestruction) {
+    auto* socket = new CLiveSocket;
+    const void* seen = socket;
+    EXPECT_TRUE(IsLiveSocket(seen));
+    delete socket;
+    EXPECT_FALSE(IsLiveSocket(seen));
+    EXPECT_FALSE(IsLiveSocket(nullptr));
 }
 
 TEST_F(BaseTest, ByteBufferGrowsAndDropsItsFront) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "plugin_builder/plugin_builder.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
+#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
@@ -246,6 +248,45 @@ TEST_F(PluginTest, AFailedAgencyPostsEveryWaitingTransactionOnce) {
     EXPECT_EQ(TransactionResponseQueue().Count(), 3);
 }
 
+TEST_F(PluginTest, ASettlementCopyHoldsOnlyWhatItsAgencySettles) {
+    b::AgencyEntry north, amex;
+    amex.options = 0x100;
+    amex.card_type = 3;
+    b::PluginFile file;
+    file.Add("AgcY", 7, "North", north.bytes()).Add("AgcY", 8, "Amex", amex.bytes());
+    Load(file);
+    E().primaryAgencyNumber = 7;
+    // No network agency carries the card's own settlement: the primary agency settles every type.
+    ReloadAgencies();
+    CBatch batch;
+    auto pair = [&](std::size_t at, std::int32_t count, double amount) {
+        SetLong(batch.record, at, count);
+        std::memcpy(batch.record + at + 4, &amount, sizeof amount);
+    };
+    auto amount = [&](std::size_t at) {
+        double v;
+        std::memcpy(&v, batch.record + at + 4, sizeof v);
+        return v;
+    };
+    pair(60, 9, 999.0);
+    pair(548 + 12 * 1, 2, 30.0);  // card type 1: the primary agency's
+    pair(668 + 12 * 1, 2, 35.0);
+    pair(788 + 12 * 1, 1, 5.0);
+    pair(548 + 12 * 4, 1, 7.0);
+    ASSERT_EQ(SettlingAgency(3)->number, 7);
+    PrimaryAgency()->LoadSettlementShare(&batch);
+    EXPECT_EQ(batch.recordNumber, -2);
+    EXPECT_EQ(Long(batch.record, 60), 3);
+    EXPECT_DOUBLE_EQ(amount(60), 37.0);
+    EXPECT_DOUBLE_EQ(amount(84), 37.0);
+    EXPECT_EQ(Long(batch.record, 96), 3);
+    EXPECT_DOUBLE_EQ(amount(96), 40.0);
+    EXPECT_DOUBLE_EQ(amount(368), 35.0);
+    EXPECT_DOUBLE_EQ(amount(380), 5.0);
+    FindAgency(8)->LoadSettlementShare(&batch);  // settles nothing here
+    EXPECT_EQ(Long(batch.record, 60), 0);
+}
+
 TEST_F(PluginTest, BlockCheckSkipsTheStartAndStopsAfterTheEnd) {
     b::AgencyEntry entry;
     entry.block_check = true;
@@ -338,6 +379,81 @@ TEST_F(PluginTest, CardSettingsFollowTheLoadedIssuers) {
     card = GetCardSettings(210);
     EXPECT_EQ(card[8 + 36 * 4], 0);
     EXPECT_EQ(card[9 + 36 * 4], 1);
+}
+
+}  // namespace
+}  // namespace orlen
+
+namespace orlen {
+namespace {
+
+class BatchTest : public PluginTest {};
+
+TEST_F(BatchTest, SavedTransactionsAreNumberedAndKeptAsCopies) {
+    CWorkStation station;
+    CBatch batch(&station, nullptr);
+    static int calls;
+    calls = 0;
+    batch.transactionCallback = [](CStoredItem*, std::uint32_t) { ++calls; };
+    CTransaction first(&station, &batch), second(&station, &batch);
+    first.SetField16(txn::kType, kTypeSale);
+    second.SetField16(txn::kType, kTypeSale);
+    ASSERT_TRUE(batch.SaveTransaction(&first));
+    ASSERT_TRUE(batch.SaveTransaction(&second));
+    EXPECT_EQ(first.Field16(txn::kItemNumber), 1);
+    EXPECT_EQ(second.Field16(txn::kItemNumber), 2);
+    EXPECT_EQ(batch.NextItemNumber(), 3);
+    EXPECT_EQ(batch.transactions.Count(), 2);
+    EXPECT_EQ(batch.ItemCount(), 2);
+    EXPECT_EQ(second.recordNumber, 748);
+    ASSERT_NE(first.displayCopy, nullptr);
+    EXPECT_NE(first.displayCopy, &first);
+
+    first.SetField16(txn::kStatus, kStatusApproved);
+    ASSERT_TRUE(batch.SaveTransaction(&first));  // stored: its copy takes the new record
+    EXPECT_EQ(batch.transactions.Count(), 2);
+    EXPECT_EQ(first.displayCopy->Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(BatchTest, OnlyApprovedTransactionsWithPrintingOnAreQueuedForPrint) {
+    CWorkStation station;
+    Byte printer[kPrinterSettingsSize] = {};
+    station.printerRecord = printer;
+    CTransaction transaction(&station, nullptr);
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    QueuePrintCopy(&transaction);
+    EXPECT_EQ(PrintQueue().Count(), 0);
+    printer[452] = 1;
+    transaction.SetField16(txn::kStatus, kStatusDeclined);
+    QueuePrintCopy(&transaction);
+    EXPECT_EQ(PrintQueue().Count(), 0);
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    QueuePrintCopy(&transaction);
+    ASSERT_EQ(PrintQueue().Count(), 1);
+    EXPECT_NE(PrintQueue().First(), &transaction);
+    PrintQueue().Clear();  // the copy names this test's station
+}
+
+TEST_F(BatchTest, TransactionsCountAtTheirCardTypesAgencies) {
+    b::AgencyEntry north;
+    b::PluginFile file;
+    file.Add("AgcY", 7, "North", north.bytes());
+    Load(file);
+    E().primaryAgencyNumber = 7;
+    ReloadAgencies();
+    CTransaction transaction;
+    transaction.SetField16(txn::kStatus, kStatusApproved);
+    transaction.SetField16(txn::kType, kTypeSale);
+    CountTransaction(&transaction, 1);
+    EXPECT_EQ(PrimaryAgency()->pending[kStatusApproved], 1);
+    EXPECT_EQ(PrimaryAgency()->settleCount, 1);
+    transaction.SetField16(txn::kType, kTypeAuthOnly);
+    CountTransaction(&transaction, 1);
+    EXPECT_EQ(PrimaryAgency()->pending[kStatusApproved], 2);
+    EXPECT_EQ(PrimaryAgency()->settleCount, 1);
+    ClearSettleCounts();
+    EXPECT_EQ(PrimaryAgency()->settleCount, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
+#include "win32/durable_file.h"
 
 namespace orlen {
 namespace {
@@ -72,6 +73,29 @@ TEST_F(SetupFileTest, RecordsAreRewrittenInPlaceOrReplacedAndCompactedOnClose) {
     ASSERT_EQ(file.Open(Path("Setup.orl")), 0);
     EXPECT_EQ(file.GetResource("MerC", 135, &size)[9], 6);
     EXPECT_EQ(file.FindEntry(FourCC("MerC"), 135)->offset, 216);
+}
+
+TEST_F(SetupFileTest, ACompactionThatFailsLeavesTheOldFileWhole) {
+    class NoRename : public win32::durable_file_calls {
+      public:
+        bool rename(const std::string&, const std::string&) override { return false; }
+    } calls;
+    ASSERT_EQ(file.Open(Path("Setup.orl")), 0);
+    Byte data[10] = {7};
+    file.PutResource(data, "ComM", 1100, 4, "Comm");
+    file.PutResource(data, "ComM", 1100, 10, "Comm");
+    const std::string before = Bytes();
+    win32::set_durable_file_calls(&calls);
+    EXPECT_NE(file.Close(), 0);
+    win32::set_durable_file_calls(nullptr);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "Setup.orl");
+    ASSERT_EQ(file.Open(Path("Setup.orl")), 0);
+    std::int32_t size = 0;
+    const Byte* kept = file.GetResource("ComM", 1100, &size);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(kept[0], 7);
 }
 
 TEST_F(SetupFileTest, ADeletedEntryIsNeverFound) {
