@@ -50,21 +50,28 @@ class DriverHost : public orlen::Host {
         if (orlen::ScriptErrorWaiting()) orlen::CloseProgressWindow();
     }
     orlen::CConnection* MakeLine() override { return new orlen::CSerialPort(); }
+    // The engine has closed its files: what the user was shown, then the end.
     void ProgramEnd(int code) override {
+        PrintAlerts();
         std::printf("program end: %d\n", code);
         std::fflush(stdout);
         std::exit(code);
     }
+    void PrintAlerts() {
+        for (const std::string& alert : alerts) std::printf("alert: %s\n", alert.c_str());
+        alerts.clear();
+    }
 
     std::string lastText;
+    std::vector<std::string> alerts;
 
   private:
     bool window_ = false;
 };
 
 // Prints the alerts and ends the engine.
-int Finish(const std::vector<std::string>& alerts, int result) {
-    for (const std::string& alert : alerts) std::printf("alert: %s\n", alert.c_str());
+int Finish(DriverHost& host, int result) {
+    host.PrintAlerts();
     std::fflush(stdout);
     orlen::SetupFile().Close();
     orlen::ResetEngineState();
@@ -86,21 +93,20 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const int primary = std::atoi(argv[2]);
 
-    std::vector<std::string> alerts;
-    win32::set_message_box_handler([&alerts](const win32::MessageBoxRequest& box) {
-        std::string line = box.caption + ": " + box.text;
+    DriverHost host;
+    win32::set_message_box_handler([&host](const win32::MessageBoxRequest& box) {
+        std::string line = box.caption.empty() ? box.text : box.caption + ": " + box.text;
         for (char& c : line)
             if (c == '\n') c = ' ';
-        alerts.push_back(line);
+        host.alerts.push_back(line);
         return win32::default_button_answer(box.style);
     });
 
-    DriverHost host;
     orlen::SetHost(&host);
     orlen::E().engineMode = 2;
     orlen::E().programFolder = folder;
 
-    if (!orlen::LoadNetworkPlugins(folder)) return Finish(alerts, 1);
+    if (!orlen::LoadNetworkPlugins(folder)) return Finish(host, 1);
     {
         // The primary agency is the global options' word 14; the record is made with its
         // defaults when the folder has none yet.
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
             setup.PutResource(orlen::GlobalOptions(), "Opts", orlen::kGlobalOptionsId,
                               orlen::kGlobalOptionsSize, "Global");
         }
-        if (!orlen::LoadSetup()) return Finish(alerts, 1);
+        if (!orlen::LoadSetup()) return Finish(host, 1);
         // The client's own station works in one batch held in memory.
         orlen::CWorkStation* station = orlen::LocalWorkStation();
         orlen::CBatch batch(station, nullptr);
@@ -136,5 +142,5 @@ int main(int argc, char** argv) {
         line.reset();
         station->DetachBatch(&batch);
     }
-    return Finish(alerts, 0);
+    return Finish(host, 0);
 }

@@ -164,16 +164,17 @@ struct Handlers {
         return p + 8;
     }
 
+    // Only a text or raw field has its width in bytes: other items take nothing.
     static ScriptPtr SetString(CConnection& c, ScriptPtr p, std::size_t size) {
         const ItemRef item = ResolveItem(c, W(p, 1));
-        if (item.descriptor != nullptr && item.data != nullptr) {
-            std::size_t length = p[4];
-            const std::size_t slot = item.descriptor->width;
-            if (slot == 0) return p + size;
-            if (length > slot - 1) length = slot - 1;
-            item.data[0] = static_cast<Byte>(length);
-            std::memcpy(item.data + 1, p + 5, length);
-        }
+        if (item.descriptor == nullptr || item.data == nullptr || item.descriptor->width == 0 ||
+            (item.descriptor->type != kItemPStr && item.descriptor->type != kItemRaw))
+            return p + size;
+        std::size_t length = p[4];
+        const std::size_t slot = item.descriptor->width;
+        if (length > slot - 1) length = slot - 1;
+        item.data[0] = static_cast<Byte>(length);
+        std::memcpy(item.data + 1, p + 5, length);
         return p + size;
     }
 

@@ -96,7 +96,8 @@ int CConnection::RunScriptResource(std::int16_t scriptId) {
 
 ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
     while (p != nullptr && !IsCallStopped()) {
-        if (p < script_.begin || p >= script_.end) {
+        // A last odd byte holds no instruction.
+        if (p < script_.begin || script_.end - p < 2) {
             p = nullptr;
             break;
         }
@@ -136,7 +137,7 @@ ScriptPtr CConnection::RunExec(std::int16_t scriptId) {
 
 bool CConnection::IsCancelled() {
     if (IsCallStopped() || IsEscapeKeyDown()) return true;
-    if (static_cast<std::int32_t>(GetTicks() - deadline_) >= 0) return true;
+    if (static_cast<std::int32_t>(GetTicks() - deadline_) > 0) return true;
     PumpMessages();
     return false;
 }

@@ -45,10 +45,10 @@ ScriptPtr MakePacket(CConnection& c, ScriptPtr p) {
         templateClass = TemplateClassOf(*t);
     }
     ++calls.packetsMade;
-    if (const std::uint16_t templ = W(p, 1 + templateClass); templ != 0) {
-        CByteBuffer& send = c.SendBuffer();
+    CByteBuffer& send = c.SendBuffer();
+    if (const std::uint16_t templ = W(p, 1 + templateClass); templ != 0 && send.capacity > 0) {
         // Room is kept for the block check.
-        const std::size_t room = send.capacity > 0 ? send.capacity - 1 : 0;
+        const std::size_t room = send.capacity - 1;
         CPacket packet;
         BindPacket(packet, c);
         std::int32_t length = packet.MakePacket(send.data, room, templ);

@@ -207,12 +207,14 @@ TEST_F(PacketTest, ParseFlagsAndStops) {
 }
 
 TEST_F(PacketTest, CodeTablesTranslateBothWays) {
-    PluginResources().LoadBytes(Str(
-        Cat({Resource("PckT", 0x0105, CodeTable({{1, "SALE"}, {0, "OTHER"}, {7, "VOID"}})),
-             Resource("PckT", 9, CodeTable({{20, "A"}, {21, ""}})),
-             Resource("PpcK", 20, Cat({Dir(kDirText, kText, 0, 0, ','), Dir(kDirEnd, 0)})),
-             Resource("PpcK", 21, Cat({Dir(kDirText, kText2, 0, 0, ','), Dir(kDirEnd, 0)})),
-             Resource("PacK", 3, Cat({Dir(kDirTable, kNumber, 0x05, 0x01), Dir(kDirEnd, 0)}))})));
+    PluginResources().LoadBytes(
+        Str(Cat({Resource("PckT", 0x0105, CodeTable({{1, "SALE"}, {0, "OTHER"}, {7, "VOID"}})),
+                 Resource("PckT", 9, CodeTable({{20, "A"}, {21, ""}})),
+                 Resource("PpcK", 20, Cat({Dir(kDirText, kText, 0, 0, ','), Dir(kDirEnd, 0)})),
+                 Resource("PpcK", 21, Cat({Dir(kDirText, kText2, 0, 0, ','), Dir(kDirEnd, 0)})),
+                 Resource("PacK", 3, Cat({Dir(kDirTable, kNumber, 0x05, 0x01), Dir(kDirEnd, 0)})),
+                 Resource("PckT", 10, CodeTable({{22, ""}})),
+                 Resource("PpcK", 22, Cat({Dir(kDirIf, 0, 10, 0, 0), Dir(kDirEnd, 0)}))})));
     // 254 builds the entry's text, else the code-0 entry's text.
     Bytes out(16);
     registers.numeric[0] = 7;
@@ -237,6 +239,10 @@ TEST_F(PacketTest, CodeTablesTranslateBothWays) {
     ASSERT_NE(Parse(chain, Lit("Bsecond,6,")), nullptr);
     EXPECT_EQ(PStr(registers.strings[1]), "second");
     EXPECT_EQ(registers.numeric[0], 6);
+
+    // A template that chains to itself ends the parse instead of going on for ever.
+    Bytes loop = Cat({Dir(kDirIf, 0, 10, 0, 0), Dir(kDirEnd, 0)});
+    EXPECT_EQ(Parse(loop, Lit("x")), nullptr);
 
     std::uint8_t text[256];
     registers.numeric[0] = 1;

@@ -110,7 +110,10 @@ class EngineFixture : public EngineTest {
     // Runs script 1 (with the others of `file`) on `line` as an agency run shows it: the
     // progress window open while it runs.
     void RunScript(const builder::Script& script, builder::PluginFile file = {}) {
-        file.Add("ScrP", 1, "Test", script.bytes());
+        RunScriptBytes(script.bytes(), std::move(file));
+    }
+    void RunScriptBytes(const std::string& script, builder::PluginFile file = {}) {
+        file.Add("ScrP", 1, "Test", script);
         Load(file);
         line().ReserveBuffers(512, 512);
         const Byte empty[1] = {0};

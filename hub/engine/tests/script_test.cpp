@@ -85,6 +85,11 @@ TEST_F(ScriptTest, TheEndOfTheResourceEndsTheScript) {
     RunScript(Script().SetNumeric(kNum1, 3));
     EXPECT_EQ(Register(1), 3);
     EXPECT_TRUE(host.texts.empty());
+    // A last odd byte is no instruction.
+    FreePluginResources();
+    RunScriptBytes(Script().SetNumeric(kNum1, 4).bytes() + "\x03");
+    EXPECT_EQ(Register(1), 4);
+    EXPECT_TRUE(host.texts.empty());
 }
 
 TEST_F(ScriptTest, ExecRunsASubScriptAndGoesOnWhateverItReturned) {
@@ -235,9 +240,12 @@ TEST_F(ScriptTest, TextTestsOnANumberGoOn) {
     EXPECT_EQ(Register(1), 1);
 }
 
-TEST_F(ScriptTest, SetStringIsCutToItsSlot) {
-    RunScript(Script().SetString(kText1, std::string(40, 'z')));
+TEST_F(ScriptTest, SetStringIsCutToItsSlotAndLeavesNumbersAlone) {
+    RunScript(Script().SetNumeric(kNum1, 7).SetString(kText1, std::string(40, 'z'))
+                  .SetString(kNum1, "text").SetString(0x0505, "text"));
     EXPECT_EQ(StringRegister(1), std::string(31, 'z'));
+    EXPECT_EQ(Register(1), 7);
+    EXPECT_EQ(line().Calls().packetsMade, 0);
 }
 
 TEST_F(ScriptTest, SeeWaitsForATextInAnyCaseAcrossReads) {

@@ -1,6 +1,7 @@
 #include "serial_port.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base_fixture.h"
 #include "plugin_builder/plugin_builder.h"
 #include "serial/port_names.h"
+#include "serial/pty_pair.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "shared/program_strings.h"
@@ -80,6 +82,32 @@ TEST_F(SerialPortTest, TheHubWritesThePortErrorToItsLog) {
     EXPECT_EQ(host.lines[0], ProgramString(kStrPortOpenFailed));
     EXPECT_EQ(host.lines[1], ProgramString(kStrPortOpenAdvice));
     EXPECT_EQ(host.lines[2], "\t Error = -2");
+}
+
+TEST_F(SerialPortTest, ALineWordReachesTheOpenPort) {
+    serial::PtyPair pair;
+    ASSERT_TRUE(serial::set_port_path(1, pair.device_path()));
+    CSerialPort line;
+    ASSERT_TRUE(line.Open());
+    EXPECT_TRUE(line.IsOpen());
+    const auto farBaud = [&] {
+        termios t{};
+        tcgetattr(line.LineHandle()->port().native_handle(), &t);
+        return serial::from_termios(t).baud;
+    };
+    EXPECT_EQ(farBaud(), 1200u);
+    SerialConfig after;
+    EXPECT_TRUE(line.SetLineParameters(line.LineConfig(), after, 380));
+    EXPECT_EQ(farBaud(), 300u);
+    EXPECT_EQ(after.baudIndex, 1);
+    EXPECT_EQ(after.parity, 0);
+    EXPECT_EQ(line.LineConfig().baudIndex, 1);
+    EXPECT_TRUE(line.SetLineParameters(line.LineConfig(), line.LineConfig(), 94 | 0x3000));
+    EXPECT_EQ(farBaud(), 1200u);
+    EXPECT_FALSE(line.Open());  // open already
+    line.Close();
+    EXPECT_FALSE(line.IsOpen());
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

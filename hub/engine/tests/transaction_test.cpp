@@ -13,6 +13,7 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "base_fixture.h"
+#include "host.h"
 #include "packet/packet.h"
 #include "plugin_builder/plugin_builder.h"
 #include "plugins/plugin_tables.h"
@@ -85,7 +86,12 @@ class TransactionTest : public EngineTest {
             .Add("Rang", 8, "", builder::RangeList({{8, 11, "411111", "411199"}}))
             .Add("Issu", 5, "Other", fallback.bytes())
             .Add("Issu", 10, "Visa", visa.bytes())
-            .Add("Issu", 11, "Visa South", issuer11.bytes());
+            .Add("Issu", 11, "Visa South", issuer11.bytes())
+            .Add("GblB", 1000, "Tracks",
+                 std::string("%?^\0I\1\0 \0\0^\0\0\0\0\0"
+                             ";?=\0"
+                             "1\2\0 \0\0=\0\0\0\0\0",
+                             32));
         PluginResources().LoadBytes(file.bytes());
         E().primaryAgencyNumber = 7;
         ASSERT_TRUE(LoadNetworkPlugin());
@@ -356,6 +362,265 @@ TEST_F(TransactionTest, MakeCurrentPointsTheStationAtIt) {
     EXPECT_EQ(CurrentWorkStation(), &station);
     EXPECT_EQ(S(calls.callDate), "010503");  // its creation time, never stamped
     EXPECT_EQ(S(calls.timeText), "14:07:09");
+}
+
+TEST_F(TransactionTest, ValidationNamesTheFirstCheckThatFails) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.check_rule = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    visa.expiry_flags = 1;
+    Load(visa);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    services[32] = 0;  // returns are not offered
+    struct Case {
+        const char* account;
+        const char* expiry;
+        const char* zip;
+        double total;
+        std::int16_t type;
+        int error;
+        const char* expiryAfter;
+    } cases[] = {
+        {"4000000000000002", "1219", "", 10, kTypeSale, 0, "1219"},
+        {"4000000000000002", "9912", "", 10, kTypeSale, 0, "1299"},  // YYMM turned round
+        {"4000000000000002", "0521", "", 10, kTypeSale, 6, "0521"},  // the years run 94 to 20
+        {"4000000000000002", "1227", "", 10, kTypeSale, 6, "1227"},
+        {"4000000000000002", "1111", "", 10, kTypeSale, 0, "1111"},
+        {"4000000000000002", "1327", "", 10, kTypeSale, 6, "1327"},
+        {"400000000000000", "1219", "", 10, kTypeSale, 3, "1219"},  // Visa: 13 or 16
+        {"4000000000000003", "1219", "", 10, kTypeSale, 5, "1219"},
+        {"", "1219", "", 10, kTypeSale, 2, "1219"},
+        {"4000000000000002", "1219", "941071", 10, kTypeSale, 0, "1219"},
+        {"4000000000000002", "1219", "9410712", 10, kTypeSale, 21, "1219"},
+        {"4000000000000002", "1219", "", 0, kTypeSale, 7, "1219"},
+        {"4000000000000002", "", "", 0, kTypeAuthOnly, 6, ""},
+        {"4000000000000002", "1219", "", 10, kTypePost, 10, "1219"},
+        {"4000000000000002", "1219", "", 10, kTypeReturn, 16, "1219"},
+    };
+    for (const Case& c : cases) {
+        CTransaction t(&station, &batch);
+        Put(t, 57, 31, c.account);
+        Put(t, 88, 7, c.expiry);
+        Put(t, 377, 10, c.zip);
+        t.SetAmount(96, c.total);
+        t.SetField16(44, c.type);
+        t.record[217] = 1;
+        EXPECT_EQ(t.Validate(), c.error) << c.account << " " << c.expiry << " " << c.zip;
+        EXPECT_EQ(Text(t, 88, 7), c.expiryAfter);
+    }
+    CTransaction bad(&station, &batch);
+    Put(bad, 57, 31, "4000000000000003");
+    EXPECT_EQ(bad.ValidateAndMark(), 5);
+    EXPECT_EQ(bad.Field16(32), kStatusError);
+    EXPECT_EQ(bad.record[251 + 1], '!');
+}
+
+TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.check_rule = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    visa.expiry_flags = 1;
+    visa.option_bits = 0x02;  // blanks of a track-1 account go from the stored track
+    Load(visa);
+    struct Case {
+        const char* track;
+        std::int16_t entryMode;
+        std::int16_t modeAfter;
+        const char* account;
+        const char* expiry;
+        bool problem;
+        Byte reader;
+        const char* stored;
+    } cases[] = {
+        {";4000000000000002=1912101?", 1, 1, "4000000000000002", "1219", false, 2,
+         ";4000000000000002=1912101?"},
+        {"%B4000 0000 0000 0002^DOE/JOHN^1912101?", 2, 2, "4000000000000002", "1219", false, 1,
+         "%B4000000000000002^DOE/JOHN^1912101?"},
+        {";4000000000000003=1912?", 1, 1, "4000000000000003", "1219", true, 2,
+         ";4000000000000003=1912?"},
+        {";4000000000000002=2712?", 1, 1, "4000000000000002", "1227", true, 2,
+         ";4000000000000002=2712?"},
+    };
+    for (const Case& c : cases) {
+        services[28] = 0;
+        CTransaction t(&station, &batch);
+        Put(t, 112, 80, c.track);
+        t.SetField16(52, c.entryMode);
+        EXPECT_EQ(t.ParseTrackData(t.StoredTrackFormat()), c.problem) << c.track;
+        EXPECT_EQ(t.Field16(52), c.modeAfter) << c.track;
+        EXPECT_EQ(Text(t, 57, 31), c.account) << c.track;
+        EXPECT_EQ(Text(t, 88, 7), c.expiry) << c.track;
+        EXPECT_EQ(station.ServicesRecord()[28], c.reader) << c.track;
+        EXPECT_EQ(Text(t, 112, 80), c.stored) << c.track;
+    }
+    // Without a fitting plug-in format: the built-in track-1 format for a 'B' first.
+    CTransaction keyed(&station, &batch);
+    Put(keyed, 112, 80, "B4000000000000002^DOE/JOHN^1912");
+    EXPECT_EQ(keyed.StoredTrackFormat()[0], '%');
+    EXPECT_FALSE(keyed.ParseTrackData(keyed.StoredTrackFormat()));
+    EXPECT_EQ(keyed.Field16(52), 2);
+    EXPECT_EQ(Text(keyed, 88, 7), "1219");
+
+    station.ServicesRecord()[28] = 1;
+    keyed.ResetEntryMode();
+    EXPECT_EQ(keyed.record[112], 0);
+    EXPECT_EQ(keyed.Field16(52), 4);
+    station.ServicesRecord()[28] = 2;
+    keyed.ResetEntryMode();
+    EXPECT_EQ(keyed.Field16(52), 3);
+}
+
+TEST_F(TransactionTest, NormalizeDefaultsAndCountsProblems) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    Load(visa);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    CTransaction t(&station, &batch);
+    Put(t, 57, 31, "4000-0000-0000-0002");
+    t.SetField16(48, 0);
+    t.SetField16(44, 0);
+    t.SetAmount(96, -20.00);
+    t.SetAmount(508, -1.00);
+    t.SetAmount(524, -19.00);
+    EXPECT_EQ(t.Normalize(), 0);
+    EXPECT_EQ(t.Field16(44), kTypeReturn);
+    EXPECT_EQ(t.Field16(48), 1);
+    EXPECT_DOUBLE_EQ(t.Amount(96), 20.00);
+    EXPECT_DOUBLE_EQ(t.Amount(508), 1.00);
+    EXPECT_DOUBLE_EQ(t.Amount(524), 19.00);
+    EXPECT_EQ(Text(t, 57, 31), "4000000000000002");
+
+    // An auth-only agency (no settlement script) makes new types Auth Only; an empty account
+    // fails validation and counts once more; a bad track sets bit 16.
+    CTransaction empty(&station, &batch);
+    empty.SetField16(44, 0);
+    EXPECT_EQ(empty.Normalize(), 2);
+    EXPECT_EQ(empty.Field16(44), kTypeAuthOnly);
+    EXPECT_EQ(empty.Field16(32), kStatusError);
+    CTransaction track(&station, &batch);
+    Put(track, 112, 80, ";=?");
+    track.SetField16(52, 1);
+    EXPECT_EQ(track.Normalize(), 0x10000 | 2);
+}
+
+TEST_F(TransactionTest, WhatMayBeDoneWithIt) {
+    builder::IssuerRecord issuer;
+    issuer.card_type = 1;
+    issuer.return_option = 2;  // returns are taken without authorization
+    issuer.post = 0;
+    Load(issuer);
+    Byte cards[kCardSettingsSize] = {};
+    DefaultCardSettings(cards);
+    station.cardRecord = cards;
+    struct Case {
+        std::int16_t status, type, category;
+        Byte voidMark;
+        std::int16_t batchState;
+        bool needsAuth, voidable, deletable, typeNeedsAuth, editableOrOpenAuth, canAuthorize;
+    } cases[] = {
+        {0, kTypeSale, 1, 0, 1, true, false, true, true, true, true},
+        {1, kTypeSale, 1, 0, 1, false, true, false, true, false, false},
+        {1, kTypeSale, 1, 1, 1, false, false, false, true, false, false},
+        {1, kTypeSale, 1, 0, 3, false, false, false, true, false, false},
+        {1, kTypeAuthOnly, 1, 0, 1, false, false, false, true, true, false},
+        {1, kTypeReturn, 1, 0, 1, false, true, true, false, true, false},
+        {0, kTypePost, 1, 0, 1, true, false, true, false, true, false},
+        {4, kTypeSale, 3, 0, 1, true, false, false, true, true, true},
+        {8, kTypeSale, 1, 0, 1, false, false, false, true, false, false},
+        {6, kTypeSale, 1, 0, 1, true, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SetWord(batch.record, kBatchState, c.batchState);
+        CTransaction t(&station, &batch);
+        Put(t, 57, 31, "4000000000000002");
+        ASSERT_TRUE(t.ResolveIssuer());
+        t.SetField16(32, c.status);
+        t.SetField16(44, c.type);
+        t.SetField16(48, c.category);
+        t.record[56] = c.voidMark;
+        SCOPED_TRACE(::testing::Message()
+                     << "status " << c.status << " type " << c.type << " category " << c.category
+                     << " void mark " << int(c.voidMark) << " batch " << c.batchState);
+        EXPECT_EQ(t.NeedsAuthorization(), c.needsAuth);
+        EXPECT_EQ(t.IsVoidable(), c.voidable);
+        EXPECT_EQ(t.CanDelete(), c.deletable);
+        EXPECT_EQ(t.TypeNeedsAuthorization(), c.typeNeedsAuth);
+        EXPECT_EQ(t.IsEditableOrOpenAuth(), c.editableOrOpenAuth);
+        EXPECT_EQ(t.CanAuthorize(), c.canAuthorize);
+        EXPECT_EQ(t.IsSettledByAgency(), c.status == 8);
+    }
+    SetWord(batch.record, kBatchState, 1);
+    CTransaction t(&station, &batch);
+    Put(t, 57, 31, "4000000000000002");
+    t.ResolveIssuer();
+    EXPECT_TRUE(t.IsTypeOffered());
+    EXPECT_TRUE(t.IsCardTypeAccepted());
+    EXPECT_TRUE(t.IsDepositCard());
+    services[29] = 0;
+    cards[8 + 36 * 1] = 0;
+    cards[8 + 36 * 1 + 1] = 0;
+    EXPECT_FALSE(t.IsTypeOffered());
+    EXPECT_FALSE(t.IsCardTypeAccepted());
+    EXPECT_FALSE(t.IsDepositCard());
+}
+
+TEST_F(TransactionTest, TypesAllowedForANewOrAnExistingTransaction) {
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(nullptr, kTypeSale, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(nullptr, kTypeVoid, services));
+    CTransaction auth(&station, &batch);
+    auth.SetField16(44, kTypeAuthOnly);
+    auth.SetField16(32, kStatusApproved);
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeSale, services));
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeReturn, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(&auth, kTypePost, services));
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeVoid, services));
+    auth.record[56] = 1;  // void-marked: only the void
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypePost, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(&auth, kTypeVoid, services));
+    services[31] = 0;
+    CTransaction sale(&station, &batch);
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&sale, kTypePost, services));
+}
+
+TEST_F(TransactionTest, MaskingWithTheTransactionKey) {
+    struct KeyHost : Host {
+        int GetTransactionPassword(Byte* out) override {
+            std::memcpy(out, "\x04KEY1", 5);
+            return 1;
+        }
+    } host;
+    CTransaction bare;
+    Put(bare, 57, 31, "4111111111111111");
+    bare.MaskAccount();  // no key: nothing
+    EXPECT_EQ(Text(bare, 57, 31), "4111111111111111");
+    SetHost(&host);
+    CTransaction t(&station, &batch);
+    EXPECT_EQ(t.keyFlag, 1);
+    Put(t, 57, 31, "4111111111111111");
+    t.MaskAccount();
+    std::string masked = Text(t, 57, 31);
+    EXPECT_EQ(masked.substr(0, 12), "411111111111");
+    EXPECT_EQ(masked[12], '1' ^ 'K');
+    EXPECT_EQ(masked[15], '1' ^ '1');
+    EXPECT_EQ(t.record[55] & 0x20, 0x20);
+    t.MaskAccount();  // once only
+    EXPECT_EQ(Text(t, 57, 31), masked);
+    t.UnmaskAccount();
+    EXPECT_EQ(Text(t, 57, 31), "4111111111111111");
+    EXPECT_EQ(t.record[55] & 0x20, 0);
+    Put(t, 57, 31, "123");
+    t.MaskAccount();
+    EXPECT_EQ(Text(t, 57, 31), "123");
 }
 
 TEST_F(TransactionTest, RecordsReadBackAreRepaired) {

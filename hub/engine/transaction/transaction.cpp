@@ -17,6 +17,7 @@
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
+#include "shared/plugin_file.h"
 #include "win32/clock.h"
 
 namespace orlen {
@@ -40,11 +41,67 @@ constexpr std::size_t kSerCategory = 8, kSerType = 10, kSerPresence = 26, kSerOf
                       kSerDepartment = 431, kSerTaxRate = 460;
 constexpr std::size_t kMerState = 127, kMerZip = 130, kMerZipSlot = 10;
 constexpr std::size_t kPrtLabels = 158, kPrtLabelSlot = 32;
-constexpr std::uint16_t kRemoveLetters = 0x0200;  // agency option
+// Agency options.
+constexpr std::uint16_t kRefuseUnknownCards = 0x0004, kNotPresentNeedsData = 0x0080,
+                        kRemoveLetters = 0x0200;
+// Validation errors (entries of string list 402).
+enum : int {
+    kErrAccountMissing = 2,
+    kErrAccountShort = 3,
+    kErrAccountLong = 4,
+    kErrCheckDigit = 5,
+    kErrExpiry = 6,
+    kErrAmountMissing = 7,
+    kErrAuthCodeMissing = 10,
+    kErrUnsupportedCard = 13,
+    kErrState = 14,
+    kErrCardNotHonored = 15,
+    kErrTypeNotAllowed = 16,
+    kErrNotSwiped = 17,
+    kErrInvoiceMissing = 19,
+    kErrDescriptionMissing = 20,
+    kErrZipLength = 21,
+    kErrAmexZip = 22,
+    kErrAvsMissing = 23,
+    kErrCustomerCode = 24,
+};
 // Issuer record fields.
-constexpr std::size_t kIssCardType = 2, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
-                      kIssReturn = 21;
+constexpr std::size_t kIssCardType = 2, kIssCheckRule = 4, kIssMinLength = 6, kIssMaxLength = 8,
+                      kIssExpiryFlags = 13, kIssTextItem = 10, kIssCustomerCode = 18, kIssPost = 19,
+                      kIssVoid = 20, kIssReturn = 21, kIssDeposit = 22;
+// Card-type settings: one 36-byte entry per card type from 8, accept and deposit bytes first.
+constexpr std::size_t kCardEntries = 8, kCardEntrySize = 36;
+constexpr std::size_t kIssDefaultCategory = 16, kIssOptionBits = 23;
 constexpr int kDefaultIssuer = 5;
+constexpr std::size_t kSerReader = 28, kSerConfirm = 37;
+constexpr std::size_t kAgcSettleScript = 10;
+
+// Track formats: 16 bytes each; the plug-ins' list is 'GblB' 1000.
+enum : std::size_t {
+    kFmtStart = 0,
+    kFmtEnd = 1,
+    kFmtSeparator = 2,
+    kFmtTrack = 5,
+    kFmtStartAs = 8,
+    kFmtEndAs = 9,
+    kFmtSeparatorAs = 10,
+    kTrackFormatSize = 16,
+};
+constexpr Byte kBuiltInTrack2[kTrackFormatSize] = {0x0B, 0x0F, '=', 0, '1', 2, 0, ' ', 0, 0, '='};
+constexpr Byte kBuiltInTrack1[kTrackFormatSize] = {'%', '?', '^', 0, 'I', 1, 0, ' ', 0, 0, '^'};
+
+template <class Pick>
+const Byte* FindFormat(Pick pick) {
+    int size = 0;
+    const Byte* list = GetPluginResource("GblB", 1000, &size);
+    if (!list) return nullptr;
+    for (int at = 0; at + static_cast<int>(kTrackFormatSize) <= size;
+         at += static_cast<int>(kTrackFormatSize))
+        if (pick(list + at)) return list + at;
+    return nullptr;
+}
+
+bool IsDigit(Byte c) { return c >= '0' && c <= '9'; }
 
 std::int16_t AgencyWord(const CAgency* agency, std::size_t offset) {
     return agency ? agency->Word(offset) : 0;
@@ -72,6 +129,10 @@ bool BatchModifiable(const CBatch* batch) {
 }
 
 }  // namespace
+
+const Byte* FindTrackFormat(Byte code) {
+    return FindFormat([code](const Byte* f) { return f[kFmtStart] == code; });
+}
 
 std::int16_t PeekNextSequenceNumber() {
     std::int16_t last = E().Module<SequenceState>().last;
@@ -318,6 +379,349 @@ bool CTransaction::IsCardNotPresentDefault() const {
     return ((type == kTypeSale || type == kTypeAuthOnly) && mailOrder) || RequiresCustomerCode();
 }
 
+int CTransaction::CheckAccount(const Byte* account) const {
+    int length = account[0];
+    if (GetCardTypeIndex() == kCardTypeOther &&
+        (AgencyWord(agency, kAgencyOptions) & kRefuseUnknownCards))
+        return kErrUnsupportedCard;
+    if (length == 0) return kErrAccountMissing;
+    int min = IssuerValue(kIssMinLength, 2), max = IssuerValue(kIssMaxLength, 2);
+    if (length < min) return kErrAccountShort;
+    if (length > max) return kErrAccountLong;
+    if (GetCardTypeIndex() == 1 && length != min && length != max) return kErrAccountShort;
+    if (IssuerValue(kIssCheckRule, 2) == 1 &&
+        !LuhnCheck(reinterpret_cast<const char*>(account + 1), length))
+        return kErrCheckDigit;
+    return 0;
+}
+
+int CTransaction::CheckExpiry(Byte* date) const {
+    if (!(IssuerValue(kIssExpiryFlags, 1) & 0x01)) return 0;
+    if (date[0] == 0) return kErrExpiry;
+    char* d = reinterpret_cast<char*>(date + 1);
+    auto between = [](const char* two, const char* low, const char* high) {
+        return std::memcmp(two, low, 2) >= 0 && std::memcmp(two, high, 2) <= 0;
+    };
+    if (date[0] == 4) {
+        if (std::memcmp(d, "1111", 4) == 0) return 0;
+        if (std::memcmp(d, "90", 2) >= 0) {
+            char yymm[4];
+            std::memcpy(yymm, d, 4);
+            std::memcpy(d, yymm + 2, 2);
+            std::memcpy(d + 2, yymm, 2);
+        }
+        for (int i = 0; i < 4; ++i)
+            if (d[i] < '0' || d[i] > '9') return kErrExpiry;
+        if (!between(d, "01", "12")) return kErrExpiry;
+        if (!between(d + 2, "94", "99") && !between(d + 2, "00", "20")) return kErrExpiry;
+        return 0;
+    }
+    if (date[0] < 4 || !between(d, "01", "12") || !between(d + 2, "01", "31")) return kErrExpiry;
+    return 0;
+}
+
+int CTransaction::Validate() {
+    ResolveIssuer();
+    std::int16_t type = Field16(txn::kType), category = Field16(txn::kCategory);
+    bool issuerAllows = (type != kTypeReturn || IssuerValue(kIssReturn, 1) != 0) &&
+                        (type != kTypeVoid || IssuerValue(kIssVoid, 1) != 0) &&
+                        (type != kTypePost || IssuerValue(kIssPost, 1) != 0);
+    if (!IsTypeOffered() || !issuerAllows) return kErrTypeNotAllowed;
+    Byte account[txn::kAccountSlot];
+    account[0] = static_cast<Byte>(TextLength(txn::kAccount, txn::kAccountSlot));
+    std::memcpy(account + 1, record + txn::kAccount + 1, account[0]);
+    if (int error = CheckAccount(account)) return error;
+    if (type == kTypePost && record[txn::kApprovalCode] == 0) return kErrAuthCodeMissing;
+    if ((type == kTypeSale || type == kTypeAuthOnly) && category != kCategoryMicr) {
+        if (int error = CheckExpiry(record + txn::kExpiry)) return error;
+        if (category == kCategoryLicense && record[txn::kExpiry] != 6) return kErrExpiry;
+    }
+    if (type != kTypeAuthOnly && Amount(txn::kTotal) == 0) return kErrAmountMissing;
+    std::size_t zip = TextLength(txn::kZip, txn::kZipSlot);
+    if (zip != 0 && zip != 5 && zip != 6 && zip != 9) return kErrZipLength;
+    if (category == kCategoryLicense && record[txn::kState] != 2) return kErrState;
+    if (!IsCardTypeAccepted()) return kErrCardNotHonored;
+    std::int16_t options = AgencyWord(agency, kAgencyOptions);
+    if (record[txn::kPresence] == 2 && (options & kNotPresentNeedsData) &&
+        (type == kTypeSale || type == kTypeAuthOnly || type == kTypePost)) {
+        if (record[txn::kInvoice] == 0) return kErrInvoiceMissing;
+        if (options & kRemoveLetters) PStrRemoveLetters(record + txn::kStreet);
+        if (type == kTypeSale && record[txn::kZip] == 0 && record[txn::kStreet] == 0)
+            return kErrAvsMissing;
+    }
+    if (IsNetworkAgencyNumber(AgencyNumber(agency)) && GetCardTypeIndex() == kCardTypeAmex) {
+        if (record[txn::kInvoice] == 0) return kErrInvoiceMissing;
+        if (record[txn::kZip] == 0 && record[txn::kPresence] == 2) return kErrAmexZip;
+        if (IsAmexCorporate())
+            for (std::size_t n = 0; n < 4; ++n)
+                if (Amount(txn::kLineAmount + n * txn::kLineStride) != 0 &&
+                    record[txn::kLineDescription + n * txn::kLineStride] == 0)
+                    return kErrDescriptionMissing;
+    }
+    if (RequiresCustomerCode() && (type == kTypeSale || type == kTypePost) &&
+        record[txn::kCustomerCode] == 0)
+        return kErrCustomerCode;
+    if (category == kCategoryDebit) {
+        if (Field16(txn::kEntryMode) != 1) return kErrNotSwiped;
+        if (type != kTypeSale && type != kTypeReturn && type != kTypeVoid)
+            return kErrTypeNotAllowed;
+    }
+    return 0;
+}
+
+int CTransaction::ValidateAndMark() {
+    int error = Validate();
+    if (error == 0) return 0;
+    Byte message[256], response[256];
+    LoadIndexedString(message, 402, error);
+    response[0] = static_cast<Byte>(1 + std::min<int>(message[0], 28));
+    response[1] = '!';
+    std::memcpy(response + 2, message + 1, response[0] - 1u);
+    SetText(txn::kResponse, txn::kResponseSlot, response);
+    SetField16(txn::kStatus, kStatusError);
+    return error;
+}
+
+void CTransaction::KeepAccountAlphanumeric() {
+    Byte* account = record + txn::kAccount;
+    std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot), kept = 0;
+    for (std::size_t i = 1; i <= n; ++i)
+        if (std::isalnum(account[i])) account[1 + kept++] = account[i];
+    account[0] = static_cast<Byte>(kept);
+}
+
+const Byte* CTransaction::StoredTrackFormat() const {
+    std::size_t n = TextLength(txn::kTrack, txn::kTrackSlot);
+    const Byte* data = record + txn::kTrack + 1;
+    const Byte* format = nullptr;
+    if (n > 0 && Field16(txn::kEntryMode) == 2) {
+        format = n > 1 && data[1] == 'B'
+                     ? FindTrackFormat(data[0])
+                     : FindFormat([](const Byte* f) { return f[kFmtTrack] == 1; });
+    } else if (n > 0 && Field16(txn::kEntryMode) == 1) {
+        format = IsDigit(data[0]) ? FindFormat([](const Byte* f) { return f[kFmtTrack] == 2; })
+                                  : FindTrackFormat(data[0]);
+    }
+    if (format) return format;
+    return n >= 40 || (n > 0 && data[0] == 'B') ? kBuiltInTrack1 : kBuiltInTrack2;
+}
+
+bool CTransaction::ParseTrackData(const Byte* format) {
+    const std::size_t n = TextLength(txn::kTrack, txn::kTrackSlot);
+    const Byte* data = record + txn::kTrack + 1;
+    const bool track1 = format[kFmtTrack] == 1, digitsOnly = format[kFmtTrack] == 2;
+    const Byte separator = format[kFmtSeparatorAs];
+    Byte clean[txn::kTrackSlot];
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Byte ch = data[i];
+        if (ch == format[kFmtEnd]) {
+            if (format[kFmtEndAs]) clean[c++] = format[kFmtEndAs];
+            break;
+        }
+        if (ch == format[kFmtStart]) {
+            if (format[kFmtStartAs]) clean[c++] = format[kFmtStartAs];
+        } else if (ch == format[kFmtSeparator] || ch == '\r' || (digitsOnly && !IsDigit(ch))) {
+            clean[c++] = separator;
+        } else {
+            clean[c++] = ch;
+        }
+    }
+    std::size_t p = 0;
+    if (c > 0 && clean[0] == 'B') {
+        SetField16(txn::kEntryMode, 2);
+        p = 1;
+    } else {
+        SetField16(txn::kEntryMode, track1 ? 2 : 1);
+    }
+    Byte account[txn::kAccountSlot] = {};
+    for (; p < c && clean[p] != separator; ++p)
+        if (clean[p] != ' ' && account[0] < txn::kAccountSlot - 1) account[++account[0]] = clean[p];
+    if (p < c) ++p;
+    if (track1) {
+        while (p < c && clean[p] != separator) ++p;
+        if (p < c) ++p;
+    }
+    SetText(txn::kAccount, txn::kAccountSlot, account);
+    ResolveIssuer();
+    Byte expiry[txn::kExpirySlot] = {};
+    if (p + 4 <= c) {
+        const Byte* yymm = clean + p;
+        if (GetCardTypeIndex() == kCardTypeAmex && p + 8 <= c &&
+            std::memcmp(yymm, yymm + 4, 4) < 0 && std::memcmp(yymm, "50", 2) > 0)
+            yymm += 4;
+        expiry[0] = 4;
+        std::memcpy(expiry + 1, yymm + 2, 2);
+        std::memcpy(expiry + 3, yymm, 2);
+    }
+    SetText(txn::kExpiry, txn::kExpirySlot, expiry);
+    if (Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+        services && services[kSerReader] != format[kFmtTrack]) {
+        services[kSerReader] = format[kFmtTrack];
+        workStation->SaveRecords();
+    }
+    if ((IssuerValue(kIssOptionBits, 1) & 0x02) && track1) {
+        Byte* stored = record + txn::kTrack;
+        std::size_t kept = 0, i = 0;
+        for (; i < n && stored[1 + i] != format[kFmtSeparator]; ++i)
+            if (stored[1 + i] != ' ') stored[1 + kept++] = stored[1 + i];
+        for (; i < n; ++i) stored[1 + kept++] = stored[1 + i];
+        stored[0] = static_cast<Byte>(kept);
+    }
+    return CheckAccount(account) != 0 || CheckExpiry(record + txn::kExpiry) != 0;
+}
+
+void CTransaction::ResetEntryMode() {
+    record[txn::kTrack] = 0;
+    const Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    Byte reader = services ? services[kSerReader] : 0;
+    SetField16(txn::kEntryMode, reader == 1 ? 4 : reader != 0 ? 3 : 0);
+}
+
+std::int32_t CTransaction::Normalize() {
+    bool trackProblem = record[txn::kTrack] != 0 && ParseTrackData(StoredTrackFormat());
+    int problems = 0;
+    bool found = ResolveIssuer();
+    if (found) {
+        if (Field16(txn::kCategory) == 0) {
+            std::int16_t category = static_cast<std::int16_t>(IssuerValue(kIssDefaultCategory, 2));
+            SetField16(txn::kCategory, category ? category : std::int16_t{kCategoryCredit});
+        }
+        if (Field16(txn::kType) == 0)
+            SetField16(txn::kType, AgencyWord(agency, kAgcSettleScript) == 0
+                                       ? std::int16_t{kTypeAuthOnly}
+                                       : std::int16_t{kTypeSale});
+    } else {
+        if (Field16(txn::kCategory) == 0) SetField16(txn::kCategory, kCategoryCredit);
+        if (Field16(txn::kType) == 0) SetField16(txn::kType, kTypeSale);
+        if (!agency) ++problems;
+    }
+    if (Amount(txn::kTotal) < 0) {
+        SetField16(txn::kType, kTypeReturn);
+        for (std::size_t offset : {txn::kTotal, txn::kTip, txn::kTax})
+            SetAmount(offset, std::fabs(Amount(offset)));
+        for (std::size_t n = 0; n < 4; ++n) {
+            std::size_t offset = txn::kLineAmount + n * txn::kLineStride;
+            SetAmount(offset, std::fabs(Amount(offset)));
+        }
+    }
+    if (Field16(txn::kCategory) != kCategoryLicense) KeepAccountAlphanumeric();
+    if (ValidateAndMark() != 0) ++problems;
+    if (record[txn::kAccount] == 0) ++problems;
+    return (problems & 0xFFFF) | (trackProblem ? 0x10000 : 0);
+}
+
+bool CTransaction::NeedsAuthorization() const {
+    std::int16_t status = Field16(txn::kStatus);
+    return status == kStatusPending || status == kStatusError || status == kStatusDeleted;
+}
+
+bool CTransaction::IsSettledByAgency() const { return Field16(txn::kStatus) == kStatusSettled; }
+
+namespace {
+
+bool BatchSettled(const CBatch* batch) { return batch && Word(batch->record, kBatchState) == 3; }
+
+}  // namespace
+
+bool CTransaction::IsEditableOrOpenAuth() const {
+    return BatchModifiable(batch) && Field16(txn::kStatus) != kStatusSettled &&
+           record[txn::kVoidMark] == 0 && (Field16(txn::kType) == kTypeAuthOnly || IsEditable());
+}
+
+bool CTransaction::IsVoidable() const {
+    return IssuerValue(kIssVoid, 1) != 0 && !BatchSettled(batch) && record[txn::kVoidMark] == 0 &&
+           Field16(txn::kStatus) == kStatusApproved && Field16(txn::kType) != kTypeAuthOnly;
+}
+
+bool CTransaction::TypeNeedsAuthorization() const {
+    std::int16_t type = Field16(txn::kType);
+    return !(type == kTypeReturn && IssuerValue(kIssReturn, 1) != 1) &&
+           !(type == kTypePost && IssuerValue(kIssPost, 1) != 1);
+}
+
+bool CTransaction::CanAuthorize() const {
+    return TypeNeedsAuthorization() && IsEditable() && !BatchSettled(batch);
+}
+
+bool CTransaction::CanDelete() const {
+    if (Field16(txn::kStatus) == kStatusDeleted || BatchSettled(batch) ||
+        Field16(txn::kCategory) == kCategoryDebit)
+        return false;
+    std::int16_t type = Field16(txn::kType);
+    bool takenWithout = (type == kTypeReturn && IssuerValue(kIssReturn, 1) == 2) ||
+                        (type == kTypePost && IssuerValue(kIssPost, 1) == 2);
+    return takenWithout || (record[txn::kVoidMark] == 0 && !IsApproved());
+}
+
+bool CTransaction::IsTypeOffered() const {
+    return ServicesOffer(workStation ? workStation->ServicesRecord() : nullptr,
+                         Field16(txn::kType));
+}
+
+bool CTransaction::IsCardTypeAccepted() const {
+    const Byte* cards = workStation ? workStation->cardRecord : nullptr;
+    return cards && cards[kCardEntries + kCardEntrySize * GetCardTypeIndex()] != 0;
+}
+
+bool CTransaction::IsDepositCard() const {
+    std::int16_t category = Field16(txn::kCategory);
+    const Byte* cards = workStation ? workStation->cardRecord : nullptr;
+    return category != kCategoryMicr && category != kCategoryLicense &&
+           IssuerValue(kIssDeposit, 1) != 0 && cards &&
+           cards[kCardEntries + kCardEntrySize * GetCardTypeIndex() + 1] != 0;
+}
+
+bool CTransaction::IsTypeAllowed(const CTransaction* t, std::int16_t type, const Byte* services) {
+    bool voided = t && (t->Field16(txn::kType) == kTypeVoid || t->record[txn::kVoidMark] != 0);
+    bool openAuth = t && t->Field16(txn::kType) == kTypeAuthOnly &&
+                    t->Field16(txn::kStatus) == kStatusApproved && !voided;
+    const CAgency* agency = t && t->agency ? t->agency : PrimaryAgency();
+    switch (type) {
+        case kTypeSale:
+            return ServicesOffer(services, type) && !openAuth && !voided &&
+                   AgencyWord(agency, kAgencyKind) != 0;
+        case kTypeAuthOnly:
+        case kTypePost:
+            return ServicesOffer(services, type) && !voided;
+        case kTypeReturn:
+            return ServicesOffer(services, type) && !openAuth && !voided;
+        case kTypeVoid:
+            return !t || voided;
+        default:
+            return false;
+    }
+}
+
+bool CTransaction::ConfirmDelete() const {
+    const Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    if (!services || services[kSerConfirm]) {
+        Byte text[256];
+        LoadIndexedString(text, 604, 1);
+        SetParamText(text, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
+void CTransaction::MaskAccount() {
+    Byte key[8];
+    if ((record[txn::kFlags] & txn::kFlagMasked) || record[txn::kAccount] < 4 ||
+        !GetTransactionKey(key))
+        return;
+    XorBytes(record + txn::kAccount + 1 + TextLength(txn::kAccount, txn::kAccountSlot) - 4, key + 1,
+             4);
+    record[txn::kFlags] |= txn::kFlagMasked;
+}
+
+void CTransaction::UnmaskAccount() {
+    Byte key[8];
+    if (!(record[txn::kFlags] & txn::kFlagMasked) || !GetTransactionKey(key)) return;
+    if (TextLength(txn::kAccount, txn::kAccountSlot) >= 4)
+        XorBytes(record + txn::kAccount + 1 + TextLength(txn::kAccount, txn::kAccountSlot) - 4,
+                 key + 1, 4);
+    record[txn::kFlags] &= static_cast<Byte>(~txn::kFlagMasked);
+}
+
 bool CTransaction::IsEditable() const {
     if (!BatchModifiable(batch)) return false;
     if (!IsApproved()) return true;
@@ -352,13 +756,7 @@ bool CTransaction::CompleteEntry() {
     std::int16_t category = Field16(txn::kCategory);
     if (category == kCategoryMicr || category == kCategoryLicense)
         SetField16(txn::kType, kTypeAuthOnly);
-    if (category != kCategoryLicense) {
-        Byte* account = record + txn::kAccount;
-        std::size_t n = TextLength(txn::kAccount, txn::kAccountSlot), kept = 0;
-        for (std::size_t i = 1; i <= n; ++i)
-            if (std::isalnum(account[i])) account[1 + kept++] = account[i];
-        account[0] = static_cast<Byte>(kept);
-    }
+    if (category != kCategoryLicense) KeepAccountAlphanumeric();
     if (workStation) SetField32(txn::kStationNumber, workStation->stationNumber);
     if (IsNetworkAgencyNumber(AgencyNumber(agency)) && record[txn::kPresence] == 1 &&
         record[txn::kZip] == 0 && workStation && workStation->MerchantRecord())

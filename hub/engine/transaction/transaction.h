@@ -80,8 +80,50 @@ class CTransaction : public CStoredItem {
     bool IsAmexCorporate() const;
     void StampDateTime(int mode);
 
+    // 0, or the number of the check that failed: its message is entry n of string list 402.
+    int Validate();
+    // The account's number checks against the issuer (length-prefixed account).
+    int CheckAccount(const Byte* account) const;
+    // The expiration date against the issuer's expiry flag; a YYMM date becomes MMYY in place.
+    int CheckExpiry(Byte* date) const;
+    // Validate; on an error the response text is "!" and the message, the status Error.
+    int ValidateAndMark();
+
+    // Track data: parses the stored track with a 16-byte track format into entry mode, account
+    // and expiry, then checks them; true on a problem.
+    bool ParseTrackData(const Byte* format);
+    // The track format that fits the stored track data (a plug-in's or a built-in one).
+    const Byte* StoredTrackFormat() const;
+    void ResetEntryMode();
+    // Resolves and defaults a transaction read back or handed in: the count of problems (low 16
+    // bits) and a track problem (bit 16).
+    std::int32_t Normalize();
+
+    // What may be done with the transaction.
+    bool NeedsAuthorization() const;
     bool IsApproved() const;
+    bool IsSettledByAgency() const;
     bool IsEditable() const;
+    bool IsEditableOrOpenAuth() const;
+    bool IsVoidable() const;
+    bool CanAuthorize() const;
+    bool TypeNeedsAuthorization() const;
+    bool CanDelete() const;
+    bool IsTypeOffered() const;
+    bool IsCardTypeAccepted() const;
+    bool IsDepositCard() const;
+    // Whether a transaction of that type may be entered (for this transaction, or a new one
+    // without one) by the services record.
+    static bool IsTypeAllowed(const CTransaction* transaction, std::int16_t type,
+                              const Byte* services);
+    // Always true; with no station or its confirm option set the question's text is the next
+    // alert's first part first.
+    bool ConfirmDelete() const;
+
+    // The last four characters of the account XORed with the transaction key's first four (flag
+    // bit 5 tells which form the record holds); nothing without a key or a 4-character account.
+    void MaskAccount();
+    void UnmaskAccount();
     // Empties texts longer than their slot, zeroes amounts that are not numbers or too big and
     // codes out of range; true when something was repaired.
     bool CheckRecordFields();
@@ -122,6 +164,8 @@ class CTransaction : public CStoredItem {
     Byte keyFlag = 0;
 
   private:
+    void KeepAccountAlphanumeric();
+
     template <class T>
     T Load(std::size_t offset) const {
         T v;
@@ -133,6 +177,9 @@ class CTransaction : public CStoredItem {
         std::memcpy(record + offset, &v, sizeof v);
     }
 };
+
+// The plug-ins' track format with that start sentinel ('GblB' 1000), null when none has it.
+const Byte* FindTrackFormat(Byte code);
 
 // The number that the next reset gives (1..9999, process-wide).
 std::int16_t PeekNextSequenceNumber();

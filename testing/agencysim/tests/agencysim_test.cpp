@@ -117,6 +117,15 @@ TEST_F(AgencySim, ABadCheckFromTheProgramFailsTheHost) {
     EXPECT_NE(Read("/log").find("<< {STX}X{ETX}"), std::string::npos) << Read("/log");
 }
 
+TEST_F(AgencySim, SilenceAnswersNothingAndTakesWhatComes) {
+    const HostRun run =
+        RunHost({"--log", dir_ + "/log", "expect", "silence", "--", "PROBE", "--wait", "1", "X"});
+    // Every step ran: the program's own status is the result.
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out, "no answer\n");
+    EXPECT_NE(Read("/log").find("expect_hang_up: ok"), std::string::npos) << Read("/log");
+}
+
 TEST_F(AgencySim, StepsLeftOverFailASuccessfulProgram) {
     const HostRun run = RunHost({"expect", "answer=A", "expect", "--", "PROBE", "X"});
     EXPECT_EQ(run.status, 3) << run.out;
