@@ -33,8 +33,8 @@ std::string Header(const char* type, int id, int size) {
 std::string Plugin() {
     std::string agency(66, '\0');
     agency[2] = 70;  // its card-range list
-    std::string ranges = std::string("\1\0", 2) + std::string("\7\0\5\0", 4) + "\0014\0\0\0\0\0" +
-                         "\0014\0\0\0\0\0";
+    std::string ranges =
+        std::string("\1\0", 2) + std::string("\7\0\5\0", 4) + "\0014\0\0\0\0\0" + "\0014\0\0\0\0\0";
     std::string issuer(24, '\0');
     return Header("AgcY", 1, 66) + agency + Header("AgcY", 7, 66) + agency +
            Header("Rang", 70, int(ranges.size())) + ranges + Header("Issu", 5, 24) + issuer;
@@ -43,7 +43,8 @@ std::string Plugin() {
 const std::string& Folder() {
     // Never destroyed: the exit handler that removes the folder reads it.
     static const std::string* const folder = new std::string([] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orlen-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orlen-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         win32::set_message_box_handler([](const win32::MessageBoxRequest& r) {
             return win32::default_button_answer(r.style);

@@ -28,7 +28,7 @@ struct FileParamBlock {
 // The save-file dialog's answer: chosen is 0 when no name was chosen.
 struct SaveFileReply {
     Byte chosen = 0;
-    Byte name[256] = {};    // length-prefixed
+    Byte name[256] = {};  // length-prefixed
     std::string folder;
 };
 

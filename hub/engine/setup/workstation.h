@@ -83,7 +83,9 @@ class CWorkStation : public CListItem {
     void SetCurrentBatch(CBatch* batch);
     // Context 8 becomes the transaction's record.
     void SetCurrentTransaction(CTransaction* transaction, Byte* record);
-    Byte* Registers() const { return context[0] != nullptr ? context[0] : const_cast<Byte*>(largeWork); }
+    Byte* Registers() const {
+        return context[0] != nullptr ? context[0] : const_cast<Byte*>(largeWork);
+    }
 
     Byte* context[kContexts] = {};
     CBatch* currentBatch = nullptr;
@@ -109,9 +111,7 @@ class CWorkStation : public CListItem {
     Byte identity[36] = {};
 
   private:
-    std::int16_t Id(int at) const {
-        return std::int16_t(recordIds[at] | (recordIds[at + 1] << 8));
-    }
+    std::int16_t Id(int at) const { return std::int16_t(recordIds[at] | (recordIds[at + 1] << 8)); }
 };
 
 // The process-wide list of stations (merchant accounts among them).

@@ -79,7 +79,8 @@ void LoadWorkStations() {
         made.emplace_back(station, Long(e, kEntryMerchantNumber));
     }
     for (auto& [station, merchantNumber] : made) {
-        if (station->MerchantId() != 0) station->context[1] = GetMerchantRecord(station->MerchantId());
+        if (station->MerchantId() != 0)
+            station->context[1] = GetMerchantRecord(station->MerchantId());
         if (station->ServicesId() != 0) {
             station->context[3] = GetServicesSettings(station->ServicesId());
         }
@@ -126,17 +127,21 @@ void SaveWorkStations() {
     const Byte* old = GetWorkStationsRecord(&oldSize);
     const std::size_t count = std::size_t(WorkStationList().Count());
     std::vector<Byte> record(count * kWorkStationEntrySize, 0);
-    if (old != nullptr) std::memcpy(record.data(), old, std::min(record.size(), std::size_t(oldSize)));
+    if (old != nullptr)
+        std::memcpy(record.data(), old, std::min(record.size(), std::size_t(oldSize)));
     std::size_t i = 0;
-    for (CWorkStation* s = FirstWorkStation(); s != nullptr && i < count; s = NextWorkStation(s), ++i) {
+    for (CWorkStation* s = FirstWorkStation(); s != nullptr && i < count;
+         s = NextWorkStation(s), ++i) {
         Byte* e = record.data() + i * kWorkStationEntrySize;
         SetLong(e, kEntryNumber, s->stationNumber);
-        SetLong(e, kEntryMerchantNumber,
-                s->merchantStation != nullptr ? s->merchantStation->stationNumber : s->stationNumber);
+        SetLong(
+            e, kEntryMerchantNumber,
+            s->merchantStation != nullptr ? s->merchantStation->stationNumber : s->stationNumber);
         std::memcpy(e + kEntryIds, s->recordIds, sizeof s->recordIds);
         std::memcpy(e + kEntryAddress, s->identity, 4);
         std::memset(e + kEntryName, 0, 32);
-        std::memcpy(e + kEntryName, s->identity + 4, strnlen(reinterpret_cast<const char*>(s->identity + 4), 31));
+        std::memcpy(e + kEntryName, s->identity + 4,
+                    strnlen(reinterpret_cast<const char*>(s->identity + 4), 31));
         std::memcpy(e + kEntryFlags, s->flagBytes, 3);
         SetLong(e, kEntryOption1, s->optionWords[0]);
         SetLong(e, kEntryOption2, s->optionWords[1]);
