@@ -62,10 +62,10 @@ std::string Resource(const char* type, int id, const std::string& data) {
 // and answer templates.
 std::string Plugin(const std::string& script) {
     std::string agency(66, '\0');
-    agency[6] = 1;                 // authorization script
-    agency[26] = 0;                // buffer size 512
+    agency[6] = 1;   // authorization script
+    agency[26] = 0;  // buffer size 512
     agency[27] = 2;
-    agency[28] = 2;                // error limit
+    agency[28] = 2;  // error limit
     agency[63] = 0x02;
     agency[64] = 0x03;
     agency[65] = 1;
@@ -75,8 +75,7 @@ std::string Plugin(const std::string& script) {
     const std::string answer = std::string("\xFF\x11\x08\x00\x00\x1C", 6) +
                                std::string("\xFF\x04\x08\x00\x00\x1C", 6) + end;
     return Resource("AgcY", 7, agency) + Resource("Issu", 5, std::string(24, '\0')) +
-           Resource("ScrP", 1, script) + Resource("PacK", 1, request) +
-           Resource("PpcK", 1, answer);
+           Resource("ScrP", 1, script) + Resource("PacK", 1, request) + Resource("PpcK", 1, answer);
 }
 
 const std::string& Folder() {
