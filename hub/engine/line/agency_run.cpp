@@ -9,7 +9,6 @@
 #include "line/connection.h"
 #include "script/commands.h"
 #include "script/script.h"
-#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
 #include "transaction/transaction.h"
@@ -114,7 +113,7 @@ void CConnection::CompleteAuthorization(CTransaction* t) {
     const bool approved = t->IsApproved();
     if (approved) {
         t->StampDateTime(runMode_);
-        if (t->batch != nullptr) t->batch->SaveTransaction(t);
+        t->Save();
     }
     if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
     if (approved && workStation_ != nullptr) {
