@@ -9,7 +9,12 @@ RUN_ARGS ?= '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
 # The host's calls: sales on every number but the sample installation's settlement number.
 HOSTSIM_CALLS ?= caller,settle0=5551235
 
-.PHONY: test run run-clean bench release fuzz fuzz-build deps clean
+# One keyed sale of the workstation engine: the card, expiry and amount, and the scripted host's
+# steps (testing/agencysim): it takes the request packet and approves it.
+HUB_ENGINE_SALE ?= 4111111111111111 1227 12.34
+HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456'
+
+.PHONY: test run run-clean run-hub-engine bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -52,6 +57,22 @@ run: deps
 	      echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty), so the request driver runs instead of ZOVGUI32"; \
 	      ../testing/request_driver/zov-request-driver $(RUN_ARGS); \
 	    fi; }
+
+# The workstation engine's driver (testing/engine_driver) authorizes one sale in a fresh program
+# folder holding the sample plug-in, on COM1 to the scripted host; the host's record of the
+# packets it received follows the driver's lines.
+run-hub-engine: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target orlen-engine-driver orlen-agencysim
+	rm -rf build/release/hub-engine-run && mkdir -p build/release/hub-engine-run
+	cp testing/agencysim/sample/NORTH.PLG build/release/hub-engine-run/
+	@# The host's record holds card numbers: it is owner-only, and shown with the middle digits
+	@# of a card number masked.
+	cd build/release/hub-engine-run && umask 077 && \
+	  ../testing/agencysim/orlen-agencysim --record host-record $(HUB_ENGINE_HOST) -- \
+	    ../testing/engine_driver/orlen-engine-driver . 7 authorize $(HUB_ENGINE_SALE); \
+	  status=$$?; sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; s/^/host received: /' \
+	    host-record 2>/dev/null; exit $$status
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

@@ -320,6 +320,41 @@ std::error_code Port::write(const void* buffer, std::size_t count, std::size_t& 
     return {};
 }
 
+std::error_code Port::write_some(const void* buffer, std::size_t count, std::size_t& written) {
+    written = 0;
+    if (!is_open()) return errno_code(EBADF);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (written < count) {
+        const ssize_t n = ::write(fd_, bytes + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return last_errno();
+        break;
+    }
+    return {};
+}
+
+std::error_code Port::input_queued(std::size_t& count) const {
+    count = 0;
+    if (!is_open()) return errno_code(EBADF);
+    int n = 0;
+    if (::ioctl(fd_, TIOCINQ, &n) != 0) return last_errno();
+    count = static_cast<std::size_t>(n);
+    return {};
+}
+
+std::error_code Port::output_queued(std::size_t& count) const {
+    count = 0;
+    if (!is_open()) return errno_code(EBADF);
+    int n = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &n) != 0) return last_errno();
+    count = static_cast<std::size_t>(n);
+    return {};
+}
+
 std::error_code Port::flush_input() {
     if (!is_open()) return errno_code(EBADF);
     return ::tcflush(fd_, TCIFLUSH) == 0 ? std::error_code() : last_errno();

@@ -87,6 +87,13 @@ class Port {
     // Writes every byte, waiting while the device's output queue is full; `written` counts the
     // bytes that went out before a failure.
     std::error_code write(const void* buffer, std::size_t count, std::size_t& written);
+    // Writes what the device's output queue takes now, without waiting; `written` (0 when the
+    // queue is full) counts the bytes taken.
+    std::error_code write_some(const void* buffer, std::size_t count, std::size_t& written);
+    // The bytes that have arrived and not been read / that are queued and not yet sent (a
+    // pseudo-terminal's output queue always reads 0).
+    std::error_code input_queued(std::size_t& count) const;
+    std::error_code output_queued(std::size_t& count) const;
     // Discards what has arrived and not been read / what is queued and not yet sent.
     std::error_code flush_input();
     std::error_code flush_output();

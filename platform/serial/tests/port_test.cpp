@@ -240,6 +240,29 @@ TEST_F(PortOnPty, WriteWaitsWhileTheQueueIsFull) {
     EXPECT_TRUE(received == block);
 }
 
+TEST_F(PortOnPty, WriteSomeTakesWhatFitsAndReturns) {
+    ASSERT_FALSE(port.set_line({9600, 'N', 8, 1}));
+    std::string block(300000, 'x');
+    std::size_t written = 0;
+    ASSERT_FALSE(port.write_some(block.data(), block.size(), written));
+    // The far end reads nothing: the queue fills and the call returns with part of the block.
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, block.size());
+    std::size_t more = 1;
+    ASSERT_FALSE(port.write_some(block.data(), block.size(), more));
+    EXPECT_EQ(more, 0u);
+    std::size_t queued = 1;
+    EXPECT_FALSE(port.output_queued(queued));
+    EXPECT_EQ(queued, 0u);
+    ASSERT_TRUE(pair.write("abc"));
+    for (int i = 0; i < 1000 && queued < 3; ++i) {
+        pollfd p{port.native_handle(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        ASSERT_FALSE(port.input_queued(queued));
+    }
+    EXPECT_EQ(queued, 3u);
+}
+
 TEST_F(PortOnPty, CarrierIsTheFarEndBeingOpen) {
     EXPECT_FALSE(port.has_modem_lines());
     EXPECT_FALSE(port.set_dtr(true));
@@ -307,6 +330,9 @@ TEST(Port, ClosedPortRefusesEverything) {
         [&] { return port.close(); },
         [&] { return port.read(buffer, 4, count); },
         [&] { return port.write(buffer, 4, count); },
+        [&] { return port.write_some(buffer, 4, count); },
+        [&] { return port.input_queued(count); },
+        [&] { return port.output_queued(count); },
         [&] { return port.set_line(line); },
         [&] { return port.get_line(line); },
         [&] { return port.set_reads_immediate(); },

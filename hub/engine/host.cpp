@@ -1,0 +1,81 @@
+#include "host.h"
+
+#include <ctime>
+
+#include "base/engine_state.h"
+#include "base/pstring.h"
+
+namespace orlen {
+
+namespace {
+Host& DefaultHost() {
+    // Never destroyed: the engine state's queues still unlock on their way out at exit.
+    static Host* const host = new Host;
+    return *host;
+}
+
+void FormatLocal(std::uint32_t time, const char* form, Byte* out) {
+    const std::time_t t = time;
+    std::tm fields{};
+    char text[128] = {};
+    if (localtime_r(&t, &fields) != nullptr) std::strftime(text, sizeof text, form, &fields);
+    CStrToPStr(text, out);
+}
+}  // namespace
+
+void Host::BeginAuthorizationWait() {
+    const Byte empty[1] = {0};
+    ShowProgressWindow(nullptr, empty, 0);
+}
+
+void Host::EndAuthorizationWait() { CloseProgressWindow(); }
+
+void Host::FormatDatePStr(std::uint32_t time, int form, Byte* out) {
+    FormatLocal(time, form == 1 || form == 2 ? "%x" : "%A, %B %d, %Y", out);
+}
+
+void Host::FormatTimePStr(std::uint32_t time, bool, Byte* out) {
+    FormatLocal(time, "%H:%M:%S", out);
+}
+
+Host& GetHost() {
+    Host* host = E().host;
+    return host != nullptr ? *host : DefaultHost();
+}
+
+void SetHost(Host* host) { E().host = host; }
+
+void ShowProgressWindow(const void*, const Byte* text, int show) {
+    E().keepRunning = -1;
+    Host& host = GetHost();
+    if (show != 0 && !host.HasProgressWindow()) {
+        host.CreateProgressWindow(text != nullptr ? std::string(text + 1, text + 1 + text[0]) : "");
+    }
+}
+
+void CloseProgressWindow() {
+    E().keepRunning = 0;
+    Host& host = GetHost();
+    if (host.HasProgressWindow()) host.DestroyProgressWindow();
+}
+
+void SetProgressText(const Byte* text) { GetHost().SetProgressText(text); }
+
+std::int32_t KeepRunning() { return E().keepRunning; }
+
+void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) {
+    GetHost().PostEngineCallback(wParam, lParam);
+}
+
+void PumpMessages() {
+    if (E().engineMode == 1) return;
+    GetHost().PumpMessages();
+}
+
+void EndProgram(int code) {
+    auto& closers = E().closeAtEnd;
+    for (auto at = closers.rbegin(); at != closers.rend(); ++at) (*at)();
+    GetHost().ProgramEnd(code);
+}
+
+}  // namespace orlen

@@ -1,0 +1,129 @@
+// Agency runs of a connection: binding, packet reception with the block check, the single
+// authorization and how its result is finished.
+#include <cstring>
+
+#include "agency/agency.h"
+#include "base/engine_state.h"
+#include "base/platform.h"
+#include "host.h"
+#include "line/connection.h"
+#include "script/commands.h"
+#include "script/script.h"
+#include "setup/records.h"
+#include "setup/workstation.h"
+#include "transaction/transaction.h"
+#include "transaction/transaction_record.h"
+
+namespace orlen {
+
+namespace {
+const Byte kConnectionAborted[] =
+    "\x12"
+    "Connection Aborted";
+constexpr Byte kEtxDefault = 0x03;
+}  // namespace
+
+bool CConnection::ReceivePacket(std::uint8_t* buffer, std::int32_t size) {
+    const Byte etx = agency_ != nullptr ? agency_->entry[kAgencyEndOfText] : kEtxDefault;
+    const bool blockCheck = agency_ != nullptr && agency_->entry[kAgencyBlockCheck] != 0;
+    std::int32_t remaining = size;
+    std::int32_t received = 0;
+    for (;;) {
+        if (IsCancelled()) return false;
+        std::int32_t count = remaining;
+        if (ReadStripped(buffer + received, count, 1, [this] { return !IsCancelled(); }) != 0)
+            return false;
+        remaining -= count;
+        if (remaining < 1) return false;
+        received += count;
+        if (count == 0) {
+            Idle();
+            continue;
+        }
+        if (received >= 2 && buffer[received - 2] == etx) break;
+        if (!blockCheck && buffer[received - 1] == etx) break;
+    }
+    buffer[received] = 0;
+    calls_.receivedLength = static_cast<std::int16_t>(received);
+    if (!blockCheck) return true;
+    return buffer[received - 1] ==
+           ComputeBlockCheck(buffer, static_cast<std::size_t>(received - 1));
+}
+
+void CConnection::Bind(CWorkStation* workStation, CAgency* agency, CBatch* batch,
+                       CTransaction* /*transaction*/) {
+    workStation_ = workStation;
+    agency_ = agency;
+    batch_ = batch;
+    if (workStation_ != nullptr) {
+        workStation_->context[kContextRegisters] = reinterpret_cast<Byte*>(&registers_);
+        workStation_->context[kContextCall] = reinterpret_cast<Byte*>(&calls_);
+    }
+}
+
+void CConnection::Unbind() {
+    if (workStation_ == nullptr) return;
+    workStation_->context[kContextRegisters] = nullptr;
+    workStation_->context[kContextCall] = nullptr;
+    workStation_ = nullptr;
+}
+
+bool CConnection::RunAgencyScript(std::int16_t scriptId) {
+    const std::int32_t size = agency_ != nullptr ? agency_->Word(kAgencyBufferSize) : 0;
+    // One byte more than the agency's size: a received packet is terminated after its data.
+    if (size <= 0 || !ReserveBuffers(std::size_t(size) + 1, std::size_t(size) + 1)) return false;
+    if (IsStandaloneAgency(E().primaryAgencyNumber) || Open()) {
+        GetHost().BeginAuthorizationWait();
+        calls_.packetsMade = 0;
+        calls_.receiveErrors = 0;
+        calls_.grossCount = calls_.netCount = 0;
+        calls_.grossAmount = calls_.netAmount = 0;
+        RunScriptResource(scriptId);
+        const bool result = KeepRunning() != 0;
+        GlobalScriptFlags() = 0;
+        GetHost().EndAuthorizationWait();
+        Close();
+        return result;
+    }
+    if (E().engineMode == 1) {
+        DropLine();
+        CloseProgressWindow();
+        if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(kConnectionAborted);
+    }
+    Close();
+    return false;
+}
+
+bool CConnection::AuthorizeTransaction(CTransaction* t) {
+    runMode_ = kRunSingle;
+    if (t == nullptr || !t->ResolveIssuer()) return false;
+    t->MakeCurrent();
+    Bind(t->workStation, t->agency, t->batch, t);
+    // The communications record's authorization line settings: six words at 8.
+    if (agency_ != nullptr && agency_->commSettings != nullptr)
+        std::memcpy(&lineConfig_, agency_->commSettings + 8, sizeof lineConfig_);
+    t->AssignItemNumber();
+    const bool result = agency_ != nullptr && RunAgencyScript(agency_->Word(kAgencyAuthScript));
+    CompleteAuthorization(t);
+    Unbind();
+    return result;
+}
+
+void CConnection::CompleteAuthorization(CTransaction* t) {
+    const bool approved = t->IsApproved();
+    if (approved) {
+        t->StampDateTime(runMode_);
+        t->Save();
+    }
+    if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
+    if (approved && workStation_ != nullptr) {
+        const Byte* printer = workStation_->printerRecord;
+        if (printer != nullptr && printer[452] != 0) {
+            std::int16_t copies = 0;
+            std::memcpy(&copies, printer + 20, 2);
+            for (int i = 0; i < copies; ++i) GetHost().PrintReceiptCopy(t);
+        }
+    }
+}
+
+}  // namespace orlen

@@ -1,0 +1,57 @@
+#include "shared/program_strings.h"
+
+#include <map>
+
+namespace orlen {
+
+namespace {
+
+const std::map<unsigned, std::string>& Table() {
+    static const std::map<unsigned, std::string> table = {
+        {kStrPluginExtension, ".PLG"},
+        {600, "BAT"},
+        {601, ".TRX"},
+        {606, "/Transact/"},
+        {607, "BATCHES.BDI"},
+        {616, "This batch appears damaged. \n Please re-check the transactions for missing data."},
+        {622, "Too many transactions in this batch."},
+        {kStrPortOpenFailed, "Cannot open or access the serial port.  \n"},
+        {kStrPortOpenAdvice,
+         "Insure your configuration is setup OK, a modem is connected, and no other software is "
+         "using the port."},
+        {kStrPluginMissing,
+         "Your network plugin is missing or damaged.\nInsure you have:\n Installed Orlenta "
+         "correctly.\n Your network plugin is in the\n same folder with Orlenta.\n Orlenta is "
+         "not on the desktop."},
+        // Script errors: "Configuration Error - " and the texts of errors 2 to 8.
+        {750, "Configuration Error - "},
+        {751, "Undefined"},
+        {752, "Can't find Goto Label"},
+        {753, "Too many transmit errors."},
+        {754, "Invalid item number."},
+        {755, "Plug-in error - get a new version of Orlenta"},
+        {756, "Un-supported function."},
+        {757, "File Transfer failed"},
+        // Transaction status names, status 0 to 8.
+        {850, "Pending "},
+        {851, "Approved"},
+        {852, "Declined"},
+        {853, "Call"},
+        {854, "Error"},
+        {855, "Voided"},
+        {856, "Other"},
+        {857, "Hold/Call"},
+        {858, "? "},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::string ProgramString(unsigned id) {
+    const auto& table = Table();
+    const auto it = table.find(id);
+    return it == table.end() ? std::string() : it->second;
+}
+
+}  // namespace orlen

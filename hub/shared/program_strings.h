@@ -1,0 +1,17 @@
+#pragma once
+// The numbered texts of the hub line's programs (client and hub alike) that have no home in a
+// network plug-in: the program's own string table.
+#include <string>
+
+namespace orlen {
+
+// String `id` of the program's table; empty when the table has none.
+std::string ProgramString(unsigned id);
+
+// Numbers the shared pieces use.
+inline constexpr unsigned kStrPluginExtension = 142;
+inline constexpr unsigned kStrPortOpenFailed = 620;
+inline constexpr unsigned kStrPortOpenAdvice = 621;
+inline constexpr unsigned kStrPluginMissing = 711;
+
+}  // namespace orlen

@@ -1,0 +1,136 @@
+// A scripted processor host on a direct serial line for the hub line's programs: it opens a
+// pseudo-terminal pair, runs the program under test as its child with COM1 mapped to the line
+// (ZOV_SERIAL_COM1), plays the host's steps (agency_script.h) and reports what crossed the line.
+//
+//   orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] STEP... -- PROGRAM [ARG...]
+//
+// The exit status is the program's when every step ran as scripted; otherwise the failure goes
+// to standard error with the line's log, and the status is 3 (or the program's, when that
+// failed too). --record writes every packet the host received, one a line, its text between STX and
+// ETX ("4111{FS}1227"),
+// --log the whole exchange.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "agency_script.h"
+#include "hostsim/control.h"
+#include "hostsim/simulator.h"
+
+namespace {
+
+namespace sim = zov::hostsim;
+
+bool WriteText(const char* path, const std::string& text) {
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] "
+                 "STEP... -- PROGRAM [ARG...]\n"
+                 "steps: expect answer=TEXT spoil=TEXT send=TEXT see=TEXT silence next\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::StxFormat format;
+    const char* log_file = nullptr;
+    const char* record = nullptr;
+    std::vector<std::string> steps;
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0 && i + 1 < argc) {
+            const std::string check = argv[++i];
+            if (check == "none")
+                format.check = sim::Check::kNone;
+            else if (check != "lrc")
+                return Usage();
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            log_file = argv[++i];
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            record = argv[++i];
+        } else {
+            steps.emplace_back(argv[i]);
+        }
+    }
+    if (i + 1 >= argc) return Usage();
+    char** program = argv + i + 1;
+
+    orlen::agencysim::Calls calls;
+    for (const auto& step : steps) {
+        std::string error;
+        if (!orlen::agencysim::AddStep(step, format, calls, error)) {
+            std::fprintf(stderr, "orlen-agencysim: %s\n", error.c_str());
+            return Usage();
+        }
+    }
+    if (calls.hosts.empty()) calls.hosts.emplace_back();
+
+    sim::Simulator simulator;
+    if (!simulator.ok()) {
+        std::fprintf(stderr, "orlen-agencysim: %s\n", simulator.error().c_str());
+        return 1;
+    }
+    // The program under test runs on the real clock in a process of its own.
+    simulator.RunInRealTime();
+    if (!simulator.StartDirect(calls.hosts)) return 1;
+
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("orlen-agencysim: fork");
+        return 1;
+    }
+    if (child == 0) {
+        setenv("ZOV_SERIAL_COM1", simulator.slave_path().c_str(), 1);
+        execvp(program[0], program);
+        std::fprintf(stderr, "orlen-agencysim: cannot run %s: %s\n", program[0],
+                     std::strerror(errno));
+        _exit(127);
+    }
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    const int program_status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    simulator.WaitIdle();
+    simulator.Stop();
+
+    std::string failure = simulator.failure();
+    const auto results = simulator.results();
+    int ok_steps = 0;
+    std::string packets;
+    for (const auto& r : results) {
+        if (r.ok) ++ok_steps;
+        if (r.name == "expect_frame" && r.ok) packets += sim::Describe(r.data) + "\n";
+    }
+    if (failure.empty() && ok_steps < calls.steps)
+        failure = "the program ended after " + std::to_string(ok_steps) + " of " +
+                  std::to_string(calls.steps) + " steps";
+    int status = program_status;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "orlen-agencysim: %s\n%s", failure.c_str(),
+                     simulator.log().Render().c_str());
+        if (status == 0) status = 3;
+    }
+    if (record != nullptr && !WriteText(record, packets)) {
+        std::fprintf(stderr, "orlen-agencysim: cannot write %s\n", record);
+        status = status == 0 ? 1 : status;
+    }
+    if (log_file != nullptr && !WriteText(log_file, simulator.log().Render())) {
+        std::fprintf(stderr, "orlen-agencysim: cannot write %s\n", log_file);
+        status = status == 0 ? 1 : status;
+    }
+    return status;
+}
