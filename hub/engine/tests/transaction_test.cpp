@@ -574,6 +574,24 @@ TEST_F(TransactionTest, WhatMayBeDoneWithIt) {
     EXPECT_FALSE(t.IsDepositCard());
 }
 
+TEST_F(TransactionTest, TypesAllowedForANewOrAnExistingTransaction) {
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(nullptr, kTypeSale, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(nullptr, kTypeVoid, services));
+    CTransaction auth(&station, &batch);
+    auth.SetField16(44, kTypeAuthOnly);
+    auth.SetField16(32, kStatusApproved);
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeSale, services));
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeReturn, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(&auth, kTypePost, services));
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypeVoid, services));
+    auth.record[56] = 1;  // void-marked: only the void
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&auth, kTypePost, services));
+    EXPECT_TRUE(CTransaction::IsTypeAllowed(&auth, kTypeVoid, services));
+    services[31] = 0;
+    CTransaction sale(&station, &batch);
+    EXPECT_FALSE(CTransaction::IsTypeAllowed(&sale, kTypePost, services));
+}
+
 TEST_F(TransactionTest, MaskingWithTheTransactionKey) {
     struct KeyHost : Host {
         int GetTransactionPassword(Byte* out) override {

@@ -73,7 +73,7 @@ constexpr std::size_t kIssCardType = 2, kIssCheckRule = 4, kIssMinLength = 6, kI
 constexpr std::size_t kCardEntries = 8, kCardEntrySize = 36;
 constexpr std::size_t kIssDefaultCategory = 16, kIssOptionBits = 23;
 constexpr int kDefaultIssuer = 5;
-constexpr std::size_t kSerReader = 28;
+constexpr std::size_t kSerReader = 28, kSerConfirm = 37;
 constexpr std::size_t kAgcSettleScript = 10;
 
 // Track formats: 16 bytes each; the plug-ins' list is 'GblB' 1000.
@@ -670,6 +670,37 @@ bool CTransaction::IsDepositCard() const {
     return category != kCategoryMicr && category != kCategoryLicense &&
            IssuerValue(kIssDeposit, 1) != 0 && cards &&
            cards[kCardEntries + kCardEntrySize * GetCardTypeIndex() + 1] != 0;
+}
+
+bool CTransaction::IsTypeAllowed(const CTransaction* t, std::int16_t type, const Byte* services) {
+    bool voided = t && (t->Field16(txn::kType) == kTypeVoid || t->record[txn::kVoidMark] != 0);
+    bool openAuth = t && t->Field16(txn::kType) == kTypeAuthOnly &&
+                    t->Field16(txn::kStatus) == kStatusApproved && !voided;
+    const CAgency* agency = t && t->agency ? t->agency : PrimaryAgency();
+    switch (type) {
+        case kTypeSale:
+            return ServicesOffer(services, type) && !openAuth && !voided &&
+                   AgencyWord(agency, kAgencyKind) != 0;
+        case kTypeAuthOnly:
+        case kTypePost:
+            return ServicesOffer(services, type) && !voided;
+        case kTypeReturn:
+            return ServicesOffer(services, type) && !openAuth && !voided;
+        case kTypeVoid:
+            return !t || voided;
+        default:
+            return false;
+    }
+}
+
+bool CTransaction::ConfirmDelete() const {
+    const Byte* services = workStation ? workStation->ServicesRecord() : nullptr;
+    if (!services || services[kSerConfirm]) {
+        Byte text[256];
+        LoadIndexedString(text, 604, 1);
+        SetParamText(text, nullptr, nullptr, nullptr);
+    }
+    return true;
 }
 
 void CTransaction::MaskAccount() {

@@ -112,6 +112,13 @@ class CTransaction : public CStoredItem {
     bool IsTypeOffered() const;
     bool IsCardTypeAccepted() const;
     bool IsDepositCard() const;
+    // Whether a transaction of that type may be entered (for this transaction, or a new one
+    // without one) by the services record.
+    static bool IsTypeAllowed(const CTransaction* transaction, std::int16_t type,
+                              const Byte* services);
+    // Always true; with no station or its confirm option set the question's text is the next
+    // alert's first part first.
+    bool ConfirmDelete() const;
 
     // The last four characters of the account XORed with the transaction key's first four (flag
     // bit 5 tells which form the record holds); nothing without a key or a 4-character account.
