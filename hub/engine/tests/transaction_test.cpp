@@ -229,6 +229,13 @@ TEST_F(TransactionTest, IssuerAndAgencyComeFromTheCardRanges) {
     EXPECT_EQ(visa.GetCardTypeIndex(), 1);
     CTransaction none;
     EXPECT_EQ(none.GetCardTypeIndex(), kCardTypeOther);
+    builder::IssuerRecord strange;
+    strange.card_type = 12;  // no such card type: counted as "Other"
+    Load(strange);
+    CTransaction odd(&station, &batch);
+    Put(odd, 57, 31, "4000000000000002");
+    odd.ResolveIssuer();
+    EXPECT_EQ(odd.GetCardTypeIndex(), kCardTypeOther);
 
     // Without a default issuer an account outside the ranges resolves to nothing.
     FreePluginResources();

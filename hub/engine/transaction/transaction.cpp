@@ -300,8 +300,9 @@ bool CTransaction::ResolveIssuer() {
 }
 
 int CTransaction::GetCardTypeIndex() const {
+    // The station's card settings and the agencies' tables hold card types 0 to 9.
     int type = IssuerValue(kIssCardType, 2);
-    return type == 0 ? kCardTypeOther : type;
+    return type <= 0 || type > 9 ? kCardTypeOther : type;
 }
 
 void CTransaction::RoundAmounts() {
