@@ -64,7 +64,9 @@ run: deps
 run-hub-engine: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target orlen-engine-driver orlen-agencysim
-	rm -rf build/release/hub-engine-run && mkdir -p build/release/hub-engine-run
+	@# The folder keeps its Setup.orl from run to run, as a workstation's does; the plug-in is
+	@# always the new build's.
+	mkdir -p build/release/hub-engine-run
 	cp testing/agencysim/sample/NORTH.PLG build/release/hub-engine-run/
 	@# The host's record holds card numbers: it is owner-only, and shown with the middle digits
 	@# of a card number masked.
