@@ -75,6 +75,16 @@ constexpr LetterLayout kLetterLayouts[] = {
     {"sS", RecordS},
 };
 
+// The same by letter, looked up once per transaction.
+constexpr std::array<decltype(LetterLayout::record), 256> RecordsByLetter() {
+    std::array<decltype(LetterLayout::record), 256> table{};
+    for (const LetterLayout& layout : kLetterLayouts)
+        for (const char* letter = layout.letters; *letter != 0; ++letter)
+            table[static_cast<unsigned char>(*letter)] = layout.record;
+    return table;
+}
+constexpr auto kRecordOfLetter = RecordsByLetter();
+
 }  // namespace
 }  // namespace layouts
 
@@ -101,7 +111,9 @@ struct LayoutContext {
     }
 };
 
-std::string_view ValueOf(const LayoutSource& source, const LayoutContext& c) {
+// Inlined into both layout loops: a call per field costs the "D" records a tenth of their time.
+[[gnu::always_inline]] inline std::string_view ValueOf(const LayoutSource& source,
+                                                       const LayoutContext& c) {
     const LayoutValues& values = c.values;
     switch (source.kind) {
         case LayoutSource::Kind::Working:
@@ -228,13 +240,10 @@ void LayOutOver(Str& record, std::span<const LayoutField> layout, const LayoutVa
 }
 
 bool LayoutDetailRecord(SettleModuleState& s, char processor) {
-    for (const layouts::LetterLayout& layout : layouts::kLetterLayouts) {
-        if (processor != 0 && std::strchr(layout.letters, processor) != nullptr) {
-            layout.record(s, processor);
-            return true;
-        }
-    }
-    return false;
+    const auto record = layouts::kRecordOfLetter[static_cast<unsigned char>(processor)];
+    if (record == nullptr) return false;
+    record(s, processor);
+    return true;
 }
 
 }  // namespace zov
