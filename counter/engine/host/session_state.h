@@ -57,6 +57,7 @@ namespace session {
 inline constexpr char kEsc = 27;
 inline constexpr std::int32_t kScriptFileNumber = 14;
 
+// The session's state in the engine's globals, made on first use.
 HostSessionModuleState& Module();
 
 inline bool In(char c, const char* set) { return c != 0 && Str(set).find(c) != Str::npos; }
@@ -66,8 +67,10 @@ inline std::int64_t Now() { return RtTimerTicks64(); }
 // Discards pending input: the port's and what the session has read ahead.
 void FlushInput();
 
+// Whether a character is waiting: read ahead or at the port.
 bool InputWaiting();
 
+// Waits ticks, shown as a pause on the session's display unless show is false.
 void Pause(std::int32_t ticks, bool show = true);
 
 // Waits up to ticks, returning early when the active port has input.
