@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
@@ -119,8 +121,9 @@ struct ClassifyRule {
     std::function<void(Classification&, char)> apply;
 };
 
-const std::vector<ClassifyRule>& Rules() {
-    static const std::vector<ClassifyRule> rules{
+// The rules in the order of their first letters: "0" to "Q", then "R" to "z".
+std::vector<ClassifyRule> RulesZeroToQ() {
+    return {
         {"0",
          [](Classification& c, char) {
              if (c.listed) return c.List({701});
@@ -258,6 +261,11 @@ const std::vector<ClassifyRule>& Rules() {
          }},
         {"P", [](Classification& c, char) { DecideByMessageRoutine(c, true); }},
         {"Q", [](Classification& c, char) { DecideByMessageRoutine(c, false); }},
+    };
+}
+
+std::vector<ClassifyRule> RulesRToZ() {
+    return {
         {"R",
          [](Classification& c, char) {
              if (c.check) return c.List({692, 598});
@@ -405,6 +413,14 @@ const std::vector<ClassifyRule>& Rules() {
              if (Begins(c.H, "-0-") || c.c1 == '-') c.Approve();
          }},
     };
+}
+
+const std::vector<ClassifyRule>& Rules() {
+    static const std::vector<ClassifyRule> rules = [] {
+        std::vector<ClassifyRule> all = RulesZeroToQ();
+        for (ClassifyRule& rule : RulesRToZ()) all.push_back(std::move(rule));
+        return all;
+    }();
     return rules;
 }
 

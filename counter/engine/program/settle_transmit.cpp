@@ -104,7 +104,7 @@ bool OpenWalk(SettleModuleState& s) {
     return OpenWalk(s, first);
 }
 
-// Gives the pass up after a failed exchange or output (Part of the answer step, 12 and 13).
+// Gives the pass up after a failed exchange or output (the answer step's sections 12 and 13).
 void GiveUp(SettleModuleState& s, std::int32_t responseKind) {
     EntryFormTablesSettle();
     auto& g = G();
