@@ -66,10 +66,13 @@ run-hub-engine: deps
 	cmake --build build/release -j $(JOBS) --target orlen-engine-driver orlen-agencysim
 	rm -rf build/release/hub-engine-run && mkdir -p build/release/hub-engine-run
 	cp testing/agencysim/sample/NORTH.PLG build/release/hub-engine-run/
-	cd build/release/hub-engine-run && \
+	@# The host's record holds card numbers: it is owner-only, and shown with the middle digits
+	@# of a card number masked.
+	cd build/release/hub-engine-run && umask 077 && \
 	  ../testing/agencysim/orlen-agencysim --record host-record $(HUB_ENGINE_HOST) -- \
 	    ../testing/engine_driver/orlen-engine-driver . 7 authorize $(HUB_ENGINE_SALE); \
-	  status=$$?; sed 's/^/host received: /' host-record 2>/dev/null; exit $$status
+	  status=$$?; sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; s/^/host received: /' \
+	    host-record 2>/dev/null; exit $$status
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

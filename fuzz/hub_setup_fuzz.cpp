@@ -1,6 +1,7 @@
 // Setup record files from outside: the input is "Setup.orl" of a fresh program folder, loaded by
 // LoadSetup beside a small plug-in (agencies 1 and 7, a card range, an issuer); then the first
-// station's records are read and written back, a record is resized and the file is compacted.
+// station's records are read and written back, the WorkStations record is loaded and saved
+// (resized when it held a partial entry) and the file is compacted.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -32,8 +33,8 @@ std::string Header(const char* type, int id, int size) {
 std::string Plugin() {
     std::string agency(66, '\0');
     agency[2] = 70;  // its card-range list
-    std::string ranges = std::string("\1\0", 2) + std::string("\7\0\5\0", 4) + "\0014\0\0\0\0\0" +
-                         "\0014\0\0\0\0\0";
+    std::string ranges =
+        std::string("\1\0", 2) + std::string("\7\0\5\0", 4) + "\0014\0\0\0\0\0" + "\0014\0\0\0\0\0";
     std::string issuer(24, '\0');
     return Header("AgcY", 1, 66) + agency + Header("AgcY", 7, 66) + agency +
            Header("Rang", 70, int(ranges.size())) + ranges + Header("Issu", 5, 24) + issuer;
@@ -42,7 +43,8 @@ std::string Plugin() {
 const std::string& Folder() {
     // Never destroyed: the exit handler that removes the folder reads it.
     static const std::string* const folder = new std::string([] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orlen-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orlen-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         win32::set_message_box_handler([](const win32::MessageBoxRequest& r) {
             return win32::default_button_answer(r.style);
@@ -78,13 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             station->SaveRecords();
         }
         GetCommSettings(7);
-        std::int32_t length = 0;
-        if (const Byte* record = GetWorkStationsRecord(&length)) {
-            std::string copy(reinterpret_cast<const char*>(record), std::size_t(length));
-            copy.push_back('\0');
-            PutWorkStationsRecord(reinterpret_cast<const Byte*>(copy.data()),
-                                  std::int32_t(copy.size()));
-        }
+        LoadWorkStations();
+        SaveWorkStations();
         SaveSetup();
     }
     SetupFile().Close();

@@ -24,7 +24,8 @@ bool CBatch::SaveTransaction(CTransaction* transaction) {
         }
         transaction->AssignItemNumber();
         // Held in memory: the record number is where the record would stand in the file.
-        transaction->recordNumber = std::int32_t(transactions.Count()) * std::int32_t(txn::kRecordSize);
+        transaction->recordNumber =
+            std::int32_t(transactions.Count()) * std::int32_t(txn::kRecordSize);
         transaction->batch = this;
         if (workstation == nullptr) transaction->workStation = nullptr;
         CTransaction* copy = transaction->Clone();

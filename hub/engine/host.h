@@ -14,6 +14,7 @@ class CAgency;
 class CBatch;
 class CConnection;
 class CTransaction;
+class CWorkStation;
 
 // One file of the transactions folder, as FindNextDataFile and GetFileDates fill it.
 struct FileParamBlock {
@@ -27,7 +28,7 @@ struct FileParamBlock {
 // The save-file dialog's answer: chosen is 0 when no name was chosen.
 struct SaveFileReply {
     Byte chosen = 0;
-    Byte name[256] = {};    // length-prefixed
+    Byte name[256] = {};  // length-prefixed
     std::string folder;
 };
 
@@ -95,6 +96,9 @@ class Host {
 
     // A new serial line for the engine's calls, owned by the caller; null: none can be made.
     virtual CConnection* MakeLine() { return nullptr; }
+    // A station of the program's own class for an entry of the WorkStations record, owned by the
+    // engine's list; null: the engine's plain station.
+    virtual CWorkStation* MakeWorkStation() { return nullptr; }
 
     // The engine asks the program to end with the code; the engine's files are already closed.
     // A host that returns lets the engine unwind the current operation as failed.

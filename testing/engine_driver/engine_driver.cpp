@@ -15,10 +15,9 @@
 #include "base/pstring.h"
 #include "host.h"
 #include "line/connection.h"
-#include "win32/message_box.h"
+#include "plugins/plugin_tables.h"
 #include "script/script.h"
 #include "serial_port.h"
-#include "plugins/plugin_tables.h"
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
@@ -26,12 +25,15 @@
 #include "shared/plugin_file.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
+#include "win32/message_box.h"
 
 namespace {
 
 using orlen::Byte;
 
-std::string PStr(const Byte* text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+std::string PStr(const Byte* text) {
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 // A host without a user: the progress window is a flag and its last text, alerts are printed
 // lines, and an error text that waits for a user is taken as read at once.

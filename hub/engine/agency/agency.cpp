@@ -35,7 +35,9 @@ AgencyModule& M() { return E().Module<AgencyModule>(); }
 
 CAgency* At(CListItem* item) { return static_cast<CAgency*>(item); }
 
-bool HasText(const Byte* record, std::size_t offset) { return record != nullptr && record[offset] != 0; }
+bool HasText(const Byte* record, std::size_t offset) {
+    return record != nullptr && record[offset] != 0;
+}
 
 // The slot-3 agency settles through the fallback unless the network agency 9000 carries the
 // card's own settlement.
@@ -70,7 +72,8 @@ void CAgency::Init(const Byte* from, int size) {
     queue.SetName("AgyTranQ");
     std::memset(entry, 0, sizeof entry);
     if (from != nullptr && size > 0) {
-        std::memcpy(entry, from, std::size_t(size) < sizeof entry ? std::size_t(size) : sizeof entry);
+        std::memcpy(entry, from,
+                    std::size_t(size) < sizeof entry ? std::size_t(size) : sizeof entry);
     }
     commSettings = GetCommSettings(number);
     int resourceSize = 0;
@@ -234,11 +237,10 @@ CAgency* NextAgencyWithWork(CAgency* previous, int kind) {
     }
     for (; at != nullptr; at = at->next) {
         CAgency* agency = At(at);
-        const bool work =
-            kind == 1 ? agency->visitTime == 0 &&
-                            (agency->pending[0] != 0 || agency->pending[4] != 0 ||
-                             agency->queue.Count() != 0)
-                      : kind == 2 && agency->settleCount != 0;
+        const bool work = kind == 1 ? agency->visitTime == 0 &&
+                                          (agency->pending[0] != 0 || agency->pending[4] != 0 ||
+                                           agency->queue.Count() != 0)
+                                    : kind == 2 && agency->settleCount != 0;
         if (work) {
             // A visit time of 0 means not visited: the first tick of a run still counts.
             agency->visitTime = GetTicks() | 1u;
@@ -267,8 +269,7 @@ bool HasAmexAgency() { return M().hasAmex; }
 
 bool BatchesStayOpen() {
     AgencyModule& m = M();
-    if (m.primary != nullptr &&
-        ((m.primary->Options() & 1) != 0 || m.primary->Kind() == 3)) {
+    if (m.primary != nullptr && ((m.primary->Options() & 1) != 0 || m.primary->Kind() == 3)) {
         return true;
     }
     return m.authorizing[3] != nullptr && m.authorizing[3]->CardType() == 3 && AmexSettlesApart();

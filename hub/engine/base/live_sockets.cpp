@@ -13,7 +13,8 @@ LiveSocketList& List() { return E().Module<LiveSocketList>(); }
 CLiveSocket::CLiveSocket() {
     LiveSocketList& list = List();
     std::lock_guard<std::mutex> hold(list.lock);
-    if (list.sockets.size() == list.sockets.capacity()) list.sockets.reserve(list.sockets.size() + 10);
+    if (list.sockets.size() == list.sockets.capacity())
+        list.sockets.reserve(list.sockets.size() + 10);
     list.sockets.push_back(this);
 }
 

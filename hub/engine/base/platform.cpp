@@ -181,7 +181,8 @@ int FmClose(int handle) {
 int FmRead(int handle, std::int32_t* count, void* buffer) {
     std::int32_t done = 0;
     while (done < *count) {
-        const ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, std::size_t(*count - done));
+        const ssize_t n =
+            ::read(handle, static_cast<char*>(buffer) + done, std::size_t(*count - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             *count = done;
@@ -225,7 +226,9 @@ int FmGetPos(int handle, std::int32_t* position) {
 }
 
 int FmSetPos(int handle, int origin, std::int32_t offset) {
-    const int whence = origin == kFmFromEnd ? SEEK_END : origin == kFmFromCurrent ? SEEK_CUR : SEEK_SET;
+    const int whence = origin == kFmFromEnd       ? SEEK_END
+                       : origin == kFmFromCurrent ? SEEK_CUR
+                                                  : SEEK_SET;
     return ::lseek(handle, offset, whence) < 0 ? errno : 0;
 }
 
@@ -263,7 +266,8 @@ int FmPrepareFolder(const char*) { return 0; }
 
 bool FmCheckError(int result) {
     if (result == 0 || result == 2 || result == kFmEndOfFile) return false;
-    const std::string text = result > 0 ? std::strerror(result) : "File error " + std::to_string(result);
+    const std::string text =
+        result > 0 ? std::strerror(result) : "File error " + std::to_string(result);
     win32::message_box(win32::WindowHandle{}, text, "", win32::kMbOk | win32::kMbIconError);
     if (result == EACCES) {
         win32::message_box(win32::WindowHandle{},

@@ -7,10 +7,9 @@
 #include "base/platform.h"
 #include "host.h"
 #include "line/connection.h"
-#include "setup/batch.h"
-#include "setup/records.h"
 #include "script/commands.h"
 #include "script/script.h"
+#include "setup/records.h"
 #include "setup/workstation.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
@@ -18,7 +17,9 @@
 namespace orlen {
 
 namespace {
-const Byte kConnectionAborted[] = "\x12" "Connection Aborted";
+const Byte kConnectionAborted[] =
+    "\x12"
+    "Connection Aborted";
 constexpr Byte kEtxDefault = 0x03;
 }  // namespace
 
@@ -45,7 +46,8 @@ bool CConnection::ReceivePacket(std::uint8_t* buffer, std::int32_t size) {
     buffer[received] = 0;
     calls_.receivedLength = static_cast<std::int16_t>(received);
     if (!blockCheck) return true;
-    return buffer[received - 1] == ComputeBlockCheck(buffer, static_cast<std::size_t>(received - 1));
+    return buffer[received - 1] ==
+           ComputeBlockCheck(buffer, static_cast<std::size_t>(received - 1));
 }
 
 void CConnection::Bind(CWorkStation* workStation, CAgency* agency, CBatch* batch,
@@ -86,8 +88,7 @@ bool CConnection::RunAgencyScript(std::int16_t scriptId) {
     if (E().engineMode == 1) {
         DropLine();
         CloseProgressWindow();
-        if (runMode_ == kRunAgencyQueue && agency_ != nullptr)
-            agency_->FailAll(kConnectionAborted);
+        if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(kConnectionAborted);
     }
     Close();
     return false;
@@ -102,8 +103,7 @@ bool CConnection::AuthorizeTransaction(CTransaction* t) {
     if (agency_ != nullptr && agency_->commSettings != nullptr)
         std::memcpy(&lineConfig_, agency_->commSettings + 8, sizeof lineConfig_);
     t->AssignItemNumber();
-    const bool result =
-        agency_ != nullptr && RunAgencyScript(agency_->Word(kAgencyAuthScript));
+    const bool result = agency_ != nullptr && RunAgencyScript(agency_->Word(kAgencyAuthScript));
     CompleteAuthorization(t);
     Unbind();
     return result;
@@ -113,7 +113,7 @@ void CConnection::CompleteAuthorization(CTransaction* t) {
     const bool approved = t->IsApproved();
     if (approved) {
         t->StampDateTime(runMode_);
-        if (t->batch != nullptr) t->batch->SaveTransaction(t);
+        t->Save();
     }
     if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
     if (approved && workStation_ != nullptr) {

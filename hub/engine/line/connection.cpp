@@ -67,8 +67,8 @@ bool CConnection::ReserveBuffers(std::size_t sendSize, std::size_t receiveSize) 
     return send_.Reserve(sendSize) != nullptr && receive_.Reserve(receiveSize) != nullptr;
 }
 
-int CConnection::ReadStripped(std::uint8_t* buffer, std::int32_t& count,
-                              std::int32_t timeoutTicks, const KeepWaiting& keepWaiting) {
+int CConnection::ReadStripped(std::uint8_t* buffer, std::int32_t& count, std::int32_t timeoutTicks,
+                              const KeepWaiting& keepWaiting) {
     const int result = Read(buffer, count, timeoutTicks, keepWaiting);
     for (std::int32_t i = 0; i < count; ++i) buffer[i] &= 0x7F;
     return result;

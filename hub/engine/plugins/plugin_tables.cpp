@@ -214,8 +214,8 @@ void SaveSetup() {
         }
     }
     if (Byte* services = station->ServicesRecord()) {
-        if (Byte* kept = file.PutResource(services, "SerV", kFirstServicesId,
-                                          kServicesSettingsSize, "Services Info")) {
+        if (Byte* kept = file.PutResource(services, "SerV", kFirstServicesId, kServicesSettingsSize,
+                                          "Services Info")) {
             station->context[3] = kept;
         }
     }

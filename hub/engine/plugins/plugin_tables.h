@@ -15,7 +15,7 @@ namespace orlen {
 struct CardRange {
     std::int16_t agency = 0;
     std::int16_t issuer = 0;
-    Byte low[7] = {};   // length-prefixed, at most 6 digits
+    Byte low[7] = {};  // length-prefixed, at most 6 digits
     Byte high[7] = {};
 };
 inline constexpr std::size_t kCardRangeEntrySize = 18;

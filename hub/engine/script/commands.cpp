@@ -27,8 +27,7 @@ std::uint16_t MaskBit(int comparison) {
 
 // The length-prefixed text of an item; false when the item is not one.
 bool ItemPStr(const ItemRef& item, const Byte*& chars, std::size_t& length) {
-    if (item.descriptor == nullptr || item.data == nullptr ||
-        item.descriptor->type != kItemPStr)
+    if (item.descriptor == nullptr || item.data == nullptr || item.descriptor->type != kItemPStr)
         return false;
     length = item.data[0];
     if (item.descriptor->width > 0 && length >= item.descriptor->width)
@@ -76,11 +75,16 @@ std::int16_t DummyAuthStatus(double total) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", total);
     switch (text[std::strlen(text) - 1]) {
-        case '2': return 2;
-        case '3': return 3;
-        case '4': return 4;
-        case '5': return 7;
-        default: return 1;
+        case '2':
+            return 2;
+        case '3':
+            return 3;
+        case '4':
+            return 4;
+        case '5':
+            return 7;
+        default:
+            return 1;
     }
 }
 
@@ -193,26 +197,42 @@ ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std
     using S = Handlers;
     switch (op) {
         case 0:
-        case 1: return nullptr;
-        case 2: return S::Flush(c, p);
-        case 3: return c.FindLabel(W(p, 1));
-        case 4: return S::Pause(c, p);
-        case 5: return S::Say(c, p, size);
-        case 7: return S::Exec(c, p);
-        case 8: return S::See(c, p, size);
-        case 9: return S::CharIf(c, p, size);
-        case 10: return S::Message(p, size);
+        case 1:
+            return nullptr;
+        case 2:
+            return S::Flush(c, p);
+        case 3:
+            return c.FindLabel(W(p, 1));
+        case 4:
+            return S::Pause(c, p);
+        case 5:
+            return S::Say(c, p, size);
+        case 7:
+            return S::Exec(c, p);
+        case 8:
+            return S::See(c, p, size);
+        case 9:
+            return S::CharIf(c, p, size);
+        case 10:
+            return S::Message(p, size);
         case 6:
         case 11:
         case 19:
         case 21:
-        case 22: return TransactionCommand(c, op, p);
-        case 14: return p + size;
-        case 16: return S::NumIf(c, p);
-        case 24: return S::SetNumeric(c, p);
-        case 26: return S::SetString(c, p, size);
-        case 27: return S::StringIf(c, p, size);
-        default: return ScriptConfigError(kErrUnsupported);
+        case 22:
+            return TransactionCommand(c, op, p);
+        case 14:
+            return p + size;
+        case 16:
+            return S::NumIf(c, p);
+        case 24:
+            return S::SetNumeric(c, p);
+        case 26:
+            return S::SetString(c, p, size);
+        case 27:
+            return S::StringIf(c, p, size);
+        default:
+            return ScriptConfigError(kErrUnsupported);
     }
 }
 

@@ -2,8 +2,8 @@
 // Network plug-in scripts: 'ScrP' resources of little-endian 16-bit words that the interpreter
 // of CConnection runs. This header holds what lies outside one connection: the global script
 // flags, the error path and the word-level reading of a script.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace orlen {
 

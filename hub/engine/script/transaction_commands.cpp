@@ -91,7 +91,8 @@ ScriptPtr DummyAuth(CConnection& c, ScriptPtr p) {
 ScriptPtr ReceivePacket(CConnection& c, ScriptPtr p) {
     CByteBuffer& receive = c.ReceiveBuffer();
     CAgency* agency = c.BoundAgency();
-    std::size_t size = agency != nullptr ? static_cast<std::size_t>(agency->Word(kAgencyBufferSize)) : receive.capacity;
+    std::size_t size = agency != nullptr ? static_cast<std::size_t>(agency->Word(kAgencyBufferSize))
+                                         : receive.capacity;
     if (size > receive.capacity) size = receive.capacity;
     if (size > 0) std::memset(receive.data, 0, size);
     c.SetDeadline(static_cast<std::int16_t>(W(p, 1)));
@@ -138,11 +139,16 @@ void GiveStatusName(CTransaction& t) {
 
 ScriptPtr TransactionCommand(CConnection& c, std::uint16_t op, ScriptPtr p) {
     switch (op) {
-        case 6: return MakePacket(c, p);
-        case 11: return DummyAuth(c, p);
-        case 19: return ReceivePacket(c, p);
-        case 21: return ParsePacket(c, p);
-        default: return SendPacket(c, p);
+        case 6:
+            return MakePacket(c, p);
+        case 11:
+            return DummyAuth(c, p);
+        case 19:
+            return ReceivePacket(c, p);
+        case 21:
+            return ParsePacket(c, p);
+        default:
+            return SendPacket(c, p);
     }
 }
 

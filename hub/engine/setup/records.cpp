@@ -77,10 +77,9 @@ void Copied(const char* type, std::int16_t id, std::uint16_t size, const char* n
 }
 
 const std::size_t kMerchantItems[26][2] = {
-    {9, 31},   {40, 61},  {101, 26}, {127, 3},  {130, 10}, {140, 14}, {154, 7},
-    {161, 13}, {174, 6},  {180, 6},  {186, 12}, {198, 8},  {206, 8},  {214, 8},
-    {222, 8},  {230, 16}, {246, 11}, {257, 17}, {320, 7},  {327, 7},  {274, 7},
-    {281, 4},  {285, 3},  {288, 7},  {295, 11}, {308, 12},
+    {9, 31},  {40, 61},  {101, 26}, {127, 3}, {130, 10}, {140, 14}, {154, 7},  {161, 13}, {174, 6},
+    {180, 6}, {186, 12}, {198, 8},  {206, 8}, {214, 8},  {222, 8},  {230, 16}, {246, 11}, {257, 17},
+    {320, 7}, {327, 7},  {274, 7},  {281, 4}, {285, 3},  {288, 7},  {295, 11}, {308, 12},
 };
 
 }  // namespace
@@ -193,7 +192,9 @@ Byte* GetCardSettings(std::int16_t id) {
     bool checks = false;
     int size = 0;
     for (int n = 1; const Byte* issuer = GetNthPluginResource("Issu", n, &size); ++n) {
-        auto at = [&](std::size_t offset) { return offset < std::size_t(size) ? issuer[offset] : Byte(0); };
+        auto at = [&](std::size_t offset) {
+            return offset < std::size_t(size) ? issuer[offset] : Byte(0);
+        };
         int type = std::int16_t(at(2) | (at(3) << 8));
         const int category = std::int16_t(at(16) | (at(17) << 8));
         if (category == 4 || category == 5) checks = true;

@@ -14,9 +14,8 @@ inline constexpr std::uint16_t kGlobalOptionsSize = 164, kServerSettingsSize = 3
                                kCardSettingsSize = 368, kMerchantRecordSize = 344,
                                kWorkStationEntrySize = 154;
 inline constexpr std::int16_t kGlobalOptionsId = 1, kWorkStationsId = 2, kAddendaId = 132,
-                              kServerSettingsId = 144, kSharedCommId = 1100,
-                              kFirstMerchantId = 135, kFirstServicesId = 131,
-                              kFirstPrinterId = 209, kFirstCardId = 210;
+                              kServerSettingsId = 144, kSharedCommId = 1100, kFirstMerchantId = 135,
+                              kFirstServicesId = 131, kFirstPrinterId = 209, kFirstCardId = 210;
 
 // Little-endian fields of records.
 inline std::int16_t Word(const Byte* record, std::size_t offset) {
@@ -32,7 +31,8 @@ inline std::int32_t Long(const Byte* record, std::size_t offset) {
                         std::uint32_t(record[offset + 3]) << 24);
 }
 inline void SetLong(Byte* record, std::size_t offset, std::int32_t value) {
-    for (int i = 0; i < 4; ++i) record[offset + std::size_t(i)] = Byte(std::uint32_t(value) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        record[offset + std::size_t(i)] = Byte(std::uint32_t(value) >> (8 * i));
 }
 
 // Agencies whose plug-in works alone: no other agency's ranges or records are merged.

@@ -44,7 +44,9 @@ std::uint32_t TypeOf(const char* type) {
 }
 
 struct SetupModule {
-    SetupModule() { E().closeAtEnd.push_back([this] { file.Close(); }); }
+    SetupModule() {
+        E().closeAtEnd.push_back([this] { file.Close(); });
+    }
     CSetupFile file;
 };
 }  // namespace

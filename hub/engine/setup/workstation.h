@@ -83,7 +83,9 @@ class CWorkStation : public CListItem {
     void SetCurrentBatch(CBatch* batch);
     // Context 8 becomes the transaction's record.
     void SetCurrentTransaction(CTransaction* transaction, Byte* record);
-    Byte* Registers() const { return context[0] != nullptr ? context[0] : const_cast<Byte*>(largeWork); }
+    Byte* Registers() const {
+        return context[0] != nullptr ? context[0] : const_cast<Byte*>(largeWork);
+    }
 
     Byte* context[kContexts] = {};
     CBatch* currentBatch = nullptr;
@@ -109,9 +111,7 @@ class CWorkStation : public CListItem {
     Byte identity[36] = {};
 
   private:
-    std::int16_t Id(int at) const {
-        return std::int16_t(recordIds[at] | (recordIds[at + 1] << 8));
-    }
+    std::int16_t Id(int at) const { return std::int16_t(recordIds[at] | (recordIds[at + 1] << 8)); }
 };
 
 // The process-wide list of stations (merchant accounts among them).
@@ -124,6 +124,16 @@ CWorkStation* LocalWorkStation();
 void SetLocalWorkStation(CWorkStation* station);
 CWorkStation* CurrentWorkStation();
 void SetCurrentWorkStation(CWorkStation* station);
+// The WorkStations record ('Opts' 2, 154 bytes a station, in list order). Loading builds a
+// station for every whole entry with its records; saving first gives every station its merchant
+// account's records, keeps the reserved bytes each entry had and tells the host.
+void LoadWorkStations();
+void SyncWorkStationMerchants();
+void SaveWorkStations();
+CWorkStation* FirstMerchantEntry();
+CWorkStation* NextMerchantEntry(CWorkStation* entry);
+CWorkStation* FindMerchantEntry(std::int32_t stationNumber);
+
 // Takes back what the last PushCurrent kept and makes that station current; false when nothing
 // is kept (PopCurrent builds on it).
 bool PopCurrentState(CWorkStation** station, CTransaction** transaction);

@@ -52,6 +52,8 @@ struct P {
     Byte bytes[256] = {};
 };
 
-inline std::string S(const Byte* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+inline std::string S(const Byte* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 }  // namespace orlen::testing

@@ -79,7 +79,9 @@ TEST_F(BaseTest, SignalHandsTheDefaultValueForZero) {
     static int calls;
     calls = 0;
     event.defaultValue = 7;
-    event.callback = [](CSignalEvent*, std::uint32_t, std::uint32_t value) { seen[calls++] = value; };
+    event.callback = [](CSignalEvent*, std::uint32_t, std::uint32_t value) {
+        seen[calls++] = value;
+    };
     event.Signal(0);
     event.Signal(3);
     EXPECT_EQ(seen[0], 7u);
@@ -181,9 +183,8 @@ TEST_F(BaseTest, ParseNumberRules) {
         std::int32_t value;
         int consumed;
     } cases[] = {
-        {"$1F", 10, 31, 3},    {"  -42A", 10, -42, 5}, {"9Z", 10, 9, 1},
-        {"--5", 10, 0, 1},     {"z", 36, 35, 1},       {"'AgcY'", 10, 0, 0},
-        {"12 3", 10, 12, 2},   {"", 10, 0, 0},
+        {"$1F", 10, 31, 3}, {"  -42A", 10, -42, 5}, {"9Z", 10, 9, 1},    {"--5", 10, 0, 1},
+        {"z", 36, 35, 1},   {"'AgcY'", 10, 0, 0},   {"12 3", 10, 12, 2}, {"", 10, 0, 0},
     };
     for (const Case& c : cases) {
         int consumed = -1;
@@ -381,8 +382,9 @@ TEST_F(BaseTest, CheckErrorTellsOnlyRealErrors) {
     EXPECT_TRUE(FmCheckError(13));
     EXPECT_EQ(host.ended, 13);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(boxes.back().text,
-              "Fatal error: Cannot access files.  Be sure you are not running two copies of Orlenta.");
+    EXPECT_EQ(
+        boxes.back().text,
+        "Fatal error: Cannot access files.  Be sure you are not running two copies of Orlenta.");
 }
 
 }  // namespace

@@ -68,8 +68,13 @@ class SaleTest : public EngineFixture {
     std::unique_ptr<CTransaction> sale;
 };
 
-const std::string kRequest = Framed("4111111111111111\x1c" "1227\x1c" "1234");
-const std::string kApproved = Framed("APPROVED\x1c" "123456");
+const std::string kRequest = Framed(
+    "4111111111111111\x1c"
+    "1227\x1c"
+    "1234");
+const std::string kApproved = Framed(
+    "APPROVED\x1c"
+    "123456");
 
 TEST_F(SaleTest, TheHostApprovesTheSamplePluginsRequest) {
     Start(builder::SamplePlugin());
@@ -94,9 +99,17 @@ TEST_F(SaleTest, SpoiledOrMissingAnswersEndTheCallAfterTheErrorLimit) {
         SetUp();
         Start(builder::SamplePlugin());
         CTransaction& t = Sale("4111111111111111", "1227", 12.34);
-        if (!silent) line().replies = {Framed("APPROVED\x1c" "123456", true),
-                                       Framed("APPROVED\x1c" "123456", true),
-                                       Framed("APPROVED\x1c" "123456", true), kApproved};
+        if (!silent)
+            line().replies = {Framed("APPROVED\x1c"
+                                     "123456",
+                                     true),
+                              Framed("APPROVED\x1c"
+                                     "123456",
+                                     true),
+                              Framed("APPROVED\x1c"
+                                     "123456",
+                                     true),
+                              kApproved};
         EXPECT_FALSE(line().AuthorizeTransaction(&t)) << "the call was stopped";
         EXPECT_EQ(line().writes, std::vector<std::string>(3, kRequest));
         EXPECT_EQ(host.LastText(), "Too many transmit errors.");

@@ -48,12 +48,34 @@ struct PacketCase {
 TEST_F(LineTest, APacketEndsAtTheEndOfTextAndItsCheckByte) {
     const std::string xor5 = std::string(1, char(0x05 ^ 'A' ^ 'B' ^ 0x03));
     const PacketCase cases[] = {
-        {"good check", true, std::string("\x02" "AB\x03\x00", 5), 64, true, 5, ""},
-        {"bad check", true, "\x02" "AB\x03\x01", 64, false, 5, ""},
-        {"check counts a first byte that is not STX", true, "\x05" "AB\x03" + xor5, 1, true, 5, ""},
-        {"no check: ends at ETX", false, "\x02" "AB\x03" "X", 1, true, 4, "X"},
-        {"no check: ETX and one more byte", false, "\x02" "AB\x03" "X", 64, true, 5, ""},
-        {"bit 7 is cleared", false, "\x82" "AB\x83", 64, true, 4, ""},
+        {"good check", true,
+         std::string("\x02"
+                     "AB\x03\x00",
+                     5),
+         64, true, 5, ""},
+        {"bad check", true,
+         "\x02"
+         "AB\x03\x01",
+         64, false, 5, ""},
+        {"check counts a first byte that is not STX", true,
+         "\x05"
+         "AB\x03" +
+             xor5,
+         1, true, 5, ""},
+        {"no check: ends at ETX", false,
+         "\x02"
+         "AB\x03"
+         "X",
+         1, true, 4, "X"},
+        {"no check: ETX and one more byte", false,
+         "\x02"
+         "AB\x03"
+         "X",
+         64, true, 5, ""},
+        {"bit 7 is cleared", false,
+         "\x82"
+         "AB\x83",
+         64, true, 4, ""},
     };
     for (const PacketCase& c : cases) {
         SCOPED_TRACE(c.name);

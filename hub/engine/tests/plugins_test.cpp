@@ -91,10 +91,8 @@ TEST_F(PluginTest, AnotherAgencysRangeIsFoundBeforeThePrimaryOnes) {
 }
 
 TEST_F(PluginTest, ARangeListEndsAtAnEmptyOrZeroLowPrefixAndAtItsResource) {
-    const std::string list = b::RangeList({{7, 5, "4", "4"},
-                                           {7, 5, "51", "55"},
-                                           {7, 5, "000000", "999999"},
-                                           {7, 5, "6", "6"}});
+    const std::string list = b::RangeList(
+        {{7, 5, "4", "4"}, {7, 5, "51", "55"}, {7, 5, "000000", "999999"}, {7, 5, "6", "6"}});
     b::PluginFile file;
     file.Add("AgcY", 7, "North", Agency(0, 70)).Add("Rang", 70, "", list);
     Load(file);
@@ -134,7 +132,8 @@ TEST_F(PluginTest, IssuersFallBackToIssuerFiveAndCarryTheirId) {
     b::IssuerRecord twelve;
     twelve.card_type = 4;
     b::PluginFile file;
-    file.Add("Issu", 5, "Default", five.bytes()).Add("Issu", 12, "Visa", twelve.bytes().substr(0, 6));
+    file.Add("Issu", 5, "Default", five.bytes())
+        .Add("Issu", 12, "Visa", twelve.bytes().substr(0, 6));
     Load(file);
     int size = 0;
     const Byte* issuer = LoadIssuer(12, &size);
@@ -355,7 +354,8 @@ TEST_F(PluginTest, TheFirstStationGetsItsRecordsAndSaveSetupWritesThem) {
     ASSERT_EQ(file.Open(SetupFilePath()), 0);
     std::int32_t size = 0;
     EXPECT_EQ(S(file.GetResource("MerC", 135, &size) + 9), "Corner Shop");
-    EXPECT_EQ(file.FindEntry(FourCC("MerC"), 135)->name, std::string("Merch"));  // same size: in place
+    EXPECT_EQ(file.FindEntry(FourCC("MerC"), 135)->name,
+              std::string("Merch"));  // same size: in place
 }
 
 TEST_F(PluginTest, CardSettingsFollowTheLoadedIssuers) {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/engine_state.h"
-#include "tests/base_fixture.h"
 #include "host.h"
-#include "win32/clock.h"
 #include "line/connection.h"
 #include "plugin_builder/plugin_builder.h"
 #include "script/script.h"
 #include "shared/plugin_file.h"
+#include "tests/base_fixture.h"
+#include "win32/clock.h"
 
 namespace orlen::testing {
 

@@ -49,7 +49,8 @@ TEST_F(ScriptTest, ConfigurationErrorsStopTheScriptWithTheirText) {
 TEST_F(ScriptTest, TheHubReportsAConfigurationErrorWithoutWaiting) {
     E().engineMode = 1;
     RunScript(Script().Words({45}));
-    EXPECT_EQ(host.LastText(), "Configuration Error - Plug-in error - get a new version of Orlenta");
+    EXPECT_EQ(host.LastText(),
+              "Configuration Error - Plug-in error - get a new version of Orlenta");
     EXPECT_EQ(KeepRunning(), -1);
     EXPECT_EQ(host.pumps, 0);
 }
@@ -98,7 +99,8 @@ TEST_F(ScriptTest, ExecRunsASubScriptAndGoesOnWhateverItReturned) {
     E().engineMode = 1;  // the error does not close the call
     RunScript(Script().Exec(2).Exec(3).SetNumeric(kNum1, 1), file);
     EXPECT_EQ(Register(2), 7);
-    EXPECT_EQ(Register(1), 1) << "the caller went on after the sub-script's error and a missing one";
+    EXPECT_EQ(Register(1), 1)
+        << "the caller went on after the sub-script's error and a missing one";
     EXPECT_EQ(host.LastText(), "Configuration Error - Can't find Goto Label");
 }
 
@@ -208,10 +210,8 @@ TEST_F(ScriptTest, StringIfIgnoresCaseAndTakesAPrefixAsSmaller) {
 
 TEST_F(ScriptTest, CharIfComparesTheFirstCharactersKeepingCase) {
     const TextCase cases[] = {
-        {"APPROVED", "AP", builder::kEqual, true},
-        {"approved", "AP", builder::kEqual, false},
-        {"approved", "AP", builder::kGreater, true},
-        {"A", "AP", builder::kLess, true},
+        {"APPROVED", "AP", builder::kEqual, true},   {"approved", "AP", builder::kEqual, false},
+        {"approved", "AP", builder::kGreater, true}, {"A", "AP", builder::kLess, true},
         {"anything", "", builder::kEqual, true},
     };
     for (const TextCase& c : cases) {
@@ -241,29 +241,32 @@ TEST_F(ScriptTest, TextTestsOnANumberGoOn) {
 }
 
 TEST_F(ScriptTest, SetStringIsCutToItsSlotAndLeavesNumbersAlone) {
-    RunScript(Script().SetNumeric(kNum1, 7).SetString(kText1, std::string(40, 'z'))
-                  .SetString(kNum1, "text").SetString(0x0505, "text"));
+    RunScript(Script()
+                  .SetNumeric(kNum1, 7)
+                  .SetString(kText1, std::string(40, 'z'))
+                  .SetString(kNum1, "text")
+                  .SetString(0x0505, "text"));
     EXPECT_EQ(StringRegister(1), std::string(31, 'z'));
     EXPECT_EQ(Register(1), 7);
     EXPECT_EQ(line().Calls().packetsMade, 0);
 }
 
 TEST_F(ScriptTest, SeeWaitsForATextInAnyCaseAcrossReads) {
-    line().arrived = "noise\x8F" "co" "NNECT 2400";
+    line().arrived =
+        "noise\x8F"
+        "co"
+        "NNECT 2400";
     line().chunk = 3;
-    RunScript(Script()
-                  .See(600, 1, "connect")
-                  .SetNumeric(kNum1, 1)
-                  .Exit()
-                  .Tag(1)
-                  .SetNumeric(kNum1, 2));
+    RunScript(
+        Script().See(600, 1, "connect").SetNumeric(kNum1, 1).Exit().Tag(1).SetNumeric(kNum1, 2));
     EXPECT_EQ(Register(1), 2);
 }
 
 TEST_F(ScriptTest, SeeGoesOnAfterItsTime) {
     line().arrived = "NO CARRIER";
     const std::uint32_t before = GetTicks();
-    RunScript(Script().See(120, 1, "CONNECT").SetNumeric(kNum1, 1).Exit().Tag(1).SetNumeric(kNum1, 2));
+    RunScript(
+        Script().See(120, 1, "CONNECT").SetNumeric(kNum1, 1).Exit().Tag(1).SetNumeric(kNum1, 2));
     EXPECT_EQ(Register(1), 1);
     EXPECT_GE(GetTicks() - before, 120u);
     EXPECT_LT(GetTicks() - before, 130u);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/pstring.h"
@@ -338,6 +340,110 @@ TEST_F(WorkStationTest, ItemsOfTheStationsRecordsAsTexts) {
     EXPECT_FALSE(station.lock.HeldByCaller());
     Byte packet[16];
     EXPECT_EQ(station.MakePacket(packet, sizeof packet, 77), 0);  // no such template
+}
+
+}  // namespace
+}  // namespace orlen
+
+namespace orlen {
+namespace {
+
+class WorkStationListTest : public WorkStationTest {
+  protected:
+    void SetUp() override {
+        WorkStationTest::SetUp();
+        ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
+    }
+};
+
+class Account : public CWorkStation {
+  public:
+    bool IsMerchantAccount() override { return true; }
+};
+
+TEST_F(WorkStationListTest, SavedStationsLoadBackWithTheirFieldsAndReservedBytes) {
+    class Counting : public Host {
+      public:
+        void OnWorkStationsSaved() override { ++saved; }
+        int saved = 0;
+    } host;
+    SetHost(&host);
+    for (int i = 1; i <= 5; ++i) {
+        auto* station = new CWorkStation;
+        station->stationNumber = 100 + i;
+        station->SetIds(std::int16_t(135 + i), 131, 210, 209);
+        std::memcpy(station->identity, "\x0A\x00\x00\x01", 4);
+        std::snprintf(reinterpret_cast<char*>(station->identity + 4), 32, "Till %d", i);
+        station->optionWords[1] = -i;
+        station->extraByte = Byte(i);
+        CStrToPStr("Till~7.TRX", station->batchName);
+        AddWorkStation(station);
+    }
+    SaveWorkStations();
+    EXPECT_EQ(host.saved, 1);
+    std::int32_t size = 0;
+    Byte* record = GetWorkStationsRecord(&size);
+    ASSERT_EQ(size, 770);
+    record[0] = 0xAB;  // a reserved byte of the first entry
+    SaveWorkStations();
+    record = GetWorkStationsRecord(&size);
+    EXPECT_EQ(record[0], 0xAB);
+    EXPECT_EQ(Long(record, 154 + 12), 102);  // a top station is its own merchant station
+
+    WorkStationList().Clear();
+    LoadWorkStations();
+    ASSERT_EQ(WorkStationList().Count(), 5);
+    CWorkStation* second = NextWorkStation(FirstWorkStation());
+    EXPECT_EQ(second->stationNumber, 102);
+    EXPECT_EQ(second->MerchantId(), 137);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(second->identity + 4)), "Till 2");
+    EXPECT_EQ(second->optionWords[1], -2);
+    EXPECT_EQ(second->extraByte, 2);
+    EXPECT_EQ(testing::S(second->batchName), "Till~7.TRX");
+    ASSERT_NE(second->MerchantRecord(), nullptr);
+    ASSERT_NE(second->ServicesRecord(), nullptr);
+    EXPECT_EQ(second->MerchantRecord(), GetMerchantRecord(137));
+}
+
+TEST_F(WorkStationListTest, OnlyWholeEntriesAreRead) {
+    std::vector<Byte> record(154 * 2 + 10, 0);
+    SetLong(record.data(), 8, 1);
+    SetLong(record.data(), 154 + 8, 2);
+    PutWorkStationsRecord(record.data(), std::int32_t(record.size()));
+    LoadWorkStations();
+    EXPECT_EQ(WorkStationList().Count(), 2);
+}
+
+TEST_F(WorkStationListTest, AStationTakesItsMerchantAccountsRecords) {
+    class Watching : public CWorkStation {
+      public:
+        void MerchantRecordChanged(Byte*) override { ++changes; }
+        int changes = 0;
+    };
+    auto* account = new Account;
+    account->stationNumber = 1;
+    account->SetIds(140, 131, 211, 212);
+    account->context[1] = GetMerchantRecord(140);
+    account->printerRecord = GetPrinterSettings(212);
+    account->cardRecord = GetCardSettings(211);
+    CStrToPStr("Main Street", account->MerchantRecord() + 9);
+    auto* till = new Watching;
+    till->stationNumber = 2;
+    till->SetIds(140, 131, 210, 209);
+    till->context[1] = GetMerchantRecord(141);  // its own copy until synced
+    till->printerRecord = GetPrinterSettings(209);
+    till->cardRecord = GetCardSettings(210);
+    AddWorkStation(account);
+    AddWorkStation(till);
+    SyncWorkStationMerchants();
+    EXPECT_EQ(till->merchantStation, account);
+    EXPECT_EQ(testing::S(till->MerchantRecord() + 9), "Main Street");
+    EXPECT_EQ(till->changes, 1);
+    SyncWorkStationMerchants();
+    EXPECT_EQ(till->changes, 1);  // nothing changed the second time
+    EXPECT_EQ(FirstMerchantEntry(), account);
+    EXPECT_EQ(NextMerchantEntry(account), nullptr);
+    EXPECT_EQ(FindMerchantEntry(140), account);
 }
 
 }  // namespace
