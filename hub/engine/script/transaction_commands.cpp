@@ -79,7 +79,7 @@ ScriptPtr DummyAuth(CConnection& c, ScriptPtr p) {
         std::snprintf(digits, sizeof digits, "%d%d", t->Field16(txn::kItemNumber),
                       t->Field16(txn::kBatchNumber));
         char code[8];
-        const bool plain = t->issuer != nullptr && t->IssuerValue(2, 2) == kCardTypeAmex;
+        const bool plain = t->GetCardTypeIndex() == kCardTypeAmex;
         std::snprintf(code, sizeof code, "%s%.2s", plain ? "" : "Demo", digits);
         t->SetText(txn::kApprovalCode, txn::kApprovalCodeSlot, code, std::strlen(code));
     }

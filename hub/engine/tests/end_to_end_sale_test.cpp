@@ -119,16 +119,22 @@ TEST_F(SaleTest, SpoiledOrMissingAnswersEndTheCallAfterTheErrorLimit) {
     }
 }
 
-TEST_F(SaleTest, DummyAuthDecidesByTheCents) {
+// A plug-in whose authorization script only simulates one; its default issuer has the card type.
+std::string DemoPlugin(int cardType) {
     builder::AgencyEntry north;
     north.auth_script = 1;
     builder::IssuerRecord other;
     other.id = 5;
+    other.card_type = cardType;
     builder::PluginFile file;
     file.Add("AgcY", 7, "North", north.bytes())
         .Add("Issu", 5, "Other", other.bytes())
         .Add("ScrP", 1, "Demo", builder::Script().DummyAuth().Exit().bytes());
-    Start(file.bytes());
+    return file.bytes();
+}
+
+TEST_F(SaleTest, DummyAuthDecidesByTheCents) {
+    Start(DemoPlugin(8));
     SetWord(batch->record, kBatchNumber, 45);
 
     CTransaction& held = Sale("5500000000000004", "1227", 10.05);
@@ -146,6 +152,15 @@ TEST_F(SaleTest, DummyAuthDecidesByTheCents) {
     EXPECT_EQ(Text(approved, txn::kResponse), "Approved");
     EXPECT_EQ(Text(approved, txn::kApprovalDate), Text(approved, txn::kStampDate));
     EXPECT_EQ(line().opens, 2) << "no packet, but the line is opened for each run";
+}
+
+TEST_F(SaleTest, DummyAuthLeavesDemoOutForCardTypeThree) {
+    Start(DemoPlugin(3));
+    SetWord(batch->record, kBatchNumber, 45);
+    batch->SetNextItemNumber(3);
+    CTransaction& approved = Sale("371449635398431", "1227", 10.06);
+    line().AuthorizeTransaction(&approved);
+    EXPECT_EQ(Text(approved, txn::kApprovalCode), "34");
 }
 
 TEST_F(SaleTest, AMaskedAccountIsMaskedInTheLogAndReceiptsArePrinted) {
