@@ -434,7 +434,7 @@ void DispatchRequest() {
                     s.heldCount = 0;
                     HeldLimit() = 0;
                 }
-                const std::int32_t connect = g.SessionOption;
+                const std::int32_t connect = g.OptionsField5Mode;
                 if ((connect <= 0 || connect == 3) && g.ExchangeKind != 9 && g.SwitchGPos != 2 &&
                     s.hostStepStarted == 0) {
                     Queue(g, "CE1E");
@@ -1019,7 +1019,7 @@ void DispatchRequest() {
             case Step::EndOfRequest:
                 s.engineRefused = 0;
                 if ((g.SwitchGPos != 0 || g.EndOfRequestOption != 0) && g.ExchangeKind != 9) {
-                    Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
+                    Queue(g, g.SwitchGPos == 2 && g.OptionsField5Mode > 0 ? "u " : "U ");
                 } else if (g.ProgramChain.rfind("m ", 0) != 0) {
                     Queue(g, "P ");
                 }

@@ -270,14 +270,15 @@ struct EngineGlobals {
                  PendingCommandCode = 0;
 
     // Request dispatch, request-file pickup and idle loop. The set-file options among them
-    // (SessionOption to ReloadOption) are read here and keep 0 until the set file fills them.
+    // (PollOption to ReloadOption) are read here; no set-file field fills them, they keep 0. The
+    // host-session option is the options line's OptionsField5Mode.
     // Nothing sets MenuRunFlag (-1 while a menu choice 1 to 8 runs) or PreviousRecordFields
     // yet: 0 and empty, no menu choice runs and no field repeats the last record's.
     std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
-    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, ExpiryOrderOption = 0,
+    std::int32_t PollOption = 0, IdleTimeSetting = 0, ExpiryOrderOption = 0,
                  HoldRecordsOption = 0, EndOfRequestOption = 0, ReceiptTextOption = 0,
                  ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
@@ -309,10 +310,9 @@ struct EngineGlobals {
     // file and the option listing; read by the host-facing routines.
     Str SettlementHeaderText;          // header of the current settlement message
     std::int32_t SettlementPhase = 0;  // 0 outside the settlement run, -1 or 2 inside
-    // Nothing sets KeyedIndicatorSwitch, BatchRequest or the two slot-settings values yet: 0, the
-    // plain forms.
+    // Nothing sets KeyedIndicatorSwitch or BatchRequest yet: 0, the plain forms. The settings
+    // writer writes back the merchant line's MerchantField7Mode and MerchantField15Flag.
     std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, BatchRequest = 0;
-    std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
     std::shared_ptr<struct ProcessorPState> ProcessorPModule;            // created on first use
 
     // Host file transfer: the message the host-exchange step sends next and its session kind,
@@ -421,16 +421,16 @@ struct EngineGlobals {
     // Completion step (program "2"): the request modes it keeps (batch mode -1 on, the module
     // result of "SD", the multi-user request processing of "M0", the "HB" and batch-close marks,
     // the alert flags of "UX"), the screen bookkeeping that only screen output reads, and the
-    // set-file options it tests, which keep 0 until a set-file field fills them. ScreenModeLetter
-    // is a character code; FloorAmount whole cents. BatchDataFileName is the data file that an
-    // approved record is appended to; ReceiptLine the approval line of the receipt;
-    // UnplacedWorkFile the work file that this request's stored-transaction update wrote and did
-    // not put in place itself (empty: none).
+    // set-file options it tests that no set-file field fills, which keep 0 (the link, receipt-print,
+    // copy and reply-format options are OptionsField5Mode, CommField8Flag, ReceiptCopies and
+    // MerchantField7Mode). ScreenModeLetter is a character code; FloorAmount whole cents.
+    // BatchDataFileName is the data file that an approved record is appended to; ReceiptLine the
+    // approval line of the receipt; UnplacedWorkFile the work file that this request's
+    // stored-transaction update wrote and did not put in place itself (empty: none).
     std::int32_t BatchModeFlag = 0, ModuleResultFlag = 0, MultiUserFlag = 0, HbFlag = 0,
                  BatchCloseFlag = 0, AlertFlags = 0, DisplayActive = 0, MessageLineCounter = 0,
                  ScreenModeLetter = 0, SavedScreenModeLetter = 0, SettlementProcessorLetter = 0;
-    std::int32_t HostCaptureOption = 0, ReceiptPrintOption = 0, CopyOption = 0,
-                 ReplyFormatOption = 0, PauseOption = 0, AnswerDisplayOption = 0,
+    std::int32_t HostCaptureOption = 0, PauseOption = 0, AnswerDisplayOption = 0,
                  AlternateFileOption = 0, ExtraLinesOption = 0, ZipCheckOption = 0,
                  QueryNumberOption = 0;
     Str FloorAmount, QueryTextOption, LocationText, AltRecordFileName, BatchDataFileName,

@@ -62,7 +62,7 @@ TEST_F(DispatchTest, FinishBuildsTheAnswerAndTheStatusLine) {
     for (const auto& c : cases) {
         auto& g = G();
         LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
-        g.SessionOption = c.sessionOption;
+        g.OptionsField5Mode = c.sessionOption;
         Dispatch();
         g.SecondApprovalFlag = c.secondApproval;
         HostAnswered(c.approved, "APPROVED 123456");
