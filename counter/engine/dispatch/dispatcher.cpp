@@ -513,7 +513,7 @@ void DispatchRequest() {
                     break;
                 }
                 const std::int32_t e = g.ExpiryFieldIndex;
-                if (e >= 0 && e < 21 && g.ExpiryOrderOption == -2)
+                if (e >= 0 && e < 21 && g.DateOrder == -2)
                     g.FieldValueArray[e] = SwapExpiryPairs(g.FieldValueArray[e]);
 
                 Str selector = "X";

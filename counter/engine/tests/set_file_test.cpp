@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/set_file_load.h"
+#include "hostmsg/answer_publish.h"
 #include "interface/serial_port.h"
 #include "program/completion_sections.h"
 #include "program/field_values.h"
@@ -304,9 +305,9 @@ TEST_F(SetFileLineTest, CompletionOptionsComeFromTheirFields) {
         char kind;
         std::int32_t printStream;
     };
-    for (const Receipt& c : {Receipt{"", "", 'R', -1}, Receipt{"", "N", 'R', 0},
-                             Receipt{"", "Y", 'R', -1}, Receipt{"0", "", 'A', 0},
-                             Receipt{"2", "", 'A', -1}, Receipt{"2", "N", 'A', 0}}) {
+    for (const Receipt& c :
+         {Receipt{"", "", 'R', -1}, Receipt{"", "N", 'R', 0}, Receipt{"", "Y", 'R', -1},
+          Receipt{"0", "", 'A', 0}, Receipt{"2", "", 'A', -1}, Receipt{"2", "N", 'A', 0}}) {
         Record("SKIP", {{6, c.copies}, {8, c.print}});
         TakeCommunicationLine(kPassMain, kLoadStartup, "SET");
         g.DeviceType = 0;  // a device session takes the signature
@@ -332,6 +333,29 @@ TEST_F(SetFileLineTest, CompletionOptionsComeFromTheirFields) {
         s.workText = "APPROVED 123456";
         completion::OutcomeDisplay(g, s);
         EXPECT_EQ(s.workText, c.shown) << c.field7;
+    }
+}
+
+// The options line's field 7 is the date order; as a number, -2 has the expiry's halves swapped
+// between the request and the record.
+TEST_F(SetFileLineTest, DateOrderFieldSwapsTheRequestsExpiry) {
+    auto& g = G();
+    struct Case {
+        const char* field7;
+        std::int32_t order;
+        const char* expiry;
+    };
+    for (const Case& c : {Case{"-2", -2, "2512"}, Case{"-1", -1, "1225"}, Case{"2", 2, "1225"},
+                          Case{"", 0, "1225"}}) {
+        Record("Y", {{7, c.field7}});
+        TakeOptionsLine(1);
+        EXPECT_EQ(g.DateOrder, c.order) << c.field7;
+        EXPECT_EQ(Setting(30), c.field7);
+        g.ExpiryFieldIndex = 1;
+        g.FieldValueArray[1] = "1225";
+        std::int32_t value = 0, done = -1;
+        PrepareRecordRequest(value, done);
+        EXPECT_EQ(g.FieldValueArray[1], c.expiry) << c.field7;
     }
 }
 

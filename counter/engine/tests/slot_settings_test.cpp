@@ -123,9 +123,9 @@ TEST_F(SlotSettingsTest, HeaderWritesBackTheMerchantLineOptions) {
     struct Case {
         const char *field7, *field15, *letter, *flag;
     };
-    for (const Case& c : {Case{"L", "N", "L", "N"}, Case{"S", "", "S", "J"},
-                          Case{"N", "J", "N", "J"}, Case{"B", "N", "B", "N"},
-                          Case{"", "N", "Y", "N"}}) {
+    for (const Case& c :
+         {Case{"L", "N", "L", "N"}, Case{"S", "", "S", "J"}, Case{"N", "J", "N", "J"},
+          Case{"B", "N", "B", "N"}, Case{"", "N", "Y", "N"}}) {
         g.WorkString = "SHOP";
         for (Str& field : g.FieldValueArray) field.clear();
         g.FieldValueArray[7] = c.field7;
