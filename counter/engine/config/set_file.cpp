@@ -568,6 +568,7 @@ void TakeOptionsLine(std::int32_t loadMode) {
     g.OptionsField6Mode = mode6;
 
     StoreFormatSetting(30, Field(7));
+    g.DateOrder = Val(Field(7));
     StoreFormatSetting(29, Field(8));
     StoreFormatSetting(31, SeparatorPairFor(Field(8)));
     g.OptionsField9Flag = (IsSet(Field(9)) || g.KeystrokeFile != 0) ? -1 : 0;

@@ -202,7 +202,7 @@ Step EndOfRequest(Frame& f) {
     EngineGlobals& g = f.g;
     f.s.engineRefused = 0;
     if ((g.SwitchGPos != 0 || g.EndOfRequestOption != 0) && g.ExchangeKind != 9) {
-        Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
+        Queue(g, g.SwitchGPos == 2 && g.OptionsField5Mode > 0 ? "u " : "U ");
     } else if (g.ProgramChain.rfind("m ", 0) != 0) {
         Queue(g, "P ");
     }

@@ -167,7 +167,7 @@ Step EntryT(Frame& f) {
         s.heldCount = 0;
         HeldLimit() = 0;
     }
-    const std::int32_t connect = g.SessionOption;
+    const std::int32_t connect = g.OptionsField5Mode;
     if ((connect <= 0 || connect == 3) && g.ExchangeKind != 9 && g.SwitchGPos != 2 &&
         s.hostStepStarted == 0) {
         Queue(g, "CE1E");
@@ -237,7 +237,7 @@ Step CodeCheck(Frame& f) {
     EntryFormRun(mode);
     if (FieldTooLong(g)) return Step::Refuse;
     const std::int32_t e = g.ExpiryFieldIndex;
-    if (e >= 0 && e < 21 && g.ExpiryOrderOption == -2)
+    if (e >= 0 && e < 21 && g.DateOrder == -2)
         g.FieldValueArray[e] = SwapExpiryPairs(g.FieldValueArray[e]);
 
     Str selector = "X";

@@ -45,7 +45,7 @@ void SetRecordField(const std::int32_t& mode, const std::int32_t& index, const S
     if (g.EntryScreenFlag == 0) return;
     const char fill = g.ScreenFillChar1 > 0 ? static_cast<char>(g.ScreenFillChar1) : ' ';
     Str shown = StrLeft(value + Str(40, fill), g.FieldMaxLengths[index]);
-    if (index == g.ExpiryFieldIndex && mode == 0 && g.ExpiryOrderOption < 0)
+    if (index == g.ExpiryFieldIndex && mode == 0 && g.DateOrder < 0)
         shown = StrMid(shown, 3, 2) + StrLeft(shown, 2);
     ScrPrintAt(shown, g.FieldRows[index] + g.ScreenTopRow, 1, g.ScreenColor1);
 }

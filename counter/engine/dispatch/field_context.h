@@ -17,7 +17,7 @@ inline constexpr std::int32_t kMsgPasswordPrompt = 138;
 
 // Stores value as record field index and, while the entry screen is shown, echoes it to the
 // field's place on the screen (the value padded with the fill character and cut to the field's
-// width; an expiry field shown YYMM when mode is 0 and ExpiryOrderOption is negative).
+// width; an expiry field shown YYMM when mode is 0 and DateOrder is negative).
 void SetRecordField(const std::int32_t& mode, const std::int32_t& index, const Str& value);
 
 // Moves CurrentField to the next (direction other than -1) or previous (-1) field that applies.

@@ -113,7 +113,7 @@ Next DriveModeDecision(EngineGlobals& g, IdleModuleState& s) {
 
 Next EntryC(EngineGlobals& g) {
     if (g.ExchangeKind != 9 && (g.SwitchGPos != 0 || g.PromptWaitTicks == 0)) {
-        Queue(g, g.SwitchGPos == 2 && g.SessionOption > 0 ? "u " : "U ");
+        Queue(g, g.SwitchGPos == 2 && g.OptionsField5Mode > 0 ? "u " : "U ");
         return Next::Return;
     }
     ShowPromptMessage(kMsgIdleWaiting, 0);

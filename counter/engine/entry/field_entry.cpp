@@ -360,7 +360,7 @@ void FieldEntry(FieldEntryState& s) {
     // The expiry date is edited month first and kept year first: swapped on the way in and, when
     // no check has put it back, on the way out.
     const std::int32_t e = g.ExpiryFieldIndex;
-    if (g.ExpiryOrderOption < 0 && ValidIndex(e) && (i == e) == (g.ExpiryShownMMYY == 0)) {
+    if (g.DateOrder < 0 && ValidIndex(e) && (i == e) == (g.ExpiryShownMMYY == 0)) {
         SetRecordField(1, e, SwapExpiryPairs(g.FieldValueArray[e]));
         g.ExpiryShownMMYY = g.ExpiryShownMMYY == 0 ? -1 : 0;
     }

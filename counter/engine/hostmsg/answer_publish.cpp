@@ -95,7 +95,7 @@ void PrepareRecordRequest(std::int32_t& value, std::int32_t& done) {
         done = -1;
     }
     const std::int32_t e = g.ExpiryFieldIndex;
-    if (g.ExpiryOrderOption == -2 && e >= 0 && e < 27) {
+    if (g.DateOrder == -2 && e >= 0 && e < 27) {
         Str& expiry = g.FieldValueArray[static_cast<std::size_t>(e)];
         if (StrLen(expiry) > 3) expiry = SwapExpiryPairs(expiry);
     }

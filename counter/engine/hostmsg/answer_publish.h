@@ -22,7 +22,7 @@ void PublishAnswer(Str& text, std::int32_t& approved);
 // with MenuRunFlag), both names are emptied, and the flag is cleared once QueuedRecordCount is 0.
 void RetireRequestFile(std::int32_t& flag);
 
-// Selects the request type value once (done 0 -> -1); with ExpiryOrderOption -2 the expiry field
+// Selects the request type value once (done 0 -> -1); with DateOrder -2 the expiry field
 // of more than three characters gets its first two pairs swapped. value is as before on return.
 void PrepareRecordRequest(std::int32_t& value, std::int32_t& done);
 

@@ -39,10 +39,10 @@ void WriteHeaders(std::int32_t fileNumber) {
     g.FieldValueArray[0] = FormatSetting(2);
     g.FieldValueArray[1] = FormatSetting(3);
     g.FieldValueArray[2] = FormatSetting(4);
-    const std::int32_t letter = g.SlotSettingsHeaderLetter;
+    const std::int32_t letter = g.MerchantField7Mode;
     g.FieldValueArray[7] = letter >= -2 && letter <= 2 ? Str(1, kHeaderLetters[letter + 2]) : "";
     g.FieldValueArray[9] = FormatSetting(11);
-    g.FieldValueArray[15] = g.SlotSettingsYesFlag != 0 ? g.YesLetter : "N";
+    g.FieldValueArray[15] = g.MerchantField15Flag != 0 ? g.YesLetter : "N";
     const Str setting26 = FormatSetting(26);
     g.FieldValueArray[16] = StrLeft(setting26, StrLen(setting26) - 2);
     Write(fileNumber);

@@ -96,7 +96,7 @@ void CaptureRecord(EngineGlobals& g) {
 }  // namespace
 
 Section HostDecision(EngineGlobals& g, CompletionModuleState& s) {
-    const std::int32_t link = g.SessionOption;
+    const std::int32_t link = g.OptionsField5Mode;
     if ((link == 3 || link <= 0 || s.nextStepT != 0) && g.AuxDeviceMode != 1 &&
         g.ExchangeKind != 9) {
         if (s.nextStepT == 0) Queue(g, "CE2N");
@@ -256,7 +256,7 @@ Section OutcomeDisplay(EngineGlobals& g, CompletionModuleState& s) {
         if (c == kFieldSep) c = ' ';
     s.workText = StrRTrim(s.workText);
     s.outcomeText = MsgText(kMsgReplyLabel);
-    if (g.AccountFieldIndex >= 0 && g.ReplyFormatOption == -2) {
+    if (g.AccountFieldIndex >= 0 && g.MerchantField7Mode == -2) {
         const Str expiry = Field(g, static_cast<std::size_t>(g.ExpiryFieldIndex));
         s.workText = "+" + Field(g, static_cast<std::size_t>(g.AccountFieldIndex)) + "/" +
                      StrMid(expiry, 3, 2) + StrMid(expiry, 1, 2) + "/" +

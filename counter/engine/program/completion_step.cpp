@@ -52,8 +52,8 @@ bool StoreOptionLYes(const EngineGlobals& g) {
 
 std::int32_t PrintStreamRule(const EngineGlobals& g, const CompletionModuleState& s) {
     const bool captured = StrLen(g.ExtensionValue5) > 20 || g.DeviceType != -1;
-    const bool copy = s.receiptKind != 'A' || g.CopyOption != 0;
-    return captured && copy && g.ReceiptPrintOption != -1 ? -1 : 0;
+    const bool copy = s.receiptKind != 'A' || g.ReceiptCopies != 0;
+    return captured && copy && g.CommField8Flag != -1 ? -1 : 0;
 }
 
 namespace {

@@ -142,12 +142,17 @@ struct EngineGlobals {
     Str ProgramDirectory, DataDirectory, StationRequestDirectory, SetBasePath, CommandText,
         SwitchChar;
     std::int32_t SystemKind = 0, TraceLevel = 0, SwitchGPos = 0;
-    // Nothing sets MessagesOff or DrawingFlag yet: 0, messages are shown in the frame.
+    // Nothing sets MessagesOff yet: 0, messages are shown in the frame. DrawingFlag is the end of
+    // the form's field list, which the entry form sets with FormFieldTotal; negative, messages go
+    // to standard output.
     std::int32_t AuxDeviceMode = 0, MenuSettleFlag = 0, MessagesOff = 0, DrawingFlag = 0;
     std::int32_t AmountFieldIndex = 0, SecondAmountFieldIndex = 0, ThirdAmountFieldIndex = 0;
 
     // Set file. Values of the merchant's set file by line, and the state of its loader. Letters
-    // are character codes (0 for an empty field); ticks are 18.2 a second.
+    // are character codes (0 for an empty field); ticks are 18.2 a second. No reader takes
+    // IndustryU, IndustryDigit1, HostLinkCleo, HostLinkPrefixed, KeyboardField1Flag,
+    // KeyboardField3Flag, HotKeyName, OptionsField3Flag, OptionsField4Mode or OptionsField10Flag:
+    // the loader keeps them as the file gives them.
     // Line 1, format line:
     std::int32_t ProcessorLetter2 = 0, ProcessorLetter3 = 0, StationCount = 0, NetStationNames = 0;
     Str VersionLine;  // built by the start-up settings; the set file writes its last 8 characters
@@ -252,9 +257,9 @@ struct EngineGlobals {
     // Shared services of the host-facing code: transfer blocks, report printer, table lookup,
     // prompts, saved request fields and the resident-interface hooks.
     Str BlockCheckText, BlockHeaderText;  // check value and start byte of the last upload block
-    // The report printer and the printer kind come from the set file's communication line.
-    // Nothing sets PadMode, ReportToPrinter, ScreenStyle or TextColour yet: padded blocks, the
-    // screen, the plain frame, colour 0.
+    // The report printer and the printer kind come from the set file's communication line;
+    // ReportToPrinter is set by the listing that prints. Nothing sets PadMode, ScreenStyle or
+    // TextColour yet: padded blocks, the plain frame, colour 0.
     std::int32_t PadMode = 0;  // nonzero: checksum-mode blocks are not padded
     Str PrinterSetting;        // printer name, optionally a blank and a line width
     std::int32_t PrinterKind = 0, ReportToPrinter = 0, ScreenStyle = 0, TextColour = 0;
@@ -270,16 +275,16 @@ struct EngineGlobals {
                  PendingCommandCode = 0;
 
     // Request dispatch, request-file pickup and idle loop. The set-file options among them
-    // (SessionOption to ReloadOption) are read here and keep 0 until the set file fills them.
+    // (PollOption to ReloadOption) are read here; no set-file field fills them, they keep 0. The
+    // host-session option is the options line's OptionsField5Mode.
     // Nothing sets MenuRunFlag (-1 while a menu choice 1 to 8 runs) or PreviousRecordFields
     // yet: 0 and empty, no menu choice runs and no field repeats the last record's.
     std::int32_t ApprovedFlag = 0, SecondApprovalFlag = 0, MenuRunFlag = 0, CardRangeFlag = 0;
     Str RejectText, RequestPath, BatchNumberText;
     std::int32_t RejectTextLen = 0, MoreLines = 0, PendingContextCount = 0;
     std::array<Str, 21> PreviousRecordFields;
-    std::int32_t SessionOption = 0, PollOption = 0, IdleTimeSetting = 0, ExpiryOrderOption = 0,
-                 HoldRecordsOption = 0, EndOfRequestOption = 0, ReceiptTextOption = 0,
-                 ReloadOption = 0;
+    std::int32_t PollOption = 0, IdleTimeSetting = 0, HoldRecordsOption = 0, EndOfRequestOption = 0,
+                 ReceiptTextOption = 0, ReloadOption = 0;
     std::shared_ptr<struct DispatchModuleState> DispatchModule;  // created on first use
     std::shared_ptr<struct IdleModuleState> IdleModule;          // created on first use
     std::shared_ptr<struct FieldContextState> FieldContextModule;  // created on first use
@@ -309,10 +314,9 @@ struct EngineGlobals {
     // file and the option listing; read by the host-facing routines.
     Str SettlementHeaderText;          // header of the current settlement message
     std::int32_t SettlementPhase = 0;  // 0 outside the settlement run, -1 or 2 inside
-    // Nothing sets KeyedIndicatorSwitch, BatchRequest or the two slot-settings values yet: 0, the
-    // plain forms.
+    // Nothing sets KeyedIndicatorSwitch or BatchRequest yet: 0, the plain forms. The settings
+    // writer writes back the merchant line's MerchantField7Mode and MerchantField15Flag.
     std::int32_t KeyedIndicatorSwitch = 0, StepChainFlag = 0, BatchRequest = 0;
-    std::int32_t SlotSettingsHeaderLetter = 0, SlotSettingsYesFlag = 0;  // as the loader read them
     std::shared_ptr<struct ProcessorPState> ProcessorPModule;            // created on first use
 
     // Host file transfer: the message the host-exchange step sends next and its session kind,
@@ -354,7 +358,9 @@ struct EngineGlobals {
                  TotalsRun = 0;
     std::array<std::int32_t, 21> FixedFieldWidths{};  // [0] the count, then the widths
     // Entry step, card capture and field checks: the capture's tracks and tick mark, the work
-    // globals of the entry step and the copies of its six state variables.
+    // globals of the entry step and the copies of its six state variables. DateOrder is format
+    // setting 30 as a number, taken by the set file's load and again by every entry step: -2
+    // swaps the halves of a request's expiry, any negative value those of the form's expiry.
     Str Track1Text, Track2Text, CardTypeSuffix, CaptureStartTick, EntryKeyUpper;
     std::int32_t EntryMessage = 0, CardStepFlag = 0, ExpiryRequiredFlag = 0, DateOrder = 0,
                  ExpiryShownMMYY = 0, AltEntryFlag = 0, EntryCursor = 0, EntryHighestField = 0,
@@ -393,10 +399,10 @@ struct EngineGlobals {
     // port yet, so DeviceBusyFlag stays 0.
     std::int32_t DeviceBusyFlag = 0, RequestEditFile = 0;
     // Field entry: options of the form in force that the entry step reads: F10 completes with
-    // action 7, the form ends into the chained card step, or never does (0 until set).
+    // action 7, the form ends into the chained card step, or never does (no set-file field: 0).
     std::int32_t CompleteAltOption = 0, FormCardStepOption = 0, FormNoChainOption = 0;
-    // Menu runner: the station's menu options (0 until a set-file option fills them), the echo
-    // flag that Control-E switches, and the runner's own state.
+    // Menu runner: the station's menu options (no set-file field fills them: 0), the echo flag
+    // that Control-E switches, and the runner's own state.
     std::int32_t MenuPasswordOption = 0, MenuAutoEntryOption = 0, MenuAutoTypingOption = 0,
                  MenuMainEscBarred = 0, EchoFlag = 0;
     std::shared_ptr<struct MenuRunnerState> MenuRunnerModule;  // created on first use
@@ -414,23 +420,23 @@ struct EngineGlobals {
     // (a device name, optionally a margin and a count of top lines), the debit fee and the field
     // lines of the receipt, and the display switches of the message step. The receipt printer
     // comes from the set file's communication line (with ReceiptStyle and ReceiptCopies); no
-    // set-file field fills the others yet, they keep their load values until one does.
+    // set-file field fills the others, they keep their load values.
     std::int32_t OptionWFlag = 0, FieldLinesSwitch = 0, DisplaySwitchA = 0, DisplaySwitchB = 0,
                  DisplaySwitchC = 0;
     Str ReceiptPrinterSetting, DebitFeeSetting;
     // Completion step (program "2"): the request modes it keeps (batch mode -1 on, the module
     // result of "SD", the multi-user request processing of "M0", the "HB" and batch-close marks,
     // the alert flags of "UX"), the screen bookkeeping that only screen output reads, and the
-    // set-file options it tests, which keep 0 until a set-file field fills them. ScreenModeLetter
-    // is a character code; FloorAmount whole cents. BatchDataFileName is the data file that an
-    // approved record is appended to; ReceiptLine the approval line of the receipt;
-    // UnplacedWorkFile the work file that this request's stored-transaction update wrote and did
-    // not put in place itself (empty: none).
+    // set-file options it tests that no set-file field fills, which keep 0 (the link,
+    // receipt-print, copy and reply-format options are OptionsField5Mode, CommField8Flag,
+    // ReceiptCopies and MerchantField7Mode). ScreenModeLetter is a character code; FloorAmount whole cents.
+    // BatchDataFileName is the data file that an approved record is appended to; ReceiptLine the
+    // approval line of the receipt; UnplacedWorkFile the work file that this request's
+    // stored-transaction update wrote and did not put in place itself (empty: none).
     std::int32_t BatchModeFlag = 0, ModuleResultFlag = 0, MultiUserFlag = 0, HbFlag = 0,
                  BatchCloseFlag = 0, AlertFlags = 0, DisplayActive = 0, MessageLineCounter = 0,
                  ScreenModeLetter = 0, SavedScreenModeLetter = 0, SettlementProcessorLetter = 0;
-    std::int32_t HostCaptureOption = 0, ReceiptPrintOption = 0, CopyOption = 0,
-                 ReplyFormatOption = 0, PauseOption = 0, AnswerDisplayOption = 0,
+    std::int32_t HostCaptureOption = 0, PauseOption = 0, AnswerDisplayOption = 0,
                  AlternateFileOption = 0, ExtraLinesOption = 0, ZipCheckOption = 0,
                  QueryNumberOption = 0;
     Str FloorAmount, QueryTextOption, LocationText, AltRecordFileName, BatchDataFileName,
@@ -459,7 +465,8 @@ struct EngineGlobals {
     // Customer devices: the PIN pad's working key, the ticks a PIN-pad wait may last before it
     // counts as cancelled, the card's VAT flag (0: the card takes no VAT; no source sets it yet),
     // the poll interval of the interface-file exchange (at least 182 ticks are waited), and the
-    // state the PIN-pad link and the customer device keep between calls.
+    // state the PIN-pad link and the customer device keep between calls. No set-file field gives
+    // either time: the PIN-pad wait is a minute, the poll the least.
     Str PinPadKey;
     std::int32_t PinPadWaitTicks = 1092, CardVatFlag = -1, InterfaceWaitTicks = 0;
     std::shared_ptr<struct DeviceModuleState> DeviceModule;  // created on first use

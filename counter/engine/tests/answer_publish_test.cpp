@@ -139,7 +139,7 @@ TEST_F(Answers, AnswerFileKeepsItsNameInMode3) {
 TEST_F(Answers, RecordRequestSwapsTheExpiryPairs) {
     auto& g = G();
     g.ExpiryFieldIndex = 1;
-    g.ExpiryOrderOption = -2;
+    g.DateOrder = -2;
     const struct {
         const char* expiry;
         const char* result;
@@ -151,7 +151,7 @@ TEST_F(Answers, RecordRequestSwapsTheExpiryPairs) {
         EXPECT_EQ(c.result, g.FieldValueArray[1]);
         EXPECT_EQ(-1, value);
     }
-    g.ExpiryOrderOption = 0;
+    g.DateOrder = 0;
     g.FieldValueArray[1] = "ABCD";
     std::int32_t value = -1, done = 0;
     PrepareRecordRequest(value, done);

@@ -89,7 +89,7 @@ struct CompletionStepTest : FilesTest {
         g.WorkString = code;
         for (std::size_t i = 0; i < g.FieldValueArray.size(); ++i)
             g.FieldValueArray[i] = i < fields.size() ? fields[i] : Str();
-        g.SessionOption = 1;  // the run ends without a line check
+        g.OptionsField5Mode = 1;  // the run ends without a line check
         g.RequestRun = 1;
         g.ProgramChain = "2 ";
         std::int32_t count = 1;

@@ -62,7 +62,7 @@ TEST_F(DispatchTest, FinishBuildsTheAnswerAndTheStatusLine) {
     for (const auto& c : cases) {
         auto& g = G();
         LibraryRequest("\"C1\",\"4111111111111111\",\"1225\",\"12.50\"");
-        g.SessionOption = c.sessionOption;
+        g.OptionsField5Mode = c.sessionOption;
         Dispatch();
         g.SecondApprovalFlag = c.secondApproval;
         HostAnswered(c.approved, "APPROVED 123456");
@@ -153,7 +153,7 @@ TEST_F(DispatchTest, ExpiryPairsSwapWithOptionMinusTwo) {
     for (std::int32_t option : {-2, -1, 0}) {
         auto& g = G();
         LibraryRequest("\"C1\",\"4111111111111111\",\"0612\",\"1.00\"");
-        g.ExpiryOrderOption = option;
+        g.DateOrder = option;
         Dispatch();
         EXPECT_EQ(option == -2 ? "1206" : "0612", g.FieldValueArray[1]) << option;
     }

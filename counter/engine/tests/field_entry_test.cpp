@@ -464,7 +464,7 @@ TEST_F(EntryForm, WhatTheStepDoesOnceAFieldIsDone) {
 
 TEST_F(EntryForm, ExpiryIsShownMonthFirstWhileTheFormStandsOnIt) {
     auto& g = G();
-    g.ExpiryOrderOption = -1;
+    g.FormatSettings[30] = "-1";    // the entry step reads the date order
     g.FieldValueArray[1] = "2801";  // kept year first
     g.CurrentField = 1;
     s.entryKey = std::string("\0G", 2);  // Home: an editing key, the field stays

@@ -87,7 +87,7 @@ struct HostMessageBodyTest : OwnFolderEngineTest {
         g.CardTypeSlot = 3;
         g.CardTypeCode = "VI";
         g.CardSwiped = 0;
-        g.ExpiryOrderOption = 0;
+        g.DateOrder = 0;
         g.StrStore5x12Tables[3][3] = "HDR";
         g.StrStore5x12Tables[3][8] = "HDR";
         s = HostMessageModuleState();

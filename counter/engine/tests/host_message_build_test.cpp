@@ -33,7 +33,7 @@ struct HostMessageBuildTest : EngineTest {
         g.ExtensionValue6 = "000123";
         g.WorkString = "C1";
         g.FormKind = 1;
-        g.ExpiryOrderOption = 0;
+        g.DateOrder = 0;
         Kind('C');
     }
     static HostMessageModuleState& S() { return HostMessageModule(); }

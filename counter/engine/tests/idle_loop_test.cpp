@@ -104,7 +104,7 @@ TEST_F(IdleTest, UnattendedModeHandsTheFileToTheDispatcher) {
 TEST_F(IdleTest, EntryCEndsTheRequestForTheCaller) {
     auto& g = G();
     EXPECT_EQ("U ", Pass('C'));
-    g.SessionOption = 1;
+    g.OptionsField5Mode = 1;
     EXPECT_EQ("u ", Pass('C'));
     g.SwitchGPos = 4;
     EXPECT_EQ("U ", Pass('C'));

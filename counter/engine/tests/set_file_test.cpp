@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "config/set_file_load.h"
+#include "hostmsg/answer_publish.h"
 #include "interface/serial_port.h"
+#include "program/completion_sections.h"
 #include "program/field_values.h"
 #include "runtime/fatal.h"
 #include "set_file_support.h"
@@ -271,6 +273,89 @@ TEST_F(SetFileLineTest, CommunicationLinePrintersReachTheirReaders) {
         EXPECT_EQ(g.ReceiptStyle, c.styleSeen) << c.style;
         EXPECT_EQ(g.ReceiptCopies, c.copiesSeen) << c.copies;
         EXPECT_EQ(g.PrinterKind, c.kindSeen) << c.kind;
+    }
+}
+
+// The completion step reads the set file's own fields: the options line's field 5 is the host
+// session's link, the communication line's fields 6 and 8 the receipt copies and the switch that
+// turns receipts off, the merchant line's field 7 the form of the shown reply.
+TEST_F(SetFileLineTest, CompletionOptionsComeFromTheirFields) {
+    auto& g = G();
+    struct Link {
+        const char* field5;
+        std::int32_t masterMode;
+        bool sessionKept;
+    };
+    for (const Link& c : {Link{"B", 0, true}, Link{"Y", 0, true}, Link{"Y", -1, false},
+                          Link{"L", 0, false}, Link{"X", 0, false}, Link{"", 0, false}}) {
+        g.MasterMode = c.masterMode;
+        Record("Y", {{5, c.field5}});
+        TakeOptionsLine(1);
+        g.ProgramChain.clear();
+        CompletionModuleState s;
+        const bool reply = completion::HostDecision(g, s) == completion::Section::Reply;
+        EXPECT_EQ(reply, c.sessionKept) << c.field5 << " " << c.masterMode;
+        EXPECT_EQ(g.ProgramChain, c.sessionKept ? "" : "CE2N") << c.field5;
+    }
+    g.MasterMode = 0;
+
+    struct Receipt {
+        const char* copies;
+        const char* print;
+        char kind;
+        std::int32_t printStream;
+    };
+    for (const Receipt& c :
+         {Receipt{"", "", 'R', -1}, Receipt{"", "N", 'R', 0}, Receipt{"", "Y", 'R', -1},
+          Receipt{"0", "", 'A', 0}, Receipt{"2", "", 'A', -1}, Receipt{"2", "N", 'A', 0}}) {
+        Record("SKIP", {{6, c.copies}, {8, c.print}});
+        TakeCommunicationLine(kPassMain, kLoadStartup, "SET");
+        g.DeviceType = 0;  // a device session takes the signature
+        CompletionModuleState s;
+        s.receiptKind = c.kind;
+        EXPECT_EQ(completion::PrintStreamRule(g, s), c.printStream)
+            << c.copies << " " << c.print << " " << c.kind;
+    }
+
+    struct Reply {
+        const char* field7;
+        const char* shown;
+    };
+    for (const Reply& c : {Reply{"S", "+4000000000000002/2512/12.50/APPROVED 123456/"},
+                           Reply{"Y", "APPROVED 123456"}, Reply{"", "APPROVED 123456"}}) {
+        Record("SHOP", {{7, c.field7}});
+        TakeMerchantLine(kPassMain, kLoadStartup);
+        Record("C1", {{0, "4000000000000002"}, {1, "1225"}, {2, "12.50"}});
+        g.AccountFieldIndex = 0;
+        g.ExpiryFieldIndex = 1;
+        g.AmountFieldIndex = 2;
+        CompletionModuleState s;
+        s.workText = "APPROVED 123456";
+        completion::OutcomeDisplay(g, s);
+        EXPECT_EQ(s.workText, c.shown) << c.field7;
+    }
+}
+
+// The options line's field 7 is the date order; as a number, -2 has the expiry's halves swapped
+// between the request and the record.
+TEST_F(SetFileLineTest, DateOrderFieldSwapsTheRequestsExpiry) {
+    auto& g = G();
+    struct Case {
+        const char* field7;
+        std::int32_t order;
+        const char* expiry;
+    };
+    for (const Case& c : {Case{"-2", -2, "2512"}, Case{"-1", -1, "1225"}, Case{"2", 2, "1225"},
+                          Case{"", 0, "1225"}}) {
+        Record("Y", {{7, c.field7}});
+        TakeOptionsLine(1);
+        EXPECT_EQ(g.DateOrder, c.order) << c.field7;
+        EXPECT_EQ(Setting(30), c.field7);
+        g.ExpiryFieldIndex = 1;
+        g.FieldValueArray[1] = "1225";
+        std::int32_t value = 0, done = -1;
+        PrepareRecordRequest(value, done);
+        EXPECT_EQ(g.FieldValueArray[1], c.expiry) << c.field7;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "config/set_file.h"
 #include "engine_fixture.h"
 #include "runtime/messages.h"
 
@@ -68,8 +69,8 @@ TEST_F(SlotSettingsTest, SixteenRecordsInOrder) {
     g.IntStore3x4Cells[(2 * 3 + 0) * 2 + 1] = 2400;  // slot 2, row 0, column 1
     g.FormatSettings[1] = "F1";
     g.FormatSettings[26] = "SETTING26";
-    g.SlotSettingsHeaderLetter = 1;
-    g.SlotSettingsYesFlag = -1;
+    g.MerchantField7Mode = 1;
+    g.MerchantField15Flag = -1;
     g.WorkString = "KEEP";
     g.FieldValueArray[5] = "kept";
 
@@ -106,12 +107,36 @@ TEST_F(SlotSettingsTest, SixteenRecordsInOrder) {
 }
 
 TEST_F(SlotSettingsTest, HeaderLetterAndYesFlagFallBack) {
-    G().SlotSettingsHeaderLetter = -2;
+    G().MerchantField7Mode = -2;
     ASSERT_EQ(SaveSlotSettings(), 0);
     const auto records = Records();
     ASSERT_EQ(records.size(), 16u);
     EXPECT_EQ(records[1][8], "S");
     EXPECT_EQ(records[1][16], "N");
+}
+
+// The header's letter and flag write back the merchant line's fields 7 and 15 as the loader took
+// them.
+TEST_F(SlotSettingsTest, HeaderWritesBackTheMerchantLineOptions) {
+    EngineGlobals& g = G();
+    g.AnswerKeys = "JN";
+    struct Case {
+        const char *field7, *field15, *letter, *flag;
+    };
+    for (const Case& c :
+         {Case{"L", "N", "L", "N"}, Case{"S", "", "S", "J"}, Case{"N", "J", "N", "J"},
+          Case{"B", "N", "B", "N"}, Case{"", "N", "Y", "N"}}) {
+        g.WorkString = "SHOP";
+        for (Str& field : g.FieldValueArray) field.clear();
+        g.FieldValueArray[7] = c.field7;
+        g.FieldValueArray[15] = c.field15;
+        TakeMerchantLine(kPassMain, kLoadStartup);
+        ASSERT_EQ(SaveSlotSettings(), 0);
+        const auto records = Records();
+        ASSERT_EQ(records.size(), 16u);
+        EXPECT_EQ(records[1][8], c.letter) << c.field7;
+        EXPECT_EQ(records[1][16], c.flag) << c.field15;
+    }
 }
 
 TEST_F(SlotSettingsTest, OldFileStaysWhenNothingCanBeWritten) {
