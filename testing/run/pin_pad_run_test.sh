@@ -43,10 +43,10 @@ expected="< 72
 < Q1
 > 71.;411111******1111=251210***0000?
 < Q41
-< 704111********1111${fs}C
+< 704111********1111${fs}CDEBIT PURCHASE
 > 71.00$block
 < 72
-< Z2<1A>AMOUNT
+< Z2<1A>AMOUNTDEBIT PURCHASE
 < Z42255
 > Z43#
 < Q2

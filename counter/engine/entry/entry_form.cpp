@@ -314,7 +314,6 @@ void EntryFormRun(std::int32_t& mode) {
         ChooseByCode();
         BuildPass(0, &keep);
     }
-    g.DrawingFlag = g.FormFieldTotal;  // where the listing's optional fields end
     mode = current;
 }
 
@@ -512,7 +511,6 @@ void EntryFormRunByCode(EntryFormMemo& m, bool formInPlace, bool holdTables) {
         if (!SameText(g.ProcessorLetter, m.processorLetter)) g.ProcessorLetter = m.processorLetter;
         g.FieldCount = m.fieldCount;
         g.FormFieldTotal = m.fieldTotal;
-        g.DrawingFlag = m.fieldTotal;
         if (!SameText(g.FieldCodeList, m.codeList)) g.FieldCodeList = m.codeList;
         g.FormKind = m.kind;
         g.FormLetter = m.letter;

@@ -142,9 +142,7 @@ struct EngineGlobals {
     Str ProgramDirectory, DataDirectory, StationRequestDirectory, SetBasePath, CommandText,
         SwitchChar;
     std::int32_t SystemKind = 0, TraceLevel = 0, SwitchGPos = 0;
-    // Nothing sets MessagesOff yet: 0, messages are shown in the frame. DrawingFlag is the end of
-    // the form's field list, which the entry form sets with FormFieldTotal; negative, messages go
-    // to standard output.
+    // Nothing sets MessagesOff or DrawingFlag yet: 0, messages are shown in the frame.
     std::int32_t AuxDeviceMode = 0, MenuSettleFlag = 0, MessagesOff = 0, DrawingFlag = 0;
     std::int32_t AmountFieldIndex = 0, SecondAmountFieldIndex = 0, ThirdAmountFieldIndex = 0;
 

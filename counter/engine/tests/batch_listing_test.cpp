@@ -448,6 +448,7 @@ TEST_F(BatchListingTest, OptionalFieldsFollowTheDetailLineAndEmptyOnesAreDropped
     Write("data/VANV.000", DataFile({sale, bare}));
     auto& g = G();
     g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
     Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
     Run();
     const auto lines = Lines(Read("data/list.txt"));
@@ -467,6 +468,7 @@ TEST_F(BatchListingTest, ItemsAreListedAsRowsUnderTheirTransaction) {
     Write("data/VANV.000", DataFile({{"C1", "4.00"}, item, item, refused, item}));
     auto& g = G();
     g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 1;
     Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
     Run();
     std::vector<std::string> rows;
@@ -488,6 +490,7 @@ TEST_F(BatchListingTest, AnItemRowEndsAfterTheFieldThatPassesColumn47) {
     Write("data/VANV.000", DataFile({{"C1", "4.00"}, item}));
     auto& g = G();
     g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 5;
     Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
     Run();
     std::vector<std::string> rows;
@@ -1042,6 +1045,7 @@ TEST_F(BatchListingTest, AnAmountFieldAfterTheDetailLineIsRightAligned) {
     Write("data/VANV.000", DataFile({sale}));
     auto& g = G();
     g.FirstOptionalFieldIndex = 0;
+    g.DrawingFlag = 4;
     Request("RC", {{"HRD", "list.txt"}, {"RPS", "Y"}});
     Run();
     const std::string listing = Read("data/list.txt");

@@ -109,19 +109,17 @@ TEST_P(DebitEndToEnd, DebitSaleReachesTheCompletionStepWithItsPinBlock) {
     EXPECT_EQ(c.block, completed.pinBlock);
 
     // The library's request carries the amount, so the dialogue opens the port itself: the
-    // pad is brought to rest and put into card-read mode before it reads the card. With a form
-    // in force the pad's debit text is the form's total field, which the request's field loop
-    // has not filled yet when the card is read.
+    // pad is brought to rest and put into card-read mode before it reads the card.
     const std::vector<std::string> expected = {
         "72",
         "Q40",
         "Q1",
         "Q41",
-        "70" + c.prefix + account + "\x1c" + c.keyPart,
+        "70" + c.prefix + account + "\x1c" + c.keyPart + "DEBIT PURCHASE",
         "72",
         "Z2\x1a"
         "AMOUNT" +
-            g.AmountPrefixText,
+            g.AmountPrefixText + "DEBIT PURCHASE",
         "Z42255",
         "Q2",
         "72"};

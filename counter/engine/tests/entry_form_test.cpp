@@ -164,23 +164,6 @@ TEST_F(EntryFormTest, FormFromTheMemoSetsTheTipAndCashBackFieldsAsABuild) {
     EXPECT_EQ(2, g.CashBackFieldIndex);
 }
 
-// The end of the form's field list, where the listing's optional fields stop, from a build and
-// from the memo alike.
-TEST_F(EntryFormTest, FormSetsTheEndOfItsFieldListForTheListing) {
-    auto& g = G();
-    OneForm("C", "aSC1 SALE,ACT EXP 'PRESS ENTER' AMT ");
-    EXPECT_EQ(0, Build("C1"));
-    EXPECT_EQ(4, g.DrawingFlag);
-    EntryFormMemo memo;
-    g.WorkString = "C1";
-    EntryFormRunByCode(memo);
-    g.DrawingFlag = 9;  // as a report's heading leaves it
-    g.WorkString = "C1";
-    EntryFormRunByCode(memo);
-    EXPECT_FALSE(memo.recordChanged);
-    EXPECT_EQ(4, g.DrawingFlag);
-}
-
 // A code written with its group's "|" takes its form's code from the memo as from a build.
 TEST_F(EntryFormTest, FormFromTheMemoGivesTheFormsCodeForACodeWithItsBar) {
     auto& g = G();
