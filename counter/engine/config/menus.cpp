@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/prepared_entry.h"
 #include "program/field_values.h"
 #include "program/record_line.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "devices/customer_device.h"
 #include "hostmsg/merchant_schedule.h"
 #include "program/amounts_dates.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/amounts_dates.h"

@@ -1,6 +1,6 @@
 #include "devices/customer_device.h"
 
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "devices/device_frames.h"
 #include "devices/device_state.h"
 #include "devices/pin_pad_frames.h"

@@ -5,6 +5,7 @@
 #include "devices/pin_pad_frames.h"
 #include "interface/serial_port.h"
 #include "program/display.h"
+#include "program/questions.h"
 #include "program/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

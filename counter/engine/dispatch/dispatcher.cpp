@@ -16,7 +16,10 @@
 #include "entry/card_type_files.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_form.h"
+#include "entry/field_entry.h"
+#include "entry/field_letters.h"
 #include "entry/screen_frame.h"
+#include "entry/transaction_entry.h"
 #include "entry/transaction_match.h"
 #include "hostmsg/answer_publish.h"
 #include "hostmsg/prompts_options.h"
@@ -244,37 +247,6 @@ DispatchModuleState& DispatchState() {
 }
 
 std::int32_t& HeldLimit() { return DispatchState().setUp.currentRepeat; }
-
-Str ConfiguredAnswerFileName() {
-    const EngineGlobals& g = G();
-    return ResponseFileName(g.StationRequestDirectory + "VANDR" + g.StationId + "." +
-                            MsgText(kMsgRequestExtension));
-}
-
-Str SwapExpiryPairs(const Str& value) {
-    if (StrLen(value) < 4) return value;
-    return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
-}
-
-void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra,
-                       Str& text) {
-    EngineGlobals& g = G();
-    prompt.clear();
-    extra.clear();
-    letters = "X";
-    const bool lodgingOrRental = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0;
-    if (g.FormKindE != 0 || g.FormKindD != 0) {
-        letters += "Y";
-    } else if (g.CardTypeCode == "VI" && lodgingOrRental) {
-        if (g.SetFileHOption != 0) letters = "H";
-    } else if (EntryModeIs(g, "dE") && g.PurchaseCardMode != 0) {
-        letters = "D";
-    } else if (g.AccountFieldIndex != -1 && index >= g.AccountFieldIndex &&
-               g.ProcessorLetter1 == 'Q' && g.FormKindC != 0) {
-        std::int32_t mode = 10, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        HostSpecialFields(mode, n1, n2, n3, n4, prompt, letters, extra, text);
-    }
-}
 
 void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
     if (skipFlag != 0) {

@@ -2,7 +2,6 @@
 
 #include "devices/pin_pad_dialogue.h"
 #include "devices/pin_pad_link.h"
-#include "dispatch/dispatcher.h"
 #include "dispatch/field_context.h"
 #include "entry/card_capture.h"
 #include "entry/code_lookup.h"
@@ -10,6 +9,7 @@
 #include "entry/field_checks.h"
 #include "entry/form_step.h"
 #include "entry/prepared_entry.h"
+#include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/display.h"
 #include "program/field_values.h"

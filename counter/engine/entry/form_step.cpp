@@ -4,6 +4,7 @@
 #include "dispatch/field_context.h"
 #include "entry/entry_screen.h"
 #include "program/display.h"
+#include "program/questions.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

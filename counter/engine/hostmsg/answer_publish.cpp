@@ -2,9 +2,9 @@
 
 #include "config/file_names.h"
 #include "dispatch/answer_handoff.h"
-#include "dispatch/dispatcher.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
+#include "program/amounts_dates.h"
 #include "program/answer_files.h"
 #include "program/answer_table.h"
 #include "program/questions.h"

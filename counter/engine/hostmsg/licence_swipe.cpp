@@ -6,6 +6,7 @@
 #include "hostmsg/file_date_fields.h"
 #include "program/amounts_dates.h"
 #include "program/display.h"
+#include "program/questions.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

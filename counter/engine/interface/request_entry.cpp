@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "dispatch/dispatcher.h"
 #include "interface/notify.h"
 #include "program/amounts_dates.h"
 #include "program/main_program.h"
 #include "program/questions.h"
 #include "program/record_line.h"
-#include "program/settle_batch.h"
+#include "program/settle_close.h"
 #include "program/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"

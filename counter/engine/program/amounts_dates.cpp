@@ -612,4 +612,9 @@ Str StrTranslateChars(const Str& text, const std::int32_t& direction) {
     return t;
 }
 
+Str SwapExpiryPairs(const Str& value) {
+    if (StrLen(value) < 4) return value;
+    return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
+}
+
 }  // namespace zov

@@ -1,6 +1,5 @@
 #include "program/chain_step_a.h"
 
-#include "config/set_file_load.h"
 #include "devices/customer_device.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/host_message_step.h"

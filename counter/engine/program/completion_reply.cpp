@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "config/file_names.h"
-#include "config/set_file_load.h"
 #include "devices/customer_device.h"
 #include "entry/entry_screen.h"
 #include "hostmsg/answer_publish.h"

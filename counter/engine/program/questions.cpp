@@ -87,4 +87,11 @@ std::int32_t AskClerk(std::int32_t n) {
     return answer;
 }
 
+void ShowPromptLine() {
+    auto& g = G();
+    g.MessageRow -= 1;
+    ShowMessage(PromptLineText(), 0, 0);
+    g.MessageRow += 1;
+}
+
 }  // namespace zov

@@ -16,7 +16,6 @@
 #include "program/answer_files.h"
 #include "program/questions.h"
 #include "program/record_line.h"
-#include "program/settle_batch.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "interface/serial_port.h"
 #include "program/field_values.h"
 #include "runtime/fatal.h"
