@@ -390,4 +390,11 @@ void LoadSetFile(Str& selector) {
     if (ReadPasses(name, loadMode, saved)) EndOfLoad(loadMode, saved);
 }
 
+namespace {
+
+// The units below the load reach it through SetFileLoad().
+[[maybe_unused]] const bool g_loadInPlace = (SetFileLoad() = LoadSetFile, true);
+
+}  // namespace
+
 }  // namespace zov

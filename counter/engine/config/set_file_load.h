@@ -3,14 +3,10 @@
 // another merchant, reloads the current one or returns to the alternate one. Around the
 // merchant's file two companion files of the same layout are read (the numbered names -515
 // before it at start-up, 508 after it). Set files are looked for in ProgramDirectory only.
-#include <cstdint>
-
+#include "config/set_file_options.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
-
-inline constexpr char kSelectAlternate = '\x1c';  // selector: back to AltSetFileName
-inline constexpr char kSelectMissing = '"';       // answer: the named set file does not exist
 
 // Brings the configuration in line with the set file that the selector names:
 //   ""             start-up load (SetBaseName + message 534, or the -P option)

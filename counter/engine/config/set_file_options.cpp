@@ -9,6 +9,11 @@
 
 namespace zov {
 
+SetFileLoadFunction& SetFileLoad() {
+    static SetFileLoadFunction load = nullptr;
+    return load;
+}
+
 std::int32_t SwitchPos(char letter) {
     const auto& g = G();
     if (g.SwitchChar.empty()) return 0;

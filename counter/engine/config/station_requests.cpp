@@ -71,4 +71,21 @@ void StationRequestScan(Str& name, std::int32_t& moreFlag) {
     if (g.ExchangeKind == kNoExchange) g.AnswerFileName = name;
 }
 
+void RequestFileNext(const Str& directory, Str& name) {
+    auto& g = G();
+    if (g.ExchangeKind == 9) {
+        name.clear();
+        return;
+    }
+    Str tail = "." + MsgText(g.ExchangeKind == 4 ? 512 : 532);
+    if (!name.empty() && StrFind(name, tail) > 0) {
+        FileDir(name, Str());
+        if (!name.empty()) return;
+    }
+    Str pattern = (g.ExchangeKind == 4 ? "VA" + MsgText(532) : Str("VANDR")) + "*" + tail;
+    if (g.RequestListingCount % 2 == 1) pattern = StrLower(pattern);
+    ++g.RequestListingCount;
+    FileDir(name, directory + pattern);
+}
+
 }  // namespace zov

@@ -118,18 +118,6 @@ void DateSeparatorInsert(std::int32_t& mode, std::int32_t& position) {
     SetRecordField(mode, f, value);
 }
 
-void FileMissingOrEmpty(const Str& name, std::int32_t& result) {
-    Str path = name;
-    std::int32_t mode = kOpenRead, number = 0, status = 0;
-    FileOpen(path, mode, number, status);
-    if (status != 0) {
-        result = -1;
-        return;
-    }
-    result = FileEof(number) != 0 ? -1 : 0;
-    FileClose(number);
-}
-
 void FleetAccountHook(Str& account, Str& track2) {
     const EngineGlobals& g = G();
     if (g.ProcessorLetter1 != 'Q' || g.CardTypeSlot != 4) return;

@@ -18,6 +18,7 @@
 #include "review/batch_listing.h"
 #include "review/record_helpers.h"
 #include "runtime/messages.h"
+#include "runtime/numbered_files.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "hostmsg/capture_check.h"
@@ -335,10 +335,10 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     if (slot >= 0 && slot < 4 && letterAt(slot) == ' ') slot = 4;
     if (slot == s.cardSlot && g.FieldValueArray[0].find('~') != Str::npos) {
         Str selector = "~";
-        LoadSetFile(selector);
+        SetFileLoad()(selector);
         if (!selector.empty() && selector[0] == kSelectMissing) {
             selector = "|";
-            LoadSetFile(selector);
+            SetFileLoad()(selector);
             slot = -1;
         } else {
             if (const char letter = letterAt(s.cardSlot); letter != ' ')
