@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "config/file_names.h"
 #include "config/menus.h"
 #include "config/set_file.h"
 #include "config/startup_settings.h"
@@ -13,10 +12,11 @@
 #include "hostmsg/auto_settle.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/table_lookup.h"
-#include "interface/serial_port.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "port/serial_port.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/fatal.h"
 #include "runtime/key_lists.h"
 #include "runtime/keyboard.h"

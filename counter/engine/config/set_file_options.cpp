@@ -1,6 +1,6 @@
 #include "config/set_file_options.h"
 
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "runtime/fatal.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "hostmsg/file_date_fields.h"
-#include "program/amounts_dates.h"
-#include "program/request_file_layout.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/request_file_layout.h"
+#include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

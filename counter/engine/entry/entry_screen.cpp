@@ -6,8 +6,8 @@
 #include "dispatch/field_context.h"
 #include "entry/screen_frame.h"
 #include "hostmsg/special_fields.h"
-#include "program/display.h"
-#include "program/field_values.h"
+#include "record/display.h"
+#include "record/field_values.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -17,14 +17,12 @@
 namespace zov {
 namespace {
 
-constexpr char kFieldSeparatorChar = 28;
-
 // The text centred in the line width, as the column where it starts.
 std::int32_t CentredColumn(const Str& text) {
     return std::max<std::int32_t>(0, (EntryLineWidth() - StrLen(text)) / 2);
 }
 
-bool IsSeparatorTitle(const Str& title) { return title == Str(1, kFieldSeparatorChar); }
+bool IsSeparatorTitle(const Str& title) { return title == Str(1, kFieldSeparator); }
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/file_names.h"
 #include "config/set_file_options.h"
 #include "hostmsg/prompts_options.h"
-#include "program/amounts_dates.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/file_names.h"
+#include "record/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 

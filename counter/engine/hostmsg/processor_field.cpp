@@ -12,9 +12,9 @@
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
@@ -27,8 +27,8 @@ namespace {
 using Args = ProcessorFieldArgs;
 using Context = ProcessorFieldContext;
 
-const Str kFS(1, '\x1c');
-constexpr char kFsChar = '\x1c';  // appended as a character: cheaper than the one-byte text
+const Str& kFS = kFieldSeparatorText;
+constexpr char kFsChar = kFieldSeparator;  // appended as a character: cheaper than the text
 
 Str Repeat(std::int32_t n, const Str& text) {
     Str out;
@@ -942,8 +942,12 @@ Str TelephoneText() {
     return "(" + StrMid(d, 1, 3) + ")" + StrMid(d, 4, 3) + "-" + StrMid(d, 7, 4);
 }
 
-// FS and the tag in front of each of C's parts ("\034" is FS).
-constexpr std::string_view kSequenceTagC = "\034CS", kMarketingTagC = "\034DM", kTipTagC = "\03412";
+// The field separator and the tag in front of each of C's parts.
+constexpr char kSequenceTagText[] = {kFsChar, 'C', 'S', '\0'},
+               kMarketingTagText[] = {kFsChar, 'D', 'M', '\0'},
+               kTipTagText[] = {kFsChar, '1', '2', '\0'};
+constexpr std::string_view kSequenceTagC = kSequenceTagText, kMarketingTagC = kMarketingTagText,
+                           kTipTagC = kTipTagText;
 
 void ProcessorC(Args& a, Context& c) {
     auto& g = G();

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "hostmsg/sequence_numbers.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "config/file_names.h"
 #include "config/set_file_options.h"
 #include "dispatch/dispatcher.h"
-#include "interface/notify.h"
-#include "program/amounts_dates.h"
+#include "port/notify.h"
 #include "program/main_program.h"
-#include "program/questions.h"
-#include "program/record_line.h"
 #include "program/settle_close.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/engine_globals.h"
 #include "runtime/fatal.h"
 #include "runtime/messages.h"

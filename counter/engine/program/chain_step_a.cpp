@@ -3,17 +3,18 @@
 #include "devices/customer_device.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/host_message_step.h"
-#include "hostmsg/receipt.h"
 #include "hostmsg/interface_files.h"
+#include "hostmsg/receipt.h"
 #include "hostmsg/slot_settings.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 
 namespace {
 
-constexpr char kFieldSep = '\x1c';
+constexpr char kFieldSep = kFieldSeparator;
+
 constexpr std::int32_t kKeptLength = 16;
 
 ChainProgramAServices Defaults() {

@@ -8,17 +8,17 @@
 
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
+#include "host/transfer_blocks.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/stored_answer_walk.h"
-#include "hostmsg/transfer_blocks.h"
-#include "program/amounts_dates.h"
 #include "program/batch_file.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
 #include "program/settle_batch.h"
 #include "program/settle_records.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -26,7 +26,7 @@
 namespace zov {
 namespace {
 
-const Str kFs(1, '\x1c');
+const Str& kFs = kFieldSeparatorText;
 constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError = 113,
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails
@@ -104,7 +104,7 @@ bool OpenWalk(SettleModuleState& s) {
     return OpenWalk(s, first);
 }
 
-// Gives the pass up after a failed exchange or output (Part of the answer step, 12 and 13).
+// Gives the pass up after a failed exchange or output: the answer step's last two cases.
 void GiveUp(SettleModuleState& s, std::int32_t responseKind) {
     EntryFormTablesSettle();
     auto& g = G();

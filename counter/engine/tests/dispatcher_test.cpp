@@ -9,7 +9,7 @@
 #include "dispatch_test_support.h"
 #include "entry/code_lookup.h"
 #include "entry/field_letters.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 namespace zov::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "config/set_file_options.h"
-#include "interface/serial_port.h"
-#include "program/field_values.h"
+#include "port/serial_port.h"
+#include "record/field_values.h"
 #include "runtime/fatal.h"
 #include "set_file_support.h"
 

@@ -1,8 +1,8 @@
-#include "program/questions.h"
+#include "record/questions.h"
 
 #include <cstdio>
 
-#include "program/display.h"
+#include "record/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"

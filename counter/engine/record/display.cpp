@@ -1,6 +1,6 @@
-#include "program/display.h"
+#include "record/display.h"
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/numbered_files.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"
