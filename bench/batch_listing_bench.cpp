@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "program/record_line.h"
+#include "floor.h"
+#include "record/record_line.h"
 #include "review/batch_listing.h"
 #include "runtime/engine_globals.h"
 #include "sample_engine.h"
-#include "floor.h"
 
 namespace {
 

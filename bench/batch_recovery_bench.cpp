@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "floor.h"
 #include "program/batch_steps.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
-#include "floor.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "floor.h"
 #include "program/batch_transfer.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
-#include "floor.h"
 
 namespace {
 

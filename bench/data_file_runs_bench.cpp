@@ -9,14 +9,14 @@
 #include <string>
 
 #include "dispatch/dispatcher.h"
+#include "floor.h"
 #include "interface/request_entry.h"
 #include "program/main_program.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
-#include "floor.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostmsg/host_message_state.h"
+#include "hostmsg/host_message_step.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"

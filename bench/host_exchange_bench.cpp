@@ -8,15 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "floor.h"
 #include "host/block_exchange.h"
 #include "host/session.h"
 #include "interface/request_entry.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "runtime/engine_globals.h"
+#include "runtime/str_runtime.h"
 #include "serial/port.h"
 #include "serial/port_names.h"
 #include "serial/pty_pair.h"
-#include "floor.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "program/record_line.h"
-#include "runtime/engine_globals.h"
 #include "floor.h"
+#include "record/record_line.h"
+#include "runtime/engine_globals.h"
 
 namespace {
 

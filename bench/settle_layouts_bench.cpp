@@ -12,15 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "floor.h"
 #include "hostmsg/processor_g.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
 #include "program/settle_close.h"
 #include "program/settle_layouts.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
-#include "floor.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "floor.h"
 #include "hostmsg/auto_settle.h"
 #include "interface/request_entry.h"
-#include "program/amounts_dates.h"
 #include "program/settle_batch.h"
+#include "record/amounts_dates.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
-#include "floor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // input is read from the work string in every mode, the whole input as a file through the plain
 // and the scrambled reader, and each record read is composed again.
 #include "harness.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
 

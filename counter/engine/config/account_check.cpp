@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/status.h"
 #include "runtime/key_lists.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdio>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/prepared_entry.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
 #include "runtime/fatal.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

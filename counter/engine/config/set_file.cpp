@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "devices/customer_device.h"
 #include "hostmsg/merchant_schedule.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/screen.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
 #include "review/batch_listing.h"
 #include "runtime/fatal.h"
 #include "runtime/keyboard.h"
@@ -19,7 +19,7 @@ namespace zov {
 namespace {
 
 void SetConstantTexts(EngineGlobals& g) {
-    g.FieldSeparatorText = Str(1, '\x1C');
+    g.FieldSeparatorText = kFieldSeparatorText;
     g.ExtensionSep = ".";
     g.BarText = "|";
     g.TildeText = "~";

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "hostmsg/file_date_fields.h"
-#include "program/amounts_dates.h"
-#include "program/request_file_layout.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/request_file_layout.h"
+#include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -69,6 +69,23 @@ void StationRequestScan(Str& name, std::int32_t& moreFlag) {
     if (ahead == name) ahead.clear();
     moreFlag = ahead.empty() && g.ExchangeKind != kNoExchange ? -1 : 0;
     if (g.ExchangeKind == kNoExchange) g.AnswerFileName = name;
+}
+
+void RequestFileNext(const Str& directory, Str& name) {
+    auto& g = G();
+    if (g.ExchangeKind == 9) {
+        name.clear();
+        return;
+    }
+    Str tail = "." + MsgText(g.ExchangeKind == 4 ? 512 : 532);
+    if (!name.empty() && StrFind(name, tail) > 0) {
+        FileDir(name, Str());
+        if (!name.empty()) return;
+    }
+    Str pattern = (g.ExchangeKind == 4 ? "VA" + MsgText(532) : Str("VANDR")) + "*" + tail;
+    if (g.RequestListingCount % 2 == 1) pattern = StrLower(pattern);
+    ++g.RequestListingCount;
+    FileDir(name, directory + pattern);
 }
 
 }  // namespace zov

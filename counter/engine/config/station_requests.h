@@ -25,4 +25,9 @@ bool PlainRequestFile(const Str& path);
 // AnswerFileName to name. An accepted file stays in the directory.
 void StationRequestScan(Str& name, std::int32_t& moreFlag);
 
+// name receives the next request file of directory: the listing named by name goes on while name
+// holds the request extension, else a new listing of the request-file pattern starts; with
+// ExchangeKind 9 name is emptied.
+void RequestFileNext(const Str& directory, Str& name);
+
 }  // namespace zov

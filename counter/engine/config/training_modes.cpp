@@ -1,6 +1,6 @@
 #include "config/training_modes.h"
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -1,13 +1,14 @@
 #include "devices/customer_device.h"
 
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "devices/device_frames.h"
 #include "devices/device_state.h"
 #include "devices/pin_pad_frames.h"
 #include "devices/signature.h"
-#include "interface/serial_port.h"
-#include "program/questions.h"
-#include "program/status.h"
+#include "port/serial_port.h"
+#include "record/field_values.h"
+#include "record/questions.h"
+#include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -280,9 +281,9 @@ void PadCapture(EngineGlobals& g, DeviceModuleState& d, Str& text) {
     const Str prompt = g.ExtensionValue5;
     const std::int32_t type = g.DeviceType;
     for (;;) {
-        const Str parameters = type == 1
-                                   ? Str(1, '\xFF')
-                                   : Str{'\0', '\0', '\0', '\x14', '\x05', '\x07', '\x1c'} + prompt;
+        const Str parameters =
+            type == 1 ? Str(1, '\xFF')
+                      : Str{'\0', '\0', '\0', '\x14', '\x05', '\x07', kFieldSeparator} + prompt;
         text = type == 4 ? Str(1, '\xE0') : Str(1, '\x11') + parameters;
         SendCommand(g, d, text);
         const std::int32_t savedScreen = g.EntryScreenFlag;

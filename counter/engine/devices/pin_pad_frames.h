@@ -3,12 +3,13 @@
 // PIN pad or card reader sends back, one character at a time.
 #include <cstdint>
 
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
 
 inline constexpr char kStx = 2, kEtx = 3, kEot = 4, kAck = 6, kLf = 10, kCr = 13, kSo = 14,
-                      kSi = 15, kNak = 21, kSub = 26, kEscChar = 27, kFs = 28;
+                      kSi = 15, kNak = 21, kSub = 26, kEscChar = 27, kFs = kFieldSeparator;
 
 // The exclusive-or of the character codes of text.
 char XorOf(const Str& text);

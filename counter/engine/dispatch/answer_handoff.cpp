@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/file_names.h"
 #include "hostmsg/capture_check.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/answer_table.h"
-#include "program/display.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/answer_table.h"
+#include "record/display.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/file_copy.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

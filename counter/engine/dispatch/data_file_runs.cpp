@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "config/file_names.h"
 #include "entry/card_type_files.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -5,8 +5,8 @@
 #include "dispatch/data_file_runs.h"
 #include "dispatch/dispatch_steps.h"
 #include "hostmsg/special_fields.h"
-#include "program/answer_files.h"
-#include "program/record_line.h"
+#include "record/answer_files.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -121,36 +121,7 @@ DispatchModuleState& DispatchState() {
 
 std::int32_t& HeldLimit() { return DispatchState().setUp.currentRepeat; }
 
-Str ConfiguredAnswerFileName() {
-    const EngineGlobals& g = G();
-    return ResponseFileName(g.StationRequestDirectory + "VANDR" + g.StationId + "." +
-                            MsgText(kMsgRequestExtension));
-}
 
-Str SwapExpiryPairs(const Str& value) {
-    if (StrLen(value) < 4) return value;
-    return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
-}
-
-void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra,
-                       Str& text) {
-    EngineGlobals& g = G();
-    prompt.clear();
-    extra.clear();
-    letters = "X";
-    const bool lodgingOrRental = g.IndustryLodgingKind != 0 || g.IndustryAutoRental != 0;
-    if (g.FormKindE != 0 || g.FormKindD != 0) {
-        letters += "Y";
-    } else if (g.CardTypeCode == "VI" && lodgingOrRental) {
-        if (g.SetFileHOption != 0) letters = "H";
-    } else if (dispatch::EntryModeIs(g, "dE") && g.PurchaseCardMode != 0) {
-        letters = "D";
-    } else if (g.AccountFieldIndex != -1 && index >= g.AccountFieldIndex &&
-               g.ProcessorLetter1 == 'Q' && g.FormKindC != 0) {
-        std::int32_t mode = 10, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        HostSpecialFields(mode, n1, n2, n3, n4, prompt, letters, extra, text);
-    }
-}
 
 void AppendToScratchFile(std::int32_t& skipFlag, std::int32_t&) {
     if (skipFlag != 0) {

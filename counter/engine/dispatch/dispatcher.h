@@ -9,17 +9,17 @@
 #include <cstdint>
 
 #include "dispatch/data_file_runs.h"
-#include "entry/field_entry.h"
-#include "entry/transaction_entry.h"
+#include "entry/completion.h"
+#include "entry/field_entry_state.h"
+#include "entry/transaction_entry_args.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
 
 // Message numbers.
-inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168,
-                              kMsgSelectionText = 354, kMsgPinRefused = 24, kMsgPinReset = 682,
-                              kMsgRequestExtension = 532, kMsgReferral = 609,
-                              kMsgTotalWord = 30, kMsgExtraWord = 31, kMsgHoldMore = 142;
+inline constexpr std::int32_t kMsgSelectionText = 354, kMsgPinRefused = 24, kMsgPinReset = 682,
+                              kMsgReferral = 609, kMsgTotalWord = 30, kMsgExtraWord = 31,
+                              kMsgHoldMore = 142;
 
 // The dispatcher's own state between its entries (kept with the engine's globals).
 struct DispatchModuleState {
@@ -57,17 +57,6 @@ DispatchModuleState& DispatchState();
 // completion), S (field loop), A (rejection), H (end of a file run), P (reset), X ("CMx" edit);
 // any other letter starts (menu choice 11 queues the idle loop "m ").
 void DispatchRequest();
-
-// The answer hand-off file named by the configuration (the station's own answer file).
-Str ConfiguredAnswerFileName();
-
-// Swaps the first two character pairs of an expiry value of four or more characters.
-Str SwapExpiryPairs(const Str& value);
-
-// The entry-mode letters of field index into letters ("X", "XY", "H" or "D"; the fleet groups
-// of processor "Q" from the card field on); prompt and extra are emptied first. text is the
-// card's track text.
-void FieldEntryLetters(const std::int32_t& index, Str& prompt, Str& letters, Str& extra, Str& text);
 
 // The number of transactions to hold (HeldLimit): the transaction set-up keeps it as its current
 // repeat count.

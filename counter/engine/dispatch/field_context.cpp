@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "devices/pin_pad_dialogue.h"
-#include "entry/card_tracks.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/amounts_dates.h"
-#include "program/display.h"
-#include "program/questions.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/card_tracks.h"
+#include "record/display.h"
+#include "record/questions.h"
+#include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"

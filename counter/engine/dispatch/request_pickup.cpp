@@ -2,10 +2,10 @@
 
 #include "config/set_file_load.h"
 #include "config/station_requests.h"
-#include "dispatch/dispatcher.h"
 #include "hostmsg/file_date_fields.h"
-#include "program/answer_files.h"
-#include "program/record_line.h"
+#include "record/answer_files.h"
+#include "record/record_line.h"
+#include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
@@ -28,7 +28,7 @@ PickupNext RequestFilePickup() {
     g.ExtensionValue4.clear();
     if (g.SwitchGPos == 0 && g.MenuRunFlag == 0) {
         if (g.ReloadOption != 0) {
-            Str selector(1, '\x1c');
+            Str selector(1, kSelectAlternate);
             LoadSetFile(selector);
         }
         return PickupNext::SetUp;
@@ -66,6 +66,12 @@ PickupNext RequestFilePickup() {
     }
     g.WorkString = "xx";
     return PickupNext::HandOver;
+}
+
+Str ConfiguredAnswerFileName() {
+    const EngineGlobals& g = G();
+    return ResponseFileName(g.StationRequestDirectory + "VANDR" + g.StationId + "." +
+                            MsgText(kMsgRequestExtension));
 }
 
 }  // namespace zov

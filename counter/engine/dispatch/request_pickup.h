@@ -9,6 +9,9 @@
 
 namespace zov {
 
+// The extension of request and answer files.
+inline constexpr std::int32_t kMsgRequestExtension = 532;
+
 // Codes that a one-line request file may carry to be run at once.
 inline constexpr char kRunAtOnceFirst[] = "CDGK";
 inline constexpr char kRunAtOnceSecond[] = "12345678ABRTV";
@@ -28,5 +31,8 @@ PickupNext RequestFilePickup();
 
 // True when a request file's first code is run by the dispatcher itself.
 bool RunsAtOnce(const Str& code, std::int32_t moreLines);
+
+// The answer hand-off file named by the configuration (the station's own answer file).
+Str ConfiguredAnswerFileName();
 
 }  // namespace zov

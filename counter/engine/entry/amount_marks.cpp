@@ -1,6 +1,6 @@
 #include "entry/amount_marks.h"
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -5,7 +5,7 @@
 // EntryMessage; the fields already stored keep their values.
 #include <cstdint>
 
-#include "entry/field_entry.h"
+#include "entry/field_entry_state.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {

@@ -1,6 +1,6 @@
 #include "entry/card_type_files.h"
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

@@ -1,7 +1,7 @@
 #include "entry/code_lookup.h"
 
-#include "program/field_values.h"
-#include "program/questions.h"
+#include "record/field_values.h"
+#include "record/questions.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

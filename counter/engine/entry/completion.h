@@ -7,10 +7,13 @@
 // any question.
 #include <cstdint>
 
-#include "entry/transaction_entry.h"
+#include "entry/transaction_entry_args.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
+
+// A request the engine refuses, a record that was not posted (the dispatcher shows them too).
+inline constexpr std::int32_t kMsgRequestRefused = 166, kMsgNotPosted = 168;
 
 inline constexpr std::int32_t kMsgConfirmWord = 1, kMsgDeviceRefused = 27, kMsgDeviceQuestion = 28,
                               kMsgHostAnswerLabel = 35, kMsgAnswerDeclined = 87,

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <initializer_list>
 
-#include "config/file_names.h"
 #include "entry/code_lookup.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/screen.h"

@@ -6,8 +6,8 @@
 #include "dispatch/field_context.h"
 #include "entry/screen_frame.h"
 #include "hostmsg/special_fields.h"
-#include "program/display.h"
-#include "program/field_values.h"
+#include "record/display.h"
+#include "record/field_values.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -17,14 +17,12 @@
 namespace zov {
 namespace {
 
-constexpr char kFieldSeparatorChar = 28;
-
 // The text centred in the line width, as the column where it starts.
 std::int32_t CentredColumn(const Str& text) {
     return std::max<std::int32_t>(0, (EntryLineWidth() - StrLen(text)) / 2);
 }
 
-bool IsSeparatorTitle(const Str& title) { return title == Str(1, kFieldSeparatorChar); }
+bool IsSeparatorTitle(const Str& title) { return title == Str(1, kFieldSeparator); }
 
 }  // namespace
 
@@ -116,18 +114,6 @@ void DateSeparatorInsert(std::int32_t& mode, std::int32_t& position) {
     if (StrLen(value) < position) value.resize(position, ' ');
     value[position - 1] = '-';
     SetRecordField(mode, f, value);
-}
-
-void FileMissingOrEmpty(const Str& name, std::int32_t& result) {
-    Str path = name;
-    std::int32_t mode = kOpenRead, number = 0, status = 0;
-    FileOpen(path, mode, number, status);
-    if (status != 0) {
-        result = -1;
-        return;
-    }
-    result = FileEof(number) != 0 ? -1 : 0;
-    FileClose(number);
 }
 
 void FleetAccountHook(Str& account, Str& track2) {

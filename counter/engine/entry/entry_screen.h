@@ -35,9 +35,6 @@ void InputReset(Str& text);
 // (after characters 2 and 5 for month- or day-first, 4 and 7 for year-first dates).
 void DateSeparatorInsert(std::int32_t& mode, std::int32_t& position);
 
-// result -1 when the file cannot be opened or is empty, else 0.
-void FileMissingOrEmpty(const Str& name, std::int32_t& result);
-
 // For processor "Q" and card-type slot 4, the fleet-card account read with track text track2
 // shortened to the form the account field keeps (the special-fields routine's mode 6).
 void FleetAccountHook(Str& account, Str& track2);

@@ -6,7 +6,7 @@
 // number in EntryMessage.
 #include <cstdint>
 
-#include "entry/field_entry.h"
+#include "entry/field_entry_state.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {

@@ -2,19 +2,19 @@
 
 #include "devices/pin_pad_dialogue.h"
 #include "devices/pin_pad_link.h"
-#include "dispatch/dispatcher.h"
 #include "dispatch/field_context.h"
 #include "entry/card_capture.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_screen.h"
 #include "entry/field_checks.h"
 #include "entry/form_step.h"
+#include "entry/help_lines.h"
 #include "entry/prepared_entry.h"
-#include "program/answer_files.h"
-#include "program/display.h"
-#include "program/field_values.h"
-#include "program/help_lines.h"
-#include "program/questions.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/display.h"
+#include "record/field_values.h"
+#include "record/questions.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
@@ -428,7 +428,7 @@ void FieldEntry(FieldEntryState& s) {
             s.action = kActionStay;
         }
     } else if (scan == kScanF1) {
-        HelpScreen(g.OptionsField6Mode >= 2 ? Str(1, '\x1c') + g.FieldLabels[i]
+        HelpScreen(g.OptionsField6Mode >= 2 ? Str(1, kHelpListViewer) + g.FieldLabels[i]
                                             : g.FieldCodes[i][0]);
     } else if (scan >= 0 && i == g.FirstEntryField && g.FieldValueArray[0].empty() &&
                ScrollKey(scan) == 1) {

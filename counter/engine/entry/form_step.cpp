@@ -3,7 +3,8 @@
 #include "devices/pin_pad_dialogue.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_screen.h"
-#include "program/display.h"
+#include "record/display.h"
+#include "record/questions.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

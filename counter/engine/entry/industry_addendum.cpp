@@ -8,8 +8,8 @@
 #include "dispatch/field_context.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -211,7 +211,7 @@ Str LayoutLodging(const Places& at, const Values& v, const Str& chargeLetter) {
     const Str& pl = g.ProcessorLetter;
     if (pl == "4") text = "20" + text;
     if (pl == "r") {
-        const Str fs(1, '\x1c');
+        const Str& fs = kFieldSeparatorText;
         text = v.start + fs + v.end + fs + "1" + fs + StrLeft(v.reference, 8) + fs + fs + "1" +
                fs + fs + fs + "H" + fs + v.day + fs + v.amount2;
     }

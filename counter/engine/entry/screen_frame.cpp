@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "entry/entry_screen.h"
-#include "program/answer_files.h"
-#include "program/display.h"
-#include "program/field_values.h"
-#include "program/questions.h"
+#include "record/answer_files.h"
+#include "record/display.h"
+#include "record/field_values.h"
+#include "record/questions.h"
 #include "runtime/messages.h"
+#include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

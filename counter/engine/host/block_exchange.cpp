@@ -2,15 +2,9 @@
 
 #include <bit>
 
-namespace zov {
+#include "runtime/str_runtime.h"
 
-void StrXorLrc(const Str& text, std::int32_t& count, std::int32_t& result) {
-    std::int32_t x = 0;
-    const std::int32_t n = count < 1 ? 0 : count;
-    const std::int32_t have = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < n && i < have; ++i) x ^= static_cast<unsigned char>(text[i]);
-    result = x;
-}
+namespace zov {
 
 std::int32_t ByteToSigned(std::int32_t value) {
     const std::int32_t low = value & 127;

@@ -4,18 +4,16 @@
 // (host/session.cpp) feeds these from the port; tests feed them from byte buffers.
 #include <cstdint>
 
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
 
 inline constexpr char kSoh = 1, kStx = 2, kEtx = 3, kEot = 4, kEnq = 5, kAck = 6, kBel = 7,
                       kLf = 10, kVt = 11, kFf = 12, kCr = 13, kDle = 16, kDc1 = 17, kNak = 21,
-                      kSyn = 22, kCan = 24, kFs = 28;
+                      kSyn = 22, kCan = 24, kFs = kFieldSeparator;
 inline constexpr std::int32_t kMaxBlockText = 1030;
 
-// result = XOR of the codes of the first count characters; positions beyond the end count as 0,
-// a count below 1 gives 0.
-void StrXorLrc(const Str& text, std::int32_t& count, std::int32_t& result);
 // The code read as a signed byte: value AND 127, minus 128 when value is above 127.
 std::int32_t ByteToSigned(std::int32_t value);
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "config/file_names.h"
-#include "hostmsg/transfer_blocks.h"
-#include "interface/serial_port.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/status.h"
+#include "host/transfer_blocks.h"
+#include "port/serial_port.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -14,7 +14,7 @@
 #include "host/block_exchange.h"
 #include "host/dialing.h"
 #include "host/session.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "runtime/engine_globals.h"
 #include "runtime/str_runtime.h"
 #include "runtime/timer.h"

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "entry/entry_screen.h"
@@ -11,12 +10,13 @@
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -18,7 +19,7 @@ bool RuleMB(const Str& reply) { return CaptureCode() && StrLeft(reply, 6) != "CA
 bool Rule4(const Str& reply) { return CaptureCode() && StrLeft(reply, 1) == "0"; }
 bool RuleNb(const Str& reply) { return StrLen(reply) > 10 && StrLeft(reply, 1) == " "; }
 bool Ruleg(const Str& reply) {
-    const Str fs(1, '\x1c');
+    const Str& fs = kFieldSeparatorText;
     return StrFind(reply, fs + "0NC" + fs) != 0;
 }
 

@@ -12,15 +12,18 @@
 
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
 
-constexpr char kFs = 28;
+constexpr char kFs = kFieldSeparator;
+// The field separator followed by a reply's tag.
+constexpr char kSeparatorR[] = {kFs, 'R', '\0'};
+const Str kSeparatorGB = kFieldSeparatorText + "GB";
 
 struct Classification {
     Str H;                // the reply as received
@@ -144,7 +147,7 @@ std::vector<ClassifyRule> RulesZeroToQ() {
          [](Classification& c, char) {
              const EngineGlobals& g = G();
              if (!c.listed) {
-                 if (g.ExtensionValue3Length <= 4 && PieceIs(c.H, 2, "\x1c") &&
+                 if (g.ExtensionValue3Length <= 4 && PieceIs(c.H, 2, kFieldSeparatorText.c_str()) &&
                      g.WorkString == "C6")
                      return c.Approve();
                  c.R = Piece(c.H, 3, 2);
@@ -233,7 +236,7 @@ std::vector<ClassifyRule> RulesZeroToQ() {
         {"I",
          [](Classification& c, char) {
              if (c.specialCode) return;
-             const std::size_t f = c.H.find("\x1cR");
+             const std::size_t f = c.H.find(kSeparatorR);
              if (f != Str::npos && PieceIs(c.H, static_cast<std::int32_t>(f) + 3, "0000"))
                  c.Approve();
          }},
@@ -402,7 +405,7 @@ std::vector<ClassifyRule> RulesRToZ() {
          [](Classification& c, char) {
              if (!c.listed) {
                  if (RecordSecond() >= 'T' || Begins(c.H, "AA")) c.Approve();
-             } else if (Contains(c.H, "\x1cGB")) {
+             } else if (Contains(c.H, kSeparatorGB)) {
                  c.Approve();
              } else {
                  c.List({682});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

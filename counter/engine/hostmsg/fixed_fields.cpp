@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -39,10 +40,6 @@ void RebuildRecord(Str& record, Str& headerText, const Str& keyNumber) {
 
 bool IsField(std::int32_t fieldIndex, std::int32_t roleIndex) {
     return fieldIndex >= 0 && roleIndex >= 0 && fieldIndex == roleIndex;
-}
-
-Str FieldAt(std::int32_t index) {
-    return index >= 0 && index < 27 ? G().FieldValueArray[index] : Str();
 }
 
 }  // namespace

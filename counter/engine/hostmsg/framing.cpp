@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/block_exchange.h"
+#include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {

@@ -1,6 +1,5 @@
 // The host's answer to a message: classified, numbered (item sequence number, balance file) and
 // recorded in the slot's data file.
-#include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/compose.h"
@@ -11,12 +10,13 @@
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/file_copy.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -26,13 +26,8 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = '\x1c';
-const Str kFsText(1, kFs);
-
-Str FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return "";
-    return g.FieldValueArray[static_cast<std::size_t>(index)];
-}
+constexpr char kFs = kFieldSeparator;
+const Str& kFsText = kFieldSeparatorText;
 
 bool IsDebit(const EngineGlobals& g) { return g.FormKindD != 0; }
 

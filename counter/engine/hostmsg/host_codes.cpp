@@ -6,15 +6,15 @@
 
 #include "hostmsg/framing.h"
 #include "hostmsg/processor_p.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
 
-constexpr char kFs = 28;
+constexpr char kFs = kFieldSeparator;
 
 bool In(const char* letters, char c) { return c != 0 && std::strchr(letters, c) != nullptr; }
 

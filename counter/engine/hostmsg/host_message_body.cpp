@@ -9,8 +9,8 @@
 #include "hostmsg/fixed_fields.h"
 #include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
@@ -20,15 +20,11 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = '\x1c';
+constexpr char kFs = kFieldSeparator;
+
 const Str kFsText(1, kFs);
 
 const Str kNone;
-
-const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return kNone;
-    return g.FieldValueArray[static_cast<std::size_t>(index)];
-}
 
 const Str& CodeAt(const EngineGlobals& g, std::int32_t index) {
     if (index < 0 || index >= 21) return kNone;

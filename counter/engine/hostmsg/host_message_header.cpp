@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "entry/card_tracks.h"
 #include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/processor_g.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/card_tracks.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
@@ -20,16 +20,9 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = '\x1c';
+constexpr char kFs = kFieldSeparator;
+
 const Str kFsText(1, kFs);
-
-// Made before any message: a function's own static would be checked at every call.
-const Str kNoField;
-
-const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return kNoField;
-    return g.FieldValueArray[static_cast<std::size_t>(index)];
-}
 
 void SetChar(Str& text, std::int32_t position, char c) {
     if (position >= 1 && position <= StrLen(text)) text[static_cast<std::size_t>(position - 1)] = c;

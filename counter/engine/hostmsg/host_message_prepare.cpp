@@ -11,9 +11,9 @@
 #include "hostmsg/local_replies.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/sequence_numbers.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
@@ -25,11 +25,6 @@ namespace {
 
 // Made before any message: a function's own static would be checked at every call.
 const Str kNoField;
-
-const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return kNoField;
-    return g.FieldValueArray[static_cast<std::size_t>(index)];
-}
 
 // A stored slot text as StrStore5x12 reads it, without the copy.
 const Str& SlotText(std::int32_t table, std::int32_t slot) {

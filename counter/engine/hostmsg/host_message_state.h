@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "hostmsg/host_message_step.h"
 #include "hostmsg/processor_field.h"
 
 namespace zov {
@@ -110,5 +109,8 @@ void WriteBalanceFile(const Str& name, std::int32_t& first, std::int32_t& second
 // The reply as the host session left it (its first ExtensionValue3Length characters).
 Str CurrentReply(const EngineGlobals& g);
 void SetReply(EngineGlobals& g, const Str& text);
+
+// What the step keeps between its calls (EngineGlobals::HostMessageModule).
+HostMessageModuleState& HostMessageModule();
 
 }  // namespace zov

@@ -8,8 +8,8 @@
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -17,7 +17,8 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = '\x1c';
+constexpr char kFs = kFieldSeparator;
+
 const Str kAnswerSeparator = "~`~";
 
 // The request key of the message just sent, and the key an answer part carries.

@@ -16,10 +16,6 @@ namespace zov {
 // resultClass: in the engine's request result, out the working result class.
 void HostMessageStep(std::int32_t& resultClass, std::int32_t& outcome);
 
-// What the step keeps between its calls (EngineGlobals::HostMessageModule), for tests.
-struct HostMessageModuleState;
-HostMessageModuleState& HostMessageModule();
-
 // The follow-up state: 0 none, 1 and up a follow-up request was sent (counting its sendings),
 // -1 a balance request awaits its answer.
 std::int32_t HostFollowUpState();

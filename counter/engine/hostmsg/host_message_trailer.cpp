@@ -2,8 +2,8 @@
 // which header, body and trailer are built.
 #include "hostmsg/host_message_rules.h"
 #include "hostmsg/host_message_state.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -11,16 +11,9 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = '\x1c';
+constexpr char kFs = kFieldSeparator;
+
 const Str kFsText(1, kFs);
-
-// Made before any message: a function's own static would be checked at every call.
-const Str kNoField;
-
-const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
-    if (index < 0 || index >= 27) return kNoField;
-    return g.FieldValueArray[static_cast<std::size_t>(index)];
-}
 
 bool EndsWithFs(const Str& text) { return !text.empty() && text.back() == kFs; }
 

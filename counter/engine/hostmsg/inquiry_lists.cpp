@@ -1,6 +1,6 @@
 #include "hostmsg/inquiry_lists.h"
 
-#include "program/display.h"
+#include "record/display.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "hostmsg/file_date_fields.h"
-#include "program/amounts_dates.h"
-#include "program/display.h"
+#include "record/amounts_dates.h"
+#include "record/display.h"
+#include "record/questions.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

@@ -6,9 +6,9 @@
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -35,10 +35,6 @@ Str Fit(const Str& text, std::int32_t width) { return StrLeft(text + Blanks(widt
 
 Str ZeroRight(const Str& text, std::int32_t width) {
     return StrLen(text) >= width ? StrLeft(text, width) : Str(width - StrLen(text), '0') + text;
-}
-
-Str FieldAt(std::int32_t index) {
-    return index >= 0 && index < 27 ? G().FieldValueArray[index] : Str();
 }
 
 Str NowKey() {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "hostmsg/prompts_options.h"
-#include "program/amounts_dates.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/file_names.h"
+#include "record/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
@@ -174,7 +174,7 @@ void MerchantRotation(std::int32_t& flag) {
             if (!g.HomeSetFileText.empty()) {
                 Str home = g.HomeSetFileText;
                 g.HomeSetFileText.clear();
-                LoadSetFile(home);
+                SetFileLoad()(home);
             }
             return;
         }
@@ -185,7 +185,7 @@ void MerchantRotation(std::int32_t& flag) {
         if (given != 0) return;
         if (g.HomeSetFileText.empty()) g.HomeSetFileText = g.CurrentSetFileName;
         Str selector = g.ScheduledMerchant;
-        LoadSetFile(selector);
+        SetFileLoad()(selector);
         if (selector.size() == 1 && selector[0] == kSelectMissing) {
             flag = 1;
             failed = true;

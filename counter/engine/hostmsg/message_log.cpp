@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "host/trace.h"
-#include "program/amounts_dates.h"
+#include "port/trace.h"
+#include "record/amounts_dates.h"
 #include "runtime/fatal.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -1,6 +1,6 @@
 #include "hostmsg/param_download.h"
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -82,8 +82,9 @@ std::int32_t ParamDownloadAnswer(Str& reply, std::int32_t& replyLength,
     reply = StrMidFrom(reply, 11);
     const Str keptRecordLine = g.WorkString;
     for (std::int32_t part = 0; part < 3; ++part) {
-        const std::int32_t t =
-            StrFind(reply, g.FieldSeparatorText.empty() ? Str("\x1C") : g.FieldSeparatorText);
+        const Str& separator =
+            g.FieldSeparatorText.empty() ? kFieldSeparatorText : g.FieldSeparatorText;
+        const std::int32_t t = StrFind(reply, separator);
         if (t > kShortestValue) {
             const Str value = Trim(StrLeft(reply, t - 1));
             if (Acceptable(value)) {

@@ -13,9 +13,9 @@
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 

@@ -18,9 +18,9 @@
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 
@@ -29,8 +29,8 @@ namespace zov::processor_field {
 using Args = ProcessorFieldArgs;
 using Context = ProcessorFieldContext;
 
-inline const Str kFS(1, '\x1c');
-inline constexpr char kFsChar = '\x1c';  // appended as a character: cheaper than the one-byte text
+inline const Str& kFS = kFieldSeparatorText;
+inline constexpr char kFsChar = kFieldSeparator;  // appended as a character: cheaper than the text
 
 inline Str Repeat(std::int32_t n, const Str& text) {
     Str out;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

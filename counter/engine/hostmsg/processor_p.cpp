@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "hostmsg/sequence_numbers.h"
-#include "hostmsg/stored_answer_walk.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -17,7 +16,7 @@ struct ProcessorPState {
 
 namespace {
 
-StoredAnswerStep gStoredAnswerStep = StoredAnswerStepOfWalk;
+StoredAnswerStep gStoredAnswerStep = nullptr;  // the walk puts its step in place
 
 ProcessorPState& State() {
     auto& module = G().ProcessorPModule;

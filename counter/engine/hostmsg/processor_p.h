@@ -25,8 +25,9 @@
 namespace zov {
 
 // Action 5 with IndustryFoodOrBar reads the next stored answer (mode 1) and reopens the stored-answer
-// file (mode 0) through this routine: the stored-answer walk unless another is set; with none
-// (nullptr), the current record's date and time are used.
+// file (mode 0) through this routine: the stored-answer walk, which puts its step in place when
+// the engine's code is loaded, unless another is set; with none (nullptr), the current record's
+// date and time are used.
 using StoredAnswerStep = void (*)(std::int32_t mode);
 void SetStoredAnswerStep(StoredAnswerStep step);
 

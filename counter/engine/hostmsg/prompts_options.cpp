@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/file_names.h"
 #include "devices/pin_pad_link.h"
 #include "entry/entry_form.h"
 #include "hostmsg/file_date_fields.h"
-#include "program/amounts_dates.h"
-#include "program/questions.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

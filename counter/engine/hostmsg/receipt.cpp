@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "devices/customer_device.h"
-#include "entry/card_tracks.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/report_printer.h"
-#include "program/amounts_dates.h"
-#include "program/display.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/card_tracks.h"
+#include "record/display.h"
+#include "record/field_values.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
@@ -96,7 +96,7 @@ bool DebitAmounts(ReceiptOutput& out, const Str& typeText, Str& total, Str& seco
     second =
         g.SecondAmountFieldIndex != -1 ? AmountToCents(Field(g.SecondAmountFieldIndex)) : Str();
     Str fee = g.DebitFeeSetting;
-    const Str fs(1, '\x1c');
+    const Str& fs = kFieldSeparatorText;
     const char code = static_cast<char>(g.CurrentProcessorCode);
     if (code == 'D') {
         Str r = StrMid(g.ExtensionValue3, 4, g.ExtensionValue3Length - 3);

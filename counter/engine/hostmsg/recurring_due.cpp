@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "hostmsg/file_date_fields.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -5,8 +5,8 @@
 
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_layouts.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/field_values.h"
+#include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -71,7 +71,7 @@ void InterpretHostResponse(Str& replyText, std::int32_t& resultClass, Str& extra
             }
             AddAvsLetter(w);
             for (char& c : w.R)
-                if (c == '\x1c') c = ' ';
+                if (c == kFieldSeparator) c = ' ';
             extra = w.E;
             if (classifiedHere) {
                 const Str first = StrLeft(g.ExtensionValue3, 1);

@@ -5,7 +5,7 @@
 #include "hostmsg/classify.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
@@ -13,7 +13,7 @@ namespace zov {
 namespace {
 
 const Str& Fs() {
-    static const Str fs(1, '\x1c');
+    static const Str& fs = kFieldSeparatorText;
     return fs;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "program/amounts_dates.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"

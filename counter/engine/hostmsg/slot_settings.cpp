@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "hostmsg/transaction_snapshots.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "hostmsg/special_fields_state.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

@@ -1,13 +1,13 @@
 // Dated report requests of processor "Q": the first request of a run, then one call per host
 // reply that gathers the reply pages, writes the finished report line and moves on to the next
 // merchant of the stored list or to the next day.
+#include "host/transfer_blocks.h"
 #include "hostmsg/special_fields.h"
 #include "hostmsg/special_fields_state.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "hostmsg/transfer_blocks.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -14,11 +14,12 @@
 #include "config/account_check.h"
 #include "entry/entry_form.h"
 #include "hostmsg/capture_check.h"
+#include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
@@ -691,5 +692,12 @@ void StoredAnswerStepOfWalk(std::int32_t mode) {
     StoredAnswerWalk(walk, first, type, end, status, p, cls, answer, voids, unused, amount, second,
                      card, table, groupOne);
 }
+
+namespace {
+
+// Processor P's settlement header reads the stored answers through the walk's step.
+[[maybe_unused]] const bool g_stepInPlace = (SetStoredAnswerStep(StoredAnswerStepOfWalk), true);
+
+}  // namespace
 
 }  // namespace zov

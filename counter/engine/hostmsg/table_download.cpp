@@ -1,11 +1,12 @@
 // A table of processor "X" fetched block by block into the work file, then put in place as the
 // data directory's "G.000", the table before it kept as "G.SAV".
-#include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/host_message_state.h"
-#include "program/amounts_dates.h"
-#include "program/questions.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
 #include "runtime/file_copy.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -14,7 +15,7 @@
 namespace zov {
 
 namespace {
-constexpr char kFs = '\x1c';
+constexpr char kFs = kFieldSeparator;
 }
 
 HostSection TableDownloadAnswer(EngineGlobals& g, HostMessageModuleState& s) {

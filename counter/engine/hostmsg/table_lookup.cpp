@@ -7,7 +7,7 @@
 #include "dispatch/field_context.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

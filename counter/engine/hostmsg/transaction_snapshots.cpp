@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/entry_form.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
@@ -134,7 +134,7 @@ void Restore(const Slot& slot, Str& key, bool queueEntry) {
     ReadRecord(fileNumber, readMode);
     if (queueEntry) {
         Str selector = "X";
-        LoadSetFile(selector);
+        SetFileLoad()(selector);
         std::int32_t formMode = kFormByCode;
         EntryFormRun(formMode);
         const std::int32_t index = g.AccountFieldIndex;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "dispatch/field_context.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"

@@ -9,10 +9,10 @@
 
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
 #include "program/batch_steps.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

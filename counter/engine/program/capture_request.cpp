@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -12,11 +12,6 @@
 namespace zov {
 
 namespace {
-
-Str FieldAt(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(G().FieldValueArray.size())) return "";
-    return G().FieldValueArray[static_cast<std::size_t>(index)];
-}
 
 Str CounterText(std::int32_t counter) { return StrLTrim(StrFromInt(counter)); }
 

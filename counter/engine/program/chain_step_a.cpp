@@ -1,20 +1,20 @@
 #include "program/chain_step_a.h"
 
-#include "config/set_file_load.h"
 #include "devices/customer_device.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/host_message_step.h"
-#include "hostmsg/receipt.h"
 #include "hostmsg/interface_files.h"
+#include "hostmsg/receipt.h"
 #include "hostmsg/slot_settings.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 
 namespace {
 
-constexpr char kFieldSep = '\x1c';
+constexpr char kFieldSep = kFieldSeparator;
+
 constexpr std::int32_t kKeptLength = 16;
 
 ChainProgramAServices Defaults() {

@@ -3,8 +3,6 @@
 // device display.
 #include <cstdio>
 
-#include "config/file_names.h"
-#include "config/set_file_load.h"
 #include "devices/customer_device.h"
 #include "entry/entry_screen.h"
 #include "hostmsg/answer_publish.h"
@@ -13,13 +11,14 @@
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/amounts_dates.h"
 #include "program/completion_sections.h"
-#include "program/display.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/display.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "review/status_listing.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
@@ -30,7 +29,8 @@
 namespace zov::completion {
 namespace {
 
-constexpr char kFieldSep = '\x1c';
+constexpr char kFieldSep = kFieldSeparator;
+
 constexpr char kEsc = '\x1b';
 constexpr std::int32_t kMsgOutcomeWord = 35, kMsgNotApprovedWord = 34, kMsgReplyLabel = 126,
                        kMsgReprint = 158, kMsgLocalFloor = 56, kMsgPressKey = 73;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "program/completion_codes.h"
-#include "program/completion_step.h"
+#include "program/completion_state.h"
 
 namespace zov::completion {
 

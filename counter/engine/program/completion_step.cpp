@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "config/file_names.h"
 #include "devices/pin_pad_link.h"
 #include "hostmsg/answer_publish.h"
 #include "program/completion_sections.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/status.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/status.h"
 #include "review/batch_listing.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 #include "dispatch/field_context.h"
 #include "hostmsg/receipt.h"
 #include "program/completion_sections.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -4,7 +4,7 @@
 
 #include "hostmsg/classify.h"
 #include "hostmsg/slot_settings.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/str_runtime.h"
 

@@ -8,15 +8,10 @@
 // start or by the initialisation request.
 #include <cstdint>
 
+#include "program/settle_close.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
-
-inline constexpr std::int32_t kMsgSettleMarker = 511, kMsgSettleOutput = 536, kMsgSettleTemp = 537,
-                              kMsgSettlePending = 539, kMsgSettleCarryOver = 541,
-                              kMsgSettleInput = 542, kMsgSettleKeep = 516, kMsgSettleRunLog = 535,
-                              kMsgSettleListLog = 490, kMsgNotSettled = 675, kMsgLockFile = 187,
-                              kMsgSettleOpen = 146, kMsgSettleRename = 698;
 
 // Program "S": entry blank (or any letter not below) starts a run; "S" closes the pass after the
 // host session; "F", "1" and "C" continue the record loop of a pass that transmits.
@@ -26,9 +21,6 @@ void SettleBatch();
 // the merchant-list log (-490) when the multi-merchant option is 1 or -2. Field 0 is marked with
 // the merchant's number and the slot unless it holds "~" already; it is as it was afterwards.
 void WriteSettlementLog(std::int32_t& flag);
-
-// Finishes every close that a close record of the merchant's slots says was cut short.
-void FinishLeftCloses();
 
 // The batch review as the run calls it (review text, transaction count, net total, item count,
 // settle count, credit amount, force flag); the real review unless a test stands in.
@@ -41,9 +33,5 @@ SettleReviewFunction& SettleReview();
 // there unsettled.
 using SettleRecordFunction = void (*)(char entry);
 SettleRecordFunction& SettleRecordStep();
-
-// Called before each step of a close with the step's number (from 1); tests stop there.
-using SettleCloseHook = void (*)(std::int32_t step);
-SettleCloseHook& SettleBeforeCloseStep();
 
 }  // namespace zov

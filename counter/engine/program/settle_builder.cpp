@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "entry/card_tracks.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/stored_answer_walk.h"
-#include "program/amounts_dates.h"
 #include "program/batch_file.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
 #include "program/settle_layouts.h"
 #include "program/settle_records.h"
+#include "record/amounts_dates.h"
+#include "record/card_tracks.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"

@@ -6,17 +6,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/file_names.h"
 #include "dispatch/field_context.h"
 #include "hostmsg/auto_settle.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/sequence_numbers.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/questions.h"
-#include "program/record_line.h"
-#include "program/settle_batch.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/file_names.h"
+#include "record/questions.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

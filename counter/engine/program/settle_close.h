@@ -12,6 +12,12 @@
 
 namespace zov {
 
+inline constexpr std::int32_t kMsgSettleMarker = 511, kMsgSettleOutput = 536, kMsgSettleTemp = 537,
+                              kMsgSettlePending = 539, kMsgSettleCarryOver = 541,
+                              kMsgSettleInput = 542, kMsgSettleKeep = 516, kMsgSettleRunLog = 535,
+                              kMsgSettleListLog = 490, kMsgNotSettled = 675, kMsgLockFile = 187,
+                              kMsgSettleOpen = 146, kMsgSettleRename = 698;
+
 struct SettleModuleState {
     std::array<Str, 12> savedFields;
     std::array<Str, 4> savedFields03;
@@ -75,5 +81,12 @@ CloseOutcome CloseSettledPass(SettleModuleState& s);
 // Finishes the close that passFile's close record names, if there is one; false when a step
 // failed again (closeFailure of the run's state then names it).
 bool FinishLeftClose(const Str& passFile, std::int32_t slot);
+
+// Finishes every close that a close record of the merchant's slots says was cut short.
+void FinishLeftCloses();
+
+// Called before each step of a close with the step's number (from 1); tests stop there.
+using SettleCloseHook = void (*)(std::int32_t step);
+SettleCloseHook& SettleBeforeCloseStep();
 
 }  // namespace zov

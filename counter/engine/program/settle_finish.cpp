@@ -2,19 +2,19 @@
 // top; the first row whose letters hold the pass's processor applies.
 #include <array>
 
+#include "host/transfer_blocks.h"
 #include "hostmsg/stored_answer_walk.h"
-#include "hostmsg/transfer_blocks.h"
-#include "program/amounts_dates.h"
 #include "program/batch_file.h"
-#include "program/field_values.h"
 #include "program/settle_records.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {
 
-const Str kFs(1, '\x1c');
+const Str& kFs = kFieldSeparatorText;
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 
@@ -343,7 +343,7 @@ Row Rowr(Finish& f) {
     if (f.empty()) {
         if (StrLen(f.tag) >= 2) f.tag[1] = '2';
         if (filtered) {
-            f.rec = Str(6, '\x1c') + last + StrZeroPadInt(s.sequenceFilter, 3) + "0" + kFs + "0";
+            f.rec = Str(6, kFs[0]) + last + StrZeroPadInt(s.sequenceFilter, 3) + "0" + kFs + "0";
             f.type = s.replyCode;
         } else {
             f.rec = kFs + s.netDisplay + kFs + StrZeroPadInt(s.batchCounter, 3) + kFs + kFs + kFs +

@@ -1,13 +1,13 @@
 // The batch header records of the processors, one row per letter (case-sensitive).
 #include <array>
 
-#include "config/file_names.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
-#include "program/amounts_dates.h"
 #include "program/batch_file.h"
-#include "program/field_values.h"
 #include "program/settle_records.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
@@ -15,7 +15,7 @@
 namespace zov {
 namespace {
 
-const Str kFs(1, '\x1c');
+const Str& kFs = kFieldSeparatorText;
 
 Str Blanks(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), ' ') : Str(); }
 Str Zeros(std::int32_t n) { return n > 0 ? Str(static_cast<std::size_t>(n), '0') : Str(); }

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "program/settle_layouts.h"
+#include "record/field_values.h"
 
 namespace zov::layouts {
 
-inline const Str kFs(1, '\x1c');
+inline const Str& kFs = kFieldSeparatorText;
 
 // A value brought to its width as the layout's fill says.
 Str Fill(const Str& value, LayoutFill fill, std::int32_t width);
@@ -24,8 +25,7 @@ inline std::string_view Last(std::string_view text, std::size_t count) {
     return text.substr(text.size() - std::min(count, text.size()));
 }
 
-// The record field of index (an empty text outside the fields).
-const Str& FieldAt(std::int32_t index);
+using zov::FieldAt;
 
 // The sequence number's last four characters, as a layout's routine.
 std::string_view SequenceLast4(const LayoutValues& v, Str&);

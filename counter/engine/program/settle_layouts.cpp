@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "program/settle_layout_groups.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
@@ -37,11 +37,6 @@ Str Fill(const Str& value, LayoutFill fill, std::int32_t width) {
         }
     }
     return value;
-}
-
-const Str& FieldAt(std::int32_t index) {
-    static const Str none;
-    return index >= 0 && index <= 20 ? G().FieldValueArray[static_cast<std::size_t>(index)] : none;
 }
 
 std::string_view SequenceLast4(const LayoutValues& v, Str&) { return Last(v.s.sequenceNumber, 4); }

@@ -7,9 +7,9 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "program/settle_layout_groups.h"
 #include "program/settle_records.h"
 #include "review/record_helpers.h"
@@ -32,7 +32,7 @@ Str CommonValues4(SettleModuleState& s) {
         const Str& status = g.ExtensionValue3;
         std::size_t start = 0;
         for (std::int32_t part = 1; part <= 3; ++part) {
-            const std::size_t fs = status.find('\x1c', start);
+            const std::size_t fs = status.find(kFieldSeparator, start);
             if (part == 3) {
                 const Str third = status.substr(std::min(start, status.size()),
                                                 fs == Str::npos ? Str::npos : fs - start);
@@ -45,7 +45,7 @@ Str CommonValues4(SettleModuleState& s) {
         Str reply;
         if (StrLen(status) > 16) {
             reply = StrMidFrom(status, 17);
-            const std::size_t fs = reply.find('\x1c');
+            const std::size_t fs = reply.find(kFieldSeparator);
             if (fs != Str::npos) reply.erase(0, fs + 1);
         }
         Str& indicator = s.industry[4];
@@ -225,9 +225,7 @@ void Fixed4(SettleModuleState& s, const Str& piece) {
         if (slot == 0) count += level < Str("5") ? 2 : 1;
         if (slot == 1 && level < Str("5")) count += s.lineItemCount;
     } else if (slot == 0) {
-        replyAt = StrFindText(g.ExtensionValue3,
-                              "\x1c"
-                              "A048");
+        replyAt = StrFindText(g.ExtensionValue3, (kFieldSeparatorText + "A048").c_str());
         if (replyAt > 0) {
             if (StrMid(g.ExtensionValue3, replyAt + 5, 1) == "N")
                 replyAt = 0;

@@ -6,9 +6,9 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "program/settle_layout_groups.h"
 #include "program/settle_records.h"
 #include "review/record_helpers.h"
@@ -241,7 +241,7 @@ void SignaturePadT(SettleModuleState& s) {
     }
     const Str signatureMark = signature.empty() ? "4" : "3";
     LayoutValues v{s, 'T', {}, entry, signatureMark + "00" + cardData + kFs};
-    s.settleBlock = LayOut(kDetailTPad, v) + kFs + SlotTextT(s) + Str(6, '\x1c') +
+    s.settleBlock = LayOut(kDetailTPad, v) + kFs + SlotTextT(s) + Str(6, kFieldSeparator) +
                     StrLeft(signature, 900) + kFs + ApprovalFieldT(s) + kFs +
                     StrLeft(s.dateMMDDYY, 4) + kFs + kFs;
 }
@@ -371,7 +371,7 @@ void RecordY(SettleModuleState& s, char) {
                  StrZeroPadSigned(s.secondCents, 7) + kFs + "000000" +
                  (g.CardSwiped != 0 ? "2" : "1") + "040";
     if (!s.ps2000.empty())
-        record += kFs + addendum + kFs + Ps2000Y(s, '\x1c', false);
+        record += kFs + addendum + kFs + Ps2000Y(s, kFieldSeparator, false);
     else if (!addendum.empty())
         record += kFs + addendum;
     s.settleBlock = record;

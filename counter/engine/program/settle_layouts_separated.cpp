@@ -7,9 +7,9 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "program/settle_layout_groups.h"
 #include "program/settle_records.h"
 #include "review/record_helpers.h"
@@ -33,14 +33,14 @@ std::string_view TypeClassEntryP(const LayoutValues&, Str& o) {
 
 constexpr std::array<LayoutField, 9> kDetailP = {{
     {&SettleModuleState::account, LayoutFill::AsStored, 0, 0},
-    {&SettleModuleState::totalCents, LayoutFill::AsStored, 0, '\x1c'},
-    {TypeClassEntryP, LayoutFill::AsStored, 0, '\x1c'},
+    {&SettleModuleState::totalCents, LayoutFill::AsStored, 0, kFieldSeparator},
+    {TypeClassEntryP, LayoutFill::AsStored, 0, kFieldSeparator},
     {LayoutPart{&SettleModuleState::approval, 1, 6}, LayoutFill::AsStored, 0, 0},
     {" ", LayoutFill::AsStored, 0, 0},
     {&SettleModuleState::dateMMDDYY, LayoutFill::AsStored, 0, 0},
     {LayoutPart{&SettleModuleState::timeKey, 1, 4}, LayoutFill::AsStored, 0, 0},
     {SequenceLast4, LayoutFill::AsStored, 0, 0},
-    {"\x1e", LayoutFill::AsStored, 0, '\x1c'},
+    {"\x1e", LayoutFill::AsStored, 0, kFieldSeparator},
 }};
 
 }  // namespace
@@ -140,7 +140,7 @@ void WalkRepliesG(SettleModuleState& s, Str& reply3, Str& reply4, Str& reply6) {
         status.resize(static_cast<std::size_t>(std::max(0, g.ExtensionValue3Length)));
     std::string_view text(status);
     for (std::int32_t part = 1; part <= 6; ++part) {
-        const std::size_t fs = text.find('\x1c');
+        const std::size_t fs = text.find(kFieldSeparator);
         if (fs == std::string_view::npos && part < 6) break;
         const std::string_view piece = text.substr(0, fs);
         text.remove_prefix(fs == std::string_view::npos ? text.size() : fs + 1);
@@ -220,7 +220,7 @@ std::string_view TagsG(const LayoutValues& v, Str& o) {
 
 // The record in pieces: the pieces of menu kinds C (credit) and D (debit) come in between.
 constexpr std::array<LayoutField, 5> kHeadG = {{
-    {LayoutDerived{kGCode1}, LayoutFill::AsStored, 0, '\x1c'},
+    {LayoutDerived{kGCode1}, LayoutFill::AsStored, 0, kFieldSeparator},
     {LayoutDerived{kGCode2}, LayoutFill::AsStored, 0, ','},
     {&SettleModuleState::account, LayoutFill::AsStored, 0, ','},
     {&SettleModuleState::expiry, LayoutFill::AsStored, 0, ','},
@@ -397,7 +397,7 @@ void RecordE(SettleModuleState& s, char) {
     Str date = s.dateMMDDYY, time = s.timeKey;
     Str text = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
     for (std::int32_t part = 1; part <= 8; ++part) {
-        const std::size_t fs = text.find('\x1c');
+        const std::size_t fs = text.find(kFieldSeparator);
         if (fs == Str::npos) break;
         if (part == 7) date = text.substr(0, fs);
         if (part == 8) time = text.substr(0, fs);
@@ -541,16 +541,16 @@ void RecordLowerU(SettleModuleState& s, char) {
     const std::int32_t slot = g.CardTypeSlot;
     const Str status = StrLeft(g.ExtensionValue3, g.ExtensionValue3Length);
     Str replyText, replyCode = "000";
-    const std::size_t first = status.find('\x1c');
+    const std::size_t first = status.find(kFieldSeparator);
     if ((slot == 0 || slot == 1) && first != Str::npos) {
         const Str rest = status.substr(first + 1);
-        const std::size_t second = rest.find('\x1c');
+        const std::size_t second = rest.find(kFieldSeparator);
         if (second == Str::npos) {
             replyCode = rest;
         } else {
             replyText = rest.substr(0, second);
             const Str after = rest.substr(second + 1);
-            replyCode = after.substr(0, after.find('\x1c'));
+            replyCode = after.substr(0, after.find(kFieldSeparator));
         }
     }
     // The status text is lengthened so that its characters 15-22 always exist.

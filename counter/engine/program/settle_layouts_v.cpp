@@ -6,9 +6,9 @@
 
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "program/settle_layout_groups.h"
 #include "program/settle_records.h"
 #include "review/record_helpers.h"

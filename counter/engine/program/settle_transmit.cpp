@@ -12,11 +12,11 @@
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/stored_answer_walk.h"
-#include "hostmsg/transfer_blocks.h"
-#include "program/amounts_dates.h"
+#include "host/transfer_blocks.h"
+#include "record/amounts_dates.h"
 #include "program/batch_file.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "program/settle_batch.h"
 #include "program/settle_records.h"
 #include "runtime/messages.h"
@@ -26,7 +26,7 @@
 namespace zov {
 namespace {
 
-const Str kFs(1, '\x1c');
+const Str& kFs = kFieldSeparatorText;
 constexpr std::int32_t kMsgUploadFailed = 146, kMsgNoAnswer = 104, kMsgCommError = 113,
                        kMsgErrorWord = 5, kMsgSettledWord = 180, kMsgAutoNoAnswer = 181;
 constexpr std::int32_t kClosingLimit = 2;  // closing records built before the pass fails

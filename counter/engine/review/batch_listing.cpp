@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "config/file_names.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/sequence_numbers.h"
 #include "printer/printer.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
+#include "record/field_values.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "review/listing_scan.h"
 #include "review/report_pages.h"
 #include "runtime/messages.h"

@@ -12,8 +12,6 @@
 
 namespace zov {
 
-inline constexpr std::int32_t kMsgDamagedRecord = 36;
-
 // text1 in: "~" only empties the listing's tables and returns, opening no file; another
 // non-empty text names a data file that is walked as the "Y" totals of the card type in
 // CardTypeSlot, with no output; empty runs the request. text1 out: the processor's batch totals

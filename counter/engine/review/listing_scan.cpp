@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "hostmsg/capture_check.h"
@@ -18,12 +18,12 @@
 #include "hostmsg/local_replies.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
-#include "program/amounts_dates.h"
-#include "program/display.h"
-#include "program/field_values.h"
-#include "program/questions.h"
-#include "program/record_line.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/display.h"
+#include "record/field_values.h"
+#include "record/questions.h"
+#include "record/record_line.h"
+#include "record/status.h"
 #include "review/listing_parts.h"
 #include "review/record_helpers.h"
 #include "review/report_pages.h"
@@ -270,10 +270,10 @@ void SetContext(ListingScan& s, RecordFacts& r) {
     if (slot >= 0 && slot < 4 && letterAt(slot) == ' ') slot = 4;
     if (slot == s.cardSlot && g.FieldValueArray[0].find('~') != Str::npos) {
         Str selector = "~";
-        LoadSetFile(selector);
+        SetFileLoad()(selector);
         if (!selector.empty() && selector[0] == kSelectMissing) {
             selector = "|";
-            LoadSetFile(selector);
+            SetFileLoad()(selector);
             slot = -1;
         } else {
             if (const char letter = letterAt(s.cardSlot); letter != ' ')

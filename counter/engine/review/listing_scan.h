@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "review/batch_listing.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {
 
 inline constexpr std::int32_t kListingSlots = 96, kLetterRows = 13, kLetterColumns = 4;
+inline constexpr std::int32_t kMsgDamagedRecord = 36;
 
 // The tables that outlive a call until the reset or the end of the next call clears them.
 struct BatchListingState {

@@ -1,6 +1,6 @@
 #include "review/record_helpers.h"
 
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -2,7 +2,7 @@
 
 #include "entry/screen_frame.h"
 #include "hostmsg/report_printer.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/printer.h"

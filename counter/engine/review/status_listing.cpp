@@ -2,7 +2,7 @@
 
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/report_printer.h"
-#include "program/display.h"
+#include "record/display.h"
 #include "runtime/messages.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"

@@ -152,8 +152,6 @@ void RtDateText(Str& result) {
 
 void RtCommandText(Str& result) { result = G().InitArguments; }
 
-void ProgramPath(Str& result) { result = hooks::WorkingDirectory() + "/VANDRELL.EXE"; }
-
 void TraceFileRotate(Str& name, std::int32_t rotate) {
     const Str oldName = name;
     name += "G";
@@ -162,5 +160,12 @@ void TraceFileRotate(Str& name, std::int32_t rotate) {
     FileKill(saved.c_str());
     FileRename(name.c_str(), saved.c_str());
 }
+
+namespace {
+
+// A refused file open waits for the clerk's key before its retry question.
+[[maybe_unused]] const bool g_openWaitInPlace = (FileOpenCalls().waitKey = KbdWaitKey, true);
+
+}  // namespace
 
 }  // namespace zov

@@ -37,10 +37,6 @@ void RtDateText(Str& result);
 // The argument text of the last initialise request.
 void RtCommandText(Str& result);
 
-// The path the engine program takes as its own program file: the working directory followed
-// by "/VANDRELL.EXE".
-void ProgramPath(Str& result);
-
 // Appends "G" to name; with a nonzero rotate the file of the old name followed by "O" is
 // deleted and the file of the new name is renamed to it.
 void TraceFileRotate(Str& name, std::int32_t rotate);

@@ -471,4 +471,11 @@ void RtFreeBlock(std::intptr_t block) {
 
 std::int32_t RtFreeSpace(std::int32_t) { return 9999; }
 
+namespace {
+
+// A file open reads its device names and failure messages from the message file.
+[[maybe_unused]] const bool g_openTextsInPlace = (FileOpenCalls().messageText = MsgText, true);
+
+}  // namespace
+
 }  // namespace zov

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "runtime/fatal.h"
-#include "runtime/keyboard.h"
-#include "runtime/messages.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "win32/file_names.h"
@@ -433,7 +431,16 @@ void NextLineOnto(Str& name, std::int32_t& status, Str& line) {
     NextLineAnyWay(name, status, line);
 }
 
+Str OpenText(std::int32_t n) {
+    return FileOpenCalls().messageText ? FileOpenCalls().messageText(n) : Str();
+}
+
 }  // namespace
+
+FileOpenCallTable& FileOpenCalls() {
+    static FileOpenCallTable calls;
+    return calls;
+}
 
 void FileTableClear() {
     auto& g = G();
@@ -466,7 +473,7 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
     std::int32_t failureMessage = 131;
     bool device = false;
     if (mode == kOpenAppend && !openName.empty() && openName.size() <= 5 &&
-        StrFind(MsgText(352), StrUpper(StrLeft(openName, 3))) > 0) {
+        StrFind(OpenText(352), StrUpper(StrLeft(openName, 3))) > 0) {
         device = true;
         failureMessage = 9;
     }
@@ -532,12 +539,12 @@ void FileOpen(Str& name, std::int32_t& mode, std::int32_t& fileNumber, std::int3
             }
             break;
         }
-        g.RtMessageText = StrRight(openName, 20) + " " + MsgText(failureMessage) +
+        g.RtMessageText = StrRight(openName, 20) + " " + OpenText(failureMessage) +
                           StrFromInt(error) + StrFromInt(attempt);
         hooks::ShowStatus(g.RtMessageText);
         hooks::ShowMessage(g.RtMessageText, 0, 0);
         Str key;
-        KbdWaitKey(90, key, 1);
+        if (FileOpenCalls().waitKey) FileOpenCalls().waitKey(90, key, 1);
         std::int32_t retry = -1;
         if (key == "\x1b" || attempt > 2) hooks::AskYesNo(-error, 0, retry);
         if (retry != -1) break;
@@ -869,22 +876,7 @@ void FileDir(Str& result, const Str& pattern) {
     g.FileDirPosition = 0;
 }
 
-void RequestFileNext(const Str& directory, Str& name) {
-    auto& g = G();
-    if (g.ExchangeKind == 9) {
-        name.clear();
-        return;
-    }
-    Str tail = "." + MsgText(g.ExchangeKind == 4 ? 512 : 532);
-    if (!name.empty() && StrFind(name, tail) > 0) {
-        FileDir(name, Str());
-        if (!name.empty()) return;
-    }
-    Str pattern = (g.ExchangeKind == 4 ? "VA" + MsgText(532) : Str("VANDR")) + "*" + tail;
-    if (g.RequestListingCount % 2 == 1) pattern = StrLower(pattern);
-    ++g.RequestListingCount;
-    FileDir(name, directory + pattern);
-}
+void ProgramPath(Str& result) { result = hooks::WorkingDirectory() + "/VANDRELL.EXE"; }
 
 void FileDateTime(const Str& name, std::int32_t (&record)[8]) {
     Str programPath;
@@ -1006,6 +998,18 @@ void FileInputField(std::FILE* stream, Str& target) {
         target.push_back(static_cast<char>(c));
     if (c == EOF) return;
     skipWhile([](int b) { return b == ' ' || b == '\n' || b == '\r'; });
+}
+
+void FileMissingOrEmpty(const Str& name, std::int32_t& result) {
+    Str path = name;
+    std::int32_t mode = kOpenRead, number = 0, status = 0;
+    FileOpen(path, mode, number, status);
+    if (status != 0) {
+        result = -1;
+        return;
+    }
+    result = FileEof(number) != 0 ? -1 : 0;
+    FileClose(number);
 }
 
 }  // namespace zov

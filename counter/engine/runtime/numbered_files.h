@@ -11,6 +11,16 @@
 
 namespace zov {
 
+// What a file open needs from the runtime above the file table: the message file's texts (the
+// device names of message 352, the failure message of a refused open) and the clerk's key wait
+// before the retry question. The messages and the keyboard put theirs in place when the runtime
+// is loaded; without them no name opens as a device and a refused open waits for no key.
+struct FileOpenCallTable {
+    Str (*messageText)(std::int32_t n) = nullptr;
+    void (*waitKey)(const std::int32_t& tickLimit, Str& key, std::int32_t mode) = nullptr;
+};
+FileOpenCallTable& FileOpenCalls();
+
 inline constexpr std::int32_t kMaxFileNumber = 19;
 
 // RtErrorFlag after a read or write on a number that is not open.
@@ -78,7 +88,10 @@ std::int32_t FileExists(const Str& name);
 void FileCheckExists(Str& name, std::int32_t& status);
 std::int32_t ErrTakeFlag();
 void FileDir(Str& result, const Str& pattern);
-void RequestFileNext(const Str& directory, Str& name);
+// The path the engine program takes as its own program file: the working directory followed
+// by "/VANDRELL.EXE".
+void ProgramPath(Str& result);
+
 void FileDateTime(const Str& name, std::int32_t (&record)[8]);
 // What is wrong with a file that could not be read, after its name in a fault line: " is
 // missing", " is empty", " is a folder" or " cannot be read".
@@ -131,5 +144,8 @@ inline std::FILE* FileStream(std::int32_t fileNumber) {
 
 // Marks every number free without closing anything (the initialisation run does this).
 void FileTableClear();
+
+// result -1 when the file cannot be opened or is empty, else 0.
+void FileMissingOrEmpty(const Str& name, std::int32_t& result);
 
 }  // namespace zov

@@ -460,4 +460,12 @@ void StrArrayErase(Str* data, const ArrayDescriptor& descriptor) {
     for (std::size_t i = 0; i < n; ++i) data[i].clear();
 }
 
+void StrXorLrc(const Str& text, std::int32_t& count, std::int32_t& result) {
+    std::int32_t x = 0;
+    const std::int32_t n = count < 1 ? 0 : count;
+    const std::int32_t have = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < n && i < have; ++i) x ^= static_cast<unsigned char>(text[i]);
+    result = x;
+}
+
 }  // namespace zov

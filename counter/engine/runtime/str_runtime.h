@@ -208,6 +208,10 @@ Str RtTimeText();
 std::int32_t RtShiftRight(std::int32_t value, std::int32_t count);
 std::int32_t RtShiftLeft(std::int32_t value, std::int32_t count);
 
+// The block check (LRC): result = XOR of the codes of the first count characters; positions
+// beyond the end count as 0, a count below 1 gives 0.
+void StrXorLrc(const Str& text, std::int32_t& count, std::int32_t& result);
+
 // Arrays: every program array has a descriptor beside its data.
 struct ArrayDescriptor {
     std::int32_t dimensions = 1;     // 1 to 4

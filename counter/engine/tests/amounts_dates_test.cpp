@@ -1,4 +1,4 @@
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 #include <stdlib.h>
 
@@ -11,6 +11,7 @@
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "runtime/str_translate.h"
 
 namespace zov::testing {
 namespace {

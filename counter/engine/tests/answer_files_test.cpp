@@ -1,4 +1,4 @@
-#include "program/answer_files.h"
+#include "record/answer_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

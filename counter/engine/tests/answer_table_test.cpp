@@ -1,6 +1,6 @@
 // The dBASE answer table: exact header bytes, in-place append, and a check by an independent
 // dBASE reader.
-#include "program/answer_table.h"
+#include "record/answer_table.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

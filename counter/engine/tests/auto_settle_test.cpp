@@ -8,7 +8,7 @@
 
 #include "dispatch_test_support.h"
 #include "entry/screen_frame.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 #include "win32/clock.h"
 
 namespace zov::testing {

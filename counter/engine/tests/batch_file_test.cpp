@@ -7,8 +7,8 @@
 
 #include "entry/industry_addendum.h"
 #include "files_test_support.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 
 namespace zov {
 namespace {

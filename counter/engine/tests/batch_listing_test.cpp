@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "dispatch_test_support.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "review/listing_scan.h"
 #include "review/record_helpers.h"
 #include "review/report_pages.h"

@@ -9,7 +9,7 @@
 #include "hostmsg/transaction_snapshots.h"
 #include "menu_fixture.h"
 #include "program/main_program.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/str_runtime.h"
 #include "sample_installation.h"
 

@@ -4,7 +4,7 @@
 
 #include "host_file_programs_support.h"
 #include "program/batch_steps.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {

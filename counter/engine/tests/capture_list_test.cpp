@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "files_test_support.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

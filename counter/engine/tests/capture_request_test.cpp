@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "files_test_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 
 namespace zov {
 namespace {

@@ -1,4 +1,4 @@
-#include "entry/card_tracks.h"
+#include "record/card_tracks.h"
 
 #include "engine_fixture.h"
 #include "runtime/messages.h"

@@ -2,7 +2,7 @@
 #include "program/chain_step_a.h"
 
 #include "engine_fixture.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 
 namespace zov {
 namespace {

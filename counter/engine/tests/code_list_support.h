@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 
 namespace zov::testing {

@@ -5,10 +5,10 @@
 
 #include "files_test_support.h"
 #include "menu_fixture.h"
-#include "program/amounts_dates.h"
 #include "program/completion_codes.h"
-#include "program/field_values.h"
 #include "program/main_program.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 #include "win32/clock.h"
 

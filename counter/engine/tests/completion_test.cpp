@@ -4,8 +4,8 @@
 #include "entry/completion.h"
 
 #include "files_test_support.h"
-#include "program/field_values.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 
 namespace zov::testing {
 namespace {

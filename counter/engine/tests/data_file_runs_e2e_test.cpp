@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/file_names.h"
 #include "dispatch/dispatcher.h"
 #include "program/main_program.h"
+#include "record/file_names.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 #include "sample_installation.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "devicesim.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "program/main_program.h"
 #include "sample_installation.h"
 #include "serial/port_names.h"

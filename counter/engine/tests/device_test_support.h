@@ -7,7 +7,7 @@
 #include "devices/pin_pad_link.h"
 #include "devicesim.h"
 #include "files_test_support.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "serial/port_names.h"
 
 namespace zov::testing {

@@ -10,9 +10,9 @@
 #include "files_test_support.h"
 #include "interface/request_entry.h"
 #include "menu_fixture.h"
-#include "program/field_values.h"
 #include "program/main_program.h"
-#include "program/record_line.h"
+#include "record/field_values.h"
+#include "record/record_line.h"
 
 namespace zov::testing {
 

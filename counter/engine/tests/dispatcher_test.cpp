@@ -8,6 +8,8 @@
 
 #include "dispatch_test_support.h"
 #include "entry/code_lookup.h"
+#include "entry/field_letters.h"
+#include "record/amounts_dates.h"
 
 namespace zov::testing {
 namespace {

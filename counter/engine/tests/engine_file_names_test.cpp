@@ -1,6 +1,6 @@
 // Configured names to paths, and the small configuration readers beside them.
-#include "config/file_names.h"
 #include "files_test_support.h"
+#include "record/file_names.h"
 
 namespace zov::testing {
 namespace {

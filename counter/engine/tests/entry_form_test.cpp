@@ -10,10 +10,10 @@
 
 #include "config/menus.h"
 #include "entry/code_lookup.h"
-#include "hostmsg/prompts_options.h"
 #include "files_test_support.h"
+#include "hostmsg/prompts_options.h"
 #include "menu_fixture.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 
 namespace zov::testing {
 namespace {

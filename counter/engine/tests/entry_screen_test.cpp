@@ -5,7 +5,7 @@
 
 #include "entry/screen_frame.h"
 #include "files_test_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 
 namespace zov::testing {
 namespace {

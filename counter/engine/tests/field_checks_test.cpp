@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "entry/amount_marks.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/numbered_files.h"
 #include "set_file_support.h"
 

@@ -12,7 +12,7 @@
 #include "entry/card_capture.h"
 #include "entry/completion.h"
 #include "entry/field_checks.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 
 namespace zov::testing {

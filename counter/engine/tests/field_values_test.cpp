@@ -1,4 +1,4 @@
-#include "program/field_values.h"
+#include "record/field_values.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files_test_support.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 namespace zov {
 namespace {

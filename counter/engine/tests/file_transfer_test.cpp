@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "files_test_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/block_exchange.h"
+#include "runtime/str_runtime.h"
 
 namespace zov {
 namespace {

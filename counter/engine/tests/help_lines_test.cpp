@@ -1,5 +1,5 @@
 // Help lines and the table picker, observed through the lines handed to the screen.
-#include "program/help_lines.h"
+#include "entry/help_lines.h"
 
 #include <algorithm>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include "host/block_exchange.h"
 #include "host_test_support.h"
+#include "runtime/str_runtime.h"
 
 namespace zov::testing {
 namespace {

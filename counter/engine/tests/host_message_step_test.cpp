@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "hostmsg/host_message_state.h"
+#include "hostmsg/host_message_step.h"
 #include "hostmsg/processor_field.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "program/main_program.h"

@@ -2,7 +2,7 @@
 
 #include "host/session.h"
 #include "host_test_support.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 
 namespace zov::testing {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "files_test_support.h"
 #include "host/session.h"
-#include "host/trace.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
+#include "port/trace.h"
+#include "record/field_values.h"
 #include "serial/port_names.h"
 #include "serial/pty_pair.h"
-#include "program/field_values.h"
 #include "win32/clock.h"
 
 namespace zov::testing {

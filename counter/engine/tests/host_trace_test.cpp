@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "host/trace.h"
 #include "host_test_support.h"
-#include "program/status.h"
+#include "port/trace.h"
+#include "record/status.h"
 #include "runtime/fatal.h"
 
 namespace zov::testing {

@@ -2,7 +2,7 @@
 #include "dispatch/idle_loop.h"
 
 #include "dispatch_test_support.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "win32/clock.h"
 
 namespace zov::testing {

@@ -1,7 +1,7 @@
 // "I1" and the first requests on a copy of the sample installation.
 #include <filesystem>
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "sample_installation.h"
 #include "win32/last_error.h"

@@ -1,7 +1,7 @@
 #include "program/main_program.h"
 
 #include "engine_fixture.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 namespace zov::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 

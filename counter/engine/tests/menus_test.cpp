@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "files_test_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/fatal.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 
 namespace zov::testing {
 namespace {

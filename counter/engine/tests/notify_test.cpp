@@ -1,4 +1,4 @@
-#include "interface/notify.h"
+#include "port/notify.h"
 
 #include "engine_fixture.h"
 #include "runtime/timer.h"

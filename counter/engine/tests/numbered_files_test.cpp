@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/station_requests.h"
 #include "files_test_support.h"
 #include "runtime/keyboard.h"
 #include "win32/last_error.h"

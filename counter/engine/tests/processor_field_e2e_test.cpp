@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "hostmsg/processor_field.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
 #include "program/main_program.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "sample_installation.h"
 
 namespace zov::testing {

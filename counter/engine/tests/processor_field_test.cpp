@@ -12,9 +12,9 @@
 #include "engine_fixture.h"
 #include "files_test_support.h"
 #include "hostmsg/field_layouts.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
-#include "program/status.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
+#include "record/status.h"
 
 namespace zov::testing {
 namespace {

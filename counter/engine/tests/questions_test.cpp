@@ -1,5 +1,5 @@
 // The message line and the yes/no question, with no one at the keys and with a keystroke script.
-#include "program/questions.h"
+#include "record/questions.h"
 
 #include "files_test_support.h"
 

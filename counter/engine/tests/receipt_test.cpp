@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files_test_support.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 namespace zov::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "program/record_line.h"
+#include "record/record_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 
 #include "files_test_support.h"
 #include "hostmsg/classify.h"
-#include "program/status.h"
+#include "record/status.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
-#include "program/field_values.h"
 #include "program/main_program.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 #include "sample_installation.h"

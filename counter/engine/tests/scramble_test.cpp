@@ -1,4 +1,4 @@
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "config/set_file.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/fatal.h"
 #include "runtime/str_runtime.h"
 #include "set_file_support.h"

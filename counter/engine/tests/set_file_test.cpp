@@ -5,9 +5,9 @@
 
 #include "config/set_file_load.h"
 #include "hostmsg/answer_publish.h"
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 #include "program/completion_sections.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/fatal.h"
 #include "set_file_support.h"
 

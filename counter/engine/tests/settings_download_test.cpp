@@ -1,7 +1,7 @@
 #include "program/settings_download.h"
 
 #include "host_file_programs_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {

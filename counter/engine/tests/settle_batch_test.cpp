@@ -5,14 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "entry/entry_form.h"
+#include "file_steps_support.h"
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/sequence_numbers.h"
-#include "entry/entry_form.h"
-#include "program/amounts_dates.h"
-#include "program/answer_files.h"
+#include "record/amounts_dates.h"
+#include "record/answer_files.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
-#include "file_steps_support.h"
 #include "settle_test_support.h"
 
 namespace zov::testing {

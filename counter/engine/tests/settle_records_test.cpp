@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "files_test_support.h"
-#include "program/amounts_dates.h"
-#include "program/field_values.h"
+#include "record/amounts_dates.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

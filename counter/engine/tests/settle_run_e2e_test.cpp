@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "settle_test_support.h"
 
 namespace zov::testing {

@@ -6,8 +6,8 @@
 
 #include "entry/entry_form.h"
 #include "hostmsg/stored_answer_walk.h"
-#include "program/record_line.h"
 #include "program/settle_records.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "settle_test_support.h"
 

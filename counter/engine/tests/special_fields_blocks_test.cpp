@@ -2,9 +2,9 @@
 #include <string>
 
 #include "files_test_support.h"
-#include "host/trace.h"
 #include "hostmsg/special_fields.h"
-#include "program/field_values.h"
+#include "port/trace.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 #include "win32/clock.h"
 

@@ -2,7 +2,7 @@
 
 #include "config/training_modes.h"
 #include "files_test_support.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/fatal.h"
 
 namespace zov::testing {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "host_test_support.h"
-#include "interface/notify.h"
-#include "program/display.h"
-#include "program/questions.h"
-#include "program/status.h"
+#include "port/notify.h"
+#include "record/display.h"
+#include "record/questions.h"
+#include "record/status.h"
 #include "runtime/printer.h"
 #include "runtime/timer.h"
 #include "win32/window.h"

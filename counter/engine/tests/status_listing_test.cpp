@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files_test_support.h"
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/printer.h"
 
 namespace zov::testing {

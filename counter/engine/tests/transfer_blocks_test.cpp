@@ -1,4 +1,4 @@
-#include "hostmsg/transfer_blocks.h"
+#include "host/transfer_blocks.h"
 
 #include <gtest/gtest.h>
 

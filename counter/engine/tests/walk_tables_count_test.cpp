@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "config/set_file.h"
+#include "files_test_support.h"
 #include "hostmsg/param_download.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/key_lists.h"
 #include "runtime/messages.h"
-#include "files_test_support.h"
 
 namespace zov::testing {
 namespace {

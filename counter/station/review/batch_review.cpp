@@ -7,7 +7,7 @@
 
 #include "common/card_swipe.h"
 #include "form/screen_templates.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"

@@ -9,7 +9,7 @@
 #include "review/data_file_rewrite.h"
 #include "review/import_export.h"
 #include "review/trans_lookup.h"
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 #include "station_fixture.h"
 
 namespace station::testing {

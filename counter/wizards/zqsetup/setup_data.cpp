@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "runtime/scramble.h"
+#include "shared/scramble.h"
 
 namespace zqsetup {
 namespace {

@@ -8,7 +8,7 @@
 #include "hostmsg/compose.h"
 #include "hostsim/hostsim.h"
 #include "program/batch_transfer.h"
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 #include "sample_host_test.h"

@@ -4,6 +4,7 @@
 #include "../host_test_support.h"
 #include "host/block_exchange.h"
 #include "hostsim/hostsim.h"
+#include "runtime/str_runtime.h"
 
 namespace zov::testing {
 namespace {

@@ -1,8 +1,8 @@
 // The set file as the setup program writes and reads it.
 #include <regex>
 
-#include "runtime/scramble.h"
 #include "setup_fixture.h"
+#include "shared/scramble.h"
 
 namespace zqsetup::testing {
 namespace {

@@ -31,4 +31,7 @@ void AskYesNo(std::int32_t n, std::int32_t yesBarred, std::int32_t& answer);
 inline constexpr std::int32_t kClerkYes = -1, kClerkNo = -2;
 std::int32_t AskClerk(std::int32_t n);
 
+// PromptLineText as a message on the row above the message row.
+void ShowPromptLine();
+
 }  // namespace zov

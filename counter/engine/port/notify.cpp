@@ -1,4 +1,4 @@
-#include "interface/notify.h"
+#include "port/notify.h"
 
 #include "runtime/timer.h"
 #include "win32/clock.h"

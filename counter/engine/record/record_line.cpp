@@ -1,4 +1,4 @@
-#include "program/record_line.h"
+#include "record/record_line.h"
 
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "runtime/numbered_files.h"
-#include "runtime/scramble.h"
 #include "runtime/str_runtime.h"
+#include "shared/scramble.h"
 
 namespace zov {
 namespace {

@@ -1,6 +1,6 @@
-#include "config/file_names.h"
+#include "record/file_names.h"
 
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

@@ -1,8 +1,8 @@
-#include "program/questions.h"
+#include "record/questions.h"
 
 #include <cstdio>
 
-#include "program/display.h"
+#include "record/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
@@ -85,6 +85,13 @@ std::int32_t AskClerk(std::int32_t n) {
     if (answer == kAnswerYes) return kClerkYes;
     if (answer == kAnswerNo) return kClerkNo;
     return answer;
+}
+
+void ShowPromptLine() {
+    auto& g = G();
+    g.MessageRow -= 1;
+    ShowMessage(PromptLineText(), 0, 0);
+    g.MessageRow += 1;
 }
 
 }  // namespace zov

@@ -1,11 +1,11 @@
-#include "program/answer_files.h"
+#include "record/answer_files.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "config/file_names.h"
-#include "program/amounts_dates.h"
-#include "program/record_line.h"
+#include "record/amounts_dates.h"
+#include "record/file_names.h"
+#include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"

@@ -1,13 +1,13 @@
-#include "interface/serial_port.h"
+#include "port/serial_port.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <system_error>
 
-#include "interface/notify.h"
-#include "program/status.h"
+#include "port/notify.h"
 #include "runtime/engine_module.h"
 #include "runtime/numbered_files.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
 #include "serial/port.h"
 #include "serial/port_names.h"
@@ -42,8 +42,9 @@ std::string ResourceOr(unsigned id, const char* text) {
     return win32::load_string(kEngineModule, id).value_or(text);
 }
 
-// Port traces go to the communication trace only.
-void PortTrace(const Str& text) { ShowStatus(text); }
+// Port traces go to the communication trace only, through the status line the engine above the
+// port layer puts in place.
+void PortTrace(const Str& text) { hooks::ShowStatus(text); }
 
 ComPortEntry& Active() {
     auto& state = G().ComPortState;

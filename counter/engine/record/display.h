@@ -24,10 +24,8 @@ void DrawFramedLine(std::int32_t colour, Str& text, std::int32_t row, std::int32
 // up.
 void DrawClock(std::int32_t column);
 
-// The prompt (CardholderName) and a blank, padded or cut to 61 characters, as a message on the
-// row above the message row.
-void ShowPromptLine();
-// The text ShowPromptLine shows.
+// The prompt (CardholderName) and a blank, padded or cut to 61 characters: the text
+// ShowPromptLine shows.
 Str PromptLineText();
 
 // Copies ProgramDirectory + name to the printer one character at a time; a missing file prints

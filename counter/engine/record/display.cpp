@@ -1,7 +1,6 @@
-#include "program/display.h"
+#include "record/display.h"
 
-#include "program/amounts_dates.h"
-#include "program/questions.h"
+#include "record/amounts_dates.h"
 #include "runtime/numbered_files.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"
@@ -68,13 +67,6 @@ Str PromptLineText() {
     Str line = prompt + " ";
     line.resize(kPromptWidth, ' ');
     return line;
-}
-
-void ShowPromptLine() {
-    auto& g = G();
-    g.MessageRow -= 1;
-    ShowMessage(PromptLineText(), 0, 0);
-    g.MessageRow += 1;
 }
 
 void PrintFileToPrinter(const Str& name) {

@@ -1,9 +1,9 @@
-#include "program/request_file_layout.h"
+#include "record/request_file_layout.h"
 
 #include <array>
 #include <fstream>
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "win32/file_names.h"
 
 namespace zov {

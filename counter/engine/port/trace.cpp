@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "port/trace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "interface/notify.h"
+#include "port/notify.h"
 #include "runtime/fatal.h"
 #include "runtime/keyboard.h"
 #include "runtime/numbered_files.h"

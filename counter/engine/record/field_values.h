@@ -10,6 +10,21 @@
 
 namespace zov {
 
+// The separator between the fields of a host message, a reply and a settlement record.
+inline constexpr char kFieldSeparator = '\x1c';
+inline const Str kFieldSeparatorText(1, kFieldSeparator);
+
+// Field index of the current record as it stands, or an empty text for an index outside the
+// record: read in place, without a copy.
+// Made before any request: a function's own static would be checked at every call.
+inline const Str kNoFieldValue;
+inline const Str& FieldAt(const EngineGlobals& g, std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(g.FieldValueArray.size()))
+        return kNoFieldValue;
+    return g.FieldValueArray[static_cast<std::size_t>(index)];
+}
+inline const Str& FieldAt(std::int32_t index) { return FieldAt(G(), index); }
+
 // Index in FieldValueArray of the first of the three-letter codes (written one after another)
 // found in FieldCodeList, whose entry k starts at character 4k + 1; -1 when none is.
 std::int32_t CodeListIndex(std::string_view codes);

@@ -1,4 +1,4 @@
-#include "program/amounts_dates.h"
+#include "record/amounts_dates.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/card_tracks.h"
+#include "record/card_tracks.h"
 #include "runtime/keyboard.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
@@ -583,33 +583,9 @@ std::int32_t StrCrc16Poly8005(const Str& text, std::int32_t& crc) {
     return crc;
 }
 
-Str StrTranslateChars(const Str& text, const std::int32_t& direction) {
-    EngineGlobals& g = G();
-    if (!g.TranslateTablesRead) {
-        g.TranslateTablesRead = -1;
-        Str name = "-503";
-        std::int32_t mode = kOpenReadBinary, status = 0;
-        g.TranslateFileNumber = 0;
-        FileOpen(name, mode, g.TranslateFileNumber, status);
-        if (status == 0) {
-            FileInputChars(g.TranslateTableNonZero, 256, g.TranslateFileNumber);
-            FileInputChars(g.TranslateTableZero, 256, g.TranslateFileNumber);
-        }
-    }
-    const Str& table = direction != 0 ? g.TranslateTableNonZero : g.TranslateTableZero;
-    Str t = text;
-    for (std::size_t i = 0; i < t.size();) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        unsigned char mapped =
-            (c != 0 && c <= table.size()) ? static_cast<unsigned char>(table[c - 1]) : 0;
-        if (mapped == 0) {
-            // The character that moves into this place is looked at too, so none is skipped.
-            t.erase(i, 1);
-        } else {
-            t[i++] = static_cast<char>(mapped);
-        }
-    }
-    return t;
+Str SwapExpiryPairs(const Str& value) {
+    if (StrLen(value) < 4) return value;
+    return StrMid(value, 3, 2) + StrLeft(value, 2) + StrMidFrom(value, 5);
 }
 
 }  // namespace zov

@@ -1,9 +1,9 @@
-#include "hostmsg/transfer_blocks.h"
+#include "host/transfer_blocks.h"
 
 #include <cstddef>
 #include <utility>
 
-#include "program/field_values.h"
+#include "record/field_values.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -1,4 +1,4 @@
-#include "program/answer_table.h"
+#include "record/answer_table.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "program/help_lines.h"
+#include "entry/help_lines.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "entry/screen_frame.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/transaction_snapshots.h"
-#include "program/record_line.h"
+#include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

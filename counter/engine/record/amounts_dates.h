@@ -105,8 +105,7 @@ std::int32_t ExpiryCheck(Str& field, const std::int32_t& mode, const std::int32_
 // upper bits accumulate unmasked) and returns the new value.
 std::int32_t StrCrc16Poly8005(const Str& text, std::int32_t& crc);
 
-// The text mapped through the translation table of the direction (file -503, read once);
-// characters whose table byte is 0 are removed, all of them when the file is missing.
-Str StrTranslateChars(const Str& text, const std::int32_t& direction);
+// Swaps the first two character pairs of an expiry value of four or more characters.
+Str SwapExpiryPairs(const Str& value);
 
 }  // namespace zov

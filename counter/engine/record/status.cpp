@@ -1,6 +1,6 @@
-#include "program/status.h"
+#include "record/status.h"
 
-#include "host/trace.h"
+#include "port/trace.h"
 
 namespace zov {
 
