@@ -327,7 +327,7 @@ void TransactionFormView::OnDemoAccount() {
     if (m_bFormLocked || m_nListKind < 0) return;
     const CZOVgui32App* app = TheApp();
     const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    std::string dir = frame ? frame->m_strProgramDir : std::string();
+    std::string dir = frame ? frame->Settings().m_strProgramDir : std::string();
     if (!dir.empty() && dir.back() != '/') dir += '/';
     std::vector<std::string> lines;
     {

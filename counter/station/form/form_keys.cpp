@@ -107,7 +107,7 @@ bool TransactionFormView::OnAcceleratorCommand(int id) {
             if (m_nListKind == 0 && m_bBookToShipEnabled && PasswordGiven(id)) OnBookToShip();
             return true;
         case cmd::kMerchantPopup:
-            if (CMainFrame* frame = Frame(); frame && frame->m_bMultiMerchant)
+            if (CMainFrame* frame = Frame(); frame && frame->Settings().m_bMultiMerchant)
                 frame->ShowMerchantMenu();
             return true;
         case kDemoAccount:
@@ -297,7 +297,7 @@ void TransactionFormView::ShowHelpLines(const std::vector<std::string>& lines) {
 void TransactionFormView::OnContextHelp(int id) {
     if (!m_listButton.enabled) return;
     const CMainFrame* frame = Frame();
-    if (!frame || !frame->m_bHelpPane || id == kEmptyHelpPane) {
+    if (!frame || !frame->Settings().m_bHelpPane || id == kEmptyHelpPane) {
         PendingView::ShowHelpLines({});
         return;
     }

@@ -109,7 +109,7 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
     CZOVgui32App* app = TheApp();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     StationUi* ui = app ? app->Ui() : nullptr;
-    const bool multiUser = frame && frame->m_bMultiUser;
+    const bool multiUser = frame && frame->Settings().m_bMultiUser;
     CPageSet* set = m_pPage->m_pOwner;
     const char payment = set ? set->m_cPaymentKind : '-';
     const bool credit = payment == 'C', debit = payment == 'D', check = payment == 'G';
@@ -134,7 +134,7 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
             ShowMessage(kSwipeDebitFirst);
             return false;
         }
-        if (!frame || frame->m_hCardReader == 0) {
+        if (!frame || frame->CardReader() == 0) {
             ShowMessage(kNoPinPad);
             return false;
         }
@@ -148,18 +148,17 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
         std::string answer = keyRequest.Answer();
         answer.erase(answer.find_last_not_of(" \t\r\n") + 1);
         if (answer.size() == 17) {
-            frame->m_strWorkingKey = answer.substr(1);
+            frame->SetPinPadKeys(answer.substr(1), frame->MasterKeyIndex());
         } else if (answer.size() == 18 && std::isdigit(static_cast<unsigned char>(answer[17]))) {
-            frame->m_strWorkingKey = answer.substr(1, 16);
-            frame->m_nMasterKeyIndex = answer[17] - '0';
+            frame->SetPinPadKeys(answer.substr(1, 16), answer[17] - '0');
         } else {
             ShowMessage(kNoWorkingKey);
             status(kQueryDone);
             return false;
         }
         status(kQueryDone);
-        if (frame->m_nMasterKeyIndex >= 0)
-            zovSerDevSelectMasterKey(frame->m_hCardReader, frame->m_nMasterKeyIndex);
+        if (frame->MasterKeyIndex() >= 0)
+            zovSerDevSelectMasterKey(frame->CardReader(), frame->MasterKeyIndex());
     }
 
     std::string cardLetters, cardName;
@@ -365,9 +364,8 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
                              : std::string());
         char pin[kPinBlockSize + 1] = {};
         if (ui) ui->BeginWaitCursor();
-        const int result =
-            zovSerDevGetPin(frame->m_hCardReader, m_strSwipedAccount.c_str(), totalText.c_str(),
-                            frame->m_strWorkingKey.c_str(), 1, pin);
+        const int result = zovSerDevGetPin(frame->CardReader(), m_strSwipedAccount.c_str(),
+                                           totalText.c_str(), frame->WorkingKey().c_str(), 1, pin);
         if (ui) ui->EndWaitCursor();
         pin[kPinBlockSize] = '\0';
         if (result != 1) {
@@ -409,7 +407,7 @@ bool CTransEntryDlg::BuildRequest(std::string& request) {
         }
         const ScreenKeys keys =
             m_pView ? m_pView->CurrentScreenKeys() : ScreenKeys{'-', '-', '-', '-'};
-        const bool offLine = frame && frame->m_bOffLineMode;
+        const bool offLine = frame && frame->Settings().m_bOffLineMode;
         if (code == "CO" && !offLine && m_bConverted && m_pView && m_pView->review &&
             keys[1] == '4' && (keys[0] == 'D' || keys[0] == 'M' || keys[0] == 'P') &&
             m_pView->review->ExceedsOriginalAuth(request) &&

@@ -17,8 +17,8 @@ namespace {
 constexpr std::uint32_t kBsAutoCheckBox = 0x3, kBsGroupBox = 0x7, kBsOwnerDraw = 0xB,
                         kEsMultiline = 0x4, kEsRight = 0x2, kCbsSort = 0x100,
                         kWsGroupStyle = 0x00020000, kWsTabStopStyle = 0x00010000;
-constexpr int kButtonGap = 4, kLineItemButtonHeight = 13, kCheckButtonSize = 16,
-              kContentMargin = 2, kClerkLimit = 25, kVatLimit = 6, kCustomerLimit = 3;
+constexpr int kButtonGap = 4, kLineItemButtonHeight = 13, kCheckButtonSize = 16, kContentMargin = 2,
+              kClerkLimit = 25, kVatLimit = 6, kCustomerLimit = 3;
 
 bool StartsWith00(const std::string& code) { return code.rfind("00", 0) == 0; }
 bool IsAddressCode(const std::string& code) {
@@ -86,8 +86,8 @@ int CTransEntryDlg::BuildControlList(CDlgTemplateBuilder& builder) {
         control.id = id;
         control.classAtom = atom;
         if (text) control.text = *text;
-        bottom = std::max(bottom, item.y + (atom == ui::kClassComboBox ? rect.bottom - rect.top
-                                                                         : item.cy));
+        bottom = std::max(bottom,
+                          item.y + (atom == ui::kClassComboBox ? rect.bottom - rect.top : item.cy));
     };
     for (auto& def : m_pPage->m_arrFields) {
         if (!def || !def->m_bDisplay) continue;
@@ -208,13 +208,15 @@ bool CTransEntryDlg::OnInitDialog() {
         }
         if (credit && !addressOption && IsAddressCode(code)) {
             input->visible = false;
-            if (PageControl* label = Control(field.labelId)) label->visible = label->enabled = false;
+            if (PageControl* label = Control(field.labelId))
+                label->visible = label->enabled = false;
         }
     }
     if (PageControl* button = Control(m_nLineItemId)) button->enabled = false;
     if (PageControl* total = Control(m_nTotalId)) total->enabled = false;
     const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    const int threshold = frame && frame->m_bSmallScreen ? kSmallPageMinHeight : kPageMinHeight;
+    const int threshold =
+        frame && frame->Settings().m_bSmallScreen ? kSmallPageMinHeight : kPageMinHeight;
     m_bHasScrollBar = m_nContentBottom > threshold;
     if (m_bHasScrollBar) {
         m_nContentHeight = dialogUnitsToPixelsY(m_nContentBottom);
@@ -263,7 +265,7 @@ void CTransEntryDlg::ClearFields() {
         if (field.def->m_nValueKind == 2 && (code == "E08" || code == "cMo")) {
             const win32::clock::LocalDateTime now = win32::clock::local_now();
             const int format = StationDateFormat();
-            field.text = format == 2 ? SFormat(kDateFormatYmd, {now.year, now.month, now.day})
+            field.text = format == 2   ? SFormat(kDateFormatYmd, {now.year, now.month, now.day})
                          : format == 1 ? SFormat(kDateFormatMdy, {now.day, now.month, now.year})
                                        : SFormat(kDateFormatMdy, {now.month, now.day, now.year});
         } else if (code == "E06" && m_pView) {
@@ -388,7 +390,8 @@ bool CTransEntryDlg::OnCommand(int controlId, int notification) {
                 if (field->def->m_strCode != "E07" || control->selected < 0 ||
                     control->selected >= static_cast<int>(control->entries.size()))
                     break;
-                const std::string entry = control->entries[static_cast<std::size_t>(control->selected)];
+                const std::string entry =
+                    control->entries[static_cast<std::size_t>(control->selected)];
                 control->selected = -1;
                 const std::size_t star = entry.find('*');
                 if (star == std::string::npos) break;
@@ -429,7 +432,8 @@ bool CTransEntryDlg::DoDataExchange(bool save) {
                 }
                 if (!StartsWith00(code))
                     if (PageControl* control = Control(field.controlId))
-                        control->limit = static_cast<std::size_t>(std::max<int>(0, field.def->m_nMaxLength));
+                        control->limit =
+                            static_cast<std::size_t>(std::max<int>(0, field.def->m_nMaxLength));
                 break;
             case kExchangeAmount:
                 DDX_Amount(dx, field.controlId, field.amount);
@@ -459,7 +463,7 @@ void CTransEntryDlg::FillClerkCombo() {
     if (!combo || combo->classAtom != ui::kClassComboBox) return;
     combo->entries.clear();
     const CZOVgui32App* app = TheApp();
-    if (app && app->MainFrame()) combo->entries = app->MainFrame()->m_arrClerks;
+    if (app && app->MainFrame()) combo->entries = app->MainFrame()->Settings().m_arrClerks;
     combo->selected = -1;
 }
 

@@ -270,7 +270,7 @@ void CInstallmentPage::FillFromSwipe(int kind, const CCardTrackData* card,
 
 void CInstallmentPage::RefillClerks() {
     clerkChoices.clear();
-    if (CMainFrame* frame = form_.Frame()) clerkChoices = frame->m_arrClerks;
+    if (CMainFrame* frame = form_.Frame()) clerkChoices = frame->Settings().m_arrClerks;
     m_strClerk.clear();
 }
 

@@ -101,7 +101,7 @@ bool CInstallmentTransmitPage::IsDue(const std::string& record) const {
 }
 
 void CInstallmentTransmitPage::OnTransmit() {
-    if (CMainFrame* frame = form_.Frame(); frame && frame->m_bOffLineMode) {
+    if (CMainFrame* frame = form_.Frame(); frame && frame->Settings().m_bOffLineMode) {
         StationMessageBox(kOffLine, win32::kMbOk | win32::kMbIconWarning);
         return;
     }

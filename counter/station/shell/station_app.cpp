@@ -112,7 +112,7 @@ bool CZOVgui32App::HandleMissingSetFile() {
 bool CZOVgui32App::StartEngine() {
     m_bSetupAtStartUp = false;
     m_bQuitStartUp = false;
-    if (!frame_->m_bMultiUser) {
+    if (!frame_->Settings().m_bMultiUser) {
         SendEngineRequest(nullptr, true);
         return m_bEngineReady && CheckSetFile();
     }

@@ -25,14 +25,14 @@
 #include "common/help_text.h"
 #include "common/windows/zq_dialog.h"
 #include "form/form_keys.h"
+#include "form/pending_view.h"
 #include "form/windows/form_window.h"
 #include "form/windows/splash_window.h"
+#include "program/windows/main_window.h"
 #include "review/batch_review.h"
 #include "review/windows/review_windows.h"
-#include "shell/pending_view.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "window_test_folder.h"
 
 namespace station {
@@ -183,7 +183,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
             wxCommandEvent click(wxEVT_TOOL, cmd::kOffLineMode);
             click.SetEventObject(bar);
             bar->ProcessWindowEvent(click);
-            EXPECT_EQ(offLine, window->Frame().m_bOffLineMode);
+            EXPECT_EQ(offLine, window->Frame().Settings().m_bOffLineMode);
         }
 
         // The indicator pane shows the cell of the state, 4 pixels in from its corner.
@@ -220,14 +220,16 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                 popups.emplace_back(items, where);
             };
             CMainFrame& frame = window->Frame();
-            const bool multiMerchant = frame.m_bMultiMerchant;
-            const std::vector<std::string> merchants = frame.m_arrMerchants;
-            frame.m_bMultiMerchant = true;
-            frame.m_arrMerchants = {"0001Here", "0002Second", "0003Third"};
+            const bool multiMerchant = frame.Settings().m_bMultiMerchant;
+            const std::vector<std::string> merchants = frame.Settings().m_arrMerchants;
+            frame.ChangeSettings([&](StationSettings& s) {
+                s.m_bMultiMerchant = true;
+                s.m_arrMerchants = {"0001Here", "0002Second", "0003Third"};
+            });
             wxCommandEvent merchantMenu(wxEVT_MENU, cmd::kMerchantPopup);
             window->ProcessWindowEvent(merchantMenu);
             EXPECT_TRUE(window->FormView().OnAcceleratorCommand(cmd::kMerchantPopup));
-            frame.m_arrMerchants = {"0001Here"};
+            frame.ChangeSettings([&](StationSettings& s) { s.m_arrMerchants = {"0001Here"}; });
             window->ProcessWindowEvent(merchantMenu);
             const std::vector<std::pair<int, std::string>> wanted{{300, "Second"}, {301, "Third"}};
             const wxPoint corner =
@@ -238,8 +240,10 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                 EXPECT_EQ(corner, where);
             }
             window->popupHook = nullptr;
-            frame.m_bMultiMerchant = multiMerchant;
-            frame.m_arrMerchants = merchants;
+            frame.ChangeSettings([&](StationSettings& s) {
+                s.m_bMultiMerchant = multiMerchant;
+                s.m_arrMerchants = merchants;
+            });
         }
         // The credit list heads each label once.
         auto* credit = dynamic_cast<wxListCtrl*>(window->Form()->TransList(0));

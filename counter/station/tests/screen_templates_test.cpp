@@ -12,7 +12,7 @@ struct TemplateTest : StationTest {
 
     void SetUp() override {
         StationTest::SetUp();
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
     }
     // The station's own templates and, after them in key order, a last group of debit rows.
     void BuildDatabase(const std::string& extra = {}) {

@@ -1,4 +1,4 @@
-#include "shell/windows/main_window.h"
+#include "program/windows/main_window.h"
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
@@ -75,7 +75,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       frame_(std::make_unique<CMainFrame>(app, *this)),
       clock_(this) {
-    frame_->m_bSmallScreen = smallScreen;
+    frame_->ChangeSettings([&](StationSettings& s) { s.m_bSmallScreen = smallScreen; });
     frame_->AttachView(&view_);
     BuildMenus();
     // The menu bar's mnemonics are kept out of the transaction tabs'.
@@ -407,10 +407,10 @@ void MainWindow::OnTick(wxTimerEvent&) {
     }
     if (ui::take_raise_request()) RestoreFrame();
     const auto now = win32::clock::local_now();
-    const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
-                                        : win32::format_date_picture(frame_->m_strDateFormat, now);
+    const std::string clock = showTime_ ? win32::format_time_picture(frame_->Settings().m_strTimeFormat, now)
+                                        : win32::format_date_picture(frame_->Settings().m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
-    view_.ClockTick(now.minute, frame_->m_bMultiUser,
+    view_.ClockTick(now.minute, frame_->Settings().m_bMultiUser,
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }
 
@@ -512,11 +512,11 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     frame.StartCardReader();
     window->Show(true);
     InstallStationKeyFilter();
-    frame.m_strProgramDir = currentDir;
+    frame.ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = currentDir; });
     app.CompleteWorkDir(currentDir);
     if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();
     if (!app.StartEngine()) return fail();
-    if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
+    if (!frame.Settings().m_bMultiUser) frame.ShowStatusMessage(S(12124));
     window->RestoreFrame();
     // Start-up is complete before the tip shows.
     window->CallAfter([window] { ShowTipAtStartup(window, window->Frame()); });
