@@ -47,14 +47,13 @@ class CBatchReviewDlg : public CRecordSearch {
     bool SyncDataFileSet() override;
     void RebuildForListKind(int listKind) override;
     void SetCheckOutMode(bool on);
-    void OnFind();
-    void FindNext();
-    void OnClearCriteria();
+    void OnFind() override;
+    void FindNext() override;
+    void OnClearCriteria() override;
     void ClearCriteria();
     void EnableCriteria(bool on) override;
     void SetCriteriaFromTransaction(const CListTransaction& picked);
-    // The row now in focus (-1: none).
-    void OnListItemChanged(int focused);
+    void OnListItemChanged(int focused) override;
     // The capture state of a data file from the engine: 'H', 'T' or 'U'.
     char QueryFileCapture(const std::string& account, const std::string& key);
 

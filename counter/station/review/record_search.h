@@ -40,6 +40,11 @@ class CRecordSearch {
     virtual bool SyncDataFileSet() = 0;
     virtual void RebuildForListKind(int listKind) = 0;
     virtual void EnableCriteria(bool on) = 0;
+    virtual void OnFind() = 0;
+    virtual void FindNext() = 0;
+    virtual void OnClearCriteria() = 0;
+    // The row now in focus (-1: none) decides the actions.
+    virtual void OnListItemChanged(int focused) = 0;
     void ClearResults();
     // The result list could take no more rows: message 12021; the search stops there, its file
     // closed.

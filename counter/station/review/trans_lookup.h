@@ -42,11 +42,11 @@ class CTransLookupDlg : public CRecordSearch {
     bool IsFileMonthInRange(std::size_t monthIndex) const;
     bool ValidateCriteria();
     void ClearCriteria();
-    void OnClearCriteria();
+    void OnClearCriteria() override;
     void EnableCriteria(bool on) override;
-    void OnFind();
-    void FindNext();
-    void OnListItemChanged(int focused);
+    void OnFind() override;
+    void FindNext() override;
+    void OnListItemChanged(int focused) override;
     bool PickFocusedTransaction();
     void LoadPickedTransaction();
     void LoadRecordForReprint();
