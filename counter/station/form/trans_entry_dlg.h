@@ -133,6 +133,16 @@ class CTransEntryDlg : public DlgItemSource {
     std::vector<int> postedCustomerIds;
 
   private:
+    // The steps of BuildRequest; false when the request must not be sent.
+    struct RequestBuild;
+    bool FetchPinPadKeys(RequestBuild& b);
+    // The request value of one field (the focus on it when it is refused).
+    bool FieldValue(RequestBuild& b, const CFieldDef* def, PageField* field, PageControl* control,
+                    std::string& value);
+    bool FinishDebitRequest(RequestBuild& b, std::string& request);
+    bool CheckCreditRequest(RequestBuild& b, const std::string& request);
+    // The focus goes to the control; false.
+    bool Refuse(int controlId);
     bool EnabledAsLabel(const PageField& field);
     bool EnabledByRule(const PageField& field, const std::string& cardLetters);
     void ApplyVatTotalRule();
