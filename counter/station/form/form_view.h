@@ -7,12 +7,12 @@
 
 #include "common/card_swipe.h"
 #include "common/records.h"
+#include "common/run_time_controls.h"
 #include "common/trans_list.h"
 #include "form/card_swipe_input.h"
 #include "form/form_keys.h"
 #include "form/mnemonics.h"
 #include "form/pending_view.h"
-#include "form/run_time_controls.h"
 #include "form/status_window.h"
 #include "form/submission.h"
 #include "form/trans_entry_dlg.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "shell/main_frame.h"
+#include "shell/passwords.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"

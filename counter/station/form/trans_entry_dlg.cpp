@@ -4,11 +4,12 @@
 
 #include "common/account_checks.h"
 #include "common/date_checks.h"
-#include "form/expiry_dates.h"
-#include "form/form_view.h"
+#include "common/expiry_dates.h"
+#include "common/records.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "shell/station_view.h"
 #include "win32/clock.h"
 
 namespace station {
@@ -42,7 +43,7 @@ bool AmongCodes(const std::string& code, std::initializer_list<const char*> code
 CTransEntryDlg::CTransEntryDlg(CTransactionDef& page, TransactionFormView* view)
     : m_pPage(&page), m_pView(view) {
     const bool credit = page.m_pOwner && page.m_pOwner->m_cPaymentKind == 'C';
-    const char industry = view ? view->CurrentScreenKeys()[0] : '-';
+    const char industry = view ? BaseView()->CurrentScreenKeys()[0] : '-';
     if (!credit) return;
     const std::string& code = page.m_strCode;
     switch (industry) {
@@ -63,11 +64,6 @@ CTransEntryDlg::CTransEntryDlg(CTransactionDef& page, TransactionFormView* view)
         default:
             break;
     }
-}
-
-int CTransEntryDlg::NextFieldId() {
-    static int standalone = kFirstFieldId;
-    return m_pView ? m_pView->m_nNextFieldId++ : standalone++;
 }
 
 int CTransEntryDlg::BuildControlList(CDlgTemplateBuilder& builder) {
@@ -269,7 +265,7 @@ void CTransEntryDlg::ClearFields() {
                          : format == 1 ? SFormat(kDateFormatMdy, {now.day, now.month, now.year})
                                        : SFormat(kDateFormatMdy, {now.month, now.day, now.year});
         } else if (code == "E06" && m_pView) {
-            if (CTransRecord* record = m_pView->GetCurrentRecord()) {
+            if (const CTransRecord* record = BaseView()->GetCurrentRecord()) {
                 const std::string header = Trimmed(record->m_strHeader[3]);
                 const std::size_t blank = header.find_last_of(' ');
                 field.text = blank == std::string::npos ? header : header.substr(blank + 1);
@@ -464,32 +460,6 @@ void CTransEntryDlg::FillClerkCombo() {
     combo->entries.clear();
     const CZOVgui32App* app = TheApp();
     if (app && app->MainFrame()) combo->entries = app->MainFrame()->Settings().m_arrClerks;
-    combo->selected = -1;
-}
-
-void CTransEntryDlg::FillVatCombo() {
-    PageField* field = FieldByCode("VA2");
-    PageControl* combo = field ? Control(field->controlId) : nullptr;
-    if (!combo || combo->classAtom != ui::kClassComboBox) return;
-    combo->entries = m_pView ? m_pView->VatRates() : std::vector<std::string>{};
-    combo->selected = combo->entries.empty() ? -1 : 0;
-}
-
-void CTransEntryDlg::FillCustomerCombo() {
-    if (m_pView) m_pView->m_strCustomerList.clear();
-    if (PageField* field = FieldByCode("E07")) FillCustomerDropDown(*field);
-}
-
-void CTransEntryDlg::FillCustomerDropDown(PageField& field) {
-    PageControl* combo = Control(field.controlId);
-    if (!combo || field.def->m_strCode != "E07") return;
-    combo->entries.clear();
-    if (m_pView) {
-        if (m_pView->m_strCustomerList.empty() && m_pView->loadCustomerList)
-            m_pView->m_strCustomerList = m_pView->loadCustomerList(m_pView->m_nCustomerCount);
-        for (int i = 0; i < m_pView->m_nCustomerCount; ++i)
-            combo->entries.push_back(GetQuotedField(m_pView->m_strCustomerList, i));
-    }
     combo->selected = -1;
 }
 

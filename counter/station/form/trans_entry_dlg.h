@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "common/field_exchange.h"
+#include "common/screen_templates.h"
 #include "form/amounts.h"
 #include "form/dlg_template_builder.h"
-#include "form/screen_templates.h"
 
 namespace station {
 
 class TransactionFormView;
+class CZOVgui32View;
 struct CListTransaction;
 
 inline constexpr const char* kShortAccountText =
@@ -143,6 +144,8 @@ class CTransEntryDlg : public DlgItemSource {
     bool CheckCreditRequest(RequestBuild& b, const std::string& request);
     // The focus goes to the control; false.
     bool Refuse(int controlId);
+    // The view as the shell's view (null without one).
+    CZOVgui32View* BaseView() const;
     bool EnabledAsLabel(const PageField& field);
     bool EnabledByRule(const PageField& field, const std::string& cardLetters);
     void ApplyVatTotalRule();

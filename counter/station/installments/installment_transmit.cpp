@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/date_checks.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "installments/installment_pages.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"

@@ -123,7 +123,7 @@ void CLineItemGridWnd::LoadRows(int columns, std::size_t width,
     }
 }
 
-void RunInventoryControl(CLineItemGridWnd& grid, const std::function<bool(InventorySheet&)>& run) {
+void RunInventoryForGrid(CLineItemGridWnd& grid, const std::function<bool(InventorySheet&)>& run) {
     InventorySheet sheet(grid.m_pView, grid.m_strProductCodes, grid.m_strDescriptions,
                          grid.m_strUnitNames, grid.m_nInventoryCount, grid.m_nUnitCount);
     if (run && run(sheet)) grid.LoadChoiceLists();

@@ -80,13 +80,13 @@ class CLineItemGridWnd : public GridModel {
 
 // The inventory sheet on the grid's lists, run by run; when it ends with OK the grid reads them
 // again.
-void RunInventoryControl(CLineItemGridWnd& grid, const std::function<bool(InventorySheet&)>& run);
+void RunInventoryForGrid(CLineItemGridWnd& grid, const std::function<bool(InventorySheet&)>& run);
 
 // A line-item dialog on its grid.
 template <class Grid>
 class CLineItemDlg {
   public:
-    void OnInventoryControl() { RunInventoryControl(grid, runInventorySheet); }
+    void OnInventoryControl() { RunInventoryForGrid(grid, runInventorySheet); }
 
     CZOVgui32View* m_pView;
     Grid grid;

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/card_swipe.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "runtime/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "common/records.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "jet/jet.h"
 #include "review/record_match.h"
 #include "shell/main_frame.h"

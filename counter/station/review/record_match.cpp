@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/card_swipe.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "runtime/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "review/record_match.h"
 #include "shell/station_strings.h"
 #include "shell/station_view.h"

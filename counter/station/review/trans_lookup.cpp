@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <new>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"

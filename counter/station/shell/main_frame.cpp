@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"

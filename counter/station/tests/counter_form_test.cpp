@@ -2,12 +2,12 @@
 // purchase-card pages, stored transactions put back on the form, keyboard moves, context help,
 // tab tips and the Edit menu.
 #include "common/account_checks.h"
-#include "dialogs/passwords.h"
 #include "dialogs/settings_pages.h"
 #include "form/card_swipe_input.h"
 #include "form/form_view.h"
 #include "form/splash.h"
 #include "jet/jet.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
 

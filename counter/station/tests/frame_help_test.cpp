@@ -1,5 +1,5 @@
 #include "common/help_text.h"
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
 

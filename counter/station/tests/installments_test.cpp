@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 
 #include "common/card_swipe.h"
+#include "common/screen_templates.h"
 #include "dialogs/merchants.h"
 #include "dialogs/settings_pages.h"
-#include "form/screen_templates.h"
 #include "installments/installment_pages.h"
 #include "station_fixture.h"
 

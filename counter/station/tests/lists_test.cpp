@@ -1,6 +1,6 @@
 // The sortable list and the open-batch lists read from the engine's data files.
+#include "common/screen_templates.h"
 #include "common/trans_list.h"
-#include "form/screen_templates.h"
 #include "jet/jet.h"
 #include "station_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "station_fixture.h"
 
 namespace station::testing {

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "jet/jet.h"
 #include "review/batch_review.h"
 #include "review/data_file_rewrite.h"

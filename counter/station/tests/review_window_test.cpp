@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "review/record_match.h"

@@ -1,5 +1,5 @@
 // The screen-template database and the page sets built from it.
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 
 #include "jet/jet.h"
 #include "station_fixture.h"

@@ -1,8 +1,8 @@
 // The form's screens built from the screen keys: pages and tabs from the template database,
 // field rules, menus, tab accelerators, list kinds and the status lines.
-#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "jet/jet.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 
 namespace station::testing {

@@ -2,7 +2,7 @@
 // customer pick, scrolling and the exchange with the field values.
 #include "form/trans_entry_dlg.h"
 
-#include "form/expiry_dates.h"
+#include "common/expiry_dates.h"
 #include "form/form_view.h"
 #include "station_fixture.h"
 

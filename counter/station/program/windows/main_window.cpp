@@ -24,6 +24,7 @@
 #include "form/windows/vat_rate_page.h"
 #include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
+#include "purchase/windows/purchase_windows.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
 #include "shell/path_cleanup.h"
@@ -85,6 +86,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     for (std::size_t n : kChangingMenus) shownMenus_.push_back(FormMenuSignature(view_.m_menus[n]));
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     InstallVatRateHook(this, *frame_, view_);
+    SetInventoryExtraPage(AddVatRatePage);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, kCellWidth + 2 * kCellInset, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -407,8 +409,9 @@ void MainWindow::OnTick(wxTimerEvent&) {
     }
     if (ui::take_raise_request()) RestoreFrame();
     const auto now = win32::clock::local_now();
-    const std::string clock = showTime_ ? win32::format_time_picture(frame_->Settings().m_strTimeFormat, now)
-                                        : win32::format_date_picture(frame_->Settings().m_strDateFormat, now);
+    const std::string clock =
+        showTime_ ? win32::format_time_picture(frame_->Settings().m_strTimeFormat, now)
+                  : win32::format_date_picture(frame_->Settings().m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
     view_.ClockTick(now.minute, frame_->Settings().m_bMultiUser,
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });

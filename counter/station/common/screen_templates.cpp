@@ -1,4 +1,4 @@
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 
 #include <cctype>
 #include <new>

@@ -1,8 +1,7 @@
 // The form worked from the keyboard: its accelerator commands, focus and scroll moves, Enter,
 // the focus messages, context help, tab tips, the transaction lookup and the Edit menu.
-#include "form/form_keys.h"
-
 #include "common/help_text.h"
+#include "form/form_keys.h"
 #include "form/form_view.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
