@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/screen_templates.h"
 #include "common/trans_list.h"
-#include "form/screen_templates.h"
-#include "shell/pending_view.h"
+#include "form/pending_view.h"
 #include "shell/station_strings.h"
 #include "win32/resource_module.h"
 #include "floor.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
+#include "form/pending_view.h"
 #include "review/data_file_rewrite.h"
 #include "review/import_export.h"
 #include "review/trans_lookup.h"
-#include "shell/pending_view.h"
 #include "shell/station_strings.h"
 #include "win32/clock.h"
 #include "win32/resource_module.h"

@@ -33,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     fs::remove_all(share, ec);
     fs::create_directories(share);
-    s.frame->m_bMultiUser = true;
-    s.frame->m_nStationNumber = 7;
-    s.frame->m_strRequestDir = share.string();
-    s.frame->m_bMultiMerchant = true;
-    s.frame->m_strMerchantId = "0002";
+    s.frame->ChangeSettings([&](station::StationSettings& settings) {
+        settings.m_bMultiUser = true;
+        settings.m_nStationNumber = 7;
+        settings.m_strRequestDir = share.string();
+        settings.m_bMultiMerchant = true;
+        settings.m_strMerchantId = "0002";
+    });
     const fs::path request = share / "vandr007.req", answer = share / "vandr007.ans";
     std::size_t next = 0;
     win32::clock::set_manual_wait_hook([&] {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "form/pending_view.h"
 #include "registry/profile.h"
 #include "shell/main_frame.h"
-#include "shell/pending_view.h"
 #include "shell/station_app.h"
 #include "shell/station_ui.h"
 

@@ -10,9 +10,9 @@
 
 #include "common/card_swipe.h"
 #include "common/records.h"
+#include "common/screen_templates.h"
 #include "common/trans_list.h"
 #include "form/card_swipe_input.h"
-#include "form/screen_templates.h"
 #include "harness.h"
 #include "station_harness.h"
 

@@ -131,7 +131,7 @@ bool ShowHelpText(int helpId) {
     CZOVgui32App* app = TheApp();
     CZOVgui32View* view = app ? app->View() : nullptr;
     if (!view || !app->MainFrame()) return false;
-    if (helpId == kEmptyHelpPane || !app->MainFrame()->m_bHelpPane)
+    if (helpId == kEmptyHelpPane || !app->MainFrame()->Settings().m_bHelpPane)
         view->ShowHelpLines({});
     else
         view->ShowHelpLines(

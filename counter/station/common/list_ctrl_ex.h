@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 
 namespace station {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/card_swipe.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shell/station_strings.h"
 #include "shell/station_view.h"
 #include "win32/file_names.h"

@@ -8,17 +8,17 @@
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/station_view.h"
 #include "shell/station_ui.h"
+#include "shell/station_view.h"
 
 namespace station {
 namespace {
 
 constexpr unsigned kMerchantRequest = 11326, kSwitchTitle = 11404, kStartTitle = 11820,
                    kStartPrompt = 11821, kListTitle = 11802, kListPrompt = 11803,
-                   kChooseOne = 11823, kListEmpty = 11826, kNameListed = 11827,
-                   kCodeListed = 11825, kBadCode = 14013, kUnknownMerchant = 12038,
-                   kChecking = 12120, kNoAnswer = 12121, kReady = 11842;
+                   kChooseOne = 11823, kListEmpty = 11826, kNameListed = 11827, kCodeListed = 11825,
+                   kBadCode = 14013, kUnknownMerchant = 12038, kChecking = 12120, kNoAnswer = 12121,
+                   kReady = 11842;
 constexpr unsigned kMerchants = 11630, kMerchantCount = 11633, kMerchantItem = 11632;
 constexpr int kNameAnswer = 64;
 
@@ -26,7 +26,8 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 bool StartsNoCase(const std::string& text, const std::string& start) {
-    return text.size() >= start.size() && strncasecmp(text.c_str(), start.c_str(), start.size()) == 0;
+    return text.size() >= start.size() &&
+           strncasecmp(text.c_str(), start.c_str(), start.size()) == 0;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ bool QueryMerchantName(CMainFrame& frame, const std::string& code, std::string& 
     const std::string answer = Trimmed(r.Answer());
     bool ok = false;
     if (result != 0) {
-        if (!frame.m_bMultiUser) StationMessageBox(S(kNoAnswer));
+        if (!frame.Settings().m_bMultiUser) StationMessageBox(S(kNoAnswer));
     } else if (answer.empty()) {
         StationMessageBox(S(kNoAnswer));
     } else if (answer[0] == 'Y') {
@@ -76,13 +77,14 @@ bool MerchantCodeOk(CMainFrame& frame, std::string& code, std::string& name, boo
 void ApplyMerchantChange(CMainFrame& frame) {
     CZOVgui32App* app = TheApp();
     if (!app) return;
-    app->WriteProfileList(kMerchants, kMerchantCount, kMerchantItem, frame.m_arrMerchants);
+    app->WriteProfileList(kMerchants, kMerchantCount, kMerchantItem,
+                          frame.Settings().m_arrMerchants);
     if (CZOVgui32View* view = frame.View()) {
         view->ResetDataPaths();
         view->ClearCurrentPage();
     }
     if (!app->CheckSetFile()) {
-        frame.m_bMultiMerchant = false;
+        frame.ChangeSettings([](StationSettings& s) { s.m_bMultiMerchant = false; });
         frame.SaveSettings();
         return;
     }
@@ -95,24 +97,26 @@ void ApplyMerchantChange(CMainFrame& frame) {
 }
 
 void ChooseMerchantEntry(CMainFrame& frame, int n) {
-    if (n < 1 || n >= static_cast<int>(frame.m_arrMerchants.size())) return;
+    if (n < 1 || n >= static_cast<int>(frame.Settings().m_arrMerchants.size())) return;
     if (!frame.CheckFeaturePassword(cmd::kMerchantList)) return;
-    const std::string entry = frame.m_arrMerchants[static_cast<std::size_t>(n)];
+    const std::string entry = frame.Settings().m_arrMerchants[static_cast<std::size_t>(n)];
     if (!frame.SendRequestWithStatus(RequestText({S(kMerchantRequest), entry.substr(0, 4)}),
                                      S(kSwitchTitle), false))
         return;
-    frame.m_strMerchantId = entry.substr(0, 4);
-    frame.m_strMerchantName = entry.substr(4);
-    frame.m_arrMerchants.erase(frame.m_arrMerchants.begin() + n);
-    frame.m_arrMerchants.insert(frame.m_arrMerchants.begin(), entry);
+    frame.ChangeSettings([&](StationSettings& s) {
+        s.m_strMerchantId = entry.substr(0, 4);
+        s.m_strMerchantName = entry.substr(4);
+        s.m_arrMerchants.erase(s.m_arrMerchants.begin() + n);
+        s.m_arrMerchants.insert(s.m_arrMerchants.begin(), entry);
+    });
     ApplyMerchantChange(frame);
 }
 
 MerchantSelect::MerchantSelect(CMainFrame& frame, int mode) : frame_(frame), mode_(mode) {
-    entries_ = frame.m_arrMerchants;
+    entries_ = frame.Settings().m_arrMerchants;
     if (!entries_.empty()) {
-        currentCode_ = frame.m_strMerchantId;
-        currentName_ = frame.m_strMerchantName;
+        currentCode_ = frame.Settings().m_strMerchantId;
+        currentName_ = frame.Settings().m_strMerchantName;
     } else {
         showCurrent_ = false;
     }
@@ -199,18 +203,21 @@ bool MerchantSelect::OnOk(const std::function<void()>& endDialog) {
         result_ = frame_.SendRequestWithStatus(RequestText({S(kMerchantRequest), selectedCode_}),
                                                S(mode_ == 1 ? kStartTitle : kSwitchTitle), false);
         if (result_) {
-            frame_.m_strMerchantName = chosenName;
-            frame_.m_strMerchantId = selectedCode_;
-        } else if (!frame_.m_strMerchantId.empty()) {
+            frame_.ChangeSettings([&](StationSettings& s) {
+                s.m_strMerchantName = chosenName;
+                s.m_strMerchantId = selectedCode_;
+            });
+        } else if (!frame_.Settings().m_strMerchantId.empty()) {
             for (std::size_t i = 0; i < list.size(); ++i)
-                if (list[i].substr(0, 4) == frame_.m_strMerchantId) {
+                if (list[i].substr(0, 4) == frame_.Settings().m_strMerchantId) {
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
-            list.insert(list.begin(), frame_.m_strMerchantId + frame_.m_strMerchantName);
+            list.insert(list.begin(),
+                        frame_.Settings().m_strMerchantId + frame_.Settings().m_strMerchantName);
         }
     }
-    frame_.m_arrMerchants = list;
+    frame_.ChangeSettings([&](StationSettings& s) { s.m_arrMerchants = list; });
     return true;
 }
 

@@ -26,65 +26,113 @@ constexpr unsigned kNoReportPrinter = 12025, kNoDataDirectory = 11930, kNoStartD
 constexpr unsigned kCreditCode = 11327, kDebitCode = 11328, kCreditTitle = 11395,
                    kDebitTitle = 11396;
 
-const ReportDialogDef kCredit = {
-    5026, kCreditCode, kCreditTitle, 6020, 6021, 6023, 6022,
-    {{6011, FieldKind::Date, 0, "Start date"},
-     {6012, FieldKind::Date, 0, "End date"},
-     {6016, FieldKind::Text, 32, "Clerk"},
-     {6017, FieldKind::Text, 32, "Information"},
-     {6018, FieldKind::Account, 0, "Account number"},
-     {6003, FieldKind::Expiry, 0, "Expiry (MM/YY)"},
-     {6019, FieldKind::Amount, 0, "Amount"},
-     {6004, FieldKind::Text, 20, "Customer name"}},
-    {{6001, false, "American Express"}, {6024, true, "Not settled directly"},
-     {6007, false, "Carte Blanche"}, {6008, false, "Diners Club"},
-     {6002, false, "MasterCard"}, {6009, false, "Missing tips"},
-     {6025, false, "Not settled directly (other)"}, {6027, false, "Inquiries"},
-     {6028, false, "All transactions"}, {6015, true, "Settlement totals"},
-     {6006, false, "VISA"}, {6005, false, "VISA and MasterCard"},
-     {6026, false, "Declined"}, {6010, false, "Discover"}},
-    6013, 6014, 6015,
-    {{'Y', 6024}, {'X', 6005}, {'V', 6006}, {'M', 6002}, {'A', 6001}, {'D', 6010}, {'C', 6007},
-     {'B', 6008}, {'T', 6009}, {'N', 6025}, {'E', 6026}, {'O', 6027}, {'S', 6028}},
-    {6016, 6017, 6018, 6003, 6019, 6004},
-    6011, 6012};
+const ReportDialogDef kCredit = {5026,
+                                 kCreditCode,
+                                 kCreditTitle,
+                                 6020,
+                                 6021,
+                                 6023,
+                                 6022,
+                                 {{6011, FieldKind::Date, 0, "Start date"},
+                                  {6012, FieldKind::Date, 0, "End date"},
+                                  {6016, FieldKind::Text, 32, "Clerk"},
+                                  {6017, FieldKind::Text, 32, "Information"},
+                                  {6018, FieldKind::Account, 0, "Account number"},
+                                  {6003, FieldKind::Expiry, 0, "Expiry (MM/YY)"},
+                                  {6019, FieldKind::Amount, 0, "Amount"},
+                                  {6004, FieldKind::Text, 20, "Customer name"}},
+                                 {{6001, false, "American Express"},
+                                  {6024, true, "Not settled directly"},
+                                  {6007, false, "Carte Blanche"},
+                                  {6008, false, "Diners Club"},
+                                  {6002, false, "MasterCard"},
+                                  {6009, false, "Missing tips"},
+                                  {6025, false, "Not settled directly (other)"},
+                                  {6027, false, "Inquiries"},
+                                  {6028, false, "All transactions"},
+                                  {6015, true, "Settlement totals"},
+                                  {6006, false, "VISA"},
+                                  {6005, false, "VISA and MasterCard"},
+                                  {6026, false, "Declined"},
+                                  {6010, false, "Discover"}},
+                                 6013,
+                                 6014,
+                                 6015,
+                                 {{'Y', 6024},
+                                  {'X', 6005},
+                                  {'V', 6006},
+                                  {'M', 6002},
+                                  {'A', 6001},
+                                  {'D', 6010},
+                                  {'C', 6007},
+                                  {'B', 6008},
+                                  {'T', 6009},
+                                  {'N', 6025},
+                                  {'E', 6026},
+                                  {'O', 6027},
+                                  {'S', 6028}},
+                                 {6016, 6017, 6018, 6003, 6019, 6004},
+                                 6011,
+                                 6012};
 
-const ReportDialogDef kDebit = {
-    5028, kDebitCode, kDebitTitle, 6113, 6114, 6118, 6115,
-    {{6100, FieldKind::Date, 0, "Start date"},
-     {6101, FieldKind::Date, 0, "End date"},
-     {6110, FieldKind::Text, 0, "Clerk"},
-     {6111, FieldKind::Text, 0, "Information"},
-     {6112, FieldKind::Amount, 0, "Amount"},
-     {6119, FieldKind::Amount, 0, "Cash back"}},
-    {{6121, true, "Not settled directly"}, {6123, false, "Declined"},
-     {6122, false, "Not settled directly (other)"}, {6124, false, "Inquiries"},
-     {6125, false, "All transactions"}, {6104, true, "Settlement totals"}},
-    6102, 6103, 6104,
-    {{'Y', 6121}, {'N', 6122}, {'E', 6123}, {'O', 6124}, {'S', 6125}},
-    {6110, 6111, 6112, 6119},
-    6100, 6101};
+const ReportDialogDef kDebit = {5028,
+                                kDebitCode,
+                                kDebitTitle,
+                                6113,
+                                6114,
+                                6118,
+                                6115,
+                                {{6100, FieldKind::Date, 0, "Start date"},
+                                 {6101, FieldKind::Date, 0, "End date"},
+                                 {6110, FieldKind::Text, 0, "Clerk"},
+                                 {6111, FieldKind::Text, 0, "Information"},
+                                 {6112, FieldKind::Amount, 0, "Amount"},
+                                 {6119, FieldKind::Amount, 0, "Cash back"}},
+                                {{6121, true, "Not settled directly"},
+                                 {6123, false, "Declined"},
+                                 {6122, false, "Not settled directly (other)"},
+                                 {6124, false, "Inquiries"},
+                                 {6125, false, "All transactions"},
+                                 {6104, true, "Settlement totals"}},
+                                6102,
+                                6103,
+                                6104,
+                                {{'Y', 6121}, {'N', 6122}, {'E', 6123}, {'O', 6124}, {'S', 6125}},
+                                {6110, 6111, 6112, 6119},
+                                6100,
+                                6101};
 
-const ReportDialogDef kCheck = {
-    5027, 11329, 11397, 6224, 6225, 6240, 6226,
-    {{6206, FieldKind::Date, 0, "Start date"},
-     {6207, FieldKind::Date, 0, "End date"},
-     {6208, FieldKind::Text, 0, "Clerk"},
-     {6209, FieldKind::Text, 0, "Information"},
-     {6205, FieldKind::Text, 0, "Licence number"},
-     {6202, FieldKind::Text, 0, "State"},
-     {6212, FieldKind::BirthDate, 0, "Date of birth"},
-     {6201, FieldKind::Text, 0, "Check number"},
-     {6210, FieldKind::Text, 0, "ABA number"},
-     {6200, FieldKind::Text, 0, "Account number"},
-     {6211, FieldKind::Amount, 0, "Amount"}},
-    {{6223, false, "L"}, {6218, true, "Not settled directly"}, {6220, false, "Declined"},
-     {6221, false, "Inquiries"}, {6222, false, "All transactions"},
-     {6219, true, "Settlement totals"}},
-    6216, 6217, 6219,
-    {{'Y', 6218}, {'L', 6223}, {'E', 6220}, {'O', 6221}, {'S', 6222}},
-    {6208, 6209, 6205, 6202, 6212, 6201, 6210, 6200, 6211},
-    6206, 6207};
+const ReportDialogDef kCheck = {5027,
+                                11329,
+                                11397,
+                                6224,
+                                6225,
+                                6240,
+                                6226,
+                                {{6206, FieldKind::Date, 0, "Start date"},
+                                 {6207, FieldKind::Date, 0, "End date"},
+                                 {6208, FieldKind::Text, 0, "Clerk"},
+                                 {6209, FieldKind::Text, 0, "Information"},
+                                 {6205, FieldKind::Text, 0, "Licence number"},
+                                 {6202, FieldKind::Text, 0, "State"},
+                                 {6212, FieldKind::BirthDate, 0, "Date of birth"},
+                                 {6201, FieldKind::Text, 0, "Check number"},
+                                 {6210, FieldKind::Text, 0, "ABA number"},
+                                 {6200, FieldKind::Text, 0, "Account number"},
+                                 {6211, FieldKind::Amount, 0, "Amount"}},
+                                {{6223, false, "L"},
+                                 {6218, true, "Not settled directly"},
+                                 {6220, false, "Declined"},
+                                 {6221, false, "Inquiries"},
+                                 {6222, false, "All transactions"},
+                                 {6219, true, "Settlement totals"}},
+                                6216,
+                                6217,
+                                6219,
+                                {{'Y', 6218}, {'L', 6223}, {'E', 6220}, {'O', 6221}, {'S', 6222}},
+                                {6208, 6209, 6205, 6202, 6212, 6201, 6210, 6200, 6211},
+                                6206,
+                                6207};
 
 std::string Mapped(const std::string& path) { return win32::map_file_name(path); }
 
@@ -105,16 +153,20 @@ std::string ExpiryField(const std::string& text) {
 }
 
 std::string ReportPrinterName(const CMainFrame& frame) {
-    return frame.m_strReportPort.empty() ? std::string() : frame.m_strReportDevice;
+    return frame.Settings().m_strReportPort.empty() ? std::string()
+                                                    : frame.Settings().m_strReportDevice;
 }
 
 }  // namespace
 
 const ReportDialogDef& ReportDialogOf(ReportKind kind) {
     switch (kind) {
-        case ReportKind::Credit: return kCredit;
-        case ReportKind::Debit: return kDebit;
-        case ReportKind::Check: break;
+        case ReportKind::Credit:
+            return kCredit;
+        case ReportKind::Debit:
+            return kDebit;
+        case ReportKind::Check:
+            break;
     }
     return kCheck;
 }
@@ -122,9 +174,12 @@ const ReportDialogDef& ReportDialogOf(ReportKind kind) {
 std::string ReportDateToday() {
     const auto now = win32::clock::local_now();
     switch (StationDateFormat()) {
-        case 1: return SFormat(kDateMdyDmy, {now.day, now.month, now.year});
-        case 2: return SFormat(kDateYmd, {now.year, now.month, now.day});
-        default: return SFormat(kDateMdyDmy, {now.month, now.day, now.year});
+        case 1:
+            return SFormat(kDateMdyDmy, {now.day, now.month, now.year});
+        case 2:
+            return SFormat(kDateYmd, {now.year, now.month, now.day});
+        default:
+            return SFormat(kDateMdyDmy, {now.month, now.day, now.year});
     }
 }
 
@@ -146,9 +201,10 @@ std::optional<ReportFile> PrepareReportFile(CMainFrame& frame) {
     ReportFile file;
     file.dataDir = set->m_strDataDir;
     file.path = set->m_strDataDir +
-                SFormat(kReportFileName, {frame.m_bMultiUser ? frame.m_nStationNumber : 0});
+                SFormat(kReportFileName,
+                        {frame.Settings().m_bMultiUser ? frame.Settings().m_nStationNumber : 0});
     file.enginePath = file.path;
-    if (frame.m_bMultiUser && set->m_cEngineDrive != 0 && !file.path.empty())
+    if (frame.Settings().m_bMultiUser && set->m_cEngineDrive != 0 && !file.path.empty())
         file.enginePath = std::string(1, set->m_cEngineDrive) + file.path.substr(1);
     std::remove(Mapped(file.path).c_str());
     return file;
@@ -192,9 +248,15 @@ bool ReportCriteria::Exchange(bool save, const std::function<CEditText*(int)>& c
     for (const auto& f : def_->fields) {
         std::string& value = texts[f.id];
         switch (f.kind) {
-            case FieldKind::Date: DDX_DateText(dx, f.id, value); break;
-            case FieldKind::BirthDate: DDX_BirthDate(dx, f.id, value); break;
-            case FieldKind::Account: DDX_AccountNumber(dx, f.id, value); break;
+            case FieldKind::Date:
+                DDX_DateText(dx, f.id, value);
+                break;
+            case FieldKind::BirthDate:
+                DDX_BirthDate(dx, f.id, value);
+                break;
+            case FieldKind::Account:
+                DDX_AccountNumber(dx, f.id, value);
+                break;
             default:
                 if (CEditText* edit = dx.PrepareEditCtrl(f.id)) {
                     if (save)
@@ -225,19 +287,29 @@ std::string ReportCriteria::Detail() const {
 }
 
 std::string ReportCriteria::RequestText(const std::string& enginePath) const {
-    std::vector<std::string> fields = {S(def_->code), enginePath,
+    std::vector<std::string> fields = {S(def_->code),
+                                       enginePath,
                                        Trimmed(texts.at(def_->startDate)),
-                                       Trimmed(texts.at(def_->endDate)), Options(), Detail()};
+                                       Trimmed(texts.at(def_->endDate)),
+                                       Options(),
+                                       Detail()};
     for (int id : def_->requestFields) {
         FieldKind kind = FieldKind::Text;
         for (const auto& f : def_->fields)
             if (f.id == id) kind = f.kind;
         const std::string& value = texts.at(id);
         switch (kind) {
-            case FieldKind::Amount: fields.push_back(AmountField(value)); break;
-            case FieldKind::Expiry: fields.push_back(ExpiryField(value)); break;
-            case FieldKind::BirthDate: fields.push_back(value); break;
-            default: fields.push_back(Trimmed(value));
+            case FieldKind::Amount:
+                fields.push_back(AmountField(value));
+                break;
+            case FieldKind::Expiry:
+                fields.push_back(ExpiryField(value));
+                break;
+            case FieldKind::BirthDate:
+                fields.push_back(value);
+                break;
+            default:
+                fields.push_back(Trimmed(value));
         }
     }
     return ReportRequestText(fields);
@@ -291,7 +363,8 @@ bool FixedReport::OnOk(CMainFrame& frame, const std::function<void()>& endDialog
     if (!file) return false;
     const std::string request = RequestText(file->enginePath);
     if (endDialog) endDialog();
-    if (frame.SendRequestWithStatus(request, title, view)) ShowReportOutput(frame, *file, title, view);
+    if (frame.SendRequestWithStatus(request, title, view))
+        ShowReportOutput(frame, *file, title, view);
     return true;
 }
 
@@ -316,9 +389,8 @@ void SettlementPreview(CMainFrame& frame, bool credit) {
     if (!file) return;
     const std::string today = ReportDateToday();
     const std::string title = S(credit ? kCreditTitle : kDebitTitle);
-    const std::string request =
-        ReportRequestText({S(credit ? kCreditCode : kDebitCode), file->enginePath, today, today,
-                           "Y", "D"});
+    const std::string request = ReportRequestText(
+        {S(credit ? kCreditCode : kDebitCode), file->enginePath, today, today, "Y", "D"});
     if (!frame.SendRequestWithStatus(request, title, true)) {
         StationMessageBox(title + S(kFailed), win32::kMbOk | win32::kMbIconWarning);
         return;

@@ -21,7 +21,8 @@ namespace {
 constexpr unsigned kNoDirectory = 14010, kBadDrive = 14002, kNoStation = 14011,
                    kClerkListed = 11893, kNoClerkName = 14003, kNoPort = 14001;
 constexpr unsigned kStation = 11640, kReceiptMessage = 11634, kReceiptCount = 11635,
-                   kReceiptFlag = 11636, kLineItemTotal = 11637, kClerks = 11650, kClerkCount = 11651, kClerkItem = 11652;
+                   kReceiptFlag = 11636, kLineItemTotal = 11637, kClerks = 11650,
+                   kClerkCount = 11651, kClerkItem = 11652;
 constexpr std::size_t kMessageLength = 30;
 constexpr int kMaxReceipts = 10, kMaxStation = 999;
 
@@ -34,8 +35,8 @@ std::string Upper(std::string text) {
 int ReceiptCount(int stored) { return std::clamp(stored, 0, kMaxReceipts); }
 
 // The default locale's pictures (en-US).
-const char* const kShortDates[] = {"M/d/yy", "M/d/yyyy", "MM/dd/yy", "MM/dd/yyyy", "yy/MM/dd",
-                                   "yyyy-MM-dd", "dd-MMM-yy"};
+const char* const kShortDates[] = {"M/d/yy",   "M/d/yyyy",   "MM/dd/yy", "MM/dd/yyyy",
+                                   "yy/MM/dd", "yyyy-MM-dd", "dd-MMM-yy"};
 const char* const kLongDates[] = {"dddd, MMMM dd, yyyy", "MMMM dd, yyyy", "dddd, dd MMMM, yyyy",
                                   "dd MMMM, yyyy"};
 const char* const kTimes[] = {"h:mm:ss tt", "hh:mm:ss tt", "H:mm:ss", "HH:mm:ss"};
@@ -55,7 +56,8 @@ void CPropertyPage::OnOK() {
 }
 
 bool CPropertySheet::SetActivePage(int index) {
-    if (active_ >= 0 && active_ != index && !pages_[static_cast<std::size_t>(active_)]->OnKillActive())
+    if (active_ >= 0 && active_ != index &&
+        !pages_[static_cast<std::size_t>(active_)]->OnKillActive())
         return false;
     active_ = index;
     pages_[static_cast<std::size_t>(index)]->Activate();
@@ -70,19 +72,21 @@ bool CPropertySheet::Apply() {
 }
 
 void CPageModes::OnInitDialog() {
-    debug = frame_.m_bDebugMode;
-    training = frame_.m_bTrainingMode;
-    multiMerchant = frame_.m_bMultiMerchant;
+    debug = frame_.Settings().m_bDebugMode;
+    training = frame_.Settings().m_bTrainingMode;
+    multiMerchant = frame_.Settings().m_bMultiMerchant;
 }
 
 void CPageModes::Apply() {
-    frame_.m_bDebugMode = debug;
-    frame_.m_bTrainingMode = training;
-    frame_.m_bMultiMerchant = multiMerchant;
+    frame_.ChangeSettings([&](StationSettings& s) {
+        s.m_bDebugMode = debug;
+        s.m_bTrainingMode = training;
+        s.m_bMultiMerchant = multiMerchant;
+    });
 }
 
 void CPageClerks::OnInitDialog() {
-    clerks = frame_.m_arrClerks;
+    clerks = frame_.Settings().m_arrClerks;
     selected = -1;
 }
 
@@ -107,8 +111,9 @@ void CPageClerks::Remove() {
 }
 
 void CPageClerks::Apply() {
-    frame_.m_arrClerks = clerks;
-    if (CZOVgui32App* app = TheApp()) app->WriteProfileList(kClerks, kClerkCount, kClerkItem, clerks);
+    frame_.ChangeSettings([&](StationSettings& s) { s.m_arrClerks = clerks; });
+    if (CZOVgui32App* app = TheApp())
+        app->WriteProfileList(kClerks, kClerkCount, kClerkItem, clerks);
     if (frame_.View()) frame_.View()->RefreshClerkCombos();
 }
 
@@ -120,10 +125,10 @@ bool ClerkNameOk(std::string& name) {
 }
 
 void CPageSubstation::OnInitDialog() {
-    substation = frame_.m_bMultiUser;
-    number = frame_.m_nStationNumber;
-    directory = frame_.m_strRequestDir;
-    drive = frame_.m_strMasterDrive;
+    substation = frame_.Settings().m_bMultiUser;
+    number = frame_.Settings().m_nStationNumber;
+    directory = frame_.Settings().m_strRequestDir;
+    drive = frame_.Settings().m_strMasterDrive;
 }
 
 bool CPageSubstation::OnKillActive() {
@@ -151,20 +156,23 @@ bool CPageSubstation::OnKillActive() {
 }
 
 void CPageSubstation::Apply() {
-    if (substation) {
-        frame_.m_nStationNumber = number;
-        frame_.m_strRequestDir =
-            !directory.empty() && directory.back() != '\\' ? directory + "\\" : directory;
-        frame_.m_strMasterDrive = drive;
-    }
-    frame_.m_bMultiUser = substation;
+    frame_.ChangeSettings([&](StationSettings& s) {
+        if (substation) {
+            s.m_nStationNumber = number;
+            s.m_strRequestDir =
+                !directory.empty() && directory.back() != '\\' ? directory + "\\" : directory;
+            s.m_strMasterDrive = drive;
+        }
+        s.m_bMultiUser = substation;
+    });
 }
 
 void CPageReceipt::OnInitDialog() {
     CZOVgui32App* app = TheApp();
     if (!app) return;
     registry::Profile& profile = app->Profile();
-    message = Upper(Trimmed(profile.get_string(S(kStation), S(kReceiptMessage))).substr(0, kMessageLength));
+    message = Upper(
+        Trimmed(profile.get_string(S(kStation), S(kReceiptMessage))).substr(0, kMessageLength));
     count = ReceiptCount(profile.get_int(S(kStation), S(kReceiptCount), 1));
     flag = false;
     if (CZOVgui32View* view = frame_.View()) {
@@ -213,8 +221,8 @@ void CPageLIDTotal::Apply() {
 }
 
 void CPageDevice::OnInitDialog() {
-    port = Trimmed(frame_.m_strCardReaderPort);
-    const int type = frame_.m_nCardReaderType;
+    port = Trimmed(frame_.Settings().m_strCardReaderPort);
+    const int type = frame_.Settings().m_nCardReaderType;
     radio = port.empty() || type < 0 || type > 2 ? 0 : type + 1;
 }
 
@@ -229,11 +237,13 @@ bool CPageDevice::OnKillActive() {
 
 void CPageDevice::Apply() {
     if (radio == 0) {
-        frame_.m_strCardReaderPort.clear();
+        frame_.ChangeSettings([](StationSettings& s) { s.m_strCardReaderPort.clear(); });
         return;
     }
-    frame_.m_strCardReaderPort = Trimmed(port);
-    frame_.m_nCardReaderType = radio - 1;
+    frame_.ChangeSettings([&](StationSettings& s) {
+        s.m_strCardReaderPort = Trimmed(port);
+        s.m_nCardReaderType = radio - 1;
+    });
     frame_.StartCardReader();
 }
 
@@ -245,21 +255,27 @@ void CPageClock::OnInitDialog() {
         samples.push_back(sample);
         pictures.push_back(picture);
     };
-    for (const char* p : kShortDates) add(dateSamples, datePictures, win32::format_date_picture(p, now), p);
-    for (const char* p : kLongDates) add(dateSamples, datePictures, win32::format_date_picture(p, now), p);
-    for (const char* p : kTimes) add(timeSamples, timePictures, win32::format_time_picture(p, now), p);
+    for (const char* p : kShortDates)
+        add(dateSamples, datePictures, win32::format_date_picture(p, now), p);
+    for (const char* p : kLongDates)
+        add(dateSamples, datePictures, win32::format_date_picture(p, now), p);
+    for (const char* p : kTimes)
+        add(timeSamples, timePictures, win32::format_time_picture(p, now), p);
     dateSelected = timeSelected = 0;
 }
 
 void CPageClock::Apply() {
-    if (timeSelected >= 0 && timeSelected < static_cast<int>(timePictures.size()))
-        frame_.m_strTimeFormat = timePictures[static_cast<std::size_t>(timeSelected)];
-    if (dateSelected >= 0 && dateSelected < static_cast<int>(datePictures.size()))
-        frame_.m_strDateFormat = datePictures[static_cast<std::size_t>(dateSelected)];
+    frame_.ChangeSettings([&](StationSettings& s) {
+        if (timeSelected >= 0 && timeSelected < static_cast<int>(timePictures.size()))
+            s.m_strTimeFormat = timePictures[static_cast<std::size_t>(timeSelected)];
+        if (dateSelected >= 0 && dateSelected < static_cast<int>(datePictures.size()))
+            s.m_strDateFormat = datePictures[static_cast<std::size_t>(dateSelected)];
+    });
 }
 
 ModesBefore ModesOf(const CMainFrame& frame) {
-    return {frame.m_bMultiUser, frame.m_bTrainingMode, frame.m_bMultiMerchant};
+    const StationSettings& s = frame.Settings();
+    return {s.m_bMultiUser, s.m_bTrainingMode, s.m_bMultiMerchant};
 }
 
 void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
@@ -269,39 +285,40 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
     CZOVgui32App* app = TheApp();
     CZOVgui32View* view = frame.View();
     if (!app) return;
-    if (frame.m_bMultiUser != before.multiUser) {
+    if (frame.Settings().m_bMultiUser != before.multiUser) {
         if (view) {
             view->ResetDataPaths();
             view->ClearCurrentPage();
         }
         const bool wasReady = app->m_bEngineReady;
         if (!app->CheckSetFile()) {
-            frame.m_bMultiUser = before.multiUser;
+            frame.ChangeSettings([&](StationSettings& s) { s.m_bMultiUser = before.multiUser; });
             frame.SaveSettings();
             return;
         }
         if (!wasReady && app->m_bEngineReady) frame.ShowStatusMessage(S(kEngineReady));
     }
-    if (frame.m_bTrainingMode != before.training && view) {
+    if (frame.Settings().m_bTrainingMode != before.training && view) {
         view->ClearCurrentPage();
         view->RefreshCurrentList();
         view->SaveInstallmentFile();
         view->SetInstallmentFileName();
     }
-    if (frame.m_bMultiMerchant == before.multiMerchant) {
+    if (frame.Settings().m_bMultiMerchant == before.multiMerchant) {
         if (view) view->SetRefreshFlag();
-    } else if (frame.m_bMultiMerchant) {
+    } else if (frame.Settings().m_bMultiMerchant) {
         bool result = false;
         const bool ok = selectMerchant && selectMerchant(result);
         if (ok) {
-            app->WriteProfileList(kMerchants, kMerchantCount, kMerchantItem, frame.m_arrMerchants);
+            app->WriteProfileList(kMerchants, kMerchantCount, kMerchantItem,
+                                  frame.Settings().m_arrMerchants);
             if (result) {
                 if (view) {
                     view->ResetDataPaths();
                     view->ClearCurrentPage();
                 }
                 if (!app->CheckSetFile()) {
-                    frame.m_bMultiMerchant = false;
+                    frame.ChangeSettings([](StationSettings& s) { s.m_bMultiMerchant = false; });
                     frame.SaveSettings();
                     return;
                 }
@@ -312,7 +329,8 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
                 }
             }
         }
-        if (!ok || !result) frame.m_bMultiMerchant = false;
+        if (!ok || !result)
+            frame.ChangeSettings([](StationSettings& s) { s.m_bMultiMerchant = false; });
         if (view) view->SetRefreshFlag();
     } else {
         const std::string name = S(kAppName);
@@ -321,7 +339,7 @@ void AfterSettingsSheet(CMainFrame& frame, const ModesBefore& before,
             frame.SaveSettings();
             return;
         }
-        frame.m_bMultiMerchant = true;
+        frame.ChangeSettings([](StationSettings& s) { s.m_bMultiMerchant = true; });
         if (view) view->SetRefreshFlag();
     }
 }

@@ -50,7 +50,7 @@ void DlgItemDef::Set(std::uint16_t atom, std::uint16_t controlId, std::uint32_t 
 
 void CDlgTemplateBuilder::BuildAndCreate(DlgItemSource& page, const Creator& create) {
     const CZOVgui32App* app = TheApp();
-    const bool small = app && app->MainFrame() && app->MainFrame()->m_bSmallScreen;
+    const bool small = app && app->MainFrame() && app->MainFrame()->Settings().m_bSmallScreen;
     BuildAndCreate(page, create, small);
 }
 

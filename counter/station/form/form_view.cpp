@@ -21,16 +21,17 @@ std::string Trimmed(const std::string& text) {
 
 bool TransactionFormView::MultiUser() const {
     const CZOVgui32App* app = TheApp();
-    return app && app->MainFrame() && app->MainFrame()->m_bMultiUser;
+    return app && app->MainFrame() && app->MainFrame()->Settings().m_bMultiUser;
 }
 
 bool TransactionFormView::Ask(std::initializer_list<std::string> fields, std::string& answer,
-                              bool answerMayLackY) {
+                              bool answerMayLackY, const EngineModes* modes) {
     CZOVgui32App* app = TheApp();
     if (!app) return false;
     if (ui_) ui_->SetStatusPane(S(kQueryRunning));
     EngineRequest request(RequestText(fields), kQueryAnswerSize, nullptr);
-    const int result = app->SendEngineRequest(request.block(), false);
+    const int result = modes ? app->SendEngineRequest(request.block(), false, *modes)
+                             : app->SendEngineRequest(request.block(), false);
     if (ui_) ui_->SetStatusPane(S(kQueryDone));
     if (result != 0) {
         if (!MultiUser()) ShowMessage(kQueryRefused, win32::kMbOk);
@@ -57,8 +58,9 @@ bool TransactionFormView::QueryDataDirectories() {
     if (dir.back() != '\\') dir += '\\';
     CMainFrame* frame = TheApp()->MainFrame();
     const bool multiUser = MultiUser();
-    const char masterDrive =
-        frame && !frame->m_strMasterDrive.empty() ? frame->m_strMasterDrive[0] : '\0';
+    const char masterDrive = frame && !frame->Settings().m_strMasterDrive.empty()
+                                 ? frame->Settings().m_strMasterDrive[0]
+                                 : '\0';
     if (multiUser) {
         m_cDataDrive = dir[0];
         if (masterDrive) dir[0] = masterDrive;
@@ -66,11 +68,9 @@ bool TransactionFormView::QueryDataDirectories() {
     m_dataFiles.m_strDataDir = dir;
 
     // The second directory is the live one: asked with training mode off.
-    const bool training = frame && frame->m_bTrainingMode;
-    if (training) frame->m_bTrainingMode = false;
-    const bool asked = Ask({"UI", "13"}, answer);
-    if (training) frame->m_bTrainingMode = true;
-    if (!asked) return false;
+    EngineModes live = frame ? frame->Modes() : EngineModes{};
+    live.training = false;
+    if (!Ask({"UI", "13"}, answer, false, frame ? &live : nullptr)) return false;
     std::string second = answer.substr(1);
     if (multiUser && masterDrive && !second.empty()) second[0] = masterDrive;
     m_dataFiles.m_strSecondDir = second;
@@ -146,9 +146,9 @@ CDataFileSet* TransactionFormView::GetDataFileSet() {
     m_dataFiles.m_nCheckOut = dataFileSet.m_nCheckOut;
     if (const CZOVgui32App* app = TheApp()) {
         if (const CMainFrame* frame = app->MainFrame()) {
-            m_dataFiles.m_bOffLineMode = frame->m_bOffLineMode;
-            m_dataFiles.m_bTrainingMode = frame->m_bTrainingMode;
-            m_dataFiles.m_bMultiUser = frame->m_bMultiUser;
+            m_dataFiles.m_bOffLineMode = frame->Settings().m_bOffLineMode;
+            m_dataFiles.m_bTrainingMode = frame->Settings().m_bTrainingMode;
+            m_dataFiles.m_bMultiUser = frame->Settings().m_bMultiUser;
         }
         m_dataFiles.m_nConfigFlag = app->m_bTaxInclusive;
     }

@@ -7,16 +7,17 @@
 
 #include "common/card_swipe.h"
 #include "common/records.h"
+#include "common/run_time_controls.h"
 #include "common/trans_list.h"
 #include "form/card_swipe_input.h"
 #include "form/form_keys.h"
 #include "form/mnemonics.h"
-#include "form/run_time_controls.h"
+#include "form/pending_view.h"
 #include "form/status_window.h"
 #include "form/submission.h"
 #include "form/trans_entry_dlg.h"
 #include "form/transaction_screens.h"
-#include "shell/pending_view.h"
+#include "shell/station_settings.h"
 
 namespace station {
 
@@ -45,8 +46,7 @@ class TransactionFormView : public PendingView {
         m_submission.lastStored = [this](int listKind) {
             if (listKind < 0 || listKind > 2) return std::pair<std::string, std::string>{};
             const CTransListCtrl& list = m_transLists[listKind];
-            return std::pair<std::string, std::string>{list.m_strLastRequest,
-                                                       list.m_strLastAnswer};
+            return std::pair<std::string, std::string>{list.m_strLastRequest, list.m_strLastAnswer};
         };
         // The customer drop-downs read the customer file at every refill.
         loadCustomerList = [this](int& count) {
@@ -316,9 +316,10 @@ class TransactionFormView : public PendingView {
     bool OnEnterKey();
 
     // One "UI" question: the trimmed answer, or false after message 12121 (a bridge error is not
-    // shown at a multi-user station, whose bridge has told the clerk).
+    // shown at a multi-user station, whose bridge has told the clerk). It goes under the frame's
+    // modes unless modes are given.
     bool Ask(std::initializer_list<std::string> fields, std::string& answer,
-             bool answerMayLackY = false);
+             bool answerMayLackY = false, const EngineModes* modes = nullptr);
     bool MultiUser() const;
     StationUi* ui_;
 };

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "shell/main_frame.h"
+#include "shell/passwords.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -253,7 +253,7 @@ void TransactionFormView::OnInitialUpdate() {
         CMainFrame& frame = *app->MainFrame();
         frame.AttachView(this);
         frame.LoadSettings();
-        if (!frame.m_strCardReaderPort.empty()) frame.StartCardReader();
+        if (!frame.Settings().m_strCardReaderPort.empty()) frame.StartCardReader();
     }
     m_logo = {true, true};
 }
@@ -291,7 +291,8 @@ void TransactionFormView::SelectListKind(int n) {
         m_transListStates[n] = {true, true};
         m_transLists[n].RefreshFiles(false);
         if (n == 1)
-            if (CMainFrame* frame = Frame()) frame->m_bOffLineMode = false;
+            if (CMainFrame* frame = Frame())
+                frame->ChangeSettings([](StationSettings& s) { s.m_bOffLineMode = false; });
     }
     m_nListKind = n;
     m_nTab = 0;
@@ -490,9 +491,9 @@ int TransactionFormView::OnTransactionAccelerator(int commandId) {
 void TransactionFormView::UpdateModeLines() {
     const CMainFrame* frame = Frame();
     std::vector<std::string> texts;
-    if (frame && frame->m_bTrainingMode) texts.push_back(S(kTrainingLine));
-    texts.push_back(S(frame && frame->m_bOffLineMode ? kGroupOnLine : kGroupOffLine));
-    if (frame && frame->m_bMultiUser) texts.push_back(S(kMultiUserLine));
+    if (frame && frame->Settings().m_bTrainingMode) texts.push_back(S(kTrainingLine));
+    texts.push_back(S(frame && frame->Settings().m_bOffLineMode ? kGroupOnLine : kGroupOffLine));
+    if (frame && frame->Settings().m_bMultiUser) texts.push_back(S(kMultiUserLine));
     if (m_bFormLocked) texts.push_back(S(kLockedLine));
     std::string line3, line4;
     for (std::size_t i = 0; i < texts.size(); ++i) (i < 2 ? line3 : line4) += texts[i];
@@ -501,8 +502,8 @@ void TransactionFormView::UpdateModeLines() {
 
 void TransactionFormView::UpdateStatusCaption() {
     const CMainFrame* frame = Frame();
-    if (frame && frame->m_bMultiMerchant)
-        m_status.SetCaption(frame->m_strMerchantName);
+    if (frame && frame->Settings().m_bMultiMerchant)
+        m_status.SetCaption(frame->Settings().m_strMerchantName);
     else
         m_status.SetCaption(m_record.m_nKind >= 0 ? m_record.m_strHeader[1] : std::string());
 }

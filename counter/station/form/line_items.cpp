@@ -41,7 +41,7 @@ std::string TransactionFormView::GetLineItemRecord(int n) const {
 void TransactionFormView::SendLineItems() {
     CZOVgui32App* app = TheApp();
     const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!app || (frame && frame->m_bMultiUser) || m_lineItems.rows.empty()) return;
+    if (!app || (frame && frame->Settings().m_bMultiUser) || m_lineItems.rows.empty()) return;
     StationUi* ui = app->Ui();
     if (ui) ui->SetStatusPane(S(kSendingLineItems));
     for (int n = 0; n < LineItemCount(); ++n) {

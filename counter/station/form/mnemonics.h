@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 #include "ui/window_model.h"
 
 namespace station {

@@ -101,8 +101,9 @@ void TransactionFormView::PrintReceipt(const CTransRecord* given, bool reprint) 
     if (!record) record = GetCurrentRecord();
     if (!record || (record->m_nKind != 0 && record->m_nKind != 1)) return;
     const CMainFrame* frame = TheApp() ? TheApp()->MainFrame() : nullptr;
-    if (!frame || frame->m_strReceiptDriver.empty() || frame->m_strReceiptDevice.empty() ||
-        frame->m_strReceiptPort.empty()) {
+    if (!frame || frame->Settings().m_strReceiptDriver.empty() ||
+        frame->Settings().m_strReceiptDevice.empty() ||
+        frame->Settings().m_strReceiptPort.empty()) {
         // The receipt after each sale tells it once; a receipt asked for tells it each time.
         const bool asked = reprint || given;
         if (!asked && m_bNoPrinterTold) {
@@ -118,7 +119,8 @@ void TransactionFormView::PrintReceipt(const CTransRecord* given, bool reprint) 
     {
         // The clerk starts nothing else while the job runs.
         FrameDisabled busy(TheApp()->Ui());
-        std::unique_ptr<printer::Document> doc = printer::Document::open(frame->m_strReceiptPort);
+        std::unique_ptr<printer::Document> doc =
+            printer::Document::open(frame->Settings().m_strReceiptPort);
         started = doc && doc->start("RECEIPT");
         if (started) {
             bool failed = false;

@@ -56,14 +56,15 @@ bool PrintReportPage(printer::Document& doc, std::FILE* file, bool firstPage, lo
 
 void TransactionFormView::PrintReport(const std::string& path) {
     const CMainFrame* frame = TheApp() ? TheApp()->MainFrame() : nullptr;
-    if (!frame || frame->m_strReportDriver.empty() || frame->m_strReportDevice.empty() ||
-        frame->m_strReportPort.empty()) {
+    if (!frame || frame->Settings().m_strReportDriver.empty() ||
+        frame->Settings().m_strReportDevice.empty() || frame->Settings().m_strReportPort.empty()) {
         ShowMessage(kNoReportPrinter);
         return;
     }
     // The clerk starts nothing else while the job runs.
     std::optional<FrameDisabled> busy(std::in_place, TheApp()->Ui());
-    std::unique_ptr<printer::Document> doc = printer::Document::open(frame->m_strReportPort);
+    std::unique_ptr<printer::Document> doc =
+        printer::Document::open(frame->Settings().m_strReportPort);
     if (!doc || !doc->start("REPORT")) {
         busy.reset();
         ShowMessage(kReportPrinterFailed);

@@ -33,7 +33,7 @@ void TransactionFormView::BlinkSubmitIndicator() {
     CMainFrame* frame = FrameOf();
     if (!frame) return;
     if (m_submission.running)
-        frame->SetStatusIndicator(frame->m_nStatusIndicator == 1 ? 0 : 1);
+        frame->SetStatusIndicator(frame->StatusIndicator() == 1 ? 0 : 1);
     else
         frame->SetStatusIndicator(0);
 }
@@ -85,7 +85,7 @@ void TransactionFormView::OnSubmit() {
         m_focusOrder.SetCurrentByIndex(0);
         if (onFormChanged) onFormChanged();
     };
-    const bool multiUser = frame->m_bMultiUser;
+    const bool multiUser = frame->Settings().m_bMultiUser;
     if (result != 0 && !multiUser) {
         const std::string answer = Trimmed(s.answer);
         m_status.AddMessage(S(kRequestFailed) + (answer.empty() ? "" : " : " + answer));
@@ -93,8 +93,8 @@ void TransactionFormView::OnSubmit() {
         return;
     }
 
-    const bool offLine = frame->m_bOffLineMode;
-    if (frame->m_bTrainingMode && !multiUser && !offLine && !s.addedToGroup) {
+    const bool offLine = frame->Settings().m_bOffLineMode;
+    if (frame->Settings().m_bTrainingMode && !multiUser && !offLine && !s.addedToGroup) {
         if (StationUi* ui = app->Ui()) ui->BeginWaitCursor();
         m_status.AddMessage(S(kTrainingDialling));
         win32::clock::sleep_ms(kTrainingWaitMs);

@@ -188,7 +188,7 @@ void CTransEntryDlg::FillFromSwipe(int swipeType, int listKind) {
 void CTransEntryDlg::LoadRecord(int mode, const CListTransaction& stored) {
     const CZOVgui32App* app = TheApp();
     const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    const bool offLine = frame && frame->m_bOffLineMode;
+    const bool offLine = frame && frame->Settings().m_bOffLineMode;
     auto storedValue = [&](const PageField& field) {
         const auto it = stored.m_mapCells.find(field.def->m_strLabel);
         return it == stored.m_mapCells.end() ? std::string() : it->second;

@@ -4,11 +4,12 @@
 
 #include "common/account_checks.h"
 #include "common/date_checks.h"
-#include "form/expiry_dates.h"
-#include "form/form_view.h"
+#include "common/expiry_dates.h"
+#include "common/records.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "shell/station_view.h"
 #include "win32/clock.h"
 
 namespace station {
@@ -17,8 +18,8 @@ namespace {
 constexpr std::uint32_t kBsAutoCheckBox = 0x3, kBsGroupBox = 0x7, kBsOwnerDraw = 0xB,
                         kEsMultiline = 0x4, kEsRight = 0x2, kCbsSort = 0x100,
                         kWsGroupStyle = 0x00020000, kWsTabStopStyle = 0x00010000;
-constexpr int kButtonGap = 4, kLineItemButtonHeight = 13, kCheckButtonSize = 16,
-              kContentMargin = 2, kClerkLimit = 25, kVatLimit = 6, kCustomerLimit = 3;
+constexpr int kButtonGap = 4, kLineItemButtonHeight = 13, kCheckButtonSize = 16, kContentMargin = 2,
+              kClerkLimit = 25, kVatLimit = 6, kCustomerLimit = 3;
 
 bool StartsWith00(const std::string& code) { return code.rfind("00", 0) == 0; }
 bool IsAddressCode(const std::string& code) {
@@ -42,7 +43,7 @@ bool AmongCodes(const std::string& code, std::initializer_list<const char*> code
 CTransEntryDlg::CTransEntryDlg(CTransactionDef& page, TransactionFormView* view)
     : m_pPage(&page), m_pView(view) {
     const bool credit = page.m_pOwner && page.m_pOwner->m_cPaymentKind == 'C';
-    const char industry = view ? view->CurrentScreenKeys()[0] : '-';
+    const char industry = view ? BaseView()->CurrentScreenKeys()[0] : '-';
     if (!credit) return;
     const std::string& code = page.m_strCode;
     switch (industry) {
@@ -65,11 +66,6 @@ CTransEntryDlg::CTransEntryDlg(CTransactionDef& page, TransactionFormView* view)
     }
 }
 
-int CTransEntryDlg::NextFieldId() {
-    static int standalone = kFirstFieldId;
-    return m_pView ? m_pView->m_nNextFieldId++ : standalone++;
-}
-
 int CTransEntryDlg::BuildControlList(CDlgTemplateBuilder& builder) {
     fields.clear();
     controls.clear();
@@ -86,8 +82,8 @@ int CTransEntryDlg::BuildControlList(CDlgTemplateBuilder& builder) {
         control.id = id;
         control.classAtom = atom;
         if (text) control.text = *text;
-        bottom = std::max(bottom, item.y + (atom == ui::kClassComboBox ? rect.bottom - rect.top
-                                                                         : item.cy));
+        bottom = std::max(bottom,
+                          item.y + (atom == ui::kClassComboBox ? rect.bottom - rect.top : item.cy));
     };
     for (auto& def : m_pPage->m_arrFields) {
         if (!def || !def->m_bDisplay) continue;
@@ -208,13 +204,15 @@ bool CTransEntryDlg::OnInitDialog() {
         }
         if (credit && !addressOption && IsAddressCode(code)) {
             input->visible = false;
-            if (PageControl* label = Control(field.labelId)) label->visible = label->enabled = false;
+            if (PageControl* label = Control(field.labelId))
+                label->visible = label->enabled = false;
         }
     }
     if (PageControl* button = Control(m_nLineItemId)) button->enabled = false;
     if (PageControl* total = Control(m_nTotalId)) total->enabled = false;
     const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    const int threshold = frame && frame->m_bSmallScreen ? kSmallPageMinHeight : kPageMinHeight;
+    const int threshold =
+        frame && frame->Settings().m_bSmallScreen ? kSmallPageMinHeight : kPageMinHeight;
     m_bHasScrollBar = m_nContentBottom > threshold;
     if (m_bHasScrollBar) {
         m_nContentHeight = dialogUnitsToPixelsY(m_nContentBottom);
@@ -263,11 +261,11 @@ void CTransEntryDlg::ClearFields() {
         if (field.def->m_nValueKind == 2 && (code == "E08" || code == "cMo")) {
             const win32::clock::LocalDateTime now = win32::clock::local_now();
             const int format = StationDateFormat();
-            field.text = format == 2 ? SFormat(kDateFormatYmd, {now.year, now.month, now.day})
+            field.text = format == 2   ? SFormat(kDateFormatYmd, {now.year, now.month, now.day})
                          : format == 1 ? SFormat(kDateFormatMdy, {now.day, now.month, now.year})
                                        : SFormat(kDateFormatMdy, {now.month, now.day, now.year});
         } else if (code == "E06" && m_pView) {
-            if (CTransRecord* record = m_pView->GetCurrentRecord()) {
+            if (const CTransRecord* record = BaseView()->GetCurrentRecord()) {
                 const std::string header = Trimmed(record->m_strHeader[3]);
                 const std::size_t blank = header.find_last_of(' ');
                 field.text = blank == std::string::npos ? header : header.substr(blank + 1);
@@ -388,7 +386,8 @@ bool CTransEntryDlg::OnCommand(int controlId, int notification) {
                 if (field->def->m_strCode != "E07" || control->selected < 0 ||
                     control->selected >= static_cast<int>(control->entries.size()))
                     break;
-                const std::string entry = control->entries[static_cast<std::size_t>(control->selected)];
+                const std::string entry =
+                    control->entries[static_cast<std::size_t>(control->selected)];
                 control->selected = -1;
                 const std::size_t star = entry.find('*');
                 if (star == std::string::npos) break;
@@ -429,7 +428,8 @@ bool CTransEntryDlg::DoDataExchange(bool save) {
                 }
                 if (!StartsWith00(code))
                     if (PageControl* control = Control(field.controlId))
-                        control->limit = static_cast<std::size_t>(std::max<int>(0, field.def->m_nMaxLength));
+                        control->limit =
+                            static_cast<std::size_t>(std::max<int>(0, field.def->m_nMaxLength));
                 break;
             case kExchangeAmount:
                 DDX_Amount(dx, field.controlId, field.amount);
@@ -459,33 +459,7 @@ void CTransEntryDlg::FillClerkCombo() {
     if (!combo || combo->classAtom != ui::kClassComboBox) return;
     combo->entries.clear();
     const CZOVgui32App* app = TheApp();
-    if (app && app->MainFrame()) combo->entries = app->MainFrame()->m_arrClerks;
-    combo->selected = -1;
-}
-
-void CTransEntryDlg::FillVatCombo() {
-    PageField* field = FieldByCode("VA2");
-    PageControl* combo = field ? Control(field->controlId) : nullptr;
-    if (!combo || combo->classAtom != ui::kClassComboBox) return;
-    combo->entries = m_pView ? m_pView->VatRates() : std::vector<std::string>{};
-    combo->selected = combo->entries.empty() ? -1 : 0;
-}
-
-void CTransEntryDlg::FillCustomerCombo() {
-    if (m_pView) m_pView->m_strCustomerList.clear();
-    if (PageField* field = FieldByCode("E07")) FillCustomerDropDown(*field);
-}
-
-void CTransEntryDlg::FillCustomerDropDown(PageField& field) {
-    PageControl* combo = Control(field.controlId);
-    if (!combo || field.def->m_strCode != "E07") return;
-    combo->entries.clear();
-    if (m_pView) {
-        if (m_pView->m_strCustomerList.empty() && m_pView->loadCustomerList)
-            m_pView->m_strCustomerList = m_pView->loadCustomerList(m_pView->m_nCustomerCount);
-        for (int i = 0; i < m_pView->m_nCustomerCount; ++i)
-            combo->entries.push_back(GetQuotedField(m_pView->m_strCustomerList, i));
-    }
+    if (app && app->MainFrame()) combo->entries = app->MainFrame()->Settings().m_arrClerks;
     combo->selected = -1;
 }
 

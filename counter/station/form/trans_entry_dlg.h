@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "common/field_exchange.h"
+#include "common/screen_templates.h"
 #include "form/amounts.h"
 #include "form/dlg_template_builder.h"
-#include "form/screen_templates.h"
 
 namespace station {
 
 class TransactionFormView;
+class CZOVgui32View;
 struct CListTransaction;
 
 inline constexpr const char* kShortAccountText =
@@ -133,6 +134,18 @@ class CTransEntryDlg : public DlgItemSource {
     std::vector<int> postedCustomerIds;
 
   private:
+    // The steps of BuildRequest; false when the request must not be sent.
+    struct RequestBuild;
+    bool FetchPinPadKeys(RequestBuild& b);
+    // The request value of one field (the focus on it when it is refused).
+    bool FieldValue(RequestBuild& b, const CFieldDef* def, PageField* field, PageControl* control,
+                    std::string& value);
+    bool FinishDebitRequest(RequestBuild& b, std::string& request);
+    bool CheckCreditRequest(RequestBuild& b, const std::string& request);
+    // The focus goes to the control; false.
+    bool Refuse(int controlId);
+    // The view as the shell's view (null without one).
+    CZOVgui32View* BaseView() const;
     bool EnabledAsLabel(const PageField& field);
     bool EnabledByRule(const PageField& field, const std::string& cardLetters);
     void ApplyVatTotalRule();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shell/station_view.h"
 
 namespace station {

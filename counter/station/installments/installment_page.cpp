@@ -8,8 +8,8 @@
 #include "common/account_checks.h"
 #include "common/card_swipe.h"
 #include "common/date_checks.h"
+#include "common/expiry_dates.h"
 #include "common/records.h"
-#include "form/expiry_dates.h"
 #include "installments/installment_pages.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
@@ -270,7 +270,7 @@ void CInstallmentPage::FillFromSwipe(int kind, const CCardTrackData* card,
 
 void CInstallmentPage::RefillClerks() {
     clerkChoices.clear();
-    if (CMainFrame* frame = form_.Frame()) clerkChoices = frame->m_arrClerks;
+    if (CMainFrame* frame = form_.Frame()) clerkChoices = frame->Settings().m_arrClerks;
     m_strClerk.clear();
 }
 

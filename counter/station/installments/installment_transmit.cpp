@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/date_checks.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "installments/installment_pages.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
@@ -101,7 +101,7 @@ bool CInstallmentTransmitPage::IsDue(const std::string& record) const {
 }
 
 void CInstallmentTransmitPage::OnTransmit() {
-    if (CMainFrame* frame = form_.Frame(); frame && frame->m_bOffLineMode) {
+    if (CMainFrame* frame = form_.Frame(); frame && frame->Settings().m_bOffLineMode) {
         StationMessageBox(kOffLine, win32::kMbOk | win32::kMbIconWarning);
         return;
     }

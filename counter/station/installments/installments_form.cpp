@@ -28,9 +28,9 @@ void CInstallmentsForm::SaveInstallmentFile() {
 
 void CInstallmentsForm::SetInstallmentFileName() {
     if (CMainFrame* frame = Frame())
-        m_bPathValid =
-            InstallmentFileName(frame->m_strProgramDir, frame->m_bTrainingMode,
-                                frame->m_bMultiMerchant, frame->m_strMerchantId, m_strPath);
+        m_bPathValid = InstallmentFileName(
+            frame->Settings().m_strProgramDir, frame->Settings().m_bTrainingMode,
+            frame->Settings().m_bMultiMerchant, frame->Settings().m_strMerchantId, m_strPath);
     else
         m_bPathValid = false;
     m_list.Clear();

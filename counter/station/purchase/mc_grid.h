@@ -4,14 +4,14 @@
 #include <functional>
 #include <string>
 
-#include "purchase/grid_model.h"
+#include "purchase/line_item_grid.h"
 
 namespace station {
 
 class CZOVgui32View;
 class InventorySheet;
 
-class CMCGridWnd : public GridModel {
+class CMCGridWnd : public CLineItemGridWnd {
   public:
     static std::string RegisterWndClass();
     static bool IsRegistered();
@@ -19,7 +19,6 @@ class CMCGridWnd : public GridModel {
     explicit CMCGridWnd(CZOVgui32View* view);
 
     void InitializeGrid();
-    void LoadChoiceLists();
     void AppendLineRow();
     void ResetRows();
     bool ValidateCell(int row, int col);
@@ -31,10 +30,7 @@ class CMCGridWnd : public GridModel {
     void SaveToList();
     void LoadFromList();
 
-    int m_nInventoryCount = 0, m_nUnitCount = 0;
-    std::string m_strProductCodes, m_strDescriptions, m_strUnitNames;
     int m_bColumnsStyled = 0;
-    CZOVgui32View* m_pView;
 
   protected:
     bool OnValidateCell(int row, int col) override { return ValidateCell(row, col); }
@@ -42,7 +38,7 @@ class CMCGridWnd : public GridModel {
     void OnPushButton(int row, int col) override { OnRowButton(row, col); }
 };
 
-class CMCLineItemDlg {
+class CMCLineItemDlg : public CLineItemDlg<CMCGridWnd> {
   public:
     static constexpr int kTemplate = 5036, kGrid = 6850, kClearAll = 6851, kInventoryControl = 6852,
                          kAddRow = 6853, kOk = 10028, kCancel = 10227;
@@ -52,13 +48,8 @@ class CMCLineItemDlg {
     void OnInitDialog();
     void OnAddRow();
     void OnClearAll();
-    void OnInventoryControl();
     // True when the dialog closes with OK.
     bool OnOK();
-
-    CZOVgui32View* m_pView;
-    CMCGridWnd grid;
-    std::function<bool(InventorySheet&)> runInventorySheet;
 };
 
 }  // namespace station

@@ -22,7 +22,7 @@ std::string GetRecordField(const std::string& text, int index) {
 std::string PurchaseDatabasePath() {
     std::string dir;
     if (CZOVgui32App* app = TheApp(); app && app->MainFrame())
-        dir = app->MainFrame()->m_strProgramDir;
+        dir = app->MainFrame()->Settings().m_strProgramDir;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     return win32::map_file_name(dir + kPurchaseDatabaseName);
 }

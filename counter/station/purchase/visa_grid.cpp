@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "purchase/inventory_sheet.h"
 #include "purchase/line_items.h"
 #include "purchase/purchase_database.h"
 #include "shell/station_app.h"
@@ -13,18 +12,31 @@
 namespace station {
 namespace {
 
-constexpr int kColumns = 11;
-constexpr const char* kQuantityWarning = "Please enter a positive number 1 or greater.";
-constexpr const char* kDiscountWarning = "Please enter a positive number 0 or greater.";
-constexpr const char* kRequiredWarning = "This field MUST contain data.";
 constexpr const char* kDiscountAboveCost = "The discount cannot exceed the unit cost.";
+// The list's lines: the ten columns before the button, then the line's total and its tax.
+constexpr int kListColumns = 10;
+constexpr std::size_t kListLine = 12, kListCellWidth = 99, kLookedUpWidth = 119;
 
 double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-std::string Lines(const std::vector<std::string>& values) {
-    std::string list;
-    for (const std::string& v : values) list += v + "\n";
-    return list;
+const std::vector<GridColumn>& Columns() {
+    using K = CellKind;
+    using F = GridChoices;
+    static const std::vector<GridColumn> columns = {
+        {4, ""},
+        {12, "Description", K::DropDownList, "", F::Descriptions, "", true},
+        {11, "Product Code", K::DropDownList, "", F::ProductCodes, "", true},
+        {8, "Qty", K::SpinEdit, "1.0000"},
+        {9, "Unit of Measure", K::Static, "", F::Fixed, "", true},
+        {7, "Unit Cost", K::Static, "0.0000", F::Fixed, "", true},
+        {0, "", K::Static, "", F::Fixed, "Goods\nServices\n"},
+        {6, "TAX Rate", K::DropDownList, "0.00", F::VatRates, "", true},
+        {10, "Commodity Code", K::Static, "0000"},
+        {8, "Discount Amount", K::Edit, "0.00"},
+        {6, "LID Total", K::Static, "0.00", F::Fixed, "", true},
+        {7, "Delete Row", K::PushButton, "<- Delete", F::Fixed, "", true},
+    };
+    return columns;
 }
 
 }  // namespace
@@ -40,7 +52,7 @@ std::string CVisaGridWnd::RegisterWndClass() { return RegisterGridClass("CVisaGr
 
 bool CVisaGridWnd::IsRegistered() { return IsGridClassRegistered("CVisaGridWnd"); }
 
-CVisaGridWnd::CVisaGridWnd(CZOVgui32View* view) : m_pView(view ? view : ActiveView()) {
+CVisaGridWnd::CVisaGridWnd(CZOVgui32View* view) : CLineItemGridWnd(view, Columns()) {
     RegisterWndClass();
 }
 
@@ -48,64 +60,20 @@ void CVisaGridWnd::InitGrid() {
     if (m_pView && m_pView->LineItems()) m_pView->LineItems()->entered = true;
     m_bColumnsFormatted = 0;
     m_nLineCounter = 0;
-    SetRowCount(1);
-    SetColCount(kColumns);
-    LoadChoiceLists();
-    SetRowHeight(0, 2 * fontHeight + 6);
-    static const struct {
-        int width;
-        const char* header;
-    } columns[] = {{4, ""},
-                   {12, "Description"},
-                   {11, "Product Code"},
-                   {8, "Qty"},
-                   {9, "Unit of Measure"},
-                   {7, "Unit Cost"},
-                   {0, ""},
-                   {6, "TAX Rate"},
-                   {10, "Commodity Code"},
-                   {8, "Discount Amount"},
-                   {6, "LID Total"},
-                   {7, "Delete Row"}};
-    for (int c = 0; c <= kColumns; ++c) {
-        SetColWidth(c, columns[c].width);
-        SetHeader(c, columns[c].header);
-    }
+    SetUpColumns(2 * fontHeight + 6);
     AddLineRow();
     if (m_pView && m_pView->LineItems() && m_pView->LineItems()->countAtOpen != 0)
         LoadFromLineItemList();
-}
-
-void CVisaGridWnd::LoadChoiceLists() {
-    m_strUnitNames.clear(), m_strDescriptions.clear(), m_strProductCodes.clear();
-    CPurchaseDatabase& db = m_pView && m_pView->PurchaseDatabase() ? *m_pView->PurchaseDatabase()
-                                                                   : UnopenedPurchaseDatabase();
-    m_nInventoryCount = ReadInventoryLists(db, m_strProductCodes, m_strDescriptions);
-    m_nUnitCount = ReadUnitNames(db, m_strUnitNames);
 }
 
 void CVisaGridWnd::AddLineRow() {
     ++m_nLineCounter;
     if (!m_bColumnsFormatted) {
         m_bColumnsFormatted = 1;
-        SetRowHeight(m_nLineCounter, fontHeight + 6);
-        const std::string rates = m_pView ? Lines(m_pView->VatRates()) : std::string();
-        const CellStyle styles[] = {{CellKind::DropDownList, "", m_strDescriptions, true},
-                                    {CellKind::DropDownList, "", m_strProductCodes, true},
-                                    {CellKind::SpinEdit, "1.0000", "", false},
-                                    {CellKind::Static, "", "", true},
-                                    {CellKind::Static, "0.0000", "", true},
-                                    {CellKind::Static, "", "Goods\nServices\n", false},
-                                    {CellKind::DropDownList, "0.00", rates, true},
-                                    {CellKind::Static, "0000", "", false},
-                                    {CellKind::Edit, "0.00", "", false},
-                                    {CellKind::Static, "0.00", "", true},
-                                    {CellKind::PushButton, "<- Delete", "", true}};
-        for (int c = 1; c <= kColumns; ++c) SetColumnStyle(c, styles[c - 1]);
+        StyleColumns(m_nLineCounter);
         return;
     }
-    InsertRows(GetRowCount() + 1);
-    SetRowHeight(GetRowCount(), fontHeight + 6);
+    AppendRow();
 }
 
 void CVisaGridWnd::ClearAllRows() {
@@ -132,20 +100,14 @@ bool CVisaGridWnd::OnValidateCell(int row, int col) {
     const std::string text = GetEditText();
     if (col == 3 || col == 9) {
         const bool quantity = col == 3;
-        if (!DigitsAndPoints(text)) {
-            ShowWarning(quantity ? kQuantityWarning : kDiscountWarning);
-            SetValue(row, col, quantity ? "1.0000" : "0.00");
-            return false;
-        }
-        if (text.empty()) {
-            RecalcLidTotal(row, 0, "");
-            return true;
-        }
-        const long whole = WholePart(text);
-        if (whole < (quantity ? 1 : 0) || whole > 1000000) {
-            ShowWarning(quantity ? kQuantityWarning : kDiscountWarning);
-            if (quantity) SetValue(row, col, "1.0000");
-            return false;
+        switch (CheckNumberCell(row, col, quantity, quantity ? "1.0000" : "0.00")) {
+            case NumberCell::Refused:
+                return false;
+            case NumberCell::Empty:
+                RecalcLidTotal(row, 0, "");
+                return true;
+            case NumberCell::Taken:
+                break;
         }
         if (!quantity && Number(text) > Number(GetValue(row, 5))) {
             ShowWarning(kDiscountAboveCost);
@@ -163,21 +125,9 @@ bool CVisaGridWnd::OnValidateCell(int row, int col) {
 
 void CVisaGridWnd::OnModifyCell(int row, int col) {
     if (row < 1 || col < 1) return;
-    const std::string value = GetValue(row, col);
-    if ((col == 1 || col == 2) && !value.empty()) {
-        CPurchaseDatabase* db = m_pView ? m_pView->PurchaseDatabase() : nullptr;
-        std::string found;
-        if (!db || !db->FindRecord(value, found, kInventoryRows, col == 2 ? 1 : 2)) return;
-        auto field = [&](int i) { return GetRecordField(found, i).substr(0, 119); };
-        if (col == 1)
-            SetValue(row, 2, field(0));
-        else
-            SetValue(row, 1, field(1));
-        SetValue(row, 4, field(2));
-        SetValue(row, 5, field(4));
-        SetValue(row, 6, field(5));
-        SetValue(row, 8, field(6));
-        RecalcLidTotal(row, 0, "");
+    if (col == 1 || col == 2) {
+        if (FillFromInventory(row, col, kLookedUpWidth, {{4, 2}, {5, 4}, {6, 5}, {8, 6}}))
+            RecalcLidTotal(row, 0, "");
     } else if (col == 9) {
         RecalcLidTotal(row, 0, "");
     }
@@ -204,29 +154,10 @@ void CVisaGridWnd::RecalcLidTotal(int line, int mode, const std::string& text) {
 }
 
 void CVisaGridWnd::LoadFromLineItemList() {
-    LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
-    if (!list) return;
-    for (std::size_t i = 0; i < list->rows.size(); ++i) {
-        const auto& item = list->rows[i];
-        for (int c = 0; c < 10; ++c)
-            SetValue(static_cast<int>(i + 1), c + 1,
-                     c < static_cast<int>(item.size())
-                         ? item[static_cast<std::size_t>(c)].substr(0, 99)
-                         : std::string());
-        if (i + 1 < list->rows.size()) AddLineRow();
-    }
+    LoadRows(kListColumns, kListCellWidth, [this] { AddLineRow(); });
 }
 
-void CVisaGridWnd::CopyToLineItemList() {
-    LineItemList* list = m_pView ? m_pView->LineItems() : nullptr;
-    if (!list) return;
-    list->rows.clear();
-    for (int line = 1; line <= GetRowCount(); ++line) {
-        std::vector<std::string> item(12);
-        for (int c = 0; c < 10; ++c) item[static_cast<std::size_t>(c)] = GetValue(line, c + 1);
-        list->rows.push_back(std::move(item));
-    }
-}
+void CVisaGridWnd::CopyToLineItemList() { SaveRows(kListColumns, kListLine); }
 
 void CVisaGridWnd::ComputeLineTotals(int line) {
     const double lid = Number(GetValue(line, 10));
@@ -255,8 +186,7 @@ bool CVisaGridWnd::TransferLineItems() {
     return true;
 }
 
-CVisaLineItemDlg::CVisaLineItemDlg(CZOVgui32View* view)
-    : m_pView(view ? view : ActiveView()), grid(m_pView) {}
+CVisaLineItemDlg::CVisaLineItemDlg(CZOVgui32View* view) : CLineItemDlg(view) {}
 
 void CVisaLineItemDlg::OnInitDialog() { grid.InitGrid(); }
 
@@ -265,19 +195,11 @@ void CVisaLineItemDlg::OnAddLine() {
 }
 
 void CVisaLineItemDlg::OnDeleteAll() {
-    if (StationMessageBox(kDeleteAllQuestion, win32::kMbOkCancel) != win32::kIdOk) return;
-    if (m_pView && m_pView->LineItems()) m_pView->LineItems()->rows.clear();
-    grid.ClearAllRows();
-}
-
-void CVisaLineItemDlg::OnInventoryControl() {
-    InventorySheet sheet(m_pView, grid.m_strProductCodes, grid.m_strDescriptions,
-                         grid.m_strUnitNames, grid.m_nInventoryCount, grid.m_nUnitCount);
-    if (runInventorySheet && runInventorySheet(sheet)) grid.LoadChoiceLists();
+    if (ConfirmDeleteAll(m_pView)) grid.ClearAllRows();
 }
 
 bool CVisaLineItemDlg::OnOK() {
-    if (grid.GetRowCount() == 1 && grid.GetValue(1, 1).empty()) return true;
+    if (grid.IsEmpty()) return true;
     if (!grid.TransferLineItems()) return false;
     if (m_pView && m_pView->LineItems()) m_pView->LineItems()->grandTotal = grid.m_strGrandTotal;
     return true;

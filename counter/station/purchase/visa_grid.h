@@ -5,17 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "purchase/grid_model.h"
+#include "purchase/line_item_grid.h"
 
 namespace station {
 
 class CZOVgui32View;
 class InventorySheet;
 
-inline constexpr const char* kDeleteAllQuestion =
-    "Do you really want to DELETE ALL items in the grid and the main screen listbox?";
-
-class CVisaGridWnd : public GridModel {
+class CVisaGridWnd : public CLineItemGridWnd {
   public:
     // Registers the grid's window class once; its name.
     static std::string RegisterWndClass();
@@ -26,7 +23,6 @@ class CVisaGridWnd : public GridModel {
     void InitGrid();
     void AddLineRow();
     void ClearAllRows();
-    void LoadChoiceLists();
     void LoadFromLineItemList();
     // With the flag 0 the line is the last line.
     bool ValidateRow(int line, bool useGivenLine);
@@ -36,12 +32,9 @@ class CVisaGridWnd : public GridModel {
     void RecalcLidTotal(int line, int mode, const std::string& text);
 
     std::string m_strTaxAmount;
-    int m_nInventoryCount = 0, m_nUnitCount = 0;
     std::string m_strGrandTotal, m_strLineTotal;
-    std::string m_strProductCodes, m_strDescriptions, m_strUnitNames;
     int m_bColumnsFormatted = 0;
     int m_nLineCounter = 0;
-    CZOVgui32View* m_pView;
 
   protected:
     bool OnValidateCell(int row, int col) override;
@@ -52,7 +45,7 @@ class CVisaGridWnd : public GridModel {
 // A number with exactly two decimals, taken to the nearest hundredth, without its sign.
 std::string TwoDecimals(double value);
 
-class CVisaLineItemDlg {
+class CVisaLineItemDlg : public CLineItemDlg<CVisaGridWnd> {
   public:
     static constexpr int kTemplate = 5037, kGrid = 6870, kOk = 10029, kCancel = 10228,
                          kInventoryControl = 6872, kAddLine = 6873, kDeleteAll = 6871;
@@ -62,14 +55,8 @@ class CVisaLineItemDlg {
     void OnInitDialog();
     void OnAddLine();
     void OnDeleteAll();
-    void OnInventoryControl();
     // True when the dialog closes with OK.
     bool OnOK();
-
-    CZOVgui32View* m_pView;
-    CVisaGridWnd grid;
-    // Runs the sheet modally; true when it ended with OK.
-    std::function<bool(InventorySheet&)> runInventorySheet;
 };
 
 }  // namespace station

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/card_swipe.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shared/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
@@ -17,24 +17,13 @@
 namespace station {
 namespace {
 
-constexpr unsigned kApprovedText = 12010, kDeclinedText = 12011, kDeletedText = 12012,
-                   kVoidedText = 12013, kAllTypesText = 11587, kFollowUpMarker = 11735;
+constexpr unsigned kFollowUpMarker = 11735;
 constexpr unsigned kTitleCredit = 11900, kTitleDebit = 11901, kTitleCheck = 11902,
                    kTitleCheckOut = 11903, kOkCheckOut = 11904, kOkOpen = 11905;
-constexpr unsigned kColumnState = 11585, kColumnName = 11569, kColumnCardType = 11586,
-                   kColumnBatch = 11577;
-constexpr unsigned kDeleteFailed = 12001, kDeleteQuestion = 12002, kOutOfMemory = 12021;
+constexpr unsigned kColumnBatch = 11577;
+constexpr unsigned kDeleteFailed = 12001, kDeleteQuestion = 12002;
 constexpr unsigned kBaseName = 15000, kTrainingBaseName = 15001;
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return LowerText(a) == LowerText(b);
-}
-bool Contains(const std::string& text, const std::string& part) {
-    return !part.empty() && text.find(part) != std::string::npos;
-}
-std::string Field(const std::vector<std::string>& fields, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
-}
 }  // namespace
 
 // One record line of a data file with its status line.
@@ -48,72 +37,37 @@ struct CBatchReviewDlg::Parsed {
     // Record field n + 1 for column index n (99: none), in clear.
     std::string Value(int n) const {
         if (n < 0 || n == 99) return {};
-        return UnscrambleStoredField(Trimmed(Field(fields, n + 1)), n, keyNumber);
+        return UnscrambleStoredField(Trimmed(RecordField(fields, n + 1)), n, keyNumber);
     }
 };
 
-CBatchReviewDlg::CBatchReviewDlg(CZOVgui32View* view) : m_pView(view) {
-    m_strStateText[0] = S(kApprovedText), m_strStateText[1] = S(kDeclinedText);
-    m_strStateText[2] = S(kDeletedText), m_strStateText[3] = S(kVoidedText);
-    m_strAllTypes = S(kAllTypesText);
+CBatchReviewDlg::CBatchReviewDlg(CZOVgui32View* view)
+    : CRecordSearch(view, review_id::kFind, review_id::kNext) {
     m_fileSet.m_nCheckOut = 0;
     m_strAmountCode = "AMT";
 }
 
-bool CBatchReviewDlg::IsEnabled(int id) const {
-    const auto it = enabled_.find(id);
-    return it == enabled_.end() || it->second;
-}
-
 bool CBatchReviewDlg::ShowReview(bool show, const CListTransaction* picked) {
-    if (!show) {
-        m_bVisible = false;
-        return true;
-    }
-    if (!SyncDataFileSet()) return false;
-    if (picked) {
-        ClearResults();
-        SetCriteriaFromTransaction(*picked);
-    } else if (IsEnabled(review_id::kNext)) {
-        FindNext();
-    }
-    m_nFocusId = review_id::kFind;
-    m_bVisible = true;
-    return true;
+    return ShowSearch(show, [&] {
+        if (picked) {
+            ClearResults();
+            SetCriteriaFromTransaction(*picked);
+        } else if (IsEnabled(review_id::kNext)) {
+            FindNext();
+        }
+    });
 }
 
 bool CBatchReviewDlg::SyncDataFileSet() {
-    const CDataFileSet* set = m_pView ? m_pView->GetDataFileSet() : nullptr;
-    if (!set) return false;
     bool filesChanged = false, displayChanged = false;
-    if (m_fileSet.m_nListKind != set->m_nListKind ||
-        m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
-        m_fileSet.m_cCreditKey != set->m_cCreditKey || m_fileSet.m_cDebitKey != set->m_cDebitKey ||
-        m_fileSet.m_cCheckKey != set->m_cCheckKey) {
-        m_fileSet.m_nListKind = set->m_nListKind;
-        m_fileSet.m_cIndustryKey = set->m_cIndustryKey, m_fileSet.m_cCreditKey = set->m_cCreditKey;
-        m_fileSet.m_cDebitKey = set->m_cDebitKey, m_fileSet.m_cCheckKey = set->m_cCheckKey;
-        m_fileSet.m_nConfigFlag = set->m_nConfigFlag;
-        RebuildForListKind(m_fileSet.m_nListKind);
-        filesChanged = true;
-    }
+    const CDataFileSet* set = TakeFileSet(filesChanged);
+    if (!set) return false;
     if (m_fileSet.m_nCheckOut != set->m_nCheckOut) {
         m_fileSet.m_nCheckOut = set->m_nCheckOut;
         SetCheckOutMode(m_fileSet.m_nCheckOut != 0);
         displayChanged = true;
     }
-    if (m_fileSet.m_bOffLineMode != set->m_bOffLineMode ||
-        m_fileSet.m_bMultiUser != set->m_bMultiUser ||
-        m_fileSet.m_bTrainingMode != set->m_bTrainingMode ||
-        !EqualNoCase(m_fileSet.m_strDataDir, set->m_strDataDir) ||
-        !EqualNoCase(m_fileSet.m_strSecondDir, set->m_strSecondDir) ||
-        m_fileSet.m_strBatchLetters != set->m_strBatchLetters) {
-        m_fileSet.m_bOffLineMode = set->m_bOffLineMode, m_fileSet.m_bMultiUser = set->m_bMultiUser;
-        m_fileSet.m_bTrainingMode = set->m_bTrainingMode;
-        m_fileSet.m_strDataDir = set->m_strDataDir, m_fileSet.m_strSecondDir = set->m_strSecondDir;
-        m_fileSet.m_strBatchLetters = set->m_strBatchLetters;
-        filesChanged = displayChanged = true;
-    }
+    if (TakeDataFiles(*set, true)) filesChanged = displayChanged = true;
     if (displayChanged) ClearResults();
     if (filesChanged) {
         m_arrFileNames.clear();
@@ -138,27 +92,12 @@ bool CBatchReviewDlg::SyncDataFileSet() {
 }
 
 void CBatchReviewDlg::RebuildForListKind(int listKind) {
-    m_arrTypes.clear();
-    m_list.DeleteAllItems();
-    while (m_list.GetColumnCount() > 0) m_list.DeleteColumn(0);
-    m_nColumnCount = 0;
-    m_pPageSet = m_pView ? m_pView->GetPageSet(0) : nullptr;
-    if (m_pPageSet) {
-        for (const auto& t : m_pPageSet->m_arrTransactions)
-            if (t->m_bDisplay) m_arrTypes.push_back(t->m_strName);
-        if (m_arrTypes.size() > 1) m_arrTypes.insert(m_arrTypes.begin(), m_strAllTypes);
+    if (BeginRebuild(listKind)) {
         if (listKind == 0) {
             m_list.InsertColumn(0, S(kColumnState), 60);
             m_list.InsertColumn(1, S(kColumnName), 60);
             m_list.InsertColumn(2, S(kColumnCardType), 60);
-            int c = 3;
-            for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-                const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
-                const std::string code = keys.size() >= 6 ? keys.substr(3, 3) : std::string();
-                m_list.InsertColumn(c++, label,
-                                    IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
-            }
-            m_list.InsertColumn(c, S(kColumnBatch), 0);
+            m_list.InsertColumn(InsertLabelColumns(3, 6), S(kColumnBatch), 0);
             m_nColumnCount = static_cast<int>(m_pPageSet->m_arrColumnLabels.size()) + 4;
             MatchCriteria codes;
             ResetFieldCodes(*m_pPageSet, codes, m_strClerkLabel, m_strCommentLabel);
@@ -170,13 +109,10 @@ void CBatchReviewDlg::RebuildForListKind(int listKind) {
     }
     if (listKind == 1) m_strTitle = S(kTitleDebit);
     if (listKind == 2) m_strTitle = S(kTitleCheck);
-    m_bCredit = listKind == 0, m_bDebit = listKind == 1, m_bCheck = listKind == 2;
     for (int& c : m_bCard) c = listKind == 0;
     for (int id : {review_id::kCard4, review_id::kCard5, review_id::kCard37, review_id::kCard38,
                    review_id::kCard6, review_id::kCardOther})
         Enable(id, listKind == 0);
-    m_bApproved = 1, m_bDeclined = m_bDeleted = m_bVoided = 0;
-    m_bShowAll = true;
     m_nFocusId = review_id::kFind;
     DisableActions();
 }
@@ -223,14 +159,6 @@ void CBatchReviewDlg::EnableCriteria(bool on) {
                    review_id::kVoided, review_id::kAllMatches, review_id::kOneAtATime})
         Enable(id, on);
     Enable(review_id::kNext, false);
-}
-
-void CBatchReviewDlg::ClearResults() {
-    EnableCriteria(true);
-    m_list.DeleteAllItems();
-    m_nFound = 0;
-    m_nFocusId = review_id::kFind;
-    DisableActions();
 }
 
 void CBatchReviewDlg::ClearCriteria() {
@@ -288,9 +216,9 @@ void CBatchReviewDlg::SetCriteriaFromTransaction(const CListTransaction& picked)
         const std::string& card = picked.m_strColumn2;
         if (card.empty())
             for (int& c : m_bCard) c = 1;
-        else if (Contains(card, S(11951)))
+        else if (ContainsText(card, S(11951)))
             m_bCard[0] = 1;
-        else if (Contains(card, S(11950)))
+        else if (ContainsText(card, S(11950)))
             m_bCard[1] = 1;
         else if (card == S(11952))
             m_bCard[2] = 1;
@@ -303,11 +231,11 @@ void CBatchReviewDlg::SetCriteriaFromTransaction(const CListTransaction& picked)
     }
     m_bApproved = m_bDeclined = m_bDeleted = m_bVoided = 0;
     const std::string& state = picked.m_strColumn0;
-    if (Contains(state, m_strStateText[1]))
+    if (ContainsText(state, m_strStateText[1]))
         m_bDeclined = 1;
-    else if (Contains(state, m_strStateText[2]))
+    else if (ContainsText(state, m_strStateText[2]))
         m_bDeleted = 1;
-    else if (Contains(state, m_strStateText[3]))
+    else if (ContainsText(state, m_strStateText[3]))
         m_bVoided = 1;
     else
         m_bApproved = 1;
@@ -340,14 +268,7 @@ MatchCriteria CBatchReviewDlg::Criteria() const {
 bool CBatchReviewDlg::MatchRecord(Parsed& rec) {
     if (std::none_of(std::begin(m_bCard), std::end(m_bCard), [](int c) { return c != 0; }))
         return false;
-    if (!m_pPageSet || rec.code.empty()) return false;
-    const auto name = m_pPageSet->m_mapNameByCode.find(rec.code);
-    if (name == m_pPageSet->m_mapNameByCode.end()) return false;
-    rec.name = name->second;
-    if (!m_strType.empty() && m_strType != m_strAllTypes && m_strType != rec.name) return false;
-    const char kind = rec.code[0];
-    if ((kind == 'C' && !m_bCredit) || (kind == 'D' && !m_bDebit) || (kind == 'G' && !m_bCheck))
-        return false;
+    if (!TypeMatches(rec.code, rec.name)) return false;
     const std::vector<std::string_view> views(rec.fields.begin(), rec.fields.end());
     if (!MatchRecordFields(*m_pPageSet, m_criteria, rec.code, views, rec.keyNumber, rec.account))
         return false;
@@ -360,65 +281,21 @@ bool CBatchReviewDlg::FillRowFromRecord(Parsed& rec) {
     if (m_cBatchLetter == ' ') m_row.m_strExtra.clear();
     if (rec.line.find(kFieldSeparator) == std::string::npos) return false;
     m_row.m_str[3] = rec.name;
-    if (rec.hasStatus) {
-        const std::string state = Trimmed(Field(rec.status, 3));
-        if (!state.empty()) {
-            const std::string a0 = Trimmed(Field(rec.status, 0)),
-                              a1 = Trimmed(Field(rec.status, 1));
-            switch (state[0]) {
-                case 'A':
-                case 'C':
-                    if (!m_bApproved) return false;
-                    m_row.m_str[0] = m_strStateText[0];
-                    if (!a0.empty()) m_row.m_str[0] += "  " + a0;
-                    if (!a1.empty()) m_row.m_str[0] += "  " + a1;
-                    break;
-                case 'D':
-                    if (!m_bDeleted) return false;
-                    m_row.m_str[0] = m_strStateText[2];
-                    break;
-                case 'N':
-                    if (!m_bDeclined) return false;
-                    m_row.m_str[0] = m_strStateText[1];
-                    break;
-                case 'R':
-                case 'V':
-                    if (!m_bVoided) return false;
-                    m_row.m_str[0] = m_strStateText[3];
-                    break;
-                default:
-                    break;
-            }
-        }
+    const std::string state = rec.hasStatus ? Trimmed(RecordField(rec.status, 3)) : std::string();
+    if (const int index = state.empty() ? -1 : StateIndex(state[0]); index >= 0) {
+        if (!StateWanted(index)) return false;
+        m_row.m_str[0] = m_strStateText[index];
+        if (index == 0)
+            for (int n : {0, 1})
+                if (const std::string code = Trimmed(RecordField(rec.status, n)); !code.empty())
+                    m_row.m_str[0] += "  " + code;
     }
-    const std::string key = "_" + rec.code;
-    for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-        const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
-        const auto at = keys.find(key);
-        if (at == std::string::npos || at + 8 > keys.size()) continue;
-        const std::string fieldCode = keys.substr(at + 3, 3);
-        const int n = std::atoi(keys.substr(at + 6, 2).c_str());
-        std::string value = n == 99 ? rec.track : rec.Value(n);
-        if (value.empty()) continue;
-        if (fieldCode == m_strExpiryCode) {
-            const std::string stored = value.substr(0, 4);
-            const std::string rest = value.size() > 4 ? value.substr(4) : "";
-            rec.track = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
-            value = stored == "2222" || stored.size() < 4
-                        ? stored
-                        : stored.substr(2, 2) + "/" + stored.substr(0, 2);
-        } else if (fieldCode == "005") {
-            value = SwipeName(value);
-            if (value.empty()) continue;
-        } else if (fieldCode == m_strAccountCode) {
-            rec.account = value;
-            value = MaskLastFour(value);  // no listing shows a full card number
-        }
-        m_row.m_mapCells[label] = value;
-    }
+    FillColumnCells(
+        rec.code, [&](int n) { return rec.Value(n); }, m_strExpiryCode, m_strAccountCode, rec.track,
+        rec.account);
     GetCardType(rec.account, m_row.m_str[4]);
     if (rec.hasStatus && m_nFile < m_strCapture.size() && m_strCapture[m_nFile] == 'U') {
-        const std::string engineKey = Field(rec.status, 2);
+        const std::string engineKey = RecordField(rec.status, 2);
         if (!engineKey.empty() && !rec.account.empty())
             m_strCapture[m_nFile] = QueryFileCapture(rec.account, engineKey);
     }
@@ -433,36 +310,6 @@ char CBatchReviewDlg::QueryFileCapture(const std::string& account, const std::st
     return answer[1] == 'Y' ? 'H' : answer[1] == 'N' ? 'T' : 'U';
 }
 
-void CBatchReviewDlg::OnListOutOfMemory() { ShowMessage(kOutOfMemory); }
-
-bool CBatchReviewDlg::AddResultRow(long position) {
-    std::vector<std::string> cells(3 + (m_pPageSet ? m_pPageSet->m_arrColumnLabels.size() : 0) + 1);
-    cells[0] = m_row.m_str[0], cells[1] = m_row.m_str[3], cells[2] = m_row.m_str[4];
-    std::size_t c = 3;
-    if (m_pPageSet)
-        for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-            const auto it = m_row.m_mapCells.find(label);
-            if (it != m_row.m_mapCells.end()) cells[c] = it->second;
-            ++c;
-        }
-    cells[c] = m_row.m_strExtra;
-    int row = -1;
-    try {
-        row = m_list.InsertItem(m_nFound, cells);
-    } catch (const std::bad_alloc&) {
-        row = -1;
-    }
-    if (row < 0) {
-        OnListOutOfMemory();
-        return false;
-    }
-    m_list.SetItemData(row, position);
-    ++m_nFound;
-    return true;
-}
-
-// Searches file index from its start (after: skip lines starting at or before that position;
-// -1 none); true when a match was added and stopAtFirst.
 bool CBatchReviewDlg::SearchFile(std::size_t index, long after, bool stopAtFirst) {
     m_nFile = index;
     const bool lettered = m_fileSet.m_nListKind == 0 && !m_fileSet.m_bOffLineMode;
@@ -500,23 +347,15 @@ bool CBatchReviewDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
                 rec.status.assign(views.begin(), views.end());
             }
         }
-        rec.keyNumber = std::atol(Trimmed(Field(rec.status, 5)).c_str());
+        rec.keyNumber = std::atol(Trimmed(RecordField(rec.status, 5)).c_str());
         m_row.Clear();
         if (!MatchRecord(rec)) continue;
-        if (!AddResultRow(rec.position)) return true;
+        if (!AddResultRow(rec.position, {m_row.m_str[0], m_row.m_str[3], m_row.m_str[4]}))
+            return true;
         m_nRecordPos = rec.position;
         if (stopAtFirst) return true;
     }
     return false;
-}
-
-void CBatchReviewDlg::AfterSearch() {
-    if (m_list.GetItemCount() > 0 && !m_bShowAll) {
-        Enable(review_id::kNext, true);
-        m_nFocusId = review_id::kNext;
-    } else {
-        m_nFocusId = review_id::kFind;
-    }
 }
 
 void CBatchReviewDlg::OnFind() {
@@ -529,8 +368,7 @@ void CBatchReviewDlg::OnFind() {
     m_nFound = 0;
     m_strCapture.assign(m_arrFileNames.size(), 'U');
     m_criteria = Criteria();
-    for (std::size_t i = 0; i < m_arrFileNames.size(); ++i)
-        if (SearchFile(i, -1, !m_bShowAll)) break;
+    SearchFiles(!m_bShowAll);
     AfterSearch();
 }
 
@@ -540,18 +378,7 @@ void CBatchReviewDlg::FindNext() {
     DisableActions();
     m_nFound = 0;
     m_criteria = Criteria();
-    const std::size_t current = std::min(m_nFile, m_arrFileNames.size() - 1);
-    if (!SearchFile(current, m_nRecordPos, true)) {
-        m_nRecordPos = 0;
-        bool found = false;
-        const std::size_t n = m_arrFileNames.size();
-        if (n == 1) {
-            found = SearchFile(0, -1, true);
-        } else {
-            for (std::size_t i = current + 1; i < n && !found; ++i) found = SearchFile(i, -1, true);
-            for (std::size_t i = 0; i <= current && !found; ++i) found = SearchFile(i, -1, true);
-        }
-    }
+    SearchOnward();
     AfterSearch();
 }
 
@@ -579,17 +406,17 @@ void CBatchReviewDlg::OnListItemChanged(int focused) {
     if (state.empty()) {
         del = !multi;
         ok = !multi || checkOut;
-    } else if (Contains(state, m_strStateText[3])) {
+    } else if (ContainsText(state, m_strStateText[3])) {
         reprint = true;
-    } else if (Contains(state, m_strStateText[2])) {
+    } else if (ContainsText(state, m_strStateText[2])) {
         restore = !multi && capture == 'T';
-    } else if (Contains(state, m_strStateText[0])) {
+    } else if (ContainsText(state, m_strStateText[0])) {
         reprint = true;
         del = editable;
         ok = checkOut || editable;
         m_list.SetFocusedItem(focused);
         convert = !ConvertTargets().empty();
-    } else if (Contains(state, m_strStateText[1])) {
+    } else if (ContainsText(state, m_strStateText[1])) {
         ok = editable;
     } else {
         Enable(kCopy, false);
@@ -601,7 +428,7 @@ void CBatchReviewDlg::OnListItemChanged(int focused) {
 std::vector<std::string> CBatchReviewDlg::ConvertTargets() const {
     std::vector<std::string> names;
     const int row = m_list.GetFocusedItem();
-    if (row < 0 || !m_pPageSet || !Contains(m_list.GetItemText(row, 0), m_strStateText[0]))
+    if (row < 0 || !m_pPageSet || !ContainsText(m_list.GetItemText(row, 0), m_strStateText[0]))
         return names;
     const std::string code = CodeOfName(m_list.GetItemText(row, 1));
     static const std::map<std::string, std::vector<std::string>> kFollowUps = {
@@ -672,11 +499,11 @@ void CBatchReviewDlg::LoadPickedTransaction() {
     rec.fields.assign(views.begin(), views.end());
     SplitQuotedFields(status, views);
     rec.status.assign(views.begin(), views.end());
-    rec.keyNumber = std::atol(Trimmed(Field(rec.status, 5)).c_str());
-    if (m_pView && m_pView->LineItemFlag() && def && Contains(def->m_strLayoutKey, "CMz")) {
+    rec.keyNumber = std::atol(Trimmed(RecordField(rec.status, 5)).c_str());
+    if (m_pView && m_pView->LineItemFlag() && def && ContainsText(def->m_strLayoutKey, "CMz")) {
         for (std::size_t i = 0; i < def->m_arrFields.size(); ++i) {
             if (!def->m_arrFields[i] || def->m_arrFields[i]->m_strCode != "CMz") continue;
-            int n = std::atoi(Trimmed(Field(rec.fields, static_cast<int>(i) + 1)).c_str());
+            int n = std::atoi(Trimmed(RecordField(rec.fields, static_cast<int>(i) + 1)).c_str());
             std::string item;
             while (n-- > 0 && file.ReadLine(item)) {
                 item = Trimmed(item);
@@ -691,14 +518,14 @@ void CBatchReviewDlg::LoadPickedTransaction() {
     const std::string code = def ? def->m_strCode : std::string();
     const int expiry = FieldIndexIn(m_strExpiryCode, code);
     if (expiry >= 0 && expiry != 99) {
-        const std::string stored = Trimmed(Field(rec.fields, expiry + 1));
+        const std::string stored = Trimmed(RecordField(rec.fields, expiry + 1));
         if (stored.size() > 4) m_picked.m_strOther = Trimmed(stored.substr(4));
     }
     m_strPickedAccount = rec.Value(FieldIndexIn(m_strAccountCode, code));
-    m_picked.m_strMore[0] = Trimmed(Field(rec.status, 0));
-    m_picked.m_strMore[1] = Trimmed(Field(rec.status, 5));
-    m_picked.m_strMore[2] = Trimmed(Field(rec.status, 1));
-    const std::string engineKey = Field(rec.status, 2);
+    m_picked.m_strMore[0] = Trimmed(RecordField(rec.status, 0));
+    m_picked.m_strMore[1] = Trimmed(RecordField(rec.status, 5));
+    m_picked.m_strMore[2] = Trimmed(RecordField(rec.status, 1));
+    const std::string engineKey = RecordField(rec.status, 2);
     std::string answer;
     if (!engineKey.empty() && !m_strPickedAccount.empty() &&
         LookUpStoredTransaction(m_strPickedAccount, engineKey, answer) && !answer.empty() &&
@@ -827,7 +654,7 @@ void CBatchReviewDlg::OnCopyForEditing() {
         if (m_bShowAll) ClearResults();
         m_bVisible = false;
         CTransRecord* record = nullptr;
-        if (Contains(m_picked.m_strColumn0, m_strStateText[0])) {
+        if (ContainsText(m_picked.m_strColumn0, m_strStateText[0])) {
             LoadRecordForCopy();
             record = &m_record;
         }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/list_ctrl_ex.h"
 #include "common/records.h"
 #include "review/data_file_rewrite.h"
 #include "review/record_match.h"
+#include "review/record_search.h"
 
 namespace station {
 
@@ -30,44 +30,30 @@ inline constexpr int kList = 6510, kOk = 10006, kCopy = 6526, kReprint = 6525, k
 inline constexpr int kConvertFirst = 500;
 }  // namespace review_id
 
-class CBatchReviewDlg {
+class CBatchReviewDlg : public CRecordSearch {
   public:
     explicit CBatchReviewDlg(CZOVgui32View* view);
 
     // Criteria as the controls give them.
     std::string m_strClerk, m_strComment, m_strAccount, m_strExpiry, m_strAmount, m_strName;
-    std::string m_strType;
-    // Card types 6511, 6512, 6513, 6518, 6514, 6515; states.
+    // Card types 6511, 6512, 6513, 6518, 6514, 6515.
     int m_bCard[6] = {1, 1, 1, 1, 1, 1};
-    int m_bApproved = 1, m_bDeclined = 0, m_bDeleted = 0, m_bVoided = 0;
-    bool m_bShowAll = true;
 
-    // What the window shows.
-    CListCtrlEx m_list;
-    std::vector<std::string> m_arrTypes;
-    std::string m_strTitle, m_strOkCaption, m_strClerkLabel, m_strCommentLabel;
-    bool m_bVisible = false;
-    int m_nFocusId = 0;
-    bool IsEnabled(int id) const;
-    void Enable(int id, bool on) { enabled_[id] = on; }
+    // What the window shows besides the list.
+    std::string m_strTitle, m_strOkCaption;
 
     // Show (bringing the file set up to date) or hide; false without a file set.
     bool ShowReview(bool show, const CListTransaction* picked = nullptr);
-    bool SyncDataFileSet();
-    void RebuildForListKind(int listKind);
+    bool SyncDataFileSet() override;
+    void RebuildForListKind(int listKind) override;
     void SetCheckOutMode(bool on);
-    void OnFind();
-    void FindNext();
-    void OnClearCriteria();
+    void OnFind() override;
+    void FindNext() override;
+    void OnClearCriteria() override;
     void ClearCriteria();
-    void ClearResults();
-    void EnableCriteria(bool on);
+    void EnableCriteria(bool on) override;
     void SetCriteriaFromTransaction(const CListTransaction& picked);
-    // The row now in focus (-1: none).
-    // The result list could take no more rows: message 12021; the search stops there, its file
-    // closed.
-    void OnListOutOfMemory();
-    void OnListItemChanged(int focused);
+    void OnListItemChanged(int focused) override;
     // The capture state of a data file from the engine: 'H', 'T' or 'U'.
     char QueryFileCapture(const std::string& account, const std::string& key);
 
@@ -90,45 +76,25 @@ class CBatchReviewDlg {
     const std::vector<std::string>& DataFileNames() const { return m_arrFileNames; }
     const std::string& CaptureStates() const { return m_strCapture; }
     const CDataFileSet& FileSet() const { return m_fileSet; }
-    const CListTransaction& Picked() const { return m_picked; }
-    const CTransRecord& Record() const { return m_record; }
     int ColumnCount() const { return m_nColumnCount; }
 
   private:
     struct Parsed;
-    bool SearchFile(std::size_t index, long after, bool stopAtFirst);
+    bool SearchFile(std::size_t index, long after, bool stopAtFirst) override;
     bool MatchRecord(Parsed& rec);
     bool FillRowFromRecord(Parsed& rec);
-    // False when the list could take no more rows (the search then stops).
-    bool AddResultRow(long position);
-    void DisableActions();
-    void AfterSearch();
+    void DisableActions() override;
     std::string LabelValue(const std::string& fieldCode) const;
     int FieldIndexIn(const std::string& fieldCode, const std::string& code) const;
     MatchCriteria Criteria() const;
     std::string CodeOfName(const std::string& name) const;
 
-    CZOVgui32View* m_pView;
-    CPageSet* m_pPageSet = nullptr;
-    int m_nColumnCount = 0;
-    std::string m_strStateText[4];  // approved, declined, deleted, voided
     std::string m_strClerkCode = "CMc", m_strCommentCode = "CMM", m_strAccountCode = "ACT",
                 m_strExpiryCode = "EXP", m_strAmountCode = "AMT", m_strNameCode = "005";
-    std::string m_strAllTypes;
-    CDataFileSet m_fileSet;
-    bool m_bCredit = false, m_bDebit = false, m_bCheck = false;
-    int m_nFound = 0;
     std::string m_strCapture;
-    std::vector<std::string> m_arrFileNames;
-    std::size_t m_nFile = 0;
     char m_cBatchLetter = ' ';
-    long m_nRecordPos = 0;
-    CListTransaction m_picked;
     std::string m_strPickedAccount;  // in clear, for the engine and the copy
-    CTransRecord m_record;
-    CListRowData m_row;
-    MatchCriteria m_criteria;  // taken at the start of each search
-    std::map<int, bool> enabled_;
+    MatchCriteria m_criteria;        // taken at the start of each search
 };
 
 }  // namespace station

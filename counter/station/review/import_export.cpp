@@ -9,16 +9,16 @@
 #include <cstdio>
 
 #include "common/records.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "jet/jet.h"
 #include "review/record_match.h"
 #include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
-#include "win32/durable_file.h"
 #include "shell/station_strings.h"
 #include "shell/station_view.h"
 #include "win32/clock.h"
+#include "win32/durable_file.h"
 #include "win32/file_names.h"
 
 namespace station {
@@ -62,7 +62,6 @@ std::vector<std::string> SplitAtCommas(const std::string& line) {
     if (start < line.size()) pieces.push_back(line.substr(start));
     return pieces;
 }
-
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -117,9 +116,9 @@ void CImportExportDlg::SetupPaths() {
     m_strDataDir = set ? set->m_strDataDir : std::string();
     m_strBatchLetters = set ? set->m_strBatchLetters : std::string();
     const CMainFrame* frame = Frame();
-    const bool training = frame && frame->m_bTrainingMode;
+    const bool training = frame && frame->Settings().m_bTrainingMode;
     std::string mode;
-    m_bOffLine = frame && frame->m_bOffLineMode;
+    m_bOffLine = frame && frame->Settings().m_bOffLineMode;
     if (m_bOffLine) {
         mode = S(kOffLine);
         if (training) {

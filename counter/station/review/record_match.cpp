@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/card_swipe.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shared/scramble.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
@@ -26,6 +26,18 @@ std::string TrimmedView(std::string_view v) {
 }
 
 }  // namespace
+
+std::string RecordField(const std::vector<std::string>& fields, int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
+}
+
+std::string RecordField(const std::vector<std::string_view>& fields, int n) {
+    return std::string(Field(fields, n));
+}
+
+bool ContainsText(const std::string& text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string::npos;
+}
 
 std::string UnscrambleStoredField(const std::string& value, int fieldIndex, long keyNumber) {
     if (value.size() < 2 || value.compare(0, 2, "eE") != 0) return value;

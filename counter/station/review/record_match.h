@@ -28,6 +28,11 @@ std::string SwipeName(const std::string& swipe);
 bool IsHiddenColumnCode(const std::string& fieldCode);
 std::string MaskLastFour(const std::string& account);
 std::string LowerText(std::string text);
+// Field n of a record line split into its fields; empty past the last.
+std::string RecordField(const std::vector<std::string>& fields, int n);
+std::string RecordField(const std::vector<std::string_view>& fields, int n);
+// Whether part, when not empty, stands in text.
+bool ContainsText(const std::string& text, const std::string& part);
 
 // The engine's look-up of a stored transaction ("UI","23"); false when the request failed.
 bool LookUpStoredTransaction(const std::string& account, const std::string& key,

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <new>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -16,23 +16,10 @@
 namespace station {
 namespace {
 
-constexpr unsigned kApprovedText = 12010, kDeclinedText = 12011, kDeletedText = 12012,
-                   kVoidedText = 12013, kAllTypesText = 11587;
-constexpr unsigned kColumnState = 11585, kColumnName = 11569, kColumnCardType = 11586,
-                   kColumnFile = 11577, kOutOfMemory = 12021;
+constexpr unsigned kColumnFile = 11577;
 constexpr unsigned kBaseName = 15000, kTrainingBaseName = 15001;
 constexpr unsigned kDateFormatMdy = 11399, kDateFormatYmd = 11400;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return !part.empty() && text.find(part) != std::string::npos;
-}
-std::string Field(const std::vector<std::string>& fields, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[n] : std::string();
-}
-std::string Field(const std::vector<std::string_view>& fields, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? std::string(fields[n])
-                                                                 : std::string();
-}
 void Split(const std::string& line, std::vector<std::string>& out) {
     std::vector<std::string_view> views;
     SplitQuotedFields(line, views);
@@ -69,16 +56,9 @@ struct CTransLookupDlg::Record2 {
     long keyNumber = 0;
 };
 
-CTransLookupDlg::CTransLookupDlg(CZOVgui32View* view) : m_pView(view) {
-    m_strStateText[0] = S(kApprovedText), m_strStateText[1] = S(kDeclinedText);
-    m_strStateText[2] = S(kDeletedText), m_strStateText[3] = S(kVoidedText);
-    m_strAllTypes = S(kAllTypesText);
+CTransLookupDlg::CTransLookupDlg(CZOVgui32View* view)
+    : CRecordSearch(view, lookup_id::kFind, lookup_id::kNext) {
     m_fileSet.m_nListKind = -1;
-}
-
-bool CTransLookupDlg::IsEnabled(int id) const {
-    const auto it = enabled_.find(id);
-    return it == enabled_.end() || it->second;
 }
 
 int CTransLookupDlg::DateFormat() const {
@@ -116,40 +96,16 @@ bool CTransLookupDlg::ReadDay(const std::string& text, CalendarDay& d) const {
 }
 
 bool CTransLookupDlg::ShowLookup(bool show) {
-    if (!show) {
-        m_bVisible = false;
-        return true;
-    }
-    if (!SyncDataFileSet()) return false;
-    if (IsEnabled(lookup_id::kNext)) FindNext();
-    m_nFocusId = lookup_id::kFind;
-    m_bVisible = true;
-    return true;
+    return ShowSearch(show, [this] {
+        if (IsEnabled(lookup_id::kNext)) FindNext();
+    });
 }
 
 bool CTransLookupDlg::SyncDataFileSet() {
-    const CDataFileSet* set = m_pView ? m_pView->GetDataFileSet() : nullptr;
-    if (!set) return false;
     bool clear = false;
-    if (m_fileSet.m_nListKind != set->m_nListKind ||
-        m_fileSet.m_cIndustryKey != set->m_cIndustryKey ||
-        m_fileSet.m_cCreditKey != set->m_cCreditKey || m_fileSet.m_cDebitKey != set->m_cDebitKey ||
-        m_fileSet.m_cCheckKey != set->m_cCheckKey) {
-        m_fileSet.m_nListKind = set->m_nListKind;
-        m_fileSet.m_cIndustryKey = set->m_cIndustryKey, m_fileSet.m_cCreditKey = set->m_cCreditKey;
-        m_fileSet.m_cDebitKey = set->m_cDebitKey, m_fileSet.m_cCheckKey = set->m_cCheckKey;
-        m_fileSet.m_nConfigFlag = set->m_nConfigFlag;
-        RebuildForListKind(m_fileSet.m_nListKind);
-        clear = true;
-    }
-    if (m_fileSet.m_bMultiUser != set->m_bMultiUser ||
-        m_fileSet.m_bTrainingMode != set->m_bTrainingMode ||
-        LowerText(m_fileSet.m_strDataDir) != LowerText(set->m_strDataDir)) {
-        m_fileSet.m_bMultiUser = set->m_bMultiUser,
-        m_fileSet.m_bTrainingMode = set->m_bTrainingMode;
-        m_fileSet.m_strDataDir = set->m_strDataDir;
-        clear = true;
-    }
+    const CDataFileSet* set = TakeFileSet(clear);
+    if (!set) return false;
+    if (TakeDataFiles(*set, false)) clear = true;
     const win32::clock::LocalDateTime now = win32::clock::local_now();
     if (now.year != m_now.year || now.month != m_now.month || m_arrMonths.empty()) {
         m_now = now;
@@ -176,46 +132,30 @@ bool CTransLookupDlg::SyncDataFileSet() {
 }
 
 void CTransLookupDlg::RebuildForListKind(int listKind) {
-    m_arrTypes.clear();
-    m_list.DeleteAllItems();
-    while (m_list.GetColumnCount() > 0) m_list.DeleteColumn(0);
-    m_nColumnCount = 0;
-    m_pPageSet = m_pView ? m_pView->GetPageSet(0) : nullptr;
-    if (m_pPageSet) {
-        for (const auto& t : m_pPageSet->m_arrTransactions)
-            if (t->m_bDisplay) m_arrTypes.push_back(t->m_strName);
-        if (m_arrTypes.size() > 1) m_arrTypes.insert(m_arrTypes.begin(), m_strAllTypes);
+    if (BeginRebuild(listKind)) {
         if (listKind == 0) {
             int c = 0;
             for (const std::string& title :
                  {S(kColumnState), std::string("Date"), std::string("Time"), S(kColumnName),
                   S(kColumnCardType)})
                 m_list.InsertColumn(c++, title, 60);
-            for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-                const std::string& keys = m_pPageSet->m_mapColumnsByLabel[label];
-                const std::string code = keys.size() >= 8 ? keys.substr(3, 3) : std::string();
-                m_list.InsertColumn(c++, label,
-                                    IsHiddenColumnCode(code) ? 0 : m_list.m_measure(label) + 10);
-            }
+            c = InsertLabelColumns(c, 8);
             m_list.InsertColumn(c, S(kColumnFile), 0);
             m_nColumnCount = c + 1;
             ResetFieldCodes(*m_pPageSet, m_criteria, m_strClerkLabel, m_strCommentLabel);
         }
     }
-    m_bCredit = listKind == 0, m_bDebit = listKind == 1, m_bCheck = listKind == 2;
     for (bool* b : {&m_criteria.card4, &m_criteria.card5, &m_criteria.card37, &m_criteria.card6,
                     &m_criteria.card38, &m_criteria.cardOther})
         *b = listKind == 0;
     for (int id : {lookup_id::kCard4, lookup_id::kCard5, lookup_id::kCard37, lookup_id::kCard6,
                    lookup_id::kCard38, lookup_id::kCardOther})
         Enable(id, listKind == 0);
-    m_bApproved = 1, m_bDeclined = m_bDeleted = m_bVoided = 0;
-    m_bShowAll = true;
     const win32::clock::LocalDateTime now = win32::clock::local_now();
     m_strStartDate = m_strEndDate = FormatDay({now.year, now.month, now.day});
     m_nRecordPos = 0;
     m_nFocusId = lookup_id::kFind;
-    Enable(lookup_id::kReprint, false), Enable(lookup_id::kNext, false);
+    DisableActions();
 }
 
 bool CTransLookupDlg::IsFileMonthInRange(std::size_t monthIndex) const {
@@ -304,30 +244,19 @@ void CTransLookupDlg::EnableCriteria(bool on) {
     Enable(lookup_id::kNext, false);
 }
 
-void CTransLookupDlg::ClearResults() {
-    EnableCriteria(true);
-    m_list.DeleteAllItems();
-    m_nFound = 0;
-    m_nFocusId = lookup_id::kFind;
+void CTransLookupDlg::DisableActions() {
     Enable(lookup_id::kReprint, false), Enable(lookup_id::kNext, false);
 }
 
 bool CTransLookupDlg::MatchRecord(Record2& rec) {
     const MatchCriteria& c = m_search;
     if (!(c.card4 || c.card5 || c.card37 || c.card6 || c.card38 || c.cardOther)) return false;
-    if (!m_pPageSet || rec.code.empty()) return false;
-    const auto name = m_pPageSet->m_mapNameByCode.find(rec.code);
-    if (name == m_pPageSet->m_mapNameByCode.end()) return false;
-    rec.name = name->second;
-    if (!m_strType.empty() && m_strType != m_strAllTypes && m_strType != rec.name) return false;
-    const char kind = rec.code[0];
-    if ((kind == 'C' && !m_bCredit) || (kind == 'D' && !m_bDebit) || (kind == 'G' && !m_bCheck))
-        return false;
+    if (!TypeMatches(rec.code, rec.name)) return false;
     CalendarDay day;
-    if (!ReadDay(Trimmed(Field(rec.result, 0)), day) || day.Number() < m_start.Number() ||
+    if (!ReadDay(Trimmed(RecordField(rec.result, 0)), day) || day.Number() < m_start.Number() ||
         day.Number() > m_end.Number())
         return false;
-    rec.keyNumber = std::atol(Trimmed(Field(rec.result, 5)).c_str());
+    rec.keyNumber = std::atol(Trimmed(RecordField(rec.result, 5)).c_str());
     if (!MatchRecordFields(*m_pPageSet, c, rec.code, rec.fields, rec.keyNumber, rec.account))
         return false;
     return FillRowFromRecord(rec);
@@ -336,90 +265,25 @@ bool CTransLookupDlg::MatchRecord(Record2& rec) {
 bool CTransLookupDlg::FillRowFromRecord(Record2& rec) {
     m_row.Clear();
     m_row.m_str[3] = rec.name;
-    m_row.m_str[1] = Trimmed(Field(rec.result, 0));
-    m_row.m_str[2] = Trimmed(Field(rec.result, 1));
-    const std::string state = Trimmed(Field(rec.result, 3));
+    m_row.m_str[1] = Trimmed(RecordField(rec.result, 0));
+    m_row.m_str[2] = Trimmed(RecordField(rec.result, 1));
+    const std::string state = Trimmed(RecordField(rec.result, 3));
     if (!state.empty()) {
-        switch (state[0]) {
-            case 'A':
-            case 'C':
-                if (!m_bApproved) return false;
-                m_row.m_str[0] = m_strStateText[0];
-                break;
-            case 'N':
-                if (!m_bDeclined) return false;
-                m_row.m_str[0] = m_strStateText[1];
-                break;
-            case 'D':
-                if (!m_bDeleted) return false;
-                m_row.m_str[0] = m_strStateText[2];
-                break;
-            case 'R':
-            case 'V':
-                if (!m_bVoided) return false;
-                m_row.m_str[0] = m_strStateText[3];
-                break;
-            default:
-                return false;  // an unknown state is no settled transaction
-        }
+        // An unknown state is no settled transaction.
+        const int index = StateIndex(state[0]);
+        if (index < 0 || !StateWanted(index)) return false;
+        m_row.m_str[0] = m_strStateText[index];
     }
     rec.swipe.clear();
-    const std::string key = "_" + rec.code;
-    for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-        const auto keys = m_pPageSet->m_mapColumnsByLabel.find(label);
-        if (keys == m_pPageSet->m_mapColumnsByLabel.end()) continue;
-        const auto at = keys->second.find(key);
-        if (at == std::string::npos || at + 8 > keys->second.size()) continue;
-        const std::string fieldCode = keys->second.substr(at + 3, 3);
-        const int n = std::atoi(keys->second.substr(at + 6, 2).c_str());
-        std::string value =
-            n == 99 ? rec.swipe
-                    : UnscrambleStoredField(Trimmed(Field(rec.fields, n + 1)), n, rec.keyNumber);
-        if (value.empty()) continue;
-        if (fieldCode == m_search.expiryCode) {
-            const std::string stored = value.substr(0, 4);
-            const std::string rest = value.size() > 4 ? value.substr(4) : "";
-            rec.swipe = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
-            value = stored == "2222" || stored.size() < 4
-                        ? stored
-                        : stored.substr(2, 2) + "/" + stored.substr(0, 2);
-        } else if (fieldCode == "005") {
-            value = SwipeName(value);
-        } else if (fieldCode == m_search.accountCode) {
-            GetCardType(value, m_row.m_str[4]);
-            value = MaskLastFour(value);
-        }
-        if (!value.empty()) m_row.m_mapCells[label] = value;
-    }
+    std::string account;
+    FillColumnCells(
+        rec.code,
+        [&](int n) {
+            return UnscrambleStoredField(Trimmed(RecordField(rec.fields, n + 1)), n, rec.keyNumber);
+        },
+        m_search.expiryCode, m_search.accountCode, rec.swipe, account);
+    if (!account.empty()) GetCardType(account, m_row.m_str[4]);
     m_row.m_strExtra = std::to_string(m_nFile);
-    return true;
-}
-
-void CTransLookupDlg::OnListOutOfMemory() { ShowMessage(kOutOfMemory); }
-
-bool CTransLookupDlg::AddResultRow(long position) {
-    std::vector<std::string> cells(5 + m_pPageSet->m_arrColumnLabels.size() + 1);
-    cells[0] = m_row.m_str[0], cells[1] = m_row.m_str[1], cells[2] = m_row.m_str[2];
-    cells[3] = m_row.m_str[3], cells[4] = m_row.m_str[4];
-    std::size_t c = 5;
-    for (const std::string& label : m_pPageSet->m_arrColumnLabels) {
-        const auto it = m_row.m_mapCells.find(label);
-        if (it != m_row.m_mapCells.end()) cells[c] = it->second;
-        ++c;
-    }
-    cells[c] = m_row.m_strExtra;
-    int row = -1;
-    try {
-        row = m_list.InsertItem(m_nFound, cells);
-    } catch (const std::bad_alloc&) {
-        row = -1;
-    }
-    if (row < 0) {
-        OnListOutOfMemory();
-        return false;
-    }
-    m_list.SetItemData(row, position);
-    ++m_nFound;
     return true;
 }
 
@@ -455,23 +319,16 @@ bool CTransLookupDlg::SearchFile(std::size_t index, long after, bool stopAtFirst
         rec.position = start;
         SplitQuotedFields(rec.first, rec.fields);
         SplitQuotedFields(rec.second, rec.result);
-        rec.code = Trimmed(Field(rec.fields, 0));
+        rec.code = Trimmed(RecordField(rec.fields, 0));
         rec.account.clear();
         if (!MatchRecord(rec)) continue;
-        if (!AddResultRow(start)) return true;
+        if (!AddResultRow(start, {m_row.m_str[0], m_row.m_str[1], m_row.m_str[2], m_row.m_str[3],
+                                  m_row.m_str[4]}))
+            return true;
         m_nRecordPos = start;
         if (stopAtFirst) return true;
     }
     return false;
-}
-
-void CTransLookupDlg::AfterSearch() {
-    if (m_list.GetItemCount() > 0 && !m_bShowAll) {
-        Enable(lookup_id::kNext, true);
-        m_nFocusId = lookup_id::kNext;
-    } else {
-        m_nFocusId = lookup_id::kFind;
-    }
 }
 
 void CTransLookupDlg::OnFind() {
@@ -486,8 +343,7 @@ void CTransLookupDlg::OnFind() {
     m_search = m_criteria;
     m_nFound = 0;
     ReadFolder();
-    for (std::size_t i = 0; i < m_arrFileNames.size(); ++i)
-        if (IsFileMonthInRange(i / 10) && SearchFile(i, -1, !m_bShowAll)) break;
+    SearchFiles(!m_bShowAll);
     AfterSearch();
 }
 
@@ -497,15 +353,7 @@ void CTransLookupDlg::FindNext() {
     Enable(lookup_id::kReprint, false), Enable(lookup_id::kNext, false);
     m_nFound = 0;
     ReadFolder();
-    const std::size_t current = std::min(m_nFile, m_arrFileNames.size() - 1);
-    if (!SearchFile(current, m_nRecordPos, true)) {
-        m_nRecordPos = 0;
-        bool found = false;
-        for (std::size_t i = current + 1; i < m_arrFileNames.size() && !found; ++i)
-            found = IsFileMonthInRange(i / 10) && SearchFile(i, -1, true);
-        for (std::size_t i = 0; i <= current && !found; ++i)
-            found = IsFileMonthInRange(i / 10) && SearchFile(i, -1, true);
-    }
+    SearchOnward();
     AfterSearch();
 }
 
@@ -513,12 +361,12 @@ void CTransLookupDlg::OnListItemChanged(int focused) {
     bool reprint = false;
     if (focused >= 0 && m_list.IsItemIndex(focused)) {
         const std::string state = Trimmed(m_list.GetItemText(focused, 0));
-        if (Contains(state, m_strStateText[3]))
+        if (ContainsText(state, m_strStateText[3]))
             reprint = true;
-        else if (Contains(state, m_strStateText[2]))
+        else if (ContainsText(state, m_strStateText[2]))
             reprint = false;
         else
-            reprint = Contains(state, m_strStateText[0]);
+            reprint = ContainsText(state, m_strStateText[0]);
     }
     Enable(lookup_id::kReprint, reprint);
 }
@@ -563,13 +411,13 @@ void CTransLookupDlg::LoadPickedTransaction() {
     std::vector<std::string> fields, result;
     Split(first, fields);
     Split(second, result);
-    const long keyNumber = std::atol(Trimmed(Field(result, 5)).c_str());
-    m_picked.m_strMore[1] = Trimmed(Field(result, 5));
+    const long keyNumber = std::atol(Trimmed(RecordField(result, 5)).c_str());
+    m_picked.m_strMore[1] = Trimmed(RecordField(result, 5));
     const CTransactionDef* def = m_picked.m_pTransaction;
-    if (m_pView && m_pView->LineItemFlag() && def && Contains(def->m_strLayoutKey, "CMz")) {
+    if (m_pView && m_pView->LineItemFlag() && def && ContainsText(def->m_strLayoutKey, "CMz")) {
         for (std::size_t k = 0; k < def->m_arrFields.size(); ++k) {
             if (!def->m_arrFields[k] || def->m_arrFields[k]->m_strCode != "CMz") continue;
-            int count = std::atoi(Trimmed(Field(fields, static_cast<int>(k) + 1)).c_str());
+            int count = std::atoi(Trimmed(RecordField(fields, static_cast<int>(k) + 1)).c_str());
             std::string item, skipped;
             while (count-- > 0 && file.ReadLine(item)) {
                 item = Trimmed(item);
@@ -582,12 +430,12 @@ void CTransLookupDlg::LoadPickedTransaction() {
         }
     }
     file.Close();
-    const std::string code = Trimmed(Field(fields, 0));
+    const std::string code = Trimmed(RecordField(fields, 0));
     if (code.empty() || !m_pPageSet) return;
     auto stored = [&](const std::string& fieldCode) {
         const int n = FieldIndexIn(*m_pPageSet, fieldCode, code);
         if (n < 0 || n == 99) return std::string();
-        return UnscrambleStoredField(Trimmed(Field(fields, n + 1)), n, keyNumber);
+        return UnscrambleStoredField(Trimmed(RecordField(fields, n + 1)), n, keyNumber);
     };
     const std::string expiry = stored(m_search.expiryCode);
     if (expiry.size() > 4) {
@@ -595,7 +443,7 @@ void CTransLookupDlg::LoadPickedTransaction() {
         m_picked.m_strOther = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
     }
     const std::string account = stored(m_search.accountCode);
-    const std::string engineKey = Field(result, 2);
+    const std::string engineKey = RecordField(result, 2);
     std::string answer;
     if (!engineKey.empty() && !account.empty() &&
         LookUpStoredTransaction(account, engineKey, answer) && !answer.empty() &&

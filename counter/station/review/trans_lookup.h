@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/list_ctrl_ex.h"
 #include "common/records.h"
 #include "review/record_match.h"
+#include "review/record_search.h"
 #include "win32/clock.h"
 
 namespace station {
@@ -29,39 +29,24 @@ struct CalendarDay {
     long Number() const;  // days since a fixed origin; ordering only
 };
 
-class CTransLookupDlg {
+class CTransLookupDlg : public CRecordSearch {
   public:
     explicit CTransLookupDlg(CZOVgui32View* view);
 
     MatchCriteria m_criteria;  // texts and card-type flags; codes set by the rebuild
-    std::string m_strType;
-    int m_bApproved = 1, m_bDeclined = 0, m_bDeleted = 0, m_bVoided = 0;
-    bool m_bShowAll = true;
     std::string m_strStartDate, m_strEndDate;
 
-    CListCtrlEx m_list;
-    std::vector<std::string> m_arrTypes;
-    std::string m_strClerkLabel, m_strCommentLabel;
-    bool m_bVisible = false;
-    int m_nFocusId = 0;
-    bool IsEnabled(int id) const;
-    void Enable(int id, bool on) { enabled_[id] = on; }
-
     bool ShowLookup(bool show);
-    bool SyncDataFileSet();
-    void RebuildForListKind(int listKind);
+    bool SyncDataFileSet() override;
+    void RebuildForListKind(int listKind) override;
     bool IsFileMonthInRange(std::size_t monthIndex) const;
     bool ValidateCriteria();
     void ClearCriteria();
-    void OnClearCriteria();
-    void ClearResults();
-    void EnableCriteria(bool on);
-    void OnFind();
-    void FindNext();
-    // The result list could take no more rows: message 12021; the search stops there, its file
-    // closed.
-    void OnListOutOfMemory();
-    void OnListItemChanged(int focused);
+    void OnClearCriteria() override;
+    void EnableCriteria(bool on) override;
+    void OnFind() override;
+    void FindNext() override;
+    void OnListItemChanged(int focused) override;
     bool PickFocusedTransaction();
     void LoadPickedTransaction();
     void LoadRecordForReprint();
@@ -74,45 +59,28 @@ class CTransLookupDlg {
     const std::vector<std::string>& MonthTexts() const { return m_arrMonths; }
     const std::vector<std::string>& FileNames() const { return m_arrFileNames; }
     const std::string& PathPrefix() const { return m_strPathPrefix; }
-    const CListTransaction& Picked() const { return m_picked; }
-    const CTransRecord& Record() const { return m_record; }
 
   private:
     struct Record2;
-    bool SearchFile(std::size_t index, long after, bool stopAtFirst);
+    bool SearchFile(std::size_t index, long after, bool stopAtFirst) override;
+    bool FileInRange(std::size_t index) const override { return IsFileMonthInRange(index / 10); }
+    void DisableActions() override;
     bool MatchRecord(Record2& rec);
     bool FillRowFromRecord(Record2& rec);
-    // False when the list could take no more rows (the search then stops).
-    bool AddResultRow(long position);
     bool ReadDay(const std::string& text, CalendarDay& day) const;
-    void AfterSearch();
     int DateFormat() const;
 
-    CZOVgui32View* m_pView;
-    CPageSet* m_pPageSet = nullptr;
-    int m_nColumnCount = 0;
-    std::string m_strStateText[4];  // approved, declined, deleted, voided
-    std::string m_strAllTypes;
-    CDataFileSet m_fileSet;
     win32::clock::LocalDateTime m_now{};
     CalendarDay m_limit;
-    bool m_bCredit = false, m_bDebit = false, m_bCheck = false;
-    int m_nFound = 0;
     const std::string m_strCardLetters = "cavms12345";
-    std::vector<std::string> m_arrMonths, m_arrFileNames;
+    std::vector<std::string> m_arrMonths;
     std::string m_strPathPrefix;
     // The history folder's files by lower-cased name, read once per search: most of the ten
     // years' names are missing, and each would otherwise cost a look through the folder.
     std::map<std::string, std::string> m_mapFolder;
     void ReadFolder();
-    std::size_t m_nFile = 0;
-    long m_nRecordPos = 0;
     CalendarDay m_start, m_end;
-    CListTransaction m_picked;
-    CTransRecord m_record;
-    CListRowData m_row;
     MatchCriteria m_search;  // taken at the start of each search
-    std::map<int, bool> enabled_;
 };
 
 }  // namespace station

@@ -32,7 +32,7 @@ float ImpliedDecimals(const std::string& v) {
 }  // namespace
 
 bool CZOVgui32App::CheckSetFile() {
-    CMainFrame& f = *frame_;
+    const StationSettings& f = frame_->Settings();
     ScreenKeys keys{'-', '-', '-', '-'};
     m_fItem26 = 0;
     m_strItem12.clear();
@@ -116,7 +116,7 @@ bool CZOVgui32App::CheckSetFile() {
 }
 
 std::string CZOVgui32App::GetEngineVersion() {
-    const bool client = frame_ && frame_->m_bMultiUser;
+    const bool client = frame_ && frame_->Settings().m_bMultiUser;
     std::string& cache = client ? m_strVersionMulti : m_strVersionSingle;
     if (!cache.empty()) return cache;
     if (ui_) ui_->SetStatusPane(S(kChecking));

@@ -95,18 +95,23 @@ int CZOVgui32App::SendSimple(const std::string& text, ZQNOTIFYPROC progress, std
 }
 
 int CZOVgui32App::SendEngineRequest(ZQREQUEST* block, bool initOnly) {
+    return SendEngineRequest(block, initOnly, frame_ ? frame_->Modes() : EngineModes{});
+}
+
+int CZOVgui32App::SendEngineRequest(ZQREQUEST* block, bool initOnly, const EngineModes& modes) {
     if (ui_) {
         ui_->BeginWaitCursor();
         ui_->PumpMessagesFor(100);
     }
-    const int result =
-        frame_ && frame_->m_bMultiUser ? SendByRequestFile(block) : SendDirect(block, initOnly);
+    const int result = frame_ && frame_->Settings().m_bMultiUser
+                           ? SendByRequestFile(block, modes)
+                           : SendDirect(block, initOnly, modes);
     if (ui_) ui_->EndWaitCursor();
     return result;
 }
 
-int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly) {
-    CMainFrame& f = *frame_;
+int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly, const EngineModes& modes) {
+    const StationSettings& f = frame_->Settings();
     if (!m_bEngineReady) {
         const int result = SendSimple(RequestText({S(kInitRequest), Trimmed(m_strEngineOptions)}),
                                       view_ ? &CZOVgui32App::ViewProgress : nullptr, nullptr);
@@ -123,11 +128,11 @@ int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly) {
             if (r != 0 || answer.empty() || answer[0] != 'Y') {
                 ShowMessage(kMerchantRefused, win32::kMbOk | win32::kMbIconWarning,
                             {f.m_strMerchantId});
-                f.m_bMultiMerchant = false;
+                frame_->ChangeSettings([](StationSettings& s) { s.m_bMultiMerchant = false; });
             }
         }
     }
-    const bool flags[3] = {f.m_bDebugMode, f.m_bTrainingMode, f.m_bOffLineMode};
+    const bool flags[3] = {modes.debug, modes.training, modes.offLine};
     const unsigned codes[3] = {kDebugRequest, kTrainingRequest, kOffLineRequest};
     for (int i = 0; i < 3; ++i) {
         if (lastSent_[i] == static_cast<int>(flags[i])) continue;
@@ -143,19 +148,20 @@ int CZOVgui32App::SendDirect(ZQREQUEST* block, bool initOnly) {
     return engine_(block);
 }
 
-int CZOVgui32App::SendByRequestFile(ZQREQUEST* block) {
-    CMainFrame& f = *frame_;
+int CZOVgui32App::SendByRequestFile(ZQREQUEST* block, const EngineModes& modes) {
     if (!block) return kRequestFileFailure;
-    f.m_strRequestDir = WithTrailingSeparator(f.m_strRequestDir);
+    frame_->ChangeSettings(
+        [](StationSettings& s) { s.m_strRequestDir = WithTrailingSeparator(s.m_strRequestDir); });
+    const StationSettings& f = frame_->Settings();
     const std::string requestName =
         f.m_strRequestDir + SFormat(kRequestFileFormat, {f.m_nStationNumber});
     const std::string requestPath = win32::map_file_name(requestName);
 
     const std::string request(block->lpszRequestString ? block->lpszRequestString : "");
     std::string content;
-    content += RequestText({S(kDebugRequest), f.m_bDebugMode ? "2" : "0"}) + "\r\n";
-    content += RequestText({S(kTrainingRequest), f.m_bTrainingMode ? "Y" : "N"}) + "\r\n";
-    content += RequestText({S(kOffLineRequest), f.m_bOffLineMode ? "Y" : "N"}) + "\r\n";
+    content += RequestText({S(kDebugRequest), modes.debug ? "2" : "0"}) + "\r\n";
+    content += RequestText({S(kTrainingRequest), modes.training ? "Y" : "N"}) + "\r\n";
+    content += RequestText({S(kOffLineRequest), modes.offLine ? "Y" : "N"}) + "\r\n";
     if (f.m_bMultiMerchant)
         content += RequestText({S(kMerchantRequest), f.m_strMerchantId}) + "\r\n";
     content += WithLineEnd(request);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
@@ -126,7 +126,7 @@ bool CMainFrame::CheckFeaturePassword(int commandId) {
 }
 
 void CMainFrame::OnAutoSettlement() {
-    if (m_bMultiUser) return;
+    if (settings_.m_bMultiUser) return;
     const int hour = win32::clock::local_now().hour;
     if (hour == m_nLastAutoSettleHour) return;
     m_nLastAutoSettleHour = hour;
@@ -150,7 +150,7 @@ void CMainFrame::OnAutoSettlement() {
 
 void CMainFrame::ShowHelp(const HelpPage* page) {
     const std::string file = std::string("ZOVGUI32") + ".HLP";
-    const std::string programDir = WithTrailingSeparator(m_strProgramDir);
+    const std::string programDir = WithTrailingSeparator(settings_.m_strProgramDir);
     std::string why;
     if (ui_.ShowHelpFile(win32::map_file_name(programDir + file), why, page)) return;
     // The message says why the file could not be read.
@@ -161,17 +161,17 @@ void CMainFrame::ShowHelp(const HelpPage* page) {
     const bool same = ::strcasecmp(workDir.c_str(), programDir.c_str()) == 0;
     if (!same) {
         if (ui_.ShowHelpFile(win32::map_file_name(workDir + file), why, page)) return;
-        tell(SFormat(kHelpNotFoundEither, {file, m_strProgramDir, workDir}));
+        tell(SFormat(kHelpNotFoundEither, {file, settings_.m_strProgramDir, workDir}));
         return;
     }
-    tell(SFormat(kHelpNotFound, {file, m_strProgramDir}));
+    tell(SFormat(kHelpNotFound, {file, settings_.m_strProgramDir}));
 }
 
 void CMainFrame::StartCardReader() {
     int kind = 0;
-    if (m_nCardReaderType == 0 || m_nCardReaderType == 1)
+    if (settings_.m_nCardReaderType == 0 || settings_.m_nCardReaderType == 1)
         kind = 1;
-    else if (m_nCardReaderType == 2)
+    else if (settings_.m_nCardReaderType == 2)
         kind = 2;
     else
         return;
@@ -180,9 +180,9 @@ void CMainFrame::StartCardReader() {
         m_hCardReader = 0;
         m_bCardReaderOpen = false;
     }
-    if (m_strCardReaderPort.empty()) return;
+    if (settings_.m_strCardReaderPort.empty()) return;
     ui_.BeginWaitCursor();
-    const int handle = zovSerDevBeginSession(m_strCardReaderPort.c_str(), kind, 1);
+    const int handle = zovSerDevBeginSession(settings_.m_strCardReaderPort.c_str(), kind, 1);
     ui_.EndWaitCursor();
     if (handle < 0) {
         ShowMessage(handle == -8 ? kReaderTimeOut : handle == -7 ? kReaderBusy : kReaderError);
@@ -204,10 +204,10 @@ void CMainFrame::SetStatusIndicator(int state) {
 
 std::vector<PopupItem> CMainFrame::MerchantMenuEntries() const {
     std::vector<PopupItem> entries;
-    if (m_arrMerchants.size() < 2) return entries;
+    if (settings_.m_arrMerchants.size() < 2) return entries;
     // Entry 0 is the current merchant.
-    for (std::size_t n = 1; n < m_arrMerchants.size() && n <= 10; ++n) {
-        const std::string& entry = m_arrMerchants[n];
+    for (std::size_t n = 1; n < settings_.m_arrMerchants.size() && n <= 10; ++n) {
+        const std::string& entry = settings_.m_arrMerchants[n];
         entries.push_back({cmd::kFirstMerchant + static_cast<int>(n) - 1,
                            entry.size() > 4 ? entry.substr(4) : std::string()});
     }
@@ -221,8 +221,9 @@ void CMainFrame::ShowMerchantMenu() {
 
 bool CMainFrame::CheckOffLineGroupFile() {
     if (!m_pView) return true;
-    const std::string name = m_bTrainingMode ? m_pView->DataDirectory() + S(15001) + ".inb"
-                                             : m_pView->OffLineGroupInputPath();
+    const std::string name = settings_.m_bTrainingMode
+                                 ? m_pView->DataDirectory() + S(15001) + ".inb"
+                                 : m_pView->OffLineGroupInputPath();
     if (name.empty()) return true;
     const std::string path = win32::map_file_name(name);
     if (FileSize(path) > 0) return true;
@@ -269,12 +270,12 @@ CommandState CMainFrame::UpdateCommand(int id) const {
             return {normal, false};
         case cmd::kClearBatch:
         case cmd::kDeleteBatch:
-            return {normal && !m_bOffLineMode, false};
+            return {normal && !settings_.m_bOffLineMode, false};
         case cmd::kMerchantList:
         case cmd::kMerchantPopup:
-            return {m_bMultiMerchant, false};
+            return {settings_.m_bMultiMerchant, false};
         case cmd::kSubstationTest:
-            return {m_bMultiUser, false};
+            return {settings_.m_bMultiUser, false};
         case cmd::kCreditReport:
             return {normal && pages(0), false};
         case cmd::kDebitReport:
@@ -282,13 +283,13 @@ CommandState CMainFrame::UpdateCommand(int id) const {
         case cmd::kCheckReport:
             return {normal && pages(2), false};
         case cmd::kOffLineMode:
-            return {list != 1 && list != -1, m_bOffLineMode};
+            return {list != 1 && list != -1, settings_.m_bOffLineMode};
         case cmd::kInstallments:
             return {list != 0, false};
         case cmd::kToolTips:
-            return {true, m_bToolTips};
+            return {true, settings_.m_bToolTips};
         case cmd::kHelpPane:
-            return {true, m_bHelpPane};
+            return {true, settings_.m_bHelpPane};
         case cmd::kPasswordSetup:
         case cmd::kCustomers:
         case cmd::kMultiMerchantErrors:
@@ -331,7 +332,7 @@ void CMainFrame::RunCommand(int id) {
                                       S(kSubstationTestTitle), false);
             return;
         case cmd::kSettle: {
-            if (m_bOffLineMode &&
+            if (settings_.m_bOffLineMode &&
                 ShowMessage(kAskSettleOffLine, win32::kMbOkCancel | win32::kMbIconWarning) !=
                     win32::kIdOk)
                 return;
@@ -342,15 +343,16 @@ void CMainFrame::RunCommand(int id) {
             else if (ok)
                 hook->second();
             if (ok) {
-                m_bOffLineMode = false;
+                settings_.m_bOffLineMode = false;
                 ui_.PumpMessagesFor(100);
                 const std::string title = S(kSettleTitle);
                 // A settlement the engine refused or could not run is not reported as done: the
                 // status line above it already says why.
-                const bool settled =
-                    SendRequestWithStatus(RequestText({S(kSettleCode)}), title, m_bMultiMerchant);
+                const bool settled = SendRequestWithStatus(RequestText({S(kSettleCode)}), title,
+                                                           settings_.m_bMultiMerchant);
                 if (m_pView) {
-                    if (settled && m_bMultiMerchant) m_pView->AddMessage(title + " performed.");
+                    if (settled && settings_.m_bMultiMerchant)
+                        m_pView->AddMessage(title + " performed.");
                     if (settled) m_pView->AddMessage(S(kSettled));
                     m_pView->RefreshCurrentList();
                 }
@@ -377,15 +379,16 @@ void CMainFrame::RunCommand(int id) {
                 m_pView->RefreshCurrentList();
             return;
         case cmd::kOffLineMode:
-            m_bOffLineMode = !m_bOffLineMode;
+            settings_.m_bOffLineMode = !settings_.m_bOffLineMode;
             if (m_pView) m_pView->ClearCurrentPage();
             return;
         case cmd::kToolTips:
-            m_bToolTips = !m_bToolTips;
+            settings_.m_bToolTips = !settings_.m_bToolTips;
             return;
         case cmd::kHelpPane:
-            m_bHelpPane = !m_bHelpPane;
-            if (!m_bHelpPane && m_pView && m_pView->HelpPaneVisible()) m_pView->ShowHelpLines({});
+            settings_.m_bHelpPane = !settings_.m_bHelpPane;
+            if (!settings_.m_bHelpPane && m_pView && m_pView->HelpPaneVisible())
+                m_pView->ShowHelpLines({});
             return;
         case cmd::kReceiptPrinter:
         case cmd::kReportPrinter: {
@@ -394,9 +397,9 @@ void CMainFrame::RunCommand(int id) {
                 // The spooler has queues, not drivers and ports: the driver is the spooler
                 // program, the device the queue, the port names the queue for the printer layer.
                 const bool receipt = id == cmd::kReceiptPrinter;
-                (receipt ? m_strReceiptDriver : m_strReportDriver) = "lp";
-                (receipt ? m_strReceiptDevice : m_strReportDevice) = queue;
-                (receipt ? m_strReceiptPort : m_strReportPort) = "LP:" + queue;
+                (receipt ? settings_.m_strReceiptDriver : settings_.m_strReportDriver) = "lp";
+                (receipt ? settings_.m_strReceiptDevice : settings_.m_strReportDevice) = queue;
+                (receipt ? settings_.m_strReceiptPort : settings_.m_strReportPort) = "LP:" + queue;
             }
             if (m_pView) m_pView->SetRefreshFlag();
             return;

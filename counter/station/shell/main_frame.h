@@ -6,7 +6,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "shell/station_settings.h"
 
 namespace station {
 
@@ -16,39 +19,6 @@ class StationUi;
 struct HelpPage;
 struct PasswordEntry;
 struct PopupItem;
-
-// The settings block.
-struct StationSettings {
-    int m_nStatusIndicator = 0;
-    std::string m_strTimeFormat = "h:mm tt";
-    std::string m_strDateFormat = "M/d/yy";
-    bool m_bSmallScreen = false;
-    int m_nColorBits = 24;
-    bool m_bDebugMode = false;
-    bool m_bTrainingMode = false;
-    bool m_bOffLineMode = false;
-    bool m_bToolTips = false;
-    bool m_bHelpPane = true;
-    bool m_bMultiMerchant = false;
-    std::string m_strMerchantId;
-    std::string m_strMerchantName;
-    std::vector<std::string> m_arrMerchants;
-    bool m_bMultiUser = false;  // a multi-user client station
-    int m_nStationNumber = 0;
-    std::string m_strRequestDir;
-    std::string m_strMasterDrive;
-    int m_nCardReaderType = 0;
-    std::string m_strCardReaderPort;
-    int m_hCardReader = 0;
-    bool m_bCardReaderOpen = false;
-    std::vector<std::string> m_arrClerks;
-    std::string m_strProgramDir;
-    std::string m_strReceiptDriver, m_strReceiptDevice, m_strReceiptPort;
-    std::string m_strReportDriver, m_strReportDevice, m_strReportPort;
-    // The PIN pad's working key (16 characters) and master key (-1: none selected yet).
-    std::string m_strWorkingKey;
-    int m_nMasterKeyIndex = -1;
-};
 
 // Menu and toolbar commands of the frame.
 namespace cmd {
@@ -74,7 +44,7 @@ struct CommandState {
     bool checked = false;
 };
 
-class CMainFrame : public StationSettings {
+class CMainFrame {
   public:
     CMainFrame(CZOVgui32App& app, StationUi& ui);
     ~CMainFrame();
@@ -83,6 +53,18 @@ class CMainFrame : public StationSettings {
 
     void AttachView(CZOVgui32View* view) { m_pView = view; }
     CZOVgui32View* View() const { return m_pView; }
+
+    // The settings as loaded (and as changed since); a changed copy comes back by ApplySettings.
+    const StationSettings& Settings() const { return settings_; }
+    void ApplySettings(StationSettings settings) { settings_ = std::move(settings); }
+    // The same for a few fields: edit is called on a copy, which then comes back.
+    template <class Edit>
+    void ChangeSettings(Edit&& edit) {
+        StationSettings settings = settings_;
+        edit(settings);
+        ApplySettings(std::move(settings));
+    }
+    EngineModes Modes() const { return settings_.Modes(); }
 
     void LoadSettings();
     // Writes the settings, then closes the frame window.
@@ -98,6 +80,17 @@ class CMainFrame : public StationSettings {
     void ShowHelp(const HelpPage* page = nullptr);
     void StartCardReader();
     void SetStatusIndicator(int state);
+    int StatusIndicator() const { return m_nStatusIndicator; }
+    // The serial card reader's session (0: none) and the PIN pad's keys the engine handed out:
+    // the working key (16 characters) and the master key (-1: none selected yet).
+    int CardReader() const { return m_hCardReader; }
+    void UseCardReader(int handle) { m_hCardReader = handle; }
+    const std::string& WorkingKey() const { return m_strWorkingKey; }
+    int MasterKeyIndex() const { return m_nMasterKeyIndex; }
+    void SetPinPadKeys(std::string workingKey, int masterKeyIndex) {
+        m_strWorkingKey = std::move(workingKey);
+        m_nMasterKeyIndex = masterKeyIndex;
+    }
     // Command 31932: the merchants after the current one, ten at most, as commands 300-309;
     // nothing with fewer than two merchants.
     void ShowMerchantMenu();
@@ -130,6 +123,12 @@ class CMainFrame : public StationSettings {
     CZOVgui32App& m_pApp;
     StationUi& ui_;
     CZOVgui32View* m_pView = nullptr;
+    StationSettings settings_;
+    int m_nStatusIndicator = 0;
+    int m_hCardReader = 0;
+    bool m_bCardReaderOpen = false;
+    std::string m_strWorkingKey;
+    int m_nMasterKeyIndex = -1;
 };
 
 // The feature name shown in the password prompt: the menu text cut before its first tab and its

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "shared/exit_codes.h"
-#include "shell/main_frame.h"
 #include "shell/path_cleanup.h"
 #include "shell/station_strings.h"
 #include "shell/station_ui.h"
@@ -23,9 +22,7 @@ namespace {
 CZOVgui32App* g_app = nullptr;
 
 constexpr unsigned kDefaultDebugLog = 11405, kLogTimePicture = 11430, kLogSeparator = 11432;
-constexpr unsigned kAskRunSetup = 11294, kSetupNotStartable = 11295, kAskQuit = 11446,
-                   kSetupAlreadyRunning = 12128, kDefaultSetFile = 15002, kSetupProgram = 15005,
-                   kAskLeaveMultiUser = 15068, kSectionStation = 11640, kEntryMultiUser = 11644;
+constexpr unsigned kDefaultSetFile = 15002;
 
 }  // namespace
 
@@ -97,64 +94,6 @@ bool CZOVgui32App::SetFileExists() const {
     if (!f) return false;
     std::fclose(f);
     return true;
-}
-
-bool CZOVgui32App::HandleMissingSetFile() {
-    if (m_bHadSetFileName && ShowMessage(kAskRunSetup, win32::kMbYesNo | win32::kMbIconWarning,
-                                         {m_strSetFile}) == win32::kIdNo)
-        return false;
-    m_bSetupAtStartUp = true;
-    m_bQuitStartUp = false;
-    RunSetupProgram();
-    return !m_bQuitStartUp;
-}
-
-bool CZOVgui32App::StartEngine() {
-    m_bSetupAtStartUp = false;
-    m_bQuitStartUp = false;
-    if (!frame_->m_bMultiUser) {
-        SendEngineRequest(nullptr, true);
-        return m_bEngineReady && CheckSetFile();
-    }
-    if (CheckSetFile()) return true;
-    if (ShowMessage(kAskLeaveMultiUser, win32::kMbYesNo | win32::kMbIconWarning) == win32::kIdYes)
-        profile_.write_string(S(kSectionStation), S(kEntryMultiUser), "OFF");
-    return false;
-}
-
-void CZOVgui32App::RunSetupProgram() {
-    for (;;) {
-        if (ui_) ui_->MinimizeFrame();
-        const std::string name = S(kSetupProgram);
-        const int code = win32::run_and_wait(m_strWorkDir + name, {name, m_strSetFile},
-                                             win32::map_file_name(m_strWorkDir));
-        if (code == counter::kSetupAlreadyRunningExit) {
-            if (ui_) ui_->RestoreFrame();
-            ShowMessage(kSetupAlreadyRunning, win32::kMbOk);
-            return;
-        }
-        if (code == counter::kNotStartable || code == counter::kNotStartableExit) {
-            std::string dir = m_strWorkDir;
-            if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-            ShowMessage(kSetupNotStartable, win32::kMbOk | win32::kMbIconWarning, {name, dir});
-            m_bQuitStartUp = true;
-            if (!m_bSetupAtStartUp && ui_) ui_->RestoreFrame();
-            return;
-        }
-        if (SetFileExists()) {
-            if (ui_) ui_->RestoreFrame();
-            return;
-        }
-        if (ShowMessage(kAskQuit, win32::kMbYesNo | win32::kMbIconWarning) == win32::kIdYes) {
-            if (m_bSetupAtStartUp) {
-                m_bQuitStartUp = true;
-                m_bSetupAtStartUp = false;
-            } else if (frame_) {
-                frame_->SaveSettings();
-            }
-            return;
-        }
-    }
 }
 
 int CZOVgui32App::ReadProfileList(unsigned sectionId, unsigned countKeyId, unsigned itemKeyFormatId,

@@ -8,6 +8,7 @@
 
 #include "registry/profile.h"
 #include "shell/command_line.h"
+#include "shell/station_settings.h"
 #include "zovdll32.h"
 
 namespace station {
@@ -88,8 +89,10 @@ class CZOVgui32App {
     registry::Profile& Profile() { return profile_; }
     void SetEngineEntry(EngineEntry entry) { engine_ = std::move(entry); }
 
-    // The only road to the engine. block may be null only with initOnly.
+    // The only road to the engine. block may be null only with initOnly. The request goes
+    // under the frame's modes, or under the modes given.
     int SendEngineRequest(ZQREQUEST* block, bool initOnly);
+    int SendEngineRequest(ZQREQUEST* block, bool initOnly, const EngineModes& modes);
     // Reads the twelve configuration items; FALSE after a message.
     bool CheckSetFile();
     std::string GetEngineVersion();
@@ -116,8 +119,8 @@ class CZOVgui32App {
     static int32_t ViewProgress(const char* text);
 
   private:
-    int SendDirect(ZQREQUEST* block, bool initOnly);
-    int SendByRequestFile(ZQREQUEST* block);
+    int SendDirect(ZQREQUEST* block, bool initOnly, const EngineModes& modes);
+    int SendByRequestFile(ZQREQUEST* block, const EngineModes& modes);
     int SendSimple(const std::string& text, ZQNOTIFYPROC progress, std::string* answer);
 
     registry::Profile profile_;

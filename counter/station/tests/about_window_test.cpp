@@ -134,7 +134,7 @@ TEST_F(AnimationWindow, WithoutItsBitmapsTheWindowDrawsNothing) {
 
 TEST_F(AnimationWindow, TheAboutBoxRunsItsTwentyFourFrames) {
     win32::clock::use_manual({2026, 12, 29, 9, 0, 0, 2});
-    frame->m_strProgramDir = kProgramDir;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = kProgramDir; });
     CAboutDlg about(nullptr, *frame);
     ASSERT_EQ(std::size_t(kAboutFrames), about.Frames().size());
     ExpectFramesDrawSomething(about.Frames(), {kAboutFrameWidth, kAboutFrameHeight});
@@ -182,7 +182,7 @@ TEST_F(AnimationWindow, EveryStripOfBothDepthsHoldsItsFrames) {
 }
 
 TEST_F(AnimationWindow, TheTipHeadingShowsItsPicture) {
-    frame->m_strProgramDir = kProgramDir;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = kProgramDir; });
     auto* top = new wxFrame(nullptr, wxID_ANY, "owner");
     top->Show();
     ShowTipAtStartup(top, *frame);

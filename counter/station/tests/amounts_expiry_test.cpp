@@ -1,6 +1,6 @@
 // Amounts, rates and card expiry dates as the form's field exchange reads and shows them.
+#include "common/expiry_dates.h"
 #include "form/amounts.h"
-#include "form/expiry_dates.h"
 #include "station_fixture.h"
 
 namespace station::testing {

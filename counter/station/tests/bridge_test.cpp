@@ -46,8 +46,10 @@ TEST_F(BridgeTest, SetupScriptGetsProgramAndSetFileAndItsExitDecides) {
 TEST_F(BridgeTest, FirstRequestInitialisesAndForwardsEveryModeThenOnlyChanges) {
     app->ParseCommandLine("log.txt -P TEST.SET -E /data");
     app->CompleteWorkDir("/cwd");
-    frame->m_bMultiMerchant = true;
-    frame->m_strMerchantId = "0002";
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = true;
+        s.m_strMerchantId = "0002";
+    });
     answer = [](const std::string& text) {
         return text.rfind("\"US\"", 0) == 0 ? std::pair<std::string, int>{"NNO SUCH", 0}
                                             : std::pair<std::string, int>{"YOK", 0};
@@ -66,10 +68,10 @@ TEST_F(BridgeTest, FirstRequestInitialisesAndForwardsEveryModeThenOnlyChanges) {
     EXPECT_TRUE(requests[0].withCallback);
     EXPECT_EQ(255u, requests.back().answerSize);
     EXPECT_EQ(std::vector<std::string>{Msg(12122, {"0002"})}, boxes);
-    EXPECT_FALSE(frame->m_bMultiMerchant);
+    EXPECT_FALSE(frame->Settings().m_bMultiMerchant);
 
     requests.clear();
-    frame->m_bTrainingMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bTrainingMode = true; });
     EngineRequest next(RequestText({"UI", "12"}), 64, nullptr);
     ASSERT_EQ(0, app->SendEngineRequest(next.block(), false));
     EXPECT_EQ((std::vector<std::string>{"\"UD\",\"Y\"", "\"UI\",\"12\""}), RequestTexts());
@@ -77,7 +79,7 @@ TEST_F(BridgeTest, FirstRequestInitialisesAndForwardsEveryModeThenOnlyChanges) {
 
     // A refused mode shows its message and returns the engine's result.
     requests.clear();
-    frame->m_bDebugMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bDebugMode = true; });
     answer = [](const std::string&) { return std::pair<std::string, int>{"N", 1}; };
     EXPECT_EQ(1, app->SendEngineRequest(next.block(), false));
     EXPECT_EQ(Msg(11443), boxes.back());
@@ -103,11 +105,13 @@ struct ClientStationTest : StationTest {
         StationTest::SetUp();
         share = dir / "share" / "req";
         fs::create_directories(share);
-        frame->m_bMultiUser = true;
-        frame->m_nStationNumber = 7;
-        frame->m_strRequestDir = share.string();
-        frame->m_bMultiMerchant = true;
-        frame->m_strMerchantId = "0002";
+        frame->ChangeSettings([&](StationSettings& s) {
+            s.m_bMultiUser = true;
+            s.m_nStationNumber = 7;
+            s.m_strRequestDir = share.string();
+            s.m_bMultiMerchant = true;
+            s.m_strMerchantId = "0002";
+        });
         win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1});
         win32::clock::set_manual_wait_hook([this] {
             if (master) master();
@@ -212,7 +216,8 @@ TEST_F(ClientStationTest, TimeOutsAndUnwritableDirectory) {
     fs::remove(AnswerFile());
 
     boxes.clear();
-    frame->m_strRequestDir = (dir / "no" / "such").string();
+    frame->ChangeSettings(
+        [&](StationSettings& s) { s.m_strRequestDir = (dir / "no" / "such").string(); });
     EngineRequest r4(RequestText({"UI", "11"}), 64, nullptr);
     EXPECT_EQ(kRequestFileFailure, app->SendEngineRequest(r4.block(), false));
     EXPECT_EQ(std::vector<std::string>{"Cannot create request file.\nPlease confirm that the "

@@ -13,10 +13,10 @@
 #include "client_station.h"
 #include "form/form_keys.h"
 #include "form/windows/form_window.h"
+#include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 

@@ -3,11 +3,11 @@
 // tab tips and the Edit menu.
 #include "common/account_checks.h"
 #include "dialogs/settings_pages.h"
-#include "dialogs/passwords.h"
 #include "form/card_swipe_input.h"
 #include "form/form_view.h"
 #include "form/splash.h"
 #include "jet/jet.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
 
@@ -23,7 +23,7 @@ struct CounterFormTest : StationTest {
         StationTest::SetUp();
         ResetWedgeCapture();
         win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1}, 100000);
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
         form = std::make_unique<TransactionFormView>(&ui);
         frame->AttachView(form.get());
         app->Attach(frame.get(), form.get(), &ui);
@@ -503,10 +503,10 @@ TEST_F(CounterFormTest, ProtectedListKindAcceleratorAsksOnceAndFindNeedsCredit) 
 
 TEST_F(CounterFormTest, ContextHelpTabTipsAndTheEditMenu) {
     form->OnShowHelp();
-    frame->m_bHelpPane = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bHelpPane = true; });
     form->OnContextHelp(31938);
     EXPECT_FALSE(form->HelpLines().empty());
-    frame->m_bHelpPane = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bHelpPane = false; });
     form->OnContextHelp(31938);
     EXPECT_TRUE(form->HelpLines().empty());
 
@@ -563,7 +563,7 @@ TEST_F(CounterFormTest, StoredTransactionCommandsAndTheirStates) {
     form->m_dataFiles.m_strDataDir = dir.string() + "/";
     form->m_dataFiles.m_strSecondDir = dir.string();
     form->m_dataFiles.m_strBatchLetters = "A";
-    frame->m_bOffLineMode = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = false; });
     form->OnFindTransaction();
     ASSERT_NE(nullptr, form->review);
     auto& picked = const_cast<CListTransaction&>(form->review->Picked());

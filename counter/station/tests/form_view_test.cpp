@@ -1,7 +1,8 @@
 // The transaction form's questions to the engine and its status window.
+#include "form/form_view.h"
+
 #include <sstream>
 
-#include "form/form_view.h"
 #include "form/status_window.h"
 #include "station_fixture.h"
 
@@ -19,7 +20,7 @@ struct FormViewTest : StationTest {
         app->Attach(frame.get(), form.get(), &ui);
         app->m_bEngineReady = true;
         // Mode switches are not what these tests look at.
-        frame->m_bDebugMode = false;
+        frame->ChangeSettings([&](StationSettings& s) { s.m_bDebugMode = false; });
         EngineRequest modes(RequestText({"UI", "0"}), 255, nullptr);
         app->SendEngineRequest(modes.block(), false);
         requests.clear();
@@ -66,8 +67,11 @@ TEST_F(FormViewTest, CardLettersAndCardTypesAskOnlyWhatTheEngineOffers) {
 
 // The dialogs and the batch review ask through the view; the form answers, not the defaults.
 TEST_F(FormViewTest, TheViewsCardTypesAndCurrentRecordAreTheForms) {
-    Settings({{"\"UI\",\"24\",\"C\"", "YVISA/MC CARD"}, {"\"UI\",\"24\",\"V\"", "YVISA"},
-              {"\"UI\",\"1\"", "YSHOP"}, {"\"UI\",\"2\"", "Y"}, {"\"UI\",\"3\"", "Y"},
+    Settings({{"\"UI\",\"24\",\"C\"", "YVISA/MC CARD"},
+              {"\"UI\",\"24\",\"V\"", "YVISA"},
+              {"\"UI\",\"1\"", "YSHOP"},
+              {"\"UI\",\"2\"", "Y"},
+              {"\"UI\",\"3\"", "Y"},
               {"\"UI\",\"4\"", "Y"}});
     CZOVgui32View& view = *form;
     std::vector<std::pair<char, std::string>> types{{'X', "OLD"}};
@@ -83,31 +87,33 @@ TEST_F(FormViewTest, TheViewsCardTypesAndCurrentRecordAreTheForms) {
 }
 
 TEST_F(FormViewTest, DirectoriesAskTheSecondWithTrainingOffAndRestoreIt) {
+    // The training mode the engine was last told, at each question for the second directory.
     std::vector<bool> trainingAtSecond;
+    bool engineTraining = false;
     answer = [&](const std::string& text) {
+        if (text.rfind("\"UD\",", 0) == 0) engineTraining = text == "\"UD\",\"Y\"";
         if (text == "\"UI\",\"20\"") return Answer{"Y/data/zov", 0};
         if (text == "\"UI\",\"13\"") {
-            trainingAtSecond.push_back(frame->m_bTrainingMode);
+            trainingAtSecond.push_back(engineTraining);
             return Answer{trainingAtSecond.size() == 1 ? "Y/live" : "N", 0};
         }
         return Answer{text.find("\"24\",\"V\"") != std::string::npos ? "YVISA" : "N", 0};
     };
-    frame->m_bTrainingMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bTrainingMode = true; });
     ASSERT_TRUE(form->QueryDataDirectories());
     EXPECT_EQ("/data/zov\\", form->DataDirectory());
     EXPECT_EQ("/live", form->m_dataFiles.m_strSecondDir);
     EXPECT_EQ("CV", form->m_dataFiles.m_strBatchLetters);
-    EXPECT_TRUE(frame->m_bTrainingMode);
+    EXPECT_TRUE(frame->Settings().m_bTrainingMode);
     // The bridge told the engine about each switch of the mode.
     std::vector<std::string> seen = RequestTexts();
     seen.resize(6);
     EXPECT_EQ((std::vector<std::string>{"\"UD\",\"Y\"", "\"UI\",\"20\"", "\"UD\",\"N\"",
-                                        "\"UI\",\"13\"", "\"UD\",\"Y\"",
-                                        "\"UI\",\"24\",\"V\""}),
+                                        "\"UI\",\"13\"", "\"UD\",\"Y\"", "\"UI\",\"24\",\"V\""}),
               seen);
 
     EXPECT_FALSE(form->QueryDataDirectories());
-    EXPECT_TRUE(frame->m_bTrainingMode);
+    EXPECT_TRUE(frame->Settings().m_bTrainingMode);
     EXPECT_EQ((std::vector<bool>{false, false}), trainingAtSecond);
     EXPECT_EQ(std::vector<std::string>{Msg(kQueryRefused)}, boxes);
 
@@ -118,7 +124,9 @@ TEST_F(FormViewTest, DirectoriesAskTheSecondWithTrainingOffAndRestoreIt) {
 }
 
 TEST_F(FormViewTest, ReceiptHeaderIsAskedOnceUntilThePathsAreReset) {
-    Settings({{"\"UI\",\"1\"", "YSHOP"}, {"\"UI\",\"2\"", "YMAIN ST"}, {"\"UI\",\"3\"", "YTOWN"},
+    Settings({{"\"UI\",\"1\"", "YSHOP"},
+              {"\"UI\",\"2\"", "YMAIN ST"},
+              {"\"UI\",\"3\"", "YTOWN"},
               {"\"UI\",\"4\"", "Y  THANKS"}});
     CTransRecord* record = form->GetCurrentRecord();
     ASSERT_NE(nullptr, record);
@@ -138,10 +146,12 @@ TEST_F(FormViewTest, ReceiptHeaderIsAskedOnceUntilThePathsAreReset) {
 TEST_F(FormViewTest, ClientStationPutsTheDirectoriesOnTheMasterDrive) {
     const fs::path share = dir / "req";
     fs::create_directories(share);
-    frame->m_bMultiUser = true;
-    frame->m_nStationNumber = 3;
-    frame->m_strRequestDir = share.string();
-    frame->m_strMasterDrive = "F";
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiUser = true;
+        s.m_nStationNumber = 3;
+        s.m_strRequestDir = share.string();
+        s.m_strMasterDrive = "F";
+    });
     win32::clock::use_manual({2026, 12, 28, 10, 0, 0, 1});
     const std::map<std::string, std::string> master = {{"\"UI\",\"20\"", "YC:\\DATA"},
                                                        {"\"UI\",\"13\"", "YC:\\LIVE"}};
@@ -184,8 +194,8 @@ TEST_F(FormViewTest, StatusLogLinesAndTheEngineCallback) {
     EXPECT_EQ(Msg(12200), status.m_strLine1);
     status.SetModeText('#');
     EXPECT_EQ(Msg(kUnknownIndustryText), status.m_strLine1);
-    const std::pair<char, unsigned> industries[] = {{'P', 12204}, {'E', 12200}, {'Y', 12218},
-                                                    {'A', 12206}, {'U', 12217}};
+    const std::pair<char, unsigned> industries[] = {
+        {'P', 12204}, {'E', 12200}, {'Y', 12218}, {'A', 12206}, {'U', 12217}};
     for (auto [letter, id] : industries) EXPECT_EQ(id, CStatusDlg::IndustryTextId(letter));
 }
 
@@ -206,11 +216,13 @@ TEST_F(FormViewTest, ClockCaptionAndTheMinuteCheck) {
     EXPECT_EQ(1, pageRepaints);
     EXPECT_FALSE(repaint);
 
-    frame->m_bMultiMerchant = true;
-    frame->m_strMerchantName = "NORTH SHOP";
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = true;
+        s.m_strMerchantName = "NORTH SHOP";
+    });
     form->UpdateStatusCaption();
     EXPECT_EQ("NORTH SHOP", status.m_strCaption);
-    frame->m_bMultiMerchant = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = false; });
     form->m_record.m_nKind = 0;
     form->m_record.m_strHeader[1] = "MAIN STREET";
     form->UpdateStatusCaption();
@@ -225,16 +237,23 @@ TEST_F(FormViewTest, ApprovalLinesByAnswerLengthAndAvsDisplay) {
         const char* reference;
     } cases[] = {
         {"Y123456", true, {Msg(kApprovedText) + "123456"}, ""},
-        {"Y123456YREF9", true,
+        {"Y123456YREF9",
+         true,
          {Msg(kApprovedText) + "123456", Msg(kAvsText) + Msg(11877), Msg(kReferenceText) + "REF9"},
          "REF9"},
-        {"Y123456YREF9", false,
-         {Msg(kApprovedText) + "123456", Msg(kReferenceText) + "YREF9"}, "YREF9"},
+        {"Y123456YREF9",
+         false,
+         {Msg(kApprovedText) + "123456", Msg(kReferenceText) + "YREF9"},
+         "YREF9"},
         {"Q123456Z", true, {Msg(kApprovedText) + "123456", Msg(kAvsText) + Msg(11878)}, ""},
-        {"Y1234561REF", true, {Msg(kApprovedText) + "123456", Msg(kReferenceText) + "1REF"},
+        {"Y1234561REF",
+         true,
+         {Msg(kApprovedText) + "123456", Msg(kReferenceText) + "1REF"},
          "1REF"},
-        {"Y123456 AUTH BY VOICE ROOM", true,
-         {Msg(kApprovedText) + "123456", "AUTH BY VOICE ROOM"}, ""},
+        {"Y123456 AUTH BY VOICE ROOM",
+         true,
+         {Msg(kApprovedText) + "123456", "AUTH BY VOICE ROOM"},
+         ""},
     };
     for (const Case& c : cases) {
         CStatusDlg status;

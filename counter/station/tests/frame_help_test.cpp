@@ -1,5 +1,5 @@
 #include "common/help_text.h"
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 #include "win32/timers.h"
 
@@ -77,7 +77,7 @@ TEST_F(FrameTest, HourlyProcessingOncePerHourAndNeverAtAClientStation) {
     EXPECT_EQ(S(11381) + " : NO LINE", ui.panes.back());
 
     requests.clear();
-    frame->m_bMultiUser = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiUser = true; });
     win32::clock::advance_ms(3600000);
     frame->OnAutoSettlement();
     EXPECT_TRUE(requests.empty());
@@ -136,14 +136,14 @@ TEST_F(FrameTest, FeaturePasswordPromptsWithTheMenuTextAndCancelSkips) {
     EXPECT_FALSE(settled);
     // A command without a stored password runs at once.
     EXPECT_TRUE(frame->OnCommand(31938));
-    EXPECT_TRUE(frame->m_bToolTips);
+    EXPECT_TRUE(frame->Settings().m_bToolTips);
     EXPECT_TRUE(frame->UpdateCommand(31938).checked);
     // Printer setup stores the spooler's queue.
     ui.chosenQueue = "counter";
     frame->OnCommand(31910);
-    EXPECT_EQ("lp", frame->m_strReceiptDriver);
-    EXPECT_EQ("counter", frame->m_strReceiptDevice);
-    EXPECT_EQ("LP:counter", frame->m_strReceiptPort);
+    EXPECT_EQ("lp", frame->Settings().m_strReceiptDriver);
+    EXPECT_EQ("counter", frame->Settings().m_strReceiptDevice);
+    EXPECT_EQ("LP:counter", frame->Settings().m_strReceiptPort);
 }
 
 struct FieldView : PendingView {

@@ -77,7 +77,7 @@ TEST(InstallmentsEndToEnd, DuePlansAreBilledAsSalesOfTheSaleDefinitionAndApprova
         app.Attach(&frame, &view, &ui);
         app.m_strDebugLog = (dir / "debug.log").string();
         app.ParseCommandLine("-E " + install.string());
-        frame.m_strProgramDir = install.string();
+        frame.ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = install.string(); });
         app.CompleteWorkDir(install.string());
         ASSERT_TRUE(app.StartEngine()) << (boxes.empty() ? "" : boxes[0]);
         std::vector<Seen> seen;

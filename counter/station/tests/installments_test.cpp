@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 
 #include "common/card_swipe.h"
+#include "common/screen_templates.h"
 #include "dialogs/merchants.h"
 #include "dialogs/settings_pages.h"
-#include "form/screen_templates.h"
 #include "installments/installment_pages.h"
 #include "station_fixture.h"
 
@@ -32,7 +32,7 @@ struct InstallmentsTest : StationTest {
 
     void SetUp() override {
         StationTest::SetUp();
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
         app->m_bAddressFields = 1;
         win32::clock::use_manual({2026, 3, 15, 10, 0, 0, 0});
         view.installments = std::make_unique<CInstallmentsForm>(frame.get(), &view);
@@ -102,8 +102,10 @@ TEST_F(InstallmentsTest, TheFileIsNamedByTheFramesModesAndARefusedMerchantIdName
         }
     }
     // Through the view: a refused id tells 13021 and touches no file anywhere.
-    frame->m_bMultiMerchant = true;
-    frame->m_strMerchantId = "../x";
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = true;
+        s.m_strMerchantId = "../x";
+    });
     Entry();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(std::string::npos, boxes[0].find("cannot be opened")) << boxes[0];
@@ -441,7 +443,7 @@ TEST_F(InstallmentsTest, TransmitBillsDuePlansAndRecordsEachApproval) {
     // Off-line mode sends nothing.
     requests.clear();
     form->m_list.AppendRecord(approved.Line());
-    frame->m_bOffLineMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = true; });
     t.OnTransmit();
     EXPECT_TRUE(Sales().empty());
     EXPECT_EQ(
@@ -498,7 +500,7 @@ TEST_F(InstallmentsTest, TheSaleCarriesTracksAddressesAndExpiriesAsTheSettingsSa
 TEST_F(InstallmentsTest, MerchantAndTrainingChangesSaveToTheOldFileAndReadTheNewOne) {
     Entry();
     form->m_list.AppendRecord(Plan().Line());
-    frame->m_bTrainingMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bTrainingMode = true; });
     const ModesBefore before{false, false, false};
     AfterSettingsSheet(*frame, before, {});
     EXPECT_EQ(0, form->m_list.Count()) << "the training file is empty";
@@ -524,14 +526,16 @@ TEST_F(InstallmentsTest, ChoosingAnotherMerchantSavesItsPlansAndReadsTheOthers) 
         const auto f = items.find(text.substr(6, 2));
         return {f == items.end() ? "N" : f->second, 0};
     };
-    frame->m_bMultiMerchant = true;
-    frame->m_strMerchantId = "0001", frame->m_strMerchantName = "Alpha";
-    frame->m_arrMerchants = {"0001Alpha", "0002Beta"};
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = true;
+        s.m_strMerchantId = "0001", s.m_strMerchantName = "Alpha";
+        s.m_arrMerchants = {"0001Alpha", "0002Beta"};
+    });
     Entry();
     EXPECT_EQ(dir / "VAND0001.INS", fs::path(form->m_strPath));
     form->m_list.AppendRecord(Plan().Line());
     ChooseMerchantEntry(*frame, 1);
-    ASSERT_EQ("0002", frame->m_strMerchantId) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_EQ("0002", frame->Settings().m_strMerchantId) << (boxes.empty() ? "" : boxes[0]);
     EXPECT_NE(std::string::npos, Read(dir / "VAND0001.INS").find("4111111111111111"));
     EXPECT_EQ(dir / "VAND0002.INS", fs::path(form->m_strPath));
     EXPECT_EQ(0, form->m_list.Count());

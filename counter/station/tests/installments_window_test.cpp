@@ -40,8 +40,10 @@ TEST(InstallmentsWindow, APlanTypedOnTheEntryPageIsListedAndKept) {
         CZOVgui32App app(registry::Profile("ZOVWIN20", "ZOVGUI32"));
         RecordingUi ui;
         CMainFrame frame(app, ui);
-        frame.m_strProgramDir = dir.string();
-        frame.m_arrClerks = {"ANN", "BOB"};
+        frame.ChangeSettings([&](StationSettings& s) {
+            s.m_strProgramDir = dir.string();
+            s.m_arrClerks = {"ANN", "BOB"};
+        });
         CInstallmentsForm form(&frame, nullptr);
         auto* top =
             new wxFrame(nullptr, wxID_ANY, "Installments", wxDefaultPosition, wxSize(820, 600));

@@ -25,15 +25,15 @@
 #include "common/help_text.h"
 #include "common/windows/zq_dialog.h"
 #include "form/form_keys.h"
+#include "form/pending_view.h"
 #include "form/windows/form_window.h"
 #include "form/windows/splash_window.h"
+#include "program/windows/main_window.h"
 #include "review/batch_review.h"
 #include "standard_error_capture.h"
 #include "review/windows/review_windows.h"
-#include "shell/pending_view.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "window_test_folder.h"
 
 namespace station {
@@ -86,6 +86,128 @@ void ExpectTabsShown(wxNotebook& book, const std::string& when) {
 }
 
 
+// The toolbar: ten buttons of the station's images, each a command of the frame; the indicator
+// pane.
+void ExpectToolbarAndIndicator(MainWindow& window) {
+    wxToolBar* bar = window.GetToolBar();
+    ASSERT_NE(nullptr, bar);
+    std::vector<int> tools;
+    for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        if (tool->IsSeparator()) continue;
+        tools.push_back(tool->GetId());
+        EXPECT_EQ(wxSize(42, 35), tool->GetNormalBitmap().GetSize()) << tool->GetId();
+        EXPECT_FALSE(tool->GetShortHelp().empty()) << tool->GetId();
+    }
+    EXPECT_EQ((std::vector<int>{cmd::kCredit, cmd::kDebit, cmd::kCheck, kBatchReviewCommand,
+                                kCheckOutPickCommand, cmd::kOffLineMode, cmd::kFourth, cmd::kImport,
+                                keys::kPrintReceipt, wxID_HELP}),
+              tools);
+    // A button sends its command through the frame: off-line mode goes on, then off.
+    for (const bool offLine : {true, false}) {
+        wxCommandEvent click(wxEVT_TOOL, cmd::kOffLineMode);
+        click.SetEventObject(bar);
+        bar->ProcessWindowEvent(click);
+        EXPECT_EQ(offLine, window.Frame().Settings().m_bOffLineMode);
+    }
+
+    // The indicator pane shows the cell of the state, 4 pixels in from its corner.
+    wxStaticBitmap* cell = window.IndicatorCell();
+    ASSERT_NE(nullptr, cell);
+    wxRect pane;
+    ASSERT_TRUE(window.GetStatusBar()->GetFieldRect(3, pane));
+    EXPECT_EQ(pane.GetTopLeft() + wxPoint(4, 4), cell->GetPosition());
+    EXPECT_EQ(wxSize(28, 13), cell->GetSize());
+    EXPECT_TRUE(pane.Contains(wxRect(cell->GetPosition(), cell->GetSize())));
+    const wxImage strip((fs::path(ZOV_STATION_DATA_DIR) / "indicator-132.bmp").string());
+    ASSERT_TRUE(strip.IsOk());
+    auto colour = [](const wxImage& image, int x) {
+        return wxColour(image.GetRed(x, 6), image.GetGreen(x, 6), image.GetBlue(x, 6));
+    };
+    for (const int state : {1, 2, 0}) {
+        window.Frame().SetStatusIndicator(state);
+        Settle();
+        EXPECT_EQ(colour(strip, state * 28 + 14), colour(cell->GetBitmap().ConvertToImage(), 14))
+            << "state " << state;
+    }
+    // The first state shows no words over the cells.
+    EXPECT_EQ("", window.GetStatusBar()->GetStatusText(3));
+}
+
+// Command 31932, from the menu and from the form's key, opens the merchant menu at the
+// form's top-left corner, 5 pixels above it; one merchant alone opens none.
+void ExpectMerchantMenu(MainWindow& window) {
+    std::vector<std::pair<std::vector<std::pair<int, std::string>>, wxPoint>> popups;
+    window.popupHook = [&](wxMenu& menu, const wxPoint& where) {
+        std::vector<std::pair<int, std::string>> items;
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            items.emplace_back(item->GetId(), std::string(item->GetItemLabel().utf8_str()));
+        popups.emplace_back(items, where);
+    };
+    CMainFrame& frame = window.Frame();
+    const bool multiMerchant = frame.Settings().m_bMultiMerchant;
+    const std::vector<std::string> merchants = frame.Settings().m_arrMerchants;
+    frame.ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = true;
+        s.m_arrMerchants = {"0001Here", "0002Second", "0003Third"};
+    });
+    wxCommandEvent merchantMenu(wxEVT_MENU, cmd::kMerchantPopup);
+    window.ProcessWindowEvent(merchantMenu);
+    EXPECT_TRUE(window.FormView().OnAcceleratorCommand(cmd::kMerchantPopup));
+    frame.ChangeSettings([&](StationSettings& s) { s.m_arrMerchants = {"0001Here"}; });
+    window.ProcessWindowEvent(merchantMenu);
+    const std::vector<std::pair<int, std::string>> wanted{{300, "Second"}, {301, "Third"}};
+    const wxPoint corner =
+        window.ScreenToClient(window.Form()->GetScreenPosition()) - wxPoint(0, 5);
+    ASSERT_EQ(2u, popups.size());
+    for (const auto& [items, where] : popups) {
+        EXPECT_EQ(wanted, items);
+        EXPECT_EQ(corner, where);
+    }
+    window.popupHook = nullptr;
+    frame.ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiMerchant = multiMerchant;
+        s.m_arrMerchants = merchants;
+    });
+}
+
+// F1's command opens the help file in the program's own help window, and F1 on a field that
+// field's help.
+void ExpectHelpWindow(MainWindow& window) {
+    EXPECT_EQ(nullptr, window.HelpFrame());
+    wxCommandEvent help(wxEVT_MENU, wxID_HELP);
+    window.ProcessWindowEvent(help);
+    Settle();
+    wxHtmlHelpFrame* frame = window.HelpFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(frame->IsShown());
+    auto opened = [frame] {
+        return std::string(frame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().utf8_str());
+    };
+    EXPECT_NE(std::string::npos, opened().find("help.htm")) << opened();
+    // F1 on a field shows that field's help in the same window.
+    window.Raise();
+    wxWindow* page = window.Form()->PageWindow(0);
+    ASSERT_NE(nullptr, page);
+    wxWindow* field = nullptr;
+    for (wxWindow* child : page->GetChildren())
+        if (dynamic_cast<wxTextCtrl*>(child) && child->IsEnabled() && !field) field = child;
+    ASSERT_NE(nullptr, field);
+    field->SetFocus();
+    Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F1);
+    Settle();
+    const std::string wanted =
+        "field" +
+        std::to_string(
+            CHelpText(GetResourceModuleName(), &window.View()).GetHelpIdForControl(field->GetId()));
+    EXPECT_NE(std::string::npos, opened().find(ui::HelpViewer::TopicPage(wanted)))
+        << opened() << " for " << wanted;
+    // The field's own help, not the fallback of a control without help.
+    EXPECT_NE("field" + std::to_string(kNoTipId), wanted);
+}
+
 TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
     WindowTestFolder folder;
     ASSERT_NO_FATAL_FAILURE(folder.Make("zov-layout"));
@@ -130,84 +252,9 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         tip->Close();
         Settle();
 
-        // The toolbar: ten buttons of the station's images, each a command of the frame.
-        wxToolBar* bar = window->GetToolBar();
-        ASSERT_NE(nullptr, bar);
-        std::vector<int> tools;
-        for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
-            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-            if (tool->IsSeparator()) continue;
-            tools.push_back(tool->GetId());
-            EXPECT_EQ(wxSize(42, 35), tool->GetNormalBitmap().GetSize()) << tool->GetId();
-            EXPECT_FALSE(tool->GetShortHelp().empty()) << tool->GetId();
-        }
-        EXPECT_EQ((std::vector<int>{cmd::kCredit, cmd::kDebit, cmd::kCheck, kBatchReviewCommand,
-                                    kCheckOutPickCommand, cmd::kOffLineMode, cmd::kFourth,
-                                    cmd::kImport, keys::kPrintReceipt, wxID_HELP}),
-                  tools);
-        // A button sends its command through the frame: off-line mode goes on, then off.
-        for (const bool offLine : {true, false}) {
-            wxCommandEvent click(wxEVT_TOOL, cmd::kOffLineMode);
-            click.SetEventObject(bar);
-            bar->ProcessWindowEvent(click);
-            EXPECT_EQ(offLine, window->Frame().m_bOffLineMode);
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectToolbarAndIndicator(*window));
 
-        // The indicator pane shows the cell of the state, 4 pixels in from its corner.
-        wxStaticBitmap* cell = window->IndicatorCell();
-        ASSERT_NE(nullptr, cell);
-        wxRect pane;
-        ASSERT_TRUE(window->GetStatusBar()->GetFieldRect(3, pane));
-        EXPECT_EQ(pane.GetTopLeft() + wxPoint(4, 4), cell->GetPosition());
-        EXPECT_EQ(wxSize(28, 13), cell->GetSize());
-        EXPECT_TRUE(pane.Contains(wxRect(cell->GetPosition(), cell->GetSize())));
-        const wxImage strip((fs::path(ZOV_STATION_DATA_DIR) / "indicator-132.bmp").string());
-        ASSERT_TRUE(strip.IsOk());
-        auto colour = [](const wxImage& image, int x) {
-            return wxColour(image.GetRed(x, 6), image.GetGreen(x, 6), image.GetBlue(x, 6));
-        };
-        for (const int state : {1, 2, 0}) {
-            window->Frame().SetStatusIndicator(state);
-            Settle();
-            EXPECT_EQ(colour(strip, state * 28 + 14),
-                      colour(cell->GetBitmap().ConvertToImage(), 14))
-                << "state " << state;
-        }
-        // The first state shows no words over the cells.
-        EXPECT_EQ("", window->GetStatusBar()->GetStatusText(3));
-
-        // Command 31932, from the menu and from the form's key, opens the merchant menu at the
-        // form's top-left corner, 5 pixels above it; one merchant alone opens none.
-        {
-            std::vector<std::pair<std::vector<std::pair<int, std::string>>, wxPoint>> popups;
-            window->popupHook = [&](wxMenu& menu, const wxPoint& where) {
-                std::vector<std::pair<int, std::string>> items;
-                for (const wxMenuItem* item : menu.GetMenuItems())
-                    items.emplace_back(item->GetId(), std::string(item->GetItemLabel().utf8_str()));
-                popups.emplace_back(items, where);
-            };
-            CMainFrame& frame = window->Frame();
-            const bool multiMerchant = frame.m_bMultiMerchant;
-            const std::vector<std::string> merchants = frame.m_arrMerchants;
-            frame.m_bMultiMerchant = true;
-            frame.m_arrMerchants = {"0001Here", "0002Second", "0003Third"};
-            wxCommandEvent merchantMenu(wxEVT_MENU, cmd::kMerchantPopup);
-            window->ProcessWindowEvent(merchantMenu);
-            EXPECT_TRUE(window->FormView().OnAcceleratorCommand(cmd::kMerchantPopup));
-            frame.m_arrMerchants = {"0001Here"};
-            window->ProcessWindowEvent(merchantMenu);
-            const std::vector<std::pair<int, std::string>> wanted{{300, "Second"}, {301, "Third"}};
-            const wxPoint corner =
-                window->ScreenToClient(window->Form()->GetScreenPosition()) - wxPoint(0, 5);
-            ASSERT_EQ(2u, popups.size());
-            for (const auto& [items, where] : popups) {
-                EXPECT_EQ(wanted, items);
-                EXPECT_EQ(corner, where);
-            }
-            window->popupHook = nullptr;
-            frame.m_bMultiMerchant = multiMerchant;
-            frame.m_arrMerchants = merchants;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectMerchantMenu(*window));
         // The credit list heads each label once.
         auto* credit = dynamic_cast<wxListCtrl*>(window->Form()->TransList(0));
         ASSERT_NE(nullptr, credit);
@@ -268,38 +315,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         }
         window->ReviewWindow()->Hide();
 
-        // F1's command opens the help file in the program's own help window.
-        EXPECT_EQ(nullptr, window->HelpFrame());
-        wxCommandEvent help(wxEVT_MENU, wxID_HELP);
-        window->ProcessWindowEvent(help);
-        Settle();
-        wxHtmlHelpFrame* frame = window->HelpFrame();
-        ASSERT_NE(nullptr, frame);
-        EXPECT_TRUE(frame->IsShown());
-        auto opened = [frame] {
-            return std::string(frame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().utf8_str());
-        };
-        EXPECT_NE(std::string::npos, opened().find("help.htm")) << opened();
-        // F1 on a field shows that field's help in the same window.
-        window->Raise();
-        wxWindow* page = window->Form()->PageWindow(0);
-        ASSERT_NE(nullptr, page);
-        wxWindow* field = nullptr;
-        for (wxWindow* child : page->GetChildren())
-            if (dynamic_cast<wxTextCtrl*>(child) && child->IsEnabled() && !field) field = child;
-        ASSERT_NE(nullptr, field);
-        field->SetFocus();
-        Settle();
-        wxUIActionSimulator keys;
-        keys.Char(WXK_F1);
-        Settle();
-        const std::string wanted =
-            "field" + std::to_string(CHelpText(GetResourceModuleName(), &window->View())
-                                         .GetHelpIdForControl(field->GetId()));
-        EXPECT_NE(std::string::npos, opened().find(ui::HelpViewer::TopicPage(wanted)))
-            << opened() << " for " << wanted;
-        // The field's own help, not the fallback of a control without help.
-        EXPECT_NE("field" + std::to_string(kNoTipId), wanted);
+        ASSERT_NO_FATAL_FAILURE(ExpectHelpWindow(*window));
         EXPECT_TRUE(folder.boxes.empty()) << folder.boxes[0];
         window->Close(true);
         Settle();

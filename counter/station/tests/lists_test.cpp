@@ -1,6 +1,6 @@
 // The sortable list and the open-batch lists read from the engine's data files.
+#include "common/screen_templates.h"
 #include "common/trans_list.h"
-#include "form/screen_templates.h"
 #include "jet/jet.h"
 #include "station_fixture.h"
 
@@ -64,7 +64,7 @@ TEST(SortableList, TextsThatDoNotFitEndInDots) {
 struct ListTest : StationTest {
     void SetUp() override {
         StationTest::SetUp();
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
         std::string error;
         ASSERT_TRUE(jet::Database::Build((dir / kTemplateDatabaseName).string(),
                                          Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql"),
@@ -133,7 +133,7 @@ TEST_F(ListTest, CreditListReadsEachBatchFileAndShowsMaskedFormattedCells) {
     list.RefreshFiles(false);
     EXPECT_EQ(reloads, list.Reloads());
     view.dataFileSet.m_strDataDir = d;
-    frame->m_bTrainingMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bTrainingMode = true; });
     list.RefreshFiles(false);
     EXPECT_EQ((std::vector<std::string>{d + "DUDOROZA.000", d + "DUDOROZB.000"}),
               list.DataFileNames());

@@ -9,10 +9,12 @@ struct MerchantTest : StationTest {
     void SetUp() override {
         StationTest::SetUp();
         app->m_bEngineReady = true;
-        frame->m_bMultiMerchant = true;
-        frame->m_arrMerchants = {"0001Alpha", "0002Beta"};
-        frame->m_strMerchantId = "0001";
-        frame->m_strMerchantName = "Alpha";
+        frame->ChangeSettings([&](StationSettings& s) {
+            s.m_bMultiMerchant = true;
+            s.m_arrMerchants = {"0001Alpha", "0002Beta"};
+            s.m_strMerchantId = "0001";
+            s.m_strMerchantName = "Alpha";
+        });
     }
     std::vector<std::string> MerchantRequests() const {
         std::vector<std::string> seen;
@@ -25,9 +27,11 @@ struct MerchantTest : StationTest {
 TEST_F(MerchantTest, ChoosingAMerchantPutsItFirstOrKeepsThePreviousOne) {
     for (const bool accepted : {true, false}) {
         requests.clear();
-        frame->m_arrMerchants = {"0001Alpha", "0002Beta"};
-        frame->m_strMerchantId = "0001";
-        frame->m_strMerchantName = "Alpha";
+        frame->ChangeSettings([&](StationSettings& s) {
+            s.m_arrMerchants = {"0001Alpha", "0002Beta"};
+            s.m_strMerchantId = "0001";
+            s.m_strMerchantName = "Alpha";
+        });
         answer = [&](const std::string&) {
             return std::pair<std::string, int>{accepted ? "YBeta" : "N", 0};
         };
@@ -42,12 +46,14 @@ TEST_F(MerchantTest, ChoosingAMerchantPutsItFirstOrKeepsThePreviousOne) {
         EXPECT_EQ(std::vector<std::string>{"\"" + S(11326) + "\",\"0002\""}, MerchantRequests());
         EXPECT_EQ(accepted, select.Result());
         if (accepted) {
-            EXPECT_EQ((std::vector<std::string>{"0002Beta", "0001Alpha"}), frame->m_arrMerchants);
-            EXPECT_EQ("Beta", frame->m_strMerchantName);
-            EXPECT_EQ("0002", frame->m_strMerchantId);
+            EXPECT_EQ((std::vector<std::string>{"0002Beta", "0001Alpha"}),
+                      frame->Settings().m_arrMerchants);
+            EXPECT_EQ("Beta", frame->Settings().m_strMerchantName);
+            EXPECT_EQ("0002", frame->Settings().m_strMerchantId);
         } else {
-            EXPECT_EQ((std::vector<std::string>{"0001Alpha", "0002Beta"}), frame->m_arrMerchants);
-            EXPECT_EQ("Alpha", frame->m_strMerchantName);
+            EXPECT_EQ((std::vector<std::string>{"0001Alpha", "0002Beta"}),
+                      frame->Settings().m_arrMerchants);
+            EXPECT_EQ("Alpha", frame->Settings().m_strMerchantName);
         }
     }
 }
@@ -63,7 +69,7 @@ TEST_F(MerchantTest, TheMerchantMenuListsTheOthersUpToTen) {
     const std::pair<int, std::size_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {11, 10}, {13, 10}};
     for (auto [count, items] : cases) {
         ui.popups.clear();
-        frame->m_arrMerchants = merchants(count);
+        frame->ChangeSettings([&](StationSettings& s) { s.m_arrMerchants = merchants(count); });
         EXPECT_TRUE(frame->OnCommand(cmd::kMerchantPopup));
         if (items == 0) {
             EXPECT_TRUE(ui.popups.empty()) << count;
@@ -77,7 +83,7 @@ TEST_F(MerchantTest, TheMerchantMenuListsTheOthersUpToTen) {
                 ui.popups[0][i]);
     }
     // Outside multi-merchant mode the command is disabled.
-    frame->m_bMultiMerchant = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = false; });
     EXPECT_FALSE(frame->UpdateCommand(cmd::kMerchantPopup).enabled);
 }
 
@@ -136,7 +142,7 @@ TEST_F(MerchantTest, OkWithoutAChoiceAndTheListOnlyMode) {
     list.Remove();
     EXPECT_FALSE(list.RemoveEnabled());
     EXPECT_TRUE(list.OnOk({}));
-    EXPECT_TRUE(frame->m_arrMerchants.empty());
+    EXPECT_TRUE(frame->Settings().m_arrMerchants.empty());
     EXPECT_TRUE(MerchantRequests().empty());
 }
 

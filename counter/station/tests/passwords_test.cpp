@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 
 namespace station::testing {

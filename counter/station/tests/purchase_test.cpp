@@ -128,11 +128,12 @@ TEST_F(PurchaseTest, ADatabaseThatDidNotOpenCountsMinusOneAndChangesNothing) {
 }
 
 TEST_F(PurchaseTest, TheViewOpensTheDatabaseInTheStationsFolderOnFirstUse) {
-    frame->m_strProgramDir = dir.string();
+    frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
     PendingView fresh;
     ASSERT_TRUE(fresh.PurchaseDatabase()->IsOpen());
     EXPECT_EQ(2, fresh.PurchaseDatabase()->GetRecordCount(kUnitRows));
-    frame->m_strProgramDir = (dir / "elsewhere").string();
+    frame->ChangeSettings(
+        [&](StationSettings& s) { s.m_strProgramDir = (dir / "elsewhere").string(); });
     PendingView none;
     EXPECT_EQ(-1, none.PurchaseDatabase()->GetRecordCount(kUnitRows));
 }

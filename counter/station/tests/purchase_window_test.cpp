@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "form/pending_view.h"
 #include "purchase/line_items.h"
 #include "purchase/mc_grid.h"
 #include "purchase/purchase_database.h"
 #include "purchase/visa_grid.h"
 #include "purchase/windows/purchase_windows.h"
-#include "shell/pending_view.h"
 #include "shell/station_strings.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"

@@ -1,7 +1,8 @@
+#include "dialogs/reports.h"
+
 #include <cstdlib>
 
-#include "dialogs/reports.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -73,8 +74,10 @@ TEST_F(ReportTest, CreditReportWithDefaultsIsRequestedAndOpened) {
 }
 
 TEST_F(ReportTest, SubstationNamesTheFileOnTheEngineSideDrive) {
-    frame->m_bMultiUser = true;
-    frame->m_nStationNumber = 12;
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiUser = true;
+        s.m_nStationNumber = 12;
+    });
     printingView.dataFileSet.m_strDataDir = "G:\\VDATA\\";
     printingView.dataFileSet.m_cEngineDrive = 'F';
     const auto file = PrepareReportFile(*frame);
@@ -83,7 +86,8 @@ TEST_F(ReportTest, SubstationNamesTheFileOnTheEngineSideDrive) {
     EXPECT_EQ("F:\\VDATA\\ZQRPT012.TXT", file->enginePath);
     FixedReport last;
     ASSERT_TRUE(last.Initialize(*frame, 11377, 11321));
-    EXPECT_EQ("\"" + S(11321) + "\",\"F:\\VDATA\\ZQRPT012.TXT\"", last.RequestText(file->enginePath));
+    EXPECT_EQ("\"" + S(11321) + "\",\"F:\\VDATA\\ZQRPT012.TXT\"",
+              last.RequestText(file->enginePath));
     FixedReport settled;
     ASSERT_TRUE(settled.Initialize(*frame, 11398, 11330));
     EXPECT_EQ("\"" + S(11330) + "\",\"\",\"p\"", settled.RequestText("p"));
@@ -100,8 +104,12 @@ TEST_F(ReportTest, RequestFieldsFromTheCriteria) {
     };
     const std::vector<Case> cases = {
         {ReportKind::Credit,
-         {{6011, "01-02-2026"}, {6012, "01-03-2026"}, {6003, "05/01"}, {6019, "0"},
-          {6016, " Ann "}, {6004, "Bo"}},
+         {{6011, "01-02-2026"},
+          {6012, "01-03-2026"},
+          {6003, "05/01"},
+          {6019, "0"},
+          {6016, " Ann "},
+          {6004, "Bo"}},
          {{6006, true}, {6026, true}},
          0,
          R"("01-02-2026","01-03-2026","YVE","D","Ann","","","0105","","Bo")"},
@@ -116,7 +124,10 @@ TEST_F(ReportTest, RequestFieldsFromTheCriteria) {
          0,
          R"("01-02-2026","01-02-2026","YN","N","","","","5")"},
         {ReportKind::Check,
-         {{6206, "01-02-2026"}, {6207, "01-02-2026"}, {6202, " TX "}, {6211, "12.50"},
+         {{6206, "01-02-2026"},
+          {6207, "01-02-2026"},
+          {6202, " TX "},
+          {6211, "12.50"},
           {6212, "01-02-1970"}},
          {{6223, true}, {6222, true}},
          1,
@@ -160,8 +171,10 @@ TEST_F(ReportTest, FailuresStopInTheirOrder) {
     EXPECT_NE(std::string::npos, Log().find(S(11395) + " : " + S(11389)));
     EXPECT_EQ("", Opened());
     // Print with the printer set: a refusal stops; an acceptance prints the file.
-    frame->m_strReportPort = "LP:q";
-    frame->m_strReportDevice = "q";
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_strReportPort = "LP:q";
+        s.m_strReportDevice = "q";
+    });
     reportText = "R\r\n";
     FixedReport groups;
     ASSERT_TRUE(groups.Initialize(*frame, 11379, 11322));
@@ -196,9 +209,9 @@ TEST_F(ReportTest, SettlementPreviewFollowsThePaymentKinds) {
     SettlementPreview(*frame, false);
     const std::string today = ReportDateToday(), path = data.string() + "/ZQRPT000.TXT";
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ("\"" + S(11328) + "\",\"" + path + "\",\"" + today + "\",\"" + today +
-                  "\",\"Y\",\"D\"",
-              requests.back().text);
+    EXPECT_EQ(
+        "\"" + S(11328) + "\",\"" + path + "\",\"" + today + "\",\"" + today + "\",\"Y\",\"D\"",
+        requests.back().text);
     EXPECT_EQ(path + "|" + data.string() + "\n", Opened());
     // An engine that cannot be reached is told in a box.
     answer = [](const std::string&) { return std::pair<std::string, int>{"", 3}; };

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "jet/jet.h"
 #include "review/batch_review.h"
 #include "review/data_file_rewrite.h"
@@ -40,7 +40,7 @@ struct ReviewTest : StationTest {
         StationTest::SetUp();
         frame->AttachView(&rview);
         app->Attach(frame.get(), &rview, &ui);
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
         std::string error;
         ASSERT_TRUE(jet::Database::Build((dir / kTemplateDatabaseName).string(),
                                          Read(fs::path(ZOV_STATION_DATA_DIR) / "vandrell.sql"),
@@ -452,7 +452,7 @@ TEST_F(BatchReviewTest, TheEnginesLookUpDecidesWhatMayBeDeletedAndRestored) {
         EXPECT_EQ(c.state, dlg.QueryFileCapture("4111111111111111", "K")) << c.answer;
     }
     // Off-line, the engine is not asked.
-    frame->m_bOffLineMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = true; });
     dlg.ShowReview(true);
     const std::size_t asked = requests.size();
     answer = [](const std::string&) { return std::pair<std::string, int>{"YN", 0}; };
@@ -467,10 +467,12 @@ TEST_F(BatchReviewTest, ModesOfTheStationLimitTheActions) {
                                     "\"C4\",\"x\",\"4111111111111111\",\"0512\",\"100.00\"\n" +
                                     Status("A") + "\n");
     answer = [](const std::string&) { return std::pair<std::string, int>{"YN123456", 0}; };
-    frame->m_bMultiUser = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiUser = true; });
     CBatchReviewDlg dlg(&rview);
     ASSERT_TRUE(dlg.ShowReview(true));
-    frame->m_bMultiUser = false;  // the look-up goes straight to the test's engine
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bMultiUser = false;
+    });  // the look-up goes straight to the test's engine
     dlg.m_strType = "Sale";
     dlg.OnFind();
     dlg.OnListItemChanged(0);

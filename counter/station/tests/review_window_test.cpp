@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
+#include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "review/record_match.h"
 #include "review/windows/review_windows.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"

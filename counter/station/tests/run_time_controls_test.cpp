@@ -1,6 +1,6 @@
 // Focus movement through a page, the class tests, and what every run-time control hands to the
 // page's accelerator object and the view.
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 
 #include <gtest/gtest.h>
 

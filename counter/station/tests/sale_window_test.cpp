@@ -15,11 +15,11 @@
 #include "hostsim/hostsim.h"
 #include "hostsim/processor_host.h"
 #include "installments/windows/installment_windows.h"
+#include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "serial/port_names.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "standard_error_capture.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
@@ -61,9 +61,11 @@ TEST(SaleWindow, AKeyedCreditSaleIsApprovedItsReceiptPrintedAndTheBatchSettled) 
         ASSERT_NE(nullptr, window) << (boxes.empty() ? "" : boxes[0]);
         TransactionFormView& view = window->FormView();
         CMainFrame& frame = window->Frame();
-        frame.m_strReceiptDriver = "file";
-        frame.m_strReceiptDevice = "receipt";
-        frame.m_strReceiptPort = (dir / "receipt.txt").string();
+        frame.ChangeSettings([&](StationSettings& s) {
+            s.m_strReceiptDriver = "file";
+            s.m_strReceiptDevice = "receipt";
+            s.m_strReceiptPort = (dir / "receipt.txt").string();
+        });
         window->Show();
         for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
 

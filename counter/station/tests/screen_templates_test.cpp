@@ -1,5 +1,5 @@
 // The screen-template database and the page sets built from it.
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 
 #include "jet/jet.h"
 #include "station_fixture.h"
@@ -12,7 +12,7 @@ struct TemplateTest : StationTest {
 
     void SetUp() override {
         StationTest::SetUp();
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
     }
     // The station's own templates and, after them in key order, a last group of debit rows.
     void BuildDatabase(const std::string& extra = {}) {

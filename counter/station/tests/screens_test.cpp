@@ -1,8 +1,8 @@
 // The form's screens built from the screen keys: pages and tabs from the template database,
 // field rules, menus, tab accelerators, list kinds and the status lines.
-#include "dialogs/passwords.h"
 #include "form/form_view.h"
 #include "jet/jet.h"
+#include "shell/passwords.h"
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -13,7 +13,7 @@ struct ScreensTest : StationTest {
 
     void SetUp() override {
         StationTest::SetUp();
-        frame->m_strProgramDir = dir.string();
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = dir.string(); });
         form = std::make_unique<TransactionFormView>(&ui);
         frame->AttachView(form.get());
         app->Attach(frame.get(), form.get(), &ui);
@@ -30,9 +30,10 @@ struct ScreensTest : StationTest {
     // Purchase-card templates of processor 'v', industry 'P' level 3.
     static std::string Valid(int n, const char* code, const char* name, int shown,
                              const char* keys = "67, 118, 8, 3") {
-        return std::string("INSERT INTO ValidTransaction (PaymentType, ProcessorCode, "
-                           "IndustryType, IndustryLevel, TransactionNumber, TransactionCode, "
-                           "TransactionName, DisplayFlag, FieldString, FieldNumber) VALUES (") +
+        return std::string(
+                   "INSERT INTO ValidTransaction (PaymentType, ProcessorCode, "
+                   "IndustryType, IndustryLevel, TransactionNumber, TransactionCode, "
+                   "TransactionName, DisplayFlag, FieldString, FieldNumber) VALUES (") +
                keys + ", " + std::to_string(n) + ", '" + code + "', '" + name + "', " +
                std::to_string(shown) + ", 'L" + std::to_string(n) + "', 2);\n";
     }
@@ -83,7 +84,8 @@ TEST_F(ScreensTest, PurchaseKeysGiveCreditTabsFieldRulesAndTheInventoryPopup) {
 
     // The hidden "BE" page is built without a tab and without its column fields; "C9" is not.
     std::vector<std::string> codes;
-    for (const auto& page : form->GetPageSet(0)->m_arrTransactions) codes.push_back(page->m_strCode);
+    for (const auto& page : form->GetPageSet(0)->m_arrTransactions)
+        codes.push_back(page->m_strCode);
     EXPECT_EQ((std::vector<std::string>{"C1", "C7", "C5", "BE"}), codes);
     const CTransactionDef& batchEdit = *form->GetPageSet(0)->m_arrTransactions[3];
     EXPECT_EQ(-1, batchEdit.m_nTabIndex);
@@ -198,8 +200,10 @@ TEST_F(ScreensTest, TabChangeAsksThePagePasswordAndReferencePagesOpenBatchReview
 
 TEST_F(ScreensTest, ModeLinesLockingAndListKinds) {
     form->SetScreenKeys({'R', 'V', '-', '-'}, 0);
-    frame->m_bTrainingMode = true;
-    frame->m_bMultiUser = true;
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_bTrainingMode = true;
+        s.m_bMultiUser = true;
+    });
     form->SetFormLocked(true);
     EXPECT_EQ(Msg(kTrainingLine) + Msg(kGroupOffLine), form->m_status.m_strLine3);
     EXPECT_EQ(Msg(kMultiUserLine) + Msg(kLockedLine), form->m_status.m_strLine4);
@@ -210,7 +214,7 @@ TEST_F(ScreensTest, ModeLinesLockingAndListKinds) {
     EXPECT_EQ("", form->m_status.m_strLog);
 
     // Installments hide Submit and Clear; debit has no pages here and is refused.
-    frame->m_bOffLineMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = true; });
     form->SelectListKind(1);
     EXPECT_EQ(0, form->CurrentListKind());
     form->SelectListKind(3);
@@ -240,14 +244,15 @@ namespace station::testing {
 namespace {
 
 TEST_F(ScreensTest, PageWindowsPerLayoutAndTheHelpLookUps) {
-    frame->m_arrClerks = {"ANN"};
+    frame->ChangeSettings([&](StationSettings& s) { s.m_arrClerks = {"ANN"}; });
     form->SetScreenKeys({'3', 'v', '-', '-'}, 0);
     const FormTabControl& tabs = form->m_tabs[0];
     CTransEntryDlg* sale = form->PageDialog(tabs.tabs[0].second);
     ASSERT_NE(nullptr, sale);
     EXPECT_NE(sale, form->PageDialog(tabs.tabs[1].second));
     // Selecting the list kind refilled the clerks; industry '3' lists the account-check button.
-    EXPECT_EQ(std::vector<std::string>{"ANN"}, sale->Control(sale->FieldByCode("CMc")->controlId)->entries);
+    EXPECT_EQ(std::vector<std::string>{"ANN"},
+              sale->Control(sale->FieldByCode("CMc")->controlId)->entries);
     EXPECT_NE(0, sale->m_nAccountCheckId);
     EXPECT_TRUE(sale->m_bVisible);
 

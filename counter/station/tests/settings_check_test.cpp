@@ -23,25 +23,27 @@ TEST_F(SettingsTest, ProfileListsAndRulesOfTheSettingsBlock) {
     p.write_int("Station", "ReceiptCount", 15);
     frame->LoadSettings();
     EXPECT_EQ((std::vector<std::string>{"0001First", "0004" + std::string(25, 'n')}),
-              frame->m_arrMerchants);
-    EXPECT_EQ("0001", frame->m_strMerchantId);
-    EXPECT_TRUE(frame->m_bMultiMerchant);
+              frame->Settings().m_arrMerchants);
+    EXPECT_EQ("0001", frame->Settings().m_strMerchantId);
+    EXPECT_TRUE(frame->Settings().m_bMultiMerchant);
     EXPECT_EQ((std::vector<std::string>{"0.00", "5.00", "8.25"}), view.VatRates());
-    EXPECT_FALSE(frame->m_bMultiUser);  // station number 0
-    EXPECT_EQ("/share/req/", frame->m_strRequestDir);
-    EXPECT_EQ("D", frame->m_strMasterDrive);
+    EXPECT_FALSE(frame->Settings().m_bMultiUser);  // station number 0
+    EXPECT_EQ("/share/req/", frame->Settings().m_strRequestDir);
+    EXPECT_EQ("D", frame->Settings().m_strMasterDrive);
     EXPECT_EQ(10, view.ReceiptCount());
 
     p.write_int("Station", "ReceiptCount", -3);
     p.write_int("Station", "StationNumber", 1000);
     frame->LoadSettings();
     EXPECT_EQ(0, view.ReceiptCount());
-    EXPECT_EQ(0, frame->m_nStationNumber);
+    EXPECT_EQ(0, frame->Settings().m_nStationNumber);
 
     // Saved and read again by a fresh frame; a missing receipt count gives 1.
-    frame->m_nStationNumber = 7;
-    frame->m_bMultiUser = true;
-    frame->m_arrClerks = {"Ann", "Bob"};
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_nStationNumber = 7;
+        s.m_bMultiUser = true;
+        s.m_arrClerks = {"Ann", "Bob"};
+    });
     frame->SaveSettings();
     EXPECT_TRUE(ui.closed);
     registry::delete_value(registry::Hive::CurrentUser, p.section_key("Station"), "ReceiptCount");
@@ -49,9 +51,9 @@ TEST_F(SettingsTest, ProfileListsAndRulesOfTheSettingsBlock) {
     CMainFrame again(*app, ui);
     again.AttachView(&other);
     again.LoadSettings();
-    EXPECT_TRUE(again.m_bMultiUser);
-    EXPECT_EQ(7, again.m_nStationNumber);
-    EXPECT_EQ((std::vector<std::string>{"Ann", "Bob"}), again.m_arrClerks);
+    EXPECT_TRUE(again.Settings().m_bMultiUser);
+    EXPECT_EQ(7, again.Settings().m_nStationNumber);
+    EXPECT_EQ((std::vector<std::string>{"Ann", "Bob"}), again.Settings().m_arrClerks);
     EXPECT_EQ(1, other.ReceiptCount());
     EXPECT_EQ("OFF", p.get_string("Station", "DebugMode"));
 }
@@ -80,7 +82,7 @@ TEST_F(SettingsTest, ListCountNearTheIntegerLimitReadsAtMostTheListLimit) {
     std::vector<std::string> read;
     EXPECT_EQ(kMaxProfileListItems, app->ReadProfileList(11650, 11651, 11652, read));
     frame->LoadSettings();
-    EXPECT_EQ(std::vector<std::string>{"Anna"}, frame->m_arrClerks);
+    EXPECT_EQ(std::vector<std::string>{"Anna"}, frame->Settings().m_arrClerks);
 }
 
 TEST_F(CheckTest, ReadsTheItemsInOrderAndRebuildsScreensOnChangedKeys) {

@@ -1,4 +1,5 @@
 #include "dialogs/settings_pages.h"
+
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -35,7 +36,7 @@ TEST_F(SettingsPagesTest, SubstationChecksAndStoresTheDirectory) {
                                            {true, "D:\\REQ", "F", 0, 14011, ""},
                                            {false, "", "", 0, 0, "old"}}) {
         boxes.clear();
-        frame->m_strRequestDir = "old";
+        frame->ChangeSettings([&](StationSettings& s) { s.m_strRequestDir = "old"; });
         CPageSubstation page(*frame);
         page.Activate();
         page.substation = c.substation;
@@ -49,13 +50,13 @@ TEST_F(SettingsPagesTest, SubstationChecksAndStoresTheDirectory) {
                   boxes);
         if (!left) continue;
         page.OnOK();
-        EXPECT_EQ(c.stored, frame->m_strRequestDir);
-        EXPECT_EQ(c.substation, frame->m_bMultiUser);
+        EXPECT_EQ(c.stored, frame->Settings().m_strRequestDir);
+        EXPECT_EQ(c.substation, frame->Settings().m_bMultiUser);
     }
 }
 
 TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
-    frame->m_arrClerks = {"Smith", "Jones"};
+    frame->ChangeSettings([&](StationSettings& s) { s.m_arrClerks = {"Smith", "Jones"}; });
     CPageClerks clerks(*frame);
     clerks.Activate();
     EXPECT_FALSE(clerks.Add("smith"));
@@ -66,7 +67,7 @@ TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
     clerks.selected = 0;
     clerks.Remove();
     clerks.OnOK();
-    EXPECT_EQ((std::vector<std::string>{"Jones", "Brown"}), frame->m_arrClerks);
+    EXPECT_EQ((std::vector<std::string>{"Jones", "Brown"}), frame->Settings().m_arrClerks);
     EXPECT_EQ("Brown", app->Profile().get_string(S(11650), "Clerk1"));
     std::string name = "  ";
     EXPECT_FALSE(ClerkNameOk(name));
@@ -92,13 +93,15 @@ TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
     EXPECT_EQ("THANKS", app->Profile().get_string(S(11640), S(11634)));
     EXPECT_FALSE(receiptView.flag);
 
-    frame->m_strCardReaderPort = " COM1 ";
-    frame->m_nCardReaderType = 5;
+    frame->ChangeSettings([&](StationSettings& s) {
+        s.m_strCardReaderPort = " COM1 ";
+        s.m_nCardReaderType = 5;
+    });
     CPageDevice device(*frame);
     device.Activate();
     EXPECT_EQ(0, device.radio);
     EXPECT_FALSE(device.PortEnabled());
-    frame->m_nCardReaderType = 1;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_nCardReaderType = 1; });
     CPageDevice reader(*frame);
     reader.Activate();
     EXPECT_EQ(2, reader.radio);
@@ -120,10 +123,10 @@ TEST_F(SettingsPagesTest, SheetAppliesOnlyShownAndChangedPages) {
     EXPECT_FALSE(settings.sheet.SetActivePage(3)) << "the page's check keeps the user on it";
     EXPECT_EQ(2, settings.sheet.ActivePage());
     EXPECT_FALSE(settings.sheet.Apply());
-    EXPECT_FALSE(frame->m_bTrainingMode);
+    EXPECT_FALSE(frame->Settings().m_bTrainingMode);
     settings.substation.substation = false;
     EXPECT_TRUE(settings.sheet.Apply());
-    EXPECT_TRUE(frame->m_bTrainingMode);
+    EXPECT_TRUE(frame->Settings().m_bTrainingMode);
     EXPECT_FALSE(settings.clock.Initialized()) << "a page never shown reads nothing";
 
     settings.sheet.SetActivePage(5);
@@ -137,8 +140,8 @@ TEST_F(SettingsPagesTest, SheetAppliesOnlyShownAndChangedPages) {
     settings.clock.timeSelected = static_cast<int>(settings.clock.timePictures.size()) - 1;
     settings.clock.SetModified();
     EXPECT_TRUE(settings.sheet.Apply());
-    EXPECT_EQ(settings.clock.timePictures.back(), frame->m_strTimeFormat);
-    EXPECT_EQ(0u, frame->m_strTimeFormat.find('H'));
+    EXPECT_EQ(settings.clock.timePictures.back(), frame->Settings().m_strTimeFormat);
+    EXPECT_EQ(0u, frame->Settings().m_strTimeFormat.find('H'));
 }
 
 }  // namespace
@@ -150,7 +153,7 @@ namespace {
 TEST_F(SettingsPagesTest, AfterTheSheetTheModesAreFollowed) {
     // Multi-merchant mode switched on: a cancelled selection switches it off again.
     ModesBefore before = ModesOf(*frame);
-    frame->m_bMultiMerchant = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = true; });
     int asked = 0;
     AfterSettingsSheet(*frame, before, [&](bool& result) {
         ++asked;
@@ -158,17 +161,18 @@ TEST_F(SettingsPagesTest, AfterTheSheetTheModesAreFollowed) {
         return false;
     });
     EXPECT_EQ(1, asked);
-    EXPECT_FALSE(frame->m_bMultiMerchant);
+    EXPECT_FALSE(frame->Settings().m_bMultiMerchant);
     // Switched off: Cancel at the question keeps it on, and the program goes on.
-    frame->m_bMultiMerchant = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = true; });
     before = ModesOf(*frame);
-    frame->m_bMultiMerchant = false;
-    win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdCancel; });
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = false; });
+    win32::set_message_box_handler(
+        [](const win32::MessageBoxRequest&) { return win32::kIdCancel; });
     AfterSettingsSheet(*frame, before, {});
-    EXPECT_TRUE(frame->m_bMultiMerchant);
+    EXPECT_TRUE(frame->Settings().m_bMultiMerchant);
     EXPECT_FALSE(ui.closed);
     win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdOk; });
-    frame->m_bMultiMerchant = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiMerchant = false; });
     AfterSettingsSheet(*frame, before, {});
     EXPECT_TRUE(ui.closed) << "OK ends the program after saving";
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "form/pending_view.h"
 #include "registry/registry.h"
 #include "shell/main_frame.h"
-#include "shell/pending_view.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
 #include "shell/station_ui.h"

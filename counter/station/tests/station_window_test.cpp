@@ -9,19 +9,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/screen_templates.h"
 #include "common/trans_list.h"
 #include "common/windows/banner_windows.h"
 #include "common/windows/trans_list_window.h"
 #include "common/windows/zq_dialog.h"
 #include "dialogs/merchants.h"
 #include "dialogs/windows/report_windows.h"
-#include "form/screen_templates.h"
 #include "form/windows/accel_controls.h"
 #include "form/windows/form_window.h"
+#include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
 #include "window_test_folder.h"

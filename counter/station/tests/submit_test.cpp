@@ -41,15 +41,17 @@ struct SubmitTest : StationTest {
         app->m_bEngineReady = true;
         app->m_nAmountFormat = 0;
         app->m_fItem26 = 10000.0f;
-        frame->m_bDebugMode = false;
+        frame->ChangeSettings([&](StationSettings& s) { s.m_bDebugMode = false; });
         EngineRequest modes(RequestText({"UI", "0"}), 255, nullptr);
         app->SendEngineRequest(modes.block(), false);
         form->m_dataFiles.m_strBatchLetters = "CV";
         form->m_record.m_strHeader[1] = "SHOP";
         for (int i = 2; i <= 4; ++i) form->m_record.m_strHeader[i] = "LINE " + std::to_string(i);
-        frame->m_strReceiptDriver = frame->m_strReportDriver = "lp";
-        frame->m_strReceiptDevice = frame->m_strReportDevice = "desk";
-        frame->m_strReceiptPort = frame->m_strReportPort = "LP:desk";
+        frame->ChangeSettings([&](StationSettings& s) {
+            s.m_strReceiptDriver = s.m_strReportDriver = "lp";
+            s.m_strReceiptDevice = s.m_strReportDevice = "desk";
+            s.m_strReceiptPort = s.m_strReportPort = "LP:desk";
+        });
         printer::record_documents(true);
         printer::clear_recorded_documents();
         requests.clear();
@@ -248,8 +250,8 @@ struct DebitTest : SubmitTest {
     void SetUp() override {
         SubmitTest::SetUp();
         pad = std::make_unique<SerDevPeer>(2);
-        frame->m_hCardReader = zovSerDevBeginSession("COM2", ZOV_SERDEV_PINPAD, 1);
-        ASSERT_GT(frame->m_hCardReader, 0);
+        frame->UseCardReader(zovSerDevBeginSession("COM2", ZOV_SERDEV_PINPAD, 1));
+        ASSERT_GT(frame->CardReader(), 0);
         pad->Poll();
         answer = [this](const std::string& text) {
             return Answer{text == "\"UI\",\"22\",\"D\"" ? keyAnswer : "YOK", 0};
@@ -263,7 +265,7 @@ struct DebitTest : SubmitTest {
         dlg->m_strSwipedAccount = "5413330089010434";
     }
     void TearDown() override {
-        zovSerDevEndSession(frame->m_hCardReader);
+        zovSerDevEndSession(frame->CardReader());
         pad.reset();
         SubmitTest::TearDown();
     }
@@ -277,8 +279,8 @@ TEST_F(DebitTest, FeeQuestionAndThePinBlockFromThePad) {
         Build());
     EXPECT_EQ(std::vector<std::string>{"A debit fee of 1.50 will be added to the Total amount."},
               boxes);
-    EXPECT_EQ(std::string(16, 'K'), frame->m_strWorkingKey);
-    EXPECT_EQ(-1, frame->m_nMasterKeyIndex);
+    EXPECT_EQ(std::string(16, 'K'), frame->WorkingKey());
+    EXPECT_EQ(-1, frame->MasterKeyIndex());
     EXPECT_EQ(kWorkingKeyAnswerSize, static_cast<int>(requests[0].answerSize));
     EXPECT_FALSE(requests[0].withCallback);
     const CTransRecord& r = form->m_record;
@@ -301,7 +303,7 @@ TEST_F(DebitTest, WorkingKeyAnswersAndPadResults) {
     keyAnswer = "Y" + std::string(16, 'K') + "3";
     pad->After("70.", SerDevControlFrame("71.00000" + block));
     EXPECT_NE("refused", Build());
-    EXPECT_EQ(3, frame->m_nMasterKeyIndex);
+    EXPECT_EQ(3, frame->MasterKeyIndex());
     pad->Poll();
     bool selected = false;
     for (const std::string& text : pad->texts()) selected = selected || text == "043";
@@ -352,7 +354,7 @@ TEST_F(SubmitTest, AnswersAtASingleStation) {
     EXPECT_EQ(Msg(kRequestFailed).substr(1) + " : E BAD", form->StatusLog());
     EXPECT_FALSE(form->m_submit.enabled);
     EXPECT_EQ(kClearButtonId, form->m_submission.focusedControl);
-    EXPECT_EQ(2, frame->m_nStatusIndicator);
+    EXPECT_EQ(2, frame->StatusIndicator());
     EXPECT_FALSE(form->m_submission.busy);
     EXPECT_EQ(1u, requests.size());
     EXPECT_EQ(255u, requests[0].answerSize);
@@ -377,11 +379,11 @@ TEST_F(SubmitTest, AnswersAtASingleStation) {
     EXPECT_EQ("03-15-2026", form->m_record.m_strField[2]);
     EXPECT_EQ("10:20:30", form->m_record.m_strField[4]);
 
-    frame->m_bOffLineMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = true; });
     submit({"Y123456", 0});
     EXPECT_EQ(Msg(kAddedToGroup), form->StatusLog());
     EXPECT_TRUE(Printed().empty());
-    frame->m_bOffLineMode = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bOffLineMode = false; });
     EXPECT_TRUE(tipAsked.empty());
 }
 
@@ -453,7 +455,7 @@ TEST_F(SubmitTest, AmexWithAddressDataJoinsTheOffLineGroup) {
 TEST_F(SubmitTest, TrainingSimulationWaitsOnThePlatformClock) {
     CreditPage();
     Open();
-    frame->m_bTrainingMode = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bTrainingMode = true; });
     answer = [](const std::string&) { return Answer{"NNO", 0}; };
     TypeCredit();
     const std::int64_t before = win32::clock::elapsed_ms();
@@ -517,7 +519,7 @@ TEST_F(SubmitTest, InstallmentsKindAndTheTimer) {
         for (int i = 0; i < 3; ++i) {
             win32::clock::advance_ms(kSubmitTimerMs);
             win32::timers::run_due();
-            seen.push_back(frame->m_nStatusIndicator);
+            seen.push_back(frame->StatusIndicator());
         }
         return Answer{"NNO", 0};
     };
@@ -526,7 +528,7 @@ TEST_F(SubmitTest, InstallmentsKindAndTheTimer) {
     EXPECT_EQ((std::vector<int>{0, 1, 0}), seen);
     win32::clock::advance_ms(kSubmitTimerMs);
     win32::timers::run_due();
-    EXPECT_EQ(2, frame->m_nStatusIndicator);  // the timer is gone
+    EXPECT_EQ(2, frame->StatusIndicator());  // the timer is gone
 }
 
 TEST_F(SubmitTest, Receipts) {
@@ -579,7 +581,7 @@ TEST_F(SubmitTest, Receipts) {
 
     boxes.clear();
     const int disabled = ui.frameDisabled;
-    frame->m_strReceiptPort.clear();
+    frame->ChangeSettings([](StationSettings& s) { s.m_strReceiptPort.clear(); });
     form->PrintReceipt(&r, false);
     EXPECT_EQ(std::vector<std::string>{Msg(kNoReceiptPrinter)}, boxes);
     EXPECT_EQ(disabled, ui.frameDisabled);
@@ -587,7 +589,7 @@ TEST_F(SubmitTest, Receipts) {
 }
 
 TEST_F(SubmitTest, AMissingReceiptPrinterIsToldInABoxOncePerSession) {
-    frame->m_strReceiptPort.clear();
+    frame->ChangeSettings([](StationSettings& s) { s.m_strReceiptPort.clear(); });
     CTransRecord& sale = form->m_record;
     for (auto& line : sale.m_strHeader) line = "SHOP";
     sale.m_nKind = 0;
@@ -639,7 +641,7 @@ TEST_F(SubmitTest, Reports) {
     printer::clear_recorded_documents();
     form->PrintReport((dir / "missing.txt").string());
     EXPECT_EQ(Msg(kReportFileFailed, {(dir / "missing.txt").string()}), boxes.back());
-    frame->m_strReportPort.clear();
+    frame->ChangeSettings([](StationSettings& s) { s.m_strReportPort.clear(); });
     form->PrintReport((dir / "report.txt").string());
     EXPECT_EQ(Msg(kNoReportPrinter), boxes.back());
 }
@@ -679,10 +681,10 @@ TEST_F(SubmitTest, LineItemRecordsAndSending) {
     EXPECT_EQ(Msg(kQueryDone), ui.panes.back());
 
     requests.clear();
-    frame->m_bMultiUser = true;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiUser = true; });
     form->SendLineItems();
     EXPECT_TRUE(requests.empty());
-    frame->m_bMultiUser = false;
+    frame->ChangeSettings([&](StationSettings& s) { s.m_bMultiUser = false; });
 
     // Stored lines load back into the list.
     form->LoadLineItems({form->GetLineItemRecord(0)}, true);

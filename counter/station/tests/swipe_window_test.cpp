@@ -16,10 +16,10 @@
 #include "form/card_swipe_input.h"
 #include "form/windows/form_menus.h"
 #include "form/windows/form_window.h"
+#include "program/windows/main_window.h"
 #include "registry/registry.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
-#include "shell/windows/main_window.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 #include "win32/resource_module.h"
@@ -61,7 +61,7 @@ TEST(SwipeWindow, TrackTypedThroughTheXServerFillsTheClientStationsSale) {
         MainWindow* window =
             OpenStation(app, "-E " + (dir / "install").string(), fs::current_path(), status);
         ASSERT_NE(nullptr, window) << (boxes.empty() ? "" : boxes[0]);
-        EXPECT_TRUE(window->Frame().m_bMultiUser);
+        EXPECT_TRUE(window->Frame().Settings().m_bMultiUser);
         EXPECT_FALSE(app.m_bEngineReady);  // a client station leaves the engine to its master
         TransactionFormView& view = window->FormView();
         ASSERT_EQ(0, view.CurrentListKind());

@@ -1,8 +1,9 @@
 // The page window of a transaction type: listed controls, enabling, typing filters, the
 // customer pick, scrolling and the exchange with the field values.
-#include "form/form_view.h"
-#include "form/expiry_dates.h"
 #include "form/trans_entry_dlg.h"
+
+#include "common/expiry_dates.h"
+#include "form/form_view.h"
 #include "station_fixture.h"
 
 namespace station::testing {
@@ -77,7 +78,8 @@ TEST_F(EntryTest, ClearedAccountCheckPageEnablesOnlyTheAccountAndItsButton) {
     StandardPage();
     auto retail = Open('R');
     EXPECT_EQ(0, retail->m_nAccountCheckId);
-    for (const PageField& field : retail->fields) EXPECT_TRUE(retail->Control(field.controlId)->enabled);
+    for (const PageField& field : retail->fields)
+        EXPECT_TRUE(retail->Control(field.controlId)->enabled);
 
     const std::pair<const char*, std::size_t> limits[] = {{"CMc", 25}, {"VA2", 6}, {"E07", 3}};
     for (auto [code, limit] : limits) {
@@ -175,7 +177,7 @@ TEST_F(EntryTest, ClearedDateFieldsShowTodayInTheStationsFormat) {
 
 TEST_F(EntryTest, RefillsOfTheDropDowns) {
     StandardPage();
-    frame->m_arrClerks = {"ANN", "BOB"};
+    frame->ChangeSettings([&](StationSettings& s) { s.m_arrClerks = {"ANN", "BOB"}; });
     form->SetVatRates({"7.50", "15.00"});
     form->loadCustomerList = [](int& count) {
         count = 2;

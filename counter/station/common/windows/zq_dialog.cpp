@@ -31,8 +31,8 @@ void OnEnterControl(wxMouseEvent& event) {
     if (!control || !app || !app->MainFrame()) return;
     const CMainFrame& frame = *app->MainFrame();
     const int id = control->GetId();
-    const TipDecision d =
-        DecideToolTip(id, control->IsEnabled(), frame.m_bToolTips, frame.m_bHelpPane);
+    const TipDecision d = DecideToolTip(id, control->IsEnabled(), frame.Settings().m_bToolTips,
+                                        frame.Settings().m_bHelpPane);
     const CHelpText help(GetResourceModuleName(), app->View());
     if (d.showTip)
         control->SetToolTip(wxString::FromUTF8(TipPopupText(help, id).c_str()));

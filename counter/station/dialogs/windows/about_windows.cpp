@@ -59,13 +59,15 @@ class TipStepsAside : public wxModalDialogHook {
 
 CAboutDlg::CAboutDlg(wxWindow* parent, CMainFrame& frame)
     : ZQDialog(5019, parent, true, "About VANDRELL"),
-      frames_(StripFrames(LoadProductBitmap(frame.m_strProgramDir, AboutStripFor(wxDisplayDepth())),
-                          kAboutFrameWidth, kAboutFrameHeight, kAboutFrames)),
+      frames_(StripFrames(
+          LoadProductBitmap(frame.Settings().m_strProgramDir, AboutStripFor(wxDisplayDepth())),
+          kAboutFrameWidth, kAboutFrameHeight, kAboutFrames)),
       state_(frames_.empty() ? 0 : kAboutFrames) {
     CZOVgui32App* app = TheApp();
-    const AboutTexts texts = app ? MakeAboutTexts(*app, frame.m_strProgramDir, "Engine version ",
-                                                  "VANDRELL station\nVersion ", "Licensed to ")
-                                 : AboutTexts{};
+    const AboutTexts texts =
+        app ? MakeAboutTexts(*app, frame.Settings().m_strProgramDir, "Engine version ",
+                             "VANDRELL station\nVersion ", "Licensed to ")
+            : AboutTexts{};
     auto* lines = new wxBoxSizer(wxVERTICAL);
     lines->Add(new wxStaticText(this, 5802, W(texts.program)), 0, wxALL, 6);
     if (!texts.engine.empty())
@@ -139,10 +141,11 @@ void RunAboutDlg(wxWindow* parent, CMainFrame& frame) {
 void RunTipDlg(wxWindow* parent, CMainFrame& frame) {
     CZOVgui32App* app = TheApp();
     if (!app) return;
-    TipOfTheDay tips(app->Profile(), WithTrailingSeparator(frame.m_strProgramDir) + "tips.txt");
+    TipOfTheDay tips(app->Profile(),
+                     WithTrailingSeparator(frame.Settings().m_strProgramDir) + "tips.txt");
     ZQDialog dialog(5001, parent, true, "Tip of the day");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new CTipHeading(&dialog, frame.m_strProgramDir), 0, wxEXPAND | wxALL, 6);
+    sizer->Add(new CTipHeading(&dialog, frame.Settings().m_strProgramDir), 0, wxEXPAND | wxALL, 6);
     auto* tip = new wxTextCtrl(&dialog, 5230, W(tips.Tip()), wxDefaultPosition, wxSize(360, 100),
                                wxTE_MULTILINE | wxTE_READONLY);
     tip->SetBackgroundColour(*wxWHITE);
@@ -170,7 +173,7 @@ void RunTipDlg(wxWindow* parent, CMainFrame& frame) {
 void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
     CZOVgui32App* app = TheApp();
     if (!app || !TipOfTheDay::WantedAtStartUp(app->Profile())) return;
-    const std::string path = WithTrailingSeparator(frame.m_strProgramDir) + "tips.txt";
+    const std::string path = WithTrailingSeparator(frame.Settings().m_strProgramDir) + "tips.txt";
     // Each read keeps its place in the profile at once: the window holds no file open.
     auto read = [path](std::string& text, bool& more) {
         CZOVgui32App* a = TheApp();
@@ -185,7 +188,7 @@ void ShowTipAtStartup(wxWindow* parent, CMainFrame& frame) {
     if (!read(text, more)) return;
     auto* dialog = new ZQDialog(5001, parent, true, "Tip of the day");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new CTipHeading(dialog, frame.m_strProgramDir), 0, wxEXPAND | wxALL, 6);
+    sizer->Add(new CTipHeading(dialog, frame.Settings().m_strProgramDir), 0, wxEXPAND | wxALL, 6);
     auto* tip = new wxTextCtrl(dialog, 5230, W(text), wxDefaultPosition, wxSize(360, 100),
                                wxTE_MULTILINE | wxTE_READONLY);
     tip->SetBackgroundColour(*wxWHITE);

@@ -3,7 +3,6 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include "dialogs/passwords.h"
 #include "dialogs/merchants.h"
 #include "dialogs/windows/about_windows.h"
 #include "dialogs/windows/batch_windows.h"
@@ -14,6 +13,7 @@
 #include "dialogs/windows/report_windows.h"
 #include "purchase/windows/purchase_windows.h"
 #include "shell/main_frame.h"
+#include "shell/passwords.h"
 #include "shell/station_app.h"
 #include "shell/station_view.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/windows/zq_dialog.h"
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 
 class wxTextCtrl;
 class wxChoice;

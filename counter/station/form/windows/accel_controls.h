@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 
 namespace station {
 

@@ -97,10 +97,10 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     auto* below = new wxBoxSizer(wxHORIZONTAL);
     auto* toggles = new wxBoxSizer(wxVERTICAL);
     // As narrow as the theme lets a button show its label, as tall as half the list.
-    helpButton_ = new wxButton(this, kHelpButtonId, "?", wxDefaultPosition, wxSize(-1, 50),
-                               wxBU_EXACTFIT);
-    listButton_ = new wxButton(this, kListButtonId, "=", wxDefaultPosition, wxSize(-1, 50),
-                               wxBU_EXACTFIT);
+    helpButton_ =
+        new wxButton(this, kHelpButtonId, "?", wxDefaultPosition, wxSize(-1, 50), wxBU_EXACTFIT);
+    listButton_ =
+        new wxButton(this, kListButtonId, "=", wxDefaultPosition, wxSize(-1, 50), wxBU_EXACTFIT);
     toggles->Add(helpButton_, 0, wxBOTTOM, 2);
     toggles->Add(listButton_, 0);
     below->Add(toggles, 0, wxALL, 4);
@@ -168,7 +168,7 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     {
         CZOVgui32App* app = TheApp();
         const CMainFrame* frame = app ? app->MainFrame() : nullptr;
-        logo_ = new CAnimationDlg(this, frame ? frame->m_strProgramDir : std::string());
+        logo_ = new CAnimationDlg(this, frame ? frame->Settings().m_strProgramDir : std::string());
         logo_->Enable();
         // A window of its own: it follows the form as the form moves and is laid out.
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -483,7 +483,8 @@ void FormWindow::Rebuild() {
         for (const auto& [window, dlg] : pages_) {
             wxSize extent = window->GetVirtualSize();
             for (wxWindow* child : window->GetChildren())
-                extent.IncTo(wxSize(child->GetRect().GetRight() + 1, child->GetRect().GetBottom() + 1));
+                extent.IncTo(
+                    wxSize(child->GetRect().GetRight() + 1, child->GetRect().GetBottom() + 1));
             tallest.IncTo(extent);
         }
         // A margin as a dialog keeps, clear of the tabs' frame.

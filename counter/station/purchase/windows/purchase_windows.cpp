@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "common/windows/zq_dialog.h"
-#include "form/windows/vat_rate_page.h"
 #include "purchase/grid_model.h"
 #include "purchase/inventory_sheet.h"
 #include "purchase/mc_grid.h"
@@ -23,6 +22,11 @@
 
 namespace station {
 namespace {
+
+InventoryPageHook& ExtraPage() {
+    static InventoryPageHook hook;
+    return hook;
+}
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 std::string U(const wxString& text) { return std::string(text.utf8_str()); }
@@ -420,8 +424,8 @@ bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet) {
         }
         event.Skip();
     });
-    const std::function<void()> storeRates = sheet.inventory.view
-                                                 ? AddVatRatePage(book, *sheet.inventory.view)
+    const std::function<void()> storeRates = sheet.inventory.view && ExtraPage()
+                                                 ? ExtraPage()(book, *sheet.inventory.view)
                                                  : std::function<void()>();
     BindControlToolTips(book);
     dialog.LayoutDialog();
@@ -429,6 +433,8 @@ bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet) {
     if (storeRates) storeRates();
     return true;
 }
+
+void SetInventoryExtraPage(InventoryPageHook hook) { ExtraPage() = std::move(hook); }
 
 void RunInventoryControl(wxWindow* parent, CZOVgui32View& view) {
     InventorySheet sheet(&view, "", "", "", 0, 0);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class wxBookCtrlBase;
+
 namespace station {
 
 class CZOVgui32View;
@@ -41,5 +43,10 @@ bool RunMCLineItemDlg(wxWindow* parent, CZOVgui32View* view,
 bool RunInventorySheet(wxWindow* parent, InventorySheet& sheet);
 // The main menu's inventory command: the sheet reads every list from the database.
 void RunInventoryControl(wxWindow* parent, CZOVgui32View& view);
+// The page the inventory sheet adds last for a view, answering what the sheet's OK then runs to
+// store it (nothing: no page). The program sets it; until then the sheet has no such page.
+using InventoryPageHook =
+    std::function<std::function<void()>(wxBookCtrlBase* book, CZOVgui32View& view)>;
+void SetInventoryExtraPage(InventoryPageHook hook);
 
 }  // namespace station

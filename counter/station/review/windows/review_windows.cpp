@@ -35,59 +35,101 @@ void ShowRows(wxListCtrl* list, const CListCtrlEx& rows) {
 
 }  // namespace
 
-BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
-    : ZQDialog(5032, parent, false, W(model.m_strTitle)), model_(model) {
-    using namespace review_id;
+SearchWindow::SearchWindow(int templateId, wxWindow* parent, const wxString& title,
+                           CRecordSearch& search)
+    : ZQDialog(templateId, parent, false, title), search_(search) {}
+
+void SearchWindow::BuildControls(const Labels& edits, const Labels& checks, int allId, int oneId,
+                                 int listId, const Labels& buttons) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* criteria = new wxFlexGridSizer(2, 4, 4);
-    const std::pair<int, const char*> edits[] = {{kAccount, "Account"},       {kClerk, "Clerk"},
-                                                 {kComment, "Comment"},       {kAmount, "Amount"},
-                                                 {kExpiry, "Expiry (MM/YY)"}, {kName, "Name"}};
-    for (auto [id, label] : edits) {
-        criteria->Add(new wxStaticText(this, wxID_ANY, label));
+    for (const auto& [id, label] : edits) {
+        criteria->Add(new wxStaticText(this, wxID_ANY, W(label)));
         edits_[id] = new wxTextCtrl(this, id);
         criteria->Add(edits_[id], 1, wxEXPAND);
     }
     top->Add(criteria, 0, wxEXPAND | wxALL, 4);
     auto* flags = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, std::string> checks[] = {
-        {kCard4, S(kVisaName)},          {kCard5, S(kMasterCardName)}, {kCard37, S(kAmexName)},
-        {kCard38, S(kDinersName)},       {kCard6, S(kDiscoverName)},   {kCardOther, "Other"},
-        {kApproved, "Approved"},         {kDeclined, "Declined"},      {kDeleted, "Deleted"},
-        {kVoided, "Voided"}};
     for (const auto& [id, label] : checks) {
         boxes_[id] = new wxCheckBox(this, id, W(label));
         flags->Add(boxes_[id], 0, wxRIGHT, 4);
     }
     top->Add(flags, 0, wxALL, 4);
     auto* mode = new wxBoxSizer(wxHORIZONTAL);
-    allMatches_ = new wxRadioButton(this, kAllMatches, "All matches", wxDefaultPosition,
-                                    wxDefaultSize, wxRB_GROUP);
-    oneAtATime_ = new wxRadioButton(this, kOneAtATime, "One at a time");
+    allMatches_ =
+        new wxRadioButton(this, allId, "All matches", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    oneAtATime_ = new wxRadioButton(this, oneId, "One at a time");
     mode->Add(allMatches_), mode->Add(oneAtATime_);
     top->Add(mode, 0, wxALL, 4);
-    list_ = new wxListCtrl(this, kList, wxDefaultPosition, wxSize(600, 200),
+    list_ = new wxListCtrl(this, listId, wxDefaultPosition, wxSize(600, 200),
                            wxLC_REPORT | wxLC_SINGLE_SEL);
     top->Add(list_, 1, wxEXPAND | wxALL, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},
-                                                   {kNext, "Next"},
-                                                   {kClearCriteria, "Clear"},
-                                                   {kClearResults, "Clear results"},
-                                                   {kOk, "Open"},
-                                                   {kCopy, "Copy"},
-                                                   {kReprint, "Reprint"},
-                                                   {kConvert, "Convert"},
-                                                   {kDelete, "Delete"},
-                                                   {kRestore, "Restore"},
-                                                   {kCancel, "Close"}};
-    for (auto [id, label] : buttons) {
-        buttons_[id] = new wxButton(this, id, label);
+    for (const auto& [id, label] : buttons) {
+        buttons_[id] = new wxButton(this, id, W(label));
         row->Add(buttons_[id], 0, wxRIGHT, 2);
     }
     top->Add(row, 0, wxALL, 4);
     SetSizerAndFit(top);
-    Bind(wxEVT_BUTTON, &BatchReviewWindow::OnButton, this);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
+    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+        search_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
+        search_.OnListItemChanged(static_cast<int>(e.GetIndex()));
+        ShowModel();
+    });
+}
+
+void SearchWindow::ShowCommon() {
+    (search_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
+    for (auto& [id, w] : edits_) w->Enable(search_.IsEnabled(id));
+    for (auto& [id, w] : boxes_) w->Enable(search_.IsEnabled(id));
+    for (auto& [id, w] : buttons_) w->Enable(search_.IsEnabled(id));
+    ShowRows(list_, search_.m_list);
+}
+
+void SearchWindow::RunSearchCommand(int id, int findId, int nextId, int clearId,
+                                    int clearResultsId) {
+    if (id == findId)
+        search_.OnFind();
+    else if (id == nextId)
+        search_.FindNext();
+    else if (id == clearId)
+        search_.OnClearCriteria();
+    else if (id == clearResultsId)
+        search_.ClearResults();
+}
+
+BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
+    : SearchWindow(5032, parent, W(model.m_strTitle), model), model_(model) {
+    using namespace review_id;
+    BuildControls({{kAccount, "Account"},
+                   {kClerk, "Clerk"},
+                   {kComment, "Comment"},
+                   {kAmount, "Amount"},
+                   {kExpiry, "Expiry (MM/YY)"},
+                   {kName, "Name"}},
+                  {{kCard4, S(kVisaName)},
+                   {kCard5, S(kMasterCardName)},
+                   {kCard37, S(kAmexName)},
+                   {kCard38, S(kDinersName)},
+                   {kCard6, S(kDiscoverName)},
+                   {kCardOther, "Other"},
+                   {kApproved, "Approved"},
+                   {kDeclined, "Declined"},
+                   {kDeleted, "Deleted"},
+                   {kVoided, "Voided"}},
+                  kAllMatches, kOneAtATime, kList,
+                  {{kFind, "Find"},
+                   {kNext, "Next"},
+                   {kClearCriteria, "Clear"},
+                   {kClearResults, "Clear results"},
+                   {kOk, "Open"},
+                   {kCopy, "Copy"},
+                   {kReprint, "Reprint"},
+                   {kConvert, "Convert"},
+                   {kDelete, "Delete"},
+                   {kRestore, "Restore"},
+                   {kCancel, "Close"}});
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent& e) {
@@ -96,11 +138,6 @@ BatchReviewWindow::BatchReviewWindow(wxWindow* parent, CBatchReviewDlg& model)
             if (!model_.m_bVisible) Hide();
         },
         kConvertFirst, kConvertFirst + 2);
-    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
-        model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
-        model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
-        ShowModel();
-    });
     CreateDialogToolTips();
     ShowModel();
 }
@@ -136,29 +173,13 @@ void BatchReviewWindow::ShowModel() {
     boxes_[kApproved]->SetValue(model_.m_bApproved),
         boxes_[kDeclined]->SetValue(model_.m_bDeclined);
     boxes_[kDeleted]->SetValue(model_.m_bDeleted), boxes_[kVoided]->SetValue(model_.m_bVoided);
-    (model_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
-    for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
-    for (auto& [id, w] : boxes_) w->Enable(model_.IsEnabled(id));
-    for (auto& [id, w] : buttons_) w->Enable(model_.IsEnabled(id));
-    ShowRows(list_, model_.m_list);
+    ShowCommon();
 }
 
 void BatchReviewWindow::RunCommand(int id) {
     using namespace review_id;
     TakeControls();
     switch (id) {
-        case kFind:
-            model_.OnFind();
-            break;
-        case kNext:
-            model_.FindNext();
-            break;
-        case kClearCriteria:
-            model_.OnClearCriteria();
-            break;
-        case kClearResults:
-            model_.ClearResults();
-            break;
         case kOk:
             model_.OnOK();
             break;
@@ -189,65 +210,41 @@ void BatchReviewWindow::RunCommand(int id) {
             model_.OnCancel(false);
             break;
         default:
+            RunSearchCommand(id, kFind, kNext, kClearCriteria, kClearResults);
             break;
     }
     ShowModel();
     if (!model_.m_bVisible) Hide();
 }
 
-void BatchReviewWindow::OnButton(wxCommandEvent& event) { RunCommand(event.GetId()); }
-
 LookupWindow::LookupWindow(wxWindow* parent, CTransLookupDlg& model)
-    : ZQDialog(5043, parent, false, "Find Settled Transaction"), model_(model) {
+    : SearchWindow(5043, parent, "Find Settled Transaction", model), model_(model) {
     using namespace lookup_id;
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* criteria = new wxFlexGridSizer(2, 4, 4);
-    const std::pair<int, const char*> edits[] = {{kStartDate, "Start date"}, {kEndDate, "End date"},
-                                                 {6976, "Account"},          {6972, "Clerk"},
-                                                 {6974, "Comment"},          {6980, "Amount"},
-                                                 {6978, "Expiry (MM/YY)"},   {6982, "Name"}};
-    for (auto [id, label] : edits) {
-        criteria->Add(new wxStaticText(this, wxID_ANY, label));
-        edits_[id] = new wxTextCtrl(this, id);
-        criteria->Add(edits_[id], 1, wxEXPAND);
-    }
-    top->Add(criteria, 0, wxEXPAND | wxALL, 4);
-    auto* flags = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, std::string> checks[] = {
-        {kCard4, S(kVisaName)},    {kCard5, S(kMasterCardName)}, {kCard37, S(kAmexName)},
-        {kCard6, S(kDiscoverName)}, {kCard38, S(kDinersName)},    {kCardOther, "Other"},
-        {6995, "Approved"},        {6996, "Declined"},           {6997, "Deleted"},
-        {6998, "Voided"}};
-    for (const auto& [id, label] : checks) {
-        boxes_[id] = new wxCheckBox(this, id, W(label));
-        flags->Add(boxes_[id], 0, wxRIGHT, 4);
-    }
-    top->Add(flags, 0, wxALL, 4);
-    auto* mode = new wxBoxSizer(wxHORIZONTAL);
-    allMatches_ =
-        new wxRadioButton(this, 7001, "All matches", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    oneAtATime_ = new wxRadioButton(this, 7002, "One at a time");
-    mode->Add(allMatches_), mode->Add(oneAtATime_);
-    top->Add(mode, 0, wxALL, 4);
-    list_ = new wxListCtrl(this, kList, wxDefaultPosition, wxSize(600, 200),
-                           wxLC_REPORT | wxLC_SINGLE_SEL);
-    top->Add(list_, 1, wxEXPAND | wxALL, 4);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {{kFind, "Find"},       {kNext, "Next"},
-                                                   {6992, "Clear"},       {6993, "Clear results"},
-                                                   {kReprint, "Reprint"}, {10230, "Close"}};
-    for (auto [id, label] : buttons) {
-        buttons_[id] = new wxButton(this, id, label);
-        row->Add(buttons_[id], 0, wxRIGHT, 2);
-    }
-    top->Add(row, 0, wxALL, 4);
-    SetSizerAndFit(top);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
-    list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
-        model_.m_list.SetFocusedItem(static_cast<int>(e.GetIndex()));
-        model_.OnListItemChanged(static_cast<int>(e.GetIndex()));
-        ShowModel();
-    });
+    BuildControls({{kStartDate, "Start date"},
+                   {kEndDate, "End date"},
+                   {6976, "Account"},
+                   {6972, "Clerk"},
+                   {6974, "Comment"},
+                   {6980, "Amount"},
+                   {6978, "Expiry (MM/YY)"},
+                   {6982, "Name"}},
+                  {{kCard4, S(kVisaName)},
+                   {kCard5, S(kMasterCardName)},
+                   {kCard37, S(kAmexName)},
+                   {kCard6, S(kDiscoverName)},
+                   {kCard38, S(kDinersName)},
+                   {kCardOther, "Other"},
+                   {6995, "Approved"},
+                   {6996, "Declined"},
+                   {6997, "Deleted"},
+                   {6998, "Voided"}},
+                  7001, 7002, kList,
+                  {{kFind, "Find"},
+                   {kNext, "Next"},
+                   {6992, "Clear"},
+                   {6993, "Clear results"},
+                   {kReprint, "Reprint"},
+                   {10230, "Close"}});
     CreateDialogToolTips();
     ShowModel();
 }
@@ -281,29 +278,13 @@ void LookupWindow::ShowModel() {
     boxes_[kCard38]->SetValue(c.card38), boxes_[kCardOther]->SetValue(c.cardOther);
     boxes_[6995]->SetValue(model_.m_bApproved), boxes_[6996]->SetValue(model_.m_bDeclined);
     boxes_[6997]->SetValue(model_.m_bDeleted), boxes_[6998]->SetValue(model_.m_bVoided);
-    (model_.m_bShowAll ? allMatches_ : oneAtATime_)->SetValue(true);
-    for (auto& [id, w] : edits_) w->Enable(model_.IsEnabled(id));
-    for (auto& [id, w] : boxes_) w->Enable(model_.IsEnabled(id));
-    for (auto& [id, w] : buttons_) w->Enable(model_.IsEnabled(id));
-    ShowRows(list_, model_.m_list);
+    ShowCommon();
 }
 
 void LookupWindow::RunCommand(int id) {
     using namespace lookup_id;
     TakeControls();
     switch (id) {
-        case kFind:
-            model_.OnFind();
-            break;
-        case kNext:
-            model_.FindNext();
-            break;
-        case 6992:
-            model_.OnClearCriteria();
-            break;
-        case 6993:
-            model_.ClearResults();
-            break;
         case kReprint:
             model_.OnReprint();
             break;
@@ -311,6 +292,7 @@ void LookupWindow::RunCommand(int id) {
             model_.OnCancel();
             break;
         default:
+            RunSearchCommand(id, kFind, kNext, 6992, 6993);
             break;
     }
     ShowModel();

@@ -1,4 +1,4 @@
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 
 #include <algorithm>
 

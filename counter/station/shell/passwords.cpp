@@ -1,4 +1,4 @@
-#include "dialogs/passwords.h"
+#include "shell/passwords.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -71,41 +71,48 @@ void CMainFrame::LoadSettings() {
         return profile.get_string(S(section), S(entry)) == "ON";
     };
     // Merchants.
-    m_arrMerchants.clear();
-    if (m_pApp.ReadProfileList(kMerchants, kMerchantCount, kMerchantItem, m_arrMerchants) > 0) {
-        for (std::size_t i = m_arrMerchants.size(); i-- > 0;) {
-            std::string item = Trimmed(m_arrMerchants[i]);
+    settings_.m_arrMerchants.clear();
+    if (m_pApp.ReadProfileList(kMerchants, kMerchantCount, kMerchantItem,
+                               settings_.m_arrMerchants) > 0) {
+        for (std::size_t i = settings_.m_arrMerchants.size(); i-- > 0;) {
+            std::string item = Trimmed(settings_.m_arrMerchants[i]);
             if (item.size() < 5)
-                m_arrMerchants.erase(m_arrMerchants.begin() + static_cast<std::ptrdiff_t>(i));
+                settings_.m_arrMerchants.erase(settings_.m_arrMerchants.begin() +
+                                               static_cast<std::ptrdiff_t>(i));
             else
-                m_arrMerchants[i] = item.substr(0, 29);
+                settings_.m_arrMerchants[i] = item.substr(0, 29);
         }
-        RemoveLaterDuplicates(m_arrMerchants, [](const std::string& s) { return s.substr(0, 4); });
-        RemoveLaterDuplicates(m_arrMerchants, [](const std::string& s) { return s.substr(4); });
-        if (!m_arrMerchants.empty()) {
-            m_strMerchantId = m_arrMerchants[0].substr(0, 4);
-            m_strMerchantName = m_arrMerchants[0].substr(4);
+        RemoveLaterDuplicates(settings_.m_arrMerchants,
+                              [](const std::string& s) { return s.substr(0, 4); });
+        RemoveLaterDuplicates(settings_.m_arrMerchants,
+                              [](const std::string& s) { return s.substr(4); });
+        if (!settings_.m_arrMerchants.empty()) {
+            settings_.m_strMerchantId = settings_.m_arrMerchants[0].substr(0, 4);
+            settings_.m_strMerchantName = settings_.m_arrMerchants[0].substr(4);
         }
     }
-    m_bMultiMerchant =
-        flag(kMerchants, kMultiMerchant) && !m_strMerchantId.empty() && !m_strMerchantName.empty();
+    settings_.m_bMultiMerchant = flag(kMerchants, kMultiMerchant) &&
+                                 !settings_.m_strMerchantId.empty() &&
+                                 !settings_.m_strMerchantName.empty();
     // The multi-user station.
-    const int number = profile.get_int(S(kStation), S(kStationNumber), m_nStationNumber);
-    if (number >= 0 && number <= 999) m_nStationNumber = number;
+    const int number = profile.get_int(S(kStation), S(kStationNumber), settings_.m_nStationNumber);
+    if (number >= 0 && number <= 999) settings_.m_nStationNumber = number;
     const std::string dir = Trimmed(profile.get_string(S(kStation), S(kRequestDir)));
-    if (!dir.empty()) m_strRequestDir = WithTrailingSeparator(dir);
+    if (!dir.empty()) settings_.m_strRequestDir = WithTrailingSeparator(dir);
     const std::string drive = Trimmed(profile.get_string(S(kStation), S(kMasterDrive)));
-    m_strMasterDrive.clear();
+    settings_.m_strMasterDrive.clear();
     if (!drive.empty() && std::isalpha(static_cast<unsigned char>(drive[0])))
-        m_strMasterDrive =
+        settings_.m_strMasterDrive =
             std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0]))));
-    m_bMultiUser = flag(kStation, kMultiUser) && m_nStationNumber >= 1 &&
-                   !m_strRequestDir.empty() && !m_strMasterDrive.empty();
-    m_bDebugMode = flag(kStation, kDebug);
-    m_bTrainingMode = flag(kStation, kTraining);
-    m_bOffLineMode = flag(kStation, kOffLine);
-    std::string* printers[6] = {&m_strReceiptDriver, &m_strReceiptDevice, &m_strReceiptPort,
-                                &m_strReportDriver,  &m_strReportDevice,  &m_strReportPort};
+    settings_.m_bMultiUser = flag(kStation, kMultiUser) && settings_.m_nStationNumber >= 1 &&
+                             !settings_.m_strRequestDir.empty() &&
+                             !settings_.m_strMasterDrive.empty();
+    settings_.m_bDebugMode = flag(kStation, kDebug);
+    settings_.m_bTrainingMode = flag(kStation, kTraining);
+    settings_.m_bOffLineMode = flag(kStation, kOffLine);
+    std::string* printers[6] = {&settings_.m_strReceiptDriver, &settings_.m_strReceiptDevice,
+                                &settings_.m_strReceiptPort,   &settings_.m_strReportDriver,
+                                &settings_.m_strReportDevice,  &settings_.m_strReportPort};
     for (int i = 0; i < 6; ++i) {
         const std::string v = Trimmed(profile.get_string(S(kStation), S(kPrinterEntries[i])));
         if (!v.empty()) *printers[i] = v;
@@ -123,19 +130,20 @@ void CMainFrame::LoadSettings() {
         m_pView->SetLineItemTotal(flag(kStation, kLineItemTotal));
     }
     // Clerks.
-    m_arrClerks.clear();
-    m_pApp.ReadProfileList(kClerks, kClerkCount, kClerkItem, m_arrClerks);
-    for (std::size_t i = m_arrClerks.size(); i-- > 0;) {
-        std::string item = Trimmed(m_arrClerks[i]);
+    settings_.m_arrClerks.clear();
+    m_pApp.ReadProfileList(kClerks, kClerkCount, kClerkItem, settings_.m_arrClerks);
+    for (std::size_t i = settings_.m_arrClerks.size(); i-- > 0;) {
+        std::string item = Trimmed(settings_.m_arrClerks[i]);
         if (item.empty())
-            m_arrClerks.erase(m_arrClerks.begin() + static_cast<std::ptrdiff_t>(i));
+            settings_.m_arrClerks.erase(settings_.m_arrClerks.begin() +
+                                        static_cast<std::ptrdiff_t>(i));
         else
-            m_arrClerks[i] = item.substr(0, 25);
+            settings_.m_arrClerks[i] = item.substr(0, 25);
     }
-    RemoveLaterDuplicates(m_arrClerks, [](const std::string& s) { return s; });
+    RemoveLaterDuplicates(settings_.m_arrClerks, [](const std::string& s) { return s; });
     // Card reader.
-    m_nCardReaderType = profile.get_int(S(kReader), S(kReaderType), 0);
-    m_strCardReaderPort = profile.get_string(S(kReader), S(kReaderPort));
+    settings_.m_nCardReaderType = profile.get_int(S(kReader), S(kReaderType), 0);
+    settings_.m_strCardReaderPort = profile.get_string(S(kReader), S(kReaderPort));
     // VAT rates.
     std::vector<std::string> read;
     std::vector<std::string> rates{"0.00"};
@@ -164,22 +172,23 @@ void CMainFrame::LoadSettings() {
 void CMainFrame::WriteSettings() {
     registry::Profile& profile = m_pApp.Profile();
     auto onOff = [](bool on) { return on ? "ON" : "OFF"; };
-    profile.write_string(S(kMerchants), S(kMultiMerchant), onOff(m_bMultiMerchant));
-    m_pApp.WriteProfileList(kMerchants, kMerchantCount, kMerchantItem, m_arrMerchants);
+    profile.write_string(S(kMerchants), S(kMultiMerchant), onOff(settings_.m_bMultiMerchant));
+    m_pApp.WriteProfileList(kMerchants, kMerchantCount, kMerchantItem, settings_.m_arrMerchants);
     const std::string station = S(kStation);
-    profile.write_string(station, S(kMultiUser), onOff(m_bMultiUser));
-    profile.write_string(station, S(kDebug), onOff(m_bDebugMode));
-    profile.write_string(station, S(kTraining), onOff(m_bTrainingMode));
-    profile.write_string(station, S(kOffLine), onOff(m_bOffLineMode));
-    profile.write_int(station, S(kStationNumber), m_nStationNumber);
-    profile.write_string(station, S(kRequestDir), m_strRequestDir);
-    profile.write_string(station, S(kMasterDrive), m_strMasterDrive);
-    const std::string* printers[6] = {&m_strReceiptDriver, &m_strReceiptDevice, &m_strReceiptPort,
-                                      &m_strReportDriver,  &m_strReportDevice,  &m_strReportPort};
+    profile.write_string(station, S(kMultiUser), onOff(settings_.m_bMultiUser));
+    profile.write_string(station, S(kDebug), onOff(settings_.m_bDebugMode));
+    profile.write_string(station, S(kTraining), onOff(settings_.m_bTrainingMode));
+    profile.write_string(station, S(kOffLine), onOff(settings_.m_bOffLineMode));
+    profile.write_int(station, S(kStationNumber), settings_.m_nStationNumber);
+    profile.write_string(station, S(kRequestDir), settings_.m_strRequestDir);
+    profile.write_string(station, S(kMasterDrive), settings_.m_strMasterDrive);
+    const std::string* printers[6] = {&settings_.m_strReceiptDriver, &settings_.m_strReceiptDevice,
+                                      &settings_.m_strReceiptPort,   &settings_.m_strReportDriver,
+                                      &settings_.m_strReportDevice,  &settings_.m_strReportPort};
     for (int i = 0; i < 6; ++i) profile.write_string(station, S(kPrinterEntries[i]), *printers[i]);
-    m_pApp.WriteProfileList(kClerks, kClerkCount, kClerkItem, m_arrClerks);
-    profile.write_int(S(kReader), S(kReaderType), m_nCardReaderType);
-    profile.write_string(S(kReader), S(kReaderPort), m_strCardReaderPort);
+    m_pApp.WriteProfileList(kClerks, kClerkCount, kClerkItem, settings_.m_arrClerks);
+    profile.write_int(S(kReader), S(kReaderType), settings_.m_nCardReaderType);
+    profile.write_string(S(kReader), S(kReaderPort), settings_.m_strCardReaderPort);
 }
 
 void CMainFrame::SaveSettings() {

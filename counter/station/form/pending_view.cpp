@@ -1,4 +1,4 @@
-#include "shell/pending_view.h"
+#include "form/pending_view.h"
 
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
@@ -37,9 +37,9 @@ CDataFileSet* PendingView::GetDataFileSet() {
     dataFileSet.m_nListKind = CurrentListKind();
     if (const CZOVgui32App* app = TheApp(); app && app->MainFrame()) {
         const CMainFrame& frame = *app->MainFrame();
-        dataFileSet.m_bTrainingMode = frame.m_bTrainingMode;
-        dataFileSet.m_bOffLineMode = frame.m_bOffLineMode;
-        dataFileSet.m_bMultiUser = frame.m_bMultiUser;
+        dataFileSet.m_bTrainingMode = frame.Settings().m_bTrainingMode;
+        dataFileSet.m_bOffLineMode = frame.Settings().m_bOffLineMode;
+        dataFileSet.m_bMultiUser = frame.Settings().m_bMultiUser;
     }
     dataFileSet.m_cIndustryKey = keys_[0], dataFileSet.m_cCreditKey = keys_[1];
     dataFileSet.m_cDebitKey = keys_[2], dataFileSet.m_cCheckKey = keys_[3];

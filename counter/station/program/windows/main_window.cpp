@@ -1,4 +1,4 @@
-#include "shell/windows/main_window.h"
+#include "program/windows/main_window.h"
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
@@ -24,6 +24,7 @@
 #include "form/windows/vat_rate_page.h"
 #include "installments/windows/installment_windows.h"
 #include "printer/printer.h"
+#include "purchase/windows/purchase_windows.h"
 #include "review/windows/review_windows.h"
 #include "shared/exit_codes.h"
 #include "shell/path_cleanup.h"
@@ -75,7 +76,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       frame_(std::make_unique<CMainFrame>(app, *this)),
       clock_(this) {
-    frame_->m_bSmallScreen = smallScreen;
+    frame_->ChangeSettings([&](StationSettings& s) { s.m_bSmallScreen = smallScreen; });
     frame_->AttachView(&view_);
     BuildMenus();
     // The menu bar's mnemonics are kept out of the transaction tabs'.
@@ -85,6 +86,7 @@ MainWindow::MainWindow(CZOVgui32App& app, bool smallScreen)
     for (std::size_t n : kChangingMenus) shownMenus_.push_back(FormMenuSignature(view_.m_menus[n]));
     InstallDialogHooks(this, *frame_, view_, &CommandIdOf);
     InstallVatRateHook(this, *frame_, view_);
+    SetInventoryExtraPage(AddVatRatePage);
     CreateStatusBar(5);
     const int widths[5] = {-1, 40, 40, kCellWidth + 2 * kCellInset, 90};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -407,10 +409,11 @@ void MainWindow::OnTick(wxTimerEvent&) {
     }
     if (ui::take_raise_request()) RestoreFrame();
     const auto now = win32::clock::local_now();
-    const std::string clock = showTime_ ? win32::format_time_picture(frame_->m_strTimeFormat, now)
-                                        : win32::format_date_picture(frame_->m_strDateFormat, now);
+    const std::string clock =
+        showTime_ ? win32::format_time_picture(frame_->Settings().m_strTimeFormat, now)
+                  : win32::format_date_picture(frame_->Settings().m_strDateFormat, now);
     SetStatusText(wxString::FromUTF8(clock.c_str()), kClockPane);
-    view_.ClockTick(now.minute, frame_->m_bMultiUser,
+    view_.ClockTick(now.minute, frame_->Settings().m_bMultiUser,
                     [this] { CallAfter([this] { frame_->OnAutoSettlement(); }); });
 }
 
@@ -512,11 +515,11 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     frame.StartCardReader();
     window->Show(true);
     InstallStationKeyFilter();
-    frame.m_strProgramDir = currentDir;
+    frame.ChangeSettings([&](StationSettings& s) { s.m_strProgramDir = currentDir; });
     app.CompleteWorkDir(currentDir);
     if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();
     if (!app.StartEngine()) return fail();
-    if (!frame.m_bMultiUser) frame.ShowStatusMessage(S(12124));
+    if (!frame.Settings().m_bMultiUser) frame.ShowStatusMessage(S(12124));
     window->RestoreFrame();
     // Start-up is complete before the tip shows.
     window->CallAfter([window] { ShowTipAtStartup(window, window->Frame()); });

@@ -1,4 +1,4 @@
-#include "form/expiry_dates.h"
+#include "common/expiry_dates.h"
 
 #include "shell/station_strings.h"
 #include "win32/clock.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/records.h"
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 #include "installments/installment_pages.h"
 #include "purchase/line_items.h"
 #include "purchase/purchase_database.h"

@@ -1,4 +1,4 @@
-#include "form/screen_templates.h"
+#include "common/screen_templates.h"
 
 #include <cctype>
 #include <new>
@@ -81,7 +81,7 @@ TransactionTemplate& TransactionTemplate::operator=(const TransactionTemplate& o
 std::string TemplateDatabasePath() {
     std::string dir;
     if (CZOVgui32App* app = TheApp(); app && app->MainFrame())
-        dir = app->MainFrame()->m_strProgramDir;
+        dir = app->MainFrame()->Settings().m_strProgramDir;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     return win32::map_file_name(dir + kTemplateDatabaseName);
 }

@@ -1,8 +1,7 @@
 // The form worked from the keyboard: its accelerator commands, focus and scroll moves, Enter,
 // the focus messages, context help, tab tips, the transaction lookup and the Edit menu.
-#include "form/form_keys.h"
-
 #include "common/help_text.h"
+#include "form/form_keys.h"
 #include "form/form_view.h"
 #include "shell/main_frame.h"
 #include "shell/station_app.h"
@@ -107,7 +106,7 @@ bool TransactionFormView::OnAcceleratorCommand(int id) {
             if (m_nListKind == 0 && m_bBookToShipEnabled && PasswordGiven(id)) OnBookToShip();
             return true;
         case cmd::kMerchantPopup:
-            if (CMainFrame* frame = Frame(); frame && frame->m_bMultiMerchant)
+            if (CMainFrame* frame = Frame(); frame && frame->Settings().m_bMultiMerchant)
                 frame->ShowMerchantMenu();
             return true;
         case kDemoAccount:
@@ -297,7 +296,7 @@ void TransactionFormView::ShowHelpLines(const std::vector<std::string>& lines) {
 void TransactionFormView::OnContextHelp(int id) {
     if (!m_listButton.enabled) return;
     const CMainFrame* frame = Frame();
-    if (!frame || !frame->m_bHelpPane || id == kEmptyHelpPane) {
+    if (!frame || !frame->Settings().m_bHelpPane || id == kEmptyHelpPane) {
         PendingView::ShowHelpLines({});
         return;
     }

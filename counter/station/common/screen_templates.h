@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "form/run_time_controls.h"
+#include "common/run_time_controls.h"
 
 namespace station {
 
