@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "dispatch/field_context.h"
 #include "entry/entry_form.h"
+#include "entry/field_context.h"
 #include "host/transfer_blocks.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
