@@ -26,7 +26,6 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = kFieldSeparator;
 const Str& kFsText = kFieldSeparatorText;
 
 bool IsDebit(const EngineGlobals& g) { return g.FormKindD != 0; }
