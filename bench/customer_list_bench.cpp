@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "form/form_view.h"
 #include "floor.h"
+#include "form/form_view.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/host_message_step.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
-#include "floor.h"
 #include "sample_engine.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/host_message_step.h"
 #include "runtime/engine_globals.h"
 #include "sample_engine.h"
-#include "floor.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "floor.h"
 #include "runtime/engine_globals.h"
 #include "runtime/numbered_files.h"
-#include "floor.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
 #include "hostmsg/processor_field.h"
 #include "runtime/engine_globals.h"
-#include "floor.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "floor.h"
 #include "jet/jet.h"
 #include "purchase/purchase_database.h"
-#include "floor.h"
 
 namespace {
 

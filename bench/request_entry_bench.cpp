@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "floor.h"
 #include "interface/request_entry.h"
 #include "runtime/engine_globals.h"
-#include "zovdll32.h"
-#include "floor.h"
 #include "sample_engine.h"
+#include "zovdll32.h"
 
 namespace {
 

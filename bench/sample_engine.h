@@ -7,8 +7,8 @@
 #include <string>
 
 #include "interface/request_entry.h"
-#include "runtime/numbered_files.h"
 #include "runtime/engine_globals.h"
+#include "runtime/numbered_files.h"
 #include "zovdll32.h"
 
 namespace zov::bench {

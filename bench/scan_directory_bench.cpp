@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "installation.h"
 #include "floor.h"
+#include "installation.h"
 
 namespace {
 

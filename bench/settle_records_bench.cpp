@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "floor.h"
 #include "program/settle_batch.h"
 #include "program/settle_close.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "sample_engine.h"
-#include "floor.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "devices/customer_device.h"
 #include "devices/signature.h"
+#include "floor.h"
 #include "runtime/engine_globals.h"
 #include "runtime/printer.h"
-#include "floor.h"
 
 namespace {
 

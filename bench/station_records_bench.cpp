@@ -12,10 +12,10 @@
 
 #include "common/screen_templates.h"
 #include "common/trans_list.h"
+#include "floor.h"
 #include "form/pending_view.h"
 #include "shell/station_strings.h"
 #include "win32/resource_module.h"
-#include "floor.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/screen_templates.h"
+#include "floor.h"
 #include "form/pending_view.h"
 #include "review/data_file_rewrite.h"
 #include "review/import_export.h"
@@ -23,7 +24,6 @@
 #include "shell/station_strings.h"
 #include "win32/clock.h"
 #include "win32/resource_module.h"
-#include "floor.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/str_runtime.h"
 #include "floor.h"
+#include "runtime/str_runtime.h"
 
 namespace {
 

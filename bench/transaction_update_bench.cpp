@@ -10,11 +10,11 @@
 #include <string>
 
 #include "config/transaction_update.h"
+#include "floor.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"
 #include "sample_engine.h"
 #include "zovdll32.h"
-#include "floor.h"
 
 namespace {
 

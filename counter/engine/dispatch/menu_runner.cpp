@@ -4,10 +4,10 @@
 
 #include "config/set_file_load.h"
 #include "devices/pin_pad_link.h"
-#include "dispatch/field_context.h"
 #include "dispatch/idle_loop.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_screen.h"
+#include "entry/field_context.h"
 #include "entry/field_entry.h"
 #include "entry/help_lines.h"
 #include "entry/screen_frame.h"

@@ -4,8 +4,8 @@
 
 #include "config/account_check.h"
 #include "devices/pin_pad_link.h"
-#include "dispatch/field_context.h"
 #include "entry/entry_screen.h"
+#include "entry/field_context.h"
 #include "hostmsg/licence_swipe.h"
 #include "record/card_tracks.h"
 #include "record/display.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "devices/pin_pad_link.h"
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "entry/screen_frame.h"
 #include "hostmsg/special_fields.h"
 #include "record/display.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "config/set_file_load.h"
-#include "dispatch/field_context.h"
 #include "entry/amount_marks.h"
 #include "entry/card_capture.h"
+#include "entry/field_context.h"
 #include "entry/field_letters.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/table_lookup.h"

@@ -2,11 +2,11 @@
 
 #include "devices/pin_pad_dialogue.h"
 #include "devices/pin_pad_link.h"
-#include "dispatch/field_context.h"
 #include "entry/card_capture.h"
 #include "entry/code_lookup.h"
 #include "entry/entry_screen.h"
 #include "entry/field_checks.h"
+#include "entry/field_context.h"
 #include "entry/form_step.h"
 #include "entry/help_lines.h"
 #include "entry/prepared_entry.h"

@@ -1,8 +1,8 @@
 #include "entry/form_step.h"
 
 #include "devices/pin_pad_dialogue.h"
-#include "dispatch/field_context.h"
 #include "entry/entry_screen.h"
+#include "entry/field_context.h"
 #include "record/display.h"
 #include "record/questions.h"
 #include "runtime/str_runtime.h"

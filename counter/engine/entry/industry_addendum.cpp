@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/reply_interpret.h"
 #include "record/amounts_dates.h"

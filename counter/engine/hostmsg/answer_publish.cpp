@@ -1,6 +1,6 @@
 #include "hostmsg/answer_publish.h"
 
-#include "dispatch/answer_handoff.h"
+#include "hostmsg/answer_handoff.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "record/amounts_dates.h"

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "dispatch/field_context.h"
 #include "entry/entry_form.h"
 #include "entry/entry_screen.h"
+#include "entry/field_context.h"
 #include "entry/screen_frame.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"

@@ -1,6 +1,6 @@
 // The host's answer to a message: classified, numbered (item sequence number, balance file) and
 // recorded in the slot's data file.
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/compose.h"
 #include "hostmsg/file_date_fields.h"
@@ -26,7 +26,6 @@ namespace zov {
 
 namespace {
 
-constexpr char kFs = kFieldSeparator;
 const Str& kFsText = kFieldSeparatorText;
 
 bool IsDebit(const EngineGlobals& g) { return g.FormKindD != 0; }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/compose.h"
 #include "hostmsg/host_message_state.h"

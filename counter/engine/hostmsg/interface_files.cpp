@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
 #include "hostmsg/processor_field_parts.h"

@@ -1,6 +1,6 @@
 // A table of processor "X" fetched block by block into the work file, then put in place as the
 // data directory's "G.000", the table before it kept as "G.SAV".
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/host_message_state.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "record/record_line.h"

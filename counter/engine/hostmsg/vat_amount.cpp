@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
 #include "runtime/messages.h"

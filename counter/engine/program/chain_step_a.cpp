@@ -1,7 +1,7 @@
 #include "program/chain_step_a.h"
 
 #include "devices/customer_device.h"
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/host_message_step.h"
 #include "hostmsg/interface_files.h"
 #include "hostmsg/receipt.h"

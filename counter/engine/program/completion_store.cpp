@@ -2,7 +2,7 @@
 // pending-records file, are appended to the transaction data file; the request is then answered
 // at once or handed to program "T".
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/receipt.h"
 #include "program/completion_sections.h"
 #include "record/record_line.h"

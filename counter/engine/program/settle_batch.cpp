@@ -5,8 +5,8 @@
 #include <array>
 
 #include "config/set_file_load.h"
-#include "dispatch/field_context.h"
 #include "entry/entry_form.h"
+#include "entry/field_context.h"
 #include "host/transfer_blocks.h"
 #include "hostmsg/auto_settle.h"
 #include "hostmsg/file_date_fields.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 #include "hostmsg/auto_settle.h"
 #include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"

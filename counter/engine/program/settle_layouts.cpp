@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "program/settle_layout_groups.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
-#include "program/settle_layout_groups.h"
+#include "record/record_helpers.h"
+#include "record/record_line.h"
+#include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
 

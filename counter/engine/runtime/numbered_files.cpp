@@ -17,8 +17,8 @@
 #include "runtime/fatal.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/str_runtime.h"
-#include "win32/file_names.h"
 #include "win32/durable_file.h"
+#include "win32/file_names.h"
 #include "win32/last_error.h"
 
 namespace zov {

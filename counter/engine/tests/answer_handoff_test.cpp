@@ -1,6 +1,6 @@
 // The answer hand-off as the point-of-sale program sees it: the answer's letter and the hand-off
 // file in the form of each mode.
-#include "dispatch/answer_handoff.h"
+#include "hostmsg/answer_handoff.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 
 #include "dispatch_test_support.h"
 #include "record/amounts_dates.h"
+#include "record/record_helpers.h"
 #include "review/listing_scan.h"
-#include "review/record_helpers.h"
 #include "review/report_pages.h"
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"

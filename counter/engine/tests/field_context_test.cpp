@@ -1,6 +1,6 @@
 // The field and context routines of the transaction entry, and the marker choice of the field
 // checks, on a form of account, expiry, amount and invoice fields.
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 
 #include "dispatch/marker_field.h"
 #include "dispatch_test_support.h"

@@ -2,8 +2,8 @@
 // lines ended by CR LF.
 #include <algorithm>
 
-#include "dispatch/answer_handoff.h"
 #include "dispatch_test_support.h"
+#include "hostmsg/answer_handoff.h"
 #include "hostmsg/sequence_numbers.h"
 
 namespace zov::testing {

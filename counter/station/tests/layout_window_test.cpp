@@ -30,10 +30,10 @@
 #include "form/windows/splash_window.h"
 #include "program/windows/main_window.h"
 #include "review/batch_review.h"
-#include "standard_error_capture.h"
 #include "review/windows/review_windows.h"
 #include "shell/station_app.h"
 #include "shell/station_strings.h"
+#include "standard_error_capture.h"
 #include "window_test_folder.h"
 
 namespace station {

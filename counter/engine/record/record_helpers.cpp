@@ -1,4 +1,4 @@
-#include "review/record_helpers.h"
+#include "record/record_helpers.h"
 
 #include "record/record_line.h"
 #include "runtime/number_strings.h"

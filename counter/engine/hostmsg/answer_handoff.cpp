@@ -1,4 +1,4 @@
-#include "dispatch/answer_handoff.h"
+#include "hostmsg/answer_handoff.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "dispatch/field_context.h"
+#include "entry/field_context.h"
 
 #include <memory>
 
