@@ -389,12 +389,23 @@ void MainWindow::OnUpdateMenu(wxUpdateUIEvent& event) {
 }
 
 void MainWindow::OnClose(wxCloseEvent&) {
+    if (startingUp_) {
+        closeAfterStartUp_ = true;
+        return;
+    }
     view_.SaveInstallmentFile();
     if (!settingsSaved_) frame_->WriteSettings();
     settingsSaved_ = true;
     clock_.Stop();
     RemoveStationKeyFilter();
     Destroy();
+}
+
+bool MainWindow::EndStartUp() {
+    startingUp_ = false;
+    if (!closeAfterStartUp_) return true;
+    Close(true);
+    return false;
 }
 
 void MainWindow::CloseFrame() {
@@ -506,6 +517,7 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     auto* window = new MainWindow(app, false);
     CMainFrame& frame = window->Frame();
     app.Attach(&frame, &window->View(), window);
+    window->BeginStartUp();
     auto fail = [&] {
         app.Attach(nullptr, nullptr, nullptr);
         window->Destroy();
@@ -519,6 +531,11 @@ MainWindow* OpenStation(CZOVgui32App& app, const std::string& rest, const std::s
     app.CompleteWorkDir(currentDir);
     if (!app.SetFileExists() && !app.HandleMissingSetFile()) return fail();
     if (!app.StartEngine()) return fail();
+    // Closed while it started: the program ends as after a close.
+    if (!window->EndStartUp()) {
+        exitStatus = 0;
+        return window;
+    }
     if (!frame.Settings().m_bMultiUser) frame.ShowStatusMessage(S(12124));
     window->RestoreFrame();
     // Start-up is complete before the tip shows.

@@ -44,6 +44,11 @@ class MainWindow : public wxFrame, public StationUi {
     void MinimizeFrame() override { Iconize(true); }
     void RestoreFrame() override;
     void CloseFrame() override;
+    // While the station starts, a close (the close box, a stop request) waits for the start to
+    // end: the start-up's engine requests let window messages run and use the frame.
+    void BeginStartUp() { startingUp_ = true; }
+    // Ends the start-up; false when a close came meanwhile and is now carried out.
+    bool EndStartUp();
     bool ChooseQueue(std::string& queue) override;
     void EnableFrame(bool enabled) override { Enable(enabled); }
     bool ShowHelpFile(const std::string& path, std::string& why, const HelpPage* page) override;
@@ -98,6 +103,7 @@ class MainWindow : public wxFrame, public StationUi {
     wxTextCtrl* log_ = nullptr;
     wxTimer clock_;
     bool settingsSaved_ = false;
+    bool startingUp_ = false, closeAfterStartUp_ = false;
     bool showTime_ = true;
     int busy_ = 0;
     ui::HelpViewer help_;
