@@ -32,6 +32,25 @@ const std::map<unsigned, std::string>& Table() {
         {755, "Plug-in error - get a new version of Orlenta"},
         {756, "Un-supported function."},
         {757, "File Transfer failed"},
+        // Why a transaction failed its checks: entry n of list 402.
+        {403, "Account number missing"},
+        {404, "Account too short"},
+        {405, "Account too long"},
+        {406, "Account mis-keyed (chk digit)"},
+        {407, "Expiration date incorrect"},
+        {408, "Amount is missing"},
+        {411, "Auth Code is missing"},
+        {414, "Unsupported card type"},
+        {415, "Invalid State"},
+        {416, "Card type not honored"},
+        {417, "Transaction type not allowed"},
+        {418, "Debit/ATM must be magnetic stripe read (track 2)"},
+        {420, "Network requires Invoice Number."},
+        {421, "Description missing"},
+        {422, "Zip must be 5 or 9 digits"},
+        {423, "Amex requires ship to Zip"},
+        {424, "Network requires Address Verification"},
+        {425, "Customer Order required"},
         // Transaction status names, status 0 to 8.
         {850, "Pending "},
         {851, "Approved"},
@@ -42,6 +61,8 @@ const std::map<unsigned, std::string>& Table() {
         {856, "Other"},
         {857, "Hold/Call"},
         {858, "? "},
+        // Hub texts: entry n of list 1001.
+        {1009, "Hub Log."},
     };
     return table;
 }
