@@ -1,7 +1,5 @@
 #include "host.h"
 
-#include <ctime>
-
 #include "base/engine_state.h"
 #include "base/pstring.h"
 
@@ -14,13 +12,6 @@ Host& DefaultHost() {
     return *host;
 }
 
-void FormatLocal(std::uint32_t time, const char* form, Byte* out) {
-    const std::time_t t = time;
-    std::tm fields{};
-    char text[128] = {};
-    if (localtime_r(&t, &fields) != nullptr) std::strftime(text, sizeof text, form, &fields);
-    CStrToPStr(text, out);
-}
 }  // namespace
 
 void Host::BeginAuthorizationWait() {
@@ -29,14 +20,6 @@ void Host::BeginAuthorizationWait() {
 }
 
 void Host::EndAuthorizationWait() { CloseProgressWindow(); }
-
-void Host::FormatDatePStr(std::uint32_t time, int form, Byte* out) {
-    FormatLocal(time, form == 1 || form == 2 ? "%x" : "%A, %B %d, %Y", out);
-}
-
-void Host::FormatTimePStr(std::uint32_t time, bool, Byte* out) {
-    FormatLocal(time, "%H:%M:%S", out);
-}
 
 Host& GetHost() {
     Host* host = E().host;

@@ -84,9 +84,6 @@ class Host {
         reply.chosen = 0;
     }
     virtual bool DoExportBatchDialog(ExportSettings&) { return false; }
-    // Local date (forms 1 and 2 short, others long) and time into length-prefixed texts.
-    virtual void FormatDatePStr(std::uint32_t time, int form, Byte* out);
-    virtual void FormatTimePStr(std::uint32_t time, bool seconds, Byte* out);
     virtual void DrawTextBox(const Byte* /*text*/, int /*length*/, const std::int16_t* /*rect*/,
                              int /*alignment*/) {}
     virtual void DebugTrace(const char* /*line*/) {}

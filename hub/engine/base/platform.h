@@ -17,6 +17,11 @@ void GetTimeNow(std::uint32_t* out);
 std::uint32_t TimeNow();
 // All fields zero when the conversion fails.
 void LocalTimeCopy(std::uint32_t time, std::tm* out);
+// The local date of a time value: forms 1 and 2 the short date "12/17/97", any other form the
+// long date "Wednesday, December 17, 1997". Length-prefixed.
+void FormatDatePStr(std::uint32_t time, int form, Byte* out);
+// The local time "HH:MM:SS", with seconds whatever the flag says. Length-prefixed.
+void FormatTimePStr(std::uint32_t time, bool seconds, Byte* out);
 void MakeTime(const std::tm* fields, std::uint32_t* out);
 bool IsKeyDown(int virtualKey);
 bool IsEscapeKeyDown();
