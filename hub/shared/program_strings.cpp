@@ -15,6 +15,9 @@ const std::map<unsigned, std::string>& Table() {
         {607, "BATCHES.BDI"},
         {616, "This batch appears damaged. \n Please re-check the transactions for missing data."},
         {622, "Too many transactions in this batch."},
+        {914,
+         "It is not advisable to add a transaction to a prior day's batch.  Do you wish to "
+         "continue?"},
         {kStrPortOpenFailed, "Cannot open or access the serial port.  \n"},
         {kStrPortOpenAdvice,
          "Insure your configuration is setup OK, a modem is connected, and no other software is "
@@ -63,6 +66,10 @@ const std::map<unsigned, std::string>& Table() {
         {858, "? "},
         // Hub texts: entry n of list 1001.
         {1009, "Hub Log."},
+        {1022, " opened"},
+        {1023, " closed "},
+        {1028, " re-opened"},
+        {1041, "open failed."},
     };
     return table;
 }

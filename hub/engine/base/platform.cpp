@@ -1,6 +1,7 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,8 @@ int FmCreate(const Byte* name, const char* folder) {
     const int fd =
         ::open(MakeFilePath(folder, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno == EEXIST ? kFmExists : errno;
+    const std::string created = std::to_string(TimeNow());
+    ::fsetxattr(fd, kCreationTimeAttribute, created.data(), created.size(), 0);
     ::close(fd);
     return 0;
 }

@@ -60,7 +60,10 @@ enum FmOrigin { kFmFromStart = 0, kFmFromCurrent = 1, kFmFromEnd = 2 };
 // The folder and the name with one "/" between them, through the file-name mapping.
 std::string MakeFilePath(const char* folder, const Byte* name);
 int FmOpen(const Byte* name, const char* folder, int* handle);
+// Owner-only; the engine clock's time is kept beside it as its creation time
+// (kCreationTimeAttribute) for file systems without birth times.
 int FmCreate(const Byte* name, const char* folder);
+inline constexpr const char* kCreationTimeAttribute = "user.orlen.created";
 int FmClose(int handle);
 int FmRead(int handle, std::int32_t* count, void* buffer);
 int FmWrite(int handle, std::int32_t* count, const void* data);

@@ -56,6 +56,10 @@ class CWorkStation : public CListItem {
     bool IsBatchOpen() const;
     void AttachBatch(CBatch* batch);
     void DetachBatch(CBatch* batch);
+    // The station's open batch: one no longer modifiable, or of a prior day where batches do not
+    // stay open, is closed first; then the merchant's open batch, else a new one. Null when none
+    // could be opened.
+    CBatch* EnsureBatch();
     CWorkStation* GetMerchantStation();
     void ClearScratch() { scratch[0] = scratch[1] = 0; }
     void ResetState();

@@ -392,6 +392,7 @@ class BatchTest : public PluginTest {};
 TEST_F(BatchTest, SavedTransactionsAreNumberedAndKeptAsCopies) {
     CWorkStation station;
     CBatch batch(&station, nullptr);
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
     static int calls;
     calls = 0;
     batch.transactionCallback = [](CStoredItem*, std::uint32_t) { ++calls; };

@@ -283,7 +283,8 @@ TEST_F(WorkStationTest, MerchantSelectionAndBatches) {
     AddWorkStation(shop);
     AddWorkStation(account);
     CBatch batch(account, nullptr);
-    CStrToPStr("Second~12.TRX", batch.record + kBatchName);
+    ASSERT_EQ(FmCreate(P("Second~12.TRX"), folder.c_str()), 0);
+    ASSERT_TRUE(batch.OpenByName(P("Second~12.TRX"), folder.c_str(), nullptr));
     account->SetCurrentBatch(&batch);
 
     EXPECT_EQ(shop->SelectMerchant(P("SECOND")), account);

@@ -193,6 +193,7 @@ TEST_F(TransactionTest, ItemNumbersAreTakenOnce) {
 }
 
 TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
     CTransaction t(&station, &batch);
     t.userData = 7;
     t.changeCallback = [](CStoredItem* item, std::uint32_t data) {
