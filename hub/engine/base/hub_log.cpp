@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "base/engine_state.h"
 #include "base/platform.h"
@@ -25,6 +26,8 @@ struct HubLogState {
         // The engine state is going: its list of open files with it.
         if (handle >= 0) ::close(handle);
     }
+    // The hub's worker threads log too.
+    std::recursive_mutex lock;
     int handle = -1;
     std::string folder;
     int year = 0, yearDay = 0;
@@ -45,6 +48,7 @@ void CHubLog::FileName(std::uint32_t time, Byte* out) {
 
 int CHubLog::Open(const char* folder) {
     HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
     Close();
     std::uint32_t now = TimeNow();
     Byte name[256];
@@ -65,14 +69,20 @@ int CHubLog::Open(const char* folder) {
 
 void CHubLog::Close() {
     HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
     if (s.handle >= 0) FmClose(s.handle);
     s.handle = -1;
 }
 
-bool CHubLog::IsOpen() { return State().handle >= 0; }
+bool CHubLog::IsOpen() {
+    HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    return s.handle >= 0;
+}
 
 void CHubLog::CheckDayChange() {
     HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
     if (s.handle < 0) return;
     std::tm fields{};
     LocalTimeCopy(TimeNow(), &fields);
@@ -90,11 +100,15 @@ void CHubLog::Write(const Byte* text) {
     Byte line[256];
     CStrToPStr(stamp, line);
     PStrAppend(line, text);
-    if (int handle = State().handle; handle >= 0) {
-        std::string bytes(reinterpret_cast<const char*>(line + 1), line[0]);
-        bytes += "\r\n";
-        auto count = static_cast<std::int32_t>(bytes.size());
-        if (FmSetPos(handle, kFmFromEnd, 0) == 0) FmWrite(handle, &count, bytes.data());
+    {
+        HubLogState& s = State();
+        std::lock_guard<std::recursive_mutex> hold(s.lock);
+        if (s.handle >= 0) {
+            std::string bytes(reinterpret_cast<const char*>(line + 1), line[0]);
+            bytes += "\r\n";
+            auto count = static_cast<std::int32_t>(bytes.size());
+            if (FmSetPos(s.handle, kFmFromEnd, 0) == 0) FmWrite(s.handle, &count, bytes.data());
+        }
     }
     GetHost().AppendLogLine(line);
 }
