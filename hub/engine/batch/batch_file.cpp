@@ -357,6 +357,8 @@ bool CBatch::Load() {
                 continue;
             }
             ForceApproved(t);
+            // Its card type, for the totals, comes from its issuer.
+            t->ResolveIssuer();
             t->RoundAmounts();
             t->RecalcTotal();
             if (t->CheckRecordFields() && !alerted) {

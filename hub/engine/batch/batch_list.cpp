@@ -303,7 +303,8 @@ CBatch* CBatchList::Next(const CBatch* batch) const {
 void CBatchList::ScanFolder() {
     // A folder that cannot be listed says nothing about which files are gone.
     std::error_code error;
-    if (!std::filesystem::is_directory(win32::map_file_name(folder), error)) return;
+    std::filesystem::directory_iterator listing(win32::map_file_name(folder), error);
+    if (error) return;
     Byte extension[256];
     LoadIndexedString(extension, 600, 2);
     std::vector<FileParamBlock> files;
