@@ -92,10 +92,8 @@ bool CBatch::AppendTransaction(CTransaction* transaction) {
 }
 
 CTransaction* CBatch::DisplayCopyAt(std::int32_t number) const {
-    for (CListItem* at = transactions.First(); at != nullptr; at = at->next) {
-        if (AsTransaction(at)->recordNumber == number) return AsTransaction(at);
-    }
-    return nullptr;
+    const auto found = byRecordNumber.find(number);
+    return found != byRecordNumber.end() ? found->second : nullptr;
 }
 
 bool CBatch::Contains(const CTransaction* transaction) const {
@@ -107,7 +105,8 @@ bool CBatch::Contains(const CTransaction* transaction) const {
 
 CTransaction* CBatch::AddTransaction(CTransaction* transaction, bool noFlush) {
     LockHold hold(lock);
-    if (Contains(transaction) || transaction->recordNumber != -1) return nullptr;
+    // What the queue holds is stored: a transaction not yet stored is not in it.
+    if (transaction->recordNumber != -1) return nullptr;
     Byte saved[txn::kRecordSize];
     std::memcpy(saved, transaction->record, sizeof saved);
     const std::int16_t nextItem = NextItemNumber();
@@ -130,6 +129,7 @@ CTransaction* CBatch::AddTransaction(CTransaction* transaction, bool noFlush) {
         {
             LockHold queueHold(transactions.lock);
             transactions.Append(copy);
+            byRecordNumber[copy->recordNumber] = copy;
         }
         transaction->displayCopy = copy;
         if (copy->changeCallback != nullptr) copy->changeCallback(copy, copy->userData);
@@ -316,23 +316,42 @@ CTransaction* CBatch::ReadNextTransaction() {
         damaged = 1;
         return nullptr;
     }
-    if (FmSetPos(file, kFmFromStart, at) != 0) return nullptr;
-    std::vector<Byte> bytes(std::size_t(size), 0);
-    count = size;
-    // A record cut short at the end is one whose append did not finish: the file ends before it.
-    if (FmRead(file, &count, bytes.data()) != 0 || count != size) return nullptr;
-    if (Word(bytes.data(), txn::kVersion) > 0) {
+    std::vector<Byte> bytes(static_cast<std::size_t>(size));
+    std::memcpy(bytes.data(), header, kHeaderSize);
+    count = size - std::int32_t(kHeaderSize);
+    if (FmRead(file, &count, bytes.data() + kHeaderSize) != 0 ||
+        count != size - std::int32_t(kHeaderSize))
+        return nullptr;
+    std::size_t next = 0;
+    CTransaction* transaction = TransactionFromBytes(bytes.data(), bytes.size(), &next);
+    if (transaction != nullptr) transaction->recordNumber = at;
+    return transaction;
+}
+
+CTransaction* CBatch::TransactionFromBytes(const Byte* bytes, std::size_t length, std::size_t* at) {
+    const std::size_t start = *at;
+    if (start > length || length - start < kHeaderSize) return nullptr;
+    const Byte* record = bytes + start;
+    const std::int32_t size = std::uint16_t(Word(record, txn::kSize));
+    if (size > kLongestStoredRecord || size < std::int32_t(kHeaderSize)) {
         damaged = 1;
         return nullptr;
     }
+    // A record cut short at the end is one whose append did not finish: the file ends before it.
+    if (length - start < std::size_t(size)) return nullptr;
+    if (Word(record, txn::kVersion) > 0) {
+        damaged = 1;
+        return nullptr;
+    }
+    *at = start + std::size_t(size);
     auto* transaction = new CTransaction();
     transaction->workStation = workstation;
     transaction->owner = workstation;
     transaction->batch = this;
-    std::memset(transaction->record, 0, sizeof transaction->record);
-    std::memcpy(transaction->record, bytes.data(),
-                std::min<std::size_t>(bytes.size(), txn::kRecordSize));
-    transaction->recordNumber = at;
+    std::memcpy(transaction->record, record, std::min<std::size_t>(std::size_t(size), txn::kRecordSize));
+    if (std::size_t(size) < txn::kRecordSize)
+        std::memset(transaction->record + size, 0, txn::kRecordSize - std::size_t(size));
+    transaction->recordNumber = std::int32_t(start);
     lastReadSize = size;
     transaction->SetField16(txn::kClearedWord, 0);
     transaction->SetField16(txn::kSize, std::int16_t(txn::kRecordSize));
@@ -349,8 +368,13 @@ bool CBatch::Load() {
         ClearTotals();
         deletedCount = 0;
         bool alerted = false;
-        if (FmSetPos(file, kFmFromStart, 0) != 0) return false;
-        while (CTransaction* t = ReadNextTransaction()) {
+        std::int32_t length = 0;
+        if (FmGetEOF(file, &length) != 0 || FmSetPos(file, kFmFromStart, 0) != 0) return false;
+        std::vector<Byte> bytes(static_cast<std::size_t>(length));
+        std::int32_t count = length;
+        if (FmRead(file, &count, bytes.data()) != 0) return false;
+        std::size_t at = 0;
+        while (CTransaction* t = TransactionFromBytes(bytes.data(), bytes.size(), &at)) {
             if (t->Field16(txn::kStatus) == kStatusDeleted) {
                 ++deletedCount;
                 delete t;
@@ -372,6 +396,7 @@ bool CBatch::Load() {
             t->userData = transactionUserData;
             LockHold queueHold(transactions.lock);
             transactions.Append(t);
+            byRecordNumber[t->recordNumber] = t;
         }
         if (damaged != 0) {
             ClearTransactions();
@@ -411,7 +436,14 @@ bool CBatch::CompactFile(int target) {
         t->recordNumber = at;
         at += std::int32_t(txn::kRecordSize);
     }
+    RenumberCopies();
     return true;
+}
+
+void CBatch::RenumberCopies() {
+    byRecordNumber.clear();
+    for (CListItem* item = transactions.First(); item != nullptr; item = item->next)
+        byRecordNumber[AsTransaction(item)->recordNumber] = AsTransaction(item);
 }
 
 int CBatch::CompactAndReplace() {
@@ -440,6 +472,7 @@ int CBatch::CompactAndReplace() {
         std::size_t i = 0;
         for (CListItem* item = transactions.First(); item != nullptr; item = item->next)
             AsTransaction(item)->recordNumber = numbers[i++];
+        RenumberCopies();
         return file;
     }
     FmClose(file);
@@ -460,6 +493,7 @@ void CBatch::ClearTransactions() {
     {
         LockHold queueHold(transactions.lock);
         transactions.Clear();
+        byRecordNumber.clear();
     }
     currentItem = nullptr;
     loaded = 0;

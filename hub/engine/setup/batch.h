@@ -5,6 +5,7 @@
 // what works on the batch file and the totals lives in batch/, above the transactions.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/queue.h"
 #include "base/types.h"
@@ -168,6 +169,10 @@ class CBatch : public CStoredItem {
 
     CTransaction* ReadTransactionAt(std::int32_t offset);
     CTransaction* ReadNextTransaction();
+    // The record that starts at *at in the bytes of a batch file, *at moved past it; null at the
+    // end, or (damaged set) at a damaged record.
+    CTransaction* TransactionFromBytes(const Byte* bytes, std::size_t length, std::size_t* at);
+    void RenumberCopies();
     void ClearTransactions();
     using TransactionVisitor = CTransaction* (*)(CTransaction* transaction, void* data);
     CTransaction* ForEach(TransactionVisitor visit, void* data);
@@ -208,6 +213,8 @@ class CBatch : public CStoredItem {
     Byte damaged = 0;
     // The stored size of the record ReadNextTransaction read last.
     std::int32_t lastReadSize = 0;
+    // The queue's transactions by record number.
+    std::unordered_map<std::int32_t, CTransaction*> byRecordNumber;
     CThreadLock lock;
 };
 

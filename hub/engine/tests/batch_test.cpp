@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -344,6 +345,71 @@ TEST_F(BatchFileTest, CompactionDropsDeletedRecordsOrKeepsTheOldFile) {
     EXPECT_DOUBLE_EQ(Amount(third.record, kBatchAllItems), 5.0);
 }
 
+// A child that compacts ends at a set step of the rename that puts the new file in place: its
+// flush, the rename (before or after it is done) or the folder's flush.
+class EndingAt : public win32::durable_file_calls {
+  public:
+    explicit EndingAt(int step) : step_(step) {}
+    bool sync(int fd) override { return At(0) && durable_file_calls::sync(fd); }
+    bool rename(const std::string& from, const std::string& to) override {
+        if (!At(1)) return false;
+        const bool done = durable_file_calls::rename(from, to);
+        return At(2) && done;
+    }
+    bool sync_folder(const std::string& folder) override {
+        return At(3) && durable_file_calls::sync_folder(folder);
+    }
+    static constexpr int kSteps = 4;
+
+  private:
+    bool At(int step) {
+        if (step == step_) ::_exit(9);
+        return true;
+    }
+    int step_;
+};
+
+// Runs the work in a child that ends at the step; true when it ended there.
+template <class Work>
+bool EndedAt(int step, Work work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        EndingAt ending(step);
+        win32::set_durable_file_calls(&ending);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 9;
+}
+
+TEST_F(BatchFileTest, ACompactionEndedAtAnyStepLosesAndDoublesNoTransaction) {
+    CBatch& batch = NewBatch();
+    std::vector<std::unique_ptr<CTransaction>> sales;
+    for (double amount : {1.0, 2.0, 3.0, 4.0}) {
+        sales.push_back(Approved(batch, kTypeSale, amount));
+        ASSERT_NE(batch.AddTransaction(sales.back().get()), nullptr);
+    }
+    batch.DeleteTransaction(sales[1]->displayCopy);
+    batch.CloseFile();
+    for (int step = 0; step < EndingAt::kSteps; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(EndedAt(step, [&] {
+            CBatch child(station, nullptr);
+            if (child.OpenByName(batch.Name(), transact.c_str(), nullptr))
+                child.CompactAndReplace();
+        }));
+        CBatch after(station, nullptr);
+        ASSERT_TRUE(after.OpenByName(batch.Name(), transact.c_str(), nullptr));
+        std::vector<int> items;
+        for (CTransaction* t = after.FirstTransaction(); t != nullptr; t = after.NextTransaction(t))
+            items.push_back(t->Field16(txn::kItemNumber));
+        EXPECT_EQ(items, (std::vector<int>{1, 3, 4}));
+        EXPECT_DOUBLE_EQ(Amount(after.record, kBatchAllItems), 8.0);
+    }
+}
+
 class BatchIndexTest : public BatchFileTest {
   protected:
     std::string Index() const { return transact + "/BATCHES.BDI"; }
@@ -445,6 +511,41 @@ TEST_F(BatchIndexTest, AFolderThatCannotBeListedMarksNothingDeleted) {
     unlisted.Close();
     ::chmod(transact.c_str(), 0700);
     EXPECT_EQ(FileBytes(Index()), stored);
+}
+
+TEST_F(BatchIndexTest, AnIndexCompactionEndedAtAnyStepLosesNoBatch) {
+    {
+        CBatchList& index = Open();
+        for (int i = 0; i < 3; ++i) {
+            CBatch batch(station, nullptr);
+            ASSERT_TRUE(batch.CreateNew(transact.c_str(), &index));
+        }
+        index.Close();
+    }
+    std::filesystem::remove(transact + "/Front~13.TRX");  // the next open compacts
+    for (int step = 0; step < EndingAt::kSteps; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(EndedAt(step, [&] {
+            CBatchList child;
+            child.Open(P("BATCHES.BDI"), transact.c_str());
+        }));
+        CBatchList after;
+        ASSERT_TRUE(after.Open(P("BATCHES.BDI"), transact.c_str()));
+        std::vector<std::string> names;
+        for (CBatch* b = after.First(); b != nullptr; b = after.Next(b))
+            names.push_back(S(b->Name()));
+        EXPECT_EQ(names, (std::vector<std::string>{"Front~12.TRX", "Front~14.TRX"}));
+        after.Close();
+        // The next child has a compaction to do again.
+        CBatch gone(station, nullptr);
+        SetWord(GlobalOptions(), 12, 12);
+        CBatchList index;
+        ASSERT_TRUE(index.Open(P("BATCHES.BDI"), transact.c_str()));
+        ASSERT_TRUE(gone.CreateNew(transact.c_str(), &index));
+        gone.CloseFile();
+        index.Close();
+        std::filesystem::remove(transact + "/Front~13.TRX");
+    }
 }
 
 class OpenBatchTest : public BatchFileTest {
