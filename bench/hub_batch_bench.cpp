@@ -38,7 +38,8 @@ class Engine {
   public:
     Engine() {
         orlen::ResetEngineState();
-        std::string pattern = (std::filesystem::temp_directory_path() / "hub-batch-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "hub-batch-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         orlen::E().programFolder = folder;
         orlen::E().engineMode = 2;
@@ -108,9 +109,9 @@ void BM_HubBatchAppend(benchmark::State& state) {
         for (auto& sale : sales) benchmark::DoNotOptimize(batch.AddTransaction(sale.get()));
         state.PauseTiming();
         batch.CloseFile();
-        std::filesystem::remove(engine.folder + "/" +
-                                std::string(reinterpret_cast<const char*>(batch.Name() + 1),
-                                            batch.Name()[0]));
+        std::filesystem::remove(
+            engine.folder + "/" +
+            std::string(reinterpret_cast<const char*>(batch.Name() + 1), batch.Name()[0]));
         state.ResumeTiming();
     }
     zov::bench::AgainstFloor(state, "BM_HubBatchAppendFloor", "1.5x");

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Write(folder + "/BATCHES.BDI", index);
     if (!file.empty()) fuzz::Write(folder + "/Front~12.TRX", file);
     if (fuzz::Start()) {
-        if (CWorkStation* front = FirstWorkStation())
-            CStrToPStr("Front~12.TRX", front->batchName);
+        if (CWorkStation* front = FirstWorkStation()) CStrToPStr("Front~12.TRX", front->batchName);
         if (OpenBatchIndex()) {
             ReopenStationBatches();
             if (CBatchList* list = BatchList()) {

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         ResetEngineState();
         E().programFolder = fuzz::Folder();
-        if (SetupFile().Open(SetupFilePath()) == 0)
-            PutWorkStationsRecord(data, std::int32_t(size));
+        if (SetupFile().Open(SetupFilePath()) == 0) PutWorkStationsRecord(data, std::int32_t(size));
         SetupFile().Close();
     }
     if (fuzz::Start() && OpenBatchIndex()) {
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int ensured = 0;
         for (CWorkStation* s = FirstWorkStation(); s != nullptr && ensured < 4;
              s = NextWorkStation(s), ++ensured)
-            s->EnsureBatch();
+            s->TakeBatch();
         SaveWorkStations();
     }
     fuzz::Stop();

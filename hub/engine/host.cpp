@@ -30,10 +30,7 @@ FileParamBlock::~FileParamBlock() {
 }
 
 FileParamBlock::FileParamBlock(const FileParamBlock& other)
-    : folder(other.folder),
-      result(other.result),
-      created(other.created),
-      modified(other.modified) {
+    : folder(other.folder), result(other.result), created(other.created), modified(other.modified) {
     std::memcpy(name, other.name, sizeof name);
 }
 

@@ -171,7 +171,7 @@ bool Start(int primary, const std::string& folder) {
 }
 
 const char* StateText(int state) {
-    static const char* const texts[] = {"None",   "Pending", "Complete",
+    static const char* const texts[] = {"None",    "Pending", "Complete",
                                         "Settled", "Delete",  "OK-Must Settle"};
     return state >= 0 && state <= 5 ? texts[state] : "?";
 }
@@ -192,8 +192,8 @@ std::string MaskedAccount(const orlen::CTransaction& t) {
 
 void PrintTransactions(orlen::CBatch& batch) {
     static const char* const types[] = {"?", "Sale", "Auth Only", "Return", "Void", "Post"};
-    static const char* const statuses[] = {"Pending", "Approved", "Declined", "Call", "Error",
-                                           "Voided", "Other", "Hold/Call", "Settled"};
+    static const char* const statuses[] = {"Pending", "Approved", "Declined",  "Call",   "Error",
+                                           "Voided",  "Other",    "Hold/Call", "Settled"};
     for (orlen::CTransaction* t = batch.FirstTransaction(); t != nullptr;
          t = batch.NextTransaction(t)) {
         const int type = t->Field16(orlen::txn::kType), status = t->Field16(orlen::txn::kStatus);
@@ -227,12 +227,12 @@ int Batches() {
 int Authorize(DriverHost& host, orlen::CWorkStation* station, const char* account,
               const char* expiry, const char* amount) {
     orlen::SetCurrentWorkStation(station);
-    orlen::CBatch* batch = station->EnsureBatch();
+    orlen::CBatch* batch = station->TakeBatch();
     if (batch == nullptr) {
         std::printf("no batch for station %s\n", StationName(station).c_str());
         return 1;
     }
-    if (!orlen::CBatch::HasRoom(batch)) {
+    if (!orlen::CBatch::CanAddTransaction(batch)) {
         std::printf("batch %s is full\n", PStr(batch->Name()).c_str());
         return 1;
     }
@@ -273,8 +273,8 @@ int Change(const std::string& command, orlen::CWorkStation* station, int item) {
         std::printf("no item %d in %s\n", item, PStr(batch->Name()).c_str());
         return 1;
     }
-    orlen::CTransaction* changed = command == "void" ? batch->VoidTransaction(found)
-                                                     : batch->DeleteTransaction(found);
+    orlen::CTransaction* changed =
+        command == "void" ? batch->VoidTransaction(found) : batch->DeleteTransaction(found);
     if (changed == nullptr) {
         std::printf("item %d not changed\n", item);
         return 1;

@@ -46,7 +46,8 @@ void AddDouble(Byte* at, double amount) {
 
 bool Report(int result) {
     if (result == 0) return true;
-    if (!FmCheckError(result)) FmCheckError(-36);  // a short read or a missing file is still a failure
+    if (!FmCheckError(result))
+        FmCheckError(-36);  // a short read or a missing file is still a failure
     return false;
 }
 
@@ -74,8 +75,8 @@ bool CBatch::RewriteTransaction(CTransaction* transaction) {
     transaction->SetField16(txn::kClearedWord, 0);
     Byte image[txn::kRecordSize];
     transaction->RecordForFile(image);
-    return WriteAt(file, transaction->recordNumber + std::int32_t(kHeaderSize),
-                   image + kHeaderSize, std::int32_t(txn::kRecordSize - kHeaderSize));
+    return WriteAt(file, transaction->recordNumber + std::int32_t(kHeaderSize), image + kHeaderSize,
+                   std::int32_t(txn::kRecordSize - kHeaderSize));
 }
 
 bool CBatch::AppendTransaction(CTransaction* transaction) {
@@ -135,7 +136,7 @@ CTransaction* CBatch::AddTransaction(CTransaction* transaction, bool noFlush) {
         if (copy->changeCallback != nullptr) copy->changeCallback(copy, copy->userData);
     }
     AddToTotals(transaction, 1, transaction->Amount(txn::kTotal));
-    RecomputeState();
+    RefreshState();
     NotifyOwner();
     if (!noFlush) FlushUnlessSettling(folder, file);
     return copy;
@@ -182,7 +183,7 @@ CTransaction* CBatch::UpdateTransaction(CTransaction* transaction) {
     SubtractFromTotals(stored.get(), stored->Amount(txn::kTotal));
     AddToTotals(transaction, 1, transaction->Amount(txn::kTotal));
     CTransaction* copy = RefreshCopy(*this, transaction);
-    RecomputeState();
+    RefreshState();
     NotifyOwner();
     FlushUnlessSettling(folder, file);
     return copy;
@@ -200,7 +201,7 @@ CTransaction* CBatch::DeleteTransaction(CTransaction* transaction) {
     }
     SubtractFromTotals(old.get(), old->Amount(txn::kTotal));
     CTransaction* copy = RefreshCopy(*this, transaction);
-    RecomputeState();
+    RefreshState();
     NotifyOwner();
     FlushUnlessSettling(folder, file);
     return copy;
@@ -225,7 +226,7 @@ CTransaction* CBatch::VoidTransaction(CTransaction* transaction) {
     SubtractFromTotals(old.get(), old->Amount(txn::kTotal));
     AddToTotals(transaction, 1, transaction->Amount(txn::kTotal));
     CTransaction* copy = RefreshCopy(*this, transaction);
-    RecomputeState();
+    RefreshState();
     NotifyOwner();
     FlushUnlessSettling(folder, file);
     return copy;
@@ -272,7 +273,8 @@ void CBatch::AddToTotals(CTransaction* transaction, std::int32_t n, double amoun
     const std::int16_t item = transaction->Field16(txn::kItemNumber);
     const CWorkStation* station = transaction->workStation;
     if (approved && item != 0 && station != nullptr && station->cardRecord != nullptr) {
-        const Byte* entry = station->cardRecord + kCardEntries + kCardEntrySize * std::size_t(cardType);
+        const Byte* entry =
+            station->cardRecord + kCardEntries + kCardEntrySize * std::size_t(cardType);
         double discount = n * ReadDouble(entry + kCardCharge);
         if (type == kTypeSale || type == kTypePost)
             discount += ReadDouble(entry + kCardDiscountRate) * amount;
@@ -348,7 +350,8 @@ CTransaction* CBatch::TransactionFromBytes(const Byte* bytes, std::size_t length
     transaction->workStation = workstation;
     transaction->owner = workstation;
     transaction->batch = this;
-    std::memcpy(transaction->record, record, std::min<std::size_t>(std::size_t(size), txn::kRecordSize));
+    std::memcpy(transaction->record, record,
+                std::min<std::size_t>(std::size_t(size), txn::kRecordSize));
     if (std::size_t(size) < txn::kRecordSize)
         std::memset(transaction->record + size, 0, txn::kRecordSize - std::size_t(size));
     transaction->recordNumber = std::int32_t(start);
@@ -406,7 +409,7 @@ bool CBatch::Load() {
         loaded = 1;
         ReopenSettled();
     }
-    RecomputeState();
+    RefreshState();
     NotifyOwner();
     return true;
 }
@@ -464,7 +467,8 @@ int CBatch::CompactAndReplace() {
     // One rename puts the compacted file in the old one's place: a crash leaves one or the
     // other whole.
     if (written) {
-        written = win32::move_file_durably(MakeFilePath(folder, work), MakeFilePath(folder, Name()));
+        written =
+            win32::move_file_durably(MakeFilePath(folder, work), MakeFilePath(folder, Name()));
     }
     if (!written) {
         if (fresh >= 0) FmClose(fresh);
@@ -522,10 +526,11 @@ bool CBatch::CreateNew(const char* folderName, CBatchList* newOwner) {
     loaded = 1;
     RefreshFileDates();
     if (workstation != nullptr) SetLong(record, kBatchStation, workstation->stationNumber);
-    if (const CAgency* primary = PrimaryAgency()) SetWord(record, kBatchAgencyKind, primary->Kind());
+    if (const CAgency* primary = PrimaryAgency())
+        SetWord(record, kBatchAgencyKind, primary->Kind());
     if (owner != nullptr) {
         owner->AppendBatchRecord(this);
-        owner->AddBatchCopy(this);
+        owner->AddCopy(this);
     }
     FmFlush(-1);
     return true;
@@ -563,7 +568,7 @@ bool CBatch::OpenFile() {
         return false;
     }
     RefreshFileDates();
-    RecomputeState();
+    RefreshState();
     return true;
 }
 
@@ -604,7 +609,8 @@ CTransaction* CBatch::ForEach(TransactionVisitor visit, void* data) {
 
 CTransaction* CBatch::FirstTransaction() const {
     for (CListItem* item = transactions.First(); item != nullptr; item = item->next) {
-        if (AsTransaction(item)->Field16(txn::kStatus) != kStatusDeleted) return AsTransaction(item);
+        if (AsTransaction(item)->Field16(txn::kStatus) != kStatusDeleted)
+            return AsTransaction(item);
     }
     return nullptr;
 }
@@ -612,7 +618,8 @@ CTransaction* CBatch::FirstTransaction() const {
 CTransaction* CBatch::NextTransaction(const CTransaction* transaction) const {
     for (CListItem* item = transaction != nullptr ? transaction->next : nullptr; item != nullptr;
          item = item->next) {
-        if (AsTransaction(item)->Field16(txn::kStatus) != kStatusDeleted) return AsTransaction(item);
+        if (AsTransaction(item)->Field16(txn::kStatus) != kStatusDeleted)
+            return AsTransaction(item);
     }
     return nullptr;
 }
@@ -624,7 +631,7 @@ CTransaction* CBatch::FirstTransactionOfAgency(const CAgency* agency) const {
     return nullptr;
 }
 
-CTransaction* CBatch::FindTransactionByNumber(std::int16_t sequence) const {
+CTransaction* CBatch::FindBySequence(std::int16_t sequence) const {
     for (CTransaction* t = FirstTransaction(); t != nullptr; t = NextTransaction(t)) {
         if (t->Field16(txn::kSequence) == sequence) return t;
     }

@@ -186,7 +186,7 @@ bool CBatchList::AppendBatchRecord(CBatch* batch) {
     return true;
 }
 
-bool CBatchList::AddBatchCopy(CBatch* batch) {
+bool CBatchList::AddCopy(CBatch* batch) {
     for (CBatch* b = First(); b != nullptr; b = Next(b)) {
         if (b->recordNumber == batch->recordNumber) return false;
     }
@@ -393,7 +393,7 @@ void CBatchList::AdoptFile(const FileParamBlock& file) {
     }
     batch->SetNextItemNumber(std::int16_t(highest + 1));
     batch->RefreshFileDates();
-    batch->RecomputeState();
+    batch->RefreshState();
     if (!AppendBatchRecord(batch)) {
         delete batch;
         return;

@@ -34,7 +34,7 @@ class CBatchList : public CListItem {
     virtual bool RewriteBatchRecord(CBatch* batch);
 
     bool AppendBatchRecord(CBatch* batch);
-    bool AddBatchCopy(CBatch* batch);
+    bool AddCopy(CBatch* batch);
     void ReplaceListCopy(CBatch* batch);
     CBatch* FindByName(const Byte* name);
     using BatchPredicate = bool (*)(const CBatch* listed, const CBatch* wanted);

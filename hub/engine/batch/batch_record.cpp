@@ -127,7 +127,7 @@ bool CBatch::IsModifiable(const CBatch* batch) {
     return state != kBatchStateSettled && state != kBatchStateDelete && batch->closedMark == 0;
 }
 
-bool CBatch::HasRoom(const CBatch* batch) {
+bool CBatch::CanAddTransaction(const CBatch* batch) {
     if (batch == nullptr) return false;
     const CAgency* primary = PrimaryAgency();
     const std::int32_t limit = primary != nullptr ? primary->Word(kAgencyBatchItems) : 0;
@@ -145,18 +145,18 @@ bool CBatch::NeedsSettlement() const {
     return State() != kBatchStateSettled && CombinedSettlementWord() != 0;
 }
 
-bool CBatch::CanSettle() const { return NeedsSettlement() && !HasPending(); }
+bool CBatch::CanSettle() const { return NeedsSettlement() && !HasPendingItems(); }
 
-bool CBatch::RecomputeState() {
+bool CBatch::RefreshState() {
     if (workstation != nullptr) SetLong(record, kBatchStation, workstation->stationNumber);
     const std::int16_t before = State();
     if (before == kBatchStateSettled) return false;
-    SetState(HasPending() ? kBatchStatePending : kBatchStateComplete);
+    SetState(HasPendingItems() ? kBatchStatePending : kBatchStateComplete);
     return State() != before;
 }
 
-void CBatch::UpdateStateAndNotify() {
-    RecomputeState();
+void CBatch::StateChanged() {
+    RefreshState();
     NotifyOwner();
 }
 
@@ -238,7 +238,8 @@ void CBatch::BaseName(Byte* out) const {
         LoadIndexedString(out, 600, 1);
     } else {
         const CWorkStation* named = workstation;
-        if (workstation->selectedMerchant != nullptr && workstation->selectedMerchant != workstation)
+        if (workstation->selectedMerchant != nullptr &&
+            workstation->selectedMerchant != workstation)
             named = workstation->selectedMerchant;
         else if (workstation->merchantStation != nullptr)
             named = workstation->merchantStation;

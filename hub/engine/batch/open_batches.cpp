@@ -257,7 +257,7 @@ std::int32_t CountStationsUsing(CBatch* batch) {
     return DetachFromStations(batch, false) + DetachFromStations(batch, true);
 }
 
-void CloseOpenBatch(COpenBatch* batch) {
+void CloseBatch(COpenBatch* batch) {
     Byte name[32];
     PStrCopyMax(name, batch->Name(), 31);
     batch->CloseFile();

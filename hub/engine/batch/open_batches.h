@@ -59,7 +59,7 @@ COpenBatch* OpenOrCreateStationBatch(CWorkStation* station);
 void ShareWithMerchantStations(CBatch* batch, CWorkStation* station);
 std::int32_t DetachFromStations(CBatch* batch, bool skipMerchantAccounts);
 std::int32_t CountStationsUsing(CBatch* batch);
-void CloseOpenBatch(COpenBatch* batch);
+void CloseBatch(COpenBatch* batch);
 // Closes every open batch (the end of the program).
 void CloseAllOpenBatches();
 void ReopenStationBatches();

@@ -12,7 +12,7 @@ namespace {
 void NameOf(CWorkStation* station, Byte* out) { station->GetName(out); }
 }  // namespace
 
-CWorkStation* CWorkStation::SelectMerchant(const Byte* name) {
+CWorkStation* CWorkStation::LogOn(const Byte* name) {
     active = 1;
     batchAttached = 1;
     CWorkStation* chosen = this;
@@ -38,14 +38,15 @@ CWorkStation* CWorkStation::SelectMerchant(const Byte* name) {
     return chosen;
 }
 
-CBatch* CWorkStation::EnsureBatch() {
+CBatch* CWorkStation::TakeBatch() {
     if (CBatch* current = CurrentBatch(); current != nullptr && current->IsFileOpen()) {
         auto* open = dynamic_cast<COpenBatch*>(current);
         const CAgency* primary = PrimaryAgency();
         const bool anyDay = primary != nullptr && (primary->Options() & 1) != 0;
-        const bool stale = !CBatch::IsModifiable(current) ||
-                           (!current->IsToday() && !anyDay && (open == nullptr || open->privateFlag == 0));
-        if (stale && open != nullptr) CloseOpenBatch(open);
+        const bool stale =
+            !CBatch::IsModifiable(current) ||
+            (!current->IsToday() && !anyDay && (open == nullptr || open->privateFlag == 0));
+        if (stale && open != nullptr) CloseBatch(open);
     }
     if (!IsBatchOpen()) {
         if (COpenBatch* shared = FindOpenBatchForMerchant(MerchantRecord())) {

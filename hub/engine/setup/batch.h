@@ -131,18 +131,18 @@ class CBatch : public CStoredItem {
     double SubmittedAmount() const;
     std::int32_t PendingCount() const;
     double PendingAmount() const;
-    bool HasPending() const { return PendingCount() > 0; }
+    bool HasPendingItems() const { return PendingCount() > 0; }
     std::int32_t DebitCount() const;
     double DebitAmount() const;
     static bool IsModifiable(const CBatch* batch);
     // Room for one more transaction below the primary agency's items per batch; a full batch
     // raises the indexed alert first.
-    static bool HasRoom(const CBatch* batch);
+    static bool CanAddTransaction(const CBatch* batch);
     bool HasHostTotals(const CAgency* agency) const;
     bool NeedsSettlement() const;
     bool CanSettle() const;
-    bool RecomputeState();
-    void UpdateStateAndNotify();
+    bool RefreshState();
+    void StateChanged();
     void StampDate();
     bool IsToday() const;
     bool IsSameBatch(const CBatch* other) const;
@@ -179,7 +179,7 @@ class CBatch : public CStoredItem {
     CTransaction* FirstTransaction() const;
     CTransaction* NextTransaction(const CTransaction* transaction) const;
     CTransaction* FirstTransactionOfAgency(const CAgency* agency) const;
-    CTransaction* FindTransactionByNumber(std::int16_t sequence) const;
+    CTransaction* FindBySequence(std::int16_t sequence) const;
     bool Contains(const CTransaction* transaction) const;
     // A hub event of the host's batch kind for this batch, due after the ticks.
     void PostHubEvent(std::int32_t value, std::uint32_t timeoutTicks) const;

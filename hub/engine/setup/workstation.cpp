@@ -43,7 +43,7 @@ CWorkStation::~CWorkStation() {
 
 void CWorkStation::GetName(Byte* out) { out[0] = 0; }
 
-void CWorkStation::ResetMerchant() {
+void CWorkStation::LogOff() {
     batchAttached = 0;
     selectedMerchant = this;
 }

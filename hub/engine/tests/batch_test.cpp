@@ -1,5 +1,7 @@
 // Batch files and their totals, the batch index with the folder scan, and the open batches of
 // a merchant's stations, on the sample plug-in (primary agency 7, batch numbers from 11).
+#include "setup/batch.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,7 +28,6 @@
 #include "batch/open_batches.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
-#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
@@ -462,9 +463,10 @@ TEST_F(BatchIndexTest, TheFolderScanFollowsRenamedFilesAdoptsUnknownOnesAndDrops
     {
         std::fstream f(transact + "/Stray.TRX", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(txn::kSecondDate);
-        f.write("\x04"
-                "1216",
-                5);
+        f.write(
+            "\x04"
+            "1216",
+            5);
         f.seekp(txn::kBatchNumber);
         f.write("\x2A\x00", 2);
     }
@@ -569,11 +571,11 @@ class OpenBatchTest : public BatchFileTest {
 TEST_F(OpenBatchTest, AMerchantsStationsShareAnOpenBatchAndTheHubLogSaysSo) {
     win32::clock::use_manual({1997, 12, 17, 9, 30, 5, 0});
     ASSERT_EQ(CHubLog::Open(folder.c_str()), 0);
-    CBatch* front = station->EnsureBatch();
+    CBatch* front = station->TakeBatch();
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(S(front->Name()), "Front~12.TRX");
     EXPECT_EQ(Log(), "12/17 09:30:05 \"Front~12.TRX\" opened\r\n");
-    EXPECT_EQ(back->EnsureBatch(), front) << "the same merchant";
+    EXPECT_EQ(back->TakeBatch(), front) << "the same merchant";
     EXPECT_EQ(S(back->batchName), "Front~12.TRX");
     EXPECT_EQ(BatchList()->Count(), 1);
 
@@ -583,7 +585,7 @@ TEST_F(OpenBatchTest, AMerchantsStationsShareAnOpenBatchAndTheHubLogSaysSo) {
     COpenBatch* shared = static_cast<COpenBatch*>(front);
     shared->privateFlag = 1;
     EXPECT_EQ(FindOpenBatchForMerchant(station->MerchantRecord()), nullptr);
-    CBatch* own = back->EnsureBatch();
+    CBatch* own = back->TakeBatch();
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, front);
     EXPECT_EQ(S(own->Name()), "Back~13.TRX");
@@ -595,7 +597,7 @@ TEST_F(OpenBatchTest, AMerchantsStationsShareAnOpenBatchAndTheHubLogSaysSo) {
     front->SetState(kBatchStateSettled);
     EXPECT_EQ(FindOpenBatchForMerchant(station->MerchantRecord()), nullptr);
 
-    CloseOpenBatch(static_cast<COpenBatch*>(own));
+    CloseBatch(static_cast<COpenBatch*>(own));
     EXPECT_EQ(back->CurrentBatch(), nullptr);
     CStrToPStr("Nobody.TRX", back->batchName);
     EXPECT_EQ(OpenBatch(back, false, true), nullptr);
@@ -605,7 +607,7 @@ TEST_F(OpenBatchTest, AMerchantsStationsShareAnOpenBatchAndTheHubLogSaysSo) {
 }
 
 TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
-    CBatch* batch = station->EnsureBatch();
+    CBatch* batch = station->TakeBatch();
     ASSERT_NE(batch, nullptr);
     auto sale = Approved(*batch, kTypeSale, 12.34);
     ASSERT_NE(batch->AddTransaction(sale.get()), nullptr);
@@ -629,7 +631,7 @@ TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
     CWorkStation* front = station = FirstWorkStation();
     ASSERT_NE(front->CurrentBatch(), nullptr);
     EXPECT_EQ(front->CurrentBatch(), NextWorkStation(front)->CurrentBatch());
-    CBatch* reopened = front->EnsureBatch();
+    CBatch* reopened = front->TakeBatch();
     EXPECT_EQ(reopened, front->CurrentBatch());
     EXPECT_EQ(reopened->NextItemNumber(), 2);
     EXPECT_EQ(reopened->ItemCount(), 1);
