@@ -60,6 +60,8 @@ const std::map<unsigned, std::string>& Table() {
         {607, "BATCHES.BDI"},
         {616, "This batch appears damaged. \n Please re-check the transactions for missing data."},
         {622, "Too many transactions in this batch."},
+        {967, "Export"},
+        {968, "Exporting Record "},
         {914,
          "It is not advisable to add a transaction to a prior day's batch.  Do you wish to "
          "continue?"},

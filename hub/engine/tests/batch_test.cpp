@@ -25,6 +25,7 @@
 #include "base/pstring.h"
 #include "base_fixture.h"
 #include "batch/batch_list.h"
+#include "batch/export_layout.h"
 #include "batch/open_batches.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
@@ -409,6 +410,57 @@ TEST_F(BatchFileTest, ACompactionEndedAtAnyStepLosesAndDoublesNoTransaction) {
         EXPECT_EQ(items, (std::vector<int>{1, 3, 4}));
         EXPECT_DOUBLE_EQ(Amount(after.record, kBatchAllItems), 8.0);
     }
+}
+
+TEST_F(BatchFileTest, ExportLinesHoldTheLayoutsItems) {
+    // The layout: total, response, approval code (empty here), each entry padded to even.
+    const std::string list = std::string("\x03\x00", 2) + std::string("\x03\x08\0\0\x05Total", 10) +
+                             std::string("\x11\x08\0\0\x08Response", 14) +
+                             std::string(
+                                 "\x04\x08\0\0\x04"
+                                 "Code\0",
+                                 10);
+    SetupFile().PutResource(list.data(), "Eitl", 1, std::uint16_t(list.size()), "Export");
+    GlobalOptions()[52] = ';';
+    class Saving : public ClockDatedHost {
+      public:
+        void AskSaveFileName(const Byte*, SaveFileReply& reply) override {
+            reply.chosen = 1;
+            CStrToPStr(path.c_str(), reply.name);
+        }
+        bool DoExportBatchDialog(ExportSettings& settings) override {
+            settings.separator = 't';
+            return true;
+        }
+        std::string path;
+    } saving;
+    saving.path = folder + "/export.txt";
+    SetHost(&saving);
+    CBatch& batch = NewBatch();
+    station->AttachBatch(&batch);
+    auto sale = Approved(batch, kTypeSale, 12.5);
+    sale->SetText(txn::kResponse, txn::kResponseSlot, "APPROVED 7", 10);
+    ASSERT_NE(batch.AddTransaction(sale.get()), nullptr);
+    auto refund = Approved(batch, kTypeReturn, 3);
+    refund->SetText(txn::kResponse, txn::kResponseSlot, "OK", 2);
+    ASSERT_NE(batch.AddTransaction(refund.get()), nullptr);
+
+    EXPECT_TRUE(ExportBatchToText(station));
+    EXPECT_EQ(FileBytes(saving.path), "12.50\t\"APPROVED 7\"\t\r\n3.00\tOK\t\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(saving.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // With the progress window closed by the user the export stops before the first line.
+    ExportLayout layout;
+    InitExportLayout(layout);
+    EXPECT_EQ(layout.separator, ';');
+    ASSERT_TRUE(OpenExportFile(layout, batch.Name()));
+    EXPECT_EQ(WriteExportRecord(sale.get(), layout), 1);
+    FreeExportLayout(layout);
+    EXPECT_EQ(FileBytes(saving.path), "");
+    station->DetachBatch(&batch);
+    SetHost(&host);
 }
 
 class BatchIndexTest : public BatchFileTest {
