@@ -2,7 +2,7 @@
 # The engine driver authorizes keyed sales in a program folder holding the sample plug-in, on
 # COM1 to the scripted host, into the station's batch: two approved sales, the batch list, a
 # restart in the same folder (the batch re-opened, the next item), a sale whose answers all
-# arrive spoiled, a void, and a second copy refused while Setup.orl is held. Each run's printed
+# arrive spoiled, a void, a second copy refused while Setup.orl is held, and a damaged batch. Each run's printed
 # lines and the packets the host received must match.
 set -u
 agencysim=$1 driver=$2 plugin=$3
@@ -95,6 +95,11 @@ run = subprocess.run(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STD
 print(run.stdout + "exit: %d" % run.returncode)' "$driver" . 7 batches)
 check "a second copy while Setup.orl is held" "alert: Fatal error: Cannot access files.  Be sure you are not running two copies of Orlenta.
 exit: 13" "$held"
+
+# A record of the batch file longer than any record can be: the batch is damaged.
+{ printf '\0\0\0\0\xd1\x07'; head -c 18 /dev/zero; } >>"$folder/Transact/Front~12.TRX"
+driver "a damaged batch" "alert: Acknowledge: This batch appears damaged.   Please re-check the transactions for missing data.
+exit: 2" batches
 
 [ $failures = 0 ] && echo "engine driver runs passed"
 exit $failures

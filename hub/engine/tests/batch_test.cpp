@@ -310,6 +310,28 @@ TEST_F(BatchFileTest, LoadingSkipsDeletedRecordsCutsLongOnesAndStopsAtDamage) {
     EXPECT_EQ(FileBytes(transact + "/B.TRX"), before);
 }
 
+TEST_F(BatchFileTest, AltAndShiftHeldWhileLoadingTakeBackSettlement) {
+    class Held : public ClockDatedHost {
+      public:
+        bool IsKeyDown(int key) override { return key == 0x10 || key == 0x12; }
+    } held;
+    WriteRecords(transact + "/S.TRX", {{748, kStatusSettled}, {748, kStatusApproved}});
+    CBatch batch(station, nullptr);
+    batch.SetState(kBatchStateSettled);
+    SetHost(&held);
+    ASSERT_TRUE(batch.OpenByName(P("S.TRX"), transact.c_str(), nullptr));
+    SetHost(&host);
+    EXPECT_EQ(batch.FirstTransaction()->Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(batch.State(), kBatchStateComplete);
+    batch.CloseFile();
+
+    CBatch untouched(station, nullptr);
+    untouched.SetState(kBatchStateSettled);
+    ASSERT_TRUE(untouched.OpenByName(P("S.TRX"), transact.c_str(), nullptr));
+    EXPECT_EQ(untouched.FirstTransaction()->Field16(txn::kStatus), kStatusSettled);
+    EXPECT_EQ(untouched.State(), kBatchStateSettled) << "a settled batch stays settled";
+}
+
 TEST_F(BatchFileTest, CompactionDropsDeletedRecordsOrKeepsTheOldFile) {
     CBatch& batch = NewBatch();
     std::vector<std::unique_ptr<CTransaction>> sales;
@@ -495,6 +517,30 @@ TEST_F(BatchIndexTest, AnEmptyFolderGetsAnEmptyIndexAndNewBatchesTheirRecords) {
     EXPECT_DOUBLE_EQ(Amount(index.First()->record, kBatchAllItems), 7.5) << "and listed";
     EXPECT_EQ(index.FindByName(P("front~12.trx")), index.First());
     batch.CloseFile();
+}
+
+TEST_F(BatchIndexTest, TheFolderOfTheRecordsLiesBelowTheProgramFolderAndTheIndexIsFoundInAnyCase) {
+    std::filesystem::remove_all(transact);
+    EXPECT_EQ(TransactionsFolderPath(P("\\Batches\\Day\\")), folder + "/Batches/Day");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "/Batches/Day").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(TransactionsFolderPath(P("/transact/")), folder + "/transact");
+
+    const std::string record = std::string(940, '\0');
+    std::string stored = record;
+    stored[4] = char(940 & 0xFF);
+    stored[5] = char(940 >> 8);
+    stored[20] = 1;
+    stored[336] = 5;
+    stored.replace(337, 5, "A.TRX");
+    std::ofstream(folder + "/transact/batches.bdi", std::ios::binary) << stored;
+    std::ofstream(folder + "/transact/A.TRX", std::ios::binary);
+    CBatchList index;
+    ASSERT_TRUE(index.Open(P("BATCHES.BDI"), (folder + "/transact").c_str()));
+    EXPECT_EQ(index.Count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/transact/BATCHES.BDI"));
+    index.Close();
 }
 
 TEST_F(BatchIndexTest, TheFolderScanFollowsRenamedFilesAdoptsUnknownOnesAndDropsMissingOnes) {
