@@ -167,7 +167,8 @@ bool Start(int primary, const std::string& folder) {
     if (!orlen::OpenBatchIndex()) return false;
     orlen::CHubLog::Open(folder.c_str());
     orlen::ReopenStationBatches();
-    return true;
+    // A damaged batch stops the run before any request.
+    return !orlen::BatchState().damagedRecordSeen;
 }
 
 const char* StateText(int state) {
