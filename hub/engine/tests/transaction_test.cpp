@@ -206,6 +206,40 @@ TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
     EXPECT_EQ(t.Field16(28), 1);  // the batch gave it its item number
 }
 
+TEST_F(TransactionTest, StoredChangesGoThroughTheBatchAndTellTheCallbackWhenTheyWent) {
+    auto count = [](CStoredItem* item, std::uint32_t) {
+        ++static_cast<CTransaction*>(item)->value;
+    };
+    CTransaction loose;
+    loose.changeCallback = count;
+    EXPECT_EQ(loose.Add(), nullptr);
+    EXPECT_EQ(loose.Void(), nullptr);
+    EXPECT_EQ(loose.value, 0u);
+
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
+    CTransaction t(&station, &batch);
+    t.changeCallback = count;
+    Put(t, 57, 31, "4111111111111111");
+    t.SetAmount(96, 10);
+    t.SetField16(44, kTypeSale);
+    t.SetField16(32, kStatusApproved);
+    ASSERT_NE(t.Add(), nullptr);
+    EXPECT_NE(t.recordNumber, -1);
+    EXPECT_EQ(t.Add(), nullptr);  // stored already
+    t.SetAmount(96, 12);
+    CTransaction* copy = t.Update();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Amount(96), 12);
+    ASSERT_NE(t.Void(), nullptr);
+    EXPECT_EQ(t.Field16(44), kTypeVoid);
+    EXPECT_EQ(t.record[54], kTypeSale);
+    EXPECT_EQ(t.Void(), nullptr);  // once only
+    ASSERT_NE(t.Delete(), nullptr);
+    EXPECT_EQ(t.Field16(32), kStatusDeleted);
+    EXPECT_EQ(t.Delete(), nullptr);
+    EXPECT_EQ(t.value, 4u);  // add, update, void and delete; not the refusals
+}
+
 TEST_F(TransactionTest, IssuerAndAgencyComeFromTheCardRanges) {
     struct Case {
         const char* account;
