@@ -550,6 +550,51 @@ TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
     EXPECT_EQ(keyed.Field16(52), 3);
 }
 
+TEST_F(TransactionTest, TheTrackFormatIsChosenByEntryModeAndTheDatasFirstCharacters) {
+    const Byte* listed1 = FindTrackFormat('%');
+    const Byte* listed2 = FindTrackFormat(';');
+    ASSERT_NE(listed1, nullptr);
+    ASSERT_NE(listed2, nullptr);
+    EXPECT_EQ(listed2[5], 2);
+    EXPECT_EQ(FindTrackFormat('!'), nullptr);
+    enum Pick { kListed1, kListed2, kBuiltIn1, kBuiltIn2 };
+    struct Case {
+        std::int16_t entryMode;
+        std::string track;
+        Pick pick;
+    } cases[] = {
+        {2, "%B4000000000000002^DOE^1912", kListed1},
+        {2, "!B4000000000000002^DOE^1912", kBuiltIn2},  // no listed format starts with '!'
+        {2, "%4000000000000002^DOE^1912", kListed1},    // the listed track-1 format
+        {1, "4000000000000002=1912", kListed2},         // a digit: the listed track-2 format
+        {1, ";4000000000000002=1912?", kListed2},
+        {1, "?4000000000000002=1912", kBuiltIn2},
+        {0, "B4000000000000002^DOE^1912", kBuiltIn1},
+        {0, std::string(40, '4'), kBuiltIn1},
+        {0, std::string(39, '4'), kBuiltIn2},
+    };
+    for (const Case& c : cases) {
+        CTransaction t(&station, &batch);
+        Put(t, 112, 80, c.track);
+        t.SetField16(52, c.entryMode);
+        const Byte* format = t.StoredTrackFormat();
+        switch (c.pick) {
+            case kListed1:
+                EXPECT_EQ(format, listed1) << c.track;
+                break;
+            case kListed2:
+                EXPECT_EQ(format, listed2) << c.track;
+                break;
+            case kBuiltIn1:
+                EXPECT_TRUE(format != listed1 && format[0] == '%' && format[5] == 1) << c.track;
+                break;
+            case kBuiltIn2:
+                EXPECT_TRUE(format[0] == 0x0B && format[5] == 2 && format[10] == '=') << c.track;
+                break;
+        }
+    }
+}
+
 TEST_F(TransactionTest, NormalizeDefaultsAndCountsProblems) {
     builder::IssuerRecord visa;
     visa.card_type = 1;
