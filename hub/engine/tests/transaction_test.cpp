@@ -206,6 +206,40 @@ TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
     EXPECT_EQ(t.Field16(28), 1);  // the batch gave it its item number
 }
 
+TEST_F(TransactionTest, StoredChangesGoThroughTheBatchAndTellTheCallbackWhenTheyWent) {
+    auto count = [](CStoredItem* item, std::uint32_t) {
+        ++static_cast<CTransaction*>(item)->value;
+    };
+    CTransaction loose;
+    loose.changeCallback = count;
+    EXPECT_EQ(loose.Add(), nullptr);
+    EXPECT_EQ(loose.Void(), nullptr);
+    EXPECT_EQ(loose.value, 0u);
+
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
+    CTransaction t(&station, &batch);
+    t.changeCallback = count;
+    Put(t, 57, 31, "4111111111111111");
+    t.SetAmount(96, 10);
+    t.SetField16(44, kTypeSale);
+    t.SetField16(32, kStatusApproved);
+    ASSERT_NE(t.Add(), nullptr);
+    EXPECT_NE(t.recordNumber, -1);
+    EXPECT_EQ(t.Add(), nullptr);  // stored already
+    t.SetAmount(96, 12);
+    CTransaction* copy = t.Update();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Amount(96), 12);
+    ASSERT_NE(t.Void(), nullptr);
+    EXPECT_EQ(t.Field16(44), kTypeVoid);
+    EXPECT_EQ(t.record[54], kTypeSale);
+    EXPECT_EQ(t.Void(), nullptr);  // once only
+    ASSERT_NE(t.Delete(), nullptr);
+    EXPECT_EQ(t.Field16(32), kStatusDeleted);
+    EXPECT_EQ(t.Delete(), nullptr);
+    EXPECT_EQ(t.value, 4u);  // add, update, void and delete; not the refusals
+}
+
 TEST_F(TransactionTest, IssuerAndAgencyComeFromTheCardRanges) {
     struct Case {
         const char* account;
@@ -514,6 +548,51 @@ TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
     station.ServicesRecord()[28] = 2;
     keyed.ResetEntryMode();
     EXPECT_EQ(keyed.Field16(52), 3);
+}
+
+TEST_F(TransactionTest, TheTrackFormatIsChosenByEntryModeAndTheDatasFirstCharacters) {
+    const Byte* listed1 = FindTrackFormat('%');
+    const Byte* listed2 = FindTrackFormat(';');
+    ASSERT_NE(listed1, nullptr);
+    ASSERT_NE(listed2, nullptr);
+    EXPECT_EQ(listed2[5], 2);
+    EXPECT_EQ(FindTrackFormat('!'), nullptr);
+    enum Pick { kListed1, kListed2, kBuiltIn1, kBuiltIn2 };
+    struct Case {
+        std::int16_t entryMode;
+        std::string track;
+        Pick pick;
+    } cases[] = {
+        {2, "%B4000000000000002^DOE^1912", kListed1},
+        {2, "!B4000000000000002^DOE^1912", kBuiltIn2},  // no listed format starts with '!'
+        {2, "%4000000000000002^DOE^1912", kListed1},    // the listed track-1 format
+        {1, "4000000000000002=1912", kListed2},         // a digit: the listed track-2 format
+        {1, ";4000000000000002=1912?", kListed2},
+        {1, "?4000000000000002=1912", kBuiltIn2},
+        {0, "B4000000000000002^DOE^1912", kBuiltIn1},
+        {0, std::string(40, '4'), kBuiltIn1},
+        {0, std::string(39, '4'), kBuiltIn2},
+    };
+    for (const Case& c : cases) {
+        CTransaction t(&station, &batch);
+        Put(t, 112, 80, c.track);
+        t.SetField16(52, c.entryMode);
+        const Byte* format = t.StoredTrackFormat();
+        switch (c.pick) {
+            case kListed1:
+                EXPECT_EQ(format, listed1) << c.track;
+                break;
+            case kListed2:
+                EXPECT_EQ(format, listed2) << c.track;
+                break;
+            case kBuiltIn1:
+                EXPECT_TRUE(format != listed1 && format[0] == '%' && format[5] == 1) << c.track;
+                break;
+            case kBuiltIn2:
+                EXPECT_TRUE(format[0] == 0x0B && format[5] == 2 && format[10] == '=') << c.track;
+                break;
+        }
+    }
 }
 
 TEST_F(TransactionTest, NormalizeDefaultsAndCountsProblems) {

@@ -176,6 +176,31 @@ CTransaction* CTransaction::Clone() const {
     return copy;
 }
 
+namespace {
+
+CTransaction* Told(CTransaction* t, CTransaction* result) {
+    if (result && t->changeCallback) t->changeCallback(t, t->userData);
+    return result;
+}
+
+}  // namespace
+
+CTransaction* CTransaction::Add(bool noFlush) {
+    return Told(this, batch ? batch->AddTransaction(this, noFlush) : nullptr);
+}
+
+CTransaction* CTransaction::Delete() {
+    return Told(this, batch ? batch->DeleteTransaction(this) : nullptr);
+}
+
+CTransaction* CTransaction::Update() {
+    return Told(this, batch ? batch->UpdateTransaction(this) : nullptr);
+}
+
+CTransaction* CTransaction::Void() {
+    return Told(this, batch ? batch->VoidTransaction(this) : nullptr);
+}
+
 void CTransaction::Save() {
     if (batch) batch->SaveTransaction(this);
     if (changeCallback) changeCallback(this, userData);

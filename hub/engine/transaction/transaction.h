@@ -57,6 +57,13 @@ class CTransaction : public CStoredItem {
     // A new transaction on the same workstation and batch with the same record.
     CTransaction* Clone() const;
 
+    // Stored changes through the batch (its AddTransaction, DeleteTransaction, ...), each then
+    // telling the change callback; null, and no call, without a batch or when the batch refused.
+    // The result is the batch's display copy.
+    virtual CTransaction* Add(bool noFlush = false);
+    virtual CTransaction* Delete();
+    virtual CTransaction* Update();
+    virtual CTransaction* Void();
     // Stores the record through the batch, then tells the change callback.
     virtual void Save();
     // Fills an 8-byte buffer with the host's transaction key; nonzero when there is one.
