@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "agency/agency.h"
+#include "base/buffers.h"
 #include "base/engine_state.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
@@ -704,6 +705,26 @@ TEST_F(OpenBatchTest, AMerchantsStationsShareAnOpenBatchAndTheHubLogSaysSo) {
     CHubLog::Close();
 }
 
+TEST_F(OpenBatchTest, ALoggedOnStationTakesItsMerchantsOpenBatchAndARenamedBatchItsStations) {
+    CBatch* front = station->TakeBatch();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(back->LogOn(nullptr), back);
+    EXPECT_EQ(back->CurrentBatch(), front);
+    EXPECT_EQ(S(back->batchName), "Front~12.TRX");
+    EXPECT_EQ(back->active, 1);
+
+    // The processor gave the batch another number.
+    SetWord(front->record, kBatchNumber, 20);
+    ASSERT_TRUE(front->RenameFile());
+    EXPECT_EQ(S(front->Name()), "Front~20.TRX");
+    EXPECT_TRUE(std::filesystem::exists(transact + "/Front~20.TRX"));
+    EXPECT_FALSE(std::filesystem::exists(transact + "/Front~12.TRX"));
+    EXPECT_EQ(S(back->batchName), "Front~20.TRX");
+    EXPECT_EQ(S(BatchList()->First()->Name()), "Front~20.TRX");
+    auto sale = Approved(*front, kTypeSale, 2.0);
+    EXPECT_NE(front->AddTransaction(sale.get()), nullptr) << "the renamed file is open";
+}
+
 TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
     CBatch* batch = station->TakeBatch();
     ASSERT_NE(batch, nullptr);
@@ -715,6 +736,10 @@ TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
     ASSERT_EQ(size, 2 * 154);
     EXPECT_EQ(S(stations + 122), "Front~12.TRX");
     EXPECT_EQ(S(stations + 154 + 122), "") << "a batch is shared when it is opened by name";
+
+    // A settle request outlives the run: the next start asks the hub for it again.
+    SetWord(batch->record, kBatchSettleRequest, 1);
+    batch->NotifyOwner();
 
     // The next start: stations from the record, the index, the batches by name.
     const std::vector<Byte> record(stations, stations + size);
@@ -728,6 +753,12 @@ TEST_F(OpenBatchTest, StationBatchesAreReopenedAtTheNextStart) {
     ReopenStationBatches();
     CWorkStation* front = station = FirstWorkStation();
     ASSERT_NE(front->CurrentBatch(), nullptr);
+    ASSERT_EQ(HubQueue().Count(), 1);
+    auto* event = static_cast<HubQueueItem*>(HubQueue().PopFirst());
+    EXPECT_EQ(S(static_cast<const Byte*>(event->data)), "Front~12.TRX");
+    EXPECT_EQ(event->deadline, GetTicks() + 1800);
+    MemFree(event->data);
+    delete event;
     EXPECT_EQ(front->CurrentBatch(), NextWorkStation(front)->CurrentBatch());
     CBatch* reopened = front->TakeBatch();
     EXPECT_EQ(reopened, front->CurrentBatch());
