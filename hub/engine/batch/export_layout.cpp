@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::int16_t kExportLayoutId = 1;
 constexpr std::size_t kExportSeparator = 52, kExportQuote = 53;
-constexpr std::size_t kEntryItem = 0, kEntryOptions = 2, kEntryText = 4;
+constexpr std::size_t kEntryItem = 0, kEntryOptions = 2;
 
 // The folder and file name of a chosen path.
 void SplitPath(const std::string& path, std::string* folder, Byte* name) {
