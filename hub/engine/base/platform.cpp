@@ -1,8 +1,8 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
