@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
 #include "win32/durable_file.h"
-#include "win32/file_names.h"
 
 namespace orlen {
 
@@ -301,18 +299,19 @@ CBatch* CBatchList::Next(const CBatch* batch) const {
 }
 
 void CBatchList::ScanFolder() {
-    // A folder that cannot be listed says nothing about which files are gone.
-    std::error_code error;
-    std::filesystem::directory_iterator listing(win32::map_file_name(folder), error);
-    if (error) return;
     Byte extension[256];
     LoadIndexedString(extension, 600, 2);
     std::vector<FileParamBlock> files;
     FileParamBlock walk;
     walk.folder = folder;
+    bool listed = false;
     while (GetHost().FindNextDataFile(walk) == 0) {
+        listed = true;
         if (HasExtension(walk.name, extension)) files.push_back(walk);
     }
+    // The index itself lies in the folder: a walk that found nothing could not list it, and
+    // says nothing about which files are gone.
+    if (!listed) return;
     std::vector<bool> taken(files.size(), false);
     std::vector<CBatch*> unmatched;
     // A file keeps the batch of its own name first; only a batch whose file is gone follows a

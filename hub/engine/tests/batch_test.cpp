@@ -595,7 +595,6 @@ TEST_F(BatchIndexTest, TheFolderScanFollowsRenamedFilesAdoptsUnknownOnesAndDrops
 }
 
 TEST_F(BatchIndexTest, AFolderThatCannotBeListedMarksNothingDeleted) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the owner-only folder is listable for root";
     {
         CBatchList& index = Open();
         CBatch batch(station, nullptr);
@@ -604,14 +603,28 @@ TEST_F(BatchIndexTest, AFolderThatCannotBeListedMarksNothingDeleted) {
     }
     const std::string stored = FileBytes(Index());
     std::filesystem::remove(transact + "/Front~12.TRX");
-    ::chmod(transact.c_str(), 0300);  // searchable, not listable
-    CBatchList unlisted;
-    EXPECT_TRUE(unlisted.Open(P("BATCHES.BDI"), transact.c_str()));
-    ASSERT_EQ(unlisted.Count(), 1);
-    EXPECT_NE(unlisted.First()->State(), kBatchStateDelete);
-    unlisted.Close();
-    ::chmod(transact.c_str(), 0700);
+    class Unlisted : public ClockDatedHost {
+      public:
+        std::int16_t FindNextDataFile(FileParamBlock& block) override {
+            block.result = -43;
+            return -43;
+        }
+    } unlisted;
+    SetHost(&unlisted);
+    CBatchList index;
+    EXPECT_TRUE(index.Open(P("BATCHES.BDI"), transact.c_str()));
+    ASSERT_EQ(index.Count(), 1);
+    EXPECT_NE(index.First()->State(), kBatchStateDelete);
+    index.Close();
+    SetHost(&host);
     EXPECT_EQ(FileBytes(Index()), stored);
+
+    // Listed, the folder shows the file gone.
+    CBatchList listed;
+    EXPECT_TRUE(listed.Open(P("BATCHES.BDI"), transact.c_str()));
+    EXPECT_EQ(listed.Count(), 0);
+    EXPECT_EQ(FileBytes(Index()), "");
+    listed.Close();
 }
 
 TEST_F(BatchIndexTest, AnIndexCompactionEndedAtAnyStepLosesNoBatch) {
