@@ -116,7 +116,7 @@ void BM_HubBatchAppend(benchmark::State& state) {
     }
     zov::bench::AgainstFloor(state, "BM_HubBatchAppendFloor", "1.5x");
 }
-BENCHMARK(BM_HubBatchAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchAppend)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HubBatchAppendFloor(benchmark::State& state) {
     Engine engine;
@@ -133,7 +133,7 @@ void BM_HubBatchAppendFloor(benchmark::State& state) {
         ::close(fd);
     }
 }
-BENCHMARK(BM_HubBatchAppendFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchAppendFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HubBatchUpdate(benchmark::State& state) {
     Engine engine;
@@ -152,7 +152,7 @@ void BM_HubBatchUpdate(benchmark::State& state) {
     }
     zov::bench::AgainstFloor(state, "BM_HubBatchUpdateFloor", "1.5x");
 }
-BENCHMARK(BM_HubBatchUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HubBatchUpdateFloor(benchmark::State& state) {
     Engine engine;
@@ -179,7 +179,7 @@ void BM_HubBatchUpdateFloor(benchmark::State& state) {
     }
     ::close(fd);
 }
-BENCHMARK(BM_HubBatchUpdateFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchUpdateFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HubBatchLoad(benchmark::State& state) {
     Engine engine;
@@ -238,7 +238,7 @@ void BM_HubBatchCompact(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(batch.CompactAndReplace());
     zov::bench::AgainstFloor(state, "BM_HubBatchCompactFloor", "2x");
 }
-BENCHMARK(BM_HubBatchCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchCompact)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The records written one by one into a new file, flushed, renamed over the old one and the
 // folder flushed.
@@ -261,6 +261,6 @@ void BM_HubBatchCompactFloor(benchmark::State& state) {
         ::close(fd);
     }
 }
-BENCHMARK(BM_HubBatchCompactFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubBatchCompactFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
