@@ -12,6 +12,7 @@ HOSTSIM_CALLS ?= caller,settle0=5551235
 # One keyed sale of the workstation engine: the card, expiry and amount, and the scripted host's
 # steps (testing/agencysim): it takes the request packet and approves it.
 HUB_ENGINE_SALE ?= 4111111111111111 1227 12.34
+HUB_ENGINE_STATION ?= Front
 HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456'
 
 .PHONY: test run run-clean run-hub-engine bench release fuzz fuzz-build deps clean
@@ -72,9 +73,11 @@ run-hub-engine: deps
 	@# of a card number masked.
 	cd build/release/hub-engine-run && umask 077 && \
 	  ../testing/agencysim/orlen-agencysim --record host-record $(HUB_ENGINE_HOST) -- \
-	    ../testing/engine_driver/orlen-engine-driver . 7 authorize $(HUB_ENGINE_SALE); \
+	    ../testing/engine_driver/orlen-engine-driver . 7 authorize --station $(HUB_ENGINE_STATION) \
+	      $(HUB_ENGINE_SALE); \
 	  status=$$?; sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; s/^/host received: /' \
-	    host-record 2>/dev/null; exit $$status
+	    host-record 2>/dev/null; [ $$status = 0 ] || exit $$status; \
+	  ../testing/engine_driver/orlen-engine-driver . 7 batches
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

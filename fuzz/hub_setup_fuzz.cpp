@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GetCommSettings(7);
         LoadWorkStations();
         SaveWorkStations();
-        SaveSetup();
+        SaveSetupRecords();
     }
     SetupFile().Close();
     ResetEngineState();

@@ -1,9 +1,18 @@
 #include "host.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "base/engine_state.h"
+#include "base/platform.h"
 #include "base/pstring.h"
+#include "win32/file_names.h"
 
 namespace orlen {
 
@@ -14,14 +23,72 @@ Host& DefaultHost() {
     return *host;
 }
 
-void FormatLocal(std::uint32_t time, const char* form, Byte* out) {
-    const std::time_t t = time;
-    std::tm fields{};
-    char text[128] = {};
-    if (localtime_r(&t, &fields) != nullptr) std::strftime(text, sizeof text, form, &fields);
-    CStrToPStr(text, out);
-}
 }  // namespace
+
+FileParamBlock::~FileParamBlock() {
+    if (search != nullptr) ::closedir(static_cast<DIR*>(search));
+}
+
+FileParamBlock::FileParamBlock(const FileParamBlock& other)
+    : folder(other.folder), result(other.result), created(other.created), modified(other.modified) {
+    std::memcpy(name, other.name, sizeof name);
+}
+
+FileParamBlock& FileParamBlock::operator=(const FileParamBlock& other) {
+    if (this == &other) return *this;
+    folder = other.folder;
+    result = other.result;
+    created = other.created;
+    modified = other.modified;
+    std::memcpy(name, other.name, sizeof name);
+    return *this;
+}
+
+std::uint32_t FileCreationTime(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return 0;
+    if ((info.stx_mask & STATX_BTIME) != 0 && info.stx_btime.tv_sec != 0)
+        return std::uint32_t(info.stx_btime.tv_sec);
+    char text[24] = {};
+    if (::getxattr(path.c_str(), kCreationTimeAttribute, text, sizeof text - 1) > 0)
+        return std::uint32_t(std::strtoul(text, nullptr, 10));
+    return std::uint32_t(info.stx_mtime.tv_sec);
+}
+
+std::int16_t Host::FindNextDataFile(FileParamBlock& block) {
+    const std::string folder = win32::map_file_name(block.folder.empty() ? "." : block.folder);
+    if (block.search == nullptr) block.search = ::opendir(folder.c_str());
+    auto* walk = static_cast<DIR*>(block.search);
+    while (walk != nullptr) {
+        const dirent* entry = ::readdir(walk);
+        if (entry == nullptr) break;
+        const std::size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] == '.' || length >= sizeof block.name) continue;
+        struct stat info {};
+        const std::string path = folder + "/" + entry->d_name;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        block.name[0] = Byte(length);
+        std::memcpy(block.name + 1, entry->d_name, length);
+        GetFileDates(block.name, block.folder.c_str(), block);
+        block.result = 0;
+        return 0;
+    }
+    if (walk != nullptr) ::closedir(walk);
+    block.search = nullptr;
+    block.result = -43;
+    return -43;
+}
+
+bool Host::GetFileDates(const Byte* name, const char* folder, FileParamBlock& block) {
+    block.result = -43;
+    const std::string path = MakeFilePath(folder, name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    block.created = FileCreationTime(path);
+    block.modified = std::uint32_t(info.st_mtime);
+    block.result = 0;
+    return true;
+}
 
 void Host::BeginAuthorizationWait() {
     const Byte empty[1] = {0};
@@ -29,14 +96,6 @@ void Host::BeginAuthorizationWait() {
 }
 
 void Host::EndAuthorizationWait() { CloseProgressWindow(); }
-
-void Host::FormatDatePStr(std::uint32_t time, int form, Byte* out) {
-    FormatLocal(time, form == 1 || form == 2 ? "%x" : "%A, %B %d, %Y", out);
-}
-
-void Host::FormatTimePStr(std::uint32_t time, bool, Byte* out) {
-    FormatLocal(time, "%H:%M:%S", out);
-}
 
 Host& GetHost() {
     Host* host = E().host;

@@ -16,14 +16,25 @@ class CConnection;
 class CTransaction;
 class CWorkStation;
 
-// One file of the transactions folder, as FindNextDataFile and GetFileDates fill it.
+// One file of a folder, as FindNextDataFile and GetFileDates fill it: the folder (a path) and
+// the walk's handle are the caller's; result 0 found, -43 none (or no more files).
 struct FileParamBlock {
+    FileParamBlock() = default;
+    ~FileParamBlock();
+    FileParamBlock(const FileParamBlock& other);
+    FileParamBlock& operator=(const FileParamBlock& other);
+
+    std::string folder;
     std::int16_t result = 0;
-    std::int32_t index = 0;  // FindNextDataFile's position in the folder
-    Byte name[64] = {};      // length-prefixed
+    Byte name[64] = {};  // length-prefixed
     std::uint32_t created = 0;
     std::uint32_t modified = 0;
+    void* search = nullptr;  // the walk under way, null when none (not copied)
 };
+
+// A file's creation time: its birth time where the file system keeps one, else the time the
+// engine wrote beside it when it created it, else its modification time.
+std::uint32_t FileCreationTime(const std::string& path);
 
 // The save-file dialog's answer: chosen is 0 when no name was chosen.
 struct SaveFileReply {
@@ -59,6 +70,8 @@ class Host {
     virtual CBatch* NextListedBatch(int /*advance*/) { return nullptr; }
     virtual void ShowBatchInList(CBatch*) {}
     virtual void RefreshBatchTotals() {}
+    // The hub queue kind of a batch's events (its settle request).
+    virtual std::int32_t BatchEventKind() { return 1; }
 
     // The progress window itself; the keep-running flag is the engine's (ShowProgressWindow).
     virtual bool HasProgressWindow() { return false; }
@@ -74,19 +87,15 @@ class Host {
         out[0] = 0;
         return 0;
     }
-    virtual std::int16_t FindNextDataFile(FileParamBlock&) { return -43; }
-    virtual bool GetFileDates(const Byte* /*name*/, const char* /*folder*/, FileParamBlock& b) {
-        b.result = -43;
-        return false;
-    }
+    // The files of the block's folder, one a call (directories skipped); -43 at the end.
+    virtual std::int16_t FindNextDataFile(FileParamBlock& block);
+    // The file's creation and modification times; false (result -43) when it is not there.
+    virtual bool GetFileDates(const Byte* name, const char* folder, FileParamBlock& block);
     virtual void RefreshBatchView() {}
     virtual void AskSaveFileName(const Byte* /*proposed*/, SaveFileReply& reply) {
         reply.chosen = 0;
     }
     virtual bool DoExportBatchDialog(ExportSettings&) { return false; }
-    // Local date (forms 1 and 2 short, others long) and time into length-prefixed texts.
-    virtual void FormatDatePStr(std::uint32_t time, int form, Byte* out);
-    virtual void FormatTimePStr(std::uint32_t time, bool seconds, Byte* out);
     virtual void DrawTextBox(const Byte* /*text*/, int /*length*/, const std::int16_t* /*rect*/,
                              int /*alignment*/) {}
     virtual void DebugTrace(const char* /*line*/) {}

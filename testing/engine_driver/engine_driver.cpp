@@ -1,8 +1,14 @@
-// Runs the workstation engine without a user: loads the program folder's plug-ins and
-// Setup.orl as the client does, authorizes one keyed sale on COM1 and prints what a user would
-// have seen.
+// Runs the workstation engine without a user, as the hub carries it: loads the program folder's
+// plug-ins, Setup.orl and its workstations, opens the batch index and the hub log and re-opens
+// each station's batch; then authorizes one keyed sale on COM1 into a station's batch, lists the
+// batches, or voids or deletes a stored transaction, and prints what a user would have seen.
 //
-//   orlen-engine-driver FOLDER PRIMARY-AGENCY authorize ACCOUNT EXPIRY AMOUNT
+//   orlen-engine-driver FOLDER PRIMARY-AGENCY authorize [--station NAME] ACCOUNT EXPIRY AMOUNT
+//   orlen-engine-driver FOLDER PRIMARY-AGENCY batches
+//   orlen-engine-driver FOLDER PRIMARY-AGENCY void|delete [--station NAME] ITEM
+//
+// A station named for the first time is added to the WorkStations record ("Front" when none is
+// named). Exit codes: 0 done, 1 refused, 2 a damaged record, 13 files held by another program.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +17,11 @@
 #include <vector>
 
 #include "base/engine_state.h"
+#include "base/hub_log.h"
 #include "base/platform.h"
 #include "base/pstring.h"
+#include "batch/batch_list.h"
+#include "batch/open_batches.h"
 #include "host.h"
 #include "line/connection.h"
 #include "plugins/plugin_tables.h"
@@ -51,6 +60,7 @@ class DriverHost : public orlen::Host {
     void PumpMessages() override {
         if (orlen::ScriptErrorWaiting()) orlen::CloseProgressWindow();
     }
+    void AppendLogLine(const Byte* text) override { logLines.push_back(PStr(text)); }
     orlen::CConnection* MakeLine() override { return new orlen::CSerialPort(); }
     // The engine has closed its files: what the user was shown, then the end.
     void ProgramEnd(int code) override {
@@ -63,18 +73,30 @@ class DriverHost : public orlen::Host {
         for (const std::string& alert : alerts) std::printf("alert: %s\n", alert.c_str());
         alerts.clear();
     }
+    void PrintLog() {
+        for (std::string line : logLines) {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            std::printf("hub log: %s\n", line.c_str());
+        }
+        logLines.clear();
+    }
 
     std::string lastText;
     std::vector<std::string> alerts;
+    std::vector<std::string> logLines;
 
   private:
     bool window_ = false;
 };
 
-// Prints the alerts and ends the engine.
+// Prints the alerts and ends the engine; a damaged record seen on the way is exit code 2.
 int Finish(DriverHost& host, int result) {
+    host.PrintLog();
     host.PrintAlerts();
     std::fflush(stdout);
+    if (orlen::BatchState().damagedRecordSeen) result = 2;
+    orlen::CloseAllOpenBatches();
+    orlen::CHubLog::Close();
     orlen::SetupFile().Close();
     orlen::ResetEngineState();
     orlen::FreePluginResources();
@@ -83,17 +105,209 @@ int Finish(DriverHost& host, int result) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: orlen-engine-driver FOLDER PRIMARY-AGENCY authorize ACCOUNT EXPIRY "
-                 "AMOUNT\n");
+                 "usage: orlen-engine-driver FOLDER PRIMARY-AGENCY authorize [--station NAME] "
+                 "ACCOUNT EXPIRY AMOUNT\n"
+                 "       orlen-engine-driver FOLDER PRIMARY-AGENCY batches\n"
+                 "       orlen-engine-driver FOLDER PRIMARY-AGENCY void|delete [--station NAME] "
+                 "ITEM\n");
     return 2;
+}
+
+std::string StationName(orlen::CWorkStation* station) {
+    return std::string(reinterpret_cast<const char*>(station->identity + 4),
+                       strnlen(reinterpret_cast<const char*>(station->identity + 4), 31));
+}
+
+// The station of that name; a new one (the merchant's records of the first station) is added to
+// the WorkStations record.
+orlen::CWorkStation* Station(const std::string& name) {
+    orlen::CWorkStation* unnamed = nullptr;
+    std::int32_t highest = 0;
+    for (orlen::CWorkStation* s = orlen::FirstWorkStation(); s != nullptr;
+         s = orlen::NextWorkStation(s)) {
+        if (StationName(s) == name) return s;
+        if (StationName(s).empty() && unnamed == nullptr) unnamed = s;
+        highest = std::max(highest, s->stationNumber);
+    }
+    orlen::CWorkStation* station = unnamed;
+    if (station == nullptr) {
+        const orlen::CWorkStation* first = orlen::FirstWorkStation();
+        station = new orlen::CWorkStation;
+        std::memcpy(station->recordIds, first->recordIds, sizeof station->recordIds);
+        station->context[1] = first->context[1];
+        station->context[3] = first->context[3];
+        station->cardRecord = first->cardRecord;
+        station->printerRecord = first->printerRecord;
+        orlen::AddWorkStation(station);
+    }
+    if (station->stationNumber == 0) station->stationNumber = highest + 1;
+    std::memset(station->identity + 4, 0, 32);
+    std::memcpy(station->identity + 4, name.data(), std::min<std::size_t>(name.size(), 31));
+    orlen::SaveWorkStations();
+    return station;
+}
+
+// The engine as the hub starts it; false when it cannot work (alerts shown).
+bool Start(int primary, const std::string& folder) {
+    orlen::CSetupFile& setup = orlen::SetupFile();
+    const int opened = setup.Open(orlen::SetupFilePath());
+    if (opened != 0) {
+        orlen::FmCheckError(opened);
+        return false;
+    }
+    // The primary agency is the global options' word 14; the record is made with its defaults
+    // when the folder has none yet.
+    if (!orlen::LoadGlobalOptions()) return false;
+    orlen::SetWord(orlen::GlobalOptions(), 14, primary);
+    setup.PutResource(orlen::GlobalOptions(), "Opts", orlen::kGlobalOptionsId,
+                      orlen::kGlobalOptionsSize, "Global");
+    // The stations of the record first, so that the setup's first station is one of them.
+    orlen::LoadWorkStations();
+    if (!orlen::LoadSetup() || !orlen::LoadNetworkPlugin()) return false;
+    if (!orlen::OpenBatchIndex()) return false;
+    orlen::CHubLog::Open(folder.c_str());
+    orlen::ReopenStationBatches();
+    // A damaged batch stops the run before any request.
+    return !orlen::BatchState().damagedRecordSeen;
+}
+
+const char* StateText(int state) {
+    static const char* const texts[] = {"None",    "Pending", "Complete",
+                                        "Settled", "Delete",  "OK-Must Settle"};
+    return state >= 0 && state <= 5 ? texts[state] : "?";
+}
+
+std::string Pair(const Byte* record, std::size_t offset) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d / %.2f", orlen::PairCount(record, offset),
+                  orlen::PairAmount(record, offset));
+    return text;
+}
+
+// The account with its middle digits masked.
+std::string MaskedAccount(const orlen::CTransaction& t) {
+    std::string account = PStr(t.record + orlen::txn::kAccount);
+    for (std::size_t i = 6; i + 4 < account.size(); ++i) account[i] = '*';
+    return account;
+}
+
+void PrintTransactions(orlen::CBatch& batch) {
+    static const char* const types[] = {"?", "Sale", "Auth Only", "Return", "Void", "Post"};
+    static const char* const statuses[] = {"Pending", "Approved", "Declined",  "Call",   "Error",
+                                           "Voided",  "Other",    "Hold/Call", "Settled"};
+    for (orlen::CTransaction* t = batch.FirstTransaction(); t != nullptr;
+         t = batch.NextTransaction(t)) {
+        const int type = t->Field16(orlen::txn::kType), status = t->Field16(orlen::txn::kStatus);
+        std::printf("  item %d: %s %s %.2f %s\n", t->Field16(orlen::txn::kItemNumber),
+                    type >= 0 && type <= 5 ? types[type] : "?",
+                    status >= 0 && status <= 8 ? statuses[status] : "?",
+                    t->Amount(orlen::txn::kTotal), MaskedAccount(*t).c_str());
+    }
+}
+
+int Batches() {
+    orlen::CBatchList* list = orlen::BatchList();
+    for (orlen::CBatch* listed = list->First(); listed != nullptr; listed = list->Next(listed)) {
+        const Byte* r = listed->record;
+        std::printf("batch %s: number %d, %s, items %s, settle value %s\n",
+                    PStr(listed->Name()).c_str(), listed->Number(), StateText(listed->State()),
+                    Pair(r, orlen::kBatchAllItems).c_str(),
+                    Pair(r, orlen::kBatchSettleValue).c_str());
+        if (orlen::COpenBatch* open = orlen::FindBatchByName(listed->Name())) {
+            if (open->Load()) PrintTransactions(*open);
+            continue;
+        }
+        // A closed batch is read without an owner: listing it writes nothing.
+        orlen::CBatch closed;
+        if (closed.OpenFromRecord(listed, orlen::BatchState().folder.c_str(), nullptr))
+            PrintTransactions(closed);
+    }
+    return 0;
+}
+
+int Authorize(DriverHost& host, orlen::CWorkStation* station, const char* account,
+              const char* expiry, const char* amount) {
+    orlen::SetCurrentWorkStation(station);
+    orlen::CBatch* batch = station->TakeBatch();
+    if (batch == nullptr) {
+        std::printf("no batch for station %s\n", StationName(station).c_str());
+        return 1;
+    }
+    if (!orlen::CBatch::CanAddTransaction(batch)) {
+        std::printf("batch %s is full\n", PStr(batch->Name()).c_str());
+        return 1;
+    }
+    orlen::CTransaction sale(station, batch);
+    Byte text[256];
+    orlen::CStrToPStr(account, text);
+    sale.SetText(orlen::txn::kAccount, orlen::txn::kAccountSlot, text);
+    orlen::CStrToPStr(expiry, text);
+    sale.SetText(orlen::txn::kExpiry, orlen::txn::kExpirySlot, text);
+    sale.SetAmount(orlen::txn::kLineAmount, std::atof(amount));
+    sale.CompleteEntry();
+
+    std::unique_ptr<orlen::CConnection> line(host.MakeLine());
+    line->AuthorizeTransaction(&sale);
+
+    std::printf("status: %d\n", sale.Field16(orlen::txn::kStatus));
+    std::printf("response: %s\n", PStr(sale.record + orlen::txn::kResponse).c_str());
+    std::printf("approval code: %s\n", PStr(sale.record + orlen::txn::kApprovalCode).c_str());
+    std::printf("item: %d\n", sale.Field16(orlen::txn::kItemNumber));
+    std::printf("progress: %s\n", host.lastText.c_str());
+    std::printf("batch: %s, items %s\n", PStr(batch->Name()).c_str(),
+                Pair(batch->record, orlen::kBatchAllItems).c_str());
+    return 0;
+}
+
+int Change(const std::string& command, orlen::CWorkStation* station, int item) {
+    orlen::CBatch* batch = station->CurrentBatch();
+    if (batch == nullptr || !batch->Load()) {
+        std::printf("station %s has no batch\n", StationName(station).c_str());
+        return 1;
+    }
+    orlen::CTransaction* found = nullptr;
+    for (orlen::CTransaction* t = batch->FirstTransaction(); t != nullptr && found == nullptr;
+         t = batch->NextTransaction(t)) {
+        if (t->Field16(orlen::txn::kItemNumber) == item) found = t;
+    }
+    if (found == nullptr) {
+        std::printf("no item %d in %s\n", item, PStr(batch->Name()).c_str());
+        return 1;
+    }
+    orlen::CTransaction* changed =
+        command == "void" ? batch->VoidTransaction(found) : batch->DeleteTransaction(found);
+    if (changed == nullptr) {
+        std::printf("item %d not changed\n", item);
+        return 1;
+    }
+    std::printf("%s item %d: status %d\n", command == "void" ? "voided" : "deleted", item,
+                changed->Field16(orlen::txn::kStatus));
+    std::printf("batch: %s, items %s, settle value %s\n", PStr(batch->Name()).c_str(),
+                Pair(batch->record, orlen::kBatchAllItems).c_str(),
+                Pair(batch->record, orlen::kBatchSettleValue).c_str());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 || std::strcmp(argv[3], "authorize") != 0) return Usage();
+    if (argc < 4) return Usage();
     const std::string folder = argv[1];
     const int primary = std::atoi(argv[2]);
+    const std::string command = argv[3];
+    std::string stationName = "Front";
+    std::vector<const char*> args;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--station") == 0 && i + 1 < argc) {
+            stationName = argv[++i];
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    const bool known = (command == "authorize" && args.size() == 3) ||
+                       (command == "batches" && args.empty()) ||
+                       ((command == "void" || command == "delete") && args.size() == 1);
+    if (!known || stationName.empty()) return Usage();
 
     DriverHost host;
     win32::set_message_box_handler([&host](const win32::MessageBoxRequest& box) {
@@ -105,44 +319,18 @@ int main(int argc, char** argv) {
     });
 
     orlen::SetHost(&host);
-    orlen::E().engineMode = 2;
+    orlen::E().engineMode = 1;
     orlen::E().programFolder = folder;
 
     if (!orlen::LoadNetworkPlugins(folder)) return Finish(host, 1);
-    {
-        // The primary agency is the global options' word 14; the record is made with its
-        // defaults when the folder has none yet.
-        orlen::CSetupFile& setup = orlen::SetupFile();
-        if (setup.Open(orlen::SetupFilePath()) == 0 && orlen::LoadGlobalOptions()) {
-            orlen::SetWord(orlen::GlobalOptions(), 14, primary);
-            setup.PutResource(orlen::GlobalOptions(), "Opts", orlen::kGlobalOptionsId,
-                              orlen::kGlobalOptionsSize, "Global");
-        }
-        if (!orlen::LoadSetup()) return Finish(host, 1);
-        // The client's own station works in one batch held in memory.
-        orlen::CWorkStation* station = orlen::LocalWorkStation();
-        orlen::CBatch batch(station, nullptr);
-        batch.InitRecord();
-        station->AttachBatch(&batch);
-        orlen::CTransaction sale(station, &batch);
-        Byte text[256];
-        orlen::CStrToPStr(argv[4], text);
-        sale.SetText(orlen::txn::kAccount, orlen::txn::kAccountSlot, text);
-        orlen::CStrToPStr(argv[5], text);
-        sale.SetText(orlen::txn::kExpiry, orlen::txn::kExpirySlot, text);
-        sale.SetAmount(orlen::txn::kLineAmount, std::atof(argv[6]));
-        sale.CompleteEntry();
-
-        std::unique_ptr<orlen::CConnection> line(host.MakeLine());
-        line->AuthorizeTransaction(&sale);
-
-        std::printf("status: %d\n", sale.Field16(orlen::txn::kStatus));
-        std::printf("response: %s\n", PStr(sale.record + orlen::txn::kResponse).c_str());
-        std::printf("approval code: %s\n", PStr(sale.record + orlen::txn::kApprovalCode).c_str());
-        std::printf("item: %d\n", sale.Field16(orlen::txn::kItemNumber));
-        std::printf("progress: %s\n", host.lastText.c_str());
-        line.reset();
-        station->DetachBatch(&batch);
+    if (!Start(primary, folder)) return Finish(host, 1);
+    int result = 0;
+    if (command == "batches") {
+        result = Batches();
+    } else if (command == "authorize") {
+        result = Authorize(host, Station(stationName), args[0], args[1], args[2]);
+    } else {
+        result = Change(command, Station(stationName), std::atoi(args[0]));
     }
-    return Finish(host, 0);
+    return Finish(host, result);
 }

@@ -267,7 +267,7 @@ bool UsesNetworkAgency() {
 
 bool HasAmexAgency() { return M().hasAmex; }
 
-bool BatchesStayOpen() {
+bool AgencyAllowsAnyBatchDay() {
     AgencyModule& m = M();
     if (m.primary != nullptr && ((m.primary->Options() & 1) != 0 || m.primary->Kind() == 3)) {
         return true;

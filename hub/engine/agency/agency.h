@@ -107,7 +107,7 @@ void CountForSettlement(CTransaction* transaction, int n);
 bool IsNetworkAgency(const CAgency* agency);
 bool UsesNetworkAgency();
 bool HasAmexAgency();
-bool BatchesStayOpen();
+bool AgencyAllowsAnyBatchDay();
 std::int16_t CombinedSettlementWord();
 std::int16_t DebitIssuerNumber();
 std::int32_t WaitingTransactionCount();

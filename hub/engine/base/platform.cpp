@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +55,33 @@ void GetTimeNow(std::uint32_t* out) { *out = TimeNow(); }
 void LocalTimeCopy(std::uint32_t time, std::tm* out) {
     const std::time_t t = time;
     if (localtime_r(&t, out) == nullptr) *out = std::tm{};
+}
+
+void FormatDatePStr(std::uint32_t time, int form, Byte* out) {
+    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    std::tm t{};
+    LocalTimeCopy(time, &t);
+    char text[64];
+    if (form == 1 || form == 2)
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", t.tm_mon + 1, t.tm_mday,
+                      t.tm_year % 100);
+    else
+        std::snprintf(text, sizeof text, "%s, %s %d, %d", kDays[t.tm_wday % 7],
+                      kMonths[t.tm_mon % 12], t.tm_mday, t.tm_year + 1900);
+    text[31] = 0;
+    CStrToPStr(text, out);
+}
+
+void FormatTimePStr(std::uint32_t time, bool, Byte* out) {
+    std::tm t{};
+    LocalTimeCopy(time, &t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    CStrToPStr(text, out);
 }
 
 void MakeTime(const std::tm* fields, std::uint32_t* out) {
@@ -169,6 +198,8 @@ int FmCreate(const Byte* name, const char* folder) {
     const int fd =
         ::open(MakeFilePath(folder, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno == EEXIST ? kFmExists : errno;
+    const std::string created = std::to_string(TimeNow());
+    ::fsetxattr(fd, kCreationTimeAttribute, created.data(), created.size(), 0);
     ::close(fd);
     return 0;
 }

@@ -17,6 +17,11 @@ void GetTimeNow(std::uint32_t* out);
 std::uint32_t TimeNow();
 // All fields zero when the conversion fails.
 void LocalTimeCopy(std::uint32_t time, std::tm* out);
+// The local date of a time value: forms 1 and 2 the short date "12/17/97", any other form the
+// long date "Wednesday, December 17, 1997". Length-prefixed.
+void FormatDatePStr(std::uint32_t time, int form, Byte* out);
+// The local time "HH:MM:SS", with seconds whatever the flag says. Length-prefixed.
+void FormatTimePStr(std::uint32_t time, bool seconds, Byte* out);
 void MakeTime(const std::tm* fields, std::uint32_t* out);
 bool IsKeyDown(int virtualKey);
 bool IsEscapeKeyDown();
@@ -55,7 +60,10 @@ enum FmOrigin { kFmFromStart = 0, kFmFromCurrent = 1, kFmFromEnd = 2 };
 // The folder and the name with one "/" between them, through the file-name mapping.
 std::string MakeFilePath(const char* folder, const Byte* name);
 int FmOpen(const Byte* name, const char* folder, int* handle);
+// Owner-only; the engine clock's time is kept beside it as its creation time
+// (kCreationTimeAttribute) for file systems without birth times.
 int FmCreate(const Byte* name, const char* folder);
+inline constexpr const char* kCreationTimeAttribute = "user.orlen.created";
 int FmClose(int handle);
 int FmRead(int handle, std::int32_t* count, void* buffer);
 int FmWrite(int handle, std::int32_t* count, const void* data);

@@ -327,15 +327,8 @@ void FormatDateTimeFields(std::uint32_t time, Byte* date, Byte* timeOut, CallDat
     if (timeOut != nullptr) CStrToPStr(text, timeOut);
     if (call == nullptr) return;
     if (call->callTime != nullptr) CStrToPStr(text, call->callTime);
-    char form[32] = {};
-    if (call->dateText != nullptr) {
-        std::strftime(form, 16, "%m/%d/%y", &f);
-        CStrToPStr(form, call->dateText);
-    }
-    if (call->timeText != nullptr) {
-        std::strftime(form, 16, "%H:%M:%S", &f);
-        CStrToPStr(form, call->timeText);
-    }
+    if (call->dateText != nullptr) FormatDatePStr(time, 1, call->dateText);
+    if (call->timeText != nullptr) FormatTimePStr(time, true, call->timeText);
     if (call->julianDate != nullptr) {
         std::snprintf(text, sizeof text, "%02d%03d", (f.tm_year + 1900) % 100, f.tm_yday + 1);
         CStrToPStr(text, call->julianDate);

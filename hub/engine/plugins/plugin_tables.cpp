@@ -202,7 +202,7 @@ bool LoadSetup() {
     return true;
 }
 
-void SaveSetup() {
+void SaveSetupRecords() {
     CSetupFile& file = SetupFile();
     file.PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize, "Global");
     CWorkStation* station = LocalWorkStation() != nullptr ? LocalWorkStation() : FirstWorkStation();

@@ -1,8 +1,8 @@
 #pragma once
 // What the engine takes from the loaded network plug-ins besides scripts and templates: the
 // primary agency check, the merged card-range table that picks an issuer and an agency for a
-// card number, and the issuer records. LoadSetup and SaveSetup bring the setup records, the
-// tables and the agencies together.
+// card number, and the issuer records. LoadSetup and SaveSetupRecords bring the setup records,
+// the tables and the agencies together.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,6 +45,6 @@ bool LoadNetworkPlugin();
 // had to be ended.
 bool LoadSetup();
 // Writes the global options and the first station's merchant, services and printer records.
-void SaveSetup();
+void SaveSetupRecords();
 
 }  // namespace orlen

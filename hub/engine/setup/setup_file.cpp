@@ -71,6 +71,15 @@ int CSetupFile::Open(const std::string& path) {
         fd = ::open(mapped.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return errno;
     }
+    // One program at a time works on the setup: a second copy is refused as access denied.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        const int error = errno == EACCES || errno == EAGAIN ? EACCES : errno;
+        ::close(fd);
+        return error;
+    }
     fd_ = fd;
     path_ = mapped;
     std::string bytes;

@@ -21,7 +21,6 @@ struct WorkStationModule {
 
 WorkStationModule& M() { return E().Module<WorkStationModule>(); }
 
-void NameOf(CWorkStation* station, Byte* out) { station->GetName(out); }
 }  // namespace
 
 CWorkStation::CWorkStation() { context[0] = largeWork; }
@@ -44,27 +43,7 @@ CWorkStation::~CWorkStation() {
 
 void CWorkStation::GetName(Byte* out) { out[0] = 0; }
 
-CWorkStation* CWorkStation::SelectMerchant(const Byte* name) {
-    active = 1;
-    batchAttached = 1;
-    CWorkStation* chosen = this;
-    if (name != nullptr && name[0] != 0) {
-        for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) {
-            Byte other[256];
-            NameOf(s, other);
-            if (PStrEqual(other, name, false)) {
-                chosen = s;
-                break;
-            }
-        }
-    }
-    selectedMerchant = chosen;
-    if (chosen->CurrentBatch() != nullptr) AttachBatch(chosen->CurrentBatch());
-    MerchantRecordChanged(chosen->MerchantRecord());
-    return chosen;
-}
-
-void CWorkStation::ResetMerchant() {
+void CWorkStation::LogOff() {
     batchAttached = 0;
     selectedMerchant = this;
 }

@@ -23,8 +23,8 @@ class CWorkStation : public CListItem {
 
     // The station's name (length-prefixed); empty here, the host's class gives it.
     virtual void GetName(Byte* out);
-    virtual CWorkStation* SelectMerchant(const Byte* name);
-    virtual void ResetMerchant();
+    virtual CWorkStation* LogOn(const Byte* name);
+    virtual void LogOff();
     virtual void MerchantRecordChanged(Byte* merchantRecord);
     virtual void TransactionChanged(CTransaction* transaction);
     virtual void Notify(std::intptr_t) {}
@@ -56,6 +56,10 @@ class CWorkStation : public CListItem {
     bool IsBatchOpen() const;
     void AttachBatch(CBatch* batch);
     void DetachBatch(CBatch* batch);
+    // The station's open batch: one no longer modifiable, or of a prior day where batches do not
+    // stay open, is closed first; then the merchant's open batch, else a new one. Null when none
+    // could be opened.
+    CBatch* TakeBatch();
     CWorkStation* GetMerchantStation();
     void ClearScratch() { scratch[0] = scratch[1] = 0; }
     void ResetState();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/buffers.h"
+#include "base/hub_log.h"
 #include "base/live_sockets.h"
 #include "base/platform.h"
 #include "base/pstring.h"
@@ -265,6 +266,59 @@ TEST_F(BaseTest, DateAndTimeFields) {
     EXPECT_EQ(S(dateText), "01/05/03");
     EXPECT_EQ(S(timeText), "14:07:09");
     EXPECT_EQ(S(julian), "03005");
+
+    Byte text[64];
+    struct Case {
+        int form;
+        const char* text;
+    } forms[] = {{1, "01/05/03"}, {2, "01/05/03"}, {0, "Sunday, January 5, 2003"}};
+    for (const Case& c : forms) {
+        FormatDatePStr(time, c.form, text);
+        EXPECT_EQ(S(text), c.text) << c.form;
+    }
+    win32::clock::use_manual({1997, 12, 17, 9, 5, 3, 3});
+    FormatDatePStr(TimeNow(), 3, text);
+    EXPECT_EQ(S(text), "Wednesday, December 17, 1997");
+    FormatTimePStr(TimeNow(), false, text);
+    EXPECT_EQ(S(text), "09:05:03");
+}
+
+TEST_F(BaseTest, HubLogKeepsOneStampedFileADay) {
+    struct LogHost : Host {
+        void AppendLogLine(const Byte* text) override { lines.push_back(S(text)); }
+        std::vector<std::string> lines;
+    } host;
+    SetHost(&host);
+    auto read = [this](const std::string& name) {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    win32::clock::use_manual({1997, 12, 17, 8, 30, 0, 3});
+    ASSERT_EQ(CHubLog::Open(folder.c_str()), 0);
+    win32::clock::advance_ms(5000);
+    CHubLog::Write(P("\"Front~12.TRX\" opened"));
+    HubLogString(9);
+    CHubLog::Close();
+    EXPECT_FALSE(CHubLog::IsOpen());
+    CHubLog::Write(P("not in the file"));  // the host still shows it
+    EXPECT_EQ(read("Hub Log.12.17.97"),
+              "12/17 08:30:05 \"Front~12.TRX\" opened\r\n12/17 08:30:05 Hub Log.\r\n");
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"12/17 08:30:05 \"Front~12.TRX\" opened",
+                                                    "12/17 08:30:05 Hub Log.",
+                                                    "12/17 08:30:05 not in the file"}));
+
+    // The day's file is taken again; the next day gets its own.
+    ASSERT_EQ(CHubLog::Open(folder.c_str()), 0);
+    CHubLog::Write(P("again"));
+    win32::clock::use_manual({1997, 12, 18, 0, 0, 1, 4});
+    CHubLog::CheckDayChange();
+    CHubLog::Write(P("next day"));
+    CHubLog::Close();
+    EXPECT_EQ(read("Hub Log.12.17.97").substr(63), "12/17 08:30:05 again\r\n");
+    EXPECT_EQ(read("Hub Log.12.18.97"), "12/18 00:00:01 next day\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("Hub Log.12.18.97").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(BaseTest, TicksAreSixtiethsOfTheClock) {

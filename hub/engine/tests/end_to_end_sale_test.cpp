@@ -32,7 +32,7 @@ std::string Text(const CTransaction& t, std::size_t offset) {
 class SaleTest : public EngineFixture {
   protected:
     // The engine as the driver starts it: the plug-in loaded, the primary agency in the global
-    // options, Setup.orl loaded, the station working in a batch held in memory.
+    // options, Setup.orl loaded, the station working in a batch of the program folder.
     void Start(const std::string& plugin, int primary = builder::kSampleAgency) {
         PluginResources().LoadBytes(plugin);
         ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
@@ -44,7 +44,7 @@ class SaleTest : public EngineFixture {
         station = LocalWorkStation();
         ASSERT_NE(station, nullptr);
         batch = std::make_unique<CBatch>(station, nullptr);
-        batch->InitRecord();
+        ASSERT_TRUE(batch->CreateNew(folder.c_str(), nullptr));
         station->AttachBatch(batch.get());
     }
     void TearDown() override {

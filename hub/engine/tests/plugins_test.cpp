@@ -337,7 +337,7 @@ TEST_F(PluginTest, DefaultsOfAFreshSetupWithTheSamplePlugin) {
     EXPECT_NE(file.GetResource("Opts", 132, &size), nullptr);  // the client's addenda
 }
 
-TEST_F(PluginTest, TheFirstStationGetsItsRecordsAndSaveSetupWritesThem) {
+TEST_F(PluginTest, TheFirstStationGetsItsRecordsAndSaveSetupRecordsWritesThem) {
     PluginResources().LoadBytes(b::SamplePlugin());
     GlobalOptionsWithPrimary(b::kSampleAgency);
     ASSERT_TRUE(LoadSetup());
@@ -348,7 +348,7 @@ TEST_F(PluginTest, TheFirstStationGetsItsRecordsAndSaveSetupWritesThem) {
     EXPECT_EQ(station->MerchantId(), 135);
     EXPECT_EQ(station->CommRecord(), GetCommSettings(E().primaryAgencyNumber));
     CStrToPStr("Corner Shop", station->MerchantRecord() + 9);
-    SaveSetup();
+    SaveSetupRecords();
     SetupFile().Close();
     CSetupFile file;
     ASSERT_EQ(file.Open(SetupFilePath()), 0);
@@ -392,6 +392,7 @@ class BatchTest : public PluginTest {};
 TEST_F(BatchTest, SavedTransactionsAreNumberedAndKeptAsCopies) {
     CWorkStation station;
     CBatch batch(&station, nullptr);
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
     static int calls;
     calls = 0;
     batch.transactionCallback = [](CStoredItem*, std::uint32_t) { ++calls; };

@@ -283,10 +283,11 @@ TEST_F(WorkStationTest, MerchantSelectionAndBatches) {
     AddWorkStation(shop);
     AddWorkStation(account);
     CBatch batch(account, nullptr);
-    CStrToPStr("Second~12.TRX", batch.record + kBatchName);
+    ASSERT_EQ(FmCreate(P("Second~12.TRX"), folder.c_str()), 0);
+    ASSERT_TRUE(batch.OpenByName(P("Second~12.TRX"), folder.c_str(), nullptr));
     account->SetCurrentBatch(&batch);
 
-    EXPECT_EQ(shop->SelectMerchant(P("SECOND")), account);
+    EXPECT_EQ(shop->LogOn(P("SECOND")), account);
     EXPECT_EQ(shop->GetMerchantStation(), account);
     EXPECT_EQ(shop->CurrentBatch(), &batch);
     EXPECT_EQ(S(shop->batchName), "Second~12.TRX");
@@ -295,8 +296,8 @@ TEST_F(WorkStationTest, MerchantSelectionAndBatches) {
     shop->DetachBatch(&batch);
     EXPECT_EQ(shop->CurrentBatch(), nullptr);
     EXPECT_EQ(S(shop->batchName), "");
-    EXPECT_EQ(shop->SelectMerchant(P("")), shop);
-    shop->ResetMerchant();
+    EXPECT_EQ(shop->LogOn(P("")), shop);
+    shop->LogOff();
     EXPECT_EQ(shop->batchAttached, 0);
     account->SetCurrentBatch(nullptr);
 }

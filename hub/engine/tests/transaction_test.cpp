@@ -21,6 +21,7 @@
 #include "setup/records.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
+#include "win32/clock.h"
 
 namespace orlen {
 namespace {
@@ -192,6 +193,7 @@ TEST_F(TransactionTest, ItemNumbersAreTakenOnce) {
 }
 
 TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
     CTransaction t(&station, &batch);
     t.userData = 7;
     t.changeCallback = [](CStoredItem* item, std::uint32_t data) {
@@ -202,6 +204,40 @@ TEST_F(TransactionTest, SaveGoesThroughTheBatchAndTellsTheCallback) {
     EXPECT_EQ(batch.transactions.Count(), 1);
     EXPECT_NE(t.recordNumber, -1);
     EXPECT_EQ(t.Field16(28), 1);  // the batch gave it its item number
+}
+
+TEST_F(TransactionTest, StoredChangesGoThroughTheBatchAndTellTheCallbackWhenTheyWent) {
+    auto count = [](CStoredItem* item, std::uint32_t) {
+        ++static_cast<CTransaction*>(item)->value;
+    };
+    CTransaction loose;
+    loose.changeCallback = count;
+    EXPECT_EQ(loose.Add(), nullptr);
+    EXPECT_EQ(loose.Void(), nullptr);
+    EXPECT_EQ(loose.value, 0u);
+
+    ASSERT_TRUE(batch.CreateNew(folder.c_str(), nullptr));
+    CTransaction t(&station, &batch);
+    t.changeCallback = count;
+    Put(t, 57, 31, "4111111111111111");
+    t.SetAmount(96, 10);
+    t.SetField16(44, kTypeSale);
+    t.SetField16(32, kStatusApproved);
+    ASSERT_NE(t.Add(), nullptr);
+    EXPECT_NE(t.recordNumber, -1);
+    EXPECT_EQ(t.Add(), nullptr);  // stored already
+    t.SetAmount(96, 12);
+    CTransaction* copy = t.Update();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Amount(96), 12);
+    ASSERT_NE(t.Void(), nullptr);
+    EXPECT_EQ(t.Field16(44), kTypeVoid);
+    EXPECT_EQ(t.record[54], kTypeSale);
+    EXPECT_EQ(t.Void(), nullptr);  // once only
+    ASSERT_NE(t.Delete(), nullptr);
+    EXPECT_EQ(t.Field16(32), kStatusDeleted);
+    EXPECT_EQ(t.Delete(), nullptr);
+    EXPECT_EQ(t.value, 4u);  // add, update, void and delete; not the refusals
 }
 
 TEST_F(TransactionTest, IssuerAndAgencyComeFromTheCardRanges) {
@@ -393,9 +429,8 @@ TEST_F(TransactionTest, ValidationNamesTheFirstCheckThatFails) {
         const char* expiryAfter;
     } cases[] = {
         {"4000000000000002", "1219", "", 10, kTypeSale, 0, "1219"},
-        {"4000000000000002", "9912", "", 10, kTypeSale, 0, "1299"},  // YYMM turned round
-        {"4000000000000002", "0521", "", 10, kTypeSale, 6, "0521"},  // the years run 94 to 20
-        {"4000000000000002", "1227", "", 10, kTypeSale, 6, "1227"},
+        {"4000000000000002", "9912", "", 10, kTypeSale, 6, "1299"},  // YYMM turned round
+        {"4000000000000002", "1227", "", 10, kTypeSale, 6, "1227"},  // 2003: 00 to 26
         {"4000000000000002", "1111", "", 10, kTypeSale, 0, "1111"},
         {"4000000000000002", "1327", "", 10, kTypeSale, 6, "1327"},
         {"400000000000000", "1219", "", 10, kTypeSale, 3, "1219"},  // Visa: 13 or 16
@@ -420,10 +455,42 @@ TEST_F(TransactionTest, ValidationNamesTheFirstCheckThatFails) {
         EXPECT_EQ(Text(t, 88, 7), c.expiryAfter);
     }
     CTransaction bad(&station, &batch);
-    Put(bad, 57, 31, "4000000000000003");
-    EXPECT_EQ(bad.ValidateAndMark(), 5);
+    Put(bad, 57, 31, "4000000000000002");
+    Put(bad, 88, 7, "1219");
+    Put(bad, 377, 10, "1234567");
+    bad.SetAmount(96, 10);
+    EXPECT_EQ(bad.ValidateAndMark(), 21);
     EXPECT_EQ(bad.Field16(32), kStatusError);
-    EXPECT_EQ(bad.record[251 + 1], '!');
+    EXPECT_EQ(Text(bad, 251, 30), "!Zip must be 5 or 9 digits");
+}
+
+TEST_F(TransactionTest, ExpiryYearsRunFromThreeBeforeTheClockToTwentyThreeAfter) {
+    builder::IssuerRecord visa;
+    visa.card_type = 1;
+    visa.min_length = 13;
+    visa.max_length = 16;
+    visa.expiry_flags = 1;
+    Load(visa);
+    struct Case {
+        int year;
+        const char* expiry;
+        int error;
+        const char* stored;
+    } cases[] = {
+        {1997, "9912", 0, "1299"}, {1997, "0521", 6, "0521"}, {1997, "1111", 0, "1111"},
+        {1997, "1220", 0, "1220"}, {1997, "1293", 6, "1293"}, {2026, "1230", 0, "1230"},
+        {2026, "1220", 6, "1220"}, {2026, "1249", 0, "1249"}, {2026, "1250", 6, "1250"},
+        {2026, "1223", 0, "1223"}, {2026, "1299", 6, "1299"}, {2026, "0049", 6, "0049"},
+    };
+    for (const Case& c : cases) {
+        win32::clock::use_manual({c.year, 12, 17, 10, 0, 0, 3});
+        CTransaction t(&station, &batch);
+        Put(t, 57, 31, "4000000000000002");
+        ASSERT_TRUE(t.ResolveIssuer());
+        Put(t, 88, 7, c.expiry);
+        EXPECT_EQ(t.CheckExpiry(t.record + 88), c.error) << c.year << " " << c.expiry;
+        EXPECT_EQ(Text(t, 88, 7), c.stored) << c.year << " " << c.expiry;
+    }
 }
 
 TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
@@ -481,6 +548,51 @@ TEST_F(TransactionTest, TrackDataGivesAccountExpiryAndEntryMode) {
     station.ServicesRecord()[28] = 2;
     keyed.ResetEntryMode();
     EXPECT_EQ(keyed.Field16(52), 3);
+}
+
+TEST_F(TransactionTest, TheTrackFormatIsChosenByEntryModeAndTheDatasFirstCharacters) {
+    const Byte* listed1 = FindTrackFormat('%');
+    const Byte* listed2 = FindTrackFormat(';');
+    ASSERT_NE(listed1, nullptr);
+    ASSERT_NE(listed2, nullptr);
+    EXPECT_EQ(listed2[5], 2);
+    EXPECT_EQ(FindTrackFormat('!'), nullptr);
+    enum Pick { kListed1, kListed2, kBuiltIn1, kBuiltIn2 };
+    struct Case {
+        std::int16_t entryMode;
+        std::string track;
+        Pick pick;
+    } cases[] = {
+        {2, "%B4000000000000002^DOE^1912", kListed1},
+        {2, "!B4000000000000002^DOE^1912", kBuiltIn2},  // no listed format starts with '!'
+        {2, "%4000000000000002^DOE^1912", kListed1},    // the listed track-1 format
+        {1, "4000000000000002=1912", kListed2},         // a digit: the listed track-2 format
+        {1, ";4000000000000002=1912?", kListed2},
+        {1, "?4000000000000002=1912", kBuiltIn2},
+        {0, "B4000000000000002^DOE^1912", kBuiltIn1},
+        {0, std::string(40, '4'), kBuiltIn1},
+        {0, std::string(39, '4'), kBuiltIn2},
+    };
+    for (const Case& c : cases) {
+        CTransaction t(&station, &batch);
+        Put(t, 112, 80, c.track);
+        t.SetField16(52, c.entryMode);
+        const Byte* format = t.StoredTrackFormat();
+        switch (c.pick) {
+            case kListed1:
+                EXPECT_EQ(format, listed1) << c.track;
+                break;
+            case kListed2:
+                EXPECT_EQ(format, listed2) << c.track;
+                break;
+            case kBuiltIn1:
+                EXPECT_TRUE(format != listed1 && format[0] == '%' && format[5] == 1) << c.track;
+                break;
+            case kBuiltIn2:
+                EXPECT_TRUE(format[0] == 0x0B && format[5] == 2 && format[10] == '=') << c.track;
+                break;
+        }
+    }
 }
 
 TEST_F(TransactionTest, NormalizeDefaultsAndCountsProblems) {
@@ -628,6 +740,58 @@ TEST_F(TransactionTest, MaskingWithTheTransactionKey) {
     Put(t, 57, 31, "123");
     t.MaskAccount();
     EXPECT_EQ(Text(t, 57, 31), "123");
+}
+
+TEST_F(TransactionTest, TheFilesCopyHoldsNoClearAccountTrackOrPin) {
+    struct KeyHost : Host {
+        int GetTransactionPassword(Byte* out) override {
+            std::memcpy(out,
+                        "\x08"
+                        "ABCDEFGH",
+                        9);
+            return 1;
+        }
+    } host;
+    SetHost(&host);
+    CTransaction t(&station, &batch);
+    Put(t, 57, 31, "4111111111111111");
+    Put(t, 112, 80, ";4111111111111111=2712101?");
+    std::memcpy(t.record + 716, "\x12\x34\x56\x78\x9A\xBC\xDE\xF0", 8);
+    t.SetField32(8, 77);
+    Byte stored[748];
+    for (std::int16_t status : {kStatusPending, kStatusApproved}) {
+        t.SetField16(32, status);
+        t.RecordForFile(stored);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(stored + 58), 16), "411111111111psru");
+        EXPECT_EQ(stored[55] & 0x20, 0x20);
+        EXPECT_EQ(t.record[55] & 0x20, 0);  // the object keeps its clear account
+        EXPECT_EQ(Text(t, 57, 31), "4111111111111111");
+        EXPECT_EQ(Text(t, 112, 80), ";4111111111111111=2712101?");  // the scripts still see it
+        EXPECT_EQ(t.Field32(8), 77);
+        EXPECT_EQ(stored[8] | stored[9] | stored[10] | stored[11], 0);
+        bool trackAndPinZero = true;
+        for (int i = 112; i < 192; ++i) trackAndPinZero = trackAndPinZero && stored[i] == 0;
+        for (int i = 716; i < 724; ++i) trackAndPinZero = trackAndPinZero && stored[i] == 0;
+        EXPECT_EQ(trackAndPinZero, status == kStatusApproved) << status;
+    }
+
+    // Read back: clear again; a record cut short is filled with zeros, a long one cut.
+    CTransaction back;
+    back.RecordFromFile(stored, sizeof stored);
+    EXPECT_EQ(Text(back, 57, 31), "4111111111111111");
+    EXPECT_EQ(back.record[55] & 0x20, 0);
+    EXPECT_EQ(back.Field16(32), kStatusApproved);
+    Byte longer[760];
+    std::memcpy(longer, stored, 748);
+    std::memset(longer + 748, 0xEE, 12);
+    CTransaction cut;
+    cut.RecordFromFile(longer, sizeof longer);
+    EXPECT_EQ(std::memcmp(cut.record, back.record, 748), 0);
+    CTransaction shortOne;
+    shortOne.RecordFromFile(stored, 100);
+    EXPECT_EQ(shortOne.Field16(32), kStatusApproved);
+    EXPECT_EQ(shortOne.record[500], 0);
+    EXPECT_EQ(Text(shortOne, 57, 31), "4111111111111111");
 }
 
 TEST_F(TransactionTest, RecordsReadBackAreRepaired) {

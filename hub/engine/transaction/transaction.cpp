@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "agency/agency.h"
 #include "base/engine_state.h"
@@ -173,6 +174,31 @@ CTransaction* CTransaction::Clone() const {
     auto* copy = new CTransaction(workStation, batch);
     std::memcpy(copy->record, record, sizeof record);
     return copy;
+}
+
+namespace {
+
+CTransaction* Told(CTransaction* t, CTransaction* result) {
+    if (result && t->changeCallback) t->changeCallback(t, t->userData);
+    return result;
+}
+
+}  // namespace
+
+CTransaction* CTransaction::Add(bool noFlush) {
+    return Told(this, batch ? batch->AddTransaction(this, noFlush) : nullptr);
+}
+
+CTransaction* CTransaction::Delete() {
+    return Told(this, batch ? batch->DeleteTransaction(this) : nullptr);
+}
+
+CTransaction* CTransaction::Update() {
+    return Told(this, batch ? batch->UpdateTransaction(this) : nullptr);
+}
+
+CTransaction* CTransaction::Void() {
+    return Told(this, batch ? batch->VoidTransaction(this) : nullptr);
 }
 
 void CTransaction::Save() {
@@ -414,7 +440,11 @@ int CTransaction::CheckExpiry(Byte* date) const {
         for (int i = 0; i < 4; ++i)
             if (d[i] < '0' || d[i] > '9') return kErrExpiry;
         if (!between(d, "01", "12")) return kErrExpiry;
-        if (!between(d + 2, "94", "99") && !between(d + 2, "00", "20")) return kErrExpiry;
+        // Years from three before this one to twenty-three after it, across the century.
+        std::tm now{};
+        LocalTimeCopy(TimeNow(), &now);
+        int year = (d[2] - '0') * 10 + (d[3] - '0');
+        if ((year - (now.tm_year % 100) + 3 + 100) % 100 > 26) return kErrExpiry;
         return 0;
     }
     if (date[0] < 4 || !between(d, "01", "12") || !between(d + 2, "01", "31")) return kErrExpiry;
@@ -704,14 +734,33 @@ bool CTransaction::ConfirmDelete() const {
     return true;
 }
 
-void CTransaction::MaskAccount() {
+void CTransaction::MaskAccount() { MaskAccountOf(record); }
+
+void CTransaction::MaskAccountOf(Byte* image) {
     Byte key[8];
-    if ((record[txn::kFlags] & txn::kFlagMasked) || record[txn::kAccount] < 4 ||
-        !GetTransactionKey(key))
-        return;
-    XorBytes(record + txn::kAccount + 1 + TextLength(txn::kAccount, txn::kAccountSlot) - 4, key + 1,
-             4);
-    record[txn::kFlags] |= txn::kFlagMasked;
+    std::size_t n = std::min<std::size_t>(image[txn::kAccount], txn::kAccountSlot - 1);
+    if ((image[txn::kFlags] & txn::kFlagMasked) || n < 4 || !GetTransactionKey(key)) return;
+    XorBytes(image + txn::kAccount + 1 + n - 4, key + 1, 4);
+    image[txn::kFlags] |= txn::kFlagMasked;
+}
+
+void CTransaction::RecordForFile(Byte* out) {
+    std::memcpy(out, record, txn::kRecordSize);
+    std::memset(out + txn::kClearedWord, 0, 4);
+    MaskAccountOf(out);
+    if (IsApproved()) {
+        std::memset(out + txn::kTrack, 0, txn::kTrackSlot);
+        std::memset(out + txn::kPinBlock, 0, txn::kPinBlockSize);
+    }
+}
+
+void CTransaction::RecordFromFile(const Byte* data, std::size_t length) {
+    std::size_t n = std::min(length, txn::kRecordSize);
+    std::memcpy(record, data, n);
+    std::memset(record + n, 0, txn::kRecordSize - n);
+    std::memset(record + txn::kClearedWord, 0, 4);
+    CheckRecordFields();
+    UnmaskAccount();
 }
 
 void CTransaction::UnmaskAccount() {

@@ -57,6 +57,13 @@ class CTransaction : public CStoredItem {
     // A new transaction on the same workstation and batch with the same record.
     CTransaction* Clone() const;
 
+    // Stored changes through the batch (its AddTransaction, DeleteTransaction, ...), each then
+    // telling the change callback; null, and no call, without a batch or when the batch refused.
+    // The result is the batch's display copy.
+    virtual CTransaction* Add(bool noFlush = false);
+    virtual CTransaction* Delete();
+    virtual CTransaction* Update();
+    virtual CTransaction* Void();
     // Stores the record through the batch, then tells the change callback.
     virtual void Save();
     // Fills an 8-byte buffer with the host's transaction key; nonzero when there is one.
@@ -124,6 +131,12 @@ class CTransaction : public CStoredItem {
     // bit 5 tells which form the record holds); nothing without a key or a 4-character account.
     void MaskAccount();
     void UnmaskAccount();
+    // The record as a batch file stores it: the account masked, the cleared word zero and, once
+    // approved, neither track data nor PIN block (the record itself keeps them for the scripts).
+    void RecordForFile(Byte* out);
+    // Takes a record read from a file (a short one filled with zeros, a long one cut to 748
+    // bytes), repairs its fields and unmasks its account. The caller checks the version.
+    void RecordFromFile(const Byte* data, std::size_t length);
     // Empties texts longer than their slot, zeroes amounts that are not numbers or too big and
     // codes out of range; true when something was repaired.
     bool CheckRecordFields();
@@ -165,6 +178,7 @@ class CTransaction : public CStoredItem {
 
   private:
     void KeepAccountAlphanumeric();
+    void MaskAccountOf(Byte* image);
 
     template <class T>
     T Load(std::size_t offset) const {

@@ -36,7 +36,7 @@ TEST(PluginBuilder, CheckedInSampleIsTheBuildersOutput) {
     ASSERT_TRUE(in) << ORLEN_SAMPLE_PLUGIN;
     const std::string file{std::istreambuf_iterator<char>(in), {}};
     EXPECT_TRUE(file == SamplePlugin())
-        << "run orlen-plugin-builder " << ORLEN_SAMPLE_PLUGIN << " to renew it";
+        << "run orlen-plugin-build on its source to renew " << ORLEN_SAMPLE_PLUGIN;
 
     // What the engine takes from it.
     PluginResourceTable t;

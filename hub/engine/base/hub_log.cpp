@@ -1,0 +1,128 @@
+#include "base/hub_log.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "base/engine_state.h"
+#include "base/platform.h"
+#include "base/pstring.h"
+#include "host.h"
+
+namespace orlen {
+
+namespace {
+
+constexpr int kHubTexts = 1001, kHubLogNameText = 9;
+
+struct HubLogState {
+    HubLogState() = default;
+    HubLogState(const HubLogState&) = delete;
+    HubLogState& operator=(const HubLogState&) = delete;
+    ~HubLogState() {
+        // The engine state is going: its list of open files with it.
+        if (handle >= 0) ::close(handle);
+    }
+    // The hub's worker threads log too.
+    std::recursive_mutex lock;
+    int handle = -1;
+    std::string folder;
+    int year = 0, yearDay = 0;
+};
+
+HubLogState& State() { return E().Module<HubLogState>(); }
+
+}  // namespace
+
+void CHubLog::FileName(std::uint32_t time, Byte* out) {
+    LoadIndexedString(out, kHubTexts, kHubLogNameText);
+    Byte date[64];
+    FormatDatePStr(time, 1, date);
+    for (int i = 1; i <= date[0]; ++i)
+        if (date[i] == '/') date[i] = '.';
+    PStrAppend(out, date);
+}
+
+int CHubLog::Open(const char* folder) {
+    HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    Close();
+    std::uint32_t now = TimeNow();
+    Byte name[256];
+    FileName(now, name);
+    int result = FmExists(name, folder) ? 0 : FmCreate(name, folder);
+    if (result == 0 || result == kFmExists) result = FmOpen(name, folder, &s.handle);
+    if (result != 0) {
+        s.handle = -1;
+        return result;
+    }
+    s.folder = folder ? folder : "";
+    std::tm fields{};
+    LocalTimeCopy(now, &fields);
+    s.year = fields.tm_year;
+    s.yearDay = fields.tm_yday;
+    return 0;
+}
+
+void CHubLog::Close() {
+    HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    if (s.handle >= 0) FmClose(s.handle);
+    s.handle = -1;
+}
+
+bool CHubLog::IsOpen() {
+    HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    return s.handle >= 0;
+}
+
+void CHubLog::CheckDayChange() {
+    HubLogState& s = State();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    if (s.handle < 0) return;
+    std::tm fields{};
+    LocalTimeCopy(TimeNow(), &fields);
+    if (fields.tm_year == s.year && fields.tm_yday == s.yearDay) return;
+    std::string folder = s.folder;
+    Open(folder.c_str());
+}
+
+void CHubLog::Write(const Byte* text) {
+    std::tm now{};
+    LocalTimeCopy(TimeNow(), &now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02i/%02i %02i:%02i:%02i ", now.tm_mon + 1, now.tm_mday,
+                  now.tm_hour, now.tm_min, now.tm_sec);
+    Byte line[256];
+    CStrToPStr(stamp, line);
+    PStrAppend(line, text);
+    {
+        HubLogState& s = State();
+        std::lock_guard<std::recursive_mutex> hold(s.lock);
+        if (s.handle >= 0) {
+            std::string bytes(reinterpret_cast<const char*>(line + 1), line[0]);
+            bytes += "\r\n";
+            auto count = static_cast<std::int32_t>(bytes.size());
+            if (FmSetPos(s.handle, kFmFromEnd, 0) == 0) FmWrite(s.handle, &count, bytes.data());
+        }
+    }
+    GetHost().AppendLogLine(line);
+}
+
+void CHubLog::Write(const std::string& text) {
+    Byte line[256];
+    CStrToPStr(text.c_str(), line);
+    Write(line);
+}
+
+void HubLogString(int n) {
+    Byte text[256];
+    LoadIndexedString(text, kHubTexts, n);
+    CHubLog::Write(text);
+}
+
+}  // namespace orlen
