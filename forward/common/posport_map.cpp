@@ -1,12 +1,22 @@
 #include "common/posport_map.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fwd {
 
+namespace {
+
+// atol of a 32-bit long: past its range the number stops at the nearest end.
+std::int32_t StoreNumber(std::string_view text) {
+    const long n = std::strtol(std::string(text).c_str(), nullptr, 10);
+    return static_cast<std::int32_t>(std::clamp<long>(n, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 CPosportMapEntry::CPosportMapEntry(std::string_view store_text, std::string index)
-    : store(static_cast<std::int32_t>(std::strtol(std::string(store_text).c_str(), nullptr, 10))),
-      index(std::move(index)) {}
+    : store(StoreNumber(store_text)), index(std::move(index)) {}
 
 bool CPosportMapList::Parse(std::string_view text) {
     RemoveAllEntries();

@@ -11,7 +11,8 @@ namespace fwd {
 struct CPosportMapEntry {
     CPosportMapEntry(std::int32_t store, std::string index)
         : store(store), index(std::move(index)) {}
-    // The store number read as atol reads it: leading digits, 0 for none.
+    // The store number as a 32-bit atol reads it: its leading digits (0 for none), held at the
+    // ends of its range.
     CPosportMapEntry(std::string_view store_text, std::string index);
 
     std::int32_t store;

@@ -29,6 +29,7 @@ TEST(PosportMap, ParsesUntilAPieceWithoutADash) {
         {"0-000//1-001/", false, "(0,000)", "0-000/"},
         {"x7-a-b/", true, "(0,a-b)", "0-a-b/"},
         {"-5-/", true, "(0,5-)", "0-5-/"},
+        {"3000000000-9/", true, "(2147483647,9)", "2147483647-9/"},
     };
     for (const auto& c : cases) {
         fwd::CPosportMapList list;
