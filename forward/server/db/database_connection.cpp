@@ -201,6 +201,13 @@ int CDatabaseConnection::Disconnect() {
     return kSqlSuccess;
 }
 
+void CDatabaseConnection::MarkDead() {
+    if (dead_) return;
+    if (session_) Stop(*session_);
+    session_.reset();
+    dead_ = true;
+}
+
 std::unique_ptr<CStatement> CDatabaseConnection::AllocStatement() {
     SQLHSTMT handle = SQL_NULL_HSTMT;
     if (!dead_ && session_ && session_->connected &&

@@ -20,15 +20,21 @@ inline constexpr int kSqlSuccess = 0, kSqlSuccessWithInfo = 1, kSqlNoData = 100,
 inline constexpr std::int64_t kStatementLimitMs = 60000;
 inline bool SqlSucceeded(int code) { return code == kSqlSuccess || code == kSqlSuccessWithInfo; }
 
-// A value bound to a statement's "?" marker: outside input never becomes SQL text.
+// A value bound to a statement's "?" marker: outside input never becomes SQL text. How a log may
+// show it goes with it: an account number only by its last 4 digits, an expiry date or a track
+// not at all.
 struct SqlValue {
     enum class Kind { kNull, kText, kNumber };  // a number travels as its decimal text
+    enum class Shown { kWhole, kLastFour, kHidden };
     Kind kind = Kind::kNull;
     std::string text;
+    Shown shown = Shown::kWhole;
 
     static SqlValue Null() { return {}; }
     static SqlValue Text(std::string t) { return {Kind::kText, std::move(t)}; }
     static SqlValue Number(std::string digits) { return {Kind::kNumber, std::move(digits)}; }
+    static SqlValue Account(std::string t) { return {Kind::kText, std::move(t), Shown::kLastFour}; }
+    static SqlValue Hidden(std::string t) { return {Kind::kText, std::move(t), Shown::kHidden}; }
 };
 
 class CDatabaseConnection;
@@ -73,6 +79,8 @@ class CDatabaseConnection {
     int Connect(std::string_view data_source, std::string_view user, std::string_view password);
     int Disconnect();
     bool IsDead() const { return dead_; }
+    // Gives the connection up as a time-out does, for a driver that reports the link lost.
+    void MarkDead();
 
     // A statement without a handle on a dead or unconnected connection.
     std::unique_ptr<CStatement> AllocStatement();

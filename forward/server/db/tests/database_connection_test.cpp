@@ -67,6 +67,12 @@ TEST_F(DatabaseConnection, ValuesAreBoundAndReadBackAsText) {
     EXPECT_TRUE(db.ListDataSources(sources));
     EXPECT_NE(std::string::npos, sources.find("TessaroDB;")) << sources;
 
+    // A link the driver reports lost is given up as a time-out is.
+    db.MarkDead();
+    EXPECT_EQ(fwd::kSqlNotConnected, Run("select 1"));
+    ASSERT_EQ(0, db.Connect("TessaroDB", "tessaro", "wendaro"));
+    EXPECT_EQ(0, Run("select 1"));
+
     fwd::CDatabaseConnection other;
     EXPECT_EQ(fwd::kSqlError, other.Connect("NoSuchSource", "tessaro", "wendaro"));
     EXPECT_EQ(0, other.GetConnectionError(state, native, message));
