@@ -73,9 +73,11 @@ SQLRETURN Run(SQLHSTMT statement, const std::string& sql, const std::vector<SqlV
                                                                 point != std::string::npos
                                                             ? v.text.size() - point - 1
                                                             : 0);
-            r = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                 v.kind == SqlValue::Kind::kNumber ? SQL_DECIMAL : SQL_VARCHAR,
-                                 size, scale, Chars(v.text), lengths[i], &lengths[i]);
+            const SQLSMALLINT type = v.kind == SqlValue::Kind::kNumber      ? SQL_DECIMAL
+                                     : v.kind == SqlValue::Kind::kTimestamp ? SQL_TYPE_TIMESTAMP
+                                                                            : SQL_VARCHAR;
+            r = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size, scale,
+                                 Chars(v.text), lengths[i], &lengths[i]);
         }
         if (!SQL_SUCCEEDED(r)) return r;
     }

@@ -24,7 +24,8 @@ inline bool SqlSucceeded(int code) { return code == kSqlSuccess || code == kSqlS
 // show it goes with it: an account number only by its last 4 digits, an expiry date or a track
 // not at all.
 struct SqlValue {
-    enum class Kind { kNull, kText, kNumber };  // a number travels as its decimal text
+    // A number travels as its decimal text, a timestamp as "YYYY-MM-DD HH:MM:SS".
+    enum class Kind { kNull, kText, kNumber, kTimestamp };
     enum class Shown { kWhole, kLastFour, kHidden };
     Kind kind = Kind::kNull;
     std::string text;
@@ -33,6 +34,7 @@ struct SqlValue {
     static SqlValue Null() { return {}; }
     static SqlValue Text(std::string t) { return {Kind::kText, std::move(t)}; }
     static SqlValue Number(std::string digits) { return {Kind::kNumber, std::move(digits)}; }
+    static SqlValue Timestamp(std::string t) { return {Kind::kTimestamp, std::move(t)}; }
     static SqlValue Account(std::string t) { return {Kind::kText, std::move(t), Shown::kLastFour}; }
     static SqlValue Hidden(std::string t) { return {Kind::kText, std::move(t), Shown::kHidden}; }
 };

@@ -23,6 +23,8 @@ std::string Shown(const SqlValue& v) {
             return "NULL";
         case SqlValue::Kind::kNumber:
             return v.text;
+        case SqlValue::Kind::kTimestamp:
+            return "{ts '" + v.text + "'}";
         case SqlValue::Kind::kText:
             break;
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "db/log_values.h"
 #include "forward_db/data_source.h"
 #include "win32/clock.h"
 
@@ -40,16 +41,17 @@ struct DatabaseConnection : ::testing::Test {
 
 TEST_F(DatabaseConnection, ValuesAreBoundAndReadBackAsText) {
     ASSERT_EQ(0, db.Connect("TessaroDB", "tessaro", "wendaro"));
-    ASSERT_EQ(0, Run("create table T (A varchar(40), B decimal(12,2), C varchar(4))"));
+    ASSERT_EQ(0, Run("create table T (A varchar(40), B decimal(12,2), C varchar(4), D timestamp)"));
     // A quote or a statement inside a value stays a value.
-    ASSERT_EQ(0,
-              Run("insert into T values (?, ?, ?)", {SqlValue::Text("O'Brien'); drop table T; --"),
-                                                     SqlValue::Number("12.34"), SqlValue::Null()}));
+    ASSERT_EQ(0, Run("insert into T values (?, ?, ?, ?)",
+                     {SqlValue::Text("O'Brien'); drop table T; --"), fwd::AmountValue("1234"),
+                      SqlValue::Null(), fwd::RecordTimestamp("051231", "235959")}));
     auto st = db.AllocStatement();
-    ASSERT_EQ(0, st->Execute("select A, B, C, ' ' from T"));
+    ASSERT_EQ(0, st->Execute("select A, B, C, D, ' ' from T"));
     ASSERT_EQ(0, st->Fetch());
-    const char* expected[] = {"O'Brien'); drop table T; --", "12.34", "", ""};
-    for (int column = 1; column <= 4; ++column) {
+    const char* expected[] = {"O'Brien'); drop table T; --", "12.34", "", "2005-12-31 23:59:59",
+                              ""};
+    for (int column = 1; column <= 5; ++column) {
         std::string text = "x";
         EXPECT_TRUE(fwd::SqlSucceeded(st->GetText(text, column))) << column;
         EXPECT_EQ(expected[column - 1], text) << column;

@@ -14,12 +14,14 @@ using fwd::SqlValue;
 
 TEST(SqlErrorLog, TheStatementShowsItsValuesButNoCardData) {
     const std::string shown =
-        fwd::ShownStatement("insert into T values (?, ?, ?, ?, ?, '?', ?)",
+        fwd::ShownStatement("insert into T values (?, ?, ?, ?, ?, '?', ?, ?)",
                             {SqlValue::Text("O'Neil"), SqlValue::Number("12.34"), SqlValue::Null(),
                              SqlValue::Account("4111111111111111"), SqlValue::Hidden("1228"),
-                             SqlValue::Account("123")});
-    EXPECT_EQ("insert into T values ('O''Neil', 12.34, NULL, '1111', '(hidden)', '?', '123')",
-              shown);
+                             SqlValue::Account("123"), SqlValue::Timestamp("2005-12-31 23:59:59")});
+    EXPECT_EQ(
+        "insert into T values ('O''Neil', 12.34, NULL, '1111', '(hidden)', '?', '123', "
+        "{ts '2005-12-31 23:59:59'})",
+        shown);
     EXPECT_EQ(std::string::npos, shown.find("1228"));
     EXPECT_EQ("select ? from T", fwd::ShownStatement("select ? from T", {}));
 }
