@@ -58,6 +58,7 @@ enum class TextField : int {
 #undef FWD_ENUM_ENTRY
 };
 inline constexpr std::size_t kTextFieldCount = 38;
+static_assert(static_cast<std::size_t>(TextField::kSessionPassword) + 1 == kTextFieldCount);
 
 struct TextFieldInfo {
     std::string_view name;
