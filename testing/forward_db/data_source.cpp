@@ -1,6 +1,7 @@
 #include "forward_db/data_source.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +26,18 @@ bool WriteDataSource(const std::string& folder, const std::string& database_file
     ::setenv("ODBCSYSINI", folder.c_str(), 1);
     ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     return true;
+}
+
+bool CreateTables(const std::string& database_file, std::string* error) {
+    sqlite3* db = nullptr;
+    bool ok =
+        sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    char* message = nullptr;
+    ok = ok && sqlite3_exec(db, kTablesSql, nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok && error) *error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
 }
 
 }  // namespace forward_db
