@@ -24,7 +24,8 @@ void PosportManager::InitializeDevices() {
 
 void PosportManager::StartDevices() {
     for (auto& device : devices_) device->StartPosport();
-    win32::clock::sleep_ms(kStartDevicesPauseMs);
+    // Without a link there is nothing to settle.
+    if (!devices_.empty()) win32::clock::sleep_ms(kStartDevicesPauseMs);
 }
 
 void PosportManager::StopDevices() {
