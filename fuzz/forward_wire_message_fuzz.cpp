@@ -13,7 +13,7 @@ bool Same(const fwd::CTransactionMessage& a, const fwd::CTransactionMessage& b) 
         a.GetTransactionCode() != b.GetTransactionCode() ||
         a.GetReturnStatus() != b.GetReturnStatus() || a.GetSessionId() != b.GetSessionId())
         return false;
-    for (int i = 0; i < static_cast<int>(fwd::kTextFieldCount); ++i)
+    for (int i = 0; i < static_cast<int>(fwd::kWireFieldCount); ++i)
         if (a.Text(i) != b.Text(i)) return false;
     return true;
 }

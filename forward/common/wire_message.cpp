@@ -5,21 +5,21 @@
 namespace fwd {
 namespace {
 
-constexpr std::array<TextFieldInfo, kTextFieldCount> kFields = {{
+constexpr std::array<WireFieldInfo, kWireFieldCount> kFields = {{
 #define FWD_INFO_ENTRY(name, id) {#name, id},
     FWD_WIRE_TEXT_FIELDS(FWD_INFO_ENTRY)
 #undef FWD_INFO_ENTRY
 }};
 
 // The order texts go on the wire, which is not the member order.
-constexpr std::array<std::int32_t, kTextFieldCount> kWireOrder = {
+constexpr std::array<std::int32_t, kWireFieldCount> kWireOrder = {
     0,  1,  2,  3,  4,  6,  7,   30,   31,   32,   33,   34,   37, 40, 44, 51, 65,   72,   75,
     79, 80, 81, 82, 90, 91, 111, 1000, 1001, 1002, 1003, 1004, 17, 39, 45, 88, 2000, 2501, 2502};
 
-constexpr std::array<int, kTextFieldCount> WireOrderFields() {
-    std::array<int, kTextFieldCount> fields{};
-    for (std::size_t w = 0; w < kTextFieldCount; ++w)
-        for (std::size_t f = 0; f < kTextFieldCount; ++f)
+constexpr std::array<int, kWireFieldCount> WireOrderFields() {
+    std::array<int, kWireFieldCount> fields{};
+    for (std::size_t w = 0; w < kWireFieldCount; ++w)
+        for (std::size_t f = 0; f < kWireFieldCount; ++f)
             if (kFields[f].id == kWireOrder[w]) fields[w] = static_cast<int>(f);
     return fields;
 }
@@ -60,7 +60,7 @@ class WordReader {
 
 }  // namespace
 
-const std::array<TextFieldInfo, kTextFieldCount>& TextFields() { return kFields; }
+const std::array<WireFieldInfo, kWireFieldCount>& WireFields() { return kFields; }
 
 int TextFieldIndexOfId(std::int32_t id) {
     for (std::size_t i = 0; i < kFields.size(); ++i)
@@ -84,7 +84,7 @@ void CTransactionMessage::Reset() {
 
 std::int32_t CTransactionPacket::ComputeSize() const {
     std::size_t size = 0;
-    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+    for (std::size_t i = 0; i < kWireFieldCount; ++i) {
         const auto n = Text(static_cast<int>(i)).size();
         if (n) size += 8 + n;
     }

@@ -52,20 +52,20 @@ namespace fwd {
     X(SessionUsername, 2501)              \
     X(SessionPassword, 2502)
 
-enum class TextField : int {
+enum class WireField : int {
 #define FWD_ENUM_ENTRY(name, id) k##name,
     FWD_WIRE_TEXT_FIELDS(FWD_ENUM_ENTRY)
 #undef FWD_ENUM_ENTRY
 };
-inline constexpr std::size_t kTextFieldCount = 38;
-static_assert(static_cast<std::size_t>(TextField::kSessionPassword) + 1 == kTextFieldCount);
+inline constexpr std::size_t kWireFieldCount = 38;
+static_assert(static_cast<std::size_t>(WireField::kSessionPassword) + 1 == kWireFieldCount);
 
-struct TextFieldInfo {
+struct WireFieldInfo {
     std::string_view name;
     std::int32_t id;
 };
-// Member order, as TextField counts.
-const std::array<TextFieldInfo, kTextFieldCount>& TextFields();
+// Member order, as WireField counts.
+const std::array<WireFieldInfo, kWireFieldCount>& WireFields();
 // The field a wire id names, or -1 for an id that names none.
 int TextFieldIndexOfId(std::int32_t id);
 // The field of that name (as the accessors are named), or -1.
@@ -93,28 +93,28 @@ class CTransactionMessage {
     void SetSessionId(std::int32_t v) { session_ = v; }
     std::int32_t GetSessionId() const { return session_; }
 
-    void SetText(TextField f, std::string_view v) { texts_[Index(f)] = v; }
-    const std::string& Text(TextField f) const { return texts_[Index(f)]; }
+    void SetText(WireField f, std::string_view v) { texts_[Index(f)] = v; }
+    const std::string& Text(WireField f) const { return texts_[Index(f)]; }
     void SetText(int index, std::string_view v) { texts_[static_cast<std::size_t>(index)] = v; }
     const std::string& Text(int index) const { return texts_[static_cast<std::size_t>(index)]; }
 
     // SetTrack2Data, GetTrack2Data, GetTrack2DataLength, CopyTrack2Data, and so for each field.
 #define FWD_TEXT_ACCESSORS(name, id)                                                            \
-    void Set##name(std::string_view v) { SetText(TextField::k##name, v); }                      \
-    const char* Get##name() const { return Text(TextField::k##name).c_str(); }                  \
-    int Get##name##Length() const { return static_cast<int>(Text(TextField::k##name).size()); } \
-    void Copy##name(std::string& out) const { out = Text(TextField::k##name); }
+    void Set##name(std::string_view v) { SetText(WireField::k##name, v); }                      \
+    const char* Get##name() const { return Text(WireField::k##name).c_str(); }                  \
+    int Get##name##Length() const { return static_cast<int>(Text(WireField::k##name).size()); } \
+    void Copy##name(std::string& out) const { out = Text(WireField::k##name); }
     FWD_WIRE_TEXT_FIELDS(FWD_TEXT_ACCESSORS)
 #undef FWD_TEXT_ACCESSORS
 
   private:
-    static std::size_t Index(TextField f) { return static_cast<std::size_t>(f); }
+    static std::size_t Index(WireField f) { return static_cast<std::size_t>(f); }
 
     std::int32_t type_ = kMessageType25;
     std::int32_t code_ = 0;
     std::int32_t status_ = kStatusNotSet;
     std::int32_t session_ = kNoSession;
-    std::array<std::string, kTextFieldCount> texts_;
+    std::array<std::string, kWireFieldCount> texts_;
 };
 
 // A message and its body bytes. Build a fresh packet for each message: parsing changes only what

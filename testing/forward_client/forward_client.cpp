@@ -114,8 +114,8 @@ std::optional<fwd::Bytes> Exchange(int fd, const fwd::Bytes& body) {
     return reader.Take();
 }
 
-std::string Printed(fwd::TextField field, const std::string& text) {
-    if (field == fwd::TextField::kAccountNumber && text.size() > 4)
+std::string Printed(fwd::WireField field, const std::string& text) {
+    if (field == fwd::WireField::kAccountNumber && text.size() > 4)
         return text.substr(text.size() - 4);
     return text;
 }
@@ -189,12 +189,12 @@ int main(int argc, char** argv) {
     std::printf("ReturnStatus=%d\n", answer.GetReturnStatus());
     if (answer.GetSessionId() != fwd::kNoSession)
         std::printf("SessionId=%d\n", answer.GetSessionId());
-    const auto& fields = fwd::TextFields();
+    const auto& fields = fwd::WireFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto field = static_cast<fwd::TextField>(i);
+        const auto field = static_cast<fwd::WireField>(i);
         const std::string& text = answer.Text(static_cast<int>(i));
-        if (text.empty() || field == fwd::TextField::kTrack1Data ||
-            field == fwd::TextField::kTrack2Data)
+        if (text.empty() || field == fwd::WireField::kTrack1Data ||
+            field == fwd::WireField::kTrack2Data)
             continue;
         std::printf("%.*s=%s\n", static_cast<int>(fields[i].name.size()), fields[i].name.data(),
                     Printed(field, text).c_str());

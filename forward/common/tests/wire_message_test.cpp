@@ -139,7 +139,7 @@ TEST(WireMessage, ParseTakesPairsInAnyOrderSkipsUnknownIdsAndStopsAtTheEnd) {
 TEST(WireMessage, EveryFieldHasItsOwnIdAndRoundTrips) {
     CTransactionPacket packet;
     packet.SetTransactionCode(10);
-    const auto& fields = fwd::TextFields();
+    const auto& fields = fwd::WireFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         packet.SetText(static_cast<int>(i), std::string(fields[i].name));
     ASSERT_GT(packet.Serialize(), 0);
