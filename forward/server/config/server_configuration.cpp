@@ -149,7 +149,11 @@ int CServerConfiguration::SetDatabasePassword(std::string_view password) {
     scrambled.pop_back();  // the terminator the string write adds
     for (std::uint8_t b : scrambled) {
         if (b == 0) {
-            if (sink_) sink_(kEventPasswordNotStored, 1, {});
+            if (sink_)
+                sink_({kEventPasswordNotStored,
+                       kEventError,
+                       "[CServerConfiguration:SetDatabasePassword]",
+                       {}});
             return 0;
         }
     }

@@ -5,12 +5,12 @@
 // start-up) see the same state. Reads never fail loudly: a missing text is empty, a missing
 // number or flag -1. Sets return 1, or 0 when the key could not be created.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "common/registry_access.h"
+#include "events/event_table.h"
 
 namespace fwd {
 
@@ -19,9 +19,6 @@ inline constexpr std::string_view kServerStoresPath = "SOFTWARE\\Tessaro\\Server
 inline constexpr std::string_view kServerPosportsPath =
     "SOFTWARE\\Tessaro\\Server\\2.5\\Posports\\";
 inline constexpr std::string_view kServerGroupsPath = "SOFTWARE\\Tessaro\\Server\\2.5\\Groups\\";
-
-// Reported when the database password cannot be stored (its scrambled form holds a zero byte).
-inline constexpr std::uint32_t kEventPasswordNotStored = 0xE0001399;
 
 // The database password written when none is set: an installation setting of the build.
 std::string_view DefaultDatabasePassword();
@@ -44,9 +41,6 @@ using PosportSettings = StoreSettings;
 
 class CServerConfiguration {
   public:
-    // Event id, type (1 error, 2 warning, 4 information) and its insertion strings.
-    using EventSink = std::function<void(std::uint32_t, int, const std::string&)>;
-
     CServerConfiguration();
     // Where refusals are reported; none by default.
     void SetEventSink(EventSink sink) { sink_ = std::move(sink); }

@@ -167,9 +167,9 @@ TEST_F(ServerConfiguration, CompactingPosportsDropsTheInvalidOnesAndKeepsTheOrde
 
 TEST_F(ServerConfiguration, ThePasswordIsKeptScrambledAndOneThatCannotBeIsRefused) {
     std::vector<std::uint32_t> events;
-    config.SetEventSink([&](std::uint32_t id, int type, const std::string&) {
-        EXPECT_EQ(1, type);
-        events.push_back(id);
+    config.SetEventSink([&](const fwd::EventReport& report) {
+        EXPECT_EQ(fwd::kEventError, report.type);
+        events.push_back(report.id);
     });
     ASSERT_EQ(1, config.SetDatabasePassword("s3cret"));
     EXPECT_EQ("s3cret", config.GetDatabasePassword());
