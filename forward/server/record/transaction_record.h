@@ -135,6 +135,11 @@ class CTransactionRecord {
     int GetPosportId() const { return device_ ? device_->GetPosportId() : -1; }
     RecordContext& GetContext() const { return context_; }
 
+    // Set once the record's row is in the transaction table: a record that completes still in
+    // state 1 (a demonstration reversal or adjustment) then updates its row, not a second one.
+    void MarkInserted() { inserted_ = true; }
+    bool WasInserted() const { return inserted_; }
+
     std::string SourceIPAddress;
     std::int32_t connection_slot = -1;
     std::int32_t connection_serial = 0;
@@ -183,6 +188,7 @@ class CTransactionRecord {
     std::int32_t batch_id_ = 0;
     std::int32_t group_id_ = 0;
     std::int32_t draft_id_ = 0;
+    bool inserted_ = false;
 };
 
 // A processor response: the value of the first field with the tag after the header's 0x1C, the
