@@ -41,7 +41,10 @@ std::uint16_t CSocketWnd::LocalPort() const { return acceptor_ ? acceptor_->Loca
 void CSocketWnd::Notify(std::uintptr_t code, std::intptr_t param) {
     loop_.Post([this, alive = std::weak_ptr<bool>(alive_), code, param] {
         auto still = alive.lock();
-        if (still && *still && owner_) owner_(owner_message_, code, param);
+        if (!still || !*still || !owner_) return;
+        // A copy: the owner may delete this socket from its notification.
+        SocketOwner owner = owner_;
+        owner(owner_message_, code, param);
     });
 }
 
