@@ -155,18 +155,22 @@ int PSource::OnReceive(int slot) {
     const std::int32_t serial = connection.serial();
     const std::optional<Bytes> body = connection.TakeFrame();
     if (!body) return 0;
+    return HandleRequest(*body, slot, serial, address);
+}
 
-    const std::int32_t type = BigEndianWord(*body);
+int PSource::HandleRequest(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
+                           const std::string& address) {
+    const std::int32_t type = BigEndianWord(body);
     const bool wire = type == kMessageType1 || type == kMessageType25;
     CTransactionPacket message;
     std::unique_ptr<CTransactionRecord> record;
     if (wire) {
-        message.ParseBuffer(*body);
+        message.ParseBuffer(body);
         record = CreateTransactionRecord(message, host_.Records());
     } else {
-        record = CreateRecordFromFixedForm(*body, host_.Records());
+        record = CreateRecordFromFixedForm(body, host_.Records());
         if (!record) {
-            SendTX(FixedFormWithStatus(*body, kStatusUnknownKind), slot, serial);
+            SendTX(FixedFormWithStatus(body, kStatusUnknownKind), slot, serial);
             return -1;
         }
         record->reply_form = kReplyFixedLayout;

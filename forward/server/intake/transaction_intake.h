@@ -110,6 +110,9 @@ class PSource {
     int MakeConnection(std::uintptr_t code, std::intptr_t param);
     int OnConnectionStream(std::uintptr_t code, std::intptr_t param);
     int OnReceive(int slot);
+    // One request body as from the client in the slot: 0 handled, -1 refused.
+    int HandleRequest(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
+                      const std::string& address);
     int SendTX(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
                const char* sequence_number = nullptr);
     int ReturnTransaction(std::unique_ptr<CTransactionRecord> record, std::int32_t status);
