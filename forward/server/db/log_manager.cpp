@@ -7,6 +7,7 @@
 
 #include "db/log_values.h"
 #include "db/sql_error_log.h"
+#include "record/transaction_record.h"
 #include "win32/clock.h"
 
 namespace fwd {
@@ -176,6 +177,27 @@ std::string TrimmedRight(std::string text) {
 
 }  // namespace
 
+LoggedTransaction LoggedFrom(const CTransactionRecord& record) {
+    LoggedTransaction t;
+    t.code = record.GetTransactionCode();
+    t.state = record.GetState();
+    t.posport_id = record.GetPosportId();
+    t.batch_id = record.GetBatchID();
+    t.group_id = record.GetGroupID();
+    t.draft_id = record.GetDraftID();
+    t.date = record.GetTransactionDate();
+    t.time = record.GetTransactionTime();
+    for (std::size_t f = 0; f < kTextFieldCount; ++f) {
+        const auto field = static_cast<TextField>(f);
+        const std::string_view column = FieldInfo(field).column;
+        if (column.empty() || column == kColumns[yv::kTransactionDateTime].name) continue;
+        for (int c = 0; c < yv::kColumnCount; ++c)
+            if (column == kColumns[c].name) t.text[c] = record.Get(field);
+    }
+    t[yv::kSourceIpAddress] = record.SourceIPAddress;
+    return t;
+}
+
 LOG_MANAGER::LOG_MANAGER(LogApplication& application)
     : application_(application), connection_(std::make_unique<CDatabaseConnection>()) {}
 
@@ -205,7 +227,7 @@ int LOG_MANAGER::LogonDatabase() {
     } else {
         reason = "Error During Logon: " + message;
     }
-    application_.LogEvent(kEventDatabaseLogon, kEventError, {reason}, {});
+    application_.LogEvent(kEventLoginFailed, kEventError, {reason}, {});
     return result;
 }
 
@@ -225,6 +247,10 @@ int LOG_MANAGER::LogTransaction(const LoggedTransaction& t) {
         return r;
     }
     return t.state == 6 || t.state == 7 || t.state == 8 ? UpdateTransStatus(t) : -2;
+}
+
+int LOG_MANAGER::LogTransaction(const CTransactionRecord& record) {
+    return LogTransaction(LoggedFrom(record));
 }
 
 int LOG_MANAGER::InsertNewTransaction(const LoggedTransaction& t) {
@@ -288,7 +314,7 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
     const LoggedStatement s{"insert into MESSAGE values ( ?, ?, ?, ?, ?) ",
                             {AllDigits(server) ? SqlValue::Number(server) : SqlValue::Null(), Now(),
                              SqlValue::Text(MessageCode(id, type)),
-                             SqlValue::Text(TrimmedRight(application_.EventText(id, strings))),
+                             SqlValue::Text(TrimmedRight(FormatEventText(id, strings))),
                              SqlValue::Text(std::string(location))}};
     auto statement = connection_->AllocStatement();
     const int r = statement->Execute(s.sql, s.values);

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "db/database_connection.h"
+#include "events/event_table.h"
 
 namespace fwd {
 
-// The event ids the log manager reports itself.
-inline constexpr std::uint32_t kEventDatabaseLogon = 0xE000138D;
-inline constexpr std::uint32_t kEventSqlExecute = 0xE0001392;
-inline constexpr std::uint32_t kEventDatabaseLost = 0xE0001397;
-
-inline constexpr int kEventError = 1, kEventWarning = 2, kEventInformation = 4;
+class CTransactionRecord;
 
 // What the log manager asks of the application that owns it. The configuration is read anew at
 // each use, so a changed value counts at once.
@@ -29,8 +25,6 @@ class LogApplication {
     // The event log's entry for the event (the shell's LogEvent).
     virtual void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,
                           std::string_view raw) = 0;
-    // The event's text from the program's message table, the insertion strings filled in.
-    virtual std::string EventText(std::uint32_t id, const std::vector<std::string>& strings) = 0;
     virtual std::string GetTessaroID() = 0;
     virtual std::int32_t GetTraceValue() = 0;
     virtual std::string GetDatasourceName() = 0;
@@ -122,6 +116,9 @@ struct LoggedStatement {
     std::vector<SqlValue> values;
 };
 
+// The record's values as the log reads them: each text by its column, the device's posport id.
+LoggedTransaction LoggedFrom(const CTransactionRecord& record);
+
 class LOG_MANAGER {
   public:
     // The application outlives the log manager.
@@ -139,6 +136,7 @@ class LOG_MANAGER {
     // Inserts, updates or marks the transaction's row as its state and code ask; -2 when nothing
     // applies, else the statement's result (-3: the database is gone).
     int LogTransaction(const LoggedTransaction& transaction);
+    int LogTransaction(const CTransactionRecord& record);
     int InsertNewTransaction(const LoggedTransaction& transaction);
     int UpdateBaseTransactions(const LoggedTransaction& transaction);
     void InvalidateParentTransaction(const LoggedTransaction& transaction);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "forward_db/data_source.h"
+#include "record/transaction_types.h"
 #include "win32/clock.h"
 
 namespace {
@@ -31,13 +32,6 @@ struct Application : fwd::LogApplication {
     void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,
                   std::string_view) override {
         events.push_back({id, type, strings});
-    }
-    std::string EventText(std::uint32_t id, const std::vector<std::string>&) override {
-        // The message table's texts end in a line break.
-        if (id == fwd::kEventSqlExecute)
-            return "Database SQL Execute error.  Please see tessaro.log\r\n";
-        if (id == fwd::kEventDatabaseLost) return "Tessaro lost connection to Database\r\n";
-        return "Some event \r\n";
     }
     std::string GetTessaroID() override { return tessaro_id; }
     std::int32_t GetTraceValue() override { return trace; }
@@ -230,22 +224,62 @@ TEST_F(LogManager, TheStateAndCodeChooseWhatIsWritten) {
 TEST_F(LogManager, AnEventIsReportedAndGetsAMessageRowUnlessItIsUntracedInformation) {
     ASSERT_EQ(0, log->LogonDatabase());
     log->LogMessage(fwd::kEventSqlExecute, "[LOG_MANAGER:InsertNewTransaction]", 1);
-    log->LogMessage(0x600003E8, "[PSource:Trace]", 4);  // information, "TraceValue" 0: no row
-    log->LogMessage(0xA00003ED, "PSource::MakeConnection", 2, {"x"});
+    // Information while "TraceValue" is 0: the event log only.
+    log->LogMessage(fwd::kEventNoClientConnection, "[PSource:Trace]", 4);
+    log->LogMessage(fwd::kEventNoClientConnection, "PSource::MakeConnection", 2, {"x"});
     app.trace = 1;
     app.tessaro_id = "A1";  // not a number: the numeric column takes NULL
-    log->LogMessage(0x600003E8, "[PSource:Trace]", 4);
-    log->LogMessage(0x100003E8, "[Other]", 3);
+    log->LogMessage(fwd::kEventInvalidMerchant, "[POSPORT_MANAGER:Find]", 4,
+                    {"999999999999", "0011", "127.0.0.1"});
+    log->LogMessage(fwd::kEventNoClientConnection, "[Other]", 3);
     EXPECT_EQ(
         "1|2026-12-29 10:00:00|E5010|Database SQL Execute error.  Please see "
         "tessaro.log|[LOG_MANAGER:InsertNewTransaction]\n"
-        "1|2026-12-29 10:00:00|W1005|Some event|PSource::MakeConnection\n"
-        "NULL|2026-12-29 10:00:00|T1000|Some event|[PSource:Trace]\n"
-        "NULL|2026-12-29 10:00:00|A1000|Some event|[Other]\n",
+        "1|2026-12-29 10:00:00|W1005|Unable to establish connection with "
+        "client|PSource::MakeConnection\n"
+        "NULL|2026-12-29 10:00:00|T1003|A transaction was received with an invalid "
+        "merchant/store number.\nMerchant Number: 999999999999\nStore Number:0011\nSource "
+        "IP Address: 127.0.0.1|[POSPORT_MANAGER:Find]\n"
+        "NULL|2026-12-29 10:00:00|A1005|Unable to establish connection with client|[Other]\n",
         Query("select * from MESSAGE"));
     ASSERT_EQ(5u, app.events.size());
     EXPECT_EQ(4, app.events[1].type);
     EXPECT_EQ(std::vector<std::string>{"x"}, app.events[2].strings);
+}
+
+// The values go from the record by their columns; the carrying device gives the posport id.
+TEST_F(LogManager, ARecordIsLoggedByItsFieldsColumns) {
+    struct Sequence : fwd::SequenceSource {
+        std::string Next() override { return "001000000042"; }
+    } sequence;
+    struct Device : fwd::CarrierDevice {
+        int GetPosportId() const override { return 3; }
+        bool GetStoreIndex(long, std::string&) const override { return false; }
+        int NextDraftId() override { return 1; }
+    } device;
+    fwd::RecordContext context{&sequence, nullptr};
+    fwd::CActivePurchase record(context);
+    record.SetDevice(&device);
+    record.SetMerchantNumber("999999999911");
+    record.SetAccountNumber("4111111111111111");
+    record.SetPurchaseAmount("500");
+    record.SetUserDefined1("AB");
+    record.SourceIPAddress = "127.0.0.1";
+    ASSERT_EQ(0, log->LogonDatabase());
+    ASSERT_EQ(0, log->LogTransaction(record));
+    record.SetState(fwd::kStateCompleted);
+    record.SetTransactionDate("051231");
+    record.SetTransactionTime("235959");
+    record.SetApprovalCode("PHONEY");
+    record.SetReturnedACI("Y");
+    ASSERT_EQ(0, log->LogTransaction(record));
+    EXPECT_EQ(
+        "20|3|999999999911|4111111111111111|5|AB|001000000042|PHONEY|Y|0|2005-12-31 "
+        "23:59:59|127.0.0.1\n",
+        Query("select TRANSACTION_CODE, POSPORT_ID, MERCHANT_NUMBER, ACCOUNT_NUMBER, "
+              "PURCHASE_AMOUNT, USER_DEFINED_1, TESSARO_SEQUENCE_NUMBER, APPROVAL_CODE, "
+              "RETURNED_ACI, RETURN_STATUS, TRANSACTION_DATE_TIME, SOURCE_IP_ADDRESS from "
+              "YV_TRANSACTION"));
 }
 
 TEST_F(LogManager, ARefusedStatementIsInTessaroLogWithoutCardDataAndReported) {
@@ -282,7 +316,7 @@ TEST_F(LogManager, LogonFailuresAreReportedByReason) {
     app.data_source = "Unreachable";
     EXPECT_EQ(3, log->LogonDatabase());
     ASSERT_EQ(2u, app.events.size());
-    EXPECT_EQ(fwd::kEventDatabaseLogon, app.events[0].id);
+    EXPECT_EQ(fwd::kEventLoginFailed, app.events[0].id);
     EXPECT_EQ(1, app.events[0].type);
     EXPECT_EQ(std::vector<std::string>{"Tessaro is configured with an invalid datasource. Please "
                                        "configure and restart Tessaro."},
