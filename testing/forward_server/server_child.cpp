@@ -118,21 +118,20 @@ std::string ServerChild::Output() {
 }
 
 int ServerChild::Reap(int bound_ms) {
-    // The child's output closes when it ends (or hands its descriptors on): wait for that, then
-    // collect it.
+    // The child's output closes as it ends: wait for that, then collect it. One that is still
+    // there after the bound is killed.
+    bool ended = false;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(bound_ms), [&] { return closed_; });
+        ended = changed_.wait_for(lock, std::chrono::milliseconds(bound_ms),
+                                  [&] { return closed_; });
     }
+    if (!ended) ::kill(pid_, SIGKILL);
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        status = -1;
-    }
+    const bool reaped = ::waitpid(pid_, &status, 0) == pid_;
     pid_ = -1;
     if (reader_.joinable()) reader_.join();
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended && reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int ServerChild::Stop(int bound_ms) {

@@ -10,8 +10,6 @@ namespace fwd {
 
 namespace {
 
-constexpr int kEventError = 1;
-
 std::int32_t BigEndianWord(std::span<const std::uint8_t> body) {
     if (body.size() < 4) return -1;
     return static_cast<std::int32_t>((std::uint32_t{body[0]} << 24) | (body[1] << 16) |

@@ -15,6 +15,7 @@
 
 #include "common/socket_window.h"
 #include "common/wire_message.h"
+#include "events/event_table.h"
 #include "record/transaction_record.h"
 
 namespace net {
@@ -26,8 +27,6 @@ namespace fwd {
 // Events the intake reports.
 inline constexpr std::uint32_t kEventNoConnectionForReply = 0xA00003EC;
 inline constexpr std::uint32_t kEventClientNotAccepted = 0xA00003ED;
-inline constexpr std::uint32_t kEventSocketWrite = 0xA00003EE;
-inline constexpr std::uint32_t kEventSocketRead = 0xA00003EF;
 inline constexpr std::uint32_t kEventSocketStartup = 0xE0001394;
 inline constexpr std::uint32_t kEventServerSocket = 0xE0001395;
 
