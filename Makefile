@@ -15,7 +15,7 @@ HUB_ENGINE_SALE ?= 4111111111111111 1227 12.34
 HUB_ENGINE_STATION ?= Front
 HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456'
 
-.PHONY: test run run-clean run-hub-engine bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub-engine run-forward bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -84,6 +84,35 @@ run-hub-engine: deps
 run-clean:
 	rm -rf build/release/run build/release/driver-run
 	$(MAKE) run
+
+# The store-and-forward server in test mode on build/release/run-forward/ (its registry hives,
+# the data source "TessaroDB" on tessaro.db with the transaction tables, its event-log file and
+# server files), laid out when missing, so that a later run goes on where the last left off. The
+# purchase is the demonstration store's; its account ending "11" is approved.
+RUN_FORWARD_PURCHASE ?= 20 MerchantNumber=999999999911 StoreNumber=0011 \
+  AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
+run-forward: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target Tessaro forward-client zov-forward-db
+	@mkdir -p -m 700 build/release/run-forward/registry
+	@cd build/release/run-forward && \
+	  export ZOV_REGISTRY_ROOT=$$PWD/registry ZOV_DATA_DIR=$$PWD ODBCSYSINI=$$PWD \
+	    ODBCINI=$$PWD/odbc.ini ZOV_EVENTLOG_FILE=$$PWD/events.log ZOV_BOXES=stderr && \
+	  ../testing/forward_db/zov-forward-db $$PWD && \
+	  { ../forward/server/Tessaro -debug > tessaro.out 2>&1 & server=$$!; \
+	    trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
+	    for i in $$(seq 300); do \
+	      grep -q "$(RUN_FORWARD_READY)" tessaro.out && break; \
+	      kill -0 $$server 2>/dev/null || break; sleep 0.1; \
+	    done; \
+	    cat tessaro.out; \
+	    grep -q "$(RUN_FORWARD_READY)" tessaro.out || { echo "make run-forward: Tessaro did not start"; exit 1; }; \
+	    echo "request: forward-client $(RUN_FORWARD_PURCHASE)"; \
+	    ../testing/forward_client/forward-client $(RUN_FORWARD_PURCHASE) | sed 's/^/  /'; \
+	    echo "row in YV_TRANSACTION:"; \
+	    ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed 's/^/  /'; \
+	    kill -TERM $$server; wait $$server; status=$$?; trap - EXIT; \
+	    echo "Tessaro -debug ended with exit status $$status"; exit $$status; }
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

@@ -30,7 +30,9 @@ class Database {
         if (sqlite3_exec(db_,
                          "CREATE TABLE IF NOT EXISTS value_entry("
                          " key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
-                         " kind INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, name))",
+                         " kind INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, name));"
+                         "CREATE TABLE IF NOT EXISTS key_entry("
+                         " key TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, class TEXT NOT NULL)",
                          nullptr, nullptr, nullptr) != SQLITE_OK)
             close();
     }
@@ -63,9 +65,15 @@ class Statement {
 
     bool ok() const { return st_ != nullptr; }
     void bind(int index, std::string_view text) {
-        sqlite3_bind_text(st_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        // An empty view may hold no pointer, which would bind NULL.
+        sqlite3_bind_text(st_, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
     }
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(st_, index, value); }
+    void bind_blob(int index, std::span<const std::uint8_t> bytes) {
+        sqlite3_bind_blob(st_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
+    }
     int step() { return sqlite3_step(st_); }
     sqlite3_stmt* get() const { return st_; }
 
@@ -74,7 +82,7 @@ class Statement {
 };
 
 // Stored kinds, as the registry's own value types.
-constexpr std::int64_t kText = 1, kNumber = 4;
+constexpr std::int64_t kText = 1, kBinary = 3, kNumber = 4;
 
 // Key paths compare as Windows compares them: without regard to case and to a separator at
 // either end.
@@ -97,6 +105,8 @@ bool write_value(Hive hive, std::string_view key, std::string_view name, std::in
     st.bind(3, kind);
     if (kind == kNumber)
         st.bind(4, number);
+    else if (kind == kBinary)
+        st.bind_blob(4, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     else
         st.bind(4, std::string_view(text));
     return st.step() == SQLITE_DONE;
@@ -108,7 +118,7 @@ struct Found {
     std::int64_t number;
 };
 
-std::optional<Found> read_value(Hive hive, std::string_view key, std::string_view name) {
+std::optional<Found> find_value(Hive hive, std::string_view key, std::string_view name) {
     Database db(hive, false);
     Statement st(db.get(), "SELECT kind, data FROM value_entry WHERE key = ?1 AND name = ?2");
     if (!st.ok()) return std::nullopt;
@@ -119,6 +129,40 @@ std::optional<Found> read_value(Hive hive, std::string_view key, std::string_vie
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
     if (bytes) f.text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
     return f;
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Whether any key lies below `clean`, created or holding a value.
+bool has_subkeys(sqlite3* db, const std::string& clean) {
+    const std::string prefix = clean.empty() ? std::string() : clean + "\\";
+    Statement st(db,
+                 "SELECT 1 FROM value_entry WHERE length(key) > ?2"
+                 " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE UNION ALL"
+                 " SELECT 1 FROM key_entry WHERE length(key) > ?2"
+                 " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE LIMIT 1");
+    if (!st.ok()) return false;
+    st.bind(1, std::string_view(prefix));
+    st.bind(2, static_cast<std::int64_t>(prefix.size()));
+    return st.step() == SQLITE_ROW;
+}
+
+bool exists(sqlite3* db, const std::string& clean) {
+    if (!db) return false;
+    if (clean.empty()) return true;
+    Statement st(db,
+                 "SELECT 1 FROM key_entry WHERE key = ?1 UNION ALL"
+                 " SELECT 1 FROM value_entry WHERE key = ?1 LIMIT 1");
+    if (!st.ok()) return false;
+    st.bind(1, std::string_view(clean));
+    return st.step() == SQLITE_ROW || has_subkeys(db, clean);
+}
+
+std::string lower(std::string t) {
+    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
 }
 
 }  // namespace
@@ -145,14 +189,14 @@ std::string hive_file(Hive hive) {
 }
 
 std::optional<std::string> read_string(Hive hive, std::string_view key, std::string_view name) {
-    auto f = read_value(hive, key, name);
+    auto f = find_value(hive, key, name);
     if (!f) return std::nullopt;
     if (f->kind == kNumber) return std::to_string(f->number);
     return f->text;
 }
 
 std::optional<std::int64_t> read_integer(Hive hive, std::string_view key, std::string_view name) {
-    auto f = read_value(hive, key, name);
+    auto f = find_value(hive, key, name);
     if (!f || f->kind != kNumber) return std::nullopt;
     return f->number;
 }
@@ -168,17 +212,16 @@ bool write_integer(Hive hive, std::string_view key, std::string_view name, std::
 std::vector<std::string> subkeys(Hive hive, std::string_view key) {
     std::vector<std::string> names;
     Database db(hive, false);
-    const std::string prefix = clean_key(key) + "\\";
+    const std::string clean = clean_key(key);
+    const std::string prefix = clean.empty() ? std::string() : clean + "\\";
     Statement st(db.get(),
-                 "SELECT DISTINCT key FROM value_entry WHERE length(key) > ?2"
+                 "SELECT key FROM value_entry WHERE length(key) > ?2"
+                 " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE UNION"
+                 " SELECT key FROM key_entry WHERE length(key) > ?2"
                  " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE");
     if (!st.ok()) return names;
     st.bind(1, std::string_view(prefix));
     st.bind(2, static_cast<std::int64_t>(prefix.size()));
-    auto lower = [](std::string t) {
-        for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
     while (st.step() == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
         if (!text) continue;
@@ -202,6 +245,105 @@ bool delete_value(Hive hive, std::string_view key, std::string_view name) {
     st.bind(1, clean_key(key));
     st.bind(2, name);
     return st.step() == SQLITE_DONE;
+}
+
+std::optional<Value> read_value(Hive hive, std::string_view key, std::string_view name,
+                                std::size_t max_size) {
+    auto f = find_value(hive, key, name);
+    if (!f) return std::nullopt;
+    Value v{Type::Binary, {}};
+    if (f->kind == kNumber) {
+        const bool wide = f->number < std::numeric_limits<std::int32_t>::min() ||
+                          f->number > std::numeric_limits<std::uint32_t>::max();
+        v.type = wide ? Type::QWord : Type::DWord;
+        const auto n = static_cast<std::uint64_t>(f->number);
+        for (int i = 0; i < (wide ? 8 : 4); ++i)
+            v.bytes.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    } else {
+        v.bytes.assign(f->text.begin(), f->text.end());
+        if (f->kind != kBinary) {
+            v.type = Type::String;
+            v.bytes.push_back(0);
+        }
+    }
+    if (v.bytes.size() > max_size) return std::nullopt;
+    return v;
+}
+
+bool write_binary(Hive hive, std::string_view key, std::string_view name,
+                  std::span<const std::uint8_t> bytes) {
+    return write_value(hive, key, name, kBinary, std::string(bytes.begin(), bytes.end()), 0);
+}
+
+std::vector<std::string> value_names(Hive hive, std::string_view key) {
+    std::vector<std::string> names;
+    Database db(hive, false);
+    Statement st(db.get(), "SELECT name FROM value_entry WHERE key = ?1 ORDER BY name");
+    if (!st.ok()) return names;
+    st.bind(1, clean_key(key));
+    while (st.step() == SQLITE_ROW)
+        if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)))
+            names.emplace_back(t);
+    return names;
+}
+
+bool create_key(Hive hive, std::string_view key, std::string_view key_class) {
+    const std::string clean = clean_key(key);
+    Database db(hive, true);
+    if (!exec(db.get(), "BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at <= clean.size() && !clean.empty(); ++at) {
+        if (at != clean.size() && clean[at] != '\\') continue;
+        const std::string part = clean.substr(0, at);
+        const bool own = at == clean.size() && !exists(db.get(), part);
+        Statement st(db.get(), "INSERT OR IGNORE INTO key_entry(key, class) VALUES(?1, ?2)");
+        ok = st.ok();
+        if (!ok) break;
+        st.bind(1, std::string_view(part));
+        st.bind(2, own ? key_class : std::string_view());
+        ok = st.step() == SQLITE_DONE;
+    }
+    return exec(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
+bool key_exists(Hive hive, std::string_view key) {
+    Database db(hive, false);
+    return exists(db.get(), clean_key(key));
+}
+
+std::optional<std::string> key_class(Hive hive, std::string_view key) {
+    Database db(hive, false);
+    const std::string clean = clean_key(key);
+    if (!exists(db.get(), clean)) return std::nullopt;
+    Statement st(db.get(), "SELECT class FROM key_entry WHERE key = ?1");
+    if (!st.ok()) return std::string();
+    st.bind(1, std::string_view(clean));
+    if (st.step() != SQLITE_ROW) return std::string();
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    return std::string(t ? t : "");
+}
+
+bool delete_key(Hive hive, std::string_view key) {
+    const std::string clean = clean_key(key);
+    Database db(hive, false);
+    if (clean.empty() || !exec(db.get(), "BEGIN IMMEDIATE")) return false;
+    bool ok = exists(db.get(), clean) && !has_subkeys(db.get(), clean);
+    for (const char* sql :
+         {"DELETE FROM value_entry WHERE key = ?1", "DELETE FROM key_entry WHERE key = ?1"}) {
+        if (!ok) break;
+        Statement st(db.get(), sql);
+        ok = st.ok();
+        if (!ok) break;
+        st.bind(1, std::string_view(clean));
+        ok = st.step() == SQLITE_DONE;
+    }
+    return exec(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
+std::optional<std::string> subkey_at(Hive hive, std::string_view key, std::size_t index) {
+    auto names = subkeys(hive, key);
+    if (index >= names.size()) return std::nullopt;
+    return std::move(names[index]);
 }
 
 }  // namespace registry

@@ -46,6 +46,68 @@ TEST_F(RegistryTest, KeysAndNamesCompareWithoutCaseAndKindsStayApart) {
     EXPECT_EQ(0600u, st.st_mode & 0777u);
 }
 
+TEST_F(RegistryTest, ValuesReadAsBytesAndTooLongAReadIsRefusedWhole) {
+    using registry::Hive;
+    using registry::Type;
+    const std::vector<std::uint8_t> blob = {0x00, 0xFF, 0x3C, 0x00};
+    ASSERT_TRUE(registry::write_binary(Hive::LocalMachine, "S\\K", "pw", blob));
+    ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\K", "text", "abc"));
+    ASSERT_TRUE(registry::write_integer(Hive::LocalMachine, "S\\K", "n", 0x01020304));
+    ASSERT_TRUE(registry::write_integer(Hive::LocalMachine, "S\\K", "big", 1LL << 40));
+    const struct {
+        const char* name;
+        Type type;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"pw", Type::Binary, blob},
+        {"TEXT", Type::String, {'a', 'b', 'c', 0}},
+        {"n", Type::DWord, {4, 3, 2, 1}},
+        {"big", Type::QWord, {0, 0, 0, 0, 0, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        auto v = registry::read_value(Hive::LocalMachine, "s\\k", c.name, c.bytes.size());
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(c.type, v->type) << c.name;
+        EXPECT_EQ(c.bytes, v->bytes) << c.name;
+        EXPECT_FALSE(registry::read_value(Hive::LocalMachine, "S\\K", c.name, c.bytes.size() - 1))
+            << c.name;
+    }
+    EXPECT_FALSE(registry::read_value(Hive::LocalMachine, "S\\K", "none"));
+    EXPECT_FALSE(registry::read_integer(Hive::LocalMachine, "S\\K", "pw"));
+    EXPECT_EQ((std::vector<std::string>{"big", "n", "pw", "text"}),
+              registry::value_names(Hive::LocalMachine, "S\\K"));
+}
+
+TEST_F(RegistryTest, KeysAreCreatedWithAClassCountedByIndexAndDeletedLeafFirst) {
+    using registry::Hive;
+    const Hive m = Hive::LocalMachine;
+    EXPECT_FALSE(registry::key_exists(m, "Soft\\Srv"));
+    ASSERT_TRUE(registry::create_key(m, "Soft\\Srv\\Stores\\Store1", "REG_SZ"));
+    ASSERT_TRUE(registry::write_integer(m, "Soft\\Srv\\Stores\\Store0", "ValidStore", 1));
+    ASSERT_TRUE(registry::create_key(m, "Soft\\Srv\\Stores\\Store0", "REG_DWORD"));
+    // The first creation names the class; a key holding values already has none of its own.
+    EXPECT_EQ("REG_SZ", registry::key_class(m, "soft\\srv\\stores\\store1"));
+    EXPECT_EQ("", registry::key_class(m, "Soft\\Srv\\Stores\\Store0"));
+    ASSERT_TRUE(registry::create_key(m, "Soft\\Srv\\Stores\\Store1", "REG_BINARY"));
+    EXPECT_EQ("REG_SZ", registry::key_class(m, "Soft\\Srv\\Stores\\Store1"));
+    EXPECT_FALSE(registry::key_class(m, "Soft\\Srv\\Stores\\Store2"));
+
+    EXPECT_EQ((std::vector<std::string>{"Store0", "Store1"}),
+              registry::subkeys(m, "Soft\\Srv\\Stores"));
+    EXPECT_EQ("Store1", registry::subkey_at(m, "Soft\\Srv\\Stores", 1));
+    EXPECT_FALSE(registry::subkey_at(m, "Soft\\Srv\\Stores", 2));
+    EXPECT_EQ((std::vector<std::string>{"Soft"}), registry::subkeys(m, ""));
+
+    EXPECT_FALSE(registry::delete_key(m, "Soft\\Srv\\Stores"));  // it has subkeys
+    EXPECT_TRUE(registry::delete_key(m, "Soft\\Srv\\Stores\\STORE0"));
+    EXPECT_FALSE(registry::read_integer(m, "Soft\\Srv\\Stores\\Store0", "ValidStore"));
+    EXPECT_FALSE(registry::delete_key(m, "Soft\\Srv\\Stores\\Store0"));
+    EXPECT_TRUE(registry::delete_key(m, "Soft\\Srv\\Stores\\Store1"));
+    // The key above stays, empty, as it was created.
+    EXPECT_TRUE(registry::key_exists(m, "Soft\\Srv\\Stores"));
+    EXPECT_TRUE(registry::subkeys(m, "Soft\\Srv\\Stores").empty());
+}
+
 TEST_F(RegistryTest, AnotherProcessSeesWhatOneWrote) {
     registry::Profile profile("ZOVWIN20", "ZOVGUI32");
     pid_t child = ::fork();

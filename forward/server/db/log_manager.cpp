@@ -1,0 +1,358 @@
+#include "db/log_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+
+#include "db/log_values.h"
+#include "db/sql_error_log.h"
+#include "record/transaction_record.h"
+#include "win32/clock.h"
+
+namespace fwd {
+namespace {
+
+// How a column's value is made, in the new row and in the completed row's update.
+enum class Form {
+    kSkip,        // not written
+    kNull,        // NULL
+    kText,        // the record's text, cut to the column's width
+    kCode,        // the transaction code
+    kServerId,    // the configured "TessaroID"
+    kPosportId,   // the carrying device's posport id
+    kNow,         // the current timestamp
+    kRecordTime,  // the record's date and time
+    kAmount,      // cents as a decimal
+    kIdOrEmpty,   // a batch, group or draft id; 0 as ''
+    kState,       // the record state
+    kValid,       // 'T': the row counts
+};
+
+struct Column {
+    const char* name;
+    std::size_t width;
+    Form insert, update;
+    SqlValue::Shown shown = SqlValue::Shown::kWhole;
+};
+
+using F = Form;
+constexpr auto kLastFour = SqlValue::Shown::kLastFour;
+constexpr auto kHidden = SqlValue::Shown::kHidden;
+
+// In table order, as yv::Column numbers them.
+const Column kColumns[yv::kColumnCount] = {
+    {"TRANSACTION_CODE", 2, F::kCode, F::kSkip},
+    {"PRESENTATION_RESPONSE_CODE", 2, F::kNull, F::kText},
+    {"SERVER_ID", 3, F::kServerId, F::kSkip},
+    {"POSPORT_ID", 3, F::kPosportId, F::kSkip},
+    {"AUTHORIZATION_RESPONSE_CODE", 2, F::kNull, F::kText},
+    {"APPROVAL_CODE", 6, F::kText, F::kText},
+    {"AUTHORIZATION_RESPONSE_MSG", 16, F::kNull, F::kText},
+    {"TRANSACTION_DATE_TIME", 0, F::kNow, F::kRecordTime},
+    {"MERCHANT_NUMBER", 12, F::kText, F::kText},
+    {"STORE_NUMBER", 4, F::kText, F::kText},
+    {"ACCOUNT_NUMBER", 28, F::kText, F::kText, kLastFour},
+    {"EXPIRATION_DATE", 4, F::kText, F::kText, kHidden},
+    {"ACCOUNT_DATA_SOURCE", 1, F::kText, F::kText},
+    {"TRANSACTION_TYPE", 2, F::kNull, F::kText},
+    {"CARD_TYPE", 4, F::kNull, F::kText},
+    {"PURCHASE_AMOUNT", 0, F::kAmount, F::kAmount},
+    {"TOTAL_PURCHASE_AMOUNT", 0, F::kAmount, F::kAmount},
+    {"BATCH_ID", 4, F::kNull, F::kIdOrEmpty},
+    {"GROUP_ID", 4, F::kNull, F::kIdOrEmpty},
+    {"MERCHANT_ID_SELECTOR", 3, F::kNull, F::kText},
+    {"DRAFT_ID", 6, F::kNull, F::kIdOrEmpty},
+    {"ADDRESS_VERIFICATION_FIELD", 29, F::kText, F::kText},
+    {"ADDRESS_VERIFICATION_RESULT", 1, F::kText, F::kText},
+    {"RETRIEVAL_REFERENCE_NUMBER", 12, F::kText, F::kText},
+    {"TRANSACTION_ID", 15, F::kText, F::kText},
+    {"VALIDATION_CODE", 4, F::kNull, F::kText},
+    {"CARD_HOLDER_NAME", 26, F::kNull, F::kText},
+    {"MULTIPLE_CLEARING_SEQ_NUMBER", 2, F::kText, F::kText},
+    {"MULTIPLE_CLEARING_SEQ_COUNT", 2, F::kText, F::kText},
+    {"NO_SHOW_SPECIAL_PROGRAM", 1, F::kNull, F::kText},
+    {"PURCHASE_IDENTIFIER_FORMAT", 1, F::kNull, F::kText},
+    {"PURCHASE_IDENTIFIER", 25, F::kText, F::kText},
+    {"USER_DEFINED_1", 20, F::kText, F::kSkip},
+    {"USER_DEFINED_2", 20, F::kText, F::kSkip},
+    {"USER_SEQUENCE_NUMBER", 20, F::kText, F::kSkip},
+    {"TESSARO_SEQUENCE_NUMBER", 12, F::kText, F::kSkip},
+    {"PARENT_SEQUENCE_NUMBER", 12, F::kText, F::kSkip},
+    {"RETURN_STATUS", 4, F::kState, F::kState},
+    {"VALID_TRANSACTION", 1, F::kNull, F::kValid},
+    {"BAD_DATA_FIELD_NUMBER", 2, F::kNull, F::kSkip},
+    {"BAD_DATA_FIELD", 17, F::kNull, F::kSkip},
+    {"CARD_HOLDER_ID_CODE", 1, F::kText, F::kText},
+    {"AUTHORIZATION_SOURCE_CODE", 1, F::kText, F::kText},
+    {"OPTIONAL_AMOUNT", 0, F::kAmount, F::kAmount},
+    {"OPTIONAL_AMOUNT_ID", 1, F::kText, F::kText},
+    {"SUB_ACCOUNT_NUMBER", 16, F::kText, F::kText, kLastFour},
+    {"RETURNED_ACI", 1, F::kNull, F::kText},
+    {"REQUESTED_ACI", 1, F::kText, F::kText},
+    {"USER_NAME", 31, F::kText, F::kText},
+    {"SOURCE_IP_ADDRESS", 15, F::kText, F::kText},
+};
+
+constexpr char kInsertNewTransaction[] = "[LOG_MANAGER:InsertNewTransaction]";
+constexpr char kUpdateBaseTransactions[] = "[LOG_MANAGER:UpdateBaseTransactions]";
+constexpr char kInvalidateParentTransaction[] = "[LOG_MANAGER:InvalidateParentTransaction]";
+constexpr char kUpdateTransStatus[] = "[LOG_MANAGER:UpdateTransStatus]";
+constexpr char kLogManualAuthorization[] = "[LOG_MANAGER:LogManualAuthorization]";
+
+std::string Decimal(long value) { return std::to_string(value); }
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+SqlValue Now() { return CurrentTimestamp(win32::clock::local_now()); }
+
+// The record's date and time; the placeholder 991231 000000 stands for now.
+SqlValue RecordTime(const LoggedTransaction& t) {
+    if (t.date == "991231" && t.time == "000000") {
+        const auto now = win32::clock::local_now();
+        char date[16], time[16];
+        std::snprintf(date, sizeof date, "%02d%02d%02d", now.year % 100, now.month, now.day);
+        std::snprintf(time, sizeof time, "%02d%02d%02d", now.hour, now.minute, now.second);
+        return RecordTimestamp(date, time);
+    }
+    return RecordTimestamp(t.date, t.time);
+}
+
+SqlValue Text(const LoggedTransaction& t, yv::Column column) {
+    const Column& c = kColumns[column];
+    SqlValue v = SqlValue::Text(t[column].substr(0, c.width));
+    v.shown = c.shown;
+    return v;
+}
+
+SqlValue IdOrEmpty(std::int32_t id) { return SqlValue::Text(id == 0 ? "" : Decimal(id)); }
+
+// Appends the column's value to the statement: bound behind a marker, or as fixed SQL.
+void AddValue(LoggedStatement& s, Form form, int column, const LoggedTransaction& t,
+              LogApplication& application) {
+    const auto bind = [&s](SqlValue v) {
+        s.sql += "?";
+        s.values.push_back(std::move(v));
+    };
+    switch (form) {
+        case F::kSkip:
+            return;
+        case F::kNull:
+            s.sql += "NULL";
+            return;
+        case F::kValid:
+            s.sql += "'T'";
+            return;
+        case F::kText:
+            return bind(Text(t, static_cast<yv::Column>(column)));
+        case F::kCode:
+            return bind(SqlValue::Text(Decimal(t.code)));
+        case F::kServerId:
+            return bind(SqlValue::Text(application.GetTessaroID()));
+        case F::kPosportId:
+            return bind(SqlValue::Text(Decimal(t.posport_id)));
+        case F::kNow:
+            return bind(Now());
+        case F::kRecordTime:
+            return bind(RecordTime(t));
+        case F::kAmount:
+            return bind(AmountValue(t.text[column]));
+        case F::kIdOrEmpty:
+            return bind(IdOrEmpty(column == yv::kBatchId   ? t.batch_id
+                                  : column == yv::kGroupId ? t.group_id
+                                                           : t.draft_id));
+        case F::kState:
+            return bind(SqlValue::Text(Decimal(t.state)));
+    }
+}
+
+std::string TrimmedRight(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+LoggedTransaction LoggedFrom(const CTransactionRecord& record) {
+    LoggedTransaction t;
+    t.code = record.GetTransactionCode();
+    t.state = record.GetState();
+    t.posport_id = record.GetPosportId();
+    t.batch_id = record.GetBatchID();
+    t.group_id = record.GetGroupID();
+    t.draft_id = record.GetDraftID();
+    t.date = record.GetTransactionDate();
+    t.time = record.GetTransactionTime();
+    for (std::size_t f = 0; f < kTextFieldCount; ++f) {
+        const auto field = static_cast<TextField>(f);
+        const std::string_view column = FieldInfo(field).column;
+        if (column.empty() || column == kColumns[yv::kTransactionDateTime].name) continue;
+        for (int c = 0; c < yv::kColumnCount; ++c)
+            if (column == kColumns[c].name) t.text[c] = record.Get(field);
+    }
+    t[yv::kSourceIpAddress] = record.SourceIPAddress;
+    return t;
+}
+
+LOG_MANAGER::LOG_MANAGER(LogApplication& application)
+    : application_(application), connection_(std::make_unique<CDatabaseConnection>()) {}
+
+LOG_MANAGER::~LOG_MANAGER() { connection_->Disconnect(); }
+
+int LOG_MANAGER::LogonDatabase() {
+    const int r =
+        connection_->Connect(application_.GetDatasourceName(), application_.GetDatabaseUsername(),
+                             application_.GetDatabasePassword());
+    if (SqlSucceeded(r)) {
+        connected_ = 1;
+        return 0;
+    }
+    std::string state, message;
+    std::int32_t native = 0;
+    connection_->GetConnectionError(state, native, message);
+    int result = 3;
+    std::string reason;
+    if (state == "IM002") {
+        result = 1;
+        reason =
+            "Tessaro is configured with an invalid datasource. Please configure and restart "
+            "Tessaro.";
+    } else if (state == "28000") {
+        result = 2;
+        reason = "Invalid user name/password. Please configure and restart Tessaro.";
+    } else {
+        reason = "Error During Logon: " + message;
+    }
+    application_.LogEvent(kEventLoginFailed, kEventError, {reason}, {});
+    return result;
+}
+
+int LOG_MANAGER::LogTransaction(const LoggedTransaction& t) {
+    const auto one_of = [&t](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), t.code) != codes.end();
+    };
+    if (t.state == 1) {
+        if (one_of({10, 13, 20, 23, 25, 26, 45})) return InsertNewTransaction(t);
+        return t.code == 10000 ? LogManualAuthorization(t) : -2;
+    }
+    if (t.state == 0) {
+        if (one_of({10, 20, 25, 26, 45})) return UpdateBaseTransactions(t);
+        if (!one_of({13, 23})) return -2;
+        const int r = UpdateBaseTransactions(t);
+        InvalidateParentTransaction(t);
+        return r;
+    }
+    return t.state == 6 || t.state == 7 || t.state == 8 ? UpdateTransStatus(t) : -2;
+}
+
+int LOG_MANAGER::LogTransaction(const CTransactionRecord& record) {
+    return LogTransaction(LoggedFrom(record));
+}
+
+int LOG_MANAGER::InsertNewTransaction(const LoggedTransaction& t) {
+    LoggedStatement s{"insert into YV_TRANSACTION values ( ", {}};
+    for (int column = 0; column < yv::kColumnCount; ++column) {
+        if (column > 0) s.sql += ", ";
+        AddValue(s, kColumns[column].insert, column, t, application_);
+    }
+    s.sql += ") ";
+    return ExecuteLogged(s, kInsertNewTransaction);
+}
+
+int LOG_MANAGER::UpdateBaseTransactions(const LoggedTransaction& t) {
+    LoggedStatement s{"update YV_TRANSACTION set ", {}};
+    bool first = true;
+    for (int column = 0; column < yv::kColumnCount; ++column) {
+        const Form form = kColumns[column].update;
+        if (form == F::kSkip) continue;
+        if (!first) s.sql += ", ";
+        first = false;
+        s.sql += kColumns[column].name;
+        s.sql += " = ";
+        AddValue(s, form, column, t, application_);
+    }
+    s.sql += " where TESSARO_SEQUENCE_NUMBER = ?";
+    s.values.push_back(Text(t, yv::kTessaroSequenceNumber));
+    return ExecuteLogged(s, kUpdateBaseTransactions);
+}
+
+void LOG_MANAGER::InvalidateParentTransaction(const LoggedTransaction& t) {
+    const std::string& code = t[yv::kAuthorizationResponseCode];
+    if ((code != "00" && code != "85") || t[yv::kParentSequenceNumber].empty()) return;
+    ExecuteLogged({"update YV_TRANSACTION set VALID_TRANSACTION = 'F' "
+                   "where TESSARO_SEQUENCE_NUMBER = ?",
+                   {Text(t, yv::kParentSequenceNumber)}},
+                  kInvalidateParentTransaction);
+}
+
+int LOG_MANAGER::UpdateTransStatus(const LoggedTransaction& t) {
+    return ExecuteLogged(
+        {"update YV_TRANSACTION set RETURN_STATUS = ?, TRANSACTION_DATE_TIME = ? "
+         "where TESSARO_SEQUENCE_NUMBER = ?",
+         {SqlValue::Text(Decimal(t.state)), RecordTime(t), Text(t, yv::kTessaroSequenceNumber)}},
+        kUpdateTransStatus);
+}
+
+int LOG_MANAGER::LogManualAuthorization(const LoggedTransaction& t) {
+    if (t[yv::kParentSequenceNumber].empty() || t[yv::kApprovalCode].empty()) return 0;
+    return ExecuteLogged({"update YV_TRANSACTION set APPROVAL_CODE = ?, "
+                          "AUTHORIZATION_RESPONSE_MSG = '  MANUAL AUTH' "
+                          "where TESSARO_SEQUENCE_NUMBER = ?",
+                          {Text(t, yv::kApprovalCode), Text(t, yv::kParentSequenceNumber)}},
+                         kLogManualAuthorization);
+}
+
+void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int type,
+                             const std::vector<std::string>& strings, std::string_view raw) {
+    application_.LogEvent(id, type, strings, raw);
+    if (type == kEventInformation && application_.GetTraceValue() != 1) return;
+    const std::string server = application_.GetTessaroID();
+    const LoggedStatement s{"insert into MESSAGE values ( ?, ?, ?, ?, ?) ",
+                            {AllDigits(server) ? SqlValue::Number(server) : SqlValue::Null(), Now(),
+                             SqlValue::Text(MessageCode(id, type)),
+                             SqlValue::Text(TrimmedRight(FormatEventText(id, strings))),
+                             SqlValue::Text(std::string(location))}};
+    auto statement = connection_->AllocStatement();
+    const int r = statement->Execute(s.sql, s.values);
+    if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
+    if (!SqlSucceeded(r)) LogSQLError(*statement, s);
+    connection_->FreeStatement(std::move(statement));
+}
+
+void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement&) {
+    if (connected_ == 0) return;
+    connected_ = 0;
+    LogMessage(kEventDatabaseLost, "LOG_MANAGER::HandleDatabaseDisconnect", kEventError);
+}
+
+void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text) {
+    std::string state, message;
+    std::int32_t native = 0;
+    statement.GetError(state, native, message);
+    if (message.size() > 256) message.resize(256);
+    AppendSqlErrorLog(application_.FilesFolder() + "tessaro.log",
+                      SqlErrorEntry(win32::clock::local_now(), state, message,
+                                    ShownStatement(text.sql, text.values)));
+    if (state == "08S01") {
+        connection_->MarkDead();
+        HandleDatabaseDisconnect(text);
+    }
+}
+
+int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view location) {
+    auto statement = connection_->AllocStatement();
+    const int r = statement->Execute(s.sql, s.values);
+    if (!SqlSucceeded(r)) {
+        if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
+        LogSQLError(*statement, s);
+        if (r != kSqlNotConnected) LogMessage(kEventSqlExecute, location, kEventError);
+    }
+    connection_->FreeStatement(std::move(statement));
+    return r;
+}
+
+}  // namespace fwd

@@ -1,0 +1,144 @@
+#pragma once
+// PSource, the server's transaction intake: the listening socket on the transaction port and up
+// to 255 client connections. Each request frame is read into a transaction record, checked and
+// handed to a posport and to the database log; each reply goes back on the connection the request
+// came from, found again by slot and serial so that a late answer never reaches a later client
+// in the same slot. Everything runs on the server's loop.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/socket_window.h"
+#include "common/wire_message.h"
+#include "events/event_table.h"
+#include "record/transaction_record.h"
+
+namespace net {
+class Loop;
+}
+
+namespace fwd {
+
+// Events the intake reports.
+inline constexpr std::uint32_t kEventNoConnectionForReply = 0xA00003EC;
+inline constexpr std::uint32_t kEventClientNotAccepted = 0xA00003ED;
+inline constexpr std::uint32_t kEventSocketStartup = 0xE0001394;
+inline constexpr std::uint32_t kEventServerSocket = 0xE0001395;
+
+// Statuses the intake answers with itself.
+inline constexpr std::int32_t kStatusNotAccepting = 11;
+inline constexpr std::int32_t kStatusSecurityRefused = 1006;
+inline constexpr std::int32_t kCodeBeginSession = 11000, kCodeEndSession = 11001;
+inline constexpr int kMaxConnections = 255;
+
+// The server around the intake. Called on the loop's thread; it outlives the intake.
+class IntakeHost {
+  public:
+    virtual RecordContext& Records() = 0;
+    virtual std::int32_t GetTransactionPort() = 0;
+    virtual std::int32_t GetSecurity() = 0;
+    // The log manager holds a database connection.
+    virtual bool DatabaseConnected() = 0;
+    // The device that is to carry the record; none when no posport serves it.
+    virtual CarrierDevice* ChoosePosportDevice(CTransactionRecord& record) = 0;
+    // Hands the record to the device, which answers through CompleteTransaction on a later turn
+    // of the loop, never from within this call.
+    virtual void QueueTransaction(CarrierDevice& device,
+                                  std::unique_ptr<CTransactionRecord> record) = 0;
+    virtual int LogTransaction(CTransactionRecord& record) = 0;
+    // An event with its location, through the log manager (event types 1, 2, 4).
+    virtual void LogMessage(std::uint32_t id, std::string_view location, int type,
+                            const std::vector<std::string>& strings = {}) = 0;
+
+    // Sessions while "Security" is on. Until user sessions are kept, a begin-session is refused
+    // and every other request has no session.
+    virtual std::int32_t BeginSession(CTransactionMessage&) { return 1000; }
+    virtual std::int32_t EndSession(CTransactionMessage&) { return 1002; }
+    virtual std::int32_t CheckRequest(CTransactionMessage&, CTransactionRecord*) { return 1002; }
+
+  protected:
+    ~IntakeHost() = default;
+};
+
+class PSource;
+
+// One accepted client.
+class CClientConnection {
+  public:
+    CClientConnection(net::Loop& loop, PSource& owner, int slot, std::int32_t serial);
+    CClientConnection(const CClientConnection&) = delete;
+    CClientConnection& operator=(const CClientConnection&) = delete;
+
+    // Accepts the listening socket's waiting connection; false when that fails.
+    bool Create(CSocketWnd& listener);
+    std::optional<Bytes> TakeFrame() { return socket_.ReceiveFrame(); }
+    int SendFrame(std::span<const std::uint8_t> body) { return socket_.SendFrame(body); }
+    std::string PeerAddress();
+    int slot() const { return slot_; }
+    std::int32_t serial() const { return serial_; }
+
+  private:
+    void OnSocket(std::uintptr_t code, std::intptr_t param);
+
+    PSource& owner_;
+    int slot_;
+    std::int32_t serial_;
+    CSocketWnd socket_;
+};
+
+class PSource {
+  public:
+    // Reads the transaction port; the loop and the host outlive the intake.
+    PSource(net::Loop& loop, IntakeHost& host);
+    PSource(const PSource&) = delete;
+    PSource& operator=(const PSource&) = delete;
+    // Closes the listening socket and every connection.
+    ~PSource();
+
+    // 2 ready; -1 when the listening socket cannot be made (event 0xE0001395).
+    int Initialize();
+    int status() const { return status_; }
+    int connection_count() const { return connection_count_; }
+    std::uint16_t ListeningPort() const { return listener_ ? listener_->LocalPort() : 0; }
+
+    int MakeConnection(std::uintptr_t code, std::intptr_t param);
+    int OnConnectionStream(std::uintptr_t code, std::intptr_t param);
+    int OnReceive(int slot);
+    // One request body as from the client in the slot: 0 handled, -1 refused.
+    int HandleRequest(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
+                      const std::string& address);
+    int SendTX(std::span<const std::uint8_t> body, int slot, std::int32_t serial,
+               const char* sequence_number = nullptr);
+    int ReturnTransaction(std::unique_ptr<CTransactionRecord> record, std::int32_t status);
+    int ReplyStatus(CTransactionMessage& message, std::int32_t status, int slot,
+                    std::int32_t serial);
+    // The posport's answer: logged, then sent if the client is still there.
+    int CompleteTransaction(std::unique_ptr<CTransactionRecord> record);
+    int CloseConnection(int slot);
+
+  private:
+    friend class CClientConnection;
+    // A connection's notification, posted; dropped when the slot holds another connection by then.
+    void PostFromConnection(int slot, std::int32_t serial, std::uintptr_t code,
+                            std::intptr_t param);
+    std::optional<Bytes> BuildReply(const CTransactionRecord& record, std::int32_t status);
+
+    net::Loop& loop_;
+    IntakeHost& host_;
+    std::unique_ptr<CWinsock> winsock_;
+    std::unique_ptr<CSocketWnd> listener_;
+    std::array<std::unique_ptr<CClientConnection>, kMaxConnections> connections_;
+    std::int32_t connection_count_ = 0;
+    std::int32_t status_ = 0;
+    std::int32_t connection_serial_ = 0;
+    std::int32_t transaction_port_;
+    std::int32_t security_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace fwd

@@ -1,0 +1,158 @@
+#include "posport/posport.h"
+
+#include <cstdlib>
+
+#include "config/store_lookup.h"
+#include "record/transaction_types.h"
+
+namespace fwd {
+
+POSPORT::~POSPORT() { *alive_ = nullptr; }
+
+int POSPORT::InitializePosport() {
+    com_port_ = context_.config->GetComPort(posport_id_);
+    InitializeMerchantPtrs();
+    return InitializeSerialConnection();
+}
+
+void POSPORT::StartPosport() {
+    state_ = kPosportRunning;
+    SchedulePoll(kReceivePollMs, &POSPORT::ReceiveTask);
+    SchedulePoll(kCheckPollMs, &POSPORT::CheckTask);
+    SchedulePoll(kSendPollMs, &POSPORT::SendTask);
+}
+
+void POSPORT::SchedulePoll(std::int64_t delay, void (POSPORT::*poll)()) {
+    std::weak_ptr<POSPORT*> alive = alive_;
+    context_.scheduler->Schedule(kTaskOrdinary, delay, [alive, delay, poll] {
+        auto device = alive.lock();
+        if (!device || !*device || (*device)->state_ != kPosportRunning) return;
+        POSPORT* self = *device;
+        (self->*poll)();
+        self->SchedulePoll(delay, poll);
+    });
+}
+
+bool POSPORT::ServesStore(long store) const {
+    for (long s : stores_)
+        if (s == store) return true;
+    return false;
+}
+
+bool POSPORT::CanCarry(const CTransactionRecord& record) const {
+    const std::int32_t code = record.GetTransactionCode();
+    const bool merchant_only = code == kCodeAdjustDraft || code == kCodePredial ||
+                               code == kCodeManualAuthorization || code == kCodeLookup;
+    for (long store : stores_) {
+        if (context_.config->GetMerchantNumber(store) != record.GetMerchantNumber()) continue;
+        if (merchant_only || context_.config->GetStoreNumberText(store) == record.GetStoreNumber())
+            return true;
+    }
+    return false;
+}
+
+void POSPORT::QueueTransaction(std::unique_ptr<CTransactionRecord> record) {
+    record->SetDevice(this);
+    waiting_.push_back(std::move(record));
+}
+
+bool POSPORT::GetStoreIndex(long store, std::string& index) const {
+    for (std::size_t i = 0; i < stores_.size(); ++i) {
+        if (stores_[i] == store) {
+            index = store_indexes_[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Advances the stored id; past its range it starts again at the range's first value.
+int NextId(CServerConfiguration& config, int posport, std::string_view name, int limit,
+           int restart) {
+    int id = config.GetPosportNumber(posport, name) + 1;
+    if (id >= limit) id = restart;
+    config.SetPosportNumber(posport, name, id);
+    return id;
+}
+
+}  // namespace
+
+int POSPORT::NextBatchId() { return NextId(*context_.config, posport_id_, "BatchId", 10000, 1000); }
+int POSPORT::NextGroupId() { return NextId(*context_.config, posport_id_, "GroupId", 10000, 1000); }
+int POSPORT::NextDraftId() {
+    return NextId(*context_.config, posport_id_, "DraftId", 1000000, 100000);
+}
+
+std::size_t POSPORT::GetLoad() const {
+    return waiting_.size() + sent_.size() + (in_flight_ ? 1 : 0);
+}
+
+void POSPORT::InitializeMerchantPtrs() {
+    stores_.clear();
+    store_indexes_.clear();
+    std::string map = context_.config->GetPosportMap(posport_id_);
+    if (map.size() > 1023) map.resize(1023);
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : map) {
+        if (c == '-' || c == '/' || c == '\\') {
+            if (!token.empty()) tokens.push_back(std::move(token));
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) tokens.push_back(std::move(token));
+    for (std::size_t i = 0; i < tokens.size(); i += 2) {
+        if (i + 1 >= tokens.size()) {
+            Report(kEventMerchantMapping, kEventError,
+                   "[POSPORT:InitializeMerchantPtrs:MerchantMapping]");
+            return;
+        }
+        const long store = std::atol(tokens[i].c_str());
+        if (!HasStoreController(*context_.config, store)) continue;
+        stores_.push_back(store);
+        store_indexes_.push_back(tokens[i + 1].substr(0, 4));
+    }
+}
+
+void POSPORT::Complete(std::unique_ptr<CTransactionRecord> record) {
+    if (RecordOwner* owner = record->GetOwner()) {
+        owner->ReturnTX(record.release());
+        return;
+    }
+    if (context_.complete) context_.complete(std::move(record));
+}
+
+void POSPORT::Fail(std::unique_ptr<CTransactionRecord> record, std::int32_t state) {
+    record->SetState(state);
+    record->CompleteStep();
+    Complete(std::move(record));
+}
+
+void POSPORT::Report(std::uint32_t id, int type, std::string location,
+                     std::vector<std::string> strings) {
+    if (context_.events) context_.events({id, type, std::move(location), std::move(strings)});
+}
+
+void DEMO_POSPORT::SendTask() {
+    if (waiting_.empty()) return;
+    std::unique_ptr<CTransactionRecord> record = std::move(waiting_.front());
+    waiting_.pop_front();
+    record->PrepareForSending();
+    processor_.push_back(std::move(record));
+}
+
+void DEMO_POSPORT::ReceiveTask() {
+    if (processor_.empty()) return;
+    std::unique_ptr<CTransactionRecord> record = std::move(processor_.front());
+    processor_.pop_front();
+    record->MakeDemonstrationResponse();
+    record->StampCompletionTime();
+    record->CompleteStep();
+    Complete(std::move(record));
+}
+
+}  // namespace fwd

@@ -1,0 +1,134 @@
+#pragma once
+// The transaction-type classes of the client's transactions: each sets its code and decides
+// what is filled in before sending, what the demonstration device answers and what is done when
+// the transaction is finished.
+#include <memory>
+
+#include "record/transaction_record.h"
+
+namespace fwd {
+
+// Transaction codes.
+inline constexpr std::int32_t kCodePassiveAuthorization = 10;
+inline constexpr std::int32_t kCodePassiveReversal = 13;
+inline constexpr std::int32_t kCodeActivePurchase = 20;
+inline constexpr std::int32_t kCodeActiveReversal = 23;
+inline constexpr std::int32_t kCodeOfflinePurchase = 25;
+inline constexpr std::int32_t kCodeOfflineReturn = 26;
+inline constexpr std::int32_t kCodeAdjustDraft = 45;
+inline constexpr std::int32_t kCodeSentManually = 80;
+inline constexpr std::int32_t kCodePredial = 86;
+inline constexpr std::int32_t kCodeManualAuthorization = 10000;
+inline constexpr std::int32_t kCodeLookup = 10001;
+
+// The demonstration answer of a passive authorization or an active purchase, by the account
+// number's last two characters.
+void MakeAuthorizationDemonstration(CTransactionRecord& record);
+
+// Stamps the date and time when either is empty.
+void CompleteStampIfEmpty(CTransactionRecord& record);
+
+class CPassiveAuthorization : public CTransactionRecord {
+  public:
+    explicit CPassiveAuthorization(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodePassiveAuthorization);
+    }
+    void MakeDemonstrationResponse() override { MakeAuthorizationDemonstration(*this); }
+    void PrepareForSending() override;
+    void CompleteStep() override { CompleteStampIfEmpty(*this); }
+};
+
+class CPassiveOnlineAuthorizationReversal : public CTransactionRecord {
+  public:
+    explicit CPassiveOnlineAuthorizationReversal(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodePassiveReversal);
+    }
+    void MakeDemonstrationResponse() override;
+    void CompleteStep() override { CompleteStampIfEmpty(*this); }
+};
+
+class CActivePurchase : public CTransactionRecord {
+  public:
+    explicit CActivePurchase(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeActivePurchase);
+    }
+    void MakeDemonstrationResponse() override { MakeAuthorizationDemonstration(*this); }
+    void PrepareForSending() override;
+    void CompleteStep() override;
+};
+
+class CActiveCreditCardReversal : public CTransactionRecord {
+  public:
+    explicit CActiveCreditCardReversal(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeActiveReversal);
+    }
+    // No demonstration answer: the record stays new (state 1).
+    void PrepareForSending() override { SetRequestSequenceNumber(GetSequenceNumber()); }
+    void CompleteStep() override { CompleteStampIfEmpty(*this); }
+};
+
+class COfflinePurchase : public CTransactionRecord {
+  public:
+    explicit COfflinePurchase(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeOfflinePurchase);
+    }
+    void MakeDemonstrationResponse() override;
+    void CompleteStep() override;
+    // The parent sequence number of the fixed-layout form, at most 15 characters.
+    void SetParentSequenceText(std::string_view text) {
+        if (FitsWidth(text, 15)) ParentSequenceText = text;
+    }
+    std::string ParentSequenceText;
+};
+
+class COfflineReturn : public CTransactionRecord {
+  public:
+    explicit COfflineReturn(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeOfflineReturn);
+    }
+    void MakeDemonstrationResponse() override;
+    void CompleteStep() override;
+};
+
+class CAdjustDraft : public CTransactionRecord {
+  public:
+    explicit CAdjustDraft(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeAdjustDraft);
+    }
+    void CompleteStep() override { StampNow(); }
+};
+
+class CPredial : public CTransactionRecord {
+  public:
+    explicit CPredial(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodePredial);
+    }
+    void MakeDemonstrationResponse() override;
+};
+
+// Sent with code 80; takes its own code back when it completes.
+class CManualAuthorization : public CTransactionRecord {
+  public:
+    explicit CManualAuthorization(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeManualAuthorization);
+    }
+    void MakeDemonstrationResponse() override;
+    void PrepareForSending() override { SetTransactionCode(kCodeSentManually); }
+    void CompleteStep() override { SetTransactionCode(kCodeManualAuthorization); }
+};
+
+// Sent with code 80. Until stored rows can be looked up, the lookup finds none ("XA").
+class CLookupTransaction : public CTransactionRecord {
+  public:
+    explicit CLookupTransaction(RecordContext& c) : CTransactionRecord(c) {
+        SetTransactionCode(kCodeLookup);
+    }
+    void MakeDemonstrationResponse() override { SetState(kStateCompleted); }
+    void PrepareForSending() override { SetTransactionCode(kCodeSentManually); }
+    void CompleteStep() override;
+};
+
+// The class of a client's transaction code; none for a code the server does not take.
+std::unique_ptr<CTransactionRecord> MakeClientTransaction(std::int32_t code, RecordContext& c);
+
+}  // namespace fwd

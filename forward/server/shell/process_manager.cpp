@@ -1,0 +1,209 @@
+#include "shell/process_manager.h"
+
+#include "net/loop.h"
+
+namespace fwd {
+
+PROCESS_MANAGER::PROCESS_MANAGER(ServerParts& parts) : parts_(parts) {}
+
+PROCESS_MANAGER::~PROCESS_MANAGER() {
+    if (state_ != kStateShutdown && config_) Shutdown();
+}
+
+bool PROCESS_MANAGER::OnStart() {
+    state_ = kStateInitializing;
+    ResetCheckpoint();
+    SetStatus(kServiceStartPending, 0, 60000);
+    CreateScheduler();
+    StartUpServer();
+    SetStatus(kServiceRunning, 0, 0);
+    return true;
+}
+
+void PROCESS_MANAGER::OnStop() {
+    ResetCheckpoint();
+    SetStatus(kServiceStopPending, 0, 3000);
+    RequestStop();
+    CheckStopped();
+}
+
+void PROCESS_MANAGER::OnRunEnd() { DestroyScheduler(); }
+
+void PROCESS_MANAGER::CreateScheduler() {
+    scheduler_ = std::make_unique<CSchedulerWnd>();
+    net::Loop* loop = GetLoop();
+    if (!loop) return;  // the caller ticks it
+    struct Ticker {
+        static void Arm(PROCESS_MANAGER* self, net::Loop* loop) {
+            self->tick_timer_ = loop->SetTimer(kSchedulerTickMs, [self, loop] {
+                if (!self->scheduler_) return;
+                self->scheduler_->Tick();
+                if (self->scheduler_) Arm(self, loop);
+            });
+        }
+    };
+    Ticker::Arm(this, loop);
+}
+
+void PROCESS_MANAGER::DestroyScheduler() {
+    if (net::Loop* loop = GetLoop(); loop && tick_timer_) loop->KillTimer(tick_timer_);
+    tick_timer_ = 0;
+    scheduler_.reset();
+}
+
+void PROCESS_MANAGER::StartUpServer() {
+    if (state_ != kStateInitializing && state_ != kStateShutdown) return;
+    InitializeServer();
+    DatabaseLogin();
+}
+
+void PROCESS_MANAGER::InitializeServer() {
+    stop_flag_ = false;
+    config_ = std::make_unique<CServerConfiguration>();
+    config_->SetEventSink(GetEventSink());
+    config_->EnsureDefaults();
+    config_->CompactPosports();
+    config_->CompactStores();
+    mode_ = config_->GetMode();
+    current_pipe_ = config_->GetPaymentPipesCurrent();
+    sequence_ = std::make_unique<SequenceGenerator>(*config_, GetEventSink());
+    records_ = {sequence_.get(), config_.get()};
+    posport_context_.config = config_.get();
+    posport_context_.scheduler = scheduler_.get();
+    posport_context_.events = GetEventSink();
+    posport_context_.complete = [this](std::unique_ptr<CTransactionRecord> record) {
+        parts_.CompleteTransaction(std::move(record));
+    };
+    posports_ = std::make_unique<PosportManager>(posport_context_);
+    parts_.Create(*this);
+    parts_created_ = true;
+}
+
+void PROCESS_MANAGER::Retry(std::int64_t delay_ms) {
+    scheduler_->Schedule(kTaskOrdinary, delay_ms, [this] { ResumeState(); });
+}
+
+void PROCESS_MANAGER::DatabaseLogin() {
+    state_ = kStateDatabaseLogin;
+    if (stop_flag_) {
+        Shutdown();
+        return;
+    }
+    switch (parts_.DatabaseLogin()) {
+        case 0:
+            InitializePosportPipe();
+            break;
+        case 1:
+        case 2:
+            state_ = kStateError;
+            break;
+        default:
+            Retry(kLoginRetryMs);
+            break;
+    }
+}
+
+void PROCESS_MANAGER::InitializePosportPipe() {
+    state_ = kStateInitializingPipe;
+    sequence_->Reserve();
+    if (parts_.InitializeSource() != 2) {
+        state_ = kStateError;
+        return;
+    }
+    posports_->InitializeDevices();
+    posports_->StartDevices();
+    CheckPosportPipe();
+}
+
+void PROCESS_MANAGER::CheckPosportPipe() {
+    if (stop_flag_) {
+        Shutdown();
+        return;
+    }
+    state_ = kStateCheckingPipe;
+    // Every store runs at once while no store keeps batches, and there is no pipe to clean.
+    ProcessTransactions();
+}
+
+void PROCESS_MANAGER::ProcessTransactions() {
+    state_ = kStateProcessing;
+    posports_->AcceptTransactions();
+    if (stop_flag_) CloseTransactions();
+}
+
+void PROCESS_MANAGER::CloseTransactions() {
+    state_ = kStateClosingTransactions;
+    posports_->RefuseTransactions();
+    Retry(kStepMs);
+}
+
+void PROCESS_MANAGER::FinishCloseTransactions() {
+    state_ = kStateClosingTransactions;
+    if (posports_->AnyPosportBusy()) {
+        Retry(kStepMs);
+        return;
+    }
+    CloseBatches();
+}
+
+void PROCESS_MANAGER::CloseBatches() {
+    state_ = kStateClosingBatches;
+    // No store holds an open batch to settle.
+    Shutdown();
+}
+
+void PROCESS_MANAGER::Shutdown() {
+    if (scheduler_) scheduler_->RemoveKind(kTaskOrdinary);
+    if (posports_) posports_->StopDevices();
+    if (parts_created_) parts_.Destroy();
+    parts_created_ = false;
+    posports_.reset();
+    records_ = {};
+    sequence_.reset();
+    config_.reset();
+    state_ = kStateShutdown;
+}
+
+void PROCESS_MANAGER::ResumeState() {
+    switch (state_) {
+        case kStateDatabaseLogin:
+            DatabaseLogin();
+            break;
+        case kStateCheckingPipe:
+            CheckPosportPipe();
+            break;
+        case kStateClosingTransactions:
+            FinishCloseTransactions();
+            break;
+        case kStateClosingBatches:
+            CloseBatches();
+            break;
+        default:
+            break;
+    }
+}
+
+void PROCESS_MANAGER::RequestStop() {
+    stop_flag_ = true;
+    if (state_ == kStateProcessing)
+        CloseTransactions();
+    else if (state_ == kStateError)
+        Shutdown();
+}
+
+void PROCESS_MANAGER::CheckStopped() {
+    if (state_ == kStateShutdown)
+        SignalStop();
+    else if (scheduler_)
+        scheduler_->Schedule(kTaskOutlivesStop, kStepMs, [this] { CheckStopped(); });
+    SetStatus(kServiceStopPending, 0, 3000);
+}
+
+int PROCESS_MANAGER::GetReportedState() const {
+    if (state_ != kStateProcessing) return state_;
+    if (!parts_.DatabaseConnected()) return kStateDatabaseNotConnected;
+    if (posports_ && !posports_->IsAccepting()) return kStateNotAccepting;
+    return state_;
+}
+
+}  // namespace fwd

@@ -1,0 +1,84 @@
+#pragma once
+// The server's shell: its command line, its event source and the loop that runs everything on
+// one service thread. A foreground process stands for the service: "-debug" runs the server
+// until SIGTERM or SIGINT stops it. Installing and removing the service's unit are not here yet.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "events/event_table.h"
+
+namespace eventlog {
+class EventSource;
+class MessageTable;
+}  // namespace eventlog
+namespace net {
+class Loop;
+}
+
+namespace fwd {
+
+inline constexpr std::string_view kServiceName = "Tessaro Server";
+inline constexpr std::string_view kDisplayName = "Tessaro Server";
+// A command line the shell does not know: the usage is shown and nothing starts.
+inline constexpr int kUsageExitCode = 2;
+
+// Service states as the service control manager numbers them.
+inline constexpr int kServiceStopped = 1;
+inline constexpr int kServiceStartPending = 2;
+inline constexpr int kServiceStopPending = 3;
+inline constexpr int kServiceRunning = 4;
+
+class ServiceApplication {
+  public:
+    ServiceApplication();
+    virtual ~ServiceApplication();
+    ServiceApplication(const ServiceApplication&) = delete;
+    ServiceApplication& operator=(const ServiceApplication&) = delete;
+
+    // Reads the command line and does what it asks; the process's exit code.
+    int Main(int argc, char** argv);
+
+    // Signals the stop event: the loop ends.
+    virtual void OnStop() { SignalStop(); }
+    // After the loop has ended, on the service thread.
+    virtual void OnRunEnd() {}
+    // On the service thread before anything else runs there; false ends the run at once.
+    virtual bool OnStart() { return true; }
+    virtual void ShowUsage();
+    // Runs the server in the foreground until the stop event; the exit code.
+    virtual int RunDebug(int argc, char** argv);
+
+    // No report is made in debug mode, which is the only mode there is: true.
+    bool SetStatus(int state, int exit_code, int wait_hint);
+    void ResetCheckpoint() { checkpoint_ = 0; }
+    // One event to the event log. Any thread.
+    void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,
+                  std::string_view raw = {});
+    void Report(const EventReport& report) { LogEvent(report.id, report.type, report.strings); }
+    // The stop event; any thread.
+    void SignalStop();
+    // The service thread's loop while the server runs; null before and after.
+    net::Loop* GetLoop() const { return loop_.get(); }
+    bool IsDebug() const { return debug_ != 0; }
+    int GetExitCode() const { return exit_code_; }
+
+  protected:
+    // Runs OnStart on the loop's thread, then waits for the stop event with the stop controls
+    // reaching OnStop on the loop, then OnRunEnd.
+    void RunLoop();
+
+  private:
+    std::unique_ptr<eventlog::MessageTable> table_;
+    std::unique_ptr<eventlog::EventSource> events_;
+    std::unique_ptr<net::Loop> loop_;
+    int debug_ = 0;
+    int exit_code_ = 0;
+    std::int32_t checkpoint_ = 0;
+    struct StopEvent;
+    std::unique_ptr<StopEvent> stop_;
+};
+
+}  // namespace fwd

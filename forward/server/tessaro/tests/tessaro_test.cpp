@@ -1,0 +1,166 @@
+// The server program as a client and an operator meet it: started as a child on loopback with
+// its own registry and database, spoken to over its transaction port, stopped by signal.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/wire_message.h"
+#include "config/server_configuration.h"
+#include "forward_server/server_child.h"
+#include "loopback_client.h"
+
+namespace {
+
+using fwd::CTransactionPacket;
+using testing_support::LoopbackClient;
+
+constexpr char kReady[] = "Tessaro Server: Processing Transactions";
+
+struct Reply {
+    std::int32_t status = -1;
+    std::string response_code, approval_code, message, sequence;
+};
+
+// One request on a connection of its own, as the client library sends it.
+std::optional<Reply> Send(int port, std::int32_t code,
+                          const std::vector<std::pair<fwd::WireField, std::string>>& fields,
+                          std::int32_t type = fwd::kMessageType25) {
+    CTransactionPacket request;
+    request.SetMessageType(type);
+    request.SetTransactionCode(code);
+    for (const auto& [field, value] : fields) request.SetText(field, value);
+    request.Serialize();
+    LoopbackClient client(static_cast<std::uint16_t>(port));
+    if (!client.connected() || !client.Send(fwd::BuildFrame(request.GetBuffer()))) return {};
+    const auto body = client.ReceiveFrameBody();
+    if (!body) return {};
+    CTransactionPacket answer;
+    answer.ParseBuffer(fwd::UnscrambleBuffer(*body));
+    return Reply{answer.GetReturnStatus(), answer.GetResponseCode(), answer.GetApprovalCode(),
+                 answer.GetAuthorizationResponseMessage(), answer.GetSequenceNumber()};
+}
+
+std::optional<Reply> Purchase(int port, const std::string& account, const std::string& amount,
+                              const std::string& merchant = "999999999911") {
+    using W = fwd::WireField;
+    return Send(port, 20,
+                {{W::kMerchantNumber, merchant},
+                 {W::kStoreNumber, "0011"},
+                 {W::kAccountNumber, account},
+                 {W::kExpirationDate, "1228"},
+                 {W::kPurchaseAmount, amount}});
+}
+
+struct Tessaro : ::testing::Test {
+    forward_server::ServerChild server{TESSARO_PROGRAM};
+};
+
+TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto declined = Purchase(server.Port(), "4111111111111134", "1234");
+    ASSERT_TRUE(declined) << server.Output();
+    EXPECT_EQ(0, declined->status);
+    EXPECT_EQ("05", declined->response_code);
+    EXPECT_EQ("DECLINE", declined->message);
+    ASSERT_EQ(12u, declined->sequence.size());
+    EXPECT_EQ(0u, declined->sequence.find("001"));
+    EXPECT_EQ("20|001|0|12.34|0|05||127.0.0.1|T\n",
+              server.Query("select TRANSACTION_CODE, SERVER_ID, POSPORT_ID, PURCHASE_AMOUNT, "
+                           "RETURN_STATUS, AUTHORIZATION_RESPONSE_CODE, BATCH_ID, "
+                           "SOURCE_IP_ADDRESS, VALID_TRANSACTION from YV_TRANSACTION where "
+                           "TESSARO_SEQUENCE_NUMBER = '" +
+                           declined->sequence + "'"));
+
+    const auto approved = Purchase(server.Port(), "4111111111111111", "1234");
+    ASSERT_TRUE(approved);
+    EXPECT_EQ(0, approved->status);
+    EXPECT_EQ("PHONEY", approved->approval_code);
+    EXPECT_EQ("APPROVAL PHONEY", approved->message);
+    EXPECT_NE(declined->sequence, approved->sequence);
+
+    // A merchant the configuration does not know is not taken.
+    const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(11, unknown->status);
+    EXPECT_EQ("2\n", server.Query("select count(*) from YV_TRANSACTION"));
+
+    // A fixed-layout body of a kind the server does not take comes back with status 10.
+    std::vector<std::uint8_t> fixed(236, 0);
+    fixed[3] = 0x0B;
+    LoopbackClient client(static_cast<std::uint16_t>(server.Port()));
+    ASSERT_TRUE(client.Send(fwd::BuildFrame(fixed)));
+    const auto body = client.ReceiveFrameBody();
+    ASSERT_TRUE(body);
+    std::vector<std::uint8_t> expected = fixed;
+    expected[7] = 10;
+    EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
+
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+TEST_F(Tessaro, WithSecurityOnAnOldClientsRequestIsRefused) {
+    fwd::CServerConfiguration().SetSecurity(1);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const auto reply = Send(server.Port(), 20, {}, fwd::kMessageType1);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(1006, reply->status);
+    EXPECT_EQ(0, server.Stop());
+}
+
+TEST_F(Tessaro, TheClientPastTheLastSlotIsClosedAndReported) {
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    // Each client is seen to hold its slot (a begin-session answered) before the next comes, as
+    // the listener's backlog is the server's 5.
+    CTransactionPacket begin;
+    begin.SetTransactionCode(11000);
+    begin.Serialize();
+    const auto frame = fwd::BuildFrame(begin.GetBuffer());
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < 255; ++i) {
+        clients.push_back(
+            std::make_unique<LoopbackClient>(static_cast<std::uint16_t>(server.Port())));
+        ASSERT_TRUE(clients.back()->Send(frame)) << i;
+        ASSERT_TRUE(clients.back()->ReceiveFrameBody()) << i;
+    }
+    LoopbackClient last(static_cast<std::uint16_t>(server.Port()));
+    ASSERT_TRUE(last.connected());
+    EXPECT_TRUE(last.SeesClose());
+    clients.clear();
+    // Once the others are gone a new client is served again.
+    EXPECT_TRUE(Purchase(server.Port(), "4111111111111111", "100"));
+    EXPECT_EQ("E1005|PSource::MakeConnection\n",
+              server.Query("select CODE, LOCATION from MESSAGE where CODE = 'E1005'"));
+    EXPECT_EQ(0, server.Stop());
+}
+
+TEST_F(Tessaro, AfterAKillAndARestartNoSequenceNumberComesTwice) {
+    std::set<std::string> seen;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(server.Start(kReady)) << server.Output();
+        for (const char* ending : {"11", "34", "02"}) {
+            const auto reply =
+                Purchase(server.Port(), std::string("41111111111111") + ending, "500");
+            ASSERT_TRUE(reply) << run << " " << ending;
+            EXPECT_TRUE(seen.insert(reply->sequence).second) << reply->sequence;
+        }
+        server.Kill();
+    }
+    EXPECT_EQ("6\n",
+              server.Query("select count(distinct TESSARO_SEQUENCE_NUMBER) from YV_TRANSACTION"));
+}
+
+TEST_F(Tessaro, AnUnknownSwitchShowsTheUsageAndStartsNothing) {
+    ASSERT_TRUE(server.Start("", {"-foo"}));
+    EXPECT_EQ(2, server.Wait());
+    EXPECT_NE(std::string::npos,
+              server.Output().find(
+                  "Tessaro Server - Usage:\n\tTessaro Server [-install | -remove | -debug ]\n"))
+        << server.Output();
+}
+
+}  // namespace

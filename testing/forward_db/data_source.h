@@ -1,0 +1,28 @@
+#pragma once
+// Lays out an ODBC data source in a folder of its own: odbc.ini naming the SQLite driver and the
+// database file, odbcinst.ini naming the driver, and ODBCINI and ODBCSYSINI pointed at them, so
+// that nothing outside the folder is read or changed. The driver manager adds no locks of its
+// own, so that a statement can be cancelled while another thread waits in it.
+#include <string>
+
+namespace forward_db {
+
+struct DataSourceOptions {
+    std::string name = "TessaroDB";
+    // Milliseconds the driver waits for another connection's lock before it gives up.
+    int busy_timeout_ms = 100000;
+};
+
+// The database file is created empty and owner-only when missing. False when a file cannot be
+// written.
+bool WriteDataSource(const std::string& folder, const std::string& database_file,
+                     const DataSourceOptions& options = {});
+
+// The transaction database's tables with DB_STATUS's one row (0, 0), as a script.
+extern const char* const kTablesSql;
+
+// Runs the script on the database file. False, with the reason, when a statement fails (the
+// tables exist already, for one).
+bool CreateTables(const std::string& database_file, std::string* error = nullptr);
+
+}  // namespace forward_db

@@ -1,0 +1,38 @@
+-- The transaction database's four tables as the database utility creates them, for the server's
+-- tests and runs.
+create table YV_TRANSACTION (
+  TRANSACTION_CODE varchar(2), PRESENTATION_RESPONSE_CODE varchar(2), SERVER_ID varchar(3),
+  POSPORT_ID varchar(3), AUTHORIZATION_RESPONSE_CODE varchar(2), APPROVAL_CODE varchar(6),
+  AUTHORIZATION_RESPONSE_MSG varchar(16), TRANSACTION_DATE_TIME timestamp,
+  MERCHANT_NUMBER varchar(12), STORE_NUMBER varchar(4), ACCOUNT_NUMBER varchar(28),
+  EXPIRATION_DATE varchar(4), ACCOUNT_DATA_SOURCE varchar(1), TRANSACTION_TYPE varchar(2),
+  CARD_TYPE varchar(4), PURCHASE_AMOUNT decimal(12,2), TOTAL_PURCHASE_AMOUNT decimal(12,2),
+  BATCH_ID varchar(4), GROUP_ID varchar(4), MERCHANT_ID_SELECTOR varchar(3), DRAFT_ID varchar(6),
+  ADDRESS_VERIFICATION_FIELD varchar(29), ADDRESS_VERIFICATION_RESULT varchar(1),
+  RETRIEVAL_REFERENCE_NUMBER varchar(12), TRANSACTION_ID varchar(15), VALIDATION_CODE varchar(4),
+  CARD_HOLDER_NAME varchar(26), MULTIPLE_CLEARING_SEQ_NUMBER varchar(2),
+  MULTIPLE_CLEARING_SEQ_COUNT varchar(2), NO_SHOW_SPECIAL_PROGRAM varchar(1),
+  PURCHASE_IDENTIFIER_FORMAT varchar(1), PURCHASE_IDENTIFIER varchar(25),
+  USER_DEFINED_1 varchar(20), USER_DEFINED_2 varchar(20), USER_SEQUENCE_NUMBER varchar(20),
+  TESSARO_SEQUENCE_NUMBER varchar(12), PARENT_SEQUENCE_NUMBER varchar(12),
+  RETURN_STATUS varchar(4), VALID_TRANSACTION varchar(1), BAD_DATA_FIELD_NUMBER varchar(2),
+  BAD_DATA_FIELD varchar(17), CARD_HOLDER_ID_CODE varchar(1), AUTHORIZATION_SOURCE_CODE varchar(1),
+  OPTIONAL_AMOUNT decimal(12,2), OPTIONAL_AMOUNT_ID varchar(1), SUB_ACCOUNT_NUMBER varchar(16),
+  RETURNED_ACI varchar(1), REQUESTED_ACI varchar(1), USER_NAME varchar(31),
+  SOURCE_IP_ADDRESS varchar(15));
+create index I_SEQNUMBER_TRANSACTION on YV_TRANSACTION (TESSARO_SEQUENCE_NUMBER);
+create index I_BATCHGROUP_TRANSACTION on YV_TRANSACTION (BATCH_ID, GROUP_ID, DRAFT_ID);
+
+create table SETTLEMENT (
+  SERVER_ID varchar(3), POSPORT_ID varchar(3), BATCH_ID varchar(4), RESPONSE_CODE varchar(2),
+  OPEN_DATE_TIME timestamp, MERCHANT_NUM varchar(12), CDC_BATCH_ID varchar(3),
+  CDC_RESPONSE_CODE varchar(2), CDC_RESPONSE_MESSAGE varchar(30), SETTLE_DATE_TIME timestamp,
+  SUMMARIZED varchar(1));
+create index I_SETTLEMENT on SETTLEMENT (BATCH_ID);
+
+create table MESSAGE (
+  SERVER_ID decimal(3), DATE_TIME timestamp, CODE varchar(5), MESSAGE varchar(200),
+  LOCATION varchar(80));
+
+create table DB_STATUS (TOTAL_TRANSACTIONS decimal(8), OLDEST_TRANSACTION decimal(8));
+insert into DB_STATUS values ( 0, 0 );
