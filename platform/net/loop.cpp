@@ -71,6 +71,8 @@ void Loop::Call(const std::function<void()>& work) {
         work();
         return;
     }
+    // A stopped loop runs nothing more: waiting for it would never end.
+    if (impl_->context.stopped()) return;
     std::promise<void> done;
     Post([&] {
         work();

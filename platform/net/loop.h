@@ -26,7 +26,7 @@ class Loop {
     // Any thread: queues work for the loop's thread, run in the order posted.
     void Post(std::function<void()> work);
     // Any thread but the loop's: runs work on the loop and waits for it. On the loop's thread it
-    // runs at once.
+    // runs at once; once the loop has stopped it does not run.
     void Call(const std::function<void()>& work);
     // Any thread: the work in hand finishes, nothing more runs.
     void Stop();

@@ -40,7 +40,7 @@ std::string CClientConnection::PeerAddress() {
 void CClientConnection::OnSocket(std::uintptr_t code, std::intptr_t param) {
     switch (code) {
         case kFrameSent:
-            return owner_.PostFromConnection(slot_, serial_, 1, slot_);
+            return;  // the intake has nothing to do for a reply that went out
         case kFrameSendFailed:
             return owner_.PostFromConnection(slot_, serial_, slot_ + 1000, param);
         case kFrameReceived:

@@ -48,6 +48,9 @@ class ServerParts {
     // Takes a finished client transaction: logs it and answers its client.
     virtual void CompleteTransaction(std::unique_ptr<CTransactionRecord> record) = 0;
     virtual bool DatabaseConnected() const { return true; }
+    // Takes a worker's event (the database log writes its row and the event log's entry); false
+    // leaves it to the shell's event log alone.
+    virtual bool ReportEvent(const EventReport&) { return false; }
     // Intake and database log go; the posport manager is still there.
     virtual void Destroy() = 0;
 };
@@ -89,9 +92,11 @@ class PROCESS_MANAGER : public ServiceApplication {
     SequenceGenerator* GetSequenceGenerator() const { return sequence_.get(); }
     PosportManager* GetPosportManager() const { return posports_.get(); }
     RecordContext& GetRecordContext() { return records_; }
-    // What every worker reports through: the event log.
+    // What every worker reports through: the parts' log, or else the event log.
     EventSink GetEventSink() {
-        return [this](const EventReport& r) { Report(r); };
+        return [this](const EventReport& r) {
+            if (!parts_.ReportEvent(r)) Report(r);
+        };
     }
 
   private:

@@ -47,6 +47,10 @@ TEST(Loop, StopsWithWorkPostedFromOtherThreads) {
     poster.join();
     loop->Call([] {});
     EXPECT_EQ(ran, 1000);
+    loop->Stop();
+    loop->Post([&] { ++ran; });
+    loop->Call([&] { ++ran; });  // returns: nothing runs on a stopped loop
+    EXPECT_EQ(ran, 1000);
     loop.reset();
 }
 

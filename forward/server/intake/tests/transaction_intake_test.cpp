@@ -20,7 +20,11 @@ using testing_support::LoopbackClient;
 
 struct Numbers : fwd::SequenceSource {
     int next = 1;
-    std::string Next() override { return "001" + std::to_string(1000000000 + next++).substr(1); }
+    bool exhausted = false;
+    std::string Next() override {
+        if (exhausted) return {};
+        return "001" + std::to_string(1000000000 + next++).substr(1);
+    }
 };
 
 struct Link : fwd::CarrierDevice {
@@ -199,6 +203,7 @@ TEST_F(Intake, RequestsTheIntakeAnswersItselfNeverReachAPosport) {
         bool connected, has_device;
         std::int32_t type, code;
         std::int32_t status;
+        bool exhausted = false;
     } const cases[] = {
         {"type 230 under security", 1, true, true, 230, 20, 1006},
         {"begin-session under security", 1, true, true, 250, 11000, 1000},
@@ -207,12 +212,14 @@ TEST_F(Intake, RequestsTheIntakeAnswersItselfNeverReachAPosport) {
         {"end-session without security", 0, true, true, 250, 11001, 0},
         {"no database", 0, false, true, 250, 20, 11},
         {"no posport", 0, true, false, 250, 20, 11},
+        {"no sequence number left", 0, true, true, 250, 20, 11, true},
     };
     for (const Case& c : cases) {
         loop.Call([&] {
             host.security = c.security;
             host.connected = c.connected;
             host.has_device = c.has_device;
+            host.numbers.exhausted = c.exhausted;
         });
         auto client = Client();
         ASSERT_TRUE(Send(*client, Request(c.type, c.code, [](fwd::CTransactionMessage& m) {

@@ -31,6 +31,11 @@ struct Parts : fwd::ServerParts {
         completed.push_back(std::move(r));
     }
     void Destroy() override { ++destroyed; }
+    std::vector<fwd::EventReport> events;
+    bool ReportEvent(const fwd::EventReport& r) override {
+        events.push_back(r);
+        return true;
+    }
 };
 
 struct ProcessManager : ::testing::Test {
@@ -112,6 +117,16 @@ TEST_F(ProcessManager, LoginFailuresIdleOrRetry) {
     parts.login_result = 0;
     Run(60000);
     EXPECT_EQ(fwd::kStateProcessing, server->GetState());
+}
+
+TEST_F(ProcessManager, WorkersReportThroughTheParts) {
+    config.SetSequenceNumber("999999999");
+    config.SetTessaroID("001");
+    server->OnStart();
+    EXPECT_EQ("001999999999", server->GetSequenceGenerator()->Next());
+    EXPECT_EQ("", server->GetSequenceGenerator()->Next());
+    ASSERT_EQ(1u, parts.events.size());
+    EXPECT_EQ(fwd::kEventSequenceExhausted, parts.events[0].id);
 }
 
 TEST_F(ProcessManager, AnIntakeThatCannotListenIdles) {
