@@ -293,10 +293,10 @@ void CServerConfiguration::RemapGroupStores(const std::map<long, long>& old_to_n
         while (start < stores.size()) {
             std::size_t end = stores.find(':', start);
             if (end == std::string::npos) end = stores.size();
-            const std::string piece = stores.substr(start, end - start);
+            const std::string token = stores.substr(start, end - start);
             start = end + 1;
-            if (piece.empty()) continue;
-            auto it = old_to_new.find(std::atol(piece.c_str()));
+            if (token.empty()) continue;
+            auto it = old_to_new.find(std::atol(token.c_str()));
             if (it != old_to_new.end()) remapped += std::to_string(it->second) + ":";
         }
         if (remapped != stores) SetGroupStores(g, remapped);

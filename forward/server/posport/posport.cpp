@@ -39,15 +39,28 @@ bool POSPORT::ServesStore(long store) const {
     return false;
 }
 
-bool POSPORT::CanCarry(const CTransactionRecord& record) const {
+std::vector<long> StoresMatching(CServerConfiguration& config, const CTransactionRecord& record) {
     const std::int32_t code = record.GetTransactionCode();
     const bool merchant_only = code == kCodeAdjustDraft || code == kCodePredial ||
                                code == kCodeManualAuthorization || code == kCodeLookup;
-    for (long store : stores_) {
-        if (context_.config->GetMerchantNumber(store) != record.GetMerchantNumber()) continue;
-        if (merchant_only || context_.config->GetStoreNumberText(store) == record.GetStoreNumber())
-            return true;
+    std::vector<long> stores;
+    const long count = config.GetStoreCount();
+    for (long store = 0; store < count; ++store) {
+        if (!HasStoreController(config, store)) continue;
+        if (config.GetMerchantNumber(store) != record.GetMerchantNumber()) continue;
+        if (merchant_only || config.GetStoreNumberText(store) == record.GetStoreNumber())
+            stores.push_back(store);
     }
+    return stores;
+}
+
+bool POSPORT::CanCarry(const CTransactionRecord& record) const {
+    return CarriesAnyOf(StoresMatching(*context_.config, record));
+}
+
+bool POSPORT::CarriesAnyOf(const std::vector<long>& stores) const {
+    for (long store : stores)
+        if (ServesStore(store)) return true;
     return false;
 }
 

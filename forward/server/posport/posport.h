@@ -52,6 +52,8 @@ class POSPORT : public CarrierDevice {
     // True when a mapped store has the record's merchant number (and store number, except for
     // adjustments, predials, manual authorizations and lookups).
     bool CanCarry(const CTransactionRecord& record) const;
+    // True when the link serves one of the stores (those StoresMatching gave).
+    bool CarriesAnyOf(const std::vector<long>& stores) const;
     void QueueTransaction(std::unique_ptr<CTransactionRecord> record);
     virtual void ReceiveTask() = 0;
     virtual void CheckTask() = 0;
@@ -89,6 +91,11 @@ class POSPORT : public CarrierDevice {
     // Polls scheduled before the device went away find this cleared and end.
     std::shared_ptr<POSPORT*> alive_ = std::make_shared<POSPORT*>(this);
 };
+
+// The stores with a controller that a transaction may go to, read from the configuration once
+// for all devices: the merchant number must be the record's, and the store number too except for
+// adjustments, predials, manual authorizations and lookups.
+std::vector<long> StoresMatching(CServerConfiguration& config, const CTransactionRecord& record);
 
 class DEMO_POSPORT : public POSPORT {
   public:

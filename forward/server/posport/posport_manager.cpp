@@ -39,10 +39,12 @@ bool PosportManager::AnyPosportBusy() const {
 
 POSPORT* PosportManager::ChoosePosportDevice(const CTransactionRecord& record) {
     if (!accepting_) return nullptr;
+    // The configuration is read once for the choice, not once per device.
+    const std::vector<long> stores = StoresMatching(*context_.config, record);
     auto chosen = rotation_.end();
     for (auto it = rotation_.begin(); it != rotation_.end(); ++it) {
         POSPORT* device = *it;
-        if (device->GetPosportState() != kPosportRunning || !device->CanCarry(record)) continue;
+        if (device->GetPosportState() != kPosportRunning || !device->CarriesAnyOf(stores)) continue;
         if (device->GetLoad() >= kPosportLoadLimit) continue;
         if (chosen == rotation_.end() || device->GetLoad() < (*chosen)->GetLoad()) chosen = it;
     }

@@ -141,7 +141,7 @@ TEST_F(ServerConfiguration, CompactingMovesStoresDownAndTheirMapsAndGroupsFollow
     EXPECT_EQ(7, config.GetStoreNumber(1, "TotalDrafts"));
     EXPECT_FALSE(config.StoreExists(2));
     EXPECT_EQ("0-000/1-002/", config.GetPosportMap(0));
-    // Parsing stops at the piece without "-": the pairs after it are lost.
+    // Parsing stops at the pair without "-": the pairs after it are lost.
     EXPECT_EQ("0-000/", config.GetPosportMap(1));
     EXPECT_EQ("1-002/", config.GetPosportMap(2));
     EXPECT_EQ("1:", config.GetGroupStores(0));
