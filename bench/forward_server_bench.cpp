@@ -4,7 +4,12 @@
 // demonstration posports beside a plain loop that does each purchase's two statements on the data
 // source and its draft-id registry write, paced at the devices' 5 a second each. Every client
 // request opens its own connection, as the client library's do. p50 and p99 are per request.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +30,6 @@
 #include "db/log_values.h"
 #include "floor.h"
 #include "forward_server/server_child.h"
-#include "loopback_client.h"
 #include "net/loop.h"
 #include "net/socket.h"
 #include "win32/clock.h"
@@ -32,7 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing_support::LoopbackClient;
 
 constexpr char kReady[] = "Tessaro Server: Processing Transactions";
 constexpr int kSessionsPerClient = 50;
@@ -151,6 +155,32 @@ class EchoServer {
     int next_ = 0;
 };
 
+// One request on a connection of its own; none when no reply came within a minute (a slow
+// reply is counted in the latencies, a missing one as lost).
+std::optional<fwd::Bytes> Exchange(std::uint16_t port, const fwd::Bytes& frame) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::optional<fwd::Bytes> body;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(frame.size())) {
+        fwd::FrameReader reader;
+        std::uint8_t buffer[2048];
+        pollfd p{fd, POLLIN, 0};
+        while (!reader.ready() && !reader.refused() && ::poll(&p, 1, 60000) == 1) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reader.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+        }
+        body = reader.Take();
+    }
+    ::close(fd);
+    return body;
+}
+
 fwd::Bytes Request(std::int32_t code, const std::string& account = {}) {
     fwd::CTransactionPacket request;
     request.SetTransactionCode(code);
@@ -184,9 +214,7 @@ Run Clients(std::uint16_t port, int clients, int each, const fwd::Bytes& frame,
             std::int32_t wrong = 0;
             for (int i = 0; i < each; ++i) {
                 const auto start = Clock::now();
-                LoopbackClient client(port);
-                std::optional<fwd::Bytes> body;
-                if (client.connected() && client.Send(frame)) body = client.ReceiveFrameBody();
+                const std::optional<fwd::Bytes> body = Exchange(port, frame);
                 mine.push_back(
                     std::chrono::duration<double, std::micro>(Clock::now() - start).count());
                 if (!body) {
@@ -196,7 +224,7 @@ Run Clients(std::uint16_t port, int clients, int each, const fwd::Bytes& frame,
                 }
                 if (status < 0) continue;
                 fwd::CTransactionPacket reply;
-                reply.ParseBuffer(fwd::UnscrambleBuffer(*body));
+                reply.ParseBuffer(*body);
                 if (reply.GetReturnStatus() != status) {
                     ++lost;
                     wrong = reply.GetReturnStatus();
@@ -296,7 +324,7 @@ BENCHMARK(BM_ForwardPurchase)
     ->Arg(1)
     ->Arg(8)
     ->Arg(32)
-    ->Iterations(1)
+
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -360,7 +388,7 @@ BENCHMARK(BM_ForwardPurchaseFloor)
     ->Arg(1)
     ->Arg(8)
     ->Arg(32)
-    ->Iterations(1)
+
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
