@@ -89,17 +89,18 @@ run-clean:
 # the data source "TessaroDB" on tessaro.db with the transaction tables, its event-log file and
 # server files), laid out when missing, so that a later run goes on where the last left off. The
 # purchase is the demonstration store's; its account ending "11" is approved.
+RUN_FORWARD_READY = Tessaro Server: Processing Transactions
 RUN_FORWARD_PURCHASE ?= 20 MerchantNumber=999999999911 StoreNumber=0011 \
   AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
 run-forward: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target Tessaro forward-client zov-forward-db
-	@mkdir -p -m 700 build/release/run-forward/registry
+	@mkdir -p build/release/run-forward/registry && chmod 700 build/release/run-forward
 	@cd build/release/run-forward && \
 	  export ZOV_REGISTRY_ROOT=$$PWD/registry ZOV_DATA_DIR=$$PWD ODBCSYSINI=$$PWD \
 	    ODBCINI=$$PWD/odbc.ini ZOV_EVENTLOG_FILE=$$PWD/events.log ZOV_BOXES=stderr && \
 	  ../testing/forward_db/zov-forward-db $$PWD && \
-	  { ../forward/server/Tessaro -debug > tessaro.out 2>&1 & server=$$!; \
+	  { ../forward/server/tessaro/Tessaro -debug > tessaro.out 2>&1 & server=$$!; \
 	    trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
 	    for i in $$(seq 300); do \
 	      grep -q "$(RUN_FORWARD_READY)" tessaro.out && break; \
@@ -116,9 +117,10 @@ run-forward: deps
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
-	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench
+	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
+	  zov-forward-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
-	  build/bench/bench/zov-station-review-bench
+	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

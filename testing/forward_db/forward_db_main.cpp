@@ -2,8 +2,8 @@
 // on FOLDER/tessaro.db and, when that file is new, makes the transaction database's tables. The
 // caller points ODBCSYSINI at FOLDER and ODBCINI at FOLDER/odbc.ini.
 // zov-forward-db FOLDER rows [N]: prints the last N (default 1) transaction rows, one
-// "COLUMN=value" per line for each column that is not NULL, a blank line after each row; an
-// account number shows only its last 4 digits and the expiry date not at all.
+// "COLUMN=value" per line for each column that is not NULL or empty, a blank line after each row;
+// an account number shows only its last 4 digits and the expiry date not at all.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -45,7 +45,7 @@ int Rows(const std::string& file, int count) {
             const std::string_view name = sqlite3_column_name(rows, i);
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, i));
             std::string value = text ? text : "";
-            if (name == "EXPIRATION_DATE") continue;
+            if (value.empty() || name == "EXPIRATION_DATE") continue;
             if ((name == "ACCOUNT_NUMBER" || name == "SUB_ACCOUNT_NUMBER") && value.size() > 4)
                 value = value.substr(value.size() - 4);
             std::printf("%.*s=%s\n", static_cast<int>(name.size()), name.data(), value.c_str());

@@ -20,6 +20,12 @@ void TessaroParts::Destroy() {
     log_.reset();
 }
 
+bool TessaroParts::ReportEvent(const EventReport& report) {
+    if (!log_) return false;
+    log_->LogMessage(report.id, report.location, report.type, report.strings);
+    return true;
+}
+
 void TessaroParts::CompleteTransaction(std::unique_ptr<CTransactionRecord> record) {
     if (source_) source_->CompleteTransaction(std::move(record));
 }

@@ -22,6 +22,8 @@ class TessaroParts : public ServerParts, public IntakeHost, public LogApplicatio
     int InitializeSource() override { return source_->Initialize(); }
     void CompleteTransaction(std::unique_ptr<CTransactionRecord> record) override;
     bool DatabaseConnected() const override { return log_ && log_->IsConnected(); }
+    // A worker's event gets its message row too while the database log is there.
+    bool ReportEvent(const EventReport& report) override;
     void Destroy() override;
 
     // IntakeHost

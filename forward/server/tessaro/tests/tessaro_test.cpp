@@ -87,6 +87,12 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(11, unknown->status);
+    EXPECT_EQ("W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
+              server.Query("select CODE, LOCATION from MESSAGE"));
+    EXPECT_NE(std::string::npos,
+              server.Events().find("W 0xA00003EB A transaction was received with an invalid "
+                                   "merchant/store number.\\nMerchant Number: 999999999999"))
+        << server.Events();
     EXPECT_EQ("2\n", server.Query("select count(*) from YV_TRANSACTION"));
 
     // A fixed-layout body of a kind the server does not take comes back with status 10.
