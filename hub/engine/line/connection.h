@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "base/buffers.h"
+#include "base/ptr_queue.h"
 #include "base/queue.h"
 #include "packet/call_values.h"
 #include "shared/serial_config.h"
@@ -81,6 +82,8 @@ class CConnection : public CListItem {
     bool RunAgencyScript(std::int16_t scriptId);
     bool AuthorizeTransaction(CTransaction* transaction);
     void CompleteAuthorization(CTransaction* transaction);
+    // After each transaction of an agency-queue run: named, saved when approved, posted.
+    void FinishTransaction(CTransaction* transaction);
 
     // The interpreter. RunScriptResource gives 1 when the script is missing, else 0.
     int RunScriptResource(std::int16_t scriptId);
@@ -110,6 +113,11 @@ class CConnection : public CListItem {
     std::uint8_t RunMode() const { return runMode_; }
     void SetRunMode(std::uint8_t mode) { runMode_ = mode; }
     std::uint32_t Deadline() const { return deadline_; }
+    // The transactions sent whose answers have not come.
+    CPtrQueue& WaitQueue() { return waitQueue_; }
+    // The block that MakeBlockedPacket fills in the send buffer.
+    std::int32_t& BlockLength() { return blockLength_; }
+    std::int32_t& BlockRecords() { return blockRecords_; }
 
     std::uint32_t stopWord = 0;  // set by a host program to end an agency-queue wait
 
@@ -145,6 +153,7 @@ class CConnection : public CListItem {
     std::uint32_t sendTime_ = 0;
     ScriptRegisters registers_{};
     SerialConfig lineConfig_;
+    CPtrQueue waitQueue_;
 };
 
 }  // namespace orlen

@@ -223,6 +223,13 @@ ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std
             return TransactionCommand(c, op, p);
         case 14:
             return p + size;
+        case 15:
+        case 31:
+        case 32:
+        case 41:
+        case 42:
+        case 43:
+            return LoopCommand(c, op, p);
         case 16:
             return S::NumIf(c, p);
         case 24:

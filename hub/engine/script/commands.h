@@ -38,6 +38,12 @@ std::uint16_t CompareTextsNoCase(const std::uint8_t* a, std::size_t aLength, con
 // ReceivePacket, ParsePacket and SendPacket.
 ScriptPtr TransactionCommand(CConnection& c, std::uint16_t op, ScriptPtr p);
 
+// The transaction's template class: which of a command's four templates it takes.
+int TemplateClassOf(const CTransaction& t);
+
+// ForEachTransaction, MultiTranWait, MakeBlockedPacket and the wait-queue commands.
+ScriptPtr LoopCommand(CConnection& c, std::uint16_t op, ScriptPtr p);
+
 // An empty response text becomes the name of the transaction's status.
 void GiveStatusName(CTransaction& t);
 
