@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "base/buffers.h"
+#include "base/ptr_queue.h"
 #include "base/queue.h"
 #include "base/types.h"
 #include "packet/call_values.h"
@@ -41,10 +42,17 @@ class CConnection : public CListItem {
     // Buffers empty, counters, registers and totals cleared, call date and time stamped; the
     // connection is appended to "Connect".
     CConnection();
-    // Unbinds, leaves "Connect", marks the line closed.
+    // Unbinds, leaves "Connect", ends a transfer, fails the waiting transactions, marks the line
+    // closed.
     ~CConnection() override;
     CConnection(const CConnection&) = delete;
     CConnection& operator=(const CConnection&) = delete;
+
+    // Every transaction of the wait queue gets "No Response", status 4, and is posted to
+    // "TranResp"; the entries stay.
+    virtual void FailWaitingTransactions();
+    // The expired entries leave the wait queue and their transactions are failed as above.
+    virtual void FailQueuedTransactions();
 
     // Line operations; the base class has no line.
     virtual bool Open();
@@ -104,6 +112,8 @@ class CConnection : public CListItem {
     ScriptPtr RunExec(std::int16_t scriptId);
     bool IsCancelled();
     void SetDeadline(std::int16_t ticks);
+    // The command's name as a command entry of the diagnostics log.
+    void LogCommand(std::uint16_t opcode);
 
     // Block file transfer to a receiver of the XMODEM family: CRC-16 trailers, blocks of 128 or
     // 1024 bytes by the receiver's start and the send length. BeginTransfer waits for the start
@@ -133,6 +143,11 @@ class CConnection : public CListItem {
     std::uint8_t RunMode() const { return runMode_; }
     void SetRunMode(std::uint8_t mode) { runMode_ = mode; }
     std::uint32_t Deadline() const { return deadline_; }
+    // The transactions sent whose answers have not come.
+    CPtrQueue& WaitQueue() { return waitQueue_; }
+    // The block that MakeBlockedPacket fills in the send buffer.
+    std::int32_t& BlockLength() { return blockLength_; }
+    std::int32_t& BlockRecords() { return blockRecords_; }
 
     std::uint32_t stopWord = 0;  // set by a host program to end an agency-queue wait
 
@@ -168,6 +183,7 @@ class CConnection : public CListItem {
     std::uint32_t sendTime_ = 0;
     ScriptRegisters registers_{};
     SerialConfig lineConfig_;
+    CPtrQueue waitQueue_;
 
     struct TransferState {
         std::int32_t blockSize = 128;

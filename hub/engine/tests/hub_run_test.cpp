@@ -299,5 +299,35 @@ TEST_F(HubRunTest, ASingleAgencySettlesThroughItsScript) {
     EXPECT_FALSE(batch->Settle(nullptr, {})) << "the host makes no line";
 }
 
+TEST_F(HubRunTest, TransactionsLeftWaitingGetNoResponse) {
+    Start();
+    CTransaction* first = Sale(1.00, 0, "");
+    CTransaction* second = Sale(2.00, 0, "");
+    CTransaction* later = Sale(3.00, 0, "");
+    {
+        ScriptedLine other;
+        other.WaitQueue().Add(first, 0);
+        other.WaitQueue().Add(second, 0);
+        other.WaitQueue().Add(first, 0);  // twice: posted once
+    }
+    EXPECT_EQ(Posted(), (std::vector<CTransaction*>{first, second})) << "at the line's end";
+    for (CTransaction* t : Posted()) {
+        EXPECT_EQ(Text(t->record + txn::kResponse), "No Response");
+        EXPECT_EQ(t->Field16(txn::kStatus), kStatusError);
+    }
+
+    // Only what has expired leaves the queue; the rest waits on.
+    CPtrQueue& waiting = line().WaitQueue();
+    waiting.Add(later, 600);
+    line().FailQueuedTransactions();
+    EXPECT_EQ(waiting.Count(), 1);
+    EXPECT_EQ(Posted().size(), 2u);
+    win32::clock::advance_ms(10100);
+    line().FailQueuedTransactions();
+    EXPECT_EQ(waiting.Count(), 0);
+    EXPECT_EQ(Posted().back(), later);
+    EXPECT_EQ(Text(later->record + txn::kResponse), "No Response");
+}
+
 }  // namespace
 }  // namespace orlen::testing
