@@ -154,9 +154,13 @@ void Authorize(const std::string& arriving) {
     orlen::CAgency* agency = orlen::GetAgency(7);
     {
         std::unique_ptr<orlen::CTransaction> sale = Sale(station, &batch, 12.34);
-        FuzzLine line;
-        line.arrived = arriving;
-        WithWatchdog([&] { line.AuthorizeTransaction(sale.get()); });
+        {
+            FuzzLine line;
+            line.arrived = arriving;
+            WithWatchdog([&] { line.AuthorizeTransaction(sale.get()); });
+        }
+        // The line's end posted the sale if it still waited.
+        ReleaseQueued(nullptr);
     }
     if (agency != nullptr) {
         std::vector<std::unique_ptr<orlen::CTransaction>> queued;
@@ -184,6 +188,9 @@ void Authorize(const std::string& arriving) {
         line.Bind(station, agency, &batch, nullptr);
         WithWatchdog([&] { line.RunAgencyScript(1); });
         line.Unbind();
+        // What waits is the batch's own: it is not posted at the line's end.
+        while (orlen::CListItem* waiting = line.WaitQueue().First())
+            line.WaitQueue().Remove(waiting);
         ReleaseQueued(agency);
     }
     station->DetachBatch(&batch);
