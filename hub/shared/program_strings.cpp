@@ -74,6 +74,13 @@ const std::map<unsigned, std::string>& Table() {
          "correctly.\n Your network plugin is in the\n same folder with Orlenta.\n Orlenta is "
          "not on the desktop."},
         // Script errors: "Configuration Error - " and the texts of errors 2 to 8.
+        // The diagnostics log's name and the labels of its entry kinds.
+        {700, "$$DIAG.TXT"},
+        {701, "OUT=> "},
+        {702, "IN==> "},
+        {703, "CMD=> "},
+        {704, "AEin> "},
+        {705, "AEot> "},
         {750, "Configuration Error - "},
         {751, "Undefined"},
         {752, "Can't find Goto Label"},
@@ -82,6 +89,12 @@ const std::map<unsigned, std::string>& Table() {
         {755, "Plug-in error - get a new version of Orlenta"},
         {756, "Un-supported function."},
         {757, "File Transfer failed"},
+        // The block file transfer's progress.
+        {781, "Holding for Start..."},
+        {782, "Successful Start"},
+        {783, "Sending Block #"},
+        {784, "Network Host is cancelling transmission"},
+        {785, "File transfer completed"},
         // Why a transaction failed its checks: entry n of list 402.
         {403, "Account number missing"},
         {404, "Account too short"},

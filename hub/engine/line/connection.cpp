@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/buffers.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "host.h"
 #include "script/script.h"
+#include "transaction/transaction.h"
+#include "transaction/transaction_record.h"
 
 namespace orlen {
 
@@ -25,7 +28,36 @@ CConnection::~CConnection() {
         LockHold hold(list.lock);
         list.Remove(this);
     }
+    EndTransfer();
+    FailWaitingTransactions();
     open_ = false;
+}
+
+namespace {
+
+void FailWithNoResponse(CListItem* item) {
+    // One transaction may wait twice; the response queue can hold it only once.
+    if (TransactionResponseQueue().Contains(item)) return;
+    auto* t = static_cast<CTransaction*>(static_cast<CStoredItem*>(item));
+    const Byte noResponse[] =
+        "\x0B"
+        "No Response";
+    t->SetText(txn::kResponse, txn::kResponseSlot, noResponse);
+    t->SetField16(txn::kStatus, kStatusError);
+    PostTransactionResponse(t);
+}
+
+}  // namespace
+
+void CConnection::FailWaitingTransactions() {
+    // By entry: Next finds an object's first entry, which loops on one queued twice.
+    for (auto* entry = waitQueue_.Find(waitQueue_.First()); entry != nullptr;
+         entry = static_cast<PtrQueueEntry*>(entry->next))
+        FailWithNoResponse(entry->object);
+}
+
+void CConnection::FailQueuedTransactions() {
+    while (CListItem* item = waitQueue_.TakeExpired()) FailWithNoResponse(item);
 }
 
 bool CConnection::Open() {

@@ -12,9 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "base/buffers.h"
+#include "base/ptr_queue.h"
 #include "base/queue.h"
+#include "base/types.h"
 #include "packet/call_values.h"
 #include "shared/serial_config.h"
 
@@ -39,10 +42,17 @@ class CConnection : public CListItem {
     // Buffers empty, counters, registers and totals cleared, call date and time stamped; the
     // connection is appended to "Connect".
     CConnection();
-    // Unbinds, leaves "Connect", marks the line closed.
+    // Unbinds, leaves "Connect", ends a transfer, fails the waiting transactions, marks the line
+    // closed.
     ~CConnection() override;
     CConnection(const CConnection&) = delete;
     CConnection& operator=(const CConnection&) = delete;
+
+    // Every transaction of the wait queue gets "No Response", status 4, and is posted to
+    // "TranResp"; the entries stay.
+    virtual void FailWaitingTransactions();
+    // The expired entries leave the wait queue and their transactions are failed as above.
+    virtual void FailQueuedTransactions();
 
     // Line operations; the base class has no line.
     virtual bool Open();
@@ -81,6 +91,18 @@ class CConnection : public CListItem {
     bool RunAgencyScript(std::int16_t scriptId);
     bool AuthorizeTransaction(CTransaction* transaction);
     void CompleteAuthorization(CTransaction* transaction);
+    // Run mode 1: each agency with queued work runs its multi-transaction script, whose loop
+    // takes the transactions from the agency's queue; false after the first run that failed.
+    bool ProcessAllAgencies(CTransaction* transaction);
+    // Run mode 2: the settlement script of the agency the caller bound, for the batch.
+    bool SettleBatch(CBatch* batch);
+    // After each transaction of an agency-queue run: saved and printed when approved, logged in
+    // the hub when not and the hub asks for it, then posted to "TranResp", which takes it.
+    void FinishTransaction(CTransaction* transaction);
+    // Ends the call in the hub with the text: the line dropped, the progress window closed,
+    // in an agency-queue run the agency's queued transactions failed with it, one more aborted
+    // call counted and the text written to the hub log.
+    void AbortCall(const Byte* text);
 
     // The interpreter. RunScriptResource gives 1 when the script is missing, else 0.
     int RunScriptResource(std::int16_t scriptId);
@@ -90,6 +112,17 @@ class CConnection : public CListItem {
     ScriptPtr RunExec(std::int16_t scriptId);
     bool IsCancelled();
     void SetDeadline(std::int16_t ticks);
+    // The command's name as a command entry of the diagnostics log.
+    void LogCommand(std::uint16_t opcode);
+
+    // Block file transfer to a receiver of the XMODEM family: CRC-16 trailers, blocks of 128 or
+    // 1024 bytes by the receiver's start and the send length. BeginTransfer waits for the start
+    // and sends the header (up to 128 bytes; none when null) as block 0; TransferData sends each
+    // block it fills, and with length 0 sends the last one, ends the file and closes the batch
+    // of files with an empty block 0. False when the step failed (the transfer is then over).
+    bool BeginTransfer(const Byte* header, std::int32_t length);
+    bool TransferData(const Byte* data, std::int32_t length);
+    bool IsTransferring() const { return transfer_ != nullptr; }
 
     // Call date and time from the local clock into the call values.
     void StampCallDate();
@@ -110,6 +143,11 @@ class CConnection : public CListItem {
     std::uint8_t RunMode() const { return runMode_; }
     void SetRunMode(std::uint8_t mode) { runMode_ = mode; }
     std::uint32_t Deadline() const { return deadline_; }
+    // The transactions sent whose answers have not come.
+    CPtrQueue& WaitQueue() { return waitQueue_; }
+    // The block that MakeBlockedPacket fills in the send buffer.
+    std::int32_t& BlockLength() { return blockLength_; }
+    std::int32_t& BlockRecords() { return blockRecords_; }
 
     std::uint32_t stopWord = 0;  // set by a host program to end an agency-queue wait
 
@@ -145,6 +183,24 @@ class CConnection : public CListItem {
     std::uint32_t sendTime_ = 0;
     ScriptRegisters registers_{};
     SerialConfig lineConfig_;
+    CPtrQueue waitQueue_;
+
+    struct TransferState {
+        std::int32_t blockSize = 128;
+        Byte marker = 0x01;
+        Byte number = 1;
+        std::int32_t filled = 0;  // data bytes of the current block
+        bool headerSent = false;
+        bool startSkipped = false;  // the receiver's start after the header was read
+    };
+    // The transfer's answers: the character read, or -1 after 600 ticks without one or once the
+    // call stopped.
+    int WaitTransferChar();
+    bool WaitTransferStart();
+    bool SendTransferBlock(bool numbered);
+    bool SendTransferEnd();
+    void EndTransfer();
+    std::unique_ptr<TransferState> transfer_;
 };
 
 }  // namespace orlen
