@@ -1,5 +1,6 @@
 #include "base/diag_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,12 +19,16 @@ constexpr std::size_t kGatherLimit = 254, kPiece = 100, kShortestRun = 12, kKept
 constexpr std::uint32_t kGatherTicks = 60;
 constexpr int kLabels = 701;
 
+// The interpreter asks before every command: it reads this, not the locked state.
+std::atomic<bool> logOpen{false};
+
 struct DiagState {
     DiagState() = default;
     DiagState(const DiagState&) = delete;
     DiagState& operator=(const DiagState&) = delete;
     ~DiagState() {
         if (handle >= 0) FmClose(handle);
+        logOpen = false;
     }
     std::recursive_mutex lock;
     bool verbose = false;
@@ -137,6 +142,7 @@ int CDiagLog::Open(const char* folder, const Byte* name) {
         FmClose(s.handle);
         s.handle = -1;
     }
+    logOpen = s.handle >= 0;
     return result;
 }
 
@@ -147,13 +153,10 @@ void CDiagLog::Close() {
     FlushGathered(s);
     FmClose(s.handle);
     s.handle = -1;
+    logOpen = false;
 }
 
-bool CDiagLog::IsOpen() {
-    DiagState& s = State();
-    std::lock_guard<std::recursive_mutex> hold(s.lock);
-    return s.handle >= 0;
-}
+bool CDiagLog::IsOpen() { return logOpen.load(std::memory_order_relaxed); }
 
 void CDiagLog::SetVerbose(bool verbose) {
     DiagState& s = State();
