@@ -32,6 +32,7 @@
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
+#include "startup/startup.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
 #include "win32/message_box.h"
@@ -148,7 +149,7 @@ orlen::CWorkStation* Station(const std::string& name) {
 }
 
 // The engine as the hub starts it; false when it cannot work (alerts shown).
-bool Start(int primary, const std::string& folder) {
+bool Start(int primary) {
     orlen::CSetupFile& setup = orlen::SetupFile();
     const int opened = setup.Open(orlen::SetupFilePath());
     if (opened != 0) {
@@ -161,12 +162,9 @@ bool Start(int primary, const std::string& folder) {
     orlen::SetWord(orlen::GlobalOptions(), 14, primary);
     setup.PutResource(orlen::GlobalOptions(), "Opts", orlen::kGlobalOptionsId,
                       orlen::kGlobalOptionsSize, "Global");
-    // The stations of the record first, so that the setup's first station is one of them.
-    orlen::LoadWorkStations();
-    if (!orlen::LoadSetup() || !orlen::LoadNetworkPlugin()) return false;
-    if (!orlen::OpenBatchIndex()) return false;
-    orlen::CHubLog::Open(folder.c_str());
-    orlen::ReopenStationBatches();
+    // The hub program writes its ready lines once it listens; the driver does not listen.
+    if (!orlen::EngineStartup(orlen::kEngineModeHub, orlen::kStartupHubWritesReadyLines))
+        return false;
     // A damaged batch stops the run before any request.
     return !orlen::BatchState().damagedRecordSeen;
 }
@@ -207,6 +205,8 @@ void PrintTransactions(orlen::CBatch& batch) {
 
 int Batches() {
     orlen::CBatchList* list = orlen::BatchList();
+    // Start-up leaves the list cleared; the index is read again for the listing.
+    if (!list->Load()) return 1;
     for (orlen::CBatch* listed = list->First(); listed != nullptr; listed = list->Next(listed)) {
         const Byte* r = listed->record;
         std::printf("batch %s: number %d, %s, items %s, settle value %s\n",
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
     orlen::E().programFolder = folder;
 
     if (!orlen::LoadNetworkPlugins(folder)) return Finish(host, 1);
-    if (!Start(primary, folder)) return Finish(host, 1);
+    if (!Start(primary)) return Finish(host, 1);
     int result = 0;
     if (command == "batches") {
         result = Batches();
