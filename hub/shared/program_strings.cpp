@@ -113,6 +113,13 @@ const std::map<unsigned, std::string>& Table() {
         {856, "Other"},
         {857, "Hold/Call"},
         {858, "? "},
+        // Batch state names, state 0 to 5.
+        {871, "None"},
+        {872, "Pending"},
+        {873, "Complete"},
+        {874, "Settled"},
+        {875, "Delete"},
+        {876, "OK-Must Settle"},
         // Hub texts: entry n of list 1001.
         {1009, "Hub Log."},
         {1010, "<HUB READY> <HUB READY> <HUB READY> <HUB READY> <HUB READY>"},

@@ -1,5 +1,7 @@
 // The engine's start in the hub and in the client, the automatic close's schedule, and the
 // small records start-up fills.
+#include "startup/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "setup/setup_file.h"
 #include "shared/plugin_file.h"
 #include "startup/pin_pad.h"
-#include "startup/startup.h"
 #include "tests/base_fixture.h"
 #include "win32/clock.h"
 
