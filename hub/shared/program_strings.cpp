@@ -82,6 +82,12 @@ const std::map<unsigned, std::string>& Table() {
         {755, "Plug-in error - get a new version of Orlenta"},
         {756, "Un-supported function."},
         {757, "File Transfer failed"},
+        // The block file transfer's progress.
+        {781, "Holding for Start..."},
+        {782, "Successful Start"},
+        {783, "Sending Block #"},
+        {784, "Network Host is cancelling transmission"},
+        {785, "File transfer completed"},
         // Why a transaction failed its checks: entry n of list 402.
         {403, "Account number missing"},
         {404, "Account too short"},

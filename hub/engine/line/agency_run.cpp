@@ -126,4 +126,14 @@ void CConnection::CompleteAuthorization(CTransaction* t) {
     }
 }
 
+void CConnection::FinishTransaction(CTransaction* t) {
+    if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
+    if (t->IsApproved()) {
+        t->AssignItemNumber();
+        t->Save();
+        QueuePrintCopy(t);
+    }
+    PostTransactionResponse(t);
+}
+
 }  // namespace orlen

@@ -12,9 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "base/buffers.h"
+#include "base/ptr_queue.h"
 #include "base/queue.h"
+#include "base/types.h"
 #include "packet/call_values.h"
 #include "shared/serial_config.h"
 
@@ -81,6 +84,8 @@ class CConnection : public CListItem {
     bool RunAgencyScript(std::int16_t scriptId);
     bool AuthorizeTransaction(CTransaction* transaction);
     void CompleteAuthorization(CTransaction* transaction);
+    // After each transaction of an agency-queue run: named, saved when approved, posted.
+    void FinishTransaction(CTransaction* transaction);
 
     // The interpreter. RunScriptResource gives 1 when the script is missing, else 0.
     int RunScriptResource(std::int16_t scriptId);
@@ -90,6 +95,15 @@ class CConnection : public CListItem {
     ScriptPtr RunExec(std::int16_t scriptId);
     bool IsCancelled();
     void SetDeadline(std::int16_t ticks);
+
+    // Block file transfer to a receiver of the XMODEM family: CRC-16 trailers, blocks of 128 or
+    // 1024 bytes by the receiver's start and the send length. BeginTransfer waits for the start
+    // and sends the header (up to 128 bytes; none when null) as block 0; TransferData sends each
+    // block it fills, and with length 0 sends the last one, ends the file and closes the batch
+    // of files with an empty block 0. False when the step failed (the transfer is then over).
+    bool BeginTransfer(const Byte* header, std::int32_t length);
+    bool TransferData(const Byte* data, std::int32_t length);
+    bool IsTransferring() const { return transfer_ != nullptr; }
 
     // Call date and time from the local clock into the call values.
     void StampCallDate();
@@ -110,6 +124,11 @@ class CConnection : public CListItem {
     std::uint8_t RunMode() const { return runMode_; }
     void SetRunMode(std::uint8_t mode) { runMode_ = mode; }
     std::uint32_t Deadline() const { return deadline_; }
+    // The transactions sent whose answers have not come.
+    CPtrQueue& WaitQueue() { return waitQueue_; }
+    // The block that MakeBlockedPacket fills in the send buffer.
+    std::int32_t& BlockLength() { return blockLength_; }
+    std::int32_t& BlockRecords() { return blockRecords_; }
 
     std::uint32_t stopWord = 0;  // set by a host program to end an agency-queue wait
 
@@ -145,6 +164,24 @@ class CConnection : public CListItem {
     std::uint32_t sendTime_ = 0;
     ScriptRegisters registers_{};
     SerialConfig lineConfig_;
+    CPtrQueue waitQueue_;
+
+    struct TransferState {
+        std::int32_t blockSize = 128;
+        Byte marker = 0x01;
+        Byte number = 1;
+        std::int32_t filled = 0;  // data bytes of the current block
+        bool headerSent = false;
+        bool startSkipped = false;  // the receiver's start after the header was read
+    };
+    // The transfer's answers: the character read, or -1 after 600 ticks without one or once the
+    // call stopped.
+    int WaitTransferChar();
+    bool WaitTransferStart();
+    bool SendTransferBlock(bool numbered);
+    bool SendTransferEnd();
+    void EndTransfer();
+    std::unique_ptr<TransferState> transfer_;
 };
 
 }  // namespace orlen

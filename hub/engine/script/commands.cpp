@@ -182,6 +182,138 @@ struct Handlers {
         return p + size;
     }
 
+    static ScriptPtr Calc(CConnection& c, ScriptPtr p) {
+        const ItemRef item = ResolveItem(c, W(p, 1));
+        const auto value = static_cast<std::uint32_t>(ItemValueAtWidth(item));
+        const std::uint32_t operand = L(p, 3);
+        std::uint32_t result = value;
+        switch (W(p, 2)) {
+            case 0:
+                result = value + operand;
+                break;
+            case 1:
+                result = value - operand;
+                break;
+            case 2:
+                result = value * operand;
+                break;
+            case 3:
+                if (operand == 0) return ScriptConfigError(kErrUnsupported);
+                result = value / operand;
+                break;
+            default:
+                break;
+        }
+        StoreItemNumber(item, static_cast<std::int32_t>(result));
+        return p + 10;
+    }
+
+    // The entries are See instructions; the first word that is not one ends the list and is
+    // where a time-out goes on.
+    static ScriptPtr MultSee(CConnection& c, ScriptPtr p, ScriptPtr end) {
+        struct Entry {
+            std::uint16_t label;
+            const Byte* text;
+            std::size_t length;
+        };
+        constexpr std::size_t kEntries = 10, kLongest = 31;
+        Entry entries[kEntries];
+        std::size_t count = 0;
+        std::size_t n = 0;
+        ScriptPtr at = p + 4;
+        while (end - at >= 2 && W(at, 0) == 8) {
+            if (end - at < 7 || count == kEntries) return ScriptConfigError(kErrUnsupported);
+            const std::size_t length = at[6];
+            if (length > kLongest || std::size_t(end - at) < 7 + length)
+                return ScriptConfigError(kErrUnsupported);
+            entries[count++] = {W(at, 2), at + 7, length};
+            if (length > n) n = length;
+            at += (7 + length + 1) & ~std::size_t{1};
+        }
+        c.SetDeadline(static_cast<std::int16_t>(W(p, 1)));
+        Byte window[kLongest];
+        std::size_t have = 0;
+        while (!c.IsCancelled()) {
+            if (n > 0 && have == n) {
+                std::memmove(window, window + 1, n - 1);
+                --have;
+            }
+            std::int32_t got = static_cast<std::int32_t>(n - have);
+            if (c.Read(window + have, got, 0, {}) != 0) got = 0;
+            for (std::int32_t i = 0; i < got; ++i)
+                window[have + i] = static_cast<Byte>(std::toupper(window[have + i] & 0x7F));
+            have += static_cast<std::size_t>(got);
+            if (n > 0 && have == n) {
+                for (std::size_t e = 0; e < count; ++e) {
+                    std::size_t i = 0;
+                    while (i < entries[e].length && window[i] == std::toupper(entries[e].text[i]))
+                        ++i;
+                    if (i == entries[e].length) return c.FindLabel(entries[e].label);
+                }
+            }
+            if (got == 0) c.Idle();
+        }
+        return at;
+    }
+
+    static ScriptPtr SayItem(CConnection& c, ScriptPtr p) {
+        if (FindItemDescriptor(W(p, 1)) == nullptr) return ScriptConfigError(kErrItem);
+        const Byte* chars = nullptr;
+        std::size_t length = 0;
+        if (!ItemPStr(ResolveItem(c, W(p, 1)), chars, length)) return nullptr;
+        c.Write(chars, static_cast<std::int32_t>(length), 0, false);
+        return p + 4;
+    }
+
+    static ScriptPtr Move(CConnection& c, ScriptPtr p) {
+        ItemText text;
+        FormatItemValue(ResolveItem(c, W(p, 2)), 0, text);
+        ParseItemValue(ResolveItem(c, W(p, 1)), text.chars, text.length, 0);
+        return p + 8;
+    }
+
+    static ScriptPtr SerialReset(CConnection& c, ScriptPtr p) {
+        const SerialConfig from = c.LineConfig();
+        c.SetLineParameters(from, c.LineConfig(), W(p, 1));
+        return p + 4;
+    }
+
+    static ScriptPtr StrStrIf(CConnection& c, ScriptPtr p) {
+        const Byte* b = nullptr;
+        std::size_t bLength = 0;
+        if (!ItemPStr(ResolveItem(c, W(p, 4)), b, bLength)) return p + 10;
+        ItemText a;
+        FormatItemValue(ResolveItem(c, W(p, 2)), 0, a);
+        const std::uint16_t bit =
+            CompareTextsNoCase(reinterpret_cast<const Byte*>(a.chars), a.length, b, bLength);
+        return Branch(c, bit, W(p, 3), W(p, 1), p + 10);
+    }
+
+    static ScriptPtr ConCat(CConnection& c, ScriptPtr p, std::size_t size) {
+        const ItemRef destination = ResolveItem(c, W(p, 1));
+        ItemText text;
+        FormatItemValue(destination, 0, text);
+        std::size_t length = text.length;
+        auto append = [&](const char* chars, std::size_t n) {
+            if (n > sizeof text.chars - length) n = sizeof text.chars - length;
+            std::memcpy(text.chars + length, chars, n);
+            length += n;
+        };
+        if (W(p, 2) != 0) {
+            ItemText source;
+            FormatItemValue(ResolveItem(c, W(p, 2)), 0, source);
+            append(source.chars, source.length);
+        }
+        append(reinterpret_cast<const char*>(p + 9), p[8]);
+        ParseItemValue(destination, text.chars, length, 0);
+        return p + size;
+    }
+
+    static ScriptPtr MoveLength(CConnection& c, ScriptPtr p) {
+        StoreItemNumber(ResolveItem(c, W(p, 1)), ItemTextLength(ResolveItem(c, W(p, 2))));
+        return p + 8;
+    }
+
     static ScriptPtr StringIf(CConnection& c, ScriptPtr p, std::size_t size) {
         const Byte* chars = nullptr;
         std::size_t length = 0;
@@ -193,7 +325,8 @@ struct Handlers {
 
 }  // namespace
 
-ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std::size_t size) {
+ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std::size_t size,
+                              ScriptPtr end) {
     using S = Handlers;
     switch (op) {
         case 0:
@@ -223,8 +356,47 @@ ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std
             return TransactionCommand(c, op, p);
         case 14:
             return p + size;
+        case 15:
+        case 31:
+        case 32:
+        case 41:
+        case 42:
+        case 43:
+            return LoopCommand(c, op, p);
         case 16:
             return S::NumIf(c, p);
+        case 12:
+            return p + 2;
+        case 13:
+        case 25:
+        case 28:
+        case 29:
+        case 30:
+        case 36:
+        case 38:
+            return BatchCommand(c, op, p);
+        case 18:
+            return S::Calc(c, p);
+        case 20:
+            return S::MultSee(c, p, end);
+        case 23:
+            return S::SayItem(c, p);
+        case 33:
+            GlobalScriptFlags() |= L(p, 1);
+            return p + 10;
+        case 34:
+            GlobalScriptFlags() &= ~L(p, 1);
+            return p + 10;
+        case 35:
+            return S::Move(c, p);
+        case 37:
+            return S::SerialReset(c, p);
+        case 39:
+            return S::StrStrIf(c, p);
+        case 40:
+            return S::ConCat(c, p, size);
+        case 44:
+            return S::MoveLength(c, p);
         case 24:
             return S::SetNumeric(c, p);
         case 26:

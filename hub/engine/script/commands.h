@@ -12,9 +12,10 @@ class CPacket;
 class CTransaction;
 
 struct ScriptCommands {
-    // Runs the command `op` at p, whose whole size (text included) is `size`; the next
-    // instruction, or null to stop.
-    static ScriptPtr Run(CConnection& c, std::uint16_t op, ScriptPtr p, std::size_t size);
+    // Runs the command `op` at p, whose whole size (text included) is `size`, in a script that
+    // ends before `end`; the next instruction, or null to stop.
+    static ScriptPtr Run(CConnection& c, std::uint16_t op, ScriptPtr p, std::size_t size,
+                         ScriptPtr end);
 };
 
 // Points a packet builder at the records the connection is bound to: the bound workstation's
@@ -37,6 +38,16 @@ std::uint16_t CompareTextsNoCase(const std::uint8_t* a, std::size_t aLength, con
 // The commands on the bound workstation's current transaction: MakePacket, DummyAuth,
 // ReceivePacket, ParsePacket and SendPacket.
 ScriptPtr TransactionCommand(CConnection& c, std::uint16_t op, ScriptPtr p);
+
+// The transaction's template class: which of a command's four templates it takes.
+int TemplateClassOf(const CTransaction& t);
+
+// ForEachTransaction, MultiTranWait, MakeBlockedPacket and the wait-queue commands.
+ScriptPtr LoopCommand(CConnection& c, std::uint16_t op, ScriptPtr p);
+
+// DummySettle, AbortScript, CloseBatch, AccumTransmitTotals, DuplicateScan, FileTransfer and
+// TransactionScan.
+ScriptPtr BatchCommand(CConnection& c, std::uint16_t op, ScriptPtr p);
 
 // An empty response text becomes the name of the transaction's status.
 void GiveStatusName(CTransaction& t);

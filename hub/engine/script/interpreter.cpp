@@ -117,7 +117,7 @@ ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
             WaitSendDone();
             return p + size;
         }
-        p = ScriptCommands::Run(*this, op, p, size);
+        p = ScriptCommands::Run(*this, op, p, size, script_.end);
         if (p != nullptr && (p - script_.begin) % 2 != 0) ++p;
     }
     WaitSendDone();

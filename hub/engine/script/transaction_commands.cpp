@@ -19,15 +19,6 @@ namespace {
 
 std::uint16_t W(ScriptPtr p, int word) { return ScriptWord(p + 2 * word); }
 
-// The transaction's template class: which of a command's four templates it takes.
-int TemplateClassOf(const CTransaction& t) {
-    const std::int16_t category = t.Field16(txn::kCategory);
-    if (category == kCategoryMicr) return 2;
-    if (category == kCategoryLicense) return 3;
-    const std::int16_t entry = t.Field16(txn::kEntryMode);
-    return entry == 1 || entry == 2 ? 0 : 1;
-}
-
 CTransaction* CurrentTransactionOf(CConnection& c) {
     CWorkStation* ws = c.BoundWorkStation();
     return ws != nullptr ? ws->CurrentTransaction() : nullptr;

@@ -16,6 +16,14 @@ constexpr int kNum1 = 0x0001, kNum2 = 0x0002, kText1 = 0x000B;
 
 class ScriptTest : public EngineFixture {};
 
+// MultSee with `entries` entries of the text, each going to label 1.
+Script MultSee(int entries, const std::string& text) {
+    Script s;
+    s.Words({20, 60});
+    for (int i = 0; i < entries; ++i) s.WithText({8, 0, 1}, text);
+    return s.SetNumeric(kNum1, 1).Exit().Tag(1).SetNumeric(kNum1, 1);
+}
+
 struct ErrorCase {
     const char* name;
     Script script;
@@ -30,7 +38,10 @@ TEST_F(ScriptTest, ConfigurationErrorsStopTheScriptWithTheirText) {
          "Configuration Error - Plug-in error - get a new version of Orlenta"},
         {"missing label", Script().Goto(9).SetNumeric(kNum1, 1),
          "Configuration Error - Can't find Goto Label"},
-        {"unsupported command", Script().Words({18, kNum1, 0, 1, 0}).SetNumeric(kNum1, 1),
+        {"division by 0", Script().Words({18, kNum1, 3, 0, 0}).SetNumeric(kNum1, 1),
+         "Configuration Error - Un-supported function."},
+        {"MultSee of 11 entries", MultSee(11, "A"), "Configuration Error - Un-supported function."},
+        {"MultSee text of 32", MultSee(1, std::string(32, 'A')),
          "Configuration Error - Un-supported function."},
         {"instruction cut by the end", Script().SetNumeric(kNum2, 1).Words({24, kNum1}),
          "Configuration Error - Plug-in error - get a new version of Orlenta"},
@@ -280,6 +291,132 @@ TEST_F(ScriptTest, PauseAndFlushWaitTheirTicks) {
     EXPECT_TRUE(line().arrived.empty()) << "Flush read what had arrived";
     EXPECT_GE(GetTicks() - before, 90u);
     EXPECT_LT(GetTicks() - before, 100u);
+}
+
+struct CalcCase {
+    std::int32_t stored;
+    int operation;
+    std::int32_t operand;
+    std::int32_t result;
+};
+
+TEST_F(ScriptTest, CalcWorksAtTheItemsWidthAndDividesUnsigned) {
+    const CalcCase cases[] = {
+        {5, 0, 3, 8}, {5, 1, 7, -2}, {6, 2, -2, -12}, {-2, 3, 2, 0x7FFFFFFF},  // 0xFFFFFFFE / 2
+        {5, 9, 3, 5},  // an unknown operation keeps the value
+    };
+    for (const CalcCase& c : cases) {
+        SCOPED_TRACE(c.operation);
+        TearDown();
+        SetUp();
+        const auto operand = static_cast<std::uint32_t>(c.operand);
+        RunScript(Script()
+                      .SetNumeric(kNum1, c.stored)
+                      .Words({18, kNum1, c.operation, int(operand & 0xFFFF), int(operand >> 16)}));
+        EXPECT_EQ(Register(1), c.result);
+    }
+    // Call value 0x0505 is 16 bits wide: the sum wraps there.
+    line().Calls().packetsMade = 0x7FFF;
+    RunScript(Script().Words({18, 0x0505, 0, 1, 0}));
+    EXPECT_EQ(line().Calls().packetsMade, -0x8000);
+}
+
+TEST_F(ScriptTest, DividingByZeroKeepsTheValue) {
+    RunScript(Script().SetNumeric(kNum1, 5).Words({18, kNum1, 3, 0, 0}));
+    EXPECT_EQ(Register(1), 5);
+}
+
+TEST_F(ScriptTest, GlobalFlagsAreSetAndClearedByMask) {
+    GlobalScriptFlags() = 0x15;
+    RunScript(Script()
+                  .Words({34, 4, 0, 0, 0})   // ANDGlobal 4 clears bit 4
+                  .Words({33, 0, 0, 0, 0})   // ORGlobal 0 changes nothing
+                  .Words({33, 0, 2, 0, 0}))  // ORGlobal 0x20000
+        ;
+    EXPECT_EQ(GlobalScriptFlags(), 0x20011u);
+}
+
+TEST_F(ScriptTest, MultSeeTakesTheFirstEntryTheWindowBeginsWith) {
+    struct Case {
+        const char* arrived;
+        int label;
+    };
+    const Case cases[] = {
+        {"xxBUSY", 0},     // a shorter text needs as many characters after it as make the window
+        {"xxbusy...", 2},  // ... and then matches in any case
+        {"..CONNECT 2400", 1},    // the first entry's text is the window's length
+        {"NO CARRIER", 0},        // time-out: after the list
+        {"BUSYCONNECT 9600", 2},  // the list's order decides when both could match
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrived);
+        TearDown();
+        SetUp();
+        line().arrived = c.arrived;
+        line().chunk = 2;
+        RunScript(Script()
+                      .Words({20, 120})
+                      .WithText({8, 0, 1}, "CONNECT")
+                      .WithText({8, 0, 2}, "busy")
+                      .SetNumeric(kNum1, 0)
+                      .Exit()
+                      .Tag(1)
+                      .SetNumeric(kNum1, 1)
+                      .Exit()
+                      .Tag(2)
+                      .SetNumeric(kNum1, 2));
+        EXPECT_EQ(Register(1), c.label);
+    }
+}
+
+TEST_F(ScriptTest, MultSeeWithoutEntriesWaitsItsTimeAndGoesOn) {
+    const std::uint32_t before = GetTicks();
+    RunScript(Script().Words({20, 60}).SetNumeric(kNum1, 3));
+    EXPECT_EQ(Register(1), 3);
+    EXPECT_GE(GetTicks() - before, 60u);
+}
+
+TEST_F(ScriptTest, MoveConCatAndMoveLengthConvertThroughTheText) {
+    constexpr int kText2 = 0x000C;
+    RunScript(Script()
+                  .SetNumeric(kNum1, 1234)
+                  .Words({35, kText1, kNum1, 0})  // Move: number to text
+                  .SetString(kText2, "56")
+                  .Words({35, kNum2, kText2, 0})  // Move: text to number
+                  .WithText({40, kText2, kText1, 0}, "-x")
+                  .Words({44, kNum1, kText2, 0})
+                  .Words({44, 0x0003, 0x0505, 0}));  // a number has no length
+    EXPECT_EQ(StringRegister(1), "1234");
+    EXPECT_EQ(Register(2), 56);
+    EXPECT_EQ(StringRegister(2), "561234-x");
+    EXPECT_EQ(Register(1), 8);
+    EXPECT_EQ(Register(3), 0);
+}
+
+TEST_F(ScriptTest, StrStrIfComparesTwoItemsTextsIgnoringCase) {
+    constexpr int kText2 = 0x000C;
+    RunScript(Script()
+                  .SetString(kText1, "Approved")
+                  .SetString(kText2, "APPROVED")
+                  .Words({39, 1, kText1, builder::kEqual, kText2})
+                  .SetNumeric(kNum1, 1)
+                  .Exit()
+                  .Tag(1)
+                  .Words({39, 2, kText1, builder::kEqual, kNum2})  // not a text: next
+                  .SetNumeric(kNum1, 2)
+                  .Exit()
+                  .Tag(2)
+                  .SetNumeric(kNum1, 3));
+    EXPECT_EQ(Register(1), 2);
+}
+
+TEST_F(ScriptTest, SayItemWritesATextAndRefusesOtherItems) {
+    RunScript(
+        Script().SetString(kText1, "ATDT555").Words({23, kText1}).Words({23, kNum1}).Say("x"));
+    EXPECT_EQ(line().sent, "ATDT555") << "a number stops the script";
+    EXPECT_EQ(host.texts.size(), 0u);
+    RunScript(Script().Words({23, 0x00FF}).Say("x"));
+    EXPECT_EQ(host.LastText(), "Configuration Error - Invalid item number.");
 }
 
 TEST_F(ScriptTest, MessageShowsItsText) {
