@@ -31,8 +31,9 @@ void CAgency::FailAll(const Byte* text) {
             PStrCopy(name, response);
             const Byte down[9] = {8, ' ', 'i', 's', ' ', 'd', 'o', 'w', 'n'};
             PStrAppend(response, down);
-            if (response[0] > 29) response[0] = 29;
         }
+        // A response slot holds 29 characters.
+        if (response[0] > 29) response[0] = 29;
         transaction->SetText(txn::kResponse, txn::kResponseSlot, response);
         transaction->SetField16(txn::kStatus, kStatusError);
         PostTransactionResponse(transaction);

@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "agency/agency.h"
+#include "base/buffers.h"
 #include "base/engine_state.h"
+#include "base/hub_log.h"
 #include "base/platform.h"
+#include "base/pstring.h"
+#include "batch/open_batches.h"
 #include "host.h"
 #include "line/connection.h"
+#include "packet/amounts.h"
 #include "script/commands.h"
 #include "script/script.h"
+#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
 #include "transaction/transaction.h"
@@ -21,6 +27,27 @@ const Byte kConnectionAborted[] =
     "\x12"
     "Connection Aborted";
 constexpr Byte kEtxDefault = 0x03;
+
+// Offsets of the hub's server settings ('Opts' 144).
+constexpr std::size_t kServerAbortedCalls = 60, kServerLogFailed = 114;
+// The communications record's line settings for authorizations and for settlement.
+constexpr std::size_t kCommAuthLine = 8, kCommSettleLine = 266;
+
+CTransaction* AsTransaction(CListItem* item) {
+    return static_cast<CTransaction*>(static_cast<CStoredItem*>(item));
+}
+
+void TakeLineConfig(SerialConfig& to, const Byte* comm, std::size_t offset) {
+    if (comm != nullptr) std::memcpy(&to, comm + offset, sizeof to);
+}
+
+Byte* PStr(Byte* out, const char* text) {
+    const std::size_t n = std::strlen(text);
+    out[0] = static_cast<Byte>(n);
+    std::memcpy(out + 1, text, n);
+    return out;
+}
+
 }  // namespace
 
 bool CConnection::ReceivePacket(std::uint8_t* buffer, std::int32_t size) {
@@ -85,13 +112,80 @@ bool CConnection::RunAgencyScript(std::int16_t scriptId) {
         Close();
         return result;
     }
-    if (E().engineMode == 1) {
-        DropLine();
-        CloseProgressWindow();
-        if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(kConnectionAborted);
-    }
+    if (E().engineMode == 1) AbortCall(kConnectionAborted);
     Close();
     return false;
+}
+
+void CConnection::AbortCall(const Byte* text) {
+    DropLine();
+    CloseProgressWindow();
+    if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(text);
+    Byte* server = ServerSettings();
+    SetLong(server, kServerAbortedCalls, Long(server, kServerAbortedCalls) + 1);
+    CHubLog::Write(text);
+}
+
+bool CConnection::ProcessAllAgencies(CTransaction* t) {
+    runMode_ = kRunAgencyQueue;
+    if (t != nullptr) t->MakeCurrent();
+    bool result = true;
+    for (CAgency* agency = NextAgencyWithWork(nullptr, 1); agency != nullptr && result;
+         agency = NextAgencyWithWork(agency, 1)) {
+        CListItem* first = agency->queue.First();
+        if (first == nullptr) continue;
+        CTransaction* queued = AsTransaction(first);
+        Bind(queued->workStation, agency, queued->batch, queued);
+        TakeLineConfig(lineConfig_, agency->commSettings, kCommAuthLine);
+        result = RunAgencyScript(agency->Word(kAgencyQueueScript));
+        Unbind();
+    }
+    return result;
+}
+
+bool CConnection::SettleBatch(CBatch* batch) {
+    runMode_ = kRunBatch;
+    CAgency* agency = agency_;
+    if (batch == nullptr || agency == nullptr) return false;
+    CWorkStation* ws = batch->workstation;
+    SetCurrentWorkStation(ws);
+    SetCurrentAgency(agency);
+    CTransaction* current = ws != nullptr ? ws->CurrentTransaction() : nullptr;
+    if (current != nullptr) current->MakeCurrent();
+    Bind(ws, agency, batch, current);
+    TakeLineConfig(lineConfig_, agency->commSettings, kCommSettleLine);
+    if (ws != nullptr && ws->CommRecord() != nullptr) {
+        SerialConfig authorization;
+        TakeLineConfig(authorization, ws->CommRecord(), kCommAuthLine);
+        lineConfig_.port = authorization.port;
+    }
+    batch->StampDate();
+    FormatZonedAmount(PairAmount(batch->record, kBatchSettleValue), calls_.zonedSettleAmount);
+    const bool result = RunAgencyScript(agency->Word(kAgencySettleScript));
+    Unbind();
+    return result;
+}
+
+void CConnection::FinishTransaction(CTransaction* t) {
+    if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
+    if (t->IsApproved()) {
+        t->AssignItemNumber();
+        t->Save();
+        QueuePrintCopy(t);
+        if (t->workStation != nullptr) NotifyStationsOfTransaction(t->workStation, t);
+    } else if (ServerSettings()[kServerLogFailed] == 1) {
+        Byte line[256];
+        CHubLog::Write(PStr(line, "Transaction failed --"));
+        Byte status[256];
+        LoadIndexedString(status, 850, t->Field16(txn::kStatus) + 1);
+        PStr(line, "Status-");
+        PStrAppend(line, status);
+        Byte gap[3] = {2, ' ', ' '};
+        PStrAppend(line, gap);
+        PStrAppend(line, t->record + txn::kResponse);
+        CHubLog::Write(line);
+    }
+    PostTransactionResponse(t);
 }
 
 bool CConnection::AuthorizeTransaction(CTransaction* t) {
@@ -124,16 +218,6 @@ void CConnection::CompleteAuthorization(CTransaction* t) {
             for (int i = 0; i < copies; ++i) GetHost().PrintReceiptCopy(t);
         }
     }
-}
-
-void CConnection::FinishTransaction(CTransaction* t) {
-    if (t->record[txn::kResponse] == 0) GiveStatusName(*t);
-    if (t->IsApproved()) {
-        t->AssignItemNumber();
-        t->Save();
-        QueuePrintCopy(t);
-    }
-    PostTransactionResponse(t);
 }
 
 }  // namespace orlen

@@ -84,8 +84,18 @@ class CConnection : public CListItem {
     bool RunAgencyScript(std::int16_t scriptId);
     bool AuthorizeTransaction(CTransaction* transaction);
     void CompleteAuthorization(CTransaction* transaction);
-    // After each transaction of an agency-queue run: named, saved when approved, posted.
+    // Run mode 1: each agency with queued work runs its multi-transaction script, whose loop
+    // takes the transactions from the agency's queue; false after the first run that failed.
+    bool ProcessAllAgencies(CTransaction* transaction);
+    // Run mode 2: the settlement script of the agency the caller bound, for the batch.
+    bool SettleBatch(CBatch* batch);
+    // After each transaction of an agency-queue run: saved and printed when approved, logged in
+    // the hub when not and the hub asks for it, then posted to "TranResp", which takes it.
     void FinishTransaction(CTransaction* transaction);
+    // Ends the call in the hub with the text: the line dropped, the progress window closed,
+    // in an agency-queue run the agency's queued transactions failed with it, one more aborted
+    // call counted and the text written to the hub log.
+    void AbortCall(const Byte* text);
 
     // The interpreter. RunScriptResource gives 1 when the script is missing, else 0.
     int RunScriptResource(std::int16_t scriptId);

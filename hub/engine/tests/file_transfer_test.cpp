@@ -74,8 +74,8 @@ TEST_F(FileTransferTest, AReceiverStartingWithCGetsShortBlocksForAShortFile) {
     };
     EXPECT_EQ(line().writes, expected);
     const std::vector<std::string> progress = {
-        "Holding for Start...", "Successful Start",      "Sending Block #1",
-        "Sending Block #2",     "Sending Block #3",      "File transfer completed",
+        "Holding for Start...", "Successful Start", "Sending Block #1",
+        "Sending Block #2",     "Sending Block #3", "File transfer completed",
         "Holding for Start...", "Successful Start",
     };
     EXPECT_EQ(host.texts, progress);
@@ -94,8 +94,12 @@ TEST_F(FileTransferTest, TheAnswersToABlock) {
         // After a header the receiver's start reaches the sender as block 1's answer.
         {"start after the header is skipped", kStart, {kAck, kStart + kAck}, true, true, 1},
         {"start without a header resends", kStart, {kStart + kAck, kAck}, false, true, 2},
-        {"a second start after the header resends", kStart, {kAck, kStart + kStart, kAck},
-         true, true, 2},
+        {"a second start after the header resends",
+         kStart,
+         {kAck, kStart + kStart, kAck},
+         true,
+         true,
+         2},
         {"NAK resends", kNak, {kNak, kAck}, false, true, 2},
         {"three CAN in a row resend", kNak, {kCan, kCan, kCan, kAck}, false, true, 4},
         {"four CAN in a row cancel", kNak, {kCan, kCan, kCan, kCan}, false, false, 4},
