@@ -5,6 +5,7 @@
 // what works on the batch file and the totals lives in batch/, above the transactions.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "base/queue.h"
@@ -13,7 +14,9 @@
 namespace orlen {
 
 class CAgency;
+class CBatch;
 class CBatchList;
+class CConnection;
 class CTransaction;
 class CWorkStation;
 
@@ -92,6 +95,11 @@ struct BatchFindCriteria {
     Byte who[8] = {};  // length-prefixed
 };
 
+// The host's word at each stage of a settlement: 0 before a single-agency settlement (nonzero
+// refuses it), 1 before each agency (1 cancels the whole settlement, 2 skips the agency), 2 at
+// the end, 3 after each agency.
+using SettleStageCallback = std::function<int(CBatch* batch, int stage)>;
+
 class CBatch : public CStoredItem {
   public:
     CBatch();
@@ -121,6 +129,13 @@ class CBatch : public CStoredItem {
     virtual void CloseFile();
     virtual bool OpenFromRecord(const CBatch* source, const char* folderName, CBatchList* owner);
     virtual bool OpenByName(const Byte* name, const char* folderName, CBatchList* owner);
+
+    // Settles the batch with the processor networks on the connection (null: a line from the
+    // host's factory for the call), agency by agency when several agencies are configured; true
+    // when settled.
+    bool Settle(CConnection* connection, const SettleStageCallback& stage);
+    bool SettleSingleAgency(CConnection* connection, const SettleStageCallback& stage);
+    bool SettleEachAgency(CConnection* connection, const SettleStageCallback& stage);
 
     // Record and totals.
     void InitRecord();

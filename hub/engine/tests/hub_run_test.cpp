@@ -38,7 +38,7 @@ class HubRunTest : public EngineFixture {
         EngineFixture::SetUp();
         SetHost(&logHost);
     }
-    void Start() {
+    static std::string OneAgency() {
         builder::AgencyEntry north;
         north.auth_script = 1;
         north.multi_script = 2;
@@ -47,7 +47,37 @@ class HubRunTest : public EngineFixture {
         file.Add("AgcY", 7, "North", north.bytes())
             .Add("ScrP", 2, "Queue", builder::Script().SetNumeric(0x0001, 2).bytes())
             .Add("ScrP", 3, "Settle", builder::Script().SetNumeric(0x0001, 3).bytes());
-        PluginResources().LoadBytes(file.bytes());
+        return file.bytes();
+    }
+    // North settles card type 1 (accounts from "4") and its script settles the batch; South,
+    // loaded beside it, settles card type 2 (accounts from "5") and leaves the batch as it was.
+    static std::string TwoAgencies() {
+        builder::AgencyEntry north, south;
+        north.card_type = 1;
+        north.range_list = 70;
+        north.settle_script = 3;
+        south.card_type = 2;
+        south.range_list = 80;
+        south.options = 0x100;
+        south.settle_script = 4;
+        builder::IssuerRecord visa, card;
+        visa.id = 5;
+        visa.card_type = 1;
+        card.id = 6;
+        card.card_type = 2;
+        builder::PluginFile file;
+        file.Add("AgcY", 7, "North", north.bytes())
+            .Add("Rang", 70, "", builder::RangeList({{7, 5, "4", "4"}}))
+            .Add("AgcY", 8, "South", south.bytes())
+            .Add("Rang", 80, "", builder::RangeList({{8, 6, "5", "5"}}))
+            .Add("Issu", 5, "Visa", visa.bytes())
+            .Add("Issu", 6, "Card", card.bytes())
+            .Add("ScrP", 3, "Settle", builder::Script().SetNumeric(0x0201, 3).bytes())
+            .Add("ScrP", 4, "Settle", builder::Script().SetNumeric(0x0001, 4).bytes());
+        return file.bytes();
+    }
+    void Start(const std::string& plugin = OneAgency()) {
+        PluginResources().LoadBytes(plugin);
         ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
         ASSERT_TRUE(LoadGlobalOptions());
         SetWord(GlobalOptions(), 14, 7);
@@ -70,13 +100,14 @@ class HubRunTest : public EngineFixture {
         SetupFile().Close();
         EngineFixture::TearDown();
     }
-    CTransaction* Sale(double amount, std::int16_t status, const char* response) {
+    CTransaction* Sale(double amount, std::int16_t status, const char* response,
+                       const char* account = "4111111111111111") {
         auto* t = new CTransaction(station, batch.get());
-        const char* account = "4111111111111111";
         t->SetText(txn::kAccount, txn::kAccountSlot, account, std::strlen(account));
         t->SetText(txn::kExpiry, txn::kExpirySlot, "1227", 4);
         t->SetAmount(txn::kLineAmount, amount);
         EXPECT_TRUE(t->CompleteEntry());
+        t->ResolveIssuer();
         t->SetField16(txn::kStatus, status);
         t->SetText(txn::kResponse, txn::kResponseSlot, response, std::strlen(response));
         return t;
@@ -188,6 +219,84 @@ TEST_F(HubRunTest, TheSettlementCallCarriesTheZonedSettleValue) {
     EXPECT_EQ(line().LineConfig().port, 2);
     EXPECT_EQ(CurrentWorkStation(), station);
     EXPECT_EQ(GetCurrentAgency(), agency);
+}
+
+TEST_F(HubRunTest, AgencyByAgencyOnlyTheAgenciesThatEndSettledSettleTheirTransactions) {
+    Start(TwoAgencies());
+    ASSERT_TRUE(SeveralAgenciesConfigured());
+    for (const char* account : {"4111111111111111", "5500000000000004"}) {
+        std::unique_ptr<CTransaction> sale(Sale(10.00, kStatusApproved, "OK", account));
+        sale->Save();
+    }
+    ASSERT_EQ(batch->ItemCount(), 2);
+    std::vector<int> stages;
+    const auto record = [&stages](CBatch*, int stage) {
+        stages.push_back(stage);
+        return 0;
+    };
+    EXPECT_TRUE(batch->Settle(&line(), record));
+    EXPECT_NE(batch->State(), kBatchStateSettled) << "South did not end settled";
+    EXPECT_EQ(stages, (std::vector<int>{1, 3, 1, 3, 2}));
+    CTransaction* visa = batch->FirstTransaction();
+    CTransaction* other = batch->NextTransaction(visa);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(visa->Field16(txn::kStatus), kStatusSettled);
+    EXPECT_EQ(other->Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(Register(1), 4) << "South's script ran after North's";
+    EXPECT_EQ(GlobalScriptFlags() & kScriptBatchLoop, 0u);
+}
+
+TEST_F(HubRunTest, AgencyByAgencyStagesAndABatchWithoutWork) {
+    Start(TwoAgencies());
+    // No approved transaction: no agency has work, and the batch is settled.
+    EXPECT_TRUE(batch->Settle(&line(), {}));
+    EXPECT_EQ(batch->State(), kBatchStateSettled);
+
+    TearDown();
+    SetUp();
+    Start(TwoAgencies());
+    std::unique_ptr<CTransaction> sale(Sale(10.00, kStatusApproved, "OK"));
+    sale->Save();
+    const std::string before(reinterpret_cast<const char*>(batch->record), kBatchRecordSize);
+    const std::int32_t recordNumber = batch->recordNumber;
+    EXPECT_FALSE(batch->Settle(&line(), [](CBatch*, int stage) { return stage == 1 ? 1 : 0; }));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(batch->record), kBatchRecordSize), before)
+        << "cancelled: the batch is restored";
+    EXPECT_EQ(batch->recordNumber, recordNumber);
+    EXPECT_EQ(line().opens, 0);
+
+    // Stage 1 answered 2 skips the agency: nothing settled, no end stage for a single one.
+    std::vector<int> stages;
+    EXPECT_TRUE(batch->Settle(&line(), [&stages](CBatch*, int stage) {
+        stages.push_back(stage);
+        return stage == 1 ? 2 : 0;
+    }));
+    EXPECT_EQ(stages, (std::vector<int>{1, 2}));
+    EXPECT_NE(batch->State(), kBatchStateSettled);
+    EXPECT_EQ(batch->FirstTransaction()->Field16(txn::kStatus), kStatusApproved);
+}
+
+TEST_F(HubRunTest, ASingleAgencySettlesThroughItsScript) {
+    Start();
+    std::unique_ptr<CTransaction> sale(Sale(17.34, kStatusApproved, "OK"));
+    sale->Save();
+    std::vector<int> stages;
+    EXPECT_TRUE(batch->Settle(&line(), [&stages](CBatch*, int stage) {
+        stages.push_back(stage);
+        return 0;
+    }));
+    EXPECT_EQ(stages, (std::vector<int>{0, 2}));
+    EXPECT_EQ(Register(1), 3);
+    EXPECT_EQ(Text(line().Calls().zonedSettleAmount), "173D");
+    EXPECT_EQ(station->CurrentTransaction(), batch->FirstTransaction());
+
+    stages.clear();
+    EXPECT_FALSE(batch->Settle(&line(), [&stages](CBatch*, int stage) {
+        stages.push_back(stage);
+        return 1;
+    })) << "stage 0 refused";
+    EXPECT_EQ(stages, std::vector<int>{0});
+    EXPECT_FALSE(batch->Settle(nullptr, {})) << "the host makes no line";
 }
 
 }  // namespace
