@@ -369,6 +369,11 @@ int Process(DriverHost& host) {
     // Nothing more is queued while the call runs: it ends once the queues are empty.
     line->stopWord = 1;
     const bool worked = line->ProcessAllAgencies(nullptr);
+    // A call that ended early leaves transactions queued: they are told so and stay pending in
+    // their batch for the next run.
+    static const Byte kNotSent[] = "\x08Not sent";
+    for (orlen::CListItem* a = orlen::AgencyList().First(); a != nullptr; a = a->next)
+        static_cast<orlen::CAgency*>(a)->FailAll(kNotSent);
     while (orlen::CListItem* item = orlen::TransactionResponseQueue().PopFirst()) {
         std::unique_ptr<orlen::CTransaction> t(
             static_cast<orlen::CTransaction*>(static_cast<orlen::CStoredItem*>(item)));

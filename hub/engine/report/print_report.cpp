@@ -131,10 +131,15 @@ bool CPrintReport::PrintMerchantHeader(int section, ReportRect& rect, int lineHe
         case 2:
             text = MerchantText(merchant, 40);
             break;
-        case 3:
-            text = MerchantText(merchant, 101) + ", " + MerchantText(merchant, 127) + "  " +
-                   MerchantText(merchant, 130);
+        case 3: {
+            const std::string city = MerchantText(merchant, 101),
+                              state = MerchantText(merchant, 127),
+                              zip = MerchantText(merchant, 130);
+            // A merchant without an address gets a blank line, not a lone comma.
+            if (!city.empty() || !state.empty() || !zip.empty())
+                text = city + ", " + state + "  " + zip;
             break;
+        }
         case 4:
             text = MerchantText(merchant, 140);
             break;
