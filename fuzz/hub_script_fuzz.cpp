@@ -1,6 +1,7 @@
 // The script interpreter on a fuzzed 'ScrP' resource and the bytes its line receives, run as an
 // agency's authorization script for a keyed sale, so that the commands on the transaction and
-// its packets run too.
+// its packets run too, then as the agency's queue script with two sales queued (the wait queue
+// fills there) and as its batch script over a batch file holding two sales.
 // Input: a 16-bit little-endian count n, n bytes that arrive on the line (a few at a time),
 // then the script. The engine runs as the hub, so configuration errors do not wait for a user;
 // a script that loops without reading is ended as a user would end it, by closing the call.
@@ -11,10 +12,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "agency/agency.h"
+#include "base/buffers.h"
 #include "base/engine_state.h"
 #include "host.h"
 #include "line/connection.h"
@@ -96,6 +101,45 @@ const std::string& Folder() {
     return *folder;
 }
 
+// Runs `run` on a fresh line, ended as a user would end it when it has not ended by itself.
+template <class Run>
+void WithWatchdog(const Run& run) {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!done.wait_for(hold, std::chrono::milliseconds(300), [&] { return finished; }))
+            orlen::CloseProgressWindow();
+    });
+    run();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+}
+
+std::unique_ptr<orlen::CTransaction> Sale(orlen::CWorkStation* station, orlen::CBatch* batch,
+                                          double amount) {
+    auto sale = std::make_unique<orlen::CTransaction>(station, batch);
+    sale->SetText(orlen::txn::kAccount, orlen::txn::kAccountSlot, "4111111111111111", 16);
+    sale->SetText(orlen::txn::kExpiry, orlen::txn::kExpirySlot, "1227", 4);
+    sale->SetAmount(orlen::txn::kLineAmount, amount);
+    sale->CompleteEntry();
+    return sale;
+}
+
+// The queues hold the sales without owning them here: they are emptied before the sales go.
+void ReleaseQueued(orlen::CAgency* agency) {
+    while (orlen::TransactionResponseQueue().PopFirst() != nullptr) {
+    }
+    while (agency != nullptr && agency->PopTransaction() != nullptr) {
+    }
+    orlen::PrintQueue().Clear();
+}
+
 void Authorize(const std::string& arriving) {
     orlen::CSetupFile& setup = orlen::SetupFile();
     if (setup.Open(orlen::SetupFilePath()) != 0 || !orlen::LoadGlobalOptions()) return;
@@ -105,32 +149,42 @@ void Authorize(const std::string& arriving) {
     if (!orlen::LoadSetup()) return;
     orlen::CWorkStation* station = orlen::LocalWorkStation();
     orlen::CBatch batch(station, nullptr);
-    batch.InitRecord();
+    if (!batch.CreateNew(orlen::E().programFolder.c_str(), nullptr)) batch.InitRecord();
     station->AttachBatch(&batch);
+    orlen::CAgency* agency = orlen::GetAgency(7);
     {
-        orlen::CTransaction sale(station, &batch);
-        sale.SetText(orlen::txn::kAccount, orlen::txn::kAccountSlot, "4111111111111111", 16);
-        sale.SetText(orlen::txn::kExpiry, orlen::txn::kExpirySlot, "1227", 4);
-        sale.SetAmount(orlen::txn::kLineAmount, 12.34);
-        sale.CompleteEntry();
+        std::unique_ptr<orlen::CTransaction> sale = Sale(station, &batch, 12.34);
         FuzzLine line;
         line.arrived = arriving;
-
-        std::mutex lock;
-        std::condition_variable done;
-        bool finished = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!done.wait_for(hold, std::chrono::milliseconds(300), [&] { return finished; }))
-                orlen::CloseProgressWindow();
-        });
-        line.AuthorizeTransaction(&sale);
+        WithWatchdog([&] { line.AuthorizeTransaction(sale.get()); });
+    }
+    if (agency != nullptr) {
+        std::vector<std::unique_ptr<orlen::CTransaction>> queued;
+        queued.push_back(Sale(station, &batch, 12.31));
+        queued.push_back(Sale(station, &batch, 5.00));
+        for (auto& t : queued) orlen::AddWaitingTransaction(agency, t.get());
         {
-            std::lock_guard<std::mutex> hold(lock);
-            finished = true;
+            FuzzLine line;
+            line.arrived = arriving;
+            line.SetRunMode(orlen::kRunAgencyQueue);
+            line.Bind(nullptr, agency, nullptr, nullptr);
+            WithWatchdog([&] { line.RunAgencyScript(1); });
         }
-        done.notify_one();
-        watchdog.join();
+        ReleaseQueued(agency);
+    }
+    if (agency != nullptr && batch.IsFileOpen()) {
+        for (double amount : {3.00, 4.00}) {
+            std::unique_ptr<orlen::CTransaction> sale = Sale(station, &batch, amount);
+            sale->ResolveIssuer();
+            sale->Add();
+        }
+        FuzzLine line;
+        line.arrived = arriving;
+        line.SetRunMode(orlen::kRunBatch);
+        line.Bind(station, agency, &batch, nullptr);
+        WithWatchdog([&] { line.RunAgencyScript(1); });
+        line.Unbind();
+        ReleaseQueued(agency);
     }
     station->DetachBatch(&batch);
 }
@@ -148,7 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& folder = Folder();
     std::error_code ignored;
-    std::filesystem::remove(folder + "/Setup.orl", ignored);
+    // Each input starts without the last one's Setup.orl and batch files.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
     win32::clock::use_manual({2026, 12, 29, 10, 30, 0, 2});
     orlen::FreePluginResources();
     orlen::ResetEngineState();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/diag_log.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "base/pstring.h"
@@ -91,8 +92,11 @@ void CSerialPort::ReportPortError(std::int32_t status) {
     ShowAcknowledgeAlert(kPortAlertList);
 }
 
-// The engine keeps no communications diagnostics log yet; the bytes go nowhere.
-void CSerialPort::LogReceived(const std::uint8_t*, int) {}
-void CSerialPort::LogSent(const std::uint8_t*, int, bool) {}
+void CSerialPort::LogReceived(const std::uint8_t* data, int len) {
+    CDiagLog::Write(data, len, kDiagReceived, false);
+}
+void CSerialPort::LogSent(const std::uint8_t* data, int len, bool mask) {
+    CDiagLog::Write(data, len, kDiagSent, mask);
+}
 
 }  // namespace orlen

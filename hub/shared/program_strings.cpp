@@ -74,6 +74,13 @@ const std::map<unsigned, std::string>& Table() {
          "correctly.\n Your network plugin is in the\n same folder with Orlenta.\n Orlenta is "
          "not on the desktop."},
         // Script errors: "Configuration Error - " and the texts of errors 2 to 8.
+        // The diagnostics log's name and the labels of its entry kinds.
+        {700, "$$DIAG.TXT"},
+        {701, "OUT=> "},
+        {702, "IN==> "},
+        {703, "CMD=> "},
+        {704, "AEin> "},
+        {705, "AEot> "},
         {750, "Configuration Error - "},
         {751, "Undefined"},
         {752, "Can't find Goto Label"},

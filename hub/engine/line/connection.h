@@ -105,6 +105,8 @@ class CConnection : public CListItem {
     ScriptPtr RunExec(std::int16_t scriptId);
     bool IsCancelled();
     void SetDeadline(std::int16_t ticks);
+    // The command's name as a command entry of the diagnostics log.
+    void LogCommand(std::uint16_t opcode);
 
     // Block file transfer to a receiver of the XMODEM family: CRC-16 trailers, blocks of 128 or
     // 1024 bytes by the receiver's start and the send length. BeginTransfer waits for the start

@@ -1,6 +1,7 @@
 // The interpreter loop of a connection: dispatch, labels, sub-scripts and the error path.
 #include <cstring>
 
+#include "base/diag_log.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "base/pstring.h"
@@ -113,6 +114,7 @@ ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
             p = ScriptConfigError(kErrPlugin);
             break;
         }
+        if (op != kOpStop && CDiagLog::IsOpen()) LogCommand(op);
         if (op == kOpEndFor) {
             WaitSendDone();
             return p + size;
@@ -122,6 +124,12 @@ ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
     }
     WaitSendDone();
     return p;
+}
+
+void CConnection::LogCommand(std::uint16_t opcode) {
+    Byte name[256];
+    LoadIndexedString(name, 500, opcode);
+    CDiagLog::Write(name + 1, name[0], kDiagCommand, false);
 }
 
 ScriptPtr CConnection::FindLabel(std::uint16_t label) {

@@ -2,6 +2,7 @@
 // the wait queue of sent transactions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -198,6 +199,115 @@ TEST_F(LoopTest, AnAnswerNoTransactionWaitsForLeavesNoCurrentTransaction) {
     EXPECT_EQ(Register(1), 2) << "went on after the 11 words";
     EXPECT_EQ(station->CurrentTransaction(), nullptr);
     line().Unbind();
+    delete t;
+}
+
+TEST_F(LoopTest, TheBatchLoopRunsItsBodyForTheBoundAgencysSalesAndMarksTheLast) {
+    constexpr int kNum2 = 0x0002, kLoopPosition = 0x050B;
+    Start(Script()
+              .Words({15, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF})
+              .Words({18, kNum1, 0, 1, 0})
+              .NumIf(1, kLoopPosition, builder::kEqual, 2)  // the last, not the first
+              .Goto(2)
+              .Tag(1)
+              .Words({18, kNum2, 0, 1, 0})
+              .Tag(2)
+              .Words({29})
+              .EndFor()
+              .Exit(),
+          Script().Exit());
+    for (double amount : {3.00, 4.00}) {
+        std::unique_ptr<CTransaction> sale(Sale(amount));
+        ASSERT_NE(sale->Add(), nullptr);
+    }
+    line().SetRunMode(kRunBatch);
+    line().Bind(station, GetAgency(7), batch.get(), nullptr);
+    line().RunAgencyScript(1);
+    EXPECT_EQ(Register(1), 2) << "one run of the body a sale";
+    EXPECT_EQ(Register(2), 1) << "only the last one saw bit 2 of the position word";
+    EXPECT_EQ(line().Calls().grossCount, 2);
+    EXPECT_DOUBLE_EQ(line().Calls().grossAmount, 7.00);
+    EXPECT_EQ(line().Calls().loopPosition, 0);
+    line().Unbind();
+}
+
+TEST_F(LoopTest, TransmitTotalsNetAReturnAndDummySettleTakesTheBatchTotals) {
+    Start(Script().Words({29}).Words({13}).Exit(), Script().Exit());
+    std::unique_ptr<CTransaction> sale(Sale(5.00));
+    ASSERT_NE(sale->Add(), nullptr);
+    CTransaction* refund = Sale(2.00);
+    refund->SetField16(txn::kType, kTypeReturn);
+    line().AuthorizeTransaction(refund);
+    EXPECT_EQ(line().Calls().grossCount, 1);
+    EXPECT_DOUBLE_EQ(line().Calls().grossAmount, 2.00);
+    EXPECT_DOUBLE_EQ(line().Calls().netAmount, -2.00);
+    EXPECT_EQ(PairCount(batch->record, kBatchHostTotals), PairCount(batch->record, kBatchAllItems));
+    EXPECT_DOUBLE_EQ(PairAmount(batch->record, kBatchHostTotals),
+                     PairAmount(batch->record, kBatchAllItems));
+    EXPECT_EQ(PairCount(batch->record, kBatchHostTotals), 1);
+    delete refund;
+}
+
+TEST_F(LoopTest, DuplicateScanMarksASaleLikeOneInTheBatch) {
+    constexpr int kExpiryItem = 0x0802;
+    for (const bool sameExpiry : {true, false}) {
+        SCOPED_TRACE(sameExpiry);
+        TearDown();
+        SetUp();
+        Start(Script().Words({30, kExpiryItem, 0}).Exit(), Script().Exit());
+        std::unique_ptr<CTransaction> first(Sale(5.00));
+        ASSERT_NE(first->Add(), nullptr);
+        CTransaction* again = Sale(5.00);
+        if (!sameExpiry) again->SetText(txn::kExpiry, txn::kExpirySlot, "0130", 4);
+        again->SetField16(txn::kStatus, kStatusApproved);
+        again->SetText(txn::kApprovalCode, txn::kApprovalCodeSlot, "123456", 6);
+        line().AuthorizeTransaction(again);
+        EXPECT_EQ(again->Field16(txn::kStatus), sameExpiry ? kStatusPending : kStatusApproved);
+        EXPECT_EQ(again->record[txn::kApprovalCode], sameExpiry ? 0 : 6);
+        EXPECT_EQ(station->CurrentTransaction(), again);
+        delete again;
+    }
+}
+
+TEST_F(LoopTest, AnAbortInTheHubFailsWhatIsStillQueuedWithItsTextCut) {
+    E().engineMode = 1;
+    const std::string text = "Host closed the line after an error";
+    Start(Script().Exit(), Script().WithText({25, 60}, text).SetNumeric(kNum1, 1));
+    CAgency* north = GetAgency(7);
+    CTransaction* waiting = Sale(1.00);
+    AddWaitingTransaction(north, waiting);
+    GlobalScriptFlags() = kScriptKeepCall;
+    line().SetRunMode(kRunAgencyQueue);
+    line().Bind(nullptr, north, nullptr, nullptr);
+    line().RunAgencyScript(2);
+    EXPECT_EQ(Register(1), 0) << "the script stopped";
+    ASSERT_EQ(Responses(), std::vector<CTransaction*>{waiting});
+    EXPECT_EQ(waiting->Field16(txn::kStatus), kStatusError);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(waiting->record + txn::kResponse + 1),
+                          waiting->record[txn::kResponse]),
+              text.substr(0, 29));
+    EXPECT_EQ(Long(ServerSettings(), 60), 1) << "one more aborted call";
+    EXPECT_FALSE(host.window);
+}
+
+TEST_F(LoopTest, AFailedTransferStepGoesToItsLabelOrReportsAndGoesOn) {
+    E().engineMode = 1;
+    Start(Script()
+              .Words({36, 1, 0, 0, 0, 0, 13, 13, 13, 13, 0, 0, 0, 0})
+              .SetNumeric(kNum1, 1)
+              .Words({36, 1, 5, 0, 0, 0, 13, 13, 13, 13, 0, 0, 0, 0})
+              .SetNumeric(kNum1, 2)
+              .Exit()
+              .Tag(5)
+              .SetNumeric(kNum1, 3),
+          Script().Exit());
+    line().arrived = "\x18\x18\x18\x18";
+    CTransaction* t = Sale(1.00);
+    line().AuthorizeTransaction(t);
+    EXPECT_EQ(Register(1), 3);
+    EXPECT_NE(std::find(host.texts.begin(), host.texts.end(),
+                        "Configuration Error - File Transfer failed"),
+              host.texts.end());
     delete t;
 }
 

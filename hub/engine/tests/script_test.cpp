@@ -1,8 +1,11 @@
 // The interpreter loop and the commands that need no transaction, run on script registers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "base/diag_log.h"
 #include "base/platform.h"
 #include "script/commands.h"
 #include "tests/script_fixture.h"
@@ -417,6 +420,17 @@ TEST_F(ScriptTest, SayItemWritesATextAndRefusesOtherItems) {
     EXPECT_EQ(host.texts.size(), 0u);
     RunScript(Script().Words({23, 0x00FF}).Say("x"));
     EXPECT_EQ(host.LastText(), "Configuration Error - Invalid item number.");
+}
+
+TEST_F(ScriptTest, AVerboseDiagnosticsLogNamesEachCommandRun) {
+    CDiagLog::SetVerbose(true);
+    ASSERT_EQ(CDiagLog::Open(folder.c_str(), P("$$DIAG.TXT")), 0);
+    RunScript(Script().SetNumeric(kNum1, 1).Exit());
+    CDiagLog::Close();
+    std::ifstream in(Path("$$DIAG.TXT"), std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str(), "     0 CMD=> SetNumeric\r\n     0 CMD=> Exit\r\n");
 }
 
 TEST_F(ScriptTest, MessageShowsItsText) {
