@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/diag_log.h"
 #include "base/engine_state.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
@@ -24,6 +25,7 @@ constexpr int kHubReadyText = 10, kDiagnosticsStartedText = 12, kNoTransactionsF
               kScheduleText = 37, kScheduleCloseText = 38, kScheduleSettleText = 39,
               kScheduledForText = 40;
 constexpr std::int16_t kClientAgency = 50;
+constexpr int kDiagLogName = 700;
 
 struct StartupModule {
     bool scheduled = false;
@@ -69,7 +71,13 @@ bool StartHub(std::uint32_t options) {
     ReopenStationBatches();
     if (CBatchList* list = BatchList()) list->Clear();
     if ((options & kStartupHubWritesReadyLines) == 0) WriteHubReadyLines();
-    if (GetHost().DiagnosticsConfigured()) HubLogString(kDiagnosticsStartedText);
+    Byte name[256];
+    LoadIndexedString(name, kDiagLogName, 1);
+    CDiagLog::Open(E().programFolder.c_str(), name);
+    if (GetHost().DiagnosticsConfigured()) {
+        CDiagLog::SetVerbose(true);
+        HubLogString(kDiagnosticsStartedText);
+    }
     return true;
 }
 

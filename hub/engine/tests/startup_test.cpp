@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/diag_log.h"
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
@@ -52,6 +54,7 @@ class StartupTest : public EngineTest {
         SetHost(&host);
     }
     void TearDown() override {
+        CDiagLog::Close();
         CloseAllOpenBatches();
         SetupFile().Close();
         FreePluginResources();
@@ -91,6 +94,9 @@ TEST_F(StartupTest, TheHubLogsReadinessAndTheNextCloseUnlessTheHubProgramWritesT
     EXPECT_TRUE(BatchList()->IsOpen());
     EXPECT_EQ(E().engineMode, kEngineModeHub);
 
+    EXPECT_TRUE(CDiagLog::IsOpen());
+    EXPECT_FALSE(CDiagLog::Verbose());
+    CDiagLog::Close();
     CloseAllOpenBatches();
     SetupFile().Close();
     ResetEngineState();
@@ -102,6 +108,9 @@ TEST_F(StartupTest, TheHubLogsReadinessAndTheNextCloseUnlessTheHubProgramWritesT
     EXPECT_FALSE(host.Logged(kReady));
     EXPECT_FALSE(host.Logged("Next automatic"));
     EXPECT_TRUE(host.Logged("Diagnostics started"));
+    EXPECT_TRUE(CDiagLog::IsOpen());
+    EXPECT_TRUE(CDiagLog::Verbose());
+    EXPECT_TRUE(std::filesystem::exists(Path("$$DIAG.TXT")));
     // The hub program writes them once it listens.
     WriteHubReadyLines();
     EXPECT_TRUE(host.Logged(kReady));
