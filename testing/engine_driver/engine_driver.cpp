@@ -10,6 +10,7 @@
 //   orlen-engine-driver FOLDER PRIMARY-AGENCY process
 //   orlen-engine-driver FOLDER PRIMARY-AGENCY settle [--station NAME] [--each]
 //   orlen-engine-driver FOLDER PRIMARY-AGENCY report [--station NAME] receipt ITEM|batch|list
+//   orlen-engine-driver FOLDER PRIMARY-AGENCY transfer FILE
 //   orlen-engine-driver FOLDER PRIMARY-AGENCY batches
 //   orlen-engine-driver FOLDER PRIMARY-AGENCY void|delete [--station NAME] ITEM
 //
@@ -145,6 +146,7 @@ int Usage() {
         "       orlen-engine-driver FOLDER PRIMARY-AGENCY settle [--station NAME] [--each]\n"
         "       orlen-engine-driver FOLDER PRIMARY-AGENCY report [--station NAME] "
         "receipt ITEM|batch|list\n"
+        "       orlen-engine-driver FOLDER PRIMARY-AGENCY transfer FILE\n"
         "       orlen-engine-driver FOLDER PRIMARY-AGENCY batches\n"
         "       orlen-engine-driver FOLDER PRIMARY-AGENCY void|delete [--station NAME] "
         "ITEM\n");
@@ -455,6 +457,45 @@ int Report(DriverHost& host, orlen::CWorkStation* station, const std::vector<con
     return 1;
 }
 
+// Sends the file on COM1 in CRC-16 blocks to a receiver of the XMODEM family: a header block of
+// its name, a NUL and its size, then its bytes.
+int Transfer(DriverHost& host, const char* path) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) {
+        std::printf("cannot read %s\n", path);
+        return 1;
+    }
+    std::vector<Byte> data;
+    Byte chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        data.insert(data.end(), chunk, chunk + n);
+    std::fclose(in);
+    std::string name = path;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    std::string header = name;
+    header.push_back('\0');
+    header += std::to_string(data.size());
+    if (header.size() > 128) header.resize(128);
+
+    std::unique_ptr<orlen::CConnection> line(host.MakeLine());
+    line->ReserveBuffers(2048, 2048);
+    Byte text[64];
+    orlen::CStrToPStr("File transfer", text);
+    orlen::ShowProgressWindow(nullptr, text, 1);
+    bool sent = line->Open();
+    sent = sent && line->BeginTransfer(reinterpret_cast<const Byte*>(header.data()),
+                                       std::int32_t(header.size()));
+    sent = sent && (data.empty() || line->TransferData(data.data(), std::int32_t(data.size())));
+    sent = sent && line->TransferData(nullptr, 0);
+    orlen::CloseProgressWindow();
+    line->Close();
+    std::printf("transfer of %s (%zu bytes): %s\n", name.c_str(), data.size(),
+                sent ? "sent" : "failed");
+    std::printf("progress: %s\n", host.lastText.c_str());
+    return sent ? 0 : 1;
+}
+
 int Change(const std::string& command, orlen::CWorkStation* station, int item) {
     orlen::CBatch* batch = station->CurrentBatch();
     if (batch == nullptr || !batch->Load()) {
@@ -506,6 +547,7 @@ int main(int argc, char** argv) {
     const bool known =
         (command == "authorize" && args.size() == 3) || (command == "batches" && args.empty()) ||
         (command == "queue" && !args.empty() && args.size() % 3 == 0) ||
+        (command == "transfer" && args.size() == 1) ||
         ((command == "process" || command == "settle") && args.empty()) ||
         (command == "report" && !args.empty() &&
          ((std::strcmp(args[0], "receipt") == 0 && args.size() == 2) ||
@@ -534,6 +576,8 @@ int main(int argc, char** argv) {
         result = Batches();
     } else if (command == "authorize") {
         result = Authorize(host, Station(stationName), args[0], args[1], args[2]);
+    } else if (command == "transfer") {
+        result = Transfer(host, args[0]);
     } else if (command == "queue") {
         result = Queue(Station(stationName), args);
     } else if (command == "process") {
