@@ -21,7 +21,6 @@ constexpr int kSubtotalLabel = 11, kTaxLabel = 12, kTipLabel = 13, kTotalLabel =
 constexpr std::uint16_t kHostBatchText = 0x020C, kSettleDateText = 0x020A;
 constexpr std::uint16_t kAvsText = 0x0805, kStreetItem = 0x0807, kZipItem = 0x0808,
                         kResponseCode = 0x0810, kResponseText = 0x0811, kAvsCode = 0x0812;
-constexpr int kMostLines = 64;
 
 std::string Text(const Byte* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
