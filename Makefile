@@ -9,11 +9,13 @@ RUN_ARGS ?= '"I1","-XF"' '"C1","5500000000000004","1227","25.00"' \
 # The host's calls: sales on every number but the sample installation's settlement number.
 HOSTSIM_CALLS ?= caller,settle0=5551235
 
-# One keyed sale of the workstation engine: the card, expiry and amount, and the scripted host's
-# steps (testing/agencysim): it takes the request packet and approves it.
-HUB_ENGINE_SALE ?= 4111111111111111 1227 12.34
+# The workstation engine's agency queue: two keyed sales kept pending in a station's batch, the
+# scripted host's steps for the call that sends both (testing/agencysim), and its steps for the
+# settlement call that follows.
+HUB_ENGINE_SALES ?= 4111111111111111 1227 12.34 4111111111111111 1227 5.00
 HUB_ENGINE_STATION ?= Front
-HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456'
+HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456' expect 'answer=APPROVED{FS}123456'
+HUB_ENGINE_SETTLE_HOST ?= expect 'answer=ACCEPTED'
 
 .PHONY: test run run-clean run-hub-engine run-forward bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
@@ -59,25 +61,31 @@ run: deps
 	      ../testing/request_driver/zov-request-driver $(RUN_ARGS); \
 	    fi; }
 
-# The workstation engine's driver (testing/engine_driver) authorizes one sale in a fresh program
-# folder holding the sample plug-in, on COM1 to the scripted host; the host's record of the
-# packets it received follows the driver's lines.
+# The workstation engine's driver (testing/engine_driver) in a program folder holding the sample
+# plug-in: the sales are queued, one call on COM1 to the scripted host sends them, a second call
+# settles the batch; the host's records of the packets it received follow the driver's lines,
+# then the batch-list report and the batches.
 run-hub-engine: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target orlen-engine-driver orlen-agencysim
-	@# The folder keeps its Setup.orl from run to run, as a workstation's does; the plug-in is
-	@# always the new build's.
+	@# The folder keeps its Setup.orl and batches from run to run, as a workstation's does; the
+	@# plug-in is always the new build's.
 	mkdir -p build/release/hub-engine-run
 	cp testing/agencysim/sample/NORTH.PLG build/release/hub-engine-run/
-	@# The host's record holds card numbers: it is owner-only, and shown with the middle digits
-	@# of a card number masked.
+	@# The host's records hold card numbers: they are owner-only, and shown with the middle
+	@# digits of a card number masked.
 	cd build/release/hub-engine-run && umask 077 && \
-	  ../testing/agencysim/orlen-agencysim --record host-record $(HUB_ENGINE_HOST) -- \
-	    ../testing/engine_driver/orlen-engine-driver . 7 authorize --station $(HUB_ENGINE_STATION) \
-	      $(HUB_ENGINE_SALE); \
-	  status=$$?; sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; s/^/host received: /' \
-	    host-record 2>/dev/null; [ $$status = 0 ] || exit $$status; \
-	  ../testing/engine_driver/orlen-engine-driver . 7 batches
+	  driver=../testing/engine_driver/orlen-engine-driver && \
+	  host=../testing/agencysim/orlen-agencysim && \
+	  shown() { sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; s/^/host received: /' "$$1" 2>/dev/null; } && \
+	  $$driver . 7 queue --station $(HUB_ENGINE_STATION) $(HUB_ENGINE_SALES) && \
+	  { $$host --record host-record $(HUB_ENGINE_HOST) -- $$driver . 7 process; status=$$?; \
+	    shown host-record; [ $$status = 0 ]; } && \
+	  { $$host --record settle-record $(HUB_ENGINE_SETTLE_HOST) -- \
+	      $$driver . 7 settle --station $(HUB_ENGINE_STATION); status=$$?; \
+	    shown settle-record; [ $$status = 0 ]; } && \
+	  $$driver . 7 report --station $(HUB_ENGINE_STATION) list && \
+	  $$driver . 7 batches
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

@@ -99,6 +99,8 @@ class Host {
     virtual void DrawTextBox(const Byte* /*text*/, int /*length*/, const std::int16_t* /*rect*/,
                              int /*alignment*/) {}
     virtual void DebugTrace(const char* /*line*/) {}
+    // The program's diagnostics setting: the hub then starts the diagnostics log verbose.
+    virtual bool DiagnosticsConfigured() { return false; }
 
     // Key state by virtual-key code (0x10 Shift, 0x11 Ctrl, 0x12 Alt, 0x1B Escape).
     virtual bool IsKeyDown(int /*virtualKey*/) { return false; }

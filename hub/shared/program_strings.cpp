@@ -114,6 +114,8 @@ const std::map<unsigned, std::string>& Table() {
         {423, "Amex requires ship to Zip"},
         {424, "Network requires Address Verification"},
         {425, "Customer Order required"},
+        // The file transfer's progress.
+        {781, "Holding for Start..."},
         // Transaction status names, status 0 to 8.
         {850, "Pending "},
         {851, "Approved"},
@@ -124,11 +126,26 @@ const std::map<unsigned, std::string>& Table() {
         {856, "Other"},
         {857, "Hold/Call"},
         {858, "? "},
+        // Batch state names, state 0 to 5.
+        {871, "None"},
+        {872, "Pending"},
+        {873, "Complete"},
+        {874, "Settled"},
+        {875, "Delete"},
+        {876, "OK-Must Settle"},
         // Hub texts: entry n of list 1001.
         {1009, "Hub Log."},
+        {1010, "<HUB READY> <HUB READY> <HUB READY> <HUB READY> <HUB READY>"},
+        {1012, "Diagnostics started"},
+        {1013, "Diagnostics stopped"},
         {1022, " opened"},
         {1023, " closed "},
         {1028, " re-opened"},
+        {1027, "Unable to create or find Transactions Folder"},
+        {1037, "Next automatic batch "},
+        {1038, "close"},
+        {1039, "settle"},
+        {1040, " scheduled for "},
         {1041, "open failed."},
     };
     return table;

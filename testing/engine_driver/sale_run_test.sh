@@ -2,13 +2,16 @@
 # The engine driver authorizes keyed sales in a program folder holding the sample plug-in, on
 # COM1 to the scripted host, into the station's batch: two approved sales, the batch list, a
 # restart in the same folder (the batch re-opened, the next item), a sale whose answers all
-# arrive spoiled, a void, a second copy refused while Setup.orl is held, and a damaged batch. Each run's printed
-# lines and the packets the host received must match.
+# arrive spoiled, a void, a second copy refused while Setup.orl is held, and a damaged batch;
+# then, in a new folder, two sales queued, sent on one call and settled on a second, the
+# batch-list report, and a restart that queues into a new batch. Each run's printed lines and
+# the packets the host received must match.
 set -u
 agencysim=$1 driver=$2 plugin=$3
 failures=0
 folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+queues=$(mktemp -d)
+trap 'rm -rf "$folder" "$queues"' EXIT
 cp "$plugin" "$folder"/
 answer='APPROVED{FS}123456'
 
@@ -100,6 +103,33 @@ exit: 13" "$held"
 { printf '\0\0\0\0\xd1\x07'; head -c 18 /dev/zero; } >>"$folder/Transact/Front~12.TRX"
 driver "a damaged batch" "alert: Acknowledge: This batch appears damaged.   Please re-check the transactions for missing data.
 exit: 2" batches
+
+# The agency queue and the settlement, in a folder of their own.
+folder=$queues
+cp "$plugin" "$folder"/
+driver "two sales queued" "queued: 411111******1111 12.34 in Front~12.TRX
+queued: 411111******1111 5.00 in Front~12.TRX
+exit: 0" queue --station Front 4111111111111111 1227 12.34 4111111111111111 1227 5.00
+out=$(cd "$folder" && "$agencysim" --record record expect "answer=$answer" expect "answer=$answer" -- \
+    "$driver" . 7 process 2>&1; echo "exit: $?"; sed 's/^/host received: /' record 2>/dev/null)
+check "the queue sent on one call" "queued at the agencies: 2
+posted: item 1, status 1, APPROVED, 411111******1111 12.34
+posted: item 2, status 1, APPROVED, 411111******1111 5.00
+exit: 0
+host received: 4111111111111111{FS}1227{FS}1234
+host received: 4111111111111111{FS}1227{FS}500" "$out"
+out=$(cd "$folder" && "$agencysim" --record record expect "answer=ACCEPTED" -- \
+    "$driver" . 7 settle --station Front 2>&1; echo "exit: $?"; sed 's/^/host received: /' record 2>/dev/null)
+check "the batch settled" "settled: yes
+batch Front~12.TRX: number 12, Settled, items 2 / 17.34, settle value 2 / 17.34, host response ACCEPTED
+exit: 0
+host received: SETTLE{FS}2{FS}173D" "$out"
+out=$(cd "$folder" && "$driver" . 7 report list 2>&1; echo "exit: $?")
+grep -q '^report:  12 Settled[0-9/]\{8\}     0     0.00     2    17.34     2    17.34      17.34$' \
+    <<<"$out" || fail "no batch-list line of batch 12: $out"
+grep -q "Settled" <<<"$(cd "$folder" && "$driver" . 7 batches)" || fail "the index lost the state"
+driver "a restart queues into a new batch" "queued: 411111******1111 1.00 in Front~13.TRX
+exit: 0" queue --station Front 4111111111111111 1227 1.00
 
 [ $failures = 0 ] && echo "engine driver runs passed"
 exit $failures

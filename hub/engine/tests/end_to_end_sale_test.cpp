@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "agency/agency.h"
+#include "base/buffers.h"
 #include "packet/items.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
@@ -173,6 +175,59 @@ TEST_F(SaleTest, AMaskedAccountIsMaskedInTheLogAndReceiptsArePrinted) {
     EXPECT_TRUE(line().AuthorizeTransaction(&t));
     EXPECT_EQ(line().masked, std::vector<bool>{true});
     EXPECT_EQ(host.receipts, 2);
+}
+
+struct HubLogHost : RecordingHost {
+    void AppendLogLine(const Byte* text) override {
+        // After the stamp "MM/DD HH:MM:SS ", without the line end.
+        std::string line(reinterpret_cast<const char*>(text + 1), text[0]);
+        lines.push_back(line.substr(15, line.find_last_not_of("\r\n") + 1 - 15));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(SaleTest, TheMultiTransactionScriptSendsEachQueuedSaleOnOneCall) {
+    HubLogHost hub;
+    SetHost(&hub);
+    E().engineMode = 1;
+    Start(builder::SamplePlugin());
+    station->printerRecord[452] = 1;
+    ServerSettings()[114] = 1;
+    CAgency* north = FindAgency(builder::kSampleAgency);
+    ASSERT_NE(north, nullptr);
+    for (const double amount : {12.34, 5.00}) {
+        auto* t = new CTransaction(station, batch.get());
+        t->SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+        t->SetText(txn::kExpiry, txn::kExpirySlot, "1227", 4);
+        t->SetAmount(txn::kLineAmount, amount);
+        ASSERT_TRUE(t->CompleteEntry());
+        AddWaitingTransaction(north, t);
+    }
+    line().replies = {kApproved, Framed("NO FUNDS\x1c")};
+    // Nothing more will be queued: the call ends once the queue is empty.
+    line().stopWord = 1;
+    EXPECT_TRUE(line().ProcessAllAgencies(nullptr));
+
+    const std::string second = Framed(
+        "4111111111111111\x1c"
+        "1227\x1c"
+        "500");
+    EXPECT_EQ(line().writes, (std::vector<std::string>{kRequest, second}));
+    EXPECT_EQ(line().opens, 1);
+    ASSERT_EQ(TransactionResponseQueue().Count(), 2);
+    std::vector<std::unique_ptr<CTransaction>> posted;
+    while (CListItem* item = TransactionResponseQueue().PopFirst())
+        posted.emplace_back(static_cast<CTransaction*>(static_cast<CStoredItem*>(item)));
+    EXPECT_EQ(posted[0]->Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(posted[0]->Field16(txn::kItemNumber), 1);
+    EXPECT_EQ(posted[1]->Field16(txn::kStatus), kStatusDeclined);
+    EXPECT_EQ(Text(*posted[1], txn::kResponse), "NO FUNDS");
+    EXPECT_EQ(batch->ItemCount(), 1) << "only the approved sale is saved";
+    EXPECT_EQ(PrintQueue().Count(), 1);
+    EXPECT_EQ(hub.lines, (std::vector<std::string>{"Transaction failed --",
+                                                  "Status-Declined  NO FUNDS"}));
+    PrintQueue().Clear();
+    SetHost(&host);  // `hub` ends with the test
 }
 
 }  // namespace
