@@ -3,8 +3,18 @@
 // script for one call (one opening of the line); "next" starts the script of the next call.
 //
 //   expect         reads one packet (STX ... ETX and the check); a bad check fails the call
-//   answer=TEXT    sends STX TEXT ETX and its check
+//   answer=TEXT    sends STX TEXT ETX and its check; in TEXT "{#N}" stands for the call's Nth
+//                  packet and "{#N.F}" for its Fth FS-separated field, so that answers read
+//                  ahead may go back in any order, each naming its own request
 //   spoil=TEXT     the same with a spoiled check
+//   settle=COUNT,CENTS
+//                  reads the settlement packet (SETTLE FS count FS zoned value) and answers
+//                  "ACCEPTED" when it holds COUNT and CENTS, "OUT OF BALANCE" otherwise
+//   receive[=OPTIONS]
+//                  receives a file in CRC-16 blocks (a header block of the name, NUL and the
+//                  size, the data, EOT, the closing empty header); OPTIONS, comma-separated: C or
+//                  NAK (the start request, C by default), nak=N (block N's first arrival
+//                  refused; 0 the header), cancel=N (block N answered with eight CAN)
 //   send=TEXT      sends TEXT as it stands
 //   see=TEXT       reads until TEXT has arrived
 //   silence        answers nothing more: reads (and logs) what comes until the line closes
@@ -26,6 +36,9 @@ struct Calls {
     std::vector<zov::hostsim::HostScript> hosts;  // one per opening of the line
     int steps = 0;                                // over all calls
 };
+
+// The settlement dialogue's answer to a settlement packet's text.
+std::string SettleAnswer(const std::string& packet, long count, long cents);
 
 // Adds one step word to `calls` (check: the packets' check character); false, with `error`
 // set, for a word it does not know.

@@ -2,13 +2,16 @@
 // pseudo-terminal pair, runs the program under test as its child with COM1 mapped to the line
 // (ZOV_SERIAL_COM1), plays the host's steps (agency_script.h) and reports what crossed the line.
 //
-//   orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] STEP... -- PROGRAM [ARG...]
+//   orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] [--files DIR] STEP... --
+//                   PROGRAM [ARG...]
 //
 // The exit status is the program's when every step ran as scripted; otherwise the failure goes
 // to standard error with the line's log, and the status is 3 (or the program's, when that
 // failed too). --record writes every packet the host received, one a line, its text between STX and
-// ETX ("4111{FS}1227"),
-// --log the whole exchange.
+// ETX ("4111{FS}1227"), and a line "file NAME, SIZE bytes" for every file received; --files
+// writes each received file into DIR under the last part of its header's name; --log the whole
+// exchange.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,11 +36,24 @@ bool WriteText(const char* path, const std::string& text) {
     return std::fclose(out) == 0 && ok;
 }
 
+// The received file under the last part of the name the program sent, owner-only: the name
+// comes from the line, so it never leaves DIR.
+bool WriteReceived(const std::string& dir, std::string name, const std::string& data) {
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool ok = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    return close(fd) == 0 && ok;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] "
-                 "STEP... -- PROGRAM [ARG...]\n"
-                 "steps: expect answer=TEXT spoil=TEXT send=TEXT see=TEXT silence next\n");
+                 "[--files DIR] STEP... -- PROGRAM [ARG...]\n"
+                 "steps: expect answer=TEXT spoil=TEXT settle=COUNT,CENTS receive[=OPTIONS] "
+                 "send=TEXT see=TEXT silence next\n");
     return 2;
 }
 
@@ -47,6 +63,7 @@ int main(int argc, char** argv) {
     sim::StxFormat format;
     const char* log_file = nullptr;
     const char* record = nullptr;
+    const char* files = nullptr;
     std::vector<std::string> steps;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -60,6 +77,8 @@ int main(int argc, char** argv) {
             log_file = argv[++i];
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
+        } else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
+            files = argv[++i];
         } else {
             steps.emplace_back(argv[i]);
         }
@@ -114,6 +133,15 @@ int main(int argc, char** argv) {
     for (const auto& r : results) {
         if (r.ok) ++ok_steps;
         if (r.name == "expect_frame" && r.ok) packets += sim::Describe(r.data) + "\n";
+        const bool given_up = r.detail.rfind("cancelled", 0) == 0;
+        if (r.name == "receive_file" && r.ok && given_up)
+            packets += "file " + sim::Describe(r.file_name) + " " + r.detail + "\n";
+        if (r.name == "receive_file" && r.ok && !given_up && !r.file_name.empty()) {
+            packets += "file " + sim::Describe(r.file_name) + ", " + std::to_string(r.data.size()) +
+                       " bytes\n";
+            if (files != nullptr && !WriteReceived(files, r.file_name, r.data) && failure.empty())
+                failure = "cannot write the received file " + sim::Describe(r.file_name);
+        }
     }
     if (failure.empty() && ok_steps < calls.steps)
         failure = "the program ended after " + std::to_string(ok_steps) + " of " +

@@ -62,7 +62,10 @@ class DriverHost : public orlen::Host {
     bool HasProgressWindow() override { return window_; }
     void CreateProgressWindow(const std::string&) override { window_ = true; }
     void DestroyProgressWindow() override { window_ = false; }
-    void SetProgressText(const Byte* text) override { lastText = PStr(text); }
+    void SetProgressText(const Byte* text) override {
+        lastText = PStr(text);
+        if (texts.empty() || texts.back() != lastText) texts.push_back(lastText);
+    }
     void BeginAuthorizationWait() override {
         orlen::Byte text[64];
         orlen::CStrToPStr("Wait for authorization...", text);
@@ -111,6 +114,7 @@ class DriverHost : public orlen::Host {
     }
 
     std::string lastText;
+    std::vector<std::string> texts;  // every text shown, a repeat kept once
     orlen::CBatch* listed = nullptr;
     orlen::CBatch* viewed = nullptr;
     orlen::CTransaction* viewRow = nullptr;
@@ -480,6 +484,7 @@ int Transfer(DriverHost& host, const char* path) {
 
     std::unique_ptr<orlen::CConnection> line(host.MakeLine());
     line->ReserveBuffers(2048, 2048);
+    host.texts.clear();
     Byte text[64];
     orlen::CStrToPStr("File transfer", text);
     orlen::ShowProgressWindow(nullptr, text, 1);
@@ -492,7 +497,7 @@ int Transfer(DriverHost& host, const char* path) {
     line->Close();
     std::printf("transfer of %s (%zu bytes): %s\n", name.c_str(), data.size(),
                 sent ? "sent" : "failed");
-    std::printf("progress: %s\n", host.lastText.c_str());
+    for (const auto& shown : host.texts) std::printf("progress: %s\n", shown.c_str());
     return sent ? 0 : 1;
 }
 

@@ -3,7 +3,8 @@
 # COM1 to the scripted host, into the station's batch: two approved sales, the batch list, a
 # restart in the same folder (the batch re-opened, the next item), a sale whose answers all
 # arrive spoiled, a void, a second copy refused while Setup.orl is held, and a damaged batch;
-# then, in a new folder, two sales queued, sent on one call and settled on a second, the
+# then, in a new folder, two sales queued, sent on one call, refused by the host's settlement as
+# out of balance against other totals and settled on a second try, the
 # batch-list report, and a restart that queues into a new batch. Each run's printed lines and
 # the packets the host received must match.
 set -u
@@ -118,7 +119,12 @@ posted: item 2, status 1, APPROVED, 411111******1111 5.00
 exit: 0
 host received: 4111111111111111{FS}1227{FS}1234
 host received: 4111111111111111{FS}1227{FS}500" "$out"
-out=$(cd "$folder" && "$agencysim" --record record expect "answer=ACCEPTED" -- \
+out=$(cd "$folder" && "$agencysim" settle=2,1000 -- "$driver" . 7 settle --station Front 2>&1;
+    echo "exit: $?")
+check "a settlement out of balance" "settled: no
+batch Front~12.TRX: number 12, Complete, items 2 / 17.34, settle value 2 / 17.34, host response OUT OF BALANCE
+exit: 1" "$out"
+out=$(cd "$folder" && "$agencysim" --record record settle=2,1734 -- \
     "$driver" . 7 settle --station Front 2>&1; echo "exit: $?"; sed 's/^/host received: /' record 2>/dev/null)
 check "the batch settled" "settled: yes
 batch Front~12.TRX: number 12, Settled, items 2 / 17.34, settle value 2 / 17.34, host response ACCEPTED

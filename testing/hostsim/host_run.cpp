@@ -41,7 +41,8 @@ class HostRun {
     Line& line_;
     bool online_;
     LineEvent::Kind end_ = LineEvent::Kind::kByte;
-    std::string last_frame_;  // the text of the last block received
+    std::string last_frame_;           // the text of the last block received
+    std::vector<std::string> frames_;  // every block received, in order
 };
 
 bool HostRun::Get(char& c, StepResult& r) {
@@ -79,6 +80,10 @@ bool HostRun::Do(const HostStep& s, StepResult& r) {
         case HostStep::Kind::kSendFrame:
             r.data = s.bytes;
             line_.Write(WriteStxFrame(s.bytes, s.format, s.flag));
+            return true;
+        case HostStep::Kind::kSendFrameFrom:
+            r.data = s.composer ? s.composer(frames_) : std::string();
+            line_.Write(WriteStxFrame(r.data, s.format, s.flag));
             return true;
         case HostStep::Kind::kExpectControl:
             return ExpectControl(s, r);
@@ -160,6 +165,7 @@ bool HostRun::ExpectFrame(const HostStep& s, StepResult& r) {
         r.check = f.check;
         if (f.check_ok && f.trailer_ok) {
             last_frame_ = f.text;
+            frames_.push_back(f.text);
             return true;
         }
         if (r.naks >= s.count) {
@@ -338,7 +344,17 @@ bool HostRun::ReadBlock(YmodemCheck check, YmodemBlock& block, StepResult& r) {
 }
 
 bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
-    const std::string start = o.check == YmodemCheck::kCrc16 ? "C" : Control(kNak);
+    const std::string start = !o.start.empty()                 ? o.start
+                              : o.check == YmodemCheck::kCrc16 ? "C"
+                                                               : Control(kNak);
+    // A scripted give-up is the step done as asked.
+    bool cancelled = false;
+    auto cancel = [&](int block) {
+        if (block != o.cancel_at) return false;
+        line_.Write(std::string(8, kCan));
+        r.detail = "cancelled by the receiver at block " + std::to_string(block);
+        return cancelled = true;
+    };
     int bad = 0;
     std::set<int> naked;
     auto refuse = [&](const std::string& why) {
@@ -368,6 +384,7 @@ bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
                 line_.Write(Control(kNak));
                 continue;
             }
+            if (cancel(0)) return false;
             ParseYmodemHeader(b.data, name, size);
             line_.Write(Control(kAck));
             return true;
@@ -382,7 +399,7 @@ bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
         }
     };
     ask();
-    if (!header(r.file_name, r.file_size)) return false;
+    if (!header(r.file_name, r.file_size)) return cancelled;
     if (r.file_name.empty()) return true;  // an empty batch
     ask();
     int expected = 1;
@@ -422,6 +439,7 @@ bool HostRun::ReceiveFile(const YmodemReceive& o, StepResult& r) {
             line_.Write(Control(kNak));
             continue;
         }
+        if (cancel(expected)) return true;
         r.data += b.data;
         ++expected;
         line_.Write(Control(kAck));

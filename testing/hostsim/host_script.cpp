@@ -36,6 +36,8 @@ const char* StepName(HostStep::Kind kind) {
             return "answer_from_request";
         case HostStep::Kind::kReceiveBatch:
             return "receive_batch";
+        case HostStep::Kind::kSendFrameFrom:
+            return "send_frame_from";
     }
     return "?";
 }
@@ -84,6 +86,16 @@ HostScript& HostScript::AnswerFromRequest(
     HostStep& s = Add(HostStep::Kind::kAnswerFromRequest);
     s.responder = std::move(responder);
     s.answer = std::move(options);
+    return *this;
+}
+
+HostScript& HostScript::SendFrameFrom(
+    std::function<std::string(const std::vector<std::string>& received)> composer, StxFormat format,
+    bool bad_check) {
+    HostStep& s = Add(HostStep::Kind::kSendFrameFrom);
+    s.composer = std::move(composer);
+    s.format = format;
+    s.flag = bad_check;
     return *this;
 }
 

@@ -37,6 +37,10 @@ struct NetworkLogin {
 // answered with ACK or NAK, EOT answered with ACK, and (batch_end) "C" and the empty header.
 struct YmodemReceive {
     YmodemCheck check = YmodemCheck::kCrc16;
+    // The receiver's request for the header and the data; empty: "C" for CRC-16, NAK for the
+    // checksum (a sender that always sends CRC-16 may be started with NAK all the same).
+    std::string start;
+    int cancel_at = -1;  // the block (0 the header) answered with eight CAN: the receiver gives up
     std::set<int> nak_first;     // block numbers whose first good arrival is answered with NAK
     bool nak_first_eot = false;  // answer the first EOT with NAK, as careful receivers do
     bool batch_end = true;
@@ -66,9 +70,9 @@ struct YmodemSend {
 // `block_end` is set, framed alike but ended by that byte: one block of a batch sent in several,
 // ETB), or raw up to and including `terminator`; the record that `closing` matches is answered
 // with `result` (or what `result_of` makes of the records) and ends the batch, every other one
-// with the text `answer` gives for it, or, when that text is empty, with the `ack` bytes. A framed answer is sent as it is; with
-// await_result_ack the result waits for ACK or NAK as Answer does. The step's records are every
-// record received, in order.
+// with the text `answer` gives for it, or, when that text is empty, with the `ack` bytes. A framed
+// answer is sent as it is; with await_result_ack the result waits for ACK or NAK as Answer does.
+// The step's records are every record received, in order.
 struct BatchReceive {
     StxFormat format;
     bool raw = false;
@@ -104,6 +108,7 @@ struct HostStep {
         kSendWhenWaited,
         kAnswerFromRequest,
         kReceiveBatch,
+        kSendFrameFrom,
     };
     Kind kind;
     std::string bytes;  // what is sent, expected or accepted
@@ -117,6 +122,8 @@ struct HostStep {
     BatchReceive batch;
     // kAnswerFromRequest: the reply text made from the last block this host received.
     std::function<std::string(const std::string& request)> responder;
+    // kSendFrameFrom: the text made from every block this host run has received, in order.
+    std::function<std::string(const std::vector<std::string>& received)> composer;
 };
 
 // The step's name as the log and the results show it ("expect_frame" ...).
@@ -145,6 +152,11 @@ class HostScript {
     // does: the block, then ACK or NAK), so that one script answers every request by its content.
     HostScript& AnswerFromRequest(std::function<std::string(const std::string& request)> responder,
                                   AnswerOptions options = {});
+    // Sends start + text + end + check, the text made from every block received so far in this
+    // run (frames read by ExpectFrame): answers given in any order, each to its own request.
+    HostScript& SendFrameFrom(
+        std::function<std::string(const std::vector<std::string>& received)> composer,
+        StxFormat format = {}, bool bad_check = false);
     // Reads until the bytes read by this step contain `text`.
     HostScript& ExpectText(std::string text);
     // Reads one block-mode frame ("X", length, data, 0xFF 0xFF 0xFF); its data is the result.

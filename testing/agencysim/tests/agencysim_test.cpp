@@ -34,6 +34,60 @@ TEST(AgencyScript, TextsSpellControlBytesAsTheLogDoes) {
     EXPECT_EQ(error, "unknown step \"expect=x\"");
 }
 
+TEST(AgencyScript, TheSettlementDialogueAcceptsOnlyABalancedBatch) {
+    struct Case {
+        const char* packet;
+        long count, cents;
+        const char* answer;
+    } cases[] = {
+        {"SETTLE\x1c"
+         "2\x1c"
+         "173D",
+         2, 1734, "ACCEPTED"},
+        {"SETTLE\x1c"
+         "2\x1c"
+         "173D",
+         2, 1735, "OUT OF BALANCE"},
+        {"SETTLE\x1c"
+         "3\x1c"
+         "173D",
+         2, 1734, "OUT OF BALANCE"},
+        {"SETTLE\x1c"
+         "1\x1c"
+         "5}",
+         1, -50, "ACCEPTED"},  // a batch of one return
+        {"SETTLE\x1c"
+         "1\x1c"
+         "5{",
+         1, -50, "OUT OF BALANCE"},
+        {"SETTLE\x1c"
+         "0\x1c"
+         "{",
+         0, 0, "ACCEPTED"},
+        {"SETTLE\x1c"
+         "2\x1c"
+         "1734",
+         2, 1734, "OUT OF BALANCE"},  // not zoned
+        {"SETTLE\x1c"
+         "2",
+         2, 1734, "OUT OF BALANCE"},
+        {"4111\x1c"
+         "2\x1c"
+         "173D",
+         2, 1734, "OUT OF BALANCE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettleAnswer(c.packet, c.count, c.cents), c.answer) << Unescape(c.packet);
+    Calls calls;
+    std::string error;
+    for (const char* bad : {"settle=2", "settle=2,x", "settle=,5", "receive=X",
+                            "receive=nak=", "receive=C,cancel=1z"})
+        EXPECT_FALSE(AddStep(bad, {}, calls, error)) << bad;
+    for (const char* good : {"settle=2,1734", "receive", "receive=NAK,nak=0,nak=2,cancel=3"})
+        EXPECT_TRUE(AddStep(good, {}, calls, error)) << good << ": " << error;
+    EXPECT_EQ(calls.steps, 4);  // settle reads the packet and answers it
+}
+
 struct HostRun {
     int status = -1;
     std::string out;
@@ -98,6 +152,25 @@ TEST_F(AgencySim, CheckedPacketGetsAGoodAnswer) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "answer APPROVED{FS}123456\n");
     EXPECT_EQ(Read("/record"), "4111111111111111{FS}1227{FS}1234\n");
+}
+
+TEST_F(AgencySim, AnswersGoBackInAnyOrderEachNamingItsRequest) {
+    const HostRun run =
+        RunHost({"--record", dir_ + "/record", "expect", "expect", "answer=APPROVED{FS}{#2.2}",
+                 "answer=DECLINED{FS}{#1.2}{#3.1}", "--", "PROBE", "4111{FS}1234", "4222{FS}500"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    // A packet or field that never came stands for nothing.
+    EXPECT_EQ(run.out, "answer APPROVED{FS}500\nanswer DECLINED{FS}1234\n");
+    EXPECT_EQ(Read("/record"), "4111{FS}1234\n4222{FS}500\n");
+}
+
+TEST_F(AgencySim, TheSettlementDialogueChecksTheTotals) {
+    for (const auto& [steps, answer] : {std::pair{"settle=2,1734", "answer ACCEPTED\n"},
+                                        std::pair{"settle=2,1000", "answer OUT OF BALANCE\n"}}) {
+        const HostRun run = RunHost({steps, "--", "PROBE", "SETTLE{FS}2{FS}173D"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out, answer);
+    }
 }
 
 TEST_F(AgencySim, SpoiledAnswerReachesTheProgram) {
