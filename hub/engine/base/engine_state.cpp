@@ -10,8 +10,9 @@ std::unique_ptr<EngineState>& Instance() {
     return state;
 }
 std::mutex instanceLock;
-std::atomic<EngineState*> current{nullptr};
 }  // namespace
+
+std::atomic<EngineState*> detail::currentState{nullptr};
 
 EngineState::EngineState() = default;
 
@@ -34,13 +35,11 @@ std::size_t EngineState::NextModuleSlot() {
     return next++;
 }
 
-EngineState& E() {
-    EngineState* state = current.load(std::memory_order_acquire);
-    if (state != nullptr) return *state;
+EngineState& detail::CreateState() {
     std::lock_guard<std::mutex> hold(instanceLock);
     if (!Instance()) {
         Instance() = std::make_unique<EngineState>();
-        current.store(Instance().get(), std::memory_order_release);
+        detail::currentState.store(Instance().get(), std::memory_order_release);
     }
     return *Instance();
 }
@@ -49,9 +48,9 @@ void ResetEngineState() {
     std::lock_guard<std::mutex> hold(instanceLock);
     // The old state stays the current one while it goes: its queues' unlocks reach the host.
     Instance().reset();
-    current.store(nullptr, std::memory_order_release);
+    detail::currentState.store(nullptr, std::memory_order_release);
     Instance() = std::make_unique<EngineState>();
-    current.store(Instance().get(), std::memory_order_release);
+    detail::currentState.store(Instance().get(), std::memory_order_release);
 }
 
 }  // namespace orlen

@@ -4,6 +4,7 @@
 // as a module (any default-constructible struct) reached through Module<T>(), created on first
 // use and destroyed with the state, so that this header needs to know none of them.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,8 +81,16 @@ struct EngineState {
     std::vector<std::size_t> created_;
 };
 
-// The process's one state.
-EngineState& E();
+namespace detail {
+extern std::atomic<EngineState*> currentState;
+EngineState& CreateState();
+}  // namespace detail
+
+// The process's one state. Reached on every script instruction: the common case is inline.
+inline EngineState& E() {
+    EngineState* state = detail::currentState.load(std::memory_order_acquire);
+    return state != nullptr ? *state : detail::CreateState();
+}
 
 // Replaces the state with a fresh one, as a newly started program has (tests).
 void ResetEngineState();

@@ -159,43 +159,6 @@ constexpr ItemTable Table(const ItemDescriptor (&items)[n]) {
     return {items, static_cast<int>(n)};
 }
 
-std::int32_t LoadSigned(const std::uint8_t* p, int width) {
-    switch (width) {
-        case 1:
-            return static_cast<std::int8_t>(p[0]);
-        case 2: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case 4: {
-            std::int32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        default:
-            return 0;
-    }
-}
-
-void StoreAtWidth(std::uint8_t* p, int width, std::int32_t value) {
-    switch (width) {
-        case 1:
-            p[0] = static_cast<std::uint8_t>(value);
-            break;
-        case 2: {
-            auto v = static_cast<std::int16_t>(value);
-            std::memcpy(p, &v, 2);
-            break;
-        }
-        case 4:
-            std::memcpy(p, &value, 4);
-            break;
-        default:
-            break;
-    }
-}
-
 double LoadDouble(const std::uint8_t* p) {
     double v;
     std::memcpy(&v, p, 8);
@@ -284,35 +247,12 @@ void ParseArray(const ItemRef& item, const char* text, std::size_t length) {
 
 }  // namespace
 
-ItemTable ItemTableOf(int context) {
-    switch (context) {
-        case kContextRegisters:
-            return Table(kRegisters);
-        case kContextMerchant:
-            return Table(kMerchant);
-        case kContextBatch:
-            return Table(kBatch);
-        case kContextServices:
-            return Table(kServices);
-        case kContextComm:
-            return Table(kComm);
-        case kContextCall:
-            return Table(kCallValues);
-        case kContextIssuer:
-            return Table(kIssuer);
-        case kContextTransaction:
-            return Table(kTransaction);
-        default:
-            return {nullptr, 0};
-    }
-}
-
-const ItemDescriptor* FindItemDescriptor(std::uint16_t item) {
-    ItemTable table = ItemTableOf(item >> 8);
-    int index = item & 0xFF;
-    if (index == 0 || index > table.count) return nullptr;
-    return &table.items[index - 1];
-}
+// Indexed by context; the gap at 7 has no record.
+constexpr ItemTable detail::itemTables[] = {
+    Table(kRegisters),  Table(kMerchant), Table(kBatch), Table(kServices),    Table(kComm),
+    Table(kCallValues), Table(kIssuer),   {nullptr, 0},  Table(kTransaction),
+};
+static_assert(std::size(detail::itemTables) == detail::kItemTableCount);
 
 void FormatItemValue(const ItemRef& item, std::uint8_t flags, ItemText& out) {
     out.length = 0;
@@ -418,16 +358,6 @@ std::int32_t ItemNumber(const ItemRef& item) {
         default:
             return 0;
     }
-}
-
-std::int32_t ItemValueAtWidth(const ItemRef& item) {
-    if (!item.descriptor || !item.data) return 0;
-    return LoadSigned(item.data, item.descriptor->width);
-}
-
-void StoreItemNumber(const ItemRef& item, std::int32_t value) {
-    if (!item.descriptor || !item.data) return;
-    StoreAtWidth(item.data, item.descriptor->width, value);
 }
 
 int ItemTextLength(const ItemRef& item) {

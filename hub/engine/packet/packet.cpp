@@ -195,22 +195,19 @@ void CPacket::SetRecord(int context, std::uint8_t* record) {
     if (context >= 0 && context < kContexts) records_[context] = record;
 }
 
-std::uint8_t* CPacket::Record(int context) const {
-    if (context < 0 || context >= kContexts) return nullptr;
-    if (!workStation_) return records_[context];
-    if (context == kContextRegisters) return workStation_->Registers();
-    return workStation_->context[context];
+std::uint8_t* StationRecord(const CWorkStation& workStation, int context) {
+    if (context < 0 || context >= CWorkStation::kContexts) return nullptr;
+    if (context == kContextRegisters) return workStation.Registers();
+    return workStation.context[context];
 }
 
-ItemRef CPacket::GetItem(std::uint16_t item) const {
-    ItemRef ref;
-    ref.descriptor = FindItemDescriptor(item);
-    if (ref.descriptor) {
-        std::uint8_t* record = Record(item >> 8);
-        if (record) ref.data = record + ref.descriptor->offset;
-    }
-    return ref;
+std::uint8_t* CPacket::Record(int context) const {
+    if (workStation_) return StationRecord(*workStation_, context);
+    if (context < 0 || context >= kContexts) return nullptr;
+    return records_[context];
 }
+
+ItemRef CPacket::GetItem(std::uint16_t item) const { return ItemInRecord(item, Record(item >> 8)); }
 
 std::int32_t CPacket::MakePacket(std::uint8_t* buffer, std::size_t capacity, int templateNumber) {
     int size = 0;

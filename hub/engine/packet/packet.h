@@ -82,6 +82,10 @@ class CPacket : public CListItem {
     std::uint8_t endOfText_ = 0x03;
 };
 
+// The record a workstation keeps for an item context (its registers for context 0), null for a
+// context it has none of.
+std::uint8_t* StationRecord(const CWorkStation& workStation, int context);
+
 // 'PckT' look-ups on the loaded plug-ins: the text of the entry with `code`, else of the entry
 // with code 0 (null when neither is there); the code of the entry whose text equals the given one
 // ignoring case (false when none does).

@@ -54,10 +54,17 @@ void BindPacket(CPacket& packet, CConnection& c) {
     if (CAgency* agency = c.BoundAgency()) packet.SetEndOfText(agency->entry[kAgencyEndOfText]);
 }
 
+// As a packet bound by BindPacket would resolve it, without making one for every look-up.
 ItemRef ResolveItem(CConnection& c, std::uint16_t item) {
-    CPacket packet;
-    BindPacket(packet, c);
-    return packet.GetItem(item);
+    const int context = item >> 8;
+    std::uint8_t* record = nullptr;
+    if (const CWorkStation* ws = c.BoundWorkStation())
+        record = StationRecord(*ws, context);
+    else if (context == kContextRegisters)
+        record = reinterpret_cast<std::uint8_t*>(&c.Registers());
+    else if (context == kContextCall)
+        record = reinterpret_cast<std::uint8_t*>(&c.Calls());
+    return ItemInRecord(item, record);
 }
 
 std::uint16_t CompareTextsNoCase(const Byte* a, std::size_t aLength, const Byte* b,
@@ -334,8 +341,6 @@ ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std
             return nullptr;
         case 2:
             return S::Flush(c, p);
-        case 3:
-            return c.FindLabel(W(p, 1));
         case 4:
             return S::Pause(c, p);
         case 5:
@@ -354,8 +359,6 @@ ScriptPtr ScriptCommands::Run(CConnection& c, std::uint16_t op, ScriptPtr p, std
         case 21:
         case 22:
             return TransactionCommand(c, op, p);
-        case 14:
-            return p + size;
         case 15:
         case 31:
         case 32:

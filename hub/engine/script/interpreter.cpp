@@ -57,7 +57,7 @@ const std::uint8_t* ReportScriptError(int n, bool prefixed) {
 
 std::uint32_t& GlobalScriptFlags() { return State().flags; }
 
-bool IsCallStopped() { return E().keepRunning == 0 && (State().flags & kScriptKeepCall) == 0; }
+bool IsCallKeptOff() { return (State().flags & kScriptKeepCall) == 0; }
 
 const std::uint8_t* ScriptConfigError(int n) { return ReportScriptError(n, true); }
 const std::uint8_t* ScriptError(int n) { return ReportScriptError(n, false); }
@@ -73,7 +73,10 @@ const std::uint8_t* FindTag(const std::uint8_t* begin, const std::uint8_t* end,
     return nullptr;
 }
 
-std::size_t InstructionSize(const std::uint8_t* p, const std::uint8_t* end) {
+namespace {
+
+// Inline in the loop: it is worked out for every instruction.
+inline std::size_t SizeAt(const std::uint8_t* p, const std::uint8_t* end) {
     const std::size_t left = static_cast<std::size_t>(end - p);
     if (left < 2) return 0;
     const std::uint16_t op = ScriptWord(p);
@@ -85,6 +88,12 @@ std::size_t InstructionSize(const std::uint8_t* p, const std::uint8_t* end) {
         size = std::size_t{shape.textAt} + 1 + p[shape.textAt];
     }
     return size <= left ? size : 0;
+}
+
+}  // namespace
+
+std::size_t InstructionSize(const std::uint8_t* p, const std::uint8_t* end) {
+    return SizeAt(p, end);
 }
 
 int CConnection::RunScriptResource(std::int16_t scriptId) {
@@ -109,12 +118,21 @@ ScriptPtr CConnection::ExecuteScript(ScriptPtr p) {
             p = ScriptConfigError(kErrPlugin);
             break;
         }
-        const std::size_t size = InstructionSize(p, script_.end);
+        const std::size_t size = SizeAt(p, script_.end);
         if (size == 0) {
             p = ScriptConfigError(kErrPlugin);
             break;
         }
         if (op != kOpStop && CDiagLog::IsOpen()) LogCommand(op);
+        // The flow of control is the loop's own: labels, jumps and the end of a loop body.
+        if (op == kOpTag) {
+            p += size;
+            continue;
+        }
+        if (op == kOpGoto) {
+            p = FindLabel(ScriptWord(p + 2));
+            continue;
+        }
         if (op == kOpEndFor) {
             WaitSendDone();
             return p + size;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/engine_state.h"
+
 namespace orlen {
 
 // Bit values of the global script flags.
@@ -16,6 +18,7 @@ enum : std::uint32_t {
 // Opcodes with a meaning to the interpreter itself.
 enum : std::uint16_t {
     kOpStop = 0,
+    kOpGoto = 3,
     kOpTag = 14,
     kOpEndFor = 17,
     kOpCount = 45,
@@ -36,8 +39,10 @@ enum : int {
 // The one word of flags that all connections share (no lock: one script runs at a time).
 std::uint32_t& GlobalScriptFlags();
 
-// True when the progress window of the call is closed and kScriptKeepCall is clear.
-bool IsCallStopped();
+// True when the progress window of the call is closed and kScriptKeepCall is clear. Asked
+// before every instruction: the window's flag, which is nearly always up, is read inline.
+bool IsCallKeptOff();
+inline bool IsCallStopped() { return E().keepRunning == 0 && IsCallKeptOff(); }
 
 // Reports "Configuration Error - " and the text of error n in the progress window; in the
 // client the engine then waits until the user closes the window. Returns null so that a command
