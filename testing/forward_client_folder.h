@@ -19,12 +19,15 @@ class ClientFolder {
             (std::filesystem::temp_directory_path() / "fwd-client-XXXXXX").string();
         if (::mkdtemp(pattern.data())) dir_ = pattern;
         registry::set_root((dir_ / "hives").string());
+        // Child processes (a driver, a program under test) find the same machine.
+        ::setenv("ZOV_REGISTRY_ROOT", (dir_ / "hives").c_str(), 1);
         ::setenv("ZOV_WINDOWS_DIR", dir_.c_str(), 1);
     }
     ClientFolder(const ClientFolder&) = delete;
     ClientFolder& operator=(const ClientFolder&) = delete;
     ~ClientFolder() {
         registry::set_root({});
+        ::unsetenv("ZOV_REGISTRY_ROOT");
         ::unsetenv("ZOV_WINDOWS_DIR");
         std::filesystem::remove_all(dir_);
     }
