@@ -210,14 +210,14 @@ void CMerchantConnections::LoadIniFile() {
     for (const auto& name : win32::split_zero_separated(names)) {
         if (name == kNone) continue;
         // At most 12 characters: the buffer holds 13 with its zero.
-        const std::string merchant = win32::get_private_profile_string(
-            "MerchantNumber", name, kNone, 13, kStoreProfileFile);
+        const std::string merchant =
+            win32::get_private_profile_string("MerchantNumber", name, kNone, 13, kStoreProfileFile);
         if (merchant == kNone) continue;
-        const std::string address = win32::get_private_profile_string(
-            merchant, "RemoteIP1", kNone, 256, kStoreProfileFile);
+        const std::string address =
+            win32::get_private_profile_string(merchant, "RemoteIP1", kNone, 256, kStoreProfileFile);
         if (address == kNone) continue;
-        const int port = win32::get_private_profile_int(merchant, "RemotePort1",
-                                                        kDefaultServerPort, kStoreProfileFile);
+        const int port = win32::get_private_profile_int(merchant, "RemotePort1", kDefaultServerPort,
+                                                        kStoreProfileFile);
         entries_.push_back({merchant, address, port});
     }
 }
@@ -243,8 +243,7 @@ int CMerchantConnections::SendRequest(const CTransactionMessage& message) {
     CServerConnection* connection = FindConnection(*entry);
     if (!connection) {
         auto made = std::make_unique<CServerConnection>();
-        if (const int error = made->Connect(entry->address, entry->port); error != 0)
-            return error;
+        if (const int error = made->Connect(entry->address, entry->port); error != 0) return error;
         connection = connections_.emplace_back(std::move(made)).get();
     }
     return connection->Send(packet.GetBuffer());

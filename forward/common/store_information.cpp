@@ -98,19 +98,19 @@ void CStoreInformationMap::DeleteStoreKey(std::string_view name) {
 }
 
 void CStoreInformationMap::ImportIniFile() {
-    const std::string names =
-        win32::get_private_profile_keys("MerchantNumber", kMissing, kKeyListSize, kStoreProfileFile);
+    const std::string names = win32::get_private_profile_keys("MerchantNumber", kMissing,
+                                                              kKeyListSize, kStoreProfileFile);
     if (names == kMissing) return;
     for (const auto& name : win32::split_zero_separated(names)) {
         auto entry = std::make_unique<CStoreInformation>(max_value_size_);
         entry->SetStoreName(name);
-        entry->SetMerchantNumber(win32::get_private_profile_string(
-            "MerchantNumber", name, kMissing, kValueSize, kStoreProfileFile));
+        entry->SetMerchantNumber(win32::get_private_profile_string("MerchantNumber", name, kMissing,
+                                                                   kValueSize, kStoreProfileFile));
         entry->SetStoreNumber(win32::get_private_profile_string("StoreNumber", name, kMissing,
                                                                 kValueSize, kStoreProfileFile));
         const std::string& merchant = entry->GetMerchantNumber();
-        entry->SetServerAddress(win32::get_private_profile_string(
-            merchant, "RemoteIP1", "NONE", kValueSize, kStoreProfileFile));
+        entry->SetServerAddress(win32::get_private_profile_string(merchant, "RemoteIP1", "NONE",
+                                                                  kValueSize, kStoreProfileFile));
         entry->SetServerPort(win32::get_private_profile_int(merchant, "RemotePort1",
                                                             kDefaultServerPort, kStoreProfileFile));
         if (merchant == kMissing || entry->GetStoreNumber() == kMissing ||

@@ -1,10 +1,10 @@
 #include "win32/profile_file.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <cstdint>
 
 #include "win32/file_names.h"
 
@@ -78,7 +78,8 @@ std::string windows_directory() {
 }
 
 std::string profile_file_path(std::string_view file) {
-    if (file.find_first_of("/\\") == std::string_view::npos && file.find(':') == std::string_view::npos)
+    if (file.find_first_of("/\\") == std::string_view::npos &&
+        file.find(':') == std::string_view::npos)
         return map_file_name(windows_directory() + "/" + std::string(file));
     return map_file_name(file);
 }

@@ -37,7 +37,7 @@ inline constexpr int kVersionWord = -1, kSessionWord = -2, kStoreNameText = -3;
 
 struct FieldSpec {
     const char* name;
-    int wire;                        // a fwd::WireField, or one of the three above
+    int wire;                           // a fwd::WireField, or one of the three above
     std::int16_t offset[kLayoutCount];  // -1: the layout has no such field
     std::uint16_t size[kLayoutCount];
     std::uint8_t direction[kLayoutCount];
@@ -48,7 +48,7 @@ struct FieldSpec {
 struct BlockSpec {
     Kind kind;
     const char* name;
-    std::int32_t code;  // the transaction code of its requests
+    std::int32_t code;                 // the transaction code of its requests
     std::uint16_t size[kLayoutCount];  // 0: no such layout
     std::span<const FieldSpec> fields;
 

@@ -33,8 +33,7 @@ std::int32_t Exchange(const BlockSpec& spec, Layout layout, const void* block,
 CTransactionMessage Request(const BlockSpec& spec, Layout layout, const void* block,
                             std::int32_t code) {
     CTransactionMessage request;
-    request.SetMessageType(layout == Layout::kVersion25 ? fwd::kMessageType25
-                                                        : fwd::kMessageType1);
+    request.SetMessageType(layout == Layout::kVersion25 ? fwd::kMessageType25 : fwd::kMessageType1);
     request.SetTransactionCode(code);
     ReadBlock(spec, layout, block, request);
     if (layout == Layout::kVersion25) request.SetSessionId(ReadWord(block, SessionOffset(spec)));

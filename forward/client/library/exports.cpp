@@ -30,13 +30,13 @@ char* CopyText(const std::string& text, char* buffer) {
 
 }  // namespace
 
-
 YV_EXPORT int32_t PassiveAuthorization(PassiveAuthorizationInfo* info) {
     return Guarded([&] { return yvclnt::Transact(Kind::kPassiveAuthorization, info, false); });
 }
 
 YV_EXPORT int32_t PassiveOnlineAuthorizationReversal(PassiveOnlineAuthorizationReversalInfo* info) {
-    return Guarded([&] { return yvclnt::Transact(Kind::kPassiveOnlineAuthorizationReversal, info, false); });
+    return Guarded(
+        [&] { return yvclnt::Transact(Kind::kPassiveOnlineAuthorizationReversal, info, false); });
 }
 
 YV_EXPORT int32_t ActivePurchase(ActivePurchaseInfo* info) {
@@ -72,7 +72,8 @@ YV_EXPORT int32_t ResetPassiveAuthorizationInfo(PassiveAuthorizationInfo* info) 
     return 0;
 }
 
-YV_EXPORT int32_t ResetPassiveOnlineAuthorizationReversalInfo(PassiveOnlineAuthorizationReversalInfo* info) {
+YV_EXPORT int32_t
+ResetPassiveOnlineAuthorizationReversalInfo(PassiveOnlineAuthorizationReversalInfo* info) {
     yvclnt::ResetUnversioned(yvclnt::Block(Kind::kPassiveOnlineAuthorizationReversal), info);
     return 0;
 }
@@ -121,7 +122,8 @@ YV_EXPORT int32_t YVPassiveAuthorization(void* info) {
 }
 
 YV_EXPORT int32_t YVPassiveOnlineAuthorizationReversal(void* info) {
-    return Guarded([&] { return yvclnt::Transact(Kind::kPassiveOnlineAuthorizationReversal, info, true); });
+    return Guarded(
+        [&] { return yvclnt::Transact(Kind::kPassiveOnlineAuthorizationReversal, info, true); });
 }
 
 YV_EXPORT int32_t YVActivePurchase(void* info) {

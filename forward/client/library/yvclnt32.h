@@ -837,54 +837,55 @@ typedef struct SessionInfo {
 
 /* The exports, in the order of their ordinals (1 to 45). Callers find them by name. */
 /* Transactions without a version word: the server is found by MerchantNumber in ppaddr.ini. */
-int32_t PassiveAuthorization(PassiveAuthorizationInfo* info); /* 1 */
+int32_t PassiveAuthorization(PassiveAuthorizationInfo* info);                             /* 1 */
 int32_t PassiveOnlineAuthorizationReversal(PassiveOnlineAuthorizationReversalInfo* info); /* 2 */
-int32_t ActivePurchase(ActivePurchaseInfo* info); /* 3 */
-int32_t ActiveCreditCardReversal(ActiveCreditCardReversalInfo* info); /* 4 */
-int32_t OfflinePurchase(OfflinePurchaseInfo* info); /* 5 */
-int32_t OfflineReturn(OfflineReturnInfo* info); /* 6 */
-int32_t AdjustDraft(AdjustDraftInfo* info); /* 7 */
-int32_t Predial(PredialInfo* info); /* 8 */
-int32_t ManualAuthorization(ManualAuthorizationInfo* info); /* 9 */
+int32_t ActivePurchase(ActivePurchaseInfo* info);                                         /* 3 */
+int32_t ActiveCreditCardReversal(ActiveCreditCardReversalInfo* info);                     /* 4 */
+int32_t OfflinePurchase(OfflinePurchaseInfo* info);                                       /* 5 */
+int32_t OfflineReturn(OfflineReturnInfo* info);                                           /* 6 */
+int32_t AdjustDraft(AdjustDraftInfo* info);                                               /* 7 */
+int32_t Predial(PredialInfo* info);                                                       /* 8 */
+int32_t ManualAuthorization(ManualAuthorizationInfo* info);                               /* 9 */
 /* Resets zero the whole block and return 0. */
 int32_t ResetPassiveAuthorizationInfo(PassiveAuthorizationInfo* info); /* 10 */
-int32_t ResetPassiveOnlineAuthorizationReversalInfo(PassiveOnlineAuthorizationReversalInfo* info); /* 11 */
-int32_t ResetActivePurchaseInfo(ActivePurchaseInfo* info); /* 12 */
+int32_t ResetPassiveOnlineAuthorizationReversalInfo(
+    PassiveOnlineAuthorizationReversalInfo* info);                             /* 11 */
+int32_t ResetActivePurchaseInfo(ActivePurchaseInfo* info);                     /* 12 */
 int32_t ResetActiveCreditCardReversalInfo(ActiveCreditCardReversalInfo* info); /* 13 */
-int32_t ResetOfflinePurchaseInfo(OfflinePurchaseInfo* info); /* 14 */
-int32_t ResetOfflineReturnInfo(OfflineReturnInfo* info); /* 15 */
-int32_t ResetAdjustDraftInfo(AdjustDraftInfo* info); /* 16 */
-int32_t ResetPredialInfo(PredialInfo* info); /* 17 */
-int32_t ResetManualAuthorizationInfo(ManualAuthorizationInfo* info); /* 18 */
+int32_t ResetOfflinePurchaseInfo(OfflinePurchaseInfo* info);                   /* 14 */
+int32_t ResetOfflineReturnInfo(OfflineReturnInfo* info);                       /* 15 */
+int32_t ResetAdjustDraftInfo(AdjustDraftInfo* info);                           /* 16 */
+int32_t ResetPredialInfo(PredialInfo* info);                                   /* 17 */
+int32_t ResetManualAuthorizationInfo(ManualAuthorizationInfo* info);           /* 18 */
 /* The status's text into text (YV_STATUS_TEXT_SIZE bytes at least); returns text. */
 char* GetReturnStatusMessage(int32_t status, char* text); /* 19 */
 /* Version 1: server by MerchantNumber, as above; version 25: by StoreName in the store list. */
-int32_t YVPassiveAuthorization(void* info); /* 20 */
+int32_t YVPassiveAuthorization(void* info);               /* 20 */
 int32_t YVPassiveOnlineAuthorizationReversal(void* info); /* 21 */
-int32_t YVActivePurchase(void* info); /* 22 */
-int32_t YVActiveCreditCardReversal(void* info); /* 23 */
-int32_t YVOfflinePurchase(void* info); /* 24 */
-int32_t YVOfflineReturn(void* info); /* 25 */
-int32_t YVAdjustDraft(void* info); /* 26 */
-int32_t YVPredial(void* info); /* 27 */
-int32_t YVManualAuthorization(void* info); /* 28 */
+int32_t YVActivePurchase(void* info);                     /* 22 */
+int32_t YVActiveCreditCardReversal(void* info);           /* 23 */
+int32_t YVOfflinePurchase(void* info);                    /* 24 */
+int32_t YVOfflineReturn(void* info);                      /* 25 */
+int32_t YVAdjustDraft(void* info);                        /* 26 */
+int32_t YVPredial(void* info);                            /* 27 */
+int32_t YVManualAuthorization(void* info);                /* 28 */
 /* Resets zero the layout the version word names and keep the word; another word zeroes the
  * version 1 size, word included. */
-int32_t YVResetPassiveAuthorizationInfo(void* info); /* 29 */
+int32_t YVResetPassiveAuthorizationInfo(void* info);               /* 29 */
 int32_t YVResetPassiveOnlineAuthorizationReversalInfo(void* info); /* 30 */
-int32_t YVResetActivePurchaseInfo(void* info); /* 31 */
-int32_t YVResetActiveCreditCardReversalInfo(void* info); /* 32 */
-int32_t YVResetOfflinePurchaseInfo(void* info); /* 33 */
-int32_t YVResetOfflineReturnInfo(void* info); /* 34 */
-int32_t YVResetAdjustDraftInfo(void* info); /* 35 */
-int32_t YVResetPredialInfo(void* info); /* 36 */
-int32_t YVResetManualAuthorizationInfo(void* info); /* 37 */
-char* YVGetReturnStatusMessage(int32_t status, char* text); /* 38 */
-int32_t YVLookupTransaction(void* info); /* 39 */
-int32_t YVResetLookupTransactionInfo(void* info); /* 40 */
-int32_t YVGetCurrentAPIVersion(void); /* 41 */
-int32_t YVBeginSession(SessionInfo* info); /* 42 */
-int32_t YVEndSession(SessionInfo* info); /* 43 */
+int32_t YVResetActivePurchaseInfo(void* info);                     /* 31 */
+int32_t YVResetActiveCreditCardReversalInfo(void* info);           /* 32 */
+int32_t YVResetOfflinePurchaseInfo(void* info);                    /* 33 */
+int32_t YVResetOfflineReturnInfo(void* info);                      /* 34 */
+int32_t YVResetAdjustDraftInfo(void* info);                        /* 35 */
+int32_t YVResetPredialInfo(void* info);                            /* 36 */
+int32_t YVResetManualAuthorizationInfo(void* info);                /* 37 */
+char* YVGetReturnStatusMessage(int32_t status, char* text);        /* 38 */
+int32_t YVLookupTransaction(void* info);                           /* 39 */
+int32_t YVResetLookupTransactionInfo(void* info);                  /* 40 */
+int32_t YVGetCurrentAPIVersion(void);                              /* 41 */
+int32_t YVBeginSession(SessionInfo* info);                         /* 42 */
+int32_t YVEndSession(SessionInfo* info);                           /* 43 */
 /* Only a block whose version word is 25 is zeroed. */
 void YVResetSessionInfo(SessionInfo* info); /* 44 */
 /* Writes the block's fields to "yv.txt" in the current folder, card data masked; 0, -1 when the

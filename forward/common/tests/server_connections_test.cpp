@@ -87,10 +87,11 @@ struct Merchants : ::testing::Test {
 };
 
 TEST_F(Merchants, AMerchantGoesToItsFirstServerAndOneWithoutAddressIsUnknown) {
-    folder.WriteIni("[MerchantNumber]\nA=111\nB=111\nC=222\n[111]\nRemoteIP1=127.0.0.1\n"
-                    "RemotePort1=" + std::to_string(first.port()) +
-                    "\n[111]\nRemotePort1=" + std::to_string(second.port()) +
-                    "\n[222]\nRemotePort1=" + std::to_string(second.port()) + "\n");
+    folder.WriteIni(
+        "[MerchantNumber]\nA=111\nB=111\nC=222\n[111]\nRemoteIP1=127.0.0.1\n"
+        "RemotePort1=" +
+        std::to_string(first.port()) + "\n[111]\nRemotePort1=" + std::to_string(second.port()) +
+        "\n[222]\nRemotePort1=" + std::to_string(second.port()) + "\n");
     first.AnswerBody(Reply(0));
     fwd::CMerchantConnections connections;
     CTransactionMessage message;

@@ -53,13 +53,16 @@ TEST_F(StoreList, AStoreOfTheProfileFileWithoutServerSectionIsImportedWithDefaul
 
 TEST_F(StoreList, StoresLackingAValueOrAFileAreNotImported) {
     const char* files[] = {
-        nullptr,                                                        // no file
-        "[MerchantNumber]\n",                                           // no store
-        "[MerchantNumber]\nShop=123456789012\n",                        // no store number
-        "[StoreNumber]\nShop=0001\n",                                   // no merchant section
+        nullptr,                                  // no file
+        "[MerchantNumber]\n",                     // no store
+        "[MerchantNumber]\nShop=123456789012\n",  // no store number
+        "[StoreNumber]\nShop=0001\n",             // no merchant section
     };
     for (const char* file : files) {
-        if (file) folder.WriteIni(file); else folder.RemoveIni();
+        if (file)
+            folder.WriteIni(file);
+        else
+            folder.RemoveIni();
         CStoreInformationMap map;
         map.LoadAll();
         EXPECT_EQ(0u, map.GetCount()) << (file ? file : "no file");
@@ -100,7 +103,8 @@ TEST_F(StoreList, AKeyWithOnlyAMerchantNumberLoadsWithPortMinusOne) {
 }
 
 TEST_F(StoreList, DeletingEveryStoreKeyImportsTheFileAgain) {
-    folder.WriteIni("[MerchantNumber]\nShop=1\n[StoreNumber]\nShop=0001\n[1]\nRemoteIP1=10.0.0.1\n");
+    folder.WriteIni(
+        "[MerchantNumber]\nShop=1\n[StoreNumber]\nShop=0001\n[1]\nRemoteIP1=10.0.0.1\n");
     {
         CStoreInformationMap map;
         map.LoadAll();
@@ -108,8 +112,9 @@ TEST_F(StoreList, DeletingEveryStoreKeyImportsTheFileAgain) {
         EXPECT_EQ(1u, map.GetCount());  // the map itself keeps it
     }
     EXPECT_EQ(0u, StoreKeys());
-    folder.WriteIni("[MerchantNumber]\nShop=2\n[StoreNumber]\nShop=0002\n[2]\nRemoteIP1=10.0.0.2\n"
-                    "RemotePort1=1600\n");
+    folder.WriteIni(
+        "[MerchantNumber]\nShop=2\n[StoreNumber]\nShop=0002\n[2]\nRemoteIP1=10.0.0.2\n"
+        "RemotePort1=1600\n");
     CStoreInformationMap map;
     map.LoadAll();
     ASSERT_NE(nullptr, map.FindStore("Shop"));

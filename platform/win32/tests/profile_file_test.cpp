@@ -35,11 +35,11 @@ TEST(ProfileText, ValuesByNameWithoutRegardToCaseFirstLineWinning) {
     } cases[] = {
         {"MerchantNumber", "Shop", 256, "123456789012"},
         {"MERCHANTNUMBER", "shop", 256, "123456789012"},
-        {"MerchantNumber", "Kiosk", 256, "0099"},           // quotes and blanks taken off
-        {"MerchantNumber", "Late", 256, "1"},               // a section named again goes on
-        {"MerchantNumber", "Shop", 5, "1234"},              // cut to the buffer
-        {"MerchantNumber", "Nobody", 256, "~~~~"},          // the default
-        {"MerchantNumber", "Nobody", 3, "~~"},              // the default is cut too
+        {"MerchantNumber", "Kiosk", 256, "0099"},   // quotes and blanks taken off
+        {"MerchantNumber", "Late", 256, "1"},       // a section named again goes on
+        {"MerchantNumber", "Shop", 5, "1234"},      // cut to the buffer
+        {"MerchantNumber", "Nobody", 256, "~~~~"},  // the default
+        {"MerchantNumber", "Nobody", 3, "~~"},      // the default is cut too
         {"Absent", "Shop", 256, "~~~~"},
         {"123456789012", "RemoteIP1", 256, "127.0.0.1"},
     };
@@ -66,8 +66,8 @@ TEST(ProfileText, IntegersTakeTheLeadingDigits) {
 }
 
 TEST(ProfileFile, ABareNameLiesInTheWindowsDirectoryFoundWithoutRegardToCase) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("profile-test-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("profile-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ::setenv("ZOV_WINDOWS_DIR", dir.c_str(), 1);
     EXPECT_EQ("NONE", win32::get_private_profile_string("MerchantNumber", "Shop", "NONE", 256,

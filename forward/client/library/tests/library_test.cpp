@@ -1,6 +1,7 @@
 // The exports as a point-of-sale program meets them: blocks filled and passed to the shared
 // library, requests seen at a recording peer, replies read back from the blocks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,7 +13,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "blocks.h"
@@ -53,9 +53,9 @@ TEST(Header, EveryLayoutOfTheHeaderIsTheTablesFieldByField) {
     std::size_t layouts = 0;
     for (const auto& spec : yvclnt::Blocks()) {
         for (int v : {0, 1, 25}) {
-            const auto layout = v == 0    ? yvclnt::Layout::kUnversioned
-                                : v == 1  ? yvclnt::Layout::kVersion1
-                                          : yvclnt::Layout::kVersion25;
+            const auto layout = v == 0   ? yvclnt::Layout::kUnversioned
+                                : v == 1 ? yvclnt::Layout::kVersion1
+                                         : yvclnt::Layout::kVersion25;
             if (!spec.Has(layout)) continue;
             ++layouts;
             const YvDriverLayout* header = nullptr;
@@ -82,8 +82,8 @@ TEST(Header, EveryLayoutOfTheHeaderIsTheTablesFieldByField) {
 }
 
 TEST(Library, ExportsExactlyItsFortyFiveNames) {
-    std::unique_ptr<FILE, int (*)(FILE*)> nm(
-        ::popen("nm -D --defined-only " YVCLNT32_FILE, "r"), ::pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> nm(::popen("nm -D --defined-only " YVCLNT32_FILE, "r"),
+                                             ::pclose);
     ASSERT_TRUE(nm);
     std::set<std::string> names;
     char line[512];
@@ -93,22 +93,51 @@ TEST(Library, ExportsExactlyItsFortyFiveNames) {
         fields >> address >> type >> name;
         names.insert(name);
     }
-    const std::set<std::string> want = {
-        "PassiveAuthorization", "PassiveOnlineAuthorizationReversal", "ActivePurchase",
-        "ActiveCreditCardReversal", "OfflinePurchase", "OfflineReturn", "AdjustDraft", "Predial",
-        "ManualAuthorization", "ResetPassiveAuthorizationInfo",
-        "ResetPassiveOnlineAuthorizationReversalInfo", "ResetActivePurchaseInfo",
-        "ResetActiveCreditCardReversalInfo", "ResetOfflinePurchaseInfo", "ResetOfflineReturnInfo",
-        "ResetAdjustDraftInfo", "ResetPredialInfo", "ResetManualAuthorizationInfo",
-        "GetReturnStatusMessage", "YVPassiveAuthorization", "YVPassiveOnlineAuthorizationReversal",
-        "YVActivePurchase", "YVActiveCreditCardReversal", "YVOfflinePurchase", "YVOfflineReturn",
-        "YVAdjustDraft", "YVPredial", "YVManualAuthorization", "YVResetPassiveAuthorizationInfo",
-        "YVResetPassiveOnlineAuthorizationReversalInfo", "YVResetActivePurchaseInfo",
-        "YVResetActiveCreditCardReversalInfo", "YVResetOfflinePurchaseInfo",
-        "YVResetOfflineReturnInfo", "YVResetAdjustDraftInfo", "YVResetPredialInfo",
-        "YVResetManualAuthorizationInfo", "YVGetReturnStatusMessage", "YVLookupTransaction",
-        "YVResetLookupTransactionInfo", "YVGetCurrentAPIVersion", "YVBeginSession", "YVEndSession",
-        "YVResetSessionInfo", "YVDllParameterInfoTest"};
+    const std::set<std::string> want = {"PassiveAuthorization",
+                                        "PassiveOnlineAuthorizationReversal",
+                                        "ActivePurchase",
+                                        "ActiveCreditCardReversal",
+                                        "OfflinePurchase",
+                                        "OfflineReturn",
+                                        "AdjustDraft",
+                                        "Predial",
+                                        "ManualAuthorization",
+                                        "ResetPassiveAuthorizationInfo",
+                                        "ResetPassiveOnlineAuthorizationReversalInfo",
+                                        "ResetActivePurchaseInfo",
+                                        "ResetActiveCreditCardReversalInfo",
+                                        "ResetOfflinePurchaseInfo",
+                                        "ResetOfflineReturnInfo",
+                                        "ResetAdjustDraftInfo",
+                                        "ResetPredialInfo",
+                                        "ResetManualAuthorizationInfo",
+                                        "GetReturnStatusMessage",
+                                        "YVPassiveAuthorization",
+                                        "YVPassiveOnlineAuthorizationReversal",
+                                        "YVActivePurchase",
+                                        "YVActiveCreditCardReversal",
+                                        "YVOfflinePurchase",
+                                        "YVOfflineReturn",
+                                        "YVAdjustDraft",
+                                        "YVPredial",
+                                        "YVManualAuthorization",
+                                        "YVResetPassiveAuthorizationInfo",
+                                        "YVResetPassiveOnlineAuthorizationReversalInfo",
+                                        "YVResetActivePurchaseInfo",
+                                        "YVResetActiveCreditCardReversalInfo",
+                                        "YVResetOfflinePurchaseInfo",
+                                        "YVResetOfflineReturnInfo",
+                                        "YVResetAdjustDraftInfo",
+                                        "YVResetPredialInfo",
+                                        "YVResetManualAuthorizationInfo",
+                                        "YVGetReturnStatusMessage",
+                                        "YVLookupTransaction",
+                                        "YVResetLookupTransactionInfo",
+                                        "YVGetCurrentAPIVersion",
+                                        "YVBeginSession",
+                                        "YVEndSession",
+                                        "YVResetSessionInfo",
+                                        "YVDllParameterInfoTest"};
     EXPECT_EQ(want, names);
     EXPECT_EQ(25, YVGetCurrentAPIVersion());
 }
@@ -169,7 +198,8 @@ TEST(Library, StatusTextsOfBothTables) {
          "Couldn't find error text for error code -53"},
         {-100, "Invalid version of API is requested.",
          "Couldn't find error text for error code -100"},
-        {-13, "Failure to connect to the Tessaro server", "Failure to connect to the Tessaro server"},
+        {-13, "Failure to connect to the Tessaro server",
+         "Failure to connect to the Tessaro server"},
         {99999, "Couldn't find error text for error code 99999",
          "Couldn't find error text for error code 99999"},
     };
@@ -187,8 +217,10 @@ struct AtThePeer : ::testing::Test {
     RecordingPeer peer;
 
     void SetUp() override {
-        folder.WriteIni("[MerchantNumber]\nShop=999999999911\n[999999999911]\nRemoteIP1=127.0.0.1\n"
-                        "RemotePort1=" + std::to_string(peer.port()) + "\n");
+        folder.WriteIni(
+            "[MerchantNumber]\nShop=999999999911\n[999999999911]\nRemoteIP1=127.0.0.1\n"
+            "RemotePort1=" +
+            std::to_string(peer.port()) + "\n");
         ListStore("Shop", peer.port());
         fwd::CTransactionPacket reply;
         reply.SetTransactionCode(20);
@@ -229,9 +261,9 @@ TEST_F(AtThePeer, UnversionedAndVersionOneCallsSendTheSameBody) {
     FillPurchase(v1);
     EXPECT_EQ(0, PassiveAuthorization(&plain));
     EXPECT_EQ(0, YVPassiveAuthorization(&v1));
-    const Bytes want = Body({Word(230), Word(10), Pair(6, "999999999911"), Pair(7, "0011"),
-                             Pair(30, "4111111111111111"), Pair(31, "1230"), Pair(40, "1999"),
-                             Word(99999)});
+    const Bytes want =
+        Body({Word(230), Word(10), Pair(6, "999999999911"), Pair(7, "0011"),
+              Pair(30, "4111111111111111"), Pair(31, "1230"), Pair(40, "1999"), Word(99999)});
     ASSERT_EQ(2u, peer.Requests().size());
     EXPECT_EQ(want, peer.Requests()[0]);
     EXPECT_EQ(want, peer.Requests()[1]);
@@ -262,8 +294,7 @@ TEST_F(AtThePeer, VersionTwentyFiveSendsTheStoresNumbersAndItsSessionId) {
     const auto requests = peer.Requests();
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ(Body({Word(250), Word(20), Pair(6, "999999999911"), Pair(7, "0011"),
-                    Pair(30, "4111111111111111"), Pair(31, "1230"), Pair(40, "1999"),
-                    Word(99999)}),
+                    Pair(30, "4111111111111111"), Pair(31, "1230"), Pair(40, "1999"), Word(99999)}),
               requests[0]);
     EXPECT_EQ(Body({Word(250), Word(20), Word(2500), Word(0), Pair(6, "999999999911"),
                     Pair(7, "0011"), Word(99999)}),
@@ -353,7 +384,7 @@ TEST(ParameterInfoTest, WritesTheBlockOwnerOnlyWithCardDataMasked) {
     Set(block.Track2Data, "4111111111111111=3012");
     block.SessionId = -1;
     EXPECT_EQ(0, YVDllParameterInfoTest(&block));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(0, ::stat("yv.txt", &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
     std::stringstream text;

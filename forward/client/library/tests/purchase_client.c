@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
 
     char text[YV_STATUS_TEXT_SIZE];
     printf("status=%d\nmessage=%s\n", (int)status, YVGetReturnStatusMessage(status, text));
-    printf("ResponseCode=%s\nAuthorizationResponseMessage=%s\nApprovalCode=[%s]\nCardType=%s\n"
-           "SequenceNumber=%s\npredial=%d\n",
-           purchase.ResponseCode, purchase.AuthorizationResponseMessage, purchase.ApprovalCode,
-           purchase.CardType, purchase.SequenceNumber, (int)predial_status);
+    printf(
+        "ResponseCode=%s\nAuthorizationResponseMessage=%s\nApprovalCode=[%s]\nCardType=%s\n"
+        "SequenceNumber=%s\npredial=%d\n",
+        purchase.ResponseCode, purchase.AuthorizationResponseMessage, purchase.ApprovalCode,
+        purchase.CardType, purchase.SequenceNumber, (int)predial_status);
     return 0;
 }
