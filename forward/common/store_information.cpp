@@ -98,9 +98,13 @@ void CStoreInformationMap::DeleteStoreKey(std::string_view name) {
 }
 
 void CStoreInformationMap::ImportIniFile() {
+    if (ReadIniFile()) SaveAll();
+}
+
+bool CStoreInformationMap::ReadIniFile() {
     const std::string names = win32::get_private_profile_keys("MerchantNumber", kMissing,
                                                               kKeyListSize, kStoreProfileFile);
-    if (names == kMissing) return;
+    if (names == kMissing) return false;
     for (const auto& name : win32::split_zero_separated(names)) {
         auto entry = std::make_unique<CStoreInformation>(max_value_size_);
         entry->SetStoreName(name);
@@ -118,7 +122,7 @@ void CStoreInformationMap::ImportIniFile() {
             continue;
         AddStore(std::move(entry));
     }
-    SaveAll();
+    return true;
 }
 
 }  // namespace fwd

@@ -85,6 +85,9 @@ class CStoreInformationMap {
     // The stores of the profile file that name a merchant, a store number and a server, saved
     // with the map; nothing at all when the file lists no store.
     void ImportIniFile();
+    // The import's reading alone: the file's stores entered, nothing saved. False when the file
+    // lists no store (no file, or no section "MerchantNumber").
+    bool ReadIniFile();
 
   private:
     std::uint32_t max_value_size_;
