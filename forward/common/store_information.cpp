@@ -13,7 +13,7 @@ constexpr std::size_t kKeyListSize = 2048, kValueSize = 256;
 }  // namespace
 
 CStoreInformation::CStoreInformation(std::uint32_t max_value_size)
-    : max_value_size_(max_value_size), registry_(max_value_size) {
+    : registry_(max_value_size) {
     registry_.SetRootKey(registry::Hive::LocalMachine);
     registry_.SetBaseKey(kStoreInformationKey);
     registry_.UseDefaultKeySecurity();

@@ -48,7 +48,6 @@ class CStoreInformation {
   private:
     std::string store_name_, merchant_number_, store_number_, server_address_;
     std::int32_t server_port_ = kDefaultServerPort;
-    std::uint32_t max_value_size_;
     CRegistryAccess registry_;
 };
 
