@@ -96,13 +96,17 @@ run-clean:
 # The store-and-forward server in test mode on build/release/run-forward/ (its registry hives,
 # the data source "TessaroDB" on tessaro.db with the transaction tables, its event-log file and
 # server files), laid out when missing, so that a later run goes on where the last left off. The
-# purchase is the demonstration store's; its account ending "11" is approved.
+# purchase goes through the client library (testing/yvclnt_driver) to the demonstration store,
+# listed in the folder's store list for the started server's port; its account ending "11" is
+# approved.
 RUN_FORWARD_READY = Tessaro Server: Processing Transactions
-RUN_FORWARD_PURCHASE ?= 20 MerchantNumber=999999999911 StoreNumber=0011 \
+RUN_FORWARD_STORE = Demonstration Store
+RUN_FORWARD_PURCHASE ?= YVActivePurchase 25 'StoreName=$(RUN_FORWARD_STORE)' \
   AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
 run-forward: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target Tessaro forward-client zov-forward-db
+	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 yvclnt_driver regtool \
+	  zov-forward-db
 	@mkdir -p build/release/run-forward/registry && chmod 700 build/release/run-forward
 	@cd build/release/run-forward && \
 	  export ZOV_REGISTRY_ROOT=$$PWD/registry ZOV_DATA_DIR=$$PWD ODBCSYSINI=$$PWD \
@@ -116,8 +120,14 @@ run-forward: deps
 	    done; \
 	    cat tessaro.out; \
 	    grep -q "$(RUN_FORWARD_READY)" tessaro.out || { echo "make run-forward: Tessaro did not start"; exit 1; }; \
-	    echo "request: forward-client $(RUN_FORWARD_PURCHASE)"; \
-	    ../testing/forward_client/forward-client $(RUN_FORWARD_PURCHASE) | sed 's/^/  /'; \
+	    port=$$(sed -n 's/.*$(RUN_FORWARD_READY) on port \([0-9]*\).*/\1/p' tessaro.out | head -1); \
+	    store='SOFTWARE\Tessaro\Store Information\$(RUN_FORWARD_STORE)'; \
+	    ../testing/regtool/regtool set HKLM "$$store" "Merchant Number" sz 999999999911 && \
+	    ../testing/regtool/regtool set HKLM "$$store" "Store Number" sz 0011 && \
+	    ../testing/regtool/regtool set HKLM "$$store" "Server Address" sz 127.0.0.1 && \
+	    ../testing/regtool/regtool set HKLM "$$store" "Server Port" dword $$port || exit 1; \
+	    echo "request: yvclnt_driver $(RUN_FORWARD_PURCHASE)"; \
+	    ../testing/yvclnt_driver/yvclnt_driver $(RUN_FORWARD_PURCHASE) | sed 's/^/  /'; \
 	    echo "row in YV_TRANSACTION:"; \
 	    ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed 's/^/  /'; \
 	    kill -TERM $$server; wait $$server; status=$$?; trap - EXIT; \
@@ -126,9 +136,10 @@ run-forward: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
-	  zov-forward-bench
+	  zov-forward-bench zov-forward-client-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
-	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench
+	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
+	  build/bench/bench/zov-forward-client-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.
