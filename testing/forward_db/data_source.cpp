@@ -30,11 +30,12 @@ bool WriteDataSource(const std::string& folder, const std::string& database_file
     return true;
 }
 
-bool CreateTables(const std::string& database_file, std::string* error) {
+bool CreateTables(const std::string& database_file, std::string* error,
+                  const std::string& data_source) {
     fwd::CODBCConnection connection(fwd::WrapperVariant::kUtility);
     std::string reasons;
     connection.SetErrorSink([&](const std::string& text) { reasons += text + "\n"; });
-    bool ok = SQL_SUCCEEDED(connection.DriverConnect("DRIVER=SQLite3;Database=" + database_file));
+    bool ok = SQL_SUCCEEDED(connection.DriverConnect("DSN=" + data_source + ";Database=" + database_file));
     if (!ok)
         reasons = connection.ErrorText(SQL_NULL_HSTMT);
     else

@@ -19,9 +19,10 @@ bool WriteDataSource(const std::string& folder, const std::string& database_file
                      const DataSourceOptions& options = {});
 
 // Makes the transaction database's tables with DB_STATUS's one row (0, 0) on the database file,
-// through the SQLite ODBC driver as the database utility makes them (WriteDataSource names the
-// driver first). False, with the data source's reasons, when a step fails (the tables exist
-// already, for one).
-bool CreateTables(const std::string& database_file, std::string* error = nullptr);
+// through the SQLite ODBC driver as the database utility makes them, reached by the data source
+// WriteDataSource laid out. False, with the data source's reasons, when a step fails (the tables
+// exist already, for one).
+bool CreateTables(const std::string& database_file, std::string* error = nullptr,
+                  const std::string& data_source = "TessaroDB");
 
 }  // namespace forward_db

@@ -179,6 +179,18 @@ int CODBCConnection::Disconnect() {
     return r;
 }
 
+int CODBCConnection::SetAutoCommit(bool on) {
+    if (!connected_) return SQL_ERROR;
+    return SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                             reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                             SQL_IS_UINTEGER);
+}
+
+int CODBCConnection::Commit() {
+    if (!connected_) return SQL_ERROR;
+    return SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT);
+}
+
 std::unique_ptr<CODBCStatement> CODBCConnection::NewStatement() {
     if (!connected_) return nullptr;
     SQLHSTMT handle = SQL_NULL_HSTMT;

@@ -71,6 +71,9 @@ class CODBCConnection {
     int Disconnect();
     int Close() { return Disconnect(); }
     bool IsConnected() const { return connected_; }
+    // Batches of inserts commit together: with auto-commit off, Commit ends each batch.
+    int SetAutoCommit(bool on);
+    int Commit();
 
     // None when no handle can be had.
     std::unique_ptr<CODBCStatement> NewStatement();
