@@ -97,6 +97,11 @@ int CODBCStatement::Execute(std::string_view sql, const std::vector<odbc::Parame
 
 int CODBCStatement::Fetch() { return owner_.Fetch(handle_); }
 
+int CODBCStatement::SetMaxRows(std::size_t rows) {
+    if (handle_ == SQL_NULL_HSTMT) return SQL_ERROR;
+    return SQLSetStmtAttr(handle_, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(rows), 0);
+}
+
 int CODBCStatement::GetColumn(std::string& text, std::size_t size, int column) {
     return owner_.GetData(handle_, text, size, column);
 }

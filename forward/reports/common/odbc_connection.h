@@ -38,6 +38,8 @@ class CODBCStatement {
     // The values bound to the text's "?" markers in order.
     int Execute(std::string_view sql, const std::vector<odbc::Parameter>& parameters);
     int Fetch();
+    // A query run after this gives at most `rows` rows (0: all), where the driver can stop early.
+    int SetMaxRows(std::size_t rows);
     // The 1-based column as text into a cleared buffer of `size` bytes (at most size - 1 read);
     // NULL reads empty. The text is set only on 0 or 1.
     int GetColumn(std::string& text, std::size_t size, int column);

@@ -151,7 +151,7 @@ void CDatabaseUtilityApp::Backup(std::string_view command_line) {
 long CDatabaseUtilityApp::GetOldestTransactionAge() {
     CTransactionRow row;
     CRowQuery query(connection_, row);
-    if (!query.Select("")) return -1;
+    if (!query.Select("", 1)) return -1;
     if (!query.FetchNext()) return 0;
     const std::string& t = row.Value(8);
     const std::time_t oldest = LocalSeconds(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2),
@@ -199,14 +199,14 @@ int CDatabaseUtilityApp::ComputeExtractRange(long age, long count, std::string& 
     end.clear();
     CTransactionRow row;
     CRowQuery query(connection_, row);
-    if (!query.Select("")) return -1;
+    if (!query.Select("", 1)) return -1;
     if (!query.FetchNext()) return 0;
     start = row.Value(8);
     std::string volume_cut, age_cut;
     const long volume_purge = settings_.GetVolumePurge();
     if (settings_.GetUtilizeVolume() == 1 && volume_purge < count) {
         CRowQuery walk(connection_, row);
-        if (!walk.Select("")) return -1;
+        if (!walk.Select("", static_cast<std::size_t>(count - volume_purge))) return -1;
         for (long n = 1; n <= count - volume_purge; ++n)
             if (!walk.FetchNext()) return -1;
         volume_cut = row.Value(8);

@@ -7,10 +7,11 @@ void CRowQuery::RenewStatement() {
     statement_ = connection_.NewStatement();
 }
 
-int CRowQuery::Select(std::string_view condition) {
+int CRowQuery::Select(std::string_view condition, std::size_t max_rows) {
     row_.Clear();
     RenewStatement();
     if (!statement_) return 0;
+    if (max_rows) statement_->SetMaxRows(max_rows);
     std::string sql = std::string("select * from ") + row_.TableName() + " ";
     if (!condition.empty()) sql.append("where ").append(condition);
     if (std::string_view(row_.TableName()) == "YV_TRANSACTION")

@@ -16,8 +16,9 @@ class CRowQuery {
     CRowQuery(CODBCConnection& connection, CTableRow& row) : connection_(connection), row_(row) {}
 
     // "select * from T " with "where " and the condition when there is one; transactions come
-    // oldest first. 1, or 0 after showing the data source's errors.
-    int Select(std::string_view condition);
+    // oldest first. 1, or 0 after showing the data source's errors. A caller that reads only the
+    // first rows says how many (0: all).
+    int Select(std::string_view condition, std::size_t max_rows = 0);
     // 1 when a row was read into the values, 0 when none came.
     int FetchNext();
     // 1, or 0: a value not in its form (nothing runs) or the data source's refusal (shown).

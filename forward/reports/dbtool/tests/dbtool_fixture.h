@@ -96,9 +96,9 @@ class UtilityTest : public ::testing::Test {
                   sqlite3_prepare_v2(db,
                                      "insert into YV_TRANSACTION (TRANSACTION_CODE, "
                                      "TRANSACTION_DATE_TIME, ACCOUNT_NUMBER, PURCHASE_AMOUNT, "
-                                     "BATCH_ID, CARD_HOLDER_NAME, TESSARO_SEQUENCE_NUMBER) values "
-                                     "('20', datetime(?, 'unixepoch', 'localtime'), "
-                                     "'4111111111111111', 12.34, '1', ?, ?)",
+                                     "BATCH_ID, CARD_HOLDER_NAME, TESSARO_SEQUENCE_NUMBER, "
+                                     "RETURN_STATUS) values ('20', datetime(?, 'unixepoch', "
+                                     "'localtime'), '4111111111111111', 12.34, '1', ?, ?, '0')",
                                      -1, &s, nullptr));
         for (int i = 0; i < count; ++i) {
             sqlite3_bind_int64(s, 1, first_epoch + i);
