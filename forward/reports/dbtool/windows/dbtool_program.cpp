@@ -40,19 +40,23 @@ void InstallLineBoxes() {
     });
 }
 
-class Program : public wxApp {
+}  // namespace
+
+namespace fwd {
+
+class DatabaseUtilityProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
-        fwd::CDatabaseUtilityApp app(fwd::ShowLoginWindow, fwd::ShowMainWindow);
+        CDatabaseUtilityApp app(ShowLoginWindow, ShowMainWindow);
         app.Run(g_command_line);
         return false;
     }
 };
 
-}  // namespace
+}  // namespace fwd
 
-wxIMPLEMENT_APP_NO_MAIN(Program);
+wxIMPLEMENT_APP_NO_MAIN(fwd::DatabaseUtilityProgram);
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
