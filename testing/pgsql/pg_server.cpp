@@ -96,6 +96,13 @@ bool PgServer::Start(const std::string& user, const std::string& password,
     }
     const std::string bin = kBinDir;
     std::string output;
+    // The folder names the major version; the binaries in it must be of that version.
+    if (RunProgram({bin + "/initdb", "--version"}, output) != 0 ||
+        output.find("(PostgreSQL) 15.") == std::string::npos) {
+        error_ = "initdb of PostgreSQL 15 not found in " + bin + ": " + output;
+        return false;
+    }
+    output.clear();
     if (RunProgram(AsPostgres({bin + "/initdb", "-D", data, "-U", user, "--pwfile=" + pwfile,
                                "-A", "scram-sha-256", "--locale=C", "-E", "UTF8", "--no-sync"}),
                    output) != 0) {

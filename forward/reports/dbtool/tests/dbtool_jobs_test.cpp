@@ -136,6 +136,31 @@ TEST_F(UtilityTest, TheLoginRefusesMissingEntriesAndReopensAfterAFailedConnectio
               boxes_);
 }
 
+TEST_F(UtilityTest, TheReportProgramsRuleKeepsTheDialogOpenForThreeAttempts) {
+    fwd::CODBCConnection connection(fwd::WrapperVariant::kReports);
+    fwd::CDatabaseLoginDlg dialog(connection, fwd::LoginRetryRule::kThreeAttempts);
+    dialog.user_name = "tess";
+    dialog.preset_data_source = "Tess";
+    dialog.OnInitDialog();
+    EXPECT_EQ(fwd::CDatabaseLoginDlg::Field::kPassword, dialog.focus);
+    ASSERT_EQ("TessaroDB", dialog.SelectedDataSource());
+    dialog.data_sources[0] = "Missing";  // a source that went away after the list was made
+    dialog.password = "secret";
+    EXPECT_FALSE(dialog.OnOk());
+    EXPECT_FALSE(dialog.OnOk());
+    EXPECT_TRUE(dialog.OnOk());
+    EXPECT_FALSE(dialog.Connected());
+    EXPECT_EQ(3u, boxes_.size());
+    fwd::CDatabaseLoginDlg again(connection, fwd::LoginRetryRule::kThreeAttempts);
+    again.user_name = "tess";
+    again.password = "secret";
+    again.OnInitDialog();
+    again.selection = 0;
+    EXPECT_TRUE(again.OnOk());
+    EXPECT_TRUE(again.Connected());
+    EXPECT_EQ("", connection.GetConnectValue("PWD"));
+}
+
 TEST_F(UtilityTest, UpdateBringsAnOldTransactionTableTo25) {
     std::string columns;
     {
