@@ -1,11 +1,13 @@
 #include "forward_db/data_source.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+
+#include "common/odbc_connection.h"
+#include "txdb/tables.h"
 
 namespace forward_db {
 
@@ -28,15 +30,17 @@ bool WriteDataSource(const std::string& folder, const std::string& database_file
     return true;
 }
 
-bool CreateTables(const std::string& database_file, std::string* error) {
-    sqlite3* db = nullptr;
-    bool ok =
-        sqlite3_open_v2(database_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    char* message = nullptr;
-    ok = ok && sqlite3_exec(db, kTablesSql, nullptr, nullptr, &message) == SQLITE_OK;
-    if (!ok && error) *error = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    sqlite3_close(db);
+bool CreateTables(const std::string& database_file, std::string* error,
+                  const std::string& data_source) {
+    fwd::CODBCConnection connection(fwd::WrapperVariant::kUtility);
+    std::string reasons;
+    connection.SetErrorSink([&](const std::string& text) { reasons += text + "\n"; });
+    bool ok = SQL_SUCCEEDED(connection.DriverConnect("DSN=" + data_source + ";Database=" + database_file));
+    if (!ok)
+        reasons = connection.ErrorText(SQL_NULL_HSTMT);
+    else
+        ok = fwd::CreateTessaroTables(connection);
+    if (!ok && error) *error = reasons;
     return ok;
 }
 

@@ -18,11 +18,11 @@ struct DataSourceOptions {
 bool WriteDataSource(const std::string& folder, const std::string& database_file,
                      const DataSourceOptions& options = {});
 
-// The transaction database's tables with DB_STATUS's one row (0, 0), as a script.
-extern const char* const kTablesSql;
-
-// Runs the script on the database file. False, with the reason, when a statement fails (the
-// tables exist already, for one).
-bool CreateTables(const std::string& database_file, std::string* error = nullptr);
+// Makes the transaction database's tables with DB_STATUS's one row (0, 0) on the database file,
+// through the SQLite ODBC driver as the database utility makes them, reached by the data source
+// WriteDataSource laid out. False, with the data source's reasons, when a step fails (the tables
+// exist already, for one).
+bool CreateTables(const std::string& database_file, std::string* error = nullptr,
+                  const std::string& data_source = "TessaroDB");
 
 }  // namespace forward_db

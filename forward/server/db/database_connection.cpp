@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "odbc/odbc.h"
 #include "win32/clock.h"
 
 namespace fwd {
@@ -60,25 +61,12 @@ SQLRETURN Run(SQLHSTMT statement, const std::string& sql, const std::vector<SqlV
     std::vector<SQLLEN> lengths(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const SqlValue& v = values[i];
-        const auto number = static_cast<SQLUSMALLINT>(i + 1);
-        const SQLULEN size = std::max<SQLULEN>(v.text.size(), 1);
-        if (v.kind == SqlValue::Kind::kNull) {
-            lengths[i] = SQL_NULL_DATA;
-            r = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
-                                 nullptr, 0, &lengths[i]);
-        } else {
-            lengths[i] = static_cast<SQLLEN>(v.text.size());
-            const std::size_t point = v.text.find('.');
-            const auto scale = static_cast<SQLSMALLINT>(v.kind == SqlValue::Kind::kNumber &&
-                                                                point != std::string::npos
-                                                            ? v.text.size() - point - 1
-                                                            : 0);
-            const SQLSMALLINT type = v.kind == SqlValue::Kind::kNumber      ? SQL_DECIMAL
-                                     : v.kind == SqlValue::Kind::kTimestamp ? SQL_TYPE_TIMESTAMP
-                                                                            : SQL_VARCHAR;
-            r = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size, scale,
-                                 Chars(v.text), lengths[i], &lengths[i]);
-        }
+        const odbc::ParameterType type = v.kind == SqlValue::Kind::kNumber ? odbc::ParameterType::kNumber
+                                         : v.kind == SqlValue::Kind::kTimestamp
+                                             ? odbc::ParameterType::kTimestamp
+                                             : odbc::ParameterType::kText;
+        r = odbc::BindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), type,
+                                v.kind == SqlValue::Kind::kNull ? nullptr : &v.text, lengths[i]);
         if (!SQL_SUCCEEDED(r)) return r;
     }
     return SQLExecute(statement);
@@ -119,16 +107,12 @@ void Stop(DatabaseSession& s) {
 
 int Diagnostic(SQLSMALLINT type, SQLHANDLE handle, std::string& state, std::int32_t& native,
                std::string& message) {
-    SQLCHAR state_text[6] = {};
-    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
-    SQLINTEGER code = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN r =
-        SQLGetDiagRec(type, handle, 1, state_text, &code, text, sizeof text, &length);
+    odbc::Diagnostic record;
+    const int r = odbc::ReadDiagnostic(type, handle, 1, record);
     if (SQL_SUCCEEDED(r)) {
-        state = reinterpret_cast<const char*>(state_text);
-        native = code;
-        message = reinterpret_cast<const char*>(text);
+        state = record.state;
+        native = record.native;
+        message = record.message;
     }
     return r;
 }
@@ -315,19 +299,10 @@ int CDatabaseConnection::GetConnectionError(std::string& state, std::int32_t& na
 
 bool CDatabaseConnection::ListDataSources(std::string& text) {
     if (!SQL_SUCCEEDED(EnsureEnvironment())) return false;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-        SQLCHAR name[256] = {}, description[256] = {};
-        SQLSMALLINT name_length = 0, description_length = 0;
-        const SQLRETURN r =
-            SQLDataSources(environment_->handle, direction, name, sizeof name, &name_length,
-                           description, sizeof description, &description_length);
-        if (r == SQL_NO_DATA) return true;
-        if (!SQL_SUCCEEDED(r)) return false;
-        text += reinterpret_cast<const char*>(name);
-        text += ";";
-        direction = SQL_FETCH_NEXT;
-    }
+    std::vector<std::string> names;
+    const bool whole = odbc::ListDataSources(environment_->handle, names);
+    for (const std::string& name : names) text += name + ";";
+    return whole;
 }
 
 }  // namespace fwd

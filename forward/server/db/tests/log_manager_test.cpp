@@ -126,8 +126,8 @@ TEST_F(LogManager, APurchaseIsInsertedAsNewAndUpdatedWhenAnswered) {
     LoggedTransaction t = Purchase("001000000010");
     ASSERT_EQ(0, log->LogTransaction(t));
     EXPECT_EQ(
-        "20|NULL|001|0|NULL||NULL|2026-12-29 10:00:00|4111111111111134|1228|12.34|0|"
-        "0|NULL|NULL|NULL|1|NULL|127.0.0.1\n",
+        "20|NULL|001|0|NULL||NULL|2026-12-29 10:00:00|4111111111111134|1228|12.34|0.0|"
+        "0.0|NULL|NULL|NULL|1|NULL|127.0.0.1\n",
         Query("select TRANSACTION_CODE, PRESENTATION_RESPONSE_CODE, SERVER_ID, POSPORT_ID, "
               "AUTHORIZATION_RESPONSE_CODE, APPROVAL_CODE, CARD_HOLDER_NAME, "
               "TRANSACTION_DATE_TIME, ACCOUNT_NUMBER, EXPIRATION_DATE, PURCHASE_AMOUNT, "
@@ -233,9 +233,9 @@ TEST_F(LogManager, AnEventIsReportedAndGetsAMessageRowUnlessItIsUntracedInformat
                     {"999999999999", "0011", "127.0.0.1"});
     log->LogMessage(fwd::kEventNoClientConnection, "[Other]", 3);
     EXPECT_EQ(
-        "1|2026-12-29 10:00:00|E5010|Database SQL Execute error.  Please see "
+        "1.0|2026-12-29 10:00:00|E5010|Database SQL Execute error.  Please see "
         "tessaro.log|[LOG_MANAGER:InsertNewTransaction]\n"
-        "1|2026-12-29 10:00:00|W1005|Unable to establish connection with "
+        "1.0|2026-12-29 10:00:00|W1005|Unable to establish connection with "
         "client|PSource::MakeConnection\n"
         "NULL|2026-12-29 10:00:00|T1003|A transaction was received with an invalid "
         "merchant/store number.\nMerchant Number: 999999999999\nStore Number:0011\nSource "
@@ -274,7 +274,7 @@ TEST_F(LogManager, ARecordIsLoggedByItsFieldsColumns) {
     record.SetReturnedACI("Y");
     ASSERT_EQ(0, log->LogTransaction(record));
     EXPECT_EQ(
-        "20|3|999999999911|4111111111111111|5|AB|001000000042|PHONEY|Y|0|2005-12-31 "
+        "20|3|999999999911|4111111111111111|5.0|AB|001000000042|PHONEY|Y|0|2005-12-31 "
         "23:59:59|127.0.0.1\n",
         Query("select TRANSACTION_CODE, POSPORT_ID, MERCHANT_NUMBER, ACCOUNT_NUMBER, "
               "PURCHASE_AMOUNT, USER_DEFINED_1, TESSARO_SEQUENCE_NUMBER, APPROVAL_CODE, "

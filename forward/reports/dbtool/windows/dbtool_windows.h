@@ -1,0 +1,14 @@
+#pragma once
+// The utility's windows over their logic: the "Connect to Database" dialog and, until the main
+// dialog's buttons come, a main window of the status line and Exit.
+#include "dbtool/database_utility.h"
+#include "dbtool/login_dialog.h"
+
+namespace fwd {
+
+// Shows the login dialog modally; true when it closed with OK.
+bool ShowLoginWindow(CDatabaseLoginDlg& model);
+// The main window, modal, until Exit.
+void ShowMainWindow(CDatabaseUtilityApp& app);
+
+}  // namespace fwd
