@@ -31,6 +31,13 @@ public:
         return false;
     }
 
+    bool HasPrefix(const std::string& prefix) const {
+        for (const auto& l : lines) {
+            if (l.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> lines;
     std::vector<unsigned> data;
     std::vector<unsigned> messages;
