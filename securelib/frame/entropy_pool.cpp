@@ -90,24 +90,31 @@ int CVKLEntropyPool::AddEntropy(const unsigned char* bytes, int length) {
 EVKLErrorCode CVKLEntropyPool::ReuseOSEntropy() {
     if (m_pCryptoLibrary == nullptr) return eVKL_InvalidArgument;
     CVKLHeap heap(4000);
-    unsigned char work[ePoolBytes] = {};
-    std::memcpy(work, m_pucPool, static_cast<std::size_t>(m_nPoolsize));
+    // The work buffer is the item the digests are taken of, changed in place between them;
+    // what a last block would XOR past the pool size is never read, so it is left out.
+    CVKLItem work(m_pucPool, static_cast<unsigned>(m_nPoolsize));
+    if (work.GetBuffer() == nullptr) return eVKL_InvalidArgument;
     ++m_nReuseCount;
     const auto mask = static_cast<unsigned char>(m_nReuseCount & 0xFF);
-    CVKLItem digest, data;
+    CVKLItem digest;
+    unsigned char* bytes = work.GetBuffer();
     for (int k = 0; k * 20 < m_nPoolsize; ++k) {
-        data.Init(work, static_cast<unsigned>(m_nPoolsize));
         const EVKLErrorCode result = m_pCryptoLibrary->Hash(eHashAlg_SHA1, nullptr, nullptr,
-                                                            nullptr, &digest, &data, nullptr, &heap);
+                                                            nullptr, &digest, &work, nullptr, &heap);
         if (result != eVKL_OK) return result;
         if (digest.GetLength() != 20) return eVKL_HashFailed;
-        for (int i = 0; i < 20; ++i) work[20 * k + i] ^= digest.GetBuffer()[i] ^ mask;
+        const int block = std::min(20, m_nPoolsize - 20 * k);
+        for (int i = 0; i < block; ++i) bytes[20 * k + i] ^= digest.GetBuffer()[i] ^ mask;
     }
-    if (VKLCheckEntropyForHighQuality(work, m_nPoolsize) == 0) return eVKL_ReusedEntropyQuality;
-    std::memcpy(m_pucPool, work, static_cast<std::size_t>(m_nPoolsize));
-    m_nAvailable = m_nPoolsize;
-    m_nReadOffset = 0;
-    return eVKL_OK;
+    const bool good = VKLCheckEntropyForHighQuality(bytes, m_nPoolsize) != 0;
+    if (good) {
+        std::memcpy(m_pucPool, bytes, static_cast<std::size_t>(m_nPoolsize));
+        m_nAvailable = m_nPoolsize;
+        m_nReadOffset = 0;
+    }
+    volatile unsigned char* wipe = bytes;
+    for (int i = 0; i < m_nPoolsize; ++i) wipe[i] = 0;
+    return good ? eVKL_OK : eVKL_ReusedEntropyQuality;
 }
 
 EVKLErrorCode CVKLEntropyPool::GenerateOSEntropy(unsigned char* buffer, int length,
