@@ -321,7 +321,7 @@ TEST_F(RsaPair, SignaturesVerifyOnlyForTheirData) {
         EXPECT_EQ(library.Verify(alg, &parms, publicKeys[1].get(), nullptr, &signature, &data,
                                  &trace, &heap),
                   eVKL_VerifyFailed);
-        // A public key where a private one belongs is a kit failure.
+        // A public key where a private one belongs fails in OpenSSL.
         EXPECT_EQ(library.Sign(alg, &parms, publicKeys[0].get(), nullptr, &signature, &data,
                                &trace, &heap),
                   eVKL_SignFailed);
