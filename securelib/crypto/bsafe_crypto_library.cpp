@@ -56,7 +56,8 @@ Pkey PrivateKey(const CVKLItem& raw) {
 // Draws bytes from the source and adds them to the context's generator as additional input;
 // false when the source fails.
 bool Reseed(CVKLEntropySource* source, unsigned bytes, CVKLTrace* trace) {
-    if (source == nullptr || bytes == 0) return false;
+    if (source == nullptr) return false;
+    if (bytes == 0) return true;
     std::vector<unsigned char> drawn(bytes);
     if (source->GetEntropy(drawn.data(), bytes, trace) != eVKL_OK) return false;
     EVP_RAND_CTX* primary = RAND_get0_primary(VKLOpenSSLContext());
