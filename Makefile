@@ -17,7 +17,7 @@ HUB_ENGINE_STATION ?= Front
 HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456' expect 'answer=APPROVED{FS}123456'
 HUB_ENGINE_SETTLE_HOST ?= expect 'answer=ACCEPTED'
 
-.PHONY: test run run-clean run-hub-engine run-forward bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub-engine run-forward run-securelib bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -132,6 +132,19 @@ run-forward: deps
 	    ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed 's/^/  /'; \
 	    kill -TERM $$server; wait $$server; status=$$?; trap - EXIT; \
 	    echo "Tessaro -debug ended with exit status $$status"; exit $$status; }
+
+# The secure-payment libraries end to end in build/release/securelib-run/ (owner-only, kept
+# from run to run): the driver prints the MD5 digest of the encryption string given as RUN_ARGS
+# (default abc123), fills an entropy pool from this machine, makes a 1,024-bit key pair and signs
+# order.txt; the openssl command line then checks the signature with the public key it wrote.
+SECURELIB_ARGS = $(if $(filter-out file default,$(origin RUN_ARGS)),$(RUN_ARGS),abc123)
+run-securelib: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target securelib-driver
+	@mkdir -p build/release/securelib-run && chmod 700 build/release/securelib-run
+	cd build/release/securelib-run && ../testing/securelib_driver/securelib-driver $(SECURELIB_ARGS) && \
+	  echo "openssl dgst -sha1 -verify securelib.pub.der -keyform DER -signature order.txt.sig order.txt" && \
+	  openssl dgst -sha1 -verify securelib.pub.der -keyform DER -signature order.txt.sig order.txt
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
