@@ -225,6 +225,7 @@ int CDatabaseConnection::Execute(CStatement& statement, std::string_view sql,
 
     namespace clock = win32::clock;
     const std::int64_t start = clock::elapsed_ms();
+    const auto real_start = std::chrono::steady_clock::now();
     for (;;) {
         if (s.done) return s.result;
         const std::int64_t waited = clock::elapsed_ms() - start;
@@ -234,11 +235,13 @@ int CDatabaseConnection::Execute(CStatement& statement, std::string_view sql,
                                [&] { return s.done; });
             continue;
         }
-        // A manual clock moves on only while the statement keeps the worker.
+        // A manual clock moves on only once the statement has kept the worker for a real second:
+        // a statement that is merely slow on a loaded machine must not age the test's time.
         if (s.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return s.done; }))
             continue;
+        if (std::chrono::steady_clock::now() - real_start < std::chrono::seconds(1)) continue;
         lock.unlock();
-        clock::sleep_ms(std::min<std::int64_t>(1000, kStatementLimitMs - waited));
+        clock::sleep_ms(std::min<std::int64_t>(10000, kStatementLimitMs - waited));
         lock.lock();
     }
     // Given up: the driver is asked to stop, and the worker frees the handle once it lets go.
