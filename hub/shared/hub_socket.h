@@ -21,6 +21,9 @@ class HubSocketHost {
     // TCP port of the hub.
     virtual std::uint16_t HubPort() { return 54321; }
     virtual void ReportSocketError(int /*error*/) {}
+    // True once the user gave up a wait (the progress window's Cancel): a connection that is
+    // still being made then fails.
+    virtual bool WaitCancelled() { return false; }
 };
 // The process's host (a do-nothing one when none was set); not owned.
 HubSocketHost& GetHubSocketHost();

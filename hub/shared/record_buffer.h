@@ -35,8 +35,7 @@ class CRecordBuffer {
     std::size_t capacity_;
     std::uint8_t terminator_;
     std::unique_ptr<std::uint8_t[]> data_;
-    std::size_t readPosition_ = 0;
-    std::size_t recordLength_ = 0;
+    std::size_t start_ = 0;  // the unread part is data_[start_, filled_)
     std::size_t filled_ = 0;
     std::size_t scanned_ = 0;  // unread bytes already known to hold no end byte
     bool discarding_ = false;  // dropping up to the next end byte

@@ -34,7 +34,9 @@ class TcpSocket {
     // What is there now: bytes (peek leaves them), 0 when the peer closed, -1 with LastError
     // (10035 when nothing waits).
     int Receive(void* buffer, int size, bool peek = false);
-    int LastError() const { return lastError_; }
+    int LastError() const;
+    // Asked while Connect or Send waits: true ends the wait with 10004 (the call was cancelled).
+    std::function<bool()> cancelWait;
 
     bool IsOpen() const;
     // The peer's address (dotted) and port; empty while not connected.
@@ -51,8 +53,11 @@ class TcpSocket {
     friend class TcpListener;
     struct Impl;
     std::shared_ptr<Impl> impl_;
-    int lastError_ = 0;
 };
+
+// The IPv4 address (network byte order) of a dotted address or host name: 0 or the error (11001
+// when the name is unknown). Names under "invalid" never resolve and are not looked up.
+int ResolveHost(std::string_view host, std::uint32_t& address);
 
 // A listening socket on 127.0.0.1 or any local address.
 class TcpListener {
