@@ -47,6 +47,8 @@ class ClientLinkHost {
 
     // A message box with the text.
     virtual void ShowMessage(const std::string& /*text*/) {}
+    // The program's string `id` (the link's texts 32000 to 32006).
+    virtual std::string LinkText(unsigned id);
     // The station's rights from the hub's OPTIONS.
     virtual void SetHubRights(bool /*settleOk*/, bool /*batchesOk*/, bool /*transOk*/) {}
 
