@@ -1,6 +1,7 @@
 #include "client_app.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
+#include "batch/open_batches.h"
 #include "client_strings.h"
 #include "client_ui.h"
 #include "engine_hooks.h"
@@ -358,6 +360,14 @@ void CClientApp::OnSwitchMerchant() {
 }
 
 void CClientApp::OnExit() { exiting_ = true; }
+
+void CClientApp::OnProgressCancelled() {
+    if (sessionState_ != kSessionLogonSent) return;
+    sessionState_ = kSessionNone;
+    delete session_;
+    session_ = nullptr;
+    ShowMessage(ClientString(kStrHubUnreachable));
+}
 
 void CClientApp::SetFrameTimer(int id, int ms) {
     KillFrameTimer(id);

@@ -86,6 +86,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void OnExit();
     // The main frame's close: the placement is the frame's, the exiting flag the application's.
     void OnFrameClose() { exiting_ = true; }
+    // The progress window's Cancel: a logon still unanswered is given up as a closed session.
+    void OnProgressCancelled();
 
     // The main frame's timers, on the platform clock.
     void SetFrameTimer(int id, int ms);

@@ -1,0 +1,90 @@
+#pragma once
+// The client's wx windows: the MDI main frame with its status bar and menus, the "Authorizing"
+// progress window, the loading percent window and the setup sheet, behind the application's
+// ClientUi.
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/mdi.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+#include "client_ui.h"
+#include "percent_steps.h"
+
+namespace orlen {
+
+class CClientApp;
+
+// The progress window of the engine's waits and the logon.
+class CProgressDlg : public wxDialog {
+  public:
+    explicit CProgressDlg(wxWindow* parent);
+    void SetText(const std::string& text);
+    std::string Text() const;
+    // Cancel, Escape or closing: the wait is over.
+    std::function<void()> onCancel;
+
+  private:
+    void Cancel();
+    wxStaticText* text_;
+};
+
+// The loading window: a bar and its percentage.
+class CPercentDlg : public wxDialog {
+  public:
+    CPercentDlg(wxWindow* parent, unsigned captionId = 0);
+    void SetRange(int low, int high);
+    void SetStep(int step);
+    int StepIt();
+    std::string PercentText() const;
+
+  private:
+    PercentSteps steps_;
+    wxGauge* bar_;
+    wxStaticText* percent_;
+    int low_ = 0;
+};
+
+class CMainFrame : public wxMDIParentFrame {
+  public:
+    CMainFrame(CClientApp& app, const wxString& title);
+    // The status bar's message pane.
+    void SetMessage(const std::string& text);
+
+  private:
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdate(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    CClientApp& app_;
+};
+
+class ClientWindows : public ClientUi {
+  public:
+    void SetApp(CClientApp* app) { app_ = app; }
+    CMainFrame* Frame() const { return frame_; }
+
+    bool CreateMainFrame() override;
+    bool MainFrameExists() override { return frame_ != nullptr; }
+    void WakeMainWindow() override;
+    bool RunSetupSheet(CHubLocator& locator, bool wizard) override;
+    bool HasProgressWindow() override { return progress_ != nullptr; }
+    void CreateProgressWindow(const std::string& caption) override;
+    void DestroyProgressWindow() override;
+    void SetProgressText(const std::string& text) override;
+    void PumpMessages() override;
+    void ShowPercentWindow(int low, int high) override;
+    void ClosePercentWindow() override;
+    // The frame is going: nothing may reach it any more.
+    void FrameGone() { frame_ = nullptr; }
+
+  private:
+    CClientApp* app_ = nullptr;
+    CMainFrame* frame_ = nullptr;
+    CProgressDlg* progress_ = nullptr;
+    CPercentDlg* percent_ = nullptr;
+};
+
+}  // namespace orlen
