@@ -66,7 +66,8 @@ void BM_HubRecordStream(benchmark::State& state) {
                     const std::string_view record(reinterpret_cast<const char*>(r.data()), r.size());
                     orlen::HubHeader header;
                     if (orlen::ReadHubHeader(record, header)) ++records;
-                    fields += orlen::SplitRecordFields(record).size();
+                    std::string_view split[orlen::kMaxRecordFields];
+                    fields += orlen::SplitRecordFields(record, split, orlen::kMaxRecordFields);
                 }
             }
         }
