@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "net/tcp_socket.h"
@@ -50,6 +51,16 @@ TEST(HubPeerRules, ParsesRulesPushesAndEscapes) {
     }
     EXPECT_EQ(Escape("a\tb" + E + "\\"), "a\\tb\\x1e\\\\");
     EXPECT_EQ(Unescape(Escape("x\t\x01\x1e\\y")), "x\t\x01\x1e\\y");
+}
+
+TEST(HubPeerRules, TheSampleReads) {
+    std::ifstream in(HUBPEER_SAMPLE);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Rules rules;
+    int line = 0;
+    std::string error;
+    EXPECT_TRUE(ParseRules(text, rules, &line, &error)) << line << ": " << error;
+    EXPECT_FALSE(rules.rules.empty());
 }
 
 TEST(HubPeer, AnswersByRuleInTurnNumbersConnectionsAndPushesOnTheFirst) {
