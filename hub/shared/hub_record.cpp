@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace orlen {
 
@@ -13,6 +14,26 @@ constexpr std::string_view kTag = "Kifa";
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool IsSeparator(char c) { return c == kRecordTab || c == kRecordEnd; }
+
+// Fields of [begin, end) split at TAB alone. `reach` is where the last one ends; `endedOnTab`
+// tells that the text ran out right after a TAB.
+std::size_t SplitAtTabs(const char* begin, const char* end, std::string_view* fields,
+                        std::size_t maxFields, const char** reach, bool* endedOnTab) {
+    const char* p = begin;
+    std::size_t n = 0;
+    *reach = begin;
+    *endedOnTab = false;
+    while (n < maxFields && p < end) {
+        const void* tab = std::memchr(p, kRecordTab, static_cast<std::size_t>(end - p));
+        const char* stop = tab ? static_cast<const char*>(tab) : end;
+        fields[n++] = std::string_view(p, static_cast<std::size_t>(stop - p));
+        *reach = stop;
+        if (tab == nullptr) return n;
+        p = stop + 1;
+    }
+    *endedOnTab = n < maxFields && p == end && n > 0;
+    return n;
+}
 
 std::string Header(char direction, char recordClass, std::string_view layout) {
     std::string record(kTag);
@@ -51,8 +72,9 @@ constexpr std::array<WordLength, 9> kWordLengths = {{
 
 bool ReadHubHeader(std::string_view record, HubHeader& header) {
     if (record.size() < kHeaderLength) return false;
+    // The tag is letters only: with bit 0x20 set, only its two cases match.
     for (std::size_t i = 0; i < kTag.size(); ++i)
-        if (Upper(record[i]) != Upper(kTag[i])) return false;
+        if ((record[i] | 0x20) != (kTag[i] | 0x20)) return false;
     header.direction = Upper(record[4]);
     header.recordClass = Upper(record[5]);
     header.layout = RecordLayout(record);
@@ -68,16 +90,27 @@ int RecordLayout(std::string_view record) {
     return layout;
 }
 
+std::size_t SplitRecordFields(std::string_view record, std::string_view* fields,
+                              std::size_t maxFields) {
+    // TABs first, then one look for an end byte over what those fields cover: a record's tail
+    // past its last field is never read, and a long record is looked at once, not per field.
+    const char* const begin = record.data();
+    const char* reach = begin;
+    bool endedOnTab = false;
+    std::size_t n =
+        SplitAtTabs(begin, begin + record.size(), fields, maxFields, &reach, &endedOnTab);
+    const void* found = std::memchr(begin, kRecordEnd, static_cast<std::size_t>(reach - begin));
+    if (found == nullptr) return n;
+    const char* endByte = static_cast<const char*>(found);
+    n = SplitAtTabs(begin, endByte, fields, maxFields, &reach, &endedOnTab);
+    // The end byte ends one more field: an empty one after a TAB, or one that is all there is.
+    if (n < maxFields && (endedOnTab || endByte == begin)) fields[n++] = std::string_view(endByte, 0);
+    return n;
+}
+
 std::vector<std::string_view> SplitRecordFields(std::string_view record, std::size_t maxFields) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (fields.size() < maxFields && start < record.size()) {
-        std::size_t end = start;
-        while (end < record.size() && !IsSeparator(record[end])) ++end;
-        fields.push_back(record.substr(start, end - start));
-        if (end >= record.size() || record[end] == kRecordEnd) break;
-        start = end + 1;
-    }
+    std::vector<std::string_view> fields(maxFields);
+    fields.resize(SplitRecordFields(record, fields.data(), maxFields));
     return fields;
 }
 

@@ -41,6 +41,9 @@ int RecordLayout(std::string_view record);
 // after the last split stays in the last field up to the next separator.
 std::vector<std::string_view> SplitRecordFields(std::string_view record,
                                                 std::size_t maxFields = kMaxRecordFields);
+// The same into the caller's array of maxFields views: how many were found.
+std::size_t SplitRecordFields(std::string_view record, std::string_view* fields,
+                              std::size_t maxFields);
 
 // A scan that cuts fields in place, as a C tokenizer does: Next(text) starts on text, Next()
 // goes on with the same one; each field is terminated at its TAB or 0x1E, null once used up.

@@ -367,7 +367,6 @@ void CHubDownloadSocket::OnReceive(int error) {
             if (index == 0) {
                 handler.Dispatch(work, length);
                 if (silent) {
-                    GetClientLinkHost().EndViewUpdate();
                     GetClientLinkHost().RefreshViews();
                     End();
                     break;

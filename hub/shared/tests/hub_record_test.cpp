@@ -97,6 +97,15 @@ TEST(HubRecord, SplitKeepsEmptyFieldsAndStopsAtTheEndByteOrTheLimit) {
     EXPECT_EQ(fields[3], "");
     EXPECT_EQ(fields[4], "");
 
+    const struct {
+        std::string record;
+        std::size_t fields;
+    } counts[] = {{"", 0},           {E, 1},
+                  {"a" + T, 1},      {"a" + T + E, 2},
+                  {"a" + T + T + "b", 3}, {"a" + E + "b" + T + "c", 1},
+                  {"a" + T + "b" + E + T + "c", 2}};
+    for (const auto& c : counts) EXPECT_EQ(SplitRecordFields(c.record).size(), c.fields);
+
     std::string many = "KifaIA000000";
     for (int i = 0; i < 15; ++i) many += T + std::to_string(i);
     EXPECT_EQ(SplitRecordFields(many).size(), kMaxRecordFields);
