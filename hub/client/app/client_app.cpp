@@ -17,6 +17,7 @@
 #include "net/ui_loop.h"
 #include "pending_password.h"
 #include "plugins/plugin_tables.h"
+#include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
 #include "shared/hub_record.h"
@@ -31,6 +32,7 @@ namespace orlen {
 namespace {
 
 CClientApp* g_app = nullptr;
+constexpr std::int16_t kClientAgency = 50;
 Byte g_findCriteria[kFindCriteriaSize];
 
 // The change callback of the batch list and the station's batch: the batch list window shows the
@@ -120,7 +122,14 @@ bool CClientApp::InitInstance(const std::string& folder) {
     }
     // 10.
     LoadHubIdentifiers();
-    // 11.
+    // 11. The client works for the hub's agency: the setup's primary agency is that one before
+    // the engine reads its plug-in tables.
+    if (!LoadGlobalOptions()) return false;
+    if (Word(GlobalOptions(), 14) != kClientAgency) {
+        SetWord(GlobalOptions(), 14, kClientAgency);
+        SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
+                                "Global");
+    }
     if (!EngineStartup(kEngineModeClient)) return false;
     InitEngineLimits();
     // 12.

@@ -33,6 +33,10 @@ CClientBatch::CClientBatch(CWorkStation* station, CBatchList* batchOwner)
 
 bool CClientBatch::RewriteTransaction(CTransaction*) { return true; }
 
+CTransaction* CClientBatch::AddTransaction(CTransaction* transaction, bool) {
+    return CBatch::AddTransaction(transaction, true);
+}
+
 bool CClientBatch::AppendTransaction(CTransaction* transaction) {
     transaction->recordNumber = transaction->Field16(txn::kSequence);
     return true;
@@ -60,7 +64,9 @@ bool CClientBatch::Load() {
 }
 
 bool CClientBatch::NotifyOwner() {
-    if (owner != nullptr) owner->UpdateBatch(this);
+    // The client's list holds copies of what the hub sent; without an index file there is
+    // nothing of its own to rewrite.
+    if (owner != nullptr && owner->IsOpen()) owner->UpdateBatch(this);
     if (changeCallback != nullptr) changeCallback(this, userData);
     return true;
 }

@@ -23,6 +23,8 @@ class CClientBatch : public CBatch {
 
     // Nothing is written: the hub keeps the batch.
     bool RewriteTransaction(CTransaction* transaction) override;
+    // Added in memory: there is no file to flush.
+    CTransaction* AddTransaction(CTransaction* transaction, bool noFlush = false) override;
     // The record number becomes the transaction's sequence number, so that it counts as stored.
     bool AppendTransaction(CTransaction* transaction) override;
     // The batch's transaction of the same sequence number takes the record and the totals move

@@ -72,6 +72,7 @@ TEST_F(ClientBatchTest, AnAppendedTransactionIsStoredUnderItsSequenceInMemoryOnl
     EXPECT_EQ(batch->FindBySequence(17), kept);
     EXPECT_EQ(PairCount(batch->record, kBatchAllItems), 1);
     EXPECT_FALSE(batch->IsFileOpen());
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
 TEST_F(ClientBatchTest, UpdatesGoToTheTransactionOfTheSameSequenceOrChangeNothing) {

@@ -24,7 +24,8 @@ class StopWatch : public wxTimer {
   public:
     explicit StopWatch(ClientWindows& windows) : windows_(windows) {}
     void Notify() override {
-        if (ui::take_stop_request() && windows_.Frame() != nullptr) windows_.Frame()->Close();
+        if (ui::take_stop_request()) windows_.RequestStop();
+        windows_.CarryOutStop();
     }
 
   private:
@@ -47,6 +48,7 @@ class ClientProgram : public wxApp {
             if (windows_.Frame() != nullptr) windows_.Frame()->Destroy();
             return false;
         }
+        windows_.SetStarted();
         return true;
     }
 

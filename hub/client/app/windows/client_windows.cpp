@@ -4,7 +4,9 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
@@ -21,6 +23,11 @@ wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
 constexpr int kIdProgressText = 1151;
+
+// The toolkit takes ids below 0x7FFF only: the framework's command ids above it are moved down.
+constexpr int kIdShift = 37000;
+int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
+int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
 
 }  // namespace
@@ -102,25 +109,25 @@ std::string CPercentDlg::PercentText() const { return U(percent_->GetLabel()); }
 CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     : wxMDIParentFrame(nullptr, 128, title, wxDefaultPosition, wxSize(800, 600)), app_(app) {
     auto* file = new wxMenu;
-    file->Append(kCmdFileOpen, "&Open Batch...\tCtrl+O");
-    file->Append(kCmdShowBatches, "Show &Batches...");
-    file->Append(kCmdShowTransactions, "Show Transactions");
+    file->Append(WxId(kCmdFileOpen), "&Open Batch...\tCtrl+O");
+    file->Append(WxId(kCmdShowBatches), "Show &Batches...");
+    file->Append(WxId(kCmdShowTransactions), "Show Transactions");
     file->AppendSeparator();
-    file->Append(kCmdSetup, "&Setup...");
-    file->Append(kCmdSwitchMerchant, "Switch Merchant...");
-    file->Append(kCmdPrintSetup, "P&rint Setup...");
+    file->Append(WxId(kCmdSetup), "&Setup...");
+    file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
+    file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
     file->AppendSeparator();
-    file->Append(kCmdExit, "E&xit");
+    file->Append(WxId(kCmdExit), "E&xit");
     auto* help = new wxMenu;
-    help->Append(kCmdAbout, "&About Orlenta*Client...");
+    help->Append(WxId(kCmdAbout), "&About Orlenta*Client...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
-    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', kCmdFileOpen}, {wxACCEL_CTRL, 'F', kCmdFind}};
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', WxId(kCmdFileOpen)}, {wxACCEL_CTRL, 'F', WxId(kCmdFind)}};
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
-    wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, kIdStatusBar);
+    wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, WxId(kIdStatusBar));
     const int widths[] = {-1, 40, 40, 40};
     status->SetStatusWidths(4, widths);
     status->SetStatusText("CAP", 1);
@@ -134,7 +141,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
                 placement.bottom - placement.top);
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, kCmdFileOpen);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, WxId(kCmdFileOpen));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, kCmdShowBatches);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
@@ -142,7 +149,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
 void CMainFrame::SetMessage(const std::string& text) { SetStatusText(W(text), 0); }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
-    switch (event.GetId()) {
+    switch (CommandOf(event.GetId())) {
         case kCmdSetup: app_.OnSetup(); break;
         case kCmdFileOpen: app_.OnFileOpen(); break;
         case kCmdShowBatches: app_.OnShowBatches(); break;
@@ -160,8 +167,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnUpdate(wxUpdateUIEvent& event) {
-    if (event.GetId() == kCmdFileOpen) event.Enable(app_.IsFileOpenEnabled());
-    if (event.GetId() == kCmdShowBatches) event.Enable(app_.IsShowBatchesEnabled());
+    if (CommandOf(event.GetId()) == kCmdFileOpen) event.Enable(app_.IsFileOpenEnabled());
+    if (CommandOf(event.GetId()) == kCmdShowBatches) event.Enable(app_.IsShowBatchesEnabled());
 }
 
 void CMainFrame::OnClose(wxCloseEvent&) {
@@ -190,6 +197,17 @@ bool ClientWindows::CreateMainFrame() {
 }
 
 void ClientWindows::WakeMainWindow() { wxWakeUpIdle(); }
+
+void ClientWindows::CarryOutStop() {
+    if (!stopPending_) return;
+    if (sheet_ != nullptr) {
+        sheet_->EndModal(wxID_CANCEL);
+        return;
+    }
+    if (!started_ || frame_ == nullptr) return;
+    stopPending_ = false;
+    frame_->Close();
+}
 
 namespace {
 
@@ -235,6 +253,7 @@ class LocatorPage : public wxPanel {
 
 bool ClientWindows::RunSetupSheet(CHubLocator& locator, bool wizard) {
     wxDialog sheet(frame_, wxID_ANY, W(ClientString(kStrSetupCaption)));
+    sheet_ = &sheet;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* pages = new wxNotebook(&sheet, wxID_ANY);
     auto* page = new LocatorPage(pages, locator);
@@ -249,7 +268,9 @@ bool ClientWindows::RunSetupSheet(CHubLocator& locator, bool wizard) {
         if (page->Leave()) sheet.EndModal(wxID_OK);
     }, wxID_OK);
     sheet.CentreOnScreen();
-    return sheet.ShowModal() == wxID_OK;
+    const bool ok = sheet.ShowModal() == wxID_OK;
+    sheet_ = nullptr;
+    return ok;
 }
 
 void ClientWindows::CreateProgressWindow(const std::string& caption) {

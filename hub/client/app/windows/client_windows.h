@@ -77,14 +77,20 @@ class ClientWindows : public ClientUi {
     void PumpMessages() override;
     void ShowPercentWindow(int low, int high) override;
     void ClosePercentWindow() override;
-    // The frame is going: nothing may reach it any more.
-    void FrameGone() { frame_ = nullptr; }
+    // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
+    // is open then is cancelled first.
+    void RequestStop() { stopPending_ = true; }
+    void SetStarted() { started_ = true; }
+    void CarryOutStop();
 
   private:
     CClientApp* app_ = nullptr;
     CMainFrame* frame_ = nullptr;
     CProgressDlg* progress_ = nullptr;
     CPercentDlg* percent_ = nullptr;
+    wxDialog* sheet_ = nullptr;
+    bool stopPending_ = false;
+    bool started_ = false;
 };
 
 }  // namespace orlen
