@@ -425,3 +425,11 @@ void CClientApp::RefreshViews() {
 }
 
 }  // namespace orlen
+
+namespace orlen {
+
+std::string CClientApp::LinkText(unsigned id) { return ClientString(id); }
+
+bool CClientApp::WaitCancelled() { return ui_.HasProgressWindow() && KeepRunning() == 0; }
+
+}  // namespace orlen
