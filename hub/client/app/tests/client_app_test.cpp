@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 #include "base/engine_state.h"
 #include "batch/open_batches.h"
 #include "client_app.h"
+#include "client_batch.h"
+#include "setup/batch.h"
+#include "setup/workstation.h"
 #include "client_ui.h"
 #include "hub_peer.h"
 #include "link/hub_locator.h"
@@ -37,6 +41,10 @@ class RecorderUi : public ClientUi {
         events.push_back(wizard ? "wizard" : "sheet");
         return sheet ? sheet(locator) : false;
     }
+    void ShowPercentWindow(int low, int high) override {
+        events.push_back("percent " + std::to_string(low) + "-" + std::to_string(high));
+    }
+    void ShowBatchList() override { events.push_back("batch list"); }
     bool HasProgressWindow() override { return progress; }
     void CreateProgressWindow(const std::string&) override { progress = true; }
     void DestroyProgressWindow() override { progress = false; }
@@ -260,6 +268,70 @@ TEST_F(ClientAppTest, ClosingACountedBatchIsShownAndTheBatchReloaded) {
         return again = headers >= 2;
     }));
     EXPECT_TRUE(again);
+}
+
+TEST_F(ClientAppTest, TheHeaderIsFetchedAgainEveryTenMinutes) {
+    StartPeer(kGrant);
+    Start();
+    ASSERT_TRUE(ArrivedAfter(1, kHeader));
+    const int before = peer->Connections();
+    Tick(599000);
+    EXPECT_EQ(peer->Connections(), before);
+    Tick(1000);
+    EXPECT_TRUE(ArrivedAfter(before, kHeader));
+    const int after = peer->Connections();
+    Tick(600000);
+    EXPECT_TRUE(ArrivedAfter(after, kHeader)) << "the timer is set again";
+}
+
+TEST_F(ClientAppTest, BatchListsNeedTheHubsGrantAndALongIndexShowsTheLoadingWindow) {
+    StartPeer(kGrant);
+    Start();
+    ASSERT_TRUE(Arrived(1, kLogon));
+    ASSERT_TRUE(RunUntil([&] { return app->TransOk(); }));
+    app->OnFileOpen();
+    app->OnShowBatches();
+    EXPECT_EQ(std::vector<std::string>(boxes.end() - 2, boxes.end()),
+              (std::vector<std::string>{"You are not allowed to see batch lists",
+                                        "You are not allowed to view batch lists"}));
+    app->SetHubRights(false, true, true);
+    struct Case {
+        int batches;
+        std::vector<std::string> events;
+    };
+    for (const Case& c : {Case{20, {"batch list"}}, Case{21, {"percent 1-21", "batch list"}}}) {
+        SCOPED_TRACE(c.batches);
+        {
+            std::ofstream index(app->BatchIndexPath(), std::ios::binary | std::ios::trunc);
+            index << std::string(std::size_t(c.batches) * 940, '\0');
+        }
+        ui.events.clear();
+        app->OnShowBatches();
+        EXPECT_EQ(ui.events, c.events);
+    }
+}
+
+TEST_F(ClientAppTest, ABatchObjectDownloadsOnceHoweverOftenItIsLoaded) {
+    StartPeer(kGrant);
+    Start();
+    ASSERT_TRUE(ArrivedAfter(1, kHeader));
+    app->OnFileNew();
+    CBatch* batch = app->Station()->CurrentBatch();
+    ASSERT_NE(dynamic_cast<CClientBatch*>(batch), nullptr);
+    const int before = peer->Connections();
+    EXPECT_TRUE(batch->Load());
+    EXPECT_TRUE(batch->Load());
+    ASSERT_TRUE(ArrivedAfter(before, kHeader));
+    net::UiLoop::Main().RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(peer->Connections(), before + 1);
+}
+
+TEST_F(ClientAppTest, AnUnknownBatchOpensNoDocument) {
+    StartPeer(kGrant);
+    Start();
+    EXPECT_EQ(app->OpenBatchDocument("Nowhere~1.TRX"), nullptr);
+    EXPECT_EQ(boxes.back(),
+              "All transaction (*.trx) files must be in  the transactions directory.");
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class ClientProgram : public wxApp {
     bool OnInit() override {
         ui::install_message_box_dialogs();
         ui::install_signal_flags();
+        SetUtilityUi(&utilities_);
         timers_ = std::make_unique<ui::TimerPump>();
         net_ = std::make_unique<ui::NetPump>();
         stop_ = std::make_unique<StopWatch>(windows_);
@@ -58,11 +59,13 @@ class ClientProgram : public wxApp {
         app_.reset();
         net_.reset();
         timers_.reset();
+        SetUtilityUi(nullptr);
         return wxApp::OnExit();
     }
 
   private:
     ClientWindows windows_;
+    ClientUtilityUi utilities_;
     std::unique_ptr<ui::TimerPump> timers_;
     std::unique_ptr<ui::NetPump> net_;
     std::unique_ptr<StopWatch> stop_;

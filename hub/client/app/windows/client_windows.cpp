@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -295,11 +297,43 @@ void ClientWindows::SetProgressText(const std::string& text) {
     if (progress_ != nullptr) progress_->SetText(text);
 }
 
-void ClientWindows::PumpMessages() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->ProcessIdle();
-    }
+void ClientUtilityUi::SetCursor(Cursor cursor) {
+    if (cursor == cursor_) return;
+    if (cursor == Cursor::kAppStarting)
+        wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    else if (wxIsBusy())
+        wxEndBusyCursor();
+    cursor_ = cursor;
+}
+
+bool ClientUtilityUi::AskSaveFile(const SaveFileRequest& request, std::string& path) {
+    long style = wxFD_SAVE;
+    if (request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
+    std::string filter = request.filter;
+    if (!filter.empty() && filter.back() == '|') filter.pop_back();
+    wxFileDialog dialog(nullptr, "Save As", "", W(request.proposed), W(filter), style);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = U(dialog.GetPath());
+    return true;
+}
+
+bool ClientUtilityUi::HasMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Pending();
+}
+
+bool ClientUtilityUi::RunOneMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Dispatch();
+}
+
+bool ClientUtilityUi::Idle(int) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->ProcessIdle();
+}
+
+void ClientUtilityUi::PostQuit() {
+    if (wxTheApp != nullptr) wxTheApp->ExitMainLoop();
 }
 
 void ClientWindows::ShowPercentWindow(int low, int high) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "client_ui.h"
+#include "shared/utilities.h"
 #include "percent_steps.h"
 
 namespace orlen {
@@ -61,6 +62,21 @@ class CMainFrame : public wxMDIParentFrame {
     CClientApp& app_;
 };
 
+// The utilities' window services on the toolkit: cursors, the save dialog, the message pump.
+class ClientUtilityUi : public UtilityUi {
+  public:
+    Cursor CurrentCursor() override { return cursor_; }
+    void SetCursor(Cursor cursor) override;
+    bool AskSaveFile(const SaveFileRequest& request, std::string& path) override;
+    bool HasMessage() override;
+    bool RunOneMessage() override;
+    bool Idle(int count) override;
+    void PostQuit() override;
+
+  private:
+    Cursor cursor_ = Cursor::kArrow;
+};
+
 class ClientWindows : public ClientUi {
   public:
     void SetApp(CClientApp* app) { app_ = app; }
@@ -74,7 +90,6 @@ class ClientWindows : public ClientUi {
     void CreateProgressWindow(const std::string& caption) override;
     void DestroyProgressWindow() override;
     void SetProgressText(const std::string& text) override;
-    void PumpMessages() override;
     void ShowPercentWindow(int low, int high) override;
     void ClosePercentWindow() override;
     // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
