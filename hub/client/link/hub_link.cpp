@@ -391,8 +391,10 @@ void CHubDownloadSocket::OnReceive(int error) {
     }
 }
 
-void CHubDownloadSocket::OnClose(int /*error*/) {
-    // Closed before EOF: ends as NOTALLOWED does.
+void CHubDownloadSocket::OnClose(int error) {
+    // Closed before EOF: ends as NOTALLOWED does; a broken connection is reported first.
+    if (ending_) return;
+    if (error != 0) GetHubSocketHost().ReportSocketError(error);
     End();
 }
 

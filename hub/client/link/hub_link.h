@@ -113,6 +113,9 @@ class CHubMessageHandler {
 class CHubListenSocket : public CHubSocket {
   public:
     using CHubSocket::CHubSocket;
+    // The close handling as if the hub had closed the session (the progress window's Cancel
+    // while the logon is unanswered): the application forgets the socket, which is deleted.
+    void CloseSession() { OnClose(0); }
 
   protected:
     void OnReceive(int error) override;
