@@ -371,11 +371,7 @@ void CClientApp::OnSwitchMerchant() {
 void CClientApp::OnExit() { exiting_ = true; }
 
 void CClientApp::OnProgressCancelled() {
-    if (sessionState_ != kSessionLogonSent) return;
-    sessionState_ = kSessionNone;
-    delete session_;
-    session_ = nullptr;
-    ShowMessage(ClientString(kStrHubUnreachable));
+    if (sessionState_ == kSessionLogonSent && session_ != nullptr) session_->CloseSession();
 }
 
 void CClientApp::SetFrameTimer(int id, int ms) {

@@ -326,6 +326,21 @@ TEST_F(ClientAppTest, ABatchObjectDownloadsOnceHoweverOftenItIsLoaded) {
     EXPECT_EQ(peer->Connections(), before + 1);
 }
 
+TEST_F(ClientAppTest, CancellingTheProgressWindowGivesAnUnansweredLogonUp) {
+    StartPeer("on KifaIA000000\\tLOGON\n  pause 100000\n");
+    Start();
+    ASSERT_TRUE(Arrived(1, kLogon));
+    ASSERT_EQ(app->HubSessionState(), kSessionLogonSent);
+    CloseProgressWindow();
+    app->OnProgressCancelled();
+    EXPECT_EQ(app->HubSessionState(), kSessionNone);
+    EXPECT_EQ(app->SessionSocket(), nullptr);
+    EXPECT_EQ(boxes.back(), "Unable to connect with Orlenta *Hub.  Insure the hub is running, all "
+                            "network hardware is in place, and the correct network identifiers "
+                            "have been set up.");
+    EXPECT_FALSE(app->IsFrameTimerSet(kReconnectTimer)) << "no reconnection";
+}
+
 TEST_F(ClientAppTest, AnUnknownBatchOpensNoDocument) {
     StartPeer(kGrant);
     Start();
