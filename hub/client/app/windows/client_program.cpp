@@ -9,6 +9,7 @@
 #include "ui/message_boxes.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
+#include "ui/splash_window.h"
 #include "ui/timer_pump.h"
 #include "win32/program_folder.h"
 #include "windows/client_windows.h"
@@ -42,6 +43,12 @@ class ClientProgram : public wxApp {
         net_ = std::make_unique<ui::NetPump>();
         stop_ = std::make_unique<StopWatch>(windows_);
         stop_->Start(100);
+        bool splash = true;
+        for (int i = 1; i < argc; ++i) {
+            const wxString arg = argv[i].Lower();
+            if (arg == "-nologo" || arg == "-embedding" || arg == "-automation") splash = false;
+        }
+        windows_.EnableSplash(splash, win32::program_folder());
         app_ = std::make_unique<CClientApp>(windows_, ClientProfile());
         windows_.SetApp(app_.get());
         if (!app_->InitInstance(win32::program_folder())) {
@@ -51,6 +58,10 @@ class ClientProgram : public wxApp {
         }
         windows_.SetStarted();
         return true;
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        return ui::SplashWindow::TakesInput(event) ? Event_Processed : Event_Skip;
     }
 
     int OnExit() override {

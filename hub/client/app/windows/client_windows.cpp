@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -15,6 +17,7 @@
 #include "client_app.h"
 #include "client_strings.h"
 #include "link/hub_locator.h"
+#include "ui/splash_window.h"
 #include "window_placement.h"
 
 namespace orlen {
@@ -31,6 +34,7 @@ constexpr int kIdShift = 37000;
 int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
 int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
+constexpr std::int64_t kSplashMs = 4000;
 
 }  // namespace
 
@@ -195,6 +199,12 @@ bool ClientWindows::CreateMainFrame() {
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
+    if (splash_) {
+        wxImage picture;
+        wxLogNull quiet;
+        if (picture.LoadFile(W(pictureFolder_ + "bitmap117.bmp"), wxBITMAP_TYPE_BMP))
+            ui::SplashWindow::Show(frame_, wxBitmap(picture), kSplashMs);
+    }
     return true;
 }
 

@@ -96,6 +96,11 @@ class ClientWindows : public ClientUi {
     // is open then is cancelled first.
     void RequestStop() { stopPending_ = true; }
     void SetStarted() { started_ = true; }
+    // The splash picture shows as the frame is made, unless the command line turned it off.
+    void EnableSplash(bool enable, const std::string& folder) {
+        splash_ = enable;
+        pictureFolder_ = folder;
+    }
     void CarryOutStop();
 
   private:
@@ -105,6 +110,8 @@ class ClientWindows : public ClientUi {
     CPercentDlg* percent_ = nullptr;
     wxDialog* sheet_ = nullptr;
     bool stopPending_ = false;
+    bool splash_ = false;
+    std::string pictureFolder_;
     bool started_ = false;
 };
 
