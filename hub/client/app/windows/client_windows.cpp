@@ -361,3 +361,36 @@ void ClientWindows::ClosePercentWindow() {
 }
 
 }  // namespace orlen
+
+namespace orlen {
+
+void ClientWindows::ShowBatchList() {
+    if (frame_ == nullptr || batchList_ != nullptr) return;
+    batchList_ = new wxMDIChildFrame(frame_, wxID_ANY, "Batch List");
+    batchList_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == batchList_) batchList_ = nullptr;
+        event.Skip();
+    });
+    batchList_->Show();
+}
+
+void ClientWindows::RestoreBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Restore();
+    batchList_->Activate();
+}
+
+void ClientWindows::CloseBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Destroy();
+    batchList_ = nullptr;
+}
+
+bool ClientWindows::ChooseMerchant(std::string& name) {
+    CChooseMerchantDlg chooser(name);
+    if (!chooser.DoModal()) return false;
+    name = chooser.name;
+    return true;
+}
+
+}  // namespace orlen

@@ -13,6 +13,7 @@
 
 #include "client_ui.h"
 #include "shared/utilities.h"
+#include "pending_batch_windows.h"
 #include "percent_steps.h"
 
 namespace orlen {
@@ -92,6 +93,13 @@ class ClientWindows : public ClientUi {
     void SetProgressText(const std::string& text) override;
     void ShowPercentWindow(int low, int high) override;
     void ClosePercentWindow() override;
+    bool IsBatchListOpen() override { return batchList_ != nullptr; }
+    bool HasSelectedBatch() override { return batchForm_.HasSelection(); }
+    std::string SelectedBatchName() override { return batchForm_.SelectedName(); }
+    void ShowBatchList() override;
+    void RestoreBatchList() override;
+    void CloseBatchList() override;
+    bool ChooseMerchant(std::string& name) override;
     // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
     // is open then is cancelled first.
     void RequestStop() { stopPending_ = true; }
@@ -109,6 +117,8 @@ class ClientWindows : public ClientUi {
     CProgressDlg* progress_ = nullptr;
     CPercentDlg* percent_ = nullptr;
     wxDialog* sheet_ = nullptr;
+    wxMDIChildFrame* batchList_ = nullptr;
+    CBatchListForm batchForm_;
     bool stopPending_ = false;
     bool splash_ = false;
     std::string pictureFolder_;
