@@ -371,11 +371,7 @@ void CClientApp::OnSwitchMerchant() {
 void CClientApp::OnExit() { exiting_ = true; }
 
 void CClientApp::OnProgressCancelled() {
-    if (sessionState_ != kSessionLogonSent) return;
-    sessionState_ = kSessionNone;
-    delete session_;
-    session_ = nullptr;
-    ShowMessage(ClientString(kStrHubUnreachable));
+    if (sessionState_ == kSessionLogonSent && session_ != nullptr) session_->CloseSession();
 }
 
 void CClientApp::SetFrameTimer(int id, int ms) {
@@ -423,5 +419,13 @@ void CClientApp::EndViewUpdate() {
 void CClientApp::RefreshViews() {
     if (document_ != nullptr) document_->RefreshViews();
 }
+
+}  // namespace orlen
+
+namespace orlen {
+
+std::string CClientApp::LinkText(unsigned id) { return ClientString(id); }
+
+bool CClientApp::WaitCancelled() { return ui_.HasProgressWindow() && KeepRunning() == 0; }
 
 }  // namespace orlen

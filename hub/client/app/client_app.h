@@ -108,9 +108,12 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void BeginViewUpdate() override;
     void EndViewUpdate() override;
     void RefreshViews() override;
+    std::string LinkText(unsigned id) override;
 
     // HubSocketHost.
     std::uint16_t HubPort() override { return std::uint16_t(hubPort_); }
+    // The progress window's Cancel gives a connection attempt up.
+    bool WaitCancelled() override;
 
     const HubAddress& Address() const { return hubAddress_; }
     int Port() const { return hubPort_; }

@@ -26,8 +26,6 @@ class ClientUi {
     virtual void CreateProgressWindow(const std::string& /*caption*/) {}
     virtual void DestroyProgressWindow() {}
     virtual void SetProgressText(const std::string& /*text*/) {}
-    // Lets waiting window messages run.
-    virtual void PumpMessages() {}
 
     // The percent window while a document or a long batch list loads.
     virtual void ShowPercentWindow(int /*low*/, int /*high*/) {}

@@ -1,5 +1,6 @@
 #include "engine_hooks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/engine_state.h"
@@ -9,6 +10,7 @@
 #include "plugins/plugin_tables.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "shared/utilities.h"
 #include "win32/program_folder.h"
 
 namespace orlen {
@@ -19,6 +21,7 @@ void ClientEngineHost::BeginAuthorizationWait() {
     p[0] = Byte(text.size());
     text.copy(reinterpret_cast<char*>(p + 1), text.size());
     ShowProgressWindow(nullptr, p, 1);
+    ShowBusyCursor();
 }
 
 void ClientEngineHost::EndAuthorizationWait() { CloseProgressWindow(); }
@@ -39,7 +42,22 @@ void ClientEngineHost::SetProgressText(const Byte* text) {
     if (ui_.HasProgressWindow()) ui_.SetProgressText(std::string(text + 1, text + 1 + text[0]));
 }
 
-void ClientEngineHost::PumpMessages() { ui_.PumpMessages(); }
+void ClientEngineHost::PumpMessages() { orlen::PumpMessages(E().engineMode); }
+
+void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
+                                   int alignment) {
+    const TextRect box{rect[0], rect[1], rect[2], rect[3]};
+    orlen::DrawTextBox(text, length, box, alignment);
+}
+
+void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
+    reply.chosen = 0;
+    std::string path;
+    if (!orlen::AskSaveFileName(proposed, path)) return;
+    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
+    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
+    reply.chosen = 1;
+}
 
 void ClientEngineHost::PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) {
     app_.PostEngineCallback(wParam, lParam);

@@ -22,6 +22,9 @@ class ClientEngineHost : public Host {
     void SetProgressText(const Byte* text) override;
 
     void PumpMessages() override;
+    void DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
+                     int alignment) override;
+    void AskSaveFileName(const Byte* proposed, SaveFileReply& reply) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     bool IsKeyDown(int virtualKey) override;
     CWorkStation* MakeWorkStation() override;

@@ -9,6 +9,7 @@
 #include "ui/message_boxes.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
+#include "ui/splash_window.h"
 #include "ui/timer_pump.h"
 #include "win32/program_folder.h"
 #include "windows/client_windows.h"
@@ -37,10 +38,17 @@ class ClientProgram : public wxApp {
     bool OnInit() override {
         ui::install_message_box_dialogs();
         ui::install_signal_flags();
+        SetUtilityUi(&utilities_);
         timers_ = std::make_unique<ui::TimerPump>();
         net_ = std::make_unique<ui::NetPump>();
         stop_ = std::make_unique<StopWatch>(windows_);
         stop_->Start(100);
+        bool splash = true;
+        for (int i = 1; i < argc; ++i) {
+            const wxString arg = argv[i].Lower();
+            if (arg == "-nologo" || arg == "-embedding" || arg == "-automation") splash = false;
+        }
+        windows_.EnableSplash(splash, win32::program_folder());
         app_ = std::make_unique<CClientApp>(windows_, ClientProfile());
         windows_.SetApp(app_.get());
         if (!app_->InitInstance(win32::program_folder())) {
@@ -52,17 +60,23 @@ class ClientProgram : public wxApp {
         return true;
     }
 
+    int FilterEvent(wxEvent& event) override {
+        return ui::SplashWindow::TakesInput(event) ? Event_Processed : Event_Skip;
+    }
+
     int OnExit() override {
         if (app_ != nullptr && g_exitCode == 0) app_->ExitInstance();
         stop_.reset();
         app_.reset();
         net_.reset();
         timers_.reset();
+        SetUtilityUi(nullptr);
         return wxApp::OnExit();
     }
 
   private:
     ClientWindows windows_;
+    ClientUtilityUi utilities_;
     std::unique_ptr<ui::TimerPump> timers_;
     std::unique_ptr<ui::NetPump> net_;
     std::unique_ptr<StopWatch> stop_;

@@ -3,6 +3,10 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -13,6 +17,7 @@
 #include "client_app.h"
 #include "client_strings.h"
 #include "link/hub_locator.h"
+#include "ui/splash_window.h"
 #include "window_placement.h"
 
 namespace orlen {
@@ -29,6 +34,7 @@ constexpr int kIdShift = 37000;
 int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
 int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
+constexpr std::int64_t kSplashMs = 4000;
 
 }  // namespace
 
@@ -193,6 +199,12 @@ bool ClientWindows::CreateMainFrame() {
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
+    if (splash_) {
+        wxImage picture;
+        wxLogNull quiet;
+        if (picture.LoadFile(W(pictureFolder_ + "bitmap117.bmp"), wxBITMAP_TYPE_BMP))
+            ui::SplashWindow::Show(frame_, wxBitmap(picture), kSplashMs);
+    }
     return true;
 }
 
@@ -295,11 +307,43 @@ void ClientWindows::SetProgressText(const std::string& text) {
     if (progress_ != nullptr) progress_->SetText(text);
 }
 
-void ClientWindows::PumpMessages() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->ProcessIdle();
-    }
+void ClientUtilityUi::SetCursor(Cursor cursor) {
+    if (cursor == cursor_) return;
+    if (cursor == Cursor::kAppStarting)
+        wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    else if (wxIsBusy())
+        wxEndBusyCursor();
+    cursor_ = cursor;
+}
+
+bool ClientUtilityUi::AskSaveFile(const SaveFileRequest& request, std::string& path) {
+    long style = wxFD_SAVE;
+    if (request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
+    std::string filter = request.filter;
+    if (!filter.empty() && filter.back() == '|') filter.pop_back();
+    wxFileDialog dialog(nullptr, "Save As", "", W(request.proposed), W(filter), style);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = U(dialog.GetPath());
+    return true;
+}
+
+bool ClientUtilityUi::HasMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Pending();
+}
+
+bool ClientUtilityUi::RunOneMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Dispatch();
+}
+
+bool ClientUtilityUi::Idle(int) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->ProcessIdle();
+}
+
+void ClientUtilityUi::PostQuit() {
+    if (wxTheApp != nullptr) wxTheApp->ExitMainLoop();
 }
 
 void ClientWindows::ShowPercentWindow(int low, int high) {
@@ -314,6 +358,39 @@ void ClientWindows::ClosePercentWindow() {
     if (percent_ == nullptr) return;
     percent_->Destroy();
     percent_ = nullptr;
+}
+
+}  // namespace orlen
+
+namespace orlen {
+
+void ClientWindows::ShowBatchList() {
+    if (frame_ == nullptr || batchList_ != nullptr) return;
+    batchList_ = new wxMDIChildFrame(frame_, wxID_ANY, "Batch List");
+    batchList_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == batchList_) batchList_ = nullptr;
+        event.Skip();
+    });
+    batchList_->Show();
+}
+
+void ClientWindows::RestoreBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Restore();
+    batchList_->Activate();
+}
+
+void ClientWindows::CloseBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Destroy();
+    batchList_ = nullptr;
+}
+
+bool ClientWindows::ChooseMerchant(std::string& name) {
+    CChooseMerchantDlg chooser(name);
+    if (!chooser.DoModal()) return false;
+    name = chooser.name;
+    return true;
 }
 
 }  // namespace orlen

@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "client_ui.h"
+#include "shared/utilities.h"
+#include "pending_batch_windows.h"
 #include "percent_steps.h"
 
 namespace orlen {
@@ -61,6 +63,21 @@ class CMainFrame : public wxMDIParentFrame {
     CClientApp& app_;
 };
 
+// The utilities' window services on the toolkit: cursors, the save dialog, the message pump.
+class ClientUtilityUi : public UtilityUi {
+  public:
+    Cursor CurrentCursor() override { return cursor_; }
+    void SetCursor(Cursor cursor) override;
+    bool AskSaveFile(const SaveFileRequest& request, std::string& path) override;
+    bool HasMessage() override;
+    bool RunOneMessage() override;
+    bool Idle(int count) override;
+    void PostQuit() override;
+
+  private:
+    Cursor cursor_ = Cursor::kArrow;
+};
+
 class ClientWindows : public ClientUi {
   public:
     void SetApp(CClientApp* app) { app_ = app; }
@@ -74,13 +91,24 @@ class ClientWindows : public ClientUi {
     void CreateProgressWindow(const std::string& caption) override;
     void DestroyProgressWindow() override;
     void SetProgressText(const std::string& text) override;
-    void PumpMessages() override;
     void ShowPercentWindow(int low, int high) override;
     void ClosePercentWindow() override;
+    bool IsBatchListOpen() override { return batchList_ != nullptr; }
+    bool HasSelectedBatch() override { return batchForm_.HasSelection(); }
+    std::string SelectedBatchName() override { return batchForm_.SelectedName(); }
+    void ShowBatchList() override;
+    void RestoreBatchList() override;
+    void CloseBatchList() override;
+    bool ChooseMerchant(std::string& name) override;
     // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
     // is open then is cancelled first.
     void RequestStop() { stopPending_ = true; }
     void SetStarted() { started_ = true; }
+    // The splash picture shows as the frame is made, unless the command line turned it off.
+    void EnableSplash(bool enable, const std::string& folder) {
+        splash_ = enable;
+        pictureFolder_ = folder;
+    }
     void CarryOutStop();
 
   private:
@@ -89,7 +117,11 @@ class ClientWindows : public ClientUi {
     CProgressDlg* progress_ = nullptr;
     CPercentDlg* percent_ = nullptr;
     wxDialog* sheet_ = nullptr;
+    wxMDIChildFrame* batchList_ = nullptr;
+    CBatchListForm batchForm_;
     bool stopPending_ = false;
+    bool splash_ = false;
+    std::string pictureFolder_;
     bool started_ = false;
 };
 
