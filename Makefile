@@ -17,7 +17,7 @@ HUB_ENGINE_STATION ?= Front
 HUB_ENGINE_HOST ?= expect 'answer=APPROVED{FS}123456' expect 'answer=APPROVED{FS}123456'
 HUB_ENGINE_SETTLE_HOST ?= expect 'answer=ACCEPTED'
 
-.PHONY: test run run-clean run-hub-engine run-forward run-securelib bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub-engine run-client run-forward run-securelib bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -86,6 +86,36 @@ run-hub-engine: deps
 	    shown settle-record; [ $$status = 0 ]; } && \
 	  $$driver . 7 report --station $(HUB_ENGINE_STATION) list && \
 	  $$driver . 7 batches
+
+# The workstation client OrlenClient with its plug-in CLIENT.PLG in build/release/run-client/
+# (its Setup.orl, transact/ folder and profile kept from run to run) against the hub peer's
+# sample rules on a free loopback port, which the profile is pointed at; on the display when
+# there is one, else under a virtual display for RUN_CLIENT_SECONDS, ended by SIGTERM as the close
+# box ends it. The peer's log follows.
+RUN_CLIENT_SECONDS ?= 10
+run-client: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target OrlenClient orlen_client_plugin orlen-hubpeer \
+	  orlen-profile
+	mkdir -p build/release/run-client/registry && chmod 700 build/release/run-client
+	cp build/release/hub/client/OrlenClient build/release/hub/client/CLIENT.PLG \
+	  build/release/hub/client/bitmap117.bmp build/release/run-client/
+	@cd build/release/run-client && export ZOV_REGISTRY_ROOT=$$PWD/registry && \
+	  { ../testing/hubpeer/orlen-hubpeer ../../../testing/hubpeer/sample.rules > hubpeer.log 2>&1 & peer=$$!; \
+	    trap 'kill $$peer 2>/dev/null; wait $$peer 2>/dev/null' EXIT; \
+	    port=; for i in $$(seq 100); do \
+	      port=$$(sed -n 's/^port \([0-9]*\)$$/\1/p' hubpeer.log); [ -n "$$port" ] && break; sleep 0.1; \
+	    done; \
+	    [ -n "$$port" ] || { cat hubpeer.log; echo "make run-client: the hub peer did not start"; exit 1; }; \
+	    ../testing/profile/orlen-profile NetworkID port $$port NetworkID IPAddr 127.0.0.1; \
+	    if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	      ./OrlenClient; status=$$?; \
+	    else \
+	      echo "make run-client: no display, so OrlenClient runs under Xvfb for $(RUN_CLIENT_SECONDS) s"; \
+	      ZOV_BOXES=stderr ../../../testing/with_display.sh sh -c \
+	        './OrlenClient & c=$$!; sleep $(RUN_CLIENT_SECONDS); kill -TERM $$c; wait $$c'; status=$$?; \
+	    fi; \
+	    sed -n '2,$$p' hubpeer.log; echo "OrlenClient ended with exit status $$status"; exit $$status; }
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

@@ -9,6 +9,8 @@ namespace {
 const std::map<unsigned, std::string>& Table() {
     static const std::map<unsigned, std::string> table = {
         {kStrPluginExtension, ".PLG"},
+        // The title of both programs and the name of their shared profile.
+        {57344, "Orlenta"},
         // Script command names: opcode n is string 499 + n.
         {500, "Exit"},
         {501, "Flush"},

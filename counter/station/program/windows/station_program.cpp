@@ -18,6 +18,7 @@
 #include "ui/message_boxes.h"
 #include "ui/single_instance.h"
 #include "ui/timer_pump.h"
+#include "win32/program_folder.h"
 #include "win32/resource_module.h"
 
 namespace station {
@@ -25,12 +26,7 @@ namespace {
 
 int g_exitCode = 0;
 
-std::string ProgramFolder() {
-    char path[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return p.substr(0, p.rfind('/') + 1);
-}
+std::string ProgramFolder() { return win32::program_folder(); }
 
 std::string CurrentFolder() {
     char path[PATH_MAX] = {};

@@ -18,17 +18,18 @@
 #include "migr_wizard.h"
 #include "ui/message_boxes.h"
 #include "upgrade_run.h"
+#include "win32/program_folder.h"
 
 namespace migrwiz {
 namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
+// Without its last "/".
 std::string ProgramFolder() {
-    char path[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return p.substr(0, p.rfind('/'));
+    std::string folder = win32::program_folder();
+    if (folder.size() > 1) folder.pop_back();
+    return folder;
 }
 
 const char* PageText(UpgradePage page) {

@@ -1,0 +1,45 @@
+#pragma once
+// What the client's application object asks of its windows. The wx program implements it; tests
+// put a recorder in its place, so the start-up and the session run without a display.
+#include <string>
+
+namespace orlen {
+
+class CHubLocator;
+
+class ClientUi {
+  public:
+    virtual ~ClientUi() = default;
+
+    // The main frame (status bar, placement "Main", splash); false when it cannot be made.
+    virtual bool CreateMainFrame() = 0;
+    virtual bool MainFrameExists() = 0;
+    // Wakes the main window's loop (the engine callback message).
+    virtual void WakeMainWindow() {}
+
+    // The setup sheet over the locator page and the setup pages, as a wizard on a first start;
+    // true unless it was cancelled.
+    virtual bool RunSetupSheet(CHubLocator& locator, bool wizard) = 0;
+
+    // The "Authorizing" progress window (one at most).
+    virtual bool HasProgressWindow() { return false; }
+    virtual void CreateProgressWindow(const std::string& /*caption*/) {}
+    virtual void DestroyProgressWindow() {}
+    virtual void SetProgressText(const std::string& /*text*/) {}
+
+    // The percent window while a document or a long batch list loads.
+    virtual void ShowPercentWindow(int /*low*/, int /*high*/) {}
+    virtual void ClosePercentWindow() {}
+
+    // The batch list window.
+    virtual bool IsBatchListOpen() { return false; }
+    virtual bool HasSelectedBatch() { return false; }
+    virtual std::string SelectedBatchName() { return {}; }
+    virtual void ShowBatchList() {}
+    virtual void RestoreBatchList() {}
+    virtual void CloseBatchList() {}
+    // Picks a merchant, starting at the current name; false for Cancel.
+    virtual bool ChooseMerchant(std::string& /*name*/) { return false; }
+};
+
+}  // namespace orlen

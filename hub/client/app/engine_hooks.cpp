@@ -1,0 +1,70 @@
+#include "engine_hooks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/engine_state.h"
+#include "client_app.h"
+#include "client_batch.h"
+#include "client_ui.h"
+#include "plugins/plugin_tables.h"
+#include "setup/records.h"
+#include "setup/setup_file.h"
+#include "shared/utilities.h"
+#include "win32/program_folder.h"
+
+namespace orlen {
+
+void ClientEngineHost::BeginAuthorizationWait() {
+    const std::string text = "Wait for authorization... ";
+    Byte p[256];
+    p[0] = Byte(text.size());
+    text.copy(reinterpret_cast<char*>(p + 1), text.size());
+    ShowProgressWindow(nullptr, p, 1);
+    ShowBusyCursor();
+}
+
+void ClientEngineHost::EndAuthorizationWait() { CloseProgressWindow(); }
+
+void ClientEngineHost::SaveOptions() {
+    SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize, "");
+}
+
+bool ClientEngineHost::HasProgressWindow() { return ui_.HasProgressWindow(); }
+
+void ClientEngineHost::CreateProgressWindow(const std::string& caption) {
+    ui_.CreateProgressWindow(caption);
+}
+
+void ClientEngineHost::DestroyProgressWindow() { ui_.DestroyProgressWindow(); }
+
+void ClientEngineHost::SetProgressText(const Byte* text) {
+    if (ui_.HasProgressWindow()) ui_.SetProgressText(std::string(text + 1, text + 1 + text[0]));
+}
+
+void ClientEngineHost::PumpMessages() { orlen::PumpMessages(E().engineMode); }
+
+void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
+                                   int alignment) {
+    const TextRect box{rect[0], rect[1], rect[2], rect[3]};
+    orlen::DrawTextBox(text, length, box, alignment);
+}
+
+void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
+    reply.chosen = 0;
+    std::string path;
+    if (!orlen::AskSaveFileName(proposed, path)) return;
+    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
+    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
+    reply.chosen = 1;
+}
+
+void ClientEngineHost::PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) {
+    app_.PostEngineCallback(wParam, lParam);
+}
+
+bool ClientEngineHost::IsKeyDown(int virtualKey) { return win32::is_key_down(virtualKey); }
+
+CWorkStation* ClientEngineHost::MakeWorkStation() { return new CWorkStationLink; }
+
+}  // namespace orlen

@@ -1,0 +1,37 @@
+#pragma once
+// The client's engine hooks: the engine runs on the user-interface thread, so each hook acts on
+// the windows at once. Hooks of the batch and list windows stay empty until those windows come.
+#include "host.h"
+
+namespace orlen {
+
+class CClientApp;
+class ClientUi;
+
+class ClientEngineHost : public Host {
+  public:
+    ClientEngineHost(CClientApp& app, ClientUi& ui) : app_(app), ui_(ui) {}
+
+    void BeginAuthorizationWait() override;
+    void EndAuthorizationWait() override;
+    void SaveOptions() override;
+
+    bool HasProgressWindow() override;
+    void CreateProgressWindow(const std::string& caption) override;
+    void DestroyProgressWindow() override;
+    void SetProgressText(const Byte* text) override;
+
+    void PumpMessages() override;
+    void DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
+                     int alignment) override;
+    void AskSaveFileName(const Byte* proposed, SaveFileReply& reply) override;
+    void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool IsKeyDown(int virtualKey) override;
+    CWorkStation* MakeWorkStation() override;
+
+  private:
+    CClientApp& app_;
+    ClientUi& ui_;
+};
+
+}  // namespace orlen

@@ -1,0 +1,94 @@
+// The workstation client OrlenClient: start-up in its order, then the main frame's loop until the
+// frame closes (its close box, File Exit or SIGTERM); the session is logged off at the end.
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "client_app.h"
+#include "ui/message_boxes.h"
+#include "ui/net_pump.h"
+#include "ui/single_instance.h"
+#include "ui/splash_window.h"
+#include "ui/timer_pump.h"
+#include "win32/program_folder.h"
+#include "windows/client_windows.h"
+
+namespace orlen {
+namespace {
+
+int g_exitCode = 0;
+
+// Takes the stop request of SIGTERM outside the signal handler and closes the frame as its close
+// box does.
+class StopWatch : public wxTimer {
+  public:
+    explicit StopWatch(ClientWindows& windows) : windows_(windows) {}
+    void Notify() override {
+        if (ui::take_stop_request()) windows_.RequestStop();
+        windows_.CarryOutStop();
+    }
+
+  private:
+    ClientWindows& windows_;
+};
+
+class ClientProgram : public wxApp {
+  public:
+    bool OnInit() override {
+        ui::install_message_box_dialogs();
+        ui::install_signal_flags();
+        SetUtilityUi(&utilities_);
+        timers_ = std::make_unique<ui::TimerPump>();
+        net_ = std::make_unique<ui::NetPump>();
+        stop_ = std::make_unique<StopWatch>(windows_);
+        stop_->Start(100);
+        bool splash = true;
+        for (int i = 1; i < argc; ++i) {
+            const wxString arg = argv[i].Lower();
+            if (arg == "-nologo" || arg == "-embedding" || arg == "-automation") splash = false;
+        }
+        windows_.EnableSplash(splash, win32::program_folder());
+        app_ = std::make_unique<CClientApp>(windows_, ClientProfile());
+        windows_.SetApp(app_.get());
+        if (!app_->InitInstance(win32::program_folder())) {
+            g_exitCode = 1;
+            if (windows_.Frame() != nullptr) windows_.Frame()->Destroy();
+            return false;
+        }
+        windows_.SetStarted();
+        return true;
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        return ui::SplashWindow::TakesInput(event) ? Event_Processed : Event_Skip;
+    }
+
+    int OnExit() override {
+        if (app_ != nullptr && g_exitCode == 0) app_->ExitInstance();
+        stop_.reset();
+        app_.reset();
+        net_.reset();
+        timers_.reset();
+        SetUtilityUi(nullptr);
+        return wxApp::OnExit();
+    }
+
+  private:
+    ClientWindows windows_;
+    ClientUtilityUi utilities_;
+    std::unique_ptr<ui::TimerPump> timers_;
+    std::unique_ptr<ui::NetPump> net_;
+    std::unique_ptr<StopWatch> stop_;
+    std::unique_ptr<CClientApp> app_;
+};
+
+}  // namespace
+}  // namespace orlen
+
+wxIMPLEMENT_APP_NO_MAIN(orlen::ClientProgram);
+
+int main(int argc, char** argv) {
+    const int result = wxEntry(argc, argv);
+    return orlen::g_exitCode != 0 ? orlen::g_exitCode : (result < 0 ? 1 : result);
+}

@@ -1,0 +1,396 @@
+#include "windows/client_windows.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include "client_app.h"
+#include "client_strings.h"
+#include "link/hub_locator.h"
+#include "ui/splash_window.h"
+#include "window_placement.h"
+
+namespace orlen {
+
+namespace {
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+constexpr int kIdProgressText = 1151;
+
+// The toolkit takes ids below 0x7FFF only: the framework's command ids above it are moved down.
+constexpr int kIdShift = 37000;
+int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
+int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
+constexpr int kIdStatusBar = 59393;
+constexpr std::int64_t kSplashMs = 4000;
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(wxWindow* parent)
+    : wxDialog(parent, 203, "Authorizing", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSTAY_ON_TOP) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    text_ = new wxStaticText(this, kIdProgressText, "Initializing...", wxDefaultPosition,
+                             wxSize(320, 48), wxALIGN_CENTRE_HORIZONTAL);
+    text_->SetForegroundColour(*wxRED);
+    sizer->Add(text_, 1, wxALL | wxEXPAND, 12);
+    sizer->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL | wxALIGN_CENTRE, 8);
+    SetSizerAndFit(sizer);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE)
+            Cancel();
+        else
+            key.Skip();
+    });
+    CentreOnScreen();
+}
+
+void CProgressDlg::SetText(const std::string& text) {
+    text_->SetLabel(W(text));
+    text_->Refresh();
+    Refresh();
+    Update();
+}
+
+std::string CProgressDlg::Text() const { return U(text_->GetLabel()); }
+
+void CProgressDlg::Cancel() {
+    if (onCancel) onCancel();
+}
+
+CPercentDlg::CPercentDlg(wxWindow* parent, unsigned captionId)
+    : wxDialog(parent, 154, W(ClientString(captionId != 0 ? captionId : kStrLoadingCaption)),
+               wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    bar_ = new wxGauge(this, 1003, 100, wxDefaultPosition, wxSize(260, 18));
+    percent_ = new wxStaticText(this, 1004, " 0 %");
+    sizer->Add(bar_, 0, wxALL | wxEXPAND, 10);
+    sizer->Add(percent_, 0, wxALL | wxALIGN_CENTRE, 6);
+    SetSizerAndFit(sizer);
+    // Enter and Escape do not end it: its owner does.
+    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& key) {
+        if (key.GetKeyCode() != WXK_ESCAPE && key.GetKeyCode() != WXK_RETURN) key.Skip();
+    });
+    SetRange(0, 100);
+    SetStep(10);
+    CentreOnScreen();
+}
+
+void CPercentDlg::SetRange(int low, int high) {
+    low_ = low;
+    steps_.SetRange(low, high);
+    bar_->SetRange(high - low);
+    bar_->SetValue(0);
+}
+
+void CPercentDlg::SetStep(int step) { steps_.SetStep(step); }
+
+int CPercentDlg::StepIt() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        while (loop->Pending()) loop->Dispatch();
+    std::string text;
+    bool changed = false;
+    const int before = steps_.StepIt(text, changed);
+    bar_->SetValue(steps_.Position() - low_);
+    if (changed) percent_->SetLabel(W(text));
+    return before;
+}
+
+std::string CPercentDlg::PercentText() const { return U(percent_->GetLabel()); }
+
+CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
+    : wxMDIParentFrame(nullptr, 128, title, wxDefaultPosition, wxSize(800, 600)), app_(app) {
+    auto* file = new wxMenu;
+    file->Append(WxId(kCmdFileOpen), "&Open Batch...\tCtrl+O");
+    file->Append(WxId(kCmdShowBatches), "Show &Batches...");
+    file->Append(WxId(kCmdShowTransactions), "Show Transactions");
+    file->AppendSeparator();
+    file->Append(WxId(kCmdSetup), "&Setup...");
+    file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
+    file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
+    file->AppendSeparator();
+    file->Append(WxId(kCmdExit), "E&xit");
+    auto* help = new wxMenu;
+    help->Append(WxId(kCmdAbout), "&About Orlenta*Client...");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', WxId(kCmdFileOpen)}, {wxACCEL_CTRL, 'F', WxId(kCmdFind)}};
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+
+    wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, WxId(kIdStatusBar));
+    const int widths[] = {-1, 40, 40, 40};
+    status->SetStatusWidths(4, widths);
+    status->SetStatusText("CAP", 1);
+    status->SetStatusText("NUM", 2);
+    status->SetStatusText("SCRL", 3);
+    SetMessage("Ready");
+
+    const WindowPlacement placement = LoadWindowPlacement(app_.Profile(), "Main");
+    if (placement.IsValid())
+        SetSize(placement.left, placement.top, placement.right - placement.left,
+                placement.bottom - placement.top);
+
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, WxId(kCmdFileOpen));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdate, this, kCmdShowBatches);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+void CMainFrame::SetMessage(const std::string& text) { SetStatusText(W(text), 0); }
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    switch (CommandOf(event.GetId())) {
+        case kCmdSetup: app_.OnSetup(); break;
+        case kCmdFileOpen: app_.OnFileOpen(); break;
+        case kCmdShowBatches: app_.OnShowBatches(); break;
+        case kCmdSwitchMerchant: app_.OnSwitchMerchant(); break;
+        case kCmdFileNew: app_.OnFileNew(); break;
+        case kCmdExit:
+            app_.OnExit();
+            Close();
+            break;
+        case kCmdAbout:
+            app_.ShowMessage(ClientString(kStrFrameTitle));
+            break;
+        default: event.Skip(); break;
+    }
+}
+
+void CMainFrame::OnUpdate(wxUpdateUIEvent& event) {
+    if (CommandOf(event.GetId()) == kCmdFileOpen) event.Enable(app_.IsFileOpenEnabled());
+    if (CommandOf(event.GetId()) == kCmdShowBatches) event.Enable(app_.IsShowBatchesEnabled());
+}
+
+void CMainFrame::OnClose(wxCloseEvent&) {
+    WindowPlacement placement;
+    const wxRect rect = GetRect();
+    placement.left = rect.x;
+    placement.top = rect.y;
+    placement.right = rect.x + rect.width;
+    placement.bottom = rect.y + rect.height;
+    placement.showCmd = IsIconized() ? 2 : IsMaximized() ? 3 : 1;
+    SaveWindowPlacement(app_.Profile(), "Main", placement);
+    app_.OnFrameClose();
+    Destroy();
+}
+
+bool ClientWindows::CreateMainFrame() {
+    frame_ = new CMainFrame(*app_, W(ClientString(kStrFrameTitle)));
+    frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame_) frame_ = nullptr;
+        event.Skip();
+    });
+    wxTheApp->SetTopWindow(frame_);
+    frame_->Show();
+    frame_->Update();
+    if (splash_) {
+        wxImage picture;
+        wxLogNull quiet;
+        if (picture.LoadFile(W(pictureFolder_ + "bitmap117.bmp"), wxBITMAP_TYPE_BMP))
+            ui::SplashWindow::Show(frame_, wxBitmap(picture), kSplashMs);
+    }
+    return true;
+}
+
+void ClientWindows::WakeMainWindow() { wxWakeUpIdle(); }
+
+void ClientWindows::CarryOutStop() {
+    if (!stopPending_) return;
+    if (sheet_ != nullptr) {
+        sheet_->EndModal(wxID_CANCEL);
+        return;
+    }
+    if (!started_ || frame_ == nullptr) return;
+    stopPending_ = false;
+    frame_->Close();
+}
+
+namespace {
+
+// The locator page of the setup sheet; the other pages come with their own issues.
+class LocatorPage : public wxPanel {
+  public:
+    LocatorPage(wxWindow* parent, CHubLocator& locator) : wxPanel(parent), locator_(locator) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "IP address or Host name:"), 0, wxALL, 6);
+        host_ = new wxTextCtrl(this, CHubLocator::kIdHostText, W(locator.hostText));
+        sizer->Add(host_, 0, wxALL | wxEXPAND, 6);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "Well known socket address:"), 0, wxALL, 6);
+        port_ = new wxTextCtrl(this, CHubLocator::kIdPort, wxString::Format("%u", locator.port));
+        sizer->Add(port_, 0, wxALL | wxEXPAND, 6);
+        locator.RefreshStatus();
+        status_ = new wxStaticText(this, CHubLocator::kIdStatus, W(locator.statusText));
+        sizer->Add(status_, 0, wxALL | wxEXPAND, 6);
+        SetSizerAndFit(sizer);
+    }
+    // Reads the controls and resolves the host; false keeps the sheet open.
+    bool Leave() {
+        locator_.hostText = U(host_->GetValue());
+        unsigned long port = 0;
+        if (!port_->GetValue().ToULong(&port) || port > 65535) {
+            wxMessageBox("Please enter an integer.", "Orlenta");
+            return false;
+        }
+        locator_.port = std::uint16_t(port);
+        if (!locator_.OnKillActive()) return false;
+        locator_.RefreshStatus();
+        status_->SetLabel(W(locator_.statusText));
+        return true;
+    }
+
+  private:
+    CHubLocator& locator_;
+    wxTextCtrl* host_;
+    wxTextCtrl* port_;
+    wxStaticText* status_;
+};
+
+}  // namespace
+
+bool ClientWindows::RunSetupSheet(CHubLocator& locator, bool wizard) {
+    wxDialog sheet(frame_, wxID_ANY, W(ClientString(kStrSetupCaption)));
+    sheet_ = &sheet;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* pages = new wxNotebook(&sheet, wxID_ANY);
+    auto* page = new LocatorPage(pages, locator);
+    pages->AddPage(page, W(CHubLocator::Caption()));
+    sizer->Add(pages, 1, wxALL | wxEXPAND, 8);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(&sheet, wxID_OK, wizard ? "Finish" : "OK"), 0, wxALL, 4);
+    buttons->Add(new wxButton(&sheet, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    sheet.SetSizerAndFit(sizer);
+    sheet.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        if (page->Leave()) sheet.EndModal(wxID_OK);
+    }, wxID_OK);
+    sheet.CentreOnScreen();
+    const bool ok = sheet.ShowModal() == wxID_OK;
+    sheet_ = nullptr;
+    return ok;
+}
+
+void ClientWindows::CreateProgressWindow(const std::string& caption) {
+    progress_ = new CProgressDlg(frame_);
+    progress_->SetTitle(W(caption));
+    progress_->onCancel = [this] {
+        // The engine's keep-running flag falls to 0 and the window goes.
+        CloseProgressWindow();
+        if (app_ != nullptr) app_->OnProgressCancelled();
+    };
+    progress_->Show();
+    progress_->Update();
+}
+
+void ClientWindows::DestroyProgressWindow() {
+    if (progress_ == nullptr) return;
+    progress_->Destroy();
+    progress_ = nullptr;
+}
+
+void ClientWindows::SetProgressText(const std::string& text) {
+    if (progress_ != nullptr) progress_->SetText(text);
+}
+
+void ClientUtilityUi::SetCursor(Cursor cursor) {
+    if (cursor == cursor_) return;
+    if (cursor == Cursor::kAppStarting)
+        wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    else if (wxIsBusy())
+        wxEndBusyCursor();
+    cursor_ = cursor;
+}
+
+bool ClientUtilityUi::AskSaveFile(const SaveFileRequest& request, std::string& path) {
+    long style = wxFD_SAVE;
+    if (request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
+    std::string filter = request.filter;
+    if (!filter.empty() && filter.back() == '|') filter.pop_back();
+    wxFileDialog dialog(nullptr, "Save As", "", W(request.proposed), W(filter), style);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = U(dialog.GetPath());
+    return true;
+}
+
+bool ClientUtilityUi::HasMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Pending();
+}
+
+bool ClientUtilityUi::RunOneMessage() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->Dispatch();
+}
+
+bool ClientUtilityUi::Idle(int) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop != nullptr && loop->ProcessIdle();
+}
+
+void ClientUtilityUi::PostQuit() {
+    if (wxTheApp != nullptr) wxTheApp->ExitMainLoop();
+}
+
+void ClientWindows::ShowPercentWindow(int low, int high) {
+    ClosePercentWindow();
+    percent_ = new CPercentDlg(frame_);
+    percent_->SetRange(low, high);
+    percent_->SetStep(1);
+    percent_->Show();
+}
+
+void ClientWindows::ClosePercentWindow() {
+    if (percent_ == nullptr) return;
+    percent_->Destroy();
+    percent_ = nullptr;
+}
+
+}  // namespace orlen
+
+namespace orlen {
+
+void ClientWindows::ShowBatchList() {
+    if (frame_ == nullptr || batchList_ != nullptr) return;
+    batchList_ = new wxMDIChildFrame(frame_, wxID_ANY, "Batch List");
+    batchList_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == batchList_) batchList_ = nullptr;
+        event.Skip();
+    });
+    batchList_->Show();
+}
+
+void ClientWindows::RestoreBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Restore();
+    batchList_->Activate();
+}
+
+void ClientWindows::CloseBatchList() {
+    if (batchList_ == nullptr) return;
+    batchList_->Destroy();
+    batchList_ = nullptr;
+}
+
+bool ClientWindows::ChooseMerchant(std::string& name) {
+    CChooseMerchantDlg chooser(name);
+    if (!chooser.DoModal()) return false;
+    name = chooser.name;
+    return true;
+}
+
+}  // namespace orlen

@@ -1,0 +1,128 @@
+#pragma once
+// The client's wx windows: the MDI main frame with its status bar and menus, the "Authorizing"
+// progress window, the loading percent window and the setup sheet, behind the application's
+// ClientUi.
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/mdi.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+#include "client_ui.h"
+#include "shared/utilities.h"
+#include "pending_batch_windows.h"
+#include "percent_steps.h"
+
+namespace orlen {
+
+class CClientApp;
+
+// The progress window of the engine's waits and the logon.
+class CProgressDlg : public wxDialog {
+  public:
+    explicit CProgressDlg(wxWindow* parent);
+    void SetText(const std::string& text);
+    std::string Text() const;
+    // Cancel, Escape or closing: the wait is over.
+    std::function<void()> onCancel;
+
+  private:
+    void Cancel();
+    wxStaticText* text_;
+};
+
+// The loading window: a bar and its percentage.
+class CPercentDlg : public wxDialog {
+  public:
+    CPercentDlg(wxWindow* parent, unsigned captionId = 0);
+    void SetRange(int low, int high);
+    void SetStep(int step);
+    int StepIt();
+    std::string PercentText() const;
+
+  private:
+    PercentSteps steps_;
+    wxGauge* bar_;
+    wxStaticText* percent_;
+    int low_ = 0;
+};
+
+class CMainFrame : public wxMDIParentFrame {
+  public:
+    CMainFrame(CClientApp& app, const wxString& title);
+    // The status bar's message pane.
+    void SetMessage(const std::string& text);
+
+  private:
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdate(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    CClientApp& app_;
+};
+
+// The utilities' window services on the toolkit: cursors, the save dialog, the message pump.
+class ClientUtilityUi : public UtilityUi {
+  public:
+    Cursor CurrentCursor() override { return cursor_; }
+    void SetCursor(Cursor cursor) override;
+    bool AskSaveFile(const SaveFileRequest& request, std::string& path) override;
+    bool HasMessage() override;
+    bool RunOneMessage() override;
+    bool Idle(int count) override;
+    void PostQuit() override;
+
+  private:
+    Cursor cursor_ = Cursor::kArrow;
+};
+
+class ClientWindows : public ClientUi {
+  public:
+    void SetApp(CClientApp* app) { app_ = app; }
+    CMainFrame* Frame() const { return frame_; }
+
+    bool CreateMainFrame() override;
+    bool MainFrameExists() override { return frame_ != nullptr; }
+    void WakeMainWindow() override;
+    bool RunSetupSheet(CHubLocator& locator, bool wizard) override;
+    bool HasProgressWindow() override { return progress_ != nullptr; }
+    void CreateProgressWindow(const std::string& caption) override;
+    void DestroyProgressWindow() override;
+    void SetProgressText(const std::string& text) override;
+    void ShowPercentWindow(int low, int high) override;
+    void ClosePercentWindow() override;
+    bool IsBatchListOpen() override { return batchList_ != nullptr; }
+    bool HasSelectedBatch() override { return batchForm_.HasSelection(); }
+    std::string SelectedBatchName() override { return batchForm_.SelectedName(); }
+    void ShowBatchList() override;
+    void RestoreBatchList() override;
+    void CloseBatchList() override;
+    bool ChooseMerchant(std::string& name) override;
+    // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
+    // is open then is cancelled first.
+    void RequestStop() { stopPending_ = true; }
+    void SetStarted() { started_ = true; }
+    // The splash picture shows as the frame is made, unless the command line turned it off.
+    void EnableSplash(bool enable, const std::string& folder) {
+        splash_ = enable;
+        pictureFolder_ = folder;
+    }
+    void CarryOutStop();
+
+  private:
+    CClientApp* app_ = nullptr;
+    CMainFrame* frame_ = nullptr;
+    CProgressDlg* progress_ = nullptr;
+    CPercentDlg* percent_ = nullptr;
+    wxDialog* sheet_ = nullptr;
+    wxMDIChildFrame* batchList_ = nullptr;
+    CBatchListForm batchForm_;
+    bool stopPending_ = false;
+    bool splash_ = false;
+    std::string pictureFolder_;
+    bool started_ = false;
+};
+
+}  // namespace orlen
