@@ -126,6 +126,9 @@ class PSource {
     // A connection's notification, posted; dropped when the slot holds another connection by then.
     void PostFromConnection(int slot, std::int32_t serial, std::uintptr_t code,
                             std::intptr_t param);
+    // One waiting connection into a free slot, or taken and closed when none is free; true
+    // when it took one into a slot.
+    bool AcceptOne();
     std::optional<Bytes> BuildReply(const CTransactionRecord& record, std::int32_t status);
 
     net::Loop& loop_;
