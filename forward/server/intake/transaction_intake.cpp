@@ -277,11 +277,21 @@ int PSource::ReplyStatus(CTransactionMessage& message, std::int32_t status, int 
 }
 
 int PSource::CompleteTransaction(std::unique_ptr<CTransactionRecord> record) {
-    host_.LogTransaction(*record);
-    auto reply = BuildReply(*record, record->GetReturnStatus());
-    if (!reply) return -1;
-    const std::string sequence = record->GetSequenceNumber().substr(0, 16);
-    return SendTX(*reply, record->connection_slot, record->connection_serial, sequence.c_str());
+    std::shared_ptr<CTransactionRecord> logged = std::move(record);
+    auto result = std::make_shared<int>(0);
+    host_.LogTransactionThen(*logged, [this, alive = std::weak_ptr<bool>(alive_), logged, result] {
+        auto still = alive.lock();
+        if (!still || !*still) return;
+        auto reply = BuildReply(*logged, logged->GetReturnStatus());
+        if (!reply) {
+            *result = -1;
+            return;
+        }
+        const std::string sequence = logged->GetSequenceNumber().substr(0, 16);
+        *result =
+            SendTX(*reply, logged->connection_slot, logged->connection_serial, sequence.c_str());
+    });
+    return *result;
 }
 
 int PSource::CloseConnection(int slot) {
