@@ -291,7 +291,7 @@ std::vector<std::string> subkeys(Hive hive, std::string_view key) {
     Database db(hive, false);
     const std::string clean = clean_key(key);
     const std::string prefix = clean.empty() ? std::string() : clean + "\\";
-    Statement st(db.get(),
+    Statement st(db,
                  "SELECT key FROM value_entry WHERE length(key) > ?2"
                  " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE UNION"
                  " SELECT key FROM key_entry WHERE length(key) > ?2"
