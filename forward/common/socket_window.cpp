@@ -28,6 +28,7 @@ void CSocketWnd::Reset(bool clear_error) {
     connecting_ = false;
     sent_ = 0;
     write_waiting_ = false;
+    pending_waiting_ = false;
     reader_ = FrameReader(kTransactionBodyLimit);
     if (clear_error) last_error_ = 0;
 }
@@ -67,8 +68,13 @@ int CSocketWnd::CreateOnPort(int port) {
     return Create(std::to_string(port));
 }
 
+// One wait at a time: an owner that takes every waiting connection on one notification would
+// otherwise be told again of connections it has already taken.
 void CSocketWnd::WaitPending() {
+    if (pending_waiting_) return;
+    pending_waiting_ = true;
     acceptor_->WaitPending([this](std::error_code error) {
+        pending_waiting_ = false;
         if (!error) Notify(kConnectionPending, 0);
     });
 }
@@ -78,7 +84,9 @@ int CSocketWnd::Accept(CSocketWnd& target) {
     target.Reset(true);
     target.stream_ = std::make_unique<net::Stream>(target.loop_);
     auto error = acceptor_->Accept(*target.stream_);
-    // A waiting connection is announced again only after an accept, taken or not.
+    // A waiting connection is announced again only after an accept, taken or not; one that is
+    // waiting already when the wait begins is announced by the next arrival only, so an owner
+    // takes connections until none is left (would-block).
     WaitPending();
     if (error) {
         last_error_ = error.value();

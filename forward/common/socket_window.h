@@ -69,7 +69,9 @@ class CSocketWnd {
     int Create(std::string_view port_or_service);
     int CreateOnPort(int port);
     // Takes a waiting connection into the target, which must be closed; it posts code 6 to the
-    // target's owner and starts reading. Listening is resumed whether or not one was taken.
+    // target's owner and starts reading. Listening is resumed whether or not one was taken. When
+    // none was waiting the call fails with last_error() EWOULDBLOCK; code 5 comes once for
+    // each arrival, not for each connection still waiting, so an owner takes them all.
     int Accept(CSocketWnd& target);
     // A client connection: posts code 6 once it is made, 8 when refused, 4 on another error.
     int Connect(std::string_view host, std::uint16_t port);
@@ -114,6 +116,7 @@ class CSocketWnd {
     std::deque<Outgoing> send_queue_;
     std::size_t sent_ = 0;  // of the head frame
     bool write_waiting_ = false;
+    bool pending_waiting_ = false;
     FrameReader reader_;
     std::intptr_t next_identity_ = 1;
     std::shared_ptr<bool> alive_;  // a posted notification finds its socket gone through it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace registry {
@@ -14,11 +15,26 @@ namespace {
 std::mutex g_mutex;
 std::string g_root;
 
-// One connection for one call; closed when the call ends.
+// A thread keeps its connection to each hive file open between calls: opening one costs far more
+// than the read it serves. SQLite still sees another process's writes at every call's own
+// statement; a file replaced or removed since (found by its inode) is opened anew.
 class Database {
   public:
     Database(Hive hive, bool create) {
         const std::string path = hive_file(hive);
+        Cache& cache = thread_cache();
+        for (auto it = cache.open.begin(); it != cache.open.end(); ++it) {
+            Open& o = **it;
+            if (o.path != path) continue;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0 && st.st_dev == o.dev && st.st_ino == o.ino) {
+                db_ = o.db;
+                open_ = &o;
+                return;
+            }
+            cache.open.erase(it);
+            break;
+        }
         if (create) make_folders(path.substr(0, path.rfind('/')));
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -33,16 +49,63 @@ class Database {
                          " kind INTEGER NOT NULL, data BLOB, PRIMARY KEY(key, name));"
                          "CREATE TABLE IF NOT EXISTS key_entry("
                          " key TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, class TEXT NOT NULL)",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
             close();
+            return;
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            close();
+            return;
+        }
+        cache.open.push_back(std::make_unique<Open>(path, st.st_dev, st.st_ino, db_));
+        open_ = cache.open.back().get();
     }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
-    ~Database() { close(); }
+    // A transaction a failed COMMIT left open would hold the hive's lock for good.
+    ~Database() {
+        if (db_ && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 
     sqlite3* get() const { return db_; }
+    // The connection's own prepared form of a statement the hot paths run again and again; none
+    // when the connection is not kept.
+    sqlite3_stmt* prepared(const char* sql) {
+        if (!open_) return nullptr;
+        for (const auto& [text, st] : open_->statements)
+            if (text == sql) return st;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            return nullptr;
+        open_->statements.emplace_back(sql, st);
+        return st;
+    }
 
   private:
+    struct Open {
+        Open(std::string p, dev_t d, ino_t i, sqlite3* c)
+            : path(std::move(p)), dev(d), ino(i), db(c) {}
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+        ~Open() {
+            for (const auto& [text, st] : statements) sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        std::string path;
+        dev_t dev;
+        ino_t ino;
+        sqlite3* db;
+        std::vector<std::pair<const char*, sqlite3_stmt*>> statements;  // by their literal
+    };
+    struct Cache {
+        std::vector<std::unique_ptr<Open>> open;
+    };
+    static Cache& thread_cache() {
+        thread_local Cache cache;
+        return cache;
+    }
     static void make_folders(const std::string& dir) {
         for (std::size_t at = 1; at <= dir.size(); ++at)
             if (at == dir.size() || dir[at] == '/') ::mkdir(dir.substr(0, at).c_str(), 0700);
@@ -52,6 +115,7 @@ class Database {
         db_ = nullptr;
     }
     sqlite3* db_ = nullptr;
+    Open* open_ = nullptr;
 };
 
 class Statement {
@@ -59,9 +123,21 @@ class Statement {
     Statement(sqlite3* db, const char* sql) {
         if (db) sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
     }
+    // The connection's kept form when it has one; `sql` must be a literal.
+    Statement(Database& db, const char* sql) : st_(db.prepared(sql)) {
+        kept_ = st_ != nullptr;
+        if (!kept_ && db.get()) sqlite3_prepare_v2(db.get(), sql, -1, &st_, nullptr);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(st_); }
+    ~Statement() {
+        if (!kept_) {
+            sqlite3_finalize(st_);
+            return;
+        }
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
 
     bool ok() const { return st_ != nullptr; }
     void bind(int index, std::string_view text) {
@@ -79,6 +155,7 @@ class Statement {
 
   private:
     sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;
 };
 
 // Stored kinds, as the registry's own value types.
@@ -96,7 +173,7 @@ std::string clean_key(std::string_view key) {
 bool write_value(Hive hive, std::string_view key, std::string_view name, std::int64_t kind,
                  const std::string& text, std::int64_t number) {
     Database db(hive, true);
-    Statement st(db.get(),
+    Statement st(db,
                  "INSERT INTO value_entry(key, name, kind, data) VALUES(?1, ?2, ?3, ?4)"
                  " ON CONFLICT(key, name) DO UPDATE SET kind = ?3, data = ?4");
     if (!st.ok()) return false;
@@ -120,7 +197,7 @@ struct Found {
 
 std::optional<Found> find_value(Hive hive, std::string_view key, std::string_view name) {
     Database db(hive, false);
-    Statement st(db.get(), "SELECT kind, data FROM value_entry WHERE key = ?1 AND name = ?2");
+    Statement st(db, "SELECT kind, data FROM value_entry WHERE key = ?1 AND name = ?2");
     if (!st.ok()) return std::nullopt;
     st.bind(1, clean_key(key));
     st.bind(2, name);
@@ -214,7 +291,7 @@ std::vector<std::string> subkeys(Hive hive, std::string_view key) {
     Database db(hive, false);
     const std::string clean = clean_key(key);
     const std::string prefix = clean.empty() ? std::string() : clean + "\\";
-    Statement st(db.get(),
+    Statement st(db,
                  "SELECT key FROM value_entry WHERE length(key) > ?2"
                  " AND substr(key, 1, ?2) = ?1 COLLATE NOCASE UNION"
                  " SELECT key FROM key_entry WHERE length(key) > ?2"

@@ -23,8 +23,8 @@ void set_root(std::string path);
 // The database file of a hive under the root.
 std::string hive_file(Hive hive);
 
-// Values read and written through one key path. Every call opens the hive's database, so that a
-// value another process wrote is seen at once; failures read as a missing value and write false.
+// Values read and written through one key path. A value another process wrote is seen at the
+// next call; failures read as a missing value and write false.
 std::optional<std::string> read_string(Hive hive, std::string_view key, std::string_view name);
 std::optional<std::int64_t> read_integer(Hive hive, std::string_view key, std::string_view name);
 bool write_string(Hive hive, std::string_view key, std::string_view name, std::string_view value);

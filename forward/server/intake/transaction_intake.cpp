@@ -1,5 +1,6 @@
 #include "intake/transaction_intake.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "intake/fixed_form.h"
@@ -93,14 +94,23 @@ int PSource::Initialize() {
     return status_;
 }
 
+// Takes every connection that waits: one notification may stand for several, and a connection
+// left in the short listen queue keeps the next clients' attempts from being queued at all.
 int PSource::MakeConnection(std::uintptr_t code, std::intptr_t) {
     if (code != kConnectionPending || !listener_) return 0;
+    while (listener_ && AcceptOne()) {
+    }
+    return 0;
+}
+
+bool PSource::AcceptOne() {
     int slot = -1;
     for (int i = 0; i < kMaxConnections; ++i)
         if (!connections_[i]) {
             slot = i;
             break;
         }
+    bool taken = false;
     if (slot >= 0) {
         auto connection =
             std::make_unique<CClientConnection>(loop_, *this, slot, connection_serial_);
@@ -108,16 +118,20 @@ int PSource::MakeConnection(std::uintptr_t code, std::intptr_t) {
             connections_[slot] = std::move(connection);
             ++connection_count_;
             ++connection_serial_;
-            return 0;
+            return true;
         }
     } else {
         // Taken and closed at once: a client left waiting in the backlog would wait for
         // nothing, and the listener would be told of it again and again.
         CSocketWnd refused(loop_, nullptr, kSocketMessage);
-        if (listener_->Accept(refused) == kSocketOk) refused.Close();
+        taken = listener_->Accept(refused) == kSocketOk;
+        if (taken) refused.Close();
     }
+    if (!taken && listener_->last_error() == EWOULDBLOCK) return false;
     host_.LogMessage(kEventClientNotAccepted, "PSource::MakeConnection", kEventError);
-    return 0;
+    // A failing accept would fail again at once, and with every slot taken the closes already
+    // under way are to be seen before the next client is refused: the next arrival goes on.
+    return false;
 }
 
 void PSource::PostFromConnection(int slot, std::int32_t serial, std::uintptr_t code,
@@ -263,11 +277,21 @@ int PSource::ReplyStatus(CTransactionMessage& message, std::int32_t status, int 
 }
 
 int PSource::CompleteTransaction(std::unique_ptr<CTransactionRecord> record) {
-    host_.LogTransaction(*record);
-    auto reply = BuildReply(*record, record->GetReturnStatus());
-    if (!reply) return -1;
-    const std::string sequence = record->GetSequenceNumber().substr(0, 16);
-    return SendTX(*reply, record->connection_slot, record->connection_serial, sequence.c_str());
+    std::shared_ptr<CTransactionRecord> logged = std::move(record);
+    auto result = std::make_shared<int>(0);
+    host_.LogTransactionThen(*logged, [this, alive = std::weak_ptr<bool>(alive_), logged, result] {
+        auto still = alive.lock();
+        if (!still || !*still) return;
+        auto reply = BuildReply(*logged, logged->GetReturnStatus());
+        if (!reply) {
+            *result = -1;
+            return;
+        }
+        const std::string sequence = logged->GetSequenceNumber().substr(0, 16);
+        *result =
+            SendTX(*reply, logged->connection_slot, logged->connection_serial, sequence.c_str());
+    });
+    return *result;
 }
 
 int PSource::CloseConnection(int slot) {

@@ -6,6 +6,7 @@
 // in the same slot. Everything runs on the server's loop.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,12 @@ class IntakeHost {
     virtual void QueueTransaction(CarrierDevice& device,
                                   std::unique_ptr<CTransactionRecord> record) = 0;
     virtual int LogTransaction(CTransactionRecord& record) = 0;
+    // Logs the record as LogTransaction does and then runs `then` on the loop's thread, at once
+    // or on a later turn once the row is written.
+    virtual void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) {
+        LogTransaction(record);
+        then();
+    }
     // An event with its location, through the log manager (event types 1, 2, 4).
     virtual void LogMessage(std::uint32_t id, std::string_view location, int type,
                             const std::vector<std::string>& strings = {}) = 0;
@@ -117,7 +124,8 @@ class PSource {
     int ReturnTransaction(std::unique_ptr<CTransactionRecord> record, std::int32_t status);
     int ReplyStatus(CTransactionMessage& message, std::int32_t status, int slot,
                     std::int32_t serial);
-    // The posport's answer: logged, then sent if the client is still there.
+    // The posport's answer: logged, then sent if the client is still there. -1 when it could
+    // not be sent; 0 too when the host logs on another thread and the answer goes later.
     int CompleteTransaction(std::unique_ptr<CTransactionRecord> record);
     int CloseConnection(int slot);
 
@@ -126,6 +134,9 @@ class PSource {
     // A connection's notification, posted; dropped when the slot holds another connection by then.
     void PostFromConnection(int slot, std::int32_t serial, std::uintptr_t code,
                             std::intptr_t param);
+    // One waiting connection into a free slot, or taken and closed when none is free; true
+    // when it took one into a slot.
+    bool AcceptOne();
     std::optional<Bytes> BuildReply(const CTransactionRecord& record, std::int32_t status);
 
     net::Loop& loop_;

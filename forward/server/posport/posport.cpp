@@ -4,6 +4,7 @@
 
 #include "config/store_lookup.h"
 #include "record/transaction_types.h"
+#include "win32/clock.h"
 
 namespace fwd {
 
@@ -17,19 +18,23 @@ int POSPORT::InitializePosport() {
 
 void POSPORT::StartPosport() {
     state_ = kPosportRunning;
-    SchedulePoll(kReceivePollMs, &POSPORT::ReceiveTask);
-    SchedulePoll(kCheckPollMs, &POSPORT::CheckTask);
-    SchedulePoll(kSendPollMs, &POSPORT::SendTask);
+    const std::int64_t now = win32::clock::elapsed_ms();
+    SchedulePoll(now, kReceivePollMs, &POSPORT::ReceiveTask);
+    SchedulePoll(now, kCheckPollMs, &POSPORT::CheckTask);
+    SchedulePoll(now, kSendPollMs, &POSPORT::SendTask);
 }
 
-void POSPORT::SchedulePoll(std::int64_t delay, void (POSPORT::*poll)()) {
+// Each poll is due a period after its last due time, so the device keeps its rate however late
+// the scheduler's ticks run it.
+void POSPORT::SchedulePoll(std::int64_t last_due, std::int64_t period, void (POSPORT::*poll)()) {
     std::weak_ptr<POSPORT*> alive = alive_;
-    context_.scheduler->Schedule(kTaskOrdinary, delay, [alive, delay, poll] {
+    const std::int64_t due = CSchedulerWnd::NextDue(last_due, period);
+    context_.scheduler->ScheduleAt(kTaskOrdinary, due, [alive, due, period, poll] {
         auto device = alive.lock();
         if (!device || !*device || (*device)->state_ != kPosportRunning) return;
         POSPORT* self = *device;
         (self->*poll)();
-        self->SchedulePoll(delay, poll);
+        self->SchedulePoll(due, period, poll);
     });
 }
 

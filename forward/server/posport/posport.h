@@ -75,7 +75,7 @@ class POSPORT : public CarrierDevice {
     // A finished transaction goes to its owner, or else to the intake.
     void Complete(std::unique_ptr<CTransactionRecord> record);
     void Fail(std::unique_ptr<CTransactionRecord> record, std::int32_t state);
-    void SchedulePoll(std::int64_t delay, void (POSPORT::*poll)());
+    void SchedulePoll(std::int64_t last_due, std::int64_t period, void (POSPORT::*poll)());
     void Report(std::uint32_t id, int type, std::string location,
                 std::vector<std::string> strings = {});
 

@@ -139,7 +139,7 @@ void PROCESS_MANAGER::CloseTransactions() {
 
 void PROCESS_MANAGER::FinishCloseTransactions() {
     state_ = kStateClosingTransactions;
-    if (posports_->AnyPosportBusy()) {
+    if (posports_->AnyPosportBusy() || parts_.HasPendingReplies()) {
         Retry(kStepMs);
         return;
     }

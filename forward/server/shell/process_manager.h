@@ -51,6 +51,9 @@ class ServerParts {
     // Takes a worker's event (the database log writes its row and the event log's entry); false
     // leaves it to the shell's event log alone.
     virtual bool ReportEvent(const EventReport&) { return false; }
+    // Transactions a posport has finished that the parts have not answered yet; a stop waits
+    // for them as for busy devices.
+    virtual bool HasPendingReplies() const { return false; }
     // Intake and database log go; the posport manager is still there.
     virtual void Destroy() = 0;
 };

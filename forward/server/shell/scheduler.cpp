@@ -20,6 +20,23 @@ CScheduledTask::CScheduledTask(std::int64_t delay_ms) {
     due_seconds = static_cast<std::int32_t>(now / 1000 + sum / 1000);
 }
 
+void CScheduledTask::SetDueAt(std::int64_t due_ms) {
+    due_milliseconds = static_cast<std::int32_t>(due_ms % 1000);
+    due_seconds = static_cast<std::int32_t>(due_ms / 1000);
+}
+
+void CSchedulerWnd::ScheduleAt(int kind, std::int64_t due_ms, std::function<void()> work) {
+    auto task = std::make_unique<FunctionTask>(kind, 0, std::move(work));
+    task->SetDueAt(due_ms);
+    Schedule(std::move(task));
+}
+
+std::int64_t CSchedulerWnd::NextDue(std::int64_t last_due_ms, std::int64_t period_ms) {
+    const std::int64_t now = win32::clock::elapsed_ms();
+    const std::int64_t due = last_due_ms + period_ms;
+    return due <= now ? now + period_ms : due;
+}
+
 void CSchedulerWnd::Schedule(std::unique_ptr<CScheduledTask> task) {
     std::lock_guard lock(mutex_);
     auto it = tasks_.begin();

@@ -19,6 +19,9 @@ class CScheduledTask {
   public:
     // Due the delay after now.
     explicit CScheduledTask(std::int64_t delay_ms);
+    // Due at a time of the platform clock's elapsed milliseconds.
+    void SetDueAt(std::int64_t due_ms);
+    std::int64_t DueAt() const { return std::int64_t{due_seconds} * 1000 + due_milliseconds; }
     virtual ~CScheduledTask() = default;
     // The result is not used.
     virtual int Execute() { return -1; }
@@ -57,6 +60,11 @@ class CSchedulerWnd {
     void Schedule(int kind, std::int64_t delay_ms, std::function<void()> work) {
         Schedule(std::make_unique<FunctionTask>(kind, delay_ms, std::move(work)));
     }
+    // Due at a time of the platform clock's elapsed milliseconds.
+    void ScheduleAt(int kind, std::int64_t due_ms, std::function<void()> work);
+    // The next due time of a task that repeats every period: a period after its last one, so
+    // that the ticks' lateness does not add up; a whole period late, a period from now.
+    static std::int64_t NextDue(std::int64_t last_due_ms, std::int64_t period_ms);
     void RemoveKind(int kind);
     // Runs every task that is due, earliest first, tasks they schedule due at once included.
     void Tick();

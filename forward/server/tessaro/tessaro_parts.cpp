@@ -9,20 +9,112 @@
 
 namespace fwd {
 
+TessaroParts::~TessaroParts() { StopDatabase(); }
+
 void TessaroParts::Create(PROCESS_MANAGER& server) {
     server_ = &server;
+    alive_ = std::make_shared<bool>(true);
+    database_config_ = std::make_unique<CServerConfiguration>();
+    database_config_->SetEventSink(server.GetEventSink());
     log_ = std::make_unique<LOG_MANAGER>(*this);
+    // Without a loop of its own the caller runs everything on one thread.
+    if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
 }
 
+void TessaroParts::StopDatabase() {
+    if (!database_) return;
+    database_->Call([] {});
+    database_.reset();
+}
+
 void TessaroParts::Destroy() {
+    StopDatabase();
+    RunLogged();
+    if (alive_) *alive_ = false;
     source_.reset();
     log_.reset();
+    database_config_.reset();
+    connected_ = false;
+}
+
+void TessaroParts::OnDatabase(const std::function<void()>& work) {
+    if (database_)
+        database_->Call(work);
+    else
+        work();
+}
+
+int TessaroParts::DatabaseLogin() {
+    int result = 0;
+    OnDatabase([&] {
+        result = log_->LogonDatabase();
+        connected_ = log_->IsConnected();
+    });
+    return result;
+}
+
+int TessaroParts::LogTransaction(CTransactionRecord& record) {
+    if (!database_) {
+        const int result = log_->LogTransaction(record);
+        connected_ = log_->IsConnected();
+        return result;
+    }
+    database_->Post([this, logged = LoggedFrom(record)] {
+        log_->LogTransaction(logged);
+        connected_ = log_->IsConnected();
+    });
+    return 0;
+}
+
+void TessaroParts::LogTransactionThen(CTransactionRecord& record, std::function<void()> then) {
+    if (!database_) {
+        LogTransaction(record);
+        then();
+        return;
+    }
+    ++pending_replies_;
+    net::Loop* loop = server_->GetLoop();
+    database_->Post([this, loop, alive = std::weak_ptr<bool>(alive_), logged = LoggedFrom(record),
+                     then = std::move(then)]() mutable {
+        log_->LogTransaction(logged);
+        connected_ = log_->IsConnected();
+        {
+            std::lock_guard lock(logged_mutex_);
+            logged_.push_back(std::move(then));
+        }
+        loop->Post([this, alive] {
+            if (auto still = alive.lock(); still && *still) RunLogged();
+        });
+    });
+}
+
+void TessaroParts::RunLogged() {
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(logged_mutex_);
+        ready.swap(logged_);
+    }
+    for (auto& then : ready) {
+        --pending_replies_;
+        then();
+    }
+}
+
+void TessaroParts::LogMessage(std::uint32_t id, std::string_view location, int type,
+                              const std::vector<std::string>& strings) {
+    OnDatabase([&] {
+        log_->LogMessage(id, location, type, strings);
+        connected_ = log_->IsConnected();
+    });
 }
 
 bool TessaroParts::ReportEvent(const EventReport& report) {
     if (!log_) return false;
-    log_->LogMessage(report.id, report.location, report.type, report.strings);
+    OnDatabase([&] {
+        log_->LogMessage(report.id, report.location, report.type, report.strings);
+        connected_ = log_->IsConnected();
+    });
     return true;
 }
 

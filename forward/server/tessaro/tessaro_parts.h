@@ -1,11 +1,18 @@
 #pragma once
 // The program's own parts of the server: its database log and its transaction intake, and what
 // each of them asks of the server around it (its configuration, posports, records and event
-// log). Everything runs on the server's loop.
+// log). The intake runs on the server's loop; the database log on a thread of its own, so that
+// no statement holds the loop: a transaction's rows are written in the order the loop asked for
+// them, and a finished transaction is answered once its row is written.
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "db/log_manager.h"
 #include "intake/transaction_intake.h"
+#include "net/loop.h"
 #include "shell/process_manager.h"
 
 namespace fwd {
@@ -13,52 +20,69 @@ namespace fwd {
 class TessaroParts : public ServerParts, public IntakeHost, public LogApplication {
   public:
     TessaroParts() = default;
+    ~TessaroParts() override;
     TessaroParts(const TessaroParts&) = delete;
     TessaroParts& operator=(const TessaroParts&) = delete;
 
     // ServerParts
     void Create(PROCESS_MANAGER& server) override;
-    int DatabaseLogin() override { return log_->LogonDatabase(); }
+    int DatabaseLogin() override;
     int InitializeSource() override { return source_->Initialize(); }
     void CompleteTransaction(std::unique_ptr<CTransactionRecord> record) override;
-    bool DatabaseConnected() const override { return log_ && log_->IsConnected(); }
+    bool DatabaseConnected() const override { return connected_; }
     // A worker's event gets its message row too while the database log is there.
     bool ReportEvent(const EventReport& report) override;
+    bool HasPendingReplies() const override { return pending_replies_ != 0; }
+    // Every statement asked for is written and every answer waiting on one is given first.
     void Destroy() override;
 
     // IntakeHost
     RecordContext& Records() override { return server_->GetRecordContext(); }
     std::int32_t GetTransactionPort() override { return Config().GetTransactionPort(); }
     std::int32_t GetSecurity() override { return Config().GetSecurity(); }
-    bool DatabaseConnected() override { return log_ && log_->IsConnected(); }
+    bool DatabaseConnected() override { return connected_; }
     CarrierDevice* ChoosePosportDevice(CTransactionRecord& record) override;
     void QueueTransaction(CarrierDevice& device,
                           std::unique_ptr<CTransactionRecord> record) override;
-    int LogTransaction(CTransactionRecord& record) override { return log_->LogTransaction(record); }
+    // Queued for the database thread: 0, whatever the statement's result comes to be.
+    int LogTransaction(CTransactionRecord& record) override;
+    void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) override;
+    // Waits for its row, so that it follows every statement asked for before it.
     void LogMessage(std::uint32_t id, std::string_view location, int type,
-                    const std::vector<std::string>& strings = {}) override {
-        log_->LogMessage(id, location, type, strings);
-    }
+                    const std::vector<std::string>& strings = {}) override;
 
     // LogApplication
     void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,
                   std::string_view raw) override {
         server_->LogEvent(id, type, strings, raw);
     }
-    std::string GetTessaroID() override { return Config().GetTessaroID(); }
-    std::int32_t GetTraceValue() override { return Config().GetTraceValue(); }
-    std::string GetDatasourceName() override { return Config().GetDatasourceName(); }
-    std::string GetDatabaseUsername() override { return Config().GetDatabaseUsername(); }
-    std::string GetDatabasePassword() override { return Config().GetDatabasePassword(); }
+    // Called on the database thread, which reads the configuration through its own.
+    std::string GetTessaroID() override { return database_config_->GetTessaroID(); }
+    std::int32_t GetTraceValue() override { return database_config_->GetTraceValue(); }
+    std::string GetDatasourceName() override { return database_config_->GetDatasourceName(); }
+    std::string GetDatabaseUsername() override { return database_config_->GetDatabaseUsername(); }
+    std::string GetDatabasePassword() override { return database_config_->GetDatabasePassword(); }
     // ZOV_DATA_DIR, or else the program's own folder.
     std::string FilesFolder() override;
 
   private:
     CServerConfiguration& Config() { return *server_->GetConfiguration(); }
+    // Runs the work on the database thread and waits for it (at once when there is none).
+    void OnDatabase(const std::function<void()>& work);
+    // Loop thread: the answers whose rows are written.
+    void RunLogged();
+    void StopDatabase();
 
     PROCESS_MANAGER* server_ = nullptr;
+    std::unique_ptr<CServerConfiguration> database_config_;
     std::unique_ptr<LOG_MANAGER> log_;
+    std::unique_ptr<net::Loop> database_;
     std::unique_ptr<PSource> source_;
+    std::atomic<bool> connected_{false};
+    int pending_replies_ = 0;
+    std::mutex logged_mutex_;
+    std::vector<std::function<void()>> logged_;
+    std::shared_ptr<bool> alive_;
 };
 
 // The server with its parts; it says on standard output when it takes transactions.

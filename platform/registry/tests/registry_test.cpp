@@ -127,4 +127,25 @@ TEST_F(RegistryTest, AnotherProcessSeesWhatOneWrote) {
     EXPECT_EQ("Software\\ZOVWIN20\\ZOVGUI32\\Modes", profile.section_key("Modes"));
 }
 
+// A hive file removed, or another put in its place, while this thread has read it before: the
+// next call reads the file that is there now.
+TEST_F(RegistryTest, AHiveRemovedOrReplacedIsReadAsItIsNow) {
+    using registry::Hive;
+    const std::string file = registry::hive_file(Hive::CurrentUser);
+    ASSERT_TRUE(registry::write_string(Hive::CurrentUser, "Software\\Zov", "v", "first"));
+    ASSERT_EQ("first", registry::read_string(Hive::CurrentUser, "Software\\Zov", "v"));
+    fs::remove(file);
+    EXPECT_FALSE(registry::read_string(Hive::CurrentUser, "Software\\Zov", "v"));
+    ASSERT_TRUE(registry::write_string(Hive::CurrentUser, "Software\\Zov", "v", "second"));
+    EXPECT_EQ("second", registry::read_string(Hive::CurrentUser, "Software\\Zov", "v"));
+
+    // Another root's hive, moved over this one.
+    registry::set_root((dir / "other").string());
+    ASSERT_TRUE(registry::write_string(Hive::CurrentUser, "Software\\Zov", "v", "third"));
+    const std::string other = registry::hive_file(Hive::CurrentUser);
+    registry::set_root((dir / "hives").string());
+    fs::rename(other, file);
+    EXPECT_EQ("third", registry::read_string(Hive::CurrentUser, "Software\\Zov", "v"));
+}
+
 }  // namespace

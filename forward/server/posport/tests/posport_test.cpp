@@ -157,4 +157,18 @@ TEST_F(Posports, AProductionServerHasNoDemonstrationDevices) {
     EXPECT_EQ(0u, manager.GetDeviceCount());
 }
 
+// Ticks that come late do not slow a device down: it hands five a second to its processor, each
+// poll due a period after the last one was due.
+TEST_F(Posports, ADeviceKeepsItsRateThoughTheTicksComeLate) {
+    auto manager = Started();
+    fwd::POSPORT* device = manager->GetDevice(0);
+    for (int i = 0; i < 20; ++i) device->QueueTransaction(Purchase("4111111111111111"));
+    for (std::int64_t t = 0; t < 2460; t += 60) {
+        win32::clock::advance_ms(60);
+        scheduler.Tick();
+    }
+    EXPECT_EQ(12u, done.size());
+    manager->StopDevices();
+}
+
 }  // namespace

@@ -31,6 +31,8 @@ struct Parts : fwd::ServerParts {
         completed.push_back(std::move(r));
     }
     void Destroy() override { ++destroyed; }
+    bool pending_replies = false;
+    bool HasPendingReplies() const override { return pending_replies; }
     std::vector<fwd::EventReport> events;
     bool ReportEvent(const fwd::EventReport& r) override {
         events.push_back(r);
@@ -89,9 +91,14 @@ TEST_F(ProcessManager, AFirstStartWritesTheDemonstrationAndProcesses) {
     EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
     EXPECT_EQ(nullptr, server->GetPosportManager()->ChoosePosportDevice(*fwd::MakeClientTransaction(
                            fwd::kCodeActivePurchase, server->GetRecordContext())));
+    // Its answer, still owed by the parts (its row not yet written), holds the stop too.
+    parts.pending_replies = true;
     Run(1000);
     ASSERT_EQ(1u, parts.completed.size());
     EXPECT_EQ("APPROVAL PHONEY", parts.completed[0]->GetAuthorizationResponseMessage());
+    Run(2000);
+    EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
+    parts.pending_replies = false;
     Run(1000);
     EXPECT_EQ(fwd::kStateShutdown, server->GetState());
     EXPECT_EQ(1, parts.destroyed);
