@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "entry/auto_settle.h"
 #include "floor.h"
-#include "hostmsg/auto_settle.h"
 #include "interface/request_entry.h"
 #include "program/settle_batch.h"
 #include "record/amounts_dates.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "config/transaction_update.h"
+#include "entry/transaction_update.h"
 #include "floor.h"
 #include "runtime/engine_globals.h"
 #include "runtime/messages.h"

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hostmsg/special_fields.h"
 #include "record/amounts_dates.h"
 #include "record/status.h"
 #include "runtime/key_lists.h"
@@ -281,6 +280,11 @@ Str MaskedAccount(const Str& account) {
 
 void CardHoldRange() { HoldRange(G()); }
 
+HostSpecialFieldsFunction& HostSpecialFieldsRoutine() {
+    static HostSpecialFieldsFunction fields = nullptr;
+    return fields;
+}
+
 void AccountNumberCheck(Str& account, bool& inMemory) {
     EngineGlobals& g = G();
     inMemory = true;
@@ -331,7 +335,8 @@ void AccountNumberCheck(Str& account, bool& inMemory) {
         Str track, t3, t4;
         Str& acct = mine();
         inMemory = false;
-        HostSpecialFields(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track, t3, t4);
+        HostSpecialFieldsRoutine()(mode, g.AccountLength, checkStart, checkEnd, unused, acct, track,
+                                   t3, t4);
         if ((At(acct, 6) == '4' || At(acct, 6) == '7') && StrLeft(acct, 6) != StrLeft(account, 6) &&
             StrLeft(acct, 5) == "70703") {
             retry = true;

@@ -13,6 +13,15 @@ inline constexpr std::int32_t kMsgDebitTypeName = 20, kMsgSlotTypeCodeBase = 360
                               kMsgRoutingTypeName = 390, kMsgPurchaseRangesSlot1 = 760,
                               kMsgPurchaseRangesSlot0 = 770;
 
+// The host's special fields (HostSpecialFields of hostmsg/special_fields.h) as the check asks
+// them for an issuer's check-digit range: the host messages sit above the check and put the
+// routine in place when the engine's code is loaded.
+using HostSpecialFieldsFunction = void (*)(std::int32_t& mode, std::int32_t& num1,
+                                           std::int32_t& num2, std::int32_t& num3,
+                                           std::int32_t& num4, Str& text1, Str& text2, Str& text3,
+                                           Str& text4);
+HostSpecialFieldsFunction& HostSpecialFieldsRoutine();
+
 // Removes every blank from account (the caller's text changes) and sets NormalizedAccount,
 // AccountLength, AccountFPrefix, CheckDigitOk, CardTypeSlot, CardTypeName (empty: no card type,
 // or its processor is "-"), CardTypeCode, ProcessorLetter and PurchaseCardMatch. Reads the

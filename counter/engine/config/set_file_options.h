@@ -10,9 +10,10 @@ namespace zov {
 inline constexpr char kSelectAlternate = '\x1c';  // selector: back to AltSetFileName
 inline constexpr char kSelectMissing = '"';       // answer: the named set file does not exist
 
-// The set-file load (LoadSetFile of config/set_file_load.h) as the units below it call it: a
-// queued transaction, a listed record or the merchant rotation brings its merchant's set file in
-// through this routine, which the load puts in place when the engine's code is loaded.
+// The set-file load (LoadSetFile of setfile/set_file_load.h) as the units below it call it: a
+// queued transaction, a listed record, the merchant rotation or a merchant field of the entry
+// brings its merchant's set file in through this routine, which the load puts in place when the
+// engine's code is loaded.
 using SetFileLoadFunction = void (*)(Str& selector);
 SetFileLoadFunction& SetFileLoad();
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "hostmsg/file_date_fields.h"
 #include "record/amounts_dates.h"
+#include "record/file_date_fields.h"
 #include "record/request_file_layout.h"
 #include "record/status.h"
 #include "runtime/messages.h"

@@ -4,7 +4,6 @@
 #include "devices/customer_device.h"
 #include "devices/pin_pad_frames.h"
 #include "devices/pin_pad_link.h"
-#include "hostmsg/prompts_options.h"
 #include "record/display.h"
 #include "record/field_values.h"
 #include "record/questions.h"

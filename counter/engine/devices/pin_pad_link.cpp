@@ -23,6 +23,7 @@ DeviceModuleState& DeviceState() {
 namespace {
 
 constexpr std::int32_t kKeyAfterTicks = 8, kPollTicks = 36, kCardKeyGapTicks = 5;
+constexpr std::int32_t kPadPromptKind = -1;  // the pad that shows prompts
 
 bool Cancelled() { return G().CancelRequested.load(std::memory_order_relaxed) == 1; }
 
@@ -261,6 +262,15 @@ void PinPadDisplayPrompt(Str& text, Str& command) {
     PinPadExchange(shown, mode);
     Str follow = "Z" + command + "255";
     PinPadExchange(follow, mode);
+}
+
+void ShowPromptMessage(std::int32_t messageNumber, std::int32_t mode) {
+    ShowMessage(MsgText(kMsgPromptPrefix) + " " + MsgText(messageNumber), 0, 0);
+    if (mode != 0 && G().AuxDeviceMode == kPadPromptKind) {
+        Str padText = "Z21" + MsgText(messageNumber);
+        std::int32_t padMode = kPadSend;
+        PinPadExchange(padText, padMode);
+    }
 }
 
 }  // namespace zov

@@ -13,7 +13,7 @@ namespace zov {
 // Modes of PinPadExchange.
 inline constexpr std::int32_t kPadResetClose = 0, kPadOpen = 1, kPadReceive = 2, kPadSend = 3,
                               kPadDiscard = 4, kPadResetKeep = 5;
-inline constexpr std::int32_t kMsgPadSilent = 27;
+inline constexpr std::int32_t kMsgPadSilent = 27, kMsgPromptPrefix = 7;
 
 // Mode 3 sends text; mode 2 receives into text (empty, EOT, Esc, STX + message + ETX, or STX +
 // "xxx" + reader or keyboard data); modes 0 and 5 send the reset ("72", or nothing for kinds 2
@@ -36,5 +36,9 @@ void PinPadReadMessage(Str& message, std::int32_t& status);
 // Rests the pad, shows text ("Z2", the character of code 26, the text) and sends "Z" + command
 // + "255".
 void PinPadDisplayPrompt(Str& text, Str& command);
+
+// Shows message 7, a blank and message n on the message line; with a nonzero mode and a PIN pad
+// of kind -1 also on the pad.
+void ShowPromptMessage(std::int32_t messageNumber, std::int32_t mode);
 
 }  // namespace zov

@@ -1,16 +1,15 @@
 // The dispatcher's run over a data file: each record read, taken or passed over, reviewed,
 // processed and written back through the copy file, pass after pass, and the run's end.
 #include "config/account_check.h"
+#include "config/entry_form.h"
 #include "devices/pin_pad_link.h"
 #include "dispatch/data_file_runs.h"
 #include "dispatch/dispatch_steps.h"
 #include "entry/card_type_files.h"
-#include "entry/entry_form.h"
 #include "entry/field_entry.h"
 #include "entry/field_letters.h"
 #include "entry/transaction_entry.h"
 #include "entry/transaction_match.h"
-#include "hostmsg/prompts_options.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/transaction_snapshots.h"

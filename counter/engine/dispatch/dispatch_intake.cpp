@@ -2,16 +2,14 @@
 // of a transaction, the request's code check and the transaction's set-up.
 #include <algorithm>
 
-#include "config/set_file_load.h"
+#include "config/code_lookup.h"
+#include "config/entry_form.h"
 #include "devices/customer_device.h"
 #include "devices/pin_pad_link.h"
 #include "dispatch/data_file_runs.h"
 #include "dispatch/dispatch_steps.h"
 #include "dispatch/menu_runner.h"
 #include "dispatch/request_pickup.h"
-#include "entry/code_lookup.h"
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
 #include "entry/field_entry.h"
 #include "entry/field_letters.h"
 #include "entry/help_lines.h"
@@ -22,6 +20,7 @@
 #include "record/status.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
+#include "setfile/set_file_load.h"
 
 namespace zov::dispatch {
 namespace {

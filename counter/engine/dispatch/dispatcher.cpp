@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
-#include "config/transaction_update.h"
+#include "config/code_lookup.h"
+#include "config/entry_form.h"
 #include "devices/customer_device.h"
 #include "devices/pin_pad_dialogue.h"
 #include "devices/pin_pad_link.h"
@@ -13,15 +13,12 @@
 #include "dispatch/menu_runner.h"
 #include "dispatch/request_pickup.h"
 #include "entry/card_type_files.h"
-#include "entry/code_lookup.h"
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
 #include "entry/field_entry.h"
 #include "entry/field_letters.h"
 #include "entry/help_lines.h"
-#include "entry/screen_frame.h"
 #include "entry/transaction_entry.h"
 #include "entry/transaction_match.h"
+#include "entry/transaction_update.h"
 #include "hostmsg/answer_handoff.h"
 #include "hostmsg/answer_publish.h"
 #include "hostmsg/prompts_options.h"
@@ -34,11 +31,13 @@
 #include "record/questions.h"
 #include "record/record_helpers.h"
 #include "record/record_line.h"
+#include "record/screen_frame.h"
 #include "record/status.h"
 #include "review/status_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 namespace dispatch {

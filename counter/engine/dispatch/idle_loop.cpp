@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "config/station_requests.h"
-#include "hostmsg/auto_settle.h"
-#include "hostmsg/file_date_fields.h"
+#include "devices/pin_pad_link.h"
+#include "entry/auto_settle.h"
 #include "hostmsg/merchant_schedule.h"
-#include "hostmsg/prompts_options.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
+#include "record/file_date_fields.h"
 #include "record/questions.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

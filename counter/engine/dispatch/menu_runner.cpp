@@ -2,24 +2,24 @@
 
 #include <memory>
 
-#include "config/set_file_load.h"
+#include "config/code_lookup.h"
 #include "devices/pin_pad_link.h"
 #include "dispatch/idle_loop.h"
-#include "entry/code_lookup.h"
+#include "entry/auto_settle.h"
 #include "entry/entry_screen.h"
 #include "entry/field_context.h"
 #include "entry/field_entry.h"
 #include "entry/help_lines.h"
-#include "entry/screen_frame.h"
-#include "hostmsg/auto_settle.h"
 #include "hostmsg/merchant_schedule.h"
 #include "record/answer_files.h"
 #include "record/display.h"
 #include "record/questions.h"
+#include "record/screen_frame.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 namespace {

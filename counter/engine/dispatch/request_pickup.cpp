@@ -1,13 +1,13 @@
 #include "dispatch/request_pickup.h"
 
-#include "config/set_file_load.h"
 #include "config/station_requests.h"
-#include "hostmsg/file_date_fields.h"
 #include "record/answer_files.h"
+#include "record/file_date_fields.h"
 #include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 

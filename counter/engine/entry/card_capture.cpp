@@ -11,6 +11,7 @@
 #include "record/display.h"
 #include "record/field_values.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"

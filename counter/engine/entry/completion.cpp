@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/account_check.h"
-#include "config/transaction_update.h"
 #include "devices/pin_pad_link.h"
 #include "entry/amount_marks.h"
 #include "entry/card_capture.h"
@@ -11,6 +10,7 @@
 #include "entry/field_context.h"
 #include "entry/field_letters.h"
 #include "entry/prepared_entry.h"
+#include "entry/transaction_update.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/vat_amount.h"
@@ -19,6 +19,7 @@
 #include "record/field_values.h"
 #include "record/file_names.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -4,10 +4,11 @@
 
 #include "devices/pin_pad_link.h"
 #include "entry/field_context.h"
-#include "entry/screen_frame.h"
 #include "hostmsg/special_fields.h"
 #include "record/display.h"
 #include "record/field_values.h"
+#include "record/record_helpers.h"
+#include "record/screen_frame.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -2,7 +2,7 @@
 // Small routines around the engine's own entry screen: the three header lines, one field step,
 // the reset of pending input, the date separator while a date is typed, the empty-file test and
 // the fleet-account hook. The screen shows nothing in the library; the texts are still built
-// (and handed to the entry-screen recorder, entry/screen_frame.h) and the variables still set.
+// (and handed to the entry-screen recorder, record/screen_frame.h) and the variables still set.
 #include <array>
 #include <cstdint>
 

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <string>
 
-#include "config/set_file_load.h"
+#include "config/set_file_options.h"
 #include "entry/amount_marks.h"
 #include "entry/card_capture.h"
 #include "entry/field_context.h"
 #include "entry/field_letters.h"
-#include "entry/industry_addendum.h"
+#include "hostmsg/industry_addendum.h"
 #include "hostmsg/table_lookup.h"
 #include "hostmsg/vat_amount.h"
 #include "record/amounts_dates.h"
 #include "record/display.h"
 #include "record/field_values.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"
@@ -146,7 +147,7 @@ bool MerchantSelection(FieldEntryState& s, std::int32_t i) {
     const std::int32_t kind = g.FormKind;
     if (!(i == 0 && ((kind >= 1 && kind <= 5) || kind >= 7)) && Code(g, i) != "CMM") return false;
     Str selector = "X";
-    LoadSetFile(selector);
+    SetFileLoad()(selector);
     if (!selector.empty() && selector[0] == kSelectMissing) {
         g.EntryMessage = kMsgOutOfRange;
         return true;

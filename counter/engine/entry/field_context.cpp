@@ -1,13 +1,10 @@
 #include "entry/field_context.h"
 
-#include <memory>
-
 #include "devices/pin_pad_dialogue.h"
-#include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"
-#include "record/card_tracks.h"
 #include "record/display.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
@@ -19,8 +16,6 @@
 
 namespace zov {
 namespace {
-
-bool ValidField(std::int32_t index) { return index >= 0 && index < 21; }
 
 bool FieldApplies(const EngineGlobals& g, std::int32_t index, std::int32_t takeAll,
                   const Str& text1, const Str& letters) {
@@ -37,18 +32,6 @@ bool FieldApplies(const EngineGlobals& g, std::int32_t index, std::int32_t takeA
 }
 
 }  // namespace
-
-void SetRecordField(const std::int32_t& mode, const std::int32_t& index, const Str& value) {
-    EngineGlobals& g = G();
-    if (!ValidField(index)) return;
-    g.FieldValueArray[index] = value;
-    if (g.EntryScreenFlag == 0) return;
-    const char fill = g.ScreenFillChar1 > 0 ? static_cast<char>(g.ScreenFillChar1) : ' ';
-    Str shown = StrLeft(value + Str(40, fill), g.FieldMaxLengths[index]);
-    if (index == g.ExpiryFieldIndex && mode == 0 && g.DateOrder < 0)
-        shown = StrMid(shown, 3, 2) + StrLeft(shown, 2);
-    ScrPrintAt(shown, g.FieldRows[index] + g.ScreenTopRow, 1, g.ScreenColor1);
-}
 
 void NextApplicableField(const std::int32_t& direction, const std::int32_t& takeAll,
                          const Str& text1, const Str& text2, const Str& text3,
@@ -129,28 +112,10 @@ void FieldBackStep(Str& typed, Str& text1, const std::int32_t& keepText, std::in
     PinPadArm(deviceState);
 }
 
-void SplitExpiryTrack(Str& track, Str& account, Str& expiry) {
-    EngineGlobals& g = G();
-    track.clear();
-    account.clear();
-    expiry.clear();
-    const std::int32_t e = g.ExpiryFieldIndex;
-    if (!ValidField(e) || StrLen(g.FieldValueArray[e]) <= 4) return;
-    track = StrMidFrom(g.FieldValueArray[e], 5);
-    ParseCardTrack(track, account, expiry);
-    g.FieldValueArray[e] = StrLeft(g.FieldValueArray[e], 4) + track;
-}
-
 void RestartEntryTimer(Str& timer) {
     timer.clear();
     RtTicksSince(timer);
     G().CardSwiped = -1;
-}
-
-void SetTxnDateTime() {
-    EngineGlobals& g = G();
-    g.ExtensionValue1 = g.TodayText;
-    g.ExtensionValue2 = RtTimeText();
 }
 
 void AmountVarianceCheck(std::int32_t& result, const Str& a, const Str& b) {
@@ -191,39 +156,6 @@ void AskPassword(const std::int32_t& messageNumber, std::int32_t& result) {
     }
     entry.clear();
     key.clear();
-}
-
-FieldContextState& FieldContext() {
-    EngineGlobals& g = G();
-    if (!g.FieldContextModule) g.FieldContextModule = std::make_shared<FieldContextState>();
-    return *g.FieldContextModule;
-}
-
-void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
-    FieldContextState& keep = FieldContext();
-    Str key = "AZ";
-    if (flag == 0) {
-        keep.contextFirst = first;
-        keep.contextSecond = second;
-        std::int32_t mode = 0;
-        TransactionSaveQueue(key, mode);
-    } else {
-        first = keep.contextFirst;
-        second = keep.contextSecond;
-        std::int32_t mode = 2;
-        TransactionSaveQueue(key, mode);
-    }
-}
-
-void WriteRecordFile(Str& name, std::int32_t& first, std::int32_t& second) {
-    std::int32_t mode = kOpenWrite, number = 0, status = 0;
-    FileOpen(name, mode, number, status);
-    if (status == 0) {
-        std::int32_t extension = 0, scramble = 0;
-        WriteRecord(number, extension, scramble);
-        FileClose(number);
-    }
-    SaveRestoreContext(1, first, second);
 }
 
 }  // namespace zov

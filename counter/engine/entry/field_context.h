@@ -15,11 +15,6 @@ inline constexpr std::int32_t kMsgVarianceLodging = 781, kMsgVarianceAuto = 782,
                               kMsgVarianceOther = 783;
 inline constexpr std::int32_t kMsgPasswordPrompt = 138;
 
-// Stores value as record field index and, while the entry screen is shown, echoes it to the
-// field's place on the screen (the value padded with the fill character and cut to the field's
-// width; an expiry field shown YYMM when mode is 0 and DateOrder is negative).
-void SetRecordField(const std::int32_t& mode, const std::int32_t& index, const Str& value);
-
 // Moves CurrentField to the next (direction other than -1) or previous (-1) field that applies.
 // A field applies when it is entered by the clerk and takeAll is set, or a letter of
 // text1 + text2 + text3 is in its letter list (or, with CardRangeFlag set, the last letter of
@@ -47,15 +42,8 @@ void FieldBackStep(Str& typed, Str& text1, const std::int32_t& keepText, std::in
                    Str& text3, std::int32_t& clearedFlag, std::int32_t& number, Str& text,
                    std::int32_t& keepEmpty, const std::int32_t& value);
 
-// Track data typed into the expiry field: the part after its fourth character is split by
-// ParseCardTrack and the field keeps its first four characters and what the parser left.
-void SplitExpiryTrack(Str& track, Str& account, Str& expiry);
-
 // Restarts a tick timer and marks the card as swiped (fast entry).
 void RestartEntryTimer(Str& timer);
-
-// Stamps the current transaction: date TodayText, time now (HH:MM:SS).
-void SetTxnDateTime();
 
 // -1, 0 or 1: the whole-number percentage |a - b| / (b / 100) compared with the limit of the
 // merchant's industry (0 for card-type slots above 1). a and b are whole cents.
@@ -64,20 +52,4 @@ void AmountVarianceCheck(std::int32_t& result, const Str& a, const Str& b);
 // Asks for a password (message 138) and compares the entry, upper-cased, with message n
 // followed by a carriage return: -1 on a match, else 0. Without keys it gives 0 at once.
 void AskPassword(const std::int32_t& messageNumber, std::int32_t& result);
-
-// flag 0 keeps the two values and saves the current transaction as context "AZ"; any other
-// flag gives them back and restores that context.
-// The two values SaveRestoreContext keeps between its save and its restore (with the engine's
-// globals).
-struct FieldContextState {
-    std::int32_t contextFirst = 0, contextSecond = 0;
-};
-FieldContextState& FieldContext();
-
-void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second);
-
-// Writes the current record as the named file's only line, then restores the context saved by
-// SaveRestoreContext with flag 0 (the restored values are left in first and second).
-void WriteRecordFile(Str& name, std::int32_t& first, std::int32_t& second);
-
 }  // namespace zov

@@ -1,9 +1,9 @@
 #include "entry/field_entry.h"
 
+#include "config/code_lookup.h"
 #include "devices/pin_pad_dialogue.h"
 #include "devices/pin_pad_link.h"
 #include "entry/card_capture.h"
-#include "entry/code_lookup.h"
 #include "entry/entry_screen.h"
 #include "entry/field_checks.h"
 #include "entry/field_context.h"
@@ -15,6 +15,7 @@
 #include "record/display.h"
 #include "record/field_values.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"

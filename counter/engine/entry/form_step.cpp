@@ -2,9 +2,9 @@
 
 #include "devices/pin_pad_dialogue.h"
 #include "entry/entry_screen.h"
-#include "entry/field_context.h"
 #include "record/display.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "entry/entry_screen.h"
-#include "entry/screen_frame.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/transaction_snapshots.h"
+#include "record/file_date_fields.h"
 #include "record/record_line.h"
+#include "record/screen_frame.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -3,7 +3,7 @@
 // character of the text selects the function: 29 sets the help file (the rest is its base
 // name), 27 opens the table picker on the named code table, 28 the list viewer; anything else
 // (also an empty text) is a help topic shown in up to three rows from ScreenRow. Lines handed to
-// the screen also go to the entry-screen recorder (entry/screen_frame.h).
+// the screen also go to the entry-screen recorder (record/screen_frame.h).
 #include <cstdint>
 
 #include "runtime/engine_globals.h"

@@ -1,13 +1,11 @@
 #include "entry/transaction_entry.h"
 
-#include "config/set_file_load.h"
+#include "config/entry_form.h"
+#include "config/set_file_options.h"
+#include "entry/auto_settle.h"
 #include "entry/card_type_files.h"
 #include "entry/completion.h"
-#include "entry/entry_form.h"
 #include "entry/entry_screen.h"
-#include "entry/field_context.h"
-#include "entry/screen_frame.h"
-#include "hostmsg/auto_settle.h"
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/table_lookup.h"
 #include "record/amounts_dates.h"
@@ -16,6 +14,7 @@
 #include "record/file_names.h"
 #include "record/questions.h"
 #include "record/record_helpers.h"
+#include "record/screen_frame.h"
 #include "review/batch_listing.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
@@ -235,13 +234,13 @@ void TransactionSettlementSummary(const TransactionEntryArgs& args) {
             MerchantScheduleFile(mode, merchant, hour, written, day);
             if (merchant.empty()) break;
             Str selector = merchant;
-            LoadSetFile(selector);
+            SetFileLoad()(selector);
             if (!selector.empty() && selector[0] == kSelectMissing) continue;
             g.WorkString = code;
             found = MerchantSummary(args, true, row) || found;
         }
         Str own(1, kSelectAlternate);
-        LoadSetFile(own);
+        SetFileLoad()(own);
     }
     if (!found) ShowEntryMessage(MsgText(kMsgNoDataFiles), 0, 0);
     g.WorkString = code;

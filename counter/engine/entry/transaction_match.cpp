@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "config/account_check.h"
-#include "config/transaction_update.h"
-#include "entry/code_lookup.h"
-#include "entry/entry_form.h"
+#include "config/code_lookup.h"
+#include "config/entry_form.h"
+#include "entry/transaction_update.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
 #include "record/record_line.h"

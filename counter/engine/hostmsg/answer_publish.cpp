@@ -1,11 +1,11 @@
 #include "hostmsg/answer_publish.h"
 
 #include "hostmsg/answer_handoff.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/answer_table.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/questions.h"
 #include "record/record_line.h"

@@ -1,9 +1,7 @@
 // The host's answer to a message: classified, numbered (item sequence number, balance file) and
 // recorded in the slot's data file.
-#include "entry/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/compose.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/host_message_state.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/prompts_options.h"
@@ -13,8 +11,10 @@
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "record/status.h"
 #include "runtime/file_copy.h"

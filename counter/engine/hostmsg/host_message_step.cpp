@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "entry/field_context.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/compose.h"
 #include "hostmsg/host_message_state.h"

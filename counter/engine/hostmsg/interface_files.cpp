@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "entry/field_context.h"
+#include "devices/pin_pad_link.h"
 #include "hostmsg/classify.h"
-#include "hostmsg/file_date_fields.h"
-#include "hostmsg/prompts_options.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "record/file_date_fields.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "hostmsg/file_date_fields.h"
 #include "record/amounts_dates.h"
 #include "record/display.h"
+#include "record/file_date_fields.h"
 #include "record/questions.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"

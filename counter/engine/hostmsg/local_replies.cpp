@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <fstream>
 
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/special_fields.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"
 

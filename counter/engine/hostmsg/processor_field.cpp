@@ -6,15 +6,15 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/field_context.h"
-#include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
+#include "hostmsg/industry_addendum.h"
 #include "hostmsg/processor_field_parts.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/special_fields.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/record_helpers.h"
 #include "record/status.h"
 #include "runtime/number_strings.h"
 #include "runtime/str_runtime.h"

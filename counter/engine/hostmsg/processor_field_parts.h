@@ -11,9 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/field_context.h"
-#include "entry/industry_addendum.h"
 #include "hostmsg/field_layouts.h"
+#include "hostmsg/industry_addendum.h"
 #include "hostmsg/processor_field.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"

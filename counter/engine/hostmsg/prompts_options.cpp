@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/entry_form.h"
 #include "devices/pin_pad_link.h"
-#include "entry/entry_form.h"
-#include "hostmsg/file_date_fields.h"
 #include "record/amounts_dates.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/questions.h"
 #include "record/status.h"
@@ -27,7 +27,6 @@ constexpr std::int32_t kSelectionRowOffset = 7;  // below the last entry field
 constexpr std::int32_t kSelectionColumnOffset = 2;
 constexpr std::int32_t kKeptFields = 12;     // request fields 0 to 11
 constexpr std::int32_t kWaitSlice = 1092;    // one minute of ticks
-constexpr std::int32_t kPadPromptKind = -1;  // the pad that shows prompts
 
 // The status line and, on an entry screen in even output modes, the same text framed.
 void ShowSelectionLine(const Str& text) {
@@ -53,15 +52,6 @@ bool SameFile(const Str& a, const Str& b) {
 }
 
 }  // namespace
-
-void ShowPromptMessage(std::int32_t messageNumber, std::int32_t mode) {
-    ShowMessage(MsgText(kMsgPromptPrefix) + " " + MsgText(messageNumber), 0, 0);
-    if (mode != 0 && G().AuxDeviceMode == kPadPromptKind) {
-        Str padText = "Z21" + MsgText(messageNumber);
-        std::int32_t padMode = kPadSend;
-        PinPadExchange(padText, padMode);
-    }
-}
 
 Str RequestTypeLine(std::int32_t index) {
     const auto& g = G();

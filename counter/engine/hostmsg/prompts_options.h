@@ -1,8 +1,9 @@
 #pragma once
-// Small routines that the host, receipt, settlement and dispatch code share: a prompt on the
-// message line and the PIN pad, the request-type selection line, a rename that replaces its
-// target, a wait until a clock time, and keeping the request fields around a nested request.
-// The position of a start-up option switch is SwitchPos (config/set_file_load.h).
+// Small routines that the host, receipt, settlement and dispatch code share: the request-type
+// selection line, a rename that replaces its target, a wait until a clock time, and keeping the
+// request fields around a nested request. The prompt on the message line and the PIN pad is
+// ShowPromptMessage (devices/pin_pad_link.h); the position of a start-up option switch is
+// SwitchPos (config/set_file_options.h).
 #include <cstdint>
 
 #include "runtime/engine_globals.h"
@@ -11,13 +12,9 @@ namespace zov {
 
 struct EntryFormMemo;
 
-// Message numbers: prompt prefix, selection-line label, rename trace.
-inline constexpr std::int32_t kMsgPromptPrefix = 7, kMsgSelectionLine = 122, kMsgRenameTrace = 698;
+// Message numbers: selection-line label, rename trace.
+inline constexpr std::int32_t kMsgSelectionLine = 122, kMsgRenameTrace = 698;
 inline constexpr std::int32_t kMinutesPerDay = 1440;
-
-// Shows message 7, a blank and message n on the message line; with a nonzero mode and a PIN pad
-// of kind -1 also on the pad.
-void ShowPromptMessage(std::int32_t messageNumber, std::int32_t mode);
 
 // The selection line of request type index: message 122, the index, ": ", the request type's
 // name and its group, then ": " and the first 16 characters of each non-empty request field 0 to

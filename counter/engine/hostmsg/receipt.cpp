@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "devices/customer_device.h"
+#include "devices/pin_pad_link.h"
 #include "hostmsg/classify.h"
-#include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/report_printer.h"
 #include "record/amounts_dates.h"

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "hostmsg/file_date_fields.h"
 #include "record/amounts_dates.h"
+#include "record/file_date_fields.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "config/account_check.h"
 #include "hostmsg/special_fields_state.h"
 #include "record/field_values.h"
 #include "runtime/messages.h"
@@ -259,5 +260,9 @@ void HostSpecialFields(std::int32_t& mode, std::int32_t& num1, std::int32_t& num
             break;
     }
 }
+
+// The account check, below the host messages, asks the special fields through its routine.
+[[maybe_unused]] const bool g_fieldsInPlace =
+    (HostSpecialFieldsRoutine() = HostSpecialFields, true);
 
 }  // namespace zov

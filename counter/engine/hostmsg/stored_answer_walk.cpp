@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/account_check.h"
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "hostmsg/capture_check.h"
 #include "hostmsg/processor_p.h"
 #include "hostmsg/reply_interpret.h"

@@ -1,11 +1,11 @@
 // A table of processor "X" fetched block by block into the work file, then put in place as the
 // data directory's "G.000", the table before it kept as "G.SAV".
-#include "entry/field_context.h"
 #include "hostmsg/host_message_state.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
 #include "record/file_names.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/file_copy.h"
 #include "runtime/messages.h"

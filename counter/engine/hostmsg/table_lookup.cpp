@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "entry/field_context.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/transaction_snapshots.h"
+#include "record/file_date_fields.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/str_runtime.h"

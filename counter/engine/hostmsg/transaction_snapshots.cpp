@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "config/account_check.h"
+#include "config/entry_form.h"
 #include "config/set_file_options.h"
-#include "entry/entry_form.h"
 #include "record/record_line.h"
 #include "record/status.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
+#include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -271,6 +272,39 @@ void TransactionSaveQueue(Str& key, std::int32_t& mode) {
     ShowStatus("Save:" + key + g.BarText + g.AnswerFileName + StrFromInt(mode) +
                StrFromInt(chosen) + StrFromInt(cursor) + StrFromInt(st.QueueTail) +
                StrFromInt(st.QueueHead));
+}
+
+FieldContextState& FieldContext() {
+    EngineGlobals& g = G();
+    if (!g.FieldContextModule) g.FieldContextModule = std::make_shared<FieldContextState>();
+    return *g.FieldContextModule;
+}
+
+void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second) {
+    FieldContextState& keep = FieldContext();
+    Str key = "AZ";
+    if (flag == 0) {
+        keep.contextFirst = first;
+        keep.contextSecond = second;
+        std::int32_t mode = 0;
+        TransactionSaveQueue(key, mode);
+    } else {
+        first = keep.contextFirst;
+        second = keep.contextSecond;
+        std::int32_t mode = 2;
+        TransactionSaveQueue(key, mode);
+    }
+}
+
+void WriteRecordFile(Str& name, std::int32_t& first, std::int32_t& second) {
+    std::int32_t mode = kOpenWrite, number = 0, status = 0;
+    FileOpen(name, mode, number, status);
+    if (status == 0) {
+        std::int32_t extension = 0, scramble = 0;
+        WriteRecord(number, extension, scramble);
+        FileClose(number);
+    }
+    SaveRestoreContext(1, first, second);
 }
 
 }  // namespace zov

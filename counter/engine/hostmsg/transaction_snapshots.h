@@ -38,4 +38,19 @@ inline constexpr std::int32_t kPollEmpty = -2, kPollSend = -1;
 
 void TransactionSaveQueue(Str& key, std::int32_t& mode);
 
+// The two values SaveRestoreContext keeps between its save and its restore (with the engine's
+// globals).
+struct FieldContextState {
+    std::int32_t contextFirst = 0, contextSecond = 0;
+};
+FieldContextState& FieldContext();
+
+// flag 0 keeps the two values and saves the current transaction as context "AZ"; any other
+// flag gives them back and restores that context.
+void SaveRestoreContext(const std::int32_t& flag, std::int32_t& first, std::int32_t& second);
+
+// Writes the current record as the named file's only line, then restores the context saved by
+// SaveRestoreContext with flag 0 (the restored values are left in first and second).
+void WriteRecordFile(Str& name, std::int32_t& first, std::int32_t& second);
+
 }  // namespace zov

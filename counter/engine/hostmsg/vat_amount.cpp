@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "entry/field_context.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/record_helpers.h"
 #include "runtime/messages.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"

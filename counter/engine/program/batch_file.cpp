@@ -6,15 +6,15 @@
 #include <string_view>
 #include <utility>
 
-#include "config/set_file_load.h"
-#include "entry/industry_addendum.h"
-#include "hostmsg/file_date_fields.h"
+#include "hostmsg/industry_addendum.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "runtime/messages.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 

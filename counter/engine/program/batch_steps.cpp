@@ -3,16 +3,13 @@
 #include <memory>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
+#include "config/entry_form.h"
 #include "config/training_modes.h"
-#include "config/transaction_update.h"
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
+#include "entry/auto_settle.h"
+#include "entry/transaction_update.h"
 #include "hostmsg/answer_handoff.h"
 #include "hostmsg/answer_publish.h"
-#include "hostmsg/auto_settle.h"
 #include "hostmsg/classify.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/recurring_due.h"
@@ -24,7 +21,9 @@
 #include "record/amounts_dates.h"
 #include "record/display.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "record/request_file_layout.h"
 #include "record/status.h"
@@ -33,6 +32,7 @@
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 

@@ -1,11 +1,11 @@
 #include "program/chain_step_a.h"
 
 #include "devices/customer_device.h"
-#include "entry/field_context.h"
 #include "hostmsg/host_message_step.h"
 #include "hostmsg/interface_files.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/slot_settings.h"
+#include "hostmsg/transaction_snapshots.h"
 #include "record/field_values.h"
 #include "runtime/str_runtime.h"
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "devices/customer_device.h"
+#include "devices/pin_pad_link.h"
 #include "entry/entry_screen.h"
 #include "hostmsg/answer_publish.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/inquiry_lists.h"
-#include "hostmsg/prompts_options.h"
 #include "hostmsg/receipt.h"
 #include "hostmsg/reply_interpret.h"
 #include "program/completion_sections.h"

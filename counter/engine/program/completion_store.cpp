@@ -2,9 +2,9 @@
 // pending-records file, are appended to the transaction data file; the request is then answered
 // at once or handed to program "T".
 
-#include "entry/field_context.h"
 #include "hostmsg/receipt.h"
 #include "program/completion_sections.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"

@@ -3,18 +3,18 @@
 #include <cctype>
 #include <memory>
 
-#include "config/set_file_load.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/inbound_request.h"
 #include "hostmsg/local_replies.h"
 #include "hostmsg/reply_interpret.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/record_line.h"
 #include "runtime/fatal.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 

@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include "config/set_file_load.h"
+#include "config/entry_form.h"
 #include "devices/pin_pad_link.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/idle_loop.h"
-#include "entry/entry_form.h"
+#include "entry/auto_settle.h"
 #include "host/file_transfer.h"
-#include "hostmsg/auto_settle.h"
 #include "hostmsg/compose.h"
 #include "program/batch_steps.h"
 #include "program/batch_transfer.h"
@@ -24,6 +23,7 @@
 #include "runtime/numbered_files.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 namespace {

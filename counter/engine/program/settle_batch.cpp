@@ -4,12 +4,9 @@
 
 #include <array>
 
-#include "config/set_file_load.h"
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
+#include "config/entry_form.h"
+#include "entry/auto_settle.h"
 #include "host/transfer_blocks.h"
-#include "hostmsg/auto_settle.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/sequence_numbers.h"
@@ -17,7 +14,9 @@
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "record/status.h"
 #include "review/batch_listing.h"
@@ -25,6 +24,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "entry/industry_addendum.h"
 #include "hostmsg/classify.h"
+#include "hostmsg/industry_addendum.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/batch_file.h"

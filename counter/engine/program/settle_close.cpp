@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "entry/field_context.h"
-#include "hostmsg/auto_settle.h"
-#include "hostmsg/file_date_fields.h"
+#include "entry/auto_settle.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/sequence_numbers.h"
+#include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/questions.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "runtime/engine_globals.h"
 
 namespace zov {

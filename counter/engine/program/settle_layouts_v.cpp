@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/processor_g.h"
 #include "program/settle_layout_groups.h"
 #include "program/settle_records.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/messages.h"

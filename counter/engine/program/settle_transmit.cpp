@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
+#include "config/entry_form.h"
 #include "host/transfer_blocks.h"
 #include "hostmsg/classify.h"
 #include "hostmsg/prompts_options.h"
@@ -18,6 +17,7 @@
 #include "program/settle_records.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/record_helpers.h"
 #include "record/record_line.h"
 #include "runtime/messages.h"
 #include "runtime/numbered_files.h"

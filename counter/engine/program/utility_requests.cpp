@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "config/account_check.h"
-#include "config/set_file_load.h"
+#include "config/entry_form.h"
 #include "config/training_modes.h"
-#include "entry/entry_form.h"
-#include "entry/field_context.h"
 #include "hostmsg/answer_publish.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/prompts_options.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/report_printer.h"
@@ -18,6 +15,7 @@
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/questions.h"
 #include "record/record_line.h"
@@ -25,6 +23,7 @@
 #include "runtime/numbered_files.h"
 #include "runtime/printer.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file_load.h"
 
 namespace zov::completion {
 namespace {

@@ -1,8 +1,10 @@
 #include "record/record_helpers.h"
 
+#include "record/card_tracks.h"
 #include "record/record_line.h"
 #include "runtime/number_strings.h"
 #include "runtime/numbered_files.h"
+#include "runtime/screen.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {
@@ -29,6 +31,36 @@ void CreateEmptyFile(const Str& name) {
 Str AmountAbs(const Str& amount) {
     if (StrSignOfAmount(amount) < 0) return StrMulInt(amount, "-1");
     return amount;
+}
+
+void SetRecordField(const std::int32_t& mode, const std::int32_t& index, const Str& value) {
+    EngineGlobals& g = G();
+    if (!ValidField(index)) return;
+    g.FieldValueArray[index] = value;
+    if (g.EntryScreenFlag == 0) return;
+    const char fill = g.ScreenFillChar1 > 0 ? static_cast<char>(g.ScreenFillChar1) : ' ';
+    Str shown = StrLeft(value + Str(40, fill), g.FieldMaxLengths[index]);
+    if (index == g.ExpiryFieldIndex && mode == 0 && g.DateOrder < 0)
+        shown = StrMid(shown, 3, 2) + StrLeft(shown, 2);
+    ScrPrintAt(shown, g.FieldRows[index] + g.ScreenTopRow, 1, g.ScreenColor1);
+}
+
+void SetTxnDateTime() {
+    EngineGlobals& g = G();
+    g.ExtensionValue1 = g.TodayText;
+    g.ExtensionValue2 = RtTimeText();
+}
+
+void SplitExpiryTrack(Str& track, Str& account, Str& expiry) {
+    EngineGlobals& g = G();
+    track.clear();
+    account.clear();
+    expiry.clear();
+    const std::int32_t e = g.ExpiryFieldIndex;
+    if (!ValidField(e) || StrLen(g.FieldValueArray[e]) <= 4) return;
+    track = StrMidFrom(g.FieldValueArray[e], 5);
+    ParseCardTrack(track, account, expiry);
+    g.FieldValueArray[e] = StrLeft(g.FieldValueArray[e], 4) + track;
 }
 
 }  // namespace zov

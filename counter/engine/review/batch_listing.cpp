@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/sequence_numbers.h"
 #include "printer/printer.h"
 #include "record/amounts_dates.h"
 #include "record/answer_files.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
 #include "record/file_names.h"
 #include "record/record_line.h"
 #include "record/status.h"

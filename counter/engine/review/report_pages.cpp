@@ -1,8 +1,8 @@
 #include "review/report_pages.h"
 
-#include "entry/screen_frame.h"
 #include "hostmsg/report_printer.h"
 #include "record/field_values.h"
+#include "record/screen_frame.h"
 #include "runtime/keyboard.h"
 #include "runtime/messages.h"
 #include "runtime/printer.h"

@@ -1,6 +1,6 @@
 #include "review/status_listing.h"
 
-#include "hostmsg/prompts_options.h"
+#include "devices/pin_pad_link.h"
 #include "hostmsg/report_printer.h"
 #include "record/display.h"
 #include "runtime/messages.h"

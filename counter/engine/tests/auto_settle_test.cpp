@@ -1,13 +1,13 @@
 // The day change of the data files: stamps, the settlement decision, the day-end marker, the
 // month-end rewrite and the notice of a due settlement.
-#include "hostmsg/auto_settle.h"
+#include "entry/auto_settle.h"
 
 #include <sys/stat.h>
 
 #include <array>
 
 #include "dispatch_test_support.h"
-#include "entry/screen_frame.h"
+#include "record/screen_frame.h"
 #include "shared/scramble.h"
 #include "win32/clock.h"
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "entry/industry_addendum.h"
 #include "files_test_support.h"
+#include "hostmsg/industry_addendum.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
 

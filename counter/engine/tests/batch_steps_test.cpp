@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "code_list_support.h"
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "menu_fixture.h"
 #include "program/main_program.h"

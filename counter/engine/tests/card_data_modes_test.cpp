@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "config/transaction_update.h"
-#include "hostmsg/auto_settle.h"
+#include "entry/auto_settle.h"
+#include "entry/transaction_update.h"
 #include "sample_installation.h"
 
 namespace zov::testing {

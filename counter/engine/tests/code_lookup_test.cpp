@@ -1,5 +1,5 @@
 // The transaction code lookup over the configured code list, as the dispatcher calls it.
-#include "entry/code_lookup.h"
+#include "config/code_lookup.h"
 
 #include <string>
 

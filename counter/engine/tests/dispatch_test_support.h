@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/entry_form.h"
 #include "dispatch/dispatcher.h"
-#include "entry/entry_form.h"
 #include "files_test_support.h"
 #include "interface/request_entry.h"
 #include "menu_fixture.h"

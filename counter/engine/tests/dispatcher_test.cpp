@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "config/code_lookup.h"
 #include "dispatch_test_support.h"
-#include "entry/code_lookup.h"
 #include "entry/field_letters.h"
 #include "record/amounts_dates.h"
 

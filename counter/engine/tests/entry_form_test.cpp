@@ -1,6 +1,6 @@
 // The entry form as the dispatcher and the field checks see it: field definitions loaded from the
 // definition file, and the form of a transaction built from its menu item.
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 
 #include <filesystem>
 #include <string>
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "config/menus.h"
-#include "entry/code_lookup.h"
+#include "config/code_lookup.h"
 #include "files_test_support.h"
 #include "hostmsg/prompts_options.h"
 #include "menu_fixture.h"
 #include "record/field_values.h"
+#include "setfile/menus.h"
 
 namespace zov::testing {
 namespace {

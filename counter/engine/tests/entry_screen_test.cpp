@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "entry/screen_frame.h"
 #include "files_test_support.h"
 #include "record/field_values.h"
+#include "record/screen_frame.h"
 
 namespace zov::testing {
 namespace {

@@ -4,6 +4,8 @@
 
 #include "dispatch/marker_field.h"
 #include "dispatch_test_support.h"
+#include "hostmsg/transaction_snapshots.h"
+#include "record/record_helpers.h"
 #include "runtime/str_runtime.h"
 
 namespace zov::testing {

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "entry/screen_frame.h"
 #include "files_test_support.h"
+#include "record/screen_frame.h"
 #include "runtime/numbered_files.h"
 
 namespace zov::testing {

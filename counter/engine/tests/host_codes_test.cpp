@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config/set_file.h"
 #include "engine_fixture.h"
 #include "runtime/str_runtime.h"
+#include "setfile/set_file.h"
 
 namespace zov {
 namespace {

@@ -1,5 +1,5 @@
 // The industry values of a transaction and the addendum laid out for the merchant's industry.
-#include "entry/industry_addendum.h"
+#include "hostmsg/industry_addendum.h"
 
 #include <iterator>
 #include <string>

@@ -1,6 +1,6 @@
 // The transaction menus and code tables as the entry form, the code lookup and the set-file
 // loader read them after a build from a menu definition file.
-#include "config/menus.h"
+#include "setfile/menus.h"
 
 #include <filesystem>
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/pin_pad_link.h"
 #include "files_test_support.h"
 #include "runtime/engine_globals.h"
 #include "win32/clock.h"

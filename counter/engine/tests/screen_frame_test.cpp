@@ -1,6 +1,6 @@
 // The entry screen's frame, status line and card-type lines, observed through the lines handed
 // to the screen.
-#include "entry/screen_frame.h"
+#include "record/screen_frame.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // Finding and loading set files: selectors, companion files, the start-up load and its failures.
-#include "config/set_file_load.h"
+#include "setfile/set_file_load.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "config/set_file.h"
 #include "record/field_values.h"
 #include "runtime/fatal.h"
 #include "runtime/str_runtime.h"
 #include "set_file_support.h"
+#include "setfile/set_file.h"
 
 namespace zov::testing {
 namespace {

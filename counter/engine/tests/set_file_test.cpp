@@ -1,15 +1,15 @@
 // The lines of the set file and where each field ends up.
-#include "config/set_file.h"
+#include "setfile/set_file.h"
 
 #include <gtest/gtest.h>
 
-#include "config/set_file_load.h"
 #include "hostmsg/answer_publish.h"
 #include "port/serial_port.h"
 #include "program/completion_sections.h"
 #include "record/field_values.h"
 #include "runtime/fatal.h"
 #include "set_file_support.h"
+#include "setfile/set_file_load.h"
 
 namespace zov::testing {
 namespace {

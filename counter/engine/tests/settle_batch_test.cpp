@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "file_steps_support.h"
 #include "hostmsg/merchant_schedule.h"
 #include "hostmsg/sequence_numbers.h"

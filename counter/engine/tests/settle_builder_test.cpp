@@ -1,8 +1,8 @@
 // The settlement record builder's working values over a pass input file of the installation.
 #include "program/settle_builder.h"
 
-#include "entry/industry_addendum.h"
 #include "files_test_support.h"
+#include "hostmsg/industry_addendum.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/settle_records.h"
 #include "settle_test_support.h"

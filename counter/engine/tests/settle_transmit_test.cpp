@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "hostmsg/stored_answer_walk.h"
 #include "program/settle_records.h"
 #include "record/record_line.h"

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "config/set_file.h"
 #include "engine_fixture.h"
 #include "runtime/messages.h"
+#include "setfile/set_file.h"
 
 namespace zov {
 namespace {

@@ -1,4 +1,4 @@
-#include "config/startup_settings.h"
+#include "setfile/startup_settings.h"
 
 #include "config/training_modes.h"
 #include "files_test_support.h"

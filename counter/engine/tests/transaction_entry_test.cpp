@@ -1,12 +1,12 @@
 // The field defaults of the transaction entry step.
 #include "entry/transaction_entry.h"
 
+#include "config/entry_form.h"
 #include "entry/completion.h"
-#include "entry/entry_form.h"
-#include "entry/screen_frame.h"
 #include "files_test_support.h"
 #include "menu_fixture.h"
 #include "record/field_values.h"
+#include "record/screen_frame.h"
 
 namespace zov::testing {
 namespace {

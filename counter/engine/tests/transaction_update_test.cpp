@@ -1,5 +1,5 @@
 // Finding and changing stored transactions in the data files.
-#include "config/transaction_update.h"
+#include "entry/transaction_update.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

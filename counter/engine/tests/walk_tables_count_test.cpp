@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "config/set_file.h"
 #include "files_test_support.h"
 #include "hostmsg/param_download.h"
 #include "record/field_values.h"
 #include "runtime/key_lists.h"
 #include "runtime/messages.h"
+#include "setfile/set_file.h"
 
 namespace zov::testing {
 namespace {

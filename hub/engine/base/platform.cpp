@@ -310,4 +310,30 @@ bool FmCheckError(int result) {
     return true;
 }
 
+Byte* PStrDup(const Byte* string) {
+    auto* copy = static_cast<Byte*>(MemAllocClear(std::uint16_t(string[0] + 1)));
+    if (copy != nullptr) PStrCopy(string, copy);
+    return copy;
+}
+
+void FormatDateTimeFields(std::uint32_t time, Byte* date, Byte* timeOut, CallDateValues* call) {
+    std::tm f{};
+    LocalTimeCopy(time, &f);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", f.tm_mon + 1, f.tm_mday,
+                  (f.tm_year + 1900) % 100);
+    if (date != nullptr) CStrToPStr(text, date);
+    if (call != nullptr && call->callDate != nullptr) CStrToPStr(text, call->callDate);
+    std::snprintf(text, sizeof text, "%02d%02d%02d", f.tm_hour, f.tm_min, f.tm_sec);
+    if (timeOut != nullptr) CStrToPStr(text, timeOut);
+    if (call == nullptr) return;
+    if (call->callTime != nullptr) CStrToPStr(text, call->callTime);
+    if (call->dateText != nullptr) FormatDatePStr(time, 1, call->dateText);
+    if (call->timeText != nullptr) FormatTimePStr(time, true, call->timeText);
+    if (call->julianDate != nullptr) {
+        std::snprintf(text, sizeof text, "%02d%03d", (f.tm_year + 1900) % 100, f.tm_yday + 1);
+        CStrToPStr(text, call->julianDate);
+    }
+}
+
 }  // namespace orlen

@@ -33,6 +33,8 @@ bool IsShiftKeyDown();
 // Memory.
 void* MemAllocClear(std::uint16_t size);
 void* MemFree(void* block);
+// A copy from the engine heap (MemFree frees it); null when out of memory.
+Byte* PStrDup(const Byte* string);
 bool CanAllocate(std::int32_t, std::int32_t);
 
 // Texts.
@@ -79,4 +81,16 @@ int FmPrepareFolder(const char* folder);
 // False for 0, 2 and -39; else tells the user and returns true (13 also ends the program).
 bool FmCheckError(int result);
 
+
+// The call values of a host connection that FormatDateTimeFields also fills: call date
+// (MMDDYY) and time (HHMMSS) in slots of 7, the "%m/%d/%y" and "%H:%M:%S" texts in slots of 16,
+// the Julian date (YYDDD) in a slot of 6.
+struct CallDateValues {
+    Byte* callDate = nullptr;
+    Byte* callTime = nullptr;
+    Byte* dateText = nullptr;
+    Byte* timeText = nullptr;
+    Byte* julianDate = nullptr;
+};
+void FormatDateTimeFields(std::uint32_t time, Byte* date, Byte* timeOut, CallDateValues* call);
 }  // namespace orlen

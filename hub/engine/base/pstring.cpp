@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/engine_state.h"
-#include "base/platform.h"
 
 namespace orlen {
 
@@ -201,12 +200,6 @@ void CStrCopyN(char* destination, const char* source, std::size_t n) {
     destination[length] = 0;
 }
 
-Byte* PStrDup(const Byte* string) {
-    auto* copy = static_cast<Byte*>(MemAllocClear(std::uint16_t(string[0] + 1)));
-    if (copy != nullptr) PStrCopy(string, copy);
-    return copy;
-}
-
 char* NextField(char* text, const char* delimiters) {
     char*& scan = E().nextFieldScan;
     if (text != nullptr) scan = text;
@@ -313,26 +306,6 @@ std::int32_t PStrToNumberBase(Byte* string, int base, int* consumed) {
 
 std::int32_t PStrToNumber(Byte* string, int* consumed) {
     return PStrToNumberBase(string, 10, consumed);
-}
-
-void FormatDateTimeFields(std::uint32_t time, Byte* date, Byte* timeOut, CallDateValues* call) {
-    std::tm f{};
-    LocalTimeCopy(time, &f);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d%02d%02d", f.tm_mon + 1, f.tm_mday,
-                  (f.tm_year + 1900) % 100);
-    if (date != nullptr) CStrToPStr(text, date);
-    if (call != nullptr && call->callDate != nullptr) CStrToPStr(text, call->callDate);
-    std::snprintf(text, sizeof text, "%02d%02d%02d", f.tm_hour, f.tm_min, f.tm_sec);
-    if (timeOut != nullptr) CStrToPStr(text, timeOut);
-    if (call == nullptr) return;
-    if (call->callTime != nullptr) CStrToPStr(text, call->callTime);
-    if (call->dateText != nullptr) FormatDatePStr(time, 1, call->dateText);
-    if (call->timeText != nullptr) FormatTimePStr(time, true, call->timeText);
-    if (call->julianDate != nullptr) {
-        std::snprintf(text, sizeof text, "%02d%03d", (f.tm_year + 1900) % 100, f.tm_yday + 1);
-        CStrToPStr(text, call->julianDate);
-    }
 }
 
 }  // namespace orlen

@@ -37,8 +37,6 @@ void PStrToCStr(const Byte* source, char* destination);
 void CStrToPStrInPlace(char* buffer);
 void PStrToCStrInPlace(Byte* buffer);
 void CStrCopyN(char* destination, const char* source, std::size_t n);
-// A copy from the engine heap (MemFree frees it); null when out of memory.
-Byte* PStrDup(const Byte* string);
 // A text starts a scan, null continues the saved one; null when the scan is done.
 char* NextField(char* text, const char* delimiters);
 long RoundUpToMultiple(long a, long b);
@@ -52,17 +50,4 @@ void FormatDecimal4(double value, Byte* out);
 std::int32_t ParseNumber(const char* text, int base, int* consumed);
 std::int32_t PStrToNumber(Byte* string, int* consumed);
 std::int32_t PStrToNumberBase(Byte* string, int base, int* consumed);
-
-// The call values of a host connection that FormatDateTimeFields also fills: call date
-// (MMDDYY) and time (HHMMSS) in slots of 7, the "%m/%d/%y" and "%H:%M:%S" texts in slots of 16,
-// the Julian date (YYDDD) in a slot of 6.
-struct CallDateValues {
-    Byte* callDate = nullptr;
-    Byte* callTime = nullptr;
-    Byte* dateText = nullptr;
-    Byte* timeText = nullptr;
-    Byte* julianDate = nullptr;
-};
-void FormatDateTimeFields(std::uint32_t time, Byte* date, Byte* timeOut, CallDateValues* call);
-
 }  // namespace orlen

@@ -3,10 +3,22 @@
 #include <chrono>
 #include <cstring>
 
-#include "host.h"
 #include "win32/clock.h"
 
 namespace orlen {
+
+namespace {
+
+void PostCallback() {
+    if (EngineCallbackFunction post = EngineCallback()) post(0, 0);
+}
+
+}  // namespace
+
+EngineCallbackFunction& EngineCallback() {
+    static EngineCallbackFunction post = nullptr;
+    return post;
+}
 
 CThreadLock::CThreadLock() : section_(new std::mutex) {}
 
@@ -39,7 +51,7 @@ void CThreadLock::Unlock() {
             section_->unlock();
         }
     }
-    PostEngineCallback(0, 0);
+    PostCallback();
 }
 
 void CSignalEvent::Signal(std::uint32_t value) {
@@ -61,7 +73,7 @@ void CSignalEvent::Wait(std::uint32_t ticks) {
         const std::uint64_t seen = pulses_;
         wake_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return pulses_ != seen; });
     }
-    PostEngineCallback(0, 0);
+    PostCallback();
 }
 
 CQueue::CQueue(const char* name) { SetName(name); }

@@ -8,6 +8,12 @@
 
 namespace orlen {
 
+// The engine callback as the locks and events post it (PostEngineCallback of host.h): the host
+// sits above the queues and puts the routine in place when the engine's code is loaded; until
+// then nothing is posted, as the default host posts nothing.
+using EngineCallbackFunction = void (*)(std::uintptr_t wParam, std::intptr_t lParam);
+EngineCallbackFunction& EngineCallback();
+
 // Owner-recursive lock. Every Unlock posts the engine callback, so that the host's message loop
 // wakes up and looks at the queues.
 class CThreadLock {

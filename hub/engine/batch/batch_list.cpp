@@ -7,7 +7,6 @@
 
 #include "base/platform.h"
 #include "base/pstring.h"
-#include "batch/open_batches.h"
 #include "host.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
@@ -87,7 +86,7 @@ bool CBatchList::Load() {
     }
     if (damaged != 0) {
         Clear();
-        StopOnDamagedRecord();
+        if (OpenBatchCalls().damagedRecord) OpenBatchCalls().damagedRecord();
         return false;
     }
     loaded = 1;
@@ -235,7 +234,7 @@ bool CBatchList::UpdateBatch(CBatch* batch) {
 }
 
 bool CBatchList::MarkDeleted(CBatch* batch) {
-    if (FindBatchByName(batch->Name()) != nullptr) return false;
+    if (OpenBatchCalls().isOpen && OpenBatchCalls().isOpen(batch->Name())) return false;
     if (batch->State() == kBatchStateDelete) return true;
     const std::int16_t state = batch->State();
     batch->SetState(kBatchStateDelete);
@@ -348,8 +347,10 @@ bool CBatchList::MatchFile(CBatch* batch, const FileParamBlock& file, bool* take
         return false;
     *taken = true;
     if (sameName) return true;
-    Byte* last = BatchState().lastOpenedName;
-    if (PStrEqual(last, batch->Name(), false)) PStrCopyMax(last, file.name, 31);
+    if (OpenBatchCalls().lastOpenedName) {
+        Byte* last = OpenBatchCalls().lastOpenedName();
+        if (PStrEqual(last, batch->Name(), false)) PStrCopyMax(last, file.name, 31);
+    }
     std::memset(batch->record + kBatchName, 0, kBatchNameSlot);
     PStrCopyMax(batch->record + kBatchName, file.name, int(kBatchNameSlot) - 1);
     RewriteBatchRecord(batch);
@@ -387,7 +388,7 @@ void CBatchList::AdoptFile(const FileParamBlock& file) {
     batch->file = -1;
     if (damagedFile) {
         delete batch;
-        StopOnDamagedRecord();
+        if (OpenBatchCalls().damagedRecord) OpenBatchCalls().damagedRecord();
         return;
     }
     batch->SetNextItemNumber(std::int16_t(highest + 1));
@@ -467,40 +468,9 @@ bool CBatchList::CompactIndex() {
     return true;
 }
 
-CBatchList* BatchList() { return BatchState().batchList; }
-
-void SetBatchList(CBatchList* list) {
-    BatchModule& m = BatchState();
-    if (m.ownsBatchList && m.batchList != list) delete m.batchList;
-    m.batchList = list;
-    m.ownsBatchList = false;
-}
-
-bool OpenBatchIndex() {
-    BatchModule& m = BatchState();
-    if (m.batchList == nullptr) {
-        m.batchList = new CBatchList;
-        m.ownsBatchList = true;
-    }
-    CBatchList* list = m.batchList;
-    if (list->IsOpen()) {
-        list->loaded = 0;
-        return list->Load();
-    }
-    const CWorkStation* station = CurrentWorkStation();
-    if (station == nullptr) station = LocalWorkStation();
-    if (station == nullptr) station = FirstWorkStation();
-    const Byte* services = station != nullptr ? station->ServicesRecord() : nullptr;
-    Byte folderText[256];
-    if (services != nullptr) {
-        PStrCopyMax(folderText, services + 161, 255);
-    } else {
-        LoadIndexedString(folderText, 606, 1);
-    }
-    m.folder = TransactionsFolderPath(folderText);
-    Byte name[256];
-    LoadIndexedString(name, 607, 1);
-    return list->Open(name, m.folder.c_str());
+OpenBatchRoutines& OpenBatchCalls() {
+    static OpenBatchRoutines calls;
+    return calls;
 }
 
 }  // namespace orlen

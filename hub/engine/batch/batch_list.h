@@ -75,10 +75,15 @@ class CBatchList : public CListItem {
     Byte damaged = 0;
 };
 
-// The process's batch list (null until the engine makes it); a program may set its own.
-CBatchList* BatchList();
-void SetBatchList(CBatchList* list);
-// Opens the index in the current station's transactions folder, or reloads an open one.
-bool OpenBatchIndex();
+// What the list asks of the open batches, which sit above it and put these routines in place
+// when the engine's code is loaded: whether a batch of that name is open (it is then not
+// deleted), the name of the batch opened last (it follows a renamed file), and the stop on a
+// damaged record.
+struct OpenBatchRoutines {
+    bool (*isOpen)(const Byte* name) = nullptr;
+    Byte* (*lastOpenedName)() = nullptr;
+    void (*damagedRecord)() = nullptr;
+};
+OpenBatchRoutines& OpenBatchCalls();
 
 }  // namespace orlen

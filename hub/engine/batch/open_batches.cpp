@@ -336,4 +336,52 @@ void StopOnDamagedRecord() {
     FmFlush(-1);
 }
 
+CBatchList* BatchList() { return BatchState().batchList; }
+
+void SetBatchList(CBatchList* list) {
+    BatchModule& m = BatchState();
+    if (m.ownsBatchList && m.batchList != list) delete m.batchList;
+    m.batchList = list;
+    m.ownsBatchList = false;
+}
+
+bool OpenBatchIndex() {
+    BatchModule& m = BatchState();
+    if (m.batchList == nullptr) {
+        m.batchList = new CBatchList;
+        m.ownsBatchList = true;
+    }
+    CBatchList* list = m.batchList;
+    if (list->IsOpen()) {
+        list->loaded = 0;
+        return list->Load();
+    }
+    const CWorkStation* station = CurrentWorkStation();
+    if (station == nullptr) station = LocalWorkStation();
+    if (station == nullptr) station = FirstWorkStation();
+    const Byte* services = station != nullptr ? station->ServicesRecord() : nullptr;
+    Byte folderText[256];
+    if (services != nullptr) {
+        PStrCopyMax(folderText, services + 161, 255);
+    } else {
+        LoadIndexedString(folderText, 606, 1);
+    }
+    m.folder = TransactionsFolderPath(folderText);
+    Byte name[256];
+    LoadIndexedString(name, 607, 1);
+    return list->Open(name, m.folder.c_str());
+}
+
+namespace {
+
+bool NamedBatchOpen(const Byte* name) { return FindBatchByName(name) != nullptr; }
+
+Byte* LastOpenedName() { return BatchState().lastOpenedName; }
+
+}  // namespace
+
+// The batch list, below the open batches, asks them through its routines.
+[[maybe_unused]] const bool g_openBatchCallsInPlace =
+    (OpenBatchCalls() = {NamedBatchOpen, LastOpenedName, StopOnDamagedRecord}, true);
+
 }  // namespace orlen

@@ -41,6 +41,12 @@ struct BatchModule {
 };
 BatchModule& BatchState();
 
+// The process's batch list (null until the engine makes it); a program may set its own.
+CBatchList* BatchList();
+void SetBatchList(CBatchList* list);
+// Opens the index in the current station's transactions folder, or reloads an open one.
+bool OpenBatchIndex();
+
 // The transactions folder of a record's folder text (a Windows name): one beginning with "/" or
 // "\" lies below the program folder; the folder is created owner-only when missing.
 std::string TransactionsFolderPath(const Byte* folderText);

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/platform.h"
 #include "base/pstring.h"
+#include "setup/batch.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "transaction/transaction.h"
@@ -376,5 +378,28 @@ int CPacket::TextToItem(const std::uint8_t* text, std::uint16_t item, int tableI
     ParseItemValue(ref, chars, text[0], 0);
     return 0;
 }
+
+namespace {
+
+// The issuer's text item of a transaction, through a packet bound to its station, batch and
+// issuer.
+void IssuerText(CTransaction& transaction, std::uint16_t item, Byte* text) {
+    CPacket packet;
+    if (CWorkStation* station = transaction.workStation) {
+        packet.Bind(reinterpret_cast<ScriptRegisters*>(station->Registers()),
+                    station->MerchantRecord(),
+                    transaction.batch ? transaction.batch->record : nullptr,
+                    station->ServicesRecord(), station->CommRecord(),
+                    reinterpret_cast<CallValues*>(station->context[kContextCall]), nullptr, nullptr);
+    }
+    packet.SetRecord(kContextIssuer, const_cast<Byte*>(transaction.issuer));
+    packet.SetRecord(kContextTransaction, transaction.record);
+    packet.ItemToText(text, item, 0);
+}
+
+}  // namespace
+
+// The transaction, below the packets, renders its issuer text through its routine.
+[[maybe_unused]] const bool g_issuerTextInPlace = (IssuerTextRoutine() = IssuerText, true);
 
 }  // namespace orlen

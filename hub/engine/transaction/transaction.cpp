@@ -13,7 +13,6 @@
 #include "host.h"
 #include "packet/amounts.h"
 #include "packet/items.h"
-#include "packet/packet.h"
 #include "plugins/plugin_tables.h"
 #include "setup/batch.h"
 #include "setup/records.h"
@@ -834,20 +833,15 @@ void CTransaction::StampDateTime(int mode) {
         SetText(txn::kSecondDate, txn::kSecondDateSlot, reinterpret_cast<const char*>(date + 1), 4);
     }
     if (auto item = static_cast<std::uint16_t>(IssuerValue(kIssTextItem, 2))) {
-        CPacket packet;
-        if (workStation) {
-            packet.Bind(reinterpret_cast<ScriptRegisters*>(workStation->Registers()),
-                        workStation->MerchantRecord(), batch ? batch->record : nullptr,
-                        workStation->ServicesRecord(), workStation->CommRecord(),
-                        reinterpret_cast<CallValues*>(workStation->context[kContextCall]), nullptr,
-                        nullptr);
-        }
-        packet.SetRecord(kContextIssuer, const_cast<Byte*>(issuer));
-        packet.SetRecord(kContextTransaction, record);
-        Byte text[256];
-        packet.ItemToText(text, item, 0);
+        Byte text[256] = {};
+        if (IssuerTextFunction render = IssuerTextRoutine()) render(*this, item, text);
         SetText(txn::kIssuerText, txn::kIssuerTextSlot, text);
     }
+}
+
+IssuerTextFunction& IssuerTextRoutine() {
+    static IssuerTextFunction render = nullptr;
+    return render;
 }
 
 int CTransaction::GetTransactionKey(Byte* out) {

@@ -198,4 +198,10 @@ const Byte* FindTrackFormat(Byte code);
 // The number that the next reset gives (1..9999, process-wide).
 std::int16_t PeekNextSequenceNumber();
 
+// The issuer's text item (IssuerValue kIssTextItem) rendered into text (length-prefixed), as
+// StampDateTime stores it: the packets sit above the transactions and put the routine in place
+// when the engine's code is loaded.
+using IssuerTextFunction = void (*)(CTransaction& transaction, std::uint16_t item, Byte* text);
+IssuerTextFunction& IssuerTextRoutine();
+
 }  // namespace orlen

@@ -1,15 +1,15 @@
-#include "entry/industry_addendum.h"
+#include "hostmsg/industry_addendum.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "entry/field_context.h"
-#include "hostmsg/file_date_fields.h"
 #include "hostmsg/reply_interpret.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"
+#include "record/file_date_fields.h"
+#include "record/record_helpers.h"
 #include "runtime/str_runtime.h"
 
 namespace zov {

@@ -1,10 +1,10 @@
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 
 #include <array>
 #include <atomic>
 #include <initializer_list>
 
-#include "entry/code_lookup.h"
+#include "config/code_lookup.h"
 #include "record/field_values.h"
 #include "record/file_names.h"
 #include "record/record_line.h"

@@ -1,4 +1,4 @@
-#include "config/menus.h"
+#include "setfile/menus.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "config/transaction_update.h"
+#include "entry/transaction_update.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "config/account_check.h"
-#include "entry/entry_form.h"
+#include "config/entry_form.h"
 #include "hostmsg/reply_interpret.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"

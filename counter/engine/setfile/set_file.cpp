@@ -1,4 +1,4 @@
-#include "config/set_file.h"
+#include "setfile/set_file.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "entry/code_lookup.h"
+#include "config/code_lookup.h"
 
 #include "record/field_values.h"
 #include "record/questions.h"

@@ -1,9 +1,9 @@
-#include "config/startup_settings.h"
+#include "setfile/startup_settings.h"
 
 #include <cstdio>
 
+#include "config/entry_form.h"
 #include "config/set_file_options.h"
-#include "entry/entry_form.h"
 #include "hostmsg/transaction_snapshots.h"
 #include "record/amounts_dates.h"
 #include "record/field_values.h"

@@ -1,15 +1,12 @@
-#include "config/set_file_load.h"
-#include "config/set_file_options.h"
+#include "setfile/set_file_load.h"
 
 #include <array>
 #include <cstddef>
 
-#include "config/menus.h"
-#include "config/set_file.h"
-#include "config/startup_settings.h"
+#include "config/set_file_options.h"
 #include "config/training_modes.h"
 #include "devices/customer_device.h"
-#include "hostmsg/auto_settle.h"
+#include "entry/auto_settle.h"
 #include "hostmsg/sequence_numbers.h"
 #include "hostmsg/table_lookup.h"
 #include "port/serial_port.h"
@@ -25,6 +22,9 @@
 #include "runtime/numbered_files.h"
 #include "runtime/screen.h"
 #include "runtime/str_runtime.h"
+#include "setfile/menus.h"
+#include "setfile/set_file.h"
+#include "setfile/startup_settings.h"
 
 namespace zov {
 namespace {

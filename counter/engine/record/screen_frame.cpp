@@ -1,4 +1,4 @@
-#include "entry/screen_frame.h"
+#include "record/screen_frame.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "hostmsg/file_date_fields.h"
+#include "record/file_date_fields.h"
 
 #include <sys/stat.h>
 
