@@ -209,7 +209,9 @@ bool CHubMessageHandler::AddBatch(const Byte* data, std::size_t length) {
     ParseRecord();
     station->SetCurrentBatch(kept);
     batch->recordNumber = list->Count() + 1;
-    const bool added = list->AddCopy(batch);
+    // The list's own test looks at record numbers only; a batch listed already has its name.
+    const bool added =
+        list->FindBatch(batch, CBatchList::SameBatch) == nullptr && list->AddCopy(batch);
     delete batch;
     return added;
 }

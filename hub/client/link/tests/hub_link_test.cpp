@@ -298,6 +298,43 @@ TEST_F(HubLinkTest, ABatchDeleteMarksTheListedBatch) {
     EXPECT_EQ(state, kBatchStateDelete);
 }
 
+TEST_F(HubLinkTest, RepliesAndPushedTransactionsJoinTheBatchOnce) {
+    // A reply adds to the totals (the header does not count it yet).
+    std::string reply = TransactionRecord(3);
+    reply[4] = 'R';
+    reply[5] = 'T';
+    EXPECT_EQ(Dispatch(reply), 0);
+    EXPECT_EQ(Dispatch(reply), 0);
+    EXPECT_EQ(Held(), 1);
+    EXPECT_EQ(PairCount(batch->record, kBatchAllItems), 1);
+    EXPECT_DOUBLE_EQ(PairAmount(batch->record, kBatchAllItems), 3.0);
+
+    std::string pushed = TransactionRecord(4);
+    pushed[4] = 'I';
+    pushed[5] = 'T';
+    EXPECT_EQ(Dispatch(pushed), 0);
+    EXPECT_EQ(Held(), 2);
+    CTransaction* saved = batch->FindBySequence(4);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_DOUBLE_EQ(saved->Amount(txn::kTotal), 4.0);
+    EXPECT_EQ(saved->recordNumber, 4);
+}
+
+TEST_F(HubLinkTest, ABatchOfTheListDownloadIsAddedOnce) {
+    CHubMessageHandler handler(nullptr, station);
+    const std::string record = BatchRecord(2, "9.00");
+    const auto* bytes = reinterpret_cast<const Byte*>(record.data());
+    EXPECT_TRUE(handler.AddBatch(bytes, record.size()));
+    EXPECT_FALSE(handler.AddBatch(bytes, record.size()));
+    ASSERT_EQ(list.Count(), 1);
+    CBatch* listed = list.FindByName(P("Front~12.TRX"));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(PairCount(listed->record, kBatchAllItems), 2);
+    // The station's own batch is untouched.
+    EXPECT_EQ(station->CurrentBatch(), batch.get());
+    EXPECT_EQ(PairCount(batch->record, kBatchAllItems), 0);
+}
+
 TEST_F(HubLinkTest, TheSessionSocketCutsTheStreamAndKeepsReading) {
     const std::string big = BatchRecord(0, "0.00", 'U');
     const std::string longRecord =
