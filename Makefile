@@ -91,7 +91,8 @@ run-hub-engine: deps
 # (its Setup.orl, transact/ folder and profile kept from run to run) against the hub peer's
 # sample rules on a free loopback port, which the profile is pointed at; on the display when
 # there is one, else under a virtual display for RUN_CLIENT_SECONDS, ended by SIGTERM as the close
-# box ends it. The peer's log follows.
+# box ends it. The peer's log follows (in the owner-only folder; shown with the middle digits of
+# a card number masked).
 RUN_CLIENT_SECONDS ?= 10
 run-client: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -115,7 +116,8 @@ run-client: deps
 	      ZOV_BOXES=stderr ../../../testing/with_display.sh sh -c \
 	        './OrlenClient & c=$$!; sleep $(RUN_CLIENT_SECONDS); kill -TERM $$c; wait $$c'; status=$$?; \
 	    fi; \
-	    sed -n '2,$$p' hubpeer.log; echo "OrlenClient ended with exit status $$status"; exit $$status; }
+	    sed -E -n '2,$$s/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g; 2,$$p' hubpeer.log; \
+	    echo "OrlenClient ended with exit status $$status"; exit $$status; }
 
 # Lays the run folders out anew from the sample installation, ending the merchant's day, and
 # runs as make run does.

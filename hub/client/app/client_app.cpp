@@ -206,9 +206,9 @@ bool CClientApp::ConnectSession() {
 }
 
 bool CClientApp::AskRetryLogon() {
-    const int answer = win32::message_box(0, ClientString(kStrHubUnreachable),
-                                          ClientString(kStrAppTitle),
-                                          win32::kMbAbortRetryIgnore | win32::kMbIconError);
+    const int answer =
+        win32::message_box(0, ClientString(kStrHubUnreachable), ClientString(kStrAppTitle),
+                           win32::kMbAbortRetryIgnore | win32::kMbIconError);
     if (answer == win32::kIdAbort) return false;
     if (answer == win32::kIdIgnore) RunSetupSheet();
     return true;

@@ -33,7 +33,8 @@ const std::map<unsigned, std::string>& Table() {
         while (std::getline(lines, line)) {
             const std::size_t tab = line.find('\t');
             if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-            parsed[unsigned(std::strtoul(line.c_str(), nullptr, 10))] = Unescape(line.substr(tab + 1));
+            parsed[unsigned(std::strtoul(line.c_str(), nullptr, 10))] =
+                Unescape(line.substr(tab + 1));
         }
         return parsed;
     }();

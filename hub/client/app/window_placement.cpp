@@ -11,11 +11,16 @@ struct Key {
     int WindowPlacement::*field;
 };
 constexpr Key kKeys[] = {
-    {"showCmd", &WindowPlacement::showCmd},   {"flags", &WindowPlacement::flags},
-    {"ptMinPosition.x", &WindowPlacement::minX}, {"ptMinPosition.y", &WindowPlacement::minY},
-    {"ptMaxPosition.x", &WindowPlacement::maxX}, {"ptMaxPosition.y", &WindowPlacement::maxY},
-    {"left", &WindowPlacement::left},         {"top", &WindowPlacement::top},
-    {"right", &WindowPlacement::right},       {"bottom", &WindowPlacement::bottom},
+    {"showCmd", &WindowPlacement::showCmd},
+    {"flags", &WindowPlacement::flags},
+    {"ptMinPosition.x", &WindowPlacement::minX},
+    {"ptMinPosition.y", &WindowPlacement::minY},
+    {"ptMaxPosition.x", &WindowPlacement::maxX},
+    {"ptMaxPosition.y", &WindowPlacement::maxY},
+    {"left", &WindowPlacement::left},
+    {"top", &WindowPlacement::top},
+    {"right", &WindowPlacement::right},
+    {"bottom", &WindowPlacement::bottom},
 };
 
 }  // namespace
@@ -28,7 +33,8 @@ void SaveWindowPlacement(registry::Profile& profile, const std::string& section,
 WindowPlacement LoadWindowPlacement(const registry::Profile& profile, const std::string& section) {
     WindowPlacement placement;
     for (const Key& key : kKeys)
-        placement.*key.field = profile.get_int(section, key.name, key.field == &WindowPlacement::showCmd ? 5 : 0);
+        placement.*key.field =
+            profile.get_int(section, key.name, key.field == &WindowPlacement::showCmd ? 5 : 0);
     placement.length = 44;
     return placement;
 }

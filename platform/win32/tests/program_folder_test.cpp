@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include "win32/program_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "client_app.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,15 +14,14 @@
 
 #include "base/engine_state.h"
 #include "batch/open_batches.h"
-#include "client_app.h"
 #include "client_batch.h"
-#include "setup/batch.h"
-#include "setup/workstation.h"
 #include "client_ui.h"
 #include "hub_peer.h"
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
+#include "setup/batch.h"
 #include "setup/setup_file.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
@@ -30,6 +31,10 @@ namespace orlen {
 namespace {
 
 // The windows as a test sees them: the setup sheet does what the test asks of it.
+std::string PStrText(const Byte* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
 class RecorderUi : public ClientUi {
   public:
     bool CreateMainFrame() override {
@@ -251,12 +256,13 @@ TEST_F(ClientAppTest, ALostSessionIsReportedAndRetriedEveryTenSecondsUntilTheHub
 }
 
 TEST_F(ClientAppTest, ClosingACountedBatchIsShownAndTheBatchReloaded) {
-    StartPeer(std::string(kGrant) +
-              "on KifaID002031\\t0\\t1\\t\n"
-              "  send KifaRD002031\\tBNUM=12\\tBNAM=Front~12.TRX\\tBSTA=1\\tBCIT=2\\tBCAM=17.34\\t\\x1e\n"
-              "on KifaID002011\n"
-              "  send KifaRD002011\\tEOF\\x1e\n"
-              "push KifaIA000000\\tCLOSE\\x1e after KifaID002031\n");
+    StartPeer(
+        std::string(kGrant) +
+        "on KifaID002031\\t0\\t1\\t\n"
+        "  send KifaRD002031\\tBNUM=12\\tBNAM=Front~12.TRX\\tBSTA=1\\tBCIT=2\\tBCAM=17.34\\t\\x1e\n"
+        "on KifaID002011\n"
+        "  send KifaRD002011\\tEOF\\x1e\n"
+        "push KifaIA000000\\tCLOSE\\x1e after KifaID002031\n");
     Start();
     ASSERT_TRUE(Shown("Orlenta*Hub is closing your batch."));
     // The reload downloads the batch again on a connection of its own.
@@ -335,10 +341,53 @@ TEST_F(ClientAppTest, CancellingTheProgressWindowGivesAnUnansweredLogonUp) {
     app->OnProgressCancelled();
     EXPECT_EQ(app->HubSessionState(), kSessionNone);
     EXPECT_EQ(app->SessionSocket(), nullptr);
-    EXPECT_EQ(boxes.back(), "Unable to connect with Orlenta *Hub.  Insure the hub is running, all "
-                            "network hardware is in place, and the correct network identifiers "
-                            "have been set up.");
+    EXPECT_EQ(boxes.back(),
+              "Unable to connect with Orlenta *Hub.  Insure the hub is running, all "
+              "network hardware is in place, and the correct network identifiers "
+              "have been set up.");
     EXPECT_FALSE(app->IsFrameTimerSet(kReconnectTimer)) << "no reconnection";
+}
+
+TEST_F(ClientAppTest, TheDownloadedBatchHoldsItsTransactionsOnceThroughThePlugin) {
+    StartPeer(
+        std::string(kGrant) +
+        "on KifaID002031\\t0\\t1\\t\n"
+        "  send KifaRD002031\\tBNUM=12\\tBNAM=Front~12.TRX\\tBSTA=1\\tBCIT=2\\tBCAM=17.34\\t\\x1e\n"
+        "on KifaID002011\\t1\\t\n"
+        "  send "
+        "KifaRD002011\\tTYPE=NA\\tPANN=4111111111111111\\tEXPD=1230\\tAMNT=12.34\\tMRCH=Front"
+        "\\tSEQN=1\\tAUTH=123456\\tSTAT=1\\tRSPT=APPROVED\\tREFN=000001\\t\\x1e\n"
+        "  send KifaRD002011\\tTYPE=NA\\tPANN=4111111111111111\\tEXPD=1230\\tAMNT=5.00\\tMRCH=Front"
+        "\\tSEQN=2\\tAUTH=123457\\tSTAT=1\\tRSPT=APPROVED\\tREFN=000002\\t\\x1e\n"
+        "  send KifaRD002011\\tEOF\\x1e\n");
+    Start();
+    const auto headers = [&] {
+        int n = 0;
+        for (int i = 1; i <= peer->Connections(); ++i)
+            for (const std::string& r : peer->Received(i)) n += r == kHeader;
+        return n;
+    };
+    // The header, the transactions, the header again; the connection then goes.
+    ASSERT_TRUE(RunUntil([&] { return headers() == 2; }));
+    net::UiLoop::Main().RunUntil([] { return false; }, 1000);
+    CBatch* batch = app->Station()->CurrentBatch();
+    ASSERT_NE(batch, nullptr);
+    const auto held = [&] {
+        int n = 0;
+        for (CTransaction* t = batch->FirstTransaction(); t != nullptr;
+             t = batch->NextTransaction(t))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(held(), 2);
+    EXPECT_EQ(PairCount(batch->record, kBatchAllItems), 2) << "counted once";
+    EXPECT_EQ(PStrText(batch->Name()), "Front~12.TRX");
+    // A second download of the same batch adds nothing.
+    StartClientDownload(false);
+    ASSERT_TRUE(RunUntil([&] { return headers() == 4; }));
+    net::UiLoop::Main().RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(held(), 2);
+    EXPECT_EQ(PairCount(batch->record, kBatchAllItems), 2);
 }
 
 TEST_F(ClientAppTest, AnUnknownBatchOpensNoDocument) {

@@ -1,3 +1,5 @@
+#include "client_batch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +9,8 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
-#include "client_batch.h"
-#include "plugins/plugin_tables.h"
 #include "plugin_builder/sample.h"
+#include "plugins/plugin_tables.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "shared/plugin_file.h"

@@ -89,6 +89,8 @@ class ClientProgram : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(orlen::ClientProgram);
 
 int main(int argc, char** argv) {
+    // The toolkit's accessor for an application class of this file only.
+    static_cast<void>(&wxGetApp);
     const int result = wxEntry(argc, argv);
     return orlen::g_exitCode != 0 ? orlen::g_exitCode : (result < 0 ? 1 : result);
 }

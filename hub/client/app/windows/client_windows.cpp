@@ -6,13 +6,13 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 #include "client_app.h"
 #include "client_strings.h"
@@ -48,7 +48,8 @@ CProgressDlg::CProgressDlg(wxWindow* parent)
     sizer->Add(text_, 1, wxALL | wxEXPAND, 12);
     sizer->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL | wxALIGN_CENTRE, 8);
     SetSizerAndFit(sizer);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
         if (key.GetKeyCode() == WXK_ESCAPE)
@@ -130,7 +131,8 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     bar->Append(file, "&File");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
-    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', WxId(kCmdFileOpen)}, {wxACCEL_CTRL, 'F', WxId(kCmdFind)}};
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', WxId(kCmdFileOpen)},
+                                 {wxACCEL_CTRL, 'F', WxId(kCmdFind)}};
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, WxId(kIdStatusBar));
@@ -156,11 +158,21 @@ void CMainFrame::SetMessage(const std::string& text) { SetStatusText(W(text), 0)
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
     switch (CommandOf(event.GetId())) {
-        case kCmdSetup: app_.OnSetup(); break;
-        case kCmdFileOpen: app_.OnFileOpen(); break;
-        case kCmdShowBatches: app_.OnShowBatches(); break;
-        case kCmdSwitchMerchant: app_.OnSwitchMerchant(); break;
-        case kCmdFileNew: app_.OnFileNew(); break;
+        case kCmdSetup:
+            app_.OnSetup();
+            break;
+        case kCmdFileOpen:
+            app_.OnFileOpen();
+            break;
+        case kCmdShowBatches:
+            app_.OnShowBatches();
+            break;
+        case kCmdSwitchMerchant:
+            app_.OnSwitchMerchant();
+            break;
+        case kCmdFileNew:
+            app_.OnFileNew();
+            break;
         case kCmdExit:
             app_.OnExit();
             Close();
@@ -168,7 +180,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));
             break;
-        default: event.Skip(); break;
+        default:
+            event.Skip();
+            break;
     }
 }
 
@@ -276,9 +290,12 @@ bool ClientWindows::RunSetupSheet(CHubLocator& locator, bool wizard) {
     buttons->Add(new wxButton(&sheet, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     sheet.SetSizerAndFit(sizer);
-    sheet.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        if (page->Leave()) sheet.EndModal(wxID_OK);
-    }, wxID_OK);
+    sheet.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            if (page->Leave()) sheet.EndModal(wxID_OK);
+        },
+        wxID_OK);
     sheet.CentreOnScreen();
     const bool ok = sheet.ShowModal() == wxID_OK;
     sheet_ = nullptr;

@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "client_ui.h"
-#include "shared/utilities.h"
 #include "pending_batch_windows.h"
 #include "percent_steps.h"
+#include "shared/utilities.h"
 
 namespace orlen {
 

@@ -1,0 +1,104 @@
+#include "windows/client_windows.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/app.h>
+#include <wx/statusbr.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/engine_state.h"
+#include "client_app.h"
+#include "host.h"
+#include "window_placement.h"
+
+namespace orlen {
+namespace {
+
+class ClientWindowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetEngineState();
+        std::string pattern = (std::filesystem::temp_directory_path() / "orlen-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ::setenv("ZOV_REGISTRY_ROOT", root.c_str(), 1);
+        app = std::make_unique<CClientApp>(windows, ClientProfile());
+        windows.SetApp(app.get());
+    }
+    void TearDown() override {
+        if (windows.Frame() != nullptr) windows.Frame()->Destroy();
+        wxTheApp->ProcessIdle();
+        app.reset();
+        SetHost(nullptr);
+        ResetEngineState();
+        ::unsetenv("ZOV_REGISTRY_ROOT");
+        std::filesystem::remove_all(root);
+    }
+
+    std::string root;
+    ClientWindows windows;
+    std::unique_ptr<CClientApp> app;
+};
+
+TEST_F(ClientWindowsTest, TheMainFrameHasItsTitleAndStatusPanesAndTakesOnlyAValidPlacement) {
+    struct Case {
+        int bottom;
+        wxSize size;
+    };
+    for (const Case& c : {Case{0, wxSize(800, 600)}, Case{440, wxSize(500, 400)}}) {
+        SCOPED_TRACE(c.bottom);
+        WindowPlacement placement;
+        placement.left = 30, placement.top = 40, placement.right = 530, placement.bottom = c.bottom;
+        SaveWindowPlacement(app->Profile(), "Main", placement);
+        ASSERT_TRUE(windows.CreateMainFrame());
+        CMainFrame* frame = windows.Frame();
+        EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Orlenta*Client");
+        wxStatusBar* status = frame->GetStatusBar();
+        ASSERT_NE(status, nullptr);
+        ASSERT_EQ(status->GetFieldsCount(), 4);
+        EXPECT_EQ(status->GetStatusText(1), "CAP");
+        EXPECT_EQ(status->GetStatusText(2), "NUM");
+        EXPECT_EQ(status->GetStatusText(3), "SCRL");
+        EXPECT_EQ(frame->GetSize(), c.size);
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(windows.MainFrameExists());
+    }
+}
+
+TEST_F(ClientWindowsTest, ThePercentWindowShowsTheShareOfItsRange) {
+    auto* percent = new CPercentDlg(nullptr);
+    EXPECT_EQ(std::string(percent->GetTitle().utf8_str()), "Loading...");
+    percent->SetRange(1, 100);
+    percent->SetStep(1);
+    for (int i = 0; i < 49; ++i) percent->StepIt();
+    EXPECT_EQ(percent->StepIt(), 50);
+    EXPECT_EQ(percent->PercentText(), "50%");
+    for (int i = 0; i < 49; ++i) percent->StepIt();
+    EXPECT_EQ(percent->PercentText(), "100%");
+    EXPECT_EQ(percent->StepIt(), 100);
+    EXPECT_EQ(percent->PercentText(), "1%") << "the bar wraps";
+    percent->Destroy();
+}
+
+TEST_F(ClientWindowsTest, TheProgressWindowTakesItsTextAndItsCancelEndsTheWait) {
+    ASSERT_TRUE(windows.CreateMainFrame());
+    const Byte caption[] = {4, 'W', 'a', 'i', 't'};
+    SetHost(nullptr);
+    ShowProgressWindow(nullptr, caption, 1);
+    // Without the client's hooks the engine has no window: the windows are asked directly.
+    windows.CreateProgressWindow("Wait");
+    ASSERT_TRUE(windows.HasProgressWindow());
+    windows.SetProgressText("Logging on to Orlenta*Hub\nServer  127.0.0.1");
+    EXPECT_EQ(KeepRunning(), -1);
+    windows.DestroyProgressWindow();
+    EXPECT_FALSE(windows.HasProgressWindow());
+    CloseProgressWindow();
+    EXPECT_EQ(KeepRunning(), 0);
+}
+
+}  // namespace
+}  // namespace orlen
