@@ -25,13 +25,17 @@ namespace {
 
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// A machine without a sound card is the usual case here: the sound library's own messages are
+// silenced while the source runs, and its default handler is back afterwards.
 struct Capture {
     snd_pcm_t* pcm = nullptr;
+    Capture() { snd_lib_error_set_handler(QuietAlsa); }
     ~Capture() {
         if (pcm != nullptr) {
             snd_pcm_drop(pcm);
             snd_pcm_close(pcm);
         }
+        snd_lib_error_set_handler(nullptr);
     }
 };
 
@@ -39,8 +43,6 @@ struct Capture {
 
 int CVKLMachineEntropy::EntropyFromSoundCard(unsigned char* buffer, int n) {
     if (buffer == nullptr || n <= 0) return 0;
-    // A machine without a sound card is the usual case here: no messages of the sound library.
-    snd_lib_error_set_handler(QuietAlsa);
     Capture capture;
     if (snd_pcm_open(&capture.pcm, "default", SND_PCM_STREAM_CAPTURE, 0) != 0) {
         capture.pcm = nullptr;
