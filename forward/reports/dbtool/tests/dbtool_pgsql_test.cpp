@@ -9,6 +9,7 @@
 
 #include "common/name_value_list.h"
 #include "common/odbc_connection.h"
+#include "dbtool/server_settings.h"
 #include "dbtool/database_utility.h"
 #include "dbtool/utility_dialog.h"
 #include "pgsql/pg_server.h"
@@ -120,6 +121,38 @@ TEST_F(Postgres, UpdateRemakesTheViewOverAnOldTable) {
               Column(connection, "select TRANSACTION_CODE || '|' || coalesce(SOURCE_IP_ADDRESS, '') "
                                  "from YV_TRANSACTION"));
     EXPECT_EQ("0\n", Column(connection, "select TOTAL_TRANSACTIONS from DB_STATUS"));
+}
+
+TEST_F(Postgres, TheCheckRefreshesTheFiguresAndMovesTheVolumeOut) {
+    fwd::CDatabaseUtilityApp(Login()).Run("-create");
+    fwd::CServerSettings settings;
+    const std::string exports = server_.Folder() + "/export";
+    std::filesystem::create_directory(exports);
+    settings.SetExportDefaultDirectory(exports);
+    settings.SetUtilizeVolume(1);
+    settings.SetVolumePurge(2);
+    fwd::CODBCConnection connection(fwd::WrapperVariant::kUtility);
+    ASSERT_EQ(0, connection.Connect("TessaroPG", "tess", "secret"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ("", Column(connection, "insert into YV_TRANSACTION (TRANSACTION_CODE, "
+                                         "TRANSACTION_DATE_TIME, CARD_HOLDER_NAME) values ('20', "
+                                         "now() - interval '" +
+                                             std::to_string(10 - i) + " days', 'O''Hara')"));
+    boxes_.clear();
+    fwd::CDatabaseUtilityApp(Login()).Run("-check");
+    EXPECT_EQ(std::vector<std::string>{}, boxes_);
+    EXPECT_EQ("2\n", Column(connection, "select count(*) from YV_TRANSACTION"));
+    EXPECT_EQ("2|7\n", Column(connection, "select TOTAL_TRANSACTIONS || '|' || OLDEST_TRANSACTION "
+                                           "from DB_STATUS"));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(exports)) {
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(3, std::count(all.begin(), all.end(), '\n'));
+        EXPECT_NE(std::string::npos, all.find("\x1EO'Hara\x1E"));
+    }
+    EXPECT_EQ(1u, files);
 }
 
 }  // namespace
