@@ -1,15 +1,12 @@
-// 64 KiB sent in 1024-byte CRC-16 blocks to the system's YMODEM receiver rb on a
-// pseudo-terminal, by the engine's serial line beside the system's own sender sb on the same
-// relay in the same run: both runs start rb, pass every byte through the relay thread and end
-// when rb has written the file. Both include rb's own second of waiting before its first
-// request and after the file's end. rb flushes its terminal right after its last ACK, so on a
-// pseudo-terminal that ACK is often lost before the relay reads it: the engine then waits out its
-// 10 s for an answer and sb its 60 s (the file has arrived by then), and that run is that much
-// longer. Compare runs where neither waited.
+// 64 KiB sent in 1024-byte CRC-16 blocks to the system's YMODEM receiver rb, by the engine's
+// serial line on a pseudo-terminal beside the system's own sender sb on one in the same run: both
+// runs start rb, pass every byte through the same relay thread and end when rb has written the
+// file. Both include rb's own second of waiting before its first request and after the file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,10 +37,11 @@ std::string Content() {
     return s;
 }
 
-// Copies what arrives at either far end to the other until stopped.
+// Copies what arrives at the sender's terminal to rb's socket and back until stopped.
 class Relay {
   public:
-    Relay(serial::PtyPair& a, serial::PtyPair& b) : a_(a), b_(b), thread_([this] { Run(); }) {}
+    Relay(serial::PtyPair& sender, int receiver)
+        : sender_(sender), receiver_(receiver), thread_([this] { Run(); }) {}
     ~Relay() {
         stop_ = true;
         thread_.join();
@@ -53,34 +51,44 @@ class Relay {
     void Run() {
         char buffer[4096];
         while (!stop_) {
-            pollfd fds[2] = {{a_.far_fd(), POLLIN, 0}, {b_.far_fd(), POLLIN, 0}};
+            pollfd fds[2] = {{sender_.far_fd(), POLLIN, 0}, {receiver_, POLLIN, 0}};
             if (::poll(fds, 2, 20) <= 0) continue;
             bool moved = false;
-            for (int i = 0; i < 2; ++i) {
-                if ((fds[i].revents & POLLIN) == 0) continue;
-                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-                if (n <= 0) continue;
-                (i == 0 ? b_ : a_).write({buffer, static_cast<std::size_t>(n)});
-                moved = true;
+            if ((fds[0].revents & POLLIN) != 0) {
+                const ssize_t n = ::read(fds[0].fd, buffer, sizeof buffer);
+                for (ssize_t done = 0; n > 0 && done < n;) {
+                    const ssize_t w = ::write(receiver_, buffer + done, std::size_t(n - done));
+                    if (w <= 0) break;
+                    done += w;
+                }
+                moved = n > 0;
             }
-            // An end nobody holds open reports a hang-up on every poll: a short pause, not a
-            // spin.
+            if ((fds[1].revents & POLLIN) != 0) {
+                const ssize_t n = ::read(fds[1].fd, buffer, sizeof buffer);
+                if (n > 0) sender_.write({buffer, static_cast<std::size_t>(n)});
+                moved = moved || n > 0;
+            }
+            // The sender's terminal reports a hang-up on every poll while nobody holds it: a
+            // short pause, not a spin.
             if (!moved) ::poll(nullptr, 0, 1);
         }
     }
-    serial::PtyPair& a_;
-    serial::PtyPair& b_;
+    serial::PtyPair& sender_;
+    int receiver_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
 // A program with its standard input and output on the near end of `side`, in `directory`.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& directory,
-            const serial::PtyPair& side) {
+            const serial::PtyPair* side, int socket = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, side.device_path().c_str(), O_RDWR, 0);
+    if (side != nullptr)
+        posix_spawn_file_actions_addopen(&actions, 0, side->device_path().c_str(), O_RDWR, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, socket, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
@@ -117,8 +125,12 @@ void BM_HubTransferToRb(benchmark::State& state, bool engine) {
     std::filesystem::create_directories(receive);
     const std::string content = Content();
     std::ofstream(folder + "/REPORT.DAT", std::ios::binary) << content;
-    serial::PtyPair senderSide, receiverSide;
-    const Relay relay(senderSide, receiverSide);
+    // rb reads and writes a socket, not a terminal: on a terminal it flushes its last ACK away
+    // before the relay can read it, and the sender then waits out its time-out.
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) std::abort();
+    serial::PtyPair senderSide;
+    const Relay relay(senderSide, sockets[0]);
     orlen::ResetEngineState();
     orlen::E().engineMode = 1;
     serial::set_port_path(1, senderSide.device_path());
@@ -137,7 +149,7 @@ void BM_HubTransferToRb(benchmark::State& state, bool engine) {
             // The line is up before rb asks for the header: its first request is not lost to
             // the port's setup.
             if (!line.Open()) std::abort();
-            const pid_t rb = Spawn({"/usr/bin/rb", "--ymodem"}, receive, receiverSide);
+            const pid_t rb = Spawn({"/usr/bin/rb", "--ymodem"}, receive, nullptr, sockets[1]);
             orlen::ShowProgressWindow(nullptr, empty, 1);
             line.SetSendLength(static_cast<std::int32_t>(content.size()));
             sent = line.BeginTransfer(reinterpret_cast<const orlen::Byte*>(header.data()),
@@ -149,9 +161,9 @@ void BM_HubTransferToRb(benchmark::State& state, bool engine) {
             line.Close();
             sent = Exited(rb) && sent;
         } else {
-            const pid_t rb = Spawn({"/usr/bin/rb", "--ymodem"}, receive, receiverSide);
+            const pid_t rb = Spawn({"/usr/bin/rb", "--ymodem"}, receive, nullptr, sockets[1]);
             const pid_t sb =
-                Spawn({"/usr/bin/sb", "--ymodem", "-k", "REPORT.DAT"}, folder, senderSide);
+                Spawn({"/usr/bin/sb", "--ymodem", "-k", "REPORT.DAT"}, folder, &senderSide);
             sent = Exited(sb) && Exited(rb);
         }
         if (!sent || !Received(receive, content)) state.SkipWithError("the file did not arrive");
@@ -159,6 +171,8 @@ void BM_HubTransferToRb(benchmark::State& state, bool engine) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileSize));
     if (engine) zov::bench::AgainstFloor(state, "BM_HubTransferToRb/sb", "1.5x");
     serial::clear_port_paths();
+    ::close(sockets[0]);
+    ::close(sockets[1]);
     orlen::ResetEngineState();
     std::filesystem::remove_all(folder);
 }
