@@ -427,6 +427,10 @@ void PrintReport(orlen::CPrintReport& report) {
     }
     while (report.PrintItem(1, 1, rect, kLine, 0)) {
     }
+    // With detail printing, the column titles and the lines by card type.
+    report.FirstExtraSection(1, 1, rect, kLine);
+    for (int section = 1; report.SecondExtraSection(1, section, rect, kLine); ++section) {
+    }
 }
 
 int Report(DriverHost& host, orlen::CWorkStation* station, const std::vector<const char*>& args) {
@@ -445,7 +449,7 @@ int Report(DriverHost& host, orlen::CWorkStation* station, const std::vector<con
     }
     if (kind == "batch") {
         host.viewed = batch;
-        orlen::CBatchReport report(station, batch, false);
+        orlen::CBatchReport report(station, batch, true);
         PrintReport(report);
         return 0;
     }

@@ -134,6 +134,18 @@ out=$(cd "$folder" && "$driver" . 7 report list 2>&1; echo "exit: $?")
 grep -q '^report:  12 Settled[0-9/]\{8\}     0     0.00     2    17.34     2    17.34      17.34$' \
     <<<"$out" || fail "no batch-list line of batch 12: $out"
 grep -q "Settled" <<<"$(cd "$folder" && "$driver" . 7 batches)" || fail "the index lost the state"
+driver "a receipt from the sample's templates" "report: NORTH CARD SALE
+report: CARD ************1111
+report: APPROVAL 123456
+report: Total            12.34
+report: THANK YOU
+exit: 0" report --station Front receipt 1
+driver "the batch report's lines by card type" "report: Batch 12
+report: State: Settled  Host batch ACCEPTED
+report: ************1111  APPROVED
+report: Card type   Count   Amount     Settled  Difference
+report: Visa            2    17.34       17.34        0.00
+exit: 0" report --station Front batch
 driver "a restart queues into a new batch" "queued: 411111******1111 1.00 in Front~13.TRX
 exit: 0" queue --station Front 4111111111111111 1227 1.00
 

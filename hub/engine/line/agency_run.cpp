@@ -121,9 +121,9 @@ void CConnection::AbortCall(const Byte* text) {
     DropLine();
     CloseProgressWindow();
     if (runMode_ == kRunAgencyQueue && agency_ != nullptr) agency_->FailAll(text);
-    Byte* server = ServerSettings();
-    SetLong(server, kServerAbortedCalls, Long(server, kServerAbortedCalls) + 1);
-    CHubLog::Write(text);
+    if (Byte* server = ServerSettings())
+        SetLong(server, kServerAbortedCalls, Long(server, kServerAbortedCalls) + 1);
+    if (E().engineMode == 1) CHubLog::Write(text);
 }
 
 bool CConnection::ProcessAllAgencies(CTransaction* t) {

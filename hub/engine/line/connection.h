@@ -99,9 +99,10 @@ class CConnection : public CListItem {
     // After each transaction of an agency-queue run: saved and printed when approved, logged in
     // the hub when not and the hub asks for it, then posted to "TranResp", which takes it.
     void FinishTransaction(CTransaction* transaction);
-    // Ends the call in the hub with the text: the line dropped, the progress window closed,
-    // in an agency-queue run the agency's queued transactions failed with it, one more aborted
-    // call counted and the text written to the hub log.
+    // Ends the call in the hub with the text (a lost connection, a script's AbortScript): the
+    // line dropped, the progress window closed, in an agency-queue run the agency's queued
+    // transactions failed with it, one more aborted call counted and, in the hub, the text
+    // written to the hub log.
     void AbortCall(const Byte* text);
 
     // The interpreter. RunScriptResource gives 1 when the script is missing, else 0.

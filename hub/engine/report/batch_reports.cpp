@@ -17,6 +17,9 @@ namespace orlen {
 namespace {
 
 constexpr int kReportTexts = 203, kBatchTexts = 302, kLabels = 204, kStateNames = 871;
+constexpr int kCardTypeNames = 719, kColumnTitles = 1900;
+// Detail sections 14 to 22: card-type indexes 0 ("ATM/Debit") to 8 ("Other").
+constexpr int kFirstDetailSection = 14, kDetailCardTypes = 9;
 constexpr int kSubtotalLabel = 11, kTaxLabel = 12, kTipLabel = 13, kTotalLabel = 14;
 constexpr std::uint16_t kHostBatchText = 0x020C, kSettleDateText = 0x020A;
 constexpr std::uint16_t kAvsText = 0x0805, kStreetItem = 0x0807, kZipItem = 0x0808,
@@ -220,8 +223,49 @@ bool CBatchReport::PrintItem(int, int, ReportRect& rect, int lineHeight, int) {
     return transaction_ != nullptr;
 }
 
-bool CBatchReport::FirstExtraSection(int, int, ReportRect&, int) { return false; }
-bool CBatchReport::SecondExtraSection(int, int, ReportRect&, int) { return false; }
+bool CBatchReport::FirstExtraSection(int, int, ReportRect& rect, int lineHeight) {
+    if (detail == 0) return false;
+    for (double& total : totals_) total = 0;
+    columnTitles = kColumnTitles;
+    PrintSequence(columnTitles, rect, lineHeight, kAlignLeft);
+    return false;
+}
+
+std::string CBatchReport::CardTypeLine(const CBatch& batch, int cardType) {
+    const std::size_t at = std::size_t(cardType) * kBatchPairSize;
+    const std::int32_t count = PairCount(batch.record, kBatchByCardType + at);
+    if (count == 0) return {};
+    // What has been settled of this card type: all of its submitted net (sales less returns) in
+    // a settled batch, else what its agency settled when the batch went agency by agency (the
+    // transactions marked settled leave the not-yet-settled pair).
+    const double submitted = PairAmount(batch.record, kBatchCardSales + at) -
+                             PairAmount(batch.record, kBatchCardReturns + at);
+    const double settled = batch.State() == kBatchStateSettled
+                               ? submitted
+                               : submitted - PairAmount(batch.record, kBatchUnsettled + at);
+    std::string line(70, ' ');
+    Put(line, 1, Indexed(kCardTypeNames, cardType + 1));
+    Put(line, 13, CountAndAmount(count, PairAmount(batch.record, kBatchByCardType + at)));
+    Put(line, 28, Amount(settled, 11));
+    Put(line, 40, Amount(settled - submitted, 11));
+    line.resize(70, ' ');
+    return line;
+}
+
+bool CBatchReport::SecondExtraSection(int, int section, ReportRect& rect, int lineHeight) {
+    if (detail == 0 || batch_ == nullptr) return false;
+    const int cardType = section - kFirstDetailSection;
+    if (cardType >= 0 && cardType < kDetailCardTypes) {
+        const std::string line = CardTypeLine(*batch_, cardType);
+        if (!line.empty()) {
+            const std::size_t at = std::size_t(cardType) * kBatchPairSize;
+            totals_[0] += PairCount(batch_->record, kBatchByCardType + at);
+            totals_[1] += PairAmount(batch_->record, kBatchByCardType + at);
+            DrawLine(line, rect, lineHeight, kAlignLeft);
+        }
+    }
+    return section < kFirstDetailSection + kDetailCardTypes - 1;
+}
 bool CBatchReport::ThirdExtraSection(int page, int, ReportRect& rect, int lineHeight) {
     if (detail == 0) return false;
     return PrintPageFooter(page, rect, lineHeight);

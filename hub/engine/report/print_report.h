@@ -102,6 +102,11 @@ class CBatchReport : public CPrintReport {
 
     // What the item line of a transaction says after its amounts.
     static std::string ResultText(const CTransaction& transaction);
+    // The 70-column detail line of a card type (index 0 "ATM/Debit" to 8 "Other"): its name,
+    // its count and amount from column 13, what the agency settled of it right-aligned in 11
+    // columns from column 28 and the difference from its submitted net from column 40; empty
+    // when the batch holds none of it.
+    static std::string CardTypeLine(const CBatch& batch, int cardType);
 
     std::int16_t layout[5] = {};
 };

@@ -4,7 +4,6 @@
 
 #include "agency/agency.h"
 #include "base/engine_state.h"
-#include "base/hub_log.h"
 #include "base/platform.h"
 #include "base/pstring.h"
 #include "host.h"
@@ -25,8 +24,6 @@ namespace {
 std::uint16_t W(ScriptPtr p, int word) { return ScriptWord(p + 2 * word); }
 
 constexpr std::size_t kWorkArea = 500;
-constexpr std::size_t kAbortedCallsOffset = 60;
-constexpr std::uint8_t kQueueTextLimit = 29;
 constexpr std::uint16_t kDuplicateMarkItem = 0x0827, kApprovalCodeItem = 0x0804,
                         kReferenceItem = 0x0819;
 
@@ -136,17 +133,7 @@ ScriptPtr AbortScript(CConnection& c, ScriptPtr p) {
         CloseProgressWindow();
         return nullptr;
     }
-    c.DropLine();
-    CloseProgressWindow();
-    if (c.RunMode() == kRunAgencyQueue && c.BoundAgency() != nullptr) {
-        Byte cut[256];
-        PStrCopy(text, cut);
-        if (cut[0] > kQueueTextLimit) cut[0] = kQueueTextLimit;
-        c.BoundAgency()->FailAll(cut);
-    }
-    if (Byte* server = ServerSettings())
-        SetLong(server, kAbortedCallsOffset, Long(server, kAbortedCallsOffset) + 1);
-    if (E().engineMode == 1) CHubLog::Write(text);
+    c.AbortCall(text);
     return nullptr;
 }
 

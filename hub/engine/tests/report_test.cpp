@@ -174,6 +174,50 @@ TEST_F(ReportTest, TheBatchListSkipsDeletedBatchesAndLinesUpItsColumns) {
     EXPECT_EQ(host.drawn[1].substr(0, 10), "13 Pending");
 }
 
+TEST_F(ReportTest, DetailPrintingTitlesItsColumnsAndPrintsEachCardTypeOfTheBatch) {
+    std::vector<std::string> names(9);
+    names[1] = "Visa";
+    names[3] = "Amex";
+    b::PluginFile file;
+    file.Add("STR#", 719, "Card types", b::StringList(names))
+        .Add("PacK", 1900, "", b::PackTemplate().Literal("Card  Count  Amount").End().bytes());
+    PluginResources().LoadBytes(file.bytes());
+    CBatch batch;
+    // Visa: two sales of 20.00 and a return of 5.00, of which 10.00 is not settled yet; Amex
+    // fully settled; MasterCard none.
+    const std::size_t visa = 1 * kBatchPairSize, amex = 3 * kBatchPairSize;
+    AddToPair(batch.record, kBatchByCardType + visa, 3, 35.00);
+    AddToPair(batch.record, kBatchCardSales + visa, 2, 40.00);
+    AddToPair(batch.record, kBatchCardReturns + visa, 1, 5.00);
+    AddToPair(batch.record, kBatchUnsettled + visa, 1, 10.00);
+    AddToPair(batch.record, kBatchByCardType + amex, 1, 7.50);
+    AddToPair(batch.record, kBatchCardSales + amex, 1, 7.50);
+    CBatchReport report(&station, &batch, true);
+    EXPECT_FALSE(report.FirstExtraSection(1, 1, rect, 10));
+    int section = 1;
+    while (report.SecondExtraSection(1, section, rect, 10)) ++section;
+    EXPECT_EQ(section, 22);
+    const std::vector<std::string> expected = {
+        "Card  Count  Amount",
+        // The name from column 1, count and amount from 13, settled to 38, difference to 50.
+        "Visa            3    35.00       25.00      -10.00",
+        "Amex            1     7.50        7.50        0.00",
+    };
+    EXPECT_EQ(host.drawn, expected);
+    EXPECT_EQ(CBatchReport::CardTypeLine(batch, 1).size(), 70u);
+    EXPECT_EQ(CBatchReport::CardTypeLine(batch, 2), "");
+    // In a settled batch all of it is settled.
+    SetWord(batch.record, kBatchState, kBatchStateSettled);
+    EXPECT_EQ(CBatchReport::CardTypeLine(batch, 1).substr(26),
+              "       35.00        0.00                    ");
+    // Without detail printing neither section prints.
+    host.drawn.clear();
+    CBatchReport plain(&station, &batch, false);
+    EXPECT_FALSE(plain.FirstExtraSection(1, 1, rect, 10));
+    EXPECT_FALSE(plain.SecondExtraSection(1, 15, rect, 10));
+    EXPECT_TRUE(host.drawn.empty());
+}
+
 TEST_F(ReportTest, AResultTextNamesTheErrorTheAddressCheckOrTheResponse) {
     struct Case {
         std::int16_t status;
