@@ -20,6 +20,7 @@ public:
     EVKLErrorCode CopyFromStructure(void* time);
     EVKLErrorCode CopyToStructure(void* time) const;
     void* GetStructure() const { return m_pTime; }
+    void Clear() { m_pTime = nullptr; }
     // 103 without a time.
     EVKLErrorCode NormalizeToUTC();
     // 1 normal, 0 not, 103 without a time.
