@@ -125,6 +125,27 @@ EVKLErrorCode CVKLASN1EncDecOSS::Decode(int* pdu, CVKLItem* in, void** out, unsi
     return Decode(pdu, in->GetBuffer(), in->GetLength(), out, size, trace, heap);
 }
 
+EVKLErrorCode CVKLASN1EncDecOSS::DecodeFitted(int pdu, const unsigned char* bytes,
+                                              unsigned length, void** out, CVKLTrace* trace,
+                                              CVKLHeap* heap) {
+    if (m_pContext == nullptr) return eVKL_NotInitialized;
+    const vklasn::Type* type = VKLPduType(pdu);
+    unsigned long long fitted = static_cast<unsigned long long>(length) * 40 + 2048 +
+                                (type != nullptr ? type->size : 0);
+    if (heap != nullptr && fitted < DecodeBufferSize(length)) {
+        void* buffer = heap->MemAlloc(static_cast<unsigned>(fitted));
+        void* value = buffer;
+        bool tooLarge = false;
+        if (buffer != nullptr &&
+            DecodeInto(pdu, bytes, length, &value, static_cast<unsigned>(fitted), nullptr, heap,
+                       &tooLarge) == eVKL_OK) {
+            *out = value;
+            return eVKL_OK;
+        }
+    }
+    return Decode(&pdu, const_cast<unsigned char*>(bytes), length, out, 0, trace, heap);
+}
+
 EVKLErrorCode CVKLASN1EncDecOSS::Copy(int pdu, void* source, void** out, unsigned size,
                                       CVKLTrace* trace, CVKLHeap* heap) {
     if (m_pContext == nullptr) return eVKL_NotInitialized;
@@ -136,8 +157,11 @@ EVKLErrorCode CVKLASN1EncDecOSS::Copy(int pdu, void* source, void** out, unsigne
         return rc;
     }
     bool tooLarge = false;
-    if (DecodeInto(pdu, der.GetBuffer(), der.GetLength(), out, size, trace, heap, &tooLarge) !=
-        eVKL_OK) {
+    EVKLErrorCode copied =
+        size == 0 ? DecodeFitted(pdu, der.GetBuffer(), der.GetLength(), out, nullptr, heap)
+                  : DecodeInto(pdu, der.GetBuffer(), der.GetLength(), out, size, trace, heap,
+                               &tooLarge);
+    if (copied != eVKL_OK) {
         VKLTraceError(trace, "CVKLASN1EncDecOSS::Copy - Error");
         return eVKL_CopyFailed;
     }

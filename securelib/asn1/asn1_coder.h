@@ -32,6 +32,10 @@ public:
                          CVKLHeap* heap);
     EVKLErrorCode Decode(int* pdu, unsigned char* bytes, unsigned length, void** out,
                          unsigned size, CVKLTrace* trace, CVKLHeap* heap);
+    // As Decode with size 0, but first into a block fitted to the input (most values need far
+    // less than the standard buffer); only when that is too small does the standard one follow.
+    EVKLErrorCode DecodeFitted(int pdu, const unsigned char* bytes, unsigned length, void** out,
+                               CVKLTrace* trace, CVKLHeap* heap);
     // A deep copy through the encoding: 6 when the source does not encode, 10 when it cannot be
     // laid out again.
     EVKLErrorCode Copy(int pdu, void* source, void** out, unsigned size, CVKLTrace* trace,

@@ -455,6 +455,7 @@ bool DecodeBody(const Type* t, const Header& h, const unsigned char* c, void* v,
     case Kind::Bits:
     case Kind::BitsAs16: {
         if (n == 0 || c[0] > 7 || (n == 1 && c[0] != 0)) return false;
+        if (t->kind == Kind::BitsAs16 && n > 3) return false;  // more bits than the value holds
         if (n > 1 && (c[n - 1] & ((1u << c[0]) - 1)) != 0) return false;  // DER: unused bits 0
         std::uint32_t bits = static_cast<std::uint32_t>((n - 1) * 8 - c[0]);
         if (t->kind == Kind::BitsAs16) {

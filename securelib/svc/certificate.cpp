@@ -27,8 +27,8 @@ void DeleteAll(CVKLOList& list) {
 // Decodes an extension's value as a PDU into the heap; the trace names the extension.
 EVKLErrorCode DecodeExtension(CVKLASN1EncDecOSS& coder, const TVKLExtension& ext, int pdu,
                               void** out, CVKLHeap* heap, CVKLTrace* trace, const char* failure) {
-    EVKLErrorCode rc = coder.Decode(&pdu, ext.extnValue.value, ext.extnValue.length, out, 0,
-                                    trace, heap);
+    EVKLErrorCode rc =
+        coder.DecodeFitted(pdu, ext.extnValue.value, ext.extnValue.length, out, trace, heap);
     if (rc != eVKL_OK) VKLTraceError(trace, failure);
     return rc;
 }
@@ -54,9 +54,10 @@ EVKLErrorCode CVKLX509Certificate::PutDEREncoded(CVKLItem* der, CVKLTrace* trace
         VKLTraceError(trace, "CVKLX509Certificate::PutDEREncoded - Error initializing CVKLASN1EncDecOSS");
         return rc;
     }
-    int pdu = eVKLPdu_Certificate;
     void* value = nullptr;
-    rc = coder.Decode(&pdu, der, &value, 0, trace, &m_Heap);
+    rc = der == nullptr ? eVKL_InvalidArgument
+                        : coder.DecodeFitted(eVKLPdu_Certificate, der->GetBuffer(),
+                                             der->GetLength(), &value, trace, &m_Heap);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509Certificate::PutDEREncoded - Error decoding certificate");
         return rc;
@@ -490,8 +491,8 @@ EVKLErrorCode CVKLSETCertificate::ParseExtensions(void* unsignedCertificate, CVK
             for (auto* o = *static_cast<TVKLOIDList**>(value); o != nullptr; o = o->next)
                 m_SETExtensions.AddLast(new CVKLObjectID(&o->value));
         } else if (SameOid(ext.extnId, VKLASN_id_ce_certificatePolicies)) {
-            int pdu = eVKLPdu_CertificatePoliciesSyntax;
-            rc = coder.Decode(&pdu, ext.extnValue.value, ext.extnValue.length, &value, 0, nullptr, &m_Heap);
+            rc = coder.DecodeFitted(eVKLPdu_CertificatePoliciesSyntax, ext.extnValue.value,
+                                    ext.extnValue.length, &value, nullptr, &m_Heap);
             if (rc != eVKL_OK) continue;  // the X.509 part has reported it already
             auto* first = *static_cast<TVKLCertificatePolicies**>(value);
             if (first == nullptr || !(first->value.bit_mask & TVKLPolicyInformation::policyQualifiers_present))
@@ -502,10 +503,9 @@ EVKLErrorCode CVKLSETCertificate::ParseExtensions(void* unsignedCertificate, CVK
                     continue;
                 const char* failure =
                     "CVKLSETCertificate::ParseExtensions - CVKLASN1Svc::Decode(SET Policy Qualifier) Error";
-                int qpdu = eVKLPdu_SetPolicyQualifier;
                 void* qv = nullptr;
-                rc = coder.Decode(&qpdu, q->value.qualifier.encoded, q->value.qualifier.length, &qv,
-                                  0, trace, &m_Heap);
+                rc = coder.DecodeFitted(eVKLPdu_SetPolicyQualifier, q->value.qualifier.encoded,
+                                        q->value.qualifier.length, &qv, trace, &m_Heap);
                 if (rc != eVKL_OK) {
                     VKLTraceError(trace, failure);
                     return rc;

@@ -198,10 +198,9 @@ EVKLErrorCode CVKLX500Name::GetNameString(void* decodedName, char* out, int mode
         for (TVKLRDN* atv = rdn->value; atv != nullptr; atv = atv->next) {
             for (Kind& k : kinds) {
                 if (!SameOid(atv->value.type, *k.type)) continue;
-                int pdu = k.pdu;
                 void* value = nullptr;
-                rc = coder.Decode(&pdu, atv->value.value.encoded, atv->value.value.length, &value,
-                                  0, trace, &heap);
+                rc = coder.DecodeFitted(k.pdu, atv->value.value.encoded, atv->value.value.length,
+                                        &value, trace, &heap);
                 std::string text;
                 if (rc == eVKL_OK) {
                     if (k.pdu == eVKLPdu_countryName_PrintableString) {
