@@ -129,9 +129,10 @@ void SecurelibHmac(benchmark::State& state) {
     CVKLBSAFECryptoLibrary library;
     CVKLHMAC hmac(&library, nullptr, eHashAlg_SHA1);
     auto data = KiB();
-    CVKLItem in(data.data(), 1024), key(data.data(), 20), out;
+    CVKLItem in(data.data(), 1024), key(data.data(), 20);
     CVKLHeap heap;
     for (auto _ : state) {
+        CVKLItem out;  // an item's memory grows with every re-initialisation
         hmac.HMAC(&out, &in, &key, nullptr, &heap);
         benchmark::DoNotOptimize(out.GetBuffer());
     }

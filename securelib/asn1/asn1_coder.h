@@ -64,6 +64,6 @@ private:
     EVKLErrorCode DecodeInto(int pdu, const unsigned char* bytes, unsigned length, void** out,
                              unsigned size, CVKLTrace* trace, CVKLHeap* heap, bool* tooLarge);
 
-    CVKLHeap m_Heap{4000};
+    CVKLHeap m_Heap{64};  // holds the context only
     void* m_pContext = nullptr;
 };

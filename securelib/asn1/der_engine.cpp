@@ -298,7 +298,14 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
         }
         if (pr) pr->Line(depth, t->name, "}");
         if (t->maxLength != 0 && (count < t->minLength || count > t->maxLength)) return false;
-        if (t->setOf) std::sort(parts.begin(), parts.end());
+        if (t->setOf) {
+            // DER order: the encodings compared as octet strings, the shorter first on a tie.
+            std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+                std::size_t n = std::min(a.size(), b.size());
+                int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+                return c < 0 || (c == 0 && a.size() < b.size());
+            });
+        }
         for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
         return true;
     }

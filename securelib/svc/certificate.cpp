@@ -357,11 +357,29 @@ CVKLMerchantData& CVKLMerchantData::operator=(const CVKLMerchantData& other) {
     if (this == &other) return *this;
     m_MerchantID = other.m_MerchantID;
     std::memcpy(m_szAcquirerBIN, other.m_szAcquirerBIN, sizeof m_szAcquirerBIN);
+    m_uNameCount = 0;
+    for (std::uint32_t i = 0; i < other.m_uNameCount && i < kMaxNames; ++i)
+        *GetNames(i) = *other.m_pNames[i];
     m_uNameCount = other.m_uNameCount;
-    for (std::uint32_t i = 0; i < m_uNameCount && i < 32; ++i) m_Names[i] = other.m_Names[i];
     m_uMerchantCountry = other.m_uMerchantCountry;
     m_uAuthorizationFlag = other.m_uAuthorizationFlag;
     return *this;
+}
+
+void CVKLMerchantData::Clear() {
+    m_MerchantID.Init(eVKLSETStringVisible, "");
+    m_szAcquirerBIN[0] = 0;
+    m_uNameCount = 0;
+    for (auto& names : m_pNames) names.reset();
+    m_uMerchantCountry = 0;
+    m_uAuthorizationFlag = 0;
+}
+
+CVKLMerchantNames* CVKLMerchantData::GetNames(std::uint32_t index) {
+    if (index >= kMaxNames) return nullptr;
+    if (!m_pNames[index]) m_pNames[index] = std::make_unique<CVKLMerchantNames>();
+    if (index >= m_uNameCount) m_uNameCount = index + 1;
+    return m_pNames[index].get();
 }
 
 CVKLSETCertificate::~CVKLSETCertificate() {
@@ -412,7 +430,7 @@ EVKLErrorCode CVKLSETCertificate::ParseExtensions(void* unsignedCertificate, CVK
     m_szBrandID[0] = 0;
     m_szBIN[0] = 0;
     m_Policy = CVKLSETPolicyQualifier();
-    m_MerchantData = CVKLMerchantData();
+    m_MerchantData.Clear();
     m_uCardCertRequired = 0;
     DeleteAll<CVKLObjectID>(m_SETExtensions);
     DeleteAll<CVKLObjectID>(m_Tunneling);
@@ -452,8 +470,9 @@ EVKLErrorCode CVKLSETCertificate::ParseExtensions(void* unsignedCertificate, CVK
                 return eVKL_DecodeFailed;
             }
             std::uint32_t n = 0;
-            for (auto* mn = md->merNameSeq; mn != nullptr && n < 32; mn = mn->next, ++n) {
-                CVKLMerchantNames& names = m_MerchantData.m_Names[n];
+            for (auto* mn = md->merNameSeq; mn != nullptr && n < CVKLMerchantData::kMaxNames;
+                 mn = mn->next, ++n) {
+                CVKLMerchantNames& names = *m_MerchantData.GetNames(n);
                 const TVKLMerNames& v = mn->value;
                 if ((v.bit_mask & TVKLMerNames::language_present) &&
                     !CopyText(names.m_szLanguage, 35, v.language)) {

@@ -1,6 +1,8 @@
 #pragma once
 // X.509 version 3 certificates and the SET certificate profile on top: the parts the crypto
 // services need, extracted from the DER, the X.509 and SET validity rules, the thumbprint.
+#include <memory>
+
 #include "asn1/asn1_coder.h"
 #include "frame/crypto_library.h"
 #include "svc/generalized_time.h"
@@ -116,15 +118,28 @@ public:
     CVKLSETString m_Name, m_City, m_StateProvince, m_PostalCode, m_CountryName;
 };
 
+// The name entries are made as the merchant data holds them, up to 32.
 class CVKLMerchantData {
 public:
+    static constexpr std::uint32_t kMaxNames = 32;
+    CVKLMerchantData() = default;
+    CVKLMerchantData(const CVKLMerchantData& other) { *this = other; }
     CVKLMerchantData& operator=(const CVKLMerchantData& other);
+    void Clear();
+    // Entry index, made when first asked for; null past the last entry slot.
+    CVKLMerchantNames* GetNames(std::uint32_t index);
+    const CVKLMerchantNames* GetNames(std::uint32_t index) const {
+        return index < m_uNameCount ? m_pNames[index].get() : nullptr;
+    }
+
     CVKLSETString m_MerchantID;
     char m_szAcquirerBIN[8] = {};
     std::uint32_t m_uNameCount = 0;
-    CVKLMerchantNames m_Names[32];
     std::uint32_t m_uMerchantCountry = 0;
     std::uint32_t m_uAuthorizationFlag = 0;
+
+private:
+    std::unique_ptr<CVKLMerchantNames> m_pNames[kMaxNames];
 };
 
 class CVKLSETQualifier {

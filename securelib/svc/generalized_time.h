@@ -46,6 +46,6 @@ public:
     VKL_CLASS_ALLOCATION
 
 private:
-    CVKLHeap m_Heap{4000};
+    CVKLHeap m_Heap{256};
     TVKLTime* m_pTime = nullptr;
 };

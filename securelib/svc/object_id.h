@@ -28,7 +28,7 @@ public:
     VKL_CLASS_ALLOCATION
 
 private:
-    CVKLHeap m_Heap{4000};
+    CVKLHeap m_Heap{512};
     TVKLOID* m_pOid = nullptr;
     char m_szText[kMaxArcs * 11 + 1] = {};
 };

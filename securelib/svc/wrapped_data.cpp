@@ -1,12 +1,16 @@
 #include "svc/wrapped_data.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "asn1/asn1_coder.h"
+#include "frame/openssl_context.h"
 #include "svc/object_id.h"
 
 namespace {
@@ -362,45 +366,64 @@ EVKLErrorCode CVKLLinkedData::DeLink(CVKLItem* outFrom, CVKLItem* linked, CVKLIt
 
 // ------------------------------------------------------------------ HMAC
 
+namespace {
+
+// An HMAC context of our library context with its digest set and no key; null when OpenSSL
+// cannot make one. Only duplicated, never used itself, so threads may share it.
+EVP_MAC_CTX* HmacTemplate(const char* digest) {
+    auto make = [](const char* name) -> EVP_MAC_CTX* {
+        EVP_MAC* mac = EVP_MAC_fetch(VKLOpenSSLContext(), "HMAC", nullptr);
+        EVP_MAC_CTX* context = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+        EVP_MAC_free(mac);
+        char buffer[8];
+        std::strcpy(buffer, name);
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, buffer, 0),
+                               OSSL_PARAM_construct_end()};
+        if (context != nullptr && EVP_MAC_CTX_set_params(context, params) != 1) {
+            EVP_MAC_CTX_free(context);
+            context = nullptr;
+        }
+        return context;
+    };
+    static EVP_MAC_CTX* const sha1 = make("SHA1");
+    static EVP_MAC_CTX* const md5 = make("MD5");
+    return std::strcmp(digest, "SHA1") == 0 ? sha1 : md5;
+}
+
+}  // namespace
+
 EVKLErrorCode CVKLHMAC::HMAC(CVKLItem* out, CVKLItem* data, CVKLItem* key, CVKLTrace* trace,
-                             CVKLHeap* heap) {
+                             CVKLHeap*) {
     if (out == nullptr || data == nullptr || key == nullptr || m_pLibrary == nullptr)
         return eVKL_InvalidArgument;
-    constexpr unsigned kBlock = 64;
-    unsigned char k[kBlock] = {};
-    if (key->GetLength() > kBlock) {
-        CVKLItem hashed;
-        if (m_pLibrary->Hash(m_eAlg, nullptr, nullptr, m_pSource, &hashed, key, trace, heap) !=
-            eVKL_OK) {
-            VKLTraceError(trace, "CVKLHMAC::HMAC - CVKLCryptoLibrary::Hash((K ^ IPad) | Data) Error");
-            return eVKL_HMACFailed;
-        }
-        std::memcpy(k, hashed.GetBuffer(), hashed.GetLength());
-    } else if (key->GetLength() > 0) {
-        std::memcpy(k, key->GetBuffer(), key->GetLength());
-    }
-    std::vector<unsigned char> work(kBlock + std::max<std::size_t>(data->GetLength(), 20));
-    for (unsigned i = 0; i < kBlock; ++i) work[i] = k[i] ^ 0x36;
-    if (data->GetLength() > 0) std::memcpy(work.data() + kBlock, data->GetBuffer(), data->GetLength());
-    CVKLItem innerInput(work.data(), kBlock + data->GetLength());
-    CVKLItem inner;
-    EVKLErrorCode rc = m_pLibrary->Hash(m_eAlg, nullptr, nullptr, m_pSource, &inner, &innerInput,
-                                        trace, heap);
-    if (rc != eVKL_OK) {
-        OPENSSL_cleanse(k, sizeof k);
-        OPENSSL_cleanse(work.data(), work.size());
+    if (m_eAlg != eHashAlg_SHA1 && m_eAlg != eHashAlg_MD5) {
         VKLTraceError(trace, "CVKLHMAC::HMAC - CVKLCryptoLibrary::Hash((K ^ IPad) | Data) Error");
         return eVKL_HMACFailed;
     }
-    for (unsigned i = 0; i < kBlock; ++i) work[i] = k[i] ^ 0x5c;
-    std::memcpy(work.data() + kBlock, inner.GetBuffer(), inner.GetLength());
-    CVKLItem outerInput(work.data(), kBlock + inner.GetLength());
-    rc = m_pLibrary->Hash(m_eAlg, nullptr, nullptr, m_pSource, out, &outerInput, trace, heap);
-    OPENSSL_cleanse(k, sizeof k);
-    OPENSSL_cleanse(work.data(), work.size());
-    if (rc != eVKL_OK) {
+    // OpenSSL's HMAC on our own context: the whole of RFC 2104, keys over a block hashed first.
+    // A context per digest is set up once; each call keys a copy of it.
+    EVP_MAC_CTX* context = EVP_MAC_CTX_dup(m_eAlg == eHashAlg_SHA1 ? HmacTemplate("SHA1")
+                                                                   : HmacTemplate("MD5"));
+    OSSL_PARAM* params = nullptr;
+    static const unsigned char none = 0;
+    unsigned char result[EVP_MAX_MD_SIZE];
+    std::size_t length = 0;
+    bool inner = context != nullptr &&
+                 EVP_MAC_init(context, key->GetBuffer() ? key->GetBuffer() : &none,
+                              key->GetLength(), params) == 1 &&
+                 EVP_MAC_update(context, data->GetBuffer() ? data->GetBuffer() : &none,
+                                data->GetLength()) == 1;
+    bool outer = inner && EVP_MAC_final(context, result, &length, sizeof result) == 1;
+    EVP_MAC_CTX_free(context);
+    if (!inner) {
+        VKLTraceError(trace, "CVKLHMAC::HMAC - CVKLCryptoLibrary::Hash((K ^ IPad) | Data) Error");
+        return eVKL_HMACFailed;
+    }
+    if (!outer) {
         VKLTraceError(trace, "CVKLHMAC::HMAC - CVKLCryptoLibrary::Hash((K ^ OPad) | (1)) Error");
         return eVKL_HMACFailed;
     }
+    out->Init(result, static_cast<unsigned>(length));
+    OPENSSL_cleanse(result, sizeof result);
     return eVKL_OK;
 }

@@ -95,7 +95,8 @@ private:
     CVKLHeap m_Heap{4000};
 };
 
-// HMAC of RFC 2104 with a 64-byte block: longer keys are hashed first, data of any length.
+// HMAC of RFC 2104 with SHA-1 or MD5: keys over the 64-byte block are hashed first, data of any
+// length. The library must be given though OpenSSL's HMAC does the work.
 class CVKLHMAC : public CVKLBase {
 public:
     CVKLHMAC() = default;

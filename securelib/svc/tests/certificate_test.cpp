@@ -323,7 +323,7 @@ TEST_F(Certificates, ExtractedParts) {
     EXPECT_STREQ(static_cast<char*>(md->m_MerchantID), "MER-0001");
     EXPECT_STREQ(md->m_szAcquirerBIN, "654321");
     ASSERT_EQ(md->m_uNameCount, 1u);
-    EXPECT_STREQ(static_cast<char*>(md->m_Names[0].m_Name), "BrandX Shop");
+    EXPECT_STREQ(static_cast<char*>(md->GetNames(0)->m_Name), "BrandX Shop");
     EXPECT_EQ(md->m_uMerchantCountry, 840u);
     EXPECT_EQ(md->m_uAuthorizationFlag, 1u);
     TVKLTime t{};
