@@ -25,7 +25,6 @@ void Printer::Line(unsigned depth, const char* name, const char* text) const {
 
 namespace {
 
-constexpr int kConstructed = 0x20;
 
 struct Header {
     int tag = 0;

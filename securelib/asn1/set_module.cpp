@@ -37,7 +37,6 @@ const Type tCBC8{"CBC8Parameter", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 
                  false, 8, 8};
 const Type tBits{"BIT STRING", Kind::Bits, 3, sizeof(TVKLBits)};
 const Type tBits16{"BIT STRING", Kind::BitsAs16, 3, sizeof(std::uint16_t)};
-const Type tNull{"NULL", Kind::Null, 5, 0};
 const Type tOid{"OBJECT IDENTIFIER", Kind::Oid, 6, sizeof(TVKLOID)};
 const Type tTime{"Time", Kind::Time, 23, sizeof(TVKLTime)};
 const Type tGenTime{"GeneralizedTime", Kind::Time, 24, sizeof(TVKLTime)};

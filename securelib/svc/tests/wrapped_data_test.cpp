@@ -9,6 +9,7 @@
 #include "crypto_fixtures.h"
 #include "recording_trace.h"
 #include "run_program.h"
+#include "svc/object_id.h"
 #include "svc/wrapped_data.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +65,13 @@ TEST_F(WrappedData, DetachedDigestOfNothing) {
     ASSERT_EQ(dd.Digest(&der, &data, &content, 0, &trace, &heap), eVKL_OK);
     EXPECT_TRUE(Parses(der));
     EXPECT_NE(Hex(der).find("a0050403616263"), std::string::npos);
+
+    for (const TVKLOID* oid : {&VKLASN_id_sha1, &VKLASN_id_set_rootKeyThumb, &VKLASN_id_desCBC}) {
+        CVKLObjectID id(const_cast<TVKLOID*>(oid));
+        CVKLItem oidDer;
+        ASSERT_EQ(id.GetDEREncoded(&oidDer, nullptr, nullptr), eVKL_OK);
+        EXPECT_TRUE(Parses(oidDer)) << static_cast<char*>(id);
+    }
 
     CVKLDigestedData a(&value), b(&value);
     EXPECT_TRUE(a == b);
