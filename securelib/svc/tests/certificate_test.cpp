@@ -438,6 +438,33 @@ TEST_F(Certificates, SetPolicyQualifiers) {
     EXPECT_TRUE(trace.Has("CVKLSETCertificate::ParseExtensions - CVKLASN1Svc::Decode(SET Policy Qualifier) Error"));
 }
 
+// A heap whose chunks the test can see.
+class VisibleHeap : public CVKLHeap {
+public:
+    bool HasChunkOf(unsigned n) const {
+        for (TChunk* c = m_pFirst; c != nullptr; c = c->m_pNext)
+            if (c->m_uCapacity == n + 8) return true;
+        return false;
+    }
+};
+
+TEST_F(Certificates, ADecodeOfTwoThousandBytesTakesTwoHundredAndTenThousand) {
+    std::string der;
+    for (std::size_t comment = 900, tries = 0; der.size() != 2000 && tries < 8; ++tries) {
+        der = MakeCert("/C=US/CN=big", {"nsComment = " + std::string(comment, 'x')});
+        comment += 2000 - static_cast<long>(der.size());
+    }
+    ASSERT_EQ(der.size(), 2000u);
+    CVKLASN1EncDecOSS coder;
+    ASSERT_EQ(coder.Init(nullptr), eVKL_OK);
+    VisibleHeap heap;
+    CVKLItem item = Item(der);
+    int pdu = eVKLPdu_Certificate;
+    void* value = nullptr;
+    ASSERT_EQ(coder.Decode(&pdu, &item, &value, 0, nullptr, &heap), eVKL_OK);
+    EXPECT_TRUE(heap.HasChunkOf(210000));
+}
+
 TEST_F(Certificates, BrokenDerIsRefused) {
     std::string der = SetPki("gca");
     CVKLSETCertificate cert;
