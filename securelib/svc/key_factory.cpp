@@ -1,5 +1,7 @@
 #include "svc/key_factory.h"
 
+#include "svc/x500_name.h"
+
 CVKLKeyFactory* CVKLKeyFactory::m_pInstance = nullptr;
 
 CVKLKeyFactory* CVKLKeyFactory::Instance() {
@@ -31,13 +33,20 @@ CVKLKey* CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage(CVKLKeyDataStore* store
     return library == nullptr ? nullptr : library->ImportKey(&bytes, trace, heap);
 }
 
-CVKLKey* CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage(CVKLKeyDataStore*, void*, unsigned char,
-                                                         CVKLCryptoLibrary*, CVKLTrace* trace,
-                                                         CVKLHeap*) {
-    VKLTraceError(trace,
-                  "CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage - "
-                  "CVKLX500Name::GetNameString() Error");
-    return nullptr;
+CVKLKey* CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage(CVKLKeyDataStore* store,
+                                                         void* subjectName,
+                                                         unsigned char keyUsage,
+                                                         CVKLCryptoLibrary* library,
+                                                         CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (subjectName == nullptr ||
+        CVKLX500Name::GetNameString(subjectName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace,
+                      "CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage - "
+                      "CVKLX500Name::GetNameString() Error");
+        return nullptr;
+    }
+    return FindKeyBySubjectNameAndKeyUsage(store, text, keyUsage, library, trace, heap);
 }
 
 CVKLKey* CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber(CVKLKeyDataStore* store,
@@ -58,13 +67,25 @@ CVKLKey* CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber(CVKLKeyDataStore* st
     return library == nullptr ? nullptr : library->ImportKey(&bytes, trace, heap);
 }
 
-CVKLKey* CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber(CVKLKeyDataStore*, void*, void*,
-                                                            CVKLCryptoLibrary*, CVKLTrace* trace,
-                                                            CVKLHeap*) {
-    VKLTraceError(trace,
-                  "CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber - "
-                  "CVKLX500Name::GetNameString() Error");
-    return nullptr;
+CVKLKey* CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber(CVKLKeyDataStore* store,
+                                                            void* issuerName, void* serialNumber,
+                                                            CVKLCryptoLibrary* library,
+                                                            CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (issuerName == nullptr ||
+        CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace,
+                      "CVKLKeyFactory::FindKeyByIssuerNameAndSerialNumber - "
+                      "CVKLX500Name::GetNameString() Error");
+        return nullptr;
+    }
+    CVKLItem serial;
+    if (serialNumber != nullptr) {
+        const auto* integer = static_cast<const TVKLOctets*>(serialNumber);
+        static const unsigned char none = 0;
+        serial.Init(integer->value != nullptr ? integer->value : &none, integer->length);
+    }
+    return FindKeyByIssuerNameAndSerialNumber(store, text, &serial, library, trace, heap);
 }
 
 EVKLErrorCode CVKLKeyFactory::Release(CVKLKey* key) {

@@ -14,7 +14,7 @@ public:
     CVKLKey* FindKeyBySubjectNameAndKeyUsage(CVKLKeyDataStore* store, char* subjectName,
                                              unsigned char keyUsage, CVKLCryptoLibrary* library,
                                              CVKLTrace* trace, CVKLHeap* heap);
-    // A decoded X.500 name: not yet readable here, so null with the name's failure traced.
+    // A decoded X.500 name (and serial number, a decoded INTEGER) goes by its text form.
     CVKLKey* FindKeyBySubjectNameAndKeyUsage(CVKLKeyDataStore* store, void* subjectName,
                                              unsigned char keyUsage, CVKLCryptoLibrary* library,
                                              CVKLTrace* trace, CVKLHeap* heap);

@@ -7,6 +7,7 @@
 #include "crypto/bsafe_crypto_library.h"
 #include "crypto_fixtures.h"
 #include "recording_trace.h"
+#include "asn1/set_module.h"
 #include "svc/key_factory.h"
 #include "svc/pbe.h"
 
@@ -82,7 +83,9 @@ public:
     EVKLErrorCode FindKeyBySubjectNameAndKeyUsage(char* subject, unsigned char usage,
                                                   CVKLItem* out, CVKLTrace*,
                                                   CVKLHeap*) override {
-        if (std::string(subject) != "CN=Merchant" || usage != 0x80) return eVKL_NotFound;
+        std::string text(subject);
+        if ((text != "CN=Merchant" && text != "c=US,cn=Merchant") || usage != 0x80)
+            return eVKL_NotFound;
         out->Init(reinterpret_cast<const unsigned char*>("keybytes"), 8);
         return eVKL_OK;
     }
@@ -124,8 +127,26 @@ TEST(KeyFactory, TurnsStoredBytesIntoKeys) {
     ASSERT_NE(bySerial, nullptr);
     EXPECT_EQ(factory->Release(bySerial), eVKL_OK);
 
-    int decoded = 0;
-    EXPECT_EQ(factory->FindKeyBySubjectNameAndKeyUsage(&store, static_cast<void*>(&decoded), 0x80,
+    // Decoded names go by their text form; a country that is not two characters has none.
+    unsigned char us[] = {0x13, 0x02, 'U', 'S'}, usa[] = {0x13, 0x03, 'U', 'S', 'A'};
+    unsigned char merchant[] = {0x0c, 0x08, 'M', 'e', 'r', 'c', 'h', 'a', 'n', 't'};
+    TVKLRDN cn{nullptr, {0, VKLASN_id_at_commonName, {0, sizeof merchant, merchant, nullptr}}};
+    TVKLRDN c{nullptr, {0, VKLASN_id_at_countryName, {0, sizeof us, us, nullptr}}};
+    TVKLRDNSequence second{nullptr, &cn};
+    TVKLRDNSequence first{&second, &c};
+    TVKLName name{1, &first};
+    key = factory->FindKeyBySubjectNameAndKeyUsage(&store, static_cast<void*>(&name), 0x80,
+                                                   &library, &trace, &heap);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(factory->Release(key), eVKL_OK);
+    TVKLOctets serialOne{1, const_cast<unsigned char*>(&one)};
+    bySerial = factory->FindKeyByIssuerNameAndSerialNumber(&store, &name, &serialOne, &library,
+                                                           &trace, &heap);
+    ASSERT_NE(bySerial, nullptr);
+    EXPECT_EQ(factory->Release(bySerial), eVKL_OK);
+
+    c.value.value = TVKLOpenType{0, sizeof usa, usa, nullptr};
+    EXPECT_EQ(factory->FindKeyBySubjectNameAndKeyUsage(&store, static_cast<void*>(&name), 0x80,
                                                        &library, &trace, &heap),
               nullptr);
     EXPECT_TRUE(trace.Has("CVKLKeyFactory::FindKeyBySubjectNameAndKeyUsage - "

@@ -1,0 +1,379 @@
+// The descriptor table of the SET module: one descriptor per type drives the DER engine for
+// every PDU. Types that no crypto service carries in this build are Absent: encoding them
+// answers 6 and decoding 7.
+#include "asn1/set_module.h"
+
+#include <cstddef>
+
+#include "asn1/der_engine.h"
+
+using vklasn::Field;
+using vklasn::Kind;
+using vklasn::Tag;
+using vklasn::Type;
+
+namespace {
+
+constexpr int kSequence = 16;
+constexpr int kSet = 17;
+
+#define FIELD(S, m, T, bit) Field{#m, static_cast<std::uint32_t>(offsetof(S, m)), &T, bit, Tag{}}
+#define IMPLICIT(S, m, T, bit, n) \
+    Field{#m, static_cast<std::uint32_t>(offsetof(S, m)), &T, bit, Tag{2, n, false}}
+#define EXPLICIT(S, m, T, bit, n) \
+    Field{#m, static_cast<std::uint32_t>(offsetof(S, m)), &T, bit, Tag{2, n, true}}
+#define COUNT(a) static_cast<std::uint32_t>(sizeof(a) / sizeof(a[0]))
+#define SEQUENCE(name, S, fields) \
+    Type{name, Kind::Sequence, kSequence, sizeof(S), fields, COUNT(fields)}
+#define LIST(name, Elem, T, isSet, lo, hi)                                                  \
+    Type{name, Kind::List, (isSet) ? kSet : kSequence, sizeof(void*), nullptr, 0, &T,        \
+         static_cast<std::uint32_t>(offsetof(TVKLNode<Elem>, value)), isSet, lo, hi}
+
+const Type tInt{"INTEGER", Kind::Int, 2, sizeof(std::int32_t)};
+const Type tBigInt{"INTEGER", Kind::BigInt, 2, sizeof(TVKLOctets)};
+const Type tBool{"BOOLEAN", Kind::Bool, 1, 1};
+const Type tOctets{"OCTET STRING", Kind::Octets, 4, sizeof(TVKLOctets)};
+const Type tCBC8{"CBC8Parameter", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                 false, 8, 8};
+const Type tBits{"BIT STRING", Kind::Bits, 3, sizeof(TVKLBits)};
+const Type tBits16{"BIT STRING", Kind::BitsAs16, 3, sizeof(std::uint16_t)};
+const Type tOid{"OBJECT IDENTIFIER", Kind::Oid, 6, sizeof(TVKLOID)};
+const Type tTime{"Time", Kind::Time, 23, sizeof(TVKLTime)};
+const Type tGenTime{"GeneralizedTime", Kind::Time, 24, sizeof(TVKLTime)};
+const Type tAny{"ANY", Kind::Open, -1, sizeof(TVKLOpenType)};
+const Type tVisible{"VisibleString", Kind::Octets, 26, sizeof(TVKLOctets)};
+const Type tBMP{"BMPString", Kind::Octets, 30, sizeof(TVKLOctets)};
+const Type tIA5{"IA5String", Kind::Octets, 22, sizeof(TVKLOctets)};
+const Type tPrintable{"PrintableString", Kind::Octets, 19, sizeof(TVKLOctets)};
+const Type tNumeric{"NumericString", Kind::Octets, 18, sizeof(TVKLOctets)};
+const Type tTeletex{"TeletexString", Kind::Octets, 20, sizeof(TVKLOctets)};
+const Type tUniversal{"UniversalString", Kind::Octets, 28, sizeof(TVKLOctets)};
+const Type tUTF8{"UTF8String", Kind::Octets, 12, sizeof(TVKLOctets)};
+
+const Field fSETString[] = {FIELD(TVKLStringChoice, value, tVisible, 0),
+                            FIELD(TVKLStringChoice, value, tBMP, 0)};
+const Type tSETString{"SETString", Kind::Choice, -1, sizeof(TVKLStringChoice), fSETString,
+                      COUNT(fSETString)};
+const Field fDirString[] = {
+    FIELD(TVKLStringChoice, value, tTeletex, 0), FIELD(TVKLStringChoice, value, tPrintable, 0),
+    FIELD(TVKLStringChoice, value, tUniversal, 0), FIELD(TVKLStringChoice, value, tUTF8, 0),
+    FIELD(TVKLStringChoice, value, tBMP, 0)};
+const Type tDirString{"DirectoryString", Kind::Choice, -1, sizeof(TVKLStringChoice), fDirString,
+                      COUNT(fDirString)};
+
+const Field fAlgId[] = {
+    FIELD(TVKLAlgorithmIdentifier, algorithm, tOid, 0),
+    FIELD(TVKLAlgorithmIdentifier, parameters, tAny,
+          TVKLAlgorithmIdentifier::parameters_present)};
+const Type tAlgId = SEQUENCE("AlgorithmIdentifier", TVKLAlgorithmIdentifier, fAlgId);
+
+// Names.
+const Field fATV[] = {FIELD(TVKLAttributeTypeAndValue, type, tOid, 0),
+                      FIELD(TVKLAttributeTypeAndValue, value, tAny, 0)};
+const Type tATV = SEQUENCE("AttributeTypeAndValue", TVKLAttributeTypeAndValue, fATV);
+const Type tRDN = LIST("RelativeDistinguishedName", TVKLAttributeTypeAndValue, tATV, true, 1,
+                       0xffffffffu);
+const Type tRDNSeq = LIST("RDNSequence", TVKLRDN*, tRDN, false, 0, 0);
+const Field fName[] = {FIELD(TVKLName, rdnSequence, tRDNSeq, 0)};
+const Type tName{"Name", Kind::Choice, -1, sizeof(TVKLName), fName, COUNT(fName)};
+
+// Certificates.
+const Field fValidity[] = {FIELD(TVKLValidity, notBefore, tTime, 0),
+                           FIELD(TVKLValidity, notAfter, tTime, 0)};
+const Type tValidity = SEQUENCE("Validity", TVKLValidity, fValidity);
+const Field fSPKI[] = {FIELD(TVKLSubjectPublicKeyInfo, algorithm, tAlgId, 0),
+                       FIELD(TVKLSubjectPublicKeyInfo, subjectPublicKey, tBits, 0)};
+const Type tSPKI = SEQUENCE("SubjectPublicKeyInfo", TVKLSubjectPublicKeyInfo, fSPKI);
+const Field fExtension[] = {
+    FIELD(TVKLExtension, extnId, tOid, 0),
+    FIELD(TVKLExtension, critical, tBool, TVKLExtension::critical_present),
+    FIELD(TVKLExtension, extnValue, tOctets, 0)};
+const Type tExtension = SEQUENCE("Extension", TVKLExtension, fExtension);
+const Type tExtensions = LIST("Extensions", TVKLExtension, tExtension, false, 1, 0xffffffffu);
+using UC = TVKLUnsignedCertificate;
+const Field fUC[] = {
+    EXPLICIT(UC, version, tInt, UC::version_present, 0),
+    FIELD(UC, serialNumber, tBigInt, 0),
+    FIELD(UC, signature, tAlgId, 0),
+    FIELD(UC, issuer, tName, 0),
+    FIELD(UC, validity, tValidity, 0),
+    FIELD(UC, subject, tName, 0),
+    FIELD(UC, subjectPublicKeyInfo, tSPKI, 0),
+    IMPLICIT(UC, issuerUniqueID, tBits, UC::issuerUniqueID_present, 1),
+    IMPLICIT(UC, subjectUniqueID, tBits, UC::subjectUniqueID_present, 2),
+    EXPLICIT(UC, extensions, tExtensions, UC::extensions_present, 3)};
+const Type tUC = SEQUENCE("UnsignedCertificate", UC, fUC);
+const Field fCert[] = {FIELD(TVKLCertificate, toBeSigned, tUC, 0),
+                       FIELD(TVKLCertificate, algorithm, tAlgId, 0),
+                       FIELD(TVKLCertificate, signature, tBits, 0)};
+const Type tCert = SEQUENCE("Certificate", TVKLCertificate, fCert);
+
+// Certificate extension values.
+const Field fGeneralName[] = {
+    IMPLICIT(TVKLGeneralName, u, tIA5, 0, 1), IMPLICIT(TVKLGeneralName, u, tIA5, 0, 2),
+    EXPLICIT(TVKLGeneralName, u, tName, 0, 4), IMPLICIT(TVKLGeneralName, u, tIA5, 0, 6),
+    IMPLICIT(TVKLGeneralName, u, tOctets, 0, 7), IMPLICIT(TVKLGeneralName, u, tOid, 0, 8)};
+const Type tGeneralName{"GeneralName", Kind::Choice, -1, sizeof(TVKLGeneralName), fGeneralName,
+                        COUNT(fGeneralName)};
+const Type tGeneralNames = LIST("GeneralNames", TVKLGeneralName, tGeneralName, false, 1,
+                                0xffffffffu);
+using AKI = TVKLAuthorityKeyIdentifier;
+const Field fAKI[] = {
+    IMPLICIT(AKI, keyIdentifier, tOctets, AKI::keyIdentifier_present, 0),
+    IMPLICIT(AKI, authorityCertIssuer, tGeneralNames, AKI::authorityCertIssuer_present, 1),
+    IMPLICIT(AKI, authorityCertSerialNumber, tBigInt, AKI::authorityCertSerialNumber_present, 2)};
+const Type tAKI = SEQUENCE("AuthorityKeyIdentifier", AKI, fAKI);
+using PKUP = TVKLPrivateKeyUsagePeriod;
+const Field fPKUP[] = {IMPLICIT(PKUP, notBefore, tGenTime, PKUP::notBefore_present, 0),
+                       IMPLICIT(PKUP, notAfter, tGenTime, PKUP::notAfter_present, 1)};
+const Type tPKUP = SEQUENCE("PrivateKeyUsagePeriod", PKUP, fPKUP);
+using BC = TVKLBasicConstraints;
+const Field fBC[] = {FIELD(BC, cA, tBool, BC::cA_present),
+                     FIELD(BC, pathLenConstraint, tInt, BC::pathLenConstraint_present)};
+const Type tBC = SEQUENCE("BasicConstraintsSyntax", BC, fBC);
+using PQI = TVKLPolicyQualifierInfo;
+const Field fPQI[] = {FIELD(PQI, policyQualifierId, tOid, 0),
+                      FIELD(PQI, qualifier, tAny, PQI::qualifier_present)};
+const Type tPQI = SEQUENCE("PolicyQualifierInfo", PQI, fPQI);
+const Type tPQIs = LIST("PolicyQualifiers", PQI, tPQI, false, 1, 0xffffffffu);
+using PI = TVKLPolicyInformation;
+const Field fPI[] = {FIELD(PI, policyIdentifier, tOid, 0),
+                     FIELD(PI, policyQualifiers, tPQIs, PI::policyQualifiers_present)};
+const Type tPI = SEQUENCE("PolicyInformation", PI, fPI);
+const Type tPolicies = LIST("CertificatePoliciesSyntax", PI, tPI, false, 1, 0xffffffffu);
+using SQ = TVKLSETQualifierValue;
+const Field fSQ[] = {EXPLICIT(SQ, terseStatement, tSETString, SQ::terseStatement_present, 0),
+                     IMPLICIT(SQ, policyURL, tIA5, SQ::policyURL_present, 1),
+                     IMPLICIT(SQ, policyEmail, tIA5, SQ::policyEmail_present, 2)};
+const Type tSQ = SEQUENCE("PolicyQualifier", SQ, fSQ);
+using AP = TVKLAdditionalPolicyValue;
+const Field fAP[] = {FIELD(AP, policyOID, tOid, AP::policyOID_present),
+                     FIELD(AP, policyQualifier, tSQ, AP::policyQualifier_present),
+                     FIELD(AP, policyAddedBy, tBits16, 0)};
+const Type tAP = SEQUENCE("AdditionalPolicy", AP, fAP);
+const Type tAPs = LIST("AdditionalPolicies", AP, tAP, false, 1, 3);
+using SPQ = TVKLSetPolicyQualifier;
+const Field fSPQ[] = {FIELD(SPQ, rootQualifier, tSQ, 0),
+                      FIELD(SPQ, additionalPolicies, tAPs, SPQ::additionalPolicies_present)};
+const Type tSPQ = SEQUENCE("SetPolicyQualifier", SPQ, fSPQ);
+using MN = TVKLMerNames;
+const Field fMN[] = {IMPLICIT(MN, language, tVisible, MN::language_present, 0),
+                     EXPLICIT(MN, name, tSETString, 0, 1),
+                     EXPLICIT(MN, city, tSETString, 0, 2),
+                     EXPLICIT(MN, stateProvince, tSETString, MN::stateProvince_present, 3),
+                     EXPLICIT(MN, postalCode, tSETString, MN::postalCode_present, 4),
+                     EXPLICIT(MN, countryName, tSETString, 0, 5)};
+const Type tMN = SEQUENCE("MerNames", MN, fMN);
+const Type tMNs = LIST("MerNameSeq", MN, tMN, false, 1, 32);
+using MD = TVKLMerchantData;
+const Field fMD[] = {FIELD(MD, merID, tSETString, 0), FIELD(MD, merAcquirerBIN, tNumeric, 0),
+                     FIELD(MD, merNameSeq, tMNs, 0), FIELD(MD, merCountry, tInt, 0),
+                     FIELD(MD, merAuthFlag, tBool, MD::merAuthFlag_present)};
+const Type tMD = SEQUENCE("MerchantDataSyntax", MD, fMD);
+const Type tOIDs = LIST("SETExtensionsSyntax", TVKLOID, tOid, false, 1, 0xffffffffu);
+const Type tAlgOIDs = LIST("TunnelAlgIDs", TVKLOID, tOid, false, 1, 0xffffffffu);
+using TUN = TVKLTunneling;
+const Field fTUN[] = {FIELD(TUN, tunneling, tBool, TUN::tunneling_present),
+                      FIELD(TUN, tunnelAlgIDs, tAlgOIDs, 0)};
+const Type tTUN = SEQUENCE("TunnelingSyntax", TUN, fTUN);
+
+// Content wrappers.
+using CI = TVKLContentInfo;
+const Field fCI[] = {FIELD(CI, contentType, tOid, 0),
+                     EXPLICIT(CI, content, tAny, CI::content_present, 0)};
+const Type tCI = SEQUENCE("ContentInfo", CI, fCI);
+using DD = TVKLDigestedData;
+const Field fDD[] = {FIELD(DD, version, tInt, 0), FIELD(DD, digestAlgorithm, tAlgId, 0),
+                     FIELD(DD, contentInfo, tCI, 0), FIELD(DD, digest, tOctets, 0)};
+const Type tDD = SEQUENCE("DigestedData", DD, fDD);
+const Type tDetached = SEQUENCE("DetachedDigest", DD, fDD);
+const Field fHRK[] = {FIELD(TVKLHashedRootKey, rootKeyThumb, tDetached, 0)};
+const Type tHRK = SEQUENCE("HashedRootKeySyntax", TVKLHashedRootKey, fHRK);
+const Type tRKT = SEQUENCE("RootKeyThumb-sequence", TVKLHashedRootKey, fHRK);
+using ECI = TVKLEncryptedContentInfo;
+const Field fECI[] = {
+    FIELD(ECI, contentType, tOid, 0), FIELD(ECI, contentEncryptionAlgorithm, tAlgId, 0),
+    IMPLICIT(ECI, encryptedContent, tOctets, ECI::encryptedContent_present, 0)};
+const Type tECI = SEQUENCE("EncryptedContentInfo", ECI, fECI);
+const Field fED[] = {FIELD(TVKLEncryptedData, version, tInt, 0),
+                     FIELD(TVKLEncryptedData, encryptedContentInfo, tECI, 0)};
+const Type tED = SEQUENCE("EncryptedData", TVKLEncryptedData, fED);
+const Field fLD[] = {FIELD(TVKLLinkedData, t1, tAny, 0), FIELD(TVKLLinkedData, t2, tDetached, 0)};
+const Type tLD = SEQUENCE("LinkedData", TVKLLinkedData, fLD);
+
+const char* const kNames[kVKLPduCount + 1] = {
+    nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
+    "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
+    "CRLNotificationTBS", "CRLNotificationRes", "CRLNotificationResTBS", "BCIDistribution",
+    "BCIDistributionTBS", "BackKeyData", "PANData", "PANToken", "Secret", "TransIDs", "XID",
+    "AcctInfo", "CardCInitRes", "CardCInitResTBS", "Me-AqCInitRes", "Me-AqCInitResTBS",
+    "RegFormReq", "RegFormReqTBE", "PANOnly", "RegFormRes", "RegFormResTBS", "CertReqTBE",
+    "CertReqTBEX", "CertReqTBS", "CertReqData", "CRDPublicKeyS", "CRDPublicKeyE", "CertResTBE",
+    "CertResData", "CAKey", "CertInqReq", "CertInqReqTBS", "PInitRes", "PInitResData", "PReq",
+    "PIDualSigned", "PIDualSignedTBE", "PI-OILink", "PISignature", "PI-TBS", "HPIData",
+    "HOIData", "PI", "PIData", "PIHead", "OIData", "HOD", "HODInput", "PIDataUnsigned",
+    "PIUnsigned", "PIUnsignedTBE", "PRes", "PResData", "InqReqSigned", "InqReqData", "InqRes",
+    "AuthReqTBE", "AuthReqTBS", "AuthReqData", "AuthResTBE", "AuthResTBEX", "AuthResTBS",
+    "AuthResTBSX", "AuthResData", "AuthResBaggage", "AcqBackKey", "AcqCardMsg",
+    "AcqCardCodeMsgTBE", "AcqCardCodeMsg", "AuthRevReqTBE", "AuthRevReqTBS", "AuthRevReqData",
+    "AuthRevReqBaggage", "AuthRevRRTags", "AuthRevResTBE", "AuthRevResTBEB", "AuthRevResTBS",
+    "AuthRevResBaggage", "AuthRevResData", "CapReqTBE", "CapReqTBEX", "CapReqTBS",
+    "CapReqTBSX", "CapReqData", "CapRRTags", "CapRes", "CapResTBE", "CapResData",
+    "CapRevOrCredReqData", "CapRevReqTBE", "CapRevReqTBEX", "CapRevReqTBS", "CapRevReqTBSX",
+    "CapRevData", "CapRevRes", "CapRevResTBE", "CapRevResData", "CredReqTBE", "CredReqTBEX",
+    "CredReqTBS", "CredReqTBSX", "CredReqData", "CredRes", "CredResTBE", "CredResData",
+    "CredRevReqTBE", "CredRevReqTBEX", "CredRevReqTBS", "CredRevReqTBSX", "CredRevReqData",
+    "CredRevRes", "CredRevResTBE", "CredRevResData", "PCertReq", "PCertReqData", "PCertRes",
+    "PCertResTBS", "BatchAdminReq", "BatchAdminReqTBE", "BatchAdminReqData", "BatchAdminRes",
+    "BatchAdminResTBE", "BatchAdminResData", "AuthToken", "AuthTokenTBE", "AuthTokenTBS",
+    "AuthTokenData", "CapToken", "CapTokenTBE", "CapTokenTBEX", "CapTokenTBS", "CapTokenData",
+    "CapTokenSeq", "RRTags", "InstallRecurData", "IRExtensions", "TokenOpaqueOS",
+    "UCSubjectPublicKeyInfo", "UnsignedCertificate", "Certificate", "AuthorityKeyIdentifier",
+    "KeyUsage", "PrivateKeyUsagePeriod", "CertificatePoliciesSyntax", "SetPolicyQualifier",
+    "AdditionalPolicy", "GeneralNames", "BasicConstraintsSyntax", "CRLNumber",
+    "HashedRootKeySyntax", "CertificateTypeSyntax", "MerchantDataSyntax", "TunnelingSyntax",
+    "SETExtensionsSyntax", "OID", "UnsignedCertificateRevocationList", "CRL", "ContentType",
+    "DigestEncryptionAlgorithmIdentifier", "OctetString", "SignedData",
+    "AuthenticatedAttributes", "MessageDigest", "EncryptedData",
+    "ContentEncryptionAlgorithmIdentifier", "EnvelopedData", "CBC8Parameter",
+    "KeyEncryptionAlgorithmIdentifier", "DigestAlgorithmIdentifier", "DigestedData",
+    "LinkedData", "DetachedDigest", "HMACPanData", "ContentTBEncX", "ContentTBEncS", "Name",
+    "TSETString", "CertificationRequest", "CertificationRequestInfo", "DigestAlgorithms-null",
+    "sha1-with-rsa-signature-null", "countryName-PrintableString", "organizationName-choice",
+    "organizationalUnitName-choice", "commonName-choice", "KeyEncryptionAlgorithms-null",
+    "cardCertRequired-boolean", "DigestEncryptionAlgorithms-null", "PIDualSigned-sequence",
+    "PIUnsigned-sequence", "AcqCardMsg-SignedData", "AuthToken-sequence", "AuthToken-sequence",
+    "AuthReq-sequence", "AuthReq-SignedData", "CapToken-sequence", "CapToken-sequence",
+    "CapToken-SignedData", "AuthRes-sequence", "AuthRes-SignedData", "AuthRes-sequence",
+    "AuthRes-sequence", "AuthRevReq-sequence", "AuthRevReq-SignedData", "AuthRevRes-sequence",
+    "AuthRevRes-SignedData", "AuthRevRes-SignedData", "CapReq-sequence", "CapReq-SignedData",
+    "CapReq-sequence", "CapReq-sequence", "CapRes-SignedData", "CapRevReq-sequence",
+    "CapRevReq-SignedData", "CapRevReq-sequence", "CapRevReq-sequence", "CapRevRes-SignedData",
+    "CredReq-sequence", "CredReq-SignedData", "CredReq-sequence", "CredReq-sequence",
+    "CredRes-SignedData", "CredRevReq-sequence", "CredRevReq-SignedData", "CredRevReq-sequence",
+    "CredRevReq-sequence", "CredRevRes-SignedData", "BatchAdminReq-SignedData",
+    "BatchAdminRes-SignedData", "RegFormReq-sequence", "CertReq-sequence", "CertReq-sequence",
+    "CertReq-SignedData", "CertRes-SignedData", "RootKeyThumb-sequence"};
+
+// The PDUs this build carries, by number; the rest are Absent.
+struct Carried {
+    int pdu;
+    const Type* type;
+};
+const Type tUCSPKI = SEQUENCE("UCSubjectPublicKeyInfo", TVKLSubjectPublicKeyInfo, fSPKI);
+const Type tKeyUsage{"KeyUsage", Kind::BitsAs16, 3, sizeof(std::uint16_t)};
+const Type tCertType{"CertificateTypeSyntax", Kind::BitsAs16, 3, sizeof(std::uint16_t)};
+const Type tCRLNumber{"CRLNumber", Kind::BigInt, 2, sizeof(TVKLOctets)};
+const Type tOidPdu{"OID", Kind::Oid, 6, sizeof(TVKLOID)};
+const Type tOctetPdu{"OctetString", Kind::Octets, 4, sizeof(TVKLOctets)};
+const Type tCountry{"countryName-PrintableString", Kind::Octets, 19, sizeof(TVKLOctets)};
+const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
+const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
+const Carried kCarried[] = {
+    {147, &tUCSPKI},   {148, &tUC},        {149, &tCert},       {150, &tAKI},
+    {151, &tKeyUsage}, {152, &tPKUP},      {153, &tPolicies},   {154, &tSPQ},
+    {155, &tAPPdu},    {156, &tGeneralNames}, {157, &tBC},      {158, &tCRLNumber},
+    {159, &tHRK},      {160, &tCertType},  {161, &tMD},         {162, &tTUN},
+    {163, &tOIDs},     {164, &tOidPdu},    {167, &tOid},        {168, &tAlgId},
+    {169, &tOctetPdu}, {172, &tOctets},    {173, &tED},         {174, &tAlgId},
+    {176, &tCBC8},     {177, &tAlgId},     {178, &tAlgId},      {179, &tDD},
+    {180, &tLD},       {181, &tDetached},  {185, &tName},       {186, &tSETString},
+    {191, &tCountry},  {192, &tDirString}, {193, &tDirString},  {194, &tDirString},
+    {196, &tCardCert}, {244, &tRKT},
+};
+
+struct Table {
+    Type absent[kVKLPduCount + 1];
+    const Type* byPdu[kVKLPduCount + 1];
+    Table() {
+        for (int i = 1; i <= kVKLPduCount; ++i) {
+            absent[i] = Type{kNames[i], Kind::Absent, -1, 0};
+            byPdu[i] = &absent[i];
+        }
+        for (const auto& c : kCarried) byPdu[c.pdu] = c.type;
+    }
+};
+
+const Table& TheTable() {
+    static const Table table;
+    return table;
+}
+
+}  // namespace
+
+const Type* VKLPduType(int pdu) {
+    if (pdu < 1 || pdu > kVKLPduCount) return nullptr;
+    return TheTable().byPdu[pdu];
+}
+
+const char* VKLPduName(int pdu) {
+    if (pdu < 1 || pdu > kVKLPduCount) return nullptr;
+    return kNames[pdu];
+}
+
+// ---- value definitions
+
+const int VKLASN_ub_BrandID = 40;
+const int VKLASN_ub_MerchantID = 30;
+const int VKLASN_ub_URL = 512;
+const int VKLASN_ub_terseStatement = 2048;
+const int VKLASN_ub_emailAddress = 128;
+const int VKLASN_ub_acquirerBIN = 6;
+
+#define OID(name, ...)                                                 \
+    const TVKLOID name = [] {                                          \
+        TVKLOID o{};                                                   \
+        const std::uint32_t arcs[] = {__VA_ARGS__};                    \
+        for (std::uint32_t a : arcs) o.value[o.count++] = a;           \
+        return o;                                                      \
+    }()
+
+OID(VKLASN_id_ce_subjectKeyIdentifier, 2, 5, 29, 14);
+OID(VKLASN_id_ce_keyUsage, 2, 5, 29, 15);
+OID(VKLASN_id_ce_privateKeyUsagePeriod, 2, 5, 29, 16);
+OID(VKLASN_id_ce_subjectAltName, 2, 5, 29, 17);
+OID(VKLASN_id_ce_issuerAltName, 2, 5, 29, 18);
+OID(VKLASN_id_ce_basicConstraints, 2, 5, 29, 19);
+OID(VKLASN_id_ce_cRLNumber, 2, 5, 29, 20);
+OID(VKLASN_id_ce_certificatePolicies, 2, 5, 29, 32);
+OID(VKLASN_id_ce_authorityKeyIdentifier, 2, 5, 29, 35);
+OID(VKLASN_id_set, 2, 23, 42);
+OID(VKLASN_id_set_contentType, 2, 23, 42, 0);
+OID(VKLASN_id_set_msgExt, 2, 23, 42, 1);
+OID(VKLASN_id_set_field, 2, 23, 42, 2);
+OID(VKLASN_id_set_attribute, 2, 23, 42, 3);
+OID(VKLASN_id_set_algorithm, 2, 23, 42, 4);
+OID(VKLASN_id_set_policy, 2, 23, 42, 5);
+OID(VKLASN_id_set_module, 2, 23, 42, 6);
+OID(VKLASN_id_set_certExt, 2, 23, 42, 7);
+OID(VKLASN_id_set_brand, 2, 23, 42, 8);
+OID(VKLASN_id_set_vendor, 2, 23, 42, 9);
+OID(VKLASN_id_set_national, 2, 23, 42, 10);
+OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
+OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
+OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);
+OID(VKLASN_id_set_cardCertRequired, 2, 23, 42, 7, 3);
+OID(VKLASN_id_set_tunneling, 2, 23, 42, 7, 4);
+OID(VKLASN_id_set_setExtensions, 2, 23, 42, 7, 5);
+OID(VKLASN_id_set_setQualifier, 2, 23, 42, 7, 6);
+OID(VKLASN_id_set_attribute_cert, 2, 23, 42, 3, 0);
+OID(VKLASN_id_set_rootKeyThumb, 2, 23, 42, 3, 0, 0);
+OID(VKLASN_id_set_additionalPolicy, 2, 23, 42, 3, 0, 1);
+OID(VKLASN_pkcs_1, 1, 2, 840, 113549, 1, 1);
+OID(VKLASN_id_rsaEncryption, 1, 2, 840, 113549, 1, 1, 1);
+OID(VKLASN_rsaOAEPEncryptionSET, 1, 2, 840, 113549, 1, 1, 6);
+OID(VKLASN_id_sha1, 1, 3, 14, 3, 2, 26);
+OID(VKLASN_id_desCBC, 1, 3, 14, 3, 2, 7);
+OID(VKLASN_id_desCDMF, 1, 2, 840, 113549, 3, 10);
+OID(VKLASN_pkcs_7, 1, 2, 840, 113549, 1, 7);
+OID(VKLASN_data, 1, 2, 840, 113549, 1, 7, 1);
+OID(VKLASN_signedData, 1, 2, 840, 113549, 1, 7, 2);
+OID(VKLASN_envelopedData, 1, 2, 840, 113549, 1, 7, 3);
+OID(VKLASN_digestedData, 1, 2, 840, 113549, 1, 7, 5);
+OID(VKLASN_encryptedData, 1, 2, 840, 113549, 1, 7, 6);
+OID(VKLASN_contentType, 1, 2, 840, 113549, 1, 9, 3);
+OID(VKLASN_messageDigest, 1, 2, 840, 113549, 1, 9, 4);
+OID(VKLASN_id_at_commonName, 2, 5, 4, 3);
+OID(VKLASN_id_at_countryName, 2, 5, 4, 6);
+OID(VKLASN_id_at_organizationName, 2, 5, 4, 10);
+OID(VKLASN_id_at_organizationalUnitName, 2, 5, 4, 11);

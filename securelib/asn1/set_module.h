@@ -1,0 +1,314 @@
+#pragma once
+// The compiled SET module: its PDU numbers, the structures its values decode into and the
+// exported value definitions. Optional fields are marked present in the structure's first word,
+// the field named first in a structure's enum being the highest bit.
+#include <cstdint>
+
+#include "asn1/der_types.h"
+
+namespace vklasn {
+struct Type;
+}
+
+// The 244 PDUs of the module, numbered from 1 in its order.
+constexpr int kVKLPduCount = 244;
+enum EVKLPdu : int {
+    eVKLPdu_UCSubjectPublicKeyInfo = 147,
+    eVKLPdu_UnsignedCertificate = 148,
+    eVKLPdu_Certificate = 149,
+    eVKLPdu_AuthorityKeyIdentifier = 150,
+    eVKLPdu_KeyUsage = 151,
+    eVKLPdu_PrivateKeyUsagePeriod = 152,
+    eVKLPdu_CertificatePoliciesSyntax = 153,
+    eVKLPdu_SetPolicyQualifier = 154,
+    eVKLPdu_AdditionalPolicy = 155,
+    eVKLPdu_GeneralNames = 156,
+    eVKLPdu_BasicConstraintsSyntax = 157,
+    eVKLPdu_CRLNumber = 158,
+    eVKLPdu_HashedRootKeySyntax = 159,
+    eVKLPdu_CertificateTypeSyntax = 160,
+    eVKLPdu_MerchantDataSyntax = 161,
+    eVKLPdu_TunnelingSyntax = 162,
+    eVKLPdu_SETExtensionsSyntax = 163,
+    eVKLPdu_OID = 164,
+    eVKLPdu_ContentType = 167,
+    eVKLPdu_DigestEncryptionAlgorithmIdentifier = 168,
+    eVKLPdu_OctetString = 169,
+    eVKLPdu_MessageDigest = 172,
+    eVKLPdu_EncryptedData = 173,
+    eVKLPdu_ContentEncryptionAlgorithmIdentifier = 174,
+    eVKLPdu_CBC8Parameter = 176,
+    eVKLPdu_KeyEncryptionAlgorithmIdentifier = 177,
+    eVKLPdu_DigestAlgorithmIdentifier = 178,
+    eVKLPdu_DigestedData = 179,
+    eVKLPdu_LinkedData = 180,
+    eVKLPdu_DetachedDigest = 181,
+    eVKLPdu_Name = 185,
+    eVKLPdu_TSETString = 186,
+    eVKLPdu_countryName_PrintableString = 191,
+    eVKLPdu_organizationName_choice = 192,
+    eVKLPdu_organizationalUnitName_choice = 193,
+    eVKLPdu_commonName_choice = 194,
+    eVKLPdu_cardCertRequired_boolean = 196,
+    eVKLPdu_RootKeyThumb_sequence = 244,
+};
+
+// The descriptor of a PDU, or null outside 1..244.
+const vklasn::Type* VKLPduType(int pdu);
+// The module's name of a PDU, or null outside 1..244.
+const char* VKLPduName(int pdu);
+
+// ---- structures
+
+struct TVKLAlgorithmIdentifier {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { parameters_present = 0x80000000u };
+    TVKLOID algorithm;
+    TVKLOpenType parameters;
+};
+
+// A SET string or a directory string: the choice says which string type holds the bytes.
+struct TVKLStringChoice {
+    std::uint16_t choice;
+    TVKLOctets value;
+};
+enum : std::uint16_t { eVKLSETString_visible = 1, eVKLSETString_bmp = 2 };
+enum : std::uint16_t {
+    eVKLDirString_teletex = 1,
+    eVKLDirString_printable = 2,
+    eVKLDirString_universal = 3,
+    eVKLDirString_utf8 = 4,
+    eVKLDirString_bmp = 5,
+};
+
+struct TVKLAttributeTypeAndValue {
+    std::uint32_t bit_mask;
+    TVKLOID type;
+    TVKLOpenType value;
+};
+using TVKLRDN = TVKLNode<TVKLAttributeTypeAndValue>;  // SET OF
+using TVKLRDNSequence = TVKLNode<TVKLRDN*>;
+struct TVKLName {
+    std::uint16_t choice;  // 1: rdnSequence
+    TVKLRDNSequence* rdnSequence;
+};
+
+struct TVKLValidity {
+    std::uint32_t bit_mask;
+    TVKLTime notBefore;
+    TVKLTime notAfter;
+};
+struct TVKLSubjectPublicKeyInfo {
+    std::uint32_t bit_mask;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits subjectPublicKey;
+};
+struct TVKLExtension {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { critical_present = 0x80000000u };
+    TVKLOID extnId;
+    unsigned char critical;
+    TVKLOctets extnValue;
+};
+using TVKLExtensions = TVKLNode<TVKLExtension>;
+struct TVKLUnsignedCertificate {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        version_present = 0x80000000u,
+        issuerUniqueID_present = 0x40000000u,
+        subjectUniqueID_present = 0x20000000u,
+        extensions_present = 0x10000000u,
+    };
+    std::int32_t version;
+    TVKLOctets serialNumber;
+    TVKLAlgorithmIdentifier signature;
+    TVKLName issuer;
+    TVKLValidity validity;
+    TVKLName subject;
+    TVKLSubjectPublicKeyInfo subjectPublicKeyInfo;
+    TVKLBits issuerUniqueID;
+    TVKLBits subjectUniqueID;
+    TVKLExtensions* extensions;
+};
+struct TVKLCertificate {
+    std::uint32_t bit_mask;
+    TVKLUnsignedCertificate toBeSigned;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits signature;
+};
+
+struct TVKLGeneralName {
+    std::uint16_t choice;
+    union {
+        TVKLOctets rfc822Name;  // 1
+        TVKLOctets dNSName;     // 2
+        TVKLName directoryName; // 3
+        TVKLOctets uniformResourceIdentifier;  // 4
+        TVKLOctets iPAddress;   // 5
+        TVKLOID registeredID;   // 6
+    } u;
+};
+enum : std::uint16_t {
+    eVKLGeneralName_rfc822 = 1,
+    eVKLGeneralName_dNS = 2,
+    eVKLGeneralName_directoryName = 3,
+    eVKLGeneralName_uri = 4,
+    eVKLGeneralName_iPAddress = 5,
+    eVKLGeneralName_registeredID = 6,
+};
+using TVKLGeneralNames = TVKLNode<TVKLGeneralName>;
+struct TVKLAuthorityKeyIdentifier {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        keyIdentifier_present = 0x80000000u,
+        authorityCertIssuer_present = 0x40000000u,
+        authorityCertSerialNumber_present = 0x20000000u,
+    };
+    TVKLOctets keyIdentifier;
+    TVKLGeneralNames* authorityCertIssuer;
+    TVKLOctets authorityCertSerialNumber;
+};
+struct TVKLPrivateKeyUsagePeriod {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { notBefore_present = 0x80000000u, notAfter_present = 0x40000000u };
+    TVKLTime notBefore;
+    TVKLTime notAfter;
+};
+struct TVKLBasicConstraints {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { cA_present = 0x80000000u, pathLenConstraint_present = 0x40000000u };
+    unsigned char cA;
+    std::int32_t pathLenConstraint;
+};
+struct TVKLPolicyQualifierInfo {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { qualifier_present = 0x80000000u };
+    TVKLOID policyQualifierId;
+    TVKLOpenType qualifier;
+};
+struct TVKLPolicyInformation {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { policyQualifiers_present = 0x80000000u };
+    TVKLOID policyIdentifier;
+    TVKLNode<TVKLPolicyQualifierInfo>* policyQualifiers;
+};
+using TVKLCertificatePolicies = TVKLNode<TVKLPolicyInformation>;
+struct TVKLSETQualifierValue {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        terseStatement_present = 0x80000000u,
+        policyURL_present = 0x40000000u,
+        policyEmail_present = 0x20000000u,
+    };
+    TVKLStringChoice terseStatement;
+    TVKLOctets policyURL;
+    TVKLOctets policyEmail;
+};
+struct TVKLAdditionalPolicyValue {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { policyOID_present = 0x80000000u, policyQualifier_present = 0x40000000u };
+    TVKLOID policyOID;
+    TVKLSETQualifierValue policyQualifier;
+    std::uint16_t policyAddedBy;
+};
+struct TVKLSetPolicyQualifier {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { additionalPolicies_present = 0x80000000u };
+    TVKLSETQualifierValue rootQualifier;
+    TVKLNode<TVKLAdditionalPolicyValue>* additionalPolicies;
+};
+struct TVKLMerNames {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        language_present = 0x80000000u,
+        stateProvince_present = 0x40000000u,
+        postalCode_present = 0x20000000u,
+    };
+    TVKLOctets language;
+    TVKLStringChoice name;
+    TVKLStringChoice city;
+    TVKLStringChoice stateProvince;
+    TVKLStringChoice postalCode;
+    TVKLStringChoice countryName;
+};
+struct TVKLMerchantData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { merAuthFlag_present = 0x80000000u };
+    TVKLStringChoice merID;
+    TVKLOctets merAcquirerBIN;
+    TVKLNode<TVKLMerNames>* merNameSeq;
+    std::int32_t merCountry;
+    unsigned char merAuthFlag;
+};
+struct TVKLTunneling {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { tunneling_present = 0x80000000u };
+    unsigned char tunneling;
+    TVKLNode<TVKLOID>* tunnelAlgIDs;
+};
+using TVKLOIDList = TVKLNode<TVKLOID>;
+
+struct TVKLContentInfo {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { content_present = 0x80000000u };
+    TVKLOID contentType;
+    TVKLOpenType content;
+};
+struct TVKLDigestedData {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLAlgorithmIdentifier digestAlgorithm;
+    TVKLContentInfo contentInfo;
+    TVKLOctets digest;
+};
+struct TVKLHashedRootKey {
+    std::uint32_t bit_mask;
+    TVKLDigestedData rootKeyThumb;
+};
+struct TVKLEncryptedContentInfo {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { encryptedContent_present = 0x80000000u };
+    TVKLOID contentType;
+    TVKLAlgorithmIdentifier contentEncryptionAlgorithm;
+    TVKLOctets encryptedContent;
+};
+struct TVKLEncryptedData {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLEncryptedContentInfo encryptedContentInfo;
+};
+struct TVKLLinkedData {
+    std::uint32_t bit_mask;
+    TVKLOpenType t1;
+    TVKLDigestedData t2;
+};
+
+// ---- value definitions
+
+extern const int VKLASN_ub_BrandID;
+extern const int VKLASN_ub_MerchantID;
+extern const int VKLASN_ub_URL;
+extern const int VKLASN_ub_terseStatement;
+extern const int VKLASN_ub_emailAddress;
+extern const int VKLASN_ub_acquirerBIN;
+
+extern const TVKLOID VKLASN_id_ce_subjectKeyIdentifier, VKLASN_id_ce_keyUsage,
+    VKLASN_id_ce_privateKeyUsagePeriod, VKLASN_id_ce_subjectAltName, VKLASN_id_ce_issuerAltName,
+    VKLASN_id_ce_basicConstraints, VKLASN_id_ce_cRLNumber, VKLASN_id_ce_certificatePolicies,
+    VKLASN_id_ce_authorityKeyIdentifier;
+extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msgExt,
+    VKLASN_id_set_field, VKLASN_id_set_attribute, VKLASN_id_set_algorithm, VKLASN_id_set_policy,
+    VKLASN_id_set_module, VKLASN_id_set_certExt, VKLASN_id_set_brand, VKLASN_id_set_vendor,
+    VKLASN_id_set_national;
+extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
+    VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
+    VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;
+extern const TVKLOID VKLASN_id_set_attribute_cert, VKLASN_id_set_rootKeyThumb,
+    VKLASN_id_set_additionalPolicy;
+extern const TVKLOID VKLASN_pkcs_1, VKLASN_id_rsaEncryption, VKLASN_rsaOAEPEncryptionSET,
+    VKLASN_id_sha1, VKLASN_id_desCBC, VKLASN_id_desCDMF;
+extern const TVKLOID VKLASN_pkcs_7, VKLASN_data, VKLASN_signedData, VKLASN_envelopedData,
+    VKLASN_digestedData, VKLASN_encryptedData;
+extern const TVKLOID VKLASN_contentType, VKLASN_messageDigest;
+extern const TVKLOID VKLASN_id_at_commonName, VKLASN_id_at_countryName,
+    VKLASN_id_at_organizationName, VKLASN_id_at_organizationalUnitName;

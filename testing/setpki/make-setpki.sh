@@ -1,0 +1,144 @@
+#!/bin/sh
+# Makes the test certificate set of every secure-payment line: a root, a brand CA, a geopolitical
+# CA, the cardholder, merchant and gateway CAs below it and one end entity each. The set is
+# checked in; run this only to replace it (the keys and signatures change, the layout does not).
+# Validity and private-key periods run from 2020 to 2049 so the checked-in set never expires.
+set -eu
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export WORK="$work"
+
+der_hex() { # genconf section file -> hex of the DER value
+    openssl asn1parse -genconf "$1" -noout -out "$work/v.der" >/dev/null
+    od -An -v -tx1 "$work/v.der" | tr -d ' \n' | sed 's/\(..\)/\1:/g; s/:$//'
+}
+
+# The certificate-type bit string of each level: named bit 0 (cardholder) to 8 (root).
+certtype() { # named bit -> DER of the bit string, trailing zero bits removed
+    case $1 in
+    0) echo 03:02:07:80 ;; 1) echo 03:02:06:40 ;; 2) echo 03:02:05:20 ;; 3) echo 03:02:04:10 ;;
+    4) echo 03:02:03:08 ;; 5) echo 03:02:02:04 ;; 6) echo 03:02:01:02 ;; 7) echo 03:02:00:01 ;;
+    8) echo 03:03:07:00:80 ;;
+    esac
+}
+
+cat > "$work/pkup.cnf" <<'T'
+asn1 = SEQUENCE:period
+[period]
+notBefore = IMPLICIT:0,GENTIME:20200101000000Z
+notAfter = IMPLICIT:1,GENTIME:20491231235959Z
+T
+PKUP=$(der_hex "$work/pkup.cnf")
+
+for k in root root2; do
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$k.key" 2>/dev/null
+done
+for k in bca gca cca mca pca cardholder merchant gateway; do
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$k.key" 2>/dev/null
+done
+
+# hashedRootKey: the detached SHA-1 digest (content type rootKeyThumb) of the next root's key.
+openssl pkey -in root2.key -pubout -outform DER -out "$work/root2.spki"
+THUMB=$(openssl dgst -sha1 -binary "$work/root2.spki" | od -An -v -tx1 | tr -d ' \n')
+cat > "$work/hrk.cnf" <<T
+asn1 = SEQUENCE:thumb
+[thumb]
+dd = SEQUENCE:dd
+[dd]
+version = INTEGER:0
+alg = SEQUENCE:sha1
+info = SEQUENCE:info
+digest = FORMAT:HEX,OCTETSTRING:$THUMB
+[sha1]
+oid = OID:1.3.14.3.2.26
+null = NULL
+[info]
+type = OID:2.23.42.3.0.0
+T
+HRK=$(der_hex "$work/hrk.cnf")
+
+cat > "$work/merdata.cnf" <<'T'
+asn1 = SEQUENCE:mer
+[mer]
+merID = VISIBLESTRING:MER-0001
+bin = NUMERICSTRING:654321
+names = SEQUENCE:names
+country = INTEGER:840
+[names]
+n1 = SEQUENCE:n1
+[n1]
+name = EXPLICIT:1,VISIBLESTRING:BrandX Shop
+city = EXPLICIT:2,VISIBLESTRING:Springfield
+country = EXPLICIT:5,VISIBLESTRING:US
+T
+MERDATA=$(der_hex "$work/merdata.cnf")
+
+cat > "$work/ca.cnf" <<'T'
+[ca]
+default_ca = setca
+[setca]
+database = $ENV::WORK/index.txt
+new_certs_dir = $ENV::WORK
+serial = $ENV::WORK/serial
+default_md = sha1
+policy = anything
+unique_subject = no
+email_in_dn = no
+[anything]
+countryName = optional
+organizationName = optional
+organizationalUnitName = optional
+commonName = optional
+[req]
+distinguished_name = dn
+prompt = no
+[dn]
+T
+
+# name|issuer|serial|type bit|key usage|path length (- for an end entity)|subject|extra
+while IFS="|" read -r name issuer serial bit usage plen subject extra; do
+    [ -n "$name" ] || continue
+    {
+        echo "subjectKeyIdentifier = hash"
+        if [ "$issuer" = "$name" ]; then
+            echo "authorityKeyIdentifier = keyid"
+        else
+            echo "authorityKeyIdentifier = keyid, issuer:always"
+        fi
+        echo "keyUsage = critical, $usage"
+        [ "$plen" = - ] || echo "basicConstraints = critical, CA:TRUE, pathlen:$plen"
+        echo "2.5.29.16 = DER:$PKUP"
+        echo "2.23.42.7.1 = DER:$(certtype "$bit")"
+        case $extra in
+        hrk) echo "2.23.42.7.0 = DER:$HRK" ;;
+        mer) echo "2.23.42.7.2 = DER:$MERDATA" ;;
+        esac
+    } > "$work/$name.ext"
+    openssl req -new -key "$name.key" -subj "$subject" -out "$work/$name.csr" \
+        -config "$work/ca.cnf"
+    : > "$work/index.txt"
+    if [ "$issuer" = "$name" ]; then
+        signer="-selfsign -keyfile $name.key"
+    else
+        signer="-cert $issuer.pem -keyfile $issuer.key"
+    fi
+    printf '%s\n' "$serial" > "$work/serial"
+    # shellcheck disable=SC2086
+    openssl ca -batch -notext -config "$work/ca.cnf" $signer \
+        -in "$work/$name.csr" -out "$name.pem" -extfile "$work/$name.ext" \
+        -startdate 20200101000000Z -enddate 20491231235959Z -preserveDN \
+        2>"$work/err" >/dev/null || { cat "$work/err" >&2; exit 1; }
+    openssl x509 -in "$name.pem" -outform DER -out "$name.der"
+done <<'L'
+root|root|01|8|keyCertSign, cRLSign|3|/C=US/O=SET Test Root/CN=Root CA|hrk
+bca|root|02|7|keyCertSign, cRLSign|2|/C=US/O=BrandX/CN=Brand CA|
+gca|bca|03|6|keyCertSign, cRLSign|1|/C=US/O=BrandX/CN=Geopolitical CA|
+cca|gca|04|3|keyCertSign, cRLSign|0|/C=US/O=BrandX/CN=Cardholder CA|
+mca|gca|05|4|keyCertSign, cRLSign|0|/C=US/O=BrandX/CN=Merchant CA|
+pca|gca|06|5|keyCertSign, cRLSign|0|/C=US/O=BrandX/CN=Gateway CA|
+cardholder|cca|07|0|digitalSignature|-|/C=US/O=BrandX/CN=Cardholder 1|
+merchant|mca|08|1|digitalSignature|-|/C=US/O=BrandX/CN=Merchant 1|mer
+gateway|pca|09|2|keyEncipherment|-|/C=US/O=BrandX/CN=123456:Gateway 7|
+L
+rm -f root2.pem
