@@ -142,7 +142,7 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     });
     // The tip after an answer that offers one.
     view_.m_submission.askTip = [this](std::string& amount) {
-        MemoryEdit edit;
+        ui::MemoryEdit edit;
         CAmountEntryDlg tip(edit);
         tip.OnInitDialog();
         for (;;) {
