@@ -234,7 +234,7 @@ void CYvclientView::Layout(TxType type, bool emptyValues) {
         EmptyInputs();
         EmptyResults();
     }
-    dialogs_.Layout();
+    dialogs_.LayoutType();
 }
 
 void CYvclientView::EmptyInputs() {
@@ -288,7 +288,7 @@ void CYvclientView::OnClose() {
     rows_.clear();
     resultRows_.clear();
     EmptyInputs();
-    dialogs_.Layout();
+    dialogs_.LayoutType();
     dialogs_.ShowValues();
 }
 

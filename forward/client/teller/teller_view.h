@@ -61,7 +61,7 @@ class TellerDialogs {
     // The values changed: the window shows them.
     virtual void ShowValues() {}
     // The open type or its rows changed: the window lays them out.
-    virtual void Layout() {}
+    virtual void LayoutType() {}
     virtual void Focus(In field, bool selectAll) { (void)field, (void)selectAll; }
     virtual void FocusClearButton() {}
     virtual void Indicator(bool connected) { (void)connected; }

@@ -31,14 +31,20 @@ bool Click(wxWindow* button) {
         clicked = true;
         e.Skip();
     };
+    const auto pressed = [&](wxCommandEvent& e) {
+        clicked = true;
+        e.Skip();
+    };
     button->Bind(wxEVT_LEFT_DOWN, seen);
+    button->Bind(wxEVT_BUTTON, pressed);
     const wxRect r = button->GetScreenRect();
     for (int attempt = 0; attempt < 50 && !clicked; ++attempt) {
         sim.MouseMove(r.GetLeft() + r.GetWidth() / 2 + attempt % 2, r.GetTop() + r.GetHeight() / 2);
         sim.MouseClick();
-        RunUntil([&] { return clicked; });
+        for (int i = 0; i < 200 && !clicked; ++i) wxTheApp->Yield(true);
     }
     button->Unbind(wxEVT_LEFT_DOWN, seen);
+    button->Unbind(wxEVT_BUTTON, pressed);
     return clicked;
 }
 

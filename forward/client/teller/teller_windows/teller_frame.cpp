@@ -27,9 +27,11 @@ constexpr int kRowHeight = 26, kFirstTop = 28, kTypeBoxTop = 8, kLabelLeft = 16,
 constexpr int kValueWidth = 240, kFormWidth = 470, kBarWidth = 75;
 constexpr int kButtonWidth = 64, kButtonHeight = 40;
 constexpr int kOk = 1033, kLookupButton = 1034, kClearButton = 1035, kCloseButton = 2;
-constexpr int kCommandLogin = 32771, kCommandLogout = 32772, kCommandBar = 32777,
-              kCommandSize = 32775, kCommandDetails = 32787, kCommandCard = 32788,
-              kCommandSettings = 32784, kCommandUser = 32786, kCommandStores = 32785;
+// The toolkit's menu ids stop below 32768: the commands are shifted down into its range.
+constexpr int MenuId(int command) { return command - 20000; }
+constexpr int kCommandLogin = MenuId(32771), kCommandLogout = MenuId(32772), kCommandBar = MenuId(32777),
+              kCommandSize = MenuId(32775), kCommandDetails = MenuId(32787), kCommandCard = MenuId(32788),
+              kCommandSettings = MenuId(32784), kCommandUser = MenuId(32786), kCommandStores = MenuId(32785);
 
 // The bar's artwork, drawn here: a coloured face with the type's short name; down darker,
 // focused framed.
@@ -116,7 +118,8 @@ TellerFrame::TellerFrame(Exports exports)
     SetTitleFor(std::nullopt);
     view_->FillStoreList();
     FillLists();
-    Layout();
+    LayoutType();
+    wxFrame::Layout();
     ResizeToForm();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (!destroyed_) {
@@ -154,7 +157,7 @@ void TellerFrame::MakeMenus() {
                                "Re&turn", "Active &Purchase"};
     for (int t = 0; t < kTypeCount; ++t)
         if (frame_.Enabled(static_cast<TxType>(t)))
-            types->Append(Type(static_cast<TxType>(t)).command, menuTexts[t]);
+            types->Append(MenuId(Type(static_cast<TxType>(t)).command), menuTexts[t]);
     bar->Append(types, "&Transaction");
     auto* view = new wxMenu;
     view->AppendCheckItem(kCommandCard, "Purchasing Card Fields");
@@ -176,7 +179,7 @@ void TellerFrame::MakeMenus() {
 
     for (int t = 0; t < kTypeCount; ++t)
         Bind(wxEVT_MENU, [this, t](wxCommandEvent&) { OnType(static_cast<TxType>(t)); },
-             Type(static_cast<TxType>(t)).command);
+             MenuId(Type(static_cast<TxType>(t)).command));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnLogin(); }, kCommandLogin);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->CloseAllSessions(); }, kCommandLogout);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!view_->Sessions().empty()); }, kCommandLogout);
@@ -348,7 +351,7 @@ void TellerFrame::ShowValues() {
     showing_ = false;
 }
 
-void TellerFrame::Layout() {
+void TellerFrame::LayoutType() {
     for (auto& [key, w] : inputControls_) w->Hide();
     for (auto& [key, w] : inputLabels_) w->Hide();
     for (auto& [key, w] : inputHints_) w->Hide();

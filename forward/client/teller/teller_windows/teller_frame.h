@@ -42,7 +42,7 @@ class TellerFrame : public wxFrame, public TellerDialogs {
     std::unique_ptr<fwd::CProgressDlg> Progress() override;
     ui::Window* MainWindow() override { return &owner_; }
     void ShowValues() override;
-    void Layout() override;
+    void LayoutType() override;
     void Focus(In field, bool selectAll) override;
     void FocusClearButton() override;
     void Indicator(bool connected) override;
