@@ -33,7 +33,7 @@ bool Mod10Waived() {
     return app && app->m_bMod10Waiver;
 }
 
-bool ValidateAccountText(const CEditText& edit, std::string& value) {
+bool ValidateAccountText(const ui::CEditText& edit, std::string& value) {
     value = Trimmed(edit.GetWindowText().substr(0, kAccountTextLength));
     if (value.empty()) return true;
     for (char c : value)
@@ -41,16 +41,16 @@ bool ValidateAccountText(const CEditText& edit, std::string& value) {
     return CheckLuhn(value) || Mod10Waived() || value == kTestAccountNumber;
 }
 
-bool ValidateAccountControl(const CEditText& edit, std::string& value) {
+bool ValidateAccountControl(const ui::CEditText& edit, std::string& value) {
     return ValidateAccountText(edit, value);
 }
 
-void ShowAccountText(CEditText& edit, const std::string& value) {
+void ShowAccountText(ui::CEditText& edit, const std::string& value) {
     edit.SetWindowText(value.substr(0, kAccountTextLength));
 }
 
-void DDX_AccountNumber(CDataExchange& dx, int controlId, std::string& value) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void DDX_AccountNumber(ui::CDataExchange& dx, int controlId, std::string& value) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) {
         ShowAccountText(*edit, value);

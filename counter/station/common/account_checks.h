@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 
 namespace station {
 
@@ -20,9 +20,9 @@ bool Mod10Waived();
 
 // Reads at most 19 characters, stores them trimmed in value, and says whether they are
 // acceptable.
-bool ValidateAccountText(const CEditText& edit, std::string& value);
-bool ValidateAccountControl(const CEditText& edit, std::string& value);
-void ShowAccountText(CEditText& edit, const std::string& value);
-void DDX_AccountNumber(CDataExchange& dx, int controlId, std::string& value);
+bool ValidateAccountText(const ui::CEditText& edit, std::string& value);
+bool ValidateAccountControl(const ui::CEditText& edit, std::string& value);
+void ShowAccountText(ui::CEditText& edit, const std::string& value);
+void DDX_AccountNumber(ui::CDataExchange& dx, int controlId, std::string& value);
 
 }  // namespace station

@@ -38,8 +38,8 @@ bool HasDateShape(const std::string& text, int dateFormat, std::size_t& sep1, st
     return IsSeparator(text[sep1]) && text[sep2] == text[sep1];
 }
 
-void ExchangeDate(CDataExchange& dx, int controlId, std::string& value, int mode) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void ExchangeDate(ui::CDataExchange& dx, int controlId, std::string& value, int mode) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) {
         SetControlText(*edit, value);
@@ -91,7 +91,7 @@ bool IsValidDate(const std::string& text, int mode) {
     return IsValidDate(text, mode, StationDateFormat());
 }
 
-bool ValidateDateControl(CEditText& edit, std::string& out, int mode) {
+bool ValidateDateControl(ui::CEditText& edit, std::string& out, int mode) {
     std::string text = edit.GetWindowText().substr(0, kDateLength);
     if (text.empty()) {
         out.clear();
@@ -108,16 +108,16 @@ bool ValidateDateControl(CEditText& edit, std::string& out, int mode) {
     return valid;
 }
 
-void SetControlText(CEditText& edit, const std::string& value) {
+void SetControlText(ui::CEditText& edit, const std::string& value) {
     edit.SetWindowText(value.substr(0, kDateLength));
     edit.UpdateWindow();
 }
 
-void DDX_DateText(CDataExchange& dx, int controlId, std::string& value) {
+void DDX_DateText(ui::CDataExchange& dx, int controlId, std::string& value) {
     ExchangeDate(dx, controlId, value, kDateAny);
 }
 
-void DDX_BirthDate(CDataExchange& dx, int controlId, std::string& value) {
+void DDX_BirthDate(ui::CDataExchange& dx, int controlId, std::string& value) {
     ExchangeDate(dx, controlId, value, kDateBeforeToday);
 }
 

@@ -3,7 +3,7 @@
 // (0 MM-DD-YYYY, 1 DD-MM-YYYY, 2 YYYY-MM-DD), separators '-', '/' or '.', both the same.
 #include <string>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 
 namespace station {
 
@@ -20,13 +20,13 @@ bool IsValidDate(const std::string& text, int mode);
 
 // Reads at most 10 characters; empty is valid. The separators become '-' in the control and in
 // out; the result is the check's.
-bool ValidateDateControl(CEditText& edit, std::string& out, int mode);
+bool ValidateDateControl(ui::CEditText& edit, std::string& out, int mode);
 // Shows at most the first 10 characters and repaints at once.
-void SetControlText(CEditText& edit, const std::string& value);
+void SetControlText(ui::CEditText& edit, const std::string& value);
 
-void DDX_DateText(CDataExchange& dx, int controlId, std::string& value);
+void DDX_DateText(ui::CDataExchange& dx, int controlId, std::string& value);
 // The same for a date of birth: it must lie before today.
-void DDX_BirthDate(CDataExchange& dx, int controlId, std::string& value);
+void DDX_BirthDate(ui::CDataExchange& dx, int controlId, std::string& value);
 
 // Case-sensitive comparison, as strcmp.
 int StrCompare(const std::string& a, const std::string& b);

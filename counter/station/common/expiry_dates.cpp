@@ -35,7 +35,7 @@ std::string Normalised(const std::string& text) {
     return {};
 }
 
-bool ReadExpiry(CEditText& edit, std::string& value, bool recent) {
+bool ReadExpiry(ui::CEditText& edit, std::string& value, bool recent) {
     std::string text = edit.GetWindowText().substr(0, kReadLength);
     const std::size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string()
@@ -57,8 +57,8 @@ bool ReadExpiry(CEditText& edit, std::string& value, bool recent) {
     return year > now.year || (year == now.year && month >= now.month);
 }
 
-void Exchange(CDataExchange& dx, int controlId, std::string& value, bool recent) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void Exchange(ui::CDataExchange& dx, int controlId, std::string& value, bool recent) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) return WriteExpiryText(*edit, value);
     if (ReadExpiry(*edit, value, recent)) return;
@@ -68,22 +68,22 @@ void Exchange(CDataExchange& dx, int controlId, std::string& value, bool recent)
 
 }  // namespace
 
-bool ReadExpiryDate(CEditText& edit, std::string& value) { return ReadExpiry(edit, value, false); }
+bool ReadExpiryDate(ui::CEditText& edit, std::string& value) { return ReadExpiry(edit, value, false); }
 
-bool ReadExpiryDateRecent(CEditText& edit, std::string& value) {
+bool ReadExpiryDateRecent(ui::CEditText& edit, std::string& value) {
     return ReadExpiry(edit, value, true);
 }
 
-void WriteExpiryText(CEditText& edit, const std::string& value) {
+void WriteExpiryText(ui::CEditText& edit, const std::string& value) {
     edit.SetWindowText(value.substr(0, kReadLength));
     edit.UpdateWindow();
 }
 
-void DDX_ExpiryDate(CDataExchange& dx, int controlId, std::string& value) {
+void DDX_ExpiryDate(ui::CDataExchange& dx, int controlId, std::string& value) {
     Exchange(dx, controlId, value, false);
 }
 
-void DDX_ExpiryDateRecent(CDataExchange& dx, int controlId, std::string& value) {
+void DDX_ExpiryDateRecent(ui::CDataExchange& dx, int controlId, std::string& value) {
     Exchange(dx, controlId, value, true);
 }
 

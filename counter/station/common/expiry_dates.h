@@ -3,7 +3,7 @@
 // date and is never checked.
 #include <string>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 
 namespace station {
 
@@ -11,13 +11,13 @@ inline constexpr unsigned kExpiryMessage = 14301;
 inline constexpr const char* kNoExpiryDate = "2222";
 
 // Refuses a card that has expired.
-bool ReadExpiryDate(CEditText& edit, std::string& value);
+bool ReadExpiryDate(ui::CEditText& edit, std::string& value);
 // Also takes a card that expired in the last two years.
-bool ReadExpiryDateRecent(CEditText& edit, std::string& value);
+bool ReadExpiryDateRecent(ui::CEditText& edit, std::string& value);
 // Shows at most 5 characters and repaints at once.
-void WriteExpiryText(CEditText& edit, const std::string& value);
+void WriteExpiryText(ui::CEditText& edit, const std::string& value);
 
-void DDX_ExpiryDate(CDataExchange& dx, int controlId, std::string& value);
-void DDX_ExpiryDateRecent(CDataExchange& dx, int controlId, std::string& value);
+void DDX_ExpiryDate(ui::CDataExchange& dx, int controlId, std::string& value);
+void DDX_ExpiryDateRecent(ui::CDataExchange& dx, int controlId, std::string& value);
 
 }  // namespace station

@@ -242,8 +242,8 @@ void ReportCriteria::Initialize(const CMainFrame& frame) {
     view = true;
 }
 
-bool ReportCriteria::Exchange(bool save, const std::function<CEditText*(int)>& control) {
-    CDataExchange dx(save, control);
+bool ReportCriteria::Exchange(bool save, const std::function<ui::CEditText*(int)>& control) {
+    ui::CDataExchange dx(save, control);
     failedControl_ = 0;
     for (const auto& f : def_->fields) {
         std::string& value = texts[f.id];
@@ -258,7 +258,7 @@ bool ReportCriteria::Exchange(bool save, const std::function<CEditText*(int)>& c
                 DDX_AccountNumber(dx, f.id, value);
                 break;
             default:
-                if (CEditText* edit = dx.PrepareEditCtrl(f.id)) {
+                if (ui::CEditText* edit = dx.PrepareEditCtrl(f.id)) {
                     if (save)
                         value = edit->GetWindowText();
                     else
@@ -315,7 +315,7 @@ std::string ReportCriteria::RequestText(const std::string& enginePath) const {
     return ReportRequestText(fields);
 }
 
-int ReportCriteria::OnOk(CMainFrame& frame, const std::function<CEditText*(int)>& control,
+int ReportCriteria::OnOk(CMainFrame& frame, const std::function<ui::CEditText*(int)>& control,
                          const std::function<void()>& endDialog) {
     if (!Exchange(true, control)) return failedControl_;
     if (!view && Trimmed(printerName).empty()) {

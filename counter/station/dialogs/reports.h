@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 
 namespace station {
 
@@ -73,7 +73,7 @@ class ReportCriteria {
     void Initialize(const CMainFrame& frame);
     // Controls to members with their checks (save) or members to controls; false when a check
     // failed (focus: FailedControl).
-    bool Exchange(bool save, const std::function<CEditText*(int)>& control);
+    bool Exchange(bool save, const std::function<ui::CEditText*(int)>& control);
     int FailedControl() const { return failedControl_; }
 
     std::string Options() const;
@@ -82,7 +82,7 @@ class ReportCriteria {
 
     // OK: the checks, the file, the request (after endDialog), the output. Returns the control
     // to focus when the dialog stays open (0: none), or -1 once the dialog ended.
-    int OnOk(CMainFrame& frame, const std::function<CEditText*(int)>& control,
+    int OnOk(CMainFrame& frame, const std::function<ui::CEditText*(int)>& control,
              const std::function<void()>& endDialog);
 
     std::map<int, std::string> texts;

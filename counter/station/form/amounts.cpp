@@ -55,7 +55,7 @@ std::string TwoDecimals(Cents value, char separator) {
     return units;
 }
 
-void ReportAndFail(CDataExchange& dx, unsigned message) {
+void ReportAndFail(ui::CDataExchange& dx, unsigned message) {
     ShowMessage(message);
     dx.Fail();
 }
@@ -107,7 +107,7 @@ bool ParseAmountText(const std::string& typed, Cents& amount, int format, Cents 
     return value <= maximum;
 }
 
-bool ParseAmountText(const CEditText& edit, Cents& amount) {
+bool ParseAmountText(const ui::CEditText& edit, Cents& amount) {
     return ParseAmountText(edit.GetWindowText(), amount, StationAmountFormat(), StationMaxAmount());
 }
 
@@ -125,7 +125,7 @@ bool ParseRateText(const std::string& typed, Cents& rate, int format) {
     return value <= kMaxRate;
 }
 
-bool ParseRateText(const CEditText& edit, Cents& rate) {
+bool ParseRateText(const ui::CEditText& edit, Cents& rate) {
     return ParseRateText(edit.GetWindowText(), rate, StationAmountFormat());
 }
 
@@ -148,26 +148,26 @@ std::string FormatRate(Cents rate, int format) {
 
 std::string FormatRate(Cents rate) { return FormatRate(rate, StationAmountFormat()); }
 
-void SetAmountText(CEditText& edit, Cents amount) {
+void SetAmountText(ui::CEditText& edit, Cents amount) {
     if (amount < 0 || amount >= kAmountShownLimit) return;
     edit.SetWindowText(FormatAmount(amount));
     edit.UpdateWindow();
 }
 
-void SetAmountOrBlankText(CEditText& edit, Cents amount) {
+void SetAmountOrBlankText(ui::CEditText& edit, Cents amount) {
     if (amount < 0 || amount >= kAmountShownLimit) return;
     edit.SetWindowText(FormatAmountOrBlank(amount));
     edit.UpdateWindow();
 }
 
-void SetRateText(CEditText& edit, Cents rate) {
+void SetRateText(ui::CEditText& edit, Cents rate) {
     if (rate < 0 || rate > kMaxRate) return;
     edit.SetWindowText(FormatRate(rate));
     edit.UpdateWindow();
 }
 
-void DDX_Amount(CDataExchange& dx, int controlId, Cents& amount) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void DDX_Amount(ui::CDataExchange& dx, int controlId, Cents& amount) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) return SetAmountText(*edit, amount);
     Cents value = amount;
@@ -177,8 +177,8 @@ void DDX_Amount(CDataExchange& dx, int controlId, Cents& amount) {
         ReportAndFail(dx, AmountFormatMessage(StationAmountFormat()));
 }
 
-void DDX_AmountOrBlank(CDataExchange& dx, int controlId, Cents& amount) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void DDX_AmountOrBlank(ui::CDataExchange& dx, int controlId, Cents& amount) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) return SetAmountOrBlankText(*edit, amount);
     Cents value = amount;
@@ -188,8 +188,8 @@ void DDX_AmountOrBlank(CDataExchange& dx, int controlId, Cents& amount) {
         ReportAndFail(dx, AmountFormatMessage(StationAmountFormat()));
 }
 
-void DDX_Rate(CDataExchange& dx, int controlId, Cents& rate) {
-    CEditText* edit = dx.PrepareEditCtrl(controlId);
+void DDX_Rate(ui::CDataExchange& dx, int controlId, Cents& rate) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) return SetRateText(*edit, rate);
     Cents value = rate;
@@ -199,10 +199,10 @@ void DDX_Rate(CDataExchange& dx, int controlId, Cents& rate) {
         ReportAndFail(dx, RateFormatMessage(StationAmountFormat()));
 }
 
-void CAmountEntryDlg::Exchange(CDataExchange& dx) { DDX_AmountOrBlank(dx, kAmountEditId, m_amount); }
+void CAmountEntryDlg::Exchange(ui::CDataExchange& dx) { DDX_AmountOrBlank(dx, kAmountEditId, m_amount); }
 
 void CAmountEntryDlg::OnInitDialog() {
-    CDataExchange dx(false, [this](int id) { return id == kAmountEditId ? &edit_ : nullptr; });
+    ui::CDataExchange dx(false, [this](int id) { return id == kAmountEditId ? &edit_ : nullptr; });
     Exchange(dx);
 }
 
@@ -214,7 +214,7 @@ void CAmountEntryDlg::OnAmountChange() {
 }
 
 bool CAmountEntryDlg::OnOK() {
-    CDataExchange dx(true, [this](int id) { return id == kAmountEditId ? &edit_ : nullptr; });
+    ui::CDataExchange dx(true, [this](int id) { return id == kAmountEditId ? &edit_ : nullptr; });
     Exchange(dx);
     if (dx.Failed()) return false;
     if (!Trimmed(edit_.GetWindowText()).empty()) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 
 namespace station {
 
@@ -30,9 +30,9 @@ unsigned RateFormatMessage(int format);
 
 // The value is stored whenever the text's shape is right, even when it is above the limit.
 bool ParseAmountText(const std::string& text, Cents& amount, int format, Cents maximum);
-bool ParseAmountText(const CEditText& edit, Cents& amount);
+bool ParseAmountText(const ui::CEditText& edit, Cents& amount);
 bool ParseRateText(const std::string& text, Cents& rate, int format);
-bool ParseRateText(const CEditText& edit, Cents& rate);
+bool ParseRateText(const ui::CEditText& edit, Cents& rate);
 
 std::string FormatAmount(Cents amount, int format);
 std::string FormatAmount(Cents amount);
@@ -41,13 +41,13 @@ std::string FormatRate(Cents rate, int format);
 std::string FormatRate(Cents rate);
 
 // Values that cannot be shown leave the control unchanged.
-void SetAmountText(CEditText& edit, Cents amount);
-void SetAmountOrBlankText(CEditText& edit, Cents amount);
-void SetRateText(CEditText& edit, Cents rate);
+void SetAmountText(ui::CEditText& edit, Cents amount);
+void SetAmountOrBlankText(ui::CEditText& edit, Cents amount);
+void SetRateText(ui::CEditText& edit, Cents rate);
 
-void DDX_Amount(CDataExchange& dx, int controlId, Cents& amount);
-void DDX_AmountOrBlank(CDataExchange& dx, int controlId, Cents& amount);
-void DDX_Rate(CDataExchange& dx, int controlId, Cents& rate);
+void DDX_Amount(ui::CDataExchange& dx, int controlId, Cents& amount);
+void DDX_AmountOrBlank(ui::CDataExchange& dx, int controlId, Cents& amount);
+void DDX_Rate(ui::CDataExchange& dx, int controlId, Cents& rate);
 
 // The tip-amount dialog (template 5045): one edit, closed with a formatted amount or, after the
 // clerk agreed, with an empty text.
@@ -55,7 +55,7 @@ class CAmountEntryDlg {
   public:
     static constexpr int kTemplateId = 5045, kAmountEditId = 10231;
 
-    explicit CAmountEntryDlg(CEditText& edit) : edit_(edit) {}
+    explicit CAmountEntryDlg(ui::CEditText& edit) : edit_(edit) {}
     // Shows the amount (blank for 0).
     void OnInitDialog();
     // After every change of the edit.
@@ -69,8 +69,8 @@ class CAmountEntryDlg {
     int focusReturns = 0;
 
   private:
-    void Exchange(CDataExchange& dx);
-    CEditText& edit_;
+    void Exchange(ui::CDataExchange& dx);
+    ui::CEditText& edit_;
 };
 
 }  // namespace station

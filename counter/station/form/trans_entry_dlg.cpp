@@ -408,7 +408,7 @@ void CTransEntryDlg::OnShowCustomerId(int controlId) {
 }
 
 bool CTransEntryDlg::DoDataExchange(bool save) {
-    CDataExchange dx(save, [this](int id) -> CEditText* { return Control(id); });
+    ui::CDataExchange dx(save, [this](int id) -> ui::CEditText* { return Control(id); });
     for (PageField& field : fields) {
         if (!field.controlId || field.exchangeKind == kExchangeNone) continue;
         const std::string& code = field.def->m_strCode;

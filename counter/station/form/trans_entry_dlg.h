@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 #include "common/screen_templates.h"
 #include "form/amounts.h"
 #include "form/dlg_template_builder.h"
@@ -40,7 +40,7 @@ inline constexpr int kSbLineUp = 0, kSbLineDown = 1, kSbPageUp = 2, kSbPageDown 
                      kSbThumbPosition = 4, kSbThumbTrack = 5, kSbTop = 6, kSbBottom = 7;
 
 // One control of the page window as the logic sees it.
-struct PageControl : CEditText {
+struct PageControl : ui::CEditText {
     int id = 0;
     std::uint16_t classAtom = 0;
     std::string text;

@@ -53,8 +53,8 @@ void CVATRateTableDlg::OnInitDialog() {
 }
 
 bool CVATRateTableDlg::DoDataExchange(bool save) {
-    CDataExchange dx(
-        save, [this](int id) -> CEditText* { return id == kRateEditId ? &rateEdit : nullptr; });
+    ui::CDataExchange dx(
+        save, [this](int id) -> ui::CEditText* { return id == kRateEditId ? &rateEdit : nullptr; });
     DDX_Rate(dx, kRateEditId, entered);
     if (dx.Failed()) return false;
     if (save && entered > kMaxEnteredRate) {

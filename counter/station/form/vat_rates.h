@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 #include "form/amounts.h"
 
 namespace station {
@@ -35,7 +35,7 @@ class CVATRateTableDlg {
     bool deleteEnabled = false;
     Cents entered = 0;
     int spinPosition = 0;
-    struct Edit : CEditText {
+    struct Edit : ui::CEditText {
         std::string text;
         std::string GetWindowText() const override { return text; }
         void SetWindowText(const std::string& value) override { text = value; }

@@ -41,8 +41,8 @@ bool OnlyOf(const std::string& text, std::string_view allowed) {
     return text.find_first_not_of(allowed) == std::string::npos;
 }
 
-void TextExchange(CDataExchange& dx, int id, std::string& value, std::size_t maxLength) {
-    CEditText* edit = dx.PrepareEditCtrl(id);
+void TextExchange(ui::CDataExchange& dx, int id, std::string& value, std::size_t maxLength) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(id);
     if (!edit) return;
     if (dx.m_bSaveAndValidate)
         value = edit->GetWindowText().substr(0, maxLength);
@@ -50,8 +50,8 @@ void TextExchange(CDataExchange& dx, int id, std::string& value, std::size_t max
         edit->SetWindowText(value);
 }
 
-void UnsignedExchange(CDataExchange& dx, int id, unsigned& value) {
-    CEditText* edit = dx.PrepareEditCtrl(id);
+void UnsignedExchange(ui::CDataExchange& dx, int id, unsigned& value) {
+    ui::CEditText* edit = dx.PrepareEditCtrl(id);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) {
         edit->SetWindowText(std::to_string(value));
@@ -70,7 +70,7 @@ void UnsignedExchange(CDataExchange& dx, int id, unsigned& value) {
 
 bool CInstallmentPage::UpdateData(bool save) {
     if (!editOf) return true;
-    CDataExchange dx(save, editOf);
+    ui::CDataExchange dx(save, editOf);
     TextExchange(dx, inst::kClerk, m_strClerk, 32);
     TextExchange(dx, inst::kComment, m_strComment, 32);
     DDX_AccountNumber(dx, inst::kAccount, m_strAccount);

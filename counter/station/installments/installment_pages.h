@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 #include "installments/installment_file.h"
 
 namespace station {
@@ -55,7 +55,7 @@ class CInstallmentPage {
 
     // The controls' texts: the windows hand them over; without one (tests) the exchanged values
     // stand as they are.
-    std::function<CEditText*(int controlId)> editOf;
+    std::function<ui::CEditText*(int controlId)> editOf;
     // Shows the values in the controls (or takes them, with save), with the controls' own checks.
     bool UpdateData(bool save);
 

@@ -10,8 +10,8 @@ struct AmountTest : StationTest {
     // Saves the one control's text through the routine: the value, or "refused" and the message.
     template <typename Routine>
     std::string Save(Routine routine, const std::string& typed, Cents& value) {
-        MemoryEdit edit(typed);
-        CDataExchange dx(true, [&](int id) { return id == 7 ? &edit : nullptr; });
+        ui::MemoryEdit edit(typed);
+        ui::CDataExchange dx(true, [&](int id) { return id == 7 ? &edit : nullptr; });
         boxes.clear();
         routine(dx, 7, value);
         if (!dx.Failed()) return std::to_string(value);
@@ -64,7 +64,7 @@ TEST_F(AmountTest, FormattingByFormat) {
     EXPECT_EQ("0.01", FormatAmountOrBlank(1));
 
     // A value that cannot be shown leaves the control as it was.
-    MemoryEdit edit("old");
+    ui::MemoryEdit edit("old");
     SetAmountText(edit, 1000000000);
     SetRateText(edit, 15001);
     EXPECT_EQ("old", edit.GetWindowText());
@@ -96,8 +96,8 @@ TEST_F(AmountTest, RatesReadAndShownWithTwoDecimals) {
 
     // Loading shows the value in the format.
     app->m_nAmountFormat = 1;
-    MemoryEdit edit;
-    CDataExchange load(false, [&](int) { return &edit; });
+    ui::MemoryEdit edit;
+    ui::CDataExchange load(false, [&](int) { return &edit; });
     Cents rate = 1650;
     DDX_Rate(load, 1, rate);
     EXPECT_EQ("16,50", edit.GetWindowText());
@@ -106,7 +106,7 @@ TEST_F(AmountTest, RatesReadAndShownWithTwoDecimals) {
 TEST_F(AmountTest, TipDialogChecksEveryChangeAndAsksBeforeClosingEmpty) {
     app->m_nAmountFormat = 0;
     app->m_fItem26 = 1000.0f;
-    MemoryEdit edit;
+    ui::MemoryEdit edit;
     CAmountEntryDlg dlg(edit);
     dlg.OnInitDialog();
     EXPECT_EQ("", edit.GetWindowText());
@@ -140,8 +140,8 @@ TEST_F(AmountTest, TipDialogChecksEveryChangeAndAsksBeforeClosingEmpty) {
 }
 
 struct ExpiryTest : StationTest {
-    std::string Save(void (*routine)(CDataExchange&, int, std::string&), MemoryEdit& edit) {
-        CDataExchange dx(true, [&](int) { return &edit; });
+    std::string Save(void (*routine)(ui::CDataExchange&, int, std::string&), ui::MemoryEdit& edit) {
+        ui::CDataExchange dx(true, [&](int) { return &edit; });
         boxes.clear();
         std::string value = "old";
         routine(dx, 3, value);
@@ -176,7 +176,7 @@ TEST_F(ExpiryTest, ShapesAreNormalisedAndExpiredCardsRefused) {
         {"12", "12", "refused", "refused"},
     };
     for (const Case& c : cases) {
-        MemoryEdit plain(c.typed), recent(c.typed);
+        ui::MemoryEdit plain(c.typed), recent(c.typed);
         EXPECT_EQ(c.plain, Save(DDX_ExpiryDate, plain)) << c.typed;
         EXPECT_EQ(c.control, plain.GetWindowText()) << c.typed;
         if (*c.recent) {
@@ -188,13 +188,13 @@ TEST_F(ExpiryTest, ShapesAreNormalisedAndExpiredCardsRefused) {
 TEST_F(ExpiryTest, RecentVariantReachesTwoYearsBack) {
     win32::clock::use_manual({2000, 3, 1, 10, 0, 0, 0});
     for (const char* typed : {"12/98", "12/97"}) {
-        MemoryEdit plain(typed), recent(typed);
+        ui::MemoryEdit plain(typed), recent(typed);
         EXPECT_EQ("refused", Save(DDX_ExpiryDate, plain));
         EXPECT_EQ(std::string(typed) == "12/98" ? "12/98" : "refused",
                   Save(DDX_ExpiryDateRecent, recent));
     }
-    MemoryEdit edit;
-    CDataExchange load(false, [&](int) { return &edit; });
+    ui::MemoryEdit edit;
+    ui::CDataExchange load(false, [&](int) { return &edit; });
     std::string value = "07/061";
     DDX_ExpiryDate(load, 3, value);
     EXPECT_EQ("07/06", edit.GetWindowText());

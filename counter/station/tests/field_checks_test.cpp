@@ -13,9 +13,9 @@ struct FieldCheckTest : StationTest {
     }
     // Saves the one control's text through the routine; the stored value, or "refused".
     template <typename Routine>
-    std::string Save(Routine routine, const std::string& typed, MemoryEdit& edit) {
+    std::string Save(Routine routine, const std::string& typed, ui::MemoryEdit& edit) {
         edit.SetWindowText(typed);
-        CDataExchange dx(true, [&](int id) { return id == 7 ? &edit : nullptr; });
+        ui::CDataExchange dx(true, [&](int id) { return id == 7 ? &edit : nullptr; });
         std::string value = "old";
         routine(dx, 7, value);
         return dx.Failed() ? "refused" : value;
@@ -56,7 +56,7 @@ TEST_F(FieldCheckTest, DatesByFormatAndMode) {
 }
 
 TEST_F(FieldCheckTest, DateExchangeNormalisesAndNamesTheFormatOnFailure) {
-    MemoryEdit edit;
+    ui::MemoryEdit edit;
     app->m_nDateFormat = 0;
     EXPECT_EQ("12-31-1999", Save(DDX_DateText, "12/31/1999", edit));
     EXPECT_EQ("12-31-1999", edit.GetWindowText());
@@ -80,7 +80,7 @@ TEST_F(FieldCheckTest, DateExchangeNormalisesAndNamesTheFormatOnFailure) {
 
     // Loading shows ten characters and repaints.
     std::string value = "01-02-2003 and more";
-    CDataExchange load(false, [&](int) { return &edit; });
+    ui::CDataExchange load(false, [&](int) { return &edit; });
     DDX_DateText(load, 7, value);
     EXPECT_EQ("01-02-2003", edit.GetWindowText());
     EXPECT_GT(edit.repaints, 0);
@@ -105,7 +105,7 @@ TEST_F(FieldCheckTest, AccountNumbers) {
     for (const Case& c : cases) {
         app->m_bMod10Waiver = c.waiver;
         boxes.clear();
-        MemoryEdit edit;
+        ui::MemoryEdit edit;
         const std::string stored = Save(DDX_AccountNumber, c.typed, edit);
         EXPECT_EQ(c.stored, stored) << c.typed;
         EXPECT_EQ(
@@ -113,9 +113,9 @@ TEST_F(FieldCheckTest, AccountNumbers) {
             boxes);
     }
     // Loading cuts to 19 characters.
-    MemoryEdit edit;
+    ui::MemoryEdit edit;
     std::string value = "12345678901234567890";
-    CDataExchange load(false, [&](int) { return &edit; });
+    ui::CDataExchange load(false, [&](int) { return &edit; });
     DDX_AccountNumber(load, 7, value);
     EXPECT_EQ("1234567890123456789", edit.GetWindowText());
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/window_picture.h"
 #include "form/windows/form_window.h"
 #include "installments/windows/installment_windows.h"
 #include "registry/registry.h"
@@ -74,9 +75,9 @@ TEST(InstallmentsWindow, APlanTypedOnTheEntryPageIsListedAndKept) {
         top->Layout();
         top->Update();
         for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-        EXPECT_TRUE(SaveWindowPicture(*top, PicturePath(dir, "installments.png")));
+        EXPECT_TRUE(ui::SaveWindowPicture(*top, PicturePath(dir, "installments.png")));
         // A picture that cannot be saved says so to the test, not in a box waiting at exit.
-        EXPECT_FALSE(SaveWindowPicture(*top, (dir / "missing" / "installments.png").string()));
+        EXPECT_FALSE(ui::SaveWindowPicture(*top, (dir / "missing" / "installments.png").string()));
         EXPECT_EQ(1, window->List()->GetItemCount());
 
         window->Tabs()->SetSelection(1);

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <set>
 
+#include "ui/window_picture.h"
 #include "common/help_text.h"
 #include "common/windows/zq_dialog.h"
 #include "form/form_keys.h"
@@ -230,7 +231,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         ASSERT_NE(nullptr, window) << (folder.boxes.empty() ? "" : folder.boxes[0]);
         window->Show();
         Settle();
-        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-start.png")));
+        EXPECT_TRUE(ui::SaveWindowPicture(*window, PicturePath(dir, "layout-start.png")));
 
         // A dialog opened over the start-up tip is not covered by it; the tip comes back after.
         ZQDialog* tip = nullptr;
@@ -276,7 +277,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
         window->SetSize(1024, 768);
         Settle();
         ExpectFieldsWhole(*window, "1024x768");
-        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "layout-1024.png")));
+        EXPECT_TRUE(ui::SaveWindowPicture(*window, PicturePath(dir, "layout-1024.png")));
 
         // The settings sheet shows all its tabs.
         bool sheetSeen = false;
@@ -290,7 +291,7 @@ TEST(LayoutWindow, FieldsWholeLabelsShownAndHelpWithoutABrowser) {
                     auto* book = dynamic_cast<wxNotebook*>(sheet->GetBookCtrl());
                     ASSERT_NE(nullptr, book);
                     ExpectTabsShown(*book, "settings");
-                    EXPECT_TRUE(SaveWindowPicture(*sheet, PicturePath(dir, "layout-settings.png")));
+                    EXPECT_TRUE(ui::SaveWindowPicture(*sheet, PicturePath(dir, "layout-settings.png")));
                     sheet->EndModal(wxID_CANCEL);
                 }
         });

@@ -47,10 +47,10 @@ struct ReportTest : StationTest {
     }
     std::string Opened() const { return Read(dir / "opened"); }
     std::string Log() const { return printingView.Log(); }
-    std::function<CEditText*(int)> Controls() {
-        return [this](int id) -> CEditText* { return &edits[id]; };
+    std::function<ui::CEditText*(int)> Controls() {
+        return [this](int id) -> ui::CEditText* { return &edits[id]; };
     }
-    std::map<int, MemoryEdit> edits;
+    std::map<int, ui::MemoryEdit> edits;
     void Fill(ReportCriteria& criteria) { criteria.Exchange(false, Controls()); }
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/window_picture.h"
 #include "common/screen_templates.h"
 #include "common/trans_list.h"
 #include "common/windows/banner_windows.h"
@@ -111,7 +112,7 @@ TEST(StationWindow, OpensOnTheRealEngineAndSavesItsSettingsOnClose) {
         EXPECT_EQ(0, view.m_nTab);
         EXPECT_EQ(0, form->Tabs()->GetSelection());
         EXPECT_FALSE(form->TranslateKey(std::toupper(saleLetter), false));
-        EXPECT_TRUE(SaveWindowPicture(*window, PicturePath(dir, "transaction_form.png")));
+        EXPECT_TRUE(ui::SaveWindowPicture(*window, PicturePath(dir, "transaction_form.png")));
 
         // A data file as the engine writes it: its date line, then each record's main line of
         // 22 fields and its continuation line, ending in LF.

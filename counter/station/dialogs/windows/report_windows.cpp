@@ -17,7 +17,7 @@ namespace {
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 // A text control as the field routines see it.
-class WxEdit : public CEditText {
+class WxEdit : public ui::CEditText {
   public:
     explicit WxEdit(wxTextCtrl* control) : control_(control) {}
     std::string GetWindowText() const override {
@@ -109,7 +109,7 @@ wxTextCtrl* CReportCriteriaDlg::Text(int id) const {
     return it == texts_.end() ? nullptr : it->second;
 }
 
-CEditText* CReportCriteriaDlg::Edit(int id) {
+ui::CEditText* CReportCriteriaDlg::Edit(int id) {
     wxTextCtrl* text = Text(id);
     if (!text) return nullptr;
     auto& edit = edits_[id];

@@ -34,14 +34,14 @@ class CReportCriteriaDlg : public ZQDialog {
 
   private:
     void ReadChoices();
-    CEditText* Edit(int id);
+    ui::CEditText* Edit(int id);
     void OnOk();
 
     CMainFrame& frame_;
     OutputControls output_;
     std::map<int, wxTextCtrl*> texts_;
     std::map<int, wxCheckBox*> boxes_;
-    std::map<int, std::unique_ptr<CEditText>> edits_;
+    std::map<int, std::unique_ptr<ui::CEditText>> edits_;
     wxRadioButton *detailed_ = nullptr, *summary_ = nullptr;
 };
 

@@ -142,7 +142,7 @@ FormWindow::FormWindow(wxWindow* parent, TransactionFormView& view)
     });
     // The tip after an answer that offers one.
     view_.m_submission.askTip = [this](std::string& amount) {
-        MemoryEdit edit;
+        ui::MemoryEdit edit;
         CAmountEntryDlg tip(edit);
         tip.OnInitDialog();
         for (;;) {
@@ -570,15 +570,5 @@ std::string FormWindow::StatusLine(int n) const {
 
 std::string FormWindow::LogText() const { return std::string(log_->GetValue().utf8_str()); }
 
-bool SaveWindowPicture(wxWindow& window, const std::string& path) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.width, rect.height);
-    wxMemoryDC memory(picture);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
-}
 
 }  // namespace station

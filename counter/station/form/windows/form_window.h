@@ -94,7 +94,4 @@ class FormWindow : public wxPanel {
     int tipTab_ = -1;
 };
 
-// The window's pixels as they are on the screen, written as a PNG file.
-bool SaveWindowPicture(wxWindow& window, const std::string& path);
-
 }  // namespace station

@@ -15,7 +15,7 @@ wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 std::string U(const wxString& text) { return std::string(text.utf8_str()); }
 
 // A text control as the page's data exchange sees it.
-class TextEntryEdit : public CEditText {
+class TextEntryEdit : public ui::CEditText {
   public:
     explicit TextEntryEdit(wxTextEntry* entry) : entry_(entry) {}
     std::string GetWindowText() const override { return U(entry_->GetValue()); }
@@ -87,7 +87,7 @@ InstallmentEntryWindow::InstallmentEntryWindow(wxWindow* parent, CInstallmentPag
     SetSizer(column);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& e) { RunCommand(e.GetId()); });
-    page_.editOf = [this](int id) -> CEditText* {
+    page_.editOf = [this](int id) -> ui::CEditText* {
         const auto it = edits_.find(id);
         return it == edits_.end() ? nullptr : it->second.get();
     };

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "common/field_exchange.h"
+#include "ui/field_exchange.h"
 #include "installments/installment_pages.h"
 
 namespace station {
@@ -28,7 +28,7 @@ class InstallmentEntryWindow : public wxPanel {
 
   private:
     CInstallmentPage& page_;
-    std::map<int, std::unique_ptr<CEditText>> edits_;
+    std::map<int, std::unique_ptr<ui::CEditText>> edits_;
     bool showing_ = false;
 };
 

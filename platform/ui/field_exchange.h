@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace station {
+namespace ui {
 
 // The text of an edit control as field routines see it.
 class CEditText {
@@ -53,4 +53,18 @@ class CDataExchange {
     int failedControl_ = kNone;
 };
 
-}  // namespace station
+// The framework's own integer routines: a text that is not an integer, or one outside the range,
+// is refused with its standard messages.
+inline constexpr char kPromptInteger[] = "Please enter an integer.";
+inline constexpr char kPromptIntegerRange[] = "Please enter an integer between %1 and %2.";
+
+// An optional sign and decimal digits, surrounding blanks allowed; false for anything else or a
+// value beyond 32 bits.
+bool ParseInteger(const std::string& text, long long& value);
+
+// Shows the integer or, saving, reads it; a failed read shows kPromptInteger and fails.
+void DDX_Text(CDataExchange& dx, int controlId, int& value, const std::string& caption = {});
+// Saving only: a value outside [low, high] shows kPromptIntegerRange filled in and fails.
+void DDV_MinMaxInt(CDataExchange& dx, int value, int low, int high, const std::string& caption = {});
+
+}  // namespace ui
