@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_swap.h"
+
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
@@ -27,22 +29,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// Appends the line with every occurrence replaced, the search resuming after each.
-void replaceInLine(std::string_view line, std::string_view search, std::string_view replacement,
-                   std::string& out) {
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const void* hit = ::memmem(line.data() + pos, line.size() - pos, search.data(),
-                                   search.size());
-        if (!hit) break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
-        out.append(line.data() + pos, at - pos);
-        out.append(replacement);
-        pos = at + search.size();
-    }
-    out.append(line.data() + pos, line.size() - pos);
 }
 
 // One pass of one pair over the file, through a temporary file beside it that replaces it only
@@ -64,40 +50,25 @@ bool applyPair(const std::string& file, std::string_view search, std::string_vie
     }
     ::fchmod(out, st.st_mode & 07777);
 
-    std::string pending, result;
+    tools::LineSwap swap{std::string(search), std::string(replacement)};
+    std::string result;
     std::vector<char> buffer(kChunk);
     bool ok = true;
-    const auto flushLines = [&](bool atEnd) {
-        std::string_view text = pending;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-            if (!nl && !atEnd) break;
-            const std::size_t end =
-                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1
-                   : text.size();
-            if (search.empty())
-                result.append(text.substr(start, end - start));
-            else
-                replaceInLine(text.substr(start, end - start), search, replacement, result);
-            start = end;
-        }
-        pending.erase(0, start);
-        if (!writeAll(out, result.data(), result.size())) ok = false;
-        result.clear();
-    };
     while (ok) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
+        if (n <= 0) {
+            ok = n == 0;
             break;
         }
-        if (n == 0) break;
-        pending.append(buffer.data(), static_cast<std::size_t>(n));
-        flushLines(false);
+        swap.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), result);
+        ok = writeAll(out, result.data(), result.size());
+        result.clear();
     }
-    if (ok) flushLines(true);
+    if (ok) {
+        swap.Finish(result);
+        ok = writeAll(out, result.data(), result.size());
+    }
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
