@@ -188,7 +188,7 @@ std::optional<std::uint32_t> Payment::drawNumber() {
     lock.l_start = 0;
     lock.l_len = 8;
     bool locked = false;
-    int lockError = 0;
+    int lockError = EAGAIN;
     for (int attempt = 0; attempt < *retries && !locked; ++attempt) {
         if (attempt > 0) win32::clock::sleep_ms(100);
         locked = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
