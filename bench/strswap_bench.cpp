@@ -1,4 +1,5 @@
-// One pair over a 100 MB file with strswap beside sed doing the same replacement in place.
+// One pair over a 100 MB file with strswap beside sed doing the same replacement in place, both
+// as programs, in wall time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,5 +48,5 @@ void BM_SedFile(benchmark::State& state) { Swap(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_StrswapFile)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_SedFile)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_StrswapFile)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_SedFile)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();

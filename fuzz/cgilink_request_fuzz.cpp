@@ -1,6 +1,8 @@
 // A CGI request: the input is split at zero bytes into the query, the cookie header, the content
 // type, the path and the body. The request is read and looked up, and the response built; no
-// read may pass the texts, and every pair read from the query must be found again by name.
+// read may pass the texts, and a look-up by name finds the first query pair of that name.
+#include <strings.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,9 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CCGILINK link(env, in, out);
         link.Init();
         nvpstruct* query = ParseNVPText(parts[0].data(), parts[0].size());
-        for (const nvpstruct* p = query; p; p = p->next)
-            if (!link.QSLookUp(p->name) && p->value && !GetValueFromNVP(query, p->name))
+        // The request's look-up finds the first pair of each name, value or none.
+        for (const nvpstruct* p = query; p; p = p->next) {
+            const nvpstruct* first = query;
+            while (strcasecmp(first->name, p->name) != 0) first = first->next;
+            const char* found = link.QSLookUp(p->name);
+            if ((found == nullptr) != (first->value == nullptr)) std::abort();
+            if (found && (std::strcmp(found, first->value) != 0 ||
+                          std::strlen(found) > parts[0].size()))
                 std::abort();
+        }
         FreeNameValuePairs(query);
         CNVP all;
         link.Extract(all);

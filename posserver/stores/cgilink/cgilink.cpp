@@ -43,7 +43,8 @@ int hexValue(char c) {
 std::size_t decode(const char* text, std::size_t length, std::size_t pos, const char* stops,
                    std::string& out) {
     out.clear();
-    while (pos < length && !std::strchr(stops, text[pos])) {
+    // A zero byte is data here: strchr would take it for the stops' own terminator.
+    while (pos < length && (text[pos] == '\0' || !std::strchr(stops, text[pos]))) {
         const char c = text[pos];
         if (c == '+') {
             out += ' ';

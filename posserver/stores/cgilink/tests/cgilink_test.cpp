@@ -105,6 +105,7 @@ TEST_F(CgiLink, FormBodiesAndLengths) {
     } cases[] = {
         {nullptr, "x=1+2%2B3", 1}, {nullptr, big, 1}, {"-1", "x=1", 0},
         {"12abc", "x=1", 0},       {"20", "x=1", 0},  // a body shorter than told
+        {nullptr, std::string("x=1+2%2B3&a\0b=2", 16), 1},  // a zero byte is data
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 12));
