@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "registry/registry.h"
 
@@ -39,18 +40,39 @@ int hexValue(char c) {
     return -1;
 }
 
+// The characters that end a name ("=", "~", "&") or a value ("&"), and those that decode.
+struct CharClass {
+    bool stop[256] = {};
+    bool special[256] = {};
+    explicit CharClass(std::string_view stops) {
+        for (const char c : stops) {
+            stop[static_cast<unsigned char>(c)] = true;
+            special[static_cast<unsigned char>(c)] = true;
+        }
+        special[static_cast<unsigned char>('+')] = true;
+        special[static_cast<unsigned char>('%')] = true;
+    }
+};
+const CharClass kNameEnd("=~&");
+const CharClass kValueEnd("&");
+
 // Decodes one name or value from text[pos] up to a stop character or the end.
-std::size_t decode(const char* text, std::size_t length, std::size_t pos, const char* stops,
+std::size_t decode(const char* text, std::size_t length, std::size_t pos, const CharClass& cls,
                    std::string& out) {
     out.clear();
-    // A zero byte is data here: strchr would take it for the stops' own terminator.
-    while (pos < length && (text[pos] == '\0' || !std::strchr(stops, text[pos]))) {
+    while (pos < length) {
+        // Plain characters are taken as a run.
+        std::size_t run = pos;
+        while (run < length && !cls.special[static_cast<unsigned char>(text[run])]) ++run;
+        out.append(text + pos, run - pos);
+        pos = run;
+        if (pos >= length || cls.stop[static_cast<unsigned char>(text[pos])]) break;
         const char c = text[pos];
         if (c == '+') {
             out += ' ';
             ++pos;
-        } else if (c == '%' && pos + 2 < length &&
-                   hexValue(text[pos + 1]) >= 0 && hexValue(text[pos + 2]) >= 0) {
+        } else if (pos + 2 < length && hexValue(text[pos + 1]) >= 0 &&
+                   hexValue(text[pos + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[pos + 1]) * 16 + hexValue(text[pos + 2]));
             pos += 3;
         } else {
@@ -116,10 +138,10 @@ nvpstruct* ParseNVPText(const char* text, std::size_t length) {
                                 text[pos] == '\r' || text[pos] == '\n'))
             ++pos;
         if (pos >= length) break;
-        pos = decode(text, length, pos, "=~&", name);
+        pos = decode(text, length, pos, kNameEnd, name);
         bool hasValue = false;
         if (pos < length && (text[pos] == '=' || text[pos] == '~')) {
-            pos = decode(text, length, pos + 1, "&", value);
+            pos = decode(text, length, pos + 1, kValueEnd, value);
             hasValue = true;
         }
         auto* node = static_cast<nvpstruct*>(std::malloc(sizeof(nvpstruct)));
