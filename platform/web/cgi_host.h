@@ -1,0 +1,69 @@
+#pragma once
+// CGI programs served over HTTP on loopback: each request to a program's path runs the program
+// with the CGI/1.1 environment and the request body on its standard input, and its standard
+// output ("Status:" line, headers, empty line, body) becomes the HTTP response.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// One request as the host hands it to a program.
+struct CgiRequest {
+    std::string method;
+    std::string scriptName;  // the program's path
+    std::string pathInfo;    // what follows it in the URL
+    std::string query;       // the raw text after "?"
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    std::string remoteAddr;
+    std::uint16_t serverPort = 0;
+    std::string serverSoftware;
+};
+
+// The CGI variables of the request (NAME=value texts), without the ones it leaves unset.
+std::vector<std::string> CgiEnvironment(const CgiRequest& request);
+
+struct CgiResponse {
+    int status = 200;
+    std::string reason = "OK";
+    std::vector<std::pair<std::string, std::string>> headers;  // as written, less Status
+    std::string body;
+};
+// A program's output. false when its header block does not end: the host answers 500.
+bool ParseCgiOutput(std::string_view output, CgiResponse& response);
+
+// Runs the program with the request; false when it cannot be started.
+bool RunCgi(const std::string& program, const CgiRequest& request, std::string& output);
+
+class CgiHost {
+  public:
+    struct Options {
+        std::string serverSoftware = "zov-web/1.0";
+        // Largest request body taken; a larger one is answered 413 without running anything.
+        std::size_t maxBody = std::size_t{16} << 20;
+    };
+    CgiHost();
+    explicit CgiHost(Options options);
+    ~CgiHost();
+    CgiHost(const CgiHost&) = delete;
+    CgiHost& operator=(const CgiHost&) = delete;
+
+    // Serves the program at the path ("/cgi-bin/x"); more of the URL becomes PATH_INFO.
+    void AddProgram(std::string path, std::string program);
+    // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
+    bool Start(std::uint16_t port = 0);
+    void Stop();
+    std::uint16_t port() const { return port_; }
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace web
