@@ -92,6 +92,7 @@ class YReportObject : public CObject {
 
     // Parts of a run, open for tests once a job is set.
     void SetJob(CReportJob* job) { job_ = job; }
+    CReportJob* GetJob() const { return job_; }
     int LoadParameters();
     // False when the run must stop (the reason shown).
     virtual bool SetParameters();
