@@ -114,7 +114,18 @@ bool Slurp(const std::string& path, std::string& bytes) {
 bool LoadFieldFile(const std::string& path, std::map<std::string, std::string>& map) {
     map.clear();
     std::string bytes;
-    if (!Slurp(path, bytes)) return false;
+    return Slurp(path, bytes) && ReadFieldMap(bytes, map);
+}
+
+bool LoadFieldFile(const std::string& path,
+                   std::map<std::string, std::unique_ptr<YKeyValueType>>& map) {
+    map.clear();
+    std::string bytes;
+    return Slurp(path, bytes) && ReadFieldMap(bytes, map);
+}
+
+bool ReadFieldMap(std::string_view bytes, std::map<std::string, std::string>& map) {
+    map.clear();
     try {
         CArchive ar(bytes);
         map = ReadStringMap(ar);
@@ -125,11 +136,8 @@ bool LoadFieldFile(const std::string& path, std::map<std::string, std::string>& 
     }
 }
 
-bool LoadFieldFile(const std::string& path,
-                   std::map<std::string, std::unique_ptr<YKeyValueType>>& map) {
+bool ReadFieldMap(std::string_view bytes, std::map<std::string, std::unique_ptr<YKeyValueType>>& map) {
     map.clear();
-    std::string bytes;
-    if (!Slurp(path, bytes)) return false;
     RegisterReportClasses();
     try {
         CArchive ar(bytes);

@@ -84,6 +84,8 @@ void RegisterReportClasses();
 // A field file into the map; false (and an empty map) when the file cannot be opened or is
 // malformed.
 bool LoadFieldFile(const std::string& path, std::map<std::string, std::string>& map);
+bool ReadFieldMap(std::string_view bytes, std::map<std::string, std::string>& map);
+bool ReadFieldMap(std::string_view bytes, std::map<std::string, std::unique_ptr<YKeyValueType>>& map);
 bool LoadFieldFile(const std::string& path,
                    std::map<std::string, std::unique_ptr<YKeyValueType>>& map);
 
