@@ -3,12 +3,6 @@
 // close-report-windows dialog are shown; without one, every message box is one line on standard
 // error and in the event log (source "YVREPORTS"), no close dialog is shown and a preview fails.
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/dialog.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +15,7 @@
 #include "win32/message_box.h"
 #include "yvreports/report_strings.h"
 #include "yvreports/reports_app.h"
+#include "windows/report_windows.h"
 
 namespace {
 
@@ -47,49 +42,6 @@ void InstallLineBoxes() {
     });
 }
 
-// A report's pages in a window of its own; the engine counts the windows still open.
-class PreviewFrames : public printengine::PreviewHost {
-  public:
-    void* Show(const std::string& title, const std::vector<std::vector<std::string>>& pages, int left,
-               int top, int width, int height, std::uint32_t) override {
-        const int kDefault = static_cast<int>(0x80000000u);
-        wxPoint place = left == kDefault || top == kDefault ? wxDefaultPosition : wxPoint(left, top);
-        wxSize size = width == kDefault || height == kDefault ? wxSize(900, 700) : wxSize(width, height);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::From8BitData(title.c_str()), place, size);
-        std::string text;
-        for (std::size_t p = 0; p < pages.size(); ++p) {
-            if (p) text += "\n\f\n";
-            for (const auto& line : pages[p]) text += line + "\n";
-        }
-        auto* view = new wxTextCtrl(frame, wxID_ANY, wxString::From8BitData(text.c_str()),
-                                    wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);
-        view->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE)));
-        ++open_;
-        frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
-            if (e.GetEventObject() == frame) --open_;
-            e.Skip();
-        });
-        frame->Show();
-        return frame;
-    }
-    int OpenWindows() const override { return open_; }
-
-  private:
-    int open_ = 0;
-};
-
-class CCloseReportsDlg : public wxDialog {
-  public:
-    CCloseReportsDlg() : wxDialog(nullptr, wxID_ANY, "Close Report Windows") {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(this, wxID_ANY, "Press close when finished viewing the reports."),
-                   0, wxALL, 12);
-        sizer->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxALIGN_CENTER | wxBOTTOM, 12);
-        SetSizerAndFit(sizer);
-    }
-};
-
 }  // namespace
 
 namespace fwd {
@@ -98,12 +50,12 @@ class ReportsProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
-        PreviewFrames previews;
+        fwd::PreviewFrames previews;
         printengine::SetPreviewHost(&previews);
         {
             CReportsApp app;
             app.InitInstance(g_arguments, [](const std::function<int()>& run) {
-                CCloseReportsDlg dialog;
+                fwd::CCloseReportsDlg dialog;
                 if (run() == 1) dialog.ShowModal();
             });
         }
