@@ -76,7 +76,7 @@ struct Database {
                            "'A10001', '00', '0001', ?, 'Y')",
                            -1, &s, nullptr);
         for (long i = 0; i < wanted; ++i) {
-            char stamp[32], account[32], sequence[16];
+            char stamp[48], account[32], sequence[24];
             std::snprintf(stamp, sizeof stamp, "1998-07-%02ld %02ld:%02ld:%02ld", 1 + i % 28, i / 3600 % 24,
                           i / 60 % 60, i % 60);
             std::snprintf(account, sizeof account, "4%015ld", i);
