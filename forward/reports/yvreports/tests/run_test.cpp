@@ -4,6 +4,7 @@
 #include "yvreports/report_objects.h"
 #include "yvreports/report_settings.h"
 #include "yvreports/report_strings.h"
+#include "yvreports/reports_app.h"
 #include "yvreports_fixture.h"
 
 namespace {
@@ -232,6 +233,32 @@ TEST_F(Run, WrapperFailuresGiveTheEnginesTextOrNone) {
     auto r = Report(fwd::kTransactionReport, "Screen");
     EXPECT_EQ(0, r->Run(engine_, db_.GetConnectionHandle(), reports_, nullptr));
     EXPECT_EQ((std::vector<std::string>{"A preview window needs a display."}), boxes_);
+}
+
+class StartUp : public ReportsTest {};
+
+TEST_F(StartUp, NeedsTheReportsDirectoryAndMakesTheCustomOne) {
+    fwd::RegisterReportStrings();
+    {
+        fwd::CReportsApp app(folder_ + "/nowhere");
+        app.InitInstance({"info.ini"}, {});
+    }
+    ASSERT_EQ(1u, boxes_.size());
+    EXPECT_EQ("The reports directory '" + folder_ + "/nowhere/Reports' does not exist.", boxes_[0]);
+
+    std::filesystem::create_directories(folder_ + "/program/Reports");
+    boxes_.clear();
+    bool dialog = false;
+    {
+        fwd::CReportsApp app(folder_ + "/program");
+        app.InitInstance({folder_ + "/missing.ini"}, [&](const std::function<int()>& run) {
+            dialog = true;
+            EXPECT_EQ(0, run());
+        });
+    }
+    EXPECT_TRUE(dialog);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/program/Custom"));
+    EXPECT_EQ((std::vector<std::string>{"Failed to open " + folder_ + "/missing.ini."}), boxes_);
 }
 
 }  // namespace
