@@ -73,6 +73,8 @@ class CODBCConnection {
     int Disconnect();
     int Close() { return Disconnect(); }
     bool IsConnected() const { return connected_; }
+    // The driver manager's handle of the connection, for the report engine's logon.
+    SQLHDBC GetConnectionHandle() const { return connection_; }
     // Batches of inserts commit together: with auto-commit off, Commit ends each batch.
     int SetAutoCommit(bool on);
     int Commit();

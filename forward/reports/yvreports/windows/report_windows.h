@@ -1,0 +1,27 @@
+#pragma once
+// The report program's windows: report previews and the dialog that stays while they are open.
+#include <wx/dialog.h>
+
+#include "printengine/print_engine.h"
+
+namespace fwd {
+
+// A report's pages in a frame of its own, in a fixed-pitch font; the engine counts the frames
+// still open.
+class PreviewFrames : public printengine::PreviewHost {
+  public:
+    void* Show(const std::string& title, const std::vector<std::vector<std::string>>& pages, int left,
+               int top, int width, int height, std::uint32_t style) override;
+    int OpenWindows() const override { return open_; }
+
+  private:
+    int open_ = 0;
+};
+
+// "Close Report Windows": ends with its one button.
+class CCloseReportsDlg : public wxDialog {
+  public:
+    CCloseReportsDlg();
+};
+
+}  // namespace fwd
