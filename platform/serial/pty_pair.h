@@ -19,6 +19,8 @@ class PtyPair {
     // The path of the near end, e.g. /dev/pts/3.
     const std::string& device_path() const { return path_; }
     bool far_open() const { return fd_ >= 0; }
+    // The far end's descriptor (non-blocking), -1 after close_far: for a peer that polls it.
+    int far_handle() const { return fd_; }
 
     // Writes every byte to the far end; false after close_far or a failure.
     bool write(std::string_view bytes);

@@ -2,7 +2,10 @@
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 #include "config/server_configuration.h"
 #include "forward_server/server_child.h"
 #include "loopback_client.h"
+#include "posportsim.h"
 
 namespace {
 
@@ -107,6 +111,42 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
     EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+// Production mode: the posport's serial line runs to a simulated processor on COM1.
+TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
+    std::vector<int> codes;
+    std::mutex mutex;
+    posportsim::Simulator processor({}, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        codes.push_back(r.code);
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration().SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const struct {
+        const char* account;
+        const char* response, *approval, *message;
+    } cases[] = {
+        {"4111111111111111", "00", "123456", "APPROVED"},
+        {"4111111111111134", "05", "", "DECLINED"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = Purchase(server.Port(), c.account, "1000");
+        ASSERT_TRUE(reply) << server.Output();
+        EXPECT_EQ(0, reply->status) << c.account;
+        EXPECT_EQ(c.response, reply->response_code) << c.account;
+        EXPECT_EQ(c.approval, reply->approval_code) << c.account;
+        EXPECT_EQ(c.message, reply->message) << c.account;
+        EXPECT_EQ(c.response + std::string("|0|VISA\n"),
+                  server.Query("select AUTHORIZATION_RESPONSE_CODE, RETURN_STATUS, CARD_TYPE "
+                               "from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = '" +
+                               reply->sequence + "'"));
+    }
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    ::unsetenv("ZOV_SERIAL_COM1");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ((std::vector<int>{20, 20}), codes);
 }
 
 TEST_F(Tessaro, WithSecurityOnAnOldClientsRequestIsRefused) {
