@@ -143,10 +143,40 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
                                "from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = '" +
                                reply->sequence + "'"));
     }
+
+    // The fixed-layout form is answered in kind; a body shorter than the form has status 10.
+    std::vector<std::uint8_t> fixed(236, 0);
+    fixed[3] = 20;
+    const auto put = [&fixed](std::size_t at, std::string_view text) {
+        std::copy(text.begin(), text.end(), fixed.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(8, "4111111111111111");
+    put(40, "1228");
+    put(48, "1000");
+    put(64, "999999999911");
+    put(80, "0011");
+    const auto text_at = [](const std::vector<std::uint8_t>& reply, std::size_t at) {
+        return std::string(reinterpret_cast<const char*>(reply.data() + at));
+    };
+    for (const std::size_t size : {236, 100}) {
+        LoopbackClient client(static_cast<std::uint16_t>(server.Port()));
+        ASSERT_TRUE(client.Send(fwd::BuildFrame(std::span(fixed).first(size))));
+        const auto body = client.ReceiveFrameBody();
+        ASSERT_TRUE(body) << size;
+        const std::vector<std::uint8_t> reply = fwd::UnscrambleBuffer(*body);
+        ASSERT_EQ(236u, reply.size());
+        EXPECT_EQ(size == 236 ? 0 : 10, reply[7]) << size;
+        if (size != 236) continue;
+        EXPECT_EQ("00", text_at(reply, 120));
+        EXPECT_EQ("123456", text_at(reply, 124));
+        EXPECT_EQ("VISA", text_at(reply, 168));
+        EXPECT_EQ(12u, text_at(reply, 180).size());
+    }
+
     EXPECT_EQ(0, server.Stop()) << server.Output();
     ::unsetenv("ZOV_SERIAL_COM1");
     std::lock_guard lock(mutex);
-    EXPECT_EQ((std::vector<int>{20, 20}), codes);
+    EXPECT_EQ((std::vector<int>{20, 20, 20}), codes);
 }
 
 TEST_F(Tessaro, WithSecurityOnAnOldClientsRequestIsRefused) {
