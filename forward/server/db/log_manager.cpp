@@ -7,6 +7,7 @@
 
 #include "db/log_values.h"
 #include "db/sql_error_log.h"
+#include "txdb/amounts.h"
 #include "record/transaction_record.h"
 #include "win32/clock.h"
 
@@ -304,6 +305,49 @@ int LOG_MANAGER::LogManualAuthorization(const LoggedTransaction& t) {
                           "where TESSARO_SEQUENCE_NUMBER = ?",
                           {Text(t, yv::kApprovalCode), Text(t, yv::kParentSequenceNumber)}},
                          kLogManualAuthorization);
+}
+
+bool LOG_MANAGER::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {
+    auto statement = connection_->AllocStatement();
+    const LoggedStatement s{"select * from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = ?",
+                            {SqlValue::Text(std::string(sequence))}};
+    const int r = statement->Execute(s.sql, s.values);
+    if (!SqlSucceeded(r)) {
+        if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
+        LogSQLError(*statement, s);
+        connection_->FreeStatement(std::move(statement));
+        return false;
+    }
+    if (!SqlSucceeded(statement->Fetch())) {
+        connection_->FreeStatement(std::move(statement));
+        record.Put(TextField::PresentationResponseCode, "XA");
+        return false;
+    }
+    std::array<std::string, yv::kColumnCount> row;
+    for (int c = 0; c < yv::kColumnCount; ++c) statement->GetText(row[c], c + 1);
+    for (int c : {yv::kPurchaseAmount, yv::kTotalPurchaseAmount, yv::kOptionalAmount})
+        if (!row[c].empty()) row[c] = DecimalToCents(row[c]);
+    for (std::size_t f = 0; f < kTextFieldCount; ++f) {
+        const auto field = static_cast<TextField>(f);
+        const std::string_view column = FieldInfo(field).column;
+        if (column.empty() || column == kColumns[yv::kTransactionDateTime].name) continue;
+        for (int c = 0; c < yv::kColumnCount; ++c)
+            if (column == kColumns[c].name) record.Put(field, row[c]);
+    }
+    const std::string& stamp = row[yv::kTransactionDateTime];  // YYYY-MM-DD HH:MM:SS
+    if (stamp.size() >= 19) {
+        record.Put(TextField::TransactionDate, stamp.substr(2, 2) + stamp.substr(5, 2) + stamp.substr(8, 2));
+        record.Put(TextField::TransactionTime,
+                   stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2));
+    }
+    record.SetBatchID(std::atoi(row[yv::kBatchId].c_str()));
+    record.SetGroupID(std::atoi(row[yv::kGroupId].c_str()));
+    record.SetDraftID(std::atoi(row[yv::kDraftId].c_str()));
+    record.SourceIPAddress = row[yv::kSourceIpAddress];
+    const bool several = SqlSucceeded(statement->Fetch());
+    connection_->FreeStatement(std::move(statement));
+    if (several) record.Put(TextField::PresentationResponseCode, "XB");
+    return !several;
 }
 
 void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int type,

@@ -142,6 +142,9 @@ class LOG_MANAGER {
     void InvalidateParentTransaction(const LoggedTransaction& transaction);
     int UpdateTransStatus(const LoggedTransaction& transaction);
     int LogManualAuthorization(const LoggedTransaction& transaction);
+    // The row with the sequence number into the record (its own code kept); false, the record
+    // untouched, when the query cannot run.
+    bool LookupTransaction(CTransactionRecord& record, std::string_view sequence);
 
     // The one way the server's workers report an event: the event log, and a MESSAGE row unless
     // it is information while "TraceValue" is not 1. Never fails loudly and never recurses.

@@ -1,6 +1,7 @@
 #include "record/transaction_types.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "config/store_lookup.h"
 
@@ -290,6 +291,96 @@ void CPassiveAuthorization::PrepareForSending() {
     SetRequestedACI("Y");
 }
 
+namespace {
+
+// The logged parent transaction into `parent`; false when there is none (or no log to ask).
+bool LookupParent(CTransactionRecord& record, CTransactionRecord& parent) {
+    TransactionLookup* lookup = record.GetContext().lookup;
+    if (!lookup || !record.Has(TextField::ParentSequenceNumber)) return false;
+    return lookup->LookupTransaction(parent, record.GetParentSequenceNumber());
+}
+
+// Fills each empty field of the list from the parent, through the setters.
+void FillFromParent(CTransactionRecord& record, const CTransactionRecord& parent,
+                    std::initializer_list<TextField> fields) {
+    for (TextField field : fields)
+        if (!record.Has(field) && parent.Has(field)) record.Set(field, parent.Get(field));
+}
+
+
+}  // namespace
+
+void CPassiveOnlineAuthorizationReversal::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::CardHolderIDCode, T::AccountDataSource, T::AuthorizationSourceCode,
+                        T::ApprovalCode, T::TransactionDate, T::AccountNumber, T::ExpirationDate});
+        if (!Has(T::TotalPurchaseAmount))
+            SetTotalPurchaseAmount(std::to_string(std::atol(parent.GetPurchaseAmount().c_str()) +
+                                                  std::atol(parent.GetOptionalAmount().c_str())));
+        FillFromParent(*this, parent,
+                       {T::AddressVerificationField, T::RetrievalReferenceNumber, T::TransactionID,
+                        T::SubAccountNumber});
+    }
+    StoreLookup(*this);
+    SetRequestSequenceNumber(GetSequenceNumber());
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+    SetRequestedACI("Y");
+}
+
+void COfflinePurchase::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::ResponseCode, T::CardHolderIDCode, T::AccountDataSource,
+                        T::AuthorizationSourceCode, T::ApprovalCode, T::TransactionDate,
+                        T::AccountNumber, T::PurchaseAmount, T::OptionalAmount,
+                        T::AddressVerificationField, T::AddressVerificationResultCode,
+                        T::RetrievalReferenceNumber, T::TransactionID, T::ValidationCode,
+                        T::MultipleClearingSequenceNumber, T::MultipleClearingSequenceCount,
+                        T::PurchaseIdentifier, T::SubAccountNumber, T::ReturnedACI});
+    }
+    StoreLookup(*this);
+    // No batch controller holds a current group or batch yet: those ids stay 0 and are not sent.
+    if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
+    SetRequestSequenceNumber(GetSequenceNumber());
+    const auto blank = [](const std::string& text) {
+        return text.find_first_not_of(' ') == std::string::npos;
+    };
+    if (blank(GetTransactionID())) SetTransactionID("000000000000000");
+    if (blank(GetValidationCode())) SetValidationCode("    ");
+    if (Has(TextField::AddressVerificationField) ||
+        Has(TextField::AddressVerificationResultCode))
+        SetTransactionType("MP");
+    if (IsAmexAccount()) SetNoShowSpecialProgram("1");
+    if (Has(TextField::PurchaseIdentifier)) SetPurchaseIdentifierFormat("1");
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+    SetRequestedACI("Y");
+}
+
+void COfflineReturn::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::AccountNumber, T::ExpirationDate, T::TransactionDate, T::PurchaseAmount,
+                        T::OptionalAmount});
+    }
+    StoreLookup(*this);
+    if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
+    SetRequestSequenceNumber(GetSequenceNumber());
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+}
+
 void CPassiveOnlineAuthorizationReversal::MakeDemonstrationResponse() {
     Completed(*this);
     const std::string& account = GetAccountNumber();
@@ -344,7 +435,10 @@ void CManualAuthorization::MakeDemonstrationResponse() { Completed(*this); }
 
 void CLookupTransaction::CompleteStep() {
     SetTransactionCode(kCodeLookup);
-    SetPresentationResponseCode("XA");
+    if (TransactionLookup* lookup = GetContext().lookup)
+        lookup->LookupTransaction(*this, GetParentSequenceNumber());
+    else
+        SetPresentationResponseCode("XA");
 }
 
 std::unique_ptr<CTransactionRecord> MakeClientTransaction(std::int32_t code, RecordContext& c) {

@@ -64,6 +64,8 @@ class CPassiveOnlineAuthorizationReversal : public CFormattedRecord {
         SetTransactionCode(kCodePassiveReversal);
     }
     void MakeDemonstrationResponse() override;
+    // Fills what the client left out from the parent transaction.
+    void PrepareForSending() override;
     void CompleteStep() override { CompleteStampIfEmpty(*this); }
 };
 
@@ -93,6 +95,7 @@ class COfflinePurchase : public CFormattedRecord {
         SetTransactionCode(kCodeOfflinePurchase);
     }
     void MakeDemonstrationResponse() override;
+    void PrepareForSending() override;
     void CompleteStep() override;
     // The parent sequence number of the fixed-layout form, at most 15 characters.
     void SetParentSequenceText(std::string_view text) {
@@ -107,6 +110,7 @@ class COfflineReturn : public CFormattedRecord {
         SetTransactionCode(kCodeOfflineReturn);
     }
     void MakeDemonstrationResponse() override;
+    void PrepareForSending() override;
     void CompleteStep() override;
 };
 
@@ -137,7 +141,7 @@ class CManualAuthorization : public CFormattedRecord {
     void CompleteStep() override { SetTransactionCode(kCodeManualAuthorization); }
 };
 
-// Sent with code 80. Until stored rows can be looked up, the lookup finds none ("XA").
+// Sent with code 80; when it completes it reads the logged row its parent number names.
 class CLookupTransaction : public CFormattedRecord {
   public:
     explicit CLookupTransaction(RecordContext& c) : CFormattedRecord(c) {

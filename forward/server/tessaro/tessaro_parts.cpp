@@ -20,6 +20,16 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
     // Without a loop of its own the caller runs everything on one thread.
     if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
+    server.GetRecordContext().lookup = this;
+}
+
+bool TessaroParts::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {
+    bool found = false;
+    OnDatabase([&] {
+        found = log_->LookupTransaction(record, sequence);
+        connected_ = log_->IsConnected();
+    });
+    return found;
 }
 
 void TessaroParts::StopDatabase() {
@@ -32,6 +42,7 @@ void TessaroParts::Destroy() {
     StopDatabase();
     RunLogged();
     if (alive_) *alive_ = false;
+    if (server_) server_->GetRecordContext().lookup = nullptr;
     source_.reset();
     log_.reset();
     database_config_.reset();

@@ -17,7 +17,10 @@
 
 namespace fwd {
 
-class TessaroParts : public ServerParts, public IntakeHost, public LogApplication {
+class TessaroParts : public ServerParts,
+                     public IntakeHost,
+                     public LogApplication,
+                     public TransactionLookup {
   public:
     TessaroParts() = default;
     ~TessaroParts() override;
@@ -50,6 +53,9 @@ class TessaroParts : public ServerParts, public IntakeHost, public LogApplicatio
     // Waits for its row, so that it follows every statement asked for before it.
     void LogMessage(std::uint32_t id, std::string_view location, int type,
                     const std::vector<std::string>& strings = {}) override;
+
+    // TransactionLookup: on the database thread, after every statement asked for before it.
+    bool LookupTransaction(CTransactionRecord& record, std::string_view sequence) override;
 
     // LogApplication
     void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,

@@ -367,3 +367,47 @@ TEST_F(LogManager, AHungStatementLosesTheConnectionOnceAndKeepsTheStatementInTes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogManager, ALookupReadsTheOneRowOfItsNumberBack) {
+    ASSERT_EQ(0, log->LogonDatabase());
+    LoggedTransaction parent = Purchase("001000000007");
+    parent[yv::kOptionalAmount] = "250";
+    ASSERT_EQ(0, log->LogTransaction(parent));
+    Complete(parent);
+    parent.batch_id = 1001;
+    parent.draft_id = 17;
+    ASSERT_EQ(0, log->LogTransaction(parent));
+    Query("update YV_TRANSACTION set PURCHASE_AMOUNT = 12.5");
+
+    fwd::RecordContext context;
+    fwd::CTransactionRecord record(context);
+    record.SetPresentationResponseCode("00");
+    EXPECT_TRUE(log->LookupTransaction(record, "001000000007"));
+    EXPECT_EQ("05", record.GetPresentationResponseCode());
+    EXPECT_EQ("DECLINE", record.GetAuthorizationResponseMessage());
+    EXPECT_EQ("4111111111111134", record.GetAccountNumber());
+    EXPECT_EQ("1250", record.GetPurchaseAmount());
+    EXPECT_EQ("250", record.GetOptionalAmount());
+    EXPECT_EQ("O'Neil", record.GetCardHolderName());
+    EXPECT_EQ("051231", record.GetTransactionDate());
+    EXPECT_EQ("235959", record.GetTransactionTime());
+    EXPECT_EQ(1001, record.GetBatchID());
+    EXPECT_EQ(17, record.GetDraftID());
+    EXPECT_EQ("127.0.0.1", record.SourceIPAddress);
+
+    const struct {
+        const char* sequence;
+        const char* code;
+    } missing[] = {{"001000000008", "XA"}, {"001000000007", "XB"}};
+    ASSERT_EQ(0, log->LogTransaction(Purchase("001000000007")));  // a second row of the number
+    for (const auto& m : missing) {
+        fwd::CTransactionRecord other(context);
+        EXPECT_FALSE(log->LookupTransaction(other, m.sequence));
+        EXPECT_EQ(m.code, other.GetPresentationResponseCode());
+    }
+    EXPECT_TRUE(app.events.empty());
+}
+
+}  // namespace

@@ -116,10 +116,12 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
 TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
     std::vector<int> codes;
+    std::vector<std::string> bodies;
     std::mutex mutex;
     posportsim::Simulator processor({}, [&](const posportsim::Request& r) {
         std::lock_guard lock(mutex);
         codes.push_back(r.code);
+        bodies.push_back(r.body);
     });
     ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
     fwd::CServerConfiguration().SetMode(0);
@@ -131,8 +133,10 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
         {"4111111111111111", "00", "123456", "APPROVED"},
         {"4111111111111134", "05", "", "DECLINED"},
     };
+    std::string approved;
     for (const auto& c : cases) {
         const auto reply = Purchase(server.Port(), c.account, "1000");
+        if (approved.empty() && reply) approved = reply->sequence;
         ASSERT_TRUE(reply) << server.Output();
         EXPECT_EQ(0, reply->status) << c.account;
         EXPECT_EQ(c.response, reply->response_code) << c.account;
@@ -143,6 +147,41 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
                                "from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = '" +
                                reply->sequence + "'"));
     }
+
+    // A reversal naming the approved purchase carries the purchase's card and amount; once the
+    // processor takes it the purchase no longer counts.
+    using W = fwd::WireField;
+    const auto reversal = Send(server.Port(), 13,
+                               {{W::kMerchantNumber, "999999999911"},
+                                {W::kStoreNumber, "0011"},
+                                {W::kPurchaseAmount, "1000"},
+                                {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(reversal) << server.Output();
+    EXPECT_EQ(0, reversal->status);
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(3u, bodies.size());
+        EXPECT_EQ(13, codes[2]);
+        EXPECT_EQ("4111111111111111", posportsim::BodyTag(bodies[2], 30));
+        EXPECT_EQ("1228", posportsim::BodyTag(bodies[2], 31));
+        EXPECT_EQ("123456", posportsim::BodyTag(bodies[2], 1));
+        EXPECT_EQ("1000", posportsim::BodyTag(bodies[2], 44));
+        EXPECT_EQ(6u, posportsim::BodyTag(bodies[2], 3).size());
+    }
+    EXPECT_EQ("F\n", server.Query("select VALID_TRANSACTION from YV_TRANSACTION where "
+                                  "TESSARO_SEQUENCE_NUMBER = '" + approved + "'"));
+    // A lookup reads the stored row back; a number in two rows is answered 231.
+    const auto lookup = Send(server.Port(), 10001, {{W::kMerchantNumber, "999999999911"},
+                                                    {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(0, lookup->status);
+    EXPECT_EQ("123456", lookup->approval_code);
+    ASSERT_TRUE(server.Change("update YV_TRANSACTION set TESSARO_SEQUENCE_NUMBER = '" +
+                              approved + "' where TRANSACTION_CODE = '13'"));
+    const auto twice = Send(server.Port(), 10001, {{W::kMerchantNumber, "999999999911"},
+                                                   {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(231, twice->status);
 
     // The fixed-layout form is answered in kind; a body shorter than the form has status 10.
     std::vector<std::uint8_t> fixed(236, 0);
@@ -176,7 +215,7 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
     EXPECT_EQ(0, server.Stop()) << server.Output();
     ::unsetenv("ZOV_SERIAL_COM1");
     std::lock_guard lock(mutex);
-    EXPECT_EQ((std::vector<int>{20, 20, 20}), codes);
+    EXPECT_EQ((std::vector<int>{20, 20, 13, 80, 80, 20}), codes);
 }
 
 TEST_F(Tessaro, WithSecurityOnAnOldClientsRequestIsRefused) {
