@@ -123,7 +123,11 @@ struct SerialPosport : ::testing::Test {
     std::vector<fwd::EventReport> events;
     std::vector<std::unique_ptr<CTransactionRecord>> done;
     fwd::PosportContext context;
-    fwd::RecordContext records{nullptr, &config};
+    struct Numbers : fwd::SequenceSource {
+        int next = 1;
+        std::string Next() override { return "00100000000" + std::to_string(next++ % 10); }
+    } numbers;
+    fwd::RecordContext records{&numbers, &config};
     std::unique_ptr<fwd::PosportManager> manager;
     fwd::SERIAL_POSPORT* device = nullptr;
 
@@ -296,6 +300,68 @@ TEST_F(SerialPosport, ALineThatNeverAnswersFailsTheTransaction) {
     ASSERT_EQ(3u, done.size());
     EXPECT_EQ(fwd::kStateNoResponse, done[2]->GetState());
     EXPECT_EQ("", pty.read_available());
+}
+
+TEST_F(SerialPosport, EachKindSendsItsTagsAndTakesItsAnswer) {
+    using Fields = std::vector<std::pair<fwd::TextField, std::string>>;
+    using T = fwd::TextField;
+    const struct Case {
+        const char* what;
+        std::int32_t code;
+        Fields fields;
+        std::string body;  // the whole body, or else a part of it
+        bool whole;
+        std::string presentation, tags;  // the answer
+        std::string response;            // ResponseCode once taken
+        std::int32_t final_code;
+    } cases[] = {
+        {"passive authorization without expiry or tracks", 10,
+         {{T::AccountNumber, "4111111111111111"}, {T::PurchaseAmount, "1000"}},
+         std::string("\x12\x0c") + "001000000001" + "\x28\x04" "1000" "\x40\x03" "000"
+             "\x55\x01" "Y",
+         true, "00", posportsim::Tag(18, "001000000001") + posportsim::Tag(0, "00"), "00", 10},
+        {"authorization of nothing with an address", 10,
+         {{T::AccountNumber, "4111111111111111"}, {T::PurchaseAmount, "0"},
+          {T::AddressVerificationField, "12 MAIN ST"}},
+         "\x23\x02VC", false, "00", posportsim::Tag(18, "001000000002"), "", 10},
+        {"purchase on a 15-digit 37 account", 20,
+         {{T::AccountNumber, "371234567890123"}, {T::ExpirationDate, "1228"}},
+         "\x65\x01" "1", false, "00", "", "", 20},  // the draft id echoed
+        // Only the presentation code is taken for it.
+        {"manual authorization", 10000, {}, "", true, "00", posportsim::Tag(0, "00"), "", 10000},
+        {"offline purchase answered without tag 0", 25, {{T::AccountNumber, "4111111111111111"}},
+         "", false, "00", posportsim::Tag(18, "001000000005"), "00", 25},
+        {"offline purchase refused without tag 0", 25, {{T::AccountNumber, "4111111111111111"}},
+         "", false, "FG", posportsim::Tag(18, "001000000006"), "--", 25},
+    };
+    for (const Case& c : cases) {
+        auto record = fwd::MakeClientTransaction(c.code, records);
+        record->SetMerchantNumber("999999999911");
+        record->SetStoreNumber("0011");
+        for (const auto& [field, value] : c.fields) record->Set(field, value);
+        device->QueueTransaction(std::move(record));
+        Run(200);
+        const std::string frame = SentFrame();
+        ASSERT_GE(frame.size(), 23u) << c.what;
+        const std::string body = frame.substr(21, frame.size() - 23);
+        const int link_code = c.code >= 100 ? 80 : c.code;
+        EXPECT_EQ(std::to_string(link_code), frame.substr(15, 2)) << c.what;
+        if (c.whole)
+            EXPECT_EQ(c.body, body) << c.what;
+        else
+            EXPECT_NE(std::string::npos, body.find(c.body)) << c.what;
+        Deliver("\x06");
+        Run(50);
+        const std::string tags =
+            c.tags.empty() ? posportsim::Tag(65, posportsim::BodyTag(body, 65)) : c.tags;
+        Deliver(posportsim::ResponseFrame(link_code, c.presentation, tags));
+        Run(50);
+        pty.read_exact(1);  // its ACK
+        ASSERT_EQ(1u, done.size()) << c.what;
+        EXPECT_EQ(c.response, done[0]->GetResponseCode()) << c.what;
+        EXPECT_EQ(c.final_code, done[0]->GetTransactionCode()) << c.what;
+        done.clear();
+    }
 }
 
 }  // namespace
