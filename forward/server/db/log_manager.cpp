@@ -200,7 +200,9 @@ LoggedTransaction LoggedFrom(const CTransactionRecord& record) {
 }
 
 LOG_MANAGER::LOG_MANAGER(LogApplication& application)
-    : application_(application), connection_(std::make_unique<CDatabaseConnection>()) {}
+    : application_(application),
+      failed_(application.FilesFolder()),
+      connection_(std::make_unique<CDatabaseConnection>()) {}
 
 LOG_MANAGER::~LOG_MANAGER() { connection_->Disconnect(); }
 
@@ -210,6 +212,7 @@ int LOG_MANAGER::LogonDatabase() {
                              application_.GetDatabasePassword());
     if (SqlSucceeded(r)) {
         connected_ = 1;
+        StartReplay();
         return 0;
     }
     std::string state, message;
@@ -360,6 +363,10 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
                              SqlValue::Text(MessageCode(id, type)),
                              SqlValue::Text(TrimmedRight(FormatEventText(id, strings))),
                              SqlValue::Text(std::string(location))}};
+    if (replaying_) {
+        SaveFailedStatement(s);
+        return;
+    }
     auto statement = connection_->AllocStatement();
     const int r = statement->Execute(s.sql, s.values);
     if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
@@ -367,10 +374,124 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
     connection_->FreeStatement(std::move(statement));
 }
 
-void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement&) {
+void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
+    if (replaying_) pending_.push_back(statement);
+    if (failed_.Append(statement)) return;
+    application_.LogEvent(kEventStoreStatement, kEventError,
+                          {"Unable to access Failed SQL Stmt file: " + failed_.LogPath() + "\n"},
+                          {});
+}
+
+void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
+    SaveFailedStatement(statement);
     if (connected_ == 0) return;
     connected_ = 0;
+    replaying_ = false;
     LogMessage(kEventDatabaseLost, "LOG_MANAGER::HandleDatabaseDisconnect", kEventError);
+    application_.ReconnectLater();
+}
+
+void LOG_MANAGER::ReconnectDatabase() {
+    if (connected_ == 1) return;
+    if (LogonDatabase() != 0) application_.ReconnectLater();
+}
+
+void LOG_MANAGER::StartReplay() {
+    replaying_ = false;
+    pending_.clear();
+    next_ = 0;
+    if (!failed_.Exists()) return;
+    bool torn = false, unreadable = false;
+    pending_ = failed_.Pending(torn, unreadable);
+    replayed_ = failed_.Replayed();
+    if (torn || unreadable)
+        application_.LogEvent(kEventRestoreStatements, kEventError,
+                              {"Unable to access error log file: " + failed_.LogPath() + "\n"},
+                              {});
+    replaying_ = true;
+    if (pending_.empty()) {
+        replaying_ = false;
+        failed_.Finish();
+    }
+}
+
+bool LOG_MANAGER::AlreadyStored(const LoggedStatement& s) {
+    std::string query;
+    std::vector<SqlValue> values;
+    if (s.sql.starts_with("insert into YV_TRANSACTION")) {
+        // Some columns are written as literals: the sequence number's value is the one of the
+        // markers before its column.
+        std::size_t column = 0, marker = 0, at = s.sql.find('(');
+        bool found = false;
+        while (at != std::string::npos && at + 1 < s.sql.size()) {
+            const std::size_t end = s.sql.find(',', at + 1);
+            const std::string_view item = std::string_view(s.sql).substr(
+                at + 1, (end == std::string::npos ? s.sql.size() : end) - at - 1);
+            const bool is_marker = item.find('?') != std::string_view::npos;
+            if (column == yv::kTessaroSequenceNumber) {
+                found = is_marker;
+                break;
+            }
+            marker += is_marker;
+            ++column;
+            at = end;
+        }
+        if (!found || marker >= s.values.size()) return false;
+        query = "select count(*) from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = ?";
+        values = {s.values[marker]};
+    } else if (s.sql.starts_with("insert into MESSAGE") && s.values.size() == 5) {
+        query =
+            "select count(*) from MESSAGE where DATE_TIME = ? and CODE = ? and MESSAGE = ? and "
+            "LOCATION = ?";
+        values.assign(s.values.begin() + 1, s.values.end());
+    } else {
+        return false;
+    }
+    auto statement = connection_->AllocStatement();
+    std::string count;
+    const bool found = SqlSucceeded(statement->Execute(query, values)) &&
+                       SqlSucceeded(statement->Fetch()) &&
+                       SqlSucceeded(statement->GetText(count, 1)) && std::atol(count.c_str()) > 0;
+    connection_->FreeStatement(std::move(statement));
+    return found;
+}
+
+void LOG_MANAGER::ReplayStep() {
+    if (!replaying_) return;
+    if (next_ < pending_.size()) {
+        const LoggedStatement s = pending_[next_];
+        if (!AlreadyStored(s)) {
+            auto statement = connection_->AllocStatement();
+            const int r = statement->Execute(s.sql, s.values);
+            if (!SqlSucceeded(r)) {
+                // The statement and those after it wait in the file for the next log-on.
+                replaying_ = false;
+                if (r == kSqlNotConnected) {
+                    connected_ = 0;
+                    LogMessage(kEventDatabaseLost, "LOG_MANAGER::HandleDatabaseDisconnect",
+                               kEventError);
+                    application_.ReconnectLater();
+                } else {
+                    LogSQLError(*statement, s);
+                    LogMessage(kEventReloadStatements, "[LOG_MANAGER::InsertFailedSQLStmtToDB]",
+                               kEventError);
+                }
+                connection_->FreeStatement(std::move(statement));
+                return;
+            }
+            connection_->FreeStatement(std::move(statement));
+        }
+        ++next_;
+        ++replayed_;
+        if (!failed_.SetReplayed(replayed_))
+            application_.LogEvent(kEventRestoreStatements, kEventError,
+                                  {"Unable to access error log file: " + failed_.LogPath() + "\n"},
+                                  {});
+    }
+    if (next_ >= pending_.size()) {
+        replaying_ = false;
+        failed_.Finish();
+    }
 }
 
 void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text) {
@@ -388,6 +509,10 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
 }
 
 int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view location) {
+    if (replaying_) {
+        SaveFailedStatement(s);
+        return kSqlSuccess;
+    }
     auto statement = connection_->AllocStatement();
     const int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
