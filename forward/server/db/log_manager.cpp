@@ -502,7 +502,7 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
     AppendSqlErrorLog(application_.FilesFolder() + "tessaro.log",
                       SqlErrorEntry(win32::clock::local_now(), state, message,
                                     ShownStatement(text.sql, text.values)));
-    if (state == "08S01") {
+    if (state == "08S01" || connection_->DriverSaysDead()) {
         connection_->MarkDead();
         HandleDatabaseDisconnect(text);
     }
@@ -518,7 +518,9 @@ int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view locati
     if (!SqlSucceeded(r)) {
         if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
         LogSQLError(*statement, s);
-        if (r != kSqlNotConnected) LogMessage(kEventSqlExecute, location, kEventError);
+        // A link found lost is no refused statement: it is kept for the replay.
+        if (r != kSqlNotConnected && !connection_->IsDead())
+            LogMessage(kEventSqlExecute, location, kEventError);
     }
     connection_->FreeStatement(std::move(statement));
     return r;
