@@ -316,8 +316,8 @@ bool LOG_MANAGER::LookupTransaction(CTransactionRecord& record, std::string_view
                             {SqlValue::Text(std::string(sequence))}};
     const int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
-        if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
-        LogSQLError(*statement, s);
+        // A query changes nothing: it is never kept for the replay.
+        if (r == kSqlNotConnected) LoseConnection();
         connection_->FreeStatement(std::move(statement));
         return false;
     }
@@ -384,6 +384,10 @@ void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
 
 void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
     SaveFailedStatement(statement);
+    LoseConnection();
+}
+
+void LOG_MANAGER::LoseConnection() {
     if (connected_ == 0) return;
     connected_ = 0;
     replaying_ = false;
@@ -467,10 +471,7 @@ void LOG_MANAGER::ReplayStep() {
                 // The statement and those after it wait in the file for the next log-on.
                 replaying_ = false;
                 if (r == kSqlNotConnected) {
-                    connected_ = 0;
-                    LogMessage(kEventDatabaseLost, "LOG_MANAGER::HandleDatabaseDisconnect",
-                               kEventError);
-                    application_.ReconnectLater();
+                    LoseConnection();
                 } else {
                     LogSQLError(*statement, s);
                     LogMessage(kEventReloadStatements, "[LOG_MANAGER::InsertFailedSQLStmtToDB]",

@@ -166,6 +166,8 @@ class LOG_MANAGER {
   private:
     int ExecuteLogged(const LoggedStatement& statement, std::string_view location);
     void SaveFailedStatement(const LoggedStatement& statement);
+    // Reported once per loss, with a reconnect asked for.
+    void LoseConnection();
     void StartReplay();
     bool AlreadyStored(const LoggedStatement& statement);
 
