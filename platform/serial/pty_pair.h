@@ -19,7 +19,7 @@ class PtyPair {
     // The path of the near end, e.g. /dev/pts/3.
     const std::string& device_path() const { return path_; }
     bool far_open() const { return fd_ >= 0; }
-    // The far end's descriptor (non-blocking), for a loop that polls several ends at once.
+    // The far end's descriptor (non-blocking), -1 after close_far: for a loop that polls it.
     int far_fd() const { return fd_; }
 
     // Writes every byte to the far end; false after close_far or a failure.

@@ -155,6 +155,17 @@ std::string ServerChild::Events() const {
     return s.str();
 }
 
+bool ServerChild::Change(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    bool done = false;
+    if (sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return done;
+}
+
 std::string ServerChild::Query(const std::string& sql) const {
     sqlite3* db = nullptr;
     std::string out;

@@ -49,6 +49,8 @@ class ServerChild {
     std::string Events() const;
     // The query's rows on the database file, columns "|"-separated, NULL as "NULL".
     std::string Query(const std::string& sql) const;
+    // Runs a statement that changes the database file; false when it fails.
+    bool Change(const std::string& sql) const;
 
   private:
     int Reap(int bound_ms);

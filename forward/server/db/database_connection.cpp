@@ -194,6 +194,15 @@ void CDatabaseConnection::MarkDead() {
     dead_ = true;
 }
 
+bool CDatabaseConnection::DriverSaysDead() {
+    // One given up already is handled as lost: only the driver's own word counts here.
+    if (dead_ || !session_ || !session_->connected) return false;
+    SQLUINTEGER value = SQL_CD_FALSE;
+    const SQLRETURN r =
+        SQLGetConnectAttr(session_->handle, SQL_ATTR_CONNECTION_DEAD, &value, 0, nullptr);
+    return SQL_SUCCEEDED(r) && value == SQL_CD_TRUE;
+}
+
 std::unique_ptr<CStatement> CDatabaseConnection::AllocStatement() {
     SQLHSTMT handle = SQL_NULL_HSTMT;
     if (!dead_ && session_ && session_->connected &&

@@ -83,6 +83,10 @@ class CDatabaseConnection {
     bool IsDead() const { return dead_; }
     // Gives the connection up as a time-out does, for a driver that reports the link lost.
     void MarkDead();
+    // True when the driver says the link is gone (a stopped server fails the first statement
+    // with a state of its own, not 08S01); false when the driver cannot tell or the connection
+    // was given up already.
+    bool DriverSaysDead();
 
     // A statement without a handle on a dead or unconnected connection.
     std::unique_ptr<CStatement> AllocStatement();

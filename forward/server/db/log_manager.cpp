@@ -7,6 +7,7 @@
 
 #include "db/log_values.h"
 #include "db/sql_error_log.h"
+#include "txdb/amounts.h"
 #include "record/transaction_record.h"
 #include "win32/clock.h"
 
@@ -199,7 +200,9 @@ LoggedTransaction LoggedFrom(const CTransactionRecord& record) {
 }
 
 LOG_MANAGER::LOG_MANAGER(LogApplication& application)
-    : application_(application), connection_(std::make_unique<CDatabaseConnection>()) {}
+    : application_(application),
+      failed_(application.FilesFolder()),
+      connection_(std::make_unique<CDatabaseConnection>()) {}
 
 LOG_MANAGER::~LOG_MANAGER() { connection_->Disconnect(); }
 
@@ -209,6 +212,7 @@ int LOG_MANAGER::LogonDatabase() {
                              application_.GetDatabasePassword());
     if (SqlSucceeded(r)) {
         connected_ = 1;
+        StartReplay();
         return 0;
     }
     std::string state, message;
@@ -306,6 +310,49 @@ int LOG_MANAGER::LogManualAuthorization(const LoggedTransaction& t) {
                          kLogManualAuthorization);
 }
 
+bool LOG_MANAGER::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {
+    auto statement = connection_->AllocStatement();
+    const LoggedStatement s{"select * from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = ?",
+                            {SqlValue::Text(std::string(sequence))}};
+    const int r = statement->Execute(s.sql, s.values);
+    if (!SqlSucceeded(r)) {
+        // A query changes nothing: it is never kept for the replay.
+        if (r == kSqlNotConnected) LoseConnection();
+        connection_->FreeStatement(std::move(statement));
+        return false;
+    }
+    if (!SqlSucceeded(statement->Fetch())) {
+        connection_->FreeStatement(std::move(statement));
+        record.Put(TextField::PresentationResponseCode, "XA");
+        return false;
+    }
+    std::array<std::string, yv::kColumnCount> row;
+    for (int c = 0; c < yv::kColumnCount; ++c) statement->GetText(row[c], c + 1);
+    for (int c : {yv::kPurchaseAmount, yv::kTotalPurchaseAmount, yv::kOptionalAmount})
+        if (!row[c].empty()) row[c] = DecimalToCents(row[c]);
+    for (std::size_t f = 0; f < kTextFieldCount; ++f) {
+        const auto field = static_cast<TextField>(f);
+        const std::string_view column = FieldInfo(field).column;
+        if (column.empty() || column == kColumns[yv::kTransactionDateTime].name) continue;
+        for (int c = 0; c < yv::kColumnCount; ++c)
+            if (column == kColumns[c].name) record.Put(field, row[c]);
+    }
+    const std::string& stamp = row[yv::kTransactionDateTime];  // YYYY-MM-DD HH:MM:SS
+    if (stamp.size() >= 19) {
+        record.Put(TextField::TransactionDate, stamp.substr(2, 2) + stamp.substr(5, 2) + stamp.substr(8, 2));
+        record.Put(TextField::TransactionTime,
+                   stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2));
+    }
+    record.SetBatchID(std::atoi(row[yv::kBatchId].c_str()));
+    record.SetGroupID(std::atoi(row[yv::kGroupId].c_str()));
+    record.SetDraftID(std::atoi(row[yv::kDraftId].c_str()));
+    record.SourceIPAddress = row[yv::kSourceIpAddress];
+    const bool several = SqlSucceeded(statement->Fetch());
+    connection_->FreeStatement(std::move(statement));
+    if (several) record.Put(TextField::PresentationResponseCode, "XB");
+    return !several;
+}
+
 void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int type,
                              const std::vector<std::string>& strings, std::string_view raw) {
     application_.LogEvent(id, type, strings, raw);
@@ -316,6 +363,10 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
                              SqlValue::Text(MessageCode(id, type)),
                              SqlValue::Text(TrimmedRight(FormatEventText(id, strings))),
                              SqlValue::Text(std::string(location))}};
+    if (replaying_) {
+        SaveFailedStatement(s);
+        return;
+    }
     auto statement = connection_->AllocStatement();
     const int r = statement->Execute(s.sql, s.values);
     if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
@@ -323,10 +374,125 @@ void LOG_MANAGER::LogMessage(std::uint32_t id, std::string_view location, int ty
     connection_->FreeStatement(std::move(statement));
 }
 
-void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement&) {
+void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
+    if (replaying_) pending_.push_back(statement);
+    if (failed_.Append(statement)) return;
+    application_.LogEvent(kEventStoreStatement, kEventError,
+                          {"Unable to access Failed SQL Stmt file: " + failed_.LogPath() + "\n"},
+                          {});
+}
+
+void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
+    SaveFailedStatement(statement);
+    LoseConnection();
+}
+
+void LOG_MANAGER::LoseConnection() {
     if (connected_ == 0) return;
     connected_ = 0;
+    replaying_ = false;
     LogMessage(kEventDatabaseLost, "LOG_MANAGER::HandleDatabaseDisconnect", kEventError);
+    application_.ReconnectLater();
+}
+
+void LOG_MANAGER::ReconnectDatabase() {
+    if (connected_ == 1) return;
+    if (LogonDatabase() != 0) application_.ReconnectLater();
+}
+
+void LOG_MANAGER::StartReplay() {
+    replaying_ = false;
+    pending_.clear();
+    next_ = 0;
+    if (!failed_.Exists()) return;
+    bool torn = false, unreadable = false;
+    pending_ = failed_.Pending(torn, unreadable);
+    replayed_ = failed_.Replayed();
+    if (torn || unreadable)
+        application_.LogEvent(kEventRestoreStatements, kEventError,
+                              {"Unable to access error log file: " + failed_.LogPath() + "\n"},
+                              {});
+    replaying_ = true;
+    if (pending_.empty()) {
+        replaying_ = false;
+        failed_.Finish();
+    }
+}
+
+bool LOG_MANAGER::AlreadyStored(const LoggedStatement& s) {
+    std::string query;
+    std::vector<SqlValue> values;
+    if (s.sql.starts_with("insert into YV_TRANSACTION")) {
+        // Some columns are written as literals: the sequence number's value is the one of the
+        // markers before its column.
+        std::size_t column = 0, marker = 0, at = s.sql.find('(');
+        bool found = false;
+        while (at != std::string::npos && at + 1 < s.sql.size()) {
+            const std::size_t end = s.sql.find(',', at + 1);
+            const std::string_view item = std::string_view(s.sql).substr(
+                at + 1, (end == std::string::npos ? s.sql.size() : end) - at - 1);
+            const bool is_marker = item.find('?') != std::string_view::npos;
+            if (column == yv::kTessaroSequenceNumber) {
+                found = is_marker;
+                break;
+            }
+            marker += is_marker;
+            ++column;
+            at = end;
+        }
+        if (!found || marker >= s.values.size()) return false;
+        query = "select count(*) from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = ?";
+        values = {s.values[marker]};
+    } else if (s.sql.starts_with("insert into MESSAGE") && s.values.size() == 5) {
+        query =
+            "select count(*) from MESSAGE where DATE_TIME = ? and CODE = ? and MESSAGE = ? and "
+            "LOCATION = ?";
+        values.assign(s.values.begin() + 1, s.values.end());
+    } else {
+        return false;
+    }
+    auto statement = connection_->AllocStatement();
+    std::string count;
+    const bool found = SqlSucceeded(statement->Execute(query, values)) &&
+                       SqlSucceeded(statement->Fetch()) &&
+                       SqlSucceeded(statement->GetText(count, 1)) && std::atol(count.c_str()) > 0;
+    connection_->FreeStatement(std::move(statement));
+    return found;
+}
+
+void LOG_MANAGER::ReplayStep() {
+    if (!replaying_) return;
+    if (next_ < pending_.size()) {
+        const LoggedStatement s = pending_[next_];
+        if (!AlreadyStored(s)) {
+            auto statement = connection_->AllocStatement();
+            const int r = statement->Execute(s.sql, s.values);
+            if (!SqlSucceeded(r)) {
+                // The statement and those after it wait in the file for the next log-on.
+                replaying_ = false;
+                if (r == kSqlNotConnected) {
+                    LoseConnection();
+                } else {
+                    LogSQLError(*statement, s);
+                    LogMessage(kEventReloadStatements, "[LOG_MANAGER::InsertFailedSQLStmtToDB]",
+                               kEventError);
+                }
+                connection_->FreeStatement(std::move(statement));
+                return;
+            }
+            connection_->FreeStatement(std::move(statement));
+        }
+        ++next_;
+        ++replayed_;
+        if (!failed_.SetReplayed(replayed_))
+            application_.LogEvent(kEventRestoreStatements, kEventError,
+                                  {"Unable to access error log file: " + failed_.LogPath() + "\n"},
+                                  {});
+    }
+    if (next_ >= pending_.size()) {
+        replaying_ = false;
+        failed_.Finish();
+    }
 }
 
 void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text) {
@@ -337,19 +503,25 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
     AppendSqlErrorLog(application_.FilesFolder() + "tessaro.log",
                       SqlErrorEntry(win32::clock::local_now(), state, message,
                                     ShownStatement(text.sql, text.values)));
-    if (state == "08S01") {
+    if (state == "08S01" || connection_->DriverSaysDead()) {
         connection_->MarkDead();
         HandleDatabaseDisconnect(text);
     }
 }
 
 int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view location) {
+    if (replaying_) {
+        SaveFailedStatement(s);
+        return kSqlSuccess;
+    }
     auto statement = connection_->AllocStatement();
     const int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
         if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
         LogSQLError(*statement, s);
-        if (r != kSqlNotConnected) LogMessage(kEventSqlExecute, location, kEventError);
+        // A link found lost is no refused statement: it is kept for the replay.
+        if (r != kSqlNotConnected && !connection_->IsDead())
+            LogMessage(kEventSqlExecute, location, kEventError);
     }
     connection_->FreeStatement(std::move(statement));
     return r;

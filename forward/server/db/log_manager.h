@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/database_connection.h"
+#include "db/failed_statements.h"
 #include "events/event_table.h"
 
 namespace fwd {
@@ -33,6 +34,8 @@ class LogApplication {
     virtual std::string GetDatabasePassword() = 0;
     // The folder of the server's own files, tessaro.log among them, ending in "/".
     virtual std::string FilesFolder() = 0;
+    // Asks for ReconnectDatabase in 60 s, on the thread the log runs on.
+    virtual void ReconnectLater() {}
 
   protected:
     ~LogApplication() = default;
@@ -111,10 +114,6 @@ struct LoggedTransaction {
 };
 
 // A statement as it was executed: its text with "?" markers and the values bound to them.
-struct LoggedStatement {
-    std::string sql;
-    std::vector<SqlValue> values;
-};
 
 // The record's values as the log reads them: each text by its column, the device's posport id.
 LoggedTransaction LoggedFrom(const CTransactionRecord& record);
@@ -142,23 +141,43 @@ class LOG_MANAGER {
     void InvalidateParentTransaction(const LoggedTransaction& transaction);
     int UpdateTransStatus(const LoggedTransaction& transaction);
     int LogManualAuthorization(const LoggedTransaction& transaction);
+    // The row with the sequence number into the record (its own code kept); false, the record
+    // untouched, when the query cannot run.
+    bool LookupTransaction(CTransactionRecord& record, std::string_view sequence);
 
     // The one way the server's workers report an event: the event log, and a MESSAGE row unless
     // it is information while "TraceValue" is not 1. Never fails loudly and never recurses.
     void LogMessage(std::uint32_t id, std::string_view location, int type,
                     const std::vector<std::string>& strings = {}, std::string_view raw = {});
 
-    // The connection is lost: reported once per loss. The statement is kept only in tessaro.log.
+    // The statement is kept for its replay; a loss is reported once and a reconnect asked for.
     void HandleDatabaseDisconnect(const LoggedStatement& statement);
+    // One log-on attempt while disconnected; a failed one asks for the next.
+    void ReconnectDatabase();
+    // True from a log-on that found statements kept until they are all replayed, the replay is
+    // refused or the connection is lost again. Statements logged meanwhile queue behind it.
+    bool Replaying() const { return replaying_; }
+    // Replays the next kept statement; an insert whose row is there already is not run again.
+    void ReplayStep();
     // Describes a refused statement in tessaro.log; a link the driver reports lost ("08S01")
     // counts as a lost connection.
     void LogSQLError(CStatement& statement, const LoggedStatement& text);
 
   private:
     int ExecuteLogged(const LoggedStatement& statement, std::string_view location);
+    void SaveFailedStatement(const LoggedStatement& statement);
+    // Reported once per loss, with a reconnect asked for.
+    void LoseConnection();
+    void StartReplay();
+    bool AlreadyStored(const LoggedStatement& statement);
 
     LogApplication& application_;
     std::int32_t connected_ = 0;
+    FailedStatementFile failed_;
+    bool replaying_ = false;
+    std::vector<LoggedStatement> pending_;
+    std::size_t next_ = 0;
+    long replayed_ = 0;
     std::unique_ptr<CDatabaseConnection> connection_;
 };
 

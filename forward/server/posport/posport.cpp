@@ -174,3 +174,119 @@ void DEMO_POSPORT::ReceiveTask() {
 }
 
 }  // namespace fwd
+
+namespace fwd {
+
+inline constexpr double kAckWaitSeconds = 3.0;
+inline constexpr double kResponseWaitSeconds = 120.0;
+inline constexpr int kLineTries = 5;
+
+int SERIAL_POSPORT::InitializeSerialConnection() {
+    const std::string name = ComPortName(com_port_);
+    if (port_.OpenAndConfigure(name, kPortQueueBytes, kPortQueueBytes)) return 0;
+    Report(kEventSerialOpen, kEventError, "[POSPORT:InitializeSerialConnection:OpenCOMPort]",
+           {name});
+    state_ = kPosportNoPort;
+    return -1;
+}
+
+void SERIAL_POSPORT::SendTask() {
+    if (in_flight_ || waiting_.empty()) return;
+    std::unique_ptr<CTransactionRecord> record = std::move(waiting_.front());
+    waiting_.pop_front();
+    SendToProcessor(std::move(record));
+}
+
+void SERIAL_POSPORT::SendToProcessor(std::unique_ptr<CTransactionRecord> record) {
+    ack_timeouts_ = 0;
+    nak_count_ = 0;
+    in_flight_ = std::move(record);
+    in_flight_->PrepareForSending();
+    ResendToProcessor();
+}
+
+void SERIAL_POSPORT::ResendToProcessor() {
+    in_flight_->StampSendTime();
+    port_.Write(BuildFrame(in_flight_->GetTransactionCode(), in_flight_->BuildRequest()));
+}
+
+void SERIAL_POSPORT::ReceiveTask() {
+    const std::int64_t now = win32::clock::elapsed_ms();
+    receiver_.CheckSilence(now);
+    for (char c : port_.ReadAvailable()) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (!receiver_.InFrame()) {
+            if (byte == kACK) {
+                if (in_flight_) ProcessACK();
+                continue;
+            }
+            if (byte == kNAK) {
+                if (in_flight_) ProcessNAK();
+                continue;
+            }
+        }
+        switch (receiver_.Feed(byte, now)) {
+            case FrameReceiver::Outcome::Frame:
+                port_.WriteByte(kACK);
+                ProcessFrame(receiver_.frame());
+                break;
+            case FrameReceiver::Outcome::BadLrc:
+                port_.WriteByte(kNAK);
+                break;
+            case FrameReceiver::Outcome::None:
+                break;
+        }
+    }
+}
+
+void SERIAL_POSPORT::ProcessACK() {
+    sent_.push_back(std::move(in_flight_));
+    if (!waiting_.empty()) SendTask();
+}
+
+void SERIAL_POSPORT::ProcessNAK() {
+    if (++nak_count_ < kLineTries) {
+        ResendToProcessor();
+        return;
+    }
+    Fail(std::move(in_flight_), kStateNak);
+    Report(kEventFiveNak, kEventError, "[POSPORT:ProcessNAK:FiveNAKError]");
+}
+
+void SERIAL_POSPORT::CheckWaitingTX() {
+    if (!in_flight_ || in_flight_->SecondsSinceSend() < kAckWaitSeconds) return;
+    if (++ack_timeouts_ < kLineTries) {
+        ResendToProcessor();
+        return;
+    }
+    Fail(std::move(in_flight_), kStateNoAck);
+    Report(kEventFiveAck, kEventError, "[POSPORT:CheckWaitingTX:FiveACKError]");
+}
+
+void SERIAL_POSPORT::CheckSentTX() {
+    for (auto it = sent_.begin(); it != sent_.end();) {
+        if ((*it)->SecondsSinceSend() > kResponseWaitSeconds) {
+            std::unique_ptr<CTransactionRecord> record = std::move(*it);
+            it = sent_.erase(it);
+            Fail(std::move(record), kStateNoResponse);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SERIAL_POSPORT::ProcessFrame(std::span<const std::uint8_t> frame) {
+    for (auto it = sent_.begin(); it != sent_.end(); ++it) {
+        if (!(*it)->MatchResponse(frame)) continue;
+        std::unique_ptr<CTransactionRecord> record = std::move(*it);
+        sent_.erase(it);
+        record->TakeResponse(frame);
+        record->StampCompletionTime();
+        record->SetState(kStateCompleted);
+        record->CompleteStep();
+        Complete(std::move(record));
+        return;
+    }
+}
+
+}  // namespace fwd

@@ -11,6 +11,7 @@
 
 #include "config/server_configuration.h"
 #include "events/event_table.h"
+#include "posport/serial_link.h"
 #include "record/transaction_record.h"
 #include "shell/scheduler.h"
 
@@ -109,6 +110,39 @@ class DEMO_POSPORT : public POSPORT {
 
   private:
     std::deque<std::unique_ptr<CTransactionRecord>> processor_;
+};
+
+// The device on a serial line to a processor: one transaction in flight at a time, resent every
+// 3 s without an ACK and on each NAK up to five times, then awaited on the sent list for 120 s.
+class SERIAL_POSPORT : public POSPORT {
+  public:
+    using POSPORT::POSPORT;
+    ~SERIAL_POSPORT() override { port_.ClosePort(); }
+    // Opens "COM" + (ComPort + 1): 0, or -1 with 0xE0001390 and state 4.
+    int InitializeSerialConnection() override;
+    // Reads what has arrived: ACK and NAK for the transaction in flight, response frames.
+    void ReceiveTask() override;
+    void CheckTask() override {
+        CheckWaitingTX();
+        CheckSentTX();
+    }
+    void SendTask() override;
+    CComPort& GetPort() { return port_; }
+    int GetNakCount() const { return nak_count_; }
+
+  private:
+    void SendToProcessor(std::unique_ptr<CTransactionRecord> record);
+    void ResendToProcessor();
+    void ProcessFrame(std::span<const std::uint8_t> frame);
+    void ProcessACK();
+    void ProcessNAK();
+    void CheckWaitingTX();
+    void CheckSentTX();
+
+    CComPort port_;
+    FrameReceiver receiver_;
+    int ack_timeouts_ = 0;
+    int nak_count_ = 0;
 };
 
 }  // namespace fwd

@@ -9,11 +9,14 @@ namespace fwd {
 
 PosportManager::PosportManager(PosportContext& context) : context_(context) {
     CServerConfiguration& config = *context_.config;
-    if (config.GetMode() == 0) return;
+    const bool demonstration = config.GetMode() != 0;
     const long count = config.GetValidPosportCount();
     for (long i = 0; i < count; ++i) {
-        devices_.push_back(std::make_unique<DEMO_POSPORT>(
-            context_, static_cast<int>(config.GetValidPosportIndex(i))));
+        const int id = static_cast<int>(config.GetValidPosportIndex(i));
+        if (demonstration)
+            devices_.push_back(std::make_unique<DEMO_POSPORT>(context_, id));
+        else
+            devices_.push_back(std::make_unique<SERIAL_POSPORT>(context_, id));
         rotation_.push_back(devices_.back().get());
     }
 }

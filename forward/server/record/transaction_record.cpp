@@ -195,21 +195,22 @@ int CTransactionRecord::ResponseCodeStatus() const {
 }
 
 std::string FindTaggedField(int tag, std::span<const std::uint8_t> frame, std::size_t capacity) {
-    const std::size_t length = frame.size();
+    // The fields end before the ETX; a value running past them is not there.
+    const std::size_t end = frame.empty() ? 0 : frame.size() - 1;
     std::size_t pos = 0;
-    while (pos < length && frame[pos] != 0x1C) ++pos;
-    if (pos >= length) return {};
+    while (pos < end && frame[pos] != 0x1C) ++pos;
+    if (pos >= end) return {};
     ++pos;
-    while (pos + 1 < length) {
-        const std::size_t size = pos + 1 < length ? frame[pos + 1] : 0;
+    while (pos + 2 <= end) {
+        const std::size_t size = frame[pos + 1];
+        const std::size_t start = pos + 2;
+        if (start + size > end) return {};
         if (frame[pos] == tag) {
-            const std::size_t start = pos + 2;
-            const std::size_t take =
-                std::min({size, capacity ? capacity - 1 : 0, length > start ? length - start : 0});
+            const std::size_t take = std::min(size, capacity ? capacity - 1 : 0);
             return std::string(frame.begin() + static_cast<std::ptrdiff_t>(start),
                                frame.begin() + static_cast<std::ptrdiff_t>(start + take));
         }
-        pos += 2 + size;
+        pos = start + size;
     }
     return {};
 }

@@ -40,10 +40,19 @@ class RecordOwner {
     virtual void ReturnTX(CTransactionRecord* record) = 0;
 };
 
-// The server a record lives in. Neither pointer is owned; both outlive every record.
+// Reads a logged transaction back into a record by its server sequence number: true when
+// exactly one row has it; none sets the presentation code "XA", several "XB".
+class TransactionLookup {
+  public:
+    virtual ~TransactionLookup() = default;
+    virtual bool LookupTransaction(CTransactionRecord& record, std::string_view sequence) = 0;
+};
+
+// The server a record lives in. No pointer is owned; each outlives every record.
 struct RecordContext {
     SequenceSource* sequence = nullptr;
     CServerConfiguration* config = nullptr;
+    TransactionLookup* lookup = nullptr;
 };
 
 enum class TextField : int {

@@ -1,6 +1,7 @@
 #include "record/transaction_types.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "config/store_lookup.h"
 
@@ -85,7 +86,153 @@ long StoreLookup(CTransactionRecord& record) {
     return HasStoreController(*context.config, store) ? store : -1;
 }
 
+// Request items beyond plain tags.
+constexpr int kCardData = -1;
+constexpr int kCardDataNoExpiry = -2;
+constexpr int kCardDataReversal = -3;
+
+// The field a tag names; false for the numbers and for tags no text field has.
+bool FieldByTag(int tag, TextField& field) {
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+        const auto f = static_cast<TextField>(i);
+        if (FieldInfo(f).tag == tag) {
+            field = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendTag(CTransactionRecord& record, int tag) {
+    TextField field;
+    switch (tag) {
+        case 50:
+            record.AppendBatchID();
+            return;
+        case 51:
+            record.AppendGroupID();
+            return;
+        case 65:
+            record.AppendDraftID();
+            return;
+        case kCardData:
+        case kCardDataNoExpiry:
+        case kCardDataReversal: {
+            const bool account = record.Has(TextField::AccountNumber);
+            if (account && (tag != kCardData || record.Has(TextField::ExpirationDate))) {
+                record.Append(TextField::AccountNumber);
+                if (tag != kCardDataNoExpiry) record.Append(TextField::ExpirationDate);
+            } else if (record.Has(TextField::Track1Data)) {
+                record.Append(TextField::Track1Data);
+            } else if (record.Has(TextField::Track2Data)) {
+                record.Append(TextField::Track2Data);
+            }
+            return;
+        }
+        default:
+            if (FieldByTag(tag, field)) record.Append(field);
+    }
+}
+
+// Empty fields add nothing, so the "when present" tags of a body are plain entries here.
+constexpr int kB10[] = {18, kCardData, 35, 40, 45, 46, 64, 72, 85, 88};
+constexpr int kB13[] = {1,  3,  17, 18, kCardDataReversal, 34, 40, 44, 45, 46,
+                        64, 72, 79, 80, 85,                88};
+constexpr int kB20[] = {18, kCardData, 35, 40, 45, 46, 51, 64, 65, 72, 90, 91, 101, 110, 111, 85, 88};
+constexpr int kB23[] = {18, kCardData, 51, 65, 72};
+constexpr int kB25[] = {18, 0,  17, 34, 39, 1,  3,  kCardDataNoExpiry, 35, 40, 45, 46, 51, 64, 65, 75,
+                        79, 80, 81, 90, 91, 101, 110, 111, 88, 85, 38};
+constexpr int kB26[] = {3, 18, kCardDataNoExpiry, 40, 51, 64, 65, 88, 45, 46};
+constexpr int kB45[] = {40, 51, 65};
+
+constexpr int kT10[] = {0,  1,  2,  3,  4,  6,  7,  30, 31, 34, 35,
+                        37, 40, 75, 79, 80, 81, 82, 17, 39, 38, 44};
+constexpr int kT20[] = {0,  1,  2,  3,  4,  6,  7,  30, 31, 34, 35, 37,
+                        40, 50, 75, 79, 80, 81, 82, 17, 39, 38, 44};
+constexpr int kT23[] = {0,  1,  2,  3,  4,  6,  7,  30, 31, 34, 35,
+                        37, 40, 50, 75, 79, 80, 81, 82, 17, 39, 38};
+constexpr int kT25[] = {0, 1, 2, 3, 4, 6, 7, 30, 31, 34, 35, 37, 40, 50, 75, 79, 80, 81, 82, 38, 44};
+constexpr int kT26[] = {0, 1, 2, 3, 4, 6, 7, 30, 31, 34, 35, 37, 40, 50, 75, 79, 80, 81, 82, 44};
+
+enum class Match { Code, Sequence, GroupAndDraft, Draft };
+
+struct Format {
+    std::int32_t code;
+    std::span<const int> request;
+    Match match;
+    std::span<const int> take;
+    bool offline;  // an unanswered response code follows the presentation code
+};
+
+constexpr Format kFormats[] = {
+    {kCodePassiveAuthorization, kB10, Match::Sequence, kT10, false},
+    {kCodePassiveReversal, kB13, Match::Sequence, kT10, false},
+    {kCodeActivePurchase, kB20, Match::Draft, kT20, false},
+    {kCodeActiveReversal, kB23, Match::Sequence, kT23, false},
+    {kCodeOfflinePurchase, kB25, Match::Sequence, kT25, true},
+    {kCodeOfflineReturn, kB26, Match::Sequence, kT26, true},
+    {kCodeAdjustDraft, kB45, Match::GroupAndDraft, {}, false},
+    {kCodeSentManually, {}, Match::Code, {}, false},
+    {kCodePredial, {}, Match::Code, {}, false},
+};
+
+const Format* FormatOf(std::int32_t code) {
+    for (const Format& format : kFormats)
+        if (format.code == code) return &format;
+    return nullptr;
+}
+
+long TaggedNumber(int tag, std::span<const std::uint8_t> frame) {
+    return std::atol(FindTaggedField(tag, frame).c_str());
+}
+
 }  // namespace
+
+std::string BuildFormatRequest(CTransactionRecord& record) {
+    record.BeginRequest();
+    if (const Format* format = FormatOf(record.GetTransactionCode()))
+        for (int tag : format->request) AppendTag(record, tag);
+    return record.GetRequestBody();
+}
+
+bool MatchFormatResponse(const CTransactionRecord& record, std::span<const std::uint8_t> frame) {
+    if (ResponseTransactionCode(frame) != LinkCode(record.GetTransactionCode())) return false;
+    const Format* format = FormatOf(record.GetTransactionCode());
+    switch (format ? format->match : Match::Code) {
+        case Match::Code:
+            return true;
+        case Match::Sequence:
+            return FindTaggedField(18, frame) == record.GetSequenceNumber();
+        case Match::GroupAndDraft:
+            return TaggedNumber(51, frame) == record.GetGroupID() &&
+                   TaggedNumber(65, frame) == record.GetDraftID();
+        case Match::Draft:
+            return TaggedNumber(65, frame) == record.GetDraftID();
+    }
+    return false;
+}
+
+void TakeFormatResponse(CTransactionRecord& record, std::span<const std::uint8_t> frame) {
+    if (frame.size() >= 18)
+        record.SetPresentationResponseCode(
+            std::string_view(reinterpret_cast<const char*>(frame.data()) + 16, 2));
+    record.SetState(kStateCompleted);
+    const Format* format = FormatOf(record.GetTransactionCode());
+    if (!format) return;
+    for (int tag : format->take) {
+        const std::string value = FindTaggedField(tag, frame);
+        if (value.empty()) continue;
+        TextField field;
+        if (tag == 50)
+            record.SetBatchID(static_cast<std::int32_t>(std::atol(value.c_str())));
+        else if (FieldByTag(tag, field))
+            record.Set(field, value);
+    }
+    if (format->offline && record.GetResponseCode().empty())
+        record.SetResponseCode(record.GetPresentationResponseCode() == "00" ? "00" : "--");
+}
+
+int LinkCode(std::int32_t code) { return code >= 100 ? kCodeSentManually : code; }
 
 void MakeAuthorizationDemonstration(CTransactionRecord& record) {
     const std::string& account = record.GetAccountNumber();
@@ -144,6 +291,96 @@ void CPassiveAuthorization::PrepareForSending() {
     SetRequestedACI("Y");
 }
 
+namespace {
+
+// The logged parent transaction into `parent`; false when there is none (or no log to ask).
+bool LookupParent(CTransactionRecord& record, CTransactionRecord& parent) {
+    TransactionLookup* lookup = record.GetContext().lookup;
+    if (!lookup || !record.Has(TextField::ParentSequenceNumber)) return false;
+    return lookup->LookupTransaction(parent, record.GetParentSequenceNumber());
+}
+
+// Fills each empty field of the list from the parent, through the setters.
+void FillFromParent(CTransactionRecord& record, const CTransactionRecord& parent,
+                    std::initializer_list<TextField> fields) {
+    for (TextField field : fields)
+        if (!record.Has(field) && parent.Has(field)) record.Set(field, parent.Get(field));
+}
+
+
+}  // namespace
+
+void CPassiveOnlineAuthorizationReversal::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::CardHolderIDCode, T::AccountDataSource, T::AuthorizationSourceCode,
+                        T::ApprovalCode, T::TransactionDate, T::AccountNumber, T::ExpirationDate});
+        if (!Has(T::TotalPurchaseAmount))
+            SetTotalPurchaseAmount(std::to_string(std::atol(parent.GetPurchaseAmount().c_str()) +
+                                                  std::atol(parent.GetOptionalAmount().c_str())));
+        FillFromParent(*this, parent,
+                       {T::AddressVerificationField, T::RetrievalReferenceNumber, T::TransactionID,
+                        T::SubAccountNumber});
+    }
+    StoreLookup(*this);
+    SetRequestSequenceNumber(GetSequenceNumber());
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+    SetRequestedACI("Y");
+}
+
+void COfflinePurchase::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::ResponseCode, T::CardHolderIDCode, T::AccountDataSource,
+                        T::AuthorizationSourceCode, T::ApprovalCode, T::TransactionDate,
+                        T::AccountNumber, T::PurchaseAmount, T::OptionalAmount,
+                        T::AddressVerificationField, T::AddressVerificationResultCode,
+                        T::RetrievalReferenceNumber, T::TransactionID, T::ValidationCode,
+                        T::MultipleClearingSequenceNumber, T::MultipleClearingSequenceCount,
+                        T::PurchaseIdentifier, T::SubAccountNumber, T::ReturnedACI});
+    }
+    StoreLookup(*this);
+    // No batch controller holds a current group or batch yet: those ids stay 0 and are not sent.
+    if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
+    SetRequestSequenceNumber(GetSequenceNumber());
+    const auto blank = [](const std::string& text) {
+        return text.find_first_not_of(' ') == std::string::npos;
+    };
+    if (blank(GetTransactionID())) SetTransactionID("000000000000000");
+    if (blank(GetValidationCode())) SetValidationCode("    ");
+    if (Has(TextField::AddressVerificationField) ||
+        Has(TextField::AddressVerificationResultCode))
+        SetTransactionType("MP");
+    if (IsAmexAccount()) SetNoShowSpecialProgram("1");
+    if (Has(TextField::PurchaseIdentifier)) SetPurchaseIdentifierFormat("1");
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+    SetRequestedACI("Y");
+}
+
+void COfflineReturn::PrepareForSending() {
+    RecordContext& base = GetContext();
+    RecordContext empty{nullptr, base.config, nullptr};
+    CTransactionRecord parent(empty);
+    if (LookupParent(*this, parent)) {
+        using T = TextField;
+        FillFromParent(*this, parent,
+                       {T::AccountNumber, T::ExpirationDate, T::TransactionDate, T::PurchaseAmount,
+                        T::OptionalAmount});
+    }
+    StoreLookup(*this);
+    if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
+    SetRequestSequenceNumber(GetSequenceNumber());
+    if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
+}
+
 void CPassiveOnlineAuthorizationReversal::MakeDemonstrationResponse() {
     Completed(*this);
     const std::string& account = GetAccountNumber();
@@ -198,7 +435,10 @@ void CManualAuthorization::MakeDemonstrationResponse() { Completed(*this); }
 
 void CLookupTransaction::CompleteStep() {
     SetTransactionCode(kCodeLookup);
-    SetPresentationResponseCode("XA");
+    if (TransactionLookup* lookup = GetContext().lookup)
+        lookup->LookupTransaction(*this, GetParentSequenceNumber());
+    else
+        SetPresentationResponseCode("XA");
 }
 
 std::unique_ptr<CTransactionRecord> MakeClientTransaction(std::int32_t code, RecordContext& c) {

@@ -25,12 +25,32 @@ inline constexpr std::int32_t kCodeLookup = 10001;
 // number's last two characters.
 void MakeAuthorizationDemonstration(CTransactionRecord& record);
 
+// The code a record carries on the link: 80 for the codes of 100 and more.
+int LinkCode(std::int32_t code);
+// The processor body of the record's code, its response match and what it takes back.
+std::string BuildFormatRequest(CTransactionRecord& record);
+bool MatchFormatResponse(const CTransactionRecord& record, std::span<const std::uint8_t> frame);
+void TakeFormatResponse(CTransactionRecord& record, std::span<const std::uint8_t> frame);
+
+// The processor formats a client transaction uses, by its code.
+class CFormattedRecord : public CTransactionRecord {
+  public:
+    using CTransactionRecord::CTransactionRecord;
+    std::string BuildRequest() override { return BuildFormatRequest(*this); }
+    bool MatchResponse(std::span<const std::uint8_t> frame) override {
+        return MatchFormatResponse(*this, frame);
+    }
+    void TakeResponse(std::span<const std::uint8_t> frame) override {
+        TakeFormatResponse(*this, frame);
+    }
+};
+
 // Stamps the date and time when either is empty.
 void CompleteStampIfEmpty(CTransactionRecord& record);
 
-class CPassiveAuthorization : public CTransactionRecord {
+class CPassiveAuthorization : public CFormattedRecord {
   public:
-    explicit CPassiveAuthorization(RecordContext& c) : CTransactionRecord(c) {
+    explicit CPassiveAuthorization(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodePassiveAuthorization);
     }
     void MakeDemonstrationResponse() override { MakeAuthorizationDemonstration(*this); }
@@ -38,18 +58,20 @@ class CPassiveAuthorization : public CTransactionRecord {
     void CompleteStep() override { CompleteStampIfEmpty(*this); }
 };
 
-class CPassiveOnlineAuthorizationReversal : public CTransactionRecord {
+class CPassiveOnlineAuthorizationReversal : public CFormattedRecord {
   public:
-    explicit CPassiveOnlineAuthorizationReversal(RecordContext& c) : CTransactionRecord(c) {
+    explicit CPassiveOnlineAuthorizationReversal(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodePassiveReversal);
     }
     void MakeDemonstrationResponse() override;
+    // Fills what the client left out from the parent transaction.
+    void PrepareForSending() override;
     void CompleteStep() override { CompleteStampIfEmpty(*this); }
 };
 
-class CActivePurchase : public CTransactionRecord {
+class CActivePurchase : public CFormattedRecord {
   public:
-    explicit CActivePurchase(RecordContext& c) : CTransactionRecord(c) {
+    explicit CActivePurchase(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeActivePurchase);
     }
     void MakeDemonstrationResponse() override { MakeAuthorizationDemonstration(*this); }
@@ -57,9 +79,9 @@ class CActivePurchase : public CTransactionRecord {
     void CompleteStep() override;
 };
 
-class CActiveCreditCardReversal : public CTransactionRecord {
+class CActiveCreditCardReversal : public CFormattedRecord {
   public:
-    explicit CActiveCreditCardReversal(RecordContext& c) : CTransactionRecord(c) {
+    explicit CActiveCreditCardReversal(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeActiveReversal);
     }
     // No demonstration answer: the record stays new (state 1).
@@ -67,12 +89,13 @@ class CActiveCreditCardReversal : public CTransactionRecord {
     void CompleteStep() override { CompleteStampIfEmpty(*this); }
 };
 
-class COfflinePurchase : public CTransactionRecord {
+class COfflinePurchase : public CFormattedRecord {
   public:
-    explicit COfflinePurchase(RecordContext& c) : CTransactionRecord(c) {
+    explicit COfflinePurchase(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeOfflinePurchase);
     }
     void MakeDemonstrationResponse() override;
+    void PrepareForSending() override;
     void CompleteStep() override;
     // The parent sequence number of the fixed-layout form, at most 15 characters.
     void SetParentSequenceText(std::string_view text) {
@@ -81,35 +104,36 @@ class COfflinePurchase : public CTransactionRecord {
     std::string ParentSequenceText;
 };
 
-class COfflineReturn : public CTransactionRecord {
+class COfflineReturn : public CFormattedRecord {
   public:
-    explicit COfflineReturn(RecordContext& c) : CTransactionRecord(c) {
+    explicit COfflineReturn(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeOfflineReturn);
     }
     void MakeDemonstrationResponse() override;
+    void PrepareForSending() override;
     void CompleteStep() override;
 };
 
-class CAdjustDraft : public CTransactionRecord {
+class CAdjustDraft : public CFormattedRecord {
   public:
-    explicit CAdjustDraft(RecordContext& c) : CTransactionRecord(c) {
+    explicit CAdjustDraft(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeAdjustDraft);
     }
     void CompleteStep() override { StampNow(); }
 };
 
-class CPredial : public CTransactionRecord {
+class CPredial : public CFormattedRecord {
   public:
-    explicit CPredial(RecordContext& c) : CTransactionRecord(c) {
+    explicit CPredial(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodePredial);
     }
     void MakeDemonstrationResponse() override;
 };
 
 // Sent with code 80; takes its own code back when it completes.
-class CManualAuthorization : public CTransactionRecord {
+class CManualAuthorization : public CFormattedRecord {
   public:
-    explicit CManualAuthorization(RecordContext& c) : CTransactionRecord(c) {
+    explicit CManualAuthorization(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeManualAuthorization);
     }
     void MakeDemonstrationResponse() override;
@@ -117,10 +141,10 @@ class CManualAuthorization : public CTransactionRecord {
     void CompleteStep() override { SetTransactionCode(kCodeManualAuthorization); }
 };
 
-// Sent with code 80. Until stored rows can be looked up, the lookup finds none ("XA").
-class CLookupTransaction : public CTransactionRecord {
+// Sent with code 80; when it completes it reads the logged row its parent number names.
+class CLookupTransaction : public CFormattedRecord {
   public:
-    explicit CLookupTransaction(RecordContext& c) : CTransactionRecord(c) {
+    explicit CLookupTransaction(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeLookup);
     }
     void MakeDemonstrationResponse() override { SetState(kStateCompleted); }

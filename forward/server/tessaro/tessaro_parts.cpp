@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "posport/posport_manager.h"
+#include "win32/clock.h"
 
 namespace fwd {
 
@@ -20,6 +21,16 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
     // Without a loop of its own the caller runs everything on one thread.
     if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
+    server.GetRecordContext().lookup = this;
+}
+
+bool TessaroParts::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {
+    bool found = false;
+    OnDatabase([&] {
+        found = log_->LookupTransaction(record, sequence);
+        connected_ = log_->IsConnected();
+    });
+    return found;
 }
 
 void TessaroParts::StopDatabase() {
@@ -32,6 +43,7 @@ void TessaroParts::Destroy() {
     StopDatabase();
     RunLogged();
     if (alive_) *alive_ = false;
+    if (server_) server_->GetRecordContext().lookup = nullptr;
     source_.reset();
     log_.reset();
     database_config_.reset();
@@ -49,9 +61,36 @@ int TessaroParts::DatabaseLogin() {
     int result = 0;
     OnDatabase([&] {
         result = log_->LogonDatabase();
-        connected_ = log_->IsConnected();
+        ReplayKept();
     });
     return result;
+}
+
+// On the database thread: the kept statements a second apart on the platform clock; whatever is
+// logged meanwhile waits behind them.
+void TessaroParts::ReplayKept() {
+    while (log_->Replaying()) {
+        log_->ReplayStep();
+        if (log_->Replaying()) win32::clock::sleep_ms(kReplayStepMs);
+    }
+    connected_ = log_->IsConnected();
+}
+
+void TessaroParts::ReconnectLater() {
+    net::Loop* loop = server_ ? server_->GetLoop() : nullptr;
+    if (!loop) return;
+    loop->Post([this, alive = std::weak_ptr<bool>(alive_)] {
+        auto still = alive.lock();
+        if (!still || !*still || !server_->GetScheduler()) return;
+        server_->GetScheduler()->Schedule(kTaskOrdinary, kReconnectMs, [this, alive] {
+            auto again = alive.lock();
+            if (!again || !*again || !database_) return;
+            database_->Post([this] {
+                log_->ReconnectDatabase();
+                ReplayKept();
+            });
+        });
+    });
 }
 
 int TessaroParts::LogTransaction(CTransactionRecord& record) {

@@ -17,7 +17,13 @@
 
 namespace fwd {
 
-class TessaroParts : public ServerParts, public IntakeHost, public LogApplication {
+inline constexpr std::int64_t kReconnectMs = 60000;
+inline constexpr std::int64_t kReplayStepMs = 1000;
+
+class TessaroParts : public ServerParts,
+                     public IntakeHost,
+                     public LogApplication,
+                     public TransactionLookup {
   public:
     TessaroParts() = default;
     ~TessaroParts() override;
@@ -51,7 +57,12 @@ class TessaroParts : public ServerParts, public IntakeHost, public LogApplicatio
     void LogMessage(std::uint32_t id, std::string_view location, int type,
                     const std::vector<std::string>& strings = {}) override;
 
+    // TransactionLookup: on the database thread, after every statement asked for before it.
+    bool LookupTransaction(CTransactionRecord& record, std::string_view sequence) override;
+
     // LogApplication
+    // A scheduler task on the loop, 60 s on, tries the log-on again on the database thread.
+    void ReconnectLater() override;
     void LogEvent(std::uint32_t id, int type, const std::vector<std::string>& strings,
                   std::string_view raw) override {
         server_->LogEvent(id, type, strings, raw);
@@ -69,6 +80,7 @@ class TessaroParts : public ServerParts, public IntakeHost, public LogApplicatio
     CServerConfiguration& Config() { return *server_->GetConfiguration(); }
     // Runs the work on the database thread and waits for it (at once when there is none).
     void OnDatabase(const std::function<void()>& work);
+    void ReplayKept();
     // Loop thread: the answers whose rows are written.
     void RunLogged();
     void StopDatabase();

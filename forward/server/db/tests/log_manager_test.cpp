@@ -357,13 +357,118 @@ TEST_F(LogManager, AHungStatementLosesTheConnectionOnceAndKeepsTheStatementInTes
     EXPECT_NE(std::string::npos, text.find("update YV_TRANSACTION set")) << text;
     EXPECT_NE(std::string::npos, text.find("insert into MESSAGE values ( 001, {ts '2026-12-29"))
         << text;
-    EXPECT_FALSE(fs::exists(dir / "yv_dberr.log"));
+    // Every statement is kept for the replay, owner-only: the insert, the loss's message row,
+    // the update and the later message.
+    ASSERT_TRUE(fs::exists(dir / "yv_dberr.log"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(dir / "yv_dberr.log").permissions());
 
     sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    // The next logon starts anew.
+    fs::copy_file(dir / "yv_dberr.log", dir / "kept.log");
+    // The next logon starts anew and replays them in order; what is logged meanwhile follows.
     ASSERT_EQ(0, log->LogonDatabase());
-    EXPECT_EQ(0, log->LogTransaction(Purchase("001000000011")));
+    EXPECT_TRUE(log->Replaying());
+    EXPECT_EQ(fwd::kSqlSuccess, log->LogTransaction(Purchase("001000000011")));
+    EXPECT_EQ("", Query("select * from YV_TRANSACTION"));
+    for (int step = 0; step < 5 && log->Replaying(); ++step) log->ReplayStep();
+    EXPECT_FALSE(log->Replaying());
+    EXPECT_EQ("001000000010|05|0\n001000000011|NULL|1\n",
+              Query("select TESSARO_SEQUENCE_NUMBER, AUTHORIZATION_RESPONSE_CODE, RETURN_STATUS "
+                    "from YV_TRANSACTION order by rowid"));
+    EXPECT_EQ("E5015|LOG_MANAGER::HandleDatabaseDisconnect\nE5010|[Elsewhere]\n",
+              Query("select CODE, LOCATION from MESSAGE order by rowid"));
+    EXPECT_FALSE(fs::exists(dir / "yv_dberr.log"));
+    EXPECT_FALSE(fs::exists(dir / "yvrecover.dat"));
+
+    // Killed before the count was written, the lines are replayed again: no row twice.
+    const std::string rows = Query("select * from YV_TRANSACTION") + Query("select * from MESSAGE");
+    fs::rename(dir / "kept.log", dir / "yv_dberr.log");
+    ASSERT_EQ(0, log->LogonDatabase());
+    for (int step = 0; step < 5 && log->Replaying(); ++step) log->ReplayStep();
+    EXPECT_FALSE(log->Replaying());
+    EXPECT_EQ(rows, Query("select * from YV_TRANSACTION") + Query("select * from MESSAGE"));
+}
+
+TEST_F(LogManager, AReplayRefusedPartWayResumesAtTheRefusedLine) {
+    fwd::FailedStatementFile file(dir.string() + "/");
+    const auto insert = [](const std::string& value) {
+        return fwd::LoggedStatement{"insert into KEPT values ( ? )",
+                                    {fwd::SqlValue::Text(value)}};
+    };
+    Query("create table KEPT (V varchar(20))");
+    ASSERT_TRUE(file.Append(insert("one\ttab\nline\\")));
+    ASSERT_TRUE(file.Append({"insert into MISSING values ( ? )", {fwd::SqlValue::Text("two")}}));
+    ASSERT_TRUE(file.Append(insert("three")));
+    ASSERT_TRUE(file.Append(insert("four")));
+    ASSERT_TRUE(file.Append(insert("five")));
+    {
+        std::ofstream torn(dir / "yv_dberr.log", std::ios::app);
+        torn << "insert into KEPT values ( ? )\tTWsix";  // no line end: a crash tore it
+    }
+
+    ASSERT_EQ(0, log->LogonDatabase());
+    for (int step = 0; step < 5 && log->Replaying(); ++step) log->ReplayStep();
+    EXPECT_FALSE(log->Replaying());
+    EXPECT_EQ(1, app.Count(fwd::kEventReloadStatements));
+    EXPECT_EQ(1, app.Count(fwd::kEventRestoreStatements));  // the torn line
+    std::ifstream progress(dir / "yvrecover.dat");
+    std::string count;
+    std::getline(progress, count);
+    EXPECT_EQ("1", count);
+
+    Query("create table MISSING (V varchar(20))");
+    ASSERT_EQ(0, log->LogonDatabase());
+    for (int step = 0; step < 5 && log->Replaying(); ++step) log->ReplayStep();
+    EXPECT_FALSE(log->Replaying());
+    EXPECT_EQ("one\ttab\nline\\\nthree\nfour\nfive\n", Query("select V from KEPT"));
+    EXPECT_EQ("two\n", Query("select V from MISSING"));
+    EXPECT_FALSE(fs::exists(dir / "yv_dberr.log"));
+    EXPECT_FALSE(fs::exists(dir / "yvrecover.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogManager, ALookupReadsTheOneRowOfItsNumberBack) {
+    ASSERT_EQ(0, log->LogonDatabase());
+    LoggedTransaction parent = Purchase("001000000007");
+    parent[yv::kOptionalAmount] = "250";
+    ASSERT_EQ(0, log->LogTransaction(parent));
+    Complete(parent);
+    parent.batch_id = 1001;
+    parent.draft_id = 17;
+    ASSERT_EQ(0, log->LogTransaction(parent));
+    Query("update YV_TRANSACTION set PURCHASE_AMOUNT = 12.5");
+
+    fwd::RecordContext context;
+    fwd::CTransactionRecord record(context);
+    record.SetPresentationResponseCode("00");
+    EXPECT_TRUE(log->LookupTransaction(record, "001000000007"));
+    EXPECT_EQ("05", record.GetPresentationResponseCode());
+    EXPECT_EQ("DECLINE", record.GetAuthorizationResponseMessage());
+    EXPECT_EQ("4111111111111134", record.GetAccountNumber());
+    EXPECT_EQ("1250", record.GetPurchaseAmount());
+    EXPECT_EQ("250", record.GetOptionalAmount());
+    EXPECT_EQ("O'Neil", record.GetCardHolderName());
+    EXPECT_EQ("051231", record.GetTransactionDate());
+    EXPECT_EQ("235959", record.GetTransactionTime());
+    EXPECT_EQ(1001, record.GetBatchID());
+    EXPECT_EQ(17, record.GetDraftID());
+    EXPECT_EQ("127.0.0.1", record.SourceIPAddress);
+
+    const struct {
+        const char* sequence;
+        const char* code;
+    } missing[] = {{"001000000008", "XA"}, {"001000000007", "XB"}};
+    ASSERT_EQ(0, log->LogTransaction(Purchase("001000000007")));  // a second row of the number
+    for (const auto& m : missing) {
+        fwd::CTransactionRecord other(context);
+        EXPECT_FALSE(log->LookupTransaction(other, m.sequence));
+        EXPECT_EQ(m.code, other.GetPresentationResponseCode());
+    }
+    EXPECT_TRUE(app.events.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "posport/posport_manager.h"
 #include "record/transaction_types.h"
 #include "registry/registry.h"
+#include "serial/port_names.h"
 #include "win32/clock.h"
 
 namespace {
@@ -151,10 +152,18 @@ TEST_F(Posports, IdsStartAgainAtTheirRangesFirstValue) {
     EXPECT_EQ(1001, device->NextGroupId());
 }
 
-TEST_F(Posports, AProductionServerHasNoDemonstrationDevices) {
+TEST_F(Posports, AProductionDeviceWhosePortCannotOpenIsInStateFour) {
     config.SetMode(0);
+    serial::set_port_path(1, (dir / "no-such-device").string());
     fwd::PosportManager manager(context);
-    EXPECT_EQ(0u, manager.GetDeviceCount());
+    ASSERT_EQ(1u, manager.GetDeviceCount());
+    ASSERT_NE(nullptr, dynamic_cast<fwd::SERIAL_POSPORT*>(manager.GetDevice(0)));
+    manager.InitializeDevices();
+    serial::clear_port_paths();
+    EXPECT_EQ(fwd::kPosportNoPort, manager.GetDevice(0)->GetPosportState());
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(fwd::kEventSerialOpen, events[0].id);
+    EXPECT_EQ(std::vector<std::string>{"COM1"}, events[0].strings);
 }
 
 // Ticks that come late do not slow a device down: it hands five a second to its processor, each

@@ -113,6 +113,9 @@ TEST_F(TransactionRecord, TaggedResponseFieldsAreFoundAfterTheHeader) {
     EXPECT_EQ("0011", fwd::FindTaggedField(7, frame));
     EXPECT_EQ("abc", fwd::FindTaggedField(6, frame));
     EXPECT_EQ("", fwd::FindTaggedField(9, frame));
+    frame[13] = 5;  // the value would run over the ETX
+    EXPECT_EQ("", fwd::FindTaggedField(7, frame));
+    EXPECT_EQ("abc", fwd::FindTaggedField(6, frame));
     frame[6] = 0;
     EXPECT_EQ("", fwd::FindTaggedField(6, frame));
 }

@@ -2,7 +2,10 @@
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 #include "config/server_configuration.h"
 #include "forward_server/server_child.h"
 #include "loopback_client.h"
+#include "posportsim.h"
 
 namespace {
 
@@ -107,6 +111,111 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
     EXPECT_EQ(0, server.Stop()) << server.Output();
+}
+
+// Production mode: the posport's serial line runs to a simulated processor on COM1.
+TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
+    std::vector<int> codes;
+    std::vector<std::string> bodies;
+    std::mutex mutex;
+    posportsim::Simulator processor({}, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        codes.push_back(r.code);
+        bodies.push_back(r.body);
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration().SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const struct {
+        const char* account;
+        const char* response, *approval, *message;
+    } cases[] = {
+        {"4111111111111111", "00", "123456", "APPROVED"},
+        {"4111111111111134", "05", "", "DECLINED"},
+    };
+    std::string approved;
+    for (const auto& c : cases) {
+        const auto reply = Purchase(server.Port(), c.account, "1000");
+        if (approved.empty() && reply) approved = reply->sequence;
+        ASSERT_TRUE(reply) << server.Output();
+        EXPECT_EQ(0, reply->status) << c.account;
+        EXPECT_EQ(c.response, reply->response_code) << c.account;
+        EXPECT_EQ(c.approval, reply->approval_code) << c.account;
+        EXPECT_EQ(c.message, reply->message) << c.account;
+        EXPECT_EQ(c.response + std::string("|0|VISA\n"),
+                  server.Query("select AUTHORIZATION_RESPONSE_CODE, RETURN_STATUS, CARD_TYPE "
+                               "from YV_TRANSACTION where TESSARO_SEQUENCE_NUMBER = '" +
+                               reply->sequence + "'"));
+    }
+
+    // A reversal naming the approved purchase carries the purchase's card and amount; once the
+    // processor takes it the purchase no longer counts.
+    using W = fwd::WireField;
+    const auto reversal = Send(server.Port(), 13,
+                               {{W::kMerchantNumber, "999999999911"},
+                                {W::kStoreNumber, "0011"},
+                                {W::kPurchaseAmount, "1000"},
+                                {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(reversal) << server.Output();
+    EXPECT_EQ(0, reversal->status);
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(3u, bodies.size());
+        EXPECT_EQ(13, codes[2]);
+        EXPECT_EQ("4111111111111111", posportsim::BodyTag(bodies[2], 30));
+        EXPECT_EQ("1228", posportsim::BodyTag(bodies[2], 31));
+        EXPECT_EQ("123456", posportsim::BodyTag(bodies[2], 1));
+        EXPECT_EQ("1000", posportsim::BodyTag(bodies[2], 44));
+        EXPECT_EQ(6u, posportsim::BodyTag(bodies[2], 3).size());
+    }
+    EXPECT_EQ("F\n", server.Query("select VALID_TRANSACTION from YV_TRANSACTION where "
+                                  "TESSARO_SEQUENCE_NUMBER = '" + approved + "'"));
+    // A lookup reads the stored row back; a number in two rows is answered 231.
+    const auto lookup = Send(server.Port(), 10001, {{W::kMerchantNumber, "999999999911"},
+                                                    {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(0, lookup->status);
+    EXPECT_EQ("123456", lookup->approval_code);
+    ASSERT_TRUE(server.Change("update YV_TRANSACTION set TESSARO_SEQUENCE_NUMBER = '" +
+                              approved + "' where TRANSACTION_CODE = '13'"));
+    const auto twice = Send(server.Port(), 10001, {{W::kMerchantNumber, "999999999911"},
+                                                   {W::kParentSequenceNumber, approved}});
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(231, twice->status);
+
+    // The fixed-layout form is answered in kind; a body shorter than the form has status 10.
+    std::vector<std::uint8_t> fixed(236, 0);
+    fixed[3] = 20;
+    const auto put = [&fixed](std::size_t at, std::string_view text) {
+        std::copy(text.begin(), text.end(), fixed.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(8, "4111111111111111");
+    put(40, "1228");
+    put(48, "1000");
+    put(64, "999999999911");
+    put(80, "0011");
+    const auto text_at = [](const std::vector<std::uint8_t>& reply, std::size_t at) {
+        return std::string(reinterpret_cast<const char*>(reply.data() + at));
+    };
+    for (const std::size_t size : {236, 100}) {
+        LoopbackClient client(static_cast<std::uint16_t>(server.Port()));
+        ASSERT_TRUE(client.Send(fwd::BuildFrame(std::span(fixed).first(size))));
+        const auto body = client.ReceiveFrameBody();
+        ASSERT_TRUE(body) << size;
+        const std::vector<std::uint8_t> reply = fwd::UnscrambleBuffer(*body);
+        ASSERT_EQ(236u, reply.size());
+        EXPECT_EQ(size == 236 ? 0 : 10, reply[7]) << size;
+        if (size != 236) continue;
+        EXPECT_EQ("00", text_at(reply, 120));
+        EXPECT_EQ("123456", text_at(reply, 124));
+        EXPECT_EQ("VISA", text_at(reply, 168));
+        EXPECT_EQ(12u, text_at(reply, 180).size());
+    }
+
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    ::unsetenv("ZOV_SERIAL_COM1");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ((std::vector<int>{20, 20, 13, 80, 80, 20}), codes);
 }
 
 TEST_F(Tessaro, WithSecurityOnAnOldClientsRequestIsRefused) {

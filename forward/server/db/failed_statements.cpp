@@ -1,0 +1,163 @@
+#include "db/failed_statements.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fwd {
+
+namespace {
+
+void Escape(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size()) return false;
+        switch (text[i]) {
+            case '\\': out += '\\'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::string_view kKinds = "NTDS";  // null, text, number, timestamp
+constexpr std::string_view kShown = "WLH";   // whole, last four, hidden
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FormatFailedLine(const LoggedStatement& statement) {
+    std::string line;
+    Escape(line, statement.sql);
+    for (const SqlValue& value : statement.values) {
+        line += '\t';
+        line += kKinds[static_cast<std::size_t>(value.kind)];
+        line += kShown[static_cast<std::size_t>(value.shown)];
+        Escape(line, value.text);
+    }
+    return line;
+}
+
+std::optional<LoggedStatement> ParseFailedLine(std::string_view line) {
+    LoggedStatement statement;
+    std::size_t tab = line.find('\t');
+    if (!Unescape(line.substr(0, tab), statement.sql) || statement.sql.empty()) return std::nullopt;
+    while (tab != std::string_view::npos) {
+        const std::size_t start = tab + 1;
+        tab = line.find('\t', start);
+        const std::string_view field = line.substr(start, tab == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : tab - start);
+        if (field.size() < 2) return std::nullopt;
+        const std::size_t kind = kKinds.find(field[0]);
+        const std::size_t shown = kShown.find(field[1]);
+        if (kind == std::string_view::npos || shown == std::string_view::npos) return std::nullopt;
+        SqlValue value;
+        value.kind = static_cast<SqlValue::Kind>(kind);
+        value.shown = static_cast<SqlValue::Shown>(shown);
+        if (!Unescape(field.substr(2), value.text)) return std::nullopt;
+        statement.values.push_back(std::move(value));
+    }
+    return statement;
+}
+
+FailedStatementFile::FailedStatementFile(std::string folder)
+    : log_(folder + "yv_dberr.log"), progress_(folder + "yvrecover.dat") {}
+
+bool FailedStatementFile::Append(const LoggedStatement& statement) {
+    const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    // One write of the whole line, so a crash leaves at most a torn last line.
+    const bool ok = WriteAll(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool FailedStatementFile::Exists() const { return ::access(log_.c_str(), F_OK) == 0; }
+
+long FailedStatementFile::Replayed() const {
+    std::ifstream in(progress_);
+    std::string first;
+    if (!in || !std::getline(in, first)) return 0;
+    return std::atol(first.c_str());
+}
+
+std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unreadable) {
+    torn = unreadable = false;
+    std::vector<LoggedStatement> pending;
+    std::ifstream in(log_, std::ios::binary);
+    if (!in) {
+        unreadable = Exists();
+        return pending;
+    }
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    const long skip = Replayed();
+    long number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            // Cut it off, so the next line does not join it.
+            torn = true;
+            if (::truncate(log_.c_str(), static_cast<off_t>(start)) != 0) unreadable = true;
+            break;
+        }
+        if (++number > skip) {
+            auto statement = ParseFailedLine(std::string_view(text).substr(start, end - start));
+            if (statement)
+                pending.push_back(std::move(*statement));
+            else
+                unreadable = true;
+        }
+        start = end + 1;
+    }
+    return pending;
+}
+
+bool FailedStatementFile::SetReplayed(long count) {
+    const std::string work = progress_ + ".new";
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, std::to_string(count)) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !ok) return false;
+    return std::rename(work.c_str(), progress_.c_str()) == 0;
+}
+
+void FailedStatementFile::Finish() {
+    std::remove(log_.c_str());
+    std::remove(progress_.c_str());
+}
+
+}  // namespace fwd

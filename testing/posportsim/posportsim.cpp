@@ -1,0 +1,167 @@
+#include "posportsim.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace posportsim {
+
+namespace {
+
+constexpr char kSTX = 0x02, kETX = 0x03, kACK = 0x06, kNAK = 0x15, kFS = 0x1C;
+
+std::string Envelope(std::string_view inner, bool good_lrc) {
+    std::string frame(1, kSTX);
+    const std::size_t length = inner.size();
+    frame += static_cast<char>(((length / 1000) << 4) | ((length / 100) % 10));
+    frame += static_cast<char>((((length % 100) / 10) << 4) | (length % 10));
+    frame += inner;
+    frame += kETX;
+    char lrc = 0;
+    for (std::size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
+    frame += static_cast<char>(good_lrc ? lrc : lrc ^ 0x5A);
+    return frame;
+}
+
+int Digits(std::uint8_t b) { return (b >> 4) * 10 + (b & 15); }
+
+}  // namespace
+
+std::string Tag(int tag, std::string_view value) {
+    std::string field;
+    field += static_cast<char>(tag);
+    field += static_cast<char>(value.size());
+    field += value;
+    return field;
+}
+
+std::string ResponseFrame(int code, std::string_view presentation, std::string_view tags) {
+    std::string inner = "60000" "4000120";
+    inner += static_cast<char>('0' + code / 10 % 10);
+    inner += static_cast<char>('0' + code % 10);
+    inner += presentation.substr(0, 2);
+    inner += '0';
+    inner += kFS;
+    inner += tags;
+    return Envelope(inner, true);
+}
+
+std::string BodyTag(std::string_view body, int tag) {
+    std::size_t pos = 0;
+    while (pos + 2 <= body.size()) {
+        const std::size_t size = static_cast<std::uint8_t>(body[pos + 1]);
+        if (pos + 2 + size > body.size()) break;
+        if (static_cast<std::uint8_t>(body[pos]) == tag) return std::string(body.substr(pos + 2, size));
+        pos += 2 + size;
+    }
+    return {};
+}
+
+std::string DefaultTags(const Request& request) {
+    std::string tags;
+    for (int tag : {18, 50, 51, 65}) {
+        const std::string value = BodyTag(request.body, tag);
+        if (!value.empty()) tags += Tag(tag, value);
+    }
+    if (request.code == 80) return tags + Tag(0, "00") + Tag(1, "654321");
+    if (request.code < 10 || request.code > 26) return tags;
+    if (BodyTag(request.body, 30).ends_with("34"))
+        return tags + Tag(0, "05") + Tag(2, "DECLINED") + Tag(37, "VISA");
+    return tags + Tag(0, "00") + Tag(1, "123456") + Tag(2, "APPROVED") + Tag(37, "VISA");
+}
+
+std::string MaskedHex(std::string_view body) {
+    std::string shown(body);
+    std::size_t pos = 0;
+    while (pos + 2 <= shown.size()) {
+        const int tag = static_cast<std::uint8_t>(shown[pos]);
+        const std::size_t size = static_cast<std::uint8_t>(shown[pos + 1]);
+        if (pos + 2 + size > shown.size()) break;
+        const std::size_t keep = tag == 30 && size > 4 ? 4 : (tag == 30 ? size : 0);
+        if (tag == 30 || tag == 31 || tag == 32 || tag == 33)
+            for (std::size_t i = 0; i + keep < size; ++i) shown[pos + 2 + i] = '*';
+        pos += 2 + size;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : shown) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return hex;
+}
+
+Simulator::Simulator(Script script, std::function<void(const Request&)> on_request)
+    : script_(script), on_request_(std::move(on_request)), thread_([this] { Run(); }) {}
+
+Simulator::~Simulator() {
+    stop_ = true;
+    thread_.join();
+}
+
+void Simulator::Write(std::string_view bytes) { pty_.write(bytes); }
+
+void Simulator::Run() {
+    std::string pending;
+    while (!stop_) {
+        pollfd p{pty_.far_fd(), POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        pending += pty_.read_available();
+        for (;;) {
+            const std::size_t stx = pending.find(kSTX);
+            if (stx == std::string::npos) {
+                pending.clear();
+                break;
+            }
+            pending.erase(0, stx);
+            if (pending.size() < 3) break;
+            const std::size_t length = static_cast<std::size_t>(
+                Digits(static_cast<std::uint8_t>(pending[1])) * 100 +
+                Digits(static_cast<std::uint8_t>(pending[2])));
+            if (pending.size() < length + 5) break;
+            const std::string frame = pending.substr(0, length + 5);
+            pending.erase(0, length + 5);
+            char lrc = 0;
+            for (std::size_t i = 1; i + 1 < frame.size(); ++i) lrc ^= frame[i];
+            const bool good = frame[length + 3] == kETX && lrc == frame.back() && length >= 18;
+            if (script_.no_ack) continue;
+            if (!good || naks_sent_ < script_.naks) {
+                if (good) ++naks_sent_;
+                Write(std::string(1, kNAK));
+                continue;
+            }
+            Write(std::string(1, kACK));
+            Request request;
+            request.code = (frame[15] - '0') * 10 + (frame[16] - '0');
+            request.body = frame.substr(21, length - 18);
+            ++requests_;
+            if (on_request_) on_request_(request);
+            if (!script_.no_answer) Answer(request);
+        }
+    }
+}
+
+void Simulator::Answer(const Request& request) {
+    const std::string frame = ResponseFrame(request.code, "00", DefaultTags(request));
+    if (script_.unasked) Write(ResponseFrame(request.code, "00", Tag(18, "999999999999") + Tag(65, "999999")));
+    if (script_.length_252) {
+        std::string bad = frame;
+        bad[1] = 0x02;
+        bad[2] = 0x52;
+        Write(bad);
+    }
+    if (script_.bad_lrc) {
+        std::string bad = frame;
+        bad.back() = static_cast<char>(bad.back() ^ 0x5A);
+        Write(bad);
+    }
+    if (script_.silence) {
+        Write(frame.substr(0, frame.size() / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    Write(frame);
+}
+
+}  // namespace posportsim
