@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "win32/durable_file.h"
+
 namespace fwd {
 
 namespace {
@@ -45,15 +47,6 @@ bool Unescape(std::string_view text, std::string& out) {
 
 constexpr std::string_view kKinds = "NTDS";  // null, text, number, timestamp
 constexpr std::string_view kShown = "WLH";   // whole, last four, hidden
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -99,7 +92,7 @@ bool FailedStatementFile::Append(const LoggedStatement& statement) {
     const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     // One write of the whole line, so a crash leaves at most a torn last line.
-    const bool ok = WriteAll(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
+    const bool ok = win32::write_all(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -147,12 +140,9 @@ std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unre
 }
 
 bool FailedStatementFile::SetReplayed(long count) {
-    const std::string work = progress_ + ".new";
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, std::to_string(count)) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !ok) return false;
-    return std::rename(work.c_str(), progress_.c_str()) == 0;
+    // The folder is flushed after the rename too: an old count coming back after a power cut
+    // would run an update twice.
+    return win32::replace_file_durably(progress_, std::to_string(count), 0600);
 }
 
 void FailedStatementFile::Finish() {
