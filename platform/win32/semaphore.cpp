@@ -21,6 +21,12 @@ struct Semaphore::Shared {
     std::atomic<int> ready;
 };
 
+struct Semaphore::Local {
+    std::atomic<long> count;
+    long maximum;
+    std::atomic<int> waiters{0};  // a release without waiters skips the wake-up
+};
+
 namespace {
 
 std::string ObjectName(const std::string& name) {
@@ -70,14 +76,7 @@ int Lock(pthread_mutex_t* mutex) {
 
 std::unique_ptr<Semaphore> Semaphore::create(long initial, long maximum) {
     if (!ValidCounts(initial, maximum)) return nullptr;
-    auto* shared = new Shared;
-    shared->count = initial;
-    shared->maximum = maximum;
-    if (!Init(&shared->mutex, &shared->changed, false)) {
-        delete shared;
-        return nullptr;
-    }
-    return std::unique_ptr<Semaphore>(new Semaphore(shared, false));
+    return std::unique_ptr<Semaphore>(new Semaphore(nullptr, new Local{{initial}, maximum}));
 }
 
 std::unique_ptr<Semaphore> Semaphore::open(const std::string& name, long initial, long maximum) {
@@ -113,22 +112,30 @@ std::unique_ptr<Semaphore> Semaphore::open(const std::string& name, long initial
         // The creator may still be initialising the object it just made.
         while (shared->ready.load(std::memory_order_acquire) == 0) std::this_thread::yield();
     }
-    return std::unique_ptr<Semaphore>(new Semaphore(shared, true));
+    return std::unique_ptr<Semaphore>(new Semaphore(shared, nullptr));
 }
 
 void Semaphore::remove(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
 
 Semaphore::~Semaphore() {
-    if (m_mapped) {
-        munmap(m_shared, sizeof(Shared));
-    } else {
-        pthread_cond_destroy(&m_shared->changed);
-        pthread_mutex_destroy(&m_shared->mutex);
-        delete m_shared;
-    }
+    if (m_shared) munmap(m_shared, sizeof(Shared));
+    delete m_local;
 }
 
 bool Semaphore::wait() {
+    if (m_local) {
+        for (long count = m_local->count.load(std::memory_order_relaxed);;) {
+            if (count == 0) {
+                m_local->waiters.fetch_add(1, std::memory_order_seq_cst);
+                m_local->count.wait(0, std::memory_order_seq_cst);
+                m_local->waiters.fetch_sub(1, std::memory_order_relaxed);
+                count = m_local->count.load(std::memory_order_relaxed);
+            } else if (m_local->count.compare_exchange_weak(count, count - 1,
+                                                            std::memory_order_acquire)) {
+                return true;
+            }
+        }
+    }
     if (Lock(&m_shared->mutex) != 0) return false;
     while (m_shared->count == 0) {
         int result = pthread_cond_wait(&m_shared->changed, &m_shared->mutex);
@@ -145,6 +152,15 @@ bool Semaphore::wait() {
 }
 
 bool Semaphore::try_wait() {
+    if (m_local) {
+        long count = m_local->count.load(std::memory_order_relaxed);
+        while (count > 0) {
+            if (m_local->count.compare_exchange_weak(count, count - 1, std::memory_order_acquire)) {
+                return true;
+            }
+        }
+        return false;
+    }
     if (Lock(&m_shared->mutex) != 0) return false;
     const bool taken = m_shared->count > 0;
     if (taken) --m_shared->count;
@@ -153,7 +169,17 @@ bool Semaphore::try_wait() {
 }
 
 bool Semaphore::release(long count, long* previous) {
-    if (count <= 0 || Lock(&m_shared->mutex) != 0) return false;
+    if (count <= 0) return false;
+    if (m_local) {
+        long now = m_local->count.load(std::memory_order_relaxed);
+        do {
+            if (count > m_local->maximum - now) return false;
+        } while (!m_local->count.compare_exchange_weak(now, now + count, std::memory_order_seq_cst));
+        if (previous) *previous = now;
+        if (m_local->waiters.load(std::memory_order_seq_cst) != 0) m_local->count.notify_all();
+        return true;
+    }
+    if (Lock(&m_shared->mutex) != 0) return false;
     const bool ok = count <= m_shared->maximum - m_shared->count;
     if (ok) {
         if (previous) *previous = m_shared->count;

@@ -30,10 +30,11 @@ class Semaphore {
 
   private:
     struct Shared;
-    Semaphore(Shared* shared, bool mapped) : m_shared(shared), m_mapped(mapped) {}
+    struct Local;
+    Semaphore(Shared* shared, Local* local) : m_shared(shared), m_local(local) {}
 
-    Shared* m_shared;
-    bool m_mapped;
+    Shared* m_shared;  // named: the mapped object
+    Local* m_local;    // in-process: an atomic count, waited on without a lock
 };
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "com/com.h"
@@ -11,7 +12,6 @@
 #include "odbc/odbc.h"
 #include "protect/protect.h"
 #include "registry/registry.h"
-#include "win32/mutex.h"
 #include "win32/semaphore.h"
 
 namespace {
@@ -29,7 +29,8 @@ constexpr int kSlots = 32;
 struct StorePool {
     std::u16string dsn, uid, pwd, db, store;  // cut to their fields' sizes
     std::array<std::pair<SQLHDBC, int>, kSlots> slots{};  // state -1 none, 0 free, 1 lent
-    std::unique_ptr<win32::Mutex> mutex;
+    // In-process: a thread that ends while holding it cannot leave the slots half-changed.
+    std::mutex mutex;
     std::unique_ptr<win32::Semaphore> semaphore;
     long connections = 0;
     int kind = -1;  // 2: Oracle, never pooled
@@ -165,11 +166,6 @@ EStatus StartPool(StorePool& pool) {
         DebugError("Unable to Initialize Semaphore for " + name + " ");
         return kSyncObject;
     }
-    pool.mutex = win32::Mutex::create();
-    if (!pool.mutex) {
-        DebugError("Unable to Initialize Mutex for " + name + " ");
-        return kSyncObject;
-    }
     DebugLog(eventlog::Type::kInformation, "mTIL connected to " + name + " successfully");
     return kStatusSuccess;
 }
@@ -247,18 +243,8 @@ bool Enter(StorePool& pool) {
         DebugError("Unable to Enter Store - Timed Out");
         return false;
     }
-    switch (pool.mutex->lock()) {
-        case win32::Mutex::Wait::acquired:
-            return true;
-        case win32::Mutex::Wait::abandoned:
-            DebugError("Mutex Thread Died - Array Locked");
-            return true;
-        case win32::Mutex::Wait::failed:
-            break;
-    }
-    DebugError("Array Lock Timed Out");
-    pool.semaphore->release();
-    return false;
+    pool.mutex.lock();
+    return true;
 }
 
 }  // namespace
@@ -306,7 +292,7 @@ EStatus CDB::GetDatabaseConnection(const WCHAR16* store, SQLHDBC& connection) {
             result = kStatusSuccess;
             break;
         }
-        if (!pool->mutex->unlock()) DebugError("Array Release Failed");
+        pool->mutex.unlock();
         if (result != kStatusSuccess && !pool->semaphore->release()) {
             DebugError("Store Release Failed");
         }
@@ -326,7 +312,8 @@ EStatus CDB::ReleaseDatabaseConnection(const WCHAR16* store, SQLHDBC connection)
         return kStatusSuccess;
     }
     EStatus result = kDatabaseFailure;
-    if (pool->mutex->lock() != win32::Mutex::Wait::failed) {
+    {
+        std::lock_guard lock(pool->mutex);
         for (long i = 0; i < pool->connections; ++i) {
             auto& slot = pool->slots[static_cast<std::size_t>(i)];
             if (slot.first == connection && slot.second == 1) {
@@ -335,7 +322,6 @@ EStatus CDB::ReleaseDatabaseConnection(const WCHAR16* store, SQLHDBC connection)
                 break;
             }
         }
-        pool->mutex->unlock();
     }
     if (!pool->semaphore->release()) DebugError("Store Release Failed");
     return result;
