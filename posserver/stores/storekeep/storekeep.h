@@ -94,4 +94,12 @@ bool InsertTerminalIds(CMyDB* db, const std::string& store, const std::string& a
                        const std::vector<std::string>& ids);
 bool DeleteDirectoryTree(const std::string& folder);
 
+// The store's pages and message templates from the activation pack; with create, folders of the
+// store that exist already are a failure.
+bool StageStoreFiles(const std::string& main_dir, const std::string& store, bool create);
+bool DeleteStoreFiles(const std::string& main_dir, const std::string& store);
+// The files directly in source (and, with recurse, the folders below) into destination.
+bool CopyDirectoryTree(const std::string& source, const std::string& destination, bool create,
+                       bool recurse);
+
 }  // namespace storekeep
