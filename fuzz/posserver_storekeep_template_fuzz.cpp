@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,14 +14,16 @@
 #include "storekeep/storekeep.h"
 
 namespace {
+// Never destroyed, so that the clean-up at exit can still name it.
 const std::string& Folder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/posserver-template-fuzz-XXXXXX";
-        std::string made = ::mkdtemp(pattern);
-        registry::set_root(made + "/registry");
+        auto* made = new std::string(::mkdtemp(pattern));
+        registry::set_root(*made + "/registry");
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 }  // namespace
 
