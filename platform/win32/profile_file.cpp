@@ -134,6 +134,30 @@ int get_int(std::string_view text, std::string_view section, std::string_view ke
     return static_cast<int>(static_cast<std::uint32_t>(negative ? -n : n));
 }
 
+std::string get_section_names(std::string_view text, std::size_t size) {
+    std::string list;
+    std::vector<std::string_view> seen;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view s = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (s.empty() || s.front() != '[') continue;
+        const std::size_t close = s.find(']');
+        const std::string_view name =
+            Trim(s.substr(1, close == std::string_view::npos ? s.size() - 1 : close - 1));
+        bool known = false;
+        for (std::string_view other : seen) known = known || SameName(other, name);
+        if (known) continue;
+        seen.push_back(name);
+        list.append(name);
+        list.push_back('\0');
+    }
+    if (size < 2) return {};
+    if (list.size() + 1 <= size) return list;
+    list.resize(size - 2);
+    return list;
+}
+
 }  // namespace profile_text
 
 std::string get_private_profile_string(std::string_view section, std::string_view key,
@@ -145,6 +169,10 @@ std::string get_private_profile_string(std::string_view section, std::string_vie
 std::string get_private_profile_keys(std::string_view section, std::string_view default_value,
                                      std::size_t size, std::string_view file) {
     return profile_text::get_keys(ReadFile(file), section, default_value, size);
+}
+
+std::string get_private_profile_section_names(std::size_t size, std::string_view file) {
+    return profile_text::get_section_names(ReadFile(file), size);
 }
 
 int get_private_profile_int(std::string_view section, std::string_view key, int default_value,

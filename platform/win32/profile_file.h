@@ -30,6 +30,11 @@ std::string get_private_profile_string(std::string_view section, std::string_vie
 std::string get_private_profile_keys(std::string_view section, std::string_view default_value,
                                      std::size_t size, std::string_view file);
 
+// The names of the file's sections, in the order of the file, each once and followed by a zero
+// byte. A list that does not fit a buffer of `size` bytes is cut to size - 2 bytes, as the
+// system's reader reports it.
+std::string get_private_profile_section_names(std::size_t size, std::string_view file);
+
 // The value as a decimal number (an optional sign and the digits it starts with; 0 when it starts
 // with none), or the default when the key is missing.
 int get_private_profile_int(std::string_view section, std::string_view key, int default_value,
@@ -46,6 +51,7 @@ std::string get_keys(std::string_view text, std::string_view section,
                      std::string_view default_value, std::size_t size);
 int get_int(std::string_view text, std::string_view section, std::string_view key,
             int default_value);
+std::string get_section_names(std::string_view text, std::size_t size);
 }  // namespace profile_text
 
 }  // namespace win32

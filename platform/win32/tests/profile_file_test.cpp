@@ -58,6 +58,13 @@ TEST(ProfileText, KeyNamesAreZeroSeparatedAndCutToTheBuffer) {
               win32::split_zero_separated(text::get_keys(kFile, "MerchantNumber", "", 1024)));
 }
 
+TEST(ProfileText, SectionNamesComeOnceInFileOrderAndALongListIsCutToItsSizeLessTwo) {
+    const std::string text = "[b]\nx=1\n[A]\n[B]\ny=2\n[c d]\n";
+    EXPECT_EQ(win32::profile_text::get_section_names(text, 100), std::string("b\0A\0c d\0", 8));
+    EXPECT_EQ(win32::profile_text::get_section_names(text, 6), std::string("b\0A\0", 4));
+    EXPECT_EQ(win32::profile_text::get_section_names("", 100), "");
+}
+
 TEST(ProfileText, IntegersTakeTheLeadingDigits) {
     EXPECT_EQ(1531, text::get_int(kFile, "123456789012", "RemotePort1", 1530));
     EXPECT_EQ(-5, text::get_int(kFile, "123456789012", "Minus", 1530));

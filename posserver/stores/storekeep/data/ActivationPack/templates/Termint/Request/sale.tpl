@@ -1,0 +1,3 @@
+MSG=SALE
+TID=%tid%
+AMOUNT=%amount%

@@ -1,0 +1,2 @@
+RESULT=%result%
+AUTH=%auth%
