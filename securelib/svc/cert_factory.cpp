@@ -1,0 +1,453 @@
+#include "svc/cert_factory.h"
+
+#include <cstring>
+#include <string>
+
+CVKLCertFactory* CVKLCertFactory::m_pInstance = nullptr;
+
+namespace {
+
+char* NameText(const CVKLX500Name* name) { return static_cast<char*>(*name); }
+
+CVKLItem* Mutable(const CVKLItem* item) { return const_cast<CVKLItem*>(item); }
+
+void TraceOp(CVKLTrace* trace, const char* operation, const char* what) {
+    std::string line = std::string("CVKLCertFactory::") + operation + " - " + what;
+    VKLTraceError(trace, line.c_str());
+}
+
+// The store's DER as a new certificate, or null after "<operation> - Error decoding
+// certificate".
+CVKLSETCertificate* Decode(CVKLItem* der, const char* operation, CVKLTrace* trace) {
+    auto* certificate = new CVKLSETCertificate;
+    if (certificate->PutDEREncoded(der, trace) != eVKL_OK) {
+        TraceOp(trace, operation, "Error decoding certificate");
+        delete certificate;
+        return nullptr;
+    }
+    return certificate;
+}
+
+template <typename Ask>
+CVKLSETCertificate* LookUp(const char* operation, CVKLTrace* trace, Ask ask) {
+    CVKLHeap scratch(4000);
+    CVKLItem der;
+    if (ask(&der, &scratch) != eVKL_OK) {
+        TraceOp(trace, operation, "Error finding certificate");
+        return nullptr;
+    }
+    return Decode(&der, operation, trace);
+}
+
+void SerialItem(void* decodedSerial, CVKLItem* out) {
+    if (decodedSerial == nullptr) return;
+    const auto* integer = static_cast<const TVKLOctets*>(decodedSerial);
+    static const unsigned char none = 0;
+    out->Init(integer->value != nullptr ? integer->value : &none, integer->length);
+}
+
+void DeleteAll(CVKLOList* list) {
+    for (void* element = list->GetItem(0); element != nullptr; element = list->GetItem(0)) {
+        delete static_cast<CVKLSETCertificate*>(element);
+        list->DeleteItem(0);
+    }
+    delete list;
+}
+
+}  // namespace
+
+CVKLCertFactory* CVKLCertFactory::Instance() {
+    if (m_pInstance == nullptr) m_pInstance = new CVKLCertFactory;
+    return m_pInstance;
+}
+
+EVKLErrorCode CVKLCertFactory::Destroy() {
+    m_pInstance = nullptr;
+    delete this;
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::Release(CVKLSETCertificate* certificate) {
+    delete certificate;
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::DeleteCertificate(CVKLSETCertificate** certificate) {
+    if (certificate != nullptr && *certificate != nullptr) {
+        delete *certificate;
+        *certificate = nullptr;
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::DeleteCertList(CVKLOList** list) {
+    if (list == nullptr || *list == nullptr) return eVKL_OK;
+    for (unsigned i = 0;; ++i) {
+        void* element = (*list)->GetItem(i);
+        if (element == nullptr) break;
+        delete static_cast<CVKLSETCertificate*>(element);
+    }
+    delete *list;
+    *list = nullptr;
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::InsertCert(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                          CVKLSETCertificate* certificate,
+                                          CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                          CVKLHeap* heap) {
+    if (certStore == nullptr || trStore == nullptr || certificate == nullptr)
+        return eVKL_InvalidArgument;
+    CVKLItem der;
+    EVKLErrorCode rc = certificate->GetDEREncoded(&der, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertCert - CVKLCertificate::GetDEREncoded() Error");
+        return rc;
+    }
+    CVKLItem thumb;
+    rc = certificate->GetThumb(library, &thumb, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertCert - CVKLCertificate::GetThumb() Error");
+        return rc;
+    }
+    char* issuer = NameText(certificate->GetIssuerName());
+    CVKLItem* serial = Mutable(certificate->GetSerialNumber());
+    if (certificate->IsRoot()) {
+        if (trStore->IsTrustedRoot(issuer, serial, &thumb, trace) != 0) return eVKL_OK;
+        CVKLItem digest;
+        rc = certificate->GetDDPublicKey(library, &digest, trace);
+        if (rc != eVKL_OK) {
+            VKLTraceError(trace,
+                          "CVKLCertFactory::InsertCert - Error getting DDPublicKey from certificate");
+            return rc;
+        }
+        CVKLHeap scratch(4000);
+        char* announcer = nullptr;
+        CVKLItem announcerSerial;
+        rc = trStore->FindRootByNextKeyDigest(&digest, &announcer, &announcerSerial, &scratch);
+        if (rc != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::InsertCert - Root certificate not trusted");
+            return rc;
+        }
+        rc = trStore->InsertCertificate(issuer, serial, &thumb, &digest,
+                                        Mutable(certificate->GetDDNextPublicKey()), trace);
+        if (rc != eVKL_OK && rc != eVKL_AlreadyPresent) {
+            VKLTraceError(trace,
+                          "CVKLCertFactory::InsertCert - CVKLTRDataStore::InsertCertificate() Error");
+            return rc;
+        }
+    }
+    rc = certStore->InsertCertificate(
+        issuer, serial, NameText(certificate->GetSubjectName()),
+        const_cast<char*>(certificate->GetBrandID(trace, heap)),
+        const_cast<char*>(certificate->GetBIN(trace, heap)), certificate->GetKeyUsage(),
+        certificate->GetCertificateType(), &thumb, &der);
+    if (rc != eVKL_OK && rc != eVKL_AlreadyPresent) {
+        VKLTraceError(trace,
+                      "CVKLCertFactory::InsertCert - CVKLCertDataStore::InsertCertificate() Error");
+        return rc;
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::InsertCertChain(CVKLCertDataStore* certStore,
+                                               CVKLTRDataStore* trStore,
+                                               CVKLOList* certificates,
+                                               CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                               CVKLHeap* heap) {
+    if (certificates == nullptr) return eVKL_OK;
+    for (unsigned i = 0;; ++i) {
+        auto* certificate = static_cast<CVKLSETCertificate*>(certificates->GetItem(i));
+        if (certificate == nullptr) break;
+        EVKLErrorCode rc = InsertCert(certStore, trStore, certificate, library, trace, heap);
+        if (rc != eVKL_OK && rc != eVKL_AlreadyPresent) {
+            VKLTraceError(trace, "CVKLCertFactory::InsertCertChain - "
+                                 "CVKLCertDataStore::InsertCertificate() Error");
+            return rc;
+        }
+    }
+    return eVKL_OK;
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByIssuerNameAndSerialNumber(
+    CVKLCertDataStore* store, char* issuerName, CVKLItem* serialNumber, CVKLTrace* trace,
+    CVKLHeap*) {
+    return LookUp("FindCertByIssuerNameAndSerialNumber", trace,
+                  [&](CVKLItem* der, CVKLHeap* scratch) {
+                      return store == nullptr ? eVKL_InvalidArgument
+                                              : store->FindCertByIssuerNameAndSerialNumber(
+                                                    issuerName, serialNumber, der, scratch);
+                  });
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByIssuerNameAndSerialNumber(
+    CVKLCertDataStore* store, void* issuerName, void* serialNumber, CVKLTrace* trace,
+    CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (issuerName == nullptr ||
+        CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertByIssuerNameAndSerialNumber - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    CVKLItem serial;
+    SerialItem(serialNumber, &serial);
+    return FindCertByIssuerNameAndSerialNumber(store, text, &serial, trace, heap);
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertBySubjectNameAndKeyUsage(CVKLCertDataStore* store,
+                                                                      char* subjectName,
+                                                                      unsigned char keyUsage,
+                                                                      CVKLTrace* trace,
+                                                                      CVKLHeap*) {
+    return LookUp("FindCertBySubjectNameAndKeyUsage", trace,
+                  [&](CVKLItem* der, CVKLHeap* scratch) {
+                      return store == nullptr ? eVKL_InvalidArgument
+                                              : store->FindCertBySubjectNameAndKeyUsage(
+                                                    subjectName, keyUsage, der, scratch);
+                  });
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByBrandIDAndKeyUsageAndCertType(
+    CVKLCertDataStore* store, char* brandID, unsigned char keyUsage, unsigned short certType,
+    CVKLTrace* trace, CVKLHeap*) {
+    return LookUp("FindCertByBrandIDAndKeyUsageAndCertType", trace,
+                  [&](CVKLItem* der, CVKLHeap* scratch) {
+                      return store == nullptr ? eVKL_InvalidArgument
+                                              : store->FindCertByBrandIDAndKeyUsageAndCertType(
+                                                    brandID, keyUsage, certType, der, scratch);
+                  });
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByBrandIDAndBINAndKeyUsageAndCertType(
+    CVKLCertDataStore* store, char* brandID, char* bin, unsigned char keyUsage,
+    unsigned short certType, CVKLTrace* trace, CVKLHeap*) {
+    return LookUp("FindCertByBrandIDAndBINAndKeyUsageAndCertType", trace,
+                  [&](CVKLItem* der, CVKLHeap* scratch) {
+                      return store == nullptr
+                                 ? eVKL_InvalidArgument
+                                 : store->FindCertByBrandIDAndBINAndKeyUsageAndCertType(
+                                       brandID, bin, keyUsage, certType, der, scratch);
+                  });
+}
+
+int CVKLCertFactory::WalkStoreChain(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                    char* issuerName, CVKLItem* serialNumber,
+                                    CVKLCryptoLibrary* library, CVKLOList* list,
+                                    CVKLTrace* trace, CVKLHeap* heap) {
+    static const char* const kOp = "FindCertChainByIssuerNameAndSerialNumber";
+    std::string issuer = issuerName != nullptr ? issuerName : "";
+    CVKLItem serial;
+    if (serialNumber != nullptr) serial.Init(serialNumber);
+    while (list->GetLength() < kMaxChain) {
+        CVKLSETCertificate* certificate = FindCertByIssuerNameAndSerialNumber(
+            certStore, issuer.data(), &serial, trace, heap);
+        if (certificate == nullptr) break;
+        list->AddLast(certificate);
+        CVKLItem thumb;
+        if (certificate->GetThumb(library, &thumb, trace) != eVKL_OK) {
+            TraceOp(trace, kOp, "Error in getting thumb of certificate");
+            return 0;
+        }
+        if (trStore != nullptr &&
+            trStore->IsTrustedRoot(NameText(certificate->GetIssuerName()),
+                                   Mutable(certificate->GetSerialNumber()), &thumb, trace) != 0)
+            return 1;
+        if (certificate->IsRoot()) {
+            TraceOp(trace, kOp, "Root certificate not trusted");
+            return 0;
+        }
+        issuer = NameText(certificate->GetAuthKeyIDIssuerName());
+        serial.Init(certificate->GetAuthKeyIDSerialNumber());
+    }
+    TraceOp(trace, kOp, "Cannot find certificate in chain Error");
+    return 0;
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, char* issuerName,
+    CVKLItem* serialNumber, CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    auto* list = new CVKLOList;
+    if (WalkStoreChain(certStore, trStore, issuerName, serialNumber, library, list, trace,
+                       heap) == 0) {
+        DeleteAll(list);
+        return nullptr;
+    }
+    return list;
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, void* issuerName, void* serialNumber,
+    CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (issuerName == nullptr ||
+        CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    CVKLItem serial;
+    SerialItem(serialNumber, &serial);
+    return FindCertChainByIssuerNameAndSerialNumber(certStore, trStore, text, &serial, library,
+                                                    trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::ChainFromFirst(CVKLSETCertificate* first,
+                                           CVKLCertDataStore* certStore,
+                                           CVKLTRDataStore* trStore, CVKLCryptoLibrary* library,
+                                           const char* restError, CVKLTrace* trace,
+                                           CVKLHeap* heap) {
+    if (first == nullptr) return nullptr;
+    auto* list = new CVKLOList;
+    list->AddLast(first);
+    if (WalkStoreChain(certStore, trStore, NameText(first->GetAuthKeyIDIssuerName()),
+                       Mutable(first->GetAuthKeyIDSerialNumber()), library, list, trace,
+                       heap) == 0) {
+        if (restError != nullptr) VKLTraceError(trace, restError);
+        DeleteAll(list);
+        return nullptr;
+    }
+    return list;
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, char* subjectName,
+    unsigned char keyUsage, CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLSETCertificate* first =
+        FindCertBySubjectNameAndKeyUsage(certStore, subjectName, keyUsage, trace, heap);
+    if (first == nullptr) {
+        VKLTraceError(trace,
+                      "CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage - Error finding certificate");
+        return nullptr;
+    }
+    return ChainFromFirst(first, certStore, trStore, library, nullptr, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, void* subjectName,
+    unsigned char keyUsage, CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (subjectName == nullptr ||
+        CVKLX500Name::GetNameString(subjectName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    return FindCertChainBySubjectNameAndKeyUsage(certStore, trStore, text, keyUsage, library,
+                                                 trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, char* brandID,
+    unsigned char keyUsage, unsigned short certType, CVKLCryptoLibrary* library,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    return ChainFromFirst(LookUp("FindCertChainByBrandIDAndKeyUsageAndCertType", trace,
+                                 [&](CVKLItem* der, CVKLHeap* scratch) {
+                                     return certStore == nullptr
+                                                ? eVKL_InvalidArgument
+                                                : certStore->FindCertByBrandIDAndKeyUsageAndCertType(
+                                                      brandID, keyUsage, certType, der, scratch);
+                                 }),
+                          certStore, trStore, library, nullptr, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, void* brandName,
+    unsigned char keyUsage, unsigned short certType, CVKLCryptoLibrary* library,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (brandName == nullptr ||
+        CVKLX500Name::GetNameString(brandName, text, CVKLX500Name::eModeOrganization, trace,
+                                    heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    return FindCertChainByBrandIDAndKeyUsageAndCertType(certStore, trStore, text, keyUsage,
+                                                        certType, library, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByBrandIDAndBINAndKeyUsageAndCertType(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, char* brandID, char* bin,
+    unsigned char keyUsage, unsigned short certType, CVKLCryptoLibrary* library,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    return ChainFromFirst(
+        LookUp("FindCertChainByBrandIDAndBINAndKeyUsageAndCertType", trace,
+               [&](CVKLItem* der, CVKLHeap* scratch) {
+                   return certStore == nullptr
+                              ? eVKL_InvalidArgument
+                              : certStore->FindCertByBrandIDAndBINAndKeyUsageAndCertType(
+                                    brandID, bin, keyUsage, certType, der, scratch);
+               }),
+        certStore, trStore, library,
+        "CVKLCertFactory::FindCertChainByBrandIDAndBINAndKeyUsageAndCertType - Error retrieving "
+        "rest of certificate chain",
+        trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByBrandIDAndCardholderBINAndKeyUsageAndCertType(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, char* brandID, char* bin,
+    unsigned char keyUsage, unsigned short certType, CVKLCryptoLibrary* library,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    return ChainFromFirst(
+        LookUp("FindCertChainByBrandIDAndCardholderBINAndKeyUsageAndCertType", trace,
+               [&](CVKLItem* der, CVKLHeap* scratch) {
+                   return certStore == nullptr
+                              ? eVKL_InvalidArgument
+                              : certStore->FindCertByBrandIDAndCardholderBINAndKeyUsageAndCertType(
+                                    brandID, bin, keyUsage, certType, der, scratch);
+               }),
+        certStore, trStore, library,
+        "CVKLCertFactory::FindCertChainByBrandIDAndCardholderBINAndKeyUsageAndCertType - Error "
+        "retrieving rest of certificate chain",
+        trace, heap);
+}
+
+EVKLErrorCode
+CVKLCertFactory::FindSigIssuerNameAndSerialNumberByEncIssuerNameAndSerialNumberAndCertType(
+    CVKLCertDataStore* store, void* issuerName, void* serialNumber, unsigned short,
+    char* outIssuerName, CVKLItem* outSerialNumber, CVKLTrace* trace, CVKLHeap* heap) {
+    static const char* const kOp =
+        "FindSigIssuerNameAndSerialNumberByEncIssuerNameAndSerialNumberAndCertType";
+    CVKLSETCertificate* encryption =
+        FindCertByIssuerNameAndSerialNumber(store, issuerName, serialNumber, trace, heap);
+    if (encryption == nullptr) {
+        TraceOp(trace, kOp, "Error finding encryption certificate");
+        return eVKL_NotFound;
+    }
+    CVKLSETCertificate* signature = FindCertBySubjectNameAndKeyUsage(
+        store, NameText(encryption->GetSubjectName()),
+        CVKLX509Certificate::eKeyUsageDigitalSignature, trace, heap);
+    delete encryption;
+    if (signature == nullptr) {
+        TraceOp(trace, kOp, "Error finding signature certificate");
+        return eVKL_NotFound;
+    }
+    if (outIssuerName != nullptr) {
+        std::strncpy(outIssuerName, NameText(signature->GetIssuerName()), 256);
+        outIssuerName[256] = 0;
+    }
+    if (outSerialNumber != nullptr) outSerialNumber->Init(signature->GetSerialNumber());
+    delete signature;
+    return eVKL_OK;
+}
+
+CVKLOList* CVKLCertFactory::ConvertCertsStructureListToObjectList(void* decodedCertificates,
+                                                                  CVKLTrace* trace,
+                                                                  CVKLHeap* heap) {
+    auto* list = new CVKLOList;
+    for (auto* node = static_cast<TVKLCertificateList*>(decodedCertificates); node != nullptr;
+         node = node->next) {
+        if (node->value == nullptr) continue;
+        auto* certificate = new CVKLSETCertificate;
+        if (certificate->SetStructure(node->value, trace, heap) != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::ConvertCertsStructureListToObjectList - "
+                                 "CVKLCertificate::SetStructure() Error");
+            delete certificate;
+            DeleteAll(list);
+            return nullptr;
+        }
+        list->AddLast(certificate);
+    }
+    return list;
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/bsafe_crypto_library.h"
+#include "crypto_fixtures.h"
+#include "memory_stores.h"
+#include "recording_trace.h"
+#include "svc/cert_factory.h"
+
+namespace {
+
+std::string SetPki(const std::string& name) {
+    return ReadFile(std::string(SETPKI_DIR "/") + name + ".der");
+}
+
+int g_deleted = 0;
+class CountedCertificate : public CVKLSETCertificate {
+public:
+    ~CountedCertificate() override { ++g_deleted; }
+};
+
+class CertFactory : public ::testing::Test {
+protected:
+    void SetUp() override { factory = CVKLCertFactory::Instance(); }
+    void TearDown() override { factory->Destroy(); }
+
+    std::unique_ptr<CVKLSETCertificate> Load(const std::string& name) {
+        auto cert = std::make_unique<CVKLSETCertificate>();
+        CVKLItem der = Item(SetPki(name));
+        EXPECT_EQ(cert->PutDEREncoded(&der, nullptr), eVKL_OK) << name;
+        return cert;
+    }
+    std::string Thumb(CVKLSETCertificate& cert) {
+        CVKLItem thumb;
+        EXPECT_EQ(cert.GetThumb(&library, &thumb, nullptr), eVKL_OK);
+        return memstore::Bytes(&thumb);
+    }
+    // Into the certificate store as the application would keep it.
+    void Stock(const std::string& name) {
+        auto cert = Load(name);
+        CVKLHeap heap;
+        CVKLItem der = Item(SetPki(name)), thumb = Item(Thumb(*cert));
+        ASSERT_EQ(certs.InsertCertificate(
+                      *cert->GetIssuerName(), const_cast<CVKLItem*>(cert->GetSerialNumber()),
+                      *cert->GetSubjectName(), const_cast<char*>(cert->GetBrandID(nullptr, &heap)),
+                      const_cast<char*>(cert->GetBIN(nullptr, &heap)), cert->GetKeyUsage(),
+                      cert->GetCertificateType(), &thumb, &der),
+                  eVKL_OK);
+    }
+    void Trust(const std::string& name) {
+        auto cert = Load(name);
+        CVKLItem digest;
+        ASSERT_EQ(cert->GetDDPublicKey(&library, &digest, nullptr), eVKL_OK);
+        trusted.entries.push_back({static_cast<char*>(*cert->GetIssuerName()),
+                                   memstore::Bytes(cert->GetSerialNumber()), Thumb(*cert),
+                                   memstore::Bytes(&digest),
+                                   memstore::Bytes(cert->GetDDNextPublicKey())});
+    }
+    std::vector<std::string> Subjects(CVKLOList* list) {
+        std::vector<std::string> out;
+        for (unsigned i = 0; list != nullptr && list->GetItem(i) != nullptr; ++i)
+            out.emplace_back(static_cast<char*>(
+                *static_cast<CVKLSETCertificate*>(list->GetItem(i))->GetSubjectName()));
+        return out;
+    }
+    std::vector<std::string> SubjectsOf(std::initializer_list<const char*> names) {
+        std::vector<std::string> out;
+        for (const char* n : names) out.emplace_back(static_cast<char*>(*Load(n)->GetSubjectName()));
+        return out;
+    }
+
+    CVKLCertFactory* factory = nullptr;
+    CVKLBSAFECryptoLibrary library;
+    memstore::CertStore certs;
+    memstore::TRStore trusted;
+    RecordingTrace trace;
+};
+
+TEST_F(CertFactory, InsertingRootsFollowsTheTrustedRootsAnnouncements) {
+    auto root = Load("root");
+    Trust("root");
+    EXPECT_EQ(factory->InsertCert(&certs, &trusted, root.get(), &library, &trace, nullptr),
+              eVKL_OK);
+    EXPECT_TRUE(certs.calls.empty());
+
+    // No trusted root announced this key: the trusted-root store's answer, nothing inserted.
+    memstore::TRStore empty;
+    empty.fail["FindRootByNextKeyDigest"] = static_cast<EVKLErrorCode>(4);
+    EXPECT_EQ(factory->InsertCert(&certs, &empty, root.get(), &library, &trace, nullptr),
+              static_cast<EVKLErrorCode>(4));
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::InsertCert - Root certificate not trusted"));
+    EXPECT_TRUE(certs.entries.empty());
+    EXPECT_TRUE(empty.entries.empty());
+
+    // A root whose key a trusted root announces enters both stores.
+    memstore::TRStore announcing;
+    CVKLItem digest;
+    ASSERT_EQ(root->GetDDPublicKey(&library, &digest, nullptr), eVKL_OK);
+    announcing.entries.push_back({"c=XX,o=Old", "\x01", "old thumb", "old key",
+                                  memstore::Bytes(&digest)});
+    EXPECT_EQ(factory->InsertCert(&certs, &announcing, root.get(), &library, &trace, nullptr),
+              eVKL_OK);
+    ASSERT_EQ(announcing.entries.size(), 2u);
+    EXPECT_EQ(announcing.entries[1].digest, memstore::Bytes(&digest));
+    EXPECT_EQ(announcing.entries[1].nextDigest, memstore::Bytes(root->GetDDNextPublicKey()));
+    ASSERT_EQ(certs.entries.size(), 1u);
+    EXPECT_EQ(certs.entries[0].type, CVKLSETCertificate::eRoot);
+}
+
+TEST_F(CertFactory, InsertingAnEndEntityTwiceSucceedsAndAStoreErrorIsReturned) {
+    auto cardholder = Load("cardholder");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(factory->InsertCert(&certs, &trusted, cardholder.get(), &library, &trace,
+                                      nullptr),
+                  eVKL_OK);
+    ASSERT_EQ(certs.entries.size(), 1u);
+    EXPECT_EQ(certs.entries[0].type, CVKLSETCertificate::eCardholder);
+    EXPECT_EQ(certs.entries[0].der, SetPki("cardholder"));
+    EXPECT_EQ(certs.entries[0].thumb, Thumb(*cardholder));
+
+    memstore::CertStore broken;
+    broken.fail["InsertCertificate"] = eVKL_NoMemory;
+    CVKLOList chain;
+    chain.AddLast(cardholder.get());
+    EXPECT_EQ(factory->InsertCertChain(&broken, &trusted, &chain, &library, &trace, nullptr),
+              eVKL_NoMemory);
+    EXPECT_TRUE(trace.Has(
+        "CVKLCertFactory::InsertCertChain - CVKLCertDataStore::InsertCertificate() Error"));
+    CVKLOList none;
+    EXPECT_EQ(factory->InsertCertChain(&broken, &trusted, &none, &library, &trace, nullptr),
+              eVKL_OK);
+}
+
+TEST_F(CertFactory, ChainsRunFromTheCertificateUpToATrustedOne) {
+    for (const char* n : {"root", "bca", "gca", "cca", "cardholder", "mca", "merchant"}) Stock(n);
+    Trust("root");
+    auto cardholder = Load("cardholder");
+    CVKLOList* chain = factory->FindCertChainBySubjectNameAndKeyUsage(
+        &certs, &trusted, static_cast<char*>(*cardholder->GetSubjectName()),
+        cardholder->GetKeyUsage(), &library, &trace, nullptr);
+    EXPECT_EQ(Subjects(chain), SubjectsOf({"cardholder", "cca", "gca", "bca", "root"}));
+    factory->DeleteCertList(&chain);
+    EXPECT_EQ(chain, nullptr);
+
+    // Trust in an intermediate ends the chain there.
+    trusted.entries.clear();
+    Trust("bca");
+    auto merchant = Load("merchant");
+    chain = factory->FindCertChainByIssuerNameAndSerialNumber(
+        &certs, &trusted, static_cast<char*>(*merchant->GetIssuerName()),
+        const_cast<CVKLItem*>(merchant->GetSerialNumber()), &library, &trace, nullptr);
+    EXPECT_EQ(Subjects(chain), SubjectsOf({"merchant", "mca", "gca", "bca"}));
+    factory->DeleteCertList(&chain);
+
+    // Decoded name and serial number go by their text form.
+    chain = factory->FindCertChainByIssuerNameAndSerialNumber(
+        &certs, &trusted, merchant->GetIssuerNameStructure(),
+        &static_cast<TVKLCertificate*>(merchant->GetStructure())->toBeSigned.serialNumber,
+        &library, &trace, nullptr);
+    EXPECT_EQ(Subjects(chain).size(), 4u);
+    factory->DeleteCertList(&chain);
+}
+
+TEST_F(CertFactory, BrokenChainsGiveNullAndFreeWhatTheyFound) {
+    auto cardholder = Load("cardholder");
+    char* issuer = *cardholder->GetIssuerName();
+    auto* serial = const_cast<CVKLItem*>(cardholder->GetSerialNumber());
+    const std::string kChainOp = "CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber - ";
+
+    // The second certificate is missing: the leak check sees the first freed.
+    Stock("cardholder");
+    Trust("root");
+    EXPECT_EQ(factory->FindCertChainByIssuerNameAndSerialNumber(&certs, &trusted, issuer, serial,
+                                                                &library, &trace, nullptr),
+              nullptr);
+    EXPECT_TRUE(trace.Has(kChainOp + "Cannot find certificate in chain Error"));
+
+    // Up to a root that is not trusted.
+    for (const char* n : {"root", "bca", "gca", "cca"}) Stock(n);
+    memstore::TRStore nobody;
+    EXPECT_EQ(factory->FindCertChainByIssuerNameAndSerialNumber(&certs, &nobody, issuer, serial,
+                                                                &library, &trace, nullptr),
+              nullptr);
+    EXPECT_TRUE(trace.Has(kChainOp + "Root certificate not trusted"));
+
+    // Two certificates naming each other: the walk stops.
+    memstore::CertStore loop;
+    loop.entries.push_back({issuer, memstore::Bytes(serial), "", "", "", 0, 0, "",
+                            SetPki("cardholder")});
+    loop.entries.push_back({static_cast<char*>(*cardholder->GetAuthKeyIDIssuerName()),
+                            memstore::Bytes(cardholder->GetAuthKeyIDSerialNumber()), "", "", "",
+                            0, 0, "", SetPki("cardholder")});
+    RecordingTrace loopTrace;
+    EXPECT_EQ(factory->FindCertChainByIssuerNameAndSerialNumber(&loop, &trusted, issuer, serial,
+                                                                &library, &loopTrace, nullptr),
+              nullptr);
+    EXPECT_TRUE(loopTrace.Has(kChainOp + "Cannot find certificate in chain Error"));
+    EXPECT_EQ(loop.calls.size(), static_cast<size_t>(CVKLCertFactory::kMaxChain));
+}
+
+TEST_F(CertFactory, SingleLookUpsTraceWhatFailed) {
+    Stock("merchant");
+    certs.entries.push_back({"c=XX,o=Bad", "\x01", "c=XX,o=Bad", "", "", 0x80, 0, "", "\x30\x00"});
+    auto merchant = Load("merchant");
+    CVKLHeap heap;
+    std::unique_ptr<CVKLSETCertificate> found(factory->FindCertByBrandIDAndBINAndKeyUsageAndCertType(
+        &certs, const_cast<char*>(merchant->GetBrandID(nullptr, &heap)),
+        const_cast<char*>(merchant->GetBIN(nullptr, &heap)), merchant->GetKeyUsage(),
+        CVKLSETCertificate::eMerchant, &trace, nullptr));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(*found == *merchant);
+
+    struct Case {
+        const char* subject;
+        const char* trace;
+    } cases[] = {
+        {"c=XX,o=None", "CVKLCertFactory::FindCertBySubjectNameAndKeyUsage - Error finding certificate"},
+        {"c=XX,o=Bad", "CVKLCertFactory::FindCertBySubjectNameAndKeyUsage - Error decoding certificate"},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace t;
+        EXPECT_EQ(factory->FindCertBySubjectNameAndKeyUsage(&certs, const_cast<char*>(c.subject),
+                                                            0x80, &t, nullptr),
+                  nullptr);
+        EXPECT_TRUE(t.Has(c.trace)) << c.subject;
+    }
+}
+
+TEST_F(CertFactory, SignatureCertificateOfAnEncryptionCertificatesSubject) {
+    Stock("gateway");
+    auto gateway = Load("gateway");
+    auto merchant = Load("merchant");
+    auto* tbs = &static_cast<TVKLCertificate*>(gateway->GetStructure())->toBeSigned;
+    const std::string kOp =
+        "CVKLCertFactory::FindSigIssuerNameAndSerialNumberByEncIssuerNameAndSerialNumberAndCertType"
+        " - ";
+    char issuer[CVKLX500Name::kTextSize] = {};
+    CVKLItem serial;
+    auto ask = [&](memstore::CertStore* store) {
+        return factory
+            ->FindSigIssuerNameAndSerialNumberByEncIssuerNameAndSerialNumberAndCertType(
+                store, &tbs->issuer, &tbs->serialNumber, 0, issuer, &serial, &trace, nullptr);
+    };
+    EXPECT_EQ(ask(&certs), eVKL_NotFound);
+    EXPECT_TRUE(trace.Has(kOp + "Error finding signature certificate"));
+    memstore::CertStore empty;
+    EXPECT_EQ(ask(&empty), eVKL_NotFound);
+    EXPECT_TRUE(trace.Has(kOp + "Error finding encryption certificate"));
+
+    // The subject's signing certificate (the merchant's bytes stand in for it).
+    certs.entries.push_back({"", "", static_cast<char*>(*gateway->GetSubjectName()), "", "",
+                             CVKLX509Certificate::eKeyUsageDigitalSignature, 0, "",
+                             SetPki("merchant")});
+    EXPECT_EQ(ask(&certs), eVKL_OK);
+    EXPECT_STREQ(issuer, static_cast<char*>(*merchant->GetIssuerName()));
+    EXPECT_TRUE(serial == *merchant->GetSerialNumber());
+}
+
+TEST_F(CertFactory, ListDeletionStopsAtTheFirstEmptyEntry) {
+    auto* list = new CVKLOList;
+    auto* third = new CountedCertificate;
+    list->AddLast(new CountedCertificate);
+    list->AddLast(new CountedCertificate);
+    list->AddLast(nullptr);
+    list->AddLast(third);
+    g_deleted = 0;
+    EXPECT_EQ(factory->DeleteCertList(&list), eVKL_OK);
+    EXPECT_EQ(g_deleted, 2);
+    EXPECT_EQ(list, nullptr);
+    delete third;
+}
+
+TEST_F(CertFactory, DecodedListsBecomeObjectsInOrder) {
+    auto cca = Load("cca");
+    auto bca = Load("bca");
+    TVKLCertificateList third{nullptr, static_cast<TVKLCertificate*>(bca->GetStructure())};
+    TVKLCertificateList empty{&third, nullptr};
+    TVKLCertificateList first{&empty, static_cast<TVKLCertificate*>(cca->GetStructure())};
+    CVKLOList* list = factory->ConvertCertsStructureListToObjectList(&first, &trace, nullptr);
+    EXPECT_EQ(Subjects(list), SubjectsOf({"cca", "bca"}));
+    factory->DeleteCertList(&list);
+}
+
+}  // namespace
