@@ -1,5 +1,7 @@
 #include "svc/cert_factory.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -10,6 +12,8 @@ namespace {
 char* NameText(const CVKLX500Name* name) { return static_cast<char*>(*name); }
 
 CVKLItem* Mutable(const CVKLItem* item) { return const_cast<CVKLItem*>(item); }
+
+constexpr unsigned char eKeyUsageDataEncipherment = 0x10;
 
 void TraceOp(CVKLTrace* trace, const char* operation, const char* what) {
     std::string line = std::string("CVKLCertFactory::") + operation + " - " + what;
@@ -450,4 +454,376 @@ CVKLOList* CVKLCertFactory::ConvertCertsStructureListToObjectList(void* decodedC
         list->AddLast(certificate);
     }
     return list;
+}
+
+// ---- decoded certificate lists
+
+CVKLSETCertificate* CVKLCertFactory::FindInList(void* decodedCertificates, char* issuerName,
+                                                CVKLItem* serialNumber, CVKLTrace* trace,
+                                                CVKLHeap* heap) {
+    if (issuerName == nullptr || serialNumber == nullptr) return nullptr;
+    for (auto* node = static_cast<TVKLCertificateList*>(decodedCertificates); node != nullptr;
+         node = node->next) {
+        if (node->value == nullptr) continue;
+        const TVKLUnsignedCertificate& tbs = node->value->toBeSigned;
+        CVKLItem serial;
+        SerialItem(const_cast<TVKLOctets*>(&tbs.serialNumber), &serial);
+        char text[CVKLX500Name::kTextSize];
+        if (serial.IsEqual(serialNumber) <= 0 ||
+            CVKLX500Name::GetNameString(const_cast<TVKLName*>(&tbs.issuer), text, 0, nullptr,
+                                        heap) != eVKL_OK ||
+            strcasecmp(text, issuerName) != 0)
+            continue;
+        auto* certificate = new CVKLSETCertificate;
+        if (certificate->SetStructure(node->value, trace, heap) == eVKL_OK) return certificate;
+        delete certificate;
+    }
+    return nullptr;
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByIssuerNameAndSerialNumber(
+    void* decodedCertificates, CVKLCertDataStore*, char* issuerName, CVKLItem* serialNumber,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    return FindInList(decodedCertificates, issuerName, serialNumber, trace, heap);
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByIssuerNameAndSerialNumber(
+    void* decodedCertificates, CVKLCertDataStore* store, void* issuerName, void* serialNumber,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (issuerName == nullptr ||
+        CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertByIssuerNameAndSerialNumber - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    CVKLItem serial;
+    SerialItem(serialNumber, &serial);
+    return FindCertByIssuerNameAndSerialNumber(decodedCertificates, store, text, &serial, trace,
+                                               heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber(
+    void* decodedCertificates, CVKLCertDataStore* store, char* issuerName,
+    CVKLItem* serialNumber, CVKLCryptoLibrary*, CVKLTrace* trace, CVKLHeap* heap) {
+    auto* list = new CVKLOList;
+    std::string issuer = issuerName != nullptr ? issuerName : "";
+    CVKLItem serial;
+    if (serialNumber != nullptr) serial.Init(serialNumber);
+    while (list->GetLength() < kMaxChain) {
+        CVKLSETCertificate* certificate =
+            FindInList(decodedCertificates, issuer.data(), &serial, trace, heap);
+        if (certificate == nullptr)
+            certificate =
+                FindCertByIssuerNameAndSerialNumber(store, issuer.data(), &serial, trace, heap);
+        if (certificate == nullptr) break;
+        list->AddLast(certificate);
+        if (certificate->IsRoot()) return list;
+        issuer = NameText(certificate->GetAuthKeyIDIssuerName());
+        serial.Init(certificate->GetAuthKeyIDSerialNumber());
+    }
+    VKLTraceError(trace, "CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber - Cannot "
+                         "find certificate in chain Error");
+    DeleteAll(list);
+    return nullptr;
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber(
+    void* decodedCertificates, CVKLCertDataStore* store, void* issuerName, void* serialNumber,
+    CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (issuerName == nullptr ||
+        CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainByIssuerNameAndSerialNumber - "
+                             "CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    CVKLItem serial;
+    SerialItem(serialNumber, &serial);
+    return FindCertChainByIssuerNameAndSerialNumber(decodedCertificates, store, text, &serial,
+                                                    library, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::ListChainFromFirst(CVKLSETCertificate* first,
+                                               void* decodedCertificates,
+                                               CVKLCertDataStore* store, const char* restError,
+                                               CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                               CVKLHeap* heap) {
+    CVKLOList* rest = FindCertChainByIssuerNameAndSerialNumber(
+        decodedCertificates, store, NameText(first->GetAuthKeyIDIssuerName()),
+        Mutable(first->GetAuthKeyIDSerialNumber()), library, trace, heap);
+    if (rest == nullptr) {
+        VKLTraceError(trace, restError);
+        delete first;
+        return nullptr;
+    }
+    rest->AddFirst(first);
+    return rest;
+}
+
+namespace {
+
+// The first certificate of the decoded list that match accepts, as a new object.
+template <typename Match>
+CVKLSETCertificate* FirstMatching(void* decodedCertificates, CVKLTrace* trace, CVKLHeap* heap,
+                                  Match match) {
+    for (auto* node = static_cast<TVKLCertificateList*>(decodedCertificates); node != nullptr;
+         node = node->next) {
+        if (node->value == nullptr) continue;
+        auto* certificate = new CVKLSETCertificate;
+        if (certificate->SetStructure(node->value, trace, heap) == eVKL_OK && match(*certificate))
+            return certificate;
+        delete certificate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CVKLOList* CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage(
+    void* decodedCertificates, CVKLCertDataStore* store, char* subjectName,
+    unsigned char keyUsage, CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLSETCertificate* first =
+        FirstMatching(decodedCertificates, trace, heap, [&](CVKLSETCertificate& c) {
+            return subjectName != nullptr &&
+                   strcasecmp(NameText(c.GetSubjectName()), subjectName) == 0 &&
+                   c.GetKeyUsage() == keyUsage;
+        });
+    if (first == nullptr) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage - Error "
+                             "finding first certificate");
+        return nullptr;
+    }
+    return ListChainFromFirst(
+        first, decodedCertificates, store,
+        "CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage - Error finding rest of chain",
+        library, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType(
+    void* decodedCertificates, CVKLCertDataStore* store, CVKLTRDataStore*, char* brandID,
+    unsigned char keyUsage, unsigned short certType, CVKLCryptoLibrary* library,
+    CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLSETCertificate* first =
+        FirstMatching(decodedCertificates, trace, heap, [&](CVKLSETCertificate& c) {
+            const char* brand = c.GetBrandID(nullptr, heap);
+            return brand != nullptr && brandID != nullptr && strcasecmp(brand, brandID) == 0 &&
+                   c.GetKeyUsage() == keyUsage && c.GetCertificateType() == certType;
+        });
+    if (first == nullptr) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType - "
+                             "Error finding first certificate");
+        return nullptr;
+    }
+    return ListChainFromFirst(first, decodedCertificates, store,
+                              "CVKLCertFactory::FindCertChainByBrandIDAndKeyUsageAndCertType - "
+                              "Error finding rest of chain",
+                              library, trace, heap);
+}
+
+CVKLOList* CVKLCertFactory::FindEncCertChainBySigIssuerNameAndSerialNumberAndCertType(
+    void* decodedCertificates, CVKLCertDataStore* store, void* issuerName, void* serialNumber,
+    CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLSETCertificate* signature = FindCertByIssuerNameAndSerialNumber(
+        decodedCertificates, store, issuerName, serialNumber, trace, heap);
+    if (signature == nullptr) {
+        VKLTraceError(trace, "CVKLCertFactory::FindEncCertChainBySigIssuerNameAndSerialNumberAndCertType"
+                             " - FindCertByIssuerNameAndSerialNumber() error");
+        return nullptr;
+    }
+    std::string subject = NameText(signature->GetSubjectName());
+    delete signature;
+    return FindCertChainBySubjectNameAndKeyUsage(
+        decodedCertificates, store, subject.data(),
+        CVKLX509Certificate::eKeyUsageKeyEncipherment | eKeyUsageDataEncipherment, library,
+        trace, heap);
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByDigest(void* decodedCertificates, void* digest,
+                                                      CVKLCryptoLibrary* library,
+                                                      CVKLTrace* trace, CVKLHeap* heap) {
+    if (digest == nullptr) return nullptr;
+    const auto* wanted = static_cast<const TVKLDigest*>(digest);
+    CVKLItem want(wanted->value, wanted->length);
+    return FirstMatching(decodedCertificates, trace, heap, [&](CVKLSETCertificate& c) {
+        CVKLItem thumb;
+        return c.GetThumb(library, &thumb, nullptr) == eVKL_OK && thumb.IsEqual(&want) > 0;
+    });
+}
+
+CVKLSETCertificate* CVKLCertFactory::FindCertByThumb(void* decodedCertificates, void* thumb,
+                                                     CVKLCryptoLibrary* library,
+                                                     CVKLTrace* trace, CVKLHeap* heap) {
+    if (thumb == nullptr) return nullptr;
+    return FindCertByDigest(decodedCertificates, &static_cast<TVKLThumb*>(thumb)->digest, library,
+                            trace, heap);
+}
+
+// ---- thumbs
+
+namespace {
+
+// The store's thumb items as digest nodes at the head of *list; the items are deleted.
+void TakeThumbs(CVKLOList* items, TVKLDigests** list, CVKLHeap* heap) {
+    for (void* element = items->GetItem(0); element != nullptr; element = items->GetItem(0)) {
+        auto* item = static_cast<CVKLItem*>(element);
+        if (item->GetLength() <= sizeof(TVKLDigest::value)) {
+            auto* node = reinterpret_cast<TVKLDigests*>(heap->MemAlloc(sizeof(TVKLDigests)));
+            if (node != nullptr) {
+                node->value.length = static_cast<std::uint16_t>(item->GetLength());
+                if (item->GetLength() != 0)
+                    std::memcpy(node->value.value, item->GetBuffer(), item->GetLength());
+                node->next = *list;
+                *list = node;
+            }
+        }
+        delete item;
+        items->DeleteItem(0);
+    }
+}
+
+// Thumb items a store left behind on a failure are still the factory's to delete.
+void DropThumbs(CVKLOList* items) {
+    for (void* element = items->GetItem(0); element != nullptr; element = items->GetItem(0)) {
+        delete static_cast<CVKLItem*>(element);
+        items->DeleteItem(0);
+    }
+}
+
+template <typename Ask>
+void AddThumbs(TVKLThumbs* thumbs, std::uint8_t bit, TVKLDigests** list, CVKLHeap* heap,
+               Ask ask) {
+    CVKLOList items;
+    if (ask(&items) == eVKL_OK) {
+        thumbs->bit_mask |= bit;
+        TakeThumbs(&items, list, heap);
+    }
+    DropThumbs(&items);
+}
+
+int SameAlgorithm(const TVKLAlgorithmIdentifier& a, const TVKLAlgorithmIdentifier& b) {
+    if (a.algorithm.count != b.algorithm.count) return 0;
+    for (unsigned i = 0; i < a.algorithm.count && i < kVKLMaxArcs; ++i) {
+        if (a.algorithm.value[i] != b.algorithm.value[i]) return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+EVKLErrorCode CVKLCertFactory::GetCEThumbs(void* thumbs, CVKLCertDataStore* certStore,
+                                           CVKLCRLDataStore* crlStore,
+                                           CVKLBCIDataStore* bciStore, CVKLTrace*,
+                                           CVKLHeap* heap) {
+    if (thumbs == nullptr || heap == nullptr) return eVKL_InvalidArgument;
+    auto* t = static_cast<TVKLThumbs*>(thumbs);
+    t->bit_mask = 0;
+    if (certStore != nullptr)
+        AddThumbs(t, TVKLThumbs::certThumbs_present, &t->certThumbs, heap,
+                  [&](CVKLOList* items) { return certStore->GetCertThumbs(items, heap); });
+    if (crlStore != nullptr)
+        AddThumbs(t, TVKLThumbs::crlThumbs_present, &t->crlThumbs, heap,
+                  [&](CVKLOList* items) { return crlStore->GetCRLThumbs(items, heap); });
+    if (bciStore != nullptr)
+        AddThumbs(t, TVKLThumbs::brandCRLIdentifierThumbs_present, &t->brandCRLIdentifierThumbs,
+                  heap, [&](CVKLOList* items) { return bciStore->GetBCIThumbs(items, heap); });
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::GetCEThumbsIncRootByBrandID(void* thumbs, char* brandID,
+                                                           CVKLCertDataStore* certStore,
+                                                           CVKLCRLDataStore* crlStore,
+                                                           CVKLBCIDataStore* bciStore,
+                                                           CVKLTrace*, CVKLHeap* heap) {
+    if (thumbs == nullptr || heap == nullptr) return eVKL_InvalidArgument;
+    auto* t = static_cast<TVKLThumbs*>(thumbs);
+    if (certStore != nullptr) {
+        AddThumbs(t, TVKLThumbs::certThumbs_present, &t->certThumbs, heap, [&](CVKLOList* items) {
+            return certStore->GetCertThumbsByBrandID(brandID, items, heap);
+        });
+        AddThumbs(t, TVKLThumbs::certThumbs_present, &t->certThumbs, heap, [&](CVKLOList* items) {
+            return certStore->GetCertThumbsByCertType(CVKLSETCertificate::eRoot, items, heap);
+        });
+    }
+    if (crlStore != nullptr)
+        AddThumbs(t, TVKLThumbs::crlThumbs_present, &t->crlThumbs, heap, [&](CVKLOList* items) {
+            return crlStore->GetCRLThumbsByBrandID(brandID, items, heap);
+        });
+    if (bciStore != nullptr)
+        AddThumbs(t, TVKLThumbs::brandCRLIdentifierThumbs_present, &t->brandCRLIdentifierThumbs,
+                  heap, [&](CVKLOList* items) {
+                      auto* item = new CVKLItem;
+                      EVKLErrorCode rc = bciStore->GetBCIThumbByBrandID(brandID, item, heap);
+                      items->AddLast(item);
+                      return rc;
+                  });
+    return eVKL_OK;
+}
+
+int CVKLCertFactory::ThumbPresentInDigests(CVKLItem* thumb, void* digests) {
+    for (auto* node = static_cast<TVKLDigests*>(digests); node != nullptr; node = node->next) {
+        if (node->value.length == thumb->GetLength() &&
+            (thumb->GetLength() == 0 ||
+             std::memcmp(node->value.value, thumb->GetBuffer(), thumb->GetLength()) == 0))
+            return 1;
+    }
+    return 0;
+}
+
+EVKLErrorCode CVKLCertFactory::FilterCertsByThumbs(CVKLOList* certificates, void* digests,
+                                                   CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                                   CVKLHeap*) {
+    if (certificates == nullptr) return eVKL_OK;
+    unsigned i = 0;
+    while (void* element = certificates->GetItem(i)) {
+        auto* certificate = static_cast<CVKLSETCertificate*>(element);
+        CVKLItem thumb;
+        if (certificate->GetThumb(library, &thumb, trace) == eVKL_OK &&
+            ThumbPresentInDigests(&thumb, digests)) {
+            certificates->DeleteItem(i);
+            delete certificate;
+        } else {
+            ++i;
+        }
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::CompareThumbs(void* a, void* b, CVKLTrace* trace) {
+    if (a == nullptr || b == nullptr) return eVKL_CheckFailed;
+    const auto* x = static_cast<const TVKLThumbs*>(a);
+    const auto* y = static_cast<const TVKLThumbs*>(b);
+    if (!SameAlgorithm(x->digestAlgorithm, y->digestAlgorithm)) {
+        VKLTraceError(trace,
+                      "CVKLCertFactory::CompareThumbs - Digest Algorithm OID comparison failed");
+        return eVKL_CheckFailed;
+    }
+    struct Kind {
+        std::uint8_t bit;
+        TVKLDigests* mine;
+        TVKLDigests* theirs;
+        const char* name;
+    } kinds[] = {
+        {TVKLThumbs::certThumbs_present, x->certThumbs, y->certThumbs, "Cert"},
+        {TVKLThumbs::crlThumbs_present, x->crlThumbs, y->crlThumbs, "CRL"},
+        {TVKLThumbs::brandCRLIdentifierThumbs_present, x->brandCRLIdentifierThumbs,
+         y->brandCRLIdentifierThumbs, "BCI"},
+    };
+    for (const Kind& k : kinds) {
+        std::string prefix = std::string("CVKLCertFactory::CompareThumbs - ") + k.name +
+                             " Thumbs comparison failed";
+        if ((x->bit_mask & k.bit) != (y->bit_mask & k.bit)) {
+            VKLTraceError(trace, (prefix + " - bitmask mismatch").c_str());
+            return eVKL_CheckFailed;
+        }
+        if (!(x->bit_mask & k.bit)) continue;
+        for (const TVKLDigests* node = k.mine; node != nullptr; node = node->next) {
+            CVKLItem thumb(node->value.value, node->value.length);
+            if (!ThumbPresentInDigests(&thumb, k.theirs)) {
+                VKLTraceError(trace, prefix.c_str());
+                return eVKL_CheckFailed;
+            }
+        }
+    }
+    return eVKL_OK;
 }

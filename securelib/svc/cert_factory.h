@@ -9,6 +9,29 @@
 // Decoded lists as messages carry them: a node without value is skipped.
 using TVKLCertificateList = TVKLNode<TVKLCertificate*>;
 
+// SET thumbs: SHA-1 digests of what a party already holds.
+struct TVKLDigest {
+    std::uint16_t length;
+    unsigned char value[20];
+};
+using TVKLDigests = TVKLNode<TVKLDigest>;
+struct TVKLThumb {
+    TVKLAlgorithmIdentifier digestAlgorithm;
+    TVKLDigest digest;
+};
+struct TVKLThumbs {
+    std::uint8_t bit_mask;
+    enum : std::uint8_t {
+        certThumbs_present = 0x80,
+        crlThumbs_present = 0x40,
+        brandCRLIdentifierThumbs_present = 0x20,
+    };
+    TVKLAlgorithmIdentifier digestAlgorithm;
+    TVKLDigests* certThumbs;
+    TVKLDigests* crlThumbs;
+    TVKLDigests* brandCRLIdentifierThumbs;
+};
+
 class CVKLCertFactory : public CVKLBase {
 public:
     // A walk stops after this many certificates: five levels of trust and one more.
@@ -94,6 +117,63 @@ public:
         CVKLCertDataStore* store, void* issuerName, void* serialNumber, unsigned short certType,
         char* outIssuerName, CVKLItem* outSerialNumber, CVKLTrace* trace, CVKLHeap* heap);
 
+    // ---- decoded certificate lists from a message; the store stands in for what is missing.
+    CVKLSETCertificate* FindCertByIssuerNameAndSerialNumber(void* decodedCertificates,
+                                                            CVKLCertDataStore* store,
+                                                            char* issuerName,
+                                                            CVKLItem* serialNumber,
+                                                            CVKLTrace* trace, CVKLHeap* heap);
+    CVKLSETCertificate* FindCertByIssuerNameAndSerialNumber(void* decodedCertificates,
+                                                            CVKLCertDataStore* store,
+                                                            void* issuerName, void* serialNumber,
+                                                            CVKLTrace* trace, CVKLHeap* heap);
+    // Ends at a root; trust is the chain validation's to judge.
+    CVKLOList* FindCertChainByIssuerNameAndSerialNumber(void* decodedCertificates,
+                                                        CVKLCertDataStore* store,
+                                                        char* issuerName, CVKLItem* serialNumber,
+                                                        CVKLCryptoLibrary* library,
+                                                        CVKLTrace* trace, CVKLHeap* heap);
+    CVKLOList* FindCertChainByIssuerNameAndSerialNumber(void* decodedCertificates,
+                                                        CVKLCertDataStore* store,
+                                                        void* issuerName, void* serialNumber,
+                                                        CVKLCryptoLibrary* library,
+                                                        CVKLTrace* trace, CVKLHeap* heap);
+    CVKLOList* FindCertChainBySubjectNameAndKeyUsage(void* decodedCertificates,
+                                                     CVKLCertDataStore* store, char* subjectName,
+                                                     unsigned char keyUsage,
+                                                     CVKLCryptoLibrary* library,
+                                                     CVKLTrace* trace, CVKLHeap* heap);
+    CVKLOList* FindCertChainByBrandIDAndKeyUsageAndCertType(
+        void* decodedCertificates, CVKLCertDataStore* store, CVKLTRDataStore* trStore,
+        char* brandID, unsigned char keyUsage, unsigned short certType,
+        CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap);
+    // The chain of the SET encryption certificate of the signer's subject.
+    CVKLOList* FindEncCertChainBySigIssuerNameAndSerialNumberAndCertType(
+        void* decodedCertificates, CVKLCertDataStore* store, void* issuerName,
+        void* serialNumber, CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap);
+    CVKLSETCertificate* FindCertByThumb(void* decodedCertificates, void* thumb,
+                                        CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                        CVKLHeap* heap);
+    CVKLSETCertificate* FindCertByDigest(void* decodedCertificates, void* digest,
+                                         CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                         CVKLHeap* heap);
+
+    // ---- thumbs. Nodes come from heap, each new one at the head of its list.
+    EVKLErrorCode GetCEThumbs(void* thumbs, CVKLCertDataStore* certStore,
+                              CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                              CVKLTrace* trace, CVKLHeap* heap);
+    EVKLErrorCode GetCEThumbsIncRootByBrandID(void* thumbs, char* brandID,
+                                              CVKLCertDataStore* certStore,
+                                              CVKLCRLDataStore* crlStore,
+                                              CVKLBCIDataStore* bciStore, CVKLTrace* trace,
+                                              CVKLHeap* heap);
+    // Removes and deletes the certificates whose thumbs are among the digests.
+    EVKLErrorCode FilterCertsByThumbs(CVKLOList* certificates, void* digests,
+                                      CVKLCryptoLibrary* library, CVKLTrace* trace,
+                                      CVKLHeap* heap);
+    // 0 when every thumb of a is in b, kind by kind; else 1.
+    EVKLErrorCode CompareThumbs(void* a, void* b, CVKLTrace* trace);
+
     CVKLOList* ConvertCertsStructureListToObjectList(void* decodedCertificates, CVKLTrace* trace,
                                                      CVKLHeap* heap);
 
@@ -108,5 +188,11 @@ private:
     CVKLOList* ChainFromFirst(CVKLSETCertificate* first, CVKLCertDataStore* certStore,
                               CVKLTRDataStore* trStore, CVKLCryptoLibrary* library,
                               const char* restError, CVKLTrace* trace, CVKLHeap* heap);
+    CVKLSETCertificate* FindInList(void* decodedCertificates, char* issuerName,
+                                   CVKLItem* serialNumber, CVKLTrace* trace, CVKLHeap* heap);
+    CVKLOList* ListChainFromFirst(CVKLSETCertificate* first, void* decodedCertificates,
+                                  CVKLCertDataStore* store, const char* restError,
+                                  CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap);
+    int ThumbPresentInDigests(CVKLItem* thumb, void* digests);
     static CVKLCertFactory* m_pInstance;
 };

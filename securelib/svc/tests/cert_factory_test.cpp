@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,6 +285,149 @@ TEST_F(CertFactory, DecodedListsBecomeObjectsInOrder) {
     CVKLOList* list = factory->ConvertCertsStructureListToObjectList(&first, &trace, nullptr);
     EXPECT_EQ(Subjects(list), SubjectsOf({"cca", "bca"}));
     factory->DeleteCertList(&list);
+}
+
+// A message's certificate list made of loaded certificates, in the order given.
+class Message {
+public:
+    void Add(CVKLSETCertificate* cert) {
+        nodes.push_back({nullptr, static_cast<TVKLCertificate*>(cert->GetStructure())});
+    }
+    void* List() {
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
+        return nodes.empty() ? nullptr : &nodes[0];
+    }
+
+private:
+    std::vector<TVKLCertificateList> nodes;
+};
+
+TVKLDigest Digest(const std::string& bytes) {
+    TVKLDigest d{static_cast<std::uint16_t>(bytes.size()), {}};
+    std::memcpy(d.value, bytes.data(), bytes.size());
+    return d;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST_F(CertFactory, MessageListsAreSearchedFirstAndTheStoreFillsGaps) {
+    std::map<std::string, std::unique_ptr<CVKLSETCertificate>> c;
+    for (const char* n : {"root", "bca", "gca", "cca", "cardholder"}) c[n] = Load(n);
+    Message message;
+    for (const char* n : {"cardholder", "gca", "bca", "root"}) message.Add(c[n].get());
+    Stock("cca");
+
+    // Issuer text compares without letter case.
+    std::string issuer = Upper(static_cast<char*>(*c["cardholder"]->GetIssuerName()));
+    std::unique_ptr<CVKLSETCertificate> found(factory->FindCertByIssuerNameAndSerialNumber(
+        message.List(), &certs, issuer.data(),
+        const_cast<CVKLItem*>(c["cardholder"]->GetSerialNumber()), &trace, nullptr));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(*found == *c["cardholder"]);
+
+    std::string subject = Upper(static_cast<char*>(*c["cardholder"]->GetSubjectName()));
+    CVKLOList* chain = factory->FindCertChainBySubjectNameAndKeyUsage(
+        message.List(), &certs, subject.data(), c["cardholder"]->GetKeyUsage(), &library, &trace,
+        nullptr);
+    EXPECT_EQ(Subjects(chain), SubjectsOf({"cardholder", "cca", "gca", "bca", "root"}));
+    factory->DeleteCertList(&chain);
+
+    // Without the CCA anywhere the chain is not found and nothing stays allocated.
+    memstore::CertStore empty;
+    EXPECT_EQ(factory->FindCertChainBySubjectNameAndKeyUsage(message.List(), &empty,
+                                                             subject.data(),
+                                                             c["cardholder"]->GetKeyUsage(),
+                                                             &library, &trace, nullptr),
+              nullptr);
+    EXPECT_TRUE(trace.Has(
+        "CVKLCertFactory::FindCertChainBySubjectNameAndKeyUsage - Error finding rest of chain"));
+
+    CVKLHeap heap;
+    chain = factory->FindCertChainByBrandIDAndKeyUsageAndCertType(
+        message.List(), &certs, nullptr,
+        const_cast<char*>(Upper(c["cardholder"]->GetBrandID(nullptr, &heap)).c_str()),
+        c["cardholder"]->GetKeyUsage(), CVKLSETCertificate::eCardholder, &library, &trace,
+        nullptr);
+    EXPECT_EQ(Subjects(chain).size(), 5u);
+    factory->DeleteCertList(&chain);
+
+    TVKLDigest bcaThumb = Digest(Thumb(*c["bca"]));
+    found.reset(factory->FindCertByDigest(message.List(), &bcaThumb, &library, &trace, nullptr));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(*found == *c["bca"]);
+    TVKLDigest ccaThumb = Digest(Thumb(*c["cca"]));
+    EXPECT_EQ(factory->FindCertByDigest(message.List(), &ccaThumb, &library, &trace, nullptr),
+              nullptr);
+}
+
+TEST_F(CertFactory, FilteringRemovesWhatThePeerHolds) {
+    auto* list = new CVKLOList;
+    for (const char* n : {"cca", "gca", "bca"}) list->AddLast(Load(n).release());
+    TVKLDigests third{nullptr, Digest(Thumb(*Load("bca")))};
+    TVKLDigests first{&third, Digest(Thumb(*Load("cca")))};
+    EXPECT_EQ(factory->FilterCertsByThumbs(list, &first, &library, &trace, nullptr), eVKL_OK);
+    EXPECT_EQ(Subjects(list), SubjectsOf({"gca"}));
+    factory->DeleteCertList(&list);
+}
+
+TEST_F(CertFactory, ThumbsComeFromTheStoresAndCompareOneWay) {
+    for (const char* n : {"root", "bca", "gca"}) Stock(n);
+    memstore::CRLStore crls;
+    memstore::BCIStore bcis;
+    crls.entries.push_back({"c=US,o=BrandX", "\x01", "BrandX", std::string(20, 'c'), ""});
+    bcis.entries.push_back({"BrandX", "\x01", std::string(20, 'b'), ""});
+    CVKLHeap heap;
+    TVKLThumbs all{};
+    ASSERT_EQ(factory->GetCEThumbs(&all, &certs, &crls, &bcis, &trace, &heap), eVKL_OK);
+    EXPECT_EQ(all.bit_mask, 0xE0);
+    // Newest node first: the store's order reversed.
+    ASSERT_NE(all.certThumbs, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(all.certThumbs->value.value), 20),
+              certs.entries[2].thumb);
+
+    crls.fail["GetCRLThumbs"] = eVKL_NotFound;
+    TVKLThumbs noCRL{};
+    noCRL.bit_mask = 0xFF;
+    ASSERT_EQ(factory->GetCEThumbs(&noCRL, &certs, &crls, &bcis, &trace, &heap), eVKL_OK);
+    EXPECT_EQ(noCRL.bit_mask, 0xA0);
+
+    // A subset of certificate thumbs against the full set.
+    TVKLDigests one{nullptr, Digest(certs.entries[1].thumb)};
+    TVKLThumbs some = all;
+    some.certThumbs = &one;
+    EXPECT_EQ(factory->CompareThumbs(&some, &all, &trace), eVKL_OK);
+    EXPECT_EQ(factory->CompareThumbs(&all, &some, &trace), eVKL_CheckFailed);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::CompareThumbs - Cert Thumbs comparison failed"));
+
+    struct Case {
+        TVKLThumbs a, b;
+        const char* trace;
+    } cases[] = {
+        {some, noCRL, "CVKLCertFactory::CompareThumbs - CRL Thumbs comparison failed - bitmask mismatch"},
+        {noCRL, some, "CVKLCertFactory::CompareThumbs - CRL Thumbs comparison failed - bitmask mismatch"},
+    };
+    cases[1].a.certThumbs = &one;
+    for (auto& c : cases) {
+        RecordingTrace t;
+        EXPECT_EQ(factory->CompareThumbs(&c.a, &c.b, &t), eVKL_CheckFailed);
+        EXPECT_TRUE(t.Has(c.trace)) << c.trace;
+    }
+    TVKLThumbs otherAlgorithm = all;
+    otherAlgorithm.digestAlgorithm.algorithm = VKLASN_id_sha1;
+    RecordingTrace t;
+    EXPECT_EQ(factory->CompareThumbs(&otherAlgorithm, &all, &t), eVKL_CheckFailed);
+    EXPECT_TRUE(t.Has("CVKLCertFactory::CompareThumbs - Digest Algorithm OID comparison failed"));
+
+    TVKLThumbs byBrand{};
+    ASSERT_EQ(factory->GetCEThumbsIncRootByBrandID(&byBrand, const_cast<char*>("BrandX"), &certs,
+                                                   &crls, &bcis, &trace, &heap),
+              eVKL_OK);
+    EXPECT_EQ(byBrand.bit_mask, 0xE0);
+    ASSERT_NE(byBrand.brandCRLIdentifierThumbs, nullptr);
+    EXPECT_EQ(byBrand.brandCRLIdentifierThumbs->value.value[0], 'b');
 }
 
 }  // namespace
