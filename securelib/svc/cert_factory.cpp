@@ -827,3 +827,282 @@ EVKLErrorCode CVKLCertFactory::CompareThumbs(void* a, void* b, CVKLTrace* trace)
     }
     return eVKL_OK;
 }
+
+// ---- chain validation
+
+EVKLErrorCode CVKLCertFactory::GetTrustHierarchyCertTypes(unsigned short expectedType,
+                                                          unsigned short* types) {
+    using C = CVKLSETCertificate;
+    static const unsigned short kRows[][5] = {
+        {C::eCardholder, C::eCCA, C::eGCA, C::eBCA, C::eRoot},
+        {C::eMerchant, C::eMCA, C::eGCA, C::eBCA, C::eRoot},
+        {C::eGateway, C::ePCA, C::eGCA, C::eBCA, C::eRoot},
+        {C::eCCA, C::eGCA, C::eBCA, C::eRoot, 0},
+        {C::eMCA, C::eGCA, C::eBCA, C::eRoot, 0},
+        {C::ePCA, C::eGCA, C::eBCA, C::eRoot, 0},
+        {C::eGCA, C::eBCA, C::eRoot, 0, 0},
+        {C::eBCA, C::eRoot, 0, 0, 0},
+        {C::eRoot, 0, 0, 0, 0},
+    };
+    for (int i = 0; i < 5; ++i) types[i] = 0;
+    for (const auto& row : kRows) {
+        if (expectedType & row[0]) {
+            for (int i = 0; i < 5; ++i) types[i] = row[i];
+            break;
+        }
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateCertChainPair(CVKLSETCertificate* subject,
+                                                     CVKLSETCertificate* issuer,
+                                                     CVKLCryptoLibrary* library,
+                                                     CVKLEntropySource* source,
+                                                     CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLKey* key = library == nullptr
+                       ? nullptr
+                       : library->ImportKey(Mutable(issuer->GetSubjectPublicKeyInfo()), trace, heap);
+    if (key == nullptr) {
+        VKLTraceError(trace,
+                      "CVKLCertFactory::ValidateCertChainPair - Cannot Import Key in Certificate");
+        return eVKL_CheckFailed;
+    }
+    CVKLASN1EncDecOSS coder;
+    coder.Init(nullptr);
+    CVKLItem signedBytes;
+    auto* decoded = static_cast<TVKLCertificate*>(subject->GetStructure());
+    EVKLErrorCode rc = decoded == nullptr ? eVKL_EncodeFailed
+                                          : coder.Encode(eVKLPdu_UnsignedCertificate,
+                                                         &decoded->toBeSigned, &signedBytes,
+                                                         trace, nullptr);
+    if (rc == eVKL_OK) {
+        TVKLSignParms parms{static_cast<std::uint32_t>(issuer->GetModulusSize())};
+        rc = library->Verify(eSignAlg_SHA1WithRSAEncryption, &parms, key, source,
+                             Mutable(subject->GetSignature()), &signedBytes, trace, heap);
+    }
+    delete key;
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChainPair - Signature verification failed");
+        return rc;
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::CheckTrust(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                          CVKLSETCertificate* last, CVKLSETCertificate* nextRoot,
+                                          int* recordNextRoot, CVKLCryptoLibrary* library,
+                                          CVKLTrace* trace) {
+    CVKLItem thumb;
+    EVKLErrorCode rc = last->GetThumb(library, &thumb, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Error retrieving thumb of last certificate");
+        return rc;
+    }
+    if (trStore == nullptr) return eVKL_InvalidArgument;
+    if (trStore->IsTrustedRoot(NameText(last->GetIssuerName()), Mutable(last->GetSerialNumber()),
+                               &thumb, trace) != 0)
+        return eVKL_OK;
+    CVKLItem digest;
+    rc = last->GetDDPublicKey(library, &digest, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace,
+                      "CVKLCertFactory::ValidateCertChain - Error getting DDPublicKey from certificate");
+        return rc;
+    }
+    CVKLHeap scratch(4000);
+    char* announcer = nullptr;
+    CVKLItem announcerSerial;
+    if (trStore->FindRootByNextKeyDigest(&digest, &announcer, &announcerSerial, &scratch) !=
+        eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - End of Chain Not Trusted");
+        return eVKL_NotTrusted;
+    }
+    CVKLSETCertificate* old =
+        FindCertByIssuerNameAndSerialNumber(certStore, announcer, &announcerSerial, trace, nullptr);
+    if (old == nullptr) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Root Certificate not in the "
+                             "Certificate Datastore");
+        return eVKL_RootNotInStore;
+    }
+    CVKLItem oldThumb;
+    rc = old->GetThumb(library, &oldThumb, trace);
+    int trusted = rc == eVKL_OK ? trStore->IsTrustedRoot(NameText(old->GetIssuerName()),
+                                                         Mutable(old->GetSerialNumber()),
+                                                         &oldThumb, trace)
+                                : 0;
+    delete old;
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Error retrieving thumb of "
+                             "existing root certificate");
+        return rc;
+    }
+    if (trusted == 0) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - End of Chain Not Trusted");
+        return eVKL_NotTrusted;
+    }
+    rc = nextRoot->SetStructure(last->GetStructure(), trace, nullptr);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Error copying nextroot certificate");
+        return rc;
+    }
+    *recordNextRoot = 1;
+    return eVKL_OK;
+}
+
+namespace {
+
+// Absent times fail: a period that cannot be shown to nest does not.
+int Before(const CVKLGeneralizedTime* a, const CVKLGeneralizedTime* b) {
+    return a->GetStructure() != nullptr && b->GetStructure() != nullptr && *a < *b;
+}
+int Present(const CVKLGeneralizedTime* t) { return t->GetStructure() != nullptr; }
+
+// Steps that fail with 206: the authority key identifier and the nesting of the periods.
+const char* NestingFault(CVKLSETCertificate* current, CVKLSETCertificate* next) {
+    if (!(*current->GetAuthKeyIDIssuerName() == *next->GetIssuerName()))
+        return "CVKLCertFactory::ValidateCertChain - certIssuer(AuthKeyID(currentCert)) == "
+               "IssuerName(nextCert)";
+    if (current->GetAuthKeyIDSerialNumber()->IsEqual(next->GetSerialNumber()) <= 0)
+        return "CVKLCertFactory::ValidateCertChain - certSerialNumber(AuthKeyID(currentCert)) "
+               "== SerialNumber(nextCert)";
+    const auto* pkFrom = current->GetPublicKeyValidityNotBefore();
+    const auto* pkTo = current->GetPublicKeyValidityNotAfter();
+    const auto* issuerFrom = next->GetPublicKeyValidityNotBefore();
+    const auto* issuerTo = next->GetPublicKeyValidityNotAfter();
+    if (!Present(pkFrom) || !Present(pkTo) || !Present(issuerFrom) || !Present(issuerTo) ||
+        Before(pkFrom, issuerFrom) || Before(issuerTo, pkTo))
+        return "CVKLCertFactory::ValidateCertChain - public key validity period of subject "
+               "outside the public key of issuer";
+    if (current->GetKeyUsage() & CVKLX509Certificate::eKeyUsageDigitalSignature) {
+        const auto* privFrom = current->GetPrivateKeyValidityNotBefore();
+        const auto* privTo = current->GetPrivateKeyValidityNotAfter();
+        if (!Present(privFrom) || !Present(privTo) || Before(privFrom, issuerFrom) ||
+            Before(issuerTo, privTo))
+            return "CVKLCertFactory::ValidateCertChain - private key validity period of subject "
+                   "outside the public key of issuer";
+    }
+    const auto* issuerPrivFrom = next->GetPrivateKeyValidityNotBefore();
+    const auto* issuerPrivTo = next->GetPrivateKeyValidityNotAfter();
+    if (!Present(issuerPrivFrom) || !Present(issuerPrivTo) || Before(pkFrom, issuerPrivFrom) ||
+        Before(issuerPrivTo, pkFrom))
+        return "CVKLCertFactory::ValidateCertChain - public key validity period of subject "
+               "outside the private key of issuer";
+    return nullptr;
+}
+
+}  // namespace
+
+EVKLErrorCode CVKLCertFactory::ValidateCertChain(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, CVKLCRLDataStore* crlStore,
+    CVKLBCIDataStore* bciStore, CVKLOList* chain, unsigned short expectedType,
+    unsigned char keyUsage, int skipDates, int skipTrustCheck, CVKLCryptoLibrary* library,
+    CVKLEntropySource* source, CVKLTrace* trace, CVKLHeap* heap) {
+    if (chain == nullptr || chain->GetItem(0) == nullptr) return eVKL_InvalidArgument;
+    unsigned short types[5];
+    GetTrustHierarchyCertTypes(expectedType, types);
+    auto typeAt = [&](unsigned k) -> unsigned short { return k < 5 ? types[k] : 0; };
+    unsigned k = 0;
+    CVKLSETCertificate nextRoot;
+    int recordNextRoot = 0;
+    CVKLSETCertificate* previous = nullptr;
+    for (unsigned i = 0;; ++i) {
+        auto* current = static_cast<CVKLSETCertificate*>(chain->GetItem(i));
+        if (current == nullptr) break;
+        EVKLErrorCode rc = ValidateCertNotInCRL(crlStore, bciStore,
+                                                previous != nullptr ? previous : current, trace,
+                                                heap);
+        if (rc != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Error in ValidateCertNotInCRL()");
+            return rc;
+        }
+        auto* next = static_cast<CVKLSETCertificate*>(chain->GetItem(i + 1));
+        const int selfPaired = next == nullptr;
+        if (selfPaired) {
+            next = current;
+            if (!skipTrustCheck) {
+                rc = CheckTrust(certStore, trStore, current, &nextRoot, &recordNextRoot, library,
+                                trace);
+                if (rc != eVKL_OK) return rc;
+            }
+        }
+        rc = current->IsValid(typeAt(k), keyUsage, skipDates, trace);
+        if (rc == eVKL_CertType) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - GCA not present, Updating "
+                                 "Hierarchy of Trust");
+            rc = current->IsValid(typeAt(k + 1), keyUsage, skipDates, trace);
+            if (rc == eVKL_OK) ++k;
+        }
+        if (rc != eVKL_OK) return rc;
+        if (!(*current->GetIssuerName() == *next->GetSubjectName())) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - IssuerName(currentCert) != "
+                                 "SubjectName(nextCert)");
+            return eVKL_ChainNames;
+        }
+        if (!selfPaired) {
+            if (const char* fault = NestingFault(current, next)) {
+                VKLTraceError(trace, fault);
+                return eVKL_ChainValidity;
+            }
+        }
+        if (ValidateCertChainPair(current, next, library, source, trace, heap) != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - ValidateCertChainPair() failed");
+            return eVKL_PairInvalid;
+        }
+        keyUsage = CVKLX509Certificate::eKeyUsageKeyCertSign;
+        ++k;
+        previous = current;
+    }
+    if (recordNextRoot) {
+        EVKLErrorCode rc = InsertCert(certStore, trStore, &nextRoot, library, trace, heap);
+        if (rc != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Not able to enter next "
+                                 "generation root in the Cert datastore");
+            return rc;
+        }
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateCertChain(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, CVKLCRLDataStore* crlStore,
+    CVKLBCIDataStore* bciStore, CVKLSETCertificate* certificate, unsigned short expectedType,
+    unsigned char keyUsage, int skipDates, int skipTrustCheck, CVKLCryptoLibrary* library,
+    CVKLEntropySource* source, CVKLTrace* trace, CVKLHeap* heap) {
+    if (certificate == nullptr) return eVKL_InvalidArgument;
+    CVKLOList* chain = nullptr;
+    if (certificate->IsRoot()) {
+        chain = new CVKLOList;
+    } else {
+        chain = FindCertChainByIssuerNameAndSerialNumber(
+            certStore, trStore, NameText(certificate->GetAuthKeyIDIssuerName()),
+            Mutable(certificate->GetAuthKeyIDSerialNumber()), library, trace, heap);
+        if (chain == nullptr) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertChain - Rest of certificate chain not found");
+            return eVKL_ChainNotFound;
+        }
+    }
+    chain->AddFirst(certificate);
+    EVKLErrorCode rc = ValidateCertChain(certStore, trStore, crlStore, bciStore, chain,
+                                         expectedType, keyUsage, skipDates, skipTrustCheck,
+                                         library, source, trace, heap);
+    chain->DeleteItem(0);
+    DeleteAll(chain);
+    return rc;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateCertNotInCRL(CVKLCRLDataStore*, CVKLBCIDataStore* bciStore,
+                                                    CVKLSETCertificate* certificate,
+                                                    CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLHeap scratch(4000);
+    CVKLItem der;
+    const char* brand = certificate->GetBrandID(trace, heap);
+    if (bciStore == nullptr || brand == nullptr ||
+        bciStore->FindBCIByBrandID(const_cast<char*>(brand), &der, &scratch) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find BCI - Warning");
+        return eVKL_OK;
+    }
+    // Brand CRL identifiers are not decoded yet: a brand that has one cannot be shown
+    // unrevoked, so its certificates fail rather than pass unchecked.
+    VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find CRL of BCI");
+    return eVKL_NotFound;
+}

@@ -174,6 +174,27 @@ public:
     // 0 when every thumb of a is in b, kind by kind; else 1.
     EVKLErrorCode CompareThumbs(void* a, void* b, CVKLTrace* trace);
 
+    // ---- chain validation by the SET hierarchy of trust. The chain runs from the certificate
+    // to validate up to its root; a next-generation root announced by a trusted root is
+    // recorded in both stores once the whole chain validates.
+    EVKLErrorCode ValidateCertChain(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                    CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                    CVKLOList* chain, unsigned short expectedType,
+                                    unsigned char keyUsage, int skipDates, int skipTrustCheck,
+                                    CVKLCryptoLibrary* library, CVKLEntropySource* source,
+                                    CVKLTrace* trace, CVKLHeap* heap);
+    // The rest of the chain comes from the stores.
+    EVKLErrorCode ValidateCertChain(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                    CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                    CVKLSETCertificate* certificate, unsigned short expectedType,
+                                    unsigned char keyUsage, int skipDates, int skipTrustCheck,
+                                    CVKLCryptoLibrary* library, CVKLEntropySource* source,
+                                    CVKLTrace* trace, CVKLHeap* heap);
+    // 0 not revoked (also for a brand without BCI), 208 revoked, 4 a listed CRL missing.
+    EVKLErrorCode ValidateCertNotInCRL(CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                       CVKLSETCertificate* certificate, CVKLTrace* trace,
+                                       CVKLHeap* heap);
+
     CVKLOList* ConvertCertsStructureListToObjectList(void* decodedCertificates, CVKLTrace* trace,
                                                      CVKLHeap* heap);
 
@@ -193,6 +214,15 @@ private:
     CVKLOList* ListChainFromFirst(CVKLSETCertificate* first, void* decodedCertificates,
                                   CVKLCertDataStore* store, const char* restError,
                                   CVKLCryptoLibrary* library, CVKLTrace* trace, CVKLHeap* heap);
+    EVKLErrorCode ValidateCertChainPair(CVKLSETCertificate* subject, CVKLSETCertificate* issuer,
+                                        CVKLCryptoLibrary* library, CVKLEntropySource* source,
+                                        CVKLTrace* trace, CVKLHeap* heap);
+    static EVKLErrorCode GetTrustHierarchyCertTypes(unsigned short expectedType,
+                                                    unsigned short* types);
+    // The next-generation root check of the last certificate of a chain.
+    EVKLErrorCode CheckTrust(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                             CVKLSETCertificate* last, CVKLSETCertificate* nextRoot,
+                             int* recordNextRoot, CVKLCryptoLibrary* library, CVKLTrace* trace);
     int ThumbPresentInDigests(CVKLItem* thumb, void* digests);
     static CVKLCertFactory* m_pInstance;
 };

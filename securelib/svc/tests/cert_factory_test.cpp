@@ -430,4 +430,109 @@ TEST_F(CertFactory, ThumbsComeFromTheStoresAndCompareOneWay) {
     EXPECT_EQ(byBrand.brandCRLIdentifierThumbs->value.value[0], 'b');
 }
 
+class ChainValidation : public CertFactory {
+protected:
+    // The named certificates as a chain; a name ending in '!' has its signature's last byte
+    // changed.
+    CVKLOList* Chain(std::initializer_list<std::string> names) {
+        auto* list = new CVKLOList;
+        for (std::string n : names) {
+            bool spoil = n.back() == '!';
+            if (spoil) n.pop_back();
+            std::string der = SetPki(n);
+            if (spoil) der.back() = static_cast<char>(der.back() ^ 1);
+            auto* cert = new CVKLSETCertificate;
+            CVKLItem item = Item(der);
+            EXPECT_EQ(cert->PutDEREncoded(&item, nullptr), eVKL_OK) << n;
+            list->AddLast(cert);
+        }
+        owned.push_back(list);
+        return list;
+    }
+    EVKLErrorCode Validate(CVKLOList* chain, unsigned short type, unsigned char keyUsage = 0x80,
+                           int skipTrust = 0) {
+        return factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, chain, type, keyUsage,
+                                          0, skipTrust, &library, nullptr, &trace, nullptr);
+    }
+    void TearDown() override {
+        for (CVKLOList* l : owned) factory->DeleteCertList(&l);
+        CertFactory::TearDown();
+    }
+    memstore::CRLStore crls;
+    memstore::BCIStore bcis;
+    std::vector<CVKLOList*> owned;
+};
+
+TEST_F(ChainValidation, TheHierarchyOfTrustDecides) {
+    Trust("root");
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000), eVKL_OK);
+    EXPECT_EQ(Validate(Chain({"merchant", "mca", "gca", "bca", "root"}), 0x4000), eVKL_OK);
+    EXPECT_EQ(Validate(Chain({"root"}), 0x0080, 0x04), eVKL_OK);
+    EXPECT_FALSE(trace.HasPrefix("CVKLCertFactory::ValidateCertChain - GCA not present"));
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertNotInCRL - Cannot find BCI - Warning"));
+    // Nothing is recorded for a chain that ends at a trusted root.
+    EXPECT_TRUE(certs.entries.empty());
+
+    struct Case {
+        std::initializer_list<std::string> chain;
+        unsigned short type;
+        unsigned char keyUsage;
+        EVKLErrorCode rc;
+        const char* trace;
+    } cases[] = {
+        {{"cardholder", "cca!", "gca", "bca", "root"}, 0x8000, 0x80, eVKL_PairInvalid,
+         "CVKLCertFactory::ValidateCertChain - ValidateCertChainPair() failed"},
+        {{"cardholder", "gca", "bca", "root"}, 0x8000, 0x80, eVKL_ChainNames,
+         "CVKLCertFactory::ValidateCertChain - IssuerName(currentCert) != SubjectName(nextCert)"},
+        // A CA does not sign messages.
+        {{"cca", "gca", "bca", "root"}, 0x1000, 0x80, eVKL_CertKeyUsage, nullptr},
+        {{"merchant", "mca", "gca", "bca", "root"}, 0x8000, 0x80, eVKL_CertType, nullptr},
+        {{"cardholder", "cca", "gca", "bca"}, 0x8000, 0x80, eVKL_NotTrusted,
+         "CVKLCertFactory::ValidateCertChain - End of Chain Not Trusted"},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace t;
+        EXPECT_EQ(factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, Chain(c.chain),
+                                             c.type, c.keyUsage, 0, 0, &library, nullptr, &t,
+                                             nullptr),
+                  c.rc)
+            << *c.chain.begin() << " " << c.chain.size();
+        if (c.trace != nullptr) {
+            EXPECT_TRUE(t.Has(c.trace)) << c.trace;
+        }
+    }
+}
+
+TEST_F(ChainValidation, SkippingTheTrustCheckStillChecksTheChain) {
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000, 0x80, 1),
+              eVKL_OK);
+    EXPECT_TRUE(trusted.calls.empty());
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca!", "gca", "bca", "root"}), 0x8000, 0x80, 1),
+              eVKL_PairInvalid);
+}
+
+TEST_F(ChainValidation, ABrandWithABCIFailsUntilItsCRLsCanBeRead) {
+    Trust("root");
+    bcis.entries.push_back({"BrandX", "\x01", std::string(20, 'b'), "\x30\x00"});
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000),
+              eVKL_NotFound);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertChain - Error in ValidateCertNotInCRL()"));
+}
+
+TEST_F(ChainValidation, ACertificateAloneFindsTheRestInTheStore) {
+    Trust("root");
+    for (const char* n : {"root", "bca", "gca", "cca"}) Stock(n);
+    auto cardholder = Load("cardholder");
+    auto run = [&] {
+        return factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, cardholder.get(), 0x8000,
+                                          0x80, 0, 0, &library, nullptr, &trace, nullptr);
+    };
+    EXPECT_EQ(run(), eVKL_OK);
+    certs.entries.erase(certs.entries.begin() + 2);  // the GCA
+    EXPECT_EQ(run(), eVKL_ChainNotFound);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertChain - Rest of certificate chain not found"));
+    // The caller's certificate is still there to use.
+    EXPECT_EQ(cardholder->GetCertificateType(), CVKLSETCertificate::eCardholder);
+}
+
 }  // namespace
