@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cctype>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,7 +14,9 @@
 #include "crypto_fixtures.h"
 #include "memory_stores.h"
 #include "recording_trace.h"
+#include "run_program.h"
 #include "svc/cert_factory.h"
+#include "win32/clock.h"
 
 namespace {
 
@@ -454,10 +459,66 @@ protected:
         return factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, chain, type, keyUsage,
                                           0, skipTrust, &library, nullptr, &trace, nullptr);
     }
+    void SetUp() override {
+        CertFactory::SetUp();
+        char pattern[] = "/tmp/certchainXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        win32::clock::use_manual({2030, 6, 1, 12, 0, 0, 6});
+    }
     void TearDown() override {
+        win32::clock::use_real();
+        std::filesystem::remove_all(dir);
         for (CVKLOList* l : owned) factory->DeleteCertList(&l);
         CertFactory::TearDown();
     }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    // A SET certificate openssl makes now, valid for `days`: issuer "" for self-signed with
+    // key; typeDer the certificate-type bit string, pkup the private-key period's DER in hex.
+    std::string Make(const std::string& name, const std::string& issuer, const std::string& key,
+                     const std::string& subject, const std::string& typeDer,
+                     const std::string& usage, const std::string& pathLen,
+                     const std::string& pkup, const std::string& extra, int days) {
+        std::string ext = "subjectKeyIdentifier = hash\n";
+        ext += issuer.empty() ? "authorityKeyIdentifier = keyid\n"
+                              : "authorityKeyIdentifier = keyid, issuer:always\n";
+        ext += "keyUsage = critical, " + usage + "\n";
+        if (!pathLen.empty()) ext += "basicConstraints = critical, CA:TRUE, pathlen:" + pathLen + "\n";
+        ext += "2.5.29.16 = DER:" + pkup + "\n2.23.42.7.1 = DER:" + typeDer + "\n" + extra;
+        WriteFile(Path(name + ".cnf"), "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\n[ext]\n" + ext);
+        std::string out = Path(name + ".der"), pem = Path(name + ".pem");
+        if (issuer.empty()) {
+            EXPECT_EQ(RunProgram({"openssl", "req", "-x509", "-new", "-key", key, "-subj", subject,
+                                  "-set_serial", "9", "-days", std::to_string(days), "-sha1",
+                                  "-config", Path(name + ".cnf"), "-extensions", "ext", "-out",
+                                  pem}),
+                      0);
+        } else {
+            EXPECT_EQ(RunProgram({"openssl", "req", "-new", "-key", key, "-subj", subject,
+                                  "-config", Path(name + ".cnf"), "-out", Path(name + ".csr")}),
+                      0);
+            EXPECT_EQ(RunProgram({"openssl", "x509", "-req", "-in", Path(name + ".csr"), "-CA",
+                                  issuer + ".pem", "-CAkey", issuer + ".key", "-set_serial",
+                                  "10", "-days", std::to_string(days), "-sha1", "-extfile",
+                                  Path(name + ".cnf"), "-extensions", "ext", "-out", pem}),
+                      0);
+        }
+        EXPECT_EQ(RunProgram({"openssl", "x509", "-in", pem, "-outform", "DER", "-out", out}), 0);
+        return ReadFile(out);
+    }
+    CVKLOList* ChainOf(std::initializer_list<std::string> ders) {
+        auto* list = new CVKLOList;
+        for (const auto& der : ders) {
+            auto* cert = new CVKLSETCertificate;
+            CVKLItem item = Item(der);
+            EXPECT_EQ(cert->PutDEREncoded(&item, nullptr), eVKL_OK);
+            list->AddLast(cert);
+        }
+        owned.push_back(list);
+        return list;
+    }
+    std::string dir;
     memstore::CRLStore crls;
     memstore::BCIStore bcis;
     std::vector<CVKLOList*> owned;
@@ -533,6 +594,75 @@ TEST_F(ChainValidation, ACertificateAloneFindsTheRestInTheStore) {
     EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertChain - Rest of certificate chain not found"));
     // The caller's certificate is still there to use.
     EXPECT_EQ(cardholder->GetCertificateType(), CVKLSETCertificate::eCardholder);
+}
+
+// The DER of a private-key period, in openssl's hex notation, from two GeneralizedTimes.
+std::string Period(const std::string& from, const std::string& to) {
+    std::string der = "\x30\x22\x80\x0f" + from + "\x81\x0f" + to, hex;
+    for (unsigned char c : der) {
+        static const char* const kDigits = "0123456789ABCDEF";
+        if (!hex.empty()) hex += ':';
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+const std::string kLongPeriod = Period("20200101000000Z", "20491231235959Z");
+const std::string kPki = SETPKI_DIR "/";
+
+TEST_F(ChainValidation, AMissingGeopoliticalCAMovesTheHierarchyOnOnce) {
+    std::string cca = Make("cca2", kPki + "bca", kPki + "cca.key", "/C=US/O=BrandX/CN=Direct CA",
+                           "03:02:04:10", "keyCertSign, cRLSign", "0", kLongPeriod, "", 1000);
+    Trust("root");
+    EXPECT_EQ(factory->ValidateCertChain(&certs, &trusted, &crls, &bcis,
+                                         ChainOf({cca, SetPki("bca"), SetPki("root")}), 0x1000,
+                                         0x04, 1, 0, &library, nullptr, &trace, nullptr),
+              eVKL_OK);
+    int missing = 0;
+    for (const auto& l : trace.lines)
+        missing += l == "CVKLCertFactory::ValidateCertChain - GCA not present, Updating Hierarchy of Trust";
+    EXPECT_EQ(missing, 1);
+}
+
+TEST_F(ChainValidation, AnIssuerWhosePrivateKeyPeriodEndedFailsItsSubjects) {
+    std::string ca = Make("oldca", kPki + "gca", kPki + "cca.key", "/C=US/O=BrandX/CN=Old CA",
+                          "03:02:04:10", "keyCertSign, cRLSign", "0",
+                          Period("20200101000000Z", "20210101000000Z"), "", 1000);
+    std::filesystem::copy_file(kPki + "cca.key", Path("oldca.key"));
+    std::string holder = Make("holder", Path("oldca"), kPki + "cardholder.key",
+                              "/C=US/O=BrandX/CN=Cardholder 2", "03:02:07:80", "digitalSignature",
+                              "", Period("20270101000000Z", "20280101000000Z"), "", 900);
+    Trust("root");
+    EXPECT_EQ(factory->ValidateCertChain(
+                  &certs, &trusted, &crls, &bcis,
+                  ChainOf({holder, ca, SetPki("gca"), SetPki("bca"), SetPki("root")}), 0x8000,
+                  0x80, 1, 0, &library, nullptr, &trace, nullptr),
+              eVKL_ChainValidity);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertChain - public key validity period of "
+                          "subject outside the private key of issuer"));
+}
+
+TEST_F(ChainValidation, ANextGenerationRootAnnouncedByTheTrustedRootIsRecorded) {
+    std::string next = Make("root2", "", kPki + "root2.key", "/C=US/O=SET Test Root/CN=Root CA 2",
+                            "03:03:07:00:80", "keyCertSign, cRLSign", "3", kLongPeriod, "", 3000);
+    Trust("root");
+    Stock("root");
+    EXPECT_EQ(factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, ChainOf({next}), 0x0080,
+                                         0x04, 0, 0, &library, nullptr, &trace, nullptr),
+              eVKL_OK);
+    ASSERT_EQ(trusted.entries.size(), 2u);
+    EXPECT_EQ(trusted.entries[1].issuer, "c=US,o=SET Test Root,cn=Root CA 2");
+    ASSERT_EQ(certs.entries.size(), 2u);
+    EXPECT_EQ(certs.entries[1].der, next);
+
+    // Without the announcing root in the certificate store.
+    memstore::CertStore empty;
+    memstore::TRStore announcing;
+    announcing.entries.push_back(trusted.entries[0]);
+    EXPECT_EQ(factory->ValidateCertChain(&empty, &announcing, &crls, &bcis, ChainOf({next}),
+                                         0x0080, 0x04, 0, 0, &library, nullptr, &trace, nullptr),
+              eVKL_RootNotInStore);
+    EXPECT_EQ(announcing.entries.size(), 1u);
 }
 
 }  // namespace
