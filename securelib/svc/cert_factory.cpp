@@ -15,6 +15,8 @@ CVKLItem* Mutable(const CVKLItem* item) { return const_cast<CVKLItem*>(item); }
 
 constexpr unsigned char eKeyUsageDataEncipherment = 0x10;
 
+EVKLErrorCode SignedPart(const CVKLItem* der, CVKLItem* out);
+
 void TraceOp(CVKLTrace* trace, const char* operation, const char* what) {
     std::string line = std::string("CVKLCertFactory::") + operation + " - " + what;
     VKLTraceError(trace, line.c_str());
@@ -867,14 +869,9 @@ EVKLErrorCode CVKLCertFactory::ValidateCertChainPair(CVKLSETCertificate* subject
                       "CVKLCertFactory::ValidateCertChainPair - Cannot Import Key in Certificate");
         return eVKL_CheckFailed;
     }
-    CVKLASN1EncDecOSS coder;
-    coder.Init(nullptr);
+    // The signed bytes as they came: the first element inside the certificate's SEQUENCE.
     CVKLItem signedBytes;
-    auto* decoded = static_cast<TVKLCertificate*>(subject->GetStructure());
-    EVKLErrorCode rc = decoded == nullptr ? eVKL_EncodeFailed
-                                          : coder.Encode(eVKLPdu_UnsignedCertificate,
-                                                         &decoded->toBeSigned, &signedBytes,
-                                                         trace, nullptr);
+    EVKLErrorCode rc = SignedPart(subject->GetDER(), &signedBytes);
     if (rc == eVKL_OK) {
         TVKLSignParms parms{static_cast<std::uint32_t>(issuer->GetModulusSize())};
         rc = library->Verify(eSignAlg_SHA1WithRSAEncryption, &parms, key, source,
@@ -950,6 +947,31 @@ EVKLErrorCode CVKLCertFactory::CheckTrust(CVKLCertDataStore* certStore, CVKLTRDa
 }
 
 namespace {
+
+// The first TLV inside the outer TLV of strict DER; the decoder has already checked both.
+unsigned TLVHeader(const unsigned char* p, unsigned n, unsigned* length) {
+    if (n < 2) return 0;
+    if (p[1] < 0x80) {
+        *length = p[1];
+        return 2;
+    }
+    unsigned k = p[1] & 0x7f;
+    if (k == 0 || k > 4 || n < 2 + k) return 0;
+    unsigned v = 0;
+    for (unsigned i = 0; i < k; ++i) v = (v << 8) | p[2 + i];
+    *length = v;
+    return 2 + k;
+}
+
+EVKLErrorCode SignedPart(const CVKLItem* der, CVKLItem* out) {
+    const unsigned char* p = der->GetBuffer();
+    unsigned n = der->GetLength(), outer = 0, inner = 0;
+    unsigned h = p == nullptr ? 0 : TLVHeader(p, n, &outer);
+    if (h == 0 || outer > n - h) return eVKL_EncodeFailed;
+    unsigned ih = TLVHeader(p + h, outer, &inner);
+    if (ih == 0 || inner > outer - ih) return eVKL_EncodeFailed;
+    return out->Init(p + h, ih + inner) ? eVKL_OK : eVKL_NoMemory;
+}
 
 // Absent times fail: a period that cannot be shown to nest does not.
 int Before(const CVKLGeneralizedTime* a, const CVKLGeneralizedTime* b) {
