@@ -69,6 +69,8 @@ public:
     std::uint16_t GetVersion() const;
     void* GetStructure() const { return m_pCertificate; }
     const CVKLItem* GetSignature() const { return &m_Signature; }
+    // The DER the certificate was decoded from.
+    const CVKLItem* GetDER() const { return &m_Der; }
     const CVKLItem* GetSerialNumber() const { return &m_Serial; }
     const CVKLX500Name* GetIssuerName() const { return &m_Issuer; }
     void* GetIssuerNameStructure() const;
