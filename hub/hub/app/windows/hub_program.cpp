@@ -24,8 +24,23 @@ namespace {
 
 int g_exitCode = 0;
 
+class HubFrame;
+
+// The hub's output: standard output always, the frame while it exists (the end of the program
+// still logs after the frame has gone).
+class ProgramUi : public HubUi {
+  public:
+    void AppendLogLine(const std::string& line) override;
+    void ShowStatus(int status) override;
+    HubFrame* frame = nullptr;
+};
+
 class HubFrame : public wxMDIParentFrame, public HubUi {
   public:
+    ~HubFrame() override {
+        if (ui_ != nullptr) ui_->frame = nullptr;
+    }
+    void SetUi(ProgramUi* ui) { ui_ = ui; }
     HubFrame() : wxMDIParentFrame(nullptr, 128, "Orlenta*Hub", wxDefaultPosition, wxSize(800, 600)) {
         CreateStatusBar(2);
         Bind(wxEVT_CLOSE_WINDOW, &HubFrame::OnClose, this);
@@ -33,8 +48,6 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
     }
     void SetApp(CHubApp* app) { app_ = app; }
     void AppendLogLine(const std::string& line) override {
-        std::fputs((line + "\n").c_str(), stdout);
-        std::fflush(stdout);
         SetStatusText(wxString::FromUTF8(line.c_str()), 0);
     }
     void ShowStatus(int status) override {
@@ -66,10 +79,21 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         Destroy();
     }
 
+    ProgramUi* ui_ = nullptr;
     CHubApp* app_ = nullptr;
     long idleCount_ = 0;
     bool quitConfirmed_ = false;
 };
+
+void ProgramUi::AppendLogLine(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    if (frame != nullptr) frame->AppendLogLine(line);
+}
+
+void ProgramUi::ShowStatus(int status) {
+    if (frame != nullptr) frame->ShowStatus(status);
+}
 
 class Watch : public wxTimer {
   public:
@@ -91,7 +115,9 @@ class HubProgram : public wxApp {
         timers_ = std::make_unique<ui::TimerPump>();
         net_ = std::make_unique<ui::NetPump>();
         frame_ = new HubFrame();
-        app_ = std::make_unique<CHubApp>(*frame_, HubProfile(), net::UiLoop::Main());
+        frame_->SetUi(&ui_);
+        ui_.frame = frame_;
+        app_ = std::make_unique<CHubApp>(ui_, HubProfile(), net::UiLoop::Main());
         if (!app_->InitInstance(win32::program_folder())) {
             g_exitCode = 1;
             frame_->Destroy();
@@ -127,6 +153,7 @@ class HubProgram : public wxApp {
         });
     }
 
+    ProgramUi ui_;
     HubFrame* frame_ = nullptr;
     std::unique_ptr<CHubApp> app_;
     std::unique_ptr<ui::TimerPump> timers_;
