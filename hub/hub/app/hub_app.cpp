@@ -187,6 +187,7 @@ bool CHubApp::StartListening() {
         return false;
     }
     AttachMessageServer(*listener_);
+    SetUiPoster([this](std::function<void()> call) { loop_.Post(std::move(call)); });
     return true;
 }
 

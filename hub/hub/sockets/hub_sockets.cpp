@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "base/diag_log.h"
 #include "base/engine_state.h"
@@ -25,6 +26,8 @@ constexpr int kLayoutTransactionPush = 2011, kLayoutMerchantPush = 2091;
 // The live connections by id; ids are never given again.
 struct ConnectionModule {
     std::map<ConnectionId, CSrvSocket*> live;
+    std::function<void(std::function<void()>)> poster;
+    std::thread::id uiThread;
 };
 ConnectionModule& Connections() { return E().Module<ConnectionModule>(); }
 ConnectionId NextId() {
@@ -68,7 +71,20 @@ bool CWorkStationLink::IsMerchantAccount() {
 }
 
 int CWorkStationLink::Send(std::string_view text) {
+    ConnectionModule& m = Connections();
+    if (m.poster && std::this_thread::get_id() != m.uiThread) {
+        m.poster([id = connection, bytes = std::string(text)] {
+            SendToWorkStation(id, bytes.data(), int(bytes.size()));
+        });
+        return int(text.size());
+    }
     return SendToWorkStation(connection, text.data(), int(text.size()));
+}
+
+void SetUiPoster(std::function<void(std::function<void()>)> poster) {
+    ConnectionModule& m = Connections();
+    m.poster = std::move(poster);
+    m.uiThread = std::this_thread::get_id();
 }
 
 void CWorkStationLink::MerchantRecordChanged(Byte* merchantRecord) {

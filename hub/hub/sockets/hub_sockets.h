@@ -65,6 +65,10 @@ class CWorkStationLink : public CWorkStation {
     int Send(std::string_view text);
 };
 
+// The UI thread's poster: a send from any other thread (a worker's notice) is handed to it
+// with the connection's id; none set: every thread sends itself.
+void SetUiPoster(std::function<void(std::function<void()>)> poster);
+
 // Sends to the connection on the UI thread: the framework's result, 0 when it has gone.
 int SendToWorkStation(ConnectionId connection, const void* text, int length);
 CSrvSocket* FindConnection(ConnectionId connection);
