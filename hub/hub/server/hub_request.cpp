@@ -162,7 +162,12 @@ int CHubRequest::Dispatch(std::unique_ptr<CHubRequest> self, const Byte* text, s
             }
             break;
         case 'S':
-            if (r.Settle()) Keep(std::move(self));
+            if (r.Settle()) {
+                // The request waits in the server; the queue item names it by its handle.
+                CWorkStationLink* station = r.workstation;
+                const std::int32_t handle = Keep(std::move(self));
+                PostHubQueueItem(kQueueStationSettle, station, 0, handle, 0);
+            }
             break;
         case 'T':
             if (r.Authorize()) Keep(std::move(self));
@@ -423,8 +428,6 @@ bool CHubRequest::Settle() {
         requestLayout = replyLayout = RecordLayout(request);
         if (SelectMerchant() && workstation->IsBatchOpen()) {
             if (workstation->CurrentBatch()->CanSettle() && Hub().status != kHubSettling) {
-                // The request waits in the server; the queue item names it by its handle.
-                PostHubQueueItem(kQueueStationSettle, workstation, 0, Server().next + 1, 0);
                 return true;
             }
         }
