@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "setup/setup_file.h"
 #include "shared/plugin_file.h"
 #include "tests/base_fixture.h"
+#include "tests/hub_fixture.h"
 #include "tests/script_fixture.h"
 #include "transaction/transaction.h"
 
@@ -153,6 +155,43 @@ TEST_F(HubAppTest, AFailingSettlementIsTriedOnceMorePerRetryHalfAMinuteApart) {
     EXPECT_EQ(ui.Count("Settlement incomplete. Host says: "), 4);
     EXPECT_EQ(ui.Count("Take corrective action with Orlenta*Client"), 4);
     EXPECT_EQ(HubQueue().Count(), 0);
+}
+
+TEST_F(HubAppTest, AStationsSettleIsAnsweredWithTheSettledBatch) {
+    WritePlugin();
+    std::ofstream(Path("HUB.PLG"), std::ios::binary) << HubReplyLayouts();
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    auto* station = new CWorkStationLink;
+    station->identity[0] = 127;
+    station->identity[3] = 1;
+    std::memcpy(station->identity + 4, "WS1", 3);
+    station->stationNumber = 1001;
+    station->context[1] = GetMerchantRecord(kFirstMerchantId);
+    station->context[3] = GetServicesSettings(kFirstServicesId);
+    AddWorkStation(station);
+    station->ServicesRecord()[101] = 1;
+    ASSERT_NE(station->TakeBatch(), nullptr);
+    std::vector<std::string> replies;
+    auto request = std::make_unique<CHubRequest>();
+    request->workstation = request->rights = station;
+    request->replyFunction = [&](CHubRequest&, const Byte* text, int length) {
+        replies.emplace_back(reinterpret_cast<const char*>(text), std::size_t(length));
+        return length;
+    };
+    const std::string settle = "KifaIS002031\t\x1E";
+    CHubRequest::Dispatch(std::move(request), reinterpret_cast<const Byte*>(settle.data()),
+                          settle.size());
+    EXPECT_TRUE(replies.empty()) << "answered once settled";
+    for (int i = 0; i < 10 && replies.empty(); ++i) {
+        app->OnIdle(0);
+        app->WaitForWorker();
+        loop.Poll();
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].rfind("KifaRS002031\tNAME=", 0), 0u) << replies[0];
+    EXPECT_EQ(ui.Count("Settlement complete."), 1);
+    EXPECT_EQ(station->CurrentBatch(), nullptr) << "the settled batch is closed";
 }
 
 }  // namespace

@@ -39,8 +39,9 @@ const Entry kEntries[] = {
     {1003, nullptr, "M1", 133},
 };
 
-// The hub's replies: a transaction's status, response and approval; a batch's name and state.
-std::string ReplyLayouts() {
+}  // namespace
+
+std::string HubReplyLayouts() {
     b::PackTemplate transaction;
     transaction.Literal("KifaRT002011\tSTAT=")
         .Text(0x080B)
@@ -65,14 +66,12 @@ std::string ReplyLayouts() {
     return file.bytes();
 }
 
-}  // namespace
-
 void HubTest::SetUp() {
     EngineTest::SetUp();
     win32::clock::use_manual({2026, 12, 30, 10, 0, 0, 0});
     SetHost(&host);
     PluginResources().LoadBytes(b::SamplePlugin());
-    PluginResources().LoadBytes(ReplyLayouts());
+    PluginResources().LoadBytes(HubReplyLayouts());
     ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
     ASSERT_TRUE(LoadGlobalOptions());
     SetWord(GlobalOptions(), 14, b::kSampleAgency);

@@ -18,6 +18,10 @@
 
 namespace orlen::testing {
 
+// The hub's reply layouts as a plug-in file: a transaction's status, response and approval
+// (2011), a batch (2031), the end of a download (2032).
+std::string HubReplyLayouts();
+
 struct HubHost : Host {
     CWorkStation* MakeWorkStation() override { return new CWorkStationLink; }
     void AppendLogLine(const Byte* text) override { lines.push_back(S(text).substr(15)); }
