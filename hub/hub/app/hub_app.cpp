@@ -88,10 +88,14 @@ void SettleAllOpenBatches() {
 
 registry::Profile HubProfile() { return registry::Profile("Orlenta", "Orlenta*Hub"); }
 
-int SettleHubBatch(CBatch* batch, CConnection* line) {
+int SettleHubBatch(CBatch* batch, CConnection* line, Byte* lastRecord) {
     DiscardAllAgencyQueues(kHubErrorSettling);
     auto* open = dynamic_cast<COpenBatch*>(batch);
+    const auto keep = [&] {
+        if (lastRecord != nullptr) std::memcpy(lastRecord, batch->record, sizeof batch->record);
+    };
     if (batch->State() == kBatchStateSettled) {
+        keep();
         if (open != nullptr) CloseBatch(open);
         return 0;
     }
@@ -134,6 +138,7 @@ int SettleHubBatch(CBatch* batch, CConnection* line) {
         HubLogLine(name + HubText(kTextSettleFailed));
         HubLogLine(SettlementText(3) + HostText(batch));
         HubLogString(kTextCorrective);
+        keep();
         return 7;
     }
     {
@@ -143,6 +148,7 @@ int SettleHubBatch(CBatch* batch, CConnection* line) {
     }
     HubLogLine(name + HubText(kTextSettled));
     HubLogLine(SettlementText(2) + HostText(batch));
+    keep();
     if (open != nullptr) CloseBatch(open);
     return 0;
 }
@@ -300,9 +306,8 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t, std::int
             Hub().status = kHubSettling;
             StartWorker([this, batch, value2] {
                 std::unique_ptr<CConnection> line(MakeLine());
-                SettleHubBatch(batch, line.get());
                 auto copy = std::make_shared<CBatch>(nullptr, nullptr);
-                std::memcpy(copy->record, batch->record, sizeof copy->record);
+                SettleHubBatch(batch, line.get(), copy->record);
                 loop_.Post([copy, value2] { CHubRequest::ReplyWithBatch(value2, copy.get()); });
             });
             return;

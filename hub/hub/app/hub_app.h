@@ -89,7 +89,9 @@ class CHubApp : public Host {
     std::thread::id uiThread_ = std::this_thread::get_id();
 };
 
-// The hub's settlement of one batch with its retries: 0 settled, 7 failed.
-int SettleHubBatch(CBatch* batch, CConnection* line);
+// The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record
+// as the settlement left it goes to `lastRecord` (its record's size) before a settled batch is
+// closed and freed.
+int SettleHubBatch(CBatch* batch, CConnection* line, Byte* lastRecord = nullptr);
 
 }  // namespace orlen
