@@ -1,6 +1,8 @@
 #include "app/hub_app.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -88,11 +90,11 @@ void SettleAllOpenBatches() {
 
 registry::Profile HubProfile() { return registry::Profile("Orlenta", "Orlenta*Hub"); }
 
-int SettleHubBatch(CBatch* batch, CConnection* line, Byte* lastRecord) {
+int SettleHubBatch(CBatch* batch, CConnection* line, std::vector<Byte>* lastRecord) {
     DiscardAllAgencyQueues(kHubErrorSettling);
     auto* open = dynamic_cast<COpenBatch*>(batch);
     const auto keep = [&] {
-        if (lastRecord != nullptr) std::memcpy(lastRecord, batch->record, sizeof batch->record);
+        if (lastRecord != nullptr) lastRecord->assign(std::begin(batch->record), std::end(batch->record));
     };
     if (batch->State() == kBatchStateSettled) {
         keep();
@@ -306,8 +308,10 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t, std::int
             Hub().status = kHubSettling;
             StartWorker([this, batch, value2] {
                 std::unique_ptr<CConnection> line(MakeLine());
+                std::vector<Byte> last;
+                SettleHubBatch(batch, line.get(), &last);
                 auto copy = std::make_shared<CBatch>(nullptr, nullptr);
-                SettleHubBatch(batch, line.get(), copy->record);
+                std::copy(last.begin(), last.end(), std::begin(copy->record));
                 loop_.Post([copy, value2] { CHubRequest::ReplyWithBatch(value2, copy.get()); });
             });
             return;

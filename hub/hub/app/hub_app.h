@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host.h"
 #include "net/ui_loop.h"
@@ -92,6 +93,6 @@ class CHubApp : public Host {
 // The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record
 // as the settlement left it goes to `lastRecord` (its record's size) before a settled batch is
 // closed and freed.
-int SettleHubBatch(CBatch* batch, CConnection* line, Byte* lastRecord = nullptr);
+int SettleHubBatch(CBatch* batch, CConnection* line, std::vector<Byte>* lastRecord = nullptr);
 
 }  // namespace orlen
