@@ -4,12 +4,14 @@
 //
 //   orlen-hub-setup FOLDER [PORT]
 //
-// PORT (default 0: the profile's) is the one the hub listens on.
+// PORT (default 0: the profile's) is the one the hub listens on. A Setup.orl already there keeps
+// its stations and merchants (the folder goes on from run to run); only its port is set.
 #include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     E().programFolder = argv[1];
+    const bool existed = std::filesystem::exists(SetupFilePath());
     if (SetupFile().Open(SetupFilePath()) != 0 || !LoadGlobalOptions()) {
         std::fprintf(stderr, "orlen-hub-setup: cannot open %s\n", SetupFilePath().c_str());
         return 1;
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
     SetLong(GlobalOptions(), kGlobalHubPort, argc == 3 ? std::atoi(argv[2]) : 0);
     SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
                             "Global");
+    if (existed) {
+        SetupFile().Close();
+        return 0;
+    }
     std::vector<Byte> record(std::size(kEntries) * kWorkStationEntrySize, 0);
     for (std::size_t i = 0; i < std::size(kEntries); ++i) {
         const Entry& e = kEntries[i];
