@@ -25,7 +25,7 @@ RUN_HUB_NUMBER ?= 5551234
 RUN_HUB_HOST ?= expect 'answer=APPROVED{FS}123456' next expect 'answer=ACCEPTED'
 RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
-  'KifaIS002031\tMRCH=M1\x1e'
+  'KifaIS002031\t\x1e'
 
 .PHONY: test run run-clean run-hub run-hub-engine run-client run-forward bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.

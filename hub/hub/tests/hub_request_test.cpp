@@ -123,6 +123,16 @@ TEST_F(HubTest, TransactionsAreRefusedWhileTheHubCannotTakeThem) {
     }
 }
 
+TEST_F(HubTest, TheMerchantsNewBatchIsTakenByItsStationsOnLineWithoutOne) {
+    Ask("KifaIA000000\tLOGON\tWS1\x1E", "WS1");
+    ASSERT_EQ(Station("WS1")->CurrentBatch(), nullptr);
+    EXPECT_EQ(Ask(kSale, "WS1"), Replies{});
+    CBatch* batch = Station("M1")->CurrentBatch();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(Station("WS1")->CurrentBatch(), batch) << "its settle finds the merchant's batch";
+    EXPECT_EQ(Station("WS2")->CurrentBatch(), nullptr) << "WS2 has not logged on";
+}
+
 TEST_F(HubTest, ASecondIdenticalSaleIsADuplicateWhenTheyAreRejected) {
     ServerSettings()[112] = 1;
     // The first one waits at North; here it is approved and stored.
