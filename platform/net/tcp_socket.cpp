@@ -283,7 +283,7 @@ TcpListener::TcpListener(UiLoop& loop) : impl_(std::make_shared<Impl>(loop)) {
 
 TcpListener::~TcpListener() { Close(); }
 
-int TcpListener::Listen(std::uint16_t port, bool loopbackOnly) {
+int TcpListener::Listen(std::uint16_t port, bool loopbackOnly, int backlog) {
     Close();
     std::error_code error;
     auto& acceptor = impl_->acceptor;
@@ -294,7 +294,7 @@ int TcpListener::Listen(std::uint16_t port, bool loopbackOnly) {
     acceptor.open(tcp::v4(), error);
     if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
     if (!error) acceptor.bind(endpoint, error);
-    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (!error) acceptor.listen(backlog > 0 ? backlog : asio::socket_base::max_listen_connections, error);
     if (!error) acceptor.non_blocking(true, error);
     if (error) {
         std::error_code ignored;

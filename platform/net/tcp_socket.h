@@ -67,8 +67,8 @@ class TcpListener {
     TcpListener& operator=(const TcpListener&) = delete;
     ~TcpListener();
 
-    // Port 0: any free one. 0 or the error.
-    int Listen(std::uint16_t port, bool loopbackOnly = true);
+    // Port 0: any free one; a backlog of 0 takes the system's largest. 0 or the error.
+    int Listen(std::uint16_t port, bool loopbackOnly = true, int backlog = 0);
     std::uint16_t LocalPort() const;
     // Told on the loop's thread while connections wait.
     std::function<void()> onAccept;

@@ -2,9 +2,11 @@
 // pseudo-terminal pair, runs the program under test as its child with COM1 mapped to the line
 // (ZOV_SERIAL_COM1), plays the host's steps (agency_script.h) and reports what crossed the line.
 //
-//   orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] [--files DIR] STEP... --
-//                   PROGRAM [ARG...]
+//   orlen-agencysim [--check lrc|none] [--dial NUMBER] [--log FILE] [--record FILE]
+//                   [--files DIR] STEP... -- PROGRAM [ARG...]
 //
+// --dial puts the host behind a modem that connects when NUMBER is dialled, each call's steps
+// answering one dial of it in turn (other numbers get NO CARRIER).
 // The exit status is the program's when every step ran as scripted; otherwise the failure goes
 // to standard error with the line's log, and the status is 3 (or the program's, when that
 // failed too). --record writes every packet the host received, one a line, its text between STX and
@@ -50,8 +52,8 @@ bool WriteReceived(const std::string& dir, std::string name, const std::string& 
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: orlen-agencysim [--check lrc|none] [--log FILE] [--record FILE] "
-                 "[--files DIR] STEP... -- PROGRAM [ARG...]\n"
+                 "usage: orlen-agencysim [--check lrc|none] [--dial NUMBER] [--log FILE] "
+                 "[--record FILE] [--files DIR] STEP... -- PROGRAM [ARG...]\n"
                  "steps: expect answer=TEXT spoil=TEXT settle=COUNT,CENTS receive[=OPTIONS] "
                  "send=TEXT see=TEXT silence next\n");
     return 2;
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     const char* log_file = nullptr;
     const char* record = nullptr;
     const char* files = nullptr;
+    const char* dial = nullptr;
     std::vector<std::string> steps;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
                 format.check = sim::Check::kNone;
             else if (check != "lrc")
                 return Usage();
+        } else if (std::strcmp(argv[i], "--dial") == 0 && i + 1 < argc) {
+            dial = argv[++i];
         } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             log_file = argv[++i];
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
@@ -103,7 +108,14 @@ int main(int argc, char** argv) {
     }
     // The program under test runs on the real clock in a process of its own.
     simulator.RunInRealTime();
-    if (!simulator.StartDirect(calls.hosts)) return 1;
+    if (dial != nullptr) {
+        sim::ModemScript modem;
+        for (const auto& host : calls.hosts) modem.OnDial(dial, sim::DialOutcome::Connect(), host);
+        modem.OnOtherDial(sim::DialOutcome::NoCarrier());
+        if (!simulator.StartModem(std::move(modem))) return 1;
+    } else if (!simulator.StartDirect(calls.hosts)) {
+        return 1;
+    }
 
     std::fflush(stdout);
     const pid_t child = fork();

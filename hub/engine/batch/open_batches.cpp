@@ -219,6 +219,16 @@ COpenBatch* OpenOrCreateStationBatch(CWorkStation* station) {
         batch->changeCallback = ShowChangedBatch;
         AddOpenBatch(batch);
         HubLogEvent(batch->Name(), kHubOpened);
+        // The merchant's stations that are on line without a batch work in the new one, or a
+        // station's settle and the others' transaction notices would miss it.
+        for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) {
+            if (s == station || s->active == 0 || s->CurrentBatch() != nullptr ||
+                s->MerchantRecord() == nullptr || station->MerchantRecord() == nullptr ||
+                !MerchantIdsEqual(s->MerchantRecord(), station->MerchantRecord()))
+                continue;
+            s->AttachBatch(batch);
+            s->BatchAttached();
+        }
     }
     station->AttachBatch(batch);
     RefreshDisplays();

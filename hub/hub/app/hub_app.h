@@ -1,0 +1,98 @@
+#pragma once
+// The hub application without toolkit types: start-up in its order, the idle loop that runs the
+// deferred work (answers, hub queue items, the dial-out and settle workers), the frame's two
+// timers, calls posted to the UI thread, and shutdown. The program's frame shows what it is
+// told through HubUi; tests run it on a loop of their own.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host.h"
+#include "net/ui_loop.h"
+#include "registry/profile.h"
+
+namespace orlen {
+
+class CBatch;
+class CLsnSocket;
+class CConnection;
+
+// What the frame does for the application.
+class HubUi {
+  public:
+    virtual ~HubUi() = default;
+    virtual void AppendLogLine(const std::string& /*line*/) {}
+    virtual void ShowStatus(int /*status*/) {}
+};
+
+// The hub's profile ("Sockets", "WellKnowPort" and the window placements).
+registry::Profile HubProfile();
+
+inline constexpr std::size_t kGlobalHubPort = 16;
+inline constexpr int kDefaultHubPort = 54321;
+
+class CHubApp : public Host {
+  public:
+    CHubApp(HubUi& ui, registry::Profile profile, net::UiLoop& loop);
+    ~CHubApp() override;
+    CHubApp(const CHubApp&) = delete;
+    CHubApp& operator=(const CHubApp&) = delete;
+
+    // Start-up; false when the program cannot go on (the user has been told).
+    bool InitInstance(const std::string& folder);
+    // One pass of the idle loop; true while there is more to do.
+    bool OnIdle(long count);
+    // Timer 1 pings the next workstation, timer 2 checks the schedule and the log's day.
+    void OnTimer(int id);
+    // Shutdown in its order: lines aborted, workers joined, stations logged off, engine ended.
+    int ExitInstance();
+
+    // Runs the call on the UI thread at its next turn, once the UI is ready (any thread).
+    void PostUiCall(std::function<void()> call);
+
+    std::uint16_t ListeningPort() const;
+    // Waits for the running worker to end (shutdown, and tests on the platform clock).
+    void WaitForWorker() { JoinWorker(); }
+    bool UiReady() const { return uiReady_; }
+    int NextPingPeriod() const;
+
+    // Host.
+    CWorkStation* MakeWorkStation() override;
+    CConnection* MakeLine() override;
+    void AppendLogLine(const Byte* text) override;
+    void UpdateStatusDisplay(int state, int what) override;
+    void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
+    std::int32_t BatchEventKind() override { return 1; }
+
+    // Tests give their own line.
+    std::function<CConnection*()> lineFactory;
+
+  private:
+    bool StartListening();
+    void RunQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2);
+    void StartWorker(std::function<void()> body);
+    void JoinWorker();
+    void PingNext();
+
+    HubUi& ui_;
+    registry::Profile profile_;
+    net::UiLoop& loop_;
+    std::unique_ptr<CLsnSocket> listener_;
+    std::uint16_t port_ = kDefaultHubPort;
+    bool uiReady_ = false;
+    bool started_ = false;
+    std::thread worker_;
+    std::atomic<bool> workerDone_{true};
+    std::thread::id uiThread_ = std::this_thread::get_id();
+};
+
+// The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record
+// as the settlement left it goes to `lastRecord` (its record's size) before a settled batch is
+// closed and freed.
+int SettleHubBatch(CBatch* batch, CConnection* line, std::vector<Byte>* lastRecord = nullptr);
+
+}  // namespace orlen

@@ -1,0 +1,198 @@
+// The hub application's start-up, idle loop and shutdown on the test's own loop: which port it
+// listens on, what a start without a plug-in does, a settlement that keeps failing, and the
+// order of the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/hub_app.h"
+#include "base/buffers.h"
+#include "net/tcp_socket.h"
+#include "setup/workstation.h"
+#include "base/hub_log.h"
+#include "base/platform.h"
+#include "batch/open_batches.h"
+#include "plugin_builder/sample.h"
+#include "plugins/plugin_tables.h"
+#include "registry/registry.h"
+#include "routines/hub_routines.h"
+#include "setup/batch.h"
+#include "setup/records.h"
+#include "setup/setup_file.h"
+#include "shared/plugin_file.h"
+#include "tests/base_fixture.h"
+#include "tests/hub_fixture.h"
+#include "tests/script_fixture.h"
+#include "transaction/transaction.h"
+
+namespace orlen::testing {
+namespace {
+
+struct RecordingUi : HubUi {
+    void AppendLogLine(const std::string& line) override { lines.push_back(line.substr(15)); }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find(text) != std::string::npos;
+        return n;
+    }
+    std::vector<std::string> lines;
+};
+
+std::uint16_t FreePort() {
+    net::UiLoop loop;
+    net::TcpListener probe(loop);
+    EXPECT_EQ(probe.Listen(0), 0);
+    return probe.LocalPort();
+}
+
+class HubAppTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        registry::set_root(Path("registry"));
+        FreePluginResources();
+    }
+    void TearDown() override {
+        if (app) app->ExitInstance();
+        app.reset();
+        FreePluginResources();
+        registry::set_root("");
+        EngineTest::TearDown();
+    }
+    void WritePlugin() {
+        std::ofstream(Path(builder::kSampleFileName), std::ios::binary) << builder::SamplePlugin();
+    }
+    void WriteSetup(std::int32_t port) {
+        ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
+        ASSERT_TRUE(LoadGlobalOptions());
+        SetWord(GlobalOptions(), 14, builder::kSampleAgency);
+        SetLong(GlobalOptions(), kGlobalHubPort, port);
+        SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
+                                "Global");
+        SetupFile().Close();
+    }
+    bool Start() {
+        app = std::make_unique<CHubApp>(ui, HubProfile(), loop);
+        return app->InitInstance(folder);
+    }
+
+    net::UiLoop loop;
+    RecordingUi ui;
+    std::unique_ptr<CHubApp> app;
+};
+
+TEST_F(HubAppTest, ThePortOfTheGlobalOptionsWinsElseTheProfilesIsCopiedIn) {
+    WritePlugin();
+    const std::uint16_t own = FreePort();
+    WriteSetup(own);
+    HubProfile().write_int("Sockets", "WellKnowPort", FreePort());
+    ASSERT_TRUE(Start()) << (boxes.empty() ? std::string() : boxes.back().text);
+    EXPECT_EQ(app->ListeningPort(), own);
+    EXPECT_EQ(ui.Count("<HUB READY>"), 1);
+    app->ExitInstance();
+    app.reset();
+    ResetEngineState();
+    E().programFolder = folder;
+
+    const std::uint16_t profiled = FreePort();
+    HubProfile().write_int("Sockets", "WellKnowPort", profiled);
+    WriteSetup(0);
+    ui.lines.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->ListeningPort(), profiled);
+    EXPECT_EQ(Long(GlobalOptions(), kGlobalHubPort), profiled);
+    EXPECT_EQ(ui.Count("<HUB READY>"), 1);
+    // The end: statistics, then the last line.
+    app->ExitInstance();
+    ASSERT_FALSE(ui.lines.empty());
+    EXPECT_EQ(ui.lines.back(), "Hub shutdown");
+    EXPECT_EQ(ui.Count("Orlenta*Hub Statistics:"), 1);
+}
+
+TEST_F(HubAppTest, WithoutAPlugInTheHubDoesNotStart) {
+    WriteSetup(FreePort());
+    EXPECT_FALSE(Start());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("network"), std::string::npos) << boxes.back().text << "/" << boxes.front().text;
+    EXPECT_EQ(ui.Count("<HUB READY>"), 0);
+}
+
+TEST_F(HubAppTest, AFailingSettlementIsTriedOnceMorePerRetryHalfAMinuteApart) {
+    WritePlugin();
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    SetWord(ServerSettings(), 104, 3);
+    app->lineFactory = [] { return new ScriptedLine; };
+    CWorkStation* station = FirstWorkStation();
+    ASSERT_NE(station, nullptr);
+    CBatch* batch = station->TakeBatch();
+    ASSERT_NE(batch, nullptr);
+    CTransaction sale(station, batch);
+    sale.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    sale.SetAmount(txn::kTotal, 5.0);
+    sale.SetField16(txn::kType, kTypeSale);
+    sale.SetField16(txn::kStatus, kStatusApproved);
+    ASSERT_NE(batch->AddTransaction(&sale), nullptr);
+    batch->PostHubEvent(0, 0);
+
+    std::vector<std::uint32_t> runs;
+    for (int step = 0; step < 400 && runs.size() < 5; ++step) {
+        const int before = ui.Count(" settlement failed -- ");
+        app->OnIdle(0);
+        app->WaitForWorker();
+        loop.Poll();
+        app->OnIdle(0);
+        loop.Poll();
+        if (ui.Count(" settlement failed -- ") > before) runs.push_back(GetTicks());
+        if (HubQueue().Count() == 0 && step > 0) break;
+        win32::clock::advance_ms(5000);
+    }
+    ASSERT_EQ(runs.size(), 4u);
+    for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i] - runs[i - 1], 1800u);
+    EXPECT_EQ(ui.Count("Settlement incomplete. Host says: "), 4);
+    EXPECT_EQ(ui.Count("Take corrective action with Orlenta*Client"), 4);
+    EXPECT_EQ(HubQueue().Count(), 0);
+}
+
+TEST_F(HubAppTest, AStationsSettleIsAnsweredWithTheSettledBatch) {
+    WritePlugin();
+    std::ofstream(Path("HUB.PLG"), std::ios::binary) << HubReplyLayouts();
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    auto* station = new CWorkStationLink;
+    station->identity[0] = 127;
+    station->identity[3] = 1;
+    std::memcpy(station->identity + 4, "WS1", 3);
+    station->stationNumber = 1001;
+    station->context[1] = GetMerchantRecord(kFirstMerchantId);
+    station->context[3] = GetServicesSettings(kFirstServicesId);
+    AddWorkStation(station);
+    station->ServicesRecord()[101] = 1;
+    ASSERT_NE(station->TakeBatch(), nullptr);
+    std::vector<std::string> replies;
+    auto request = std::make_unique<CHubRequest>();
+    request->workstation = request->rights = station;
+    request->replyFunction = [&](CHubRequest&, const Byte* text, int length) {
+        replies.emplace_back(reinterpret_cast<const char*>(text), std::size_t(length));
+        return length;
+    };
+    const std::string settle = "KifaIS002031\t\x1E";
+    CHubRequest::Dispatch(std::move(request), reinterpret_cast<const Byte*>(settle.data()),
+                          settle.size());
+    EXPECT_TRUE(replies.empty()) << "answered once settled";
+    for (int i = 0; i < 10 && replies.empty(); ++i) {
+        app->OnIdle(0);
+        app->WaitForWorker();
+        loop.Poll();
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].rfind("KifaRS002031\tNAME=", 0), 0u) << replies[0];
+    EXPECT_EQ(ui.Count("Settlement complete."), 1);
+    EXPECT_EQ(station->CurrentBatch(), nullptr) << "the settled batch is closed";
+}
+
+}  // namespace
+}  // namespace orlen::testing

@@ -1,0 +1,85 @@
+// Writes a hub folder's Setup.orl for a trial run: agency 7 as the default, merchant account M1,
+// workstation WS1 on 127.0.0.1 that may settle and WS2 on 127.0.0.2 that may list batches and
+// sees every station's transactions, both on M1.
+//
+//   orlen-hub-setup FOLDER [PORT]
+//
+// PORT (default 0: the profile's) is the one the hub listens on. A Setup.orl already there keeps
+// its stations and merchants (the folder goes on from run to run); only its port is set.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <vector>
+
+#include "app/hub_app.h"
+#include "base/engine_state.h"
+#include "setup/records.h"
+#include "setup/setup_file.h"
+
+namespace {
+
+using namespace orlen;
+
+struct Entry {
+    std::int32_t number;
+    const char* address;  // null: a merchant account
+    const char* name;
+    std::int16_t services;
+    bool settle, batches, viewAll;
+};
+const Entry kEntries[] = {
+    {1001, "127.0.0.1", "WS1", 131, true, false, false},
+    {1002, "127.0.0.2", "WS2", 132, false, true, true},
+    {1003, nullptr, "M1", 133, false, false, false},
+};
+constexpr std::int32_t kMerchantNumber = 1003;
+constexpr int kDefaultAgency = 7;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: orlen-hub-setup FOLDER [PORT]\n");
+        return 2;
+    }
+    E().programFolder = argv[1];
+    const bool existed = std::filesystem::exists(SetupFilePath());
+    if (SetupFile().Open(SetupFilePath()) != 0 || !LoadGlobalOptions()) {
+        std::fprintf(stderr, "orlen-hub-setup: cannot open %s\n", SetupFilePath().c_str());
+        return 1;
+    }
+    SetWord(GlobalOptions(), 14, kDefaultAgency);
+    SetLong(GlobalOptions(), kGlobalHubPort, argc == 3 ? std::atoi(argv[2]) : 0);
+    SetupFile().PutResource(GlobalOptions(), "Opts", kGlobalOptionsId, kGlobalOptionsSize,
+                            "Global");
+    if (existed) {
+        SetupFile().Close();
+        return 0;
+    }
+    std::vector<Byte> record(std::size(kEntries) * kWorkStationEntrySize, 0);
+    for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+        const Entry& e = kEntries[i];
+        Byte* at = record.data() + i * kWorkStationEntrySize;
+        SetLong(at, 8, e.number);
+        SetLong(at, 12, kMerchantNumber);
+        SetWord(at, 28, kFirstMerchantId);
+        SetWord(at, 30, e.services);
+        SetWord(at, 34, kFirstCardId);
+        SetWord(at, 36, kFirstPrinterId);
+        if (e.address != nullptr) ::inet_pton(AF_INET, e.address, at + 68);
+        std::memcpy(at + 72, e.name, std::strlen(e.name));
+        Byte services[kServicesSettingsSize];
+        DefaultServicesSettings(services);
+        services[101] = e.settle;
+        services[102] = e.batches;
+        services[103] = e.viewAll;
+        SetupFile().PutResource(services, "SerV", e.services, kServicesSettingsSize, "Services");
+    }
+    PutWorkStationsRecord(record.data(), std::int32_t(record.size()));
+    SetupFile().Close();
+    return 0;
+}
