@@ -9,7 +9,7 @@
 #include "client_batch.h"
 #include "host.h"
 #include "link/hub_link.h"
-#include "pending_auth_doc.h"
+#include "entry/auth_doc.h"
 #include "registry/profile.h"
 #include "shared/hub_address.h"
 #include "shared/hub_socket.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "batch/batch_list.h"
+#include "batch/open_batches.h"
 #include "host.h"
 #include "net/ui_loop.h"
 #include "setup/batch.h"
