@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "shared/hub_address.h"
+
 namespace orlen {
 
 class CBatch;
 class CTransaction;
 class CTrxView;
 class CWorkStation;
+class HubSocketHost;
 
 // What the document asks of the program's windows.
 class AuthDocWindows {
@@ -38,6 +41,13 @@ class CAuthDoc {
     CBatch* Batch() const { return batch_; }
     // Not owned; null while the program has no windows.
     void SetWindows(AuthDocWindows* windows) { windows_ = windows; }
+    // Where authorizations go: the hub's address and the program that shows the line's errors.
+    void SetHubLine(const HubAddress& address, HubSocketHost* host) {
+        hubAddress_ = address;
+        hubHost_ = host;
+    }
+    const HubAddress& HubLineAddress() const { return hubAddress_; }
+    HubSocketHost* HubLineHost() const { return hubHost_; }
 
     // The user is never asked: nothing is written.
     bool CanClose() { return true; }
@@ -69,6 +79,8 @@ class CAuthDoc {
     CWorkStation* station_ = nullptr;
     CBatch* batch_ = nullptr;
     AuthDocWindows* windows_ = nullptr;
+    HubAddress hubAddress_;
+    HubSocketHost* hubHost_ = nullptr;
     std::vector<CTrxView*> views_;
     int suspended_ = 0;
     int refreshes_ = 0;

@@ -7,11 +7,15 @@
 #include "agency/agency.h"
 #include "base/platform.h"
 #include "client_strings.h"
+#include "hub_line_connection.h"
+#include "net/ui_loop.h"
+#include "shared/hub_socket.h"
 #include "entry/auth_doc.h"
 #include "packet/items.h"
 #include "setup/batch.h"
 #include "setup/workstation.h"
 #include "shared/field_exchange.h"
+#include "shared/program_strings.h"
 #include "shared/swipe_capture.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
@@ -23,9 +27,10 @@ using namespace entry;
 
 namespace {
 
-constexpr std::size_t kSerTaxRate = 460, kMerName = 0, kMerNameSlot = 32, kMerCity = 64,
-                      kMerCitySlot = 32, kMerState = 127, kMerStateSlot = 3, kMerZip = 130,
+constexpr std::size_t kSerTaxRate = 460, kMerName = 9, kMerNameSlot = 31, kMerCity = 101,
+                      kMerCitySlot = 26, kMerState = 127, kMerStateSlot = 3, kMerZip = 130,
                       kMerZipSlot = 10;
+constexpr std::size_t kSerConfirmVoid = 37;
 constexpr std::uint16_t kNotPresentNeedsData = 0x0080;
 constexpr std::size_t kIssuerVoidOption = 20;
 
@@ -638,6 +643,62 @@ bool CTrxView::Paste(const std::string& clip) {
     f->Replace(clip);
     OnChar(0);
     return true;
+}
+
+void CTrxView::OnAuthorize() {
+    if (!transaction_ || !UpdateTransaction()) return;
+    CTransaction& t = *transaction_;
+    if (!t.CompleteEntry()) return;
+    t.MakeCurrent();
+    HubSocketHost& host = document_ && document_->HubLineHost() ? *document_->HubLineHost()
+                                                                 : GetHubSocketHost();
+    const HubAddress address = document_ ? document_->HubLineAddress() : HubAddress{};
+    bool authorized = false;
+    {
+        CHubLineConnection line(address, host, net::UiLoop::Main());
+        authorized = line.AuthorizeTransaction(&t);
+    }
+    (void)authorized;
+    UpdateFields();
+    EnableControls(std::int16_t(t.Validate()));
+    categories_.Setup(0, &t);
+    categories_.SelectByData(t.Field16(txn::kCategory));
+    types_.Setup(1, &t);
+    types_.SelectByData(t.Field16(txn::kType));
+    if (host_) host_->Repaint();
+}
+
+void CTrxView::OnVoid() {
+    if (!transaction_ || !UpdateTransaction()) return;
+    CTransaction& t = *transaction_;
+    const Byte* services = t.workStation ? t.workStation->ServicesRecord() : nullptr;
+    if (services && services[kSerConfirmVoid] && host_ && !host_->Confirm(ClientString(604))) return;
+    const bool voided = t.Void() != nullptr;
+    UpdateFields();
+    types_.Setup(1, &t);
+    types_.SelectByData(t.Field16(txn::kType));
+    OnAuthorize();
+    if (voided && t.IssuerValue(kIssuerVoidOption, 1) != 1) {
+        CloseFrame();
+        return;
+    }
+    UpdateFields();
+    EnableControls(0);
+    if (host_) host_->Repaint();
+}
+
+void CTrxView::OnTax() {
+    if (!Editable()) return;
+    CTransaction& t = *transaction_;
+    ButtonState& box = ButtonOf(Button::kTaxBox);
+    box.checked = !box.checked;
+    if (box.checked) t.record[txn::kFlags] |= txn::kFlagApplyTax;
+    else t.record[txn::kFlags] &= Byte(~txn::kFlagApplyTax);
+    const double before = t.Amount(txn::kTax);
+    if (t.RecalcTotal() && box.checked && t.Amount(txn::kTax) != before) {
+        UpdateFields();
+        RecalcDisplay();
+    }
 }
 
 }  // namespace orlen

@@ -75,6 +75,10 @@ class TrxViewHost {
     virtual void Repaint() {}
     virtual void FieldsChanged() {}  // controls made or destroyed
     virtual void CloseFrame() {}
+    // The receipt, as the Print command prints it.
+    virtual void PrintReceipt() {}
+    // OK (true) or Cancel.
+    virtual bool Confirm(const std::string& /*text*/) { return true; }
 };
 
 }  // namespace entry
@@ -106,6 +110,11 @@ class CTrxView {
     void FocusPreviousField();
     void FocusAmountCycle();  // Ctrl+Space
     void CloseFrame();
+
+    // Commands. Authorize runs the agency's script over a new hub line; the reply fills the form.
+    void OnAuthorize();
+    void OnVoid();
+    void OnTax();
 
     // Keystrokes. PreTranslateChar first (true: consumed by the swipe capture); then the focused
     // control's handler, which forwards what it takes to the view's OnChar.

@@ -21,6 +21,10 @@
 #include "shared/swipe_capture.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
+#include "net/tcp_socket.h"
+#include "net/ui_loop.h"
+#include "shared/hub_socket.h"
+#include "shared/socket_errors.h"
 #include "win32/clock.h"
 #include "win32/program_folder.h"
 
@@ -245,6 +249,91 @@ TEST_F(TrxViewTest, ASwipeIntoTheBatchWindowOpensATransactionWindow) {
     EXPECT_TRUE(doc->PreTranslateKey(';', nullptr));
     win32::clock::advance_ms(1000);
     EXPECT_FALSE(doc->PreTranslateKey('5', nullptr));
+}
+
+// A hub on loopback that answers every request with the reply it was given.
+class AuthorizeTest : public TrxViewTest, public HubSocketHost {
+  protected:
+    void SetUp() override {
+        TrxViewTest::SetUp();
+        E().keepRunning = 1;
+        listener = std::make_unique<net::TcpListener>(net::UiLoop::Main());
+        ASSERT_EQ(listener->Listen(0), 0);
+        port = listener->LocalPort();
+        listener->onAccept = [this] {
+            auto peer = std::make_unique<net::TcpSocket>(net::UiLoop::Main());
+            if (listener->Accept(*peer) != 0) return;
+            net::TcpSocket* p = peer.get();
+            const std::size_t index = requests.size();
+            requests.emplace_back();
+            p->onReceive = [this, p, index](int) {
+                char bytes[512];
+                const int n = p->Receive(bytes, sizeof bytes);
+                if (n <= 0) return;
+                requests[index].append(bytes, std::size_t(n));
+                if (requests[index].back() == '\x1e') p->Send(reply.data(), int(reply.size()));
+            };
+            peers.push_back(std::move(peer));
+        };
+        net::UiLoop::Main().SetPumpHook([] { win32::clock::advance_ms(10); });
+        HubAddress address;
+        address.SetName("127.0.0.1");
+        doc->SetHubLine(address, this);
+    }
+    void TearDown() override {
+        net::UiLoop::Main().SetPumpHook(nullptr);
+        peers.clear();
+        listener.reset();
+        TrxViewTest::TearDown();
+    }
+    std::uint16_t HubPort() override { return port; }
+    void ReportSocketError(int error) override { shown.push_back(SocketErrorText(error)); }
+
+    CTrxView& KeyedSale() {
+        CTrxView& view = NewSale();
+        Type(view, "4111111111111111\t1229");
+        view.FocusAmountCycle();
+        Type(view, "1.00");
+        return view;
+    }
+
+    std::unique_ptr<net::TcpListener> listener;
+    std::vector<std::unique_ptr<net::TcpSocket>> peers;
+    std::vector<std::string> requests;
+    std::vector<std::string> shown;
+    std::string reply = "KifaRT002011\tSTAT=1\tAUTH=123456\tRSPT=APPROVED 123456\tREFN=000042\t\x1e";
+    std::uint16_t port = 0;
+};
+
+TEST_F(AuthorizeTest, TheHubsApprovalFillsTheForm) {
+    CTrxView& view = KeyedSale();
+    ASSERT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
+    view.OnAuthorize();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0],
+              "KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1229\tAMNT=1.00\tSEQN=1\x1e");
+    const CTransaction& t = *view.Transaction();
+    EXPECT_EQ(t.Field16(txn::kStatus), kStatusApproved);
+    EXPECT_EQ(view.StatusText(), "APPROVED 123456");
+    EXPECT_EQ(view.Field(kAuthCode)->text, "123456");
+    EXPECT_EQ(S(t.record + txn::kReference), "000042");
+    EXPECT_FALSE(view.ButtonOf(Button::kAuthorize).enabled);
+    EXPECT_TRUE(view.ButtonOf(Button::kVoid).enabled);
+    EXPECT_TRUE(view.Field(kCardNumber)->readOnly);
+    // An approved transaction takes no more keys.
+    win32::take_tones();
+    view.SetFocus(kInitials);
+    Type(view, "a");
+    EXPECT_EQ(win32::take_tones(), (std::vector<win32::Tone>{{200, 200}}));
+}
+
+TEST_F(AuthorizeTest, NoHubListeningLeavesTheTransactionPending) {
+    listener.reset();
+    CTrxView& view = KeyedSale();
+    view.OnAuthorize();
+    EXPECT_EQ(shown, std::vector<std::string>{"Network error 10061: Connection refused"});
+    EXPECT_EQ(view.Transaction()->Field16(txn::kStatus), kStatusPending);
+    EXPECT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
 }
 
 }  // namespace
