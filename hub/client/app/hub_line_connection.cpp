@@ -36,9 +36,10 @@ void CHubLineConnection::Report(int error) {
 }
 
 bool CHubLineConnection::Open() {
-    const std::string name = address_.Name();
-    const int error = name.empty() ? socket_.ConnectAddress(address_.address, host_.HubPort())
-                                   : socket_.Connect(name, host_.HubPort());
+    // By its address, as the session reaches it; the name only where no address is known.
+    const int error = address_.address != 0
+                          ? socket_.ConnectAddress(address_.address, host_.HubPort())
+                          : socket_.Connect(address_.Name(), host_.HubPort());
     if (error != 0) {
         // Refused is shown too: the clerk is waiting for this authorization.
         Report(error);

@@ -701,4 +701,33 @@ void CTrxView::OnTax() {
     }
 }
 
+void CTrxView::OnRecord() {
+    if (!transaction_ || !UpdateTransaction()) return;
+    CTransaction& t = *transaction_;
+    if (!t.CompleteEntry()) return;
+    if (t.recordNumber < 0) {
+        if (!t.Add()) return;
+        modified = false;
+        t.Reset();
+        UpdateFields();
+        SetFocus(kCardNumber);
+        Field(kCardNumber)->SelectAll();
+        EnableControls(std::int16_t(t.Validate()));
+        if (host_) host_->Repaint();
+        return;
+    }
+    if (t.Update()) {
+        modified = false;
+        CloseFrame();
+    }
+}
+
+ui::Rect PlaceTransactionFrame(ui::Rect frame, ui::Rect main, int fontHeight) {
+    const bool inside = frame.right >= main.left && frame.right <= main.right &&
+                        frame.bottom >= main.top && frame.bottom <= main.bottom;
+    if (!inside) frame = {4, 4, 616, 364};
+    frame.bottom = frame.top + 22 * fontHeight;
+    return frame;
+}
+
 }  // namespace orlen

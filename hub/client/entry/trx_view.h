@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_model.h"
+
 namespace orlen {
 
 class CAuthDoc;
@@ -115,6 +117,9 @@ class CTrxView {
     void OnAuthorize();
     void OnVoid();
     void OnTax();
+    // Stores the transaction: a new one is added and the form starts the next, a stored one is
+    // updated and its window closes.
+    void OnRecord();
 
     // Keystrokes. PreTranslateChar first (true: consumed by the swipe capture); then the focused
     // control's handler, which forwards what it takes to the view's OnChar.
@@ -164,5 +169,9 @@ class CTrxView {
     std::string statusText_, agencyText_, merchantText_, title_;
     int focus_ = 0;
 };
+
+// Where a new transaction frame goes: its rectangle, unless its lower right corner falls outside
+// the main window's, then (4, 4)-(616, 364); 22 lines of the font high.
+ui::Rect PlaceTransactionFrame(ui::Rect frame, ui::Rect main, int fontHeight);
 
 }  // namespace orlen

@@ -43,7 +43,8 @@ class HubLineTest : public EngineTest {
                 if (n > 0) received.append(bytes, std::size_t(n));
             };
         };
-        address.SetName("127.0.0.1");
+        ASSERT_TRUE(ParseDottedAddress("127.0.0.1", address.address));
+        address.SetName("Server");
         // Time goes on while the line waits; the peer speaks when its moment comes.
         loop->SetPumpHook([this] {
             win32::clock::advance_ms(10);

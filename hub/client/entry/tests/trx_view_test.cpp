@@ -277,7 +277,8 @@ class AuthorizeTest : public TrxViewTest, public HubSocketHost {
         };
         net::UiLoop::Main().SetPumpHook([] { win32::clock::advance_ms(10); });
         HubAddress address;
-        address.SetName("127.0.0.1");
+        ASSERT_TRUE(ParseDottedAddress("127.0.0.1", address.address));
+        address.SetName("Server");
         doc->SetHubLine(address, this);
     }
     void TearDown() override {
