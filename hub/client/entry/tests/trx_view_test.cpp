@@ -251,6 +251,25 @@ TEST_F(TrxViewTest, ASwipeIntoTheBatchWindowOpensATransactionWindow) {
     EXPECT_FALSE(doc->PreTranslateKey('5', nullptr));
 }
 
+TEST(TransactionFrame, StaysWithinTheMainWindowOrGoesToItsCorner) {
+    const ui::Rect main{0, 0, 800, 600};
+    const struct {
+        ui::Rect frame;
+        ui::Rect placed;
+    } cases[] = {
+        {{10, 10, 622, 370}, {10, 10, 622, 10 + 22 * 16}},
+        {{300, 300, 912, 660}, {4, 4, 616, 4 + 22 * 16}},
+        {{-700, 10, -88, 370}, {4, 4, 616, 4 + 22 * 16}},
+    };
+    for (const auto& c : cases) {
+        const ui::Rect placed = PlaceTransactionFrame(c.frame, main, 16);
+        EXPECT_EQ(placed.left, c.placed.left);
+        EXPECT_EQ(placed.top, c.placed.top);
+        EXPECT_EQ(placed.right, c.placed.right);
+        EXPECT_EQ(placed.bottom, c.placed.bottom);
+    }
+}
+
 // A hub on loopback that answers every request with the reply it was given.
 class AuthorizeTest : public TrxViewTest, public HubSocketHost {
   protected:
