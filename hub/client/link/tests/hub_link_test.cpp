@@ -11,6 +11,7 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
+#include "batch/open_batches.h"
 #include "client_batch.h"
 #include "hub_peer.h"
 #include "link/hub_locator.h"
