@@ -11,6 +11,10 @@ const std::map<unsigned, std::string>& Table() {
         {kStrPluginExtension, ".PLG"},
         // The title of both programs and the name of their shared profile.
         {57344, "Orlenta"},
+        // The amount and date fields of both programs.
+        {kStrInvalidDate, "Invalid date format"},
+        {kStrInvalidDollar, "Invalid dollar format"},
+        {kStrNoAmount, "???"},
         // Script command names: opcode n is string 499 + n.
         {500, "Exit"},
         {501, "Flush"},

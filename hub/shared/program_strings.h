@@ -13,6 +13,9 @@ inline constexpr unsigned kStrPluginExtension = 142;
 inline constexpr unsigned kStrPortOpenFailed = 620;
 inline constexpr unsigned kStrPortOpenAdvice = 621;
 inline constexpr unsigned kStrPluginMissing = 711;
+inline constexpr unsigned kStrInvalidDate = 1821;
+inline constexpr unsigned kStrInvalidDollar = 1822;
+inline constexpr unsigned kStrNoAmount = 1823;
 // The name of script opcode n (1 to 44) is string kStrCommandNames + n - 1.
 inline constexpr unsigned kStrCommandNames = 500;
 inline constexpr int kScriptOpcodes = 45;

@@ -13,6 +13,7 @@ namespace {
 std::mutex g_mutex;
 std::set<int> g_keys;
 std::vector<unsigned> g_beeps;
+std::vector<Tone> g_tones;
 
 }  // namespace
 
@@ -51,6 +52,18 @@ std::vector<unsigned> take_beeps() {
     std::vector<unsigned> beeps;
     beeps.swap(g_beeps);
     return beeps;
+}
+
+void tone_beep(unsigned hertz, unsigned milliseconds) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_tones.push_back({hertz, milliseconds});
+}
+
+std::vector<Tone> take_tones() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Tone> tones;
+    tones.swap(g_tones);
+    return tones;
 }
 
 }  // namespace win32

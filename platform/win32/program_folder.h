@@ -24,4 +24,12 @@ void message_beep(unsigned kind = 0);
 // The beeps since the last call, oldest first; the record is emptied.
 std::vector<unsigned> take_beeps();
 
+// A tone of that pitch and length, recorded the same way.
+struct Tone {
+    unsigned hertz = 0, milliseconds = 0;
+    bool operator==(const Tone&) const = default;
+};
+void tone_beep(unsigned hertz, unsigned milliseconds);
+std::vector<Tone> take_tones();
+
 }  // namespace win32

@@ -299,6 +299,7 @@ CAuthDoc* CClientApp::OpenBatchDocument(const std::string& batchName) {
     ui_.ShowPercentWindow(1, 100);
     document_ = std::make_unique<CAuthDoc>(batchName);
     document_->SetStation(Station(), Station() != nullptr ? Station()->CurrentBatch() : nullptr);
+    ConnectDocument();
     ui_.ClosePercentWindow();
     return document_.get();
 }
@@ -309,9 +310,30 @@ void CClientApp::PostEngineCallback(std::uintptr_t, std::intptr_t) {
     if (uiReady_ && ui_.MainFrameExists()) ui_.WakeMainWindow();
 }
 
+void CClientApp::ConnectDocument() {
+    if (!document_) return;
+    document_->SetWindows(ui_.DocumentWindows());
+    document_->SetHubLine(hubAddress_, this);
+}
+
+CAuthDoc* CClientApp::EnsureDocument() {
+    if (document_) return document_.get();
+    CWorkStation* station = Station();
+    if (station == nullptr) return nullptr;
+    if (station->CurrentBatch() == nullptr) {
+        OnFileNew();
+        return document_.get();
+    }
+    document_ = std::make_unique<CAuthDoc>("Batch.trx");
+    document_->SetStation(station, station->CurrentBatch());
+    ConnectDocument();
+    return document_.get();
+}
+
 void CClientApp::OnSetup() {
     const HubAddress before = hubAddress_;
     RunSetupSheet();
+    ConnectDocument();
     if (!(before == hubAddress_)) LogOnToHub(true);
 }
 
@@ -326,6 +348,7 @@ void CClientApp::OnFileNew() {
     batch->changeCallback = ClientChangeHook;
     document_ = std::make_unique<CAuthDoc>("Batch.trx");
     document_->SetStation(station, batch);
+    ConnectDocument();
 }
 
 bool CClientApp::IsFileOpenEnabled() { return !ui_.IsBatchListOpen() || ui_.HasSelectedBatch(); }

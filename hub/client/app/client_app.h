@@ -9,7 +9,7 @@
 #include "client_batch.h"
 #include "host.h"
 #include "link/hub_link.h"
-#include "pending_auth_doc.h"
+#include "entry/auth_doc.h"
 #include "registry/profile.h"
 #include "shared/hub_address.h"
 #include "shared/hub_socket.h"
@@ -124,6 +124,11 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     bool SettleOk() const { return settleOk_; }
     bool TransOk() const { return transOk_; }
     CAuthDoc* CurrentDocument() const { return document_.get(); }
+    // The document's windows and hub line, as they are now.
+    void ConnectDocument();
+    // The current document; made on the workstation's current batch (File New without one)
+    // when there is none yet, as the program's start would.
+    CAuthDoc* EnsureDocument();
     CWorkStation* Station() const;
     const std::string& ProgramFolder() const { return programFolder_; }
     const std::string& TransactionsFolder() const { return transactFolder_; }

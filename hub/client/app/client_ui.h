@@ -5,6 +5,8 @@
 
 namespace orlen {
 
+class AuthDocWindows;
+
 class CHubLocator;
 
 class ClientUi {
@@ -40,6 +42,8 @@ class ClientUi {
     virtual void CloseBatchList() {}
     // Picks a merchant, starting at the current name; false for Cancel.
     virtual bool ChooseMerchant(std::string& /*name*/) { return false; }
+    // The transaction windows of the current document; null without windows.
+    virtual AuthDocWindows* DocumentWindows() { return nullptr; }
 };
 
 }  // namespace orlen

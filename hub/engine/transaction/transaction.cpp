@@ -141,10 +141,8 @@ std::int16_t PeekNextSequenceNumber() {
 
 CTransaction::CTransaction() { Reset(); }
 
-CTransaction::CTransaction(CWorkStation* workStation, CBatch* batch) {
-    Reset();
-    Attach(workStation, batch);
-}
+// Attach resets the record: one reset, so a new transaction takes one sequence number.
+CTransaction::CTransaction(CWorkStation* workStation, CBatch* batch) { Attach(workStation, batch); }
 
 CTransaction::CTransaction(const CTransaction& source, bool exact)
     : CStoredItem(), workStation(source.workStation), batch(source.batch), value(source.value) {

@@ -19,6 +19,7 @@
 #include "link/hub_locator.h"
 #include "ui/splash_window.h"
 #include "window_placement.h"
+#include "windows/transaction_window.h"
 
 namespace orlen {
 
@@ -31,6 +32,8 @@ constexpr int kIdProgressText = 1151;
 
 // The toolkit takes ids below 0x7FFF only: the framework's command ids above it are moved down.
 constexpr int kIdShift = 37000;
+// The document's commands 32776-32784 lie past wx's ids too: 13000 down.
+constexpr int kCmdNewTransaction = 32776, kDocShift = 13000;
 int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
 int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
@@ -125,10 +128,17 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
     file->AppendSeparator();
     file->Append(WxId(kCmdExit), "E&xit");
+    // The document's and the transaction window's commands.
+    auto* transaction = new wxMenu;
+    transaction->Append(kCmdNewTransaction - kDocShift, "&New Transaction...\tCtrl+N");
+    transaction->Append(CTransactionFrame::kCmdAuthorize - kDocShift,
+                        "&Authorize Transaction...\tCtrl+A");
+    transaction->Append(CTransactionFrame::kCmdAmountCycle - kDocShift, "Next Amount\tCtrl+Space");
     auto* help = new wxMenu;
     help->Append(WxId(kCmdAbout), "&About Orlenta*Client...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(transaction, "&Transaction");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
     wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', WxId(kCmdFileOpen)},
@@ -154,6 +164,8 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
+
+
 void CMainFrame::SetMessage(const std::string& text) { SetStatusText(W(text), 0); }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
@@ -176,6 +188,15 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case kCmdExit:
             app_.OnExit();
             Close();
+            break;
+        case kCmdNewTransaction - kDocShift:
+            if (CAuthDoc* doc = app_.EnsureDocument(); doc && doc->CanNewTransaction())
+                doc->OnNewTransaction();
+            break;
+        case CTransactionFrame::kCmdAuthorize - kDocShift:
+        case CTransactionFrame::kCmdAmountCycle - kDocShift:
+            if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
+                child->Command(event.GetId() + kDocShift);
             break;
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));
@@ -223,6 +244,23 @@ bool ClientWindows::CreateMainFrame() {
 }
 
 void ClientWindows::WakeMainWindow() { wxWakeUpIdle(); }
+
+CTrxView* ClientWindows::NewTransactionWindow() {
+    if (frame_ == nullptr || app_ == nullptr) return nullptr;
+    auto* child = new CTransactionFrame(frame_, app_->CurrentDocument());
+    child->Show();
+    child->Activate();
+    // The model is set up by the document right after; the controls follow it then.
+    child->CallAfter([child] { child->Sync(); });
+    return &child->View();
+}
+
+void ClientWindows::ActivateTransactionWindow(CTrxView* view) {
+    if (frame_ == nullptr) return;
+    for (wxWindow* w : frame_->GetChildren())
+        if (auto* child = dynamic_cast<CTransactionFrame*>(w); child && &child->View() == view)
+            child->Activate();
+}
 
 void ClientWindows::CarryOutStop() {
     if (!stopPending_) return;

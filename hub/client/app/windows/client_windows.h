@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "client_ui.h"
+#include "entry/auth_doc.h"
 #include "pending_batch_windows.h"
 #include "percent_steps.h"
 #include "shared/utilities.h"
@@ -78,7 +79,7 @@ class ClientUtilityUi : public UtilityUi {
     Cursor cursor_ = Cursor::kArrow;
 };
 
-class ClientWindows : public ClientUi {
+class ClientWindows : public ClientUi, public AuthDocWindows {
   public:
     void SetApp(CClientApp* app) { app_ = app; }
     CMainFrame* Frame() const { return frame_; }
@@ -100,6 +101,9 @@ class ClientWindows : public ClientUi {
     void RestoreBatchList() override;
     void CloseBatchList() override;
     bool ChooseMerchant(std::string& name) override;
+    AuthDocWindows* DocumentWindows() override { return this; }
+    CTrxView* NewTransactionWindow() override;
+    void ActivateTransactionWindow(CTrxView* view) override;
     // A stop request (SIGTERM) acts as the close box once start-up is over; a setup sheet that
     // is open then is cancelled first.
     void RequestStop() { stopPending_ = true; }

@@ -1,0 +1,63 @@
+#!/bin/sh
+# OrlenClient keys a sale and authorizes it through orlen-hubpeer, both as processes, under a
+# display of their own:  client_authorize_test.sh CLIENT PLUGIN HUBPEER PROFILE [SHOT]
+# Ctrl+N, the card, Tab, the expiry, Ctrl+Space, the amount, Ctrl+A: a new connection carries
+# exactly the sale, the session connection nothing of it; SHOT keeps a picture of the screen.
+set -u
+client=$1 plugin=$2 peer=$3 profile=$4 shot=${5:-}
+root=$(mktemp -d)
+trap 'kill $peerpid 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$root"' EXIT
+peerpid= pid=
+fail() { echo "FAILED: $*"; echo "--- client"; cat "$root/client.err" 2>/dev/null; echo "--- peer"; cat "$root/peer.log" 2>/dev/null; exit 1; }
+export ZOV_BOXES=stderr ASAN_OPTIONS=detect_leaks=0
+
+cat > "$root/rules" <<'RULES'
+on KifaIA000000\tLOGON
+  send KifaIA000000\tOPTIONS\tTRANSOK\t\x1e
+  send KifaRA000000\tLOGON\t\x1e
+on KifaIT002011\t
+  send KifaRT002011\tSTAT=1\tAUTH=123456\tRSPT=APPROVED 123456\tREFN=000042\t\x1e
+RULES
+"$peer" "$root/rules" > "$root/peer.log" 2>&1 &
+peerpid=$!
+port=
+for i in $(seq 100); do
+  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$root/peer.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the peer gave no port"
+
+mkdir -p "$root/run" && cp "$plugin" "$root/run/"
+# A link, not a copy, where it can be: the program is large in a debug build.
+ln "$client" "$root/run/OrlenClient" 2>/dev/null || cp "$client" "$root/run/OrlenClient"
+export ZOV_REGISTRY_ROOT="$root/registry"
+"$profile" NetworkID port "$port" NetworkID IPAddr 127.0.0.1 || fail "profile"
+cd "$root/run" && touch Setup.orl
+./OrlenClient -nologo 2> "$root/client.err" &
+pid=$!
+waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
+waitfor '^1 < KifaIA000000\\tLOGON' "$root/peer.log" || fail "no logon"
+frame=$(xdotool search --sync --name 'Orlenta\*Client' | head -1)
+xdotool windowfocus --sync "$frame" key ctrl+n
+sleep 1
+xdotool type --delay 50 4111111111111111
+xdotool key Tab
+xdotool type --delay 50 1229
+xdotool key ctrl+space
+xdotool type --delay 50 1.00
+xdotool key ctrl+a
+sale='KifaIT002011\\tTYPE=NA\\tPANN=4111111111111111\\tEXPD=1229\\tAMNT=1.00\\tSEQN=1\\x1e'
+waitfor "^[2-9] < $sale\$" "$root/peer.log" || { [ -n "$shot" ] && "$(dirname "$profile")/../screenshot/orlen-screenshot" "$shot"; fail "the sale did not arrive on a new connection"; }
+grep -q "^1 < KifaIT" "$root/peer.log" && fail "the session connection carried the sale"
+sleep 1
+if [ -n "$shot" ]; then
+  mkdir -p "$(dirname "$shot")"
+  "$(dirname "$profile")/../screenshot/orlen-screenshot" "$shot" || fail "no picture"
+fi
+kill -TERM $pid
+wait $pid
+status=$?
+pid=
+[ $status = 0 ] || fail "exit $status after SIGTERM"
+echo "client authorize runs passed"
