@@ -118,6 +118,9 @@ int CClientSocket::ConnectTo(const sockaddr_in& address) {
 int CClientSocket::SendFrame(std::span<const std::uint8_t> body) {
     if (fd_ < 0) return 1;
     const Bytes frame = BuildFrame(body);
+    // The reply's bound starts before the first byte goes: a peer may have the request (and a
+    // test move the clock on) before send returns.
+    const std::int64_t sending_at = win32::clock::elapsed_ms();
     std::size_t done = 0;
     while (done < frame.size()) {
         const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
@@ -128,7 +131,7 @@ int CClientSocket::SendFrame(std::span<const std::uint8_t> body) {
         }
         done += static_cast<std::size_t>(n);
     }
-    sent_at_ms_ = win32::clock::elapsed_ms();
+    sent_at_ms_ = sending_at;
     return 0;
 }
 
