@@ -11,6 +11,7 @@
 
 #include "dbtool/database_utility.h"
 #include "eventlog/eventlog.h"
+#include "ui/line_boxes.h"
 #include "ui/message_boxes.h"
 #include "win32/message_box.h"
 #include "windows/dbtool_windows.h"
@@ -18,27 +19,6 @@
 namespace {
 
 std::string g_command_line;
-
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
-void InstallLineBoxes() {
-    static const eventlog::MessageTable table{{1, "%1"}};
-    static eventlog::EventSource source("DBTOOL", table);
-    win32::set_message_box_handler([](const win32::MessageBoxRequest& r) {
-        std::string line;
-        for (char c : r.text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
-        std::fprintf(stderr, "DBTOOL: %s\n", line.c_str());
-        const std::string strings[] = {r.text};
-        source.Report((r.style & 0xF0) == win32::kMbIconError ? eventlog::Type::kError
-                                                                : eventlog::Type::kInformation,
-                      1, strings);
-        return win32::default_button_answer(r.style);
-    });
-}
 
 }  // namespace
 
@@ -63,8 +43,8 @@ int main(int argc, char** argv) {
         if (i > 1) g_command_line += ' ';
         g_command_line += argv[i];
     }
-    if (!HasDisplay()) {
-        InstallLineBoxes();
+    if (!ui::has_display()) {
+        ui::install_line_boxes("DBTOOL", eventlog::Type::kInformation);
         fwd::CDatabaseUtilityApp app([](fwd::CDatabaseLoginDlg&) { return false; });
         app.Run(g_command_line);
         return 0;

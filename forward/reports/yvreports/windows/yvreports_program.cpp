@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eventlog/eventlog.h"
+#include "ui/line_boxes.h"
 #include "printengine/print_engine.h"
 #include "ui/message_boxes.h"
 #include "win32/message_box.h"
@@ -20,27 +21,6 @@
 namespace {
 
 std::vector<std::string> g_arguments;
-
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
-void InstallLineBoxes() {
-    static const eventlog::MessageTable table{{1, "%1"}};
-    static eventlog::EventSource source("YVREPORTS", table);
-    win32::set_message_box_handler([](const win32::MessageBoxRequest& r) {
-        std::string line;
-        for (char c : r.text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
-        std::fprintf(stderr, "YVREPORTS: %s\n", line.c_str());
-        const std::string strings[] = {r.text};
-        source.Report((r.style & 0xF0) == win32::kMbIconError ? eventlog::Type::kError
-                                                                : eventlog::Type::kWarning,
-                      1, strings);
-        return win32::default_button_answer(r.style);
-    });
-}
 
 }  // namespace
 
@@ -71,8 +51,8 @@ wxIMPLEMENT_APP_NO_MAIN(fwd::ReportsProgram);
 int main(int argc, char** argv) {
     fwd::RegisterReportStrings();
     for (int i = 1; i < argc; ++i) g_arguments.emplace_back(argv[i]);
-    if (!HasDisplay()) {
-        InstallLineBoxes();
+    if (!ui::has_display()) {
+        ui::install_line_boxes("YVREPORTS", eventlog::Type::kWarning);
         fwd::CReportsApp app;
         app.InitInstance(g_arguments, {});
         return 0;
