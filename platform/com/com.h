@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,7 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu),
                          E_INVALIDARG = static_cast<HRESULT>(0x80070057u),
                          DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u),
                          DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u),
+                         DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006u),
                          DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu),
                          STG_E_READFAULT = static_cast<HRESULT>(0x8003001Eu),
                          STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u),
@@ -124,10 +126,32 @@ I* Query(const Ptr<T>& object) {
     return Query<I>(static_cast<Object*>(object.get()));
 }
 
-// A variant: empty, 32-bit integer, double, boolean, text, object or array.
+// A point in time as the system's automation keeps it: days since 30 December 1899 at midnight,
+// the time of day as the fraction (of its absolute value, before that day). No time zone.
+struct Date {
+    double days = 0;
+    friend bool operator==(const Date&, const Date&) = default;
+};
+struct DateParts {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+// The calendar fields of a date, the time rounded to the second; false outside years 100-9999.
+bool DateToParts(Date date, DateParts& parts);
+// False for a field out of range (a day past its month's end included).
+bool DateFromParts(const DateParts& parts, Date& date);
+
+// A fixed-point amount: the value is 10000 times the amount.
+struct Currency {
+    std::int64_t value = 0;
+    friend bool operator==(const Currency&, const Currency&) = default;
+};
+
+// A variant: empty, 32-bit integer, double, boolean, text, object, array, date or currency.
 struct Variant {
     using Array = std::vector<Variant>;
-    std::variant<std::monostate, std::int32_t, double, bool, std::string, Ptr<Object>, Array> value;
+    std::variant<std::monostate, std::int32_t, double, bool, std::string, Ptr<Object>, Array, Date,
+                 Currency>
+        value;
     Variant() = default;
     Variant(std::int32_t v) : value(v) {}
     Variant(double v) : value(v) {}
@@ -136,6 +160,8 @@ struct Variant {
     Variant(const char* v) : value(std::string(v)) {}
     Variant(Ptr<Object> v) : value(std::move(v)) {}
     Variant(Array v) : value(std::move(v)) {}
+    Variant(Date v) : value(v) {}
+    Variant(Currency v) : value(v) {}
     bool empty() const { return value.index() == 0; }
     const std::string* text() const { return std::get_if<std::string>(&value); }
     Object* object() const;
@@ -145,6 +171,10 @@ struct Variant {
 HRESULT ToText(const Variant& v, std::string& out);
 HRESULT ToInt32(const Variant& v, std::int32_t& out);
 HRESULT ToDouble(const Variant& v, double& out);
+// A number, or a decimal text taken exactly to four places (more are cut off); a currency as is.
+HRESULT ToCurrency(const Variant& v, Currency& out);
+// A date as is, or a number of days.
+HRESULT ToDate(const Variant& v, Date& out);
 
 // Late binding.
 enum class DispatchKind { kMethod, kGet, kPut };
@@ -155,8 +185,53 @@ class IDispatch {
     // A method call or property access by name (any case); DISP_E_MEMBERNOTFOUND for no such.
     virtual HRESULT Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args,
                            Variant* result) = 0;
+    // The same by dispatch id, for objects whose members have them.
+    virtual HRESULT GetIdOfName(std::string_view name, std::int32_t& dispid) {
+        (void)name;
+        dispid = -1;
+        return DISP_E_UNKNOWNNAME;
+    }
+    virtual HRESULT InvokeById(std::int32_t dispid, DispatchKind kind, std::vector<Variant>& args,
+                               Variant* result) {
+        (void)dispid, (void)kind, (void)args, (void)result;
+        return DISP_E_MEMBERNOTFOUND;
+    }
 };
 inline const Guid IDispatch::kIid = MakeGuid("{00020400-0000-0000-C000-000000000046}");
+
+// A member of a module's dispatch table.
+struct DispatchMember {
+    std::int32_t id;
+    std::string_view name;
+};
+// Dispatch from a member table: calls by name find the id (any case) and go by id.
+class TableDispatch : public IDispatch {
+  public:
+    HRESULT Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args,
+                   Variant* result) override;
+    HRESULT GetIdOfName(std::string_view name, std::int32_t& dispid) override;
+
+  protected:
+    virtual std::span<const DispatchMember> Members() const = 0;
+};
+
+// What keeps a module loaded: its live objects and the locks taken on its class factories. Each
+// module names its own tag type, so its unload test counts only what is its own.
+template <typename Module>
+class ModuleUsage {
+  public:
+    ModuleUsage() { objects_.fetch_add(1); }
+    ModuleUsage(const ModuleUsage&) : ModuleUsage() {}
+    ModuleUsage& operator=(const ModuleUsage&) { return *this; }
+    ~ModuleUsage() { objects_.fetch_sub(1); }
+    static void Lock(bool lock) { locks_.fetch_add(lock ? 1 : -1); }
+    static long Objects() { return objects_.load(); }
+    static long Locks() { return locks_.load(); }
+    static bool CanUnload() { return objects_.load() == 0 && locks_.load() == 0; }
+
+  private:
+    static inline std::atomic<long> objects_{0}, locks_{0};
+};
 
 // Error information of the calling thread.
 class IErrorInfo {
@@ -235,6 +310,10 @@ class MemoryStorage : public Object, public IStorage {
 // single code units.
 std::u16string ToUtf16(std::string_view utf8);
 std::string FromUtf16(std::u16string_view utf16);
+// Texts (UTF-8) to Windows-1252 bytes and back, for wire fields: ASCII passes unchanged and a
+// character the code page lacks becomes "?".
+std::string ToWindows1252(std::string_view utf8);
+std::string FromWindows1252(std::string_view bytes);
 
 // The property pages an object offers, by class.
 class ISpecifyPropertyPages {
@@ -244,6 +323,35 @@ class ISpecifyPropertyPages {
     virtual HRESULT GetPages(std::vector<Guid>& pages) = 0;
 };
 inline const Guid ISpecifyPropertyPages::kIid = MakeGuid("{B196B28B-BAB4-101A-B69C-00AA00341D07}");
+
+// A property page over the objects it edits: Activate fills its controls from their dispatch
+// properties, Apply puts the controls' values back into every object.
+class IPropertyPage {
+  public:
+    static const Guid kIid;
+    virtual ~IPropertyPage() = default;
+    virtual HRESULT SetObjects(std::vector<Ptr<Object>> objects) = 0;
+    virtual HRESULT Activate() = 0;
+    virtual HRESULT Apply() = 0;
+    // S_OK when a control changed since Activate or Apply, else S_FALSE.
+    virtual HRESULT IsPageDirty() = 0;
+};
+inline const Guid IPropertyPage::kIid = MakeGuid("{B196B28D-BAB4-101A-B69C-00AA00341D07}");
+
+// A page's values bound to dispatch properties by name: Read fills them from the first object
+// that answers, Apply puts every value into every object and stops at the first refusal.
+class PropertyBinding {
+  public:
+    explicit PropertyBinding(std::vector<std::string> names);
+    HRESULT Read(const std::vector<Ptr<Object>>& objects);
+    HRESULT Apply(const std::vector<Ptr<Object>>& objects);
+    // The value bound to that property, or nullptr.
+    Variant* Find(std::string_view name);
+    const std::vector<std::pair<std::string, Variant>>& values() const { return values_; }
+
+  private:
+    std::vector<std::pair<std::string, Variant>> values_;
+};
 
 // Persistence.
 class IPersistStreamInit {

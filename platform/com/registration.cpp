@@ -121,4 +121,12 @@ std::string ModulePathOf(const void* address) {
     return info.dli_fname;
 }
 
+HRESULT HandOutFactory(Ptr<Object> factory, const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = factory ? factory->QueryInterface(iid) : nullptr;
+    if (!*out) return E_NOINTERFACE;
+    factory->AddRef();
+    return S_OK;
+}
+
 }  // namespace com

@@ -20,8 +20,33 @@ class IClassFactory {
     static const Guid kIid;
     virtual ~IClassFactory() = default;
     virtual HRESULT CreateInstance(Ptr<Object>& object) = 0;
+    // Keeps the module loaded while locked.
+    virtual HRESULT LockServer(bool lock) {
+        (void)lock;
+        return S_OK;
+    }
 };
 inline const Guid IClassFactory::kIid = MakeGuid("{00000001-0000-0000-C000-000000000046}");
+
+// The class factory of T in the module whose usage Module counts.
+template <typename T, typename Module>
+class ClassFactory : public Object, public IClassFactory, private ModuleUsage<Module> {
+  public:
+    void* QueryInterface(const Guid& iid) override {
+        if (iid == IClassFactory::kIid) return static_cast<IClassFactory*>(this);
+        return Object::QueryInterface(iid);
+    }
+    HRESULT CreateInstance(Ptr<Object>& object) override {
+        object = MakeObject<T>();
+        return S_OK;
+    }
+    HRESULT LockServer(bool lock) override {
+        ModuleUsage<Module>::Lock(lock);
+        return S_OK;
+    }
+};
+// DllGetClassObject's answer for one factory: the interface asked of it, one reference.
+HRESULT HandOutFactory(Ptr<Object> factory, const Guid& iid, void** out);
 
 using GetClassObjectFunction = HRESULT (*)(const Guid*, const Guid*, void**);
 

@@ -120,3 +120,152 @@ TEST(Registration, ProgIdsLeadToTheirClass) {
 }
 
 }  // namespace
+
+namespace growth {
+
+TEST(Dates, CalendarFieldsOfTheDayCount) {
+    struct Case {
+        double days;
+        com::DateParts parts;
+    };
+    const Case cases[] = {
+        {0.0, {1899, 12, 30, 0, 0, 0}},
+        {36530.0, {2000, 1, 5, 0, 0, 0}},
+        {36525.0, {1999, 12, 31, 0, 0, 0}},
+        {36530.75, {2000, 1, 5, 18, 0, 0}},
+        // Before the epoch the fraction still counts forward from that day's midnight.
+        {-1.25, {1899, 12, 29, 6, 0, 0}},
+        {0.5 + 1.0 / 86400, {1899, 12, 30, 12, 0, 1}},
+        {60.0, {1900, 2, 28, 0, 0, 0}},
+        {61.0, {1900, 3, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        com::DateParts p;
+        ASSERT_TRUE(com::DateToParts({c.days}, p)) << c.days;
+        EXPECT_EQ(std::tie(c.parts.year, c.parts.month, c.parts.day, c.parts.hour,
+                           c.parts.minute, c.parts.second),
+                  std::tie(p.year, p.month, p.day, p.hour, p.minute, p.second))
+            << c.days;
+        com::Date back;
+        ASSERT_TRUE(com::DateFromParts(p, back));
+        EXPECT_NEAR(c.days, back.days, 1e-9) << c.days;
+    }
+    com::Date d;
+    for (const com::DateParts bad : {com::DateParts{2001, 2, 29}, com::DateParts{2000, 13, 1},
+                                     com::DateParts{2000, 4, 31}, com::DateParts{99, 1, 1},
+                                     com::DateParts{2000, 1, 1, 24}})
+        EXPECT_FALSE(com::DateFromParts(bad, d)) << bad.year << "-" << bad.month;
+    com::DateParts p;
+    EXPECT_FALSE(com::DateToParts({1e9}, p));
+}
+
+TEST(Currency, ExactFromTextsAndRoundedFromNumbers) {
+    struct Case {
+        com::Variant v;
+        com::HRESULT hr;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"12.345", com::S_OK, 123450},   {"-12.345", com::S_OK, -123450},
+        {"19.99", com::S_OK, 199900},    {"0.00001", com::S_OK, 0},
+        {" 7 ", com::S_OK, 70000},       {"1.2.3", com::DISP_E_TYPEMISMATCH, 0},
+        {"", com::DISP_E_TYPEMISMATCH, 0}, {19.99, com::S_OK, 199900},
+        {std::int32_t{-3}, com::S_OK, -30000},
+        {"99999999999999999999", com::DISP_E_TYPEMISMATCH, 0},
+    };
+    for (const Case& c : cases) {
+        com::Currency out{-1};
+        EXPECT_EQ(c.hr, com::ToCurrency(c.v, out));
+        if (c.hr == com::S_OK) {
+            EXPECT_EQ(c.value, out.value);
+        }
+    }
+    std::string text;
+    ASSERT_EQ(com::S_OK, com::ToText(com::Currency{-123450}, text));
+    EXPECT_EQ("-12.345", text);
+    ASSERT_EQ(com::S_OK, com::ToText(com::Currency{INT64_MIN}, text));
+    EXPECT_EQ("-922337203685477.5808", text);
+    double d = 0;
+    ASSERT_EQ(com::S_OK, com::ToDouble(com::Date{36530.5}, d));
+    EXPECT_EQ(36530.5, d);
+    com::Date date;
+    EXPECT_EQ(com::DISP_E_TYPEMISMATCH, com::ToDate(com::Variant("36530"), date));
+}
+
+TEST(Windows1252, AsciiUnchangedAndMissingCharactersQuestioned) {
+    EXPECT_EQ("Web 0011 ~", com::ToWindows1252("Web 0011 ~"));
+    EXPECT_EQ("caf\xE9 \x80 \x99", com::ToWindows1252("caf\xC3\xA9 \xE2\x82\xAC \xE2\x84\xA2"));
+    // A character outside the code page, also one of a surrogate pair, is one "?".
+    EXPECT_EQ("a?b?c", com::ToWindows1252("a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80" "c"));
+    EXPECT_EQ("caf\xC3\xA9 \xE2\x82\xAC ?", com::FromWindows1252("caf\xE9 \x80 \x81"));
+}
+
+class Table : public com::Object, public com::TableDispatch {
+  public:
+    void* QueryInterface(const com::Guid& iid) override {
+        if (iid == com::IDispatch::kIid) return static_cast<com::IDispatch*>(this);
+        return Object::QueryInterface(iid);
+    }
+    com::HRESULT InvokeById(std::int32_t id, com::DispatchKind kind, std::vector<com::Variant>& args,
+                            com::Variant* result) override {
+        if (id != 7) return com::DISP_E_MEMBERNOTFOUND;
+        if (kind == com::DispatchKind::kPut) value = args.at(0);
+        if (kind == com::DispatchKind::kGet && result) *result = value;
+        return com::S_OK;
+    }
+    com::Variant value;
+
+  protected:
+    std::span<const com::DispatchMember> Members() const override {
+        static constexpr com::DispatchMember kMembers[] = {{7, "StoreName"}};
+        return kMembers;
+    }
+};
+
+TEST(TableDispatch, NamesLeadToIdsAndPagesBindToThem) {
+    auto object = com::MakeObject<Table>();
+    std::int32_t id = 0;
+    EXPECT_EQ(com::S_OK, object->GetIdOfName("STORENAME", id));
+    EXPECT_EQ(7, id);
+    EXPECT_EQ(com::DISP_E_UNKNOWNNAME, object->GetIdOfName("Store", id));
+    std::vector<com::Variant> none;
+    EXPECT_EQ(com::DISP_E_MEMBERNOTFOUND,
+              object->Invoke("Nope", com::DispatchKind::kGet, none, nullptr));
+
+    object->value = com::Variant("Web");
+    com::PropertyBinding page({"StoreName"});
+    const std::vector<com::Ptr<com::Object>> objects{com::Ptr<com::Object>(object)};
+    ASSERT_EQ(com::S_OK, page.Read(objects));
+    ASSERT_NE(nullptr, page.Find("StoreName")->text());
+    EXPECT_EQ("Web", *page.Find("StoreName")->text());
+    *page.Find("StoreName") = com::Variant("Shop");
+    ASSERT_EQ(com::S_OK, page.Apply(objects));
+    EXPECT_EQ("Shop", *object->value.text());
+    com::PropertyBinding wrong({"Other"});
+    EXPECT_EQ(com::DISP_E_MEMBERNOTFOUND, wrong.Apply(objects));
+}
+
+struct TestModule {};
+
+TEST(ModuleUsage, ObjectsAndLocksKeepTheModule) {
+    using Usage = com::ModuleUsage<TestModule>;
+    EXPECT_TRUE(Usage::CanUnload());
+    {
+        Usage one;
+        EXPECT_FALSE(Usage::CanUnload());
+    }
+    auto factory = com::MakeObject<com::ClassFactory<Table, TestModule>>();
+    EXPECT_FALSE(Usage::CanUnload());  // the factory itself is one of the module's objects
+    void* out = nullptr;
+    ASSERT_EQ(com::S_OK, com::HandOutFactory(factory, com::IClassFactory::kIid, &out));
+    auto* raw = factory.get();
+    static_cast<com::IClassFactory*>(out)->LockServer(true);
+    factory.reset();
+    raw->Release();
+    EXPECT_EQ(1, Usage::Locks());
+    EXPECT_FALSE(Usage::CanUnload());
+    Usage::Lock(false);
+    EXPECT_TRUE(Usage::CanUnload());
+}
+
+}  // namespace growth
