@@ -32,6 +32,13 @@ HRESULT DeleteClassValue(std::string_view key, std::string_view name) {
                                                                                      : E_FAIL;
 }
 
+HRESULT DeleteClassKey(std::string_view key) {
+    const std::string path = ClassKey(key);
+    for (const std::string& sub : registry::subkeys(registry::Hive::LocalMachine, path))
+        DeleteClassKey(std::string(key) + "\\" + sub);
+    return registry::delete_key(registry::Hive::LocalMachine, path) ? S_OK : S_FALSE;
+}
+
 bool ReadClassValue(std::string_view key, std::string_view name, std::string& value) {
     const auto v = registry::read_string(registry::Hive::LocalMachine, ClassKey(key), name);
     if (!v) return false;
@@ -123,9 +130,11 @@ std::string ModulePathOf(const void* address) {
 
 HRESULT HandOutFactory(Ptr<Object> factory, const Guid& iid, void** out) {
     if (!out) return E_POINTER;
-    *out = factory ? factory->QueryInterface(iid) : nullptr;
-    if (!*out) return E_NOINTERFACE;
+    *out = nullptr;
+    if (!factory || !factory->QueryInterface(iid)) return E_NOINTERFACE;
+    // The loader adopts the object itself and asks it for the factory.
     factory->AddRef();
+    *out = factory.get();
     return S_OK;
 }
 

@@ -45,7 +45,8 @@ class ClassFactory : public Object, public IClassFactory, private ModuleUsage<Mo
         return S_OK;
     }
 };
-// DllGetClassObject's answer for one factory: the interface asked of it, one reference.
+// DllGetClassObject's answer for one factory: the object (which the loader adopts and asks for
+// the interface) with one reference, when it answers the interface.
 HRESULT HandOutFactory(Ptr<Object> factory, const Guid& iid, void** out);
 
 using GetClassObjectFunction = HRESULT (*)(const Guid*, const Guid*, void**);
@@ -54,6 +55,8 @@ using GetClassObjectFunction = HRESULT (*)(const Guid*, const Guid*, void**);
 // ("" for the key's default value).
 HRESULT WriteClassValue(std::string_view key, std::string_view name, std::string_view value);
 HRESULT DeleteClassValue(std::string_view key, std::string_view name);
+// The key with everything below it; S_FALSE when there was none.
+HRESULT DeleteClassKey(std::string_view key);
 bool ReadClassValue(std::string_view key, std::string_view name, std::string& value);
 
 // "CLSID\{clsid}" with its description, InprocServer32 = module and ThreadingModel.

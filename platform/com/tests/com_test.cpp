@@ -259,7 +259,7 @@ TEST(ModuleUsage, ObjectsAndLocksKeepTheModule) {
     void* out = nullptr;
     ASSERT_EQ(com::S_OK, com::HandOutFactory(factory, com::IClassFactory::kIid, &out));
     auto* raw = factory.get();
-    static_cast<com::IClassFactory*>(out)->LockServer(true);
+    com::Query<com::IClassFactory>(static_cast<com::Object*>(out))->LockServer(true);
     factory.reset();
     raw->Release();
     EXPECT_EQ(1, Usage::Locks());
