@@ -72,7 +72,7 @@ bool CStoreInfoDlg::OnOK() {
         int id;
         const char* message;
     } required[] = {{v.name, kStoreNameId, "Must Enter a Store Name."},
-                    {v.merchant, style_.merchantNumberId, "Must Enter a Store Number."},
+                    {v.merchant, style_.merchantNumberId, style_.noMerchantNumber},
                     {v.store, style_.storeNumberId, "Must Enter a Store Number."},
                     {v.address, kServerAddressId, "Must Enter a Server Address."}};
     for (const auto& r : required) {

@@ -21,9 +21,14 @@ struct StoreEditorStyle {
     // Escape and the close box ask the save question (else they end without saving or asking).
     bool escapeAsks;
     std::uint32_t valueSize;
+    // What an empty merchant number is told.
+    const char* noMerchantNumber = "Must Enter a Store Number.";
 };
 inline constexpr StoreEditorStyle kTellerStoreEditor{false, 1068, 1069, false, 1000};
 inline constexpr StoreEditorStyle kStoreDeskEditor{true, 1005, 1006, true, kLibraryValueSize};
+// The web-store components' editor, whose list sorts its rows itself.
+inline constexpr StoreEditorStyle kWebStoreEditor{false, 1005, 1006, true, kLibraryValueSize,
+                                                  "Must Enter a Merchant Number."};
 
 inline constexpr int kStoreNameId = 1004, kServerAddressId = 1007, kServerPortId = 1008;
 inline constexpr char kStoreNameNotUnique[] = "Please make sure that Store Name is unique.";
