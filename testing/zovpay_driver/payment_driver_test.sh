@@ -2,7 +2,7 @@
 # A script's view of the payment object: created by ProgID, properties set, an Execute against
 # the server stand-in on loopback, the answer read back.
 set -euo pipefail
-driver=$1 library=$2 fwdsim=$3 regtool=$4
+driver=$1 library=$2 fwdsim=$3 regtool=$4 shopinfo=$5 yvauth=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ZOV_REGISTRY_ROOT=$work/registry ZOV_WINDOWS_DIR=$work
@@ -42,4 +42,25 @@ log=$(cat <&"${SIM[0]}")
 grep -q "^request code=20 session=-1 6=\[999999999911\] 7=\[0011\] 30=\[\*\*\*\*\*\*\*\*\*\*\*\*1111\] 31=\[1228\] 40=\[1999\] 44=\[0\] 45=\[0\]$" <<<"$log" ||
   fail "request fields"
 grep -q 4111111111111111 <<<"$log" && fail "card number in the log"
+# The store list through its objects, a carrier passed as an argument.
+out=$("$driver" register="$shopinfo" progid=Tessaro.StoreInfoList object=info:Tessaro.StoreInfo \
+      call=GetNumberOfStores call=Load call=GetNumberOfStores "call=GetStoreInfo(Web,@info)" \
+      get=info.MerchantNumber get=info.ServerPort "call=GetStoreInfo(Nope,@info)" \
+      info.StoreName= "call=AddStore(@info)" "call=GetNextStoreName(0)" "call=GetNextStoreName(1)")
+grep -q "^GetNumberOfStores: 0 = 0$" <<<"$out" || fail "a new list is not empty"
+grep -q "^GetNumberOfStores: 0 = 1$" <<<"$out" || fail "the loaded list"
+grep -q "^GetStoreInfo: 0 = True$" <<<"$out" || fail "store info"
+grep -q "^info.MerchantNumber = 999999999911$" <<<"$out" || fail "merchant number"
+grep -q "^info.ServerPort = $port$" <<<"$out" || fail "port"
+grep -q "^GetStoreInfo: 0 = False$" <<<"$out" || fail "an unknown store"
+grep -q "^AddStore: 0 = False$" <<<"$out" || fail "a store without a name"
+grep -q "^GetNextStoreName: 0 = Web$" <<<"$out" || fail "the walk"
+# The pipeline component's page, shown and applied on OK.
+out=$("$driver" register="$yvauth" progid=Tessaro.MSCSPayment page page:StoreName=Web \
+      page:AuthorizeOnly=0 get=StoreName page-ok get=StoreName get=AuthorizeOnly)
+grep -q "^page {4D2D8951-09F2-45D2-B0AA-57F7C33E2634}: 0$" <<<"$out" || fail "no page"
+grep -q "^StoreName = $" <<<"$out" || fail "applied before OK"
+grep -q "^page-ok: 0$" <<<"$out" || fail "not applied"
+grep -q "^StoreName = Web$" <<<"$out" || fail "store name not applied"
+grep -q "^AuthorizeOnly = False$" <<<"$out" || fail "authorize only not applied"
 echo "payment driver test passed"

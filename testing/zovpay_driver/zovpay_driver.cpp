@@ -4,12 +4,13 @@
 //   zov-zovpay-driver [register=LIBRARY]... [unregister=LIBRARY]... [progid=PROGID]
 //                     [object=NAME:PROGID]... [[NAME.]PROPERTY=VALUE]... [get=[NAME.]PROPERTY]...
 //                     [call=[NAME.]METHOD[(ARGUMENT,...)]]... [execute] [order:KEY=VALUE]...
-//                     [page] [page:CONTROL=VALUE]... [page-ok]
+//                     [message:NAME=TEXT]... [page] [page:CONTROL=VALUE]... [page-ok]
 //
 // Arguments run in order; "register" and "unregister" run first. The main object is "progid"'s
 // (the payment control's when none is given); "object" makes more, named for arguments: an
 // argument "@NAME" passes that object, any other is a text. Values given to the order form are
-// texts. "page" shows the first page the object names, "page:" sets its controls and "page-ok"
+// texts, "message:" teaches the site's message manager a text; "execute" runs the object, with
+// the settings given it, as a pipeline runs its component. "page" shows the first page the object names, "page:" sets its controls and "page-ok"
 // applies it. Prints each call's result, the payment control's properties, the order form's
 // values after an execute, and the thread's error description.
 #include <dlfcn.h>
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     if (!dispatch) return 1;
 
     auto order = pipeline::NewOrderForm();
+    auto context = pipeline::NewContext();
     bool executed = false;
     for (const std::string& a : args) {
         if (a.rfind("register=", 0) == 0 || a.rfind("unregister=", 0) == 0 ||
@@ -193,10 +195,18 @@ int main(int argc, char** argv) {
             auto* component = com::Query<pipeline::IPipelineComponent>(driver.objects[""]);
             std::int32_t level = 1;
             const com::HRESULT hr =
-                component ? component->Execute(order.get(), pipeline::NewContext().get(), 0, &level)
+                component ? component->Execute(order.get(), context.get(), 0, &level)
                           : com::E_NOINTERFACE;
             std::printf("execute: %d level %d\n", hr, level);
             executed = true;
+            continue;
+        }
+        if (a.rfind("message:", 0) == 0) {
+            const std::size_t eq = a.find('=');
+            com::Variant manager;
+            context->GetValue("MessageManager", manager);
+            auto* m = dynamic_cast<pipeline::MessageManager*>(manager.object());
+            if (m && eq != std::string::npos) m->AddMessage(a.substr(8, eq - 8), a.substr(eq + 1));
             continue;
         }
         if (a == "page") {

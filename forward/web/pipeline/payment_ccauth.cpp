@@ -238,7 +238,7 @@ com::HRESULT CPaymentCCAuth::Execute(com::Object* orderForm, com::Object* contex
     const std::string store = com::ToWindows1252(store_name_);
     fwd::CServerConnections connections;
     fwd::CStoreLogonSettings logon;
-    logon.Load(store_name_);
+    logon.Load(store);
     std::int32_t status = 0;
     if (logon.GetAutomaticLogon()) {
         if (logon.GetSessionId() == -1)
