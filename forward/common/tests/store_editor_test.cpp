@@ -202,4 +202,24 @@ TEST_F(DeskEditor, RowsAreTheMapReversedAndEscapeAsks) {
     EXPECT_TRUE(HasKey("E"));
 }
 
+struct WebEditor : Editor {
+    WebEditor() : Editor(fwd::kWebStoreEditor) {}
+};
+
+TEST_F(WebEditor, AnEmptyMerchantNumberIsNamedAndAnUnchangedEditStillAsks) {
+    runs = {{{{1004, "A"}, {1006, "8"}, {1007, "h"}}, true}};
+    dlg.OnAdd();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Must Enter a Merchant Number."});
+    EXPECT_EQ(focus, std::vector<int>{1005});
+    boxes.clear();
+    runs = {{{{1004, "A"}, {1005, "9"}, {1006, "8"}, {1007, "h"}}, true}, {{}, true}};
+    dlg.OnAdd();
+    Select("A");
+    dlg.OnEdit();
+    answer = win32::kIdNo;
+    EXPECT_TRUE(dlg.OnClose());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Do you want to save changes?"});
+    EXPECT_FALSE(HasKey("A"));
+}
+
 }  // namespace

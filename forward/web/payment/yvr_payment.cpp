@@ -15,9 +15,8 @@ struct Member {
     std::int32_t wire;  // a text's wire id, -1 for none
 };
 
-constexpr std::int32_t kStoreName = 1, kTransactionDate = 5, kTransactionTime = 6,
-                       kExpirationMonth = 9, kExpirationYear = 10, kPurchaseAmount = 16,
-                       kSessionId = 51;
+constexpr std::int32_t kStoreName = 1, kTransactionDate = 5, kExpirationMonth = 9,
+                       kExpirationYear = 10, kPurchaseAmount = 16;
 
 // In dispatch id order, which is also the interface's.
 constexpr Member kMembers[] = {
