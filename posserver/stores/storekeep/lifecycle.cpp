@@ -46,6 +46,13 @@ bool ValidAcquirer(const std::string& acquirer) {
 
 std::string Utf8(const char16_t* text) { return com::FromUtf16(com::BstrView(text)); }
 
+// A field of 64 UTF-16 units takes 128 bytes of the value, its terminator included.
+std::string Cut(const std::string& text) {
+    std::u16string wide = com::ToUtf16(text);
+    if (wide.size() > 63) wide.resize(63);
+    return com::FromUtf16(wide);
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -95,15 +102,14 @@ EStatus CConfig::GetStoreInfo(const std::string& store, StoreInfo* info) {
     if (!Exists(key)) return kRegistryOpen;
     if (!info) return kStatusSuccess;
     auto read = [](const std::string& k, const char* name, std::string& field) {
-        // A field takes at most 128 bytes of the value.
-        if (auto v = registry::read_string(Hive::LocalMachine, k, name)) field = v->substr(0, 127);
+        if (auto v = registry::read_string(Hive::LocalMachine, k, name)) field = Cut(*v);
     };
     read(key + "\\AdminUsers", "", info->admin_users);
     read(key + "\\API\\DB", "DSN", info->dsn);
     read(key + "\\API\\DB", "UID", info->uid);
     if (auto pwd = registry::read_string(Hive::LocalMachine, key + "\\API\\DB", "PWD")) {
         auto clear = protect::IsSealedText(*pwd) ? protect::OpenText(*pwd) : std::optional(*pwd);
-        if (clear) info->pwd = clear->substr(0, 127);
+        if (clear) info->pwd = Cut(*clear);
     }
     info->store_type = static_cast<int>(
         registry::read_integer(Hive::LocalMachine, key, "StoreType").value_or(0));
@@ -239,8 +245,18 @@ int CConfig::GetTIDs(const std::string& store, const std::string& acquirer,
         return kStatusInvalidArgument;
     }
     const std::string sql = "select sztid from " + store + "_tid where szacquirer = ?";
-    std::vector<odbc::Parameter> bound = {{odbc::ParameterType::kText, acquirer, false}};
-    if (!SQL_SUCCEEDED(odbc::ExecuteWithParameters(statement, sql, bound))) {
+    // Sent directly rather than prepared: the PostgreSQL driver loses a prepared statement's
+    // result when its execution fails.
+    std::string value = acquirer;
+    SQLLEN value_length = static_cast<SQLLEN>(value.size());
+    if (!SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                        std::max<SQLULEN>(value.size(), 1), 0, value.data(),
+                                        value_length, &value_length))) {
+        LogStoreError(0x50212, "Unable to bind the acquirer parameter");
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return kStatusInvalidArgument;
+    }
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)sql.c_str(), SQL_NTS))) {
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
         return kStatusInvalidArgument;
     }

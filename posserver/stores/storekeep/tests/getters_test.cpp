@@ -34,6 +34,10 @@ TEST_F(GetterTest, StoreInfoAcquirersAndMerchantValues) {
     EXPECT_EQ(info.pwd, "secret");  // turned back from its protected form
     EXPECT_EQ(info.store_type, 0);
     EXPECT_TRUE(boxes_.empty());
+    // Cut to the record's field of 64 units, its terminator included.
+    registry::write_string(Hive::LocalMachine, StoreKey("s1") + "\\API\\DB", "DSN", std::string(70, 'd'));
+    ASSERT_EQ(config_.GetStoreInfo("s1", &info), kStatusSuccess);
+    EXPECT_EQ(info.dsn, std::string(63, 'd'));
 
     std::vector<std::string> acquirers;
     ASSERT_EQ(config_.GetAcquirers("s1", acquirers), kStatusSuccess);
