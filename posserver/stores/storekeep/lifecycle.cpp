@@ -25,7 +25,7 @@ using registry::Hive;
 
 constexpr EStatus kFileMissing = 0x4100A, kDatabaseFailure = 0x4101E, kConnectFailure = 0x41020,
                   kRegistryOpen = 0x41021, kRegistryRead = 0x41022, kRegistryWrite = 0x41025,
-                  kKeyDelete = 0x41026, kOutOfMemory = 0x41011, kComponentFailure = 0x41057;
+                  kKeyDelete = 0x41026, kComponentFailure = 0x41057;
 constexpr const char* kPermissions =
     "Please make sure that you have necessary registry access permissions";
 

@@ -152,7 +152,12 @@ TEST_P(LifecycleTest, AStoreIsAddedStagedAndRemoved) {
 }
 
 TEST_P(LifecycleTest, RefusalsCancelsAndUnreachableDatabasesLeaveWhatTheyMust) {
-    // Refused after the database was set up: the store is undone whole.
+    // Refused before anything is written, then after the database was set up: the store is
+    // undone whole.
+    ::setenv("ZOV_STOREMGR_REFUSE", "BeforeCreate", 1);
+    EXPECT_EQ(Add(u"s1"), 0x41057);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Couldn't create the mTILContext object"});
+    EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, StoreKey("s1")));
     ::setenv("ZOV_STOREMGR_REFUSE", "AfterCreate", 1);
     EXPECT_EQ(Add(u"s1"), 0x41057);
     EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, StoreKey("s1")));
