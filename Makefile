@@ -27,7 +27,7 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -253,6 +253,27 @@ run-securelib: deps
 	cd build/release/securelib-run && ../testing/securelib_driver/securelib-driver $(SECURELIB_ARGS) && \
 	  echo "openssl dgst -sha1 -verify securelib.pub.der -keyform DER -signature order.txt.sig order.txt" && \
 	  openssl dgst -sha1 -verify securelib.pub.der -keyform DER -signature order.txt.sig order.txt
+
+# The POS server's store management in a temporary installation (a copy of the product data,
+# a registry, machine key, event log and SQLite data source of its own, removed afterwards):
+# store "s1" added as a development store, listed and shown, staged to production with the
+# acquirer dialog answered by POSSERVER_ANSWER, and removed.
+POSSERVER_ANSWER ?= 202:bin=123456,mid=42,tid=001,002
+run-posserver: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target zov-storekeep-driver storekeep storemgr
+	@t=$$(mktemp -d /tmp/zov-posserver-XXXXXX) && trap 'rm -rf "$$t"' EXIT && \
+	  export ZOV_REGISTRY_ROOT=$$t/registry ZOV_PROTECT_KEY_FILE=$$t/machine.key \
+	    ZOV_EVENTLOG_FILE=$$t/events.log && \
+	  cp -r posserver/stores/storekeep/data "$$t/main" && mkdir "$$t/odbc" && \
+	  d="build/release/testing/storekeep_driver/zov-storekeep-driver \
+	    --library build/release/posserver/stores/storekeep/libstorekeep.so --odbc $$t/odbc" && \
+	  ini="$$t/main/ActivationPack/IniFiles" && set -x && \
+	  $$d register "$$t/main/" build/release/testing/storemgr/libstoremgr.so && \
+	  $$d add s1 alice 1 "$$ini/dev.ini" mtil_demo mtil secret VISA && \
+	  $$d list && $$d show s1 && ls "$$t/main/htdocs/termint/s1" && \
+	  $$d --answer '$(POSSERVER_ANSWER)' stage s1 "$$ini/firstbank.ini" && $$d show s1 && \
+	  $$d remove s1 && $$d list && ! test -e "$$t/main/htdocs/termint/s1"
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <atomic>
 #include <mutex>
 
 namespace registry {
@@ -14,6 +15,8 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_root;
+std::vector<std::string> g_refused[2];
+std::atomic<bool> g_any_refused{false};
 
 // A thread keeps its connection to each hive file open between calls: opening one costs far more
 // than the read it serves. SQLite still sees another process's writes at every call's own
@@ -170,8 +173,22 @@ std::string clean_key(std::string_view key) {
     return k;
 }
 
+std::string lower(std::string t);
+
+bool refused(Hive hive, std::string_view key) {
+    if (!g_any_refused.load(std::memory_order_relaxed)) return false;
+    const std::string k = lower(clean_key(key));
+    std::lock_guard lock(g_mutex);
+    for (const std::string& r : g_refused[hive == Hive::LocalMachine]) {
+        if (k == r || (k.size() > r.size() && k.compare(0, r.size(), r) == 0 && k[r.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
 bool write_value(Hive hive, std::string_view key, std::string_view name, std::int64_t kind,
                  const std::string& text, std::int64_t number) {
+    if (refused(hive, key)) return false;
     Database db(hive, true);
     Statement st(db,
                  "INSERT INTO value_entry(key, name, kind, data) VALUES(?1, ?2, ?3, ?4)"
@@ -196,6 +213,7 @@ struct Found {
 };
 
 std::optional<Found> find_value(Hive hive, std::string_view key, std::string_view name) {
+    if (refused(hive, key)) return std::nullopt;
     Database db(hive, false);
     Statement st(db, "SELECT kind, data FROM value_entry WHERE key = ?1 AND name = ?2");
     if (!st.ok()) return std::nullopt;
@@ -256,6 +274,13 @@ std::string root() {
     return std::string(home && *home ? home : ".") + "/.config/zov-registry";
 }
 
+void set_refused_keys(Hive hive, std::vector<std::string> keys) {
+    for (auto& k : keys) k = lower(clean_key(k));
+    std::lock_guard lock(g_mutex);
+    g_refused[hive == Hive::LocalMachine] = std::move(keys);
+    g_any_refused = !g_refused[0].empty() || !g_refused[1].empty();
+}
+
 void set_root(std::string path) {
     std::lock_guard lock(g_mutex);
     g_root = std::move(path);
@@ -288,6 +313,7 @@ bool write_integer(Hive hive, std::string_view key, std::string_view name, std::
 
 std::vector<std::string> subkeys(Hive hive, std::string_view key) {
     std::vector<std::string> names;
+    if (refused(hive, key)) return names;
     Database db(hive, false);
     const std::string clean = clean_key(key);
     const std::string prefix = clean.empty() ? std::string() : clean + "\\";
@@ -315,6 +341,7 @@ std::vector<std::string> subkeys(Hive hive, std::string_view key) {
 }
 
 bool delete_value(Hive hive, std::string_view key, std::string_view name) {
+    if (refused(hive, key)) return false;
     Database db(hive, false);
     if (!db.get()) return true;
     Statement st(db.get(), "DELETE FROM value_entry WHERE key = ?1 AND name = ?2");
@@ -354,6 +381,7 @@ bool write_binary(Hive hive, std::string_view key, std::string_view name,
 
 std::vector<std::string> value_names(Hive hive, std::string_view key) {
     std::vector<std::string> names;
+    if (refused(hive, key)) return names;
     Database db(hive, false);
     Statement st(db.get(), "SELECT name FROM value_entry WHERE key = ?1 ORDER BY name");
     if (!st.ok()) return names;
@@ -365,6 +393,7 @@ std::vector<std::string> value_names(Hive hive, std::string_view key) {
 }
 
 bool create_key(Hive hive, std::string_view key, std::string_view key_class) {
+    if (refused(hive, key)) return false;
     const std::string clean = clean_key(key);
     Database db(hive, true);
     if (!exec(db.get(), "BEGIN IMMEDIATE")) return false;
@@ -384,11 +413,13 @@ bool create_key(Hive hive, std::string_view key, std::string_view key_class) {
 }
 
 bool key_exists(Hive hive, std::string_view key) {
+    if (refused(hive, key)) return false;
     Database db(hive, false);
     return exists(db.get(), clean_key(key));
 }
 
 std::optional<std::string> key_class(Hive hive, std::string_view key) {
+    if (refused(hive, key)) return std::nullopt;
     Database db(hive, false);
     const std::string clean = clean_key(key);
     if (!exists(db.get(), clean)) return std::nullopt;
@@ -401,6 +432,7 @@ std::optional<std::string> key_class(Hive hive, std::string_view key) {
 }
 
 bool delete_key(Hive hive, std::string_view key) {
+    if (refused(hive, key)) return false;
     const std::string clean = clean_key(key);
     Database db(hive, false);
     if (clean.empty() || !exec(db.get(), "BEGIN IMMEDIATE")) return false;

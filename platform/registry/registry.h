@@ -20,6 +20,11 @@ std::string root();
 // Tests point the registry at their own folder; an empty path goes back to the default.
 void set_root(std::string path);
 
+// Tests make keys refuse access as a key without the caller's permissions does: the key and
+// every key below it read as missing, and writes, creation and deletion fail. An empty list
+// refuses nothing.
+void set_refused_keys(Hive hive, std::vector<std::string> keys);
+
 // The database file of a hive under the root.
 std::string hive_file(Hive hive);
 

@@ -108,6 +108,23 @@ TEST_F(RegistryTest, KeysAreCreatedWithAClassCountedByIndexAndDeletedLeafFirst) 
     EXPECT_TRUE(registry::subkeys(m, "Soft\\Srv\\Stores").empty());
 }
 
+TEST_F(RegistryTest, ARefusedKeyAndTheKeysBelowItReadAsMissingAndRefuseWrites) {
+    using registry::Hive;
+    ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\A\\DB", "DSN", "d"));
+    ASSERT_TRUE(registry::write_string(Hive::LocalMachine, "S\\AB", "x", "y"));
+    registry::set_refused_keys(Hive::LocalMachine, {"s\\a"});
+    EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, "S\\A\\DB"));
+    EXPECT_FALSE(registry::read_string(Hive::LocalMachine, "S\\A\\DB", "DSN"));
+    EXPECT_FALSE(registry::write_string(Hive::LocalMachine, "S\\A", "v", "w"));
+    EXPECT_FALSE(registry::create_key(Hive::LocalMachine, "S\\A\\New", ""));
+    EXPECT_TRUE(registry::subkeys(Hive::LocalMachine, "S\\A").empty());
+    // A sibling sharing the name's first letters is not below it; the other hive is untouched.
+    EXPECT_EQ("y", registry::read_string(Hive::LocalMachine, "S\\AB", "x"));
+    EXPECT_TRUE(registry::write_string(Hive::CurrentUser, "S\\A", "v", "w"));
+    registry::set_refused_keys(Hive::LocalMachine, {});
+    EXPECT_EQ("d", registry::read_string(Hive::LocalMachine, "S\\A\\DB", "DSN"));
+}
+
 TEST_F(RegistryTest, AnotherProcessSeesWhatOneWrote) {
     registry::Profile profile("ZOVWIN20", "ZOVGUI32");
     pid_t child = ::fork();

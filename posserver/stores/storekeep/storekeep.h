@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/com.h"
 #include "msgresU/msgresU.h"
 
 namespace storekeep {
@@ -35,9 +36,39 @@ EStatus CreateStoreRegistry(const std::string& file, const std::string& store,
                             const std::string& pwd, const std::string& db);
 EStatus GetTemplateAcquirers(const std::string& file, std::vector<std::string>& acquirers);
 
+class CMyDB;
+
+// A store's record for the store dialog; fields missing in the registry are left as they are.
+struct StoreInfo {
+    std::string admin_users, dsn, uid, pwd;
+    int store_type = 0;
+};
+
 // The registry side of a store.
 class CConfig {
   public:
+    // The names below Stores; empty after its report when the key cannot be opened.
+    std::vector<std::string> GetStores();
+    // With a null record only whether the store exists: 0x41021 silently when it does not.
+    EStatus GetStoreInfo(const std::string& store, StoreInfo* info);
+    EStatus GetMBIN(const std::string& store, const std::string& acquirer, std::string& bin);
+    EStatus GetMID(const std::string& store, const std::string& acquirer, std::string& mid);
+    EStatus GetAdministrator(const std::string& store, std::string& name);
+    // The acquirer keys of API\ADT in enumeration order.
+    EStatus GetAcquirers(const std::string& store, std::vector<std::string>& acquirers);
+    EStatus GetRealm(std::string& realm);
+    EStatus GetListener(std::string& listener);
+    EStatus GetMerchantServerProgID(std::string& prog_id);
+    // The order-builder components registered in their category, names and CLSID texts paired.
+    EStatus GetSobComponents(std::vector<std::string>& names, std::vector<std::string>& clsids);
+    EStatus SetSOBComponent(const std::string& store, const std::string& clsid);
+    void SetDB(CMyDB* db) { db_ = db; }
+    // The store's terminal ids at the acquirer: their number, or 0x4100E when the query cannot
+    // run (ids untouched).
+    int GetTIDs(const std::string& store, const std::string& acquirer, std::vector<std::string>& ids);
+    // The store's database objects and scripts removed on the kept connection.
+    EStatus RemoveStore(const std::string& store);
+
     EStatus GetCards(const std::string& store, std::vector<std::string>& cards);
     EStatus SetCards(const std::string& store, const std::vector<std::string>& labels);
     EStatus GetStoreType(const std::string& store, int* type);
@@ -56,7 +87,21 @@ class CConfig {
     std::string GetMainDir();
     // 1 done, 0 failed: the acquirer, card and merchant keys rebuilt from the file.
     int UpdateRegistry(const std::string& store, const std::string& file);
+
+  private:
+    CMyDB* db_ = nullptr;
 };
+
+// The one CConfig of the process.
+CConfig& Config();
+EStatus DeleteStoreRegistry(const std::string& store);
+
+// Template readers: the first acquirer section's name (empty for none); the card labels of
+// "CardLabel=" lines, each once whatever its case; the first production acquirer file of the
+// activation pack that names an acquirer.
+std::string GetTemplateAcquirer(const std::string& file);
+int ReadCardLabels(std::vector<std::string>& labels, const std::string& file);
+bool FindActivationIni(const std::string& main_dir, std::string& path);
 
 // Statements of a script: each ends at the first line holding the delimiter and a line feed,
 // that line's text before the delimiter included; what follows the last delimiter is dropped,
@@ -101,5 +146,17 @@ bool DeleteStoreFiles(const std::string& main_dir, const std::string& store);
 // The files directly in source (and, with recurse, the folders below) into destination.
 bool CopyDirectoryTree(const std::string& source, const std::string& destination, bool create,
                        bool recurse);
+
+// The lifecycle on UTF-8 names; the exports of setup_objects.h take UTF-16. Objects are the
+// store manager, the commerce server's store context, the mTILContext and the StoreContext.
+inline constexpr EStatus kStatusCancelled = 0x4281D;
+EStatus AddStore(const std::string& store, com::Object* manager, com::Object* merchant,
+                 com::Object* mtil, com::Object* context, int mode);
+EStatus StageStore(const std::string& store, const std::string& acquirer_file);
+EStatus RemoveStore(const std::string& store);
+// The commerce server's store manager named by ProductInfo\MerchantServerProgID, or null.
+com::Ptr<com::Object> CreateStoreManager();
+com::Ptr<com::Object> CreateMtilContext();
+bool InitContextFromConfig(com::Object* mtil);
 
 }  // namespace storekeep

@@ -35,6 +35,7 @@ class StoreFixture : public ::testing::Test {
         });
     }
     void TearDown() override {
+        registry::set_refused_keys(registry::Hive::LocalMachine, {});
         win32::set_message_box_handler(previous_);
         ::unsetenv("ZOV_EVENTLOG_FILE");
         protect::set_key_file("");

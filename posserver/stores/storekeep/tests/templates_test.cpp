@@ -135,17 +135,19 @@ TEST_F(TemplateTest, CardsModesAndRefusedKeys) {
         EXPECT_EQ(config.GetStoreType(store, &type), kStatusInvalidArgument);
     }
 
-    // A store without API\CDT: nothing to do. One without API\DB: the box and the log line.
+    // A store without API\CDT: nothing to do. A refused API\DB: the box and the log line.
     registry::write_integer(Hive::LocalMachine, StoreKey("bare"), "StoreType", 1);
     EXPECT_EQ(config.SetCards("bare", {}), kStatusSuccess);
     EXPECT_TRUE(boxes_.empty());
+    registry::set_refused_keys(Hive::LocalMachine, {StoreKey("s1") + "\\API\\DB"});
     std::string dsn, uid, pwd;
-    EXPECT_EQ(config.GetDSNInfo("bare", dsn, uid, pwd), 0x41021);
+    EXPECT_EQ(config.GetDSNInfo("s1", dsn, uid, pwd), 0x41021);
     EXPECT_EQ(boxes_, std::vector<std::string>{
                           "Unable to open the registry\nSolution: Please make sure that you have "
                           "necessary registry access permissions"});
     EXPECT_NE(Log().find("mTIL->C266273: Unable to open the stores\\<store>\\API\\DB key"),
               std::string::npos);
+    EXPECT_TRUE(dsn.empty());
 }
 
 }  // namespace
