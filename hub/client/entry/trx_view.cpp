@@ -658,7 +658,7 @@ void CTrxView::OnAuthorize() {
         CHubLineConnection line(address, host, net::UiLoop::Main());
         authorized = line.AuthorizeTransaction(&t);
     }
-    (void)authorized;
+    if (authorized && t.IsApproved() && AutomaticReceipt()) OnFilePrint();
     UpdateFields();
     EnableControls(std::int16_t(t.Validate()));
     categories_.Setup(0, &t);

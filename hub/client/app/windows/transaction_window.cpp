@@ -7,6 +7,8 @@
 
 #include "client_strings.h"
 #include "entry/auth_doc.h"
+#include "printer/printer.h"
+#include "ui/print_dialog.h"
 #include "win32/message_box.h"
 #include "win32/program_folder.h"
 
@@ -220,12 +222,25 @@ void CTransactionFrame::Command(int command) {
         view_.OnAuthorize();
     } else if (command == kCmdAmountCycle) {
         view_.FocusAmountCycle();
+    } else if (command == kCmdPrint || command == kCmdPrintPreview) {
+        view_.OnFilePrint(command == kCmdPrintPreview);
     }
     Sync();
 }
 
 bool CTransactionFrame::Confirm(const std::string& text) {
     return win32::message_box(win32::WindowHandle{}, text, "", win32::kMbOkCancel) == win32::kIdOk;
+}
+
+bool CTransactionFrame::AskPrint(ui::PrintSetup& setup) {
+    // Printer names as open_printer reads them: the default, then each queue.
+    setup.printers = {setup.printer};
+    for (const std::string& queue : printer::spooler_queues()) setup.printers.push_back("LP:" + queue);
+    return ui::RunPrintDialog(this, setup);
+}
+
+void CTransactionFrame::ShowPreview(ui::PrintPreview preview) {
+    ui::ShowPrintPreview(GetParent(), "Receipt - Print Preview", std::move(preview));
 }
 
 void CTransactionFrame::CloseFrame() {

@@ -33,8 +33,11 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
     void FieldsChanged() override { rebuild_ = true; }
     void CloseFrame() override;
     bool Confirm(const std::string& text) override;
+    bool AskPrint(ui::PrintSetup& setup) override;
+    void ShowPreview(ui::PrintPreview preview) override;
 
-    static constexpr int kCmdAuthorize = 32778, kCmdAmountCycle = 32784;
+    static constexpr int kCmdAuthorize = 32778, kCmdAmountCycle = 32784, kCmdPrint = 57607,
+                         kCmdPrintPreview = 57609;
 
   private:
     void Build();
