@@ -352,6 +352,12 @@ std::int16_t CTrxView::UpdateStatus() {
     return code;
 }
 
+bool CTrxView::NeedsAddressVerification() const {
+    const CTransaction* t = transaction_.get();
+    return t && t->record[txn::kPresence] == 2 && t->agency &&
+           (t->agency->Options() & kNotPresentNeedsData);
+}
+
 void CTrxView::EnableControls(std::int16_t code) {
     if (!transaction_) return;
     CTransaction& t = *transaction_;
@@ -365,8 +371,7 @@ void CTrxView::EnableControls(std::int16_t code) {
 
     bool changed = false;
     // Rule 10: the address box while the agency asks for it of a card not present.
-    const bool needsAvs = t.record[txn::kPresence] == 2 && t.agency &&
-                          (t.agency->Options() & kNotPresentNeedsData);
+    const bool needsAvs = NeedsAddressVerification();
     if (needsAvs) {
         changed |= !HasField(kAddress) || !HasField(kZip);
         MakeField(kAddress, 20, 0);

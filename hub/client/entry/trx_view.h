@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "printer/page_device.h"
+#include "ui/drawing.h"
 #include "ui/print_setup.h"
 #include "ui/window_model.h"
 
@@ -138,6 +139,11 @@ class CTrxView {
     // False when no page job follows (a serial printer printed, or the dialog was cancelled).
     bool OnPreparePrinting(entry::PrintInfo& info);
     void OnPrint(printer::PageDevice& device, int page);
+
+    // The form behind the controls for line height h in a client area of the size given.
+    ui::Drawing Paint(int h, int width, int height);
+    // The address and zip fields and box: a card not present whose agency asks for them.
+    bool NeedsAddressVerification() const;
 
     // Keystrokes. PreTranslateChar first (true: consumed by the swipe capture); then the focused
     // control's handler, which forwards what it takes to the view's OnChar.

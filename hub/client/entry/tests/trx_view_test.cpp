@@ -404,6 +404,65 @@ TEST_F(AuthorizeTest, NoHubListeningLeavesTheTransactionPending) {
     EXPECT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
 }
 
+// The texts a paint draws, and the picture it shows.
+std::vector<std::string> Texts(const ui::Drawing& drawing) {
+    std::vector<std::string> texts;
+    for (const auto& e : drawing)
+        if (e.kind == ui::DrawElement::Kind::kText) texts.push_back(e.text);
+    return texts;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(TrxViewTest, ThePaintFollowsDeliveryCardAndStatus) {
+    constexpr int h = 16;
+    CTrxView& view = NewSale();
+    CTransaction& t = *view.Transaction();
+    const ui::Drawing first = view.Paint(h, 612, 22 * h);
+    // The top row's first slot, and the date of the entry from the clock.
+    EXPECT_EQ(first[0], ui::Polyline({{6, 20}, {220, 20}}, ui::kLightGray));
+    EXPECT_EQ(first[6], ui::Text("01/05/03", {500, 18 - h, 600, 18}, 2));
+    EXPECT_TRUE(Has(Texts(first), "Account Number"));
+    EXPECT_TRUE(Has(Texts(first), "Exp Date"));
+
+    t.record[txn::kPresence] = 2;
+    const auto send = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(send, "Shipping"));
+    EXPECT_FALSE(Has(send, "Tip/Misc"));
+    t.record[txn::kPresence] = 1;
+    EXPECT_TRUE(Has(Texts(view.Paint(h, 612, 22 * h)), "Tip/Misc"));
+
+    Type(view, "41");
+    EXPECT_TRUE(Has(Texts(view.Paint(h, 612, 22 * h)), "Account Number"));
+    Type(view, "1");
+    const auto known = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(known, "Visa"));
+    EXPECT_FALSE(Has(known, "Account Number"));
+
+    auto picture = [&](std::int16_t status) {
+        t.SetField16(txn::kStatus, status);
+        for (const auto& e : view.Paint(h, 612, 22 * h))
+            if (e.kind == ui::DrawElement::Kind::kPicture) return e.id;
+        return -1;
+    };
+    EXPECT_EQ(picture(7), 7);
+    EXPECT_EQ(picture(9), 0);
+    EXPECT_EQ(picture(-1), 0);
+    t.SetField16(txn::kStatus, kStatusPending);
+
+    // Check categories: the captions change and the expiry's goes for MICR.
+    t.SetField16(txn::kCategory, kCategoryLicense);
+    const auto license = Texts(view.Paint(h, 612, 22 * h));
+    for (const char* text : {"Driver's License Number", "Birth Date", "Chk#", "State"})
+        EXPECT_TRUE(Has(license, text)) << text;
+    t.SetField16(txn::kCategory, kCategoryMicr);
+    const auto micr = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(micr, "MICR Number"));
+    EXPECT_FALSE(Has(micr, "Exp Date") || Has(micr, "Birth Date") || Has(micr, "State"));
+    EXPECT_TRUE(Has(micr, "Chk#"));
+}
+
 TEST_F(AuthorizeTest, AnApprovalPrintsItsAutomaticReceiptOncePerCopy) {
     SetPrinter(1, 3, true, false);
     CTrxView& view = KeyedSale();
