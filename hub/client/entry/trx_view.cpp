@@ -6,6 +6,7 @@
 
 #include "agency/agency.h"
 #include "base/platform.h"
+#include "client_batch.h"
 #include "client_strings.h"
 #include "hub_line_connection.h"
 #include "net/ui_loop.h"
@@ -683,6 +684,8 @@ void CTrxView::OnVoid() {
     types_.Setup(1, &t);
     types_.SelectByData(t.Field16(txn::kType));
     OnAuthorize();
+    // The batch's header from the hub, on a connection of its own; the view is not refreshed.
+    StartClientDownload(true);
     if (voided && t.IssuerValue(kIssuerVoidOption, 1) != 1) {
         CloseFrame();
         return;

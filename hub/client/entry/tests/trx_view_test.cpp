@@ -14,6 +14,7 @@
 #include "batch/batch_list.h"
 #include "client_batch.h"
 #include "entry/auth_doc.h"
+#include "plugin_builder/plugin_builder.h"
 #include "plugins/plugin_tables.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
@@ -40,8 +41,17 @@ namespace {
 
 using namespace entry;
 
-// What the form asks of its window while it prints.
+// What the form asks of its window.
 struct PrintingHost : TrxViewHost {
+    bool confirm = true;
+    std::vector<std::string> confirmations;
+    int closed = 0;
+    bool Confirm(const std::string& text) override {
+        confirmations.push_back(text);
+        return confirm;
+    }
+    void CloseFrame() override { ++closed; }
+
     bool answer = true;
     std::vector<ui::PrintSetup> asked;
     std::vector<ui::PrintPreview> previews;
@@ -160,6 +170,23 @@ TEST_F(TrxViewTest, TheStatusTellsWhyTheSaleCannotBeAuthorizedYet) {
     EXPECT_EQ(view.Field(kSubtotal)->text, "1.00");
     EXPECT_EQ(view.StatusText(), "");
     EXPECT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
+}
+
+TEST_F(TrxViewTest, ThePluginsCheckTextsWordTheStatus) {
+    // A list loaded ahead of the client's plug-in is found first.
+    std::vector<std::string> checks(7, "?");
+    checks[6] = "Key the amount";
+    std::ifstream in(CLIENT_PLUGIN, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    PluginResources().Clear();
+    builder::PluginFile first;
+    first.Add("STR#", 402, "Checks", builder::StringList(checks));
+    PluginResources().LoadBytes(first.bytes());
+    PluginResources().LoadBytes(bytes.str());
+    CTrxView& view = NewSale();
+    Type(view, "4111111111111111\t1229");
+    EXPECT_EQ(view.StatusText(), "Key the amount");
 }
 
 TEST_F(TrxViewTest, TheStationsCardSettingsDecideHonourAndDeposit) {
@@ -461,6 +488,43 @@ TEST_F(TrxViewTest, ThePaintFollowsDeliveryCardAndStatus) {
     EXPECT_TRUE(Has(micr, "MICR Number"));
     EXPECT_FALSE(Has(micr, "Exp Date") || Has(micr, "Birth Date") || Has(micr, "State"));
     EXPECT_TRUE(Has(micr, "Chk#"));
+}
+
+TEST_F(AuthorizeTest, AVoidIsConfirmedSentAndFollowedByAHeaderDownload) {
+    std::vector<bool> downloads;
+    SetClientDownloadStarter([&](bool headerOnly) { downloads.push_back(headerOnly); });
+    station->ServicesRecord()[37] = 1;
+    PrintingHost host;
+    CTrxView& view = KeyedSale();
+    view.SetHost(&host);
+    view.OnAuthorize();
+    const CTransaction& t = *view.Transaction();
+
+    host.confirm = false;
+    view.OnVoid();
+    EXPECT_EQ(host.confirmations,
+              std::vector<std::string>{"Do you really wish to void/delete the transaction?"});
+    EXPECT_EQ(t.Field16(txn::kType), kTypeSale);
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(downloads.empty());
+
+    // The Visa issuer's void option 1: the voided transaction stays on screen.
+    host.confirm = true;
+    view.OnVoid();
+    EXPECT_EQ(t.Field16(txn::kType), kTypeVoid);
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(downloads, std::vector<bool>{true});
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_FALSE(view.ButtonOf(Button::kVoid).enabled);
+
+    // Any other option closes the window.
+    CTrxView& other = KeyedSale();
+    other.SetHost(&host);
+    other.OnAuthorize();
+    const_cast<Byte*>(other.Transaction()->issuer)[20] = 2;
+    other.OnVoid();
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_EQ(downloads.size(), 2u);
 }
 
 TEST_F(AuthorizeTest, AnApprovalPrintsItsAutomaticReceiptOncePerCopy) {
