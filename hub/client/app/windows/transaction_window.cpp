@@ -183,6 +183,7 @@ void CTransactionFrame::Sync() {
     merchant_->SetLabel(W(view_.MerchantText()));
     title_->SetLabel(W(view_.Title()));
     SetTitle(W(view_.Title()));
+    ShowTitleOnMainFrame(true);
     // The model keeps the caret: the focused field shows its selection.
     if (auto it = edits_.find(view_.Focus()); it != edits_.end()) {
         if (FindFocus() != it->second) it->second->SetFocus();
@@ -245,7 +246,10 @@ void CTransactionFrame::ShowPreview(ui::PrintPreview preview) {
 
 void CTransactionFrame::CloseFrame() {
     closing_ = true;
-    CallAfter([this] { Destroy(); });
+    CallAfter([this] {
+        ShowTitleOnMainFrame(false);
+        Destroy();
+    });
 }
 
 void CTransactionFrame::OnClose(wxCloseEvent& event) {
@@ -261,7 +265,17 @@ void CTransactionFrame::OnClose(wxCloseEvent& event) {
         }
     }
     closing_ = true;
+    ShowTitleOnMainFrame(false);
     Destroy();
+}
+
+void CTransactionFrame::ShowTitleOnMainFrame(bool shown) {
+    // Children are tabs of the main window here, so its caption names the active transaction.
+    wxMDIParentFrame* main = GetMDIParent();
+    if (main == nullptr || (shown && main->GetActiveChild() != this && main->GetActiveChild()))
+        return;
+    const wxString app = W(ClientString(kStrFrameTitle));
+    main->SetTitle(shown ? app + " - " + GetTitle() : app);
 }
 
 }  // namespace orlen

@@ -45,6 +45,7 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
     wxPoint Place(int id) const;
     void OnChar(wxKeyEvent& event, int id);
     void OnClose(wxCloseEvent& event);
+    void ShowTitleOnMainFrame(bool shown);
 
     CTrxView view_;
     wxPanel* panel_;
