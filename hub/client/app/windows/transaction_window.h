@@ -42,7 +42,7 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
   private:
     void Build();
     void MakeEdit(int id);
-    wxPoint Place(int id) const;
+    wxRect Place(int id) const;
     void OnChar(wxKeyEvent& event, int id);
     void OnClose(wxCloseEvent& event);
     void ShowTitleOnMainFrame(bool shown);
@@ -57,6 +57,7 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
     wxStaticText* agency_ = nullptr;
     wxStaticText* merchant_ = nullptr;
     wxStaticText* title_ = nullptr;
+    int h_ = 16;  // the line height the form is laid out in
     bool rebuild_ = false;
     bool syncing_ = false;
     bool closing_ = false;
