@@ -143,7 +143,7 @@ std::optional<std::string> spooler_queue(std::string_view printer_name) {
 }
 
 std::unique_ptr<Sink> open_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     return std::make_unique<FileSink>(fd);
 }

@@ -29,7 +29,8 @@ class Sink {
 // name that queue. Every other name is a file: nullopt.
 std::optional<std::string> spooler_queue(std::string_view printer_name);
 
-// Appends to the file (created when missing); nullptr when it cannot be opened.
+// Appends to the file (created owner-only when missing: receipts go there); nullptr when it
+// cannot be opened.
 std::unique_ptr<Sink> open_file(const std::string& path);
 
 // One spooler job. The text is kept in a private work file and handed to the spooler program on

@@ -8,6 +8,7 @@
 #include "client_batch.h"
 #include "client_ui.h"
 #include "plugins/plugin_tables.h"
+#include "serial_port.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "shared/utilities.h"
@@ -42,12 +43,17 @@ void ClientEngineHost::SetProgressText(const Byte* text) {
     if (ui_.HasProgressWindow()) ui_.SetProgressText(std::string(text + 1, text + 1 + text[0]));
 }
 
+CConnection* ClientEngineHost::MakeLine() { return new CSerialPort(); }
+
 void ClientEngineHost::PumpMessages() { orlen::PumpMessages(E().engineMode); }
+
+void DrawEngineTextBox(const Byte* text, int length, const std::int16_t* box, int alignment) {
+    orlen::DrawTextBox(text, length, TextRect{box[1], box[0], box[3], box[2]}, alignment);
+}
 
 void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
                                    int alignment) {
-    const TextRect box{rect[0], rect[1], rect[2], rect[3]};
-    orlen::DrawTextBox(text, length, box, alignment);
+    DrawEngineTextBox(text, length, rect, alignment);
 }
 
 void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {

@@ -8,6 +8,10 @@ namespace orlen {
 class CClientApp;
 class ClientUi;
 
+// A text box of the engine's reports onto the print surface; the engine gives its box as left,
+// top, right, bottom.
+void DrawEngineTextBox(const Byte* text, int length, const std::int16_t* box, int alignment);
+
 class ClientEngineHost : public Host {
   public:
     ClientEngineHost(CClientApp& app, ClientUi& ui) : app_(app), ui_(ui) {}
@@ -28,6 +32,8 @@ class ClientEngineHost : public Host {
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     bool IsKeyDown(int virtualKey) override;
     CWorkStation* MakeWorkStation() override;
+    // The receipt printer's and PIN pad's serial line.
+    CConnection* MakeLine() override;
 
   private:
     CClientApp& app_;

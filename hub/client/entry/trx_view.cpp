@@ -6,6 +6,7 @@
 
 #include "agency/agency.h"
 #include "base/platform.h"
+#include "client_batch.h"
 #include "client_strings.h"
 #include "hub_line_connection.h"
 #include "net/ui_loop.h"
@@ -352,6 +353,12 @@ std::int16_t CTrxView::UpdateStatus() {
     return code;
 }
 
+bool CTrxView::NeedsAddressVerification() const {
+    const CTransaction* t = transaction_.get();
+    return t && t->record[txn::kPresence] == 2 && t->agency &&
+           (t->agency->Options() & kNotPresentNeedsData);
+}
+
 void CTrxView::EnableControls(std::int16_t code) {
     if (!transaction_) return;
     CTransaction& t = *transaction_;
@@ -365,8 +372,7 @@ void CTrxView::EnableControls(std::int16_t code) {
 
     bool changed = false;
     // Rule 10: the address box while the agency asks for it of a card not present.
-    const bool needsAvs = t.record[txn::kPresence] == 2 && t.agency &&
-                          (t.agency->Options() & kNotPresentNeedsData);
+    const bool needsAvs = NeedsAddressVerification();
     if (needsAvs) {
         changed |= !HasField(kAddress) || !HasField(kZip);
         MakeField(kAddress, 20, 0);
@@ -658,7 +664,7 @@ void CTrxView::OnAuthorize() {
         CHubLineConnection line(address, host, net::UiLoop::Main());
         authorized = line.AuthorizeTransaction(&t);
     }
-    (void)authorized;
+    if (authorized && t.IsApproved() && AutomaticReceipt()) OnFilePrint();
     UpdateFields();
     EnableControls(std::int16_t(t.Validate()));
     categories_.Setup(0, &t);
@@ -678,6 +684,8 @@ void CTrxView::OnVoid() {
     types_.Setup(1, &t);
     types_.SelectByData(t.Field16(txn::kType));
     OnAuthorize();
+    // The batch's header from the hub, on a connection of its own; the view is not refreshed.
+    StartClientDownload(true);
     if (voided && t.IssuerValue(kIssuerVoidOption, 1) != 1) {
         CloseFrame();
         return;

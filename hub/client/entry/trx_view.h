@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "printer/page_device.h"
+#include "ui/drawing.h"
+#include "ui/print_setup.h"
 #include "ui/window_model.h"
 
 namespace orlen {
@@ -66,6 +69,14 @@ struct FieldCombo {
     void Setup(int listKind, const CTransaction* transaction);
 };
 
+// One print or preview request as the print command prepares it.
+struct PrintInfo {
+    bool direct = false;  // printed without asking, whatever the settings say
+    bool preview = false;
+    bool showDialog = false;
+    ui::PrintSetup setup;
+};
+
 struct ButtonState {
     bool enabled = true, checked = false, visible = true;
 };
@@ -77,8 +88,9 @@ class TrxViewHost {
     virtual void Repaint() {}
     virtual void FieldsChanged() {}  // controls made or destroyed
     virtual void CloseFrame() {}
-    // The receipt, as the Print command prints it.
-    virtual void PrintReceipt() {}
+    // The print dialog on the setup; false on Cancel.
+    virtual bool AskPrint(ui::PrintSetup& /*setup*/) { return true; }
+    virtual void ShowPreview(ui::PrintPreview /*preview*/) {}
     // OK (true) or Cancel.
     virtual bool Confirm(const std::string& /*text*/) { return true; }
 };
@@ -121,6 +133,18 @@ class CTrxView {
     // updated and its window closes.
     void OnRecord();
 
+    // Receipt printing: the Print and Print Preview commands. A standard printer prints one page
+    // per copy; a serial receipt printer prints every copy at once and no page job starts.
+    void OnFilePrint(bool preview = false, bool direct = false);
+    // False when no page job follows (a serial printer printed, or the dialog was cancelled).
+    bool OnPreparePrinting(entry::PrintInfo& info);
+    void OnPrint(printer::PageDevice& device, int page);
+
+    // The form behind the controls for line height h in a client area of the size given.
+    ui::Drawing Paint(int h, int width, int height);
+    // The address and zip fields and box: a card not present whose agency asks for them.
+    bool NeedsAddressVerification() const;
+
     // Keystrokes. PreTranslateChar first (true: consumed by the swipe capture); then the focused
     // control's handler, which forwards what it takes to the view's OnChar.
     bool PreTranslateChar(unsigned char c);
@@ -152,6 +176,7 @@ class CTrxView {
 
   private:
     bool Editable() const;
+    bool AutomaticReceipt() const;
     void FieldChar(entry::LimitEdit& field, unsigned char c);
     void ApplyCapturedSwipe();
     void AfterSwipe();

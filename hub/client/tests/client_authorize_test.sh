@@ -40,7 +40,8 @@ waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 
 waitfor '^1 < KifaIA000000\\tLOGON' "$root/peer.log" || fail "no logon"
 frame=$(xdotool search --sync --name 'Orlenta\*Client' | head -1)
 xdotool windowfocus --sync "$frame" key ctrl+n
-sleep 1
+# The main window's caption names the transaction window once it is open.
+xdotool search --sync --name 'Orlenta\*Client - Batch' > /dev/null
 xdotool type --delay 50 4111111111111111
 xdotool key Tab
 xdotool type --delay 50 1229

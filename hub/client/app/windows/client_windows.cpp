@@ -125,6 +125,8 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     file->AppendSeparator();
     file->Append(WxId(kCmdSetup), "&Setup...");
     file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
+    file->Append(WxId(CTransactionFrame::kCmdPrint), "&Print...\tCtrl+P");
+    file->Append(WxId(CTransactionFrame::kCmdPrintPreview), "Print Pre&view");
     file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
     file->AppendSeparator();
     file->Append(WxId(kCmdExit), "E&xit");
@@ -197,6 +199,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case CTransactionFrame::kCmdAmountCycle - kDocShift:
             if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
                 child->Command(event.GetId() + kDocShift);
+            break;
+        case CTransactionFrame::kCmdPrint:
+        case CTransactionFrame::kCmdPrintPreview:
+            if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
+                child->Command(CommandOf(event.GetId()));
             break;
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));

@@ -1,12 +1,17 @@
 #include "windows/transaction_window.h"
 
 #include <wx/msgdlg.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "client_strings.h"
 #include "entry/auth_doc.h"
+#include "printer/printer.h"
+#include "ui/print_dialog.h"
 #include "win32/message_box.h"
 #include "win32/program_folder.h"
 
@@ -18,26 +23,23 @@ namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-constexpr int kRow = 24, kLabel = 110;
-
+// Where a control sits on the painted form: x from left to right, y = rows x h + offset, height
+// h + grow.
 struct Spot {
-    int id, column, row, width;
-    const char* label;
+    int id, left, right, rows, offset, grow;
 };
-// The form's rows: card and dates on top, the item lines down the amount column.
 const Spot kSpots[] = {
-    {kCardNumber, 0, 0, 220, "Account Number"}, {kDriverState, 1, 0, 40, ""},
-    {kExpiry, 2, 0, 70, ""},                    {kAuthCode, 0, 1, 80, "Auth Code"},
-    {kInitials, 1, 1, 50, ""},                  {kDepartment, 2, 1, 70, ""},
-    {kInvoice, 0, 2, 120, "Invoice"},           {kCustomerCode, 1, 2, 130, ""},
-    {kDescription1, 0, 3, 220, "Items"},        {kAmount1, 2, 3, 90, ""},
-    {kDescription2, 0, 4, 220, ""},             {kAmount2, 2, 4, 90, ""},
-    {kDescription3, 0, 5, 220, ""},             {kAmount3, 2, 5, 90, ""},
-    {kDescription4, 0, 6, 220, ""},             {kAmount4, 2, 6, 90, ""},
-    {kCheckNumber, 1, 3, 80, ""},               {kSubtotal, 2, 7, 90, ""},
-    {kTax, 2, 8, 90, ""},                       {kTip, 2, 9, 90, ""},
-    {kTotal, 2, 10, 90, ""},                    {kAddress, 0, 10, 200, "Address"},
-    {kZip, 0, 11, 100, "Zip"},
+    {kCardNumber, 6, 220, 0, 0, 1},      {kExpiry, 225, 290, 0, 0, 1},
+    {kAuthCode, 420, 490, 0, 0, 1},      {kInitials, 442, 509, 2, 26, 0},
+    {kDepartment, 511, 599, 2, 26, 0},   {kDescription1, 252, 509, 4, 28, 4},
+    {kAmount1, 511, 599, 4, 28, 4},      {kDescription2, 252, 509, 5, 33, 4},
+    {kAmount2, 511, 599, 5, 33, 4},      {kDescription3, 252, 509, 6, 38, 4},
+    {kAmount3, 511, 599, 6, 38, 4},      {kDescription4, 252, 509, 7, 43, 4},
+    {kAmount4, 511, 599, 7, 43, 4},      {kSubtotal, 511, 599, 8, 49, 6},
+    {kTax, 511, 599, 9, 56, 6},          {kTip, 511, 599, 10, 63, 6},
+    {kTotal, 511, 599, 11, 70, 6},       {kCheckNumber, 42, 90, 3, 73, 0},
+    {kDriverState, 126, 146, 3, 73, 0},  {kAddress, 56, 236, 13, 0, -4},
+    {kZip, 56, 236, 14, 0, -6},
 };
 
 const Spot* SpotOf(int id) {
@@ -54,14 +56,23 @@ CTransactionFrame::CTransactionFrame(wxMDIParentFrame* parent, CAuthDoc* documen
       view_(document, this) {
     panel_ = new wxPanel(this);
     panel_->SetBackgroundColour(*wxWHITE);
+    h_ = std::max(panel_->GetCharHeight(), 12);
+    SetSize(wxSize(612, 22 * h_));
+    panel_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(panel_);
+        const wxSize size = panel_->GetClientSize();
+        ui::DrawElements(dc, view_.Paint(h_, size.x, size.y));
+    });
     Build();
     Bind(wxEVT_CLOSE_WINDOW, &CTransactionFrame::OnClose, this);
 }
 
-wxPoint CTransactionFrame::Place(int id) const {
+wxRect CTransactionFrame::Place(int id) const {
     const Spot* s = SpotOf(id);
-    const int columns[] = {kLabel, kLabel + 240, kLabel + 380};
-    return s ? wxPoint(columns[s->column], 8 + s->row * kRow) : wxPoint(0, 0);
+    if (s == nullptr) return wxRect(0, 0, 80, h_);
+    // The top row's fields stand on the underlines at y 20.
+    const int top = s->rows == 0 ? std::max(0, 19 - h_) : s->rows * h_ + s->offset;
+    return wxRect(s->left, top, s->right - s->left, h_ + s->grow);
 }
 
 void CTransactionFrame::MakeEdit(int id) {
@@ -69,7 +80,9 @@ void CTransactionFrame::MakeEdit(int id) {
     long style = wxTE_PROCESS_TAB | wxTE_PROCESS_ENTER;
     if (id >= kAmount1 && id <= kTip) style |= wxTE_RIGHT;
     if (id == kSubtotal || id == kTotal) style |= wxTE_RIGHT;
-    auto* edit = new wxTextCtrl(panel_, id, "", Place(id), wxSize(s ? s->width : 80, kRow - 2), style);
+    (void)s;
+    const wxRect at = Place(id);
+    auto* edit = new wxTextCtrl(panel_, id, "", at.GetPosition(), at.GetSize(), style | wxBORDER_NONE);
     edit->Bind(wxEVT_CHAR, [this, id](wxKeyEvent& e) { OnChar(e, id); });
     // The edit's own Ctrl+A (select all) would hide the window's Authorize.
     edit->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
@@ -98,19 +111,17 @@ void CTransactionFrame::MakeEdit(int id) {
 }
 
 void CTransactionFrame::Build() {
-    for (const Spot& s : kSpots) {
-        if (s.label[0] && s.column == 0)
-            new wxStaticText(panel_, wxID_ANY, s.label, wxPoint(8, 10 + s.row * kRow));
+    const int h = h_;
+    for (const Spot& s : kSpots)
         if (view_.HasField(s.id)) MakeEdit(s.id);
-    }
-    for (const auto& [row, text] : {std::pair{7, "Subtotal"}, {8, "Tax"}, {9, "Tip/Misc"}, {10, "Total"}})
-        new wxStaticText(panel_, wxID_ANY, text, wxPoint(kLabel + 300, 10 + row * kRow));
-    title_ = new wxStaticText(panel_, wxID_ANY, "", wxPoint(8, 8 + 12 * kRow), wxSize(220, kRow));
-    agency_ = new wxStaticText(panel_, kAgencyText, "Agency", wxPoint(8, 8 + 13 * kRow), wxSize(220, kRow));
-    merchant_ = new wxStaticText(panel_, kMerchantText, "", wxPoint(kLabel + 240, 8 + 11 * kRow), wxSize(150, 2 * kRow));
-    status_ = new wxStaticText(panel_, kStatusText, "", wxPoint(8, 8 + 14 * kRow), wxSize(330, 2 * kRow));
-    categories_ = new wxChoice(panel_, kCategoryList, wxPoint(kLabel, 8 + 8 * kRow), wxSize(150, kRow));
-    types_ = new wxChoice(panel_, kTypeList, wxPoint(kLabel, 8 + 9 * kRow + 6), wxSize(190, kRow));
+    // The frame's own caption and the main window's carry the title.
+    title_ = new wxStaticText(panel_, wxID_ANY, "", wxPoint(340, 17 * h + 6), wxSize(90, h));
+    title_->Hide();
+    agency_ = new wxStaticText(panel_, kAgencyText, "Agency", wxPoint(6, 3 * h + 96), wxSize(238, h));
+    merchant_ = new wxStaticText(panel_, kMerchantText, "", wxPoint(6, 4 * h + 96), wxSize(238, 2 * h));
+    status_ = new wxStaticText(panel_, kStatusText, "", wxPoint(10, 17 * h + 11), wxSize(316, 2 * h));
+    categories_ = new wxChoice(panel_, kCategoryList, wxPoint(40, h + 25), wxSize(195, h + 6));
+    types_ = new wxChoice(panel_, kTypeList, wxPoint(240, h + 25), wxSize(195, h + 6));
     for (wxChoice* list : {categories_, types_}) {
         const int id = list->GetId();
         list->Bind(wxEVT_CHOICE, [this, id](wxCommandEvent& e) {
@@ -118,13 +129,16 @@ void CTransactionFrame::Build() {
             Sync();
         });
     }
-    auto* take = new wxRadioButton(panel_, 1013, "Take", wxPoint(kLabel, 8 + 7 * kRow), wxDefaultSize, wxRB_GROUP);
-    auto* send = new wxRadioButton(panel_, 1012, "Send", wxPoint(kLabel + 70, 8 + 7 * kRow));
-    auto* entryMode = new wxStaticText(panel_, 1014, "Entry Mode", wxPoint(kLabel + 140, 8 + 7 * kRow));
-    auto* duplicate = new wxCheckBox(panel_, 1015, "Force Duplicate", wxPoint(kLabel + 240, 8 + 12 * kRow));
-    auto* voidButton = new wxButton(panel_, 1081, "Void", wxPoint(kLabel + 240, 8 + 13 * kRow));
-    auto* authorize = new wxButton(panel_, 1017, "Authorize", wxPoint(kLabel + 380, 8 + 13 * kRow));
-    auto* tax = new wxCheckBox(panel_, 1019, "Tax", wxPoint(kLabel + 240, 8 + 8 * kRow));
+    auto* take = new wxRadioButton(panel_, 1013, "Take", wxPoint(40, 2 * h + 28), wxDefaultSize, wxRB_GROUP);
+    auto* send = new wxRadioButton(panel_, 1012, "Send", wxPoint(110, 2 * h + 28));
+    auto* entryMode = new wxStaticText(panel_, 1014, "Entry Mode", wxPoint(180, 2 * h + 28));
+    auto* duplicate = new wxCheckBox(panel_, 1015, "Force Duplicate", wxPoint(340, 17 * h + 6));
+    auto* voidButton = new wxButton(panel_, 1081, "Void", wxPoint(340, 18 * h + 6), wxSize(110, h + 8));
+    auto* authorize = new wxButton(panel_, 1017, "Authorize", wxPoint(470, 18 * h + 6), wxSize(120, h + 8));
+    auto* tax = new wxCheckBox(panel_, 1019, "Tax", wxPoint(404, 9 * h + 56));
+    // Those on the raised bands take the bands' gray.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{take, send, entryMode, duplicate})
+        w->SetBackgroundColour(wxColour(192, 192, 192));
     buttons_ = {{Button::kTake, take},           {Button::kSend, send},
                 {Button::kEntryMode, entryMode}, {Button::kForceDuplicate, duplicate},
                 {Button::kVoid, voidButton},     {Button::kAuthorize, authorize},
@@ -181,6 +195,7 @@ void CTransactionFrame::Sync() {
     merchant_->SetLabel(W(view_.MerchantText()));
     title_->SetLabel(W(view_.Title()));
     SetTitle(W(view_.Title()));
+    ShowTitleOnMainFrame(true);
     // The model keeps the caret: the focused field shows its selection.
     if (auto it = edits_.find(view_.Focus()); it != edits_.end()) {
         if (FindFocus() != it->second) it->second->SetFocus();
@@ -220,6 +235,8 @@ void CTransactionFrame::Command(int command) {
         view_.OnAuthorize();
     } else if (command == kCmdAmountCycle) {
         view_.FocusAmountCycle();
+    } else if (command == kCmdPrint || command == kCmdPrintPreview) {
+        view_.OnFilePrint(command == kCmdPrintPreview);
     }
     Sync();
 }
@@ -228,9 +245,23 @@ bool CTransactionFrame::Confirm(const std::string& text) {
     return win32::message_box(win32::WindowHandle{}, text, "", win32::kMbOkCancel) == win32::kIdOk;
 }
 
+bool CTransactionFrame::AskPrint(ui::PrintSetup& setup) {
+    // Printer names as open_printer reads them: the default, then each queue.
+    setup.printers = {setup.printer};
+    for (const std::string& queue : printer::spooler_queues()) setup.printers.push_back("LP:" + queue);
+    return ui::RunPrintDialog(this, setup);
+}
+
+void CTransactionFrame::ShowPreview(ui::PrintPreview preview) {
+    ui::ShowPrintPreview(GetParent(), "Receipt - Print Preview", std::move(preview));
+}
+
 void CTransactionFrame::CloseFrame() {
     closing_ = true;
-    CallAfter([this] { Destroy(); });
+    CallAfter([this] {
+        ShowTitleOnMainFrame(false);
+        Destroy();
+    });
 }
 
 void CTransactionFrame::OnClose(wxCloseEvent& event) {
@@ -246,7 +277,17 @@ void CTransactionFrame::OnClose(wxCloseEvent& event) {
         }
     }
     closing_ = true;
+    ShowTitleOnMainFrame(false);
     Destroy();
+}
+
+void CTransactionFrame::ShowTitleOnMainFrame(bool shown) {
+    // Children are tabs of the main window here, so its caption names the active transaction.
+    wxMDIParentFrame* main = GetMDIParent();
+    if (main == nullptr || (shown && main->GetActiveChild() != this && main->GetActiveChild()))
+        return;
+    const wxString app = W(ClientString(kStrFrameTitle));
+    main->SetTitle(shown ? app + " - " + GetTitle() : app);
 }
 
 }  // namespace orlen

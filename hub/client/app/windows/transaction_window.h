@@ -33,15 +33,19 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
     void FieldsChanged() override { rebuild_ = true; }
     void CloseFrame() override;
     bool Confirm(const std::string& text) override;
+    bool AskPrint(ui::PrintSetup& setup) override;
+    void ShowPreview(ui::PrintPreview preview) override;
 
-    static constexpr int kCmdAuthorize = 32778, kCmdAmountCycle = 32784;
+    static constexpr int kCmdAuthorize = 32778, kCmdAmountCycle = 32784, kCmdPrint = 57607,
+                         kCmdPrintPreview = 57609;
 
   private:
     void Build();
     void MakeEdit(int id);
-    wxPoint Place(int id) const;
+    wxRect Place(int id) const;
     void OnChar(wxKeyEvent& event, int id);
     void OnClose(wxCloseEvent& event);
+    void ShowTitleOnMainFrame(bool shown);
 
     CTrxView view_;
     wxPanel* panel_;
@@ -53,6 +57,7 @@ class CTransactionFrame : public wxMDIChildFrame, public entry::TrxViewHost {
     wxStaticText* agency_ = nullptr;
     wxStaticText* merchant_ = nullptr;
     wxStaticText* title_ = nullptr;
+    int h_ = 16;  // the line height the form is laid out in
     bool rebuild_ = false;
     bool syncing_ = false;
     bool closing_ = false;

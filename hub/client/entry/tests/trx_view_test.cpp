@@ -14,13 +14,21 @@
 #include "batch/batch_list.h"
 #include "client_batch.h"
 #include "entry/auth_doc.h"
+#include "plugin_builder/plugin_builder.h"
 #include "plugins/plugin_tables.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "shared/plugin_file.h"
 #include "shared/swipe_capture.h"
+#include "shared/utilities.h"
 #include "transaction/transaction.h"
 #include "transaction/transaction_record.h"
+#include "engine_hooks.h"
+#include "host.h"
+#include "printer/page_device.h"
+#include "serial/port_names.h"
+#include "serial/pty_pair.h"
+#include "serial_port.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
 #include "shared/hub_socket.h"
@@ -32,6 +40,37 @@ namespace orlen::testing {
 namespace {
 
 using namespace entry;
+
+// What the form asks of its window.
+struct PrintingHost : TrxViewHost {
+    bool confirm = true;
+    std::vector<std::string> confirmations;
+    int closed = 0;
+    bool Confirm(const std::string& text) override {
+        confirmations.push_back(text);
+        return confirm;
+    }
+    void CloseFrame() override { ++closed; }
+
+    bool answer = true;
+    std::vector<ui::PrintSetup> asked;
+    std::vector<ui::PrintPreview> previews;
+    bool AskPrint(ui::PrintSetup& setup) override {
+        asked.push_back(setup);
+        return answer;
+    }
+    void ShowPreview(ui::PrintPreview preview) override { previews.push_back(std::move(preview)); }
+};
+
+// The program's hooks for printing: the engine's serial lines, with the clock moved on while it
+// waits, and its text boxes onto the print surface.
+struct PrintHooks : Host {
+    CConnection* MakeLine() override { return new CSerialPort(); }
+    void PumpMessages() override { win32::clock::advance_ms(20); }
+    void DrawTextBox(const Byte* text, int length, const std::int16_t* r, int align) override {
+        DrawEngineTextBox(text, length, r, align);
+    }
+};
 
 class TrxViewTest : public EngineTest, public AuthDocWindows {
   protected:
@@ -58,8 +97,14 @@ class TrxViewTest : public EngineTest, public AuthDocWindows {
         doc->SetWindows(this);
         ResetSwipeCapture();
         win32::take_tones();
+        printer::record_page_documents(true);
+        printer::clear_recorded_page_documents();
+        SetHost(&hooks);
     }
     void TearDown() override {
+        SetHost(nullptr);
+        printer::record_page_documents(false);
+        printer::clear_recorded_page_documents();
         views.clear();
         doc.reset();
         ResetSwipeCapture();
@@ -89,6 +134,19 @@ class TrxViewTest : public EngineTest, public AuthDocWindows {
         }
     }
 
+    // The receipt printer: its kind, copies, automatic and dialog flags and header.
+    void SetPrinter(int kind, int copies, bool automatic, bool dialog) {
+        Byte* printer = station->printerRecord;
+        SetWord(printer, 22, std::uint16_t(kind));
+        SetWord(printer, 20, std::uint16_t(copies));
+        SetWord(printer, 10, 1);
+        printer[452] = automatic;
+        printer[454] = dialog;
+        printer[34] = 10;
+        std::memcpy(printer + 35, "ORLEN CAFE", 10);
+    }
+
+    PrintHooks hooks;
     CWorkStation* station = nullptr;
     CBatchList list;
     std::unique_ptr<CClientBatch> batch;
@@ -112,6 +170,23 @@ TEST_F(TrxViewTest, TheStatusTellsWhyTheSaleCannotBeAuthorizedYet) {
     EXPECT_EQ(view.Field(kSubtotal)->text, "1.00");
     EXPECT_EQ(view.StatusText(), "");
     EXPECT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
+}
+
+TEST_F(TrxViewTest, ThePluginsCheckTextsWordTheStatus) {
+    // A list loaded ahead of the client's plug-in is found first.
+    std::vector<std::string> checks(7, "?");
+    checks[6] = "Key the amount";
+    std::ifstream in(CLIENT_PLUGIN, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    PluginResources().Clear();
+    builder::PluginFile first;
+    first.Add("STR#", 402, "Checks", builder::StringList(checks));
+    PluginResources().LoadBytes(first.bytes());
+    PluginResources().LoadBytes(bytes.str());
+    CTrxView& view = NewSale();
+    Type(view, "4111111111111111\t1229");
+    EXPECT_EQ(view.StatusText(), "Key the amount");
 }
 
 TEST_F(TrxViewTest, TheStationsCardSettingsDecideHonourAndDeposit) {
@@ -354,6 +429,185 @@ TEST_F(AuthorizeTest, NoHubListeningLeavesTheTransactionPending) {
     EXPECT_EQ(shown, std::vector<std::string>{"Network error 10061: Connection refused"});
     EXPECT_EQ(view.Transaction()->Field16(txn::kStatus), kStatusPending);
     EXPECT_TRUE(view.ButtonOf(Button::kAuthorize).enabled);
+}
+
+// The texts a paint draws, and the picture it shows.
+std::vector<std::string> Texts(const ui::Drawing& drawing) {
+    std::vector<std::string> texts;
+    for (const auto& e : drawing)
+        if (e.kind == ui::DrawElement::Kind::kText) texts.push_back(e.text);
+    return texts;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(TrxViewTest, ThePaintFollowsDeliveryCardAndStatus) {
+    constexpr int h = 16;
+    CTrxView& view = NewSale();
+    CTransaction& t = *view.Transaction();
+    const ui::Drawing first = view.Paint(h, 612, 22 * h);
+    // The top row's first slot, and the date of the entry from the clock.
+    EXPECT_EQ(first[0], ui::Polyline({{6, 20}, {220, 20}}, ui::kLightGray));
+    EXPECT_EQ(first[6], ui::Text("01/05/03", {500, 18 - h, 600, 18}, 2));
+    EXPECT_TRUE(Has(Texts(first), "Account Number"));
+    EXPECT_TRUE(Has(Texts(first), "Exp Date"));
+
+    t.record[txn::kPresence] = 2;
+    const auto send = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(send, "Shipping"));
+    EXPECT_FALSE(Has(send, "Tip/Misc"));
+    t.record[txn::kPresence] = 1;
+    EXPECT_TRUE(Has(Texts(view.Paint(h, 612, 22 * h)), "Tip/Misc"));
+
+    Type(view, "41");
+    EXPECT_TRUE(Has(Texts(view.Paint(h, 612, 22 * h)), "Account Number"));
+    Type(view, "1");
+    const auto known = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(known, "Visa"));
+    EXPECT_FALSE(Has(known, "Account Number"));
+
+    auto picture = [&](std::int16_t status) {
+        t.SetField16(txn::kStatus, status);
+        for (const auto& e : view.Paint(h, 612, 22 * h))
+            if (e.kind == ui::DrawElement::Kind::kPicture) return e.id;
+        return -1;
+    };
+    EXPECT_EQ(picture(7), 7);
+    EXPECT_EQ(picture(9), 0);
+    EXPECT_EQ(picture(-1), 0);
+    t.SetField16(txn::kStatus, kStatusPending);
+
+    // Check categories: the captions change and the expiry's goes for MICR.
+    t.SetField16(txn::kCategory, kCategoryLicense);
+    const auto license = Texts(view.Paint(h, 612, 22 * h));
+    for (const char* text : {"Driver's License Number", "Birth Date", "Chk#", "State"})
+        EXPECT_TRUE(Has(license, text)) << text;
+    t.SetField16(txn::kCategory, kCategoryMicr);
+    const auto micr = Texts(view.Paint(h, 612, 22 * h));
+    EXPECT_TRUE(Has(micr, "MICR Number"));
+    EXPECT_FALSE(Has(micr, "Exp Date") || Has(micr, "Birth Date") || Has(micr, "State"));
+    EXPECT_TRUE(Has(micr, "Chk#"));
+}
+
+TEST_F(AuthorizeTest, AVoidIsConfirmedSentAndFollowedByAHeaderDownload) {
+    std::vector<bool> downloads;
+    SetClientDownloadStarter([&](bool headerOnly) { downloads.push_back(headerOnly); });
+    station->ServicesRecord()[37] = 1;
+    PrintingHost host;
+    CTrxView& view = KeyedSale();
+    view.SetHost(&host);
+    view.OnAuthorize();
+    const CTransaction& t = *view.Transaction();
+
+    host.confirm = false;
+    view.OnVoid();
+    EXPECT_EQ(host.confirmations,
+              std::vector<std::string>{"Do you really wish to void/delete the transaction?"});
+    EXPECT_EQ(t.Field16(txn::kType), kTypeSale);
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(downloads.empty());
+
+    // The Visa issuer's void option 1: the voided transaction stays on screen.
+    host.confirm = true;
+    view.OnVoid();
+    EXPECT_EQ(t.Field16(txn::kType), kTypeVoid);
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(downloads, std::vector<bool>{true});
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_FALSE(view.ButtonOf(Button::kVoid).enabled);
+
+    // Any other option closes the window.
+    CTrxView& other = KeyedSale();
+    other.SetHost(&host);
+    other.OnAuthorize();
+    const_cast<Byte*>(other.Transaction()->issuer)[20] = 2;
+    other.OnVoid();
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_EQ(downloads.size(), 2u);
+}
+
+TEST_F(AuthorizeTest, AnApprovalPrintsItsAutomaticReceiptOncePerCopy) {
+    SetPrinter(1, 3, true, false);
+    CTrxView& view = KeyedSale();
+    view.OnAuthorize();
+    const auto documents = printer::recorded_page_documents();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].name, "Receipt");
+    ASSERT_EQ(documents[0].rows.size(), 3u);
+    EXPECT_EQ(documents[0].rows[0], documents[0].rows[2]);
+    const std::vector<std::string>& page = documents[0].rows[0];
+    ASSERT_GE(page.size(), 4u);
+    // The page is 80 columns wide: the header centred on it, the 40-column body too.
+    EXPECT_EQ(page[0], std::string(35, ' ') + "ORLEN CAFE");
+    EXPECT_NE(std::find(page.begin(), page.end(), std::string(20, ' ') + "SALE"), page.end());
+    EXPECT_NE(std::find(page.begin(), page.end(), std::string(20, ' ') + "Total 1.00"), page.end());
+    EXPECT_EQ(page.back().find("THANK YOU"), 20u);
+
+    // A declined sale prints nothing.
+    printer::clear_recorded_page_documents();
+    reply = "KifaRT002011\tSTAT=2\tAUTH=\tRSPT=DECLINED\tREFN=000043\t\x1e";
+    KeyedSale().OnAuthorize();
+    EXPECT_TRUE(printer::recorded_page_documents().empty());
+}
+
+TEST_F(TrxViewTest, PrintAsksWhenTheSettingsSayAndPreviewShowsThePages) {
+    SetPrinter(1, 2, false, true);
+    PrintingHost host;
+    CTrxView& view = NewSale();
+    view.SetHost(&host);
+    host.answer = false;
+    view.OnFilePrint();
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0].max_page, 2);
+    EXPECT_EQ(host.asked[0].to_page, 2);
+    EXPECT_TRUE(printer::recorded_page_documents().empty());
+
+    host.answer = true;
+    view.OnFilePrint();
+    ASSERT_EQ(printer::recorded_page_documents().size(), 1u);
+    EXPECT_EQ(printer::recorded_page_documents()[0].pages.size(), 2u);
+    EXPECT_EQ(printer::recorded_page_documents()[0].printer_name, "PRN");
+
+    // The preview asks nothing and prints nothing; a direct print asks nothing.
+    printer::clear_recorded_page_documents();
+    view.OnFilePrint(true);
+    EXPECT_EQ(host.asked.size(), 2u);
+    EXPECT_TRUE(printer::recorded_page_documents().empty());
+    ASSERT_EQ(host.previews.size(), 1u);
+    EXPECT_EQ(host.previews[0].Pages(), 2);
+    view.OnFilePrint(false, true);
+    EXPECT_EQ(host.asked.size(), 2u);
+    EXPECT_EQ(printer::recorded_page_documents().size(), 1u);
+
+    // No copies set prints one.
+    printer::clear_recorded_page_documents();
+    SetPrinter(1, 0, false, false);
+    view.OnFilePrint();
+    ASSERT_EQ(printer::recorded_page_documents().size(), 1u);
+    EXPECT_EQ(printer::recorded_page_documents()[0].pages.size(), 1u);
+}
+
+TEST_F(TrxViewTest, AReceiptPrinterGetsEveryCopyOverItsLineAndNoPageJobStarts) {
+    serial::PtyPair pty;
+    ASSERT_TRUE(serial::set_port_path(1, pty.device_path()));
+    SetPrinter(2, 2, false, true);
+    PrintingHost host;
+    CTrxView& view = NewSale();
+    view.SetHost(&host);
+    for (const bool preview : {false, true}) {
+        view.OnFilePrint(preview);
+        const std::string printed = pty.read_available();
+        std::size_t receipts = 0;
+        for (std::size_t at = printed.find("ORLEN CAFE"); at != printed.npos;
+             at = printed.find("ORLEN CAFE", at + 1))
+            ++receipts;
+        EXPECT_EQ(receipts, 2u) << preview;
+    }
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_TRUE(host.previews.empty());
+    EXPECT_TRUE(printer::recorded_page_documents().empty());
+    serial::clear_port_paths();
 }
 
 }  // namespace
