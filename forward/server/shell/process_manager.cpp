@@ -74,7 +74,20 @@ void PROCESS_MANAGER::InitializeServer() {
     posport_context_.complete = [this](std::unique_ptr<CTransactionRecord> record) {
         parts_.CompleteTransaction(std::move(record));
     };
+    batch_context_.config = config_.get();
+    batch_context_.scheduler = scheduler_.get();
+    batch_context_.events = GetEventSink();
+    batch_context_.log_settlement = [this](const SettlementValues& row) {
+        parts_.LogSettlement(row);
+    };
+    batch_context_.log_bad = [this](const CTransactionRecord& item, std::string_view code,
+                                    std::string_view text) {
+        parts_.LogBadTransaction(item, code, text);
+    };
+    batches_ = std::make_unique<CBatchManager>(batch_context_);
     posports_ = std::make_unique<PosportManager>(posport_context_);
+    stores_ = std::make_unique<StoreManager>(*batches_, *posports_);
+    records_.batches = stores_.get();
     parts_.Create(*this);
     parts_created_ = true;
 }
@@ -112,6 +125,8 @@ void PROCESS_MANAGER::InitializePosportPipe() {
     }
     posports_->InitializeDevices();
     posports_->StartDevices();
+    stores_->CollectPosports();
+    stores_->OpenFirstBatches();
     CheckPosportPipe();
 }
 
@@ -121,8 +136,10 @@ void PROCESS_MANAGER::CheckPosportPipe() {
         return;
     }
     state_ = kStateCheckingPipe;
-    // Every store runs at once while no store keeps batches, and there is no pipe to clean.
-    ProcessTransactions();
+    if (stores_->GetStatus() == 2 || config_->GetValidStoreCount() == 0)
+        ProcessTransactions();
+    else
+        Retry(kStartStepMs);
 }
 
 void PROCESS_MANAGER::ProcessTransactions() {
@@ -143,13 +160,16 @@ void PROCESS_MANAGER::FinishCloseTransactions() {
         Retry(kStepMs);
         return;
     }
+    stores_->CloseAll();
     CloseBatches();
 }
 
 void PROCESS_MANAGER::CloseBatches() {
     state_ = kStateClosingBatches;
-    // No store holds an open batch to settle.
-    Shutdown();
+    if (stores_->GetStatus() == 4)
+        Shutdown();
+    else
+        Retry(kStepMs);
 }
 
 void PROCESS_MANAGER::Shutdown() {
@@ -157,6 +177,9 @@ void PROCESS_MANAGER::Shutdown() {
     if (posports_) posports_->StopDevices();
     if (parts_created_) parts_.Destroy();
     parts_created_ = false;
+    records_.batches = nullptr;
+    stores_.reset();
+    batches_.reset();
     posports_.reset();
     records_ = {};
     sequence_.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "batch/store_controller.h"
 #include "config/server_configuration.h"
 #include "posport/posport_manager.h"
 #include "shell/scheduler.h"
@@ -32,6 +33,7 @@ enum ServerState : int {
 
 inline constexpr std::int64_t kLoginRetryMs = 60000;
 inline constexpr std::int64_t kStepMs = 1000;
+inline constexpr std::int64_t kStartStepMs = 5000;
 
 class PROCESS_MANAGER;
 
@@ -54,6 +56,10 @@ class ServerParts {
     // Transactions a posport has finished that the parts have not answered yet; a stop waits
     // for them as for busy devices.
     virtual bool HasPendingReplies() const { return false; }
+    // A settled batch's row, and the row of an item the processor rejected.
+    virtual void LogSettlement(const SettlementValues&) {}
+    virtual void LogBadTransaction(const CTransactionRecord&, std::string_view /*code*/,
+                                   std::string_view /*text*/) {}
     // Intake and database log go; the posport manager is still there.
     virtual void Destroy() = 0;
 };
@@ -94,6 +100,8 @@ class PROCESS_MANAGER : public ServiceApplication {
     CSchedulerWnd* GetScheduler() const { return scheduler_.get(); }
     SequenceGenerator* GetSequenceGenerator() const { return sequence_.get(); }
     PosportManager* GetPosportManager() const { return posports_.get(); }
+    CBatchManager* GetBatchManager() const { return batches_.get(); }
+    StoreManager* GetStoreManager() const { return stores_.get(); }
     RecordContext& GetRecordContext() { return records_; }
     // What every worker reports through: the parts' log, or else the event log.
     EventSink GetEventSink() {
@@ -111,6 +119,9 @@ class PROCESS_MANAGER : public ServiceApplication {
     std::unique_ptr<SequenceGenerator> sequence_;
     std::unique_ptr<PosportManager> posports_;
     PosportContext posport_context_;
+    BatchContext batch_context_;
+    std::unique_ptr<CBatchManager> batches_;
+    std::unique_ptr<StoreManager> stores_;
     RecordContext records_;
     std::uint64_t tick_timer_ = 0;
     std::atomic<int> state_{kStateInitializing};

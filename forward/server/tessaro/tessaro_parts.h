@@ -39,6 +39,10 @@ class TessaroParts : public ServerParts,
     // A worker's event gets its message row too while the database log is there.
     bool ReportEvent(const EventReport& report) override;
     bool HasPendingReplies() const override { return pending_replies_ != 0; }
+    // Queued for the database thread.
+    void LogSettlement(const SettlementValues& row) override;
+    void LogBadTransaction(const CTransactionRecord& item, std::string_view code,
+                           std::string_view text) override;
     // Every statement asked for is written and every answer waiting on one is given first.
     void Destroy() override;
 

@@ -31,6 +31,8 @@ struct Parts : fwd::ServerParts {
         completed.push_back(std::move(r));
     }
     void Destroy() override { ++destroyed; }
+    std::vector<fwd::SettlementValues> settlements;
+    void LogSettlement(const fwd::SettlementValues& row) override { settlements.push_back(row); }
     bool pending_replies = false;
     bool HasPendingReplies() const override { return pending_replies; }
     std::vector<fwd::EventReport> events;
@@ -69,6 +71,11 @@ struct ProcessManager : ::testing::Test {
 
 TEST_F(ProcessManager, AFirstStartWritesTheDemonstrationAndProcesses) {
     ASSERT_TRUE(server->OnStart());
+    // Transactions wait until every store has its first batch and group open.
+    EXPECT_EQ(fwd::kStateCheckingPipe, server->GetState());
+    Run(4950);
+    EXPECT_EQ(fwd::kStateCheckingPipe, server->GetState());
+    Run(50);
     EXPECT_EQ(fwd::kStateProcessing, server->GetState());
     EXPECT_EQ(fwd::kStateProcessing, server->GetReportedState());
     EXPECT_EQ(1, server->GetMode());
@@ -100,7 +107,12 @@ TEST_F(ProcessManager, AFirstStartWritesTheDemonstrationAndProcesses) {
     EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
     parts.pending_replies = false;
     Run(1000);
+    // Then the store's batch closes and settles before the server stops.
+    EXPECT_EQ(fwd::kStateClosingBatches, server->GetState());
+    Run(60000);
     EXPECT_EQ(fwd::kStateShutdown, server->GetState());
+    ASSERT_EQ(1u, parts.settlements.size());
+    EXPECT_EQ("ACCEPTED 00021", parts.settlements[0].cdc_response_message);
     EXPECT_EQ(1, parts.destroyed);
     EXPECT_EQ(nullptr, server->GetPosportManager());
 }
@@ -122,8 +134,42 @@ TEST_F(ProcessManager, LoginFailuresIdleOrRetry) {
     Run(100);
     EXPECT_EQ(3, parts.logins);
     parts.login_result = 0;
-    Run(60000);
+    Run(65000);
     EXPECT_EQ(fwd::kStateProcessing, server->GetState());
+}
+
+TEST_F(ProcessManager, ADraftTriggerSettlesTheBatchAnApprovedPurchaseJoined) {
+    ASSERT_TRUE(server->OnStart());
+    config.SetStoreNumber(0, "SettleTimeEnabled", 0);
+    config.SetStoreNumber(0, "TotalDraftsEnabled", 1);
+    config.SetStoreNumber(0, "TotalDrafts", 1);
+    Run(5000);
+    ASSERT_EQ(fwd::kStateProcessing, server->GetState());
+    const auto purchase = [this](const char* account) {
+        auto r = fwd::MakeClientTransaction(fwd::kCodeActivePurchase, server->GetRecordContext());
+        r->SetMerchantNumber("999999999911");
+        r->SetStoreNumber("0011");
+        r->SetAccountNumber(account);
+        r->SetPurchaseAmount("1000");
+        server->GetPosportManager()->ChoosePosportDevice(*r)->QueueTransaction(std::move(r));
+        Run(60000);
+    };
+    const std::int32_t first = server->GetStoreManager()->CurrentBatchId(0, 0);
+    purchase("4111111111111134");  // "05"
+    EXPECT_TRUE(parts.settlements.empty());
+    EXPECT_EQ(first, server->GetStoreManager()->CurrentBatchId(0, 0));
+    purchase("4111111111111119");  // "85"
+    ASSERT_EQ(1u, parts.settlements.size());
+    const fwd::SettlementValues& row = parts.settlements[0];
+    EXPECT_EQ(first, row.batch_id);
+    EXPECT_EQ(0, row.posport_id);
+    EXPECT_EQ("00", row.response_code);
+    EXPECT_EQ("021", row.cdc_batch_id);
+    EXPECT_EQ("GB", row.cdc_response_code);
+    EXPECT_EQ("", row.merchant_number);
+    EXPECT_NE(first, server->GetStoreManager()->CurrentBatchId(0, 0));
+    ASSERT_EQ(2u, parts.completed.size());
+    EXPECT_EQ(first, parts.completed[1]->GetBatchID());
 }
 
 TEST_F(ProcessManager, WorkersReportThroughTheParts) {
