@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ struct Request {
 std::string BodyTag(std::string_view body, int tag);
 // The tags of the default answer: 18, 50, 51 and 65 echoed, then for codes 10 to 26 the
 // approval ("00", "123456", "APPROVED", "VISA"), or for accounts ending "34" the decline ("05",
-// "DECLINED"); code 80 gets "00" and "654321".
+// "DECLINED"); code 80 gets "00" and "654321"; the batch exchanges get the demonstration
+// device's answers (close "C", confirm "R", settle "L", inquiry "S" with its CDC fields).
 std::string DefaultTags(const Request& request);
 // The body as hex, the account cut to its last four digits and expiry and tracks hidden.
 std::string MaskedHex(std::string_view body);
@@ -67,6 +69,7 @@ class Simulator {
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     int naks_sent_ = 0;
+    std::map<std::string, std::string> groups_;  // group id to the batch it was opened in
     std::thread thread_;
 };
 

@@ -73,7 +73,7 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     EXPECT_EQ("DECLINE", declined->message);
     ASSERT_EQ(12u, declined->sequence.size());
     EXPECT_EQ(0u, declined->sequence.find("001"));
-    EXPECT_EQ("20|001|0|12.34|0|05||127.0.0.1|T\n",
+    EXPECT_EQ("20|001|0|12.34|0|05|1001|127.0.0.1|T\n",
               server.Query("select TRANSACTION_CODE, SERVER_ID, POSPORT_ID, PURCHASE_AMOUNT, "
                            "RETURN_STATUS, AUTHORIZATION_RESPONSE_CODE, BATCH_ID, "
                            "SOURCE_IP_ADDRESS, VALID_TRANSACTION from YV_TRANSACTION where "
@@ -110,7 +110,12 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     expected[7] = 10;
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
+    // The stop closes and settles the store's batch first.
     EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("001|0|1001|00|021|GB|ACCEPTED 00021||NULL\n",
+              server.Query("select SERVER_ID, POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
+                           "CDC_RESPONSE_CODE, CDC_RESPONSE_MESSAGE, MERCHANT_NUM, SUMMARIZED "
+                           "from SETTLEMENT"));
 }
 
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
@@ -119,6 +124,7 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
     std::vector<std::string> bodies;
     std::mutex mutex;
     posportsim::Simulator processor({}, [&](const posportsim::Request& r) {
+        if (r.code == 42 || r.code == 43 || (r.code >= 50 && r.code <= 75)) return;  // batches
         std::lock_guard lock(mutex);
         codes.push_back(r.code);
         bodies.push_back(r.body);
