@@ -110,7 +110,10 @@ std::string MaskedHex(std::string_view body) {
 }
 
 Simulator::Simulator(Script script, std::function<void(const Request&)> on_request)
-    : script_(script), on_request_(std::move(on_request)), thread_([this] { Run(); }) {}
+    : script_(script), on_request_(std::move(on_request)) {
+    for (int id : script_.held) held_.push_back(std::to_string(id));
+    thread_ = std::thread([this] { Run(); });
+}
 
 Simulator::~Simulator() {
     stop_ = true;
@@ -167,7 +170,20 @@ void Simulator::Answer(const Request& request) {
     if ((request.code == 20 || request.code == 25 || request.code == 26) &&
         BodyTag(request.body, 50).empty())
         if (auto it = groups_.find(group); it != groups_.end()) tags += Tag(50, it->second);
-    const std::string frame = ResponseFrame(request.code, "00", tags);
+    // The batches held open: an inquiry names them in turn from "F", "FE" past the last.
+    std::string presentation = "00";
+    const std::string batch = BodyTag(request.body, 50);
+    const std::string item = BodyTag(request.body, 71);
+    if (request.code == 60 && !batch.empty()) held_.push_back(batch);
+    if (request.code == 65) std::erase(held_, batch);
+    if (request.code == 72 && !item.empty()) {
+        cursor_ = item == "F" ? 0 : cursor_ + 1;
+        if (cursor_ < held_.size())
+            tags = Tag(50, held_[cursor_]);
+        else
+            presentation = "FE";
+    }
+    const std::string frame = ResponseFrame(request.code, presentation, tags);
     if (script_.unasked) Write(ResponseFrame(request.code, "00", Tag(18, "999999999999") + Tag(65, "999999")));
     if (script_.length_252) {
         std::string bad = frame;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "serial/pty_pair.h"
 
@@ -43,6 +44,7 @@ struct Script {
     bool silence = false;      // stop 150 ms inside the first try of each answer
     bool no_answer = false;    // acknowledge but never answer
     bool unasked = false;      // send an answer nobody asked for before each answer
+    std::vector<int> held;     // batches held open before the server opens any
 };
 
 class Simulator {
@@ -70,6 +72,8 @@ class Simulator {
     std::atomic<int> requests_{0};
     int naks_sent_ = 0;
     std::map<std::string, std::string> groups_;  // group id to the batch it was opened in
+    std::vector<std::string> held_;              // batches open, oldest first
+    std::size_t cursor_ = 0;                     // the batch the last inquiry named
     std::thread thread_;
 };
 

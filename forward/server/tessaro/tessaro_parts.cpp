@@ -117,6 +117,18 @@ void TessaroParts::LogSettlement(const SettlementValues& row) {
         work();
 }
 
+std::int32_t TessaroParts::GetDBAgeParam() {
+    std::int32_t age = -1;
+    OnDatabase([&] { age = log_->GetDBAgeParam(); });
+    return age;
+}
+
+std::int32_t TessaroParts::GetDBVolumeParam() {
+    std::int32_t total = -1;
+    OnDatabase([&] { total = log_->GetDBVolumeParam(); });
+    return total;
+}
+
 void TessaroParts::LogBadTransaction(const CTransactionRecord& item, std::string_view code,
                                      std::string_view text) {
     const auto work = [this, batch = item.GetBatchID(), group = item.GetGroupID(),

@@ -41,6 +41,9 @@ class TessaroParts : public ServerParts,
     bool HasPendingReplies() const override { return pending_replies_ != 0; }
     // Queued for the database thread.
     void LogSettlement(const SettlementValues& row) override;
+    // On the database thread, after every statement asked for before.
+    std::int32_t GetDBAgeParam() override;
+    std::int32_t GetDBVolumeParam() override;
     void LogBadTransaction(const CTransactionRecord& item, std::string_view code,
                            std::string_view text) override;
     // Every statement asked for is written and every answer waiting on one is given first.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "batch/pipe_check.h"
 #include "batch/store_controller.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
@@ -451,6 +452,73 @@ TEST_F(Stores, AStoreClosingWhileAnotherRunsIsReportedAsClosing) {
     ASSERT_EQ(2u, stores->GetControllerCount());
     stores->FindController(second)->BeginClosing();
     EXPECT_EQ(3, stores->GetStatus());
+}
+
+}  // namespace
+
+namespace {
+
+struct PipeCheck : Batches {
+    // Answers the next inquiry (its letter checked) with a batch id, or "FE".
+    void Inquiry(const char* letter, std::int32_t batch_id, const char* presentation = "00") {
+        auto r = device->Take();
+        ASSERT_NE(nullptr, r);
+        ASSERT_EQ(fwd::kCodeSettleInquiry, r->GetTransactionCode());
+        EXPECT_EQ(letter, r->GetItemSelector());
+        r->SetState(fwd::kStateCompleted);
+        r->SetPresentationResponseCode(presentation);
+        r->SetBatchID(batch_id);
+        r->GetOwner()->ReturnTX(r.release());
+    }
+};
+
+TEST_F(PipeCheck, AKnownBatchIsSteppedOverAndAnUnknownOneClosedBeforeTheInquiryStartsAgain) {
+    Batch* known = OpenBatch();
+    fwd::CPosportCheck check(*manager, device.get());
+    check.Begin();
+    Inquiry("F", known->GetBatchId());
+    Inquiry("N", 1234);
+    // The details of the unknown batch, then the close through a batch of its own.
+    auto details = device->Take();
+    ASSERT_EQ(fwd::kCodeBatchDetails, details->GetTransactionCode());
+    EXPECT_EQ(1234, details->GetBatchID());
+    EXPECT_EQ("F", details->GetItemSelector());
+    details->SetState(fwd::kStateCompleted);
+    details->GetOwner()->ReturnTX(details.release());
+    Run(2000);
+    EXPECT_EQ(61, Demonstrate());
+    EXPECT_EQ(fwd::kCodeSettleInquiry, device->Take()->GetTransactionCode());  // "F" again
+    EXPECT_EQ(63, Demonstrate());
+    EXPECT_EQ(75, Demonstrate());
+    Run(30000);
+    for (int code : {72, 72, 70, 65}) EXPECT_EQ(code, Demonstrate());
+    EXPECT_TRUE(manager->HasBatch(1234, 0));
+    Run(2000);
+    EXPECT_FALSE(manager->HasBatch(1234, 0));
+    EXPECT_EQ(0, check.GetResult());
+}
+
+TEST_F(PipeCheck, NoFurtherBatchOrAFailedInquiryEndsThePosportsCheckAtTheNextStep) {
+    fwd::CPosportCheck check(*manager, device.get());
+    check.Begin();
+    Inquiry("F", 0, "FE");
+    EXPECT_EQ(0, check.GetResult());
+    Run(2000);
+    EXPECT_EQ(2, check.GetResult());
+
+    fwd::CPosportCheck failed(*manager, device.get());
+    failed.Begin();
+    auto r = device->Take();
+    r->SetState(fwd::kStateNoResponse);
+    r->GetOwner()->ReturnTX(r.release());
+    Run(2000);
+    EXPECT_EQ(2, failed.GetResult());
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(fwd::kEventWarning, events[0].type);
+
+    fwd::CPosportCheck none(*manager, nullptr);
+    none.Begin();
+    EXPECT_EQ(3, none.GetResult());
 }
 
 }  // namespace

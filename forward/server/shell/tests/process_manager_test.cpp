@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "record/transaction_types.h"
 #include "registry/registry.h"
@@ -32,6 +34,9 @@ struct Parts : fwd::ServerParts {
     }
     void Destroy() override { ++destroyed; }
     std::vector<fwd::SettlementValues> settlements;
+    std::int32_t age = -1, volume = -1;
+    std::int32_t GetDBAgeParam() override { return age; }
+    std::int32_t GetDBVolumeParam() override { return volume; }
     void LogSettlement(const fwd::SettlementValues& row) override { settlements.push_back(row); }
     bool pending_replies = false;
     bool HasPendingReplies() const override { return pending_replies; }
@@ -42,17 +47,24 @@ struct Parts : fwd::ServerParts {
     }
 };
 
+// The database utility is a recording script in the test's folder.
+struct Server : fwd::PROCESS_MANAGER {
+    using PROCESS_MANAGER::PROCESS_MANAGER;
+    std::string tool = "/bin/true";
+    std::string DBToolPath() override { return tool; }
+};
+
 struct ProcessManager : ::testing::Test {
     fs::path dir;
     Parts parts;
-    std::unique_ptr<fwd::PROCESS_MANAGER> server;
+    std::unique_ptr<Server> server;
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tessaro-server-XXXXXX").string();
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         dir = pattern;
         registry::set_root((dir / "hives").string());
         win32::clock::use_manual({2026, 12, 30, 10, 0, 0, 3});
-        server = std::make_unique<fwd::PROCESS_MANAGER>(parts);
+        server = std::make_unique<Server>(parts);
     }
     void TearDown() override {
         server.reset();
@@ -126,7 +138,7 @@ TEST_F(ProcessManager, LoginFailuresIdleOrRetry) {
     EXPECT_EQ(fwd::kStateShutdown, server->GetState());
 
     parts.login_result = 3;
-    server = std::make_unique<fwd::PROCESS_MANAGER>(parts);
+    server = std::make_unique<Server>(parts);
     server->OnStart();
     EXPECT_EQ(fwd::kStateDatabaseLogin, server->GetState());
     Run(59950);
@@ -170,6 +182,71 @@ TEST_F(ProcessManager, ADraftTriggerSettlesTheBatchAnApprovedPurchaseJoined) {
     EXPECT_NE(first, server->GetStoreManager()->CurrentBatchId(0, 0));
     ASSERT_EQ(2u, parts.completed.size());
     EXPECT_EQ(first, parts.completed[1]->GetBatchID());
+}
+
+TEST_F(ProcessManager, ARestartClosesShutsDownAndStartsAgainPastTheStoredNumbers) {
+    server->OnStart();
+    Run(5000);
+    ASSERT_EQ(fwd::kStateProcessing, server->GetState());
+    const std::string stored = config.GetSequenceNumber();
+    server->RestartServer();
+    EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
+    std::vector<int> states;
+    for (int i = 0; i < 120 && server->GetState() != fwd::kStateProcessing; ++i) {
+        Run(500);
+        if (states.empty() || states.back() != server->GetState())
+            states.push_back(server->GetState());
+    }
+    EXPECT_EQ((std::vector<int>{fwd::kStateClosingTransactions, fwd::kStateClosingBatches, fwd::kStateCheckingPipe,
+                                fwd::kStateProcessing}),
+              states);
+    EXPECT_EQ(1, parts.destroyed);
+    EXPECT_EQ(1u, parts.settlements.size());
+    auto record = fwd::MakeClientTransaction(fwd::kCodeActivePurchase, server->GetRecordContext());
+    EXPECT_EQ("001" + stored, record->GetSequenceNumber());
+}
+
+TEST_F(ProcessManager, TheCapacityIsCheckedHourlyAndTheUtilityRunDailyAfterMidnight) {
+    config.EnsureDefaults();
+    config.SetUtilizeVolume(1);
+    config.SetVolumeWarn(40000);
+    parts.volume = 45000;
+    parts.age = 10;
+    server->tool = (dir / "DBTOOL").string();
+    {
+        std::ofstream script(server->tool);
+        script << "#!/bin/sh\nexit 0\n";
+    }
+    fs::permissions(server->tool, fs::perms::owner_all);
+    const std::int64_t start = win32::clock::elapsed_ms();
+    server->OnStart();
+    const auto warnings = [this] {
+        int n = 0;
+        for (const auto& e : parts.events) n += e.id == fwd::kEventCapacity;
+        return n;
+    };
+    EXPECT_EQ(1, warnings());
+    Run(start + 3600000 - 50 - win32::clock::elapsed_ms());
+    EXPECT_EQ(1, warnings());
+    Run(50);
+    EXPECT_EQ(2, warnings());
+    // Readings that failed never warn.
+    parts.volume = -1;
+    Run(3600000);
+    EXPECT_EQ(2, warnings());
+    EXPECT_EQ("[PROCESS_MANAGER:CheckDBCapacity]", parts.events[0].location);
+
+    // Started at 10:00:00, next at 00:00:59; without the program a warning.
+    server->tool = (dir / "missing").string();
+    win32::clock::advance_ms(start + (86459 - 36000) * 1000 - 100 - win32::clock::elapsed_ms());
+    server->GetScheduler()->Tick();
+    EXPECT_TRUE(std::none_of(parts.events.begin(), parts.events.end(),
+                             [](const auto& e) { return e.id == fwd::kEventNoDbTool; }));
+    Run(100);
+    ASSERT_EQ(fwd::kEventNoDbTool, parts.events.back().id);
+    EXPECT_EQ("[PROCESS_MANAGER:RunDBTool]", parts.events.back().location);
+    EXPECT_EQ(0, win32::clock::local_now().hour);
+    EXPECT_EQ(59, win32::clock::local_now().second);
 }
 
 TEST_F(ProcessManager, WorkersReportThroughTheParts) {
