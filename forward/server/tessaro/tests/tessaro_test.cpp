@@ -91,7 +91,9 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(11, unknown->status);
-    EXPECT_EQ("W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
+    // No database utility lies beside the server in the build: W1002 first.
+    EXPECT_EQ("W1002|[PROCESS_MANAGER:RunDBTool]\n"
+              "W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
               server.Query("select CODE, LOCATION from MESSAGE"));
     EXPECT_NE(std::string::npos,
               server.Events().find("W 0xA00003EB A transaction was received with an invalid "
