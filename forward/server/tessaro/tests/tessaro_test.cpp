@@ -1,9 +1,9 @@
 // The server program as a client and an operator meet it: started as a child on loopback with
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -284,6 +284,44 @@ TEST_F(Tessaro, AnUnknownSwitchShowsTheUsageAndStartsNothing) {
               server.Output().find(
                   "Tessaro Server - Usage:\n\tTessaro Server [-install | -remove | -debug ]\n"))
         << server.Output();
+}
+
+// Production with "StartupClean": the processor holds the batch the server opens and one it
+// does not know; the known one is stepped over, the unknown one closed before transactions.
+TEST_F(Tessaro, AtStartUpABatchTheProcessorHoldsUnknownIsClosedFirst) {
+    std::vector<std::string> exchange;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.held = {1234};
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        exchange.push_back(std::to_string(r.code) + posportsim::BodyTag(r.body, 71) + ":" +
+                           posportsim::BodyTag(r.body, 50));
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    config.SetStartupClean(1);
+    ASSERT_TRUE(server.Start(kReady, {"-debug"}, 120000)) << server.Output();
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> cleaning;
+        for (const auto& e : exchange)
+            if (e.ends_with("1234") || e.starts_with("72F") || e.starts_with("72N"))
+                cleaning.push_back(e);
+        ASSERT_LE(6u, cleaning.size());
+        // The server's own batch first, then the unknown one: its details, then its close.
+        EXPECT_EQ("72F:", cleaning[0]);
+        EXPECT_EQ("72N:", cleaning[1]);
+        EXPECT_EQ("70F:1234", cleaning[2]);
+        EXPECT_EQ("61:1234", cleaning[3]);
+        EXPECT_EQ("72F:", cleaning[4]);
+        EXPECT_NE(cleaning.end(), std::find(cleaning.begin(), cleaning.end(), "65:1234"));
+    }
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("0|1234|00|021|GB\n",
+              server.Query("select POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
+                           "CDC_RESPONSE_CODE from SETTLEMENT where BATCH_ID = '1234'"));
 }
 
 }  // namespace
