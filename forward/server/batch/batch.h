@@ -160,6 +160,7 @@ class CGroupOpen : public RecordOwner {
     void ReturnTX(CTransactionRecord* record) override;
     int GetState() const { return state_; }
     std::int32_t GetGroupId() const { return group_id_; }
+    long GetStoreIndex() const { return store_index_; }
 
   private:
     void SendRequest();

@@ -305,18 +305,18 @@ TEST_F(Tessaro, AtStartUpABatchTheProcessorHoldsUnknownIsClosedFirst) {
     ASSERT_TRUE(server.Start(kReady, {"-debug"}, 120000)) << server.Output();
     {
         std::lock_guard lock(mutex);
-        std::vector<std::string> cleaning;
+        // The unknown batch: its details, then its close and settlement to the release.
+        std::vector<std::string> unknown;
         for (const auto& e : exchange)
-            if (e.ends_with("1234") || e.starts_with("72F") || e.starts_with("72N"))
-                cleaning.push_back(e);
-        ASSERT_LE(6u, cleaning.size());
-        // The server's own batch first, then the unknown one: its details, then its close.
-        EXPECT_EQ("72F:", cleaning[0]);
-        EXPECT_EQ("72N:", cleaning[1]);
-        EXPECT_EQ("70F:1234", cleaning[2]);
-        EXPECT_EQ("61:1234", cleaning[3]);
-        EXPECT_EQ("72F:", cleaning[4]);
-        EXPECT_NE(cleaning.end(), std::find(cleaning.begin(), cleaning.end(), "65:1234"));
+            if (e.ends_with(":1234")) unknown.push_back(e);
+        ASSERT_LE(5u, unknown.size());
+        EXPECT_EQ((std::vector<std::string>{"70F:1234", "61:1234", "63:1234", "72:1234"}),
+                  std::vector<std::string>(unknown.begin(), unknown.begin() + 4));
+        EXPECT_EQ("65:1234", unknown.back());
+        // After its close the inquiry starts again from the first; the known batch is passed.
+        const auto close = std::find(exchange.begin(), exchange.end(), "61:1234");
+        EXPECT_NE(exchange.end(), std::find(close, exchange.end(), "72F:"));
+        EXPECT_NE(exchange.end(), std::find(close, exchange.end(), "72N:"));
     }
     EXPECT_EQ(0, server.Stop()) << server.Output();
     EXPECT_EQ("0|1234|00|021|GB\n",
