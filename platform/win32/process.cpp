@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cerrno>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +52,44 @@ int run_and_wait(const std::string& named, const std::vector<std::string>& argum
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+namespace {
+
+std::mutex detached_mutex;
+std::vector<pid_t> detached;
+
+}  // namespace
+
+bool start_detached(const std::string& program, const std::vector<std::string>& arguments) {
+    {
+        std::lock_guard lock(detached_mutex);
+        std::erase_if(detached, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    }
+    if (program.empty()) return false;
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The child starts with no blocked signals, whatever the starting thread had blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t child = 0;
+    const int started =
+        posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return false;
+    std::lock_guard lock(detached_mutex);
+    detached.push_back(child);
+    return true;
 }
 
 bool shell_open(const std::string& document, const std::string& working_directory) {

@@ -16,6 +16,12 @@ std::string program_file(const std::string& program);
 int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& working_directory = {});
 
+// Starts the program (a path) with the arguments in a session of its own and does not wait for
+// it. It gets only standard input, output and error: no other descriptor of this process (a
+// listening socket among them) reaches it. True when it started; a started program that ended
+// is reaped at the next start.
+bool start_detached(const std::string& program, const std::vector<std::string>& arguments);
+
 // Opens a document with the desktop's handler for it, as the shell's "open" verb does: the
 // opener command (setting ZOV_SHELL_OPEN, default "xdg-open") gets the document's path. True
 // when the opener ran and reported success.

@@ -66,6 +66,22 @@ std::string DefaultTags(const Request& request) {
         if (!value.empty()) tags += Tag(tag, value);
     }
     if (request.code == 80) return tags + Tag(0, "00") + Tag(1, "654321");
+    // The batch exchanges, answered as the demonstration device answers them.
+    switch (request.code) {
+        case 61:
+            return tags + Tag(52, "C") + Tag(53, "021");
+        case 63:
+            return tags + Tag(52, "R") + Tag(53, "021");
+        case 75:
+            return tags + Tag(52, "L");
+        case 72:
+            return tags + Tag(52, "S") + Tag(53, "021") + Tag(54, "GB") +
+                   Tag(55, "ACCEPTED 00021") + Tag(6, "401205000000") + Tag(64, "000");
+        case 70:
+            return tags + Tag(3, "261230") + Tag(4, "100000");
+        default:
+            break;
+    }
     if (request.code < 10 || request.code > 26) return tags;
     if (BodyTag(request.body, 30).ends_with("34"))
         return tags + Tag(0, "05") + Tag(2, "DECLINED") + Tag(37, "VISA");
@@ -94,7 +110,10 @@ std::string MaskedHex(std::string_view body) {
 }
 
 Simulator::Simulator(Script script, std::function<void(const Request&)> on_request)
-    : script_(script), on_request_(std::move(on_request)), thread_([this] { Run(); }) {}
+    : script_(script), on_request_(std::move(on_request)) {
+    for (int id : script_.held) held_.push_back(std::to_string(id));
+    thread_ = std::thread([this] { Run(); });
+}
 
 Simulator::~Simulator() {
     stop_ = true;
@@ -144,7 +163,27 @@ void Simulator::Run() {
 }
 
 void Simulator::Answer(const Request& request) {
-    const std::string frame = ResponseFrame(request.code, "00", DefaultTags(request));
+    std::string tags = DefaultTags(request);
+    // A group belongs to the batch it was opened in; the purchases of the group name that batch.
+    const std::string group = BodyTag(request.body, 51);
+    if (request.code == 50 && !group.empty()) groups_[group] = BodyTag(request.body, 50);
+    if ((request.code == 20 || request.code == 25 || request.code == 26) &&
+        BodyTag(request.body, 50).empty())
+        if (auto it = groups_.find(group); it != groups_.end()) tags += Tag(50, it->second);
+    // The batches held open: an inquiry names them in turn from "F", "FE" past the last.
+    std::string presentation = "00";
+    const std::string batch = BodyTag(request.body, 50);
+    const std::string item = BodyTag(request.body, 71);
+    if (request.code == 60 && !batch.empty()) held_.push_back(batch);
+    if (request.code == 65) std::erase(held_, batch);
+    if (request.code == 72 && !item.empty()) {
+        cursor_ = item == "F" ? 0 : cursor_ + 1;
+        if (cursor_ < held_.size())
+            tags = Tag(50, held_[cursor_]);
+        else
+            presentation = "FE";
+    }
+    const std::string frame = ResponseFrame(request.code, presentation, tags);
     if (script_.unasked) Write(ResponseFrame(request.code, "00", Tag(18, "999999999999") + Tag(65, "999999")));
     if (script_.length_252) {
         std::string bad = frame;

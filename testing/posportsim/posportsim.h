@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "serial/pty_pair.h"
 
@@ -28,7 +30,8 @@ struct Request {
 std::string BodyTag(std::string_view body, int tag);
 // The tags of the default answer: 18, 50, 51 and 65 echoed, then for codes 10 to 26 the
 // approval ("00", "123456", "APPROVED", "VISA"), or for accounts ending "34" the decline ("05",
-// "DECLINED"); code 80 gets "00" and "654321".
+// "DECLINED"); code 80 gets "00" and "654321"; the batch exchanges get the demonstration
+// device's answers (close "C", confirm "R", settle "L", inquiry "S" with its CDC fields).
 std::string DefaultTags(const Request& request);
 // The body as hex, the account cut to its last four digits and expiry and tracks hidden.
 std::string MaskedHex(std::string_view body);
@@ -41,6 +44,7 @@ struct Script {
     bool silence = false;      // stop 150 ms inside the first try of each answer
     bool no_answer = false;    // acknowledge but never answer
     bool unasked = false;      // send an answer nobody asked for before each answer
+    std::vector<int> held;     // batches held open before the server opens any
 };
 
 class Simulator {
@@ -67,6 +71,9 @@ class Simulator {
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     int naks_sent_ = 0;
+    std::map<std::string, std::string> groups_;  // group id to the batch it was opened in
+    std::vector<std::string> held_;              // batches open, oldest first
+    std::size_t cursor_ = 0;                     // the batch the last inquiry named
     std::thread thread_;
 };
 

@@ -1,6 +1,6 @@
 // posportsim [--no-ack] [--naks N] [--bad-lrc] [--length-252] [--silence] [--no-answer]
-// [--unasked]: prints the server end's path, then "REQ <code> <body hex>" per good request, until
-// SIGTERM or SIGINT.
+// [--unasked] [--hold BATCH]...: prints the server end's path, then "REQ <code> <body hex>" per
+// good request, until SIGTERM or SIGINT. Each --hold is a batch held open from the start.
 #include <signal.h>
 
 #include <cstdio>
@@ -21,10 +21,12 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(a, "--silence")) script.silence = true;
         else if (!std::strcmp(a, "--no-answer")) script.no_answer = true;
         else if (!std::strcmp(a, "--unasked")) script.unasked = true;
+        else if (!std::strcmp(a, "--hold") && i + 1 < argc)
+            script.held.push_back(std::atoi(argv[++i]));
         else {
             std::fprintf(stderr,
                          "usage: posportsim [--no-ack] [--naks N] [--bad-lrc] [--length-252] "
-                         "[--silence] [--no-answer] [--unasked]\n");
+                         "[--silence] [--no-answer] [--unasked] [--hold BATCH]...\n");
             return 2;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "db/log_values.h"
@@ -507,6 +508,64 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
         connection_->MarkDead();
         HandleDatabaseDisconnect(text);
     }
+}
+
+int LOG_MANAGER::LogSettlement(const SettlementValues& b) {
+    const auto cut = [](const std::string& text, std::size_t width) {
+        return SqlValue::Text(text.substr(0, width));
+    };
+    return ExecuteLogged(
+        {"insert into SETTLEMENT values ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ",
+         {SqlValue::Text(application_.GetTessaroID()), SqlValue::Text(Decimal(b.posport_id)),
+          SqlValue::Text(Decimal(b.batch_id)), cut(b.response_code, 2),
+          RecordTimestamp(b.open_date, b.open_time), cut(b.merchant_number, 12),
+          cut(b.cdc_batch_id, 3), cut(b.cdc_response_code, 2), cut(b.cdc_response_message, 30),
+          RecordTimestamp(b.settle_date, b.settle_time)}},
+        "[LOG_MANAGER:LogSettlement]");
+}
+
+int LOG_MANAGER::LogBadTransaction(std::int32_t batch_id, std::int32_t group_id,
+                                   std::int32_t draft_id, std::string_view field_number,
+                                   std::string_view field_text) {
+    return ExecuteLogged({"update YV_TRANSACTION set VALID_TRANSACTION = 'B', "
+                          "BAD_DATA_FIELD_NUMBER = ?, BAD_DATA_FIELD = ? "
+                          "where BATCH_ID = ? and GROUP_ID = ? and DRAFT_ID = ?",
+                          {SqlValue::Text(std::string(field_number.substr(0, 2))),
+                           SqlValue::Text(std::string(field_text.substr(0, 17))),
+                           SqlValue::Text(Decimal(batch_id)), SqlValue::Text(Decimal(group_id)),
+                           SqlValue::Text(Decimal(draft_id))}},
+                         "[LOG_MANAGER:LogBadTransaction]");
+}
+
+std::int32_t LOG_MANAGER::GetDBAgeParam() { return ReadStatus("OLDEST_TRANSACTION", "GetDBAgeParam"); }
+std::int32_t LOG_MANAGER::GetDBVolumeParam() {
+    return ReadStatus("TOTAL_TRANSACTIONS", "GetDBVolumeParam");
+}
+
+std::int32_t LOG_MANAGER::ReadStatus(std::string_view column, std::string_view operation) {
+    const LoggedStatement s{"select " + std::string(column) + " from DB_STATUS", {}};
+    auto statement = connection_->AllocStatement();
+    std::string text;
+    const char* step = "Execute";
+    int r = statement->Execute(s.sql);
+    if (SqlSucceeded(r)) {
+        step = "FetchNextRow";
+        r = statement->Fetch();
+    }
+    if (SqlSucceeded(r)) {
+        step = "GetResultColumn";
+        r = statement->GetData(1, text, 10);
+    }
+    if (!SqlSucceeded(r)) {
+        if (r == kSqlNotConnected) LoseConnection();
+        LogSQLError(*statement, s);
+        connection_->FreeStatement(std::move(statement));
+        LogMessage(kEventDatabaseSize,
+                   "[LOG_MANAGER:" + std::string(operation) + ":" + step + "]", kEventError);
+        return -1;
+    }
+    connection_->FreeStatement(std::move(statement));
+    return static_cast<std::int32_t>(std::atol(text.c_str()));
 }
 
 int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view location) {

@@ -13,6 +13,7 @@
 
 #include "db/database_connection.h"
 #include "db/failed_statements.h"
+#include "db/settlement_values.h"
 #include "events/event_table.h"
 
 namespace fwd {
@@ -113,7 +114,6 @@ struct LoggedTransaction {
     const std::string& operator[](yv::Column column) const { return text[column]; }
 };
 
-// A statement as it was executed: its text with "?" markers and the values bound to them.
 
 // The record's values as the log reads them: each text by its column, the device's posport id.
 LoggedTransaction LoggedFrom(const CTransactionRecord& record);
@@ -144,6 +144,13 @@ class LOG_MANAGER {
     // The row with the sequence number into the record (its own code kept); false, the record
     // untouched, when the query cannot run.
     bool LookupTransaction(CTransactionRecord& record, std::string_view sequence);
+    int LogSettlement(const SettlementValues& batch);
+    // Marks the row of the rejected batch item, found by its batch, group and draft ids.
+    int LogBadTransaction(std::int32_t batch_id, std::int32_t group_id, std::int32_t draft_id,
+                          std::string_view field_number, std::string_view field_text);
+    // DB_STATUS's OLDEST_TRANSACTION and TOTAL_TRANSACTIONS; -1 (reported) when unreadable.
+    std::int32_t GetDBAgeParam();
+    std::int32_t GetDBVolumeParam();
 
     // The one way the server's workers report an event: the event log, and a MESSAGE row unless
     // it is information while "TraceValue" is not 1. Never fails loudly and never recurses.
@@ -165,6 +172,7 @@ class LOG_MANAGER {
 
   private:
     int ExecuteLogged(const LoggedStatement& statement, std::string_view location);
+    std::int32_t ReadStatus(std::string_view column, std::string_view operation);
     void SaveFailedStatement(const LoggedStatement& statement);
     // Reported once per loss, with a reconnect asked for.
     void LoseConnection();

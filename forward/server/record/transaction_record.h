@@ -48,11 +48,23 @@ class TransactionLookup {
     virtual bool LookupTransaction(CTransactionRecord& record, std::string_view sequence) = 0;
 };
 
+// The stores' open batches as the transactions see them: each store's current batch and group
+// on each posport, -1 where there is none.
+class BatchDirectory {
+  public:
+    virtual ~BatchDirectory() = default;
+    virtual std::int32_t CurrentBatchId(long store, int posport) = 0;
+    virtual std::int32_t CurrentGroupId(long store, int posport) = 0;
+    // Adds the finished transaction to the store's current batch with that id, if there is one.
+    virtual void AddToBatch(long store, std::int32_t batch_id, const CTransactionRecord& record) = 0;
+};
+
 // The server a record lives in. No pointer is owned; each outlives every record.
 struct RecordContext {
     SequenceSource* sequence = nullptr;
     CServerConfiguration* config = nullptr;
     TransactionLookup* lookup = nullptr;
+    BatchDirectory* batches = nullptr;
 };
 
 enum class TextField : int {

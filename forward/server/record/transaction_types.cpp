@@ -7,6 +7,8 @@
 
 namespace fwd {
 
+void CompleteStampIfEmpty(CTransactionRecord& record);
+
 namespace {
 
 constexpr std::string_view kRefused = "      ";
@@ -86,6 +88,27 @@ long StoreLookup(CTransactionRecord& record) {
     return HasStoreController(*context.config, store) ? store : -1;
 }
 
+// The store's current batch and group on the record's posport into the record; the setters
+// refuse -1, so with none the ids stay 0 and are not sent.
+void TakeCurrentIds(CTransactionRecord& record, long store, bool batch) {
+    BatchDirectory* batches = record.GetContext().batches;
+    if (store < 0 || !batches) return;
+    const int posport = record.GetPosportId();
+    record.SetGroupID(batches->CurrentGroupId(store, posport));
+    if (batch) record.SetBatchID(batches->CurrentBatchId(store, posport));
+}
+
+// A finished purchase or offline transaction that was accepted joins the batch it names.
+void JoinBatch(CTransactionRecord& record, bool accepted) {
+    CompleteStampIfEmpty(record);
+    RecordContext& context = record.GetContext();
+    if (!accepted || !context.config || !context.batches) return;
+    const long store = FindStore(*context.config, record.GetMerchantNumber(),
+                                 record.GetStoreNumber());
+    if (store < 0 || !HasStoreController(*context.config, store)) return;
+    context.batches->AddToBatch(store, record.GetBatchID(), record);
+}
+
 // Request items beyond plain tags.
 constexpr int kCardData = -1;
 constexpr int kCardDataNoExpiry = -2;
@@ -154,7 +177,21 @@ constexpr int kT23[] = {0,  1,  2,  3,  4,  6,  7,  30, 31, 34, 35,
 constexpr int kT25[] = {0, 1, 2, 3, 4, 6, 7, 30, 31, 34, 35, 37, 40, 50, 75, 79, 80, 81, 82, 38, 44};
 constexpr int kT26[] = {0, 1, 2, 3, 4, 6, 7, 30, 31, 34, 35, 37, 40, 50, 75, 79, 80, 81, 82, 44};
 
-enum class Match { Code, Sequence, GroupAndDraft, Draft };
+constexpr int kB42[] = {51, 65};
+constexpr int kB50[] = {50, 51};
+constexpr int kB60[] = {50, 64};
+constexpr int kB61[] = {50};
+constexpr int kB70[] = {50, 71};
+constexpr int kT60[] = {3, 4};
+constexpr int kT61[] = {52, 3, 4, 53};
+constexpr int kT70[] = {3, 4, 50, 51, 65, 30, 31, 40, 1, 6, 7, 18};
+constexpr int kT72[] = {52, 3, 4, 53, 54, 55, 50, 6, 64};
+constexpr int kT75[] = {52};
+
+enum class Match { Code, Sequence, GroupAndDraft, Draft, Batch, Group, Details };
+// How a response's fields are taken: only those it holds, or each listed one as it holds it
+// (an absent text empties the field, an absent number or date keeps its value).
+enum class Take { Present, Whole };
 
 struct Format {
     std::int32_t code;
@@ -162,6 +199,7 @@ struct Format {
     Match match;
     std::span<const int> take;
     bool offline;  // an unanswered response code follows the presentation code
+    Take taking = Take::Present;
 };
 
 constexpr Format kFormats[] = {
@@ -174,6 +212,16 @@ constexpr Format kFormats[] = {
     {kCodeAdjustDraft, kB45, Match::GroupAndDraft, {}, false},
     {kCodeSentManually, {}, Match::Code, {}, false},
     {kCodePredial, {}, Match::Code, {}, false},
+    {kCodeRejectedItemAck, kB42, Match::GroupAndDraft, {}, false},
+    {kCodeRejectedItemFinish, kB42, Match::GroupAndDraft, {}, false},
+    {kCodeGroupOpen, kB50, Match::Group, {}, false},
+    {kCodeBatchOpen, kB60, Match::Batch, kT60, false, Take::Whole},
+    {kCodeBatchClose, kB61, Match::Batch, kT61, false, Take::Whole},
+    {kCodeBatchCloseConfirm, kB61, Match::Batch, kT61, false, Take::Whole},
+    {kCodeBatchRelease, kB61, Match::Batch, {}, false},
+    {kCodeBatchDetails, kB70, Match::Details, kT70, false, Take::Whole},
+    {kCodeSettleInquiry, kB70, Match::Details, kT72, false, Take::Whole},
+    {kCodeSettleRequest, {}, Match::Code, kT75, false, Take::Whole},
 };
 
 const Format* FormatOf(std::int32_t code) {
@@ -208,6 +256,13 @@ bool MatchFormatResponse(const CTransactionRecord& record, std::span<const std::
                    TaggedNumber(65, frame) == record.GetDraftID();
         case Match::Draft:
             return TaggedNumber(65, frame) == record.GetDraftID();
+        case Match::Batch:
+            return TaggedNumber(50, frame) == record.GetBatchID();
+        case Match::Group:
+            return TaggedNumber(51, frame) == record.GetGroupID();
+        case Match::Details:
+            if (record.GetBatchID() == 0) return record.Has(TextField::ItemSelector);
+            return TaggedNumber(50, frame) == record.GetBatchID();
     }
     return false;
 }
@@ -221,10 +276,15 @@ void TakeFormatResponse(CTransactionRecord& record, std::span<const std::uint8_t
     if (!format) return;
     for (int tag : format->take) {
         const std::string value = FindTaggedField(tag, frame);
-        if (value.empty()) continue;
+        if (value.empty() && format->taking == Take::Present) continue;
+        const auto number = static_cast<std::int32_t>(std::atol(value.c_str()));
         TextField field;
         if (tag == 50)
-            record.SetBatchID(static_cast<std::int32_t>(std::atol(value.c_str())));
+            record.SetBatchID(number);
+        else if (tag == 51 && format->taking == Take::Whole)
+            record.SetGroupID(number);
+        else if (tag == 65 && format->taking == Take::Whole)
+            record.SetDraftID(number);
         else if (FieldByTag(tag, field))
             record.Set(field, value);
     }
@@ -347,8 +407,7 @@ void COfflinePurchase::PrepareForSending() {
                         T::MultipleClearingSequenceNumber, T::MultipleClearingSequenceCount,
                         T::PurchaseIdentifier, T::SubAccountNumber, T::ReturnedACI});
     }
-    StoreLookup(*this);
-    // No batch controller holds a current group or batch yet: those ids stay 0 and are not sent.
+    TakeCurrentIds(*this, StoreLookup(*this), true);
     if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
     SetRequestSequenceNumber(GetSequenceNumber());
     const auto blank = [](const std::string& text) {
@@ -375,7 +434,7 @@ void COfflineReturn::PrepareForSending() {
                        {T::AccountNumber, T::ExpirationDate, T::TransactionDate, T::PurchaseAmount,
                         T::OptionalAmount});
     }
-    StoreLookup(*this);
+    TakeCurrentIds(*this, StoreLookup(*this), true);
     if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
     SetRequestSequenceNumber(GetSequenceNumber());
     if (Has(TextField::OptionalAmount)) SetOptionalAmountID("1");
@@ -397,8 +456,7 @@ void CPassiveOnlineAuthorizationReversal::MakeDemonstrationResponse() {
 }
 
 void CActivePurchase::PrepareForSending() {
-    StoreLookup(*this);
-    // No batch controller holds a current group yet: the group id stays 0 and is not sent.
+    TakeCurrentIds(*this, StoreLookup(*this), false);
     if (CarrierDevice* device = GetDevice()) SetDraftID(device->NextDraftId());
     SetRequestSequenceNumber(GetSequenceNumber());
     if (Has(TextField::AddressVerificationField)) SetTransactionType("MP");
@@ -408,9 +466,18 @@ void CActivePurchase::PrepareForSending() {
     SetRequestedACI("Y");
 }
 
-// An approved purchase joins its store's current batch once batches are kept; until then no
-// store has one.
-void CActivePurchase::CompleteStep() { CompleteStampIfEmpty(*this); }
+void CActivePurchase::MakeDemonstrationResponse() {
+    MakeAuthorizationDemonstration(*this);
+    RecordContext& context = GetContext();
+    if (GetState() != kStateCompleted || !context.config || !context.batches) return;
+    const long store = FindStore(*context.config, GetMerchantNumber().substr(0, 12),
+                                 GetStoreNumber());
+    if (store >= 0) SetBatchID(context.batches->CurrentBatchId(store, GetPosportId()));
+}
+
+void CActivePurchase::CompleteStep() {
+    JoinBatch(*this, GetResponseCode() == "00" || GetResponseCode() == "85");
+}
 
 void COfflinePurchase::MakeDemonstrationResponse() {
     Completed(*this);
@@ -419,7 +486,7 @@ void COfflinePurchase::MakeDemonstrationResponse() {
     SetResponseCode("00");
 }
 
-void COfflinePurchase::CompleteStep() { CompleteStampIfEmpty(*this); }
+void COfflinePurchase::CompleteStep() { JoinBatch(*this, GetPresentationResponseCode() == "00"); }
 
 void COfflineReturn::MakeDemonstrationResponse() {
     Completed(*this);
@@ -428,9 +495,40 @@ void COfflineReturn::MakeDemonstrationResponse() {
     SetResponseCode("00");
 }
 
-void COfflineReturn::CompleteStep() { CompleteStampIfEmpty(*this); }
+void COfflineReturn::CompleteStep() { JoinBatch(*this, GetPresentationResponseCode() == "00"); }
 
 void CPredial::MakeDemonstrationResponse() { Completed(*this); }
+
+void CBatchMessage::MakeDemonstrationResponse() {
+    Completed(*this);
+    switch (GetTransactionCode()) {
+        case kCodeBatchOpen:
+        case kCodeBatchDetails:
+            StampNow();
+            break;
+        case kCodeBatchClose:
+        case kCodeBatchCloseConfirm:
+            SetActionCode(GetTransactionCode() == kCodeBatchClose ? "C" : "R");
+            StampNow();
+            SetCDCBatchID("021");
+            break;
+        case kCodeSettleRequest:
+            SetActionCode("L");
+            break;
+        case kCodeSettleInquiry:
+            SetActionCode("S");
+            StampNow();
+            SetCDCBatchID("021");
+            SetCDCResponseCode("GB");
+            SetCDCResponseMessage("ACCEPTED 00021");
+            SetMerchantNumber("401205000000");
+            SetStoreNumber("0001");
+            SetMerchantIDSelector("000");
+            break;
+        default:
+            break;
+    }
+}
 void CManualAuthorization::MakeDemonstrationResponse() { Completed(*this); }
 
 void CLookupTransaction::CompleteStep() {

@@ -20,6 +20,17 @@ inline constexpr std::int32_t kCodeSentManually = 80;
 inline constexpr std::int32_t kCodePredial = 86;
 inline constexpr std::int32_t kCodeManualAuthorization = 10000;
 inline constexpr std::int32_t kCodeLookup = 10001;
+// The batch side's messages.
+inline constexpr std::int32_t kCodeRejectedItemAck = 42;
+inline constexpr std::int32_t kCodeRejectedItemFinish = 43;
+inline constexpr std::int32_t kCodeGroupOpen = 50;
+inline constexpr std::int32_t kCodeBatchOpen = 60;
+inline constexpr std::int32_t kCodeBatchClose = 61;
+inline constexpr std::int32_t kCodeBatchCloseConfirm = 63;
+inline constexpr std::int32_t kCodeBatchRelease = 65;
+inline constexpr std::int32_t kCodeBatchDetails = 70;
+inline constexpr std::int32_t kCodeSettleInquiry = 72;
+inline constexpr std::int32_t kCodeSettleRequest = 75;
 
 // The demonstration answer of a passive authorization or an active purchase, by the account
 // number's last two characters.
@@ -74,7 +85,9 @@ class CActivePurchase : public CFormattedRecord {
     explicit CActivePurchase(RecordContext& c) : CFormattedRecord(c) {
         SetTransactionCode(kCodeActivePurchase);
     }
-    void MakeDemonstrationResponse() override { MakeAuthorizationDemonstration(*this); }
+    // A processor names the batch the purchase went into; the demonstration names the store's
+    // current one on this posport.
+    void MakeDemonstrationResponse() override;
     void PrepareForSending() override;
     void CompleteStep() override;
 };
@@ -151,6 +164,32 @@ class CLookupTransaction : public CFormattedRecord {
     void PrepareForSending() override { SetTransactionCode(kCodeSentManually); }
     void CompleteStep() override;
 };
+
+// The batch side's messages: their bodies, matches and takes come from their code; each answer
+// goes back to the batch that sent it.
+class CBatchMessage : public CFormattedRecord {
+  public:
+    CBatchMessage(RecordContext& c, std::int32_t code) : CFormattedRecord(c) {
+        SetTransactionCode(code);
+    }
+    void MakeDemonstrationResponse() override;
+};
+
+#define TESSARO_BATCH_MESSAGE(name, code) \
+    struct name : CBatchMessage {         \
+        explicit name(RecordContext& c) : CBatchMessage(c, code) {} \
+    };
+TESSARO_BATCH_MESSAGE(CRejectedItemAck, kCodeRejectedItemAck)
+TESSARO_BATCH_MESSAGE(CRejectedItemFinish, kCodeRejectedItemFinish)
+TESSARO_BATCH_MESSAGE(CGroupOpenRequest, kCodeGroupOpen)
+TESSARO_BATCH_MESSAGE(CBatchOpen, kCodeBatchOpen)
+TESSARO_BATCH_MESSAGE(CBatchCloseRequest, kCodeBatchClose)
+TESSARO_BATCH_MESSAGE(CBatchCloseConfirm, kCodeBatchCloseConfirm)
+TESSARO_BATCH_MESSAGE(CBatchRelease, kCodeBatchRelease)
+TESSARO_BATCH_MESSAGE(CBatchDetails, kCodeBatchDetails)
+TESSARO_BATCH_MESSAGE(CSettleInquiry, kCodeSettleInquiry)
+TESSARO_BATCH_MESSAGE(CSettleRequest, kCodeSettleRequest)
+#undef TESSARO_BATCH_MESSAGE
 
 // The class of a client's transaction code; none for a code the server does not take.
 std::unique_ptr<CTransactionRecord> MakeClientTransaction(std::int32_t code, RecordContext& c);

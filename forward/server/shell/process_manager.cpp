@@ -1,6 +1,10 @@
 #include "shell/process_manager.h"
 
 #include "net/loop.h"
+#include "win32/clock.h"
+#include "win32/file_names.h"
+#include "win32/process.h"
+#include "win32/program_folder.h"
 
 namespace fwd {
 
@@ -74,7 +78,21 @@ void PROCESS_MANAGER::InitializeServer() {
     posport_context_.complete = [this](std::unique_ptr<CTransactionRecord> record) {
         parts_.CompleteTransaction(std::move(record));
     };
+    batch_context_.config = config_.get();
+    batch_context_.scheduler = scheduler_.get();
+    batch_context_.events = GetEventSink();
+    batch_context_.log_settlement = [this](const SettlementValues& row) {
+        parts_.LogSettlement(row);
+    };
+    batch_context_.log_bad = [this](const CTransactionRecord& item, std::string_view code,
+                                    std::string_view text) {
+        parts_.LogBadTransaction(item, code, text);
+    };
+    batches_ = std::make_unique<CBatchManager>(batch_context_);
     posports_ = std::make_unique<PosportManager>(posport_context_);
+    stores_ = std::make_unique<StoreManager>(*batches_, *posports_);
+    pipe_ = std::make_unique<CPipeChecker>(*batches_, *posports_);
+    records_.batches = stores_.get();
     parts_.Create(*this);
     parts_created_ = true;
 }
@@ -91,6 +109,8 @@ void PROCESS_MANAGER::DatabaseLogin() {
     }
     switch (parts_.DatabaseLogin()) {
         case 0:
+            CheckDBCapacity();
+            RunDBTool();
             InitializePosportPipe();
             break;
         case 1:
@@ -112,23 +132,65 @@ void PROCESS_MANAGER::InitializePosportPipe() {
     }
     posports_->InitializeDevices();
     posports_->StartDevices();
+    stores_->CollectPosports();
+    stores_->OpenFirstBatches();
     CheckPosportPipe();
 }
 
 void PROCESS_MANAGER::CheckPosportPipe() {
-    if (stop_flag_) {
+    if (stop_flag_ || restart_flag_) {
         Shutdown();
         return;
     }
     state_ = kStateCheckingPipe;
-    // Every store runs at once while no store keeps batches, and there is no pipe to clean.
-    ProcessTransactions();
+    if (stores_->GetStatus() != 2 && config_->GetValidStoreCount() != 0) {
+        Retry(kStartStepMs);
+        return;
+    }
+    if (config_->GetStartupClean() != 0 && mode_ == 0) {
+        pipe_->Start();
+        CleanBatches();
+    } else {
+        ProcessTransactions();
+    }
+}
+
+void PROCESS_MANAGER::CleanBatches() {
+    state_ = kStateCleaningBatches;
+    if (!pipe_->IsRunning() && !posports_->AnyPosportBusy())
+        ProcessTransactions();
+    else
+        Retry(kStartStepMs);
 }
 
 void PROCESS_MANAGER::ProcessTransactions() {
     state_ = kStateProcessing;
     posports_->AcceptTransactions();
-    if (stop_flag_) CloseTransactions();
+    if (stop_flag_ || restart_flag_) CloseTransactions();
+}
+
+void PROCESS_MANAGER::CheckDBCapacity() {
+    const std::int32_t total = parts_.GetDBVolumeParam();
+    const std::int32_t age = parts_.GetDBAgeParam();
+    if (!config_) return;
+    if ((total != -1 && config_->GetUtilizeVolume() != 0 && total > config_->GetVolumeWarn()) ||
+        (age != -1 && config_->GetUtilizeAge() != 0 && age > config_->GetAgeWarn()))
+        GetEventSink()({kEventCapacity, kEventWarning, "[PROCESS_MANAGER:CheckDBCapacity]", {}});
+    scheduler_->Schedule(kTaskOrdinary, kCapacityCheckMs, [this] { CheckDBCapacity(); });
+}
+
+std::string PROCESS_MANAGER::DBToolPath() {
+    // Written for Windows as "dbtool.exe" beside the server: the program is DBTOOL there.
+    return win32::map_file_name(win32::program_folder() + "dbtool");
+}
+
+void PROCESS_MANAGER::RunDBTool() {
+    if (!win32::start_detached(DBToolPath(), {"dbtool", "-check"}))
+        GetEventSink()({kEventNoDbTool, kEventWarning, "[PROCESS_MANAGER:RunDBTool]", {}});
+    const auto now = win32::clock::local_now();
+    const std::int64_t next =
+        (86459 - (now.hour * 3600 + now.minute * 60 + now.second)) * std::int64_t{1000};
+    scheduler_->Schedule(kTaskOrdinary, next, [this] { RunDBTool(); });
 }
 
 void PROCESS_MANAGER::CloseTransactions() {
@@ -143,13 +205,16 @@ void PROCESS_MANAGER::FinishCloseTransactions() {
         Retry(kStepMs);
         return;
     }
+    stores_->CloseAll();
     CloseBatches();
 }
 
 void PROCESS_MANAGER::CloseBatches() {
     state_ = kStateClosingBatches;
-    // No store holds an open batch to settle.
-    Shutdown();
+    if (stores_->GetStatus() == 4)
+        Shutdown();
+    else
+        Retry(kStepMs);
 }
 
 void PROCESS_MANAGER::Shutdown() {
@@ -157,6 +222,10 @@ void PROCESS_MANAGER::Shutdown() {
     if (posports_) posports_->StopDevices();
     if (parts_created_) parts_.Destroy();
     parts_created_ = false;
+    records_.batches = nullptr;
+    pipe_.reset();
+    stores_.reset();
+    batches_.reset();
     posports_.reset();
     records_ = {};
     sequence_.reset();
@@ -172,6 +241,9 @@ void PROCESS_MANAGER::ResumeState() {
         case kStateCheckingPipe:
             CheckPosportPipe();
             break;
+        case kStateCleaningBatches:
+            CleanBatches();
+            break;
         case kStateClosingTransactions:
             FinishCloseTransactions();
             break;
@@ -181,6 +253,25 @@ void PROCESS_MANAGER::ResumeState() {
         default:
             break;
     }
+}
+
+void PROCESS_MANAGER::RestartServer() {
+    restart_flag_ = true;
+    if (state_ == kStateProcessing)
+        CloseTransactions();
+    else if (state_ == kStateError)
+        Shutdown();
+    WaitRestart();
+}
+
+void PROCESS_MANAGER::WaitRestart() {
+    if (state_ == kStateShutdown) {
+        if (stop_flag_) return;
+        restart_flag_ = false;
+        StartUpServer();
+        return;
+    }
+    if (scheduler_) scheduler_->Schedule(kTaskOutlivesStop, kStepMs, [this] { WaitRestart(); });
 }
 
 void PROCESS_MANAGER::RequestStop() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "batch/pipe_check.h"
+#include "batch/store_controller.h"
 #include "config/server_configuration.h"
 #include "posport/posport_manager.h"
 #include "shell/scheduler.h"
@@ -32,6 +34,8 @@ enum ServerState : int {
 
 inline constexpr std::int64_t kLoginRetryMs = 60000;
 inline constexpr std::int64_t kStepMs = 1000;
+inline constexpr std::int64_t kStartStepMs = 5000;
+inline constexpr std::int64_t kCapacityCheckMs = 3600000;
 
 class PROCESS_MANAGER;
 
@@ -54,6 +58,13 @@ class ServerParts {
     // Transactions a posport has finished that the parts have not answered yet; a stop waits
     // for them as for busy devices.
     virtual bool HasPendingReplies() const { return false; }
+    // A settled batch's row, and the row of an item the processor rejected.
+    virtual void LogSettlement(const SettlementValues&) {}
+    virtual void LogBadTransaction(const CTransactionRecord&, std::string_view /*code*/,
+                                   std::string_view /*text*/) {}
+    // DB_STATUS's oldest transaction's age and the total of transactions; -1 unreadable.
+    virtual std::int32_t GetDBAgeParam() { return -1; }
+    virtual std::int32_t GetDBVolumeParam() { return -1; }
     // Intake and database log go; the posport manager is still there.
     virtual void Destroy() = 0;
 };
@@ -69,6 +80,8 @@ class PROCESS_MANAGER : public ServiceApplication {
     void OnRunEnd() override;
 
     virtual void StartUpServer();
+    // Closes, shuts down and starts again without the service stopping.
+    virtual void RestartServer();
     virtual void RequestStop();
     virtual void CreateScheduler();
     virtual void DestroyScheduler();
@@ -79,6 +92,7 @@ class PROCESS_MANAGER : public ServiceApplication {
     virtual void DatabaseLogin();
     virtual void InitializePosportPipe();
     virtual void CheckPosportPipe();
+    virtual void CleanBatches();
     virtual void ProcessTransactions();
     virtual void CloseTransactions();
     virtual void FinishCloseTransactions();
@@ -94,6 +108,16 @@ class PROCESS_MANAGER : public ServiceApplication {
     CSchedulerWnd* GetScheduler() const { return scheduler_.get(); }
     SequenceGenerator* GetSequenceGenerator() const { return sequence_.get(); }
     PosportManager* GetPosportManager() const { return posports_.get(); }
+    CBatchManager* GetBatchManager() const { return batches_.get(); }
+    StoreManager* GetStoreManager() const { return stores_.get(); }
+    CPipeChecker* GetPipeChecker() const { return pipe_.get(); }
+
+    // Warns when the database nears the size or age its settings allow; hourly.
+    void CheckDBCapacity();
+    // Starts the database utility's check; daily at 00:00:59.
+    void RunDBTool();
+    // The database utility beside the server.
+    virtual std::string DBToolPath();
     RecordContext& GetRecordContext() { return records_; }
     // What every worker reports through: the parts' log, or else the event log.
     EventSink GetEventSink() {
@@ -104,6 +128,7 @@ class PROCESS_MANAGER : public ServiceApplication {
 
   private:
     void Retry(std::int64_t delay_ms);
+    void WaitRestart();
 
     ServerParts& parts_;
     std::unique_ptr<CServerConfiguration> config_;
@@ -111,10 +136,15 @@ class PROCESS_MANAGER : public ServiceApplication {
     std::unique_ptr<SequenceGenerator> sequence_;
     std::unique_ptr<PosportManager> posports_;
     PosportContext posport_context_;
+    BatchContext batch_context_;
+    std::unique_ptr<CBatchManager> batches_;
+    std::unique_ptr<StoreManager> stores_;
+    std::unique_ptr<CPipeChecker> pipe_;
     RecordContext records_;
     std::uint64_t tick_timer_ = 0;
     std::atomic<int> state_{kStateInitializing};
     bool stop_flag_ = false;
+    bool restart_flag_ = false;
     bool parts_created_ = false;
     std::int32_t mode_ = 0;
     std::int32_t current_pipe_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The server's shell: its command line, its event source and the loop that runs everything on
-// one service thread. A foreground process stands for the service: "-debug" runs the server
-// until SIGTERM or SIGINT stops it. Installing and removing the service's unit are not here yet.
+// one service thread. "-install" and "-remove" write and delete its systemd unit and event
+// source; without arguments it is the service only when systemd started it, and reports its
+// states through NOTIFY_SOCKET. "-debug" runs the server in the foreground until SIGTERM or
+// SIGINT stops it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ inline constexpr std::string_view kServiceName = "Tessaro Server";
 inline constexpr std::string_view kDisplayName = "Tessaro Server";
 // A command line the shell does not know: the usage is shown and nothing starts.
 inline constexpr int kUsageExitCode = 2;
+// The event source's key under HKEY_LOCAL_MACHINE.
+inline constexpr std::string_view kEventSourceKey =
+    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tessaro Server";
 
 // Service states as the service control manager numbers them.
 inline constexpr int kServiceStopped = 1;
@@ -50,8 +55,14 @@ class ServiceApplication {
     virtual void ShowUsage();
     // Runs the server in the foreground until the stop event; the exit code.
     virtual int RunDebug(int argc, char** argv);
+    // Runs the server as systemd's service until the stop event; the exit code.
+    virtual int RunService();
+    // Each shows what it did; 0 done, 1 failed.
+    virtual int InstallService();
+    virtual int RemoveService();
 
-    // No report is made in debug mode, which is the only mode there is: true.
+    // In debug mode no report is made: true. Under systemd: READY=1 when running, STOPPING=1
+    // while stopping, each pending state extending the manager's time-out by its wait hint.
     bool SetStatus(int state, int exit_code, int wait_hint);
     void ResetCheckpoint() { checkpoint_ = 0; }
     // One event to the event log. Any thread.

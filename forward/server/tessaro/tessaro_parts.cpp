@@ -106,6 +106,43 @@ int TessaroParts::LogTransaction(CTransactionRecord& record) {
     return 0;
 }
 
+void TessaroParts::LogSettlement(const SettlementValues& row) {
+    const auto work = [this, row] {
+        log_->LogSettlement(row);
+        connected_ = log_->IsConnected();
+    };
+    if (database_)
+        database_->Post(work);
+    else
+        work();
+}
+
+std::int32_t TessaroParts::GetDBAgeParam() {
+    std::int32_t age = -1;
+    OnDatabase([&] { age = log_->GetDBAgeParam(); });
+    return age;
+}
+
+std::int32_t TessaroParts::GetDBVolumeParam() {
+    std::int32_t total = -1;
+    OnDatabase([&] { total = log_->GetDBVolumeParam(); });
+    return total;
+}
+
+void TessaroParts::LogBadTransaction(const CTransactionRecord& item, std::string_view code,
+                                     std::string_view text) {
+    const auto work = [this, batch = item.GetBatchID(), group = item.GetGroupID(),
+                       draft = item.GetDraftID(), code = std::string(code),
+                       text = std::string(text)] {
+        log_->LogBadTransaction(batch, group, draft, code, text);
+        connected_ = log_->IsConnected();
+    };
+    if (database_)
+        database_->Post(work);
+    else
+        work();
+}
+
 void TessaroParts::LogTransactionThen(CTransactionRecord& record, std::function<void()> then) {
     if (!database_) {
         LogTransaction(record);

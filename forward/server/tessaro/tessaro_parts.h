@@ -39,6 +39,13 @@ class TessaroParts : public ServerParts,
     // A worker's event gets its message row too while the database log is there.
     bool ReportEvent(const EventReport& report) override;
     bool HasPendingReplies() const override { return pending_replies_ != 0; }
+    // Queued for the database thread.
+    void LogSettlement(const SettlementValues& row) override;
+    // On the database thread, after every statement asked for before.
+    std::int32_t GetDBAgeParam() override;
+    std::int32_t GetDBVolumeParam() override;
+    void LogBadTransaction(const CTransactionRecord& item, std::string_view code,
+                           std::string_view text) override;
     // Every statement asked for is written and every answer waiting on one is given first.
     void Destroy() override;
 

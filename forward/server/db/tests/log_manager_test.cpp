@@ -472,3 +472,54 @@ TEST_F(LogManager, ALookupReadsTheOneRowOfItsNumberBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogManager, ASettledBatchGetsItsRowAndARejectedItemIsMarkedByItsIds) {
+    ASSERT_EQ(0, log->LogonDatabase());
+    fwd::SettlementValues batch;
+    batch.posport_id = 0;
+    batch.batch_id = 1001;
+    batch.response_code = "00";
+    batch.open_date = "261229";
+    batch.open_time = "000000";
+    batch.cdc_batch_id = "021";
+    batch.cdc_response_code = "GB";
+    batch.cdc_response_message = "ACCEPTED 00021";
+    batch.settle_date = "261229";
+    batch.settle_time = "101500";
+    ASSERT_EQ(0, log->LogSettlement(batch));
+    EXPECT_EQ("001|0|1001|00|2026-12-29 00:00:00||021|GB|ACCEPTED 00021|2026-12-29 10:15:00|NULL\n",
+              Query("select * from SETTLEMENT"));
+
+    for (const char* seq : {"001000000001", "001000000002"}) {
+        LoggedTransaction t = Purchase(seq);
+        log->LogTransaction(t);
+        Complete(t);
+        t.batch_id = 1001;
+        t.group_id = 1002;
+        t.draft_id = seq[11] == '1' ? 100 : 101;
+        log->LogTransaction(t);
+    }
+    ASSERT_EQ(0, log->LogBadTransaction(1001, 1002, 101, "Q3", "BAD AMOUNT"));
+    EXPECT_EQ("001000000001|T|NULL|NULL\n001000000002|B|Q3|BAD AMOUNT\n",
+              Query("select TESSARO_SEQUENCE_NUMBER, VALID_TRANSACTION, BAD_DATA_FIELD_NUMBER, "
+                    "BAD_DATA_FIELD from YV_TRANSACTION order by 1"));
+}
+
+TEST_F(LogManager, TheDatabaseStatusIsReadAndAFailedReadIsMinusOne) {
+    ASSERT_EQ(0, log->LogonDatabase());
+    Query("update DB_STATUS set TOTAL_TRANSACTIONS = 45000, OLDEST_TRANSACTION = 10");
+    EXPECT_EQ(45000, log->GetDBVolumeParam());
+    EXPECT_EQ(10, log->GetDBAgeParam());
+    Query("delete from DB_STATUS");
+    EXPECT_EQ(-1, log->GetDBAgeParam());
+    Query("drop table DB_STATUS");
+    EXPECT_EQ(-1, log->GetDBVolumeParam());
+    EXPECT_EQ(2, app.Count(fwd::kEventDatabaseSize));
+    EXPECT_EQ("E5011|[LOG_MANAGER:GetDBAgeParam:FetchNextRow]\n"
+              "E5011|[LOG_MANAGER:GetDBVolumeParam:Execute]\n",
+              Query("select CODE, LOCATION from MESSAGE order by rowid"));
+}
+
+}  // namespace

@@ -364,4 +364,77 @@ TEST_F(SerialPosport, EachKindSendsItsTagsAndTakesItsAnswer) {
     }
 }
 
+TEST_F(SerialPosport, BatchMessagesSendTheirIdsAndComeBackToTheirOwner) {
+    struct Owner : fwd::RecordOwner {
+        std::vector<std::unique_ptr<CTransactionRecord>> back;
+        void ReturnTX(CTransactionRecord* r) override { back.emplace_back(r); }
+    } owner;
+    fwd::RecordContext plain{nullptr, &config};
+    using posportsim::Tag;
+    const struct Case {
+        std::int32_t code;
+        std::int32_t batch, group, draft;
+        const char* item;
+        std::string body;
+        std::string other, answer;  // an answer it does not match, then its own
+        fwd::TextField field;
+        std::string taken;
+    } cases[] = {
+        {60, 1001, 0, 0, "", std::string("\x32\x04" "1001" "\x40\x03" "000"), Tag(50, "1002"),
+         Tag(50, "1001") + Tag(3, "261230"), fwd::TextField::TransactionDate, "261230"},
+        {61, 1001, 0, 0, "", std::string("\x32\x04" "1001"), Tag(50, "9999"),
+         Tag(50, "1001") + Tag(52, "C") + Tag(53, "021"), fwd::TextField::ActionCode, "C"},
+        {72, 0, 0, 0, "F", std::string("\x47\x01" "F"), "",
+         Tag(50, "1234") + Tag(54, "GB"), fwd::TextField::CDCResponseCode, "GB"},
+        {50, 1001, 1002, 0, "", std::string("\x32\x04" "1001" "\x33\x04" "1002"),
+         Tag(51, "1003"), Tag(51, "1002"), fwd::TextField::ActionCode, ""},
+        {42, 0, 1002, 100005, "", std::string("\x33\x04" "1002" "\x41\x06" "100005"),
+         Tag(51, "1002") + Tag(65, "100006"), Tag(51, "1002") + Tag(65, "100005"),
+         fwd::TextField::ActionCode, ""},
+        {75, 0, 0, 0, "", "", "", Tag(52, "L"), fwd::TextField::ActionCode, "L"},
+    };
+    std::unique_ptr<CTransactionRecord> message;
+    for (const Case& c : cases) {
+        switch (c.code) {
+            case 60: message = std::make_unique<fwd::CBatchOpen>(plain); break;
+            case 61: message = std::make_unique<fwd::CBatchCloseRequest>(plain); break;
+            case 72: message = std::make_unique<fwd::CSettleInquiry>(plain); break;
+            case 50: message = std::make_unique<fwd::CGroupOpenRequest>(plain); break;
+            case 42: message = std::make_unique<fwd::CRejectedItemAck>(plain); break;
+            default: message = std::make_unique<fwd::CSettleRequest>(plain); break;
+        }
+        message->SetBatchID(c.batch);
+        message->SetGroupID(c.group);
+        message->SetDraftID(c.draft);
+        message->SetItemSelector(c.item);
+        if (c.code == 60) message->SetMerchantIDSelector("000");
+        message->SetOwner(&owner);
+        device->QueueTransaction(std::move(message));
+        Run(200);
+        const std::string frame = SentFrame();
+        ASSERT_GE(frame.size(), 23u) << c.code;
+        EXPECT_EQ(std::to_string(c.code), frame.substr(15, 2));
+        EXPECT_EQ(c.body, frame.substr(21, frame.size() - 23)) << c.code;
+        Deliver("\x06");
+        Run(50);
+        if (!c.other.empty()) {
+            Deliver(posportsim::ResponseFrame(c.code, "00", c.other));
+            Run(50);
+            pty.read_exact(1);
+            EXPECT_TRUE(owner.back.empty()) << c.code;
+        }
+        Deliver(posportsim::ResponseFrame(c.code, "00", c.answer));
+        Run(50);
+        pty.read_exact(1);
+        ASSERT_EQ(1u, owner.back.size()) << c.code;
+        EXPECT_EQ(fwd::kStateCompleted, owner.back[0]->GetState());
+        EXPECT_EQ(c.taken, owner.back[0]->Get(c.field)) << c.code;
+        if (c.code == 72) {
+            EXPECT_EQ(1234, owner.back[0]->GetBatchID());
+        }
+        owner.back.clear();
+    }
+    EXPECT_TRUE(done.empty());
+}
+
 }  // namespace

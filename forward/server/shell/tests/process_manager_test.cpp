@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "record/transaction_types.h"
 #include "registry/registry.h"
@@ -31,6 +33,11 @@ struct Parts : fwd::ServerParts {
         completed.push_back(std::move(r));
     }
     void Destroy() override { ++destroyed; }
+    std::vector<fwd::SettlementValues> settlements;
+    std::int32_t age = -1, volume = -1;
+    std::int32_t GetDBAgeParam() override { return age; }
+    std::int32_t GetDBVolumeParam() override { return volume; }
+    void LogSettlement(const fwd::SettlementValues& row) override { settlements.push_back(row); }
     bool pending_replies = false;
     bool HasPendingReplies() const override { return pending_replies; }
     std::vector<fwd::EventReport> events;
@@ -40,17 +47,24 @@ struct Parts : fwd::ServerParts {
     }
 };
 
+// The database utility is a recording script in the test's folder.
+struct Server : fwd::PROCESS_MANAGER {
+    using PROCESS_MANAGER::PROCESS_MANAGER;
+    std::string tool = "/bin/true";
+    std::string DBToolPath() override { return tool; }
+};
+
 struct ProcessManager : ::testing::Test {
     fs::path dir;
     Parts parts;
-    std::unique_ptr<fwd::PROCESS_MANAGER> server;
+    std::unique_ptr<Server> server;
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tessaro-server-XXXXXX").string();
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         dir = pattern;
         registry::set_root((dir / "hives").string());
         win32::clock::use_manual({2026, 12, 30, 10, 0, 0, 3});
-        server = std::make_unique<fwd::PROCESS_MANAGER>(parts);
+        server = std::make_unique<Server>(parts);
     }
     void TearDown() override {
         server.reset();
@@ -69,6 +83,11 @@ struct ProcessManager : ::testing::Test {
 
 TEST_F(ProcessManager, AFirstStartWritesTheDemonstrationAndProcesses) {
     ASSERT_TRUE(server->OnStart());
+    // Transactions wait until every store has its first batch and group open.
+    EXPECT_EQ(fwd::kStateCheckingPipe, server->GetState());
+    Run(4950);
+    EXPECT_EQ(fwd::kStateCheckingPipe, server->GetState());
+    Run(50);
     EXPECT_EQ(fwd::kStateProcessing, server->GetState());
     EXPECT_EQ(fwd::kStateProcessing, server->GetReportedState());
     EXPECT_EQ(1, server->GetMode());
@@ -100,7 +119,12 @@ TEST_F(ProcessManager, AFirstStartWritesTheDemonstrationAndProcesses) {
     EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
     parts.pending_replies = false;
     Run(1000);
+    // Then the store's batch closes and settles before the server stops.
+    EXPECT_EQ(fwd::kStateClosingBatches, server->GetState());
+    Run(60000);
     EXPECT_EQ(fwd::kStateShutdown, server->GetState());
+    ASSERT_EQ(1u, parts.settlements.size());
+    EXPECT_EQ("ACCEPTED 00021", parts.settlements[0].cdc_response_message);
     EXPECT_EQ(1, parts.destroyed);
     EXPECT_EQ(nullptr, server->GetPosportManager());
 }
@@ -114,7 +138,7 @@ TEST_F(ProcessManager, LoginFailuresIdleOrRetry) {
     EXPECT_EQ(fwd::kStateShutdown, server->GetState());
 
     parts.login_result = 3;
-    server = std::make_unique<fwd::PROCESS_MANAGER>(parts);
+    server = std::make_unique<Server>(parts);
     server->OnStart();
     EXPECT_EQ(fwd::kStateDatabaseLogin, server->GetState());
     Run(59950);
@@ -122,8 +146,107 @@ TEST_F(ProcessManager, LoginFailuresIdleOrRetry) {
     Run(100);
     EXPECT_EQ(3, parts.logins);
     parts.login_result = 0;
-    Run(60000);
+    Run(65000);
     EXPECT_EQ(fwd::kStateProcessing, server->GetState());
+}
+
+TEST_F(ProcessManager, ADraftTriggerSettlesTheBatchAnApprovedPurchaseJoined) {
+    ASSERT_TRUE(server->OnStart());
+    config.SetStoreNumber(0, "SettleTimeEnabled", 0);
+    config.SetStoreNumber(0, "TotalDraftsEnabled", 1);
+    config.SetStoreNumber(0, "TotalDrafts", 1);
+    Run(5000);
+    ASSERT_EQ(fwd::kStateProcessing, server->GetState());
+    const auto purchase = [this](const char* account) {
+        auto r = fwd::MakeClientTransaction(fwd::kCodeActivePurchase, server->GetRecordContext());
+        r->SetMerchantNumber("999999999911");
+        r->SetStoreNumber("0011");
+        r->SetAccountNumber(account);
+        r->SetPurchaseAmount("1000");
+        server->GetPosportManager()->ChoosePosportDevice(*r)->QueueTransaction(std::move(r));
+        Run(60000);
+    };
+    const std::int32_t first = server->GetStoreManager()->CurrentBatchId(0, 0);
+    purchase("4111111111111134");  // "05"
+    EXPECT_TRUE(parts.settlements.empty());
+    EXPECT_EQ(first, server->GetStoreManager()->CurrentBatchId(0, 0));
+    purchase("4111111111111119");  // "85"
+    ASSERT_EQ(1u, parts.settlements.size());
+    const fwd::SettlementValues& row = parts.settlements[0];
+    EXPECT_EQ(first, row.batch_id);
+    EXPECT_EQ(0, row.posport_id);
+    EXPECT_EQ("00", row.response_code);
+    EXPECT_EQ("021", row.cdc_batch_id);
+    EXPECT_EQ("GB", row.cdc_response_code);
+    EXPECT_EQ("", row.merchant_number);
+    EXPECT_NE(first, server->GetStoreManager()->CurrentBatchId(0, 0));
+    ASSERT_EQ(2u, parts.completed.size());
+    EXPECT_EQ(first, parts.completed[1]->GetBatchID());
+}
+
+TEST_F(ProcessManager, ARestartClosesShutsDownAndStartsAgainPastTheStoredNumbers) {
+    server->OnStart();
+    Run(5000);
+    ASSERT_EQ(fwd::kStateProcessing, server->GetState());
+    const std::string stored = config.GetSequenceNumber();
+    server->RestartServer();
+    EXPECT_EQ(fwd::kStateClosingTransactions, server->GetState());
+    std::vector<int> states;
+    for (int i = 0; i < 120 && server->GetState() != fwd::kStateProcessing; ++i) {
+        Run(500);
+        if (states.empty() || states.back() != server->GetState())
+            states.push_back(server->GetState());
+    }
+    EXPECT_EQ((std::vector<int>{fwd::kStateClosingTransactions, fwd::kStateClosingBatches, fwd::kStateCheckingPipe,
+                                fwd::kStateProcessing}),
+              states);
+    EXPECT_EQ(1, parts.destroyed);
+    EXPECT_EQ(1u, parts.settlements.size());
+    auto record = fwd::MakeClientTransaction(fwd::kCodeActivePurchase, server->GetRecordContext());
+    EXPECT_EQ("001" + stored, record->GetSequenceNumber());
+}
+
+TEST_F(ProcessManager, TheCapacityIsCheckedHourlyAndTheUtilityRunDailyAfterMidnight) {
+    config.EnsureDefaults();
+    config.SetUtilizeVolume(1);
+    config.SetVolumeWarn(40000);
+    parts.volume = 45000;
+    parts.age = 10;
+    server->tool = (dir / "DBTOOL").string();
+    {
+        std::ofstream script(server->tool);
+        script << "#!/bin/sh\nexit 0\n";
+    }
+    fs::permissions(server->tool, fs::perms::owner_all);
+    const std::int64_t start = win32::clock::elapsed_ms();
+    server->OnStart();
+    const auto warnings = [this] {
+        int n = 0;
+        for (const auto& e : parts.events) n += e.id == fwd::kEventCapacity;
+        return n;
+    };
+    EXPECT_EQ(1, warnings());
+    Run(start + 3600000 - 50 - win32::clock::elapsed_ms());
+    EXPECT_EQ(1, warnings());
+    Run(50);
+    EXPECT_EQ(2, warnings());
+    // Readings that failed never warn.
+    parts.volume = -1;
+    Run(3600000);
+    EXPECT_EQ(2, warnings());
+    EXPECT_EQ("[PROCESS_MANAGER:CheckDBCapacity]", parts.events[0].location);
+
+    // Started at 10:00:00, next at 00:00:59; without the program a warning.
+    server->tool = (dir / "missing").string();
+    win32::clock::advance_ms(start + (86459 - 36000) * 1000 - 100 - win32::clock::elapsed_ms());
+    server->GetScheduler()->Tick();
+    EXPECT_TRUE(std::none_of(parts.events.begin(), parts.events.end(),
+                             [](const auto& e) { return e.id == fwd::kEventNoDbTool; }));
+    Run(100);
+    ASSERT_EQ(fwd::kEventNoDbTool, parts.events.back().id);
+    EXPECT_EQ("[PROCESS_MANAGER:RunDBTool]", parts.events.back().location);
+    EXPECT_EQ(0, win32::clock::local_now().hour);
+    EXPECT_EQ(59, win32::clock::local_now().second);
 }
 
 TEST_F(ProcessManager, WorkersReportThroughTheParts) {

@@ -4,7 +4,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <filesystem>
 
@@ -78,6 +83,86 @@ TEST(ServiceApplication, UnderDebugAStopSignalEndsTheServerWithZero) {
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
+    fs::remove_all(dir);
+}
+
+TEST(ServiceApplication, InstallWritesTheUnitAndTheEventSourceAndRemoveDeletesThem) {
+    std::string pattern = (fs::temp_directory_path() / "tessaro-install-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    registry::set_root((dir / "hives").string());
+    ::setenv("ZOV_SYSTEMD_UNIT_DIR", dir.c_str(), 1);
+    std::vector<std::string> texts;
+    auto previous = win32::set_message_box_handler([&](const win32::MessageBoxRequest& box) {
+        texts.push_back(box.text);
+        return win32::kIdOk;
+    });
+    fwd::ServiceApplication app;
+    EXPECT_EQ(0, RunMain(app, {"Tessaro", "/INSTALL"}));
+    EXPECT_TRUE(fs::exists(dir / "tessaro-server.service"));
+    using registry::Hive;
+    EXPECT_EQ(7, registry::read_integer(Hive::LocalMachine, fwd::kEventSourceKey, "TypesSupported"));
+    EXPECT_EQ(0, RunMain(app, {"Tessaro", "-remove"}));
+    EXPECT_FALSE(fs::exists(dir / "tessaro-server.service"));
+    EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, fwd::kEventSourceKey));
+    EXPECT_EQ(1, RunMain(app, {"Tessaro", "-remove"}));
+    win32::set_message_box_handler(previous);
+    ASSERT_LE(3u, texts.size());
+    EXPECT_EQ("Tessaro Server installed.", texts[0]);
+    EXPECT_EQ("Tessaro Server removed.", texts[1]);
+    EXPECT_EQ(0u, texts[2].find("DeleteService failed - ")) << texts[2];
+    // Without arguments and outside systemd nothing starts.
+    ::unsetenv("INVOCATION_ID");
+    EXPECT_EQ(1, RunMain(app, {"Tessaro"}));
+    ::unsetenv("ZOV_SYSTEMD_UNIT_DIR");
+    registry::set_root({});
+    fs::remove_all(dir);
+}
+
+TEST(ServiceApplication, UnderSystemdTheServiceSaysWhenItIsReadyAndWhenItStops) {
+    std::string pattern = (fs::temp_directory_path() / "tessaro-systemd-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    const std::string name = "@tessaro-notify-" + std::to_string(::getpid());
+    const int manager = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    address.sun_path[0] = '\0';
+    ASSERT_EQ(0, ::bind(manager, reinterpret_cast<sockaddr*>(&address),
+                        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())));
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        registry::set_root((dir / "hives").string());
+        fwd::CServerConfiguration().SetMode(0);
+        ::setenv("INVOCATION_ID", "0123456789abcdef", 1);
+        ::setenv("NOTIFY_SOCKET", name.c_str(), 1);
+        Ready parts(ready[1]);
+        fwd::PROCESS_MANAGER server(parts);
+        ::_exit(RunMain(server, {"Tessaro"}));
+    }
+    ::close(ready[1]);
+    const auto next = [manager] {
+        char buffer[256];
+        const ssize_t n = ::recv(manager, buffer, sizeof buffer, 0);
+        return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    };
+    std::vector<std::string> reports;
+    while (reports.empty() || reports.back() != "READY=1") reports.push_back(next());
+    ASSERT_EQ(0, ::kill(child, SIGTERM));
+    reports.push_back(next());
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(0u, reports[0].find("EXTEND_TIMEOUT_USEC=")) << reports[0];
+    EXPECT_EQ(0u, reports.back().find("STOPPING=1\nEXTEND_TIMEOUT_USEC=3000000")) << reports.back();
+    ::close(manager);
+    ::close(ready[0]);
     fs::remove_all(dir);
 }
 

@@ -1,9 +1,9 @@
 // The server program as a client and an operator meet it: started as a child on loopback with
 // its own registry and database, spoken to over its transaction port, stopped by signal.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,7 +73,7 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     EXPECT_EQ("DECLINE", declined->message);
     ASSERT_EQ(12u, declined->sequence.size());
     EXPECT_EQ(0u, declined->sequence.find("001"));
-    EXPECT_EQ("20|001|0|12.34|0|05||127.0.0.1|T\n",
+    EXPECT_EQ("20|001|0|12.34|0|05|1001|127.0.0.1|T\n",
               server.Query("select TRANSACTION_CODE, SERVER_ID, POSPORT_ID, PURCHASE_AMOUNT, "
                            "RETURN_STATUS, AUTHORIZATION_RESPONSE_CODE, BATCH_ID, "
                            "SOURCE_IP_ADDRESS, VALID_TRANSACTION from YV_TRANSACTION where "
@@ -91,7 +91,9 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     const auto unknown = Purchase(server.Port(), "4111111111111111", "1234", "999999999999");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(11, unknown->status);
-    EXPECT_EQ("W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
+    // No database utility lies beside the server in the build: W1002 first.
+    EXPECT_EQ("W1002|[PROCESS_MANAGER:RunDBTool]\n"
+              "W1003|[PosportManager:ChoosePosportDevice:ReturnPtr]\n",
               server.Query("select CODE, LOCATION from MESSAGE"));
     EXPECT_NE(std::string::npos,
               server.Events().find("W 0xA00003EB A transaction was received with an invalid "
@@ -110,7 +112,12 @@ TEST_F(Tessaro, APurchaseIsAnsweredByTheDemonstrationPosportAndLogged) {
     expected[7] = 10;
     EXPECT_EQ(expected, fwd::UnscrambleBuffer(*body));
 
+    // The stop closes and settles the store's batch first.
     EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("001|0|1001|00|021|GB|ACCEPTED 00021||NULL\n",
+              server.Query("select SERVER_ID, POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
+                           "CDC_RESPONSE_CODE, CDC_RESPONSE_MESSAGE, MERCHANT_NUM, SUMMARIZED "
+                           "from SETTLEMENT"));
 }
 
 // Production mode: the posport's serial line runs to a simulated processor on COM1.
@@ -119,6 +126,7 @@ TEST_F(Tessaro, InProductionAPurchaseGoesOverTheSerialLineToTheProcessor) {
     std::vector<std::string> bodies;
     std::mutex mutex;
     posportsim::Simulator processor({}, [&](const posportsim::Request& r) {
+        if (r.code == 42 || r.code == 43 || (r.code >= 50 && r.code <= 75)) return;  // batches
         std::lock_guard lock(mutex);
         codes.push_back(r.code);
         bodies.push_back(r.body);
@@ -276,6 +284,44 @@ TEST_F(Tessaro, AnUnknownSwitchShowsTheUsageAndStartsNothing) {
               server.Output().find(
                   "Tessaro Server - Usage:\n\tTessaro Server [-install | -remove | -debug ]\n"))
         << server.Output();
+}
+
+// Production with "StartupClean": the processor holds the batch the server opens and one it
+// does not know; the known one is stepped over, the unknown one closed before transactions.
+TEST_F(Tessaro, AtStartUpABatchTheProcessorHoldsUnknownIsClosedFirst) {
+    std::vector<std::string> exchange;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.held = {1234};
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        exchange.push_back(std::to_string(r.code) + posportsim::BodyTag(r.body, 71) + ":" +
+                           posportsim::BodyTag(r.body, 50));
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    config.SetStartupClean(1);
+    ASSERT_TRUE(server.Start(kReady, {"-debug"}, 120000)) << server.Output();
+    {
+        std::lock_guard lock(mutex);
+        // The unknown batch: its details, then its close and settlement to the release.
+        std::vector<std::string> unknown;
+        for (const auto& e : exchange)
+            if (e.ends_with(":1234")) unknown.push_back(e);
+        ASSERT_LE(5u, unknown.size());
+        EXPECT_EQ((std::vector<std::string>{"70F:1234", "61:1234", "63:1234", "72:1234"}),
+                  std::vector<std::string>(unknown.begin(), unknown.begin() + 4));
+        EXPECT_EQ("65:1234", unknown.back());
+        // After its close the inquiry starts again from the first; the known batch is passed.
+        const auto close = std::find(exchange.begin(), exchange.end(), "61:1234");
+        EXPECT_NE(exchange.end(), std::find(close, exchange.end(), "72F:"));
+        EXPECT_NE(exchange.end(), std::find(close, exchange.end(), "72N:"));
+    }
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("0|1234|00|021|GB\n",
+              server.Query("select POSPORT_ID, BATCH_ID, RESPONSE_CODE, CDC_BATCH_ID, "
+                           "CDC_RESPONSE_CODE from SETTLEMENT where BATCH_ID = '1234'"));
 }
 
 }  // namespace
