@@ -108,6 +108,46 @@ const Field fCert[] = {FIELD(TVKLCertificate, toBeSigned, tUC, 0),
                        FIELD(TVKLCertificate, signature, tBits, 0)};
 const Type tCert = SEQUENCE("Certificate", TVKLCertificate, fCert);
 
+// Revocation.
+using RC = TVKLRevokedCertificate;
+const Field fRC[] = {FIELD(RC, userCertificate, tBigInt, 0), FIELD(RC, revocationDate, tTime, 0),
+                     FIELD(RC, crlEntryExtensions, tExtensions, RC::crlEntryExtensions_present)};
+const Type tRC = SEQUENCE("RevokedCertificate", RC, fRC);
+const Type tRCs = LIST("RevokedCertificates", RC, tRC, false, 0, 0);
+using UCRL = TVKLUnsignedCertificateRevocationList;
+const Field fUCRL[] = {
+    FIELD(UCRL, version, tInt, UCRL::version_present),
+    FIELD(UCRL, signature, tAlgId, 0),
+    FIELD(UCRL, issuer, tName, 0),
+    FIELD(UCRL, thisUpdate, tTime, 0),
+    FIELD(UCRL, nextUpdate, tTime, UCRL::nextUpdate_present),
+    FIELD(UCRL, revokedCertificates, tRCs, UCRL::revokedCertificates_present),
+    EXPLICIT(UCRL, crlExtensions, tExtensions, UCRL::crlExtensions_present, 0)};
+const Type tUCRL = SEQUENCE("UnsignedCertificateRevocationList", UCRL, fUCRL);
+const Field fCRL[] = {FIELD(TVKLCRL, toBeSigned, tUCRL, 0), FIELD(TVKLCRL, algorithm, tAlgId, 0),
+                      FIELD(TVKLCRL, signature, tBits, 0)};
+const Type tCRL = SEQUENCE("CRL", TVKLCRL, fCRL);
+const Type tCRLNumberField{"CRLNumber", Kind::BigInt, 2, sizeof(TVKLOctets)};
+using CRLID = TVKLCRLIdentifier;
+const Field fCRLID[] = {FIELD(CRLID, issuerName, tName, 0),
+                        FIELD(CRLID, crlNumber, tCRLNumberField, 0)};
+const Type tCRLID = SEQUENCE("CRLIdentifier", CRLID, fCRLID);
+const Type tCRLIDs = LIST("CRLIdentifierSeq", CRLID, tCRLID, false, 1, 0xffffffffu);
+using UBCI = TVKLUnsignedBrandCRLIdentifier;
+const Field fUBCI[] = {
+    FIELD(UBCI, version, tInt, 0),
+    FIELD(UBCI, sequenceNum, tBigInt, 0),
+    FIELD(UBCI, brandID, tSETString, 0),
+    FIELD(UBCI, notBefore, tGenTime, 0),
+    FIELD(UBCI, notAfter, tGenTime, 0),
+    IMPLICIT(UBCI, crlIdentifierSeq, tCRLIDs, UBCI::crlIdentifierSeq_present, 0),
+    IMPLICIT(UBCI, extensions, tExtensions, UBCI::extensions_present, 1)};
+const Type tUBCI = SEQUENCE("UnsignedBrandCRLIdentifier", UBCI, fUBCI);
+const Field fBCI[] = {FIELD(TVKLBrandCRLIdentifier, toBeSigned, tUBCI, 0),
+                      FIELD(TVKLBrandCRLIdentifier, algorithm, tAlgId, 0),
+                      FIELD(TVKLBrandCRLIdentifier, signature, tBits, 0)};
+const Type tBCI = SEQUENCE("BrandCRLIdentifier", TVKLBrandCRLIdentifier, fBCI);
+
 // Certificate extension values.
 const Field fGeneralName[] = {
     IMPLICIT(TVKLGeneralName, u, tIA5, 0, 1), IMPLICIT(TVKLGeneralName, u, tIA5, 0, 2),
@@ -270,6 +310,7 @@ const Type tCountry{"countryName-PrintableString", Kind::Octets, 19, sizeof(TVKL
 const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
+    {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {147, &tUCSPKI},   {148, &tUC},        {149, &tCert},       {150, &tAKI},
     {151, &tKeyUsage}, {152, &tPKUP},      {153, &tPolicies},   {154, &tSPQ},
     {155, &tAPPdu},    {156, &tGeneralNames}, {157, &tBC},      {158, &tCRLNumber},

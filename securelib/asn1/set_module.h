@@ -13,6 +13,8 @@ struct Type;
 // The 244 PDUs of the module, numbered from 1 in its order.
 constexpr int kVKLPduCount = 244;
 enum EVKLPdu : int {
+    eVKLPdu_BrandCRLIdentifier = 7,
+    eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
     eVKLPdu_UnsignedCertificate = 148,
     eVKLPdu_Certificate = 149,
@@ -31,6 +33,8 @@ enum EVKLPdu : int {
     eVKLPdu_TunnelingSyntax = 162,
     eVKLPdu_SETExtensionsSyntax = 163,
     eVKLPdu_OID = 164,
+    eVKLPdu_UnsignedCertificateRevocationList = 165,
+    eVKLPdu_CRL = 166,
     eVKLPdu_ContentType = 167,
     eVKLPdu_DigestEncryptionAlgorithmIdentifier = 168,
     eVKLPdu_OctetString = 169,
@@ -247,6 +251,64 @@ struct TVKLTunneling {
     TVKLNode<TVKLOID>* tunnelAlgIDs;
 };
 using TVKLOIDList = TVKLNode<TVKLOID>;
+
+// Revocation lists and the brand CRL identifiers that say which are current.
+struct TVKLRevokedCertificate {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { crlEntryExtensions_present = 0x80000000u };
+    TVKLOctets userCertificate;
+    TVKLTime revocationDate;
+    TVKLExtensions* crlEntryExtensions;
+};
+using TVKLRevokedCertificates = TVKLNode<TVKLRevokedCertificate>;
+struct TVKLUnsignedCertificateRevocationList {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        version_present = 0x80000000u,
+        nextUpdate_present = 0x40000000u,
+        revokedCertificates_present = 0x20000000u,
+        crlExtensions_present = 0x10000000u,
+    };
+    std::int32_t version;
+    TVKLAlgorithmIdentifier signature;
+    TVKLName issuer;
+    TVKLTime thisUpdate;
+    TVKLTime nextUpdate;
+    TVKLRevokedCertificates* revokedCertificates;
+    TVKLExtensions* crlExtensions;
+};
+struct TVKLCRL {
+    std::uint32_t bit_mask;
+    TVKLUnsignedCertificateRevocationList toBeSigned;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits signature;
+};
+struct TVKLCRLIdentifier {
+    std::uint32_t bit_mask;
+    TVKLName issuerName;
+    TVKLOctets crlNumber;
+};
+using TVKLCRLIdentifierSeq = TVKLNode<TVKLCRLIdentifier>;
+struct TVKLUnsignedBrandCRLIdentifier {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        crlIdentifierSeq_present = 0x80000000u,
+        extensions_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLOctets sequenceNum;
+    TVKLStringChoice brandID;
+    TVKLTime notBefore;
+    TVKLTime notAfter;
+    TVKLCRLIdentifierSeq* crlIdentifierSeq;
+    TVKLExtensions* extensions;
+};
+struct TVKLBrandCRLIdentifier {
+    std::uint32_t bit_mask;
+    TVKLUnsignedBrandCRLIdentifier toBeSigned;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits signature;
+};
 
 struct TVKLContentInfo {
     std::uint32_t bit_mask;
