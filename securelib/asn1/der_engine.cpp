@@ -109,6 +109,10 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
 bool EncodeTagged(const Type* t, const void* v, const Tag& tag, std::vector<unsigned char>& out,
                   const Printer* pr, unsigned depth) {
     if (t->kind == Kind::Absent) return false;
+    if (t->kind == Kind::Ref) {
+        const void* target = *static_cast<const void* const*>(v);
+        return target != nullptr && EncodeTagged(t->element, target, tag, out, pr, depth);
+    }
     std::vector<unsigned char> inner;
     if (t->kind == Kind::Open || t->kind == Kind::Choice) {
         if (!EncodeContent(t, v, inner, pr, depth)) return false;  // a whole TLV already
@@ -187,6 +191,7 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
                    const Printer* pr, unsigned depth) {
     switch (t->kind) {
     case Kind::Absent:
+    case Kind::Ref:
         return false;
     case Kind::Int: {
         std::int32_t n = *static_cast<const std::int32_t*>(v);
@@ -332,6 +337,7 @@ bool DecodeChoice(const Type* t, const unsigned char* p, std::size_t length, voi
 
 // Whether a TLV with this header can start a value of the type under the tag.
 bool Matches(const Type* t, const Tag& tag, const Header& h) {
+    if (t->kind == Kind::Ref) return Matches(t->element, tag, h);
     if (tag.cls != 0) return h.cls == V_ASN1_CONTEXT_SPECIFIC && h.tag == tag.number;
     if (t->kind == Kind::Open) return true;
     if (t->kind == Kind::Choice) {
@@ -347,6 +353,14 @@ bool Matches(const Type* t, const Tag& tag, const Header& h) {
 bool DecodeTagged(const Type* t, const Tag& tag, const unsigned char* p, std::size_t length,
                   void* v, Arena& arena, const Printer* pr, unsigned depth) {
     if (t->kind == Kind::Absent) return false;
+    if (t->kind == Kind::Ref) {
+        void* target = arena.Take(t->element->size);
+        if (target == nullptr ||
+            !DecodeTagged(t->element, tag, p, length, target, arena, pr, depth))
+            return false;
+        *static_cast<void**>(v) = target;
+        return true;
+    }
     Header h;
     if (!ReadHeader(p, length, h) || h.headerLength + h.contentLength != length) return false;
     if (!Matches(t, tag, h)) return false;
@@ -554,6 +568,7 @@ bool DecodeBody(const Type* t, const Header& h, const unsigned char* c, void* v,
     case Kind::Choice:
     case Kind::Open:
     case Kind::Absent:
+    case Kind::Ref:
         return false;
     }
     return false;

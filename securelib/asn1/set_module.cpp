@@ -241,6 +241,45 @@ const Type tED = SEQUENCE("EncryptedData", TVKLEncryptedData, fED);
 const Field fLD[] = {FIELD(TVKLLinkedData, t1, tAny, 0), FIELD(TVKLLinkedData, t2, tDetached, 0)};
 const Type tLD = SEQUENCE("LinkedData", TVKLLinkedData, fLD);
 
+// Signed data.
+const Type tCertRef{"Certificate", Kind::Ref, -1, sizeof(void*), nullptr, 0, &tCert};
+const Type tCRLRef{"CRL", Kind::Ref, -1, sizeof(void*), nullptr, 0, &tCRL};
+const Type tCertSet = LIST("ExtendedCertificatesAndCertificates", TVKLCertificate*, tCertRef, true,
+                           0, 0);
+const Type tCRLSet = LIST("CertificateRevocationLists", TVKLCRL*, tCRLRef, true, 0, 0);
+const Type tDigestAlgs = LIST("DigestAlgorithmIdentifiers", TVKLAlgorithmIdentifier, tAlgId, true,
+                              0, 0);
+using ISN = TVKLIssuerAndSerialNumber;
+const Field fISN[] = {FIELD(ISN, issuer, tName, 0), FIELD(ISN, serialNumber, tBigInt, 0)};
+const Type tISN = SEQUENCE("IssuerAndSerialNumber", ISN, fISN);
+const Field fAttrValues[] = {FIELD(TVKLAttributeValues, value, tAny, 0)};
+const Type tAttrValues{"AttributeValues", Kind::Sequence, kSet, sizeof(TVKLAttributeValues),
+                       fAttrValues, COUNT(fAttrValues)};
+const Field fAttr[] = {FIELD(TVKLAttribute, type, tOid, 0),
+                       FIELD(TVKLAttribute, values, tAttrValues, 0)};
+const Type tAttr = SEQUENCE("Attribute", TVKLAttribute, fAttr);
+const Type tAttrs = LIST("Attributes", TVKLAttribute, tAttr, true, 1, 0xffffffffu);
+using SI = TVKLSignerInfo;
+const Field fSI[] = {
+    FIELD(SI, version, tInt, 0),
+    FIELD(SI, issuerAndSerialNumber, tISN, 0),
+    FIELD(SI, digestAlgorithm, tAlgId, 0),
+    IMPLICIT(SI, authenticatedAttributes, tAttrs, SI::authenticatedAttributes_present, 0),
+    FIELD(SI, digestEncryptionAlgorithm, tAlgId, 0),
+    FIELD(SI, encryptedDigest, tOctets, 0),
+    IMPLICIT(SI, unauthenticatedAttributes, tAttrs, SI::unauthenticatedAttributes_present, 1)};
+const Type tSI = SEQUENCE("SignerInfo", SI, fSI);
+const Type tSIs = LIST("SignerInfos", SI, tSI, true, 0, 0);
+using SD = TVKLSignedData;
+const Field fSD[] = {
+    FIELD(SD, version, tInt, 0),
+    FIELD(SD, digestAlgorithms, tDigestAlgs, 0),
+    FIELD(SD, contentInfo, tCI, 0),
+    IMPLICIT(SD, certificates, tCertSet, SD::certificates_present, 0),
+    IMPLICIT(SD, crls, tCRLSet, SD::crls_present, 1),
+    FIELD(SD, signerInfos, tSIs, 0)};
+const Type tSD = SEQUENCE("SignedData", SD, fSD);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -311,6 +350,7 @@ const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
+    {170, &tSD},       {171, &tAttrs},
     {147, &tUCSPKI},   {148, &tUC},        {149, &tCert},       {150, &tAKI},
     {151, &tKeyUsage}, {152, &tPKUP},      {153, &tPolicies},   {154, &tSPQ},
     {155, &tAPPdu},    {156, &tGeneralNames}, {157, &tBC},      {158, &tCRLNumber},

@@ -36,6 +36,8 @@ enum EVKLPdu : int {
     eVKLPdu_UnsignedCertificateRevocationList = 165,
     eVKLPdu_CRL = 166,
     eVKLPdu_ContentType = 167,
+    eVKLPdu_SignedData = 170,
+    eVKLPdu_AuthenticatedAttributes = 171,
     eVKLPdu_DigestEncryptionAlgorithmIdentifier = 168,
     eVKLPdu_OctetString = 169,
     eVKLPdu_MessageDigest = 172,
@@ -316,6 +318,53 @@ struct TVKLContentInfo {
     TVKLOID contentType;
     TVKLOpenType content;
 };
+// PKCS #7 signed data as SET uses it. Certificates and CRLs refer to decoded values kept
+// elsewhere; an attribute carries one value.
+struct TVKLIssuerAndSerialNumber {
+    std::uint32_t bit_mask;
+    TVKLName issuer;
+    TVKLOctets serialNumber;
+};
+struct TVKLAttributeValues {
+    std::uint32_t bit_mask;
+    TVKLOpenType value;
+};
+struct TVKLAttribute {
+    std::uint32_t bit_mask;
+    TVKLOID type;
+    TVKLAttributeValues values;
+};
+using TVKLAttributes = TVKLNode<TVKLAttribute>;
+struct TVKLSignerInfo {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        authenticatedAttributes_present = 0x80000000u,
+        unauthenticatedAttributes_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLIssuerAndSerialNumber issuerAndSerialNumber;
+    TVKLAlgorithmIdentifier digestAlgorithm;
+    TVKLAttributes* authenticatedAttributes;
+    TVKLAlgorithmIdentifier digestEncryptionAlgorithm;
+    TVKLOctets encryptedDigest;
+    TVKLAttributes* unauthenticatedAttributes;
+};
+using TVKLSignerInfos = TVKLNode<TVKLSignerInfo>;
+using TVKLDigestAlgorithms = TVKLNode<TVKLAlgorithmIdentifier>;
+struct TVKLSignedData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        certificates_present = 0x80000000u,
+        crls_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLDigestAlgorithms* digestAlgorithms;
+    TVKLContentInfo contentInfo;
+    TVKLNode<TVKLCertificate*>* certificates;
+    TVKLNode<TVKLCRL*>* crls;
+    TVKLSignerInfos* signerInfos;
+};
+
 struct TVKLDigestedData {
     std::uint32_t bit_mask;
     std::int32_t version;
