@@ -280,6 +280,24 @@ const Field fSD[] = {
     FIELD(SD, signerInfos, tSIs, 0)};
 const Type tSD = SEQUENCE("SignedData", SD, fSD);
 
+// Enveloped data and SET wrapping.
+using RI = TVKLRecipientInfo;
+const Field fRI[] = {FIELD(RI, version, tInt, 0), FIELD(RI, issuerAndSerialNumber, tISN, 0),
+                     FIELD(RI, keyEncryptionAlgorithm, tAlgId, 0),
+                     FIELD(RI, encryptedKey, tOctets, 0)};
+const Type tRI = SEQUENCE("RecipientInfo", RI, fRI);
+const Type tRIs = LIST("RecipientInfos", RI, tRI, true, 1, 0xffffffffu);
+using ENV = TVKLEnvelopedData;
+const Field fENV[] = {FIELD(ENV, version, tInt, 0), FIELD(ENV, recipientInfos, tRIs, 0),
+                      FIELD(ENV, encryptedContentInfo, tECI, 0)};
+const Type tENV = SEQUENCE("EnvelopedData", ENV, fENV);
+const Field fTBEncX[] = {FIELD(TVKLContentTBEncX, t, tAny, 0),
+                         FIELD(TVKLContentTBEncX, so, tSD, 0)};
+const Type tTBEncX = SEQUENCE("ContentTBEncX", TVKLContentTBEncX, fTBEncX);
+const Field fTBEncS[] = {FIELD(TVKLContentTBEncS, t, tAny, 0),
+                         FIELD(TVKLContentTBEncS, p, tAny, 0)};
+const Type tTBEncS = SEQUENCE("ContentTBEncS", TVKLContentTBEncS, fTBEncS);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -350,7 +368,8 @@ const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
-    {170, &tSD},       {171, &tAttrs},
+    {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
+    {184, &tTBEncS},
     {147, &tUCSPKI},   {148, &tUC},        {149, &tCert},       {150, &tAKI},
     {151, &tKeyUsage}, {152, &tPKUP},      {153, &tPolicies},   {154, &tSPQ},
     {155, &tAPPdu},    {156, &tGeneralNames}, {157, &tBC},      {158, &tCRLNumber},

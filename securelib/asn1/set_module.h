@@ -42,6 +42,7 @@ enum EVKLPdu : int {
     eVKLPdu_OctetString = 169,
     eVKLPdu_MessageDigest = 172,
     eVKLPdu_EncryptedData = 173,
+    eVKLPdu_EnvelopedData = 175,
     eVKLPdu_ContentEncryptionAlgorithmIdentifier = 174,
     eVKLPdu_CBC8Parameter = 176,
     eVKLPdu_KeyEncryptionAlgorithmIdentifier = 177,
@@ -49,6 +50,8 @@ enum EVKLPdu : int {
     eVKLPdu_DigestedData = 179,
     eVKLPdu_LinkedData = 180,
     eVKLPdu_DetachedDigest = 181,
+    eVKLPdu_ContentTBEncX = 183,
+    eVKLPdu_ContentTBEncS = 184,
     eVKLPdu_Name = 185,
     eVKLPdu_TSETString = 186,
     eVKLPdu_countryName_PrintableString = 191,
@@ -387,6 +390,32 @@ struct TVKLEncryptedData {
     std::uint32_t bit_mask;
     std::int32_t version;
     TVKLEncryptedContentInfo encryptedContentInfo;
+};
+struct TVKLRecipientInfo {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLIssuerAndSerialNumber issuerAndSerialNumber;
+    TVKLAlgorithmIdentifier keyEncryptionAlgorithm;
+    TVKLOctets encryptedKey;
+};
+using TVKLRecipientInfos = TVKLNode<TVKLRecipientInfo>;
+struct TVKLEnvelopedData {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLRecipientInfos* recipientInfos;
+    TVKLEncryptedContentInfo encryptedContentInfo;
+};
+// The content of signed extra encryption {t, SO} and the part SO signs {t, p}; t and p are
+// DER values.
+struct TVKLContentTBEncX {
+    std::uint32_t bit_mask;
+    TVKLOpenType t;
+    TVKLSignedData so;
+};
+struct TVKLContentTBEncS {
+    std::uint32_t bit_mask;
+    TVKLOpenType t;
+    TVKLOpenType p;
 };
 struct TVKLLinkedData {
     std::uint32_t bit_mask;
