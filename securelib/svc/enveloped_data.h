@@ -90,6 +90,8 @@ public:
                          CVKLHeap* heap);
     // The SignedData of the last DeEncX, in this object's heap; null before.
     void* GetSignedData() const { return m_pSignedData; }
+    // Kept for the caller; signed extra encryption always signs with SHA-1 and RSA.
+    EVKLSignAlg GetSignAlg() const { return m_eSignAlg; }
 
     VKL_CLASS_ALLOCATION
 
