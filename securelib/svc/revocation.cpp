@@ -187,21 +187,16 @@ EVKLErrorCode CVKLX509CRL::CopyToStructure(void** out, unsigned size, CVKLTrace*
     return eVKL_OK;
 }
 
-EVKLErrorCode CVKLX509CRL::CopyFromStructure(void* decodedCRL, CVKLTrace* trace, CVKLHeap*) {
+EVKLErrorCode CVKLX509CRL::CopyFromStructure(void* decoded, CVKLTrace* trace, CVKLHeap*) {
     CVKLASN1EncDecOSS coder;
     EVKLErrorCode rc = coder.Init(nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509CRL::CopyFromStructure - CVKLASN1Svc::Init() Error");
         return rc;
     }
-    void* copy = nullptr;
-    rc = coder.Copy(eVKLPdu_CRL, decodedCRL, &copy, 0, trace, &m_Heap);
-    if (rc != eVKL_OK) {
-        VKLTraceError(trace, "CVKLX509CRL::CopyFromStructure - CVKLASN1Svc::Copy(CRL Structure) Error");
-        return rc;
-    }
     CVKLItem der;
-    rc = coder.Encode(eVKLPdu_CRL, copy, &der, trace, nullptr);
+    rc = decoded == nullptr ? eVKL_InvalidArgument
+                            : coder.Encode(eVKLPdu_CRL, decoded, &der, trace, nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509CRL::CopyFromStructure - CVKLASN1Svc::Encode(CRL Structure) Error");
         return rc;
@@ -369,21 +364,16 @@ EVKLErrorCode CVKLSETBCI::CopyToStructure(void** out, unsigned size, CVKLTrace* 
     return eVKL_OK;
 }
 
-EVKLErrorCode CVKLSETBCI::CopyFromStructure(void* decodedBCI, CVKLTrace* trace, CVKLHeap*) {
+EVKLErrorCode CVKLSETBCI::CopyFromStructure(void* decoded, CVKLTrace* trace, CVKLHeap*) {
     CVKLASN1EncDecOSS coder;
     EVKLErrorCode rc = coder.Init(nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLSETBCI::CopyFromStructure - CVKLASN1Svc::Init() Error");
         return rc;
     }
-    void* copy = nullptr;
-    rc = coder.Copy(eVKLPdu_BrandCRLIdentifier, decodedBCI, &copy, 0, trace, &m_Heap);
-    if (rc != eVKL_OK) {
-        VKLTraceError(trace, "CVKLSETBCI::CopyFromStructure - CVKLASN1Svc::Copy(BCI Structure) Error");
-        return rc;
-    }
     CVKLItem der;
-    rc = coder.Encode(eVKLPdu_BrandCRLIdentifier, copy, &der, trace, nullptr);
+    rc = decoded == nullptr ? eVKL_InvalidArgument
+                            : coder.Encode(eVKLPdu_BrandCRLIdentifier, decoded, &der, trace, nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLSETBCI::CopyFromStructure - CVKLASN1Svc::Encode(BCI Structure) Error");
         return rc;
