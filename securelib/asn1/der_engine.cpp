@@ -109,6 +109,10 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
 bool EncodeTagged(const Type* t, const void* v, const Tag& tag, std::vector<unsigned char>& out,
                   const Printer* pr, unsigned depth) {
     if (t->kind == Kind::Absent) return false;
+    if (t->kind == Kind::Ref) {
+        const void* target = *static_cast<const void* const*>(v);
+        return target != nullptr && EncodeTagged(t->element, target, tag, out, pr, depth);
+    }
     std::vector<unsigned char> inner;
     if (t->kind == Kind::Open || t->kind == Kind::Choice) {
         if (!EncodeContent(t, v, inner, pr, depth)) return false;  // a whole TLV already
@@ -187,6 +191,7 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
                    const Printer* pr, unsigned depth) {
     switch (t->kind) {
     case Kind::Absent:
+    case Kind::Ref:
         return false;
     case Kind::Int: {
         std::int32_t n = *static_cast<const std::int32_t*>(v);
@@ -332,6 +337,7 @@ bool DecodeChoice(const Type* t, const unsigned char* p, std::size_t length, voi
 
 // Whether a TLV with this header can start a value of the type under the tag.
 bool Matches(const Type* t, const Tag& tag, const Header& h) {
+    if (t->kind == Kind::Ref) return Matches(t->element, tag, h);
     if (tag.cls != 0) return h.cls == V_ASN1_CONTEXT_SPECIFIC && h.tag == tag.number;
     if (t->kind == Kind::Open) return true;
     if (t->kind == Kind::Choice) {
@@ -347,6 +353,14 @@ bool Matches(const Type* t, const Tag& tag, const Header& h) {
 bool DecodeTagged(const Type* t, const Tag& tag, const unsigned char* p, std::size_t length,
                   void* v, Arena& arena, const Printer* pr, unsigned depth) {
     if (t->kind == Kind::Absent) return false;
+    if (t->kind == Kind::Ref) {
+        void* target = arena.Take(t->element->size);
+        if (target == nullptr ||
+            !DecodeTagged(t->element, tag, p, length, target, arena, pr, depth))
+            return false;
+        *static_cast<void**>(v) = target;
+        return true;
+    }
     Header h;
     if (!ReadHeader(p, length, h) || h.headerLength + h.contentLength != length) return false;
     if (!Matches(t, tag, h)) return false;
@@ -554,6 +568,7 @@ bool DecodeBody(const Type* t, const Header& h, const unsigned char* c, void* v,
     case Kind::Choice:
     case Kind::Open:
     case Kind::Absent:
+    case Kind::Ref:
         return false;
     }
     return false;
@@ -561,51 +576,55 @@ bool DecodeBody(const Type* t, const Header& h, const unsigned char* c, void* v,
 
 }  // namespace
 
+// Base-128 subidentifiers, each minimal (no leading 0x80) and complete; the first carries the
+// first two arcs.
 bool OidFromDer(const unsigned char* content, std::size_t length, TVKLOID* oid) {
     if (length == 0 || length > 200) return false;
-    std::vector<unsigned char> der;
-    PutHeader(der, false, V_ASN1_OBJECT, V_ASN1_UNIVERSAL, length);
-    der.insert(der.end(), content, content + length);
-    const unsigned char* p = der.data();
-    ASN1_OBJECT* obj = d2i_ASN1_OBJECT(nullptr, &p, static_cast<long>(der.size()));
-    if (obj == nullptr) return false;
-    char text[512];
-    int n = OBJ_obj2txt(text, sizeof text, obj, 1);
-    ASN1_OBJECT_free(obj);
-    if (n <= 0 || n >= static_cast<int>(sizeof text)) return false;
     oid->count = 0;
-    const char* s = text;
-    while (*s) {
-        char* end = nullptr;
-        unsigned long long arc = std::strtoull(s, &end, 10);
-        if (end == s || arc > 0xffffffffULL || oid->count >= kVKLMaxArcs) return false;
-        oid->value[oid->count++] = static_cast<std::uint32_t>(arc);
-        s = *end == '.' ? end + 1 : end;
-        if (*end != '.' && *end != 0) return false;
+    std::uint64_t sub = 0;
+    bool first = true, fresh = true;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char b = content[i];
+        if (fresh && b == 0x80) return false;
+        fresh = false;
+        sub = sub << 7 | (b & 0x7f);
+        if (sub > 0xffffffffULL + 80) return false;
+        if (b & 0x80) continue;
+        if (first) {
+            const std::uint64_t arc0 = sub < 40 ? 0 : sub < 80 ? 1 : 2;
+            const std::uint64_t arc1 = sub - arc0 * 40;
+            if (arc1 > 0xffffffffULL) return false;
+            oid->value[0] = static_cast<std::uint32_t>(arc0);
+            oid->value[1] = static_cast<std::uint32_t>(arc1);
+            oid->count = 2;
+            first = false;
+        } else {
+            if (sub > 0xffffffffULL || oid->count >= kVKLMaxArcs) return false;
+            oid->value[oid->count++] = static_cast<std::uint32_t>(sub);
+        }
+        sub = 0;
+        fresh = true;
     }
-    return oid->count >= 2;
+    return fresh && oid->count >= 2;
 }
 
 bool OidToDer(const TVKLOID* oid, std::vector<unsigned char>& content) {
     if (oid->count < 2 || oid->count > kVKLMaxArcs || oid->value[0] > 2 ||
         (oid->value[0] < 2 && oid->value[1] > 39))
         return false;
-    std::string text;
-    for (unsigned i = 0; i < oid->count; ++i) text += (i ? "." : "") + std::to_string(oid->value[i]);
-    ASN1_OBJECT* obj = OBJ_txt2obj(text.c_str(), 1);
-    if (obj == nullptr) return false;
-    int n = i2d_ASN1_OBJECT(obj, nullptr);
-    bool ok = n > 2;
-    if (ok) {
-        std::vector<unsigned char> der(static_cast<std::size_t>(n));
-        unsigned char* p = der.data();
-        i2d_ASN1_OBJECT(obj, &p);
-        Header h;
-        ok = ReadHeader(der.data(), der.size(), h);
-        if (ok) content.insert(content.end(), der.begin() + static_cast<long>(h.headerLength), der.end());
-    }
-    ASN1_OBJECT_free(obj);
-    return ok;
+    auto put = [&](std::uint64_t sub) {
+        unsigned char digits[10];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<unsigned char>(sub & 0x7f);
+            sub >>= 7;
+        } while (sub != 0);
+        while (n > 1) content.push_back(static_cast<unsigned char>(digits[--n] | 0x80));
+        content.push_back(digits[0]);
+    };
+    put(std::uint64_t{oid->value[0]} * 40 + oid->value[1]);
+    for (unsigned i = 2; i < oid->count; ++i) put(oid->value[i]);
+    return true;
 }
 
 bool Encode(const Type* type, const void* value, std::vector<unsigned char>& out,

@@ -37,7 +37,7 @@ bool Encode(const Type* type, const void* value, std::vector<unsigned char>& out
 bool Decode(const Type* type, const unsigned char* bytes, std::size_t length, void* value,
             Arena& arena, const Printer* printer);
 
-// The content of an object identifier to its arcs and back (through OpenSSL's OBJECT type).
+// The content of an object identifier to its arcs and back.
 bool OidFromDer(const unsigned char* content, std::size_t length, TVKLOID* oid);
 bool OidToDer(const TVKLOID* oid, std::vector<unsigned char>& content);
 

@@ -57,6 +57,7 @@ enum class Kind : std::uint8_t {
     Choice,    // std::uint16_t choice number (1-based) and the alternatives at their offsets
     BitsAs16,  // a named-bit BIT STRING held as a 16-bit value, named bit 0 the highest
     Absent,    // a PDU this build does not carry: encoding answers 6 and decoding 7
+    Ref,       // a pointer to a value of the element type that lies elsewhere
 };
 
 struct Type;

@@ -108,6 +108,46 @@ const Field fCert[] = {FIELD(TVKLCertificate, toBeSigned, tUC, 0),
                        FIELD(TVKLCertificate, signature, tBits, 0)};
 const Type tCert = SEQUENCE("Certificate", TVKLCertificate, fCert);
 
+// Revocation.
+using RC = TVKLRevokedCertificate;
+const Field fRC[] = {FIELD(RC, userCertificate, tBigInt, 0), FIELD(RC, revocationDate, tTime, 0),
+                     FIELD(RC, crlEntryExtensions, tExtensions, RC::crlEntryExtensions_present)};
+const Type tRC = SEQUENCE("RevokedCertificate", RC, fRC);
+const Type tRCs = LIST("RevokedCertificates", RC, tRC, false, 0, 0);
+using UCRL = TVKLUnsignedCertificateRevocationList;
+const Field fUCRL[] = {
+    FIELD(UCRL, version, tInt, UCRL::version_present),
+    FIELD(UCRL, signature, tAlgId, 0),
+    FIELD(UCRL, issuer, tName, 0),
+    FIELD(UCRL, thisUpdate, tTime, 0),
+    FIELD(UCRL, nextUpdate, tTime, UCRL::nextUpdate_present),
+    FIELD(UCRL, revokedCertificates, tRCs, UCRL::revokedCertificates_present),
+    EXPLICIT(UCRL, crlExtensions, tExtensions, UCRL::crlExtensions_present, 0)};
+const Type tUCRL = SEQUENCE("UnsignedCertificateRevocationList", UCRL, fUCRL);
+const Field fCRL[] = {FIELD(TVKLCRL, toBeSigned, tUCRL, 0), FIELD(TVKLCRL, algorithm, tAlgId, 0),
+                      FIELD(TVKLCRL, signature, tBits, 0)};
+const Type tCRL = SEQUENCE("CRL", TVKLCRL, fCRL);
+const Type tCRLNumberField{"CRLNumber", Kind::BigInt, 2, sizeof(TVKLOctets)};
+using CRLID = TVKLCRLIdentifier;
+const Field fCRLID[] = {FIELD(CRLID, issuerName, tName, 0),
+                        FIELD(CRLID, crlNumber, tCRLNumberField, 0)};
+const Type tCRLID = SEQUENCE("CRLIdentifier", CRLID, fCRLID);
+const Type tCRLIDs = LIST("CRLIdentifierSeq", CRLID, tCRLID, false, 1, 0xffffffffu);
+using UBCI = TVKLUnsignedBrandCRLIdentifier;
+const Field fUBCI[] = {
+    FIELD(UBCI, version, tInt, 0),
+    FIELD(UBCI, sequenceNum, tBigInt, 0),
+    FIELD(UBCI, brandID, tSETString, 0),
+    FIELD(UBCI, notBefore, tGenTime, 0),
+    FIELD(UBCI, notAfter, tGenTime, 0),
+    IMPLICIT(UBCI, crlIdentifierSeq, tCRLIDs, UBCI::crlIdentifierSeq_present, 0),
+    IMPLICIT(UBCI, extensions, tExtensions, UBCI::extensions_present, 1)};
+const Type tUBCI = SEQUENCE("UnsignedBrandCRLIdentifier", UBCI, fUBCI);
+const Field fBCI[] = {FIELD(TVKLBrandCRLIdentifier, toBeSigned, tUBCI, 0),
+                      FIELD(TVKLBrandCRLIdentifier, algorithm, tAlgId, 0),
+                      FIELD(TVKLBrandCRLIdentifier, signature, tBits, 0)};
+const Type tBCI = SEQUENCE("BrandCRLIdentifier", TVKLBrandCRLIdentifier, fBCI);
+
 // Certificate extension values.
 const Field fGeneralName[] = {
     IMPLICIT(TVKLGeneralName, u, tIA5, 0, 1), IMPLICIT(TVKLGeneralName, u, tIA5, 0, 2),
@@ -201,6 +241,63 @@ const Type tED = SEQUENCE("EncryptedData", TVKLEncryptedData, fED);
 const Field fLD[] = {FIELD(TVKLLinkedData, t1, tAny, 0), FIELD(TVKLLinkedData, t2, tDetached, 0)};
 const Type tLD = SEQUENCE("LinkedData", TVKLLinkedData, fLD);
 
+// Signed data.
+const Type tCertRef{"Certificate", Kind::Ref, -1, sizeof(void*), nullptr, 0, &tCert};
+const Type tCRLRef{"CRL", Kind::Ref, -1, sizeof(void*), nullptr, 0, &tCRL};
+const Type tCertSet = LIST("ExtendedCertificatesAndCertificates", TVKLCertificate*, tCertRef, true,
+                           0, 0);
+const Type tCRLSet = LIST("CertificateRevocationLists", TVKLCRL*, tCRLRef, true, 0, 0);
+const Type tDigestAlgs = LIST("DigestAlgorithmIdentifiers", TVKLAlgorithmIdentifier, tAlgId, true,
+                              0, 0);
+using ISN = TVKLIssuerAndSerialNumber;
+const Field fISN[] = {FIELD(ISN, issuer, tName, 0), FIELD(ISN, serialNumber, tBigInt, 0)};
+const Type tISN = SEQUENCE("IssuerAndSerialNumber", ISN, fISN);
+const Field fAttrValues[] = {FIELD(TVKLAttributeValues, value, tAny, 0)};
+const Type tAttrValues{"AttributeValues", Kind::Sequence, kSet, sizeof(TVKLAttributeValues),
+                       fAttrValues, COUNT(fAttrValues)};
+const Field fAttr[] = {FIELD(TVKLAttribute, type, tOid, 0),
+                       FIELD(TVKLAttribute, values, tAttrValues, 0)};
+const Type tAttr = SEQUENCE("Attribute", TVKLAttribute, fAttr);
+const Type tAttrs = LIST("Attributes", TVKLAttribute, tAttr, true, 1, 0xffffffffu);
+using SI = TVKLSignerInfo;
+const Field fSI[] = {
+    FIELD(SI, version, tInt, 0),
+    FIELD(SI, issuerAndSerialNumber, tISN, 0),
+    FIELD(SI, digestAlgorithm, tAlgId, 0),
+    IMPLICIT(SI, authenticatedAttributes, tAttrs, SI::authenticatedAttributes_present, 0),
+    FIELD(SI, digestEncryptionAlgorithm, tAlgId, 0),
+    FIELD(SI, encryptedDigest, tOctets, 0),
+    IMPLICIT(SI, unauthenticatedAttributes, tAttrs, SI::unauthenticatedAttributes_present, 1)};
+const Type tSI = SEQUENCE("SignerInfo", SI, fSI);
+const Type tSIs = LIST("SignerInfos", SI, tSI, true, 0, 0);
+using SD = TVKLSignedData;
+const Field fSD[] = {
+    FIELD(SD, version, tInt, 0),
+    FIELD(SD, digestAlgorithms, tDigestAlgs, 0),
+    FIELD(SD, contentInfo, tCI, 0),
+    IMPLICIT(SD, certificates, tCertSet, SD::certificates_present, 0),
+    IMPLICIT(SD, crls, tCRLSet, SD::crls_present, 1),
+    FIELD(SD, signerInfos, tSIs, 0)};
+const Type tSD = SEQUENCE("SignedData", SD, fSD);
+
+// Enveloped data and SET wrapping.
+using RI = TVKLRecipientInfo;
+const Field fRI[] = {FIELD(RI, version, tInt, 0), FIELD(RI, issuerAndSerialNumber, tISN, 0),
+                     FIELD(RI, keyEncryptionAlgorithm, tAlgId, 0),
+                     FIELD(RI, encryptedKey, tOctets, 0)};
+const Type tRI = SEQUENCE("RecipientInfo", RI, fRI);
+const Type tRIs = LIST("RecipientInfos", RI, tRI, true, 1, 0xffffffffu);
+using ENV = TVKLEnvelopedData;
+const Field fENV[] = {FIELD(ENV, version, tInt, 0), FIELD(ENV, recipientInfos, tRIs, 0),
+                      FIELD(ENV, encryptedContentInfo, tECI, 0)};
+const Type tENV = SEQUENCE("EnvelopedData", ENV, fENV);
+const Field fTBEncX[] = {FIELD(TVKLContentTBEncX, t, tAny, 0),
+                         FIELD(TVKLContentTBEncX, so, tSD, 0)};
+const Type tTBEncX = SEQUENCE("ContentTBEncX", TVKLContentTBEncX, fTBEncX);
+const Field fTBEncS[] = {FIELD(TVKLContentTBEncS, t, tAny, 0),
+                         FIELD(TVKLContentTBEncS, p, tAny, 0)};
+const Type tTBEncS = SEQUENCE("ContentTBEncS", TVKLContentTBEncS, fTBEncS);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -270,6 +367,9 @@ const Type tCountry{"countryName-PrintableString", Kind::Octets, 19, sizeof(TVKL
 const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
+    {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
+    {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
+    {184, &tTBEncS},
     {147, &tUCSPKI},   {148, &tUC},        {149, &tCert},       {150, &tAKI},
     {151, &tKeyUsage}, {152, &tPKUP},      {153, &tPolicies},   {154, &tSPQ},
     {155, &tAPPdu},    {156, &tGeneralNames}, {157, &tBC},      {158, &tCRLNumber},

@@ -13,6 +13,8 @@ struct Type;
 // The 244 PDUs of the module, numbered from 1 in its order.
 constexpr int kVKLPduCount = 244;
 enum EVKLPdu : int {
+    eVKLPdu_BrandCRLIdentifier = 7,
+    eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
     eVKLPdu_UnsignedCertificate = 148,
     eVKLPdu_Certificate = 149,
@@ -31,11 +33,16 @@ enum EVKLPdu : int {
     eVKLPdu_TunnelingSyntax = 162,
     eVKLPdu_SETExtensionsSyntax = 163,
     eVKLPdu_OID = 164,
+    eVKLPdu_UnsignedCertificateRevocationList = 165,
+    eVKLPdu_CRL = 166,
     eVKLPdu_ContentType = 167,
+    eVKLPdu_SignedData = 170,
+    eVKLPdu_AuthenticatedAttributes = 171,
     eVKLPdu_DigestEncryptionAlgorithmIdentifier = 168,
     eVKLPdu_OctetString = 169,
     eVKLPdu_MessageDigest = 172,
     eVKLPdu_EncryptedData = 173,
+    eVKLPdu_EnvelopedData = 175,
     eVKLPdu_ContentEncryptionAlgorithmIdentifier = 174,
     eVKLPdu_CBC8Parameter = 176,
     eVKLPdu_KeyEncryptionAlgorithmIdentifier = 177,
@@ -43,6 +50,8 @@ enum EVKLPdu : int {
     eVKLPdu_DigestedData = 179,
     eVKLPdu_LinkedData = 180,
     eVKLPdu_DetachedDigest = 181,
+    eVKLPdu_ContentTBEncX = 183,
+    eVKLPdu_ContentTBEncS = 184,
     eVKLPdu_Name = 185,
     eVKLPdu_TSETString = 186,
     eVKLPdu_countryName_PrintableString = 191,
@@ -248,12 +257,117 @@ struct TVKLTunneling {
 };
 using TVKLOIDList = TVKLNode<TVKLOID>;
 
+// Revocation lists and the brand CRL identifiers that say which are current.
+struct TVKLRevokedCertificate {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { crlEntryExtensions_present = 0x80000000u };
+    TVKLOctets userCertificate;
+    TVKLTime revocationDate;
+    TVKLExtensions* crlEntryExtensions;
+};
+using TVKLRevokedCertificates = TVKLNode<TVKLRevokedCertificate>;
+struct TVKLUnsignedCertificateRevocationList {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        version_present = 0x80000000u,
+        nextUpdate_present = 0x40000000u,
+        revokedCertificates_present = 0x20000000u,
+        crlExtensions_present = 0x10000000u,
+    };
+    std::int32_t version;
+    TVKLAlgorithmIdentifier signature;
+    TVKLName issuer;
+    TVKLTime thisUpdate;
+    TVKLTime nextUpdate;
+    TVKLRevokedCertificates* revokedCertificates;
+    TVKLExtensions* crlExtensions;
+};
+struct TVKLCRL {
+    std::uint32_t bit_mask;
+    TVKLUnsignedCertificateRevocationList toBeSigned;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits signature;
+};
+struct TVKLCRLIdentifier {
+    std::uint32_t bit_mask;
+    TVKLName issuerName;
+    TVKLOctets crlNumber;
+};
+using TVKLCRLIdentifierSeq = TVKLNode<TVKLCRLIdentifier>;
+struct TVKLUnsignedBrandCRLIdentifier {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        crlIdentifierSeq_present = 0x80000000u,
+        extensions_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLOctets sequenceNum;
+    TVKLStringChoice brandID;
+    TVKLTime notBefore;
+    TVKLTime notAfter;
+    TVKLCRLIdentifierSeq* crlIdentifierSeq;
+    TVKLExtensions* extensions;
+};
+struct TVKLBrandCRLIdentifier {
+    std::uint32_t bit_mask;
+    TVKLUnsignedBrandCRLIdentifier toBeSigned;
+    TVKLAlgorithmIdentifier algorithm;
+    TVKLBits signature;
+};
+
 struct TVKLContentInfo {
     std::uint32_t bit_mask;
     enum : std::uint32_t { content_present = 0x80000000u };
     TVKLOID contentType;
     TVKLOpenType content;
 };
+// PKCS #7 signed data as SET uses it. Certificates and CRLs refer to decoded values kept
+// elsewhere; an attribute carries one value.
+struct TVKLIssuerAndSerialNumber {
+    std::uint32_t bit_mask;
+    TVKLName issuer;
+    TVKLOctets serialNumber;
+};
+struct TVKLAttributeValues {
+    std::uint32_t bit_mask;
+    TVKLOpenType value;
+};
+struct TVKLAttribute {
+    std::uint32_t bit_mask;
+    TVKLOID type;
+    TVKLAttributeValues values;
+};
+using TVKLAttributes = TVKLNode<TVKLAttribute>;
+struct TVKLSignerInfo {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        authenticatedAttributes_present = 0x80000000u,
+        unauthenticatedAttributes_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLIssuerAndSerialNumber issuerAndSerialNumber;
+    TVKLAlgorithmIdentifier digestAlgorithm;
+    TVKLAttributes* authenticatedAttributes;
+    TVKLAlgorithmIdentifier digestEncryptionAlgorithm;
+    TVKLOctets encryptedDigest;
+    TVKLAttributes* unauthenticatedAttributes;
+};
+using TVKLSignerInfos = TVKLNode<TVKLSignerInfo>;
+using TVKLDigestAlgorithms = TVKLNode<TVKLAlgorithmIdentifier>;
+struct TVKLSignedData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t {
+        certificates_present = 0x80000000u,
+        crls_present = 0x40000000u,
+    };
+    std::int32_t version;
+    TVKLDigestAlgorithms* digestAlgorithms;
+    TVKLContentInfo contentInfo;
+    TVKLNode<TVKLCertificate*>* certificates;
+    TVKLNode<TVKLCRL*>* crls;
+    TVKLSignerInfos* signerInfos;
+};
+
 struct TVKLDigestedData {
     std::uint32_t bit_mask;
     std::int32_t version;
@@ -276,6 +390,32 @@ struct TVKLEncryptedData {
     std::uint32_t bit_mask;
     std::int32_t version;
     TVKLEncryptedContentInfo encryptedContentInfo;
+};
+struct TVKLRecipientInfo {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLIssuerAndSerialNumber issuerAndSerialNumber;
+    TVKLAlgorithmIdentifier keyEncryptionAlgorithm;
+    TVKLOctets encryptedKey;
+};
+using TVKLRecipientInfos = TVKLNode<TVKLRecipientInfo>;
+struct TVKLEnvelopedData {
+    std::uint32_t bit_mask;
+    std::int32_t version;
+    TVKLRecipientInfos* recipientInfos;
+    TVKLEncryptedContentInfo encryptedContentInfo;
+};
+// The content of signed extra encryption {t, SO} and the part SO signs {t, p}; t and p are
+// DER values.
+struct TVKLContentTBEncX {
+    std::uint32_t bit_mask;
+    TVKLOpenType t;
+    TVKLSignedData so;
+};
+struct TVKLContentTBEncS {
+    std::uint32_t bit_mask;
+    TVKLOpenType t;
+    TVKLOpenType p;
 };
 struct TVKLLinkedData {
     std::uint32_t bit_mask;

@@ -38,14 +38,14 @@ bool RawKey(CVKLKey* key, CVKLItem* raw) {
     return key != nullptr && key->GetRawKey(raw) == eVKL_OK && raw->GetBuffer() != nullptr;
 }
 
-Pkey PublicKey(const CVKLItem& raw) {
+Pkey ParsePublicKey(const CVKLItem& raw) {
     const unsigned char* p = raw.GetBuffer();
     Pkey key(d2i_PUBKEY_ex(nullptr, &p, raw.GetLength(), VKLOpenSSLContext(), nullptr));
     if (key && !EVP_PKEY_is_a(key.get(), "RSA")) key.reset();
     return key;
 }
 
-Pkey PrivateKey(const CVKLItem& raw) {
+Pkey ParsePrivateKey(const CVKLItem& raw) {
     const unsigned char* p = raw.GetBuffer();
     Pkey key(d2i_AutoPrivateKey_ex(nullptr, &p, static_cast<long>(raw.GetLength()),
                                    VKLOpenSSLContext(), nullptr));
@@ -127,8 +127,48 @@ const char* SignName(EVKLSignAlg alg, bool sign) {
 
 }  // namespace
 
+CVKLBSAFEKey::~CVKLBSAFEKey() { EVP_PKEY_free(m_pPrivate); }
+
 EVKLErrorCode CVKLBSAFEKey::SetRawKey(unsigned char* bytes, unsigned length) {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    EVP_PKEY_free(m_pPrivate);
+    m_pPrivate = nullptr;
+    m_bParsed = false;
     return m_RawKey.Init(bytes, length) == 1 ? eVKL_OK : eVKL_InvalidArgument;
+}
+
+EVP_PKEY* CVKLBSAFEKey::PrivateKey() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (!m_bParsed) {
+        m_pPrivate = m_RawKey.GetBuffer() != nullptr ? ParsePrivateKey(m_RawKey).release() : nullptr;
+        m_bParsed = true;
+    }
+    if (m_pPrivate != nullptr) EVP_PKEY_up_ref(m_pPrivate);
+    return m_pPrivate;
+}
+
+EVP_PKEY* CVKLBSAFECryptoLibrary::PublicKey(const CVKLItem& raw) {
+    std::string der(reinterpret_cast<const char*>(raw.GetBuffer()), raw.GetLength());
+    std::lock_guard<std::mutex> hold(m_KeptLock);
+    for (unsigned i = 0; i < kKeptKeys; ++i) {
+        if (m_pKept[i] != nullptr && m_KeptDer[i] == der) {
+            EVP_PKEY_up_ref(m_pKept[i]);
+            return m_pKept[i];
+        }
+    }
+    EVP_PKEY* key = ParsePublicKey(raw).release();
+    if (key == nullptr) return nullptr;
+    const unsigned slot = m_uNextKept++ % kKeptKeys;
+    EVP_PKEY_free(m_pKept[slot]);
+    m_pKept[slot] = key;
+    m_KeptDer[slot] = der;
+    EVP_PKEY_up_ref(key);
+    return key;
+}
+
+EVP_PKEY* CVKLBSAFECryptoLibrary::PrivateKey(CVKLKey* key, const CVKLItem& raw) {
+    if (auto* own = dynamic_cast<CVKLBSAFEKey*>(key)) return own->PrivateKey();
+    return ParsePrivateKey(raw).release();
 }
 
 EVKLErrorCode CVKLBSAFEKey::GetRawKey(CVKLItem* out) {
@@ -166,6 +206,7 @@ CVKLBSAFECryptoLibrary::~CVKLBSAFECryptoLibrary() {
     EVP_CIPHER_free(m_pDes);
     EVP_MD_free(m_pMd5);
     EVP_MD_free(m_pSha1);
+    for (EVP_PKEY* key : m_pKept) EVP_PKEY_free(key);
 }
 
 EVKLErrorCode CVKLBSAFECryptoLibrary::Init(CVKLTrace* trace, int poolSize, int fipsTest) {
@@ -225,7 +266,7 @@ EVKLErrorCode CVKLBSAFECryptoLibrary::Rsa(bool encrypt, TVKLEncryptParms* parms,
     if (parms == nullptr || out == nullptr || in == nullptr || !RawKey(key, &raw)) {
         return eVKL_InvalidArgument;
     }
-    Pkey pkey = encrypt ? PublicKey(raw) : PrivateKey(raw);
+    Pkey pkey(encrypt ? PublicKey(raw) : PrivateKey(key, raw));
     if (!pkey) return Failed(trace, name, code);
     const auto blockBytes = static_cast<std::size_t>(EVP_PKEY_get_size(pkey.get()));
     if (!Reseed(source, parms->m_uModulusBits / 8, trace)) return Failed(trace, name, code);
@@ -296,7 +337,7 @@ EVKLErrorCode CVKLBSAFECryptoLibrary::Sign(EVKLSignAlg alg, TVKLSignParms*, CVKL
     if (outSignature == nullptr || data == nullptr || !RawKey(privateKey, &raw)) {
         return eVKL_InvalidArgument;
     }
-    Pkey pkey = PrivateKey(raw);
+    Pkey pkey(PrivateKey(privateKey, raw));
     DigestContext context(EVP_MD_CTX_new());
     const char* digest = alg == eSignAlg_MD5WithRSAEncryption ? "MD5" : "SHA1";
     std::vector<unsigned char> signature(pkey ? EVP_PKEY_get_size(pkey.get()) : 0);
@@ -324,7 +365,7 @@ EVKLErrorCode CVKLBSAFECryptoLibrary::Verify(EVKLSignAlg alg, TVKLSignParms*, CV
     if (signature == nullptr || data == nullptr || !RawKey(publicKey, &raw)) {
         return eVKL_InvalidArgument;
     }
-    Pkey pkey = PublicKey(raw);
+    Pkey pkey(PublicKey(raw));
     DigestContext context(EVP_MD_CTX_new());
     const char* digest = alg == eSignAlg_MD5WithRSAEncryption ? "MD5" : "SHA1";
     const unsigned char empty = 0;

@@ -5,12 +5,18 @@
 // are given and add those bytes to the context's generator, and fail when the source does.
 #include <openssl/types.h>
 
+#include <mutex>
+#include <string>
+
 #include "frame/crypto_library.h"
 #include "frame/entropy.h"
 
 class CVKLBSAFEKey : public CVKLKey {
 public:
     explicit CVKLBSAFEKey(EVKLKeyType type) : CVKLKey(type) {}
+    ~CVKLBSAFEKey() override;
+    CVKLBSAFEKey(const CVKLBSAFEKey&) = delete;
+    CVKLBSAFEKey& operator=(const CVKLBSAFEKey&) = delete;
 
     // Copies the bytes; 105 for null bytes.
     EVKLErrorCode SetRawKey(unsigned char* bytes, unsigned length) override;
@@ -19,10 +25,17 @@ public:
     EVKLErrorCode GetRawKey(unsigned char** bytes, unsigned size, unsigned* length,
                             CVKLHeap* heap) override;
 
+    // The RSA private key the bytes hold, parsed once (OpenSSL's decoders are slow); a new
+    // reference or null.
+    EVP_PKEY* PrivateKey();
+
     VKL_CLASS_ALLOCATION
 
 private:
     CVKLItem m_RawKey;
+    std::mutex m_Lock;
+    EVP_PKEY* m_pPrivate = nullptr;
+    bool m_bParsed = false;
 };
 
 class CVKLBSAFECryptoLibrary : public CVKLCryptoLibrary {
@@ -75,6 +88,17 @@ private:
                       CVKLEntropySource* source, CVKLItem* out, CVKLItem* in, CVKLTrace* trace);
     EVKLErrorCode Pbe(bool encrypt, TVKLPBEParms* parms, CVKLItem* password, CVKLItem* out,
                       CVKLItem* in, CVKLTrace* trace);
+
+    // A new reference to the RSA public key of SubjectPublicKeyInfo bytes, or null. Keys met
+    // again, the issuers of a chain above all, are parsed once: a few are kept.
+    EVP_PKEY* PublicKey(const CVKLItem& raw);
+    EVP_PKEY* PrivateKey(CVKLKey* key, const CVKLItem& raw);
+
+    static constexpr unsigned kKeptKeys = 16;
+    std::mutex m_KeptLock;
+    std::string m_KeptDer[kKeptKeys];
+    EVP_PKEY* m_pKept[kKeptKeys] = {};
+    unsigned m_uNextKept = 0;
 
     CVKLEntropyPool m_EntropyPool;
     EVP_CIPHER* m_pDes = nullptr;

@@ -1112,19 +1112,317 @@ EVKLErrorCode CVKLCertFactory::ValidateCertChain(
     return rc;
 }
 
-EVKLErrorCode CVKLCertFactory::ValidateCertNotInCRL(CVKLCRLDataStore*, CVKLBCIDataStore* bciStore,
+EVKLErrorCode CVKLCertFactory::ValidateCertNotInCRL(CVKLCRLDataStore* crlStore,
+                                                    CVKLBCIDataStore* bciStore,
                                                     CVKLSETCertificate* certificate,
                                                     CVKLTrace* trace, CVKLHeap* heap) {
-    CVKLHeap scratch(4000);
-    CVKLItem der;
     const char* brand = certificate->GetBrandID(trace, heap);
-    if (bciStore == nullptr || brand == nullptr ||
-        bciStore->FindBCIByBrandID(const_cast<char*>(brand), &der, &scratch) != eVKL_OK) {
+    CVKLSETBCI* bci = bciStore == nullptr || brand == nullptr
+                          ? nullptr
+                          : FindBCIByBrandID(bciStore, const_cast<char*>(brand), nullptr, heap);
+    if (bci == nullptr) {
         VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find BCI - Warning");
         return eVKL_OK;
     }
-    // Brand CRL identifiers are not decoded yet: a brand that has one cannot be shown
-    // unrevoked, so its certificates fail rather than pass unchecked.
-    VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find CRL of BCI");
-    return eVKL_NotFound;
+    int revoked = 0;
+    for (auto* id = bci->GetCRLIdentifierSeq(); id != nullptr && !revoked; id = id->next) {
+        CVKLX509CRL* crl =
+            crlStore == nullptr ? nullptr
+                                : FindCRLByIssuerNameAndCRLNumber(crlStore, &id->value.issuerName,
+                                                                  &id->value.crlNumber, trace,
+                                                                  heap);
+        if (crl == nullptr) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find CRL of BCI");
+            delete bci;
+            return eVKL_NotFound;
+        }
+        revoked = *crl->GetIssuerName() == *certificate->GetIssuerName() &&
+                  crl->IsPresent(certificate->GetIssuerName(), certificate->GetSerialNumber());
+        delete crl;
+    }
+    delete bci;
+    return revoked ? eVKL_Revoked : eVKL_OK;
+}
+
+// ---- revocation lists and brand CRL identifiers
+
+namespace {
+
+void DeleteCRLs(CVKLOList* list) {
+    for (void* element = list->GetItem(0); element != nullptr; element = list->GetItem(0)) {
+        delete static_cast<CVKLX509CRL*>(element);
+        list->DeleteItem(0);
+    }
+    delete list;
+}
+
+bool SameBytes(const TVKLOctets& a, const TVKLOctets& b) {
+    return a.length == b.length && (a.length == 0 || std::memcmp(a.value, b.value, a.length) == 0);
+}
+
+}  // namespace
+
+EVKLErrorCode CVKLCertFactory::InsertCRL(CVKLCRLDataStore* store, CVKLCryptoLibrary* library,
+                                         CVKLX509CRL* crl, char* tag, CVKLTrace* trace,
+                                         CVKLHeap*) {
+    if (store == nullptr || crl == nullptr) return eVKL_InvalidArgument;
+    CVKLItem der, thumb;
+    EVKLErrorCode rc = crl->GetDEREncoded(&der, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertCRL - Error encoding CRL");
+        return rc;
+    }
+    rc = crl->GetThumb(library, &thumb, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertCRL - Error getting thumb of CRL");
+        return rc;
+    }
+    rc = store->InsertCRL(NameText(crl->GetIssuerName()), Mutable(crl->GetCRLNumber()), tag,
+                          &thumb, &der);
+    if (rc == eVKL_OK || rc == eVKL_AlreadyPresent) return eVKL_OK;
+    VKLTraceError(trace, "CVKLCertFactory::InsertCRL - CVKLCRLDataStore::InsertCRL() Error");
+    return rc;
+}
+
+CVKLX509CRL* CVKLCertFactory::FindCRLByIssuerNameAndCRLNumber(CVKLCRLDataStore* store,
+                                                              void* issuerName, void* crlNumber,
+                                                              CVKLTrace* trace, CVKLHeap* heap) {
+    char text[CVKLX500Name::kTextSize];
+    if (CVKLX500Name::GetNameString(issuerName, text, 0, trace, heap) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCRLByIssuerNameAndCRLNumber - CVKLX500Name::GetNameString() error");
+        return nullptr;
+    }
+    CVKLItem number;
+    SerialItem(crlNumber, &number);
+    CVKLHeap scratch(4000);
+    CVKLItem der;
+    if (store == nullptr ||
+        store->FindCRLByIssuerNameAndCRLNumber(text, &number, &der, &scratch) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCRLByIssuerNameAndCRLNumber - FindCRLByIssuerNameAndCRLNumber() error");
+        return nullptr;
+    }
+    auto* crl = new CVKLX509CRL;
+    if (crl->PutDEREncoded(&der, trace) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindCRLByIssuerNameAndCRLNumber - CRL Decoding error");
+        delete crl;
+        return nullptr;
+    }
+    return crl;
+}
+
+CVKLOList* CVKLCertFactory::FindCRLsByBCI(CVKLCRLDataStore* store, CVKLSETBCI* bci,
+                                          CVKLTrace* trace, CVKLHeap* heap) {
+    if (bci == nullptr) return nullptr;
+    // The list ends at the first CRL not found: a CRL found after it would be past where the
+    // caller's walk, and its deletion, stop.
+    auto* list = new CVKLOList;
+    for (auto* id = bci->GetCRLIdentifierSeq(); id != nullptr; id = id->next) {
+        CVKLX509CRL* crl = FindCRLByIssuerNameAndCRLNumber(store, &id->value.issuerName,
+                                                           &id->value.crlNumber, trace, heap);
+        if (crl == nullptr) break;
+        list->AddLast(crl);
+    }
+    return list;
+}
+
+CVKLOList* CVKLCertFactory::FindCRLsByBCI(void* decodedCRLs, CVKLCRLDataStore* store,
+                                          CVKLSETBCI* bci, CVKLTrace* trace, CVKLHeap* heap) {
+    if (bci == nullptr) return nullptr;
+    auto* list = new CVKLOList;
+    for (auto* id = bci->GetCRLIdentifierSeq(); id != nullptr; id = id->next) {
+        char text[CVKLX500Name::kTextSize];
+        if (CVKLX500Name::GetNameString(&id->value.issuerName, text, 0, trace, heap) != eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::FindCRLsByBCI - CVKLX500Name::GetNameString() error");
+            DeleteCRLs(list);
+            return nullptr;
+        }
+        CVKLX509CRL* found = nullptr;
+        for (auto* node = static_cast<TVKLCRLList*>(decodedCRLs); node != nullptr && !found;
+             node = node->next) {
+            TVKLCRL* decoded = node->value;
+            if (decoded == nullptr) continue;
+            char candidate[CVKLX500Name::kTextSize];
+            if (CVKLX500Name::GetNameString(&decoded->toBeSigned.issuer, candidate, 0, nullptr,
+                                            heap) != eVKL_OK ||
+                strcasecmp(candidate, text) != 0)
+                continue;
+            auto* crl = new CVKLX509CRL;
+            if (crl->SetStructure(decoded, trace, heap) == eVKL_OK &&
+                SameBytes(TVKLOctets{crl->GetCRLNumber()->GetLength(),
+                                     crl->GetCRLNumber()->GetBuffer()},
+                          id->value.crlNumber)) {
+                found = crl;
+            } else {
+                delete crl;
+            }
+        }
+        if (found == nullptr && store != nullptr)
+            found = FindCRLByIssuerNameAndCRLNumber(store, &id->value.issuerName,
+                                                    &id->value.crlNumber, trace, heap);
+        if (found == nullptr) {
+            VKLTraceError(trace, "CVKLCertFactory::FindCRLsByBCI - One or More of the CRLs indicated in BCI not Found");
+            DeleteCRLs(list);
+            return nullptr;
+        }
+        list->AddLast(found);
+    }
+    return list;
+}
+
+EVKLErrorCode CVKLCertFactory::DeleteCRLList(CVKLOList** list) {
+    if (list == nullptr || *list == nullptr) return eVKL_OK;
+    for (unsigned i = 0;; ++i) {
+        void* element = (*list)->GetItem(i);
+        if (element == nullptr) break;
+        delete static_cast<CVKLX509CRL*>(element);
+    }
+    delete *list;
+    *list = nullptr;
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateSigned(
+    CVKLCertDataStore* certStore, CVKLTRDataStore* trStore, CVKLCRLDataStore* crlStore,
+    CVKLBCIDataStore* bciStore, const CVKLX500Name* akiIssuer, const CVKLItem* akiSerial,
+    const CVKLItem* der, const CVKLItem* signature, unsigned short expectedType,
+    void* decodedCertificates, int skipDates, int skipTrustCheck, CVKLCryptoLibrary* library,
+    CVKLEntropySource* source, const SignerTexts& texts, CVKLTrace* trace, CVKLHeap* heap) {
+    CVKLOList* chain = FindCertChainByIssuerNameAndSerialNumber(
+        decodedCertificates, certStore, NameText(akiIssuer), Mutable(akiSerial), library, trace,
+        heap);
+    if (chain == nullptr) {
+        VKLTraceError(trace, texts.chainMissing);
+        return eVKL_ChainNotFound;
+    }
+    auto* signer = static_cast<CVKLSETCertificate*>(chain->GetItem(0));
+    EVKLErrorCode rc = ValidateCertChain(
+        certStore, trStore, crlStore, bciStore, chain,
+        expectedType != 0 ? expectedType : signer->GetCertificateType(),
+        CVKLX509Certificate::eKeyUsageCRLSign, skipDates, skipTrustCheck, library, source, trace,
+        heap);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, texts.chainInvalid);
+        DeleteAll(chain);
+        return rc;
+    }
+    CVKLKey* key = library == nullptr
+                       ? nullptr
+                       : library->ImportKey(Mutable(signer->GetSubjectPublicKeyInfo()), trace, heap);
+    if (key == nullptr) {
+        VKLTraceError(trace, texts.keyMissing);
+        DeleteAll(chain);
+        return eVKL_CheckFailed;
+    }
+    CVKLItem signedBytes;
+    rc = SignedPart(der, &signedBytes);
+    if (rc == eVKL_OK) {
+        TVKLSignParms parms{static_cast<std::uint32_t>(signer->GetModulusSize())};
+        rc = library->Verify(eSignAlg_SHA1WithRSAEncryption, &parms, key, source,
+                             Mutable(signature), &signedBytes, trace, heap);
+    }
+    delete key;
+    DeleteAll(chain);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, texts.signatureBad);
+        return rc;
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateCRL(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                           CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                           CVKLX509CRL* crl, void* decodedCertificates,
+                                           int skipDates, int skipTrustCheck,
+                                           CVKLCryptoLibrary* library, CVKLEntropySource* source,
+                                           CVKLTrace* trace, CVKLHeap* heap) {
+    if (crl == nullptr) return eVKL_InvalidArgument;
+    EVKLErrorCode rc = crl->IsValid(skipDates, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateCRL - CVKLX509CRL::IsValid() error");
+        return rc;
+    }
+    static const SignerTexts texts{
+        "CVKLCertFactory::ValidateCRL - Error finding signature chain of CRL Signer",
+        "CVKLCertFactory::ValidateCRL - Error validating signature chain of CRL Signer",
+        "CVKLCertFactory::ValidateCRL - Error importing key of CRL Signer",
+        "CVKLCertFactory::ValidateCRL - Signature verification failed"};
+    return ValidateSigned(certStore, trStore, crlStore, bciStore, crl->GetAuthKeyIDIssuerName(),
+                          crl->GetAuthKeyIDSerialNumber(), crl->GetDER(), crl->GetSignature(), 0,
+                          decodedCertificates, skipDates, skipTrustCheck, library, source, texts,
+                          trace, heap);
+}
+
+EVKLErrorCode CVKLCertFactory::InsertBCI(CVKLBCIDataStore* store, CVKLCryptoLibrary* library,
+                                         CVKLSETBCI* bci, CVKLTrace* trace, CVKLHeap*) {
+    if (store == nullptr || bci == nullptr) return eVKL_InvalidArgument;
+    CVKLItem der, thumb;
+    EVKLErrorCode rc = bci->GetDEREncoded(&der, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertBCI - Error encoding BCI");
+        return rc;
+    }
+    rc = bci->GetThumb(library, &thumb, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::InsertBCI - Error getting thumb of BCI");
+        return rc;
+    }
+    rc = store->InsertBCI(const_cast<char*>(bci->GetBrandID()), Mutable(bci->GetSeqNumber()),
+                          &thumb, &der);
+    if (rc == eVKL_OK || rc == eVKL_AlreadyPresent) return eVKL_OK;
+    VKLTraceError(trace, "CVKLCertFactory::InsertBCI - CVKLBCIDataStore::InsertBCI() error");
+    return rc;
+}
+
+CVKLSETBCI* CVKLCertFactory::FindBCIByBrandID(CVKLBCIDataStore* store, char* brandID,
+                                              CVKLTrace* trace, CVKLHeap*) {
+    CVKLHeap scratch(4000);
+    CVKLItem der;
+    if (store == nullptr || store->FindBCIByBrandID(brandID, &der, &scratch) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindBCIByBrandID - CVKLBCIDataStore::FindBCIByBrandID() error");
+        return nullptr;
+    }
+    auto* bci = new CVKLSETBCI;
+    if (bci->PutDEREncoded(&der, trace) != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::FindBCIByBrandID - Error decoding BCI");
+        delete bci;
+        return nullptr;
+    }
+    return bci;
+}
+
+CVKLSETBCI* CVKLCertFactory::FindBCIByBrandID(void* decodedBCIs, char* brandID, CVKLTrace* trace,
+                                              CVKLHeap* heap) {
+    if (brandID == nullptr) return nullptr;
+    for (auto* node = static_cast<TVKLBCIList*>(decodedBCIs); node != nullptr; node = node->next) {
+        if (node->value == nullptr) continue;
+        auto* bci = new CVKLSETBCI;
+        if (bci->SetStructure(node->value, trace, heap) == eVKL_OK &&
+            strcasecmp(bci->GetBrandID(), brandID) == 0)
+            return bci;
+        delete bci;
+    }
+    return nullptr;
+}
+
+EVKLErrorCode CVKLCertFactory::ValidateBCI(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                           CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                           CVKLSETBCI* bci, CVKLOList*, void* decodedCertificates,
+                                           int skipDates, int skipTrustCheck,
+                                           CVKLCryptoLibrary* library, CVKLEntropySource* source,
+                                           CVKLTrace* trace, CVKLHeap* heap) {
+    if (bci == nullptr) return eVKL_InvalidArgument;
+    EVKLErrorCode rc = bci->IsValid(skipDates, trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLCertFactory::ValidateBCI - CVKLSETBCI::IsValid() error");
+        return rc;
+    }
+    static const SignerTexts texts{
+        "CVKLCertFactory::ValidateBCI - Error retrieving certificate chain of BCI signer",
+        "CVKLCertFactory::ValidateBCI - Error validating certificate chain of BCI signer",
+        "CVKLCertFactory::ValidateBCI - Error importing key of BCI signer",
+        "CVKLCertFactory::ValidateBCI - Signature verification failed"};
+    return ValidateSigned(certStore, trStore, crlStore, bciStore, bci->GetAuthKeyIDIssuerName(),
+                          bci->GetAuthKeyIDSerialNumber(), bci->GetDER(), bci->GetSignature(),
+                          CVKLSETCertificate::eBCA, decodedCertificates, skipDates,
+                          skipTrustCheck, library, source, texts, trace, heap);
 }

@@ -5,9 +5,12 @@
 // list deletions (which delete the elements up to the first empty one). The first Instance call
 // must come before threads share the factory.
 #include "svc/certificate.h"
+#include "svc/revocation.h"
 
 // Decoded lists as messages carry them: a node without value is skipped.
 using TVKLCertificateList = TVKLNode<TVKLCertificate*>;
+using TVKLCRLList = TVKLNode<TVKLCRL*>;
+using TVKLBCIList = TVKLNode<TVKLBrandCRLIdentifier*>;
 
 // SET thumbs: SHA-1 digests of what a party already holds.
 struct TVKLDigest {
@@ -195,6 +198,38 @@ public:
                                        CVKLSETCertificate* certificate, CVKLTrace* trace,
                                        CVKLHeap* heap);
 
+    // ---- revocation lists and brand CRL identifiers
+    EVKLErrorCode InsertCRL(CVKLCRLDataStore* store, CVKLCryptoLibrary* library, CVKLX509CRL* crl,
+                            char* tag, CVKLTrace* trace, CVKLHeap* heap);
+    // Decoded Name and CRLNumber.
+    CVKLX509CRL* FindCRLByIssuerNameAndCRLNumber(CVKLCRLDataStore* store, void* issuerName,
+                                                 void* crlNumber, CVKLTrace* trace,
+                                                 CVKLHeap* heap);
+    // The CRLs of the identifiers in order, up to the first one not found.
+    CVKLOList* FindCRLsByBCI(CVKLCRLDataStore* store, CVKLSETBCI* bci, CVKLTrace* trace,
+                             CVKLHeap* heap);
+    // A message's decoded CRLs first, then the store; null unless every CRL is found.
+    CVKLOList* FindCRLsByBCI(void* decodedCRLs, CVKLCRLDataStore* store, CVKLSETBCI* bci,
+                             CVKLTrace* trace, CVKLHeap* heap);
+    EVKLErrorCode DeleteCRLList(CVKLOList** list);
+    EVKLErrorCode ValidateCRL(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                              CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                              CVKLX509CRL* crl, void* decodedCertificates, int skipDates,
+                              int skipTrustCheck, CVKLCryptoLibrary* library,
+                              CVKLEntropySource* source, CVKLTrace* trace, CVKLHeap* heap);
+    EVKLErrorCode InsertBCI(CVKLBCIDataStore* store, CVKLCryptoLibrary* library, CVKLSETBCI* bci,
+                            CVKLTrace* trace, CVKLHeap* heap);
+    CVKLSETBCI* FindBCIByBrandID(CVKLBCIDataStore* store, char* brandID, CVKLTrace* trace,
+                                 CVKLHeap* heap);
+    // The first decoded BCI of the brand, ignoring case; the store is not asked.
+    CVKLSETBCI* FindBCIByBrandID(void* decodedBCIs, char* brandID, CVKLTrace* trace,
+                                 CVKLHeap* heap);
+    EVKLErrorCode ValidateBCI(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                              CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                              CVKLSETBCI* bci, CVKLOList* unused, void* decodedCertificates,
+                              int skipDates, int skipTrustCheck, CVKLCryptoLibrary* library,
+                              CVKLEntropySource* source, CVKLTrace* trace, CVKLHeap* heap);
+
     CVKLOList* ConvertCertsStructureListToObjectList(void* decodedCertificates, CVKLTrace* trace,
                                                      CVKLHeap* heap);
 
@@ -223,6 +258,22 @@ private:
     EVKLErrorCode CheckTrust(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
                              CVKLSETCertificate* last, CVKLSETCertificate* nextRoot,
                              int* recordNextRoot, CVKLCryptoLibrary* library, CVKLTrace* trace);
+    // The signer's chain from an authority key identifier, validated, and the signature over
+    // the signed part of der; the texts name the operation's steps.
+    struct SignerTexts {
+        const char* chainMissing;
+        const char* chainInvalid;
+        const char* keyMissing;
+        const char* signatureBad;
+    };
+    EVKLErrorCode ValidateSigned(CVKLCertDataStore* certStore, CVKLTRDataStore* trStore,
+                                 CVKLCRLDataStore* crlStore, CVKLBCIDataStore* bciStore,
+                                 const CVKLX500Name* akiIssuer, const CVKLItem* akiSerial,
+                                 const CVKLItem* der, const CVKLItem* signature,
+                                 unsigned short expectedType, void* decodedCertificates,
+                                 int skipDates, int skipTrustCheck, CVKLCryptoLibrary* library,
+                                 CVKLEntropySource* source, const SignerTexts& texts,
+                                 CVKLTrace* trace, CVKLHeap* heap);
     int ThumbPresentInDigests(CVKLItem* thumb, void* digests);
     static CVKLCertFactory* m_pInstance;
 };

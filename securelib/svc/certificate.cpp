@@ -234,17 +234,13 @@ EVKLErrorCode CVKLX509Certificate::CopyFromStructure(void* decodedCertificate, C
         VKLTraceError(trace, "CVKLX509Certificate::CopyFromStructure - CVKLASN1Svc::Init() Error");
         return rc;
     }
-    void* copy = nullptr;
-    rc = coder.Copy(eVKLPdu_Certificate, decodedCertificate, &copy, 0, trace, &m_Heap);
+    // One encoding decoded into this object's heap is the deep copy and its DER at once.
+    CVKLItem der;
+    rc = decodedCertificate == nullptr
+             ? eVKL_InvalidArgument
+             : coder.Encode(eVKLPdu_Certificate, decodedCertificate, &der, trace, nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509Certificate::CopyFromStructure - CVKLASN1Svc::Copy() of Certificate Structure Error");
-        return rc;
-    }
-    m_pCertificate = static_cast<TVKLCertificate*>(copy);
-    CVKLItem der;
-    rc = GetDEREncoded(&der, trace);
-    if (rc != eVKL_OK) {
-        VKLTraceError(trace, "CVKLX509Certificate::CopyFromStructure - GetDEREncoded() Error");
         return rc;
     }
     rc = PutDEREncoded(&der, trace);

@@ -3,6 +3,9 @@
 # CA, the cardholder, merchant and gateway CAs below it and one end entity each. The set is
 # checked in; run this only to replace it (the keys and signatures change, the layout does not).
 # Validity and private-key periods run from 2020 to 2049 so the checked-in set never expires.
+# With the argument "revocation" the certificates stay and only what revokes is made again: a
+# second cardholder, the cardholder CA's CRL revoking it, the brand CRL identifiers of BrandX
+# (one signed by the brand CA, one by the merchant CA) and the next-generation root.
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -31,12 +34,14 @@ notAfter = IMPLICIT:1,GENTIME:20491231235959Z
 T
 PKUP=$(der_hex "$work/pkup.cnf")
 
+if [ "${1:-}" != revocation ]; then
 for k in root root2; do
     openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$k.key" 2>/dev/null
 done
 for k in bca gca cca mca pca cardholder merchant gateway; do
     openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$k.key" 2>/dev/null
 done
+fi
 
 # hashedRootKey: the detached SHA-1 digest (content type rootKeyThumb) of the next root's key.
 openssl pkey -in root2.key -pubout -outform DER -out "$work/root2.spki"
@@ -96,7 +101,9 @@ prompt = no
 [dn]
 T
 
+
 # name|issuer|serial|type bit|key usage|path length (- for an end entity)|subject|extra
+issue() {
 while IFS="|" read -r name issuer serial bit usage plen subject extra; do
     [ -n "$name" ] || continue
     {
@@ -130,7 +137,11 @@ while IFS="|" read -r name issuer serial bit usage plen subject extra; do
         -startdate 20200101000000Z -enddate 20491231235959Z -preserveDN \
         2>"$work/err" >/dev/null || { cat "$work/err" >&2; exit 1; }
     openssl x509 -in "$name.pem" -outform DER -out "$name.der"
-done <<'L'
+done
+}
+
+if [ "${1:-}" != revocation ]; then
+issue <<'L'
 root|root|01|8|keyCertSign, cRLSign|3|/C=US/O=SET Test Root/CN=Root CA|hrk
 bca|root|02|7|keyCertSign, cRLSign|2|/C=US/O=BrandX/CN=Brand CA|
 gca|bca|03|6|keyCertSign, cRLSign|1|/C=US/O=BrandX/CN=Geopolitical CA|
@@ -141,4 +152,104 @@ cardholder|cca|07|0|digitalSignature|-|/C=US/O=BrandX/CN=Cardholder 1|
 merchant|mca|08|1|digitalSignature|-|/C=US/O=BrandX/CN=Merchant 1|mer
 gateway|pca|09|2|keyEncipherment|-|/C=US/O=BrandX/CN=123456:Gateway 7|
 L
+fi
+
+# ---- revocation
+[ -f cardholder2.key ] && [ "${1:-}" = revocation ] ||
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out cardholder2.key 2>/dev/null
+issue <<'L'
+cardholder2|cca|0A|0|digitalSignature|-|/C=US/O=BrandX/CN=Cardholder 2|
+root2|root2|0B|8|keyCertSign, cRLSign|3|/C=US/O=SET Test Root/CN=Root CA 2|
+L
+
+# The cardholder CA's version 2 CRL, number 1, revoking the second cardholder.
+: > "$work/index.txt"
+printf '01\n' > "$work/crlnumber"
+cat >> "$work/ca.cnf" <<'T'
+[crlca]
+database = $ENV::WORK/index.txt
+crlnumber = $ENV::WORK/crlnumber
+default_md = sha1
+crl_extensions = crlext
+[crlext]
+authorityKeyIdentifier = keyid, issuer:always
+T
+openssl ca -config "$work/ca.cnf" -name crlca -cert cca.pem -keyfile cca.key \
+    -revoke cardholder2.pem 2>"$work/err" >/dev/null || { cat "$work/err" >&2; exit 1; }
+openssl ca -config "$work/ca.cnf" -name crlca -cert cca.pem -keyfile cca.key -gencrl \
+    -crl_lastupdate 20200101000000Z -crl_nextupdate 20491231235959Z -out cca-crl.pem \
+    2>"$work/err" >/dev/null || { cat "$work/err" >&2; exit 1; }
+openssl crl -in cca-crl.pem -outform DER -out cca-crl.der
+rm -f cca-crl.pem
+
+# A Name as the certificates carry it: country printable, the rest UTF-8.
+name_conf() { # section country organization common-name
+    cat <<T
+[$1]
+c = SET:$1_c
+o = SET:$1_o
+cn = SET:$1_cn
+[$1_c]
+a = SEQUENCE:$1_ca
+[$1_ca]
+t = OID:countryName
+v = PRINTABLESTRING:$2
+[$1_o]
+a = SEQUENCE:$1_oa
+[$1_oa]
+t = OID:organizationName
+v = UTF8:$3
+[$1_cn]
+a = SEQUENCE:$1_cna
+[$1_cna]
+t = OID:commonName
+v = UTF8:$4
+T
+}
+
+# BCI of BrandX listing that CRL; the authority key identifier names the signer by its issuer
+# and serial number. Signed over the unsigned part, then the whole made again with the signature.
+bci() { # output signer-key signer-issuer(o|cn) signer-serial
+    {
+        cat <<T
+asn1 = SEQUENCE:bci
+[ubci]
+version = INTEGER:0
+seq = INTEGER:1
+brand = VISIBLESTRING:BrandX
+nb = GENTIME:20200101000000Z
+na = GENTIME:20491231235959Z
+crls = IMPLICIT:0,SEQUENCE:crlids
+exts = IMPLICIT:1,SEQUENCE:exts
+[crlids]
+c1 = SEQUENCE:crlid1
+[crlid1]
+name = SEQUENCE:ccaname
+num = INTEGER:1
+[exts]
+e1 = SEQUENCE:akiext
+[akiext]
+id = OID:authorityKeyIdentifier
+v = OCTWRAP,SEQUENCE:aki
+[aki]
+issuer = IMPLICIT:1,SEQUENCE:gns
+serial = IMPLICIT:2,INTEGER:$4
+[gns]
+dn = EXPLICIT:4,SEQUENCE:signername
+[sha1rsa]
+oid = OID:sha1WithRSAEncryption
+null = NULL
+T
+        name_conf ccaname US BrandX "Cardholder CA"
+        name_conf signername US "${3%%|*}" "${3#*|}"
+    } > "$work/bci.cnf"
+    sed 's/^asn1 = SEQUENCE:bci$/asn1 = SEQUENCE:ubci/' "$work/bci.cnf" > "$work/ubci.cnf"
+    openssl asn1parse -genconf "$work/ubci.cnf" -noout -out "$work/ubci.der" >/dev/null
+    sig=$(openssl dgst -sha1 -sign "$2" "$work/ubci.der" | od -An -v -tx1 | tr -d ' \n')
+    printf '[bci]\ntbs = SEQUENCE:ubci\nalg = SEQUENCE:sha1rsa\nsig = FORMAT:HEX,BITSTRING:%s\n' \
+        "$sig" >> "$work/bci.cnf"
+    openssl asn1parse -genconf "$work/bci.cnf" -noout -out "$1" >/dev/null
+}
+bci bci-bca.der bca.key "SET Test Root|Root CA" 2
+bci bci-mca.der mca.key "BrandX|Geopolitical CA" 5
 rm -f root2.pem

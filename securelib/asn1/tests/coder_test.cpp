@@ -146,6 +146,10 @@ TEST_F(Coder, StrictDerOrDecodeFails) {
         {"set out of order", eVKLPdu_Name,
          FromHex("3017311530090603550406130255533008060355040a0c0141")},
         {"wrong tag", eVKLPdu_OID, FromHex("0403010203")},
+        {"identifier padded with 0x80", eVKLPdu_OID, FromHex("0603808101")},
+        {"identifier cut in a subidentifier", eVKLPdu_OID, FromHex("06022a86")},
+        {"empty identifier", eVKLPdu_OID, FromHex("0600")},
+        {"arc above 32 bits", eVKLPdu_OID, FromHex("06062a9080808000")},
         {"cbc parameter of 7 bytes", eVKLPdu_CBC8Parameter, FromHex("040701020304050607")},
         {"unused bits not zero", eVKLPdu_KeyUsage, FromHex("03020187")},
         {"nothing", eVKLPdu_OctetString, Bytes{}},
@@ -160,6 +164,26 @@ TEST_F(Coder, StrictDerOrDecodeFails) {
     void* value = nullptr;
     Bytes ordered = FromHex("301731153008060355040a0c01413009060355040613025553");
     EXPECT_EQ(DecodeBytes(eVKLPdu_Name, ordered, &value), eVKL_OK);
+}
+
+TEST_F(Coder, ObjectIdentifiersRoundTrip) {
+    struct Case {
+        const char* hex;
+        std::vector<std::uint32_t> arcs;
+    } cases[] = {
+        {"06052b0e03021a", {1, 3, 14, 3, 2, 26}},
+        {"0603883703", {2, 999, 3}},
+        {"060100", {0, 0}},
+        {"06092a864886f70d010101", {1, 2, 840, 113549, 1, 1, 1}},
+        {"06068fffffff7f01", {2, 4294967215u, 1}},
+    };
+    for (const auto& c : cases) {
+        void* value = nullptr;
+        ASSERT_EQ(DecodeBytes(eVKLPdu_OID, FromHex(c.hex), &value), eVKL_OK) << c.hex;
+        auto* oid = static_cast<TVKLOID*>(value);
+        EXPECT_EQ(std::vector<std::uint32_t>(oid->value, oid->value + oid->count), c.arcs) << c.hex;
+        EXPECT_EQ(EncodeValue(eVKLPdu_OID, oid), FromHex(c.hex)) << c.hex;
+    }
 }
 
 TEST_F(Coder, SetOfIsWrittenInDerOrder) {

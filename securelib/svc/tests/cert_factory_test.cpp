@@ -16,6 +16,7 @@
 #include "recording_trace.h"
 #include "run_program.h"
 #include "svc/cert_factory.h"
+#include "svc/revocation.h"
 #include "win32/clock.h"
 
 namespace {
@@ -572,14 +573,6 @@ TEST_F(ChainValidation, SkippingTheTrustCheckStillChecksTheChain) {
               eVKL_PairInvalid);
 }
 
-TEST_F(ChainValidation, ABrandWithABCIFailsUntilItsCRLsCanBeRead) {
-    Trust("root");
-    bcis.entries.push_back({"BrandX", "\x01", std::string(20, 'b'), "\x30\x00"});
-    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000),
-              eVKL_NotFound);
-    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertChain - Error in ValidateCertNotInCRL()"));
-}
-
 TEST_F(ChainValidation, ACertificateAloneFindsTheRestInTheStore) {
     Trust("root");
     for (const char* n : {"root", "bca", "gca", "cca"}) Stock(n);
@@ -643,8 +636,7 @@ TEST_F(ChainValidation, AnIssuerWhosePrivateKeyPeriodEndedFailsItsSubjects) {
 }
 
 TEST_F(ChainValidation, ANextGenerationRootAnnouncedByTheTrustedRootIsRecorded) {
-    std::string next = Make("root2", "", kPki + "root2.key", "/C=US/O=SET Test Root/CN=Root CA 2",
-                            "03:03:07:00:80", "keyCertSign, cRLSign", "3", kLongPeriod, "", 3000);
+    std::string next = SetPki("root2");
     Trust("root");
     Stock("root");
     EXPECT_EQ(factory->ValidateCertChain(&certs, &trusted, &crls, &bcis, ChainOf({next}), 0x0080,
@@ -663,6 +655,224 @@ TEST_F(ChainValidation, ANextGenerationRootAnnouncedByTheTrustedRootIsRecorded) 
                                          0x0080, 0x04, 0, 0, &library, nullptr, &trace, nullptr),
               eVKL_RootNotInStore);
     EXPECT_EQ(announcing.entries.size(), 1u);
+}
+
+// ---- revocation lists and brand CRL identifiers
+
+class Revocation : public ChainValidation {
+protected:
+    std::unique_ptr<CVKLX509CRL> LoadCRL(const std::string& der) {
+        auto crl = std::make_unique<CVKLX509CRL>();
+        CVKLItem item = Item(der);
+        EXPECT_EQ(crl->PutDEREncoded(&item, &trace), eVKL_OK);
+        return crl;
+    }
+    std::unique_ptr<CVKLSETBCI> LoadBCI(const std::string& name) {
+        auto bci = std::make_unique<CVKLSETBCI>();
+        CVKLItem item = Item(SetPki(name));
+        EXPECT_EQ(bci->PutDEREncoded(&item, &trace), eVKL_OK) << name;
+        return bci;
+    }
+    // The CA chain above the cardholders, trusted and in the store; the CRL and the
+    // brand-CA-signed BCI in theirs.
+    void StockAll() {
+        Trust("root");
+        for (const char* n : {"root", "bca", "gca", "cca", "mca"}) Stock(n);
+        auto crl = LoadCRL(SetPki("cca-crl"));
+        ASSERT_EQ(factory->InsertCRL(&crls, &library, crl.get(), const_cast<char*>("BrandX"),
+                                     &trace, nullptr),
+                  eVKL_OK);
+        auto bci = LoadBCI("bci-bca");
+        ASSERT_EQ(factory->InsertBCI(&bcis, &library, bci.get(), &trace, nullptr), eVKL_OK);
+    }
+    std::string IssuerOf(const char* name) {
+        return static_cast<char*>(*Load(name)->GetIssuerName());
+    }
+};
+
+TEST_F(Revocation, TheCRLOpensslMakesDecodesAndRevokes) {
+    std::string der = SetPki("cca-crl");
+    auto crl = LoadCRL(der);
+    EXPECT_EQ(crl->GetVersion(), 1);
+    EXPECT_EQ(crl->IsValid(0, &trace), eVKL_OK);
+    EXPECT_STREQ(static_cast<char*>(*crl->GetIssuerName()), "c=US,o=BrandX,cn=Cardholder CA");
+    EXPECT_STREQ(static_cast<char*>(*crl->GetAuthKeyIDIssuerName()),
+                 "c=US,o=BrandX,cn=Geopolitical CA");
+    EXPECT_EQ(Hex(*crl->GetAuthKeyIDSerialNumber()), "04");
+    EXPECT_EQ(Hex(*crl->GetCRLNumber()), "01");
+    CVKLItem again;
+    ASSERT_EQ(crl->GetDEREncoded(&again, &trace), eVKL_OK);
+    EXPECT_EQ(Text(again), der);
+
+    auto revoked = Load("cardholder2");
+    EXPECT_EQ(crl->IsPresent(revoked->GetIssuerName(), revoked->GetSerialNumber()), 1u);
+    EXPECT_EQ(crl->IsPresent(Load("cardholder")->GetIssuerName(),
+                             Load("cardholder")->GetSerialNumber()),
+              0u);
+    // The issuer is compared exactly: another case is another issuer.
+    CVKLX500Name other;
+    auto cca = Load("cca");
+    auto* name = static_cast<TVKLName*>(cca->GetSubjectName()->GetStructure());
+    auto* cn = name->rdnSequence->next->next->value;
+    std::string lower = "\x0c\x0d" "cardholder ca";
+    cn->value.value.encoded = reinterpret_cast<unsigned char*>(lower.data());
+    ASSERT_EQ(other.Init(name, nullptr), eVKL_OK);
+    EXPECT_STREQ(static_cast<char*>(other), "c=US,o=BrandX,cn=cardholder ca");
+    EXPECT_EQ(crl->IsPresent(&other, revoked->GetSerialNumber()), 0u);
+
+    // A new signature gives a new thumb.
+    CVKLItem thumb, spoiledThumb;
+    ASSERT_EQ(crl->GetThumb(&library, &thumb, &trace), eVKL_OK);
+    std::string spoiled = der;
+    spoiled.back() = static_cast<char>(spoiled.back() ^ 1);
+    ASSERT_EQ(LoadCRL(spoiled)->GetThumb(&library, &spoiledThumb, &trace), eVKL_OK);
+    EXPECT_EQ(thumb.GetLength(), 20u);
+    EXPECT_NE(Hex(thumb), Hex(spoiledThumb));
+
+    // Outside its period, and as a version 1 CRL.
+    win32::clock::use_manual({2050, 1, 2, 0, 0, 0, 0});
+    EXPECT_EQ(crl->IsValid(0, &trace), eVKL_CheckFailed);
+    EXPECT_TRUE(trace.Has("CVKLX509CRL::IsValid - Error in  validity period"));
+    EXPECT_EQ(crl->IsValid(1, &trace), eVKL_OK);
+    auto* decoded = static_cast<TVKLCRL*>(crl->GetStructure());
+    decoded->toBeSigned.bit_mask &= ~TVKLUnsignedCertificateRevocationList::version_present;
+    CVKLX509CRL v1;
+    ASSERT_EQ(v1.SetStructure(decoded, &trace, nullptr), eVKL_OK);
+    EXPECT_EQ(v1.IsValid(1, &trace), eVKL_CheckFailed);
+    EXPECT_TRUE(trace.Has("CVKLX509CRL::IsValid - Error in version"));
+    CVKLX509CRL notACRL;
+    CVKLItem cert = Item(SetPki("cca"));
+    EXPECT_EQ(notACRL.PutDEREncoded(&cert, &trace), eVKL_DecodeFailed);
+    EXPECT_TRUE(trace.Has("CVKLX509CRL::PutDEREncoded - Error decoding CRL"));
+}
+
+TEST_F(Revocation, OurBCIEncodingRoundTripsAndChecksItsPeriod) {
+    std::string der = SetPki("bci-bca");
+    auto bci = LoadBCI("bci-bca");
+    EXPECT_STREQ(bci->GetBrandID(), "BrandX");
+    EXPECT_EQ(bci->GetVersion(), 0);
+    EXPECT_EQ(Hex(*bci->GetSeqNumber()), "01");
+    EXPECT_EQ(bci->GetSignature()->GetLength(), 128u);
+    EXPECT_STREQ(static_cast<char*>(*bci->GetAuthKeyIDIssuerName()),
+                 "c=US,o=SET Test Root,cn=Root CA");
+    EXPECT_EQ(Hex(*bci->GetAuthKeyIDSerialNumber()), "02");
+    TVKLCRLIdentifierSeq* ids = bci->GetCRLIdentifierSeq();
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->next, nullptr);
+    CVKLItem again;
+    ASSERT_EQ(bci->GetDEREncoded(&again, &trace), eVKL_OK);
+    EXPECT_EQ(Text(again), der);
+    EXPECT_EQ(bci->IsValid(0, &trace), eVKL_OK);
+    win32::clock::use_manual({2019, 12, 31, 23, 0, 0, 2});
+    EXPECT_EQ(bci->IsValid(0, &trace), eVKL_CheckFailed);
+    EXPECT_TRUE(trace.Has("CVKLSETBCI::IsValid - Error in  validity period"));
+    EXPECT_EQ(bci->IsValid(1, &trace), eVKL_OK);
+}
+
+TEST_F(Revocation, ABCIListingTheCRLRevokesTheChain) {
+    StockAll();
+    EXPECT_EQ(Validate(Chain({"cardholder2", "cca", "gca", "bca", "root"}), 0x8000),
+              eVKL_Revoked);
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000), eVKL_OK);
+    // Inserting again: the store answers 205, the factory 0.
+    auto crl = LoadCRL(SetPki("cca-crl"));
+    EXPECT_EQ(factory->InsertCRL(&crls, &library, crl.get(), const_cast<char*>("BrandX"), &trace,
+                                 nullptr),
+              eVKL_OK);
+    EXPECT_EQ(crls.entries.size(), 1u);
+    EXPECT_EQ(crls.entries[0].issuer, "c=US,o=BrandX,cn=Cardholder CA");
+    EXPECT_EQ(crls.entries[0].tag, "BrandX");
+    crls.fail["InsertCRL"] = eVKL_NoMemory;
+    EXPECT_EQ(factory->InsertCRL(&crls, &library, crl.get(), nullptr, &trace, nullptr),
+              eVKL_NoMemory);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::InsertCRL - CVKLCRLDataStore::InsertCRL() Error"));
+
+    // The BCI names a CRL the store does not hold.
+    crls.entries.clear();
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000),
+              eVKL_NotFound);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertNotInCRL - Cannot find CRL of BCI"));
+}
+
+TEST_F(Revocation, CRLsAndBCIsAreValidatedByTheirSignersChains) {
+    StockAll();
+    auto crl = LoadCRL(SetPki("cca-crl"));
+    auto run = [&](CVKLX509CRL* c) {
+        return factory->ValidateCRL(&certs, &trusted, &crls, &bcis, c, nullptr, 0, 0, &library,
+                                    nullptr, &trace, nullptr);
+    };
+    EXPECT_EQ(run(crl.get()), eVKL_OK);
+    std::string spoiled = SetPki("cca-crl");
+    spoiled.back() = static_cast<char>(spoiled.back() ^ 1);
+    EXPECT_NE(run(LoadCRL(spoiled).get()), eVKL_OK);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCRL - Signature verification failed"));
+
+    auto validateBCI = [&](const char* name) {
+        auto bci = LoadBCI(name);
+        return factory->ValidateBCI(&certs, &trusted, &crls, &bcis, bci.get(), nullptr, nullptr,
+                                    0, 0, &library, nullptr, &trace, nullptr);
+    };
+    EXPECT_EQ(validateBCI("bci-bca"), eVKL_OK);
+    EXPECT_EQ(validateBCI("bci-mca"), eVKL_CertType);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateBCI - Error validating certificate chain of BCI signer"));
+
+    // Without the signer's chain.
+    certs.entries.erase(certs.entries.begin() + 3);  // the CCA
+    EXPECT_EQ(run(crl.get()), eVKL_ChainNotFound);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCRL - Error finding signature chain of CRL Signer"));
+}
+
+TEST_F(Revocation, CRLsOfABCIAreFoundInTheMessageAndTheStore) {
+    StockAll();
+    auto bci = LoadBCI("bci-bca");
+    // Three identifiers: the CRL, one nobody has, the CRL again.
+    auto* decoded = static_cast<TVKLBrandCRLIdentifier*>(bci->GetStructure());
+    TVKLCRLIdentifierSeq* first = decoded->toBeSigned.crlIdentifierSeq;
+    unsigned char missingNumber = 0x63;
+    TVKLCRLIdentifierSeq third = *first, second = *first;
+    second.value.crlNumber = TVKLOctets{1, &missingNumber};
+    first->next = &second;
+    second.next = &third;
+    third.next = nullptr;
+    CVKLSETBCI three;
+    ASSERT_EQ(three.SetStructure(decoded, &trace, nullptr), eVKL_OK);
+    first->next = nullptr;
+
+    CVKLOList* list = factory->FindCRLsByBCI(&crls, &three, &trace, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->GetItem(0), nullptr);
+    EXPECT_EQ(list->GetItem(1), nullptr);
+    EXPECT_EQ(list->GetItem(2), nullptr);
+    factory->DeleteCRLList(&list);
+
+    EXPECT_EQ(factory->FindCRLsByBCI(nullptr, &crls, &three, &trace, nullptr), nullptr);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::FindCRLsByBCI - One or More of the CRLs indicated in BCI not Found"));
+
+    // A message's CRL stands in for an empty store; its issuer is matched without regard to case.
+    memstore::CRLStore none;
+    auto crl = LoadCRL(SetPki("cca-crl"));
+    TVKLCRLList message{nullptr, static_cast<TVKLCRL*>(crl->GetStructure())};
+    CVKLOList* found = factory->FindCRLsByBCI(&message, &none, bci.get(), &trace, nullptr);
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->GetItem(0), nullptr);
+    EXPECT_EQ(Hex(*static_cast<CVKLX509CRL*>(found->GetItem(0))->GetCRLNumber()), "01");
+    factory->DeleteCRLList(&found);
+    EXPECT_TRUE(none.calls.empty());
+
+    // BCIs by brand: the store's, and a message's without regard to case.
+    std::unique_ptr<CVKLSETBCI> stored(
+        factory->FindBCIByBrandID(&bcis, const_cast<char*>("BrandX"), &trace, nullptr));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Hex(*stored->GetSeqNumber()), "01");
+    TVKLBCIList bciList{nullptr, decoded};
+    std::unique_ptr<CVKLSETBCI> listed(
+        factory->FindBCIByBrandID(&bciList, const_cast<char*>("brandx"), &trace, nullptr));
+    EXPECT_NE(listed, nullptr);
+    EXPECT_EQ(factory->FindBCIByBrandID(&bciList, const_cast<char*>("BrandY"), &trace, nullptr),
+              nullptr);
+    EXPECT_EQ(factory->FindBCIByBrandID(&bcis, const_cast<char*>("BrandY"), &trace, nullptr),
+              nullptr);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::FindBCIByBrandID - CVKLBCIDataStore::FindBCIByBrandID() error"));
 }
 
 }  // namespace
