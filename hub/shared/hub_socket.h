@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "hub_address.h"
 #include "net/tcp_socket.h"
@@ -24,6 +25,8 @@ class HubSocketHost {
     // True once the user gave up a wait (the progress window's Cancel): a connection that is
     // still being made then fails.
     virtual bool WaitCancelled() { return false; }
+    // This station's name as it logs on; a hub line hands it to the script.
+    virtual std::string LineStationName() const { return {}; }
 };
 // The process's host (a do-nothing one when none was set); not owned.
 HubSocketHost& GetHubSocketHost();

@@ -114,6 +114,7 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     std::uint16_t HubPort() override { return std::uint16_t(hubPort_); }
     // The progress window's Cancel gives a connection attempt up.
     bool WaitCancelled() override;
+    std::string LineStationName() const override { return stationName_; }
 
     const HubAddress& Address() const { return hubAddress_; }
     int Port() const { return hubPort_; }

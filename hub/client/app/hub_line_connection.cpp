@@ -1,11 +1,13 @@
 #include "hub_line_connection.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/platform.h"
 #include "net/ui_loop.h"
 #include "net/winsock.h"
+#include "setup/workstation.h"
 #include "shared/hub_socket.h"
 
 namespace orlen {
@@ -36,6 +38,12 @@ void CHubLineConnection::Report(int error) {
 }
 
 bool CHubLineConnection::Open() {
+    // The script sends the station's name from the bound workstation's address.
+    if (CWorkStation* station = BoundWorkStation()) {
+        const std::string name = host_.LineStationName().substr(0, 31);
+        std::memset(station->identity + 4, 0, sizeof station->identity - 4);
+        std::memcpy(station->identity + 4, name.data(), name.size());
+    }
     // By its address, as the session reaches it; the name only where no address is known.
     const int error = address_.address != 0
                           ? socket_.ConnectAddress(address_.address, host_.HubPort())

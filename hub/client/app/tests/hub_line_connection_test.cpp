@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "../../../engine/tests/base_fixture.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
+#include "setup/workstation.h"
 #include "shared/hub_socket.h"
 #include "shared/socket_errors.h"
 #include "win32/clock.h"
@@ -20,7 +22,9 @@ class Host : public HubSocketHost {
   public:
     std::uint16_t port = 0;
     std::vector<std::string> shown;
+    std::string station = "WS7";
     std::uint16_t HubPort() override { return port; }
+    std::string LineStationName() const override { return station; }
     void ReportSocketError(int error) override { shown.push_back(SocketErrorText(error)); }
 };
 
@@ -101,6 +105,15 @@ TEST_F(HubLineTest, AReplyInTwoSegmentsIsOnePacketAndTheNextWaits) {
     line.SetDeadline(600);
     ASSERT_TRUE(line.ReceivePacket(buffer, sizeof buffer));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "KifaRT002011\tSTAT=2\x1e");
+}
+
+TEST_F(HubLineTest, OpeningGivesTheBoundWorkstationTheStationsName) {
+    CWorkStation station;
+    std::memcpy(station.identity + 4, "an older and longer name", 24);
+    CHubLineConnection line(address, host, *loop);
+    line.Bind(&station, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(line.Open());
+    EXPECT_STREQ(reinterpret_cast<const char*>(station.identity + 4), "WS7");
 }
 
 TEST_F(HubLineTest, AFullBufferEndsThePacketWithoutTheEndByte) {
