@@ -1121,6 +1121,14 @@ EVKLErrorCode CVKLCertFactory::ValidateCertNotInCRL(CVKLCRLDataStore* crlStore,
                           ? nullptr
                           : FindBCIByBrandID(bciStore, const_cast<char*>(brand), nullptr, heap);
     if (bci == nullptr) {
+        // A brand with no BCI is not revoked; one whose stored BCI cannot be read may be.
+        CVKLHeap scratch(4000);
+        CVKLItem der;
+        if (bciStore != nullptr && brand != nullptr &&
+            bciStore->FindBCIByBrandID(const_cast<char*>(brand), &der, &scratch) == eVKL_OK) {
+            VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Error decoding BCI");
+            return eVKL_DecodeFailed;
+        }
         VKLTraceError(trace, "CVKLCertFactory::ValidateCertNotInCRL - Cannot find BCI - Warning");
         return eVKL_OK;
     }

@@ -792,6 +792,12 @@ TEST_F(Revocation, ABCIListingTheCRLRevokesTheChain) {
     EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000),
               eVKL_NotFound);
     EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertNotInCRL - Cannot find CRL of BCI"));
+
+    // A stored BCI that no longer decodes cannot vouch for the chain.
+    bcis.entries[0].der.resize(bcis.entries[0].der.size() / 2);
+    EXPECT_EQ(Validate(Chain({"cardholder", "cca", "gca", "bca", "root"}), 0x8000),
+              eVKL_DecodeFailed);
+    EXPECT_TRUE(trace.Has("CVKLCertFactory::ValidateCertNotInCRL - Error decoding BCI"));
 }
 
 TEST_F(Revocation, CRLsAndBCIsAreValidatedByTheirSignersChains) {
