@@ -64,6 +64,17 @@ CBatchListDialog::CBatchListDialog(BatchListSource& source, bool hubBuild)
     InitColumns([](const std::string& text) { return int(text.size()) * 8; });
 }
 
+void CBatchListDialog::OnInitDialog() {
+    source_.OpenIndex();
+    Refill();
+}
+
+void CBatchListDialog::OnDestroy() {
+    rows_.clear();
+    list_.DeleteAllRows();
+    source_.CloseIndex();
+}
+
 std::string CBatchListDialog::ColumnTitle(int column) {
     // The titles' numbers skip 1821 to 1823, which the amount and date fields use.
     return ProgramString(column == 11 ? 1824u : kStrFirstColumn + unsigned(column));
@@ -263,9 +274,10 @@ void CBatchListDialog::OnSelect(const std::function<bool(BatchSelectCriteria&)>&
     }
 }
 
-ListedBatch CBatchListDialog::NextListedBatch() {
+ListedBatch CBatchListDialog::NextListedBatch(int advance) {
+    if (advance != 0) ++rowCursor;
     if (rowCursor < 0 || std::size_t(rowCursor) >= rows_.size()) return nullptr;
-    return rows_[std::size_t(rowCursor++)].batch;
+    return rows_[std::size_t(rowCursor)].batch;
 }
 
 bool CSelectBatchesDlg::DoDataExchange(FieldExchange& dx) {

@@ -42,6 +42,10 @@ using ListedBatch = const void*;
 class BatchListSource {
   public:
     virtual ~BatchListSource() = default;
+    // The window's first show opens the batch index (the client's list then asks the hub for
+    // its batches); its end lets the list go again.
+    virtual void OpenIndex() {}
+    virtual void CloseIndex() {}
     virtual std::vector<ListedBatch> Batches() = 0;  // in list order
     virtual BatchFacts Facts(ListedBatch batch) = 0;
     virtual bool SameBatch(ListedBatch a, ListedBatch b) = 0;
@@ -83,6 +87,10 @@ class CBatchListDialog {
     // The hub build has its own combo, fill test, open image and column 2.
     CBatchListDialog(BatchListSource& source, bool hubBuild);
 
+    // First show: the index opened, the rows filled. Destruction: the index let go.
+    void OnInitDialog();
+    void OnDestroy();
+
     // The combo's entries in their sorted order.
     std::vector<std::string> ComboEntries() const;
     // The widths of the column titles set the columns' first widths.
@@ -104,8 +112,8 @@ class CBatchListDialog {
     // Select Batches: the dialog edits a copy of the criteria; false for Cancel.
     void OnSelect(const std::function<bool(BatchSelectCriteria&)>& run);
 
-    // The row cursor the list print walks (NextListedBatch).
-    ListedBatch NextListedBatch();
+    // The batch at the row cursor the list print walks, after moving it on with `advance`.
+    ListedBatch NextListedBatch(int advance);
     std::int32_t rowCursor = 0;
 
     const std::vector<BatchListRow>& Rows() const { return rows_; }

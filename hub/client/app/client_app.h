@@ -109,6 +109,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void EndViewUpdate() override;
     void RefreshViews() override;
     std::string LinkText(unsigned id) override;
+    // The hub's answer changed a listed batch: the batch list window shows it.
+    void UpdateBatchInList(CBatch* batch) override;
 
     // HubSocketHost.
     std::uint16_t HubPort() override { return std::uint16_t(hubPort_); }

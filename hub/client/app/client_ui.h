@@ -6,6 +6,7 @@
 namespace orlen {
 
 class AuthDocWindows;
+class CBatchListDialog;
 
 class CHubLocator;
 
@@ -40,6 +41,8 @@ class ClientUi {
     virtual void ShowBatchList() {}
     virtual void RestoreBatchList() {}
     virtual void CloseBatchList() {}
+    // The open batch list window's form; null while none is open.
+    virtual CBatchListDialog* BatchListForm() { return nullptr; }
     // Picks a merchant, starting at the current name; false for Cancel.
     virtual bool ChooseMerchant(std::string& /*name*/) { return false; }
     // The transaction windows of the current document; null without windows.

@@ -456,9 +456,10 @@ bool CBatchView::OnPreparePrinting() {
     return true;
 }
 
-CTransaction* CBatchView::NextTransaction() {
+CTransaction* CBatchView::NextTransaction(int advance) {
+    if (advance != 0) ++rowCursor;
     if (rowCursor < 0 || std::size_t(rowCursor) >= rows_.size()) return nullptr;
-    return rows_[std::size_t(rowCursor++)].transaction;
+    return rows_[std::size_t(rowCursor)].transaction;
 }
 
 }  // namespace orlen

@@ -123,8 +123,8 @@ class CBatchView {
     void OnChar(unsigned char c);
     void DeleteSelected();
 
-    // The row cursor that the report walks.
-    CTransaction* NextTransaction();
+    // The transaction at the row cursor the report walks, after moving it on with `advance`.
+    CTransaction* NextTransaction(int advance);
     std::int32_t rowCursor = 0;
 
     // State for the window and tests.
