@@ -203,6 +203,7 @@ void CBatchListDialog::UpdateControls() {
     settleEnabled_ = open && source_.CanSettle(selected);
     countLabel_ = ProgramString(kStrTotal) + std::to_string(total_) + ProgramString(kStrShown) +
                   std::to_string(rows_.size());
+    if (onChanged) onChanged();
 }
 
 bool CBatchListDialog::ButtonEnabled(int id) const {
@@ -242,6 +243,7 @@ void CBatchListDialog::OnColumnClick(int column) {
         rows_.push_back(std::move(row));
     }
     remembered_ = -1;
+    if (onChanged) onChanged();
 }
 
 void CBatchListDialog::OnOpenBatch() {

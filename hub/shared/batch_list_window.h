@@ -124,6 +124,8 @@ class CBatchListDialog {
     bool ButtonEnabled(int id) const;
     const std::array<int, kBatchListColumns>& ColumnWidths() const { return widths_; }
     static std::string ColumnTitle(int column);
+    // Called after every change of rows, texts, selection or buttons, for the window.
+    std::function<void()> onChanged;
 
   private:
     bool PassesFill(ListedBatch batch);

@@ -430,7 +430,14 @@ void CClientApp::SetHubRights(bool settleOk, bool batchesOk, bool transOk) {
     transOk_ = transOk;
 }
 
-void CClientApp::CloseCurrentDocument() { document_.reset(); }
+void CClientApp::CloseCurrentDocument() {
+    ui_.CloseBatchWindows(document_.get());
+    document_.reset();
+}
+
+void CClientApp::OnShowTransactions() {
+    if (CAuthDoc* document = EnsureDocument()) ui_.ShowBatchWindow(document);
+}
 
 void CClientApp::BeginViewUpdate() {
     if (document_ != nullptr) document_->BeginViewUpdate();

@@ -81,6 +81,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void OnFileOpen();
     bool IsFileOpenEnabled();
     void OnShowBatches();
+    // The batch window of the current document.
+    void OnShowTransactions();
     bool IsShowBatchesEnabled() const { return batchesOk_; }
     void OnSwitchMerchant();
     void OnExit();
