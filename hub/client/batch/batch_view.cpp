@@ -452,7 +452,45 @@ bool CBatchView::OnPreparePrinting() {
     reportKind_ = dialog.reportType;
     cardTypeTotals_ = dialog.cardTypeTotals != 0;
     rowCursor = 0;
+    lastPage_ = totalsPage_ = printedPage_ = 0;
     host_->StartPrint();
+    return true;
+}
+
+bool CBatchView::PrintPage(int page, ReportRect area, int lineHeight) {
+    if (lineHeight <= 0 || batch_ == nullptr) return false;
+    const int lines = (area.bottom - area.top) / lineHeight;
+    area.bottom = std::int16_t(area.top + lines * lineHeight);
+    CBatchReport report(station_, batch_, cardTypeTotals_);
+    if (page == totalsPage_ && totalsPage_ != 0) {
+        for (int section = 1; report.FirstExtraSection(1, section, area, lineHeight); ++section) {}
+        for (int section = 1; area.bottom - area.top >= lineHeight &&
+                              report.SecondExtraSection(1, section, area, lineHeight);
+             ++section) {}
+        lastPage_ = page;
+        return true;
+    }
+    // A page after one just printed goes on where that one stopped (a transaction that did not
+    // fit went over whole); another starts where the page arithmetic puts it.
+    const std::int32_t first = page == printedPage_ + 1 && printedPage_ > 0 ? rowCursor
+                                                                            : FirstRowOfPage(page, lines);
+    if (first >= std::int32_t(rows_.size())) return false;
+    ReportRect footer = area;
+    footer.top = std::int16_t(area.bottom - 2 * lineHeight);
+    for (int section = 1; report.PrintHeader(1, section, area, lineHeight, 0); ++section) {}
+    rowCursor = first;
+    int printed = 0;
+    bool more = true;
+    while (more && printed < RowsOnPage(page, lines) && area.top + lineHeight <= footer.top) {
+        more = report.PrintItem(1, 1, area, lineHeight, 0);
+        ++printed;
+    }
+    report.PrintPageFooter(page, footer, lineHeight);
+    printedPage_ = page;
+    if (!more || std::size_t(rowCursor) >= rows_.size()) {
+        lastPage_ = page;
+        if (cardTypeTotals_) totalsPage_ = lastPage_ = page + 1;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "report/print_report.h"
 #include "batch/batch_dialogs.h"
 
 namespace orlen {
@@ -123,6 +124,17 @@ class CBatchView {
     void OnChar(unsigned char c);
     void DeleteSelected();
 
+    // One page of the chosen report in `area` (device units) with lines `lineHeight` high; false
+    // when the page lies past the last row, then nothing is printed and printing ends.
+    bool PrintPage(int page, ReportRect area, int lineHeight);
+    // Page 1 holds 14 rows fewer than the page has lines, later pages 3 fewer.
+    static std::int32_t FirstRowOfPage(int page, int pageLines) {
+        return page <= 1 ? 0 : (pageLines - 14) + std::int32_t(page - 2) * (pageLines - 3);
+    }
+    static int RowsOnPage(int page, int pageLines) { return page <= 1 ? pageLines - 14 : pageLines - 3; }
+    // The last page once known (0 until then), and the page of the card-type totals (0 none).
+    int LastPage() const { return lastPage_; }
+
     // The transaction at the row cursor the report walks, after moving it on with `advance`.
     CTransaction* NextTransaction(int advance);
     std::int32_t rowCursor = 0;
@@ -160,6 +172,7 @@ class CBatchView {
     std::string title_;
     int reportKind_ = 0;
     bool cardTypeTotals_ = false;
+    int lastPage_ = 0, totalsPage_ = 0, printedPage_ = 0;
 };
 
 // The batch window and totals window registered for a document (null: none open).

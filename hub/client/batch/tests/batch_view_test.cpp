@@ -18,6 +18,7 @@
 #include "client_batch.h"
 #include "entry/auth_doc.h"
 #include "entry/trx_view.h"
+#include "host.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
 #include "plugins/plugin_tables.h"
@@ -465,6 +466,50 @@ TEST_F(SettleTest, CancelAtTheFirstStageSendsNothing) {
     view->OnSettle();
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(dialogs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orlen::testing
+
+namespace orlen::testing {
+namespace {
+
+// The engine's report walks the view's rows through the host, as the program's hooks do.
+class PrintHost : public Host {
+  public:
+    CTransaction* NextBatchViewTransaction(void*, int advance) override {
+        return view ? view->NextTransaction(advance) : nullptr;
+    }
+    void DrawTextBox(const Byte*, int, const std::int16_t*, int) override { ++lines; }
+    CBatchView* view = nullptr;
+    int lines = 0;
+};
+
+TEST_F(BatchViewTest, ReportPagesStartFromThePageArithmeticAndStopPastTheLastRow) {
+    EXPECT_EQ(CBatchView::FirstRowOfPage(1, 40), 0);
+    EXPECT_EQ(CBatchView::FirstRowOfPage(2, 40), 26);
+    EXPECT_EQ(CBatchView::FirstRowOfPage(3, 40), 63);
+    for (int i = 0; i < 30; ++i) Add(kStatusApproved, 1.00 + i);
+    view->OnInitialUpdate();
+    ASSERT_TRUE(view->OnPreparePrinting());
+    PrintHost host;
+    host.view = view.get();
+    SetHost(&host);
+    const ReportRect page{0, 0, 800, 40 * 10};
+    ASSERT_TRUE(view->PrintPage(1, page, 10));
+    const std::int32_t afterFirst = view->rowCursor;
+    EXPECT_GT(afterFirst, 0);
+    EXPECT_GT(host.lines, 0);
+    // The next page goes on where the first stopped; pages run until the last row is printed.
+    int p = 2;
+    while (view->LastPage() == 0 && p < 40) ASSERT_TRUE(view->PrintPage(p++, page, 10));
+    EXPECT_EQ(view->LastPage(), p - 1);
+    EXPECT_EQ(view->rowCursor, 30);
+    // A page chosen past the last row prints nothing.
+    const int drawn = host.lines;
+    EXPECT_FALSE(view->PrintPage(5, page, 10));
+    EXPECT_EQ(host.lines, drawn);
+    SetHost(nullptr);
 }
 
 }  // namespace
