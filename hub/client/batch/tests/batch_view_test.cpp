@@ -19,6 +19,7 @@
 #include "entry/auth_doc.h"
 #include "entry/trx_view.h"
 #include "host.h"
+#include "shared/export_dialog.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
 #include "plugins/plugin_tables.h"
@@ -510,6 +511,28 @@ TEST_F(BatchViewTest, ReportPagesStartFromThePageArithmeticAndStopPastTheLastRow
     EXPECT_FALSE(view->PrintPage(5, page, 10));
     EXPECT_EQ(host.lines, drawn);
     SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace orlen::testing
+
+namespace orlen::testing {
+namespace {
+
+TEST_F(BatchViewTest, ThePluginsExportItemsFillTheExportDialog) {
+    int size = 0;
+    const std::uint8_t* items = GetPluginResource("Eitl", 1, &size);
+    ASSERT_NE(items, nullptr);
+    CExportBatchDlg dialog(std::vector<std::uint8_t>(items, items + size), {}, 0, 0);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.itemList.rows,
+              (std::vector<std::string>{"Account Number", "Expiration Date", "Amount", "Auth Code",
+                                        "Status", "Empty Field"}));
+    // The output buffer is the full list's size: a second Move All finds no room for the empty
+    // field again.
+    dialog.MoveAll();
+    dialog.MoveAll();
+    EXPECT_EQ(dialog.outputOrder.rows.size(), 6u);
 }
 
 }  // namespace
