@@ -337,6 +337,8 @@ void CBatchView::OnShowChanged(int comboIndex) {
 }
 
 void CBatchView::OnColumnClick(int column) {
+    // Every pair compares equal: the order stays as it is.
+    if (column < 0 || column >= kColAddenda) return;
     CTransaction* selected = GetSelectedTransaction();
     std::stable_sort(rows_.begin(), rows_.end(), [column](const BatchRow& a, const BatchRow& b) {
         return CompareRows(*a.transaction, *b.transaction, column) < 0;
