@@ -47,6 +47,12 @@ class ListUi : public ClientUi {
         form.reset();
     }
     CBatchListDialog* BatchListForm() override { return form.get(); }
+    bool ChooseMerchant(std::string& name) override {
+        if (chosen.empty()) return false;
+        name = chosen;
+        return true;
+    }
+    std::string chosen;
 
     ClientBatchSource source;
     std::unique_ptr<CBatchListDialog> form;
@@ -212,6 +218,10 @@ TEST_F(ClientBatchListTest, TheMerchantChooserListsTheHubsMerchantsAndLogsOnAsTh
     dialog.OnSelChange(1);
     EXPECT_EQ(dialog.chosen, "M2");
     EXPECT_GT(ConnectionWith("KifaIA000000\tMERCHANTS\t\x1e"), 1);
+    // The chosen merchant logs on anew.
+    ui.chosen = "M1";
+    app->OnSwitchMerchant();
+    EXPECT_TRUE(RunUntil([&] { return ConnectionWith("KifaIA000000\tLOGON\tM1\x1e") > 0; }));
 }
 
 TEST_F(ClientBatchListTest, NoHubMeansNoMerchantsAndNoBatches) {
