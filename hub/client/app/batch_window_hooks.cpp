@@ -28,6 +28,9 @@ void ClientEngineHost::ShowBatchInList(CBatch* batch) {
 }
 
 void ClientEngineHost::RefreshBatchTotals() {
+    // A transaction's change reaches its row before the batch's totals take it in: the labels
+    // follow the batch here.
+    if (CBatchView* view = RegisteredBatchView(app_.CurrentDocument())) view->RefreshLabels();
     if (CBatchTotalsView* totals = RegisteredTotalsView(app_.CurrentDocument())) totals->Refresh();
 }
 

@@ -83,6 +83,7 @@ void CBatchTotalsView::Refresh() {
         total->net += row.net;
     }
     SetTexts(*total);
+    if (onChanged) onChanged();
 }
 
 void CBatchTotalsView::OnColumnClick(int column) {

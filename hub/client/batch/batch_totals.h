@@ -1,7 +1,9 @@
 #pragma once
 // The batch totals window without a toolkit: per card category the item count, amount, settle
 // value and that value less the category's discount, with a Total row that always stays last.
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ class CBatchTotalsView {
     const std::vector<batchwin::TotalsRow>& Rows() const { return rows_; }
     const std::string& Title() const { return title_; }
     static std::string ColumnTitle(int column);
+    // Called after every refresh, for the window.
+    std::function<void()> onChanged;
     // Each column's width from the texts' widths in pixels.
     template <class Width>
     std::array<int, 5> ColumnWidths(Width width) const {

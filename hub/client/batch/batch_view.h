@@ -103,6 +103,12 @@ class CBatchView {
     void ResumeRedraw();
     void UpdateLabels();
     void UpdateButtons();
+    // The batch's counts changed: labels and buttons again, and the window redrawn.
+    void RefreshLabels() {
+        UpdateLabels();
+        UpdateButtons();
+        if (host_ && !suspended_) host_->Repaint();
+    }
     void UpdateTitle();
     CTransaction* GetSelectedTransaction() const;
 

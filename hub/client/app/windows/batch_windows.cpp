@@ -322,6 +322,7 @@ CBatchTotalsFrame::CBatchTotalsFrame(wxMDIParentFrame* parent, CAuthDoc* documen
         view_.OnColumnClick(e.GetColumn());
         Sync();
     });
+    view_.onChanged = [this] { CallAfter([this] { Sync(); }); };
     if (CClientApp* app = CClientApp::Get()) PlaceFrame(*this, app->Profile(), "Totals");
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (CClientApp* app = CClientApp::Get()) KeepPlacement(*this, app->Profile(), "Totals");
@@ -330,7 +331,10 @@ CBatchTotalsFrame::CBatchTotalsFrame(wxMDIParentFrame* parent, CAuthDoc* documen
     Sync();
 }
 
-CBatchTotalsFrame::~CBatchTotalsFrame() { view_.OnClose(); }
+CBatchTotalsFrame::~CBatchTotalsFrame() {
+    view_.onChanged = nullptr;
+    view_.OnClose();
+}
 
 void CBatchTotalsFrame::Sync() { FillList(list_, view_.Rows(), -1); }
 
