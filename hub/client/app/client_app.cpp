@@ -9,7 +9,9 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
+#include "batch/batch_view.h"
 #include "batch/open_batches.h"
+#include "client_batch_list.h"
 #include "client_strings.h"
 #include "client_ui.h"
 #include "engine_hooks.h"
@@ -33,7 +35,6 @@ namespace {
 
 CClientApp* g_app = nullptr;
 constexpr std::int16_t kClientAgency = 50;
-Byte g_findCriteria[kFindCriteriaSize];
 
 // The change callback of the batch list and the station's batch: the batch list window shows the
 // batch, the totals are drawn again.
@@ -61,7 +62,7 @@ registry::Profile ClientProfile() {
 }
 
 CClientApp::CClientApp(ClientUi& ui, registry::Profile profile)
-    : ui_(ui), profile_(std::move(profile)), batchList_(std::make_unique<CBatchList>()) {
+    : ui_(ui), profile_(std::move(profile)), batchList_(std::make_unique<CClientBatchList>()) {
     g_app = this;
     SetClientLinkHost(this);
     SetHubSocketHost(this);
@@ -99,7 +100,7 @@ bool CClientApp::InitInstance(const std::string& folder) {
     SetBatchList(batchList_.get());
     batchList_->SetChangeCallback(ClientBatchListHook, 0);
     batchList_->batchCallback = ClientChangeHook;
-    InitFindCriteria(g_findCriteria);
+    InitFindCriteria(ClientFindCriteria());
     SetClientDownloadStarter([this](bool silent) {
         auto* download = new CHubDownloadSocket(hubAddress_, silent);
         download->Start();
@@ -429,7 +430,14 @@ void CClientApp::SetHubRights(bool settleOk, bool batchesOk, bool transOk) {
     transOk_ = transOk;
 }
 
-void CClientApp::CloseCurrentDocument() { document_.reset(); }
+void CClientApp::CloseCurrentDocument() {
+    ui_.CloseBatchWindows(document_.get());
+    document_.reset();
+}
+
+void CClientApp::OnShowTransactions() {
+    if (CAuthDoc* document = EnsureDocument()) ui_.ShowBatchWindow(document);
+}
 
 void CClientApp::BeginViewUpdate() {
     if (document_ != nullptr) document_->BeginViewUpdate();

@@ -81,6 +81,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void OnFileOpen();
     bool IsFileOpenEnabled();
     void OnShowBatches();
+    // The batch window of the current document.
+    void OnShowTransactions();
     bool IsShowBatchesEnabled() const { return batchesOk_; }
     void OnSwitchMerchant();
     void OnExit();
@@ -109,6 +111,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void EndViewUpdate() override;
     void RefreshViews() override;
     std::string LinkText(unsigned id) override;
+    // The hub's answer changed a listed batch: the batch list window shows it.
+    void UpdateBatchInList(CBatch* batch) override;
 
     // HubSocketHost.
     std::uint16_t HubPort() override { return std::uint16_t(hubPort_); }

@@ -6,6 +6,8 @@
 namespace orlen {
 
 class AuthDocWindows;
+class CAuthDoc;
+class CBatchListDialog;
 
 class CHubLocator;
 
@@ -40,6 +42,12 @@ class ClientUi {
     virtual void ShowBatchList() {}
     virtual void RestoreBatchList() {}
     virtual void CloseBatchList() {}
+    // The open batch list window's form; null while none is open.
+    virtual CBatchListDialog* BatchListForm() { return nullptr; }
+    // The batch window of the document, made when it has none, brought forward; and the
+    // document's batch and totals windows closed before it goes.
+    virtual void ShowBatchWindow(CAuthDoc* /*document*/) {}
+    virtual void CloseBatchWindows(const CAuthDoc* /*document*/) {}
     // Picks a merchant, starting at the current name; false for Cancel.
     virtual bool ChooseMerchant(std::string& /*name*/) { return false; }
     // The transaction windows of the current document; null without windows.

@@ -1,6 +1,6 @@
 #pragma once
 // The client's engine hooks: the engine runs on the user-interface thread, so each hook acts on
-// the windows at once. Hooks of the batch and list windows stay empty until those windows come.
+// the windows at once.
 #include "host.h"
 
 namespace orlen {
@@ -34,6 +34,12 @@ class ClientEngineHost : public Host {
     CWorkStation* MakeWorkStation() override;
     // The receipt printer's and PIN pad's serial line.
     CConnection* MakeLine() override;
+
+    // The batch windows.
+    CTransaction* NextBatchViewTransaction(void* spare, int advance) override;
+    CBatch* NextListedBatch(int advance) override;
+    void ShowBatchInList(CBatch* batch) override;
+    void RefreshBatchTotals() override;
 
   private:
     CClientApp& app_;

@@ -54,13 +54,12 @@ bool SameTransaction(const CTransaction& a, const CTransaction& b) {
                Text(b.record, txn::kInvoice, txn::kInvoiceSlot, b);
 }
 
-// Deletes a socket once the notification that ends it has returned.
+}  // namespace
+
 void DeleteLater(CHubSocket* socket) {
     const CHubSocket::Id id = socket->GetId();
     net::UiLoop::Main().Post([id] { delete CHubSocket::FromId(id); });
 }
-
-}  // namespace
 
 std::string ClientLinkHost::LinkText(unsigned id) { return ProgramString(id); }
 

@@ -125,6 +125,9 @@ class CHubListenSocket : public CHubSocket {
 // Fetches the station's current batch: its header, then its transactions five at a time, then
 // the header again; a silent one (the main frame's timer) stops after the header. It deletes
 // itself when it ends.
+// Deletes a socket once the notification that ends it has returned.
+void DeleteLater(CHubSocket* socket);
+
 class CHubDownloadSocket : public CHubSocket {
   public:
     explicit CHubDownloadSocket(const HubAddress& address, bool silent = false);

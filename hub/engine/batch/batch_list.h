@@ -36,7 +36,8 @@ class CBatchList : public CListItem {
     bool AppendBatchRecord(CBatch* batch);
     bool AddCopy(CBatch* batch);
     void ReplaceListCopy(CBatch* batch);
-    CBatch* FindByName(const Byte* name);
+    // Virtual: a list without an index of its own (the client's) finds in memory.
+    virtual CBatch* FindByName(const Byte* name);
     using BatchPredicate = bool (*)(const CBatch* listed, const CBatch* wanted);
     CBatch* FindBatch(const CBatch* batch, BatchPredicate predicate);
     static bool SameBatch(const CBatch* listed, const CBatch* wanted);

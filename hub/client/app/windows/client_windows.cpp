@@ -181,6 +181,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case kCmdShowBatches:
             app_.OnShowBatches();
             break;
+        case kCmdShowTransactions:
+            app_.OnShowTransactions();
+            break;
         case kCmdSwitchMerchant:
             app_.OnSwitchMerchant();
             break;
@@ -420,39 +423,6 @@ void ClientWindows::ClosePercentWindow() {
     if (percent_ == nullptr) return;
     percent_->Destroy();
     percent_ = nullptr;
-}
-
-}  // namespace orlen
-
-namespace orlen {
-
-void ClientWindows::ShowBatchList() {
-    if (frame_ == nullptr || batchList_ != nullptr) return;
-    batchList_ = new wxMDIChildFrame(frame_, wxID_ANY, "Batch List");
-    batchList_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == batchList_) batchList_ = nullptr;
-        event.Skip();
-    });
-    batchList_->Show();
-}
-
-void ClientWindows::RestoreBatchList() {
-    if (batchList_ == nullptr) return;
-    batchList_->Restore();
-    batchList_->Activate();
-}
-
-void ClientWindows::CloseBatchList() {
-    if (batchList_ == nullptr) return;
-    batchList_->Destroy();
-    batchList_ = nullptr;
-}
-
-bool ClientWindows::ChooseMerchant(std::string& name) {
-    CChooseMerchantDlg chooser(name);
-    if (!chooser.DoModal()) return false;
-    name = chooser.name;
-    return true;
 }
 
 }  // namespace orlen

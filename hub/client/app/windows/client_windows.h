@@ -13,13 +13,13 @@
 
 #include "client_ui.h"
 #include "entry/auth_doc.h"
-#include "pending_batch_windows.h"
 #include "percent_steps.h"
 #include "shared/utilities.h"
 
 namespace orlen {
 
 class CClientApp;
+class CBatchListFrame;
 
 // The progress window of the engine's waits and the logon.
 class CProgressDlg : public wxDialog {
@@ -95,8 +95,11 @@ class ClientWindows : public ClientUi, public AuthDocWindows {
     void ShowPercentWindow(int low, int high) override;
     void ClosePercentWindow() override;
     bool IsBatchListOpen() override { return batchList_ != nullptr; }
-    bool HasSelectedBatch() override { return batchForm_.HasSelection(); }
-    std::string SelectedBatchName() override { return batchForm_.SelectedName(); }
+    bool HasSelectedBatch() override;
+    std::string SelectedBatchName() override;
+    CBatchListDialog* BatchListForm() override;
+    void ShowBatchWindow(CAuthDoc* document) override;
+    void CloseBatchWindows(const CAuthDoc* document) override;
     void ShowBatchList() override;
     void RestoreBatchList() override;
     void CloseBatchList() override;
@@ -121,8 +124,7 @@ class ClientWindows : public ClientUi, public AuthDocWindows {
     CProgressDlg* progress_ = nullptr;
     CPercentDlg* percent_ = nullptr;
     wxDialog* sheet_ = nullptr;
-    wxMDIChildFrame* batchList_ = nullptr;
-    CBatchListForm batchForm_;
+    CBatchListFrame* batchList_ = nullptr;
     bool stopPending_ = false;
     bool splash_ = false;
     std::string pictureFolder_;
