@@ -66,12 +66,13 @@ std::string HubReplyLayouts() {
     return file.bytes();
 }
 
+std::vector<std::string> HubTest::Plugins() const { return {b::SamplePlugin(), HubReplyLayouts()}; }
+
 void HubTest::SetUp() {
     EngineTest::SetUp();
     win32::clock::use_manual({2026, 12, 30, 10, 0, 0, 0});
     SetHost(&host);
-    PluginResources().LoadBytes(b::SamplePlugin());
-    PluginResources().LoadBytes(HubReplyLayouts());
+    for (const std::string& bytes : Plugins()) PluginResources().LoadBytes(bytes);
     ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
     ASSERT_TRUE(LoadGlobalOptions());
     SetWord(GlobalOptions(), 14, b::kSampleAgency);
