@@ -55,9 +55,11 @@ std::string HubReplyLayouts() {
     batch.Literal("KifaRS002031\tNAME=").Text(0x0201).Literal("\x1E").End();
     b::PackTemplate end;
     end.Literal("KifaRD002032\tEOF\x1E").End();
-    // Fields in their order, each whole ("PANN=4111..."): enough to tell two sales apart.
+    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key.
     b::ParseTemplate read;
-    read.Field(0x0805, 9).Field(0x0805, 9).Field(0x0801, 9).Field(0x0802, 9).Field(0x0803, 9).End();
+    read.Field(0, 0, 13);
+    for (int item : {0, 0x0801, 0x0802, 0x0803}) read.Field(0, 0, 5).Field(item, 9);
+    read.End();
     b::PluginFile file;
     file.Add("PpcK", 2011, "Transaction", read.bytes())
         .Add("PacK", 2011, "Transaction", transaction.bytes())
