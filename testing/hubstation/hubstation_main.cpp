@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "masked_card.h"
+
 namespace {
 
 std::string Unescape(const std::string& text) {
@@ -36,19 +38,6 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-// A card number keeps its first six and last four digits, as every listing of the suite does.
-std::string Masked(std::string line) {
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t end = i;
-        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-        if (end - i >= 13) {
-            for (std::size_t k = i + 6; k < end - 4; ++k) line[k] = '*';
-        }
-        i = end == i ? i + 1 : end;
-    }
-    return line;
-}
-
 void Print(const std::string& bytes) {
     std::string line;
     for (char c : bytes) {
@@ -56,7 +45,7 @@ void Print(const std::string& bytes) {
             line += "\\t";
         } else if (c == 0x1E) {
             line += "\\x1e";
-            std::printf("%s\n", Masked(line).c_str());
+            std::printf("%s\n", testing_tools::MaskedCardNumbers(line).c_str());
             line.clear();
         } else if (static_cast<unsigned char>(c) < 0x20) {
             char hex[8];
@@ -66,7 +55,7 @@ void Print(const std::string& bytes) {
             line += c;
         }
     }
-    if (!line.empty()) std::printf("%s\n", Masked(line).c_str());
+    if (!line.empty()) std::printf("%s\n", testing_tools::MaskedCardNumbers(line).c_str());
     std::fflush(stdout);
 }
 
