@@ -26,16 +26,19 @@
 #include "agency_script.h"
 #include "hostsim/control.h"
 #include "hostsim/simulator.h"
+#include "masked_card.h"
 
 namespace {
 
 namespace sim = zov::hostsim;
 
+// Owner-only, card numbers masked: the host's packets carry them.
 bool WriteText(const char* path, const std::string& text) {
-    std::FILE* out = std::fopen(path, "w");
-    if (out == nullptr) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && ok;
+    const std::string masked = testing_tools::MaskedCardNumbers(text);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool ok = write(fd, masked.data(), masked.size()) == static_cast<ssize_t>(masked.size());
+    return close(fd) == 0 && ok;
 }
 
 // The received file under the last part of the name the program sent, owner-only: the name

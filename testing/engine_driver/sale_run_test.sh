@@ -54,12 +54,12 @@ response: APPROVED
 approval code: 123456
 item: 1
 batch: Front~12.TRX, items 1 / 12.34
-host received: 4111111111111111{FS}1227{FS}1234
+host received: 411111******1111{FS}1227{FS}1234
 exit: 0" expect "answer=$answer"
 sale "a second sale into the same batch" 5.00 "status: 1
 item: 2
 batch: Front~12.TRX, items 2 / 17.34
-host received: 4111111111111111{FS}1227{FS}500
+host received: 411111******1111{FS}1227{FS}500
 exit: 0" expect "answer=$answer"
 [ "$(size Transact/Front~12.TRX)" = 1496 ] || fail "the batch file is $(size Transact/Front~12.TRX) bytes"
 [ "$(size Transact/BATCHES.BDI)" = 940 ] || fail "the index is $(size Transact/BATCHES.BDI) bytes"
@@ -117,8 +117,8 @@ check "the queue sent on one call" "queued at the agencies: 2
 posted: item 1, status 1, APPROVED, 411111******1111 12.34
 posted: item 2, status 1, APPROVED, 411111******1111 5.00
 exit: 0
-host received: 4111111111111111{FS}1227{FS}1234
-host received: 4111111111111111{FS}1227{FS}500" "$out"
+host received: 411111******1111{FS}1227{FS}1234
+host received: 411111******1111{FS}1227{FS}500" "$out"
 out=$(cd "$folder" && "$agencysim" settle=2,1000 -- "$driver" . 7 settle --station Front 2>&1;
     echo "exit: $?")
 check "a settlement out of balance" "settled: no

@@ -8,6 +8,7 @@
 // its stations and merchants (the folder goes on from run to run); only its port is set.
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,15 @@ int main(int argc, char** argv) {
         SetupFile().PutResource(services, "SerV", e.services, kServicesSettingsSize, "Services");
     }
     PutWorkStationsRecord(record.data(), std::int32_t(record.size()));
+    // The account's name, which the hub's records carry as MRCH.
+    std::vector<Byte> merchant(kMerchantRecordSize, 0);
+    if (const Byte* kept = GetMerchantRecord(kFirstMerchantId))
+        std::copy(kept, kept + kMerchantRecordSize, merchant.begin());
+    merchant[9] = 2;
+    merchant[10] = 'M';
+    merchant[11] = '1';
+    SetupFile().PutResource(merchant.data(), "MerC", kFirstMerchantId, kMerchantRecordSize,
+                            "Merch");
     SetupFile().Close();
     return 0;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "masked_card.h"
+
 namespace {
 
 std::string Unescape(const std::string& text) {
@@ -43,7 +45,7 @@ void Print(const std::string& bytes) {
             line += "\\t";
         } else if (c == 0x1E) {
             line += "\\x1e";
-            std::printf("%s\n", line.c_str());
+            std::printf("%s\n", testing_tools::MaskedCardNumbers(line).c_str());
             line.clear();
         } else if (static_cast<unsigned char>(c) < 0x20) {
             char hex[8];
@@ -53,7 +55,7 @@ void Print(const std::string& bytes) {
             line += c;
         }
     }
-    if (!line.empty()) std::printf("%s\n", line.c_str());
+    if (!line.empty()) std::printf("%s\n", testing_tools::MaskedCardNumbers(line).c_str());
     std::fflush(stdout);
 }
 

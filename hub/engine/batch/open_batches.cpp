@@ -304,12 +304,18 @@ void ReopenStationBatches() {
 void NotifyStationsOfTransaction(CWorkStation* station, CTransaction* transaction) {
     CBatch* batch = station->CurrentBatch();
     if (batch == nullptr) return;
+    // A station booking on its merchant's account is named by its number only; it has the
+    // transaction as its answer already.
+    const std::int32_t from = transaction->Field32(txn::kStationNumber);
     CTransaction* clone = nullptr;
     for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) {
-        if (s == station || s->active == 0 || s->batchAttached == 0 || s->CurrentBatch() != batch)
+        if (s == station || s->stationNumber == from || s->active == 0 || s->batchAttached == 0 ||
+            s->CurrentBatch() != batch)
             continue;
         if (clone == nullptr) clone = transaction->Clone();
-        clone->Attach(s, batch);
+        // Bound by hand: Attach starts a new record, and the copy must keep the sale's.
+        clone->workStation = s;
+        clone->batch = batch;
         s->TransactionChanged(clone);
     }
     delete clone;

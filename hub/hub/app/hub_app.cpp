@@ -28,6 +28,7 @@
 #include "shared/plugin_file.h"
 #include "sockets/hub_sockets.h"
 #include "startup/startup.h"
+#include "win32/clock.h"
 #include "win32/message_box.h"
 
 namespace orlen {
@@ -243,6 +244,12 @@ void CHubApp::StartWorker(std::function<void()> body) {
     });
 }
 
+void CHubApp::AbortLines() {
+    // The line sessions' waits end on it, as on the user's cancel.
+    E().keepRunning = 0;
+    ++linesAborted_;
+}
+
 void CHubApp::JoinWorker() {
     if (worker_.joinable()) {
         worker_.join();
@@ -349,8 +356,16 @@ void CHubApp::OnTimer(int id) {
 int CHubApp::ExitInstance() {
     if (!started_) return 0;
     started_ = false;
-    if (Hub().status == kHubAuthorizing || Hub().status == kHubSettling)
+    if (Hub().status == kHubAuthorizing || Hub().status == kHubSettling) {
         HubLogString(kTextAborted);
+        AbortLines();
+    }
+    // A worker may start another call after the abort: after ten seconds every further second
+    // aborts again, and the engine does not go before the worker has.
+    for (int second = 0; worker_.joinable() && !workerDone_; ++second) {
+        if (second >= 10) AbortLines();
+        win32::clock::sleep_ms(1000);
+    }
     JoinWorker();
     AnswerFinishedTransactions();
     for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) {

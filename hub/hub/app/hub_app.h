@@ -58,6 +58,8 @@ class CHubApp : public Host {
     // Waits for the running worker to end (shutdown, and tests on the platform clock).
     void WaitForWorker() { JoinWorker(); }
     bool UiReady() const { return uiReady_; }
+    // How often the line sessions were told to end.
+    int LinesAborted() const { return linesAborted_; }
     int NextPingPeriod() const;
 
     // Host.
@@ -76,6 +78,7 @@ class CHubApp : public Host {
     void RunQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2);
     void StartWorker(std::function<void()> body);
     void JoinWorker();
+    void AbortLines();
     void PingNext();
 
     HubUi& ui_;
@@ -87,6 +90,7 @@ class CHubApp : public Host {
     bool started_ = false;
     std::thread worker_;
     std::atomic<bool> workerDone_{true};
+    int linesAborted_ = 0;
     std::thread::id uiThread_ = std::this_thread::get_id();
 };
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -11,6 +12,8 @@
 #include "base/engine_state.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
+#include "base/pstring.h"
+#include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
@@ -191,6 +194,85 @@ std::string DottedAddress(const Byte* identity) {
 std::string AddressText(const CWorkStation* station) {
     const char* name = reinterpret_cast<const char*>(station->identity + 4);
     return std::string(name, strnlen(name, 31)) + "  " + DottedAddress(station->identity);
+}
+
+// ---- transactions against the batch ----
+
+namespace {
+
+constexpr int kCheckCardType = 15, kCheckType = 16;
+
+bool SameAccount(const CTransaction* a, const CTransaction* b) {
+    const Byte* x = a->record + txn::kAccount;
+    const Byte* y = b->record + txn::kAccount;
+    return PStrEqual(x, y, false);
+}
+
+}  // namespace
+
+int CheckCardAndService(CTransaction* transaction) {
+    CWorkStation* station = transaction->workStation;
+    int error = 0;
+    if (!transaction->IsCardTypeAccepted()) error = kCheckCardType;
+    if (station != nullptr && !station->IsMerchantAccount() &&
+        !CTransaction::IsTypeAllowed(transaction, transaction->Field16(txn::kType),
+                                     station->ServicesRecord()))
+        error = kCheckType;
+    if (error == 0) return 0;
+    Byte message[256];
+    LoadIndexedString(message, 402, error);
+    std::string response = "!" + std::string(reinterpret_cast<const char*>(message + 1),
+                                              std::min<std::size_t>(message[0], 28));
+    transaction->SetText(txn::kResponse, txn::kResponseSlot, response.data(), response.size());
+    transaction->SetField16(txn::kStatus, kStatusError);
+    return error;
+}
+
+CTransaction* FindVoidTarget(CBatch* batch, CTransaction* voidTransaction, bool copy) {
+    if (batch == nullptr || voidTransaction->batch == nullptr) return nullptr;
+    voidTransaction->MakeCurrent();
+    CBatch* own = voidTransaction->batch;
+    own->Load();
+    const std::int16_t item = voidTransaction->Field16(txn::kItemNumber);
+    for (CTransaction* t = own->FirstTransaction(); t != nullptr; t = own->NextTransaction(t)) {
+        if (t == voidTransaction) continue;
+        if (t->Amount(txn::kTotal) != voidTransaction->Amount(txn::kTotal)) continue;
+        if (!SameAccount(t, voidTransaction)) continue;
+        if (t->record[txn::kVoidMark] != 0 && t->IsApproved()) continue;
+        if (item != 0 && t->Field16(txn::kItemNumber) != item) continue;
+        if (copy) {
+            std::memcpy(voidTransaction->record, t->record, txn::kRecordSize);
+            voidTransaction->recordNumber = t->recordNumber;
+            voidTransaction->word = t->word;
+        }
+        return t;
+    }
+    return nullptr;
+}
+
+CTransaction* FindPriorAuthorization(CBatch* batch, CTransaction* post) {
+    if (batch == nullptr || post->batch == nullptr) return nullptr;
+    batch->Load();
+    for (CTransaction* t = batch->FirstTransaction(); t != nullptr; t = batch->NextTransaction(t)) {
+        if (t->Field16(txn::kType) != kTypeAuthOnly || t->record[txn::kVoidMark] != 0 ||
+            !t->IsApproved() || t->record[326] == 0)
+            continue;
+        if (t->Amount(txn::kTotal) != post->Amount(txn::kTotal) || !SameAccount(t, post) ||
+            !PStrEqual(t->record + txn::kApprovalCode, post->record + txn::kApprovalCode, false))
+            continue;
+        // The authorization's call: its times, its codes from the host and its reference.
+        static constexpr std::pair<std::size_t, std::size_t> kCopied[] = {
+            {36, 8}, {50, 4}, {223, 12}, {294, 14}, {313, 1}, {316, 8}, {324, 30}};
+        for (const auto& [offset, n] : kCopied) std::memcpy(post->record + offset, t->record + offset, n);
+        return t;
+    }
+    return nullptr;
+}
+
+CBatch* TakeStoreBatch(CWorkStation* station) {
+    CBatch* batch = station->TakeBatch();
+    if (batch != nullptr) batch->StampDate();
+    return batch;
 }
 
 }  // namespace orlen

@@ -11,6 +11,7 @@
 
 namespace orlen {
 
+class CBatch;
 class CSetupFile;
 class CTransaction;
 class CWorkStation;
@@ -112,6 +113,21 @@ bool CheckAutomaticBatchSchedule(const Byte* hubAdminRecord);
 // Every transaction waiting at an agency gets "!" + hub error n and status 4 and is answered
 // through the response queue (its workstation is told why).
 void DiscardAllAgencyQueues(int n);
+
+// Transactions against the batch.
+// 0; 15 when the workstation's card types do not honour the transaction's card; 16 (over 15)
+// when a workstation that is not a merchant account may not enter its type. A refusal becomes
+// the transaction's response ("!" + the check's text) and status 4.
+int CheckCardAndService(CTransaction* transaction);
+// The transaction of the void's batch it voids: same amount and account, not a voided approval,
+// and its item number when the void names one. With copy the void takes its record, record
+// number and stored word.
+CTransaction* FindVoidTarget(CBatch* batch, CTransaction* voidTransaction, bool copy);
+// The approved, unvoided authorization of the batch a post-authorization completes (same
+// amount, account and approval code); its call details are copied into the post-authorization.
+CTransaction* FindPriorAuthorization(CBatch* batch, CTransaction* post);
+// The batch a stored or queued transaction goes into, stamped now; null when none could open.
+CBatch* TakeStoreBatch(CWorkStation* station);
 
 // Hub queue kinds the hub posts beside the engine's batch events.
 enum HubQueueKind : std::int32_t {

@@ -28,6 +28,8 @@ namespace {
 
 constexpr std::size_t kRejectDuplicates = 112;
 constexpr int kLayoutSettle = 1031;
+// The issuer record's void mode: 1 sends a void to the processor.
+constexpr std::size_t kIssuerVoidMode = 20;
 
 // Requests that wait for the engine, by a handle that is never given again.
 struct ServerModule {
@@ -509,7 +511,35 @@ bool CHubRequest::SendTransactions() {
 
 // ---- transactions ----
 
-bool CHubRequest::Authorize() {
+bool CHubRequest::Authorize() { return ProcessTransaction(kModeAuthorize); }
+
+int CHubRequest::Store(std::unique_ptr<CHubRequest> self, const Byte* text, std::size_t length) {
+    CHubRequest& r = *self;
+    r.request.assign(reinterpret_cast<const char*>(text), length);
+    HubHeader header;
+    if (!ReadHubHeader(r.request, header)) return kHubErrorNoTransaction;
+    r.ProcessTransaction(kModeStore);
+    Keep(std::move(self));
+    return 0;
+}
+
+int CHubRequest::FindOriginal(int mode) {
+    CBatch* open = workstation->CurrentBatch();
+    if (open == nullptr) return kModeRecorded;
+    transaction->Normalize();
+    transaction->CompleteEntry();
+    CTransaction* original = FindVoidTarget(open, transaction, false);
+    if (original == nullptr) return kModeRecorded;
+    // The void answers with what the batch now holds for the sale, under the sale's record
+    // number, so that a later save rewrites it rather than adding a second one.
+    original->Void();
+    std::memcpy(transaction->record, original->record, txn::kRecordSize);
+    transaction->recordNumber = original->recordNumber;
+    transaction->word = original->word;
+    return transaction->IssuerValue(kIssuerVoidMode, 1) == 1 ? mode : kModeRecorded;
+}
+
+bool CHubRequest::ProcessTransaction(int mode) {
     int error = kHubErrorNoTransaction;
     bool queued = false;
     transaction = new CTransaction();
@@ -517,29 +547,45 @@ bool CHubRequest::Authorize() {
     if (FindWorkStation()) {
         transaction->workStation = workstation;
         ReadTransaction(workstation);
-        error = 0;
-        if (Hub().transactionsStopped) {
-            error = kHubErrorDown;
-        } else if (Hub().status == kHubSettling) {
-            error = kHubErrorSettling;
-        } else if (!SelectMerchant()) {
-            error = kHubErrorNotDefined;
+        transaction->ResolveIssuer();
+        // A record without a type is a sale.
+        transaction->DefaultType();
+        error = kHubErrorServices;
+        if (CheckCardAndService(transaction) == 0) {
+            error = 0;
+            if (Hub().transactionsStopped) {
+                error = kHubErrorDown;
+            } else if (Hub().status == kHubSettling) {
+                error = kHubErrorSettling;
+            } else if (!SelectMerchant()) {
+                error = kHubErrorNotDefined;
+            }
         }
     }
     if (error == 0) {
         AddHubStatistic(kStatTransactions, 1);
-        CBatch* open = workstation->TakeBatch();
+        CBatch* open = mode == kModeStore ? TakeStoreBatch(workstation) : workstation->TakeBatch();
         if (open == nullptr) {
             error = kHubErrorNoBatch;
         } else {
             std::vector<Byte> record(transaction->record, transaction->record + txn::kRecordSize);
             transaction->Attach(workstation, open);
+            const std::int16_t item = transaction->Field16(txn::kItemNumber);
             std::memcpy(transaction->record, record.data(), record.size());
             transaction->SetField32(txn::kStationNumber, rights->stationNumber);
             transaction->ResolveIssuer();
             transaction->Normalize();
-            if (ServerSettings()[kRejectDuplicates] != 0 &&
-                transaction->Field16(txn::kType) != kTypeVoid &&
+            const std::int16_t type = transaction->Field16(txn::kType);
+            if (type == kTypeVoid) {
+                // The void keeps an item number only when the record named one.
+                if (transaction->Field16(txn::kItemNumber) == item)
+                    transaction->SetField16(txn::kItemNumber, 0);
+                mode = FindOriginal(mode);
+            } else if (type == kTypePost) {
+                FindPriorAuthorization(open, transaction);
+            }
+            if (ServerSettings()[kRejectDuplicates] != 0 && type != kTypeVoid &&
+                transaction->record[txn::kDuplicate] == 0 &&
                 FindDuplicateTransaction(open, transaction) != nullptr) {
                 transaction->record[txn::kDuplicate] = 1;
                 transaction->record[txn::kResponse] = 0;
@@ -547,7 +593,7 @@ bool CHubRequest::Authorize() {
             }
         }
     }
-    if (error == 0) {
+    if (error == 0 && mode == kModeAuthorize) {
         CAgency* agency = transaction->agency != nullptr ? transaction->agency : PrimaryAgency();
         if (agency == nullptr) {
             error = kHubErrorDown;
@@ -556,6 +602,11 @@ bool CHubRequest::Authorize() {
             AddWaitingTransaction(agency, transaction);
             queued = true;
         }
+    } else if (error == 0 && mode == kModeStore) {
+        transaction->Normalize();
+        transaction->CompleteEntry();
+        transaction->Save();
+        NotifyStationsOfTransaction(workstation, transaction);
     }
     if (error != 0) {
         HubLogError(error);
@@ -586,6 +637,8 @@ void CHubRequest::OnHubTransactionDone(CTransaction* transaction) {
     }
     if (request->workstation == nullptr) return;
     request->BuildReply(nullptr);
+    // A stored transaction has nobody to answer.
+    if (!request->replyFunction) return;
     if (!request->reply.empty() && request->Send(request->reply) == 0) {
         HubLogLine(HubText(kTextClientGone));
         HubLogLine("Transaction failed --");

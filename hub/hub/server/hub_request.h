@@ -31,6 +31,9 @@ class CHubRequest {
     // Handles a socket or pipe record (its end byte included). The request is kept by the
     // server for as long as the engine needs it; the result is 0 once handled.
     static int Dispatch(std::unique_ptr<CHubRequest> request, const Byte* text, std::size_t length);
+    // Stores a transaction record in the workstation's batch without authorization; the other
+    // stations on that batch are sent it. 0, or hub error 4 for a record that is none.
+    static int Store(std::unique_ptr<CHubRequest> request, const Byte* text, std::size_t length);
 
     // The transaction's request has an answer: it is built and sent, and the request ends. A
     // transport that has gone is logged with the transaction.
@@ -75,6 +78,11 @@ class CHubRequest {
     bool SendTransactions();
     // Returns true when the request went to the engine.
     bool Authorize();
+    // Authorize, store, or (a void only recorded in the batch) answer with what it holds.
+    enum Mode : int { kModeRecorded = 0, kModeAuthorize = 1, kModeStore = 2 };
+    bool ProcessTransaction(int mode);
+    // The void's sale in the workstation's batch is voided; the mode the void goes on in.
+    int FindOriginal(int mode);
 
     bool FindWorkStation();
     void ReadDownloadHeader();

@@ -195,6 +195,11 @@ std::string CSrvSocket::AddressText() const {
     return std::string(name, strnlen(name, 31)) + "  " + peerAddress;
 }
 
+void CSrvSocket::Diagnose(const Byte* bytes, std::size_t length) {
+    if (Hub().diagnosticsOn && CDiagLog::IsOpen())
+        CDiagLog::Write(bytes, std::int32_t(length), kDiagReceived, false);
+}
+
 int CSrvSocket::Send(const void* text, int length) {
     const int sent = socket_.Send(text, length);
     if (sent < 0) {
@@ -204,7 +209,7 @@ int CSrvSocket::Send(const void* text, int length) {
         HubLogLine(line);
     }
     if (Hub().diagnosticsOn && CDiagLog::IsOpen()) {
-        CDiagLog::Write(static_cast<const Byte*>(text), length, 0, false);
+        CDiagLog::Write(static_cast<const Byte*>(text), length, kDiagSent, false);
     }
     return sent;
 }
@@ -219,10 +224,10 @@ void CSrvSocket::OnReceive(int error) {
         if (n < 0) ReportSocketError(socket_.LastError());
         return;
     }
-    if (Hub().diagnosticsOn && CDiagLog::IsOpen()) CDiagLog::Write(free.data(), n, 1, false);
     const std::size_t dropped = buffer_->Dropped();
     buffer_->Commit(std::size_t(n));
     if (buffer_->Dropped() != dropped) {
+        Diagnose(free.data(), std::size_t(n));
         // A full buffer without an end byte: the peer does not speak records.
         LogWorkStationEvent(*this, kTextTooLong);
         listener_.Drop(this);
@@ -232,6 +237,8 @@ void CSrvSocket::OnReceive(int error) {
         if (FindConnection(self) == nullptr || !socket_.IsOpen()) return;
         const std::span<const std::uint8_t> record = buffer_->Take();
         if (record.empty()) break;
+        // Whole records, so that the log's masking sees a card number however the stream broke.
+        Diagnose(record.data(), record.size());
         if (listener_.sink) listener_.sink(*this, record.data(), record.size());
     }
     if (FindConnection(self) != nullptr && buffer_ && buffer_->Remaining() == 0) buffer_.reset();

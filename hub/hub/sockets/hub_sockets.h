@@ -102,6 +102,7 @@ class CSrvSocket {
     friend class CLsnSocket;
     void OnReceive(int error);
     void OnClose(int error);
+    void Diagnose(const Byte* bytes, std::size_t length);
 
     CLsnSocket& listener_;
     ConnectionId id_;

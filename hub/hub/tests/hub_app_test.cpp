@@ -3,11 +3,14 @@
 // order of the end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "agency/agency.h"
 #include "app/hub_app.h"
 #include "base/buffers.h"
 #include "net/tcp_socket.h"
@@ -192,6 +195,41 @@ TEST_F(HubAppTest, AStationsSettleIsAnsweredWithTheSettledBatch) {
     EXPECT_EQ(replies[0].rfind("KifaRS002031\tNAME=", 0), 0u) << replies[0];
     EXPECT_EQ(ui.Count("Settlement complete."), 1);
     EXPECT_EQ(station->CurrentBatch(), nullptr) << "the settled batch is closed";
+}
+
+// A line whose call waits until the hub aborts it, then starts another that waits again.
+struct StuckLine : ScriptedLine {
+    bool Open() override {
+        std::atomic_ref<std::int32_t> keepRunning(E().keepRunning);
+        keepRunning = -1;
+        for (int call = 0; call < 2; ++call) {
+            while (keepRunning.load() != 0) std::this_thread::yield();
+            if (call == 0) keepRunning = -1;
+        }
+        return false;
+    }
+};
+
+TEST_F(HubAppTest, ShutdownAbortsTheLineAgainUntilTheWorkerHasEnded) {
+    WritePlugin();
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    app->lineFactory = [] { return new StuckLine; };
+    CWorkStation* station = FirstWorkStation();
+    ASSERT_NE(station, nullptr);
+    CBatch* batch = station->TakeBatch();
+    ASSERT_NE(batch, nullptr);
+    auto* sale = new CTransaction(station, batch);
+    sale->SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    sale->SetAmount(txn::kTotal, 5.0);
+    AddWaitingTransaction(PrimaryAgency(), sale);
+    app->OnIdle(0);
+    ASSERT_EQ(Hub().status, kHubAuthorizing);
+    app->ExitInstance();
+    EXPECT_GE(app->LinesAborted(), 2) << "once at the start, again after ten seconds";
+    EXPECT_EQ(Hub().workers, 0);
+    EXPECT_EQ(ui.Count("Connection aborted by administrator"), 1);
+    EXPECT_EQ(ui.lines.back(), "Hub shutdown");
 }
 
 }  // namespace

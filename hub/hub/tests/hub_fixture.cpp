@@ -55,9 +55,11 @@ std::string HubReplyLayouts() {
     batch.Literal("KifaRS002031\tNAME=").Text(0x0201).Literal("\x1E").End();
     b::PackTemplate end;
     end.Literal("KifaRD002032\tEOF\x1E").End();
-    // Fields in their order, each whole ("PANN=4111..."): enough to tell two sales apart.
+    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key.
     b::ParseTemplate read;
-    read.Field(0x0805, 9).Field(0x0805, 9).Field(0x0801, 9).Field(0x0802, 9).Field(0x0803, 9).End();
+    read.Field(0, 0, 13);
+    for (int item : {0, 0x0801, 0x0802, 0x0803}) read.Field(0, 0, 5).Field(item, 9);
+    read.End();
     b::PluginFile file;
     file.Add("PpcK", 2011, "Transaction", read.bytes())
         .Add("PacK", 2011, "Transaction", transaction.bytes())
@@ -66,12 +68,13 @@ std::string HubReplyLayouts() {
     return file.bytes();
 }
 
+std::vector<std::string> HubTest::Plugins() const { return {b::SamplePlugin(), HubReplyLayouts()}; }
+
 void HubTest::SetUp() {
     EngineTest::SetUp();
     win32::clock::use_manual({2026, 12, 30, 10, 0, 0, 0});
     SetHost(&host);
-    PluginResources().LoadBytes(b::SamplePlugin());
-    PluginResources().LoadBytes(HubReplyLayouts());
+    for (const std::string& bytes : Plugins()) PluginResources().LoadBytes(bytes);
     ASSERT_EQ(SetupFile().Open(SetupFilePath()), 0);
     ASSERT_TRUE(LoadGlobalOptions());
     SetWord(GlobalOptions(), 14, b::kSampleAgency);

@@ -39,6 +39,8 @@ struct Rights {
 
 class HubTest : public EngineTest {
   protected:
+    // The plug-in files loaded, in order.
+    virtual std::vector<std::string> Plugins() const;
     void SetUp() override;
     void TearDown() override;
 

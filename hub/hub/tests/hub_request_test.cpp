@@ -109,7 +109,7 @@ TEST_F(HubTest, TransactionsAreRefusedWhileTheHubCannotTakeThem) {
          "Hub settling - try later"},
         {[] { Hub().transactionsStopped = true; }, kSale, "!Hub is temporarily down",
          "Hub is temporarily down"},
-        {[] {}, "KifaIT002011\tTYPE=NA\tAMNT=1.00\tMRCH=M2\x1E",
+        {[] {}, "KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=1.00\tMRCH=M2\x1E",
          "!This workstation or merchant", "===> M2"},
     };
     for (const Case& c : cases) {

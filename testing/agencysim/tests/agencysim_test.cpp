@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +152,10 @@ TEST_F(AgencySim, CheckedPacketGetsAGoodAnswer) {
                  "4111111111111111{FS}1227{FS}1234"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "answer APPROVED{FS}123456\n");
-    EXPECT_EQ(Read("/record"), "4111111111111111{FS}1227{FS}1234\n");
+    EXPECT_EQ(Read("/record"), "411111******1111{FS}1227{FS}1234\n") << "no card number in full";
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/record").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(AgencySim, AnswersGoBackInAnyOrderEachNamingItsRequest) {
