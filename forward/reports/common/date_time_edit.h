@@ -50,9 +50,11 @@ class SpinBuddy {
     virtual void DecrementField() = 0;
 };
 
-// Text and selection of a single-line edit.
-class FieldEditModel {
+// Text and selection of a single-line edit; exchanged as an edit's text.
+class FieldEditModel : public ui::CEditText {
   public:
+    std::string GetWindowText() const override { return text; }
+    void SetWindowText(const std::string& value) override { text = value; }
     std::string text;
     int selStart = 0, selEnd = 0;
     void SetSel(int start, int end);
