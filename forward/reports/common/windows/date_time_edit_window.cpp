@@ -24,8 +24,9 @@ void FieldEditWindow<Model>::Pull() {
 template <typename Model>
 void FieldEditWindow<Model>::Push() {
     ChangeValue(wxString::FromUTF8(model_.text.c_str()));
-    SetSelection(model_.selStart, model_.selEnd);
+    // Scrolling moves a GTK entry's caret: it comes before the selection.
     ShowPosition(model_.selStart);
+    SetSelection(model_.selStart, model_.selEnd);
 }
 
 template <typename Model>

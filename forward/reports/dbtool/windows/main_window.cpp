@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -14,8 +15,12 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "common/windows/date_time_edit_window.h"
 #include "dbtool/option_dialogs.h"
+#include "dbtool/progress.h"
 #include "dbtool/settings_sheet.h"
 #include "dbtool/utility_dialog.h"
 #include "windows/dbtool_windows.h"
@@ -302,6 +307,47 @@ void ShowSettingsSheet(COptionsPropertySheet& sheet) {
     dialog.ShowModal();
 }
 
+// The progress window while an operation runs: the other windows take no input meanwhile, and
+// each step lets only this window's events (the Cancel button) run.
+class ProgressWindow : public ProgressView {
+  public:
+    explicit ProgressWindow(CCancelProgressDlg& model)
+        : dialog_(new wxDialog(nullptr, 114,
+                               model.CaptionId() == 111 ? "Database Create Progress"
+                                                        : "Tessaro DBToolity Progress")) {
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        text_ = new wxStaticText(dialog_, 1005, W(model.Text()), wxDefaultPosition,
+                                 wxSize(280, -1));
+        gauge_ = new wxGauge(dialog_, 1003, 100);
+        top->Add(text_, 0, wxALL | wxEXPAND, 8);
+        top->Add(gauge_, 0, wxALL | wxEXPAND, 8);
+        if (model.CaptionId() != 111) {
+            auto* cancel = new wxButton(dialog_, 2, "Cancel");
+            cancel->Bind(wxEVT_BUTTON, [&model](wxCommandEvent&) { model.Cancel(); });
+            top->Add(cancel, 0, wxALL | wxALIGN_CENTER, 8);
+        }
+        dialog_->SetSizerAndFit(top);
+        dialog_->Show();
+        disabler_ = std::make_unique<wxWindowDisabler>(dialog_);
+    }
+    ~ProgressWindow() override {
+        disabler_.reset();
+        dialog_->Destroy();
+    }
+    void Update(const CCancelProgressDlg& model) override {
+        text_->SetLabel(W(model.Text()));
+        gauge_->SetRange(std::max(1, model.High() - model.Low()));
+        gauge_->SetValue(std::clamp(model.Position() - model.Low(), 0, gauge_->GetRange()));
+        wxSafeYield(dialog_, true);
+    }
+
+  private:
+    wxDialog* dialog_;
+    wxStaticText* text_;
+    wxGauge* gauge_;
+    std::unique_ptr<wxWindowDisabler> disabler_;
+};
+
 class MainWindow : public wxDialog {
   public:
     explicit MainWindow(CDatabaseUtilityApp& app)
@@ -385,8 +431,11 @@ class MainWindow : public wxDialog {
 }  // namespace
 
 void ShowMainWindow(CDatabaseUtilityApp& app) {
+    CCancelProgressDlg::SetViewFactory(
+        [](CCancelProgressDlg& model) { return std::make_unique<ProgressWindow>(model); });
     MainWindow window(app);
     window.ShowModal();
+    CCancelProgressDlg::SetViewFactory({});
 }
 
 }  // namespace fwd
