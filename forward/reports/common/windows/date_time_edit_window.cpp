@@ -50,9 +50,9 @@ void FieldEditWindow<Model>::DecrementField() {
 
 template <typename Model>
 void FieldEditWindow<Model>::OnChar(wxKeyEvent& event) {
-    const int ch = event.GetKeyCode();
-    // Backspace and the clipboard keys are the control's own.
-    if (ch == WXK_BACK || ch == WXK_DELETE || (ch >= 0 && ch < 0x20) || ch > 0x7e ||
+    const int ch = static_cast<int>(event.GetUnicodeKey());
+    // Navigation keys, backspace and the clipboard keys are the control's own.
+    if (ch == WXK_NONE || ch == WXK_BACK || ch == WXK_DELETE || (ch >= 0 && ch < 0x20) ||
         event.ControlDown() || event.AltDown()) {
         event.Skip();
         return;
@@ -91,8 +91,8 @@ NumberEditWindow::NumberEditWindow(wxWindow* parent, int id, const wxPoint& pos,
                                    const wxSize& size)
     : wxTextCtrl(parent, id, wxEmptyString, pos, size) {
     Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
-        const int ch = event.GetKeyCode();
-        if (ch > 0x7e || event.ControlDown() || NumberEditChar(ch) == KeyResult::Typed)
+        const int ch = static_cast<int>(event.GetUnicodeKey());
+        if (ch == WXK_NONE || event.ControlDown() || NumberEditChar(ch) == KeyResult::Typed)
             event.Skip();
     });
 }

@@ -96,7 +96,7 @@ class RangeOptionsWindow : public wxDialog {
     void Finish() {
         top_->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 10);
         SetSizerAndFit(top_);
-        Enable();
+        EnableEdits();
     }
     virtual void PullExtra() {}
     wxBoxSizer* top_;
@@ -124,7 +124,7 @@ class RangeOptionsWindow : public wxDialog {
         top_->Add(box, 0, wxALL | wxEXPAND, 5);
         return row;
     }
-    void Enable() {
+    void EnableEdits() {
         for (wxWindow* w : {static_cast<wxWindow*>(start_.date), static_cast<wxWindow*>(start_.time),
                             static_cast<wxWindow*>(start_.dateSpin),
                             static_cast<wxWindow*>(start_.timeSpin)})
@@ -144,7 +144,7 @@ class RangeOptionsWindow : public wxDialog {
             model_.OnStartRadio(start_.selected->GetValue());
         if (end_.selected->GetValue() != model_.endSelected)
             model_.OnEndRadio(end_.selected->GetValue());
-        Enable();
+        EnableEdits();
         Focus();
     }
     void OnOk(wxCommandEvent&) {
@@ -216,6 +216,13 @@ bool ShowCreateOptions(CCreateTableOptionsDlg& model) {
     return true;
 }
 
+// The export directory's chooser: a directory dialog that starts at the shown directory.
+class CFindDirectory : public wxDirDialog {
+  public:
+    CFindDirectory(wxWindow* parent, const std::string& start)
+        : wxDirDialog(parent, "Export Directory", W(start)) {}
+};
+
 void ShowSettingsSheet(COptionsPropertySheet& sheet) {
     wxDialog dialog(nullptr, wxID_ANY, sheet.kCaption);
     auto* book = new wxNotebook(&dialog, wxID_ANY);
@@ -274,8 +281,7 @@ void ShowSettingsSheet(COptionsPropertySheet& sheet) {
     row->Add(browse, 0, wxALL, 5);
     page2->SetSizerAndFit(row);
     browse->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        // A directory chooser that starts at the shown directory.
-        wxDirDialog chooser(&dialog, "Export Directory", W(sheet.directory.directory));
+        CFindDirectory chooser(&dialog, sheet.directory.directory);
         if (chooser.ShowModal() != wxID_OK) return;
         sheet.directory.OnDirectoryChosen(S(chooser.GetPath()));
         shown->SetLabel(chooser.GetPath());
