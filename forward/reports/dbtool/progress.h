@@ -3,10 +3,21 @@
 // the cancel flag. A window, when the program has one, watches it; without a display nothing is
 // shown. StepIt and CheckCancel let the program's pending events run first.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace fwd {
+
+class CCancelProgressDlg;
+
+// The window that shows a progress dialog while it lives.
+class ProgressView {
+  public:
+    virtual ~ProgressView() = default;
+    // Shows the dialog's text and position.
+    virtual void Update(const CCancelProgressDlg& dialog) = 0;
+};
 
 class CCancelProgressDlg {
   public:
@@ -14,8 +25,10 @@ class CCancelProgressDlg {
 
     // Set once by the program: runs pending window events (the Cancel button among them).
     static void SetEventPump(std::function<void(CCancelProgressDlg&)> pump);
+    // Set once by a program with windows: the dialog's window, made by Create. Empty: none.
+    static void SetViewFactory(std::function<std::unique_ptr<ProgressView>(CCancelProgressDlg&)> make);
 
-    int Create() { return 1; }
+    int Create();
     void SetText(std::string text) { text_ = std::move(text); }
     void SetRange(int low, int high) {
         low_ = low;
@@ -32,6 +45,8 @@ class CCancelProgressDlg {
 
     const std::string& Text() const { return text_; }
     int Position() const { return position_; }
+    int Low() const { return low_; }
+    int High() const { return high_; }
     int CaptionId() const { return caption_id_; }
 
   private:
@@ -41,6 +56,7 @@ class CCancelProgressDlg {
     int low_ = 0, high_ = 100, step_ = 10, position_ = 0;
     bool cancel_ = false;
     std::string text_;
+    std::unique_ptr<ProgressView> view_;
 };
 
 }  // namespace fwd

@@ -49,7 +49,6 @@ std::string ScriptFileError(int error, const std::string& path) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
-        case ENAMETOOLONG:
             return "File directory path is invalid\n";
         case EMFILE:
         case ENFILE:
@@ -57,11 +56,11 @@ std::string ScriptFileError(int error, const std::string& path) {
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR:
             return "Access Denied to file: " + path + "\n";
         case EIO:
             return "Disk I/O error\n";
         case ENOSPC:
+        case EDQUOT:
             return "Disk Full\n";
         default:
             return "Unable to access file: " + path + "\n";
@@ -137,7 +136,9 @@ int CDatabaseUtilityDlg::WriteTableScript(const std::string& path) {
         if (c == '\n') bytes += '\r';
         bytes += c;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = openScriptFile
+                       ? openScriptFile(path)
+                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int error = fd < 0 ? errno : 0;
     if (fd >= 0) {
         std::size_t done = 0;

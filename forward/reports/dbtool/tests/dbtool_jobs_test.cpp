@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "common/file_helpers.h"
@@ -360,10 +361,34 @@ TEST_F(Operations, TheScriptHoldsTheStatementsAndFileErrorsAreNamed) {
                           "scripts *\\\r\nCREATE INDEX I_BATCHGROUP_TRANSACTION ON "
                           "YV_TRANSACTION (BATCH_ID, GROUP_ID, DRAFT_ID)\r\n\r\n"));
     EXPECT_EQ(0, dialog_.WriteTableScript(folder_ + "/none/YVTables.sql"));
-    EXPECT_EQ(0, dialog_.WriteTableScript(folder_));
-    ASSERT_EQ(2u, boxes_.size());
+    ASSERT_EQ(1u, boxes_.size());
     EXPECT_EQ("File directory path is invalid\n", boxes_[0]);
-    EXPECT_EQ("Access Denied to file: " + folder_ + "\n", boxes_[1]);
+    // The other causes come through the opening seam: the tests may run as root.
+    const struct {
+        int error;
+        std::string message;
+    } causes[] = {
+        {ENOTDIR, "File directory path is invalid\n"},
+        {EMFILE, "Too many files open\n"},
+        {ENFILE, "Too many files open\n"},
+        {EACCES, "Access Denied to file: " + path + "\n"},
+        {EPERM, "Access Denied to file: " + path + "\n"},
+        {EROFS, "Access Denied to file: " + path + "\n"},
+        {EIO, "Disk I/O error\n"},
+        {ENOSPC, "Disk Full\n"},
+        {EDQUOT, "Disk Full\n"},
+        {EISDIR, "Unable to access file: " + path + "\n"},
+        {ENAMETOOLONG, "Unable to access file: " + path + "\n"},
+    };
+    for (const auto& c : causes) {
+        boxes_.clear();
+        dialog_.openScriptFile = [&](const std::string&) {
+            errno = c.error;
+            return -1;
+        };
+        EXPECT_EQ(0, dialog_.WriteTableScript(path));
+        EXPECT_EQ(std::vector<std::string>{c.message}, boxes_) << c.error;
+    }
 }
 
 TEST(DateTimeToTimestamp, DialogTextsBecomeTimestamps) {
@@ -376,6 +401,7 @@ TEST(DateTimeToTimestamp, DialogTextsBecomeTimestamps) {
         {"07/01/1998", "12:30:00 AM", "1998-07-01 00:30:00"},
         {"7/1/98", "01:02:03 PM", "1998-07-01 13:02:03"},
         {"7/1/05", "11:59:59 AM", "2005-07-01 11:59:59"},
+        {"7/1/1998", "12:00:00 PM", "1998-07-01 12:00:00"},
         {"12/31/1999", "23:00:00", "1999-12-31 23:00:00"},
     };
     for (const auto& c : cases)

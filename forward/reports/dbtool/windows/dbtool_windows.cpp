@@ -77,18 +77,4 @@ bool ShowLoginWindow(CDatabaseLoginDlg& model) {
     return window.ShowModal() == wxID_OK;
 }
 
-void ShowMainWindow(CDatabaseUtilityApp& app) {
-    wxDialog window(nullptr, wxID_ANY, "Tessaro Database Utilities");
-    const std::string status = app.IsConnected()
-                                   ? "Connected to " + app.DataSourceName()
-                                   : std::string("Not Connected To Database");
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(&window, 1006, wxString::FromUTF8(status.c_str()),
-                              wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN),
-             0, wxALL | wxEXPAND, 10);
-    top->Add(new wxButton(&window, wxID_CANCEL, "Exit"), 0, wxALL | wxALIGN_RIGHT, 10);
-    window.SetSizerAndFit(top);
-    window.ShowModal();
-}
-
 }  // namespace fwd

@@ -1,6 +1,6 @@
 #pragma once
-// The utility's windows over their logic: the "Connect to Database" dialog and, until the main
-// dialog's buttons come, a main window of the status line and Exit.
+// The utility's windows over their logic: the "Connect to Database" dialog and the main dialog
+// with the windows its buttons open.
 #include "dbtool/database_utility.h"
 #include "dbtool/login_dialog.h"
 
