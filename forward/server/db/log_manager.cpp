@@ -515,12 +515,15 @@ int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view locati
         return kSqlSuccess;
     }
     auto statement = connection_->AllocStatement();
-    const int r = statement->Execute(s.sql, s.values);
+    int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
         if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
         LogSQLError(*statement, s);
-        // A link found lost is no refused statement: it is kept for the replay.
-        if (r != kSqlNotConnected && !connection_->IsDead())
+        // A link found lost is no refused statement: it is kept for the replay, and the caller
+        // hears of a lost connection however the driver told of it.
+        if (connection_->IsDead())
+            r = kSqlNotConnected;
+        else
             LogMessage(kEventSqlExecute, location, kEventError);
     }
     connection_->FreeStatement(std::move(statement));
