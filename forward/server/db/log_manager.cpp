@@ -470,13 +470,13 @@ void LOG_MANAGER::ReplayStep() {
             if (!SqlSucceeded(r)) {
                 // The statement and those after it wait in the file for the next log-on.
                 replaying_ = false;
-                if (r == kSqlNotConnected) {
+                if (r != kSqlNotConnected) LogSQLError(*statement, s, true);
+                // A connection lost under the replay is no refused line.
+                if (r == kSqlNotConnected || connection_->IsDead())
                     LoseConnection();
-                } else {
-                    LogSQLError(*statement, s);
+                else
                     LogMessage(kEventReloadStatements, "[LOG_MANAGER::InsertFailedSQLStmtToDB]",
                                kEventError);
-                }
                 connection_->FreeStatement(std::move(statement));
                 return;
             }
@@ -495,7 +495,7 @@ void LOG_MANAGER::ReplayStep() {
     }
 }
 
-void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text) {
+void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text, bool kept) {
     std::string state, message;
     std::int32_t native = 0;
     statement.GetError(state, native, message);
@@ -505,7 +505,10 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
                                     ShownStatement(text.sql, text.values)));
     if (state == "08S01" || connection_->DriverSaysDead()) {
         connection_->MarkDead();
-        HandleDatabaseDisconnect(text);
+        if (kept)
+            LoseConnection();
+        else
+            HandleDatabaseDisconnect(text);
     }
 }
 

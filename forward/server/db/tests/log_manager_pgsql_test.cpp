@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,25 @@ TEST_F(LogOnPostgres, StatementsFailingWhileTheServerIsAwayAreReplayedInOrderOnc
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
               fs::status(dir / "yv_dberr.log").permissions());
 
+    // Lost again part way through the replay: the line it met stays where it is, once.
+    const auto lines = [&] {
+        std::ifstream in(dir / "yv_dberr.log");
+        return std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+    };
+    const auto kept = lines();
+    ASSERT_TRUE(server->Restart()) << server->Error();
+    log->ReconnectDatabase();
+    ASSERT_TRUE(log->IsConnected());
+    log->ReplayStep();
+    ASSERT_TRUE(log->Replaying());
+    win32::clock::advance_ms(1000);  // so that the second loss's row is not the first's
+    server->Stop();
+    log->ReplayStep();
+    EXPECT_FALSE(log->Replaying());
+    EXPECT_FALSE(log->IsConnected());
+    EXPECT_EQ(kept + 1, lines());  // the second loss's message row
+    EXPECT_EQ(0, app.Count(fwd::kEventReloadStatements));
+
     ASSERT_TRUE(server->Restart()) << server->Error();
     log->ReconnectDatabase();
     ASSERT_TRUE(log->IsConnected());
@@ -134,7 +154,7 @@ TEST_F(LogOnPostgres, StatementsFailingWhileTheServerIsAwayAreReplayedInOrderOnc
               Rows("select TESSARO_SEQUENCE_NUMBER || '|' || "
                    "coalesce(AUTHORIZATION_RESPONSE_CODE, '') || '|' || RETURN_STATUS from "
                    "YV_TRANSACTION order by TESSARO_SEQUENCE_NUMBER"));
-    EXPECT_EQ("E5015\n", Rows("select CODE from MESSAGE"));
+    EXPECT_EQ("E5015\nE5015\n", Rows("select CODE from MESSAGE"));
     EXPECT_FALSE(fs::exists(dir / "yv_dberr.log"));
     EXPECT_FALSE(fs::exists(dir / "yvrecover.dat"));
 }
