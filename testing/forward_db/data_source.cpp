@@ -17,6 +17,11 @@ namespace {
 constexpr char kDriverList[] =
     "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\n"
     "Threading=0\nDontDLClose=1\n";
+// The process's list also names the driver of testing/pgsql's data sources, so that a test may
+// reach a PostgreSQL server after it has laid out an SQLite data source.
+constexpr char kPostgresDriver[] =
+    "[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI)\nDriver=psqlodbca.so\n"
+    "Threading=0\nDontDLClose=1\n";
 
 // The driver manager takes ODBCSYSINI's folder once per process and keeps it, so a process that
 // lays out one data source after another (and removes the last one's folder) would look for the
@@ -28,7 +33,8 @@ const std::string& ProcessDriverFolder() {
             std::string pattern =
                 (std::filesystem::temp_directory_path() / "zov-odbc-XXXXXX").string();
             if (!::mkdtemp(pattern.data())) return;
-            std::ofstream(pattern + "/odbcinst.ini", std::ios::trunc) << kDriverList;
+            std::ofstream(pattern + "/odbcinst.ini", std::ios::trunc)
+                << kDriverList << kPostgresDriver;
             path = pattern;
         }
         ~Folder() {
