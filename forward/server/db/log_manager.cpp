@@ -378,8 +378,7 @@ void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
     if (replaying_) pending_.push_back(statement);
     if (failed_.Append(statement)) return;
     application_.LogEvent(kEventStoreStatement, kEventError,
-                          {"Unable to access Failed SQL Stmt file: " + failed_.LogPath() + "\n"},
-                          {});
+                          {StoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
 }
 
 void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
@@ -410,8 +409,7 @@ void LOG_MANAGER::StartReplay() {
     replayed_ = failed_.Replayed();
     if (torn || unreadable)
         application_.LogEvent(kEventRestoreStatements, kEventError,
-                              {"Unable to access error log file: " + failed_.LogPath() + "\n"},
-                              {});
+                              {RestoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
     replaying_ = true;
     if (pending_.empty()) {
         replaying_ = false;
@@ -486,8 +484,7 @@ void LOG_MANAGER::ReplayStep() {
         ++replayed_;
         if (!failed_.SetReplayed(replayed_))
             application_.LogEvent(kEventRestoreStatements, kEventError,
-                                  {"Unable to access error log file: " + failed_.LogPath() + "\n"},
-                                  {});
+                                  {RestoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
     }
     if (next_ >= pending_.size()) {
         replaying_ = false;
