@@ -170,7 +170,6 @@ run-clean:
 # purchase goes through the client library (testing/yvclnt_driver) to the demonstration store,
 # listed in the folder's store list for the started server's port; its account ending "11" is
 # approved.
-RUN_FORWARD_READY = Tessaro Server: Processing Transactions
 RUN_FORWARD_STORE = Demonstration Store
 RUN_FORWARD_PURCHASE ?= YVActivePurchase 25 'StoreName=$(RUN_FORWARD_STORE)' \
   AccountNumber=4111111111111111 ExpirationDate=1228 PurchaseAmount=1234
@@ -178,31 +177,12 @@ run-forward: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 yvclnt_driver regtool \
 	  zov-forward-db
-	@mkdir -p build/release/run-forward/registry && chmod 700 build/release/run-forward
-	@cd build/release/run-forward && \
-	  export ZOV_REGISTRY_ROOT=$$PWD/registry ZOV_DATA_DIR=$$PWD ODBCSYSINI=$$PWD \
-	    ODBCINI=$$PWD/odbc.ini ZOV_EVENTLOG_FILE=$$PWD/events.log ZOV_BOXES=stderr && \
-	  ../testing/forward_db/zov-forward-db $$PWD && \
-	  { ../forward/server/tessaro/Tessaro -debug > tessaro.out 2>&1 & server=$$!; \
-	    trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
-	    for i in $$(seq 300); do \
-	      grep -q "$(RUN_FORWARD_READY)" tessaro.out && break; \
-	      kill -0 $$server 2>/dev/null || break; sleep 0.1; \
-	    done; \
-	    cat tessaro.out; \
-	    grep -q "$(RUN_FORWARD_READY)" tessaro.out || { echo "make run-forward: Tessaro did not start"; exit 1; }; \
-	    port=$$(sed -n 's/.*$(RUN_FORWARD_READY) on port \([0-9]*\).*/\1/p' tessaro.out | head -1); \
-	    store='SOFTWARE\Tessaro\Store Information\$(RUN_FORWARD_STORE)'; \
-	    ../testing/regtool/regtool set HKLM "$$store" "Merchant Number" sz 999999999911 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Store Number" sz 0011 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Server Address" sz 127.0.0.1 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Server Port" dword $$port || exit 1; \
-	    echo "request: yvclnt_driver $(RUN_FORWARD_PURCHASE)"; \
-	    ../testing/yvclnt_driver/yvclnt_driver $(RUN_FORWARD_PURCHASE) | sed 's/^/  /'; \
-	    echo "row in YV_TRANSACTION:"; \
-	    ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed 's/^/  /'; \
-	    kill -TERM $$server; wait $$server; status=$$?; trap - EXIT; \
-	    echo "Tessaro -debug ended with exit status $$status"; exit $$status; }
+	@ZOV_BOXES=stderr PURCHASE="$(RUN_FORWARD_PURCHASE)" \
+	  testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-forward \
+	  'echo "request: yvclnt_driver $$PURCHASE"; eval "set -- $$PURCHASE"; \
+	   ../testing/yvclnt_driver/yvclnt_driver "$$@" | sed "s/^/  /"; \
+	   echo "row in YV_TRANSACTION:"; \
+	   ../testing/forward_db/zov-forward-db $$PWD rows 1 | sed "s/^/  /"'
 
 # The teller YVCLIENT against the server as run-forward starts it, on the same folder: the store
 # list names the started server for the demonstration store; without a display the program
@@ -211,35 +191,15 @@ run-teller: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target Tessaro YVCLNT32 YVCLIENT StoreDesk regtool \
 	  zov-forward-db
-	@mkdir -p build/release/run-forward/registry && chmod 700 build/release/run-forward
-	@cd build/release/run-forward && \
-	  export ZOV_REGISTRY_ROOT=$$PWD/registry ZOV_DATA_DIR=$$PWD ODBCSYSINI=$$PWD \
-	    ODBCINI=$$PWD/odbc.ini ZOV_EVENTLOG_FILE=$$PWD/events.log ZOV_WINDOWS_DIR=$$PWD && \
-	  ../testing/forward_db/zov-forward-db $$PWD && \
-	  { ../forward/server/tessaro/Tessaro -debug > tessaro.out 2>&1 & server=$$!; \
-	    trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
-	    for i in $$(seq 300); do \
-	      grep -q "$(RUN_FORWARD_READY)" tessaro.out && break; \
-	      kill -0 $$server 2>/dev/null || break; sleep 0.1; \
-	    done; \
-	    cat tessaro.out; \
-	    grep -q "$(RUN_FORWARD_READY)" tessaro.out || { echo "make run-teller: Tessaro did not start"; exit 1; }; \
-	    port=$$(sed -n 's/.*$(RUN_FORWARD_READY) on port \([0-9]*\).*/\1/p' tessaro.out | head -1); \
-	    store='SOFTWARE\Tessaro\Store Information\$(RUN_FORWARD_STORE)'; \
-	    ../testing/regtool/regtool set HKLM "$$store" "Merchant Number" sz 999999999911 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Store Number" sz 0011 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Server Address" sz 127.0.0.1 && \
-	    ../testing/regtool/regtool set HKLM "$$store" "Server Port" dword $$port || exit 1; \
-	    [ -f ppaddr.ini ] || printf '[TransactionTypes]\r\nPassive Authorization=1\r\nOffline Purchase=1\r\nPassive Reversal=1\r\nReturn=1\r\nActive Purchase=1\r\n[Options]\r\nAutomatic Resize Window=1\r\n' > ppaddr.ini; \
-	    if [ -z "$${DISPLAY:-}" ]; then \
-	      echo "make run-teller: no display (DISPLAY is not set): YVCLIENT opens a window and cannot start here;"; \
-	      echo "  the server stays listed for \"$(RUN_FORWARD_STORE)\" on port $$port in run-forward/registry."; \
-	    else \
-	      echo "YVCLIENT: \"$(RUN_FORWARD_STORE)\" on 127.0.0.1 port $$port"; \
-	      ../forward/client/teller/YVCLIENT; \
-	    fi; \
-	    kill -TERM $$server; wait $$server; status=$$?; trap - EXIT; \
-	    echo "Tessaro -debug ended with exit status $$status"; exit $$status; }
+	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-teller \
+	  '[ -f ppaddr.ini ] || printf "[TransactionTypes]\r\nPassive Authorization=1\r\nOffline Purchase=1\r\nPassive Reversal=1\r\nReturn=1\r\nActive Purchase=1\r\n[Options]\r\nAutomatic Resize Window=1\r\n" > ppaddr.ini; \
+	   if [ -z "$${DISPLAY:-}" ]; then \
+	     echo "make run-teller: no display (DISPLAY is not set): YVCLIENT opens a window and cannot start here;"; \
+	     echo "  the server stays listed for \"$(RUN_FORWARD_STORE)\" on port $$PORT in run-forward/registry."; \
+	   else \
+	     echo "YVCLIENT: \"$(RUN_FORWARD_STORE)\" on 127.0.0.1 port $$PORT"; \
+	     ../forward/client/teller/YVCLIENT; \
+	   fi'
 
 # The secure-payment libraries end to end in build/release/securelib-run/ (owner-only, kept
 # from run to run): the driver prints the MD5 digest of the encryption string given as RUN_ARGS
@@ -279,12 +239,13 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
-	  zov-yvreports-bench zov-client-bench
+	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
 	  build/bench/bench/zov-posserver-bench \
-	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench
+	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench \
+	  build/bench/bench/zov-forward-replay-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -1,7 +1,8 @@
 #pragma once
 // Lays out an ODBC data source in a folder of its own: odbc.ini naming the SQLite driver and the
-// database file, odbcinst.ini naming the driver, and ODBCINI and ODBCSYSINI pointed at them, so
-// that nothing outside the folder is read or changed. The driver manager adds no locks of its
+// database file, odbcinst.ini naming the driver, and ODBCINI pointed at the folder's odbc.ini.
+// ODBCSYSINI points at a driver list of the process's own that lives until it exits, as the
+// driver manager reads that setting only once. The driver manager adds no locks of its
 // own, so that a statement can be cancelled while another thread waits in it.
 #include <string>
 

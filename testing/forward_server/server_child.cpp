@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,8 +48,12 @@ ServerChild::ServerChild(std::string program) : program_(std::move(program)) {
     ::setenv("ZOV_DATA_DIR", folder_.c_str(), 1);
     ::setenv("ZOV_EVENTLOG_FILE", (folder_ + "/events.log").c_str(), 1);
     ::setenv("ZOV_BOXES", "stderr", 1);
-    if (!forward_db::WriteDataSource(folder_, database_) || !forward_db::CreateTables(database_))
+    std::string error = "cannot write the data source";
+    if (!forward_db::WriteDataSource(folder_, database_) ||
+        !forward_db::CreateTables(database_, &error)) {
+        std::fprintf(stderr, "ServerChild: %s in %s\n", error.c_str(), folder_.c_str());
         std::abort();
+    }
     fwd::CServerConfiguration config;
     config.EnsureDefaults();
     port_ = FreeLoopbackPort();

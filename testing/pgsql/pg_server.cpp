@@ -111,23 +111,11 @@ bool PgServer::Start(const std::string& user, const std::string& password,
     }
     std::filesystem::remove(pwfile);
     port_ = FreeLoopbackPort();
-    output.clear();
-    // Only the loopback address; the socket folder is the data folder, never the system's.
-    const std::string options = "-p " + std::to_string(port_) + " -k " + data +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off";
-    if (RunProgram(AsPostgres({bin + "/pg_ctl", "-D", data, "-l", data + "/log", "-w", "-t", "60",
-                               "-o", options, "start"}),
-                   output) != 0) {
-        std::ifstream log(data + "/log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        error_ = "pg_ctl: " + output + text;
-        return false;
-    }
-    running_ = true;
+    if (!RunServer()) return false;
     {
         std::ofstream inst(folder_ + "/odbcinst.ini", std::ios::trunc);
         inst << "[PostgreSQL ANSI]\nDescription=PostgreSQL ODBC driver (ANSI)\n"
-                "Driver=psqlodbca.so\nThreading=0\n";
+                "Driver=psqlodbca.so\nThreading=0\nDontDLClose=1\n";
         std::ofstream ini(folder_ + "/odbc.ini", std::ios::trunc);
         ini << "[" << data_source << "]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort="
             << port_ << "\nDatabase=postgres\nSSLmode=disable\n";
@@ -139,6 +127,33 @@ bool PgServer::Start(const std::string& user, const std::string& password,
     ::setenv("ODBCSYSINI", folder_.c_str(), 1);
     ::setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
     return true;
+}
+
+bool PgServer::RunServer() {
+    const std::string data = folder_ + "/data";
+    std::string output;
+    // Only the loopback address; the socket folder is the data folder, never the system's.
+    const std::string options = "-p " + std::to_string(port_) + " -k " + data +
+                                " -c listen_addresses=127.0.0.1 -c fsync=off";
+    if (RunProgram(AsPostgres({std::string(kBinDir) + "/pg_ctl", "-D", data, "-l", data + "/log",
+                               "-w", "-t", "60", "-o", options, "start"}),
+                   output) != 0) {
+        std::ifstream log(data + "/log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        error_ = "pg_ctl: " + output + text;
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+bool PgServer::Restart() {
+    if (running_) return true;
+    if (folder_.empty()) {
+        error_ = "never started";
+        return false;
+    }
+    return RunServer();
 }
 
 void PgServer::Stop() {

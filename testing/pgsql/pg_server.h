@@ -24,13 +24,19 @@ class PgServer {
     // fails.
     bool Start(const std::string& user, const std::string& password,
                const std::string& data_source = "TessaroPG");
+    // A fast stop, as an operator's: connections are ended with 57P01.
     void Stop();
+    // Starts a stopped server again on the same folder and port. False, with the reason in
+    // Error(), when it does not come up.
+    bool Restart();
 
     int Port() const { return port_; }
     const std::string& Folder() const { return folder_; }
     const std::string& Error() const { return error_; }
 
   private:
+    bool RunServer();
+
     std::string folder_, error_;
     int port_ = 0;
     bool running_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,15 +86,58 @@ std::optional<LoggedStatement> ParseFailedLine(std::string_view line) {
     return statement;
 }
 
+std::string StoreFailureReason(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT: return "Can't find Failed SQL Stmt file: " + path + "\n";
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return "Failed SQL Stmt file directory path is invalid\n";
+        case EMFILE:
+        case ENFILE: return "Too many files open\n";
+        case EACCES:
+        case EPERM:
+        case EROFS: return "Access Denied to Failed SQL Stmt file: " + path + "\n";
+        case EIO: return "Disk I/O error\n";
+        case ENOSPC:
+        case EDQUOT: return "Disk Full\n";
+        default: return "Unable to access Failed SQL Stmt file: " + path + "\n";
+    }
+}
+
+std::string RestoreFailureReason(int error, const std::string& path) {
+    switch (error) {
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return "Log directory path is invalid\n";
+        case EMFILE:
+        case ENFILE: return "Too many files open\n";
+        case EACCES:
+        case EPERM:
+        case EROFS: return "Access Denied to error log file: " + path + "\n";
+        case EIO: return "Disk I/O error\n";
+        case ENOSPC:
+        case EDQUOT: return "Disk Full\n";
+        default: return "Unable to access error log file: " + path + "\n";
+    }
+}
+
 FailedStatementFile::FailedStatementFile(std::string folder)
     : log_(folder + "yv_dberr.log"), progress_(folder + "yvrecover.dat") {}
 
 bool FailedStatementFile::Append(const LoggedStatement& statement) {
     const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     // One write of the whole line, so a crash leaves at most a torn last line.
-    const bool ok = win32::write_all(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    bool ok = win32::write_all(fd, FormatFailedLine(statement) + "\n") && ::fdatasync(fd) == 0;
+    if (!ok) error_ = errno;
+    if (::close(fd) != 0 && ok) {
+        error_ = errno;
+        ok = false;
+    }
+    return ok;
 }
 
 bool FailedStatementFile::Exists() const { return ::access(log_.c_str(), F_OK) == 0; }
@@ -110,6 +154,7 @@ std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unre
     std::vector<LoggedStatement> pending;
     std::ifstream in(log_, std::ios::binary);
     if (!in) {
+        error_ = errno;
         unreadable = Exists();
         return pending;
     }
@@ -124,15 +169,21 @@ std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unre
         if (end == std::string::npos) {
             // Cut it off, so the next line does not join it.
             torn = true;
-            if (::truncate(log_.c_str(), static_cast<off_t>(start)) != 0) unreadable = true;
+            error_ = 0;
+            if (::truncate(log_.c_str(), static_cast<off_t>(start)) != 0) {
+                error_ = errno;
+                unreadable = true;
+            }
             break;
         }
         if (++number > skip) {
             auto statement = ParseFailedLine(std::string_view(text).substr(start, end - start));
-            if (statement)
+            if (statement) {
                 pending.push_back(std::move(*statement));
-            else
+            } else {
+                error_ = 0;
                 unreadable = true;
+            }
         }
         start = end + 1;
     }
@@ -142,7 +193,9 @@ std::vector<LoggedStatement> FailedStatementFile::Pending(bool& torn, bool& unre
 bool FailedStatementFile::SetReplayed(long count) {
     // The folder is flushed after the rename too: an old count coming back after a power cut
     // would run an update twice.
-    return win32::replace_file_durably(progress_, std::to_string(count), 0600);
+    if (win32::replace_file_durably(progress_, std::to_string(count), 0600)) return true;
+    error_ = errno;
+    return false;
 }
 
 void FailedStatementFile::Finish() {

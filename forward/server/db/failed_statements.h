@@ -24,6 +24,11 @@ std::string FormatFailedLine(const LoggedStatement& statement);
 // None for a line that is not one FormatFailedLine wrote.
 std::optional<LoggedStatement> ParseFailedLine(std::string_view line);
 
+// The event texts' reasons for a file error's cause: a statement that could not be kept, and a
+// replay that could not read or update its files.
+std::string StoreFailureReason(int error, const std::string& path);
+std::string RestoreFailureReason(int error, const std::string& path);
+
 class FailedStatementFile {
   public:
     explicit FailedStatementFile(std::string folder);
@@ -42,9 +47,12 @@ class FailedStatementFile {
     void Finish();
 
     const std::string& LogPath() const { return log_; }
+    // The errno of the last operation that failed.
+    int Error() const { return error_; }
 
   private:
     std::string log_, progress_;
+    int error_ = 0;
 };
 
 }  // namespace fwd

@@ -379,8 +379,7 @@ void LOG_MANAGER::SaveFailedStatement(const LoggedStatement& statement) {
     if (replaying_) pending_.push_back(statement);
     if (failed_.Append(statement)) return;
     application_.LogEvent(kEventStoreStatement, kEventError,
-                          {"Unable to access Failed SQL Stmt file: " + failed_.LogPath() + "\n"},
-                          {});
+                          {StoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
 }
 
 void LOG_MANAGER::HandleDatabaseDisconnect(const LoggedStatement& statement) {
@@ -411,8 +410,7 @@ void LOG_MANAGER::StartReplay() {
     replayed_ = failed_.Replayed();
     if (torn || unreadable)
         application_.LogEvent(kEventRestoreStatements, kEventError,
-                              {"Unable to access error log file: " + failed_.LogPath() + "\n"},
-                              {});
+                              {RestoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
     replaying_ = true;
     if (pending_.empty()) {
         replaying_ = false;
@@ -471,13 +469,13 @@ void LOG_MANAGER::ReplayStep() {
             if (!SqlSucceeded(r)) {
                 // The statement and those after it wait in the file for the next log-on.
                 replaying_ = false;
-                if (r == kSqlNotConnected) {
+                if (r != kSqlNotConnected) LogSQLError(*statement, s, true);
+                // A connection lost under the replay is no refused line.
+                if (r == kSqlNotConnected || connection_->IsDead())
                     LoseConnection();
-                } else {
-                    LogSQLError(*statement, s);
+                else
                     LogMessage(kEventReloadStatements, "[LOG_MANAGER::InsertFailedSQLStmtToDB]",
                                kEventError);
-                }
                 connection_->FreeStatement(std::move(statement));
                 return;
             }
@@ -487,8 +485,7 @@ void LOG_MANAGER::ReplayStep() {
         ++replayed_;
         if (!failed_.SetReplayed(replayed_))
             application_.LogEvent(kEventRestoreStatements, kEventError,
-                                  {"Unable to access error log file: " + failed_.LogPath() + "\n"},
-                                  {});
+                                  {RestoreFailureReason(failed_.Error(), failed_.LogPath())}, {});
     }
     if (next_ >= pending_.size()) {
         replaying_ = false;
@@ -496,7 +493,7 @@ void LOG_MANAGER::ReplayStep() {
     }
 }
 
-void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text) {
+void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text, bool kept) {
     std::string state, message;
     std::int32_t native = 0;
     statement.GetError(state, native, message);
@@ -506,7 +503,10 @@ void LOG_MANAGER::LogSQLError(CStatement& statement, const LoggedStatement& text
                                     ShownStatement(text.sql, text.values)));
     if (state == "08S01" || connection_->DriverSaysDead()) {
         connection_->MarkDead();
-        HandleDatabaseDisconnect(text);
+        if (kept)
+            LoseConnection();
+        else
+            HandleDatabaseDisconnect(text);
     }
 }
 
@@ -574,12 +574,15 @@ int LOG_MANAGER::ExecuteLogged(const LoggedStatement& s, std::string_view locati
         return kSqlSuccess;
     }
     auto statement = connection_->AllocStatement();
-    const int r = statement->Execute(s.sql, s.values);
+    int r = statement->Execute(s.sql, s.values);
     if (!SqlSucceeded(r)) {
         if (r == kSqlNotConnected) HandleDatabaseDisconnect(s);
         LogSQLError(*statement, s);
-        // A link found lost is no refused statement: it is kept for the replay.
-        if (r != kSqlNotConnected && !connection_->IsDead())
+        // A link found lost is no refused statement: it is kept for the replay, and the caller
+        // hears of a lost connection however the driver told of it.
+        if (connection_->IsDead())
+            r = kSqlNotConnected;
+        else
             LogMessage(kEventSqlExecute, location, kEventError);
     }
     connection_->FreeStatement(std::move(statement));

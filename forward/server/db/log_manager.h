@@ -168,7 +168,8 @@ class LOG_MANAGER {
     void ReplayStep();
     // Describes a refused statement in tessaro.log; a link the driver reports lost ("08S01")
     // counts as a lost connection.
-    void LogSQLError(CStatement& statement, const LoggedStatement& text);
+    // A statement met by a lost connection is kept for the replay unless it is kept already.
+    void LogSQLError(CStatement& statement, const LoggedStatement& text, bool kept = false);
 
   private:
     int ExecuteLogged(const LoggedStatement& statement, std::string_view location);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -520,6 +521,29 @@ TEST_F(LogManager, TheDatabaseStatusIsReadAndAFailedReadIsMinusOne) {
     EXPECT_EQ("E5011|[LOG_MANAGER:GetDBAgeParam:FetchNextRow]\n"
               "E5011|[LOG_MANAGER:GetDBVolumeParam:Execute]\n",
               Query("select CODE, LOCATION from MESSAGE order by rowid"));
+}
+
+TEST_F(LogManager, AStatementThatCannotBeKeptIsReportedByTheCause) {
+    std::ofstream(dir / "plain") << "x";
+    const struct {
+        std::string folder;
+        int error;
+        std::string store, restore;
+    } cases[] = {
+        {(dir / "plain").string() + "/", ENOTDIR, "Failed SQL Stmt file directory path is invalid\n",
+         "Log directory path is invalid\n"},
+        {(dir / "gone").string() + "/", ENOENT,
+         "Can't find Failed SQL Stmt file: " + (dir / "gone").string() + "/yv_dberr.log\n",
+         "Unable to access error log file: " + (dir / "gone").string() + "/yv_dberr.log\n"},
+    };
+    for (const auto& c : cases) {
+        fwd::FailedStatementFile file(c.folder);
+        EXPECT_FALSE(file.Append({"delete from KEPT", {}}));
+        EXPECT_EQ(c.error, file.Error()) << c.folder;
+        EXPECT_EQ(c.store, fwd::StoreFailureReason(file.Error(), file.LogPath()));
+        EXPECT_EQ(c.restore, fwd::RestoreFailureReason(file.Error(), file.LogPath()));
+    }
+    EXPECT_EQ("Disk Full\n", fwd::StoreFailureReason(ENOSPC, "x"));
 }
 
 }  // namespace
