@@ -4,6 +4,7 @@
 // the caller's heap, so the caller owns what it receives.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class CVKLHeap {
 public:
@@ -33,6 +34,22 @@ protected:
     void Destroy();
 
     TChunk* m_pFirst = nullptr;
+};
+
+// A heap whose first chunk is made on first use: most items, lists and names of the libraries
+// are never set, and the chunk otherwise costs an allocation each time one is constructed.
+class CVKLLazyHeap {
+public:
+    explicit CVKLLazyHeap(unsigned size = 4000) : m_uSize(size) {}
+    CVKLHeap* Get() {
+        if (!m_Heap) m_Heap.emplace(m_uSize);
+        return &*m_Heap;
+    }
+    double* MemAlloc(unsigned n) { return Get()->MemAlloc(n); }
+
+private:
+    unsigned m_uSize;
+    std::optional<CVKLHeap> m_Heap;
 };
 
 // The class-level allocation operators every allocatable class of the libraries declares: both
