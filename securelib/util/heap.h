@@ -24,6 +24,9 @@ public:
     // n zero-filled bytes, aligned to 8 (n >= 8), 4 (n >= 4) or 2, valid until the heap is
     // destroyed; null when memory runs out or n is too large for a chunk.
     double* MemAlloc(unsigned n);
+    // As MemAlloc, the bytes left as they are: for a caller that writes what it uses, such as
+    // a decoder's arena, where filling a buffer sized for the worst case costs more than decoding.
+    double* MemAllocUnfilled(unsigned n);
 
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, CVKLHeap* heap);
@@ -31,6 +34,7 @@ public:
 
 protected:
     TChunk* NewChunk(unsigned capacity);
+    double* Carve(unsigned n, bool fill);
     void Destroy();
 
     TChunk* m_pFirst = nullptr;
