@@ -191,7 +191,7 @@ EVKLErrorCode CVKLX500Name::GetNameString(void* decodedName, char* out, int mode
     if (name == nullptr || out == nullptr) return eVKL_InvalidArgument;
     std::string country, org, unit, common;
     bool hasOrg = false, hasUnit = false, hasCommon = false;
-    CVKLHeap heap;
+    CVKLHeap heap(10000);  // the usual c, o, ou and cn decode in one chunk
     struct Kind {
         const TVKLOID* type;
         int pdu;
