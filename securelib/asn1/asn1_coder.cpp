@@ -55,6 +55,7 @@ EVKLErrorCode CVKLASN1EncDecOSS::Encode(int pdu, void* value, CVKLItem* out, CVK
     if (m_pContext == nullptr) return eVKL_NotInitialized;
     const vklasn::Type* type = VKLPduType(pdu);
     std::vector<unsigned char> der;
+    der.reserve(1024);  // most values fit; a certificate grows it once or twice, not ten times
     bool ok = false;
     if (type != nullptr && value != nullptr && out != nullptr) {
         ScopedTrace scoped(trace);
@@ -86,7 +87,7 @@ EVKLErrorCode CVKLASN1EncDecOSS::DecodeInto(int pdu, const unsigned char* bytes,
             return eVKL_InvalidArgument;
         }
         if (heap == nullptr) return eVKL_DecodeFailed;
-        buffer = reinterpret_cast<unsigned char*>(heap->MemAlloc(static_cast<unsigned>(room)));
+        buffer = reinterpret_cast<unsigned char*>(heap->MemAllocUnfilled(static_cast<unsigned>(room)));
     } else {
         buffer = static_cast<unsigned char*>(*out);
     }
@@ -133,7 +134,7 @@ EVKLErrorCode CVKLASN1EncDecOSS::DecodeFitted(int pdu, const unsigned char* byte
     unsigned long long fitted = static_cast<unsigned long long>(length) * 40 + 2048 +
                                 (type != nullptr ? type->size : 0);
     if (heap != nullptr && fitted < DecodeBufferSize(length)) {
-        void* buffer = heap->MemAlloc(static_cast<unsigned>(fitted));
+        void* buffer = heap->MemAllocUnfilled(static_cast<unsigned>(fitted));
         void* value = buffer;
         bool tooLarge = false;
         if (buffer != nullptr &&

@@ -58,14 +58,6 @@ bool ReadHeader(const unsigned char* p, std::size_t available, Header& h) {
     return h.contentLength <= available - h.headerLength;
 }
 
-void PutHeader(std::vector<unsigned char>& out, bool constructed, int tag, int cls,
-               std::size_t length) {
-    unsigned char buf[16];
-    unsigned char* p = buf;
-    ASN1_put_object(&p, constructed ? 1 : 0, static_cast<int>(length), tag, cls);
-    out.insert(out.end(), buf, p);
-}
-
 bool IsConstructedKind(const Type* t) {
     return t->kind == Kind::Sequence || t->kind == Kind::List;
 }
@@ -105,6 +97,16 @@ std::string Hex(const unsigned char* p, std::size_t n) {
 bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out,
                    const Printer* pr, unsigned depth);
 
+// The header goes in front of the content already written from start: each value is written
+// once into the one output, with no buffer of its own.
+void InsertHeader(std::vector<unsigned char>& out, std::size_t start, bool constructed, int tag,
+                  int cls) {
+    unsigned char buf[16];
+    unsigned char* p = buf;
+    ASN1_put_object(&p, constructed ? 1 : 0, static_cast<int>(out.size() - start), tag, cls);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), buf, p);
+}
+
 // A value with its own tag, or the tag the field gives it.
 bool EncodeTagged(const Type* t, const void* v, const Tag& tag, std::vector<unsigned char>& out,
                   const Printer* pr, unsigned depth) {
@@ -113,38 +115,27 @@ bool EncodeTagged(const Type* t, const void* v, const Tag& tag, std::vector<unsi
         const void* target = *static_cast<const void* const*>(v);
         return target != nullptr && EncodeTagged(t->element, target, tag, out, pr, depth);
     }
-    std::vector<unsigned char> inner;
-    if (t->kind == Kind::Open || t->kind == Kind::Choice) {
-        if (!EncodeContent(t, v, inner, pr, depth)) return false;  // a whole TLV already
-        if (tag.cls == 0) {
-            out.insert(out.end(), inner.begin(), inner.end());
-            return true;
-        }
-        PutHeader(out, true, tag.number, V_ASN1_CONTEXT_SPECIFIC, inner.size());
-        out.insert(out.end(), inner.begin(), inner.end());
+    const std::size_t start = out.size();
+    if (!EncodeContent(t, v, out, pr, depth)) return false;
+    if (t->kind == Kind::Open || t->kind == Kind::Choice) {  // a whole TLV already
+        if (tag.cls != 0) InsertHeader(out, start, true, tag.number, V_ASN1_CONTEXT_SPECIFIC);
         return true;
     }
-    if (!EncodeContent(t, v, inner, pr, depth)) return false;
     int ntag = 0, ncls = 0;
     bool cons = false;
     NaturalTag(t, ntag, ncls, cons);
     if (t->kind == Kind::Time) {  // its tag follows from its value and comes first
-        ntag = inner[0];
-        inner.erase(inner.begin());
+        ntag = out[start];
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(start));
     }
     if (tag.cls == 0) {
-        PutHeader(out, cons, ntag, ncls, inner.size());
+        InsertHeader(out, start, cons, ntag, ncls);
     } else if (tag.isExplicit) {
-        std::vector<unsigned char> wrapped;
-        PutHeader(wrapped, cons, ntag, ncls, inner.size());
-        wrapped.insert(wrapped.end(), inner.begin(), inner.end());
-        PutHeader(out, true, tag.number, V_ASN1_CONTEXT_SPECIFIC, wrapped.size());
-        out.insert(out.end(), wrapped.begin(), wrapped.end());
-        return true;
+        InsertHeader(out, start, cons, ntag, ncls);
+        InsertHeader(out, start, true, tag.number, V_ASN1_CONTEXT_SPECIFIC);
     } else {
-        PutHeader(out, cons, tag.number, V_ASN1_CONTEXT_SPECIFIC, inner.size());
+        InsertHeader(out, start, cons, tag.number, V_ASN1_CONTEXT_SPECIFIC);
     }
-    out.insert(out.end(), inner.begin(), inner.end());
     return true;
 }
 
@@ -294,9 +285,10 @@ bool EncodeContent(const Type* t, const void* v, std::vector<unsigned char>& out
         if (pr) pr->Line(depth, t->name, "{");
         for (auto* node = *static_cast<void* const*>(v); node != nullptr;
              node = *static_cast<void* const*>(node)) {
-            parts.emplace_back();
+            // Only a SET OF needs its elements apart, to put them in order.
+            if (t->setOf) parts.emplace_back();
             if (!EncodeTagged(t->element, static_cast<unsigned char*>(node) + t->valueOffset, Tag{},
-                              parts.back(), pr, depth + 1))
+                              t->setOf ? parts.back() : out, pr, depth + 1))
                 return false;
             if (++count > 100000) return false;
         }

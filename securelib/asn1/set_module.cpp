@@ -240,6 +240,15 @@ const Field fED[] = {FIELD(TVKLEncryptedData, version, tInt, 0),
 const Type tED = SEQUENCE("EncryptedData", TVKLEncryptedData, fED);
 const Field fLD[] = {FIELD(TVKLLinkedData, t1, tAny, 0), FIELD(TVKLLinkedData, t2, tDetached, 0)};
 const Type tLD = SEQUENCE("LinkedData", TVKLLinkedData, fLD);
+const Type tPAN{"PAN", Kind::Octets, 18, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false, 1, 19};
+const Type tCardExpiry{"CardExpiry", Kind::Octets, 18, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                       false, 6, 6};
+const Type tSecret{"Secret", Kind::Octets, 4, sizeof(TVKLOctets), nullptr, 0, nullptr, 0, false,
+                   20, 20};
+const Field fHPD[] = {FIELD(TVKLHMACPanData, pan, tPAN, 0),
+                      FIELD(TVKLHMACPanData, cardExpiry, tCardExpiry, 0),
+                      FIELD(TVKLHMACPanData, panSecret, tSecret, 0)};
+const Type tHPD = SEQUENCE("HMACPanData", TVKLHMACPanData, fHPD);
 
 // Signed data.
 const Type tCertRef{"Certificate", Kind::Ref, -1, sizeof(void*), nullptr, 0, &tCert};
@@ -377,7 +386,7 @@ const Carried kCarried[] = {
     {163, &tOIDs},     {164, &tOidPdu},    {167, &tOid},        {168, &tAlgId},
     {169, &tOctetPdu}, {172, &tOctets},    {173, &tED},         {174, &tAlgId},
     {176, &tCBC8},     {177, &tAlgId},     {178, &tAlgId},      {179, &tDD},
-    {180, &tLD},       {181, &tDetached},  {185, &tName},       {186, &tSETString},
+    {180, &tLD},       {181, &tDetached},  {182, &tHPD},  {185, &tName},       {186, &tSETString},
     {191, &tCountry},  {192, &tDirString}, {193, &tDirString},  {194, &tDirString},
     {196, &tCardCert}, {244, &tRKT},
 };

@@ -50,6 +50,7 @@ enum EVKLPdu : int {
     eVKLPdu_DigestedData = 179,
     eVKLPdu_LinkedData = 180,
     eVKLPdu_DetachedDigest = 181,
+    eVKLPdu_HMACPanData = 182,
     eVKLPdu_ContentTBEncX = 183,
     eVKLPdu_ContentTBEncS = 184,
     eVKLPdu_Name = 185,
@@ -416,6 +417,14 @@ struct TVKLContentTBEncS {
     std::uint32_t bit_mask;
     TVKLOpenType t;
     TVKLOpenType p;
+};
+// What a cardholder's unique identifier is the HMAC of: the account number (1 to 19 digits), its
+// expiry (six digits, YYYYMM) and the 20-byte secret that keeps the account number unguessable.
+struct TVKLHMACPanData {
+    std::uint32_t bit_mask;
+    TVKLOctets pan;
+    TVKLOctets cardExpiry;
+    TVKLOctets panSecret;
 };
 struct TVKLLinkedData {
     std::uint32_t bit_mask;

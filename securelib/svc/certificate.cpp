@@ -33,6 +33,44 @@ EVKLErrorCode DecodeExtension(CVKLASN1EncDecOSS& coder, const TVKLExtension& ext
     return rc;
 }
 
+// One TLV at p within n bytes: its header length and content length, or false.
+bool ReadTLV(const unsigned char* p, std::size_t n, std::size_t* header, std::size_t* content) {
+    if (n < 2) return false;
+    std::size_t h = 2, length = p[1];
+    if (length & 0x80) {
+        const std::size_t k = length & 0x7f;
+        if (k == 0 || k > 4 || n < 2 + k) return false;
+        length = 0;
+        for (std::size_t i = 0; i < k; ++i) length = (length << 8) | p[2 + i];
+        h += k;
+    }
+    if (length > n - h) return false;
+    *header = h;
+    *content = length;
+    return true;
+}
+
+// The subject public key info as the certificate's DER carries it; decoding is strict DER, so
+// these bytes are what encoding the decoded value would give.
+bool SubjectPublicKeyInfoBytes(const CVKLItem& der, CVKLItem* out) {
+    const unsigned char* p = der.GetBuffer();
+    std::size_t n = der.GetLength(), h = 0, c = 0;
+    if (p == nullptr || !ReadTLV(p, n, &h, &c)) return false;  // Certificate
+    p += h;
+    n = c;
+    if (!ReadTLV(p, n, &h, &c)) return false;  // UnsignedCertificate
+    p += h;
+    n = c;
+    // The optional version, then serial, signature, issuer, validity and subject.
+    for (int field = (n > 0 && p[0] == 0xa0) ? 0 : 1; field <= 5; ++field) {
+        if (!ReadTLV(p, n, &h, &c)) return false;
+        p += h + c;
+        n -= h + c;
+    }
+    if (!ReadTLV(p, n, &h, &c) || p[0] != 0x30) return false;
+    return out->Init(p, static_cast<unsigned>(h + c)) != 0;
+}
+
 }  // namespace
 
 CVKLPolicyInformation::~CVKLPolicyInformation() { DeleteAll<CVKLPolicyQualifierInfo>(m_Qualifiers); }
@@ -78,18 +116,20 @@ EVKLErrorCode CVKLX509Certificate::PutDEREncoded(CVKLItem* der, CVKLTrace* trace
     m_Signature.Init(sig.value, sig.length / 8);
     m_pUnsigned = &m_pCertificate->toBeSigned;
     SetItem(m_Serial, m_pUnsigned->serialNumber);
-    rc = m_Issuer.Init(&m_pUnsigned->issuer, trace);
+    rc = m_Issuer.Refer(&m_pUnsigned->issuer, trace);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509Certificate::PutDEREncoded - Error extracting issuer name");
         return rc;
     }
-    rc = m_Subject.Init(&m_pUnsigned->subject, trace);
+    rc = m_Subject.Refer(&m_pUnsigned->subject, trace);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509Certificate::PutDEREncoded - Error extracting subject name");
         return rc;
     }
-    rc = coder.Encode(eVKLPdu_UCSubjectPublicKeyInfo, &m_pUnsigned->subjectPublicKeyInfo,
-                      &m_SubjectPublicKeyInfo, trace, nullptr);
+    rc = SubjectPublicKeyInfoBytes(m_Der, &m_SubjectPublicKeyInfo)
+             ? eVKL_OK
+             : coder.Encode(eVKLPdu_UCSubjectPublicKeyInfo, &m_pUnsigned->subjectPublicKeyInfo,
+                            &m_SubjectPublicKeyInfo, trace, nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX509Certificate::PutDEREncoded - Error encoding subject public key info");
         return rc;
@@ -140,7 +180,7 @@ EVKLErrorCode CVKLX509Certificate::ParseExtensions(void* unsignedCertificate, CV
             if ((aki->bit_mask & TVKLAuthorityKeyIdentifier::authorityCertIssuer_present) &&
                 aki->authorityCertIssuer != nullptr &&
                 aki->authorityCertIssuer->value.choice == eVKLGeneralName_directoryName) {
-                rc = m_AuthKeyIssuer.Init(&aki->authorityCertIssuer->value.u.directoryName, trace);
+                rc = m_AuthKeyIssuer.Refer(&aki->authorityCertIssuer->value.u.directoryName, trace);
                 if (rc != eVKL_OK) {
                     VKLTraceError(trace, "CVKLX509Certificate::ParseExtensions - Error retrieving AuthKeyID IssuerName");
                     return rc;

@@ -1,6 +1,8 @@
 #include "svc/generalized_time.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "win32/clock.h"
 
@@ -165,15 +167,36 @@ int CVKLGeneralizedTime::operator<(const CVKLGeneralizedTime& other) const {
 EVKLErrorCode CVKLGeneralizedTime::SetToCurrentTime(void* time) {
     if (time == nullptr) return eVKL_NotInitialized;
     win32::clock::LocalDateTime now = win32::clock::local_now();
-    std::tm local{};
-    local.tm_year = now.year - 1900;
-    local.tm_mon = now.month - 1;
-    local.tm_mday = now.day;
-    local.tm_hour = now.hour;
-    local.tm_min = now.minute;
-    local.tm_sec = now.second;
-    local.tm_isdst = -1;
-    return TimeTToGeneralizedTimeStructure(time, static_cast<long>(std::mktime(&local)));
+    // mktime reads the zone file on every call; the last second it converted is kept per thread
+    // with the TZ text it was converted under, so a zone change counts at once.
+    struct Converted {
+        bool valid = false;
+        win32::clock::LocalDateTime local{};
+        std::string zone;
+        bool zoneSet = false;
+        long seconds = 0;
+    };
+    thread_local Converted last;
+    const char* zone = std::getenv("TZ");
+    const auto& l = last.local;
+    if (!last.valid || l.year != now.year || l.month != now.month || l.day != now.day ||
+        l.hour != now.hour || l.minute != now.minute || l.second != now.second ||
+        last.zoneSet != (zone != nullptr) || (zone != nullptr && last.zone != zone)) {
+        std::tm local{};
+        local.tm_year = now.year - 1900;
+        local.tm_mon = now.month - 1;
+        local.tm_mday = now.day;
+        local.tm_hour = now.hour;
+        local.tm_min = now.minute;
+        local.tm_sec = now.second;
+        local.tm_isdst = -1;
+        last.seconds = static_cast<long>(std::mktime(&local));
+        last.local = now;
+        last.zoneSet = zone != nullptr;
+        last.zone = zone != nullptr ? zone : "";
+        last.valid = true;
+    }
+    return TimeTToGeneralizedTimeStructure(time, last.seconds);
 }
 
 EVKLErrorCode CVKLGeneralizedTime::StructTMToGeneralizedTimeStructure(void* time, std::tm* t) {

@@ -111,5 +111,5 @@ public:
 private:
     EVKLHashAlg m_eAlg = eHashAlg_SHA1;
     CVKLCryptoLibrary* m_pLibrary = nullptr;
-    CVKLEntropySource* m_pSource = nullptr;
+    [[maybe_unused]] CVKLEntropySource* m_pSource = nullptr;  // kept, as the other classes do
 };

@@ -138,13 +138,27 @@ EVKLErrorCode CVKLX500Name::Init(void* decodedName, CVKLTrace* trace) {
         return rc;
     }
     auto* name = reinterpret_cast<TVKLName*>(m_Heap.MemAlloc(sizeof(TVKLName)));
-    rc = name == nullptr ? eVKL_NoMemory : CopyName(name, decodedName, trace, &m_Heap);
+    rc = name == nullptr ? eVKL_NoMemory : CopyName(name, decodedName, trace, m_Heap.Get());
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX500Name::Init - CopyName() Error");
         return rc;
     }
     m_pName = name;
     rc = ToString(trace);
+    if (rc != eVKL_OK) {
+        VKLTraceError(trace, "CVKLX500Name::Init - ToString() Error");
+        return rc;
+    }
+    return eVKL_OK;
+}
+
+EVKLErrorCode CVKLX500Name::Refer(void* decodedName, CVKLTrace* trace) {
+    if (decodedName == nullptr) {
+        VKLTraceError(trace, "CVKLX500Name::Init - CopyName() Error");
+        return eVKL_InvalidArgument;
+    }
+    m_pName = decodedName;
+    EVKLErrorCode rc = ToString(trace);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX500Name::Init - ToString() Error");
         return rc;
@@ -177,7 +191,7 @@ EVKLErrorCode CVKLX500Name::GetNameString(void* decodedName, char* out, int mode
     if (name == nullptr || out == nullptr) return eVKL_InvalidArgument;
     std::string country, org, unit, common;
     bool hasOrg = false, hasUnit = false, hasCommon = false;
-    CVKLHeap heap;
+    CVKLHeap heap(10000);  // the usual c, o, ou and cn decode in one chunk
     struct Kind {
         const TVKLOID* type;
         int pdu;
@@ -262,7 +276,7 @@ EVKLErrorCode CVKLX500Name::GetGeneralNameString(void* decodedGeneralName, char*
 
 EVKLErrorCode CVKLX500Name::ToString(CVKLTrace* trace) {
     char text[kTextSize];
-    EVKLErrorCode rc = GetNameString(m_pName, text, 0, trace, &m_Heap);
+    EVKLErrorCode rc = GetNameString(m_pName, text, 0, trace, nullptr);
     if (rc != eVKL_OK) {
         VKLTraceError(trace, "CVKLX500Name::ToString - GetNameString() Error");
         return rc;

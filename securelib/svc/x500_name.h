@@ -51,6 +51,8 @@ public:
     CVKLX500Name& operator=(const CVKLX500Name& other);
 
     EVKLErrorCode Init(void* decodedName, CVKLTrace* trace);
+    // As Init, for a name in a heap that outlives this object (its certificate's): no copy.
+    EVKLErrorCode Refer(void* decodedName, CVKLTrace* trace);
     // "c=US,o=Acme,ou=Unit,cn=Bank 1" (mode 0), the organization alone (mode 2) or the common
     // name alone (mode 0x10) into out of kTextSize bytes; "," "=" and "\" inside a value are
     // written "\," "\=" "\\". The country must be a two-character PrintableString.
@@ -75,7 +77,7 @@ public:
 private:
     EVKLErrorCode ToString(CVKLTrace* trace);
 
-    CVKLHeap m_Heap{4000};
+    CVKLLazyHeap m_Heap{4000};
     CVKLASN1EncDecOSS m_Coder;
     void* m_pName = nullptr;
     CVKLString m_Text;

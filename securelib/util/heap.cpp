@@ -37,7 +37,11 @@ void CVKLHeap::Destroy() {
     }
 }
 
-double* CVKLHeap::MemAlloc(unsigned n) {
+double* CVKLHeap::MemAlloc(unsigned n) { return Carve(n, true); }
+
+double* CVKLHeap::MemAllocUnfilled(unsigned n) { return Carve(n, false); }
+
+double* CVKLHeap::Carve(unsigned n, bool fill) {
     const unsigned align = Alignment(n);
     // The sums are taken in 64 bits: in 32 they wrap and a huge request would fit a small chunk.
     if (std::uint64_t{n} + 8 > kMaxCapacity) return nullptr;
@@ -48,7 +52,7 @@ double* CVKLHeap::MemAlloc(unsigned n) {
             const std::uintptr_t aligned = (free + align - 1) & ~std::uintptr_t{align - 1};
             if (aligned + n <= start + chunk->m_uCapacity) {
                 auto* block = reinterpret_cast<unsigned char*>(aligned);
-                std::memset(block, 0, n);
+                if (fill) std::memset(block, 0, n);
                 chunk->m_pFree = block + n;
                 return reinterpret_cast<double*>(block);
             }

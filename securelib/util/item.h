@@ -33,7 +33,7 @@ private:
     double* MemAlloc(unsigned n) { return m_Heap.MemAlloc(n); }
     void CleanUp() {}
 
-    CVKLHeap m_Heap{4000};
+    CVKLLazyHeap m_Heap{4000};
     unsigned char* m_pBuffer = nullptr;
     unsigned m_uLength = 0;
 };
@@ -63,7 +63,7 @@ private:
     };
     TNode* NewNode(void* element);
 
-    CVKLHeap m_Heap{4000};
+    CVKLLazyHeap m_Heap{4000};
     TNode* m_pHead = nullptr;
 };
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "recording_trace.h"
+#include "run_program.h"
 
 namespace {
 
@@ -248,6 +252,86 @@ TEST_F(Coder, OpenTypesKeepTheirBytes) {
     ASSERT_EQ(CVKLASN1EncDecOSS::GetOpenType(&b, &pdu, &out, nullptr, nullptr), eVKL_OK);
     EXPECT_EQ(pdu, 7);
     EXPECT_EQ(Bytes(out.GetBuffer(), out.GetBuffer() + out.GetLength()), FromHex("0500"));
+}
+
+// A test account number; the secret is 01..14.
+struct PanFixture {
+    std::string pan = "4111111111111111", expiry = "202912";
+    Bytes secret = FromHex("0102030405060708090a0b0c0d0e0f1011121314");
+    TVKLHMACPanData value() {
+        return {0,
+                {static_cast<std::uint32_t>(pan.size()), reinterpret_cast<unsigned char*>(pan.data())},
+                {static_cast<std::uint32_t>(expiry.size()),
+                 reinterpret_cast<unsigned char*>(expiry.data())},
+                {static_cast<std::uint32_t>(secret.size()), secret.data()}};
+    }
+};
+const char* const kPanDataHex =
+    "3030121034313131313131313131313131313131120632303239313204140102030405060708090a0b0c0d0e0f"
+    "1011121314";
+
+TEST_F(Coder, HMACPanDataRoundTripsAndOpensslReadsIt) {
+    PanFixture f;
+    TVKLHMACPanData v = f.value();
+    Bytes der = EncodeValue(eVKLPdu_HMACPanData, &v);
+    EXPECT_EQ(der, FromHex(kPanDataHex));
+
+    void* value = nullptr;
+    ASSERT_EQ(DecodeBytes(eVKLPdu_HMACPanData, der, &value), eVKL_OK);
+    auto* back = static_cast<TVKLHMACPanData*>(value);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->pan.value), back->pan.length), f.pan);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->cardExpiry.value), back->cardExpiry.length),
+              f.expiry);
+    EXPECT_EQ(Bytes(back->panSecret.value, back->panSecret.value + back->panSecret.length), f.secret);
+
+    char path[] = "/tmp/pandataXXXXXX";
+    int fd = mkstemp(path);  // owner-only: the value holds an account number
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, der.data(), der.size()), static_cast<ssize_t>(der.size()));
+    close(fd);
+    std::string parsed;
+    EXPECT_EQ(RunProgram({"openssl", "asn1parse", "-inform", "DER", "-in", path}, &parsed), 0);
+    unlink(path);
+    EXPECT_NE(parsed.find("NUMERICSTRING     :202912"), std::string::npos);
+    EXPECT_NE(parsed.find("OCTET STRING      [HEX DUMP]:0102030405060708090A0B0C0D0E0F1011121314"),
+              std::string::npos)
+       ;
+}
+
+TEST_F(Coder, HMACPanDataSizesAreEnforcedBothWays) {
+    struct Case {
+        const char* what;
+        std::string pan, expiry;
+        std::size_t secretLength;
+    } cases[] = {
+        {"empty account number", "", "202912", 20},
+        {"20-digit account number", "41111111111111111111", "202912", 20},
+        {"five-digit expiry", "4111111111111111", "20291", 20},
+        {"19-byte secret", "4111111111111111", "202912", 19},
+        {"21-byte secret", "4111111111111111", "202912", 21},
+    };
+    for (const auto& c : cases) {
+        PanFixture f;
+        f.pan = c.pan;
+        f.expiry = c.expiry;
+        f.secret.resize(c.secretLength, 0x55);
+        TVKLHMACPanData v = f.value();
+        CVKLItem out;
+        EXPECT_EQ(coder.Encode(eVKLPdu_HMACPanData, &v, &out, nullptr, nullptr), eVKL_EncodeFailed)
+            << c.what;
+    }
+    // 19 digits is the longest account number; one more does not decode.
+    PanFixture f;
+    f.pan = "4111111111111111111";
+    TVKLHMACPanData v = f.value();
+    Bytes der = EncodeValue(eVKLPdu_HMACPanData, &v);
+    void* value = nullptr;
+    EXPECT_EQ(DecodeBytes(eVKLPdu_HMACPanData, der, &value), eVKL_OK);
+    Bytes longer = der;
+    longer[1] += 1;
+    longer[3] += 1;
+    longer.insert(longer.begin() + 4, '4');
+    EXPECT_EQ(DecodeBytes(eVKLPdu_HMACPanData, longer, &value), eVKL_DecodeFailed);
 }
 
 TEST(CoderInit, RefusesOtherTablesAndWorksOnlyAfterInit) {
