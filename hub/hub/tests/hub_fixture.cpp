@@ -41,7 +41,7 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-std::string HubReplyLayouts() {
+std::string HubReplyLayouts(bool readsTypeAndStatus) {
     b::PackTemplate transaction;
     transaction.Literal("KifaRT002011\tSTAT=")
         .Text(0x080B)
@@ -55,10 +55,14 @@ std::string HubReplyLayouts() {
     batch.Literal("KifaRS002031\tNAME=").Text(0x0201).Literal("\x1E").End();
     b::PackTemplate end;
     end.Literal("KifaRD002032\tEOF\x1E").End();
-    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key.
+    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key;
+    // or TYPE and STAT as numbers before them.
     b::ParseTemplate read;
     read.Field(0, 0, 13);
-    for (int item : {0, 0x0801, 0x0802, 0x0803}) read.Field(0, 0, 5).Field(item, 9);
+    const std::vector<int> items = readsTypeAndStatus
+                                       ? std::vector<int>{0x080C, 0x080B, 0x0801, 0x0802, 0x0803}
+                                       : std::vector<int>{0, 0x0801, 0x0802, 0x0803};
+    for (int item : items) read.Field(0, 0, 5).Field(item, 9);
     read.End();
     b::PluginFile file;
     file.Add("PpcK", 2011, "Transaction", read.bytes())

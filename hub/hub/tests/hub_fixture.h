@@ -19,8 +19,9 @@
 namespace orlen::testing {
 
 // The hub's reply layouts as a plug-in file: a transaction's status, response and approval
-// (2011), a batch (2031), the end of a download (2032).
-std::string HubReplyLayouts();
+// (2011), a batch (2031), the end of a download (2032). A station's transaction is read with its
+// TYPE and STAT as numbers when `readsTypeAndStatus`.
+std::string HubReplyLayouts(bool readsTypeAndStatus = false);
 
 struct HubHost : Host {
     CWorkStation* MakeWorkStation() override { return new CWorkStationLink; }
