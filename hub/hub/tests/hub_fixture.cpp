@@ -14,6 +14,7 @@
 #include "shared/plugin_file.h"
 #include "routines/hub_routines.h"
 #include "startup/startup.h"
+#include "transaction/transaction.h"
 
 namespace orlen::testing {
 
@@ -133,6 +134,21 @@ void HubTest::SetRights(const char* name, const Rights& rights) {
     services[102] = rights.batches;
     services[103] = rights.viewAll;
     services[104] = rights.switchMerchants;
+}
+
+void HubTest::SetReturnOption(Byte option) {
+    CTransaction probe;
+    probe.workStation = Station("WS1");
+    probe.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    probe.ResolveIssuer();
+    ASSERT_NE(probe.issuer, nullptr);
+    // Both the plug-in's record and the copy loaded from it.
+    int size = 0;
+    const Byte* stored = GetPluginResource("Issu", Word(probe.issuer, 14), &size);
+    if (stored == nullptr) stored = GetPluginResource("Issu", 5, &size);
+    ASSERT_GT(size, 21);
+    const_cast<Byte*>(stored)[21] = option;
+    const_cast<Byte*>(probe.issuer)[21] = option;
 }
 
 std::vector<std::string> HubTest::Ask(const std::string& record, const char* station) {

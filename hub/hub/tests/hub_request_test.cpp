@@ -10,9 +10,7 @@
 #include "routines/hub_routines.h"
 #include "setup/batch.h"
 #include "setup/records.h"
-#include "base/buffers.h"
 #include "plugin_builder/sample.h"
-#include "shared/plugin_file.h"
 #include "tests/hub_fixture.h"
 #include "transaction/transaction.h"
 
@@ -170,22 +168,6 @@ class HubBookingTest : public HubTest {
   protected:
     std::vector<std::string> Plugins() const override {
         return {builder::SamplePlugin(), HubReplyLayouts(true)};
-    }
-    // What the card's issuer says of returns: 1 they are authorized, 2 they are taken without
-    // a call, 0 they are not taken.
-    void SetReturnOption(Byte option) {
-        CTransaction probe;
-        probe.workStation = Station("WS1");
-        probe.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
-        probe.ResolveIssuer();
-        ASSERT_NE(probe.issuer, nullptr);
-        const int id = Word(probe.issuer, 14);
-        int size = 0;
-        const Byte* stored = GetPluginResource("Issu", id, &size);
-        if (stored == nullptr) stored = GetPluginResource("Issu", 5, &size);
-        ASSERT_GT(size, 21);
-        const_cast<Byte*>(stored)[21] = option;
-        const_cast<Byte*>(probe.issuer)[21] = option;
     }
 };
 
