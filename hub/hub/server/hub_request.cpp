@@ -593,7 +593,23 @@ bool CHubRequest::ProcessTransaction(int mode) {
             }
         }
     }
+    bool entryFaulty = false;
     if (error == 0 && mode == kModeAuthorize) {
+        const bool normalizeFaulty = transaction->Normalize() != 0;
+        // An entry that may no longer be edited is complete already; only a missing agency is
+        // a fault here.
+        const bool completeFaulty = !transaction->CompleteEntry() && transaction->agency == nullptr;
+        entryFaulty = (normalizeFaulty || completeFaulty) &&
+                      transaction->Field16(txn::kType) != kTypeVoid;
+    }
+    if (error == 0 && mode == kModeAuthorize && entryFaulty) {
+        // Answered with the fields it marked; no agency could do better with it.
+    } else if (error == 0 && mode == kModeAuthorize && !transaction->TypeNeedsAuthorization() &&
+               transaction->IsApproved()) {
+        // A return or post-authorization the issuer takes without a call is only booked.
+        transaction->Save();
+        NotifyStationsOfTransaction(workstation, transaction);
+    } else if (error == 0 && mode == kModeAuthorize) {
         CAgency* agency = transaction->agency != nullptr ? transaction->agency : PrimaryAgency();
         if (agency == nullptr) {
             error = kHubErrorDown;

@@ -14,6 +14,7 @@
 #include "shared/plugin_file.h"
 #include "routines/hub_routines.h"
 #include "startup/startup.h"
+#include "transaction/transaction.h"
 
 namespace orlen::testing {
 
@@ -41,7 +42,7 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-std::string HubReplyLayouts() {
+std::string HubReplyLayouts(bool readsTypeAndStatus) {
     b::PackTemplate transaction;
     transaction.Literal("KifaRT002011\tSTAT=")
         .Text(0x080B)
@@ -55,10 +56,14 @@ std::string HubReplyLayouts() {
     batch.Literal("KifaRS002031\tNAME=").Text(0x0201).Literal("\x1E").End();
     b::PackTemplate end;
     end.Literal("KifaRD002032\tEOF\x1E").End();
-    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key.
+    // The header, then TYPE (not read), PANN, EXPD and AMNT in their order, each after its key;
+    // or TYPE and STAT as numbers before them.
     b::ParseTemplate read;
     read.Field(0, 0, 13);
-    for (int item : {0, 0x0801, 0x0802, 0x0803}) read.Field(0, 0, 5).Field(item, 9);
+    const std::vector<int> items = readsTypeAndStatus
+                                       ? std::vector<int>{0x080C, 0x080B, 0x0801, 0x0802, 0x0803}
+                                       : std::vector<int>{0, 0x0801, 0x0802, 0x0803};
+    for (int item : items) read.Field(0, 0, 5).Field(item, 9);
     read.End();
     b::PluginFile file;
     file.Add("PpcK", 2011, "Transaction", read.bytes())
@@ -129,6 +134,21 @@ void HubTest::SetRights(const char* name, const Rights& rights) {
     services[102] = rights.batches;
     services[103] = rights.viewAll;
     services[104] = rights.switchMerchants;
+}
+
+void HubTest::SetReturnOption(Byte option) {
+    CTransaction probe;
+    probe.workStation = Station("WS1");
+    probe.SetText(txn::kAccount, txn::kAccountSlot, "4111111111111111", 16);
+    probe.ResolveIssuer();
+    ASSERT_NE(probe.issuer, nullptr);
+    // Both the plug-in's record and the copy loaded from it.
+    int size = 0;
+    const Byte* stored = GetPluginResource("Issu", Word(probe.issuer, 14), &size);
+    if (stored == nullptr) stored = GetPluginResource("Issu", 5, &size);
+    ASSERT_GT(size, 21);
+    const_cast<Byte*>(stored)[21] = option;
+    const_cast<Byte*>(probe.issuer)[21] = option;
 }
 
 std::vector<std::string> HubTest::Ask(const std::string& record, const char* station) {

@@ -19,8 +19,9 @@
 namespace orlen::testing {
 
 // The hub's reply layouts as a plug-in file: a transaction's status, response and approval
-// (2011), a batch (2031), the end of a download (2032).
-std::string HubReplyLayouts();
+// (2011), a batch (2031), the end of a download (2032). A station's transaction is read with its
+// TYPE and STAT as numbers when `readsTypeAndStatus`.
+std::string HubReplyLayouts(bool readsTypeAndStatus = false);
 
 struct HubHost : Host {
     CWorkStation* MakeWorkStation() override { return new CWorkStationLink; }
@@ -46,6 +47,9 @@ class HubTest : public EngineTest {
 
     CWorkStationLink* Station(const char* name);
     void SetRights(const char* name, const Rights& rights);
+    // What the Visa issuer says of returns: 1 they are authorized, 2 they are taken without a
+    // call, 0 they are not taken.
+    void SetReturnOption(Byte option);
     // The replies a request gets, dispatched as if from the entry's connection.
     std::vector<std::string> Ask(const std::string& record, const char* station = "WS1");
     // The replies of the response queue's answers.

@@ -10,6 +10,7 @@
 #include "routines/hub_routines.h"
 #include "setup/batch.h"
 #include "setup/records.h"
+#include "plugin_builder/sample.h"
 #include "tests/hub_fixture.h"
 #include "transaction/transaction.h"
 
@@ -161,6 +162,55 @@ TEST_F(HubTest, ASettleStartingAnswersTheSalesWaitingAtTheAgency) {
     const Replies got = AnswerQueued();
     const std::string settling = "KifaRT002011\tSTAT=4\tRSPT=!Hub settling - try later\tAUTH=\x1E";
     EXPECT_EQ(got, (Replies{settling, settling}));
+}
+
+class HubBookingTest : public HubTest {
+  protected:
+    std::vector<std::string> Plugins() const override {
+        return {builder::SamplePlugin(), HubReplyLayouts(true)};
+    }
+};
+
+TEST_F(HubBookingTest, AReturnTakenWithoutACallIsBookedAndEveryOtherOneWaitsForNorth) {
+    struct Case {
+        const char* type;
+        const char* status;
+        Byte returnOption;
+        bool booked;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"3", "1", 2, true, false},   // approved, and the issuer needs no call
+        {"3", "0", 2, true, false},   // the entry approves it for the same reason
+        {"3", "1", 1, false, true},   // the issuer authorizes returns
+        {"1", "1", 2, false, true},   // a sale always goes to North
+        {"3", "0", 0, false, false},  // not taken: refused
+    };
+    for (const Case& c : cases) {
+        SetReturnOption(c.returnOption);
+        const std::string record = std::string("KifaIT002011\tTYPE=") + c.type + "\tSTAT=" +
+                                   c.status +
+                                   "\tPANN=4111111111111111\tEXPD=1228\tAMNT=5.00\tMRCH=M1\x1E";
+        CBatch* before = Station("M1")->CurrentBatch();
+        const std::int32_t held = before != nullptr ? before->ItemCount() : 0;
+        const Replies got = Ask(record);
+        const std::string what = std::string(c.type) + "/" + c.status + "/" +
+                                 std::to_string(c.returnOption);
+        CBatch* batch = Station("M1")->CurrentBatch();
+        ASSERT_NE(batch, nullptr) << what;
+        EXPECT_EQ(batch->ItemCount() - held, c.booked ? 1 : 0) << what;
+        EXPECT_EQ(PrimaryAgency()->queue.Count(), c.queued ? 1 : 0) << what;
+        if (c.queued) {
+            EXPECT_EQ(got, Replies{}) << what;
+            DiscardAllAgencyQueues(kHubErrorSettling);
+            AnswerQueued();
+        } else {
+            ASSERT_EQ(got.size(), 1u) << what;
+            EXPECT_EQ(got[0].rfind(c.booked ? "KifaRT002011\tSTAT=1\t" : "KifaRT002011\tSTAT=4\t", 0),
+                      0u)
+                << what << ": " << got[0];
+        }
+    }
 }
 
 }  // namespace

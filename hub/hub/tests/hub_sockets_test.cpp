@@ -19,6 +19,7 @@
 #include "batch/open_batches.h"
 #include "net/tcp_socket.h"
 #include "net/ui_loop.h"
+#include "plugin_builder/sample.h"
 #include "routines/hub_routines.h"
 #include "tests/hub_fixture.h"
 #include "transaction/transaction.h"
@@ -212,6 +213,35 @@ TEST_F(HubSocketTest, AnApprovedSaleIsPushedToTheBatchsOtherStationsNotTheSender
     loop.Poll();
     EXPECT_EQ(ws1.Read(), answer) << "the sender gets its answer only";
     EXPECT_EQ(ws2.Read(), answer);
+}
+
+class HubSocketBookingTest : public HubSocketTest {
+  protected:
+    std::vector<std::string> Plugins() const override {
+        return {builder::SamplePlugin(), HubReplyLayouts(true)};
+    }
+};
+
+TEST_F(HubSocketBookingTest, AReturnBookedWithoutACallIsPushedToTheBatchsOtherStations) {
+    SetReturnOption(2);
+    RawStation ws1("127.0.0.1", listener->Port()), ws2("127.0.0.2", listener->Port());
+    ASSERT_TRUE(ws1.connected && ws2.connected);
+    ws1.Send("KifaIA000000\tLOGON\tWS1\x1E");
+    ws2.Send("KifaIA000000\tLOGON\tWS2\x1E");
+    const auto has = [&](RawStation& s, const std::string& text) {
+        return Until([&] {
+            win32::clock::advance_ms(10);
+            // The idle loop's answers.
+            AnswerFinishedTransactions();
+            return s.Read().find(text) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(has(ws1, "LOGON\tWS1\x1E\x1E") && has(ws2, "LOGON\tWS2\x1E\x1E"));
+    ws1.Send("KifaIT002011\tTYPE=3\tSTAT=1\tPANN=4111111111111111\tEXPD=1228\tAMNT=5.00\tMRCH=M1\x1E");
+    const std::string booked = "KifaRT002011\tSTAT=1\t";
+    ASSERT_TRUE(has(ws1, booked)) << ws1.received;
+    ASSERT_TRUE(has(ws2, booked)) << ws2.received;
+    EXPECT_EQ(PrimaryAgency()->queue.Count(), 0);
 }
 
 }  // namespace
