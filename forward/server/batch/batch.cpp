@@ -81,7 +81,7 @@ void Batch::RequestSettle() {
 // The inquiry goes whatever the batch's state is by then, unless the batch is gone.
 void Batch::ScheduleInquiry() {
     std::weak_ptr<Batch*> alive = alive_;
-    manager_.Context().scheduler->Schedule(kTaskOrdinary, kSettleInquiryMs, [alive] {
+    manager_.Context().scheduler->Schedule(kTaskOrdinary, manager_.Context().intervals.settle_inquiry_ms, [alive] {
         auto batch = alive.lock();
         if (!batch || !*batch || (*batch)->released_) return;
         Batch* self = *batch;
@@ -380,7 +380,7 @@ void CBatchManager::EnqueueSettlement(Batch* batch) {
 void CBatchManager::ScheduleStep() {
     if (step_scheduled_) return;
     step_scheduled_ = true;
-    context_.scheduler->Schedule(kTaskOrdinary, kSettlementStepMs, [this] {
+    context_.scheduler->Schedule(kTaskOrdinary, context_.intervals.settlement_step_ms, [this] {
         step_scheduled_ = false;
         SettlementStep();
     });

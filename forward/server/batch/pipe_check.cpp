@@ -59,7 +59,7 @@ void CPosportCheck::ReturnTX(CTransactionRecord* returned) {
 
 void CPosportCheck::ScheduleStep() {
     std::weak_ptr<CPosportCheck*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kPipeCheckStepMs, [alive] {
+    batches_.Context().scheduler->Schedule(kTaskOrdinary, batches_.Context().intervals.pipe_check_step_ms, [alive] {
         if (auto self = alive.lock(); self && *self) (*self)->Step();
     });
 }
@@ -104,7 +104,7 @@ void CPipeChecker::Start() {
 
 void CPipeChecker::ScheduleSweep() {
     std::weak_ptr<CPipeChecker*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kPipeCheckStepMs, [alive] {
+    batches_.Context().scheduler->Schedule(kTaskOrdinary, batches_.Context().intervals.pipe_check_step_ms, [alive] {
         if (auto self = alive.lock(); self && *self) (*self)->Sweep();
     });
 }
