@@ -81,7 +81,8 @@ void Batch::RequestSettle() {
 // The inquiry goes whatever the batch's state is by then, unless the batch is gone.
 void Batch::ScheduleInquiry() {
     std::weak_ptr<Batch*> alive = alive_;
-    manager_.Context().scheduler->Schedule(kTaskOrdinary, manager_.Context().intervals.settle_inquiry_ms, [alive] {
+    const std::int64_t delay = manager_.Context().intervals.settle_inquiry_ms;
+    manager_.Context().scheduler->Schedule(kTaskOrdinary, delay, [alive] {
         auto batch = alive.lock();
         if (!batch || !*batch || (*batch)->released_) return;
         Batch* self = *batch;

@@ -158,9 +158,10 @@ void StoreController::QueueForSettlement(Batch* batch) {
     settle_queue_.push_back(batch);
     if (settle_queue_.size() != 1) return;
     std::weak_ptr<StoreController*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
+        });
 }
 
 void StoreController::ReleaseSettled() {
@@ -176,9 +177,10 @@ void StoreController::ReleaseSettled() {
     }
     if (settle_queue_.empty()) return;
     std::weak_ptr<StoreController*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
+        });
 }
 
 void StoreController::CloseStep() {

@@ -324,4 +324,49 @@ TEST_F(Tessaro, AtStartUpABatchTheProcessorHoldsUnknownIsClosedFirst) {
                            "CDC_RESPONSE_CODE from SETTLEMENT where BATCH_ID = '1234'"));
 }
 
+// The processor's scripted batch answers: a refused open is opened again with the next id, and
+// a close answered "O" is asked again, then "FN" ends the batch with no settlement row.
+TEST_F(Tessaro, ARefusedOpenTakesTheNextIdAndARefusedCloseEndsWithoutARow) {
+    std::vector<std::string> exchange;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.open_refusals = 1;
+    script.close_answers = {"O", "FN"};
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        // The start-up's inquiries for unknown batches (72 with an item) are not this batch's.
+        if (r.code >= 60 && posportsim::BodyTag(r.body, 71).empty())
+            exchange.push_back(std::to_string(r.code) + ":" + posportsim::BodyTag(r.body, 50));
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    std::lock_guard lock(mutex);
+    ASSERT_LE(4u, exchange.size());
+    const int first = std::atoi(exchange[0].substr(3).c_str());
+    const std::string next = std::to_string(first + 1);
+    EXPECT_EQ((std::vector<std::string>{"60:" + std::to_string(first), "60:" + next, "61:" + next,
+                                        "61:" + next}),
+              exchange);
+    EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
+// A close the processor never acknowledges fails its batch; the stop still ends the server.
+TEST_F(Tessaro, ABatchCloseNeverAcknowledgedIsLoggedAndTheStopStillEnds) {
+    posportsim::Script script;
+    script.unacked_code = 61;
+    script.unacked = 5;
+    posportsim::Simulator processor(script);
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(0, server.Stop(60000)) << server.Output();
+    EXPECT_EQ("E5009|Batch management transaction failed. Batch state: 3|[Batch:ReturnTX]\n",
+              server.Query("select CODE, MESSAGE, LOCATION from MESSAGE where CODE = 'E5009'"));
+    EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
 }  // namespace
