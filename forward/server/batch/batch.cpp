@@ -230,7 +230,10 @@ void Batch::OnReleasing(const CTransactionRecord& answer) {
     if (answer.ResponseCodeStatus() == 0) state_ = kBatchSettled;
 }
 
+// The walk counts only the answers to its own messages: the second settle inquiry's answer
+// often comes in the middle of it and would shift the count onto the wrong item.
 void Batch::OnItems(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeBatchDetails) return;
     if (++reject_items_read_ != reject_item_) {
         SendDetails("N", kBatchReadingItems);
         return;
@@ -240,11 +243,14 @@ void Batch::OnItems(const CTransactionRecord& answer) {
 }
 
 void Batch::OnItemAck(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeRejectedItemAck) return;
     SendItemMessage(std::make_unique<CRejectedItemFinish>(manager_.Records()), answer,
                     kBatchItemFinish);
 }
 
-void Batch::OnItemFinish(const CTransactionRecord&) { RequestClose(); }
+void Batch::OnItemFinish(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() == kCodeRejectedItemFinish) RequestClose();
+}
 
 void Batch::ReadRejectInformation(const CTransactionRecord& answer) {
     const std::string& info = answer.GetCDCResponseMessage();

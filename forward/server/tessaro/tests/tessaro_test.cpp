@@ -369,4 +369,33 @@ TEST_F(Tessaro, ABatchCloseNeverAcknowledgedIsLoggedAndTheStopStillEnds) {
     EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
 }
 
+// The settlement names a rejected item: the batch's purchases are walked to the fifth line's
+// item (the third purchase), which is marked bad and acknowledged, and the batch closed again.
+TEST_F(Tessaro, TheRejectedItemOfASettlementIsMarkedBadAndTheBatchClosedAgain) {
+    std::vector<int> codes;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.reject_information = "REJECT0005 Q3BAD AMOUNT";
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        if (r.code == 42 || r.code == 43 || r.code == 61 || r.code == 65) codes.push_back(r.code);
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    for (const char* amount : {"100", "200", "300"}) {
+        const auto approved = Purchase(server.Port(), "4111111111111111", amount);
+        ASSERT_TRUE(approved);
+        ASSERT_EQ(0, approved->status);
+    }
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("1.0|T|NULL|NULL\n2.0|T|NULL|NULL\n3.0|B|Q3|BAD AMOUNT\n",
+              server.Query("select PURCHASE_AMOUNT, VALID_TRANSACTION, BAD_DATA_FIELD_NUMBER, "
+                           "BAD_DATA_FIELD from YV_TRANSACTION order by DRAFT_ID"));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ((std::vector<int>{61, 42, 43, 61, 65}), codes);
+    EXPECT_EQ("1\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
 }  // namespace
