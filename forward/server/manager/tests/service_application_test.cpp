@@ -1,4 +1,4 @@
-#include "shell/service_application.h"
+#include "manager/service_application.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "registry/registry.h"
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 #include "win32/message_box.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "posport/posport_manager.h"
 #include "shell/scheduler.h"
 #include "shell/sequence_generator.h"
-#include "shell/service_application.h"
+#include "manager/service_application.h"
 
 namespace fwd {
 

@@ -1,4 +1,4 @@
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 
 #include "net/loop.h"
 #include "win32/clock.h"
