@@ -363,7 +363,7 @@ TEST_F(Tessaro, ABatchCloseNeverAcknowledgedIsLoggedAndTheStopStillEnds) {
     fwd::CServerConfiguration config;
     config.SetMode(0);
     ASSERT_TRUE(server.Start(kReady)) << server.Output();
-    EXPECT_EQ(0, server.Stop(60000)) << server.Output();
+    EXPECT_EQ(0, server.Stop()) << server.Output();
     EXPECT_EQ("E5009|Batch management transaction failed. Batch state: 3|[Batch:ReturnTX]\n",
               server.Query("select CODE, MESSAGE, LOCATION from MESSAGE where CODE = 'E5009'"));
     EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
