@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Once();
     fwd::CServerConfiguration config;
     fwd::CSchedulerWnd scheduler;
-    fwd::PosportContext posport_context{&config, &scheduler, {}, {}};
-    fwd::BatchContext context{&config, &scheduler, {}, {}, {}};
+    fwd::PosportContext posport_context{&config, &scheduler, fwd::kStartDevicesPauseMs, {}, {}};
+    fwd::BatchContext context{&config, &scheduler, {}, {}, {}, {}};
     Line line(posport_context, 0);
     line.InitializePosport();
     fwd::CBatchManager manager(context);

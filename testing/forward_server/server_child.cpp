@@ -59,6 +59,13 @@ ServerChild::ServerChild(std::string program) : program_(std::move(program)) {
     port_ = FreeLoopbackPort();
     config.SetTransactionPort(port_);
     config.SetAdminPort(FreeLoopbackPort());
+    // The child runs on the real clock: short steps keep a start and a stop within a second or
+    // two.
+    for (const auto& [name, ms] : {std::pair{"SettleInquiry", 500}, {"SettlementStep", 200},
+                                   {"ReleaseSettled", 300}, {"ControllerFirstStep", 100},
+                                   {"ControllerStep", 200}, {"PipeCheckStep", 200},
+                                   {"StartStep", 200}, {"Step", 200}, {"StartDevicesPause", 100}})
+        config.SetInterval(name, ms);
 }
 
 ServerChild::~ServerChild() {

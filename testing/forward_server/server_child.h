@@ -36,9 +36,8 @@ class ServerChild {
     // Waits until its output (standard output and error together) holds the text.
     bool WaitForOutput(std::string_view text, int bound_ms = 60000);
     // SIGTERM, then the exit status; -1 when it did not exit by the bound (it is killed then) or
-    // was ended by a signal. A stop settles every store's batch first, which takes its 30 s
-    // inquiry and more.
-    int Stop(int bound_ms = 120000);
+    // was ended by a signal. A stop settles every store's batch first.
+    int Stop(int bound_ms = 60000);
     // Waits for it to end by itself: the exit status as Stop gives it.
     int Wait(int bound_ms = 60000);
     // SIGKILL, as a crash would end it.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -146,6 +147,11 @@ void Simulator::Run() {
             for (std::size_t i = 1; i + 1 < frame.size(); ++i) lrc ^= frame[i];
             const bool good = frame[length + 3] == kETX && lrc == frame.back() && length >= 18;
             if (script_.no_ack) continue;
+            if (good && unacked_ < script_.unacked &&
+                (frame[15] - '0') * 10 + (frame[16] - '0') == script_.unacked_code) {
+                ++unacked_;
+                continue;
+            }
             if (!good || naks_sent_ < script_.naks) {
                 if (good) ++naks_sent_;
                 Write(std::string(1, kNAK));
@@ -159,6 +165,69 @@ void Simulator::Run() {
             if (on_request_) on_request_(request);
             if (!script_.no_answer) Answer(request);
         }
+    }
+}
+
+void Simulator::ApplyScript(const Request& request, std::string& presentation, std::string& tags) {
+    const std::string batch = BodyTag(request.body, 50);
+    const std::string item = BodyTag(request.body, 71);
+    const auto echo = [&request] {
+        std::string out;
+        for (int tag : {18, 50, 51, 65})
+            if (const std::string v = BodyTag(request.body, tag); !v.empty()) out += Tag(tag, v);
+        return out;
+    };
+    switch (request.code) {
+        case 20:
+        case 25:
+        case 26:
+            if (BodyTag(tags, 0) == "00") {
+                const std::string joined = BodyTag(tags, 50);
+                items_[joined].emplace_back(BodyTag(request.body, 51), BodyTag(request.body, 65));
+            }
+            break;
+        case 60:
+            if (open_refusals_ < script_.open_refusals) {
+                ++open_refusals_;
+                presentation = "FD";
+                std::erase(held_, batch);
+            }
+            break;
+        case 61:
+            if (close_answer_ < script_.close_answers.size()) {
+                const std::string& answer = script_.close_answers[close_answer_++];
+                tags = echo();
+                if (answer.starts_with('F'))
+                    presentation = answer;
+                else
+                    tags += Tag(52, answer) + Tag(53, "021");
+                if (answer == "FN") std::erase(held_, batch);
+            }
+            break;
+        case 65:
+            if (release_refusals_ < script_.release_refusals) {
+                ++release_refusals_;
+                presentation = "FZ";
+                if (std::find(held_.begin(), held_.end(), batch) == held_.end())
+                    held_.push_back(batch);
+            }
+            break;
+        case 70:
+            if (auto it = items_.find(batch); it != items_.end() && !item.empty()) {
+                item_ = item == "F" ? 0 : item_ + 1;
+                if (item_ < it->second.size())
+                    tags += Tag(51, it->second[item_].first) + Tag(65, it->second[item_].second);
+            }
+            break;
+        case 72:
+            if (item.empty() && !rejected_ && !script_.reject_information.empty()) {
+                rejected_ = true;
+                tags = echo() + Tag(52, "C") + Tag(54, "RB") +
+                       Tag(55, script_.reject_information);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -183,6 +252,7 @@ void Simulator::Answer(const Request& request) {
         else
             presentation = "FE";
     }
+    ApplyScript(request, presentation, tags);
     const std::string frame = ResponseFrame(request.code, presentation, tags);
     if (script_.unasked) Write(ResponseFrame(request.code, "00", Tag(18, "999999999999") + Tag(65, "999999")));
     if (script_.length_252) {

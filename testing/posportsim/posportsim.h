@@ -45,6 +45,16 @@ struct Script {
     bool no_answer = false;    // acknowledge but never answer
     bool unasked = false;      // send an answer nobody asked for before each answer
     std::vector<int> held;     // batches held open before the server opens any
+    int unacked_code = 0;      // leave this request code unacknowledged...
+    int unacked = 0;           // ...this many times
+    // The batch exchanges; each list is used up in order, then the demonstration answers.
+    int open_refusals = 0;                   // opens (60) answered "FD"
+    // Closes (61): an action "C", "L", "O", "R" or "S", or the refusal "FS" or "FN".
+    std::vector<std::string> close_answers;
+    int release_refusals = 0;                // releases (65) answered "FZ"
+    // The first settle inquiry answers action "C", "RB" with this reject information; the
+    // details then walk the batch's purchases from "F".
+    std::string reject_information;
 };
 
 class Simulator {
@@ -63,6 +73,8 @@ class Simulator {
   private:
     void Run();
     void Answer(const Request& request);
+    // The script's batch answers over the demonstration ones.
+    void ApplyScript(const Request& request, std::string& presentation, std::string& tags);
     void Write(std::string_view bytes);
 
     Script script_;
@@ -74,6 +86,12 @@ class Simulator {
     std::map<std::string, std::string> groups_;  // group id to the batch it was opened in
     std::vector<std::string> held_;              // batches open, oldest first
     std::size_t cursor_ = 0;                     // the batch the last inquiry named
+    // Each batch's approved purchases as their group and draft ids, and the item last named.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> items_;
+    std::size_t item_ = 0;
+    int unacked_ = 0, open_refusals_ = 0, release_refusals_ = 0;
+    std::size_t close_answer_ = 0;
+    bool rejected_ = false;
     std::thread thread_;
 };
 

@@ -1,6 +1,8 @@
 // posportsim [--no-ack] [--naks N] [--bad-lrc] [--length-252] [--silence] [--no-answer]
-// [--unasked] [--hold BATCH]...: prints the server end's path, then "REQ <code> <body hex>" per
-// good request, until SIGTERM or SIGINT. Each --hold is a batch held open from the start.
+// [--unasked] [--hold BATCH]... [--no-ack-code CODE N] [--refuse-open N] [--close ANSWER]...
+// [--refuse-release N] [--reject INFO]: prints the server end's path, then "REQ <code> <body
+// hex>" per good request, until SIGTERM or SIGINT. Each --hold is a batch held open from the
+// start; each --close answers the next batch close ("C", "L", "O", "R", "S", "FS", "FN").
 #include <signal.h>
 
 #include <cstdio>
@@ -23,10 +25,23 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(a, "--unasked")) script.unasked = true;
         else if (!std::strcmp(a, "--hold") && i + 1 < argc)
             script.held.push_back(std::atoi(argv[++i]));
+        else if (!std::strcmp(a, "--no-ack-code") && i + 2 < argc) {
+            script.unacked_code = std::atoi(argv[++i]);
+            script.unacked = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--refuse-open") && i + 1 < argc)
+            script.open_refusals = std::atoi(argv[++i]);
+        else if (!std::strcmp(a, "--close") && i + 1 < argc)
+            script.close_answers.emplace_back(argv[++i]);
+        else if (!std::strcmp(a, "--refuse-release") && i + 1 < argc)
+            script.release_refusals = std::atoi(argv[++i]);
+        else if (!std::strcmp(a, "--reject") && i + 1 < argc)
+            script.reject_information = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: posportsim [--no-ack] [--naks N] [--bad-lrc] [--length-252] "
-                         "[--silence] [--no-answer] [--unasked] [--hold BATCH]...\n");
+                         "[--silence] [--no-answer] [--unasked] [--hold BATCH]... "
+                         "[--no-ack-code CODE N] [--refuse-open N] [--close ANSWER]... "
+                         "[--refuse-release N] [--reject INFO]\n");
             return 2;
         }
     }

@@ -81,7 +81,8 @@ void Batch::RequestSettle() {
 // The inquiry goes whatever the batch's state is by then, unless the batch is gone.
 void Batch::ScheduleInquiry() {
     std::weak_ptr<Batch*> alive = alive_;
-    manager_.Context().scheduler->Schedule(kTaskOrdinary, kSettleInquiryMs, [alive] {
+    const std::int64_t delay = manager_.Context().intervals.settle_inquiry_ms;
+    manager_.Context().scheduler->Schedule(kTaskOrdinary, delay, [alive] {
         auto batch = alive.lock();
         if (!batch || !*batch || (*batch)->released_) return;
         Batch* self = *batch;
@@ -229,7 +230,10 @@ void Batch::OnReleasing(const CTransactionRecord& answer) {
     if (answer.ResponseCodeStatus() == 0) state_ = kBatchSettled;
 }
 
+// The walk counts only the answers to its own messages: the second settle inquiry's answer
+// often comes in the middle of it and would shift the count onto the wrong item.
 void Batch::OnItems(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeBatchDetails) return;
     if (++reject_items_read_ != reject_item_) {
         SendDetails("N", kBatchReadingItems);
         return;
@@ -239,11 +243,14 @@ void Batch::OnItems(const CTransactionRecord& answer) {
 }
 
 void Batch::OnItemAck(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeRejectedItemAck) return;
     SendItemMessage(std::make_unique<CRejectedItemFinish>(manager_.Records()), answer,
                     kBatchItemFinish);
 }
 
-void Batch::OnItemFinish(const CTransactionRecord&) { RequestClose(); }
+void Batch::OnItemFinish(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() == kCodeRejectedItemFinish) RequestClose();
+}
 
 void Batch::ReadRejectInformation(const CTransactionRecord& answer) {
     const std::string& info = answer.GetCDCResponseMessage();
@@ -380,7 +387,7 @@ void CBatchManager::EnqueueSettlement(Batch* batch) {
 void CBatchManager::ScheduleStep() {
     if (step_scheduled_) return;
     step_scheduled_ = true;
-    context_.scheduler->Schedule(kTaskOrdinary, kSettlementStepMs, [this] {
+    context_.scheduler->Schedule(kTaskOrdinary, context_.intervals.settlement_step_ms, [this] {
         step_scheduled_ = false;
         SettlementStep();
     });

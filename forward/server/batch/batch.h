@@ -38,13 +38,11 @@ enum BatchState : int {
     kBatchFailed = 12,
 };
 
-inline constexpr std::int64_t kSettleInquiryMs = 30000;
-inline constexpr std::int64_t kSettlementStepMs = 5000;
-
 // What the batches reach of the server. Every member outlives the batches.
 struct BatchContext {
     CServerConfiguration* config = nullptr;
     CSchedulerWnd* scheduler = nullptr;
+    ServerIntervals intervals;
     EventSink events;
     std::function<void(const SettlementValues&)> log_settlement;
     // The answer naming the rejected item, its reject code and text.

@@ -59,9 +59,10 @@ void CPosportCheck::ReturnTX(CTransactionRecord* returned) {
 
 void CPosportCheck::ScheduleStep() {
     std::weak_ptr<CPosportCheck*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kPipeCheckStepMs, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->Step();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.pipe_check_step_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->Step();
+        });
 }
 
 void CPosportCheck::Step() {
@@ -104,9 +105,10 @@ void CPipeChecker::Start() {
 
 void CPipeChecker::ScheduleSweep() {
     std::weak_ptr<CPipeChecker*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kPipeCheckStepMs, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->Sweep();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.pipe_check_step_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->Sweep();
+        });
 }
 
 void CPipeChecker::Sweep() {

@@ -10,8 +10,6 @@
 
 namespace fwd {
 
-inline constexpr std::int64_t kPipeCheckStepMs = 2000;
-
 class CPosportCheck : public RecordOwner {
   public:
     CPosportCheck(CBatchManager& batches, POSPORT* device);

@@ -25,7 +25,7 @@ void StoreController::CollectPosports() {
         POSPORT* device = posports_.GetDevice(i);
         if (device->ServesStore(store_)) slots_.push_back({device->GetPosportId(), device, nullptr, {}, nullptr, {}});
     }
-    ScheduleStep(kControllerFirstStepMs);
+    ScheduleStep(batches_.Context().intervals.controller_first_step_ms);
 }
 
 Batch* StoreController::OpenBatch(Slot& slot) {
@@ -93,7 +93,7 @@ void StoreController::Step() {
         default:
             break;
     }
-    if (state_ != kControllerClosed) ScheduleStep(kControllerStepMs);
+    if (state_ != kControllerClosed) ScheduleStep(batches_.Context().intervals.controller_step_ms);
 }
 
 void StoreController::RollOver() {
@@ -158,9 +158,10 @@ void StoreController::QueueForSettlement(Batch* batch) {
     settle_queue_.push_back(batch);
     if (settle_queue_.size() != 1) return;
     std::weak_ptr<StoreController*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kReleaseSettledMs, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
+        });
 }
 
 void StoreController::ReleaseSettled() {
@@ -176,9 +177,10 @@ void StoreController::ReleaseSettled() {
     }
     if (settle_queue_.empty()) return;
     std::weak_ptr<StoreController*> alive = alive_;
-    batches_.Context().scheduler->Schedule(kTaskOrdinary, kReleaseSettledMs, [alive] {
-        if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
-    });
+    batches_.Context().scheduler->Schedule(
+        kTaskOrdinary, batches_.Context().intervals.release_settled_ms, [alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->ReleaseSettled();
+        });
 }
 
 void StoreController::CloseStep() {

@@ -24,10 +24,6 @@ enum ControllerState : int {
     kControllerClosed = 5,
 };
 
-inline constexpr std::int64_t kControllerFirstStepMs = 1000;
-inline constexpr std::int64_t kControllerStepMs = 2500;
-inline constexpr std::int64_t kReleaseSettledMs = 7500;
-
 class StoreController {
   public:
     StoreController(long store, CBatchManager& batches, PosportManager& posports);

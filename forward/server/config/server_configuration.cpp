@@ -303,4 +303,22 @@ void CServerConfiguration::RemapGroupStores(const std::map<long, long>& old_to_n
     }
 }
 
+ServerIntervals CServerConfiguration::GetIntervals() {
+    ServerIntervals out;
+    const auto read = [this](std::string_view name, std::int64_t& value) {
+        const std::int32_t ms = root_.GetDWord("Intervals", name);
+        if (ms > 0) value = ms;
+    };
+    read("SettleInquiry", out.settle_inquiry_ms);
+    read("SettlementStep", out.settlement_step_ms);
+    read("ReleaseSettled", out.release_settled_ms);
+    read("ControllerFirstStep", out.controller_first_step_ms);
+    read("ControllerStep", out.controller_step_ms);
+    read("PipeCheckStep", out.pipe_check_step_ms);
+    read("StartStep", out.start_step_ms);
+    read("Step", out.step_ms);
+    read("StartDevicesPause", out.start_devices_pause_ms);
+    return out;
+}
+
 }  // namespace fwd

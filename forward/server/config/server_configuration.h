@@ -20,6 +20,30 @@ inline constexpr std::string_view kServerPosportsPath =
     "SOFTWARE\\Tessaro\\Server\\2.5\\Posports\\";
 inline constexpr std::string_view kServerGroupsPath = "SOFTWARE\\Tessaro\\Server\\2.5\\Groups\\";
 
+// The life cycle's intervals in milliseconds, under the root's "Intervals" key; a missing or
+// non-positive value keeps the default. Only tests shorten them.
+inline constexpr std::int64_t kSettleInquiryMs = 30000;
+inline constexpr std::int64_t kSettlementStepMs = 5000;
+inline constexpr std::int64_t kReleaseSettledMs = 7500;
+inline constexpr std::int64_t kControllerFirstStepMs = 1000;
+inline constexpr std::int64_t kControllerStepMs = 2500;
+inline constexpr std::int64_t kPipeCheckStepMs = 2000;
+inline constexpr std::int64_t kStartStepMs = 5000;
+inline constexpr std::int64_t kStepMs = 1000;
+inline constexpr std::int64_t kStartDevicesPauseMs = 3000;
+
+struct ServerIntervals {
+    std::int64_t settle_inquiry_ms = kSettleInquiryMs;
+    std::int64_t settlement_step_ms = kSettlementStepMs;
+    std::int64_t release_settled_ms = kReleaseSettledMs;
+    std::int64_t controller_first_step_ms = kControllerFirstStepMs;
+    std::int64_t controller_step_ms = kControllerStepMs;
+    std::int64_t pipe_check_step_ms = kPipeCheckStepMs;
+    std::int64_t start_step_ms = kStartStepMs;
+    std::int64_t step_ms = kStepMs;
+    std::int64_t start_devices_pause_ms = kStartDevicesPauseMs;
+};
+
 // The database password written when none is set: an installation setting of the build.
 std::string_view DefaultDatabasePassword();
 
@@ -99,6 +123,11 @@ class CServerConfiguration {
         return root_.SetString("SequenceNumber", "SequenceNumber", v);
     }
     bool HasSequenceNumber() { return !GetSequenceNumber().empty(); }
+    ServerIntervals GetIntervals();
+    // One interval by its value name ("SettleInquiry", "StartStep", ...).
+    int SetInterval(std::string_view name, std::int32_t ms) {
+        return root_.SetDWord("Intervals", name, ms);
+    }
 
     // Store, posport and group values by name (the names of the tables below).
     std::string GetStoreText(long index, std::string_view name);

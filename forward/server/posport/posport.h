@@ -31,6 +31,7 @@ inline constexpr std::int64_t kSendPollMs = 200;
 struct PosportContext {
     CServerConfiguration* config = nullptr;
     CSchedulerWnd* scheduler = nullptr;
+    std::int64_t start_devices_pause_ms = kStartDevicesPauseMs;
     EventSink events;
     // Takes every finished client transaction (the intake logs it and answers its client).
     std::function<void(std::unique_ptr<CTransactionRecord>)> complete;

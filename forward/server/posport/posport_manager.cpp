@@ -28,7 +28,7 @@ void PosportManager::InitializeDevices() {
 void PosportManager::StartDevices() {
     for (auto& device : devices_) device->StartPosport();
     // Without a link there is nothing to settle.
-    if (!devices_.empty()) win32::clock::sleep_ms(kStartDevicesPauseMs);
+    if (!devices_.empty()) win32::clock::sleep_ms(context_.start_devices_pause_ms);
 }
 
 void PosportManager::StopDevices() {

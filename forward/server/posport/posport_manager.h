@@ -10,7 +10,6 @@ namespace fwd {
 
 // A device holding this many transactions takes no more.
 inline constexpr std::size_t kPosportLoadLimit = 999;
-inline constexpr std::int64_t kStartDevicesPauseMs = 3000;
 
 class PosportManager {
   public:

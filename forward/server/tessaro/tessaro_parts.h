@@ -13,7 +13,7 @@
 #include "db/log_manager.h"
 #include "intake/transaction_intake.h"
 #include "net/loop.h"
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 
 namespace fwd {
 

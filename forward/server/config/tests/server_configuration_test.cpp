@@ -188,4 +188,16 @@ TEST_F(ServerConfiguration, ThePasswordIsKeptScrambledAndOneThatCannotBeIsRefuse
     EXPECT_EQ("", config.GetDatabasePassword());
 }
 
+TEST_F(ServerConfiguration, AnIntervalKeepsItsDefaultUnlessSetAboveZero) {
+    EXPECT_EQ(fwd::kSettleInquiryMs, config.GetIntervals().settle_inquiry_ms);
+    config.SetInterval("SettleInquiry", 400);
+    config.SetInterval("StartStep", 0);
+    config.SetInterval("ControllerStep", -5);
+    const fwd::ServerIntervals read = config.GetIntervals();
+    EXPECT_EQ(400, read.settle_inquiry_ms);
+    EXPECT_EQ(fwd::kStartStepMs, read.start_step_ms);
+    EXPECT_EQ(fwd::kControllerStepMs, read.controller_step_ms);
+    EXPECT_EQ(fwd::kReleaseSettledMs, read.release_settled_ms);
+}
+
 }  // namespace

@@ -324,4 +324,78 @@ TEST_F(Tessaro, AtStartUpABatchTheProcessorHoldsUnknownIsClosedFirst) {
                            "CDC_RESPONSE_CODE from SETTLEMENT where BATCH_ID = '1234'"));
 }
 
+// The processor's scripted batch answers: a refused open is opened again with the next id, and
+// a close answered "O" is asked again, then "FN" ends the batch with no settlement row.
+TEST_F(Tessaro, ARefusedOpenTakesTheNextIdAndARefusedCloseEndsWithoutARow) {
+    std::vector<std::string> exchange;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.open_refusals = 1;
+    script.close_answers = {"O", "FN"};
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        // The start-up's inquiries for unknown batches (72 with an item) are not this batch's.
+        if (r.code >= 60 && posportsim::BodyTag(r.body, 71).empty())
+            exchange.push_back(std::to_string(r.code) + ":" + posportsim::BodyTag(r.body, 50));
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    std::lock_guard lock(mutex);
+    ASSERT_LE(4u, exchange.size());
+    const int first = std::atoi(exchange[0].substr(3).c_str());
+    const std::string next = std::to_string(first + 1);
+    EXPECT_EQ((std::vector<std::string>{"60:" + std::to_string(first), "60:" + next, "61:" + next,
+                                        "61:" + next}),
+              exchange);
+    EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
+// A close the processor never acknowledges fails its batch; the stop still ends the server.
+TEST_F(Tessaro, ABatchCloseNeverAcknowledgedIsLoggedAndTheStopStillEnds) {
+    posportsim::Script script;
+    script.unacked_code = 61;
+    script.unacked = 5;
+    posportsim::Simulator processor(script);
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("E5009|Batch management transaction failed. Batch state: 3|[Batch:ReturnTX]\n",
+              server.Query("select CODE, MESSAGE, LOCATION from MESSAGE where CODE = 'E5009'"));
+    EXPECT_EQ("0\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
+// The settlement names a rejected item: the batch's purchases are walked to the fifth line's
+// item (the third purchase), which is marked bad and acknowledged, and the batch closed again.
+TEST_F(Tessaro, TheRejectedItemOfASettlementIsMarkedBadAndTheBatchClosedAgain) {
+    std::vector<int> codes;
+    std::mutex mutex;
+    posportsim::Script script;
+    script.reject_information = "REJECT0005 Q3BAD AMOUNT";
+    posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+        std::lock_guard lock(mutex);
+        if (r.code == 42 || r.code == 43 || r.code == 61 || r.code == 65) codes.push_back(r.code);
+    });
+    ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    for (const char* amount : {"100", "200", "300"}) {
+        const auto approved = Purchase(server.Port(), "4111111111111111", amount);
+        ASSERT_TRUE(approved);
+        ASSERT_EQ(0, approved->status);
+    }
+    EXPECT_EQ(0, server.Stop()) << server.Output();
+    EXPECT_EQ("1.0|T|NULL|NULL\n2.0|T|NULL|NULL\n3.0|B|Q3|BAD AMOUNT\n",
+              server.Query("select PURCHASE_AMOUNT, VALID_TRANSACTION, BAD_DATA_FIELD_NUMBER, "
+                           "BAD_DATA_FIELD from YV_TRANSACTION order by DRAFT_ID"));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ((std::vector<int>{61, 42, 43, 61, 65}), codes);
+    EXPECT_EQ("1\n", server.Query("select count(*) from SETTLEMENT"));
+}
+
 }  // namespace

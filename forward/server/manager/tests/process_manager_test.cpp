@@ -1,4 +1,4 @@
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -12,7 +12,7 @@
 #include "posport/posport_manager.h"
 #include "shell/scheduler.h"
 #include "shell/sequence_generator.h"
-#include "shell/service_application.h"
+#include "manager/service_application.h"
 
 namespace fwd {
 
@@ -33,8 +33,6 @@ enum ServerState : int {
 };
 
 inline constexpr std::int64_t kLoginRetryMs = 60000;
-inline constexpr std::int64_t kStepMs = 1000;
-inline constexpr std::int64_t kStartStepMs = 5000;
 inline constexpr std::int64_t kCapacityCheckMs = 3600000;
 
 class PROCESS_MANAGER;
@@ -137,6 +135,7 @@ class PROCESS_MANAGER : public ServiceApplication {
     std::unique_ptr<PosportManager> posports_;
     PosportContext posport_context_;
     BatchContext batch_context_;
+    ServerIntervals intervals_;
     std::unique_ptr<CBatchManager> batches_;
     std::unique_ptr<StoreManager> stores_;
     std::unique_ptr<CPipeChecker> pipe_;

@@ -1,4 +1,4 @@
-#include "shell/service_application.h"
+#include "manager/service_application.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "registry/registry.h"
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 #include "win32/message_box.h"
 
 namespace {
@@ -57,6 +57,16 @@ struct Ready : fwd::ServerParts {
     void Destroy() override {}
 };
 
+// No link, and the start's and the stop's steps short: the child runs on the real clock.
+void ConfigureQuickServer() {
+    fwd::CServerConfiguration config;
+    config.SetMode(0);
+    for (const char* name : {"SettleInquiry", "SettlementStep", "ReleaseSettled",
+                             "ControllerFirstStep", "ControllerStep", "PipeCheckStep", "StartStep",
+                             "Step", "StartDevicesPause"})
+        config.SetInterval(name, 100);
+}
+
 TEST(ServiceApplication, UnderDebugAStopSignalEndsTheServerWithZero) {
     std::string pattern = (fs::temp_directory_path() / "tessaro-debug-XXXXXX").string();
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
@@ -68,7 +78,7 @@ TEST(ServiceApplication, UnderDebugAStopSignalEndsTheServerWithZero) {
     if (child == 0) {
         ::close(ready[0]);
         registry::set_root((dir / "hives").string());
-        fwd::CServerConfiguration().SetMode(0);  // no link, no pause at start
+        ConfigureQuickServer();
         Ready parts(ready[1]);
         fwd::PROCESS_MANAGER server(parts);
         std::vector<std::string> args = {"Tessaro", "-DEBUG"};
@@ -138,7 +148,7 @@ TEST(ServiceApplication, UnderSystemdTheServiceSaysWhenItIsReadyAndWhenItStops) 
     if (child == 0) {
         ::close(ready[0]);
         registry::set_root((dir / "hives").string());
-        fwd::CServerConfiguration().SetMode(0);
+        ConfigureQuickServer();
         ::setenv("INVOCATION_ID", "0123456789abcdef", 1);
         ::setenv("NOTIFY_SOCKET", name.c_str(), 1);
         Ready parts(ready[1]);

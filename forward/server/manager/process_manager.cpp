@@ -1,4 +1,4 @@
-#include "shell/process_manager.h"
+#include "manager/process_manager.h"
 
 #include "net/loop.h"
 #include "win32/clock.h"
@@ -78,7 +78,10 @@ void PROCESS_MANAGER::InitializeServer() {
     posport_context_.complete = [this](std::unique_ptr<CTransactionRecord> record) {
         parts_.CompleteTransaction(std::move(record));
     };
+    intervals_ = config_->GetIntervals();
+    posport_context_.start_devices_pause_ms = intervals_.start_devices_pause_ms;
     batch_context_.config = config_.get();
+    batch_context_.intervals = intervals_;
     batch_context_.scheduler = scheduler_.get();
     batch_context_.events = GetEventSink();
     batch_context_.log_settlement = [this](const SettlementValues& row) {
@@ -144,7 +147,7 @@ void PROCESS_MANAGER::CheckPosportPipe() {
     }
     state_ = kStateCheckingPipe;
     if (stores_->GetStatus() != 2 && config_->GetValidStoreCount() != 0) {
-        Retry(kStartStepMs);
+        Retry(intervals_.start_step_ms);
         return;
     }
     if (config_->GetStartupClean() != 0 && mode_ == 0) {
@@ -160,7 +163,7 @@ void PROCESS_MANAGER::CleanBatches() {
     if (!pipe_->IsRunning() && !posports_->AnyPosportBusy())
         ProcessTransactions();
     else
-        Retry(kStartStepMs);
+        Retry(intervals_.start_step_ms);
 }
 
 void PROCESS_MANAGER::ProcessTransactions() {
@@ -196,13 +199,13 @@ void PROCESS_MANAGER::RunDBTool() {
 void PROCESS_MANAGER::CloseTransactions() {
     state_ = kStateClosingTransactions;
     posports_->RefuseTransactions();
-    Retry(kStepMs);
+    Retry(intervals_.step_ms);
 }
 
 void PROCESS_MANAGER::FinishCloseTransactions() {
     state_ = kStateClosingTransactions;
     if (posports_->AnyPosportBusy() || parts_.HasPendingReplies()) {
-        Retry(kStepMs);
+        Retry(intervals_.step_ms);
         return;
     }
     stores_->CloseAll();
@@ -214,7 +217,7 @@ void PROCESS_MANAGER::CloseBatches() {
     if (stores_->GetStatus() == 4)
         Shutdown();
     else
-        Retry(kStepMs);
+        Retry(intervals_.step_ms);
 }
 
 void PROCESS_MANAGER::Shutdown() {
@@ -271,7 +274,7 @@ void PROCESS_MANAGER::WaitRestart() {
         StartUpServer();
         return;
     }
-    if (scheduler_) scheduler_->Schedule(kTaskOutlivesStop, kStepMs, [this] { WaitRestart(); });
+    if (scheduler_) scheduler_->Schedule(kTaskOutlivesStop, intervals_.step_ms, [this] { WaitRestart(); });
 }
 
 void PROCESS_MANAGER::RequestStop() {
@@ -286,7 +289,7 @@ void PROCESS_MANAGER::CheckStopped() {
     if (state_ == kStateShutdown)
         SignalStop();
     else if (scheduler_)
-        scheduler_->Schedule(kTaskOutlivesStop, kStepMs, [this] { CheckStopped(); });
+        scheduler_->Schedule(kTaskOutlivesStop, intervals_.step_ms, [this] { CheckStopped(); });
     SetStatus(kServiceStopPending, 0, 3000);
 }
 

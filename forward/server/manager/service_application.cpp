@@ -1,4 +1,4 @@
-#include "shell/service_application.h"
+#include "manager/service_application.h"
 
 #include <strings.h>
 #include <unistd.h>
