@@ -5,12 +5,15 @@
 // rows and labels; tests drive the model directly.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/types.h"
+#include "printer/page_device.h"
 #include "report/print_report.h"
 #include "batch/batch_dialogs.h"
+#include "ui/print_setup.h"
 
 namespace orlen {
 
@@ -70,8 +73,13 @@ class BatchViewHost {
     virtual bool RunSelectTransactions(CSelectTransactionsDlg& /*dialog*/) { return false; }
     // The document's Totals command.
     virtual void ShowTotals() {}
-    // The report chosen: the framework's printing runs the pages.
-    virtual void StartPrint() {}
+    // The print dialog on the setup (false: Cancel); the device of the chosen printer (null:
+    // none could be made); the pages of a preview.
+    virtual bool AskPrint(ui::PrintSetup& /*setup*/) { return true; }
+    virtual std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string& name) {
+        return printer::open_page_device(name);
+    }
+    virtual void ShowPreview(ui::PrintPreview /*preview*/) {}
     // A transaction download from the hub; false when it could not connect.
     virtual bool StartTransactionDownload() { return false; }
 };
@@ -126,6 +134,8 @@ class CBatchView {
     void OnRefresh();
     // True when printing goes on: a report was chosen.
     bool OnPreparePrinting();
+    // Print or Print Preview: the report chosen, its pages on the printer's device or shown.
+    void OnFilePrint(bool preview);
     // Typed into the form once the document declined it.
     void OnChar(unsigned char c);
     void DeleteSelected();
@@ -163,6 +173,9 @@ class CBatchView {
     bool Passes(const CTransaction& t) const;
     void SetRowTexts(batchwin::BatchRow& row) const;
     void SelectRow(int row);
+    // Where the page's rows start; past the last row there is no such page.
+    std::int32_t FirstRow(int page, int lines) const;
+    bool HasPage(int page, int lines) const;
 
     CAuthDoc* document_;
     batchwin::BatchViewHost* host_;

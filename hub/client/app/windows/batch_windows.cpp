@@ -11,6 +11,7 @@
 #include "client_strings.h"
 #include "entry/auth_doc.h"
 #include "win32/message_box.h"
+#include "ui/print_dialog.h"
 #include "window_placement.h"
 
 namespace orlen {
@@ -95,9 +96,11 @@ CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent)
             case kListButtonOpen: form_.OnOpenBatch(); break;
             case kListButtonDelete: form_.OnDelete(); break;
             case kListButtonSettle: form_.OnSettle(); break;
+            case kListButtonPrint: form_.OnPrint(); break;
             default: break;
         }
     });
+    source_.askPrint = [this](ui::PrintSetup& setup) { return ui::RunPrintDialog(this, setup); };
     form_.OnInitDialog();
     combo_->SetSelection(0);
     form_.OnComboChanged(0);
@@ -178,7 +181,7 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
             case kButtonNew: view_.OnNew(); break;
             case kButtonDelete: view_.OnDelete(); break;
             case kButtonSettle: view_.OnSettle(); break;
-            case kButtonPrint: view_.OnPreparePrinting(); break;
+            case kButtonPrint: view_.OnFilePrint(false); break;
             default: break;
         }
         Repaint();
@@ -215,6 +218,12 @@ void CBatchFrame::SetFrameTitle(const std::string& title) { SetTitle(W(title)); 
 void CBatchFrame::MessageBox(const std::string& text, const std::string& caption) {
     win32::message_box(win32::WindowHandle{}, text, caption,
                        caption.empty() ? win32::kMbIconError : win32::kMbOk);
+}
+
+bool CBatchFrame::AskPrint(ui::PrintSetup& setup) { return ui::RunPrintDialog(this, setup); }
+
+void CBatchFrame::ShowPreview(ui::PrintPreview preview) {
+    ui::ShowPrintPreview(GetParent(), "Batch - Print Preview", std::move(preview));
 }
 
 bool CBatchFrame::SettleAllowed() { return app_.SettleOk(); }

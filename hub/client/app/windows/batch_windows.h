@@ -55,6 +55,8 @@ class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
     bool RunReportChoice(batchwin::CReportChoiceDlg& dialog) override;
     bool RunSelectTransactions(batchwin::CSelectTransactionsDlg& dialog) override;
     void ShowTotals() override;
+    bool AskPrint(ui::PrintSetup& setup) override;
+    void ShowPreview(ui::PrintPreview preview) override;
 
   private:
     void Sync();

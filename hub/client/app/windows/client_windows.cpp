@@ -19,6 +19,7 @@
 #include "link/hub_locator.h"
 #include "ui/splash_window.h"
 #include "window_placement.h"
+#include "windows/batch_windows.h"
 #include "windows/transaction_window.h"
 
 namespace orlen {
@@ -207,6 +208,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case CTransactionFrame::kCmdPrintPreview:
             if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
                 child->Command(CommandOf(event.GetId()));
+            else if (auto* batch = dynamic_cast<CBatchFrame*>(GetActiveChild()))
+                batch->View().OnFilePrint(CommandOf(event.GetId()) == CTransactionFrame::kCmdPrintPreview);
+            else if (auto* list = dynamic_cast<CBatchListFrame*>(GetActiveChild());
+                     list && CommandOf(event.GetId()) == CTransactionFrame::kCmdPrint)
+                list->Form().OnPrint();
             break;
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));
