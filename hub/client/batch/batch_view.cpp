@@ -12,6 +12,7 @@
 #include "client_strings.h"
 #include "entry/auth_doc.h"
 #include "net/ui_loop.h"
+#include "serial_port.h"
 #include "setup/batch.h"
 #include "shared/device_surface.h"
 #include "startup/startup.h"
@@ -443,6 +444,18 @@ void CBatchView::OnSelect() {
 void CBatchView::OnRefresh() {
     if (host_ == nullptr || host_->StartTransactionDownload()) return;
     host_->MessageBox(ClientString(32006), ClientString(kStrAppTitle));
+}
+
+void CBatchView::OnRunQueued() {
+    if (!registered_) return;
+    const int selected = selected_;
+    {
+        CSerialPort line;
+        line.ProcessAllAgencies(nullptr);
+    }
+    if (selected >= 0 && std::size_t(selected) < rows_.size()) SelectRow(selected);
+    UpdateButtons();
+    if (host_) host_->Repaint();
 }
 
 bool CBatchView::OnPreparePrinting() {

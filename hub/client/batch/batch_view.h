@@ -57,6 +57,7 @@ enum : int {
     kLabelStatus = 1146, kLabelSettle = 1051, kLabelItems = 1147, kLabelCounts = 1049,
     kButtonPrint = 1010, kButtonOpen = 1011, kButtonTotals = 1012, kButtonSelect = 1013,
     kButtonNew = 1007, kButtonDelete = 1008, kButtonSettle = 1009,
+    kCmdRunQueued = 1006,
 };
 
 // What the model asks of its window and of the program.
@@ -132,6 +133,8 @@ class CBatchView {
     void OnSelect();
     void OnTotals();
     void OnRefresh();
+    // The agencies' queued authorizations, each run once over a serial line made for the call.
+    void OnRunQueued();
     // True when printing goes on: a report was chosen.
     bool OnPreparePrinting();
     // Print or Print Preview: the report chosen, its pages on the printer's device or shown.

@@ -186,6 +186,7 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
         }
         Repaint();
     });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRunQueued(); }, kCmdRunQueued);
     PlaceFrame(*this, app_.Profile(), "TransList");
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         KeepPlacement(*this, app_.Profile(), "TransList");

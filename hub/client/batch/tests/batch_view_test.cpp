@@ -228,6 +228,18 @@ TEST_F(BatchViewTest, DeletingSelectsTheNextRowAndNoneAfterTheLast) {
     EXPECT_TRUE(shownBoxes.empty());
 }
 
+TEST_F(BatchViewTest, RunningTheQueuedAuthorizationsKeepsTheSelectedRow) {
+    Add(kStatusPending, 1.00);
+    Add(kStatusPending, 2.00);
+    view->OnRunQueued();  // before the list exists: nothing runs
+    view->OnInitialUpdate();
+    view->OnRowClick(1);
+    view->OnRunQueued();
+    EXPECT_EQ(view->Selected(), 1);
+    EXPECT_TRUE(view->ButtonEnabled(kButtonOpen));
+    EXPECT_EQ(Amounts(), (std::vector<double>{1.00, 2.00}));
+}
+
 TEST_F(BatchViewTest, ASettledBatchDisablesNewAndSettleButKeepsOpen) {
     Add(kStatusApproved, 1.00);
     view->OnInitialUpdate();
