@@ -414,6 +414,10 @@ std::string ClientWindows::SelectedBatchName() {
     return source.Facts(batchList_->Form().GetSelectedBatch()).name;
 }
 
+bool ClientWindows::RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+    return orlen::RunExportDialog(nullptr, dialog, separator, quote);
+}
+
 bool ClientWindows::ChooseMerchant(std::string& name) {
     return app_ != nullptr && RunChooseMerchant(frame_, app_->Address(), name);
 }
@@ -439,6 +443,75 @@ void ClientWindows::CloseBatchWindows(const CAuthDoc* document) {
         // Deleted at once: the document they show goes right after.
         if ((batch && batch->Document() == document) || (totals && totals->Document() == document)) delete w;
     }
+}
+
+bool RunExportDialog(wxWindow* parent, CExportBatchDlg& model, std::uint8_t& separator, std::uint8_t& quote) {
+    wxDialog dialog(parent, CExportBatchDlg::kIdd, "Export Batch");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* lists = new wxBoxSizer(wxHORIZONTAL);
+    auto column = [&](const char* label, int id) {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(new wxStaticText(&dialog, wxID_ANY, label));
+        auto* list = new wxListBox(&dialog, id, wxDefaultPosition, wxSize(180, 200));
+        box->Add(list, 1, wxEXPAND);
+        return std::pair{box, list};
+    };
+    auto [itemBox, items] = column("Item List", 1159);
+    auto [outputBox, output] = column("Output Order", 1036);
+    auto* moves = new wxBoxSizer(wxVERTICAL);
+    const std::pair<int, const char*> buttons[] = {
+        {1037, "Move >"}, {1038, "Move All >>"}, {1039, "Remove"}, {1149, "Clear All"}};
+    for (const auto& [id, text] : buttons) moves->Add(new wxButton(&dialog, id, text), 0, wxEXPAND | wxALL, 2);
+    lists->Add(itemBox, 1, wxEXPAND | wxALL, 4);
+    lists->Add(moves, 0, wxALIGN_CENTER_VERTICAL);
+    lists->Add(outputBox, 1, wxEXPAND | wxALL, 4);
+    sizer->Add(lists, 1, wxEXPAND);
+    auto edit = [&](const char* label, int id, const std::string& text) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(&dialog, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        auto* control = new wxTextCtrl(&dialog, id, W(text), wxDefaultPosition, wxSize(40, -1));
+        row->Add(control);
+        sizer->Add(row, 0, wxALL, 4);
+        return control;
+    };
+    wxTextCtrl* separatorEdit = edit("Separate each item with:", 1004, model.separatorText);
+    wxTextCtrl* quoteEdit = edit("Enclose items with:", 1005, model.quoteText);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(new wxButton(&dialog, 1011, "Remember This List"), 0, wxALL, 4);
+    auto* exportButton = new wxButton(&dialog, wxID_OK, "Export");
+    exportButton->SetDefault();
+    bottom->Add(exportButton, 0, wxALL, 4);
+    bottom->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
+    sizer->Add(bottom, 0, wxALIGN_RIGHT);
+    dialog.SetSizerAndFit(sizer);
+
+    auto fill = [](wxListBox* list, const CItemListBox& box) {
+        list->Set(wxArrayString());
+        for (const std::string& row : box.rows) list->Append(W(row));
+    };
+    fill(items, model.itemList);
+    fill(output, model.outputOrder);
+    auto move = [&] {
+        if (model.Move(items->GetSelection())) fill(output, model.outputOrder);
+    };
+    items->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent&) { move(); });
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
+        switch (e.GetId()) {
+            case 1037: move(); return;
+            case 1038: model.MoveAll(); break;
+            case 1039: model.Remove(output->GetSelection()); break;
+            case 1149: model.ClearAll(); break;
+            case 1011: model.OnRemember(); return;
+            case wxID_OK:
+                model.separatorText = separatorEdit->GetValue().ToStdString();
+                model.quoteText = quoteEdit->GetValue().ToStdString();
+                if (model.OnExport(separator, quote)) dialog.EndModal(wxID_OK);
+                return;
+            default: e.Skip(); return;
+        }
+        fill(output, model.outputOrder);
+    });
+    return dialog.ShowModal() == wxID_OK;
 }
 
 }  // namespace orlen

@@ -126,6 +126,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     file->AppendSeparator();
     file->Append(WxId(kCmdSetup), "&Setup...");
     file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
+    file->Append(WxId(kCmdExportBatch), "&Export Batch....");
     file->Append(WxId(CTransactionFrame::kCmdPrint), "&Print...\tCtrl+P");
     file->Append(WxId(CTransactionFrame::kCmdPrintPreview), "Print Pre&view");
     file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
@@ -187,6 +188,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             break;
         case kCmdSwitchMerchant:
             app_.OnSwitchMerchant();
+            break;
+        case kCmdExportBatch:
+            app_.OnExportBatch();
             break;
         case kCmdFileNew:
             app_.OnFileNew();
