@@ -1,5 +1,6 @@
 #include "batch_windows.h"
 
+#include <wx/accel.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -7,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "client_app.h"
+#include "client_batch.h"
 #include "client_windows.h"
 #include "client_strings.h"
 #include "entry/auth_doc.h"
@@ -187,6 +189,9 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
         Repaint();
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRunQueued(); }, kCmdRunQueued);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRefresh(); }, kCmdRefresh);
+    wxAcceleratorEntry refresh(wxACCEL_NORMAL, WXK_F5, kCmdRefresh);
+    SetAcceleratorTable(wxAcceleratorTable(1, &refresh));
     PlaceFrame(*this, app_.Profile(), "TransList");
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         KeepPlacement(*this, app_.Profile(), "TransList");
@@ -219,6 +224,12 @@ void CBatchFrame::SetFrameTitle(const std::string& title) { SetTitle(W(title)); 
 void CBatchFrame::MessageBox(const std::string& text, const std::string& caption) {
     win32::message_box(win32::WindowHandle{}, text, caption,
                        caption.empty() ? win32::kMbIconError : win32::kMbOk);
+}
+
+// The link reports a hub it cannot reach itself.
+bool CBatchFrame::StartTransactionDownload() {
+    StartClientDownload(false);
+    return true;
 }
 
 bool CBatchFrame::AskPrint(ui::PrintSetup& setup) { return ui::RunPrintDialog(this, setup); }

@@ -59,6 +59,8 @@ class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
     void ShowTotals() override;
     bool AskPrint(ui::PrintSetup& setup) override;
     void ShowPreview(ui::PrintPreview preview) override;
+    bool StartTransactionDownload() override;
+    static constexpr int kCmdRefresh = 32790;
 
   private:
     void Sync();
