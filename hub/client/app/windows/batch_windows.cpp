@@ -467,8 +467,12 @@ bool RunExportDialog(wxWindow* parent, CExportBatchDlg& model, std::uint8_t& sep
         box->Add(list, 1, wxEXPAND);
         return std::pair{box, list};
     };
-    auto [itemBox, items] = column("Item List", 1159);
-    auto [outputBox, output] = column("Output Order", 1036);
+    const auto itemColumn = column("Item List", 1159);
+    const auto outputColumn = column("Output Order", 1036);
+    wxBoxSizer* itemBox = itemColumn.first;
+    wxListBox* items = itemColumn.second;
+    wxBoxSizer* outputBox = outputColumn.first;
+    wxListBox* output = outputColumn.second;
     auto* moves = new wxBoxSizer(wxVERTICAL);
     const std::pair<int, const char*> buttons[] = {
         {1037, "Move >"}, {1038, "Move All >>"}, {1039, "Remove"}, {1149, "Clear All"}};
