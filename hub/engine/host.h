@@ -5,6 +5,7 @@
 // This header names engine types only by declaration: every layer of the engine includes it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 
@@ -43,8 +44,10 @@ struct SaveFileReply {
     std::string folder;
 };
 
-// The export dialog's settings.
+// The export dialog's settings: the full item list it offers, the output list it edits for this
+// export only, and the two characters.
 struct ExportSettings {
+    std::vector<Byte> fullList, items;
     Byte separator = ',';
     Byte quote = '"';
 };

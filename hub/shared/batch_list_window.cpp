@@ -264,6 +264,60 @@ void CBatchListDialog::OnSettle() {
     if (batch != nullptr && source_.CanSettle(batch)) source_.Settle(batch);
 }
 
+void CBatchListDialog::OnPrint() {
+    if (rows_.empty()) {
+        source_.Tell("Nothing to Print", ProgramString(57344), false);
+        return;
+    }
+    ui::PrintSetup setup;
+    setup.min_page = setup.from_page = 1;
+    setup.max_page = setup.to_page = 999;
+    if (!source_.AskPrint(setup)) return;
+    std::unique_ptr<printer::PageDevice> device = source_.OpenPrinter(setup.printer);
+    if (!device) {
+        source_.Tell("Cannot create printer DC!", "DudadAzor", true);
+        return;
+    }
+    if (!device->start_document("Batch List")) return;
+    const int first = setup.all_pages ? setup.min_page : setup.from_page;
+    const int last = setup.all_pages ? setup.max_page : setup.to_page;
+    bool ok = true;
+    for (int copy = 0; ok && copy < std::max(1, setup.copies); ++copy) {
+        bool more = true;
+        // The pages before the range are laid out by arithmetic alone, so they are skipped.
+        for (int page = std::max(1, first); ok && more && page <= last; ++page) {
+            ok = device->start_page();
+            if (!ok) break;
+            more = PrintListPage(*device, page);
+            ok = device->end_page();
+        }
+    }
+    if (ok)
+        device->end_document();
+    else
+        device->abort_document();
+}
+
+bool CBatchListDialog::PrintListPage(printer::PageDevice& device, int page) {
+    std::unique_ptr<BatchListReportPage> report = source_.MakeListReport(device);
+    if (!report) return false;
+    const printer::TextMetrics metrics = device.text_metrics();
+    const int line = metrics.height + metrics.external_leading;
+    if (line <= 0) return false;
+    const printer::PageRect area = device.printable_area();
+    const int bodyLines = (area.bottom - area.top) / line - 2;
+    if (bodyLines <= 0) return false;
+    printer::PageRect body{area.left, area.top, area.right, area.top + bodyLines * line};
+    for (int section = 1; report->Header(section, body, line); ++section) {}
+    rowCursor = BatchListFirstRow(page, bodyLines);
+    if (NextListedBatch(0) == nullptr) return false;
+    bool more = true;
+    while (more && body.top + line <= body.bottom) more = report->Item(body, line);
+    printer::PageRect footer{area.left, area.top + (bodyLines + 1) * line, area.right, area.bottom};
+    report->Footer(page, footer, line);
+    return more;
+}
+
 void CBatchListDialog::OnSelect(const std::function<bool(BatchSelectCriteria&)>& run) {
     BatchSelectCriteria& criteria = ProgramBatchCriteria();
     BatchSelectCriteria edited = criteria;

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "printer/page_device.h"
 #include "shared/field_exchange.h"
 #include "shared/sel_list_ctrl.h"
+#include "ui/print_setup.h"
 
 namespace orlen {
 
@@ -37,6 +40,17 @@ struct BatchFacts {
 };
 
 using ListedBatch = const void*;
+
+// The program's batch list report for one page of the list print. Each part draws from the top
+// of its rectangle (device units), moving it down, and answers whether more follows; an item
+// takes the batch at the window's row cursor and moves the cursor on.
+class BatchListReportPage {
+  public:
+    virtual ~BatchListReportPage() = default;
+    virtual bool Header(int section, printer::PageRect& body, int lineHeight) = 0;
+    virtual bool Item(printer::PageRect& body, int lineHeight) = 0;
+    virtual void Footer(int page, printer::PageRect& rect, int lineHeight) = 0;
+};
 
 // The program's batches and what the window asks of them.
 class BatchListSource {
@@ -66,6 +80,13 @@ class BatchListSource {
     // An OK box; an error box without a caption.
     virtual void Tell(const std::string& text, const std::string& caption, bool warning) = 0;
     virtual void StepProgress() {}
+    // The list print: the print dialog on the setup (false: Cancel), the device of the chosen
+    // printer (null: none could be made) and a page's report drawing on that device.
+    virtual bool AskPrint(ui::PrintSetup& /*setup*/) { return false; }
+    virtual std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string& /*name*/) { return nullptr; }
+    virtual std::unique_ptr<BatchListReportPage> MakeListReport(printer::PageDevice& /*device*/) {
+        return nullptr;
+    }
 };
 
 inline constexpr int kBatchListColumns = 12;
@@ -109,6 +130,9 @@ class CBatchListDialog {
     void OnOpenBatch();
     void OnDelete();
     void OnSettle();
+    void OnPrint();
+    // One page of the list print; true when the report asks for a further page.
+    bool PrintListPage(printer::PageDevice& device, int page);
     // Select Batches: the dialog edits a copy of the criteria; false for Cancel.
     void OnSelect(const std::function<bool(BatchSelectCriteria&)>& run);
 

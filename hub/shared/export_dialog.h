@@ -4,6 +4,7 @@
 // to an even length. The dialog picks which entries, in which order, make up an export line.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ class CExportBatchDlg {
     const std::vector<std::uint8_t>& OutputBuffer() const { return output_; }
     // Export: false (reported) when an edit holds more than one character.
     bool OnExport(std::uint8_t& separator, std::uint8_t& quote);
+    // Remember This List: the whole output buffer to the program's setup file.
+    void OnRemember() {
+        if (remember) remember(output_);
+    }
+    std::function<void(const std::vector<std::uint8_t>&)> remember;
 
     CItemListBox itemList, outputOrder;
     std::string separatorText, quoteText;

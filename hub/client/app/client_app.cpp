@@ -9,6 +9,7 @@
 #include "base/engine_state.h"
 #include "base/platform.h"
 #include "batch/batch_list.h"
+#include "batch/export_layout.h"
 #include "batch/batch_view.h"
 #include "batch/open_batches.h"
 #include "client_batch_list.h"
@@ -390,6 +391,12 @@ void CClientApp::OnSwitchMerchant() {
     if (ui_.IsBatchListOpen()) ui_.CloseBatchList();
     SetStationName(name);
     LogOnToHub(true);
+}
+
+bool CClientApp::OnExportBatch() {
+    // The export walks the batch window's rows from the first.
+    if (CBatchView* view = RegisteredBatchView(CurrentDocument())) view->rowCursor = 0;
+    return ExportBatchToText(CurrentWorkStation());
 }
 
 void CClientApp::OnExit() { exiting_ = true; }

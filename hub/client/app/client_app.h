@@ -35,6 +35,7 @@ enum ClientCommand : int {
     kCmdExit = 57665,
     kCmdPrintSetup = 57606,
     kCmdSwitchMerchant = 32785,
+    kCmdExportBatch = 32774,
 };
 
 // Main-frame timers: 1 reconnects, 2 refreshes the batch header.
@@ -85,6 +86,9 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     void OnShowTransactions();
     bool IsShowBatchesEnabled() const { return batchesOk_; }
     void OnSwitchMerchant();
+    // The current batch to a text file through the Export Batch dialog; false when nothing
+    // was written.
+    bool OnExportBatch();
     void OnExit();
     // The main frame's close: the placement is the frame's, the exiting flag the application's.
     void OnFrameClose() { exiting_ = true; }

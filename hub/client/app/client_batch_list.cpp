@@ -9,6 +9,8 @@
 #include "client_app.h"
 #include "client_strings.h"
 #include "link/hub_link.h"
+#include "report/print_report.h"
+#include "shared/device_surface.h"
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/workstation.h"
@@ -307,6 +309,49 @@ bool ClientBatchSource::Ask(const std::string& text) {
 
 void ClientBatchSource::Tell(const std::string& text, const std::string& caption, bool warning) {
     win32::message_box(win32::WindowHandle{}, text, caption, warning ? win32::kMbIconWarning : win32::kMbOk);
+}
+
+namespace {
+
+// The engine's batch list report drawing on the device for one page.
+class ClientListReport : public BatchListReportPage {
+  public:
+    explicit ClientListReport(printer::PageDevice& device) : surface_(device), report_(CurrentWorkStation()) {
+        SetPrintSurface(&surface_);
+    }
+    ~ClientListReport() override { SetPrintSurface(nullptr); }
+    bool Header(int section, printer::PageRect& body, int lineHeight) override {
+        return Run(body, [&](ReportRect& r) { return report_.PrintHeader(1, section, r, lineHeight, 0); });
+    }
+    bool Item(printer::PageRect& body, int lineHeight) override {
+        return Run(body, [&](ReportRect& r) { return report_.PrintItem(1, 1, r, lineHeight, 0); });
+    }
+    void Footer(int page, printer::PageRect& rect, int lineHeight) override {
+        Run(rect, [&](ReportRect& r) { return report_.PrintPageFooter(page, r, lineHeight); });
+    }
+
+  private:
+    template <typename Part>
+    static bool Run(printer::PageRect& rect, Part part) {
+        ReportRect r{std::int16_t(rect.left), std::int16_t(rect.top), std::int16_t(rect.right),
+                     std::int16_t(rect.bottom)};
+        const bool more = part(r);
+        rect = {r.left, r.top, r.right, r.bottom};
+        return more;
+    }
+
+    DevicePrintSurface surface_;
+    CBatchListReport report_;
+};
+
+}  // namespace
+
+std::unique_ptr<printer::PageDevice> ClientBatchSource::OpenPrinter(const std::string& name) {
+    return printer::open_page_device(name);
+}
+
+std::unique_ptr<BatchListReportPage> ClientBatchSource::MakeListReport(printer::PageDevice& device) {
+    return std::make_unique<ClientListReport>(device);
 }
 
 }  // namespace orlen

@@ -126,6 +126,12 @@ class ClientBatchSource : public BatchListSource {
     void Settle(ListedBatch batch) override;
     bool Ask(const std::string& text) override;
     void Tell(const std::string& text, const std::string& caption, bool warning) override;
+    bool AskPrint(ui::PrintSetup& setup) override { return askPrint && askPrint(setup); }
+    std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string& name) override;
+    std::unique_ptr<BatchListReportPage> MakeListReport(printer::PageDevice& device) override;
+
+    // The window's print dialog; without one nothing prints.
+    std::function<bool(ui::PrintSetup&)> askPrint;
 };
 
 }  // namespace orlen

@@ -1,6 +1,7 @@
 #pragma once
 // What the client's application object asks of its windows. The wx program implements it; tests
 // put a recorder in its place, so the start-up and the session run without a display.
+#include <cstdint>
 #include <string>
 
 namespace orlen {
@@ -8,6 +9,7 @@ namespace orlen {
 class AuthDocWindows;
 class CAuthDoc;
 class CBatchListDialog;
+class CExportBatchDlg;
 
 class CHubLocator;
 
@@ -50,6 +52,11 @@ class ClientUi {
     virtual void CloseBatchWindows(const CAuthDoc* /*document*/) {}
     // Picks a merchant, starting at the current name; false for Cancel.
     virtual bool ChooseMerchant(std::string& /*name*/) { return false; }
+    // The Export Batch dialog, modal; true for Export with the two characters taken.
+    virtual bool RunExportDialog(CExportBatchDlg& /*dialog*/, std::uint8_t& /*separator*/,
+                                 std::uint8_t& /*quote*/) {
+        return false;
+    }
     // The transaction windows of the current document; null without windows.
     virtual AuthDocWindows* DocumentWindows() { return nullptr; }
 };

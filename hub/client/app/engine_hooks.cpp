@@ -9,6 +9,7 @@
 #include "client_ui.h"
 #include "plugins/plugin_tables.h"
 #include "serial_port.h"
+#include "shared/export_dialog.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "shared/utilities.h"
@@ -54,6 +55,17 @@ void DrawEngineTextBox(const Byte* text, int length, const std::int16_t* box, in
 void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
                                    int alignment) {
     DrawEngineTextBox(text, length, rect, alignment);
+}
+
+bool ClientEngineHost::DoExportBatchDialog(ExportSettings& settings) {
+    CExportBatchDlg dialog(settings.fullList, settings.items, settings.separator, settings.quote);
+    dialog.remember = [](const std::vector<std::uint8_t>& list) {
+        SetupFile().PutResource(list.data(), "Eitl", 2, std::uint16_t(list.size()), "");
+    };
+    dialog.OnInitDialog();
+    if (!ui_.RunExportDialog(dialog, settings.separator, settings.quote)) return false;
+    settings.items = dialog.OutputBuffer();
+    return true;
 }
 
 void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {

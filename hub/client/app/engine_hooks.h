@@ -29,6 +29,7 @@ class ClientEngineHost : public Host {
     void DrawTextBox(const Byte* text, int length, const std::int16_t* rect,
                      int alignment) override;
     void AskSaveFileName(const Byte* proposed, SaveFileReply& reply) override;
+    bool DoExportBatchDialog(ExportSettings& settings) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     bool IsKeyDown(int virtualKey) override;
     CWorkStation* MakeWorkStation() override;

@@ -12,7 +12,9 @@
 #include "client_strings.h"
 #include "entry/auth_doc.h"
 #include "net/ui_loop.h"
+#include "serial_port.h"
 #include "setup/batch.h"
+#include "shared/device_surface.h"
 #include "startup/startup.h"
 #include "transaction/transaction.h"
 #include "win32/program_folder.h"
@@ -444,6 +446,18 @@ void CBatchView::OnRefresh() {
     host_->MessageBox(ClientString(32006), ClientString(kStrAppTitle));
 }
 
+void CBatchView::OnRunQueued() {
+    if (!registered_) return;
+    const int selected = selected_;
+    {
+        CSerialPort line;
+        line.ProcessAllAgencies(nullptr);
+    }
+    if (selected >= 0 && std::size_t(selected) < rows_.size()) SelectRow(selected);
+    UpdateButtons();
+    if (host_) host_->Repaint();
+}
+
 bool CBatchView::OnPreparePrinting() {
     if (rows_.empty()) {
         if (host_) host_->MessageBox("Nothing to Print", ClientString(kStrAppTitle));
@@ -455,8 +469,70 @@ bool CBatchView::OnPreparePrinting() {
     cardTypeTotals_ = dialog.cardTypeTotals != 0;
     rowCursor = 0;
     lastPage_ = totalsPage_ = printedPage_ = 0;
-    host_->StartPrint();
     return true;
+}
+
+void CBatchView::OnFilePrint(bool preview) {
+    if (!OnPreparePrinting()) return;
+    ui::PrintSetup setup;
+    setup.min_page = setup.from_page = 1;
+    setup.max_page = setup.to_page = 0xFFFF;
+    if (!preview && !host_->AskPrint(setup)) return;
+    if (!ui::CheckPrintSetup(setup).empty()) return;
+    std::unique_ptr<printer::PageDevice> device;
+    printer::RecordingPageDevice* recorder = nullptr;
+    if (preview) {
+        auto owned = std::make_unique<printer::RecordingPageDevice>(setup.printer);
+        recorder = owned.get();
+        device = std::move(owned);
+    } else {
+        device = host_->OpenPrinter(setup.printer);
+    }
+    if (!device) {
+        host_->MessageBox("Cannot create printer DC!", ClientString(kStrAppTitle));
+        return;
+    }
+    const printer::TextMetrics metrics = device->text_metrics();
+    const int line = metrics.height + metrics.external_leading;
+    const printer::PageRect area = device->printable_area();
+    if (line <= 0 || area.bottom - area.top < line) return;
+    const int lines = (area.bottom - area.top) / line;
+    const ReportRect rect{std::int16_t(area.left), std::int16_t(area.top), std::int16_t(area.right),
+                          std::int16_t(area.bottom)};
+    DevicePrintSurface surface(*device);
+    SetPrintSurface(&surface);
+    bool ok = device->start_document(title_);
+    const int first = setup.all_pages ? setup.min_page : setup.from_page;
+    const int last = setup.all_pages ? setup.max_page : setup.to_page;
+    for (int copy = 0; ok && copy < std::max(1, setup.copies); ++copy) {
+        rowCursor = 0;
+        printedPage_ = 0;
+        for (int page = first; ok && page <= last && (lastPage_ == 0 || page <= lastPage_); ++page) {
+            if (!HasPage(page, lines)) break;
+            ok = device->start_page();
+            if (!ok) break;
+            PrintPage(page, rect, line);
+            ok = device->end_page();
+        }
+    }
+    SetPrintSurface(nullptr);
+    ok = ok ? device->end_document() : (device->abort_document(), false);
+    if (!ok) {
+        host_->MessageBox("Print operation failed.", "Print");
+        return;
+    }
+    if (recorder)
+        host_->ShowPreview(ui::PrintPreview(recorder->documents().back().pages, recorder->printable_area()));
+}
+
+std::int32_t CBatchView::FirstRow(int page, int lines) const {
+    // A page after one just printed goes on where that one stopped (a transaction that did not
+    // fit went over whole); another starts where the page arithmetic puts it.
+    return page == printedPage_ + 1 && printedPage_ > 0 ? rowCursor : FirstRowOfPage(page, lines);
+}
+
+bool CBatchView::HasPage(int page, int lines) const {
+    return (page == totalsPage_ && totalsPage_ != 0) || FirstRow(page, lines) < std::int32_t(rows_.size());
 }
 
 bool CBatchView::PrintPage(int page, ReportRect area, int lineHeight) {
@@ -472,10 +548,7 @@ bool CBatchView::PrintPage(int page, ReportRect area, int lineHeight) {
         lastPage_ = page;
         return true;
     }
-    // A page after one just printed goes on where that one stopped (a transaction that did not
-    // fit went over whole); another starts where the page arithmetic puts it.
-    const std::int32_t first = page == printedPage_ + 1 && printedPage_ > 0 ? rowCursor
-                                                                            : FirstRowOfPage(page, lines);
+    const std::int32_t first = FirstRow(page, lines);
     if (first >= std::int32_t(rows_.size())) return false;
     ReportRect footer = area;
     footer.top = std::int16_t(area.bottom - 2 * lineHeight);

@@ -5,12 +5,15 @@
 // rows and labels; tests drive the model directly.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/types.h"
+#include "printer/page_device.h"
 #include "report/print_report.h"
 #include "batch/batch_dialogs.h"
+#include "ui/print_setup.h"
 
 namespace orlen {
 
@@ -54,6 +57,7 @@ enum : int {
     kLabelStatus = 1146, kLabelSettle = 1051, kLabelItems = 1147, kLabelCounts = 1049,
     kButtonPrint = 1010, kButtonOpen = 1011, kButtonTotals = 1012, kButtonSelect = 1013,
     kButtonNew = 1007, kButtonDelete = 1008, kButtonSettle = 1009,
+    kCmdRunQueued = 1006,
 };
 
 // What the model asks of its window and of the program.
@@ -70,8 +74,13 @@ class BatchViewHost {
     virtual bool RunSelectTransactions(CSelectTransactionsDlg& /*dialog*/) { return false; }
     // The document's Totals command.
     virtual void ShowTotals() {}
-    // The report chosen: the framework's printing runs the pages.
-    virtual void StartPrint() {}
+    // The print dialog on the setup (false: Cancel); the device of the chosen printer (null:
+    // none could be made); the pages of a preview.
+    virtual bool AskPrint(ui::PrintSetup& /*setup*/) { return true; }
+    virtual std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string& name) {
+        return printer::open_page_device(name);
+    }
+    virtual void ShowPreview(ui::PrintPreview /*preview*/) {}
     // A transaction download from the hub; false when it could not connect.
     virtual bool StartTransactionDownload() { return false; }
 };
@@ -124,8 +133,12 @@ class CBatchView {
     void OnSelect();
     void OnTotals();
     void OnRefresh();
+    // The agencies' queued authorizations, each run once over a serial line made for the call.
+    void OnRunQueued();
     // True when printing goes on: a report was chosen.
     bool OnPreparePrinting();
+    // Print or Print Preview: the report chosen, its pages on the printer's device or shown.
+    void OnFilePrint(bool preview);
     // Typed into the form once the document declined it.
     void OnChar(unsigned char c);
     void DeleteSelected();
@@ -163,6 +176,9 @@ class CBatchView {
     bool Passes(const CTransaction& t) const;
     void SetRowTexts(batchwin::BatchRow& row) const;
     void SelectRow(int row);
+    // Where the page's rows start; past the last row there is no such page.
+    std::int32_t FirstRow(int page, int lines) const;
+    bool HasPage(int page, int lines) const;
 
     CAuthDoc* document_;
     batchwin::BatchViewHost* host_;

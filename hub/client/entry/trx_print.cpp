@@ -6,6 +6,7 @@
 #include "entry/trx_view.h"
 #include "report/print_report.h"
 #include "setup/workstation.h"
+#include "shared/device_surface.h"
 #include "shared/utilities.h"
 #include "transaction/transaction.h"
 #include "win32/message_box.h"
@@ -31,22 +32,6 @@ int Word(const Byte* record, std::size_t offset) {
 CWorkStation* StationOf(const CTransaction& t) {
     return CurrentWorkStation() != nullptr ? CurrentWorkStation() : t.workStation;
 }
-
-// The engine's text boxes drawn on the page device while a page prints.
-class DeviceSurface : public PrintSurface {
-  public:
-    explicit DeviceSurface(printer::PageDevice& device) : device_(device) {}
-    void DrawText(const std::string& text, const TextRect& r, int alignment) override {
-        const auto align = alignment == 1   ? printer::TextAlign::kCentre
-                           : alignment == 2 ? printer::TextAlign::kRight
-                                            : printer::TextAlign::kLeft;
-        device_.draw_text(text, {r.left, r.top, r.right, r.bottom}, align);
-    }
-    int TextWidth(const std::string& text) override { return device_.text_width(text); }
-
-  private:
-    printer::PageDevice& device_;
-};
 
 }  // namespace
 
@@ -79,7 +64,7 @@ void CTrxView::OnPrint(printer::PageDevice& device, int) {
     CTransaction& t = *transaction_;
     CReceiptReport report(StationOf(t), t.batch, &t);
     t.MakeCurrent();
-    DeviceSurface surface(device);
+    DevicePrintSurface surface(device);
     SetPrintSurface(&surface);
     const printer::TextMetrics metrics = device.text_metrics();
     const int line = metrics.height + metrics.external_leading;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/platform.h"
 #include "base/pstring.h"
@@ -10,13 +11,14 @@
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
+#include "shared/plugin_file.h"
 #include "transaction/transaction.h"
 
 namespace orlen {
 
 namespace {
 
-constexpr std::int16_t kExportLayoutId = 1;
+constexpr std::int16_t kFullListId = 1, kOutputListId = 2;
 constexpr std::size_t kExportSeparator = 52, kExportQuote = 53;
 constexpr std::size_t kEntryItem = 0, kEntryOptions = 2;
 
@@ -32,16 +34,30 @@ bool Write(int file, const std::string& text) {
     return FmWrite(file, &count, text.data()) == 0;
 }
 
+// The two characters of the run's last export.
+struct LastCharacters {
+    bool set = false;
+    Byte separator = 0, quote = 0;
+};
+LastCharacters& LastExport() {
+    static LastCharacters last;
+    return last;
+}
+
 }  // namespace
 
 void InitExportLayout(ExportLayout& layout) {
     layout = ExportLayout{};
+    int fullSize = 0;
+    if (const Byte* list = GetPluginResource("Eitl", kFullListId, &fullSize); list != nullptr && fullSize > 0)
+        layout.fullList.assign(list, list + fullSize);
     std::int32_t size = 0;
-    if (const Byte* list = SetupFile().GetResource("Eitl", kExportLayoutId, &size);
+    if (const Byte* list = SetupFile().GetResource("Eitl", kOutputListId, &size);
         list != nullptr && size > 0)
         layout.items.assign(list, list + size);
-    layout.separator = GlobalOptions()[kExportSeparator];
-    layout.quote = GlobalOptions()[kExportQuote];
+    const LastCharacters& last = LastExport();
+    layout.separator = last.set ? last.separator : GlobalOptions()[kExportSeparator];
+    layout.quote = last.set ? last.quote : GlobalOptions()[kExportQuote];
 }
 
 bool OpenExportFile(ExportLayout& layout, const Byte* proposedName) {
@@ -113,9 +129,13 @@ bool ExportBatchToText(CWorkStation* station) {
     ExportLayout layout;
     InitExportLayout(layout);
     ExportSettings settings;
+    settings.fullList = layout.fullList;
+    settings.items = layout.items;
     settings.separator = layout.separator;
     settings.quote = layout.quote;
     if (!GetHost().DoExportBatchDialog(settings)) return false;
+    LastExport() = {true, settings.separator, settings.quote};
+    layout.items = std::move(settings.items);
     layout.separator =
         settings.separator == 'T' || settings.separator == 't' ? Byte('\t') : settings.separator;
     layout.quote = settings.quote;

@@ -1,6 +1,7 @@
 #pragma once
-// A batch exported to a text file: the layout of the export (the counted item list of setup
-// record 'Eitl' 1 and the field separator and quote character of the global options), the file
+// A batch exported to a text file: the layout of the export (the plug-ins' full item list
+// 'Eitl' 1, the output list of setup record 'Eitl' 2 and the field separator and quote
+// character of the last export of the run, at first the global options'), the file
 // and one line per transaction with the text of each item of the layout. The line writer reads
 // transactions and their items, so it sits above the transaction and packet layers.
 #include <cstdint>
@@ -15,7 +16,8 @@ class CTransaction;
 class CWorkStation;
 
 struct ExportLayout {
-    std::vector<Byte> items;  // the counted item list, a private copy
+    std::vector<Byte> fullList;  // counted item lists, private copies
+    std::vector<Byte> items;     // what a line holds
     Byte separator = ',';
     Byte quote = '"';
     int file = -1;

@@ -443,7 +443,7 @@ TEST_F(BatchFileTest, ExportLinesHoldTheLayoutsItems) {
                                  "\x04\x08\0\0\x04"
                                  "Code\0",
                                  10);
-    SetupFile().PutResource(list.data(), "Eitl", 1, std::uint16_t(list.size()), "Export");
+    SetupFile().PutResource(list.data(), "Eitl", 2, std::uint16_t(list.size()), "");
     GlobalOptions()[52] = ';';
     class Saving : public ClockDatedHost {
       public:
@@ -452,10 +452,13 @@ TEST_F(BatchFileTest, ExportLinesHoldTheLayoutsItems) {
             CStrToPStr(path.c_str(), reply.name);
         }
         bool DoExportBatchDialog(ExportSettings& settings) override {
+            offered = settings.items;
+            if (!chosen.empty()) settings.items = chosen;
             settings.separator = 't';
             return true;
         }
         std::string path;
+        std::vector<Byte> offered, chosen;
     } saving;
     saving.path = folder + "/export.txt";
     SetHost(&saving);
@@ -470,14 +473,26 @@ TEST_F(BatchFileTest, ExportLinesHoldTheLayoutsItems) {
 
     EXPECT_TRUE(ExportBatchToText(station));
     EXPECT_EQ(FileBytes(saving.path), "12.50\t\"APPROVED 7\"\t\r\n3.00\tOK\t\r\n");
+    EXPECT_EQ(saving.offered, std::vector<Byte>(list.begin(), list.end()));
+    // A list chosen in the dialog makes this export's lines; the saved list stays as it was.
+    const std::string responseOnly = std::string("\x01\x00", 2) + list.substr(12, 14);
+    saving.chosen.assign(responseOnly.begin(), responseOnly.end());
+    saving.chosen.resize(list.size());
+    EXPECT_TRUE(ExportBatchToText(station));
+    EXPECT_EQ(FileBytes(saving.path), "\"APPROVED 7\"\r\nOK\r\n");
+    std::int32_t saved = 0;
+    const Byte* kept = SetupFile().GetResource("Eitl", 2, &saved);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept), std::size_t(saved)), list);
     struct stat info {};
     ASSERT_EQ(::stat(saving.path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    // With the progress window closed by the user the export stops before the first line.
+    // With the progress window closed by the user the export stops before the first line. The
+    // next export offers the last one's characters.
     ExportLayout layout;
     InitExportLayout(layout);
-    EXPECT_EQ(layout.separator, ';');
+    EXPECT_EQ(layout.separator, 't');
     ASSERT_TRUE(OpenExportFile(layout, batch.Name()));
     EXPECT_EQ(WriteExportRecord(sale.get(), layout), 1);
     FreeExportLayout(layout);

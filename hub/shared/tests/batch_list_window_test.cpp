@@ -241,5 +241,148 @@ TEST(BatchListPrintTest, PagesStartWhereTheLayoutCountsOnTheRowsOfTheFirstAndLat
     EXPECT_EQ(BatchListFirstRow(3, 40), 62);
 }
 
+// A report of six header lines, one line per batch walked from the window's row cursor, and a
+// footer; the pages go to a recording device 20 lines high (18 body lines).
+class PrintingBatches : public FakeBatches {
+  public:
+    class Report : public BatchListReportPage {
+      public:
+        Report(PrintingBatches& owner, printer::PageDevice& device) : owner_(owner), device_(device) {}
+        bool Header(int section, printer::PageRect& body, int line) override {
+            Draw("H" + std::to_string(section), body, line);
+            return section < 6;
+        }
+        bool Item(printer::PageRect& body, int line) override {
+            Draw(owner_.Facts(owner_.dialog->NextListedBatch(0)).name, body, line);
+            return owner_.dialog->NextListedBatch(1) != nullptr;
+        }
+        void Footer(int page, printer::PageRect& rect, int line) override {
+            Draw("Page " + std::to_string(page), rect, line);
+        }
+
+      private:
+        void Draw(const std::string& text, printer::PageRect& rect, int line) {
+            device_.draw_text(text, rect, printer::TextAlign::kLeft);
+            rect.top += line;
+        }
+        PrintingBatches& owner_;
+        printer::PageDevice& device_;
+    };
+
+    bool AskPrint(ui::PrintSetup& setup) override {
+        asked = setup;
+        if (!printAll) {
+            setup.all_pages = false;
+            setup.from_page = from;
+            setup.to_page = to;
+        }
+        return printOk;
+    }
+    std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string&) override {
+        if (!printer) return nullptr;
+        auto device = std::make_unique<Recorder>(*this);
+        return device;
+    }
+    std::unique_ptr<BatchListReportPage> MakeListReport(printer::PageDevice& device) override {
+        return std::make_unique<Report>(*this, device);
+    }
+    void Tell(const std::string& text, const std::string& caption, bool warning) override {
+        boxes.push_back(text + "|" + caption + (warning ? "|!" : ""));
+    }
+
+    // Hands its finished documents to the owner.
+    class Recorder : public printer::RecordingPageDevice {
+      public:
+        explicit Recorder(PrintingBatches& owner) : RecordingPageDevice("PRN", 80, 20), owner_(owner) {}
+
+      protected:
+        bool finish(const std::string& name, std::vector<printer::DrawnPage> pages) override {
+            RecordingPageDevice::finish(name, std::move(pages));
+            owner_.documents.push_back(documents().back());
+            return true;
+        }
+
+      private:
+        PrintingBatches& owner_;
+    };
+
+    CBatchListDialog* dialog = nullptr;
+    ui::PrintSetup asked;
+    bool printOk = true, printer = true, printAll = true;
+    int from = 1, to = 1;
+    std::vector<std::string> boxes;
+    std::vector<printer::RecordedPages> documents;
+};
+
+class BatchListPrintJobTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ProgramBatchCriteria() = {};
+        for (int i = 1; i <= 20; ++i) source.Add("B" + std::to_string(i), 3);
+        source.dialog = &dialog;
+        dialog.Refill();
+    }
+    // Each page's first body row after the six header lines, and its footer row.
+    std::vector<std::pair<std::string, std::string>> Pages() const {
+        std::vector<std::pair<std::string, std::string>> pages;
+        for (const auto& rows : source.documents.at(0).rows)
+            pages.emplace_back(rows.size() > 6 ? rows[6] : "", rows.size() > 19 ? rows[19] : "");
+        return pages;
+    }
+    PrintingBatches source;
+    CBatchListDialog dialog{source, false};
+};
+
+TEST_F(BatchListPrintJobTest, PagesRunFromTheLayoutsFirstRowsUntilTheLastBatch) {
+    dialog.OnPrint();
+    EXPECT_EQ(source.asked.min_page, 1);
+    EXPECT_EQ(source.asked.max_page, 999);
+    ASSERT_EQ(source.documents.size(), 1u);
+    EXPECT_EQ(source.documents[0].name, "Batch List");
+    using Page = std::pair<std::string, std::string>;
+    EXPECT_EQ(Pages(), (std::vector<Page>{{"B1", "Page 1"}, {"B7", "Page 2"}, {"B19", "Page 3"}}));
+    EXPECT_TRUE(source.boxes.empty());
+}
+
+TEST_F(BatchListPrintJobTest, AChosenRangeSkipsEarlierPagesAndAFirstPagePastTheRowsHasItsHeaderOnly) {
+    using Page = std::pair<std::string, std::string>;
+    const struct {
+        int from, to;
+        std::vector<Page> pages;
+    } cases[] = {
+        {2, 2, {{"B7", "Page 2"}}},
+        {2, 9, {{"B7", "Page 2"}, {"B19", "Page 3"}}},
+        {5, 9, {{"", ""}}},
+    };
+    for (const auto& c : cases) {
+        source.documents.clear();
+        source.printAll = false;
+        source.from = c.from;
+        source.to = c.to;
+        dialog.OnPrint();
+        ASSERT_EQ(source.documents.size(), 1u) << c.from;
+        EXPECT_EQ(Pages(), c.pages) << c.from;
+    }
+    EXPECT_EQ(source.documents[0].rows[0].back(), "H6");
+}
+
+TEST_F(BatchListPrintJobTest, NothingPrintsWithoutRowsOnCancelOrWithoutAPrinter) {
+    source.printOk = false;
+    dialog.OnPrint();
+    source.printOk = true;
+    source.printer = false;
+    dialog.OnPrint();
+    EXPECT_EQ(source.boxes, std::vector<std::string>{"Cannot create printer DC!|DudadAzor|!"});
+    source.boxes.clear();
+    PrintingBatches empty;
+    CBatchListDialog none(empty, false);
+    none.Refill();
+    none.OnPrint();
+    ASSERT_EQ(empty.boxes.size(), 1u);
+    EXPECT_EQ(empty.boxes[0].rfind("Nothing to Print|", 0), 0u);
+    EXPECT_TRUE(source.documents.empty());
+    EXPECT_TRUE(empty.documents.empty());
+}
+
 }  // namespace
 }  // namespace orlen

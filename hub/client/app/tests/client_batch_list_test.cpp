@@ -16,11 +16,13 @@
 #include "batch/open_batches.h"
 #include "client_app.h"
 #include "client_ui.h"
+#include "host.h"
 #include "hub_peer.h"
 #include "net/ui_loop.h"
 #include "setup/batch.h"
 #include "setup/setup_file.h"
 #include "shared/batch_list_window.h"
+#include "shared/export_dialog.h"
 #include "shared/plugin_file.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
@@ -53,6 +55,10 @@ class ListUi : public ClientUi {
         return true;
     }
     std::string chosen;
+    bool RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) override {
+        return exportDialog && exportDialog(dialog, separator, quote);
+    }
+    std::function<bool(CExportBatchDlg&, std::uint8_t&, std::uint8_t&)> exportDialog;
 
     ClientBatchSource source;
     std::unique_ptr<CBatchListDialog> form;
@@ -222,6 +228,38 @@ TEST_F(ClientBatchListTest, TheMerchantChooserListsTheHubsMerchantsAndLogsOnAsTh
     ui.chosen = "M1";
     app->OnSwitchMerchant();
     EXPECT_TRUE(RunUntil([&] { return ConnectionWith("KifaIA000000\tLOGON\tM1\x1e") > 0; }));
+}
+
+TEST_F(ClientBatchListTest, TheExportDialogEditsThisExportsListAndRemembersItOnlyWhenAsked) {
+    Start("");
+    int fullSize = 0;
+    const std::uint8_t* full = GetPluginResource("Eitl", 1, &fullSize);
+    ASSERT_NE(full, nullptr);
+    ExportSettings settings;
+    settings.fullList.assign(full, full + fullSize);
+    settings.separator = ',';
+    ui.exportDialog = [](CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+        dialog.MoveAll();
+        dialog.separatorText = "T";
+        return dialog.OnExport(separator, quote);
+    };
+    ASSERT_TRUE(GetHost().DoExportBatchDialog(settings));
+    ASSERT_EQ(settings.items.size(), std::size_t(fullSize));
+    EXPECT_EQ(settings.items[0], 6);
+    EXPECT_EQ(settings.separator, 'T');
+    EXPECT_EQ(SetupFile().GetResource("Eitl", 2, nullptr), nullptr);
+    // Remember This List after Clear All stores the whole buffer with no entries.
+    ui.exportDialog = [](CExportBatchDlg& dialog, std::uint8_t&, std::uint8_t&) {
+        dialog.ClearAll();
+        dialog.OnRemember();
+        return false;
+    };
+    EXPECT_FALSE(GetHost().DoExportBatchDialog(settings));
+    std::int32_t size = 0;
+    const Byte* saved = SetupFile().GetResource("Eitl", 2, &size);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(size, fullSize);
+    EXPECT_EQ(saved[0] | saved[1] << 8, 0);
 }
 
 TEST_F(ClientBatchListTest, NoHubMeansNoMerchantsAndNoBatches) {

@@ -1,5 +1,6 @@
 #include "batch_windows.h"
 
+#include <wx/accel.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -7,10 +8,12 @@
 #include <wx/textctrl.h>
 
 #include "client_app.h"
+#include "client_batch.h"
 #include "client_windows.h"
 #include "client_strings.h"
 #include "entry/auth_doc.h"
 #include "win32/message_box.h"
+#include "ui/print_dialog.h"
 #include "window_placement.h"
 
 namespace orlen {
@@ -95,9 +98,11 @@ CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent)
             case kListButtonOpen: form_.OnOpenBatch(); break;
             case kListButtonDelete: form_.OnDelete(); break;
             case kListButtonSettle: form_.OnSettle(); break;
+            case kListButtonPrint: form_.OnPrint(); break;
             default: break;
         }
     });
+    source_.askPrint = [this](ui::PrintSetup& setup) { return ui::RunPrintDialog(this, setup); };
     form_.OnInitDialog();
     combo_->SetSelection(0);
     form_.OnComboChanged(0);
@@ -178,11 +183,15 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
             case kButtonNew: view_.OnNew(); break;
             case kButtonDelete: view_.OnDelete(); break;
             case kButtonSettle: view_.OnSettle(); break;
-            case kButtonPrint: view_.OnPreparePrinting(); break;
+            case kButtonPrint: view_.OnFilePrint(false); break;
             default: break;
         }
         Repaint();
     });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRunQueued(); }, kCmdRunQueued);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_.OnRefresh(); }, kCmdRefresh);
+    wxAcceleratorEntry refresh(wxACCEL_NORMAL, WXK_F5, kCmdRefresh);
+    SetAcceleratorTable(wxAcceleratorTable(1, &refresh));
     PlaceFrame(*this, app_.Profile(), "TransList");
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         KeepPlacement(*this, app_.Profile(), "TransList");
@@ -215,6 +224,18 @@ void CBatchFrame::SetFrameTitle(const std::string& title) { SetTitle(W(title)); 
 void CBatchFrame::MessageBox(const std::string& text, const std::string& caption) {
     win32::message_box(win32::WindowHandle{}, text, caption,
                        caption.empty() ? win32::kMbIconError : win32::kMbOk);
+}
+
+// The link reports a hub it cannot reach itself.
+bool CBatchFrame::StartTransactionDownload() {
+    StartClientDownload(false);
+    return true;
+}
+
+bool CBatchFrame::AskPrint(ui::PrintSetup& setup) { return ui::RunPrintDialog(this, setup); }
+
+void CBatchFrame::ShowPreview(ui::PrintPreview preview) {
+    ui::ShowPrintPreview(GetParent(), "Batch - Print Preview", std::move(preview));
 }
 
 bool CBatchFrame::SettleAllowed() { return app_.SettleOk(); }
@@ -404,6 +425,10 @@ std::string ClientWindows::SelectedBatchName() {
     return source.Facts(batchList_->Form().GetSelectedBatch()).name;
 }
 
+bool ClientWindows::RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+    return orlen::RunExportDialog(nullptr, dialog, separator, quote);
+}
+
 bool ClientWindows::ChooseMerchant(std::string& name) {
     return app_ != nullptr && RunChooseMerchant(frame_, app_->Address(), name);
 }
@@ -429,6 +454,79 @@ void ClientWindows::CloseBatchWindows(const CAuthDoc* document) {
         // Deleted at once: the document they show goes right after.
         if ((batch && batch->Document() == document) || (totals && totals->Document() == document)) delete w;
     }
+}
+
+bool RunExportDialog(wxWindow* parent, CExportBatchDlg& model, std::uint8_t& separator, std::uint8_t& quote) {
+    wxDialog dialog(parent, CExportBatchDlg::kIdd, "Export Batch");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* lists = new wxBoxSizer(wxHORIZONTAL);
+    auto column = [&](const char* label, int id) {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(new wxStaticText(&dialog, wxID_ANY, label));
+        auto* list = new wxListBox(&dialog, id, wxDefaultPosition, wxSize(180, 200));
+        box->Add(list, 1, wxEXPAND);
+        return std::pair{box, list};
+    };
+    const auto itemColumn = column("Item List", 1159);
+    const auto outputColumn = column("Output Order", 1036);
+    wxBoxSizer* itemBox = itemColumn.first;
+    wxListBox* items = itemColumn.second;
+    wxBoxSizer* outputBox = outputColumn.first;
+    wxListBox* output = outputColumn.second;
+    auto* moves = new wxBoxSizer(wxVERTICAL);
+    const std::pair<int, const char*> buttons[] = {
+        {1037, "Move >"}, {1038, "Move All >>"}, {1039, "Remove"}, {1149, "Clear All"}};
+    for (const auto& [id, text] : buttons) moves->Add(new wxButton(&dialog, id, text), 0, wxEXPAND | wxALL, 2);
+    lists->Add(itemBox, 1, wxEXPAND | wxALL, 4);
+    lists->Add(moves, 0, wxALIGN_CENTER_VERTICAL);
+    lists->Add(outputBox, 1, wxEXPAND | wxALL, 4);
+    sizer->Add(lists, 1, wxEXPAND);
+    auto edit = [&](const char* label, int id, const std::string& text) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(&dialog, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        auto* control = new wxTextCtrl(&dialog, id, W(text), wxDefaultPosition, wxSize(40, -1));
+        row->Add(control);
+        sizer->Add(row, 0, wxALL, 4);
+        return control;
+    };
+    wxTextCtrl* separatorEdit = edit("Separate each item with:", 1004, model.separatorText);
+    wxTextCtrl* quoteEdit = edit("Enclose items with:", 1005, model.quoteText);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(new wxButton(&dialog, 1011, "Remember This List"), 0, wxALL, 4);
+    auto* exportButton = new wxButton(&dialog, wxID_OK, "Export");
+    exportButton->SetDefault();
+    bottom->Add(exportButton, 0, wxALL, 4);
+    bottom->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
+    sizer->Add(bottom, 0, wxALIGN_RIGHT);
+    dialog.SetSizerAndFit(sizer);
+
+    auto fill = [](wxListBox* list, const CItemListBox& box) {
+        list->Set(wxArrayString());
+        for (const std::string& row : box.rows) list->Append(W(row));
+    };
+    fill(items, model.itemList);
+    fill(output, model.outputOrder);
+    auto move = [&] {
+        if (model.Move(items->GetSelection())) fill(output, model.outputOrder);
+    };
+    items->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent&) { move(); });
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
+        switch (e.GetId()) {
+            case 1037: move(); return;
+            case 1038: model.MoveAll(); break;
+            case 1039: model.Remove(output->GetSelection()); break;
+            case 1149: model.ClearAll(); break;
+            case 1011: model.OnRemember(); return;
+            case wxID_OK:
+                model.separatorText = separatorEdit->GetValue().ToStdString();
+                model.quoteText = quoteEdit->GetValue().ToStdString();
+                if (model.OnExport(separator, quote)) dialog.EndModal(wxID_OK);
+                return;
+            default: e.Skip(); return;
+        }
+        fill(output, model.outputOrder);
+    });
+    return dialog.ShowModal() == wxID_OK;
 }
 
 }  // namespace orlen

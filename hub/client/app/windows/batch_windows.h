@@ -7,6 +7,7 @@
 #include <wx/mdi.h>
 #include <wx/stattext.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "batch/batch_view.h"
 #include "client_batch_list.h"
 #include "shared/batch_list_window.h"
+#include "shared/export_dialog.h"
 
 namespace orlen {
 
@@ -55,6 +57,10 @@ class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
     bool RunReportChoice(batchwin::CReportChoiceDlg& dialog) override;
     bool RunSelectTransactions(batchwin::CSelectTransactionsDlg& dialog) override;
     void ShowTotals() override;
+    bool AskPrint(ui::PrintSetup& setup) override;
+    void ShowPreview(ui::PrintPreview preview) override;
+    bool StartTransactionDownload() override;
+    static constexpr int kCmdRefresh = 32790;
 
   private:
     void Sync();
@@ -80,6 +86,9 @@ class CBatchTotalsFrame : public wxMDIChildFrame {
     CBatchTotalsView view_;
     wxListCtrl* list_;
 };
+
+// The Export Batch dialog over its model; true for Export with the two characters taken.
+bool RunExportDialog(wxWindow* parent, CExportBatchDlg& model, std::uint8_t& separator, std::uint8_t& quote);
 
 // The Choose Merchant dialog over its model; false for Cancel.
 bool RunChooseMerchant(wxWindow* parent, const HubAddress& hub, std::string& name);

@@ -19,6 +19,7 @@
 #include "link/hub_locator.h"
 #include "ui/splash_window.h"
 #include "window_placement.h"
+#include "windows/batch_windows.h"
 #include "windows/transaction_window.h"
 
 namespace orlen {
@@ -125,6 +126,7 @@ CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     file->AppendSeparator();
     file->Append(WxId(kCmdSetup), "&Setup...");
     file->Append(WxId(kCmdSwitchMerchant), "Switch Merchant...");
+    file->Append(WxId(kCmdExportBatch), "&Export Batch....");
     file->Append(WxId(CTransactionFrame::kCmdPrint), "&Print...\tCtrl+P");
     file->Append(WxId(CTransactionFrame::kCmdPrintPreview), "Print Pre&view");
     file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
@@ -187,6 +189,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case kCmdSwitchMerchant:
             app_.OnSwitchMerchant();
             break;
+        case kCmdExportBatch:
+            app_.OnExportBatch();
+            break;
         case kCmdFileNew:
             app_.OnFileNew();
             break;
@@ -207,6 +212,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case CTransactionFrame::kCmdPrintPreview:
             if (auto* child = dynamic_cast<CTransactionFrame*>(GetActiveChild()))
                 child->Command(CommandOf(event.GetId()));
+            else if (auto* batch = dynamic_cast<CBatchFrame*>(GetActiveChild()))
+                batch->View().OnFilePrint(CommandOf(event.GetId()) == CTransactionFrame::kCmdPrintPreview);
+            else if (auto* list = dynamic_cast<CBatchListFrame*>(GetActiveChild());
+                     list && CommandOf(event.GetId()) == CTransactionFrame::kCmdPrint)
+                list->Form().OnPrint();
             break;
         case kCmdAbout:
             app_.ShowMessage(ClientString(kStrFrameTitle));

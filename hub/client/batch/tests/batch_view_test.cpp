@@ -16,6 +16,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_totals.h"
 #include "client_batch.h"
+#include "engine_hooks.h"
 #include "entry/auth_doc.h"
 #include "entry/trx_view.h"
 #include "host.h"
@@ -134,7 +135,6 @@ class BatchViewTest : public EngineTest, public BatchViewHost, public AuthDocWin
         dialog = select;
         return true;
     }
-    void StartPrint() override { ++prints; }
     // AuthDocWindows.
     CTrxView* NewTransactionWindow() override {
         trxViews.push_back(std::make_unique<CTrxView>(doc.get()));
@@ -155,7 +155,7 @@ class BatchViewTest : public EngineTest, public BatchViewHost, public AuthDocWin
     CReportChoiceDlg reportChoice;
     bool reportOk = true, selectOk = true;
     CSelectTransactionsDlg select;
-    int reportChoices = 0, prints = 0;
+    int reportChoices = 0;
     std::int16_t sequence = 0;
 };
 
@@ -226,6 +226,18 @@ TEST_F(BatchViewTest, DeletingSelectsTheNextRowAndNoneAfterTheLast) {
     EXPECT_EQ(view->Selected(), -1);
     EXPECT_FALSE(view->ButtonEnabled(kButtonOpen));
     EXPECT_TRUE(shownBoxes.empty());
+}
+
+TEST_F(BatchViewTest, RunningTheQueuedAuthorizationsKeepsTheSelectedRow) {
+    Add(kStatusPending, 1.00);
+    Add(kStatusPending, 2.00);
+    view->OnRunQueued();  // before the list exists: nothing runs
+    view->OnInitialUpdate();
+    view->OnRowClick(1);
+    view->OnRunQueued();
+    EXPECT_EQ(view->Selected(), 1);
+    EXPECT_TRUE(view->ButtonEnabled(kButtonOpen));
+    EXPECT_EQ(Amounts(), (std::vector<double>{1.00, 2.00}));
 }
 
 TEST_F(BatchViewTest, ASettledBatchDisablesNewAndSettleButKeepsOpen) {
@@ -309,12 +321,10 @@ TEST_F(BatchViewTest, PrintingAsksForTheReportUnlessTheListIsEmpty) {
     view->Refill();
     reportOk = false;
     EXPECT_FALSE(view->OnPreparePrinting());
-    EXPECT_EQ(prints, 0);
     reportOk = true;
     reportChoice.reportType = 2;
     reportChoice.cardTypeTotals = 1;
     EXPECT_TRUE(view->OnPreparePrinting());
-    EXPECT_EQ(prints, 1);
     EXPECT_EQ(view->ReportKind(), 2);
     EXPECT_TRUE(view->CardTypeTotals());
 }
@@ -511,6 +521,82 @@ TEST_F(BatchViewTest, ReportPagesStartFromThePageArithmeticAndStopPastTheLastRow
     EXPECT_FALSE(view->PrintPage(5, page, 10));
     EXPECT_EQ(host.lines, drawn);
     SetHost(nullptr);
+}
+
+// The report's lines reach the page device, as the program's hook draws them.
+class DevicePrintHost : public PrintHost {
+  public:
+    void DrawTextBox(const Byte* text, int length, const std::int16_t* rect, int alignment) override {
+        PrintHost::DrawTextBox(text, length, rect, alignment);
+        DrawEngineTextBox(text, length, rect, alignment);
+    }
+};
+
+class BatchViewDeviceTest : public BatchViewTest {
+  protected:
+    void SetUp() override {
+        BatchViewTest::SetUp();
+        reportChoice.reportType = 0;
+        view->OnInitialUpdate();
+        host.view = view.get();
+        SetHost(&host);
+        printer::clear_recorded_page_documents();
+        printer::record_page_documents(true);
+    }
+    void TearDown() override {
+        printer::record_page_documents(false);
+        printer::clear_recorded_page_documents();
+        SetHost(nullptr);
+        BatchViewTest::TearDown();
+    }
+    bool AskPrint(ui::PrintSetup& setup) override {
+        asked.push_back(setup);
+        return printOk;
+    }
+    void ShowPreview(ui::PrintPreview preview) override { previews.push_back(preview.Pages()); }
+
+    DevicePrintHost host;
+    std::vector<ui::PrintSetup> asked;
+    std::vector<int> previews;
+    bool printOk = true;
+};
+
+TEST_F(BatchViewDeviceTest, PageOneHoldsFourteenRowsFewerThanItsLinesAndLaterPagesWhatFits) {
+    // 66 lines a page: 52 rows on page 1; a later page would take 63, but under its header only
+    // 53 transactions of four lines fit, and the next page goes on from the one that did not.
+    const struct {
+        int rows, pages;
+    } cases[] = {{52, 1}, {53, 2}, {105, 2}, {106, 3}};
+    int added = 0;
+    for (const auto& c : cases) {
+        while (added < c.rows) Add(kStatusApproved, 1.00 + added++);
+        view->Refill();
+        printer::clear_recorded_page_documents();
+        view->OnFilePrint(false);
+        const auto documents = printer::recorded_page_documents();
+        ASSERT_EQ(documents.size(), 1u) << c.rows;
+        EXPECT_EQ(documents[0].name, view->Title());
+        ASSERT_EQ(int(documents[0].rows.size()), c.pages) << c.rows;
+        EXPECT_EQ(view->rowCursor, c.rows);
+        const std::string footer = "Page " + std::to_string(c.pages);
+        EXPECT_NE(documents[0].rows.back().back().find(footer), std::string::npos) << c.rows;
+    }
+    EXPECT_EQ(asked.back().max_page, 0xFFFF);
+}
+
+TEST_F(BatchViewDeviceTest, APreviewShowsThePagesWithoutThePrintDialogAndCancelPrintsNothing) {
+    for (int i = 0; i < 60; ++i) Add(kStatusApproved, 1.00 + i);
+    view->Refill();
+    view->OnFilePrint(true);
+    EXPECT_EQ(previews, std::vector<int>{2});
+    EXPECT_TRUE(asked.empty());
+    printOk = false;
+    view->OnFilePrint(false);
+    reportOk = false;
+    printOk = true;
+    view->OnFilePrint(false);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(printer::recorded_page_documents().empty());
 }
 
 }  // namespace
