@@ -216,7 +216,10 @@ void Batch::OnSettling(const CTransactionRecord& answer) {
     }
 }
 
+// Details and release take only their own answers: the second settle inquiry's answer may
+// come while either waits, and would release early or settle before the release is answered.
 void Batch::OnDetails(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeBatchDetails) return;
     if (answer.ResponseCodeStatus() == 0) {
         unconfirmed_ = false;
         open_date_text_ = answer.GetTransactionDate();
@@ -227,6 +230,7 @@ void Batch::OnDetails(const CTransactionRecord& answer) {
 }
 
 void Batch::OnReleasing(const CTransactionRecord& answer) {
+    if (answer.GetTransactionCode() != kCodeBatchRelease) return;
     if (answer.ResponseCodeStatus() == 0) state_ = kBatchSettled;
 }
 

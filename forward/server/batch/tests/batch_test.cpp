@@ -154,13 +154,14 @@ TEST_F(Batches, ADemonstrationSettlementWalksEveryStepAndWritesItsRow) {
     EXPECT_EQ(2u, device->Waiting());
     EXPECT_EQ(72, Demonstrate());  // "S"
     EXPECT_EQ(fwd::kBatchDetails, b->GetBatchState());
-    EXPECT_EQ(72, Demonstrate());  // the second answer is taken as the details
+    EXPECT_EQ(72, Demonstrate());  // the second inquiry's answer is not the details'
+    EXPECT_EQ(fwd::kBatchDetails, b->GetBatchState());
     EXPECT_EQ(70, Demonstrate());
-    EXPECT_EQ(fwd::kBatchSettled, b->GetBatchState());
+    EXPECT_EQ(fwd::kBatchReleasing, b->GetBatchState());
     EXPECT_FALSE(b->IsUnconfirmed());
-    // The release's answer is still out when the batch goes; it must find nothing deleted.
-    manager->ReleaseBatch(b);
     EXPECT_EQ(65, Demonstrate());
+    EXPECT_EQ(fwd::kBatchSettled, b->GetBatchState());
+    manager->ReleaseBatch(b);
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ("00", rows[0].response_code);
     EXPECT_EQ("021", rows[0].cdc_batch_id);
