@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "win32/message_box.h"
 #include "yvreports/report_info.h"
 #include "yvreports/report_objects.h"
@@ -168,6 +172,89 @@ void CReportsDlg::OnScreen() {
     printer_checked = false;
     destination = "Screen";
     settings_.SetPrintDestination(destination);
+}
+
+bool CSaveReportAsDlg::OnSave() {
+    if (name.empty() || CReportSettings().FindCustomReport(name) >= 0) {
+        ShowReportMessage("You must supply a unique report name.");
+        name_focused = true;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool WriteReportFile(const std::string& path, YReportObject& report) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << StoreReport(report);
+    if (out) out.close();
+    if (!out) {
+        ShowReportMessage("Unable to create " + path + ".");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CReportsDlg::OnDelete() {
+    if (selection < 0 || static_cast<std::size_t>(selection) >= list.size()) {
+        ShowReportMessage("No report seleceted.");
+        return;
+    }
+    const Item item = list[static_cast<std::size_t>(selection)];
+    if (win32::message_box(0, "Are you sure that you want to delete " + item.text + "?", "Tessaro Reports",
+                           win32::kMbYesNo | win32::kMbIconQuestion) != win32::kIdYes)
+        return;
+    std::remove(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(),
+                                                     settings_.GetCustomReportId(item.data))
+                    .c_str());
+    settings_.DeleteCustomReportKey(item.data);
+    settings_.CompactCustomReports();
+    OnCustom();
+}
+
+void CReportsDlg::OnExport() {
+    const std::string path = windows.choose_file ? windows.choose_file(true) : std::string();
+    if (path.empty()) return;
+    auto report = BuildReportObject();
+    if (!report) {
+        ShowReportMessage("Failed to load the custom report to save it.");
+        return;
+    }
+    WriteReportFile(path, *report);
+}
+
+void CReportsDlg::OnImport() {
+    const std::string path = windows.choose_file ? windows.choose_file(false) : std::string();
+    if (path.empty()) return;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in) {
+        ShowReportMessage("Unable to open " + path + ".");
+        return;
+    }
+    // The stored form names its class, and so its type.
+    std::unique_ptr<YReportObject> report;
+    for (std::int32_t type = kTransactionReport; type <= kMessagesReport && !report; ++type) {
+        auto candidate = CreateReport(type);
+        if (LoadReport(*candidate, bytes.str())) report = std::move(candidate);
+    }
+    if (!report) {
+        ShowReportMessage("Unable to open " + path + ".");
+        return;
+    }
+    CSaveReportAsDlg save;
+    save.name = report->GetName();
+    save.description = report->GetDescription();
+    if (!windows.save_as || !windows.save_as(save)) return;
+    report->SetName(save.name);
+    report->SetDescription(save.description);
+    const std::int32_t id = settings_.AddCustomReport(save.name, report->GetReportType());
+    WriteReportFile(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(), id), *report);
+    if (mode == 0) OnCustom();
 }
 
 void CReportsDlg::OnSettings() {

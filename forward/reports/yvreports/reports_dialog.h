@@ -16,6 +16,15 @@ namespace fwd {
 class CReportsApp;
 class YReportObject;
 
+// "Save Report As": a name no custom report has yet, and a description.
+class CSaveReportAsDlg {
+  public:
+    std::string name, description;
+    bool name_focused = false;
+    // True when the dialog ends with OK.
+    bool OnSave();
+};
+
 class CReportsDlg {
   public:
     // The windows this one opens; a missing one is not shown.
@@ -24,6 +33,10 @@ class CReportsDlg {
         std::function<bool(YReportObject&)> properties;
         std::function<void()> settings;
         std::function<void()> help;
+        // A file chosen to write (save) or read; empty when cancelled.
+        std::function<std::string(bool save)> choose_file;
+        // True when "Save Report As" ended with OK.
+        std::function<bool(CSaveReportAsDlg&)> save_as;
     };
 
     enum Control : int {
@@ -63,6 +76,9 @@ class CReportsDlg {
     void OnConnect();
     void OnPrinter();
     void OnScreen();
+    void OnDelete();
+    void OnExport();
+    void OnImport();
     void OnSettings();
     void OnHelp();
 

@@ -291,6 +291,86 @@ TEST_F(MainWindow, ThePropertiesSheetRunsOnOkAndTheCustomSelectionIsKept) {
         << ::testing::PrintToString(boxes_);
 }
 
+TEST_F(MainWindow, CustomReportsAreDeletedExportedAndImported) {
+    fwd::CReportSettings settings;
+    for (const char* name : {"MONTHLY", "WEEKLY"}) {
+        auto report = fwd::CreateReport(fwd::kSettlementReport);
+        report->SetName(name);
+        report->SetDescription(std::string(name) + " run");
+        const std::int32_t id = settings.AddCustomReport(name, fwd::kSettlementReport);
+        std::ofstream out(fwd::CReportSettings::GetCustomReportPath(folder_ + "/program/Custom", id),
+                          std::ios::binary);
+        out << fwd::StoreReport(*report);
+    }
+    const std::string exported = folder_ + "/x.yvc";
+    std::vector<std::string> names;
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.windows.choose_file = [&](bool) { return exported; };
+        d.windows.save_as = [&](fwd::CSaveReportAsDlg& s) {
+            EXPECT_EQ("WEEKLY", s.name);
+            EXPECT_EQ("WEEKLY run", s.description);
+            s.name = "weekly";
+            EXPECT_FALSE(s.OnSave());
+            EXPECT_TRUE(s.name_focused);
+            s.name = "";
+            EXPECT_FALSE(s.OnSave());
+            s.name = "Imported";
+            return s.OnSave();
+        };
+        d.OnCustom();
+        d.OnDelete();
+        d.OnSelChange(1);
+        d.OnExport();
+        d.OnSelChange(0);
+        d.OnDelete();
+        ASSERT_EQ(1u, d.list.size());
+        EXPECT_EQ("WEEKLY", d.list[0].text);
+        d.OnImport();
+        for (const auto& item : d.list) names.push_back(item.text);
+    };
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"WEEKLY", "Imported"}), names);
+    EXPECT_EQ((std::vector<std::string>{"No report seleceted.", "Are you sure that you want to delete MONTHLY?",
+                                        "You must supply a unique report name.",
+                                        "You must supply a unique report name."}),
+              boxes_);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/program/Custom/Report0.yvr"));
+    // The next id of this registry is 2; the catalogue has been compacted to entries 0 and 1.
+    EXPECT_EQ(2, settings.GetCustomReportCount());
+    EXPECT_EQ(2, settings.GetCustomReportId(1));
+    EXPECT_EQ(fwd::kSettlementReport, settings.GetCustomReportType(1));
+    auto back = fwd::CreateReport(fwd::kSettlementReport);
+    ASSERT_TRUE(fwd::LoadReport(*back, yvreports_test::Slurp(folder_ + "/program/Custom/Report2.yvr")));
+    EXPECT_EQ("Imported", back->GetName());
+
+    // Deleting every report leaves the catalogue empty.
+    boxes_.clear();
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.OnCustom();
+        while (!d.list.empty()) {
+            d.OnSelChange(0);
+            d.OnDelete();
+        }
+    };
+    Start();
+    EXPECT_EQ(0, settings.GetCustomReportCount());
+}
+
+TEST_F(MainWindow, ImportRefusesAFileThatIsNotAReport) {
+    std::ofstream(folder_ + "/bad.yvc") << "not a report";
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.windows.choose_file = [&](bool) { return folder_ + "/bad.yvc"; };
+        d.OnImport();
+        d.windows.choose_file = [&](bool) { return folder_ + "/none.yvc"; };
+        d.OnImport();
+    };
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"Unable to open " + folder_ + "/bad.yvc.",
+                                        "Unable to open " + folder_ + "/none.yvc."}),
+              boxes_);
+    EXPECT_LT(fwd::CReportSettings().GetCustomReportCount(), 1);
+}
+
 class ConnectDialogs : public ReportsTest {
   protected:
     fwd::CODBCConnection db_{fwd::WrapperVariant::kReports};
