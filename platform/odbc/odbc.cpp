@@ -30,7 +30,8 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handl
     return records;
 }
 
-bool ListDataSources(SQLHENV environment, std::vector<std::string>& names) {
+bool ListDataSources(SQLHENV environment, std::vector<std::string>& names,
+                     std::vector<std::string>* descriptions) {
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
         SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {}, description[256] = {};
@@ -40,6 +41,7 @@ bool ListDataSources(SQLHENV environment, std::vector<std::string>& names) {
         if (r == SQL_NO_DATA) return true;
         if (!SQL_SUCCEEDED(r)) return false;
         names.emplace_back(reinterpret_cast<const char*>(name));
+        if (descriptions) descriptions->emplace_back(reinterpret_cast<const char*>(description));
         direction = SQL_FETCH_NEXT;
     }
 }

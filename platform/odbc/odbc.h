@@ -25,7 +25,8 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handl
 
 // The names of every data source the driver manager knows, in its order; false when the list
 // could not be read to its end (the names read so far are kept).
-bool ListDataSources(SQLHENV environment, std::vector<std::string>& names);
+bool ListDataSources(SQLHENV environment, std::vector<std::string>& names,
+                     std::vector<std::string>* descriptions = nullptr);
 
 // How a bound value reaches the driver: always as character data, described to it as text, an
 // exact number (its scale taken from the digits after the point) or a timestamp.

@@ -275,9 +275,9 @@ std::string CODBCConnection::GetConnectValue(std::string_view key) const {
     return value ? *value : std::string();
 }
 
-std::vector<std::string> CODBCConnection::DataSources() {
+std::vector<std::string> CODBCConnection::DataSources(std::vector<std::string>* descriptions) {
     std::vector<std::string> names;
-    if (GetEnvironment() != SQL_NULL_HENV) odbc::ListDataSources(environment_, names);
+    if (GetEnvironment() != SQL_NULL_HENV) odbc::ListDataSources(environment_, names, descriptions);
     return names;
 }
 

@@ -100,8 +100,8 @@ class CODBCConnection {
     // after Disconnect.
     std::string GetConnectValue(std::string_view key) const;
     std::string GetDataSourceName() const { return GetConnectValue("DSN"); }
-    // The names of every data source the driver manager reports.
-    std::vector<std::string> DataSources();
+    // The names of every data source the driver manager reports, and their descriptions.
+    std::vector<std::string> DataSources(std::vector<std::string>* descriptions = nullptr);
 
     // The catalogue's spelling of a table, matched without regard to case; empty when it has
     // none. Data sources fold unquoted names differently, so the catalogue decides.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/odbc_connection.h"
-#include "dbtool/login_dialog.h"
+#include "common/login_dialog.h"
 #include "dbtool/server_settings.h"
 
 namespace fwd {

@@ -36,13 +36,17 @@ std::unique_ptr<YReportObject> MakeNamedReport(const std::string& name, ReportRu
             return report;
         }
     }
-    CReportSettings settings;
-    const std::int32_t n = settings.FindCustomReport(name);
+    const std::int32_t n = CReportSettings().FindCustomReport(name);
     if (n < 0) return nullptr;
+    return OpenCustomReport(n, context.custom_reports_directory);
+}
+
+std::unique_ptr<YReportObject> OpenCustomReport(std::int32_t n, const std::string& custom_reports_directory) {
+    CReportSettings settings;
     auto report = CreateReport(settings.GetCustomReportType(n));
     if (!report) return nullptr;
     const std::string path =
-        CReportSettings::GetCustomReportPath(context.custom_reports_directory, settings.GetCustomReportId(n));
+        CReportSettings::GetCustomReportPath(custom_reports_directory, settings.GetCustomReportId(n));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     if (in) bytes << in.rdbuf();

@@ -1,6 +1,7 @@
 #pragma once
 // Unattended runs: a report-info file names the login, the date range, the destination and the
 // reports; each report runs over the range and the run tells whether preview windows remain.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ struct ReportRunContext {
 // "Unable to open " + path).
 class YReportObject;
 std::unique_ptr<YReportObject> MakeNamedReport(const std::string& name, ReportRunContext& context);
+// The custom report of catalogue entry n read from its file; nothing (and "Unable to open " +
+// path shown) when the file cannot be read.
+std::unique_ptr<YReportObject> OpenCustomReport(std::int32_t n, const std::string& custom_reports_directory);
 
 // 0: end the close dialog at once; 1: reports are shown and the dialog stays.
 int RunReportInfo(const std::string& file, ReportRunContext& context);

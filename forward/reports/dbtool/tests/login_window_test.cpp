@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "common/odbc_connection.h"
-#include "dbtool/login_dialog.h"
+#include "common/login_dialog.h"
 #include "forward_db/data_source.h"
 #include "win32/message_box.h"
 #include "windows/dbtool_windows.h"

@@ -2,7 +2,7 @@
 // The utility's windows over their logic: the "Connect to Database" dialog and the main dialog
 // with the windows its buttons open.
 #include "dbtool/database_utility.h"
-#include "dbtool/login_dialog.h"
+#include "common/login_dialog.h"
 
 namespace fwd {
 

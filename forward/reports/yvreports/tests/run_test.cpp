@@ -251,10 +251,12 @@ TEST_F(StartUp, NeedsTheReportsDirectoryAndMakesTheCustomOne) {
     bool dialog = false;
     {
         fwd::CReportsApp app(folder_ + "/program");
-        app.InitInstance({folder_ + "/missing.ini"}, [&](const std::function<int()>& run) {
+        fwd::CReportsApp::Windows windows;
+        windows.close_dialog = [&](const std::function<int()>& run) {
             dialog = true;
             EXPECT_EQ(0, run());
-        });
+        };
+        app.InitInstance({folder_ + "/missing.ini"}, windows);
     }
     EXPECT_TRUE(dialog);
     EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/program/Custom"));

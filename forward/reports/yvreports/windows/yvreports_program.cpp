@@ -34,10 +34,12 @@ class ReportsProgram : public wxApp {
         printengine::SetPreviewHost(&previews);
         {
             CReportsApp app;
-            app.InitInstance(g_arguments, [](const std::function<int()>& run) {
+            CReportsApp::Windows windows;
+            windows.close_dialog = [](const std::function<int()>& run) {
                 fwd::CCloseReportsDlg dialog;
                 if (run() == 1) dialog.ShowModal();
-            });
+            };
+            app.InitInstance(g_arguments, windows);
         }
         printengine::SetPreviewHost(nullptr);
         return false;

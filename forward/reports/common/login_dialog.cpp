@@ -1,6 +1,8 @@
-#include "dbtool/login_dialog.h"
+#include "common/login_dialog.h"
 
 #include <strings.h>
+
+#include <algorithm>
 
 #include "common/odbc_connection.h"
 #include "win32/message_box.h"
@@ -9,6 +11,8 @@ namespace fwd {
 
 void CDatabaseLoginDlg::OnInitDialog() {
     data_sources = connection_.DataSources();
+    // The list is a sorted combo box, so a prefix picks the first name alphabetically.
+    std::sort(data_sources.begin(), data_sources.end());
     selection = -1;
     for (std::size_t i = 0; i < data_sources.size(); ++i) {
         const std::string& name = data_sources[i];
