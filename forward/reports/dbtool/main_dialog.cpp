@@ -116,12 +116,16 @@ void CDatabaseUtilityDlg::OnCreateTables() {
     if (options.Choice() == 1) {
         created = CreateTablesInDatabase();
     } else {
-        FileDialogRequest request{true, "YVTables.sql", "sql", kSqlFileFilter, ""};
-        if (windows_.fileDialog && windows_.fileDialog(request))
-            created = WriteTableScript(request.path);
+        created = WriteTableScript();
     }
     Show(created == 1 ? "The Tessaro tables were created successfully."
                       : "The Tessaro tables were not successfully created.");
+}
+
+int CDatabaseUtilityDlg::WriteTableScript() {
+    FileDialogRequest request{true, "YVTables.sql", "sql", kSqlFileFilter, ""};
+    if (!windows_.fileDialog || !windows_.fileDialog(request)) return 0;
+    return WriteTableScript(request.path);
 }
 
 void CDatabaseUtilityDlg::OnSettings() {

@@ -64,7 +64,9 @@ class CDatabaseUtilityDlg {
 
     // 1 when every step succeeded; 0 also when the question was answered Cancel.
     int CreateTablesInDatabase();
-    // The creation statements in a script file; 1 when written and every statement was built.
+    // The creation statements in a script file the save dialog names; 0 when it is cancelled.
+    int WriteTableScript();
+    // The same into the given file; 1 when written and every statement was built.
     int WriteTableScript(const std::string& path);
 
     // Every row of the range, transactions oldest first, then settlements, then messages, into a

@@ -16,6 +16,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "common/windows/date_time_edit_window.h"
@@ -383,6 +385,7 @@ class MainWindow : public wxDialog {
                                    wxDefaultSize, wxBORDER_SUNKEN);
         top->Add(status_, 0, wxALL | wxEXPAND, 10);
         SetSizerAndFit(top);
+        Trace();
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Run(&CDatabaseUtilityDlg::OnConnect); }, 1004);
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Run(&CDatabaseUtilityDlg::OnSettings); }, 1008);
         // No system menu under GTK: About sits on the context menu.
@@ -419,6 +422,18 @@ class MainWindow : public wxDialog {
         connect_->SetLabel(W(model_.connectButtonText));
         status_->SetLabel(W(model_.statusText));
         Layout();
+        Trace();
+    }
+    // A label's text cannot be read from outside the program: with ZOV_STATUS_TRACE naming a
+    // file, every status line and connect button shown is appended to it.
+    void Trace() const {
+        const char* path = std::getenv("ZOV_STATUS_TRACE");
+        if (!path || !*path) return;
+        if (std::FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "[status] %s\n[button] %s\n", model_.statusText.c_str(),
+                         model_.connectButtonText.c_str());
+            std::fclose(f);
+        }
     }
     void About() {
         wxDialog about(this, 100, "About Tessaro Database Utility");
