@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "client_app.h"
+#include "shared/field_exchange.h"
 #include "client_batch.h"
 #include "client_windows.h"
 #include "client_strings.h"
@@ -52,6 +53,68 @@ void FillList(wxListCtrl* list, const Rows& rows, int selected) {
     if (selected >= 0) list->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list->Thaw();
+}
+
+// The field exchange over a dialog's text controls, by control id.
+class TextControlExchange : public FieldExchange {
+  public:
+    TextControlExchange(std::map<int, wxTextCtrl*>& controls, bool saving) : controls_(controls), saving_(saving) {}
+    bool Saving() const override { return saving_; }
+    std::string ControlText(int control) override { return controls_.at(control)->GetValue().utf8_string(); }
+    void SetControlText(int control, const std::string& text) override { controls_.at(control)->SetValue(W(text)); }
+    void Fail(int control) override { controls_.at(control)->SetFocus(); }
+
+  private:
+    std::map<int, wxTextCtrl*>& controls_;
+    bool saving_;
+};
+
+bool RunSelectBatches(wxWindow* parent, BatchSelectCriteria& criteria) {
+    using D = CSelectBatchesDlg;
+    D model;
+    model.values = criteria;
+    wxDialog dialog(parent, D::kIdd, "Select Batches");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(3, 4, 8);
+    std::map<int, wxTextCtrl*> controls;
+    auto field = [&](int id, int limit) {
+        auto* edit = new wxTextCtrl(&dialog, id, "", wxDefaultPosition, wxSize(110, -1));
+        if (limit > 0) edit->SetMaxLength(limit);
+        controls[id] = edit;
+        return edit;
+    };
+    auto pair = [&](const char* label, int low, int high) {
+        grid->Add(new wxStaticText(&dialog, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(field(low, 0));
+        grid->Add(field(high, 0));
+    };
+    grid->Add(new wxStaticText(&dialog, wxID_ANY, ""));
+    grid->Add(new wxStaticText(&dialog, wxID_ANY, "From"));
+    grid->Add(new wxStaticText(&dialog, wxID_ANY, "To"));
+    pair("Batch number:", D::kLowNumber, D::kHighNumber);
+    pair("Open date:", D::kEarliest, D::kLatest);
+    pair("Total amount:", D::kLowTotal, D::kHighTotal);
+    pair("Settle value:", D::kLowSettle, D::kHighSettle);
+    grid->Add(new wxStaticText(&dialog, wxID_ANY, "Who:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(field(D::kWho, 3));
+    grid->Add(new wxStaticText(&dialog, wxID_ANY, ""));
+    sizer->Add(grid, 0, wxALL, 8);
+    sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL, 8);
+    dialog.SetSizerAndFit(sizer);
+    TextControlExchange load(controls, false);
+    model.DoDataExchange(load);
+    // A malformed field keeps the dialog open, as OK does in any dialog with an exchange.
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
+        if (e.GetId() != wxID_OK) {
+            e.Skip();
+            return;
+        }
+        TextControlExchange save(controls, true);
+        if (model.DoDataExchange(save)) dialog.EndModal(wxID_OK);
+    });
+    if (dialog.ShowModal() != wxID_OK) return false;
+    criteria = model.values;
+    return true;
 }
 
 }  // namespace
@@ -99,6 +162,9 @@ CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent)
             case kListButtonDelete: form_.OnDelete(); break;
             case kListButtonSettle: form_.OnSettle(); break;
             case kListButtonPrint: form_.OnPrint(); break;
+            case kListButtonSelect:
+                form_.OnSelect([this](BatchSelectCriteria& criteria) { return RunSelectBatches(this, criteria); });
+                break;
             default: break;
         }
     });
