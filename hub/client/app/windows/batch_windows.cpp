@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "batch_images.h"
 #include "client_app.h"
 #include "shared/field_exchange.h"
 #include "client_batch.h"
@@ -42,12 +43,13 @@ void KeepPlacement(wxWindow& frame, registry::Profile& profile, const std::strin
 }
 
 // Rows from texts: the list is rebuilt whole, its selection set from the model.
-template <class Rows>
-void FillList(wxListCtrl* list, const Rows& rows, int selected) {
+template <class Rows, class Image>
+void FillList(wxListCtrl* list, const Rows& rows, int selected, batchimages::Kind kind, Image image) {
     list->Freeze();
     list->DeleteAllItems();
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const long item = list->InsertItem(long(r), W(rows[r].texts[0]));
+        const long item =
+            list->InsertItem(long(r), W(rows[r].texts[0]), batchimages::ImageIndex(kind, image(rows[r])));
         for (std::size_t c = 1; c < rows[r].texts.size(); ++c) list->SetItem(item, int(c), W(rows[r].texts[c]));
     }
     if (selected >= 0) list->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -117,17 +119,26 @@ bool RunSelectBatches(wxWindow* parent, BatchSelectCriteria& criteria) {
     return true;
 }
 
+struct ButtonSpec {
+    int id;
+    const char* text;
+    const char* bitmap;
+};
+
 }  // namespace
 
 CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent)
     : wxMDIChildFrame(parent, wxID_ANY, "Batch List"), form_(source_, false) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {{kListButtonPrint, "Print"}, {kListButtonOpen, "Open Batch"},
-                                                   {kListButtonDelete, "Delete"}, {kListButtonSelect, "Select"},
-                                                   {kListButtonSettle, "Settle"}};
-    for (const auto& [id, text] : buttons) {
+    const ButtonSpec buttons[] = {{kListButtonPrint, "Print", "IDB_PRINT"},
+                                  {kListButtonOpen, "Open Batch", "IDB_OPENBATCH"},
+                                  {kListButtonDelete, "Delete", "IDB_DELETE"},
+                                  {kListButtonSelect, "Select", "IDB_SELECT"},
+                                  {kListButtonSettle, "Settle", "IDB_SETTLE"}};
+    for (const auto& [id, text, bitmap] : buttons) {
         auto* button = new wxButton(this, id, text);
+        batchimages::SetButtonFaces(*button, bitmap);
         buttons_[id] = button;
         bar->Add(button, 0, wxALL, 2);
     }
@@ -139,6 +150,7 @@ CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent)
     count_ = new wxStaticText(this, 1182, "");
     sizer->Add(count_, 0, wxEXPAND | wxALL, 2);
     list_ = new wxListCtrl(this, 1000, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_->AssignImageList(batchimages::MakeImageList(batchimages::Kind::Batch), wxIMAGE_LIST_SMALL);
     sizer->Add(list_, 1, wxEXPAND);
     SetSizer(sizer);
     form_.InitColumns([this](const std::string& text) { return list_->GetTextExtent(W(text)).GetWidth(); });
@@ -182,7 +194,8 @@ CBatchListFrame::~CBatchListFrame() {
 
 void CBatchListFrame::Sync() {
     syncPending_ = true;
-    FillList(list_, form_.Rows(), form_.Selected());
+    FillList(list_, form_.Rows(), form_.Selected(), batchimages::Kind::Batch,
+             [](const BatchListRow& row) { return row.image; });
     for (int c = 1; c < kBatchListColumns; ++c)
         if (list_->GetColumnWidth(c) < form_.ColumnWidths()[std::size_t(c)])
             list_->SetColumnWidth(c, form_.ColumnWidths()[std::size_t(c)]);
@@ -196,11 +209,20 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
     : wxMDIChildFrame(parent, wxID_ANY, "Batch"), app_(app), view_(document, this) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> buttons[] = {
-        {kButtonPrint, "Print"}, {kButtonOpen, "Open"},     {kButtonTotals, "Totals"}, {kButtonSelect, "Select"},
-        {kButtonNew, "New"},     {kButtonDelete, "Delete"}, {kButtonSettle, "Settle"}};
-    for (const auto& [id, text] : buttons) {
-        auto* button = new wxButton(this, id, text);
+    const ButtonSpec buttons[] = {
+        {kButtonPrint, "Print", "IDB_PRINT"},    {kButtonOpen, "Open", "IDB_OPEN"},
+        {kButtonTotals, "Totals", "IDB_TOTALS"}, {kButtonSelect, "Select", "IDB_SELECT"},
+        {kButtonNew, "New", "IDB_NEW"},          {kButtonDelete, "Delete", "IDB_DELETE"},
+        {kButtonSettle, "Settle", "IDB_SETTLE"}};
+    for (const auto& [id, text, bitmap] : buttons) {
+        wxWindow* button;
+        if (id == kButtonDelete) {
+            button = new batchimages::OwnerDrawnButton(this, id, text, bitmap);
+        } else {
+            auto* picture = new wxButton(this, id, text);
+            batchimages::SetButtonFaces(*picture, bitmap);
+            button = picture;
+        }
         buttons_[id] = button;
         bar->Add(button, 0, wxALL, 2);
     }
@@ -216,6 +238,7 @@ CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* do
     }
     sizer->Add(labels, 0, wxALL, 4);
     list_ = new wxListCtrl(this, 1000, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_->AssignImageList(batchimages::MakeImageList(batchimages::Kind::Status), wxIMAGE_LIST_SMALL);
     for (int c = 0; c < kBatchColumns; ++c)
         list_->InsertColumn(c, W(ClientString(kBatchColumnSpecs[c].title)),
                             kBatchColumnSpecs[c].right ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
@@ -278,7 +301,8 @@ void CBatchFrame::Repaint() {
 
 void CBatchFrame::Sync() {
     syncPending_ = true;
-    FillList(list_, view_.Rows(), view_.Selected());
+    FillList(list_, view_.Rows(), view_.Selected(), batchimages::Kind::Status,
+             [](const BatchRow& row) { return row.image; });
     for (auto& [id, label] : labels_) label->SetLabel(W(view_.Label(id)));
     for (auto& [id, button] : buttons_)
         if (button->IsEnabled() != view_.ButtonEnabled(id)) button->Enable(view_.ButtonEnabled(id));
@@ -397,6 +421,7 @@ void CBatchFrame::ShowTotals() {
 CBatchTotalsFrame::CBatchTotalsFrame(wxMDIParentFrame* parent, CAuthDoc* document)
     : wxMDIChildFrame(parent, wxID_ANY, "Totals"), document_(document), view_(document) {
     list_ = new wxListCtrl(this, 1000, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list_->AssignImageList(batchimages::MakeImageList(batchimages::Kind::Category), wxIMAGE_LIST_SMALL);
     view_.OnInitialUpdate();
     SetTitle(W(view_.Title()));
     const auto widths = view_.ColumnWidths([this](const std::string& text) {
@@ -423,7 +448,9 @@ CBatchTotalsFrame::~CBatchTotalsFrame() {
     view_.OnClose();
 }
 
-void CBatchTotalsFrame::Sync() { FillList(list_, view_.Rows(), -1); }
+void CBatchTotalsFrame::Sync() {
+    FillList(list_, view_.Rows(), -1, batchimages::Kind::Category, [](const auto& row) { return row.category; });
+}
 
 bool RunChooseMerchant(wxWindow* parent, const HubAddress& hub, std::string& name) {
     CChooseMerchantDlg model(name);

@@ -70,7 +70,7 @@ class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
     wxChoice* combo_;
     wxListCtrl* list_;
     std::map<int, wxStaticText*> labels_;
-    std::map<int, wxButton*> buttons_;
+    std::map<int, wxWindow*> buttons_;
     bool syncPending_ = false;
 };
 
