@@ -1,8 +1,10 @@
 #include "windows/client_windows.h"
+#include "windows/batch_images.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/statusbr.h>
 
 #include <filesystem>
@@ -98,6 +100,37 @@ TEST_F(ClientWindowsTest, TheProgressWindowTakesItsTextAndItsCancelEndsTheWait) 
     EXPECT_FALSE(windows.HasProgressWindow());
     CloseProgressWindow();
     EXPECT_EQ(KeepRunning(), 0);
+}
+
+TEST_F(ClientWindowsTest, TheDrawnDeleteButtonActsOnceForADoubleClickAndNotWhenDisabled) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Buttons");
+    auto* button = new batchimages::OwnerDrawnButton(frame, 1008, "Delete", "IDB_DELETE");
+    frame->Show();
+    int clicks = 0;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { clicks += e.GetId() == 1008; });
+    auto mouse = [&](wxEventType type, int x) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 4));
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    };
+    // The toolkit's order for a double click: down, up, double click, up.
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) mouse(type, 4);
+    EXPECT_EQ(clicks, 1);
+    mouse(wxEVT_LEFT_DOWN, 4);
+    mouse(wxEVT_LEFT_UP, button->GetSize().GetWidth() + 10);
+    EXPECT_EQ(clicks, 1) << "released outside";
+    button->Enable(false);
+    mouse(wxEVT_LEFT_DOWN, 4);
+    mouse(wxEVT_LEFT_UP, 4);
+    EXPECT_EQ(clicks, 1);
+    // Every image a model can choose is in its list.
+    for (auto kind : {batchimages::Kind::Status, batchimages::Kind::Batch, batchimages::Kind::Category}) {
+        std::unique_ptr<wxImageList> list(batchimages::MakeImageList(kind));
+        EXPECT_EQ(list->GetImageCount(), batchimages::ImageCount(kind));
+        EXPECT_EQ(list->GetSize(), wxSize(batchimages::kSize, batchimages::kSize));
+    }
+    frame->Destroy();
 }
 
 }  // namespace
