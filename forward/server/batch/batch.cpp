@@ -11,6 +11,8 @@ namespace fwd {
 namespace {
 
 constexpr char kReturnTX[] = "[Batch:ReturnTX]";
+// Releases sent for one settlement, the first included.
+constexpr int kReleaseSends = 5;
 
 // Days from 1970-01-01 to the date (proleptic Gregorian).
 std::int64_t DaysFromCivil(int y, int m, int d) {
@@ -90,6 +92,11 @@ void Batch::ScheduleInquiry() {
         inquiry->SetBatchID(self->batch_id_);
         self->Send(std::move(inquiry));
     });
+}
+
+void Batch::SendRelease() {
+    release_sends_ = 1;
+    SendWithBatchId(std::make_unique<CBatchRelease>(manager_.Records()), kBatchReleasing);
 }
 
 void Batch::SendDetails(std::string_view item, int next_state) {
@@ -176,7 +183,7 @@ void Batch::OnClosing(const CTransactionRecord& answer) {
 void Batch::OnCloseConfirm(const CTransactionRecord& answer) {
     const int s = answer.ResponseCodeStatus();
     if (s == 125) {
-        SendWithBatchId(std::make_unique<CBatchRelease>(manager_.Records()), kBatchReleasing);
+        SendRelease();
         return;
     }
     if (s != 0) return;
@@ -195,8 +202,7 @@ void Batch::OnSettling(const CTransactionRecord& answer) {
             if (code == "RB")
                 ReadRejectInformation(answer);
             else if (code == "QD")
-                SendWithBatchId(std::make_unique<CBatchRelease>(manager_.Records()),
-                                kBatchReleasing);
+                SendRelease();
             else if (code == "RX")
                 RequestSettle();
             break;
@@ -226,12 +232,24 @@ void Batch::OnDetails(const CTransactionRecord& answer) {
         open_time_text_ = answer.GetTransactionTime().empty() ? "000000"
                                                               : answer.GetTransactionTime();
     }
-    SendWithBatchId(std::make_unique<CBatchRelease>(manager_.Records()), kBatchReleasing);
+    SendRelease();
 }
 
 void Batch::OnReleasing(const CTransactionRecord& answer) {
     if (answer.GetTransactionCode() != kCodeBatchRelease) return;
-    if (answer.ResponseCodeStatus() == 0) state_ = kBatchSettled;
+    if (answer.ResponseCodeStatus() == 0) {
+        state_ = kBatchSettled;
+        return;
+    }
+    // A refusal is sent again a few times; past that the batch fails so that it is released
+    // and a stop waiting for the batches can end.
+    if (release_sends_ < kReleaseSends) {
+        ++release_sends_;
+        SendWithBatchId(std::make_unique<CBatchRelease>(manager_.Records()), kBatchReleasing);
+        return;
+    }
+    manager_.Report(kEventBatchFailed, kEventError, kReturnTX, {std::to_string(state_)});
+    state_ = kBatchFailed;
 }
 
 // The walk counts only the answers to its own messages: the second settle inquiry's answer

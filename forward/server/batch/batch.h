@@ -100,6 +100,7 @@ class Batch : public RecordOwner {
     void SendOpen();
     void SendWithBatchId(std::unique_ptr<CTransactionRecord> message, int next_state);
     void SendDetails(std::string_view item, int next_state);
+    void SendRelease();
     void SendItemMessage(std::unique_ptr<CTransactionRecord> message,
                          const CTransactionRecord& answer, int next_state);
     void RequestSettle();
@@ -142,6 +143,7 @@ class Batch : public RecordOwner {
     std::string settle_time_text_;
     std::string settle_date_text_;
     bool unconfirmed_ = true;
+    int release_sends_ = 0;
     int in_flight_ = 0;
     bool released_ = false;
     // Cleared when the batch goes: a settle inquiry due later finds it so and is dropped.

@@ -297,6 +297,62 @@ TEST_F(Batches, AReleasedBatchsPendingInquiryIsDropped) {
     EXPECT_EQ(0u, device->Waiting());
 }
 
+TEST_F(Batches, ARefusedReleaseIsSentAgainAndTheFifthRefusalFailsTheBatch) {
+    struct Case {
+        std::vector<const char*> answers;  // to the releases in turn
+        int state;
+        std::size_t events;
+    } cases[] = {
+        {{"FZ", "00"}, fwd::kBatchSettled, 0},
+        {{"FZ", "FH", "FZ", "FZ", "00"}, fwd::kBatchSettled, 0},
+        {{"FZ", "FZ", "FH", "FZ", "FZ"}, fwd::kBatchFailed, 1},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        Batch* b = OpenBatch();
+        manager->EnqueueSettlement(b);
+        EXPECT_EQ(61, Reply({"FS"}));
+        EXPECT_EQ(75, Reply({"00", "C", "QD"}));
+        for (const char* answer : c.answers) {
+            ASSERT_EQ(fwd::kBatchReleasing, b->GetBatchState()) << answer;
+            EXPECT_EQ(65, Reply({answer}));
+        }
+        EXPECT_EQ(c.state, b->GetBatchState());
+        EXPECT_EQ(0u, device->Waiting());
+        ASSERT_EQ(c.events, events.size());
+        if (c.events) {
+            EXPECT_EQ(fwd::kEventBatchFailed, events[0].id);
+            EXPECT_EQ(fwd::kEventError, events[0].type);
+            EXPECT_EQ("[Batch:ReturnTX]", events[0].location);
+            EXPECT_EQ(std::vector<std::string>{"7"}, events[0].strings);
+        }
+        // Either way the batch leaves the queue, so what waits on the batches can end.
+        Run(5000);
+        EXPECT_EQ(0u, manager->QueueLength());
+        manager->ReleaseBatch(b);
+    }
+    EXPECT_EQ(0u, manager->BatchCount());
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(Batches, ARefusedReleaseAfterSettledDetailsFailsWithoutARow) {
+    Batch* b = OpenBatch();
+    b->RequestClose();
+    EXPECT_EQ(61, Demonstrate());  // "C"
+    EXPECT_EQ(63, Demonstrate());  // "R"
+    EXPECT_EQ(75, Demonstrate());  // "L"
+    Run(30000);
+    EXPECT_EQ(72, Demonstrate());  // "S"
+    EXPECT_EQ(72, Demonstrate());
+    EXPECT_EQ(70, Demonstrate());
+    EXPECT_FALSE(b->IsUnconfirmed());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(65, Reply({"FZ"}));
+    EXPECT_EQ(fwd::kBatchFailed, b->GetBatchState());
+    EXPECT_EQ(0u, device->Waiting());
+    manager->ReleaseBatch(b);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(Batches, AddedTransactionsCountAndSumTheirAmounts) {
     Batch* b = OpenBatch();
     fwd::RecordContext records{nullptr, &config};

@@ -398,4 +398,46 @@ TEST_F(Tessaro, TheRejectedItemOfASettlementIsMarkedBadAndTheBatchClosedAgain) {
     EXPECT_EQ("1\n", server.Query("select count(*) from SETTLEMENT"));
 }
 
+// A release the processor refuses is sent again; refused five times, the batch fails and the
+// stop still ends, with no settlement row.
+TEST(TessaroRelease, ARefusedReleaseIsSentAgainAndFiveRefusalsFailTheBatch) {
+    struct Case {
+        int refusals;
+        int releases;      // 65s sent
+        const char* rows;  // SETTLEMENT rows
+        const char* failure;
+    } cases[] = {
+        {1, 2, "1\n", ""},
+        {5, 5, "0\n",
+         "E5009|Batch management transaction failed. Batch state: 7|[Batch:ReturnTX]\n"},
+    };
+    for (const Case& c : cases) {
+        forward_server::ServerChild server{TESSARO_PROGRAM};
+        int releases = 0;
+        std::mutex mutex;
+        posportsim::Script script;
+        script.release_refusals = c.refusals;
+        posportsim::Simulator processor(script, [&](const posportsim::Request& r) {
+            std::lock_guard lock(mutex);
+            if (r.code == 65) ++releases;
+        });
+        ::setenv("ZOV_SERIAL_COM1", processor.device_path().c_str(), 1);
+        fwd::CServerConfiguration config;
+        config.SetMode(0);
+        ASSERT_TRUE(server.Start(kReady)) << server.Output();
+        const auto approved = Purchase(server.Port(), "4111111111111111", "100");
+        ASSERT_TRUE(approved);
+        EXPECT_EQ(0, approved->status);
+        EXPECT_EQ(0, server.Stop()) << server.Output();
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(c.releases, releases) << c.refusals;
+        }
+        EXPECT_EQ(c.rows, server.Query("select count(*) from SETTLEMENT")) << c.refusals;
+        EXPECT_EQ(c.failure, server.Query("select CODE, MESSAGE, LOCATION from MESSAGE where "
+                                          "CODE = 'E5009'"))
+            << c.refusals;
+    }
+}
+
 }  // namespace
