@@ -80,7 +80,7 @@ class MainWindow : public wxDialog {
         SetSizerAndFit(top);
 
         model_.OnInitDialog();
-        Show(kAll);
+        Mirror(kAll);
 
         standard_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Act(&CReportsDlg::OnStandard); });
         custom_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Act(&CReportsDlg::OnCustom); });
@@ -88,7 +88,7 @@ class MainWindow : public wxDialog {
         printer_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Act(&CReportsDlg::OnPrinter); });
         list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
             model_.OnSelChange(list_->GetSelection());
-            Show(kButtons);
+            Mirror(kButtons);
         });
         list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Act(&CReportsDlg::OnDoubleClick, true); });
         BindButton(1027, &CReportsDlg::OnRunReport, true);
@@ -140,7 +140,7 @@ class MainWindow : public wxDialog {
             if (busy) wait = std::make_unique<wxBusyCursor>();
             (model_.*action)();
         }
-        Show(kAll);
+        Mirror(kAll);
     }
 
     template <typename Window, typename Model>
@@ -154,7 +154,7 @@ class MainWindow : public wxDialog {
         window.Push();
     }
 
-    void Show(What what) {
+    void Mirror(What what) {
         if (what == kAll) {
             standard_->SetValue(model_.mode == 1);
             custom_->SetValue(model_.mode == 0);
