@@ -1,5 +1,6 @@
 #pragma once
-// The report program's windows: report previews and the dialog that stays while they are open.
+// The report program's windows: report previews, the dialog that stays while they are open, the
+// main window and the connection's dialogs.
 #include <wx/dialog.h>
 
 #include "printengine/print_engine.h"
@@ -23,5 +24,16 @@ class CCloseReportsDlg : public wxDialog {
   public:
     CCloseReportsDlg();
 };
+
+class CReportsDlg;
+class CCreateTablesDlg;
+class CChooseDataSourceDlg;
+
+// "Tessaro Reports", modal until "E&xit".
+void ShowReportsWindow(CReportsDlg& model);
+// "Tessaro Reports Tables", modal; the model's result tells whether the program stays connected.
+void ShowCreateTablesWindow(CCreateTablesDlg& model);
+// "Choose Datasource", modal; true when it ended with OK.
+bool ShowChooseDataSourceWindow(CChooseDataSourceDlg& model);
 
 }  // namespace fwd

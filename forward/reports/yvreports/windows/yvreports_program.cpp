@@ -1,7 +1,8 @@
 // YVREPORTS: the store-and-forward line's report program. With a report-info file as its one
-// argument it runs the reports listed there. With a display, preview windows and the
-// close-report-windows dialog are shown; without one, every message box is one line on standard
-// error and in the event log (source "YVREPORTS"), no close dialog is shown and a preview fails.
+// argument it runs the reports listed there; with none it asks for the login and shows its main
+// window. With a display, preview windows and the close-report-windows dialog are shown; without
+// one, every message box is one line on standard error and in the event log (source "YVREPORTS"),
+// no close dialog is shown and a preview fails.
 #include <wx/app.h>
 
 #include <cstdio>
@@ -9,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/windows/login_window.h"
 #include "eventlog/eventlog.h"
 #include "ui/line_boxes.h"
 #include "printengine/print_engine.h"
 #include "ui/message_boxes.h"
 #include "win32/message_box.h"
 #include "yvreports/report_strings.h"
+#include "yvreports/connect_dialogs.h"
 #include "yvreports/reports_app.h"
 #include "windows/report_windows.h"
 
@@ -39,6 +42,9 @@ class ReportsProgram : public wxApp {
                 fwd::CCloseReportsDlg dialog;
                 if (run() == 1) dialog.ShowModal();
             };
+            windows.login = [](CConnectDlg& login) { return ShowLoginWindow(login); };
+            windows.create_tables = ShowCreateTablesWindow;
+            windows.main_window = ShowReportsWindow;
             app.InitInstance(g_arguments, windows);
         }
         printengine::SetPreviewHost(nullptr);

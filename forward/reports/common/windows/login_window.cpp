@@ -1,4 +1,4 @@
-#include "windows/dbtool_windows.h"
+#include "common/windows/login_window.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
