@@ -1,0 +1,40 @@
+#include "auth/groups.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+TEST(GroupsTest, SystemDatabaseKnowsRootAndItsGroup) {
+    auto name = auth::Groups().UserName(0);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, "root");
+    auto groups = auth::Groups().UserGroups("root");
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "root"), groups.end());
+    auto local = auth::Groups().LocalGroups();
+    EXPECT_NE(std::find(local.begin(), local.end(), "root"), local.end());
+    EXPECT_TRUE(auth::Groups().UserGroups("no-such-user-here").empty());
+}
+
+TEST(GroupsTest, PeerCheckAdmitsOwnUserAndAllowedGroupOnly) {
+    auth::FixedGroupDatabase fixed;
+    fixed.AddUser(geteuid() + 1000, "clerk", {"Tills"});
+    fixed.AddUser(geteuid() + 1001, "guest", {"users"});
+    auth::SetGroupDatabase(&fixed);
+    struct Case {
+        uid_t peer;
+        const char* allowed;
+        bool admitted;
+    } cases[] = {
+        {geteuid(), "", true},
+        {geteuid() + 1000, "", false},
+        {geteuid() + 1000, "tills", true},
+        {geteuid() + 1001, "Tills", false},
+        {geteuid() + 1002, "Tills", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(auth::PeerAllowed(c.peer, c.allowed), c.admitted) << c.peer << " " << c.allowed;
+    auth::SetGroupDatabase(nullptr);
+}
+
+}  // namespace
