@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <grp.h>
 #include <pwd.h>
@@ -109,6 +110,33 @@ bool PeerAllowed(uid_t peer, const std::string& allowed_group) {
     if (allowed_group.empty()) return false;
     auto name = Groups().UserName(peer);
     return name && IsMember(*name, allowed_group);
+}
+
+std::string AdministratorsGroup() {
+    const char* set = std::getenv("ZOV_ADMIN_GROUP");
+    return set && *set ? set : "Administrators";
+}
+
+bool IsAdministrator(const std::string& user) { return IsMember(user, AdministratorsGroup()); }
+
+namespace {
+std::mutex check_mutex;
+std::function<bool()> process_check;
+}  // namespace
+
+bool ProcessIsAdministrator() {
+    {
+        std::lock_guard lock(check_mutex);
+        if (process_check) return process_check();
+    }
+    if (geteuid() == 0) return true;
+    auto name = Groups().UserName(geteuid());
+    return name && IsAdministrator(*name);
+}
+
+void SetProcessAdministratorCheck(std::function<bool()> check) {
+    std::lock_guard lock(check_mutex);
+    process_check = std::move(check);
 }
 
 void FixedGroupDatabase::AddUser(uid_t uid, std::string name, std::vector<std::string> groups) {

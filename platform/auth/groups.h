@@ -1,6 +1,7 @@
 #pragma once
 // Who belongs to which group, from the system's group database. Everything that decides on a
 // user's groups asks through GroupDatabase, so tests put their own users and groups in place.
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -30,6 +31,14 @@ bool IsMember(const std::string& user, const std::string& group);
 // The peer check of local services: the serving process's own user, or a member of
 // allowed_group (none when empty).
 bool PeerAllowed(uid_t peer, const std::string& allowed_group);
+
+// The administrators' group: $ZOV_ADMIN_GROUP, else "Administrators".
+std::string AdministratorsGroup();
+bool IsAdministrator(const std::string& user);
+// Whether this process runs as an administrator: root, or its user in the administrators' group.
+// Tests that run as root put their own answer in place; an empty function goes back.
+bool ProcessIsAdministrator();
+void SetProcessAdministratorCheck(std::function<bool()> check);
 
 // A fixed table for tests: users with their uids and groups.
 class FixedGroupDatabase : public GroupDatabase {

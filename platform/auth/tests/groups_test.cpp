@@ -37,4 +37,23 @@ TEST(GroupsTest, PeerCheckAdmitsOwnUserAndAllowedGroupOnly) {
     auth::SetGroupDatabase(nullptr);
 }
 
+TEST(GroupsTest, AdministratorsGroupIsASetting) {
+    auth::FixedGroupDatabase fixed;
+    fixed.AddUser(5001, "boss", {"administrators"});
+    fixed.AddUser(5002, "ops", {"Operators"});
+    auth::SetGroupDatabase(&fixed);
+    unsetenv("ZOV_ADMIN_GROUP");
+    EXPECT_TRUE(auth::IsAdministrator("boss"));
+    EXPECT_FALSE(auth::IsAdministrator("ops"));
+    setenv("ZOV_ADMIN_GROUP", "Operators", 1);
+    EXPECT_FALSE(auth::IsAdministrator("boss"));
+    EXPECT_TRUE(auth::IsAdministrator("ops"));
+    unsetenv("ZOV_ADMIN_GROUP");
+    auth::SetProcessAdministratorCheck([] { return false; });
+    EXPECT_FALSE(auth::ProcessIsAdministrator());
+    auth::SetProcessAdministratorCheck({});
+    EXPECT_EQ(auth::ProcessIsAdministrator(), geteuid() == 0 || auth::IsAdministrator(fixed.UserName(geteuid()).value_or("")));
+    auth::SetGroupDatabase(nullptr);
+}
+
 }  // namespace
