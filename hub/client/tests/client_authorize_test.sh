@@ -51,8 +51,9 @@ xdotool key ctrl+a
 sale='KifaIT002011\\tTYPE=NA\\tPANN=4111111111111111\\tEXPD=1229\\tAMNT=1.00\\tSEQN=1\\x1e'
 waitfor "^[2-9] < $sale\$" "$root/peer.log" || { [ -n "$shot" ] && "$(dirname "$profile")/../screenshot/orlen-screenshot" "$shot"; fail "the sale did not arrive on a new connection"; }
 grep -q "^1 < KifaIT" "$root/peer.log" && fail "the session connection carried the sale"
-sleep 1
 if [ -n "$shot" ]; then
+  # Only the picture waits, for the answer to be painted; the checks above do not.
+  sleep 1
   mkdir -p "$(dirname "$shot")"
   "$(dirname "$profile")/../screenshot/orlen-screenshot" "$shot" || fail "no picture"
 fi
