@@ -110,6 +110,32 @@ void CDatabase::ExecuteSQL(std::string_view sql) {
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+void CDatabase::ExecuteScript(std::string_view script) {
+    std::string statement;
+    std::size_t at = 0;
+    while (at < script.size()) {
+        std::size_t end = script.find('\n', at);
+        if (end == std::string_view::npos) end = script.size();
+        std::string_view line = script.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        std::string_view trimmed = line;
+        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+        if (trimmed.empty() || trimmed.starts_with("--")) continue;
+        statement += std::string(line) + "\n";
+        if (line.back() != ';') continue;
+        statement.resize(statement.size() - 2);
+        try {
+            ExecuteSQL(statement);
+        } catch (CDBException& e) {
+            e.m_strError = statement + ": " + e.m_strError;
+            throw;
+        }
+        statement.clear();
+    }
+    if (statement.find_first_not_of(" \n") != std::string::npos) ExecuteSQL(statement);
+}
+
 bool CDatabase::BeginTrans() {
     if (m_hdbc == SQL_NULL_HDBC || in_transaction_) return false;
     if (!SetConnectOption(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF)) return false;

@@ -50,6 +50,9 @@ class CDatabase {
 
     // Runs a statement that returns no rows. Throws on failure.
     void ExecuteSQL(std::string_view sql);
+    // Runs a script's statements in order: each ends with ";" at the end of a line; lines that
+    // begin with "--" are comments. Throws at the first that fails, naming it.
+    void ExecuteScript(std::string_view script);
 
     // With auto-commit off until CommitTrans or Rollback; false when the driver refuses.
     bool BeginTrans();
