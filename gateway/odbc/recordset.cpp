@@ -276,10 +276,28 @@ bool CRecordset::Open(OpenType, unsigned options) {
 
     std::vector<Bound> values;
     values.reserve(params_.size());
+    // Without a list, as many parameters as the texts have markers, from the first.
+    std::size_t markers = 0;
+    for (const std::string* text : {&m_strFilter, &m_strSort}) {
+        bool quoted = false;
+        for (char c : *text) {
+            if (c == '\'') quoted = !quoted;
+            if (c == '?' && !quoted) ++markers;
+        }
+    }
     for (const Field& p : params_) {
+        if (!m_params.empty() || values.size() == markers) continue;
         Field given = p;
         given.null = false;
         values.push_back({p.kind, MemberCell(given)});
+    }
+    for (const void* member : m_params) {
+        const auto p = std::find_if(params_.begin(), params_.end(),
+                                    [&](const Field& f) { return f.member == member; });
+        if (p == params_.end()) throw CDBException(SQL_ERROR, "No such parameter.\n");
+        Field given = *p;
+        given.null = false;
+        values.push_back({p->kind, MemberCell(given)});
     }
     Statement statement(*m_pDatabase);
     BindAll(statement.handle, values, *m_pDatabase);

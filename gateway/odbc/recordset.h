@@ -49,6 +49,9 @@ class CRecordset {
 
     std::string m_strFilter;  // WHERE text, its values as "?" markers
     std::string m_strSort;    // ORDER BY text
+    // Which parameter members fill the markers of filter and sort, in order; empty (the
+    // default): the first ones bound, as many as there are markers.
+    std::vector<const void*> m_params;
 
     // True when open; throws the driver's reasons. A forward-only set is a snapshot as well.
     bool Open(OpenType type = snapshot, unsigned options = none);
