@@ -189,8 +189,8 @@ std::string CDatabase::GetTypeName(SQLSMALLINT sql_type) const {
 
 bool CDatabase::SetConnectOption(SQLINTEGER attribute, SQLULEN value) {
     if (m_hdbc == SQL_NULL_HDBC) return false;
-    return SQL_SUCCEEDED(SQLSetConnectAttr(m_hdbc, attribute, reinterpret_cast<SQLPOINTER>(value),
-                                           SQL_IS_UINTEGER));
+    return SQL_SUCCEEDED(
+        SQLSetConnectAttr(m_hdbc, attribute, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER));
 }
 
 }  // namespace gwodbc

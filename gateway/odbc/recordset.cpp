@@ -121,14 +121,16 @@ Cell ReadCell(SQLHSTMT statement, SQLUSMALLINT column, Kind kind, std::size_t ma
     char buffer[4096];
     const std::size_t room = text ? sizeof buffer - 1 : sizeof buffer;
     for (;;) {
-        const SQLRETURN r = SQLGetData(statement, column, c_type, buffer, sizeof buffer, &indicator);
+        const SQLRETURN r =
+            SQLGetData(statement, column, c_type, buffer, sizeof buffer, &indicator);
         if (r == SQL_NO_DATA) break;
         Check(r, statement, database, "A column cannot be read.");
         if (indicator == SQL_NULL_DATA) return cell;
         cell.null = false;
-        const std::size_t got = indicator == SQL_NO_TOTAL
-                                    ? room
-                                    : std::min<std::size_t>(static_cast<std::size_t>(indicator), room);
+        const std::size_t got =
+            indicator == SQL_NO_TOTAL
+                ? room
+                : std::min<std::size_t>(static_cast<std::size_t>(indicator), room);
         cell.bytes.append(buffer, got);
         if (r == SQL_SUCCESS) break;
     }
@@ -268,8 +270,7 @@ bool CRecordset::Open(OpenType, unsigned options) {
         m_pDatabase = own_database_.get();
     }
     std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        sql += (i ? ", " : "") + fields_[i].column;
+    for (std::size_t i = 0; i < fields_.size(); ++i) sql += (i ? ", " : "") + fields_[i].column;
     sql += " FROM " + GetDefaultSQL();
     if (!m_strFilter.empty()) sql += " WHERE " + m_strFilter;
     if (!m_strSort.empty()) sql += " ORDER BY " + m_strSort;
@@ -339,8 +340,7 @@ void CRecordset::ShowRow() {
         for (Field& f : fields_) SetMember(f, Cell{});
         return;
     }
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        SetMember(fields_[i], rows_[current_][i]);
+    for (std::size_t i = 0; i < fields_.size(); ++i) SetMember(fields_[i], rows_[current_][i]);
 }
 
 void CRecordset::MoveTo(int row) {
@@ -427,7 +427,8 @@ bool CRecordset::Insert(const std::vector<Cell>& values) {
         bound.push_back({fields_[i].kind, values[i]});
     }
     if (bound.empty()) return false;
-    const std::string sql = "INSERT INTO " + TableName() + " (" + names + ") VALUES (" + markers + ")";
+    const std::string sql =
+        "INSERT INTO " + TableName() + " (" + names + ") VALUES (" + markers + ")";
     Statement statement(*m_pDatabase);
     BindAll(statement.handle, bound, *m_pDatabase);
     Check(SQLExecDirect(statement.handle, Chars(sql), SQL_NTS), statement.handle, *m_pDatabase,

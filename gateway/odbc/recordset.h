@@ -105,7 +105,7 @@ class CRecordset {
     enum class Kind { kText, kBinary, kLongBinary, kInt, kLong, kSmallInt, kBit, kDateTime };
     struct Cell {
         bool null = true;
-        std::string bytes;       // text and binary
+        std::string bytes;  // text and binary
         std::int64_t number = 0;
         CDBTime time;
         friend bool operator==(const Cell&, const Cell&) = default;

@@ -98,10 +98,10 @@ bool ParseSalt(const std::string& text, unsigned& iterations, std::vector<std::u
 
 bool DeriveKey(std::span<const std::uint8_t> pin, const std::vector<std::uint8_t>& salt,
                unsigned iterations, Secret& key) {
-    return PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pin.data()), static_cast<int>(pin.size()),
-                             salt.data(), static_cast<int>(salt.size()),
-                             static_cast<int>(std::min(iterations, 0x7FFFFFFFu)), EVP_sha256(),
-                             kKeySize, key.bytes) == 1;
+    return PKCS5_PBKDF2_HMAC(
+               reinterpret_cast<const char*>(pin.data()), static_cast<int>(pin.size()), salt.data(),
+               static_cast<int>(salt.size()), static_cast<int>(std::min(iterations, 0x7FFFFFFFu)),
+               EVP_sha256(), kKeySize, key.bytes) == 1;
 }
 
 // nonce | cipher text | tag of the plain bytes under `key`, the salt text as associated data.
@@ -112,13 +112,14 @@ bool Seal(const Secret& key, const std::string& salt_text, const std::uint8_t* p
     EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
     if (!c) return false;
     int n = 0;
-    bool ok = EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
-              EVP_EncryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
-                                static_cast<int>(salt_text.size())) == 1 &&
-              EVP_EncryptUpdate(c, sealed.data() + kNonceSize, &n, plain, static_cast<int>(size)) == 1 &&
-              EVP_EncryptFinal_ex(c, sealed.data() + kNonceSize + n, &n) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, kTagSize,
-                                  sealed.data() + kNonceSize + size) == 1;
+    bool ok =
+        EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
+        EVP_EncryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
+                          static_cast<int>(salt_text.size())) == 1 &&
+        EVP_EncryptUpdate(c, sealed.data() + kNonceSize, &n, plain, static_cast<int>(size)) == 1 &&
+        EVP_EncryptFinal_ex(c, sealed.data() + kNonceSize + n, &n) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, kTagSize, sealed.data() + kNonceSize + size) ==
+            1;
     EVP_CIPHER_CTX_free(c);
     return ok;
 }
@@ -132,12 +133,13 @@ bool Open(const Secret& key, const std::string& salt_text, const std::vector<std
     std::uint8_t tag[kTagSize];
     std::memcpy(tag, sealed.data() + kNonceSize + size, kTagSize);
     int n = 0;
-    bool ok = EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
-              EVP_DecryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
-                                static_cast<int>(salt_text.size())) == 1 &&
-              EVP_DecryptUpdate(c, plain, &n, sealed.data() + kNonceSize, static_cast<int>(size)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-              EVP_DecryptFinal_ex(c, plain + n, &n) == 1;
+    bool ok =
+        EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
+        EVP_DecryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
+                          static_cast<int>(salt_text.size())) == 1 &&
+        EVP_DecryptUpdate(c, plain, &n, sealed.data() + kNonceSize, static_cast<int>(size)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+        EVP_DecryptFinal_ex(c, plain + n, &n) == 1;
     EVP_CIPHER_CTX_free(c);
     if (!ok) OPENSSL_cleanse(plain, size);
     return ok;
@@ -155,9 +157,10 @@ bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
         if (r == SQL_NO_DATA) return true;
         if (!SQL_SUCCEEDED(r)) return false;
         if (indicator == SQL_NULL_DATA) return true;
-        const std::size_t got = indicator == SQL_NO_TOTAL
-                                    ? room
-                                    : std::min<std::size_t>(static_cast<std::size_t>(indicator), room);
+        const std::size_t got =
+            indicator == SQL_NO_TOTAL
+                ? room
+                : std::min<std::size_t>(static_cast<std::size_t>(indicator), room);
         bytes.insert(bytes.end(), buffer, buffer + got);
         if (r == SQL_SUCCESS) return true;
     }
@@ -170,7 +173,8 @@ std::string LongBinaryType(SQLHDBC connection) {
         SQL_SUCCEEDED(SQLGetTypeInfo(statement.handle, SQL_LONGVARBINARY)) &&
         SQL_SUCCEEDED(SQLFetch(statement.handle))) {
         std::vector<std::uint8_t> text;
-        if (ReadColumn(statement.handle, 1, SQL_C_CHAR, text)) name.assign(text.begin(), text.end());
+        if (ReadColumn(statement.handle, 1, SQL_C_CHAR, text))
+            name.assign(text.begin(), text.end());
     }
     return name.empty() ? "blob" : name;
 }
@@ -274,7 +278,8 @@ void DestroyPool(Pool*& pool) {
 
 int Install(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
             const InstallOptions& options, std::string* error) {
-    if (context.hdbc == SQL_NULL_HDBC || pin.empty() || options.iterations == 0) return SE_Interface;
+    if (context.hdbc == SQL_NULL_HDBC || pin.empty() || options.iterations == 0)
+        return SE_Interface;
     const std::string blob = LongBinaryType(context.hdbc);
     // Index names are the database's, not the table's, on most data sources: a name a table
     // before took is given with this table's name in front.
@@ -299,7 +304,8 @@ int Install(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
         return SE_Startup;
     const std::string salt_text = SaltText(options.iterations, salt);
     std::vector<std::uint8_t> sealed;
-    if (!DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), options.iterations, key) ||
+    if (!DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), options.iterations,
+                   key) ||
         !Seal(key, salt_text, master.bytes, kKeySize, sealed))
         return SE_Memory;
 

@@ -16,10 +16,10 @@ namespace setkit {
 inline constexpr int kOk = 0;
 inline constexpr int kNoMemory = 600;
 inline constexpr int SE_Config = 2403;
-inline constexpr int SE_Install = 2405;      // no kit tables or no Config row
-inline constexpr int SE_Interface = 2406;    // an argument the call cannot take
+inline constexpr int SE_Install = 2405;    // no kit tables or no Config row
+inline constexpr int SE_Interface = 2406;  // an argument the call cannot take
 inline constexpr int SE_Memory = 2410;
-inline constexpr int SE_Startup = 2414;      // the PIN was not accepted
+inline constexpr int SE_Startup = 2414;  // the PIN was not accepted
 inline constexpr int SE_DatabaseError = 2501;
 
 // What the service hands to every kit call: the ODBC connection of the calling thread's

@@ -40,7 +40,8 @@ void CutLineEnd(std::string& text) {
 bool ReadPinFile(const char* path, Pin& pin) {
     const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "setkit_install: %s cannot be opened: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "setkit_install: %s cannot be opened: %s\n", path,
+                     std::strerror(errno));
         return false;
     }
     struct stat st {};
@@ -131,8 +132,8 @@ int main(int argc, char** argv) {
     context.hdbc = database.m_hdbc;
     std::string error;
     const int r = setkit::Install(
-        context,
-        {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options, &error);
+        context, {reinterpret_cast<const std::uint8_t*>(pin.text.data()), pin.text.size()}, options,
+        &error);
     if (r != setkit::kOk) {
         std::fprintf(stderr, "setkit_install: the kit's tables were not made (%d) %s\n", r,
                      error.c_str());

@@ -24,12 +24,11 @@ const char* const kMerchCapTrans[] = {
     "CREATE UNIQUE INDEX merchcaprrpid ON MerchCapTrans (caprrpid)", nullptr};
 const char* const kMerchBatchAdmin[] = {
     "CREATE UNIQUE INDEX MerchBatchAdmRRPID ON MerchBatchAdmin (rrpid)", nullptr};
-const char* const kPCertTrans[] = {"CREATE UNIQUE INDEX PCertRRPID ON PCertTrans (rrpid)",
-                                   nullptr};
-const char* const kCert[] = {
-    "CREATE UNIQUE INDEX CertThumbprint ON Cert (thumbprint)",
-    "CREATE INDEX NameTypeUsage ON Cert (subjectname, certtype, keyusage)",
-    "CREATE UNIQUE INDEX CertId ON Cert (serialnumber, issuername)", nullptr};
+const char* const kPCertTrans[] = {"CREATE UNIQUE INDEX PCertRRPID ON PCertTrans (rrpid)", nullptr};
+const char* const kCert[] = {"CREATE UNIQUE INDEX CertThumbprint ON Cert (thumbprint)",
+                             "CREATE INDEX NameTypeUsage ON Cert (subjectname, certtype, keyusage)",
+                             "CREATE UNIQUE INDEX CertId ON Cert (serialnumber, issuername)",
+                             nullptr};
 const char* const kMerchBrand[] = {
     "CREATE UNIQUE INDEX merchBrandIdx ON MerchBrand (meracquirerbin, merchantidtype, "
     "merchantid, brandidtype, brandid)",
@@ -45,8 +44,8 @@ const char* const kCertTrans1[] = {
     "CREATE UNIQUE INDEX CertTrans_rrpid1 ON CertTrans1 (certreqrrpid)",
     "CREATE UNIQUE INDEX CertTrans_lidee2 ON CertTrans1 (lidee)",
     "CREATE UNIQUE INDEX CertTrans_rrpid2 ON CertTrans1 (certreqrrpid)", nullptr};
-const char* const kCertInqTrans[] = {
-    "CREATE UNIQUE INDEX CertInqRRPID ON CertInqTrans (inqrrpid)", nullptr};
+const char* const kCertInqTrans[] = {"CREATE UNIQUE INDEX CertInqRRPID ON CertInqTrans (inqrrpid)",
+                                     nullptr};
 
 const TableDefinition kTables[] = {
     {"MerchPayTrans1",
@@ -75,8 +74,8 @@ const TableDefinition kTables[] = {
      kMerchAuthTrans1},
     {"MerchAuthTrans2",
      "CREATE TABLE MerchAuthTrans2 (xid varchar(28), authrrpid varchar(28), authcode integer, "
-     "acqcardMsgasn1" B ", authtransidsasn1 varchar(200), authreqdataasn1" B
-     ", authrespayldasn1" B ", mertermidsasn1 varchar(188), captokenasn1" B
+     "acqcardMsgasn1" B ", authtransidsasn1 varchar(200), authreqdataasn1" B ", authrespayldasn1" B
+     ", mertermidsasn1 varchar(188), captokenasn1" B
      ", capcode integer, capreqamtcur integer, capreqamtamt float, capreqamtexp integer, "
      "caprrpid varchar(28), capdate varchar(40), msg_state char(8))",
      kMerchAuthTrans2},
@@ -118,8 +117,7 @@ const TableDefinition kTables[] = {
      "brandid varchar(108), iscurrent char(1), envissuername varchar(255), envserialnumber "
      "varchar(60), encrypteddata" B ")",
      kKeySet},
-    {"Config", "CREATE TABLE Config (" T2 "masterkeysalt varchar(56), encrypteddata" B ")",
-     kNone},
+    {"Config", "CREATE TABLE Config (" T2 "masterkeysalt varchar(56), encrypteddata" B ")", kNone},
     {"CertTrans1",
      "CREATE TABLE CertTrans1 (" T2
      "cinitrrpid varchar(28), lidee varchar(28), chall_ee1 varchar(28), brandidtype smallint, "

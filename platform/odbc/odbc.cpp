@@ -69,7 +69,8 @@ std::optional<std::string> FindConnectValue(std::string_view text, std::string_v
             next = text.find(';', next);
         } else {
             const std::size_t end = text.find(';', next);
-            value = std::string(text.substr(next, end == std::string_view::npos ? end : end - next));
+            value =
+                std::string(text.substr(next, end == std::string_view::npos ? end : end - next));
             next = end;
         }
         if (name.size() == key.size() && ::strncasecmp(name.data(), key.data(), key.size()) == 0)
@@ -86,8 +87,8 @@ int ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle, int number, Diagno
     SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRec(handle_type, handle, static_cast<SQLSMALLINT>(number),
-                                      state, &native, text, sizeof text, &length);
+    const SQLRETURN r = SQLGetDiagRec(handle_type, handle, static_cast<SQLSMALLINT>(number), state,
+                                      &native, text, sizeof text, &length);
     if (SQL_SUCCEEDED(r)) {
         record.state = reinterpret_cast<const char*>(state);
         record.native = native;

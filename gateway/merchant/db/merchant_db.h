@@ -11,7 +11,8 @@
 namespace jlt {
 
 // How every connection of the service is opened.
-inline constexpr unsigned kOpenOptions = gwodbc::CDatabase::useCursorLib | gwodbc::CDatabase::noOdbcDialog;
+inline constexpr unsigned kOpenOptions =
+    gwodbc::CDatabase::useCursorLib | gwodbc::CDatabase::noOdbcDialog;
 
 // SQL Server's connection option that drops a prepared statement's temporary procedure with the
 // statement, and its value.

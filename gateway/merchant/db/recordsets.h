@@ -26,7 +26,9 @@ class COrderJLTSet : public CJltRecordset {
     explicit COrderJLTSet(gwodbc::CDatabase* database);
     std::string GetDefaultSQL() const override { return "jlt_order"; }
 
-    void SetLidM(const std::uint8_t* bytes, std::size_t length) { m_abyLocalID_M.assign(bytes, bytes + length); }
+    void SetLidM(const std::uint8_t* bytes, std::size_t length) {
+        m_abyLocalID_M.assign(bytes, bytes + length);
+    }
     void SelectByLidM(const CByteArray& lid_m);
     // The rows of an order id in the given statuses (at most 4), for the abandon step.
     void SelectByOrderId(const std::string& order_id, std::initializer_list<int> statuses);

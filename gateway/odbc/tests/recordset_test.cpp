@@ -1,10 +1,11 @@
+#include "odbc/recordset.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "forward_db/data_source.h"
-#include "odbc/recordset.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ class Recordsets : public ::testing::Test {
         forward_db::DataSourceOptions options;
         options.name = "GwOdbcTest";
         ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/gw.db", options));
-        ASSERT_TRUE(db_.OpenEx("ODBC;DSN=GwOdbcTest", CDatabase::useCursorLib | CDatabase::noOdbcDialog));
+        ASSERT_TRUE(
+            db_.OpenEx("ODBC;DSN=GwOdbcTest", CDatabase::useCursorLib | CDatabase::noOdbcDialog));
         db_.ExecuteSQL(
             "CREATE TABLE kinds (stName varchar(255), tLong varchar(9999), tShort varchar(255), "
             "abyId varbinary(255), abyBlob blob, nNumber integer, lNumber integer, snStatus "

@@ -1,3 +1,5 @@
+#include "setkit/setkit.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 
 #include "forward_db/data_source.h"
 #include "odbc/recordset.h"
-#include "setkit/setkit.h"
 
 namespace {
 
@@ -129,10 +130,10 @@ TEST_F(SetKit, InstallMakesTheFourteenTablesWithTheirColumnsAndIndexesAnew) {
     const struct {
         const char* table;
         int columns;
-    } expected[] = {{"MerchPayTrans1", 19}, {"MerchPayTrans2", 25}, {"MerchAuthTrans1", 15},
-                    {"MerchAuthTrans2", 16}, {"MerchCapTrans", 10}, {"MerchBatchAdmin", 12},
-                    {"PCertTrans", 7},       {"Cert", 17},          {"MerchBrand", 18},
-                    {"KeySet", 12},          {"Config", 4},         {"CertTrans1", 22},
+    } expected[] = {{"MerchPayTrans1", 19},  {"MerchPayTrans2", 25}, {"MerchAuthTrans1", 15},
+                    {"MerchAuthTrans2", 16}, {"MerchCapTrans", 10},  {"MerchBatchAdmin", 12},
+                    {"PCertTrans", 7},       {"Cert", 17},           {"MerchBrand", 18},
+                    {"KeySet", 12},          {"Config", 4},          {"CertTrans1", 22},
                     {"CertTrans2", 11},      {"CertInqTrans", 6}};
     ASSERT_EQ(std::size(expected), setkit::Tables().size());
     for (const auto& e : expected) {
@@ -155,8 +156,9 @@ TEST_F(SetKit, InstallMakesTheFourteenTablesWithTheirColumnsAndIndexesAnew) {
         EXPECT_EQ(std::string::npos, create.find("**BlobValue**"));
         // Every marker became the driver's long-binary type.
         std::size_t markers = 0;
-        for (std::size_t at = 0; (at = std::string(setkit::Tables()[&e - expected].create)
-                                           .find("**BlobValue**", at)) != std::string::npos;
+        for (std::size_t at = 0;
+             (at = std::string(setkit::Tables()[&e - expected].create).find("**BlobValue**", at)) !=
+             std::string::npos;
              ++at)
             ++markers;
         EXPECT_EQ(markers, static_cast<std::size_t>(long_binary)) << e.table;
@@ -167,7 +169,8 @@ TEST_F(SetKit, InstallMakesTheFourteenTablesWithTheirColumnsAndIndexesAnew) {
     indexes.Open();
     std::string names;
     for (; !indexes.IsEOF(); indexes.MoveNext())
-        if (indexes.m_name.rfind("sqlite_", 0) != 0) names += indexes.m_table + "." + indexes.m_name + " ";
+        if (indexes.m_name.rfind("sqlite_", 0) != 0)
+            names += indexes.m_table + "." + indexes.m_name + " ";
     EXPECT_EQ(
         "Cert.CertId CertInqTrans.CertInqRRPID Cert.CertThumbprint CertTrans1.CertTrans_lidee1 "
         "CertTrans1.CertTrans_lidee2 CertTrans1.CertTrans_rrpid1 CertTrans1.CertTrans_rrpid2 "

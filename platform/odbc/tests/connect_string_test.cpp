@@ -9,12 +9,8 @@ TEST(ConnectString, ValuesThatWouldChangeTheStringTravelInBraces) {
         const char* value;
         const char* quoted;
     } cases[] = {
-        {"TessaroDB", "TessaroDB"},
-        {"", ""},
-        {"a;PWD=x", "{a;PWD=x}"},
-        {"x}y", "{x}}y}"},
-        {"{x", "{{x}"},
-        {" lead", "{ lead}"},
+        {"TessaroDB", "TessaroDB"}, {"", ""},       {"a;PWD=x", "{a;PWD=x}"},
+        {"x}y", "{x}}y}"},          {"{x", "{{x}"}, {" lead", "{ lead}"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.quoted, odbc::ConnectStringValue(c.value)) << c.value;

@@ -134,8 +134,10 @@ TEST_F(MerchantDb, ANewOrderRowBeforeItsInformationAndItsLookUps) {
 TEST_F(MerchantDb, TheJoinsFindTheMerchantsOfATransactionAndAnOrder) {
     db_.ExecuteSQL("INSERT INTO jlt_merchant_map VALUES ('M1', 'VISA', 'SM1')");
     db_.ExecuteSQL("INSERT INTO jlt_merchant_map VALUES ('M1', 'MC', 'SM2')");
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('SM1', 123456)");
-    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('SM2', 654321)");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('SM1', 123456)");
+    db_.ExecuteSQL(
+        "INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) VALUES ('SM2', 654321)");
     {
         jlt::CTransJLTSet trans(&db_);
         trans.m_strFilter = "1=0";
