@@ -7,13 +7,13 @@
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -22,11 +22,32 @@
 
 namespace {
 
-// The PIN's bytes, wiped however the program ends its scope.
+// The PIN's bytes, wiped however the program ends its scope. Its room is taken at once, so that
+// reading never moves it and leaves a copy behind.
 struct Pin {
     std::string text;
-    ~Pin() { OPENSSL_cleanse(text.data(), text.size()); }
+    Pin() { text.reserve(8192); }
+    ~Pin() { OPENSSL_cleanse(text.data(), text.capacity()); }
 };
+
+// One line of standard input; on a terminal asked for on standard error and not echoed.
+void ReadPinLine(Pin& pin) {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);  // no copy in a buffer of the stream's own
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "PIN: ");
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    for (int c; pin.text.size() < 4096 && (c = std::getchar()) != EOF && c != '\n';)
+        pin.text.push_back(static_cast<char>(c));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fprintf(stderr, "\n");
+    }
+}
 
 void CutLineEnd(std::string& text) {
     const std::size_t end = text.find_first_of("\r\n");
@@ -77,6 +98,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file the driver makes for a missing database holds the kit's sealed keys: owner-only.
+    ::umask(077);
     if (argc < 2 || argv[1][0] == '-') return Usage();
     const char* connect = argv[1];
     const char* pin_file = nullptr;
@@ -103,7 +126,7 @@ int main(int argc, char** argv) {
     if (pin_file) {
         if (!ReadPinFile(pin_file, pin)) return 1;
     } else {
-        std::getline(std::cin, pin.text);
+        ReadPinLine(pin);
         CutLineEnd(pin.text);
     }
     if (pin.text.empty()) {

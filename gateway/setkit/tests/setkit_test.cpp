@@ -249,6 +249,14 @@ TEST_F(SetKit, TheInstallerTakesThePinFromAnOwnerOnlyFileOrStandardInputNeverAnA
     EXPECT_EQ(0, setkit::Startup(context_, Bytes("other"), kit));
     setkit::Shutdown(context_, kit);
     EXPECT_EQ(1, RunInstaller(args, ""));  // no PIN
+
+    // A database the driver makes for it holds the sealed keys: owner-only.
+    const std::string fresh = folder_ + "/fresh.db";
+    ASSERT_EQ(0, RunInstaller("'DRIVER=SQLite3;Database=" + fresh + "' --iterations 1000", "p\\n"))
+        << output_;
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(fresh.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
     EXPECT_EQ(1, RunInstaller("DSN=NoSuchSource", "x\\n"));
 }
 
