@@ -250,6 +250,19 @@ TEST_F(SetKit, TheInstallerTakesThePinFromAnOwnerOnlyFileOrStandardInputNeverAnA
     setkit::Shutdown(context_, kit);
     EXPECT_EQ(1, RunInstaller(args, ""));  // no PIN
 
+    // A schema script runs first, statement by statement; one that fails stops the install.
+    const std::string script = folder_ + "/tables.sql";
+    std::ofstream(script) << "-- the service's\nCREATE TABLE jlt_order (stOrderID varchar(255),\n"
+                             "  snJLTStatus smallint);\nCREATE INDEX o ON jlt_order (stOrderID);\n";
+    ASSERT_EQ(0, RunInstaller(args + "--schema " + script, "p\\n")) << output_;
+    MasterSet tables(&db_);
+    tables.m_typeParam = "table";
+    tables.Open();
+    EXPECT_EQ(15, tables.GetRecordCount());  // the kit's 14 and jlt_order
+    std::ofstream(script) << "CREATE TABLE broken (;\n";
+    EXPECT_EQ(1, RunInstaller(args + "--schema " + script, "p\\n"));
+    EXPECT_NE(std::string::npos, output_.find("CREATE TABLE broken")) << output_;
+
     // A database the driver makes for it holds the sealed keys: owner-only.
     const std::string fresh = folder_ + "/fresh.db";
     ASSERT_EQ(0, RunInstaller("'DRIVER=SQLite3;Database=" + fresh + "' --iterations 1000", "p\\n"))
