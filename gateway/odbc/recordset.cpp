@@ -5,8 +5,8 @@
 namespace gwodbc {
 namespace {
 
-using Kind = CRecordset::Kind;
-using Cell = CRecordset::Cell;
+using Kind = detail::Kind;
+using Cell = detail::Cell;
 
 SQLCHAR* Chars(const std::string& text) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));

@@ -26,11 +26,23 @@ struct CDBTime {
 using CByteArray = std::vector<std::uint8_t>;
 // BOOL is the driver manager's own (int).
 
-// What AddNew leaves in a number member: a value that marks it unset, as written nowhere.
+// What AddNew leaves in a number member: a value that marks it unset (Update never writes it).
 inline constexpr int kIntPseudoNull = 0x7EE4;
 inline constexpr std::int32_t kLongPseudoNull = 0x4a4d4120;
 inline constexpr short kShortPseudoNull = 0x7EE4;
 inline constexpr BOOL kBoolPseudoNull = 2;
+
+namespace detail {
+// A column's kind and one value of it, as a recordset keeps its rows.
+enum class Kind { kText, kBinary, kLongBinary, kInt, kLong, kSmallInt, kBit, kDateTime };
+struct Cell {
+    bool null = true;
+    std::string bytes;  // text and binary
+    std::int64_t number = 0;
+    CDBTime time;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+}  // namespace detail
 
 class CRecordset {
   public:
@@ -68,7 +80,7 @@ class CRecordset {
     void MoveLast() { MoveTo(Count() - 1); }
     long GetRecordCount() const { return static_cast<long>(rows_.size()); }
 
-    bool CanUpdate() const { return open_ && !(options_ & readOnly) && !read_only_; }
+    bool CanUpdate() const { return CanAppend() && !(options_ & appendOnly); }
     bool CanAppend() const { return open_ && !(options_ & readOnly) && !read_only_; }
     // Members to the unset values (text and bytes empty, numbers their pseudo-null); Update adds
     // a row of those that were given a value.
@@ -101,17 +113,9 @@ class CRecordset {
     // A join or a view: Edit and AddNew refuse.
     void SetReadOnly() { read_only_ = true; }
 
-  public:
-    enum class Kind { kText, kBinary, kLongBinary, kInt, kLong, kSmallInt, kBit, kDateTime };
-    struct Cell {
-        bool null = true;
-        std::string bytes;  // text and binary
-        std::int64_t number = 0;
-        CDBTime time;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-
   private:
+    using Kind = detail::Kind;
+    using Cell = detail::Cell;
     enum class Force { kNone, kNull, kValue };  // SetFieldNull since AddNew or Edit
     struct Field {
         std::string column;
