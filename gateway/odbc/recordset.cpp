@@ -95,7 +95,7 @@ void BindAll(SQLHSTMT statement, std::vector<Bound>& values, const CDatabase& da
     }
 }
 
-// Reads one column whole in pieces; the caller cuts it to its binding's size.
+// Reads one column whole, a buffer at a time; the caller cuts it to its binding's size.
 Cell ReadCell(SQLHSTMT statement, SQLUSMALLINT column, Kind kind, std::size_t max,
               const CDatabase& database) {
     Cell cell;
