@@ -1,8 +1,85 @@
 #include "odbc/odbc.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 namespace odbc {
+
+SQLRETURN AllocateEnvironment(SQLHENV& environment) {
+    environment = SQL_NULL_HENV;
+    SQLHENV handle = SQL_NULL_HENV;
+    SQLRETURN r = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
+    if (!SQL_SUCCEEDED(r)) return r;
+    r = SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(r)) {
+        SQLFreeHandle(SQL_HANDLE_ENV, handle);
+        return r;
+    }
+    environment = handle;
+    return r;
+}
+
+std::string ConnectStringValue(std::string_view value) {
+    const bool plain = value.find_first_of(";{}") == std::string_view::npos &&
+                       (value.empty() || (value.front() != ' ' && value.back() != ' '));
+    if (plain) return std::string(value);
+    std::string braced = "{";
+    for (char c : value) {
+        braced += c;
+        if (c == '}') braced += '}';
+    }
+    return braced + "}";
+}
+
+std::string ConnectStringItem(std::string_view key, std::string_view value) {
+    return std::string(key) + "=" + ConnectStringValue(value);
+}
+
+std::optional<std::string> FindConnectValue(std::string_view text, std::string_view key) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t equals = text.find('=', at);
+        const std::size_t semicolon = text.find(';', at);
+        if (equals == std::string_view::npos || semicolon < equals) {
+            // An item without "=" names no key.
+            if (semicolon == std::string_view::npos) break;
+            at = semicolon + 1;
+            continue;
+        }
+        std::string_view name = text.substr(at, equals - at);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        std::string value;
+        std::size_t next = equals + 1;
+        if (next < text.size() && text[next] == '{') {
+            ++next;
+            while (next < text.size()) {
+                if (text[next] == '}') {
+                    if (next + 1 < text.size() && text[next + 1] == '}') {
+                        value += '}';
+                        next += 2;
+                        continue;
+                    }
+                    ++next;
+                    break;
+                }
+                value += text[next++];
+            }
+            next = text.find(';', next);
+        } else {
+            const std::size_t end = text.find(';', next);
+            value =
+                std::string(text.substr(next, end == std::string_view::npos ? end : end - next));
+            next = end;
+        }
+        if (name.size() == key.size() && ::strncasecmp(name.data(), key.data(), key.size()) == 0)
+            return value;
+        if (next == std::string_view::npos) break;
+        at = next + 1;
+    }
+    return std::nullopt;
+}
 
 int ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle, int number, Diagnostic& record) {
     if (handle == SQL_NULL_HANDLE) return SQL_INVALID_HANDLE;
@@ -10,8 +87,8 @@ int ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle, int number, Diagno
     SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRec(handle_type, handle, static_cast<SQLSMALLINT>(number),
-                                      state, &native, text, sizeof text, &length);
+    const SQLRETURN r = SQLGetDiagRec(handle_type, handle, static_cast<SQLSMALLINT>(number), state,
+                                      &native, text, sizeof text, &length);
     if (SQL_SUCCEEDED(r)) {
         record.state = reinterpret_cast<const char*>(state);
         record.native = native;
@@ -27,6 +104,17 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handl
         if (!SQL_SUCCEEDED(ReadDiagnostic(handle_type, handle, number, record))) break;
         records.push_back(std::move(record));
     }
+    return records;
+}
+
+std::vector<Diagnostic> ReadDiagnostics(SQLHSTMT statement, SQLHDBC connection,
+                                        SQLHENV environment) {
+    std::vector<Diagnostic> records;
+    if (statement != SQL_NULL_HSTMT) records = ReadDiagnostics(SQL_HANDLE_STMT, statement);
+    if (records.empty() && connection != SQL_NULL_HDBC)
+        records = ReadDiagnostics(SQL_HANDLE_DBC, connection);
+    if (records.empty() && environment != SQL_NULL_HENV)
+        records = ReadDiagnostics(SQL_HANDLE_ENV, environment);
     return records;
 }
 

@@ -71,7 +71,9 @@ bool CreateTables(const std::string& database_file, std::string* error,
     fwd::CODBCConnection connection(fwd::WrapperVariant::kUtility);
     std::string reasons;
     connection.SetErrorSink([&](const std::string& text) { reasons += text + "\n"; });
-    bool ok = SQL_SUCCEEDED(connection.DriverConnect("DSN=" + data_source + ";Database=" + database_file));
+    const std::string connect = odbc::ConnectStringItem("DSN", data_source) + ";" +
+                                odbc::ConnectStringItem("Database", database_file);
+    bool ok = SQL_SUCCEEDED(connection.DriverConnect(connect));
     if (!ok)
         reasons = connection.ErrorText(SQL_NULL_HSTMT);
     else

@@ -114,12 +114,7 @@ CODBCConnection::~CODBCConnection() { Disconnect(); }
 
 SQLHENV CODBCConnection::GetEnvironment() {
     if (environment_ != SQL_NULL_HENV) return environment_;
-    if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
-        environment_ = SQL_NULL_HENV;
-        return environment_;
-    }
-    SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                  0);
+    odbc::AllocateEnvironment(environment_);
     return environment_;
 }
 
@@ -141,7 +136,8 @@ int CODBCConnection::Connect(std::string_view dsn, std::string_view user,
                    static_cast<SQLSMALLINT>(u.size()), Chars(p), static_cast<SQLSMALLINT>(p.size()));
     if (Ok(r)) {
         connected_ = true;
-        connect_string_ = "DSN=" + d + ";UID=" + u + ";";
+        connect_string_ =
+            odbc::ConnectStringItem("DSN", d) + ";" + odbc::ConnectStringItem("UID", u) + ";";
         if (variant_ == WrapperVariant::kUtility) password_ = p;
     }
     return r;
@@ -227,28 +223,18 @@ int CODBCConnection::GetData(SQLHSTMT handle, std::string& text, std::size_t siz
 
 int CODBCConnection::GetError(SQLHSTMT handle, std::string& state, std::int32_t& native,
                               std::string& message) {
-    odbc::Diagnostic record;
-    int r = SQL_NO_DATA;
-    if (handle != SQL_NULL_HSTMT) r = odbc::ReadDiagnostic(SQL_HANDLE_STMT, handle, 1, record);
-    if (!Ok(r) && connection_ != SQL_NULL_HDBC)
-        r = odbc::ReadDiagnostic(SQL_HANDLE_DBC, connection_, 1, record);
-    if (!Ok(r) && environment_ != SQL_NULL_HENV)
-        r = odbc::ReadDiagnostic(SQL_HANDLE_ENV, environment_, 1, record);
-    if (Ok(r)) {
-        state = record.state;
-        native = record.native;
-        message = record.message;
-    }
-    return r;
+    const std::vector<odbc::Diagnostic> records =
+        odbc::ReadDiagnostics(handle, connection_, environment_);
+    if (records.empty()) return SQL_NO_DATA;
+    state = records.front().state;
+    native = records.front().native;
+    message = records.front().message;
+    return SQL_SUCCESS;
 }
 
 std::string CODBCConnection::ErrorText(SQLHSTMT handle) {
-    std::vector<odbc::Diagnostic> records;
-    if (handle != SQL_NULL_HSTMT) records = odbc::ReadDiagnostics(SQL_HANDLE_STMT, handle);
-    if (records.empty() && connection_ != SQL_NULL_HDBC)
-        records = odbc::ReadDiagnostics(SQL_HANDLE_DBC, connection_);
-    if (records.empty() && environment_ != SQL_NULL_HENV)
-        records = odbc::ReadDiagnostics(SQL_HANDLE_ENV, environment_);
+    const std::vector<odbc::Diagnostic> records =
+        odbc::ReadDiagnostics(handle, connection_, environment_);
     std::string text;
     for (const odbc::Diagnostic& record : records) {
         text += record.message;
@@ -268,11 +254,7 @@ void CODBCConnection::ShowError(SQLHSTMT handle) {
 std::string CODBCConnection::GetConnectValue(std::string_view key) const {
     // The password is kept apart: it may hold ";" or "=".
     if (key == "PWD") return variant_ == WrapperVariant::kUtility ? password_ : std::string();
-    CNameValueList items(100);
-    for (std::string_view item : SplitText(connect_string_, ';'))
-        if (!item.empty()) items.Add(item, '=');
-    const std::string* value = items.Find(key);
-    return value ? *value : std::string();
+    return odbc::FindConnectValue(connect_string_, key).value_or(std::string());
 }
 
 std::vector<std::string> CODBCConnection::DataSources(std::vector<std::string>* descriptions) {

@@ -148,10 +148,7 @@ CDatabaseConnection::~CDatabaseConnection() { Disconnect(); }
 int CDatabaseConnection::EnsureEnvironment() {
     if (environment_) return kSqlSuccess;
     auto environment = std::make_shared<DatabaseEnvironment>();
-    SQLRETURN r = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment->handle);
-    if (!SQL_SUCCEEDED(r)) return r;
-    r = SQLSetEnvAttr(environment->handle, SQL_ATTR_ODBC_VERSION,
-                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const SQLRETURN r = odbc::AllocateEnvironment(environment->handle);
     if (SQL_SUCCEEDED(r)) environment_ = std::move(environment);
     return r;
 }

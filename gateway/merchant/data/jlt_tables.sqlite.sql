@@ -1,0 +1,140 @@
+-- The merchant service's own tables, for an SQLite data source. The SET kit makes its tables
+-- itself (setkit_install). Amounts are decimal digits in text columns; SET identifiers are
+-- 20-byte binaries.
+
+CREATE TABLE jlt_order (
+  stOrderID varchar(255),
+  abyLocalID_M varbinary(255) NOT NULL,
+  tOrderDesc varchar(9999),
+  nAmount varchar(255),
+  nCurrency integer,
+  nExponent integer,
+  stMerchantID varchar(255),
+  stTerminalID varchar(255),
+  stLang varchar(255),
+  snJLTStatus smallint,
+  PRIMARY KEY (abyLocalID_M));
+CREATE INDEX jlt_order_order_id ON jlt_order (stOrderID);
+
+CREATE TABLE set_trans (
+  abyXId varbinary(255),
+  dtCreateTimeLoc timestamp,
+  dtCreateTimeUTC timestamp,
+  dtUpdateTimeLoc timestamp,
+  dtUpdateTimeUTC timestamp,
+  stMerchantId varchar(255),
+  szPReqDate varchar(255),
+  abyLocalID_C varbinary(255),
+  abyLocalID_M varbinary(255),
+  szPAN varchar(255),
+  szPANExpiry varchar(255),
+  szBrandID varchar(255),
+  snCurrency smallint,
+  snCurrencyExp10 smallint,
+  mPurchAmt varchar(255),
+  bCardholderCert bit,
+  mNetAuthAmt varchar(255),
+  mNetCapAmt varchar(255),
+  snComplCode smallint,
+  snJLTStatus smallint);
+CREATE INDEX set_trans_lid_m ON set_trans (abyLocalID_M);
+CREATE INDEX set_trans_xid ON set_trans (abyXId);
+
+CREATE TABLE set_trans_auth (
+  abyAuthRRPId varbinary(255) NOT NULL,
+  dtCreateTimeLoc timestamp,
+  dtCreateTimeUTC timestamp,
+  dtUpdateTimeLoc timestamp,
+  dtUpdateTimeUTC timestamp,
+  abyXId varbinary(255),
+  mAuthReqAmt varchar(255),
+  mAuthAmt varchar(255),
+  szAuthRespCode varchar(255),
+  szAuthCode varchar(255),
+  szHostISORespCode varchar(255),
+  nResponseTimems integer,
+  mNetCapAmt varchar(255),
+  PRIMARY KEY (abyAuthRRPId));
+CREATE INDEX set_trans_auth_xid ON set_trans_auth (abyXId);
+
+CREATE TABLE set_trans_cap_item (
+  abyCapRRPId varbinary(255) NOT NULL,
+  nIdx integer,
+  dtCreateTimeLoc timestamp,
+  dtCreateTimeUTC timestamp,
+  dtUpdateTimeLoc timestamp,
+  dtUpdateTimeUTC timestamp,
+  mCapReqAmt varchar(255),
+  mCapAmt varchar(255),
+  nCapCode integer,
+  stMerOrderNum varchar(255),
+  abyAuthRRPID varbinary(255),
+  nResponseTimems integer,
+  nuSysBatchId varchar(255),
+  nTransNum integer);
+CREATE INDEX set_trans_cap_item_rrpid ON set_trans_cap_item (abyCapRRPId);
+
+CREATE TABLE jlt_idempotency (
+  abyRRPid varbinary(255) NOT NULL,
+  nReplay integer,
+  nSETMessageType integer,
+  abySETMessage blob,
+  dtCreateDate timestamp);
+CREATE INDEX jlt_idempotency_rrpid ON jlt_idempotency (abyRRPid);
+
+CREATE TABLE jlt_batch (
+  nuJLTBatchId varchar(255) NOT NULL,
+  stMerchantID varchar(255) NOT NULL,
+  nCurrency integer NOT NULL,
+  szBrandID varchar(255) NOT NULL,
+  nQVNBatchNo integer,
+  dtCreateDate timestamp,
+  nStatus integer,
+  PRIMARY KEY (nuJLTBatchId, stMerchantID, nCurrency, szBrandID));
+
+CREATE TABLE jlt_batch_info (
+  stMerchantID varchar(255) NOT NULL,
+  szBrandID varchar(255) NOT NULL,
+  nCurrency integer NOT NULL,
+  nuJLTBatchId integer,
+  dtCreateDate timestamp,
+  PRIMARY KEY (stMerchantID, nCurrency, szBrandID));
+
+CREATE TABLE jlt_acquirer (
+  nAcquirerID integer NOT NULL,
+  szBankName varchar(255),
+  szFQDN varchar(255),
+  szIPAddress varchar(255),
+  nPortNo integer,
+  bInterleavedMsgs bit,
+  nTransport integer,
+  szHTTP_URL varchar(255),
+  nBatchAdminFunc integer,
+  PRIMARY KEY (nAcquirerID));
+
+CREATE TABLE jlt_merchant_set (
+  stSETMerchantId varchar(255) NOT NULL,
+  stLMerchantID varchar(255),
+  nAcquirerBin integer,
+  nAgentNum integer,
+  nChainNum integer,
+  nStoreNum integer,
+  bPANInfoFlag bit,
+  bAllowCertless bit,
+  stTerminalID varchar(255),
+  PRIMARY KEY (stSETMerchantId));
+
+CREATE TABLE jlt_merchant_map (
+  stMerchantID varchar(255) NOT NULL,
+  szBrandID varchar(255) NOT NULL,
+  stSETMerchantId varchar(255),
+  PRIMARY KEY (stMerchantID, szBrandID));
+
+CREATE TABLE set_brand (
+  szBrandID varchar(255) NOT NULL,
+  snAuthPurchPerCent integer,
+  snCapAuthPerCent integer,
+  snCapPurchPerCent integer,
+  nPIExpDays integer,
+  nAuthExpDays integer,
+  PRIMARY KEY (szBrandID));

@@ -1,0 +1,338 @@
+#include "setkit/setkit.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlext.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "odbc/odbc.h"
+
+namespace setkit {
+
+struct Toolkit {
+    std::uint8_t master_key[32] = {};
+    ~Toolkit() { OPENSSL_cleanse(master_key, sizeof master_key); }
+};
+
+struct Pool {
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+};
+
+namespace {
+
+constexpr std::size_t kKeySize = 32, kSaltSize = 16, kNonceSize = 12, kTagSize = 16;
+
+// Wipes a secret however its scope is left.
+struct Secret {
+    std::uint8_t bytes[kKeySize] = {};
+    ~Secret() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
+// A statement handle of the caller's connection, freed at scope end.
+struct Statement {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    explicit Statement(SQLHDBC connection) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle)))
+            handle = SQL_NULL_HSTMT;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+};
+
+SQLCHAR* Chars(const std::string& text) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+std::string Reasons(SQLHSTMT statement, SQLHDBC connection) {
+    std::string text;
+    for (const odbc::Diagnostic& d : odbc::ReadDiagnostics(statement, connection, SQL_NULL_HENV))
+        text += d.message + "\n";
+    return text;
+}
+
+// The salt text: the rounds and the salt bytes in hexadecimal, bound into the sealed data.
+std::string SaltText(unsigned iterations, const std::uint8_t* salt) {
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%u$", iterations);
+    for (std::size_t i = 0; i < kSaltSize; ++i)
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02x", salt[i]);
+    return text;
+}
+
+bool ParseSalt(const std::string& text, unsigned& iterations, std::vector<std::uint8_t>& salt) {
+    const std::size_t dollar = text.find('$');
+    if (dollar == std::string::npos || dollar == 0 || dollar > 10) return false;
+    unsigned long rounds = 0;
+    for (std::size_t i = 0; i < dollar; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        rounds = rounds * 10 + static_cast<unsigned long>(text[i] - '0');
+    }
+    const std::string hex = text.substr(dollar + 1);
+    if (rounds == 0 || rounds > 0xFFFFFFFFul || hex.size() != 2 * kSaltSize) return false;
+    salt.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned byte = 0;
+        for (char c : {hex[i], hex[i + 1]}) {
+            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (v < 0) return false;
+            byte = byte * 16 + static_cast<unsigned>(v);
+        }
+        salt.push_back(static_cast<std::uint8_t>(byte));
+    }
+    iterations = static_cast<unsigned>(rounds);
+    return true;
+}
+
+bool DeriveKey(std::span<const std::uint8_t> pin, const std::vector<std::uint8_t>& salt,
+               unsigned iterations, Secret& key) {
+    return PKCS5_PBKDF2_HMAC(
+               reinterpret_cast<const char*>(pin.data()), static_cast<int>(pin.size()), salt.data(),
+               static_cast<int>(salt.size()), static_cast<int>(std::min(iterations, 0x7FFFFFFFu)),
+               EVP_sha256(), kKeySize, key.bytes) == 1;
+}
+
+// nonce | cipher text | tag of the plain bytes under `key`, the salt text as associated data.
+bool Seal(const Secret& key, const std::string& salt_text, const std::uint8_t* plain,
+          std::size_t size, std::vector<std::uint8_t>& sealed) {
+    sealed.assign(kNonceSize + size + kTagSize, 0);
+    if (RAND_bytes(sealed.data(), kNonceSize) != 1) return false;
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    if (!c) return false;
+    int n = 0;
+    bool ok =
+        EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
+        EVP_EncryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
+                          static_cast<int>(salt_text.size())) == 1 &&
+        EVP_EncryptUpdate(c, sealed.data() + kNonceSize, &n, plain, static_cast<int>(size)) == 1 &&
+        EVP_EncryptFinal_ex(c, sealed.data() + kNonceSize + n, &n) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, kTagSize, sealed.data() + kNonceSize + size) ==
+            1;
+    EVP_CIPHER_CTX_free(c);
+    return ok;
+}
+
+// False when the tag does not verify: another PIN, or a changed row.
+bool Open(const Secret& key, const std::string& salt_text, const std::vector<std::uint8_t>& sealed,
+          std::uint8_t* plain, std::size_t size) {
+    if (sealed.size() != kNonceSize + size + kTagSize) return false;
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    if (!c) return false;
+    std::uint8_t tag[kTagSize];
+    std::memcpy(tag, sealed.data() + kNonceSize + size, kTagSize);
+    int n = 0;
+    bool ok =
+        EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, key.bytes, sealed.data()) == 1 &&
+        EVP_DecryptUpdate(c, nullptr, &n, reinterpret_cast<const std::uint8_t*>(salt_text.data()),
+                          static_cast<int>(salt_text.size())) == 1 &&
+        EVP_DecryptUpdate(c, plain, &n, sealed.data() + kNonceSize, static_cast<int>(size)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+        EVP_DecryptFinal_ex(c, plain + n, &n) == 1;
+    EVP_CIPHER_CTX_free(c);
+    if (!ok) OPENSSL_cleanse(plain, size);
+    return ok;
+}
+
+// A column read whole; false on a driver failure. NULL reads empty.
+bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
+                std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    std::uint8_t buffer[1024];
+    const std::size_t room = type == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN r = SQLGetData(statement, column, type, buffer, sizeof buffer, &indicator);
+        if (r == SQL_NO_DATA) return true;
+        if (!SQL_SUCCEEDED(r)) return false;
+        if (indicator == SQL_NULL_DATA) return true;
+        const std::size_t got =
+            indicator == SQL_NO_TOTAL
+                ? room
+                : std::min<std::size_t>(static_cast<std::size_t>(indicator), room);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (r == SQL_SUCCESS) return true;
+    }
+}
+
+std::string LongBinaryType(SQLHDBC connection) {
+    Statement statement(connection);
+    std::string name;
+    if (statement.handle != SQL_NULL_HSTMT &&
+        SQL_SUCCEEDED(SQLGetTypeInfo(statement.handle, SQL_LONGVARBINARY)) &&
+        SQL_SUCCEEDED(SQLFetch(statement.handle))) {
+        std::vector<std::uint8_t> text;
+        if (ReadColumn(statement.handle, 1, SQL_C_CHAR, text))
+            name.assign(text.begin(), text.end());
+    }
+    return name.empty() ? "blob" : name;
+}
+
+bool Run(SQLHDBC connection, const std::string& sql, std::string* error) {
+    Statement statement(connection);
+    if (statement.handle == SQL_NULL_HSTMT) {
+        if (error) *error = Reasons(SQL_NULL_HSTMT, connection);
+        return false;
+    }
+    const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
+    if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) return true;
+    if (error) *error = sql + ": " + Reasons(statement.handle, connection);
+    return false;
+}
+
+}  // namespace
+
+int Startup(const ToolkitAppContext& context, std::span<const std::uint8_t> pin, Toolkit*& handle) {
+    handle = nullptr;
+    if (context.hdbc == SQL_NULL_HDBC) return SE_Interface;
+    Statement statement(context.hdbc);
+    if (statement.handle == SQL_NULL_HSTMT) return SE_DatabaseError;
+    std::string select = "SELECT masterkeysalt, encrypteddata FROM Config";
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement.handle, Chars(select), SQL_NTS))) return SE_Install;
+    std::vector<std::uint8_t> salt_column, sealed;
+    SQLRETURN r = SQLFetch(statement.handle);
+    if (r == SQL_NO_DATA) return SE_Install;
+    if (!SQL_SUCCEEDED(r) || !ReadColumn(statement.handle, 1, SQL_C_CHAR, salt_column) ||
+        !ReadColumn(statement.handle, 2, SQL_C_BINARY, sealed))
+        return SE_DatabaseError;
+    // Two rows would leave open which key material counts.
+    if (SQLFetch(statement.handle) != SQL_NO_DATA) return SE_Config;
+
+    const std::string salt_text(salt_column.begin(), salt_column.end());
+    unsigned iterations = 0;
+    std::vector<std::uint8_t> salt;
+    if (!ParseSalt(salt_text, iterations, salt)) return SE_Config;
+    Secret key;
+    if (!DeriveKey(pin, salt, iterations, key)) return SE_Memory;
+    auto kit = std::unique_ptr<Toolkit>(new (std::nothrow) Toolkit);
+    if (!kit) return SE_Memory;
+    if (!Open(key, salt_text, sealed, kit->master_key, kKeySize)) return SE_Startup;
+    handle = kit.release();
+    return kOk;
+}
+
+int Shutdown(const ToolkitAppContext&, Toolkit*& handle) {
+    if (!handle) return SE_Interface;
+    delete handle;
+    handle = nullptr;
+    return kOk;
+}
+
+int NewIdentifier(const ToolkitAppContext&, const Toolkit* handle, SetId& id) {
+    if (!handle) return SE_Interface;
+    std::size_t filled = 0;
+    while (filled < sizeof id.data) {
+        const ssize_t n = ::getrandom(id.data + filled, sizeof id.data - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return SE_Startup;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    // Peers that measure an identifier as text would cut one ending in 0.
+    while (id.data[sizeof id.data - 1] == 0)
+        if (::getrandom(&id.data[sizeof id.data - 1], 1, 0) < 0 && errno != EINTR)
+            return SE_Startup;
+    id.length = sizeof id.data;
+    return kOk;
+}
+
+int CreatePool(Pool*& pool) {
+    pool = new (std::nothrow) Pool;
+    return pool ? kOk : kNoMemory;
+}
+
+int PoolAlloc(Pool* pool, std::size_t size, void*& memory) {
+    memory = nullptr;
+    if (!pool) return kNoMemory;
+    try {
+        pool->blocks.emplace_back(new std::uint8_t[size ? size : 1]);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    memory = pool->blocks.back().get();
+    return kOk;
+}
+
+int PoolAllocZero(Pool* pool, std::size_t size, void*& memory) {
+    const int r = PoolAlloc(pool, size, memory);
+    if (r == kOk) std::memset(memory, 0, size ? size : 1);
+    return r;
+}
+
+void DestroyPool(Pool*& pool) {
+    delete pool;
+    pool = nullptr;
+}
+
+int Install(const ToolkitAppContext& context, std::span<const std::uint8_t> pin,
+            const InstallOptions& options, std::string* error) {
+    if (context.hdbc == SQL_NULL_HDBC || pin.empty() || options.iterations == 0)
+        return SE_Interface;
+    const std::string blob = LongBinaryType(context.hdbc);
+    // Index names are the database's, not the table's, on most data sources: a name a table
+    // before took is given with this table's name in front.
+    std::set<std::string> index_names;
+    for (const TableDefinition& table : Tables()) {
+        if (!Run(context.hdbc, std::string("DROP TABLE IF EXISTS ") + table.name, error) ||
+            !Run(context.hdbc, CreateStatement(table, blob), error))
+            return SE_DatabaseError;
+        for (const char* const* index = table.indexes; *index; ++index) {
+            std::string sql = *index;
+            const std::size_t at = sql.find("INDEX ") + 6;
+            const std::size_t end = sql.find(' ', at);
+            const std::string name = sql.substr(at, end - at);
+            if (!index_names.insert(name).second) sql.insert(at, std::string(table.name) + "_");
+            if (!Run(context.hdbc, sql, error)) return SE_DatabaseError;
+        }
+    }
+
+    std::uint8_t salt[kSaltSize];
+    Secret master, key;
+    if (RAND_bytes(salt, sizeof salt) != 1 || RAND_bytes(master.bytes, kKeySize) != 1)
+        return SE_Startup;
+    const std::string salt_text = SaltText(options.iterations, salt);
+    std::vector<std::uint8_t> sealed;
+    if (!DeriveKey(pin, std::vector<std::uint8_t>(salt, salt + kSaltSize), options.iterations,
+                   key) ||
+        !Seal(key, salt_text, master.bytes, kKeySize, sealed))
+        return SE_Memory;
+
+    Statement statement(context.hdbc);
+    if (statement.handle == SQL_NULL_HSTMT) return SE_DatabaseError;
+    std::string insert =
+        "INSERT INTO Config (creationdate, lastupdatedate, masterkeysalt, encrypteddata) "
+        "VALUES (?, ?, ?, ?)";
+    SQLINTEGER now = static_cast<SQLINTEGER>(std::time(nullptr));
+    SQLLEN now_length = 0, salt_length = static_cast<SQLLEN>(salt_text.size()),
+           sealed_length = static_cast<SQLLEN>(sealed.size());
+    const bool bound =
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 1, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 2, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                       SQL_INTEGER, 0, 0, &now, 0, &now_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 3, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                       SQL_VARCHAR, 56, 0, Chars(salt_text), salt_length,
+                                       &salt_length)) &&
+        SQL_SUCCEEDED(SQLBindParameter(statement.handle, 4, SQL_PARAM_INPUT, SQL_C_BINARY,
+                                       SQL_LONGVARBINARY, sealed.size(), 0, sealed.data(),
+                                       sealed_length, &sealed_length));
+    if (!bound || !SQL_SUCCEEDED(SQLExecDirect(statement.handle, Chars(insert), SQL_NTS))) {
+        if (error) *error = "Config: " + Reasons(statement.handle, context.hdbc);
+        return SE_DatabaseError;
+    }
+    return kOk;
+}
+
+}  // namespace setkit
