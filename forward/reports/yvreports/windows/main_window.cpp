@@ -29,6 +29,7 @@ class MainWindow : public wxDialog {
         : wxDialog(nullptr, wxID_ANY, "Tessaro Reports"), model_(model) {
         model_.windows.choose_file = [this](bool save) { return ChooseFile(save); };
         model_.windows.save_as = [this](CSaveReportAsDlg& dialog) { return ShowSaveReportAs(dialog); };
+        model_.windows.settings = ShowSettingsSheet;
 
         auto* reports = new wxStaticBoxSizer(wxVERTICAL, this, "Reports");
         auto* modes = new wxBoxSizer(wxHORIZONTAL);
