@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,8 +83,20 @@ class Program {
     // Every line read so far.
     const std::string& Said() const { return said_; }
 
-    // Waits for the program to end; its exit status, -1 when it did not exit.
+    // Waits for the program to end, reading what it still says; its exit status, -1 when it did
+    // not exit on its own within a minute (it is killed then).
     int Exit() {
+        for (;;) {
+            pollfd p{out_, POLLIN, 0};
+            char bytes[4096];
+            if (::poll(&p, 1, 60000) != 1) {
+                ::kill(child_, SIGKILL);
+                break;
+            }
+            const ssize_t n = ::read(out_, bytes, sizeof bytes);
+            if (n <= 0) break;
+            said_.append(bytes, static_cast<std::size_t>(n));
+        }
         int status = -1;
         ::waitpid(child_, &status, 0);
         child_ = 0;
@@ -106,14 +119,25 @@ inline std::string Xdo(const std::string& arguments) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }
-// Waits for the window of that exact title and gives it the keyboard.
+// Waits for the window of that exact title to be shown and gives it the keyboard (a window not
+// yet mapped refuses the focus).
 inline std::string Focus(const std::string& title) {
-    const std::string id = Xdo("search --sync --name '^" + title + "$'");
+    const std::string id = Xdo("search --sync --onlyvisible --name '^" + title + "$'");
     Xdo("windowfocus --sync " + id);
     return id;
 }
 // Whether a window of that exact title is shown now.
 inline bool Shown(const std::string& title) { return !Xdo("search --onlyvisible --name '^" + title + "$'").empty(); }
+// Waits up to a minute for the window of that exact title to close; false when it stays.
+inline bool AwaitClosed(const std::string& title) {
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        if (!Shown(title)) return true;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (now.tv_sec - start.tv_sec < 60);
+    return false;
+}
 // A click at a point of the window: the toolkit lays the controls out the same on every run of
 // the virtual display.
 inline void Click(const std::string& window, int x, int y) {

@@ -112,4 +112,41 @@ TEST_F(Desktop, OnlyTheMissingStoreListIsMade) {
     }());
 }
 
+TEST_F(Desktop, AMerchantTypedIntoTheSettings) {
+    StartAndLogin();
+    ASSERT_TRUE(Await("[status] Connected to TessaroDB")) << program_.Said();
+    Focus("Tessaro Reports");
+    Keys("alt+s");
+    Focus("Tessaro Reports Settings");
+    Keys("Tab space");
+    // The letter never reaches the number, which is one digit short then.
+    Focus("Merchant Information");
+    Type("12345678901x");
+    Keys("Return");
+    ASSERT_TRUE(Await("Please specify a 12 digit Merchant Number.")) << program_.Said();
+    Keys("End");
+    Type("2");
+    Keys("Return");
+    ASSERT_TRUE(Await("Please specify a Merchant Name.")) << program_.Said();
+    Type("Shoes");
+    Keys("Return");
+    ASSERT_TRUE(desktop::AwaitClosed("Merchant Information"));
+    Focus("Tessaro Reports Settings");
+    Keys("alt+o");
+    // The main window shows itself again once the sheet has closed.
+    ASSERT_TRUE(Await("[status] Connected to TessaroDB")) << program_.Said();
+    EXPECT_EQ(0, Quit()) << program_.Said();
+    sqlite3* db = nullptr;
+    sqlite3_open(database_.c_str(), &db);
+    std::string rows;
+    sqlite3_exec(db, "SELECT MERCHANT_NUMBER || '|' || MERCHANT_NAME FROM MERCHANT_LIST",
+                 [](void* out, int, char** v, char**) {
+                     *static_cast<std::string*>(out) += std::string(v[0]) + "\n";
+                     return 0;
+                 },
+                 &rows, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ("123456789012|Shoes\n", rows) << program_.Said();
+}
+
 }  // namespace

@@ -61,7 +61,7 @@ bool ShowInfo(wxWindow* parent, Model& model, const char* caption, int number_id
                                                                                        : "Merchant Number:"),
               0, wxALIGN_CENTER_VERTICAL);
     grid->Add(number, 1, wxEXPAND);
-    grid->Add(new wxButton(&window, browse_id, "...", wxDefaultPosition, wxSize(30, -1)));
+    grid->Add(new wxButton(&window, browse_id, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
     grid->Add(new wxStaticText(&window, wxID_ANY, std::is_same_v<Model, CStoreInfoDlg> ? "Store Name:"
                                                                                        : "Merchant Name:"),
               0, wxALIGN_CENTER_VERTICAL);
@@ -136,6 +136,7 @@ class SettingsWindow : public wxDialog {
         SetSizerAndFit(top);
 
         Activate(0);
+        if (merchants_) merchants_->SetFocus();
         book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
             if (e.GetEventObject() == book_) Activate(e.GetSelection());
         });
@@ -299,7 +300,7 @@ class SettingsWindow : public wxDialog {
         grid->AddSpacer(1);
         grid->Add(new wxStaticText(datasource_page_, wxID_ANY, "Datasource Name:"), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(Edit(datasource_page_, 1061, 0, d.data_source, d), 1, wxEXPAND);
-        grid->Add(new wxButton(datasource_page_, 1063, "...", wxDefaultPosition, wxSize(30, -1)));
+        grid->Add(new wxButton(datasource_page_, 1063, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
         datasource_page_->SetSizerAndFit(grid);
         datasource_page_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
             sheet_.datasource.OnBrowse();
