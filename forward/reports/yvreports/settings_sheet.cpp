@@ -7,8 +7,6 @@ namespace fwd {
 namespace {
 
 bool Succeeded(int r) { return r == 0 || r == 1; }
-// A DELETE that matched no row answers "no data".
-bool Deleted(int r) { return Succeeded(r) || r == SQL_NO_DATA; }
 
 odbc::Parameter Number(std::int32_t value) {
     return {odbc::ParameterType::kNumber, std::to_string(value), false};
@@ -23,7 +21,8 @@ bool Run(CODBCConnection& connection, const std::string& sql, const std::vector<
         return false;
     }
     const int r = values.empty() ? statement->Execute(sql) : statement->Execute(sql, values);
-    if (values.empty() ? Deleted(r) : Succeeded(r)) return true;
+    // A DELETE that matched no row answers "no data".
+    if (Succeeded(r) || r == SQL_NO_DATA) return true;
     statement->ShowError();
     return false;
 }
