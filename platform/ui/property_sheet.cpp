@@ -9,6 +9,7 @@ void CPropertySheet::SetActivePage(int index) {
         page->opened_ = true;
         page->OnInitDialog();
     }
+    page->OnSetActive();
 }
 
 bool CPropertySheet::Apply() {

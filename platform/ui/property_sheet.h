@@ -10,6 +10,8 @@ class CPropertyPage {
     virtual ~CPropertyPage() = default;
     // Once, the first time the page is shown.
     virtual void OnInitDialog() {}
+    // Each time the page is shown, after its first OnInitDialog.
+    virtual void OnSetActive() {}
     // False keeps the sheet open on this page (a refused value).
     virtual bool OnOK() { return true; }
     void SetModified(bool modified = true) { modified_ = modified; }

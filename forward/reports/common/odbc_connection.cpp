@@ -192,6 +192,11 @@ int CODBCConnection::Commit() {
     return SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT);
 }
 
+int CODBCConnection::Rollback() {
+    if (!connected_) return SQL_ERROR;
+    return SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+}
+
 std::unique_ptr<CODBCStatement> CODBCConnection::NewStatement() {
     if (!connected_) return nullptr;
     SQLHSTMT handle = SQL_NULL_HSTMT;

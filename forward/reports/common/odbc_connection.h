@@ -78,6 +78,7 @@ class CODBCConnection {
     // Batches of inserts commit together: with auto-commit off, Commit ends each batch.
     int SetAutoCommit(bool on);
     int Commit();
+    int Rollback();
 
     // None when no handle can be had.
     std::unique_ptr<CODBCStatement> NewStatement();

@@ -76,6 +76,23 @@ std::string COwnerDrawListCtrl::GetItemText(int item, int subItem) const {
                                                             : std::string();
 }
 
+bool COwnerDrawListCtrl::DeleteItem(int item) {
+    if (item < 0 || item >= GetItemCount()) return false;
+    rows_.erase(rows_.begin() + item);
+    Changed();
+    return true;
+}
+
+bool COwnerDrawListCtrl::SetItemData(int item, long data) {
+    if (item < 0 || item >= GetItemCount()) return false;
+    rows_[static_cast<std::size_t>(item)].data = data;
+    return true;
+}
+
+long COwnerDrawListCtrl::GetItemData(int item) const {
+    return item >= 0 && item < GetItemCount() ? rows_[static_cast<std::size_t>(item)].data : 0;
+}
+
 void COwnerDrawListCtrl::DeleteAllItems() {
     rows_.clear();
     Changed();

@@ -65,7 +65,11 @@ class COwnerDrawListCtrl {
     int InsertItem(int index, const std::string& text);
     bool SetItemText(int item, int subItem, const std::string& text);
     std::string GetItemText(int item, int subItem) const;
+    bool DeleteItem(int item);
     void DeleteAllItems();
+    // A value of the caller's kept with the row (0 until set).
+    bool SetItemData(int item, long data);
+    long GetItemData(int item) const;
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
     void SetItemSelected(int item, bool selected);
     bool IsItemSelected(int item) const;
@@ -82,6 +86,7 @@ class COwnerDrawListCtrl {
   private:
     struct Row {
         std::vector<std::string> cells;
+        long data = 0;
         bool selected = false;
     };
     void Changed() const {

@@ -10,6 +10,7 @@
 #include "yvreports/report_info.h"
 #include "yvreports/report_objects.h"
 #include "yvreports/reports_app.h"
+#include "yvreports/settings_sheet.h"
 
 namespace fwd {
 
@@ -258,7 +259,9 @@ void CReportsDlg::OnImport() {
 }
 
 void CReportsDlg::OnSettings() {
-    if (windows.settings) windows.settings();
+    if (!windows.settings) return;
+    CSettingsPropertySheet sheet(app_.Database(), app_.IsConnected());
+    windows.settings(sheet);
 }
 
 void CReportsDlg::OnHelp() {

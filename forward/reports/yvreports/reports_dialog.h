@@ -14,6 +14,7 @@
 namespace fwd {
 
 class CReportsApp;
+class CSettingsPropertySheet;
 class YReportObject;
 
 // "Save Report As": a name no custom report has yet, and a description.
@@ -31,7 +32,8 @@ class CReportsDlg {
     struct Windows {
         // The properties sheet on the report; true when it ended with "Run Report".
         std::function<bool(YReportObject&)> properties;
-        std::function<void()> settings;
+        // "Tessaro Reports Settings", modal.
+        std::function<void(CSettingsPropertySheet&)> settings;
         std::function<void()> help;
         // A file chosen to write (save) or read; empty when cancelled.
         std::function<std::string(bool save)> choose_file;

@@ -12,6 +12,7 @@ struct Page : ui::CPropertyPage {
     Page(std::vector<std::string>& trace, std::string name, bool accept = true)
         : trace(trace), name(std::move(name)), accept(accept) {}
     void OnInitDialog() override { trace.push_back(name + ".init"); }
+    void OnSetActive() override { trace.push_back(name + ".active"); }
     bool OnOK() override {
         trace.push_back(name + ".ok");
         return accept;
@@ -33,8 +34,8 @@ TEST(PropertySheet, PagesOpenOnceOnDemandAndOnlyOpenedPagesApply) {
 
     sheet.SetActivePage(2);
     sheet.SetActivePage(0);
-    sheet.SetActivePage(2);  // a second visit does not initialise again
-    EXPECT_EQ(trace, (Trace{"c.init", "a.init"}));
+    sheet.SetActivePage(2);  // a second visit does not initialise again, but is told
+    EXPECT_EQ(trace, (Trace{"c.init", "c.active", "a.init", "a.active", "c.active"}));
     EXPECT_FALSE(b.WasOpened());
 
     trace.clear();

@@ -1,19 +1,20 @@
 // DBTOOL as an administrator meets it: started without a job under a virtual display, driven by
 // keys through xdotool. Message boxes and the status line come back on one pipe, so each step
 // waits for what the program says rather than for time to pass.
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
-
-#include <cstdio>
 
 #include "dbtool/server_settings.h"
 #include "dbtool_fixture.h"
+#include "desktop/desktop_program.h"
 
 namespace {
 
 using dbtool_test::UtilityTest;
+using desktop::Click;
+using desktop::Focus;
+using desktop::Keys;
+using desktop::Type;
 
 // Local midnight `days` from today plus `hour` hours.
 long LocalEpoch(int days, int hour) {
@@ -36,85 +37,11 @@ class Desktop : public UtilityTest {
         fwd::CServerSettings().SetExportDefaultDirectory(folder_ + "/export");
     }
     void TearDown() override {
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
+        program_.Stop();
         UtilityTest::TearDown();
     }
-
-    void Start() {
-        int fds[2];
-        ASSERT_EQ(0, ::pipe(fds));
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::dup2(fds[1], 2);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            if (::chdir(folder_.c_str()) != 0) ::_exit(126);
-            ::setenv("ZOV_BOXES", "stderr", 1);
-            ::setenv("ZOV_STATUS_TRACE", "/dev/stderr", 1);
-            ::setenv("ZOV_EVENTLOG_FILE", (folder_ + "/events").c_str(), 1);
-            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            ::execl(DBTOOL_PATH, DBTOOL_PATH, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-
-    // Reads the program's lines until one holds `text`; false when the program ends first or
-    // says nothing for a minute.
-    bool Await(const std::string& text) {
-        for (;;) {
-            std::size_t end;
-            while ((end = pending_.find('\n')) == std::string::npos) {
-                pollfd p{out_, POLLIN, 0};
-                char bytes[4096];
-                if (::poll(&p, 1, 60000) != 1) return false;
-                const ssize_t n = ::read(out_, bytes, sizeof bytes);
-                if (n <= 0) return false;
-                pending_.append(bytes, static_cast<std::size_t>(n));
-            }
-            const std::string line = pending_.substr(0, end + 1);
-            pending_.erase(0, end + 1);
-            said_ += line;
-            if (line.find(text) != std::string::npos) return true;
-        }
-    }
-
-    // Runs xdotool; its standard output's first line.
-    static std::string Xdo(const std::string& arguments) {
-        std::FILE* p = ::popen(("xdotool " + arguments).c_str(), "r");
-        char line[256] = "";
-        if (!std::fgets(line, sizeof line, p)) line[0] = 0;
-        ::pclose(p);
-        std::string s = line;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
-    }
-    // Waits for the window of that exact title and gives it the keyboard (no window manager).
-    static std::string Focus(const std::string& title) {
-        const std::string id = Xdo("search --sync --name '^" + title + "$'");
-        Xdo("windowfocus --sync " + id);
-        return id;
-    }
-    // A click at a point of the window: the radios and the check box take no keys from xdotool,
-    // and the toolkit lays the controls out the same on every run of the virtual display.
-    static void Click(const std::string& window, int x, int y) {
-        Xdo("mousemove --sync --window " + window + " " + std::to_string(x) + " " +
-            std::to_string(y) + " click 1");
-    }
-    static void Keys(const std::string& keys) { Xdo("key --delay 30 " + keys); }
-    static void Type(const std::string& text) { Xdo("type --delay 30 '" + text + "'"); }
-
-    int Exit() {
-        int status = -1;
-        ::waitpid(child_, &status, 0);
-        child_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    void Start() { ASSERT_TRUE(program_.Start(DBTOOL_PATH, folder_)); }
+    bool Await(const std::string& text) { return program_.Await(text); }
 
     void AddRow(const char* sequence, long epoch) {
         Exec(std::string("insert into YV_TRANSACTION (TRANSACTION_CODE, TRANSACTION_DATE_TIME, "
@@ -124,9 +51,8 @@ class Desktop : public UtilityTest {
              "'1', 'Tess', '" + sequence + "', '0')");
     }
 
-    pid_t child_ = 0;
-    int out_ = -1;
-    std::string pending_, said_;
+    desktop::Program program_;
+    const std::string& said_ = program_.Said();
 };
 
 TEST_F(Desktop, LoginExportWithPurgeAndDisconnect) {
@@ -171,7 +97,7 @@ TEST_F(Desktop, LoginExportWithPurgeAndDisconnect) {
     EXPECT_TRUE(Await("[status] Not Connected To Database")) << said_;
     EXPECT_TRUE(Await("[button] Connect")) << said_;
     Click(main, 326, 310);
-    EXPECT_EQ(0, Exit()) << said_;
+    EXPECT_EQ(0, program_.Exit()) << said_;
 }
 
 }  // namespace

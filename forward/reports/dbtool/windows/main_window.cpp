@@ -25,6 +25,7 @@
 #include "dbtool/progress.h"
 #include "dbtool/settings_sheet.h"
 #include "dbtool/utility_dialog.h"
+#include "ui/status_trace.h"
 #include "windows/dbtool_windows.h"
 
 #include "data/IDB_CREATED.xpm"
@@ -424,16 +425,9 @@ class MainWindow : public wxDialog {
         Layout();
         Trace();
     }
-    // A label's text cannot be read from outside the program: with ZOV_STATUS_TRACE naming a
-    // file, every status line and connect button shown is appended to it.
     void Trace() const {
-        const char* path = std::getenv("ZOV_STATUS_TRACE");
-        if (!path || !*path) return;
-        if (std::FILE* f = std::fopen(path, "a")) {
-            std::fprintf(f, "[status] %s\n[button] %s\n", model_.statusText.c_str(),
-                         model_.connectButtonText.c_str());
-            std::fclose(f);
-        }
+        ui::trace_status("status", model_.statusText);
+        ui::trace_status("button", model_.connectButtonText);
     }
     void About() {
         wxDialog about(this, 100, "About Tessaro Database Utility");

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/windows/date_time_edit_window.h"
+#include "ui/status_trace.h"
 #include "windows/report_windows.h"
 #include "yvreports/connect_dialogs.h"
 #include "yvreports/reports_dialog.h"
@@ -29,6 +30,7 @@ class MainWindow : public wxDialog {
         : wxDialog(nullptr, wxID_ANY, "Tessaro Reports"), model_(model) {
         model_.windows.choose_file = [this](bool save) { return ChooseFile(save); };
         model_.windows.save_as = [this](CSaveReportAsDlg& dialog) { return ShowSaveReportAs(dialog); };
+        model_.windows.settings = ShowSettingsSheet;
 
         auto* reports = new wxStaticBoxSizer(wxVERTICAL, this, "Reports");
         auto* modes = new wxBoxSizer(wxHORIZONTAL);
@@ -164,6 +166,7 @@ class MainWindow : public wxDialog {
             screen_->SetValue(!model_.printer_checked);
             printer_->SetValue(model_.printer_checked);
             status_->SetLabel(Text(model_.status));
+            ui::trace_status("status", model_.status);
             connect_->SetLabel(Text(model_.connect_caption));
             Push(*from_date_, model_.from_date_edit);
             Push(*to_date_, model_.to_date_edit);

@@ -28,6 +28,7 @@ class CCloseReportsDlg : public wxDialog {
 class CReportsDlg;
 class CCreateTablesDlg;
 class CChooseDataSourceDlg;
+class CSettingsPropertySheet;
 
 // "Tessaro Reports", modal until "E&xit".
 void ShowReportsWindow(CReportsDlg& model);
@@ -35,5 +36,7 @@ void ShowReportsWindow(CReportsDlg& model);
 void ShowCreateTablesWindow(CCreateTablesDlg& model);
 // "Choose Datasource", modal; true when it ended with OK.
 bool ShowChooseDataSourceWindow(CChooseDataSourceDlg& model);
+// "Tessaro Reports Settings", modal, with the entry dialogs its pages open.
+void ShowSettingsSheet(CSettingsPropertySheet& sheet);
 
 }  // namespace fwd
