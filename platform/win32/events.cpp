@@ -68,10 +68,9 @@ void Event::AddPollFds(std::vector<pollfd>& fds) const {
 }
 
 Thread::Thread(std::function<unsigned()> routine) {
-    thread_ = std::thread([this, routine = std::move(routine)] {
-        const unsigned code = routine();
-        exit_code_ = code;
-        ended_.Set();
+    thread_ = std::thread([state = state_, routine = std::move(routine)] {
+        state->exit_code = routine();
+        state->ended.Set();
     });
 }
 
@@ -81,7 +80,11 @@ void Thread::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
-unsigned Thread::ExitCode() const { return ended_.IsSet() ? exit_code_ : 259; }
+void Thread::Detach() {
+    if (thread_.joinable()) thread_.detach();
+}
+
+unsigned Thread::ExitCode() const { return state_->ended.IsSet() ? state_->exit_code : 259; }
 
 WaitableTimer::WaitableTimer(bool manual_reset) : manual_(manual_reset) {}
 

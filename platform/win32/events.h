@@ -65,22 +65,27 @@ class Event : public Waitable {
 class Thread : public Waitable {
   public:
     explicit Thread(std::function<unsigned()> routine);
-    // Joins the thread.
+    // Joins the thread unless it was detached.
     ~Thread() override;
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    bool HasEnded() const { return ended_.IsSet(); }
+    bool HasEnded() const { return state_->ended.IsSet(); }
     // The routine's result once it has ended; STILL_ACTIVE (259) before.
     unsigned ExitCode() const;
     void Join();
+    // Leaves a thread that did not end in time running on its own; the process's exit ends it.
+    void Detach();
 
-    bool TryTake() override { return ended_.IsSet(); }
-    void AddPollFds(std::vector<pollfd>& fds) const override { ended_.AddPollFds(fds); }
+    bool TryTake() override { return state_->ended.IsSet(); }
+    void AddPollFds(std::vector<pollfd>& fds) const override { state_->ended.AddPollFds(fds); }
 
   private:
-    Event ended_{true, false};
-    unsigned exit_code_ = 259;
+    struct State {
+        Event ended{true, false};
+        unsigned exit_code = 259;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
 };
 
