@@ -80,6 +80,7 @@ class JwService : public service::ControlledService {
 
     // Runs as the service until it has stopped; with a product, publishes the task status.
     bool Initialize(const char* service_name, const char* product);
+    using service::ControlledService::Initialize;
     // The console entry: "install" [display name], "remove", "run" (any case); any other
     // argument does nothing and gives true.
     bool bRunwithoutSCM(int argc, char** argv, const char* service_name, const char* product);

@@ -48,7 +48,8 @@ bool Event::BoundReady() const {
     std::lock_guard lock(mutex_);
     if (bound_ < 0) return false;
     pollfd p{bound_, bound_events_, 0};
-    return ::poll(&p, 1, 0) == 1 && p.revents != 0;
+    // A descriptor closed under the binding is never ready.
+    return ::poll(&p, 1, 0) == 1 && p.revents != 0 && !(p.revents & POLLNVAL);
 }
 
 bool Event::TryTake() {
