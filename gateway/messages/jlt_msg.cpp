@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "jw_log.h"
+#include "win32/program_folder.h"
+#include "win32/resource_module.h"
 
 namespace {
 
@@ -43,7 +45,14 @@ const SubMessageDef kDef46[] = {M(9), kEnd};
 const SubMessageDef kDef48[] = {M(2), M(13), kEnd};
 const SubMessageDef kDef52[] = {M(1), M(10), kEnd};
 
-constexpr const char* kLogKey = "SOFTWARE\\Vostrane\\JLT\\JLTMsg\\CurrentVersion";
+// The log's registry key (string 6) and name (string 7) come from the library's own module.
+std::string ModuleString(unsigned id, const char* fallback) {
+    const win32::ResourceModule* module = win32::find_module("JLTMsg.dll");
+    if (!module && win32::load_module("JLTMsg.dll", win32::program_folder() + "JLTMsg.dll"))
+        module = win32::find_module("JLTMsg.dll");
+    const auto text = module ? module->string(id) : std::nullopt;
+    return text && !text->empty() ? text->substr(0, 255) : fallback;
+}
 
 // Reads fixed-width decimal fields from a received frame, never past its end.
 struct Cursor {
@@ -77,8 +86,10 @@ CMessage::~CMessage() = default;
 
 JwLog& CMessage::Log() {
     if (!log_) {
-        log_ = std::make_unique<JwLog>("JLTMsg", 0, nullptr, 0, 0, JwLog::kEventLog);
-        if (!log_->bSetRegLogGroup(kLogKey)) log_->eSetLogGroup(JwLog::kGroupDebug);
+        const std::string key = ModuleString(6, "JLTMsg");
+        const std::string name = ModuleString(7, "JLTMsg");
+        log_ = std::make_unique<JwLog>(name.c_str(), 0, nullptr, 0, 0, JwLog::kEventLog);
+        if (!log_->bSetRegLogGroup(key.c_str())) log_->eSetLogGroup(JwLog::kGroupDebug);
     }
     return *log_;
 }
