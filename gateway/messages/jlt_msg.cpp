@@ -1,5 +1,6 @@
 #include "jlt_msg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,12 +139,13 @@ SubMessage* CMessage::pstGetSubMessage(unsigned number) {
 }
 
 bool CMessage::SetSlot(SubMessage& slot, const char* data, unsigned long length) {
-    if (length > slot.ulMaxLen) {
+    // No sub-message type is longer than 50000 bytes; the bound also tells the compiler so.
+    if (length > slot.ulMaxLen || length > 50000) {
         Error(106, {std::to_string(length), std::to_string(slot.ulMaxLen)});
         return false;
     }
     slot.pcData = std::make_unique<char[]>(length + 1);
-    if (length) std::memcpy(slot.pcData.get(), data, length);
+    std::copy_n(data, length, slot.pcData.get());
     slot.pcData[length] = '\0';
     slot.ulDataLen = length;
     bool accepted = true;
