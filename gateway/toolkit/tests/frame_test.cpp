@@ -122,6 +122,19 @@ TEST_F(FrameTest, TimeOutsAndAPeerThatClosesMidFrame) {
     EXPECT_FALSE(socket_.bWrite("x", 1));
 }
 
+TEST_F(FrameTest, AWriteToAPeerThatTakesNothingGivesUpAfterItsRound) {
+    // Fill every buffer on the way to the peer.
+    const std::string block(4096, 'b');
+    while (::send(socket_.sGetSockID(), block.data(), block.size(), MSG_DONTWAIT) > 0) {
+    }
+    socket_.hGetEventHandle();
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    const std::int64_t start = win32::clock::elapsed_ms();
+    EXPECT_FALSE(socket_.bWrite("0123456789", 10));
+    EXPECT_EQ(win32::clock::elapsed_ms() - start, 100000);
+    EXPECT_FALSE(socket_.IsClosed());
+}
+
 TEST(IpcFrameReader, TakesNoByteBeyondItsFrame) {
     jw::IpcFrameReader reader("FF", 100);
     const std::string stream = "FF00003abcFF";

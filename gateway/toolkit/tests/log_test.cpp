@@ -69,6 +69,13 @@ TEST_F(LogTest, AFileLogWritesStampedLinesToTheFileOfItsConstructionDate) {
 }
 
 TEST_F(LogTest, TheLogGroupFiltersBySeverity) {
+    {
+        JwLog category0(Name().c_str(), 0, nullptr, 0, 0, JwLog::kFileLog);
+        EXPECT_EQ(category0.eWriteToLog(JwLog::kError, "text"), GT_SUCCESS);
+        EXPECT_EQ(Slurp(File()), "14-07-98 16:05:00:  0 :E :text");
+        EXPECT_EQ(category0.eClearLogFile(), GT_SUCCESS);
+        fs::remove(File());
+    }
     JwLog log(Name().c_str(), 12, nullptr, 0, 0, JwLog::kFileLog);
     EXPECT_EQ(log.eWriteToLog(JwLog::kWarning, "w\n"), GT_NOTHING_DONE);
     EXPECT_EQ(log.eWrite(JwLog::kWarning, 2, 107, "a", "b"), GT_FAILURE);
