@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome whole = Read(stream, jw::kMaxPayload, stream.size() + 1);
     if (own.status() != whole.status || own.payload() != whole.payload) std::abort();
     // A frame that fits the caller's buffer reads the same both ways.
-    if (caller.status == jw::IpcFrameReader::kDone && caller.payload != whole.payload)
-        std::abort();
+    if (caller.status == jw::IpcFrameReader::kDone && caller.payload != whole.payload) std::abort();
     return 0;
 }

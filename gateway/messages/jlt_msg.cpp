@@ -204,10 +204,9 @@ unsigned long CMessage::ulGetAppDataLen() const {
 
 void CMessage::vWrite(char* buffer, unsigned long& length) const {
     char head[64];
-    std::snprintf(head, sizeof head, "%0*d%0*d%0*d%0*ld%0*d", 4, static_cast<int>(GetProtocol()),
-                  4, static_cast<int>(GetMessageA()), 4, static_cast<int>(GetUserDataLen()), 6,
-                  static_cast<long>(ulGetAppDataLen()), 4,
-                  static_cast<int>(unGetNumUsedSubMsgs()));
+    std::snprintf(head, sizeof head, "%0*d%0*d%0*d%0*ld%0*d", 4, static_cast<int>(GetProtocol()), 4,
+                  static_cast<int>(GetMessageA()), 4, static_cast<int>(GetUserDataLen()), 6,
+                  static_cast<long>(ulGetAppDataLen()), 4, static_cast<int>(unGetNumUsedSubMsgs()));
     const std::size_t head_length = std::strlen(head);
     std::memcpy(buffer, head, head_length);
     length = head_length;

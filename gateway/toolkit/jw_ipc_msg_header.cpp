@@ -72,15 +72,13 @@ void JwIPCMsgHeader::vPutFixedRawDataInStream(std::ostream& out, const char* dat
     if (length > 0) out.write(data, length);
 }
 
-void JwIPCMsgHeader::vGetFixedRawDataFromStream(std::istream& in, char* buffer,
-                                                int length) const {
+void JwIPCMsgHeader::vGetFixedRawDataFromStream(std::istream& in, char* buffer, int length) const {
     if (length <= 0) return;
     in.read(buffer, length);
     buffer[in.gcount()] = '\0';
 }
 
-void JwIPCMsgHeader::vPutVarRawDataInStream(std::ostream& out, const char* data,
-                                            int length) const {
+void JwIPCMsgHeader::vPutVarRawDataInStream(std::ostream& out, const char* data, int length) const {
     vPutIntInStream(out, length, 4);
     vPutFixedRawDataInStream(out, data, length);
 }

@@ -8,7 +8,12 @@
 
 class JwIPCMsgHeader {
   public:
-    enum PROTOCOL_INDICATOR : int { kNone = 0, kMerchantService = 5, kBase24 = 6, kPaymentService = 7 };
+    enum PROTOCOL_INDICATOR : int {
+        kNone = 0,
+        kMerchantService = 5,
+        kBase24 = 6,
+        kPaymentService = 7
+    };
 
     JwIPCMsgHeader() = default;
     JwIPCMsgHeader(PROTOCOL_INDICATOR protocol, int message_type)

@@ -68,14 +68,22 @@ int MinimumGroup(int severity) {
 
 const char* SeverityPrefix(int severity) {
     switch (severity) {
-        case JwLog::kSuccess: return "S :";
-        case JwLog::kError: return "E :";
-        case JwLog::kWarning: return "W :";
-        case JwLog::kInformation: return "I :";
-        case JwLog::kAuditSuccess: return "AS:";
-        case JwLog::kAuditFailure: return "AF:";
-        case JwLog::kDebug: return "D :";
-        default: return "";
+        case JwLog::kSuccess:
+            return "S :";
+        case JwLog::kError:
+            return "E :";
+        case JwLog::kWarning:
+            return "W :";
+        case JwLog::kInformation:
+            return "I :";
+        case JwLog::kAuditSuccess:
+            return "AS:";
+        case JwLog::kAuditFailure:
+            return "AF:";
+        case JwLog::kDebug:
+            return "D :";
+        default:
+            return "";
     }
 }
 
@@ -149,7 +157,8 @@ bool JwLog::bSetRegLogGroup(const char* key_path) {
 }
 
 GT_RETVAL JwLog::eWriteV(int severity, int id, std::span<const std::string> strings) {
-    if (!IsFileLog()) return eWriteEvent(severity, id, {}, strings) == GT_SUCCESS ? GT_SUCCESS : GT_FAILURE;
+    if (!IsFileLog())
+        return eWriteEvent(severity, id, {}, strings) == GT_SUCCESS ? GT_SUCCESS : GT_FAILURE;
     const auto raw = module_ ? module_->message(static_cast<unsigned>(id)) : std::nullopt;
     if (!raw) {
         eWriteToLog(severity, "JwLog::eWrite FormatMessage failed");

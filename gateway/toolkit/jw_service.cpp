@@ -38,7 +38,8 @@ JwTaskStatus::JwTaskStatus(const char* product, const char* task, JwLog* log)
       task_(task ? task : ""),
       start_seconds_(NowSeconds()),
       log_(log) {
-    if (!bOpen() && log_) log_->eWrite(JwLog::kAuditFailure, 1, 610, LastErrorText("bK7RegOpenTask"));
+    if (!bOpen() && log_)
+        log_->eWrite(JwLog::kAuditFailure, 1, 610, LastErrorText("bK7RegOpenTask"));
 }
 
 bool JwTaskStatus::bOpen() {

@@ -218,9 +218,11 @@ int JwTalkingSocket::nReadIPC(char* buffer, unsigned long size, unsigned long& r
         if (!(events & net::kFdRead)) continue;
         const std::size_t wanted = reader.Wanted();
         if (piece.size() < wanted) piece.resize(std::min<std::size_t>(wanted, 65536));
-        const ssize_t n = ::recv(socket_, piece.data(), std::min(wanted, piece.size()), MSG_DONTWAIT);
+        const ssize_t n =
+            ::recv(socket_, piece.data(), std::min(wanted, piece.size()), MSG_DONTWAIT);
         if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) error_ = SocketError(errno);
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                error_ = SocketError(errno);
             continue;
         }
         reader.Feed(piece.data(), static_cast<std::size_t>(n));
@@ -267,8 +269,8 @@ int JwTalkingSocket::nReadIPC(unsigned char** buffer, unsigned long* length, int
     return kReadDone;
 }
 
-int JwTalkingSocket::nReadNBytes(unsigned char* buffer, unsigned long size,
-                                 unsigned long* received, int timeout_seconds, int fill) {
+int JwTalkingSocket::nReadNBytes(unsigned char* buffer, unsigned long size, unsigned long* received,
+                                 int timeout_seconds, int fill) {
     const std::int64_t deadline = NowSeconds() + timeout_seconds;
     *received = 0;
     if (fill && size == 0) return kReadDone;
@@ -286,7 +288,8 @@ int JwTalkingSocket::nReadNBytes(unsigned char* buffer, unsigned long size,
         if (!(events & net::kFdRead)) continue;
         const ssize_t n = ::recv(socket_, buffer + *received, size - *received, MSG_DONTWAIT);
         if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) error_ = SocketError(errno);
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                error_ = SocketError(errno);
             continue;
         }
         *received += static_cast<unsigned long>(n);

@@ -27,8 +27,7 @@ class JwTalkingSocket {
     JwTalkingSocket(int socket, win32::Event* event, long mask = kDefaultMask);
     // Keeps a dotted IPv4 address and a port for Open; does not connect.
     JwTalkingSocket(const std::string& address, std::uint16_t port, long mask = kDefaultMask);
-    JwTalkingSocket(const std::string& address, const std::string& port,
-                    long mask = kDefaultMask);
+    JwTalkingSocket(const std::string& address, const std::string& port, long mask = kDefaultMask);
     JwTalkingSocket(const JwTalkingSocket&) = delete;
     JwTalkingSocket& operator=(const JwTalkingSocket&) = delete;
     virtual ~JwTalkingSocket();

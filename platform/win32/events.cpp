@@ -126,8 +126,7 @@ std::int64_t WaitableTimer::DueMs() const {
 
 int wait_for_any(std::span<Waitable* const> objects, std::int64_t timeout_ms) {
     if (objects.empty()) return kWaitFailed;
-    const std::int64_t deadline =
-        timeout_ms < 0 ? -1 : clock::elapsed_ms() + timeout_ms;
+    const std::int64_t deadline = timeout_ms < 0 ? -1 : clock::elapsed_ms() + timeout_ms;
     std::vector<pollfd> fds;
     for (;;) {
         for (std::size_t i = 0; i < objects.size(); ++i)

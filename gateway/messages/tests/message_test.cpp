@@ -1,5 +1,3 @@
-#include "jlt_msg.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "jlt_msg.h"
 #include "registry/registry.h"
 #include "win32/resource_module.h"
 
@@ -104,8 +103,9 @@ TEST_F(MessageTest, WritesUsedSubMessagesInDefinitionOrder) {
     EXPECT_EQ(ReadError(Written(reply)), "Mandatory fields have to be filled");
     EXPECT_EQ(StreamReadError(Written(reply)),
               "At least one Mandatory Sub Message was not filled in!");
-    EXPECT_EQ(Events(), std::vector<std::string>({"105 Mandatory sub-message 8 is not filled in.",
-                                                  "105 Mandatory sub-message 8 is not filled in."}));
+    EXPECT_EQ(Events(),
+              std::vector<std::string>({"105 Mandatory sub-message 8 is not filled in.",
+                                        "105 Mandatory sub-message 8 is not filled in."}));
 }
 
 TEST_F(MessageTest, SettingRefusesWhatTheSubMessageCannotHold) {
@@ -122,20 +122,27 @@ TEST_F(MessageTest, SettingRefusesWhatTheSubMessageCannotHold) {
     EXPECT_EQ(order.unGetMaxNumSubMsgs(), 8u);
     const std::string binary("\0\xff\n", 3);
     EXPECT_TRUE(order.bSetSubMessage(2, binary.data(), 3));
-    EXPECT_EQ(Events(), std::vector<std::string>(
-                            {"107 A numeric sub-message holds a character other than a digit or '-'.",
-                             "106 Data of 21 bytes is longer than the sub-message's maximum of 20.",
-                             "103 Sub-message 15 is not defined for this message type."}));
+    EXPECT_EQ(Events(),
+              std::vector<std::string>(
+                  {"107 A numeric sub-message holds a character other than a digit or '-'.",
+                   "106 Data of 21 bytes is longer than the sub-message's maximum of 20.",
+                   "103 Sub-message 15 is not defined for this message type."}));
     CMessage unknown(99, pstVersion1);
     EXPECT_EQ(unknown.unGetMaxNumSubMsgs(), 0u);
-    EXPECT_EQ(Events(), std::vector<std::string>({"101 Message type 99 is not in the version table."}));
+    EXPECT_EQ(Events(),
+              std::vector<std::string>({"101 Message type 99 is not in the version table."}));
 }
 
 TEST_F(MessageTest, ReadingRefusesMalformedMessages) {
     CMessage without_terminal(40, pstVersion1);
-    for (const auto& [number, text] : std::vector<std::pair<unsigned, std::string>>{
-             {2, "A1"}, {3, "978"}, {4, "000000001999"}, {5, "2"}, {6, "ab"}, {8, "X"},
-             {12, "en "}})
+    for (const auto& [number, text] :
+         std::vector<std::pair<unsigned, std::string>>{{2, "A1"},
+                                                       {3, "978"},
+                                                       {4, "000000001999"},
+                                                       {5, "2"},
+                                                       {6, "ab"},
+                                                       {8, "X"},
+                                                       {12, "en "}})
         ASSERT_TRUE(without_terminal.bSetSubMessage(number, text.data(), text.size()));
     const std::string order40 = Written(without_terminal);
     struct Case {
@@ -147,7 +154,9 @@ TEST_F(MessageTest, ReadingRefusesMalformedMessages) {
         {"00050048000000001400010015000000", "Unable to find Sub Message!"},
         {"000500480000000014000100020000650A1", "Corrupt data!"},  // past the frame's end
         {"00050041000000000400010008000021" + std::string(21, 'x'), "Corrupt data!"},
-        {"0005004100000000040003000800000" "1X", "Unable to find Sub Message!"},
+        {"0005004100000000040003000800000"
+         "1X",
+         "Unable to find Sub Message!"},
         // A type 40 without its terminal id (11) fails.
         {order40, "Mandatory fields have to be filled"},
         {"", "Invalid Protocol Indicator: 0"},

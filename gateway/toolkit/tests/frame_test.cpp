@@ -25,8 +25,7 @@ class FrameTest : public ::testing::Test {
         win32::clock::use_real();
     }
     void Send(const std::string& bytes) {
-        ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     std::string Received() {
         char buffer[256];

@@ -1,10 +1,9 @@
-#include "jw_fsm.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "jw_fsm.h"
 #include "win32/clock.h"
 
 namespace {
@@ -19,7 +18,9 @@ struct Scripted : JwFsmB {
     int stay_count = 0;
 
     static Scripted& Of(JwFsmB* m) { return *static_cast<Scripted*>(m); }
-    static void Enter(JwFsmB* m) { Of(m).trace += std::string("enter ") + m->szGetCurrentStateName() + ";"; }
+    static void Enter(JwFsmB* m) {
+        Of(m).trace += std::string("enter ") + m->szGetCurrentStateName() + ";";
+    }
     static int NextEvent(JwFsmB* m) {
         Scripted& s = Of(m);
         return s.next < s.events.size() ? s.events[s.next++] : 99;
@@ -27,9 +28,9 @@ struct Scripted : JwFsmB {
     static int StayOnce(JwFsmB* m) { return Of(m).stay_count++ == 0 ? kStay : kTakeNext; }
 };
 
-constexpr JwFsmB::EventInfo kIdleEvents[] = {
-    {1, Scripted::StayOnce, 2, "go"}, {2, nullptr, JwFsmB::kFinal, "quit"},
-    {JwFsmB::kEndOfTable, nullptr, 0, ""}};
+constexpr JwFsmB::EventInfo kIdleEvents[] = {{1, Scripted::StayOnce, 2, "go"},
+                                             {2, nullptr, JwFsmB::kFinal, "quit"},
+                                             {JwFsmB::kEndOfTable, nullptr, 0, ""}};
 constexpr JwFsmB::EventInfo kBusyEvents[] = {{3, nullptr, 1, "done"},
                                              {JwFsmB::kEndOfTable, nullptr, 0, ""}};
 constexpr JwFsmB::StateInfo kStates[] = {

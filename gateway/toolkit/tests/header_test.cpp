@@ -1,8 +1,8 @@
-#include "jw_ipc_msg_header.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "jw_ipc_msg_header.h"
 
 namespace {
 
@@ -42,8 +42,10 @@ TEST(IPCMsgHeader, FieldOperationsCutPadAndBoundWhatTheyRead) {
         unsigned width;
         bool as_long;
         std::string text;
-    } puts[] = {{12345, 4, false, "1234"}, {7, 4, false, "0007"},
-                {1000000, 6, true, "100000"}, {42, 6, true, "000042"}};
+    } puts[] = {{12345, 4, false, "1234"},
+                {7, 4, false, "0007"},
+                {1000000, 6, true, "100000"},
+                {42, 6, true, "000042"}};
     for (const Put& p : puts) {
         std::ostringstream out;
         if (p.as_long)

@@ -1,9 +1,8 @@
-#include "jw_listening_socket.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "jw_listening_socket.h"
 #include "jw_talking_socket.h"
 #include "win32/events.h"
 

@@ -1,5 +1,3 @@
-#include "jw_log.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "jw_log.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
 #include "win32/resource_module.h"
@@ -94,9 +93,9 @@ TEST_F(LogTest, TheLogGroupFiltersBySeverity) {
     const char* key = "SOFTWARE\\Vostrane\\JLT\\JLTMsg\\CurrentVersion";
     EXPECT_FALSE(log.bSetRegLogGroup(key));
     EXPECT_EQ(log.GetLogGroup(), JwLog::kGroupDebug);
-    const std::pair<const char*, JwLog::LogGroup> words[] = {
-        {"LOGEVENT", JwLog::kGroupEvent}, {"LOGINFO", JwLog::kGroupInfo},
-        {"logevent", JwLog::kGroupDebug}};
+    const std::pair<const char*, JwLog::LogGroup> words[] = {{"LOGEVENT", JwLog::kGroupEvent},
+                                                             {"LOGINFO", JwLog::kGroupInfo},
+                                                             {"logevent", JwLog::kGroupDebug}};
     for (const auto& [word, group] : words) {
         registry::write_string(registry::Hive::LocalMachine, key, "LogGroup", word);
         EXPECT_TRUE(log.bSetRegLogGroup(key));

@@ -1,5 +1,3 @@
-#include "jw_service.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "jw_log.h"
+#include "jw_service.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
 
