@@ -16,7 +16,7 @@ inline constexpr unsigned long kMaxPayload = 99999;
 // The sync string and the five digits; empty when the payload cannot be framed.
 std::string FrameHead(std::string_view sync, unsigned long payload_length);
 
-// Cuts one frame out of bytes fed in any pieces. Feed takes at most Wanted() bytes at a time (a
+// Cuts one frame out of bytes fed in any chunks. Feed takes at most Wanted() bytes at a time (a
 // socket reads no further than the frame), so bytes past the frame's end stay with the caller.
 class IpcFrameReader {
   public:

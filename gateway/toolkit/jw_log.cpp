@@ -220,16 +220,16 @@ std::string JwLog::DumpText(int mode, const std::uint8_t* data, unsigned length)
         out = "(truncated) ";
         length = 3000;
     }
-    char piece[16];
+    char chunk[16];
     std::string name;
     const bool have_map = !map_.empty();
     if (mode == 1) {
         for (unsigned i = 0; i < length; ++i) {
             if (have_map && bMapped(data[i], name))
-                std::snprintf(piece, sizeof piece, "%.3s ", name.c_str());
+                std::snprintf(chunk, sizeof chunk, "%.3s ", name.c_str());
             else
-                std::snprintf(piece, sizeof piece, "%02X ", data[i]);
-            out += piece;
+                std::snprintf(chunk, sizeof chunk, "%02X ", data[i]);
+            out += chunk;
         }
         return out;
     }
@@ -238,15 +238,15 @@ std::string JwLog::DumpText(int mode, const std::uint8_t* data, unsigned length)
         const std::uint8_t c = mode == 2 ? kTableA[o] : mode == 3 ? TableB(o) : o;
         const std::uint8_t shown = translated_hex_ ? c : o;
         if (have_map && bMapped(c, name)) {
-            std::snprintf(piece, sizeof piece, spaced_ ? "%.3s " : "(%.3s)", name.c_str());
+            std::snprintf(chunk, sizeof chunk, spaced_ ? "%.3s " : "(%.3s)", name.c_str());
         } else if (std::isprint(c) && (spaced_ || (c != '(' && c != ')'))) {
-            piece[0] = static_cast<char>(c);
-            piece[1] = spaced_ ? ' ' : '\0';
-            piece[2] = '\0';
+            chunk[0] = static_cast<char>(c);
+            chunk[1] = spaced_ ? ' ' : '\0';
+            chunk[2] = '\0';
         } else {
-            std::snprintf(piece, sizeof piece, spaced_ ? "%02X " : "(%02X)", shown);
+            std::snprintf(chunk, sizeof chunk, spaced_ ? "%02X " : "(%02X)", shown);
         }
-        out += piece;
+        out += chunk;
     }
     return out;
 }

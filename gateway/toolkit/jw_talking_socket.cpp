@@ -205,7 +205,7 @@ int JwTalkingSocket::nReadIPC(char* buffer, unsigned long size, unsigned long& r
     hGetEventHandle();
     SelectOwnMask();
     jw::IpcFrameReader reader(sync_, size);
-    std::vector<std::uint8_t> piece(sync_.size() + 5);
+    std::vector<std::uint8_t> chunk(sync_.size() + 5);
     while (NowSeconds() < deadline) {
         if (socket_ < 0) return kReadError;
         if (win32::wait_for_one(*event_, kReadSliceMs) != win32::kWaitObject0) continue;
@@ -217,15 +217,15 @@ int JwTalkingSocket::nReadIPC(char* buffer, unsigned long size, unsigned long& r
         }
         if (!(events & net::kFdRead)) continue;
         const std::size_t wanted = reader.Wanted();
-        if (piece.size() < wanted) piece.resize(std::min<std::size_t>(wanted, 65536));
+        if (chunk.size() < wanted) chunk.resize(std::min<std::size_t>(wanted, 65536));
         const ssize_t n =
-            ::recv(socket_, piece.data(), std::min(wanted, piece.size()), MSG_DONTWAIT);
+            ::recv(socket_, chunk.data(), std::min(wanted, chunk.size()), MSG_DONTWAIT);
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 error_ = SocketError(errno);
             continue;
         }
-        reader.Feed(piece.data(), static_cast<std::size_t>(n));
+        reader.Feed(chunk.data(), static_cast<std::size_t>(n));
         if (reader.status() == jw::IpcFrameReader::kFailed) return kReadError;
         if (reader.status() == jw::IpcFrameReader::kDone) {
             std::copy(reader.payload().begin(), reader.payload().end(), buffer);

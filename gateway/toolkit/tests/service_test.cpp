@@ -147,4 +147,29 @@ TEST_F(ServiceTest, TheTaskStatusIsWrittenOncePerPeriodWhileTheStateStays) {
     EXPECT_EQ(Ids(), std::vector<int>({611, 611, 610}));
 }
 
+TEST_F(ServiceTest, ProgressIsPublishedInStepsOfTheRefreshPercent) {
+    const char* key = "SOFTWARE\\Vostrane\\Gateway\\Capture";
+    auto progress = [&] {
+        return registry::read_integer(registry::Hive::LocalMachine, key, "Progress").value_or(-1);
+    };
+    auto ui = [&] {
+        return registry::read_string(registry::Hive::LocalMachine, key, "UICurrentStatus")
+            .value_or("");
+    };
+    JwStatusIndicator indicator(key, 0, 200);  // steps of 10 %: 20 values
+    EXPECT_EQ(progress(), 0);
+    indicator.vUpdateStatus(15);
+    EXPECT_EQ(progress(), 0);
+    indicator.vUpdateStatus(21);
+    EXPECT_EQ(progress(), 10);
+    indicator.vUpdateUICurrentStatus(50);
+    EXPECT_EQ(ui(), "RUNNING - 25% complete");
+    indicator.vUpdateStatus(200);
+    EXPECT_EQ(progress(), 100);
+    indicator.vUpdateUICurrentStatus(200);
+    EXPECT_EQ(ui(), "COMPLETE");
+    indicator.vUpdateStatusMsg("capturing");
+    EXPECT_EQ(registry::read_string(registry::Hive::LocalMachine, key, "StatusMsg"), "capturing");
+}
+
 }  // namespace
