@@ -196,11 +196,11 @@ int PSource::HandleRequest(std::span<const std::uint8_t> body, int slot, std::in
     const std::int32_t code = message.GetTransactionCode();
     if (security_ != 0) {
         if (type == kMessageType25 && code == kCodeBeginSession)
-            return ReplyStatus(message, host_.BeginSession(message), slot, serial);
+            return ReplyStatus(message, host_.BeginSession(message, address), slot, serial);
         if (type == kMessageType25 && code == kCodeEndSession)
-            return ReplyStatus(message, host_.EndSession(message), slot, serial);
+            return ReplyStatus(message, host_.EndSession(message, address), slot, serial);
         if (type == kMessageType25) {
-            if (const std::int32_t refused = host_.CheckRequest(message, record.get()))
+            if (const std::int32_t refused = host_.CheckRequest(message, address))
                 return ReplyStatus(message, refused, slot, serial);
         } else {
             if (record) return ReturnTransaction(std::move(record), kStatusSecurityRefused);

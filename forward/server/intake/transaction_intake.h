@@ -62,11 +62,17 @@ class IntakeHost {
     virtual void LogMessage(std::uint32_t id, std::string_view location, int type,
                             const std::vector<std::string>& strings = {}) = 0;
 
-    // Sessions while "Security" is on. Until user sessions are kept, a begin-session is refused
-    // and every other request has no session.
-    virtual std::int32_t BeginSession(CTransactionMessage&) { return 1000; }
-    virtual std::int32_t EndSession(CTransactionMessage&) { return 1002; }
-    virtual std::int32_t CheckRequest(CTransactionMessage&, CTransactionRecord*) { return 1002; }
+    // Sessions while "Security" is on, for the client at that address: 0 passes, else the
+    // status the client is answered with. Without a session table nothing has a session.
+    virtual std::int32_t BeginSession(CTransactionMessage&, const std::string& /*address*/) {
+        return 1000;
+    }
+    virtual std::int32_t EndSession(CTransactionMessage&, const std::string& /*address*/) {
+        return 1002;
+    }
+    virtual std::int32_t CheckRequest(CTransactionMessage&, const std::string& /*address*/) {
+        return 1002;
+    }
 
   protected:
     ~IntakeHost() = default;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/store_lookup.h"
+#include "intake/session_table.h"
 #include "posport/posport_manager.h"
 #include "win32/clock.h"
 
@@ -22,6 +24,24 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
     if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
     server.GetRecordContext().lookup = this;
+    // Every start and restart ends the sessions and takes the groups anew.
+    SessionTable().ClearSessions();
+    SessionTable().ReloadGroups(Config());
+}
+
+std::int32_t TessaroParts::BeginSession(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().BeginSession(message, address);
+}
+
+std::int32_t TessaroParts::EndSession(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().EndSession(message, address);
+}
+
+std::int32_t TessaroParts::CheckRequest(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().CheckRequest(
+        message, address, [this](std::string_view merchant, std::string_view store) {
+            return FindStore(Config(), merchant, store);
+        });
 }
 
 bool TessaroParts::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {

@@ -60,6 +60,9 @@ class TessaroParts : public ServerParts,
     // Queued for the database thread: 0, whatever the statement's result comes to be.
     int LogTransaction(CTransactionRecord& record) override;
     void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) override;
+    std::int32_t BeginSession(CTransactionMessage& message, const std::string& address) override;
+    std::int32_t EndSession(CTransactionMessage& message, const std::string& address) override;
+    std::int32_t CheckRequest(CTransactionMessage& message, const std::string& address) override;
     // Waits for its row, so that it follows every statement asked for before it.
     void LogMessage(std::uint32_t id, std::string_view location, int type,
                     const std::vector<std::string>& strings = {}) override;
