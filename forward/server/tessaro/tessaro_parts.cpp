@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "config/store_lookup.h"
 #include "intake/session_table.h"
@@ -243,6 +244,101 @@ void TessaroServer::ProcessTransactions() {
     std::printf("Tessaro Server: Processing Transactions on port %d\n",
                 static_cast<int>(GetConfiguration()->GetTransactionPort()));
     std::fflush(stdout);
+}
+
+bool TessaroServer::OnStart() {
+    const bool started = PROCESS_MANAGER::OnStart();
+    listener_.Start([this](CStreamSocket& connection) {
+        CAdminSession session(admin_, SessionTable());
+        return session.Run(&connection);
+    });
+    return started;
+}
+
+void TessaroServer::OnStop() {
+    admin_.Stopping();
+    listener_.StopListener();
+    PROCESS_MANAGER::OnStop();
+}
+
+void TessaroServer::OnRunEnd() {
+    admin_.Stopping();
+    listener_.StopListener();
+    listener_.Wait();
+    PROCESS_MANAGER::OnRunEnd();
+}
+
+void TessaroAdmin::Stopping() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+}
+
+bool TessaroAdmin::OnLoop(std::function<void()> work) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        // Whatever is posted before the stop runs before the end of the run is posted.
+        std::lock_guard lock(mutex_);
+        net::Loop* loop = server_.GetLoop();
+        if (stopping_ || !loop) return false;
+        loop->Post([work = std::move(work), done] {
+            work();
+            done->set_value();
+        });
+    }
+    finished.wait();
+    return true;
+}
+
+std::int32_t TessaroAdmin::GetReportedState() {
+    std::int32_t state = server_.GetState();
+    OnLoop([&] { state = server_.GetReportedState(); });
+    return state;
+}
+
+std::int32_t TessaroAdmin::GetStartupMode() {
+    std::int32_t mode = -1;
+    OnLoop([&] { mode = server_.GetMode(); });
+    return mode;
+}
+
+std::int32_t TessaroAdmin::GetStartupPaymentPipe() {
+    std::int32_t pipe = -1;
+    OnLoop([&] { pipe = server_.GetCurrentPaymentPipe(); });
+    return pipe;
+}
+
+void TessaroAdmin::AcceptTransactions() {
+    OnLoop([this] {
+        if (PosportManager* posports = server_.GetPosportManager()) posports->AcceptTransactions();
+    });
+}
+
+void TessaroAdmin::RefuseTransactions() {
+    OnLoop([this] {
+        if (PosportManager* posports = server_.GetPosportManager()) posports->RefuseTransactions();
+    });
+}
+
+void TessaroAdmin::SettleAll() {
+    OnLoop([this] {
+        if (CBatchManager* batches = server_.GetBatchManager()) batches->SettleAll();
+    });
+}
+
+void TessaroAdmin::SettleLostBatches() {
+    OnLoop([this] {
+        if (CPipeChecker* pipe = server_.GetPipeChecker()) pipe->Start();
+    });
+}
+
+void TessaroAdmin::RestartServer() {
+    OnLoop([this] { server_.RestartServer(); });
+}
+
+bool TessaroAdmin::ListDataSources(std::string& text) {
+    CDatabaseConnection connection;
+    return connection.ListDataSources(text);
 }
 
 }  // namespace fwd
