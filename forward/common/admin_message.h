@@ -73,6 +73,8 @@ class CStreamSocket {
     int Connect(const std::string& host, int port);
     void Close();
     void Shutdown();
+    // Takes a connected socket the caller made (one end of a socket pair, say).
+    void Attach(int fd) { fd_ = fd; }
 
     // Every byte of one frame: 0, or -1 on failure.
     int SendFrame(std::span<const std::uint8_t> body);
