@@ -246,12 +246,14 @@ void CAdminMessage::Clear() {
 Bytes BuildAdminHello(std::int32_t version, std::uint8_t logon_type, std::string_view user,
                       std::string_view password) {
     const auto v = static_cast<std::uint32_t>(version);
-    Bytes body{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), logon_type};
-    body.insert(body.end(), user.begin(), user.end());
-    body.push_back(0);
-    body.insert(body.end(), password.begin(), password.end());
-    body.push_back(0);
+    Bytes body;
+    body.reserve(7 + user.size() + password.size());
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<std::uint8_t>(v >> shift));
+    body.push_back(logon_type);
+    for (std::string_view text : {user, password}) {
+        for (char c : text) body.push_back(static_cast<std::uint8_t>(c));
+        body.push_back(0);
+    }
     return body;
 }
 

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "common/admin_message.h"
+#include "common/odbc_connection.h"
 #include "config/server_configuration.h"
 #include "forward_server/server_child.h"
+#include "pgsql/pg_server.h"
 #include "program_output.h"
+#include "txdb/tables.h"
 
 namespace {
 
@@ -131,6 +134,25 @@ TEST_F(TessaroAdmin, WithSecurityOnAClerksSessionIsCheckedAgainstItsGroup) {
     EXPECT_EQ(server.Output().find("c1erk-secret"), std::string::npos);
     EXPECT_EQ(server.Events().find("c1erk-secret"), std::string::npos);
     EXPECT_EQ(0, server.Stop());
+}
+
+TEST_F(TessaroAdmin, TheReportedStateShowsTheDatabaseGoneOnceAStatementFoundIt) {
+    // A data source name of its own: the driver manager keeps what it read of SQLite's.
+    pgsql::PgServer database;
+    ASSERT_TRUE(database.Start("tessaro", "wendaro", "TessaroPG")) << database.Error();
+    fwd::CServerConfiguration().SetDatasourceName("TessaroPG");
+    {
+        fwd::CODBCConnection connection(fwd::WrapperVariant::kUtility);
+        ASSERT_EQ(0, connection.Connect("TessaroPG", "tessaro", "wendaro"));
+        ASSERT_TRUE(fwd::CreateTessaroTables(connection));
+    }
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    EXPECT_EQ(State(), kProcessing);
+    database.Stop();
+    EXPECT_EQ(State(), kProcessing);  // nothing has asked the database yet
+    Purchase("1234");
+    EXPECT_EQ(State(), "00 00 00 00 28 00 00 00 07 00");
+    server.Kill();
 }
 
 }  // namespace
