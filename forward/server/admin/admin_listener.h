@@ -63,7 +63,6 @@ class CAdminListener {
     std::mutex mutex_;
     std::condition_variable changed_;
     CStreamSocket listening_;
-    bool started_ = false;
     int listening_port_ = 0;  // 0 while starting, -1 after giving up
     std::set<CStreamSocket*> open_;
     std::vector<Session> sessions_;
