@@ -164,7 +164,8 @@ void CSessionTable::ClearSessions() {
 
 bool CSessionTable::HasSession(std::int32_t id) {
     std::lock_guard lock(mutex_);
-    return sessions_.count(id) != 0;
+    const auto found = sessions_.find(id);
+    return found != sessions_.end() && found->second;
 }
 
 std::size_t CSessionTable::SessionCount() {
@@ -174,28 +175,34 @@ std::size_t CSessionTable::SessionCount() {
 
 std::int32_t CSessionTable::BeginSession(CTransactionMessage& message,
                                          const std::string& address) {
-    CUserSession* session = CreateSession();
-    if (!session) return kSessionNotCreated;
-    const std::int32_t id = session->id();
+    // The id is held by an empty entry while the account logs on, so that no check meets a
+    // session half made.
+    std::int32_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        session->client_address = address;
+        if (sessions_.size() >= static_cast<std::size_t>(kIdRange)) return kSessionNotCreated;
+        id = RandomId();
+        while (sessions_.count(id)) id = RandomId();
+        sessions_[id] = nullptr;
     }
-    // Only this thread knows the new id, and the service thread alone ends client sessions.
+    auto session = std::make_unique<CUserSession>(*this, id);
+    session->client_address = address;
     const auth::LogonStatus status =
         session->Logon(message.GetSessionUsername(), message.GetSessionPassword());
+    std::lock_guard lock(mutex_);
     if (status != auth::LogonStatus::kLoggedOn) {
-        RemoveSession(id);
+        sessions_.erase(id);
         return status == auth::LogonStatus::kPrivilegeNotHeld ? kSessionNoPrivilege
                                                               : kSessionBadLogon;
     }
+    sessions_[id] = std::move(session);
     message.SetSessionId(id);
     return 0;
 }
 
 std::int32_t CSessionTable::CheckLocked(std::int32_t id, const std::string& address) {
     const auto found = sessions_.find(id);
-    if (found == sessions_.end()) return kSessionInvalidId;
+    if (found == sessions_.end() || !found->second) return kSessionInvalidId;
     if (!found->second->IsActive()) {
         sessions_.erase(found);
         return kSessionTimedOut;

@@ -67,6 +67,14 @@ class IntakeHost {
     virtual std::int32_t BeginSession(CTransactionMessage&, const std::string& /*address*/) {
         return 1000;
     }
+    // A log-on may wait on the system for seconds (a refused password does): the host may run
+    // it elsewhere and call `done` on the loop's thread on a later turn. Here it runs at once.
+    virtual void BeginSessionThen(
+        CTransactionMessage message, const std::string& address,
+        std::function<void(std::int32_t status, CTransactionMessage& answered)> done) {
+        const std::int32_t status = BeginSession(message, address);
+        done(status, message);
+    }
     virtual std::int32_t EndSession(CTransactionMessage&, const std::string& /*address*/) {
         return 1002;
     }

@@ -22,7 +22,10 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
     database_config_->SetEventSink(server.GetEventSink());
     log_ = std::make_unique<LOG_MANAGER>(*this);
     // Without a loop of its own the caller runs everything on one thread.
-    if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
+    if (server.GetLoop()) {
+        database_ = std::make_unique<net::Loop>();
+        logons_ = std::make_unique<net::Loop>();
+    }
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
     server.GetRecordContext().lookup = this;
     // Every start and restart ends the sessions and takes the groups anew.
@@ -32,6 +35,22 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
 
 std::int32_t TessaroParts::BeginSession(CTransactionMessage& message, const std::string& address) {
     return SessionTable().BeginSession(message, address);
+}
+
+void TessaroParts::BeginSessionThen(CTransactionMessage message, const std::string& address,
+                                    std::function<void(std::int32_t, CTransactionMessage&)> done) {
+    if (!logons_) {
+        IntakeHost::BeginSessionThen(std::move(message), address, std::move(done));
+        return;
+    }
+    net::Loop* loop = server_->GetLoop();
+    logons_->Post([loop, message, address, done = std::move(done),
+                   alive = std::weak_ptr<bool>(alive_)]() mutable {
+        const std::int32_t status = SessionTable().BeginSession(message, address);
+        loop->Post([status, message, done = std::move(done), alive]() mutable {
+            if (auto still = alive.lock(); still && *still) done(status, message);
+        });
+    });
 }
 
 std::int32_t TessaroParts::EndSession(CTransactionMessage& message, const std::string& address) {
@@ -61,6 +80,7 @@ void TessaroParts::StopDatabase() {
 }
 
 void TessaroParts::Destroy() {
+    logons_.reset();
     StopDatabase();
     RunLogged();
     if (alive_) *alive_ = false;

@@ -63,6 +63,10 @@ class TessaroParts : public ServerParts,
     int LogTransaction(CTransactionRecord& record) override;
     void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) override;
     std::int32_t BeginSession(CTransactionMessage& message, const std::string& address) override;
+    // On a thread of its own, so that a slow log-on never holds the loop.
+    void BeginSessionThen(
+        CTransactionMessage message, const std::string& address,
+        std::function<void(std::int32_t, CTransactionMessage&)> done) override;
     std::int32_t EndSession(CTransactionMessage& message, const std::string& address) override;
     std::int32_t CheckRequest(CTransactionMessage& message, const std::string& address) override;
     // Waits for its row, so that it follows every statement asked for before it.
@@ -101,6 +105,7 @@ class TessaroParts : public ServerParts,
     std::unique_ptr<CServerConfiguration> database_config_;
     std::unique_ptr<LOG_MANAGER> log_;
     std::unique_ptr<net::Loop> database_;
+    std::unique_ptr<net::Loop> logons_;
     std::unique_ptr<PSource> source_;
     std::atomic<bool> connected_{false};
     int pending_replies_ = 0;

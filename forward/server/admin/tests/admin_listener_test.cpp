@@ -21,6 +21,20 @@ TEST_F(AdminListener, WithoutAnAdminPortTheProtocolsPortIsUsed) {
     EXPECT_EQ(fwd::AdminPortOf(fresh), 4000);
 }
 
+TEST_F(AdminListener, TheServersListenerTakesItsPortFromTheConfiguration) {
+    // A port that was free a moment ago.
+    fwd::CStreamSocket probe;
+    ASSERT_GE(probe.Create("0"), 0);
+    const int free_port = probe.LocalPort();
+    probe.Close();
+    config->SetAdminPort(free_port);
+    fwd::CAdminListener configured;
+    configured.Start([](fwd::CStreamSocket&) { return 0; });
+    EXPECT_EQ(configured.WaitListening(), free_port);
+    configured.StopListener();
+    configured.Wait();
+}
+
 TEST_F(AdminListener, TheConnectionPastTheLastSessionIsClosedAtOnce) {
     std::vector<std::unique_ptr<Client>> clients;
     // Each hello answered: its session runs before the next connection is made.
