@@ -17,7 +17,9 @@ namespace fwd {
 
 namespace {
 
-int SocketError() { return net::winsock::FromError(std::error_code(errno, std::system_category())); }
+int SocketError() {
+    return net::winsock::FromError(std::error_code(errno, std::system_category()));
+}
 
 }  // namespace
 
@@ -248,7 +250,8 @@ Bytes BuildAdminHello(std::int32_t version, std::uint8_t logon_type, std::string
     const auto v = static_cast<std::uint32_t>(version);
     Bytes body;
     body.reserve(7 + user.size() + password.size());
-    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        body.push_back(static_cast<std::uint8_t>(v >> shift));
     body.push_back(logon_type);
     for (std::string_view text : {user, password}) {
         for (char c : text) body.push_back(static_cast<std::uint8_t>(c));

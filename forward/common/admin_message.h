@@ -63,7 +63,8 @@ class CStreamSocket {
     CStreamSocket& operator=(const CStreamSocket&) = delete;
 
     // With a port number or TCP service name: bound to every local address and listening
-    // (backlog 5; "0" any free port); without one a plain socket. The handle, or -1 keeping the error.
+    // (backlog 5; "0" any free port); without one a plain socket. The handle, or -1 keeping the
+    // error.
     int Create(const char* port_or_service = nullptr);
     // A port of 0 or less: -1.
     int CreateOnPort(int port);

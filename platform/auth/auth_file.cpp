@@ -12,7 +12,7 @@ namespace auth {
 namespace {
 
 class FileAuthenticator : public Authenticator {
-public:
+  public:
     LogonResult LogOn(const std::string& user, const std::string& password) override {
         LogonResult result;
         const char* path = std::getenv("ZOV_AUTH_FILE");

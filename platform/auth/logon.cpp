@@ -20,8 +20,8 @@ std::atomic<Authenticator*> chosen{nullptr};
 
 // Answers PAM's password prompts with the given password; every other prompt gets nothing.
 int Converse(int count, const pam_message** messages, pam_response** responses, void* data) {
-    auto* reply = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count),
-                                                         sizeof(pam_response)));
+    auto* reply = static_cast<pam_response*>(
+        std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
     if (!reply) return PAM_BUF_ERR;
     const char* password = static_cast<const char*>(data);
     for (int i = 0; i < count; ++i) {
@@ -55,8 +55,7 @@ LogonResult PamAuthenticator::LogOn(const std::string& user, const std::string& 
     }
     pam_conv conversation{Converse, const_cast<char*>(password.c_str())};
     pam_handle_t* handle = nullptr;
-    if (::pam_start(PamServiceName().c_str(), user.c_str(), &conversation, &handle) !=
-        PAM_SUCCESS)
+    if (::pam_start(PamServiceName().c_str(), user.c_str(), &conversation, &handle) != PAM_SUCCESS)
         return result;
     int rc = ::pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
     if (rc == PAM_SUCCESS) rc = ::pam_acct_mgmt(handle, PAM_SILENT);

@@ -22,7 +22,7 @@ struct LogonResult {
 };
 
 class Authenticator {
-public:
+  public:
     virtual ~Authenticator() = default;
     virtual LogonResult LogOn(const std::string& user, const std::string& password) = 0;
 };
@@ -37,19 +37,19 @@ std::string PamServiceName();
 
 // Asks PAM; the groups come from Groups().
 class PamAuthenticator : public Authenticator {
-public:
+  public:
     LogonResult LogOn(const std::string& user, const std::string& password) override;
 };
 
 // A fixed table for tests: a logon is the user's password, and its groups are the user's.
 class FixedAuthenticator : public Authenticator {
-public:
+  public:
     void AddUser(std::string user, std::string password, std::vector<std::string> groups);
     // Every logon then reports the privilege as missing.
     void SetPrivilegeNotHeld(bool missing) { no_privilege_ = missing; }
     LogonResult LogOn(const std::string& user, const std::string& password) override;
 
-private:
+  private:
     struct User {
         std::string name, password;
         std::vector<std::string> groups;

@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
     timeval limit{kReplySeconds, 0};
     ::setsockopt(socket.handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     bool open = true;
-    Exchange(socket,
-             open, fwd::BuildAdminHello(static_cast<std::int32_t>(version),
-                                        static_cast<std::uint8_t>(logon_type), user,
-                                        password ? password : ""));
+    Exchange(socket, open,
+             fwd::BuildAdminHello(static_cast<std::int32_t>(version),
+                                  static_cast<std::uint8_t>(logon_type), user,
+                                  password ? password : ""));
     for (const fwd::Bytes& request : requests) Exchange(socket, open, request);
     std::fflush(stdout);
     socket.Close();

@@ -17,7 +17,8 @@ struct Pair {
     CStreamSocket listening, server, client;
     Pair() {
         EXPECT_GE(listening.Create("0"), 0);
-        std::thread connect([&] { EXPECT_EQ(client.Connect("127.0.0.1", listening.LocalPort()), 0); });
+        std::thread connect(
+            [&] { EXPECT_EQ(client.Connect("127.0.0.1", listening.LocalPort()), 0); });
         EXPECT_EQ(listening.Accept(server), 0);
         connect.join();
     }

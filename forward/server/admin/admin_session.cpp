@@ -340,20 +340,28 @@ int CAdminSession::GetFields(AdminBodyReader& body) {
             case FieldSource::kRegistry:
                 switch (field->scope) {
                     case FieldScope::kStore:
-                        if (is_text) text = config_.GetStoreText(store_, field->name);
-                        else number = config_.GetStoreNumber(store_, field->name);
+                        if (is_text)
+                            text = config_.GetStoreText(store_, field->name);
+                        else
+                            number = config_.GetStoreNumber(store_, field->name);
                         break;
                     case FieldScope::kPosport:
-                        if (is_text) text = config_.GetPosportText(posport_, field->name);
-                        else number = config_.GetPosportNumber(posport_, field->name);
+                        if (is_text)
+                            text = config_.GetPosportText(posport_, field->name);
+                        else
+                            number = config_.GetPosportNumber(posport_, field->name);
                         break;
                     case FieldScope::kGroup:
-                        if (is_text) text = config_.GetGroupText(group_, field->name);
-                        else number = config_.GetGroupNumber(group_, field->name);
+                        if (is_text)
+                            text = config_.GetGroupText(group_, field->name);
+                        else
+                            number = config_.GetGroupNumber(group_, field->name);
                         break;
                     default:
-                        if (is_text) text = config_.GetServerText(field->key, field->name);
-                        else number = config_.GetServerNumber(field->key, field->name);
+                        if (is_text)
+                            text = config_.GetServerText(field->key, field->name);
+                        else
+                            number = config_.GetServerNumber(field->key, field->name);
                         break;
                 }
                 break;

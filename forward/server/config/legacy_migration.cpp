@@ -58,8 +58,7 @@ std::string ReadLegacyMerchantValue(long n, std::string_view name) {
 }
 
 std::string ReadLegacyPosportValue(long n, std::string_view name) {
-    return Within(Legacy().GetString("Posports\\Posport" + std::to_string(n), name),
-                  kPosportWidth);
+    return Within(Legacy().GetString("Posports\\Posport" + std::to_string(n), name), kPosportWidth);
 }
 
 std::string ConvertLegacyPosportMap(std::string_view legacy) {
@@ -91,15 +90,14 @@ void MigrateLegacyConfiguration(CServerConfiguration& config) {
     config.SetTraceValue(std::atoi(setup("TraceValue", kShortWidth).c_str()));
     config.SetStartupClean(std::atoi(setup("StartupClean", kShortWidth).c_str()));
     // Without a sequence number the first start would also write the demonstration store.
-    std::string sequence = Within(legacy.GetString("SequenceNumber", "SequenceNumber"),
-                                  kSequenceWidth);
+    std::string sequence =
+        Within(legacy.GetString("SequenceNumber", "SequenceNumber"), kSequenceWidth);
     if (sequence.empty()) sequence = "000000000";
     config.SetSequenceNumber(sequence);
     config.SetDatasourceName(ValueExists("Setup", "DSN") ? setup("DSN", kNameWidth)
                                                          : std::string("TessaroDB"));
-    config.SetDatabaseUsername(ValueExists("Setup", "DBUserName")
-                                   ? setup("DBUserName", kNameWidth)
-                                   : std::string("tessaro"));
+    config.SetDatabaseUsername(ValueExists("Setup", "DBUserName") ? setup("DBUserName", kNameWidth)
+                                                                  : std::string("tessaro"));
     if (ValueExists("Setup", "Opapopa"))
         config.SetDatabasePassword(UnscrambleLegacyPassword(legacy.GetString("Setup", "Opapopa")));
     config.SetExportDefaultDirectory(setup("ExportDefaultDirectory", kFolderWidth));

@@ -35,11 +35,11 @@ std::optional<TransactionRight> RightOfCode(std::int32_t code) {
         std::int32_t code;
         TransactionRight right;
     } kRights[] = {
-        {10, {0, LimitKind::kAmount}},       {13, {1, LimitKind::kAmount}},
-        {20, {2, LimitKind::kAmount}},       {23, {3, LimitKind::kAmount}},
-        {25, {4, LimitKind::kAmount}},       {26, {5, LimitKind::kReturnAmount}},
-        {45, {6, LimitKind::kAmount}},       {86, {7, LimitKind::kNone}},
-        {10000, {8, LimitKind::kNone}},      {10001, {9, LimitKind::kNone}},
+        {10, {0, LimitKind::kAmount}},  {13, {1, LimitKind::kAmount}},
+        {20, {2, LimitKind::kAmount}},  {23, {3, LimitKind::kAmount}},
+        {25, {4, LimitKind::kAmount}},  {26, {5, LimitKind::kReturnAmount}},
+        {45, {6, LimitKind::kAmount}},  {86, {7, LimitKind::kNone}},
+        {10000, {8, LimitKind::kNone}}, {10001, {9, LimitKind::kNone}},
     };
     for (const auto& entry : kRights)
         if (entry.code == code) return entry.right;
@@ -67,9 +67,8 @@ auth::LogonStatus CUserSession::Logon(const std::string& user, const std::string
     const auth::LogonResult logon = auth::Authentication().LogOn(user, password);
     if (logon.status != auth::LogonStatus::kLoggedOn) return logon.status;
     const auto member = [&](const std::string& group) {
-        return std::any_of(logon.groups.begin(), logon.groups.end(), [&](const std::string& g) {
-            return auth::SameGroupName(g, group);
-        });
+        return std::any_of(logon.groups.begin(), logon.groups.end(),
+                           [&](const std::string& g) { return auth::SameGroupName(g, group); });
     };
     {
         std::lock_guard lock(table_.mutex_);
@@ -129,7 +128,8 @@ void CSessionTable::ReloadGroups(CServerConfiguration& config) {
         CUserGroup group;
         group.name = config.GetGroupName(i);
         group.stores = ParseGroupStores(config.GetGroupStores(i));
-        group.rights = static_cast<std::uint32_t>(config.GetGroupNumber(i, "Supported Transactions"));
+        group.rights =
+            static_cast<std::uint32_t>(config.GetGroupNumber(i, "Supported Transactions"));
         group.timeout_limit = config.GetGroupNumber(i, "Timeout Limit");
         group.amount_limit = config.GetGroupNumber(i, "Amount Limit");
         group.return_amount_limit = config.GetGroupNumber(i, "Return Amount Limit");
@@ -173,8 +173,7 @@ std::size_t CSessionTable::SessionCount() {
     return sessions_.size();
 }
 
-std::int32_t CSessionTable::BeginSession(CTransactionMessage& message,
-                                         const std::string& address) {
+std::int32_t CSessionTable::BeginSession(CTransactionMessage& message, const std::string& address) {
     // The id is held by an empty entry while the account logs on, so that no check meets a
     // session half made.
     std::int32_t id = 0;
@@ -211,8 +210,7 @@ std::int32_t CSessionTable::CheckLocked(std::int32_t id, const std::string& addr
     return 0;
 }
 
-std::int32_t CSessionTable::CheckSession(CTransactionMessage& message,
-                                         const std::string& address) {
+std::int32_t CSessionTable::CheckSession(CTransactionMessage& message, const std::string& address) {
     std::lock_guard lock(mutex_);
     return CheckLocked(message.GetSessionId(), address);
 }

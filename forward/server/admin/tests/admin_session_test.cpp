@@ -68,8 +68,9 @@ TEST_F(AdminSession, RequestsReadAndWriteTheDemonstrationConfiguration) {
         {"0D", "00 00 00 00 00 00 00 01 00"},  // a second store: index 1
         {"0C", "00 00 00 00 00 00 00 02 00"},
         {"04 00 00 00 63 15 58 00 00", "00 00 00 09 00"},
-        {"05 00 00 00 01 15 16 00", "00 00 00 00 15 4E 65 77 20 53 74 6F 72 65 00 16 30 30 30 30 30 30 "
-                                    "30 30 30 30 30 30 00 00"},
+        {"05 00 00 00 01 15 16 00",
+         "00 00 00 00 15 4E 65 77 20 53 74 6F 72 65 00 16 30 30 30 30 30 30 "
+         "30 30 30 30 30 30 00 00"},
         {"02 06 00 00 07 D0 28 00 00 00 00 00", "00 00 00 07 00"},
         {"03 06 07 2C 00", "00 00 00 00 06 00 00 07 D0 07 00 2C 00 00 00 01 00"},
         {"02 07 01 00", "00 00 00 00 00"},
@@ -166,11 +167,16 @@ TEST(AdminFields, TypesAndScopesFollowTheirIds) {
         FieldType type;
         FieldScope scope;
     } cases[] = {
-        {0, FieldType::kInvalid, FieldScope::kInvalid}, {2, FieldType::kString, FieldScope::kInvalid},
-        {4, FieldType::kNotSettable, FieldScope::kInvalid}, {5, FieldType::kInt, FieldScope::kServer},
-        {13, FieldType::kString, FieldScope::kServer},  {35, FieldType::kByte, FieldScope::kStore},
-        {38, FieldType::kString, FieldScope::kPosport}, {44, FieldType::kInt, FieldScope::kInvalid},
-        {46, FieldType::kByte, FieldScope::kServer},    {56, FieldType::kByte, FieldScope::kGroup},
+        {0, FieldType::kInvalid, FieldScope::kInvalid},
+        {2, FieldType::kString, FieldScope::kInvalid},
+        {4, FieldType::kNotSettable, FieldScope::kInvalid},
+        {5, FieldType::kInt, FieldScope::kServer},
+        {13, FieldType::kString, FieldScope::kServer},
+        {35, FieldType::kByte, FieldScope::kStore},
+        {38, FieldType::kString, FieldScope::kPosport},
+        {44, FieldType::kInt, FieldScope::kInvalid},
+        {46, FieldType::kByte, FieldScope::kServer},
+        {56, FieldType::kByte, FieldScope::kGroup},
         {57, FieldType::kInvalid, FieldScope::kInvalid},
     };
     for (const Case& c : cases) {

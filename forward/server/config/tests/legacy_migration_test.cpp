@@ -99,7 +99,8 @@ TEST_F(LegacyMigration, MerchantsBecomeStoresAndTheirPosportMapFollows) {
         {"TotalDrafts", 0},          {"TotalDraftsEnabled", 0}, {"TotalTimeUnits", 3},
         {"TotalTimeType", 1},        {"TotalTimeEnabled", 0},   {"ValidStore", 1},
     };
-    for (const Case& c : store_values) EXPECT_EQ(config.GetStoreNumber(0, c.name), c.value) << c.name;
+    for (const Case& c : store_values)
+        EXPECT_EQ(config.GetStoreNumber(0, c.name), c.value) << c.name;
     ASSERT_EQ(config.GetPosportCount(), 1);
     EXPECT_EQ(config.GetPosportName(0), "Line 1");
     EXPECT_EQ(config.GetPosportMap(0), "0-000/1-001/");

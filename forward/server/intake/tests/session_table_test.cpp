@@ -150,8 +150,8 @@ TEST_F(SessionTable, RightsAreTheUnionOfTheUsersGroups) {
     AddGroups({{"Tills", "0:", 1 << 2, 100}, {"managers", "0:3:12:3:", 1 << 5, 300}});
     std::int32_t chief = -1;
     ASSERT_EQ(Begin("chief", "pw", &chief), 0);
-    EXPECT_EQ(Request(chief, 20, "30000"), 0);   // purchase from one group, limit of the other
-    EXPECT_EQ(Request(chief, 26, "100"), 0);     // return from the other
+    EXPECT_EQ(Request(chief, 20, "30000"), 0);  // purchase from one group, limit of the other
+    EXPECT_EQ(Request(chief, 26, "100"), 0);    // return from the other
     EXPECT_EQ(Request(chief, 26, "100", "M12"), 0);
     EXPECT_EQ(Request(chief, 20, "100", "M12"), fwd::kSessionAccessDenied);
     EXPECT_EQ(fwd::ParseGroupStores("3:3:12"), (std::vector<long>{3, 12}));

@@ -39,8 +39,8 @@ struct TessaroAdmin : ::testing::Test {
                                    const char* user = "admin", const char* password = "s3cret") {
         std::vector<std::string> args{"--port", std::to_string(admin_port), "--user", user};
         args.insert(args.end(), requests.begin(), requests.end());
-        const auto run = testing_tools::RunProgram(FORWARD_ADMIN, args,
-                                                   {{"FORWARD_ADMIN_PASSWORD", password}});
+        const auto run =
+            testing_tools::RunProgram(FORWARD_ADMIN, args, {{"FORWARD_ADMIN_PASSWORD", password}});
         EXPECT_EQ(run.status, 0);
         std::vector<std::string> lines;
         std::istringstream in(run.out);
@@ -59,8 +59,8 @@ struct TessaroAdmin : ::testing::Test {
     }
     std::string Purchase(const std::string& amount, const std::string& session = "-1") {
         return Client({"--session", session, "20", "MerchantNumber=999999999911",
-                       "StoreNumber=0011", "AccountNumber=4111111111111111",
-                       "ExpirationDate=1228", "PurchaseAmount=" + amount});
+                       "StoreNumber=0011", "AccountNumber=4111111111111111", "ExpirationDate=1228",
+                       "PurchaseAmount=" + amount});
     }
 };
 
@@ -73,9 +73,9 @@ TEST_F(TessaroAdmin, AnAdministratorCommandsTheRunningServer) {
               (std::vector<std::string>{"00 00 00 0E 00", "closed"}));
     EXPECT_EQ(Admin({"03 28 00"}, "clerk", "c1erk-secret"),
               (std::vector<std::string>{"00 00 00 13 00", "closed"}));
-    EXPECT_EQ(Admin({"03 28 00", "09", "03 28 00"}),
-              (std::vector<std::string>{"00 00 00 00 00", kProcessing, "00 00 00 00 00",
-                                        kNotAccepting}));
+    EXPECT_EQ(
+        Admin({"03 28 00", "09", "03 28 00"}),
+        (std::vector<std::string>{"00 00 00 00 00", kProcessing, "00 00 00 00 00", kNotAccepting}));
     EXPECT_NE(Purchase("1234").find("ReturnStatus=11\n"), std::string::npos);
     EXPECT_EQ(Admin({"08", "03 28 00", "14", "15"}),
               (std::vector<std::string>{"00 00 00 00 00", "00 00 00 00 00", kProcessing,
@@ -120,7 +120,8 @@ TEST_F(TessaroAdmin, WithSecurityOnAClerksSessionIsCheckedAgainstItsGroup) {
     EXPECT_NE(Client({"11000", "SessionUsername=clerk", "SessionPassword=bad"})
                   .find("ReturnStatus=1001\n"),
               std::string::npos);
-    const std::string begun = Client({"11000", "SessionUsername=clerk", "SessionPassword=c1erk-secret"});
+    const std::string begun =
+        Client({"11000", "SessionUsername=clerk", "SessionPassword=c1erk-secret"});
     ASSERT_NE(begun.find("ReturnStatus=0\n"), std::string::npos) << begun;
     const auto at = begun.find("SessionId=");
     ASSERT_NE(at, std::string::npos);
