@@ -35,6 +35,18 @@ TEST_F(AdminListener, TheServersListenerTakesItsPortFromTheConfiguration) {
     configured.Wait();
 }
 
+TEST_F(AdminListener, APortInUseLeavesTheServerWithoutAnAdminPort) {
+    fwd::CStreamSocket holder;
+    ASSERT_GE(holder.Create("0"), 0);
+    config->SetAdminPort(holder.LocalPort());
+    fwd::CAdminListener refused;
+    refused.Start([](fwd::CStreamSocket&) { return 0; });
+    EXPECT_EQ(refused.WaitListening(), -1);
+    refused.Wait();
+    EXPECT_EQ(refused.StopListener(), 0);
+    holder.Close();
+}
+
 TEST_F(AdminListener, TheConnectionPastTheLastSessionIsClosedAtOnce) {
     std::vector<std::unique_ptr<Client>> clients;
     // Each hello answered: its session runs before the next connection is made.
