@@ -119,10 +119,13 @@ TEST_F(SessionTable, BeginCheckAndEndAnswerTheirStatuses) {
 
 TEST_F(SessionTable, LimitsApplyOnlyWhenEnabled) {
     AddGroups({{"Tills", "0:3:", 0x3FF, 100, 1, 60, 0, 50, 1},
-               {"Managers", "3:", 0x3FF, 100, 0, 60, 0, 50, 0}});
-    std::int32_t clerk = -1, chief = -1;
+               {"Managers", "3:", 0x3FF, 100, 0, 60, 0, 50, 0},
+               {"Solo", "12:", 0x3FF, 100, 0, 60, 0, 50, 0}});
+    users.AddUser("solo", "pw", {"Solo"});
+    std::int32_t clerk = -1, chief = -1, solo = -1;
     ASSERT_EQ(Begin("clerk", "pw", &clerk), 0);
     ASSERT_EQ(Begin("chief", "pw", &chief), 0);
+    ASSERT_EQ(Begin("solo", "pw", &solo), 0);
     struct Case {
         std::int32_t session;
         std::int32_t code;
@@ -140,6 +143,8 @@ TEST_F(SessionTable, LimitsApplyOnlyWhenEnabled) {
         {chief, 20, "10001", "M3", 0},
         {chief, 26, "5001", "M3", 0},
         {chief, 20, "10001", "M0", fwd::kSessionAmountTooHigh},
+        {solo, 20, "10001", "M12", 0},
+        {solo, 26, "5001", "M12", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Request(c.session, c.code, c.cents, c.merchant), c.status)
