@@ -16,7 +16,7 @@ bool LegacyConfigurationExists();
 // Copies the older tree into the configuration, whose stores and posports are still empty.
 void MigrateLegacyConfiguration(CServerConfiguration& config);
 // A map whose stores are 1-based merchant numbers into one of 0-based store indices; the pairs
-// before a faulty piece are kept.
+// before a faulty one are kept.
 std::string ConvertLegacyPosportMap(std::string_view legacy);
 // The value of Merchant<n> or Posport<n>, within its width; empty when missing.
 std::string ReadLegacyMerchantValue(long n, std::string_view name);

@@ -53,8 +53,8 @@ std::vector<long> ParseGroupStores(std::string_view text) {
         std::size_t colon = text.find(':', at);
         if (colon == std::string_view::npos) colon = text.size();
         if (colon > at) {
-            const std::string piece(text.substr(at, colon - at));
-            const long store = std::atol(piece.c_str());
+            const std::string number(text.substr(at, colon - at));
+            const long store = std::atol(number.c_str());
             if (std::find(stores.begin(), stores.end(), store) == stores.end())
                 stores.push_back(store);
         }
