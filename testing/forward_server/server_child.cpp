@@ -124,6 +124,20 @@ bool ServerChild::WaitForOutput(std::string_view text, int bound_ms) {
     }) && output_.find(text) != std::string::npos;
 }
 
+bool ServerChild::WaitForOutputCount(std::string_view text, int count, int bound_ms) {
+    const auto times = [&] {
+        int n = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos;
+             at = output_.find(text, at + text.size()))
+            ++n;
+        return n;
+    };
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(bound_ms),
+                             [&] { return times() >= count || closed_; }) &&
+           times() >= count;
+}
+
 std::string ServerChild::Output() {
     std::lock_guard lock(mutex_);
     return output_;

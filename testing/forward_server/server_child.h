@@ -35,6 +35,8 @@ class ServerChild {
                int bound_ms = 60000);
     // Waits until its output (standard output and error together) holds the text.
     bool WaitForOutput(std::string_view text, int bound_ms = 60000);
+    // Waits until the text has come that many times (a restarted server says "ready" again).
+    bool WaitForOutputCount(std::string_view text, int count, int bound_ms = 60000);
     // SIGTERM, then the exit status; -1 when it did not exit by the bound (it is killed then) or
     // was ended by a signal. A stop settles every store's batch first.
     int Stop(int bound_ms = 60000);

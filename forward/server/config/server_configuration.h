@@ -124,6 +124,19 @@ class CServerConfiguration {
     }
     bool HasSequenceNumber() { return !GetSequenceNumber().empty(); }
     ServerIntervals GetIntervals();
+    // A server value by its key under the root ("" for the root itself) and its name.
+    std::int32_t GetServerNumber(std::string_view key, std::string_view name) {
+        return root_.GetDWord(key, name);
+    }
+    int SetServerNumber(std::string_view key, std::string_view name, std::int32_t v) {
+        return root_.SetDWord(key, name, v);
+    }
+    std::string GetServerText(std::string_view key, std::string_view name) {
+        return root_.GetString(key, name);
+    }
+    int SetServerText(std::string_view key, std::string_view name, std::string_view v) {
+        return root_.SetString(key, name, v);
+    }
     // One interval by its value name ("SettleInquiry", "StartStep", ...).
     int SetInterval(std::string_view name, std::int32_t ms) {
         return root_.SetDWord("Intervals", name, ms);

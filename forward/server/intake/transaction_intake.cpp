@@ -195,12 +195,19 @@ int PSource::HandleRequest(std::span<const std::uint8_t> body, int slot, std::in
     security_ = host_.GetSecurity();
     const std::int32_t code = message.GetTransactionCode();
     if (security_ != 0) {
-        if (type == kMessageType25 && code == kCodeBeginSession)
-            return ReplyStatus(message, host_.BeginSession(message), slot, serial);
+        if (type == kMessageType25 && code == kCodeBeginSession) {
+            host_.BeginSessionThen(message, address,
+                                   [this, alive = std::weak_ptr<bool>(alive_), slot, serial](
+                                       std::int32_t status, CTransactionMessage& answered) {
+                                       if (auto still = alive.lock(); still && *still)
+                                           ReplyStatus(answered, status, slot, serial);
+                                   });
+            return 0;
+        }
         if (type == kMessageType25 && code == kCodeEndSession)
-            return ReplyStatus(message, host_.EndSession(message), slot, serial);
+            return ReplyStatus(message, host_.EndSession(message, address), slot, serial);
         if (type == kMessageType25) {
-            if (const std::int32_t refused = host_.CheckRequest(message, record.get()))
+            if (const std::int32_t refused = host_.CheckRequest(message, address))
                 return ReplyStatus(message, refused, slot, serial);
         } else {
             if (record) return ReturnTransaction(std::move(record), kStatusSecurityRefused);

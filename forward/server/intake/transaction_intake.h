@@ -62,11 +62,25 @@ class IntakeHost {
     virtual void LogMessage(std::uint32_t id, std::string_view location, int type,
                             const std::vector<std::string>& strings = {}) = 0;
 
-    // Sessions while "Security" is on. Until user sessions are kept, a begin-session is refused
-    // and every other request has no session.
-    virtual std::int32_t BeginSession(CTransactionMessage&) { return 1000; }
-    virtual std::int32_t EndSession(CTransactionMessage&) { return 1002; }
-    virtual std::int32_t CheckRequest(CTransactionMessage&, CTransactionRecord*) { return 1002; }
+    // Sessions while "Security" is on, for the client at that address: 0 passes, else the
+    // status the client is answered with. Without a session table nothing has a session.
+    virtual std::int32_t BeginSession(CTransactionMessage&, const std::string& /*address*/) {
+        return 1000;
+    }
+    // A log-on may wait on the system for seconds (a refused password does): the host may run
+    // it elsewhere and call `done` on the loop's thread on a later turn. Here it runs at once.
+    virtual void BeginSessionThen(
+        CTransactionMessage message, const std::string& address,
+        std::function<void(std::int32_t status, CTransactionMessage& answered)> done) {
+        const std::int32_t status = BeginSession(message, address);
+        done(status, message);
+    }
+    virtual std::int32_t EndSession(CTransactionMessage&, const std::string& /*address*/) {
+        return 1002;
+    }
+    virtual std::int32_t CheckRequest(CTransactionMessage&, const std::string& /*address*/) {
+        return 1002;
+    }
 
   protected:
     ~IntakeHost() = default;

@@ -1,5 +1,6 @@
 #include "manager/process_manager.h"
 
+#include "config/legacy_migration.h"
 #include "net/loop.h"
 #include "win32/clock.h"
 #include "win32/file_names.h"
@@ -65,6 +66,8 @@ void PROCESS_MANAGER::InitializeServer() {
     stop_flag_ = false;
     config_ = std::make_unique<CServerConfiguration>();
     config_->SetEventSink(GetEventSink());
+    if (!config_->HasSequenceNumber() && LegacyConfigurationExists())
+        MigrateLegacyConfiguration(*config_);
     config_->EnsureDefaults();
     config_->CompactPosports();
     config_->CompactStores();

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
+#include "config/store_lookup.h"
+#include "intake/session_table.h"
 #include "posport/posport_manager.h"
 #include "win32/clock.h"
 
@@ -19,9 +22,46 @@ void TessaroParts::Create(PROCESS_MANAGER& server) {
     database_config_->SetEventSink(server.GetEventSink());
     log_ = std::make_unique<LOG_MANAGER>(*this);
     // Without a loop of its own the caller runs everything on one thread.
-    if (server.GetLoop()) database_ = std::make_unique<net::Loop>();
+    if (server.GetLoop()) {
+        database_ = std::make_unique<net::Loop>();
+        logons_ = std::make_unique<net::Loop>();
+    }
     source_ = std::make_unique<PSource>(*server.GetLoop(), *this);
     server.GetRecordContext().lookup = this;
+    // Every start and restart ends the sessions and takes the groups anew.
+    SessionTable().ClearSessions();
+    SessionTable().ReloadGroups(Config());
+}
+
+std::int32_t TessaroParts::BeginSession(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().BeginSession(message, address);
+}
+
+void TessaroParts::BeginSessionThen(CTransactionMessage message, const std::string& address,
+                                    std::function<void(std::int32_t, CTransactionMessage&)> done) {
+    if (!logons_) {
+        IntakeHost::BeginSessionThen(std::move(message), address, std::move(done));
+        return;
+    }
+    net::Loop* loop = server_->GetLoop();
+    logons_->Post([loop, message, address, done = std::move(done),
+                   alive = std::weak_ptr<bool>(alive_)]() mutable {
+        const std::int32_t status = SessionTable().BeginSession(message, address);
+        loop->Post([status, message, done = std::move(done), alive]() mutable {
+            if (auto still = alive.lock(); still && *still) done(status, message);
+        });
+    });
+}
+
+std::int32_t TessaroParts::EndSession(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().EndSession(message, address);
+}
+
+std::int32_t TessaroParts::CheckRequest(CTransactionMessage& message, const std::string& address) {
+    return SessionTable().CheckRequest(
+        message, address, [this](std::string_view merchant, std::string_view store) {
+            return FindStore(Config(), merchant, store);
+        });
 }
 
 bool TessaroParts::LookupTransaction(CTransactionRecord& record, std::string_view sequence) {
@@ -40,6 +80,7 @@ void TessaroParts::StopDatabase() {
 }
 
 void TessaroParts::Destroy() {
+    logons_.reset();
     StopDatabase();
     RunLogged();
     if (alive_) *alive_ = false;
@@ -223,6 +264,101 @@ void TessaroServer::ProcessTransactions() {
     std::printf("Tessaro Server: Processing Transactions on port %d\n",
                 static_cast<int>(GetConfiguration()->GetTransactionPort()));
     std::fflush(stdout);
+}
+
+bool TessaroServer::OnStart() {
+    const bool started = PROCESS_MANAGER::OnStart();
+    listener_.Start([this](CStreamSocket& connection) {
+        CAdminSession session(admin_, SessionTable());
+        return session.Run(&connection);
+    });
+    return started;
+}
+
+void TessaroServer::OnStop() {
+    admin_.Stopping();
+    listener_.StopListener();
+    PROCESS_MANAGER::OnStop();
+}
+
+void TessaroServer::OnRunEnd() {
+    admin_.Stopping();
+    listener_.StopListener();
+    listener_.Wait();
+    PROCESS_MANAGER::OnRunEnd();
+}
+
+void TessaroAdmin::Stopping() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+}
+
+bool TessaroAdmin::OnLoop(std::function<void()> work) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        // Whatever is posted before the stop runs before the end of the run is posted.
+        std::lock_guard lock(mutex_);
+        net::Loop* loop = server_.GetLoop();
+        if (stopping_ || !loop) return false;
+        loop->Post([work = std::move(work), done] {
+            work();
+            done->set_value();
+        });
+    }
+    finished.wait();
+    return true;
+}
+
+std::int32_t TessaroAdmin::GetReportedState() {
+    std::int32_t state = server_.GetState();
+    OnLoop([&] { state = server_.GetReportedState(); });
+    return state;
+}
+
+std::int32_t TessaroAdmin::GetStartupMode() {
+    std::int32_t mode = -1;
+    OnLoop([&] { mode = server_.GetMode(); });
+    return mode;
+}
+
+std::int32_t TessaroAdmin::GetStartupPaymentPipe() {
+    std::int32_t pipe = -1;
+    OnLoop([&] { pipe = server_.GetCurrentPaymentPipe(); });
+    return pipe;
+}
+
+void TessaroAdmin::AcceptTransactions() {
+    OnLoop([this] {
+        if (PosportManager* posports = server_.GetPosportManager()) posports->AcceptTransactions();
+    });
+}
+
+void TessaroAdmin::RefuseTransactions() {
+    OnLoop([this] {
+        if (PosportManager* posports = server_.GetPosportManager()) posports->RefuseTransactions();
+    });
+}
+
+void TessaroAdmin::SettleAll() {
+    OnLoop([this] {
+        if (CBatchManager* batches = server_.GetBatchManager()) batches->SettleAll();
+    });
+}
+
+void TessaroAdmin::SettleLostBatches() {
+    OnLoop([this] {
+        if (CPipeChecker* pipe = server_.GetPipeChecker()) pipe->Start();
+    });
+}
+
+void TessaroAdmin::RestartServer() {
+    OnLoop([this] { server_.RestartServer(); });
+}
+
+bool TessaroAdmin::ListDataSources(std::string& text) {
+    CDatabaseConnection connection;
+    return connection.ListDataSources(text);
 }
 
 }  // namespace fwd

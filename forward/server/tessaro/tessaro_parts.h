@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "admin/admin_listener.h"
+#include "admin/admin_session.h"
 #include "db/log_manager.h"
 #include "intake/transaction_intake.h"
 #include "net/loop.h"
@@ -60,6 +62,13 @@ class TessaroParts : public ServerParts,
     // Queued for the database thread: 0, whatever the statement's result comes to be.
     int LogTransaction(CTransactionRecord& record) override;
     void LogTransactionThen(CTransactionRecord& record, std::function<void()> then) override;
+    std::int32_t BeginSession(CTransactionMessage& message, const std::string& address) override;
+    // On a thread of its own, so that a slow log-on never holds the loop.
+    void BeginSessionThen(
+        CTransactionMessage message, const std::string& address,
+        std::function<void(std::int32_t, CTransactionMessage&)> done) override;
+    std::int32_t EndSession(CTransactionMessage& message, const std::string& address) override;
+    std::int32_t CheckRequest(CTransactionMessage& message, const std::string& address) override;
     // Waits for its row, so that it follows every statement asked for before it.
     void LogMessage(std::uint32_t id, std::string_view location, int type,
                     const std::vector<std::string>& strings = {}) override;
@@ -96,6 +105,7 @@ class TessaroParts : public ServerParts,
     std::unique_ptr<CServerConfiguration> database_config_;
     std::unique_ptr<LOG_MANAGER> log_;
     std::unique_ptr<net::Loop> database_;
+    std::unique_ptr<net::Loop> logons_;
     std::unique_ptr<PSource> source_;
     std::atomic<bool> connected_{false};
     int pending_replies_ = 0;
@@ -104,11 +114,47 @@ class TessaroParts : public ServerParts,
     std::shared_ptr<bool> alive_;
 };
 
-// The server with its parts; it says on standard output when it takes transactions.
+// What the admin sessions command: each call runs on the server's loop and waits for it.
+class TessaroAdmin : public AdminServer {
+  public:
+    explicit TessaroAdmin(PROCESS_MANAGER& server) : server_(server) {}
+    // From here on no call reaches the loop, so that the end of the run may wait for the
+    // sessions on the loop's own thread.
+    void Stopping();
+
+    std::int32_t GetReportedState() override;
+    std::int32_t GetStartupMode() override;
+    std::int32_t GetStartupPaymentPipe() override;
+    void AcceptTransactions() override;
+    void RefuseTransactions() override;
+    void SettleAll() override;
+    void SettleLostBatches() override;
+    void RestartServer() override;
+    // On the session's thread: the driver manager's list needs no connection.
+    bool ListDataSources(std::string& text) override;
+
+  private:
+    // False when the work could not run any more.
+    bool OnLoop(std::function<void()> work);
+
+    PROCESS_MANAGER& server_;
+    std::mutex mutex_;
+    bool stopping_ = false;
+};
+
+// The server with its parts and its admin port; it says on standard output when it takes
+// transactions.
 class TessaroServer : public PROCESS_MANAGER {
   public:
-    explicit TessaroServer(TessaroParts& parts) : PROCESS_MANAGER(parts) {}
+    explicit TessaroServer(TessaroParts& parts) : PROCESS_MANAGER(parts), admin_(*this) {}
     void ProcessTransactions() override;
+    bool OnStart() override;
+    void OnStop() override;
+    void OnRunEnd() override;
+
+  private:
+    TessaroAdmin admin_;
+    CAdminListener listener_;
 };
 
 }  // namespace fwd
