@@ -34,6 +34,7 @@ bool ParseInteger(const std::string& text, long long& value) {
 }
 
 void DDX_Text(CDataExchange& dx, int controlId, int& value, const std::string& caption) {
+    if (dx.Failed()) return;
     CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) {
@@ -50,6 +51,7 @@ void DDX_Text(CDataExchange& dx, int controlId, int& value, const std::string& c
 }
 
 void DDV_MinMaxInt(CDataExchange& dx, int value, int low, int high, const std::string& caption) {
+    if (dx.Failed()) return;
     if (!dx.m_bSaveAndValidate || (value >= low && value <= high)) return;
     std::string text = kPromptIntegerRange;
     text.replace(text.find("%1"), 2, std::to_string(low));
@@ -99,6 +101,7 @@ std::string FormatReal(double value) {
 }
 
 void DDX_Check(CDataExchange& dx, int controlId, int& value) {
+    if (dx.Failed()) return;
     CValueControl* control = dx.PrepareCtrl(controlId);
     if (!control) return;
     if (dx.m_bSaveAndValidate)
@@ -108,6 +111,7 @@ void DDX_Check(CDataExchange& dx, int controlId, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange& dx, int controlId, int& index) {
+    if (dx.Failed()) return;
     CValueControl* control = dx.PrepareCtrl(controlId);
     if (!control) return;
     if (dx.m_bSaveAndValidate)
@@ -119,6 +123,7 @@ void DDX_CBIndex(CDataExchange& dx, int controlId, int& index) {
 void DDX_Radio(CDataExchange& dx, int firstId, int& index) { DDX_CBIndex(dx, firstId, index); }
 
 void DDX_Text(CDataExchange& dx, int controlId, std::string& value) {
+    if (dx.Failed()) return;
     CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (dx.m_bSaveAndValidate)
@@ -129,6 +134,7 @@ void DDX_Text(CDataExchange& dx, int controlId, std::string& value) {
 
 void DDV_MaxChars(CDataExchange& dx, const std::string& value, int limit,
                   const std::string& caption) {
+    if (dx.Failed()) return;
     if (!dx.m_bSaveAndValidate) {
         // The last prepared control is the edit this check follows.
         if (CEditText* edit = dx.PrepareEditCtrl(dx.LastControl())) edit->SetLimitText(limit);
@@ -142,6 +148,7 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int limit,
 }
 
 void DDX_Text(CDataExchange& dx, int controlId, double& value, const std::string& caption) {
+    if (dx.Failed()) return;
     CEditText* edit = dx.PrepareEditCtrl(controlId);
     if (!edit) return;
     if (!dx.m_bSaveAndValidate) {

@@ -60,7 +60,8 @@ class CDataExchange {
         lastControl_ = controlId;
         return valueControl_ ? valueControl_(controlId) : nullptr;
     }
-    // The exchange stops; the dialog stays open with the focus on the last prepared control.
+    // The exchange stops (the routines after it do nothing); the dialog stays open with the
+    // focus on the last prepared control.
     void Fail() { failedControl_ = lastControl_; }
     bool Failed() const { return failedControl_ != kNone; }
     int FailedControl() const { return failedControl_; }

@@ -20,8 +20,13 @@ class CPropertyPage {
     virtual void OnInitDialog() {}
     // False keeps the sheet open on this page (a refused value).
     virtual bool OnOK() { return true; }
-    // Each time the page is shown; the framework's default loads the controls from the members.
-    virtual bool OnSetActive() { return UpdateData(false); }
+    // Each time the page is shown; the framework's default loads the controls from the members
+    // on every showing after the first (the first load is the opening's).
+    virtual bool OnSetActive() {
+        if (!firstSetActive_) return UpdateData(false);
+        firstSetActive_ = false;
+        return true;
+    }
     // Leaving the page or closing with OK: the saving exchange; false keeps the page.
     virtual bool OnKillActive() { return UpdateData(true); }
     virtual void DoDataExchange(CDataExchange& /*dx*/) {}
@@ -40,6 +45,7 @@ class CPropertyPage {
     friend class CPropertySheet;
     bool opened_ = false, modified_ = false;
     int focus_ = 0;
+    bool firstSetActive_ = true;
     PageControls controls_;
     CPropertySheet* sheet_ = nullptr;
 };

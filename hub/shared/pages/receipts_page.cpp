@@ -74,7 +74,9 @@ bool CReceiptsPage::OnSetActive() {
         if (title.empty()) title = DefaultTitle(merchantRecord_);
         if (header.empty()) header = DefaultHeader(merchantRecord_);
     }
-    return CPropertyPage::OnSetActive();
+    // The first showing too, so that the defaults are seen.
+    CPropertyPage::OnSetActive();
+    return UpdateData(false);
 }
 
 bool CReceiptsPage::OnClicked(int id) {
