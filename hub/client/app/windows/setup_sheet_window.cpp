@@ -1,5 +1,6 @@
 #include "windows/setup_sheet_window.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -216,7 +217,9 @@ class ModelPage : public wxPanel {
                 case Kind::kMultiline: {
                     auto* edit = static_cast<wxTextCtrl*>(entry.window);
                     if (U(edit->GetValue()) != c.text) edit->ChangeValue(W(c.text));
-                    edit->SetMaxLength(unsigned(c.limit > 0 ? c.limit : 0));
+                    // The toolkit limits typing in single-line edits only; the page's own check
+                    // refuses a longer text in the others.
+                    if (entry.kind == Kind::kEdit) edit->SetMaxLength(unsigned(c.limit > 0 ? c.limit : 0));
                     break;
                 }
                 case Kind::kLabel:
@@ -320,6 +323,7 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
         }
         pages[std::size_t(index)]->FromModel();
         book->SetSelection(std::size_t(index));
+        pages[std::size_t(index)]->SetFocus();
         title->SetLabel(W(setup.Caption(index)));
         end->SetLabel(W(setup.EndButtonText()));
         if (back) back->Enable(index > 0);
@@ -353,6 +357,11 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
             show(sheet.GetActiveIndex());
         },
         wxID_OK);
+    // Alt+N presses Next or Finish, Alt+B Back, as the buttons' own keys.
+    wxAcceleratorEntry keys[2];
+    keys[0].Set(wxACCEL_ALT, 'N', wxID_OK);
+    keys[1].Set(wxACCEL_ALT, 'B', wxID_BACKWARD);
+    dialog.SetAcceleratorTable(wxAcceleratorTable(2, keys));
     dialog.CentreOnScreen();
     const bool ok = dialog.ShowModal() == wxID_OK;
     shown = nullptr;
