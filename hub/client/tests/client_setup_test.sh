@@ -1,13 +1,15 @@
 #!/bin/sh
 # A first start of OrlenClient walks the whole setup wizard, under a display of its own:
-#   client_setup_test.sh CLIENT PLUGIN HUBPEER PROFILE PLUGIN-BUILD PLUGIN-SOURCE
+#   client_setup_test.sh CLIENT PLUGIN HUBPEER PROFILE PLUGIN-BUILD PLUGIN-SOURCE AGENCYSIM
 # 1. no Setup.orl: the pages in order, the last showing Finish; host and port typed on the
-#    locator page; Finish writes the four setup records and the profile, then the logon goes out;
+#    locator page; on the PIN Pad page COM3 and Test/Reset run the first model's script against
+#    the simulated pad on COM3's pseudo-terminal; Finish writes the four setup records and the
+#    profile, then the logon goes out;
 # 2. a plug-in without PIN pad models: no PIN Pad page.
 # There is no window manager: keys go to the window found by name and focused by hand; the pages
 # shown are the sheet's own trace (ZOV_SHEET_TRACE).
 set -u
-client=$1 plugin=$2 peer=$3 profile=$4 build=$5 source=$6
+client=$1 plugin=$2 peer=$3 profile=$4 build=$5 source=$6 agencysim=$7
 root=$(mktemp -d)
 trap 'kill $peerpid $pid 2>/dev/null; rm -rf "$root"' EXIT
 peerpid= pid=
@@ -38,12 +40,15 @@ layout() {
 }
 waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
 
-# 1. The wizard.
+# 1. The wizard, the program the child of the simulated PIN pad on COM3.
 layout "$plugin"
 cd "$root/run"
-./OrlenClient 2> "$root/client.err" &
+"$agencysim" --port 3 --log "$root/pad.log" 'see={02}72.{03}' 'send={06}' -- ./OrlenClient \
+  2> "$root/client.err" &
 pid=$!
 sheet=$(xdotool search --sync --name '^Setup$' | head -1)
+program=$(xdotool getwindowpid "$sheet")
+[ -n "$program" ] || fail "no process of the sheet"
 waitfor '^setup page 1: Orlenta\*Hub Locator \[Next >\]$' "$root/client.err" || fail "no locator page"
 xdotool windowfocus --sync "$sheet" key ctrl+a type 127.0.0.1
 xdotool windowfocus --sync "$sheet" key Tab ctrl+a type "$port"
@@ -52,14 +57,22 @@ for page in 'Receipts \[Next >\]' 'Services \[Next >\]' 'Addenda \[Next >\]' 'PI
   n=$((n + 1))
   xdotool windowfocus --sync "$sheet" key alt+n
   waitfor "^setup page $n: $page\$" "$root/client.err" || fail "page $n is not $page"
+  if [ $n = 5 ]; then
+    # The model list has the focus: the port list two down is COM3, then Test/Reset, whose
+    # question takes its default answer, Yes.
+    xdotool windowfocus --sync "$sheet" key Tab Down Down Tab space
+    waitfor 'Do you wish to test and reset the PIN Pad?  It may take several minutes.' \
+      "$root/client.err" || fail "Test/Reset asked nothing"
+  fi
 done
 xdotool windowfocus --sync "$sheet" key alt+n
 waitfor '^1 < KifaIA000000\\tLOGON\\t\\x1e$' "$root/peer.log" || fail "no logon after Finish"
-kill -TERM $pid
+kill -TERM "$program"
 wait $pid
 status=$?
 pid=
-[ $status = 0 ] || fail "exit $status after SIGTERM"
+[ $status = 0 ] || { cat "$root/pad.log"; fail "exit $status after SIGTERM"; }
+grep -q '72\.' "$root/pad.log" || fail "the pad got no reset request: $(cat "$root/pad.log")"
 records=$(python3 - "$root/run/Setup.orl" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
