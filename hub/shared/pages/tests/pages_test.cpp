@@ -270,7 +270,11 @@ TEST_F(PagesTest, ServicesSalesTypeDefaultsToSendAndTheFlagsDecideTheOfferedType
     station.context[3] = services;
     CTransaction sale(&station, nullptr);
     sale.SetField16(txn::kType, 5);
-    EXPECT_FALSE(sale.IsTypeOffered());
+    EXPECT_EQ(sale.ValidateAndMark(), 16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sale.record + txn::kResponse + 1),
+                          sale.TextLength(txn::kResponse, txn::kResponseSlot)),
+              "!Transaction type not allowed");
+    // The services offer a Return/Credit still (whether its issuer takes one is the issuer's).
     sale.SetField16(txn::kType, 3);
     EXPECT_TRUE(sale.IsTypeOffered());
 
