@@ -12,7 +12,7 @@ inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000,
                                kWsDisabled = 0x08000000, kWsBorder = 0x00800000,
                                kWsVScroll = 0x00200000, kDsSetFont = 0x40, kEsAutoHScroll = 0x80,
                                kSsRight = 0x2, kCbsAutoHScroll = 0x40, kCbsDropDown = 0x2,
-                               kWsExClientEdge = 0x200, kWsTabStop = 0x00010000,
+                               kWsExClientEdge = 0x200,
                                kBsGroupBox = 0x7, kSsLeft = 0x0;
 inline constexpr std::uint16_t kClassButton = 128, kClassEdit = 129, kClassStatic = 130,
                                kClassComboBox = 133;

@@ -5,6 +5,7 @@
 #include "pages/record_fields.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
+#include "ui/window_model.h"
 
 namespace orlen {
 
