@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orlen;
     if (size == 0) return 0;
-    const std::size_t split = std::size_t(data[0]) * 2 < size - 1 ? std::size_t(data[0]) * 2 : size - 1;
+    const std::size_t split =
+        std::size_t(data[0]) * 2 < size - 1 ? std::size_t(data[0]) * 2 : size - 1;
     const std::string list(reinterpret_cast<const char*>(data + 1), split);
     const std::string bindings(reinterpret_cast<const char*>(data + 1 + split), size - 1 - split);
     FreePluginResources();

@@ -13,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
-        win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdOk; });
+        win32::set_message_box_handler(
+            [](const win32::MessageBoxRequest&) { return win32::kIdOk; });
         return true;
     }();
     (void)quiet;

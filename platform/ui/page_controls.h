@@ -21,7 +21,8 @@ class PageControls {
         void SetValue(int v) override { value = v; }
         // What typing leaves in the control: no more than the limit.
         std::string limited(const std::string& t) const {
-            return typing && limit > 0 && int(t.size()) > limit ? t.substr(0, std::size_t(limit)) : t;
+            return typing && limit > 0 && int(t.size()) > limit ? t.substr(0, std::size_t(limit))
+                                                                : t;
         }
         std::string text;
         int value = 0;

@@ -41,7 +41,8 @@ void CAddendumsPage::SaveSettings(std::uint8_t* record) const {
     record[kAddressVerification] = std::uint8_t(flag);
 }
 
-CPINPadPage::CPINPadPage(CPinPad& pad) : model(pad.modelIndex), port(pad.line.port - 1), pad_(pad) {}
+CPINPadPage::CPINPadPage(CPinPad& pad)
+    : model(pad.modelIndex), port(pad.line.port - 1), pad_(pad) {}
 
 void CPINPadPage::OnInitDialog() {
     auto& models = Controls()[kIdModel];
@@ -53,7 +54,8 @@ void CPINPadPage::OnInitDialog() {
     }
     Controls()[kIdPort].items.assign(std::begin(kPorts), std::end(kPorts));
     // A selection beyond the list selects the first model.
-    const int selected = pad_.modelIndex >= 0 && pad_.modelIndex < pad_.modelCount ? pad_.modelIndex : 0;
+    const int selected =
+        pad_.modelIndex >= 0 && pad_.modelIndex < pad_.modelCount ? pad_.modelIndex : 0;
     models.value = models.items.empty() ? -1 : selected;
 }
 

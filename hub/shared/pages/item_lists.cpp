@@ -93,9 +93,8 @@ void CItemListRenderer::Render(int listId, int anchorHeight, const ui::DialogFon
     RenderFrom(data, data != nullptr ? std::size_t(size) : 0, listId, anchorHeight, font, station);
 }
 
-void CItemListRenderer::RenderFrom(const Byte* data, std::size_t size, int listId,
-                                   int anchorHeight, const ui::DialogFont& font,
-                                   CWorkStation* station) {
+void CItemListRenderer::RenderFrom(const Byte* data, std::size_t size, int listId, int anchorHeight,
+                                   const ui::DialogFont& font, CWorkStation* station) {
     Clear();
     const int offset = anchorHeight + kAnchorGap;
     int position = 0;

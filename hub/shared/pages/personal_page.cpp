@@ -16,8 +16,8 @@ constexpr int kOperatorMax = 11, kInitialsMax = 3, kNameMax = 31, kDepartmentMax
 
 const char* const CPersonalPage::kCategories[6] = {"Credit Card", "T & E",         "Debit ATM",
                                                    "Check/MICR",  "Check/License", "Private Label"};
-const char* const CPersonalPage::kTypes[6] = {"Sale & Deposit", "Authorize Only (NO DEPOSIT)",
-                                              "Return/Credit",  "Void",
+const char* const CPersonalPage::kTypes[6] = {"Sale & Deposit",     "Authorize Only (NO DEPOSIT)",
+                                              "Return/Credit",      "Void",
                                               "Post Authorization", ""};
 
 CPersonalPage::CPersonalPage(const Byte* record)

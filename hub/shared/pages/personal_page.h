@@ -13,8 +13,8 @@ class CPersonalPage : public ui::CPropertyPage {
   public:
     static constexpr int kIdd = 137;
     static constexpr int kIdOperator = 1004, kIdInitials = 1100, kIdDepartment = 1012,
-                         kIdName = 1101, kIdCategory = 1016, kIdType = 1044,
-                         kIdConfirmBatch = 1102, kIdConfirmTransaction = 1028;
+                         kIdName = 1101, kIdCategory = 1016, kIdType = 1044, kIdConfirmBatch = 1102,
+                         kIdConfirmTransaction = 1028;
     static const char* const kCategories[6];
     // The sixth item is empty and stores type 6.
     static const char* const kTypes[6];

@@ -27,9 +27,11 @@ void PrintOnePage(CTransaction& t, printer::PageDevice& device, int lineHeight) 
     const int column = device.text_metrics().average_char_width;
     int line = 1;
     do {
-        while (report.PrintHeader(1, line++, rect, lineHeight, column)) {}
+        while (report.PrintHeader(1, line++, rect, lineHeight, column)) {
+        }
         while (rect.top + lineHeight <= rect.bottom &&
-               report.PrintItem(1, line++, rect, lineHeight, column)) {}
+               report.PrintItem(1, line++, rect, lineHeight, column)) {
+        }
     } while (report.PrintPageFooter(1, rect, lineHeight));
 }
 

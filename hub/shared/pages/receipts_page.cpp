@@ -1,17 +1,17 @@
 #include "pages/receipts_page.h"
 
+#include "base/pstring.h"
 #include "packet/amounts.h"
 #include "pages/record_fields.h"
-#include "base/pstring.h"
 
 namespace orlen {
 
 using namespace pages;
 
 namespace {
-constexpr std::size_t kPort = 10, kCopies = 20, kKind = 22, kModel = 24, kTitle = 34,
-                      kHeader = 76, kDescription = 158, kDescriptionStep = 32, kFooter = 286,
-                      kAutomatic = 452, kDialog = 454, kTaxRate = 460;
+constexpr std::size_t kPort = 10, kCopies = 20, kKind = 22, kModel = 24, kTitle = 34, kHeader = 76,
+                      kDescription = 158, kDescriptionStep = 32, kFooter = 286, kAutomatic = 452,
+                      kDialog = 454, kTaxRate = 460;
 constexpr std::size_t kMerchantName = 9, kCity = 101, kState = 127, kZip = 130;
 constexpr int kTitleMax = 40, kHeaderMax = 81, kDescriptionMax = 24, kDescriptionStored = 31,
               kFooterMax = 165, kCityMax = 40;
@@ -22,8 +22,7 @@ const char* const CReceiptsPage::kPorts[6] = {"COM1", "COM2", "COM3", "COM4", "C
 const char* const CReceiptsPage::kModels[4] = {"Star SP200", "Star SP312", "Star SP349",
                                                "Cititzen 3530"};
 
-CReceiptsPage::CReceiptsPage(Byte* printerRecord, Byte* servicesRecord,
-                             const Byte* merchantRecord)
+CReceiptsPage::CReceiptsPage(Byte* printerRecord, Byte* servicesRecord, const Byte* merchantRecord)
     : printDialog(printerRecord[kDialog]),
       port(RecordWord(printerRecord, kPort) - 1),
       model(RecordWord(printerRecord, kModel) - 1),

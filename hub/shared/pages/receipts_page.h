@@ -14,9 +14,9 @@ class CReceiptsPage : public ui::CPropertyPage {
   public:
     static constexpr int kIdd = 134;
     static constexpr int kIdStandard = 1072, kIdSpecial = 1073, kIdDialog = 1011,
-                         kIdPortLabel = 1161, kIdPort = 1063, kIdModelLabel = 1162,
-                         kIdModel = 1074, kIdAutomatic = 1075, kIdCopies = 1076, kIdTax = 1013,
-                         kIdTitle = 1004, kIdHeader = 1077, kIdFooter = 1017;
+                         kIdPortLabel = 1161, kIdPort = 1063, kIdModelLabel = 1162, kIdModel = 1074,
+                         kIdAutomatic = 1075, kIdCopies = 1076, kIdTax = 1013, kIdTitle = 1004,
+                         kIdHeader = 1077, kIdFooter = 1017;
     static constexpr int kIdDescriptions[4] = {1005, 1014, 1015, 1016};
     static const char* const kPorts[6];
     static const char* const kModels[4];

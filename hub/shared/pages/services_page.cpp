@@ -7,9 +7,13 @@ constexpr std::size_t kSalesType = 26, kFirstFlag = 29;
 constexpr int kTake = 1, kSend = 2;
 }  // namespace
 
-const char* const CServicesPage::kBoxTexts[7] = {
-    "&Sale && Deposit",     "&Authorize Only (NO DEPOSIT)",       "&Post Authorization",
-    "&Return/Credit",       "&Void", "Check Guarantee &Driver's License", "Check Guarantee &MICR"};
+const char* const CServicesPage::kBoxTexts[7] = {"&Sale && Deposit",
+                                                 "&Authorize Only (NO DEPOSIT)",
+                                                 "&Post Authorization",
+                                                 "&Return/Credit",
+                                                 "&Void",
+                                                 "Check Guarantee &Driver's License",
+                                                 "Check Guarantee &MICR"};
 
 CServicesPage::CServicesPage(const std::uint8_t* record) {
     for (std::size_t i = 0; i < 7; ++i) flags[i] = record[kFirstFlag + i];

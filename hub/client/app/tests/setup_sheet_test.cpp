@@ -146,8 +146,10 @@ TEST_F(SetupSheetTest, TestResetRunsTheModelsScriptOnTheChosenPortAt2400Baud8N1)
     sim::Simulator keypad;
     ASSERT_TRUE(keypad.ok());
     sim::HostScript answer;
-    answer.ExpectText("\x02"
-                      "72.\x03")
+    answer
+        .ExpectText(
+            "\x02"
+            "72.\x03")
         .Send("\x06");
     ASSERT_TRUE(keypad.StartDirect(answer));
     ASSERT_TRUE(serial::set_port_path(3, keypad.slave_path()));

@@ -38,10 +38,10 @@ struct Control {
 using PageLayout = std::vector<Control>;
 
 const PageLayout kLocator = {{Kind::kLabel, 0, "IP address or Host name:"},
-                         {Kind::kEdit, CHubLocator::kIdHostText, ""},
-                         {Kind::kLabel, 0, "Well known socket address:"},
-                         {Kind::kEdit, CHubLocator::kIdPort, ""},
-                         {Kind::kLabel, CHubLocator::kIdStatus, ""}};
+                             {Kind::kEdit, CHubLocator::kIdHostText, ""},
+                             {Kind::kLabel, 0, "Well known socket address:"},
+                             {Kind::kEdit, CHubLocator::kIdPort, ""},
+                             {Kind::kLabel, CHubLocator::kIdStatus, ""}};
 
 PageLayout ReceiptsLayout() {
     return {{Kind::kGroup, 0, "Printer"},
@@ -154,7 +154,8 @@ class ModelPage : public wxPanel {
                     break;
                 case Kind::kCheck:
                     w = new wxCheckBox(this, c.id, W(c.text));
-                    Bind(wxEVT_CHECKBOX, [this, id = c.id](wxCommandEvent&) { Clicked(id); }, c.id);
+                    Bind(
+                        wxEVT_CHECKBOX, [this, id = c.id](wxCommandEvent&) { Clicked(id); }, c.id);
                     break;
                 case Kind::kRadioFirst:
                 case Kind::kRadio:
@@ -162,14 +163,17 @@ class ModelPage : public wxPanel {
                     w = new wxRadioButton(this, c.id, W(c.text), wxDefaultPosition, wxDefaultSize,
                                           c.kind == Kind::kRadioFirst ? wxRB_GROUP : 0);
                     radios_[radioFirst].push_back(c.id);
-                    Bind(wxEVT_RADIOBUTTON, [this, id = c.id](wxCommandEvent&) { Clicked(id); }, c.id);
+                    Bind(
+                        wxEVT_RADIOBUTTON, [this, id = c.id](wxCommandEvent&) { Clicked(id); },
+                        c.id);
                     break;
                 case Kind::kList:
                     w = new wxChoice(this, c.id);
                     break;
                 case Kind::kButton:
                     w = new wxButton(this, c.id, W(c.text));
-                    Bind(wxEVT_BUTTON, [this, id = c.id](wxCommandEvent&) { Clicked(id); }, c.id);
+                    Bind(
+                        wxEVT_BUTTON, [this, id = c.id](wxCommandEvent&) { Clicked(id); }, c.id);
                     break;
             }
             if (c.id != 0) widgets_[c.id] = {c.kind, w};
@@ -219,11 +223,13 @@ class ModelPage : public wxPanel {
                     if (U(edit->GetValue()) != c.text) edit->ChangeValue(W(c.text));
                     // The toolkit limits typing in single-line edits only; the page's own check
                     // refuses a longer text in the others.
-                    if (entry.kind == Kind::kEdit) edit->SetMaxLength(unsigned(c.limit > 0 ? c.limit : 0));
+                    if (entry.kind == Kind::kEdit)
+                        edit->SetMaxLength(unsigned(c.limit > 0 ? c.limit : 0));
                     break;
                 }
                 case Kind::kLabel:
-                    if (!c.text.empty()) static_cast<wxStaticText*>(entry.window)->SetLabel(W(c.text));
+                    if (!c.text.empty())
+                        static_cast<wxStaticText*>(entry.window)->SetLabel(W(c.text));
                     break;
                 case Kind::kCheck:
                     static_cast<wxCheckBox*>(entry.window)->SetValue(c.value != 0);
@@ -234,8 +240,8 @@ class ModelPage : public wxPanel {
                         list->Clear();
                         for (const auto& item : c.items) list->Append(W(item));
                     }
-                    list->SetSelection(c.value >= 0 && c.value < int(list->GetCount()) ? c.value
-                                                                                      : wxNOT_FOUND);
+                    list->SetSelection(
+                        c.value >= 0 && c.value < int(list->GetCount()) ? c.value : wxNOT_FOUND);
                     break;
                 }
                 default:
@@ -281,7 +287,8 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
     sizer->Add(title, 0, wxALL, 8);
     auto* book = new wxSimplebook(&dialog, wxID_ANY);
     std::vector<ModelPage*> pages;
-    auto add = [&](ui::CPropertyPage& model, const PageLayout& layout, std::function<bool(int)> click) {
+    auto add = [&](ui::CPropertyPage& model, const PageLayout& layout,
+                   std::function<bool(int)> click) {
         pages.push_back(new ModelPage(book, model, layout, std::move(click)));
         book->AddPage(pages.back(), "");
     };
@@ -328,8 +335,8 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
         end->SetLabel(W(setup.EndButtonText()));
         if (back) back->Enable(index > 0);
         if (trace)
-            std::fprintf(stderr, "setup page %d: %s [%s]\n", index + 1, setup.Caption(index).c_str(),
-                         setup.EndButtonText().c_str());
+            std::fprintf(stderr, "setup page %d: %s [%s]\n", index + 1,
+                         setup.Caption(index).c_str(), setup.EndButtonText().c_str());
         return true;
     };
     dialog.SetSizerAndFit(sizer);

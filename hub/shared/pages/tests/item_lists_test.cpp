@@ -1,11 +1,12 @@
 // Plug-in item lists: walked inside their resource, rendered below the anchor with their ids and
 // the parent's font, their edit fields bound to the station's items.
+#include "pages/item_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "pages/item_lists.h"
 #include "pages/record_fields.h"
 #include "plugin_builder/plugin_builder.h"
 #include "setup/workstation.h"
@@ -43,7 +44,8 @@ class ItemListsTest : public EngineTest {
         FreePluginResources();
         EngineTest::TearDown();
     }
-    ui::DialogFont font{.height = 13, .weight = 400, .variablePitch = true, .swiss = true, .face = {}};
+    ui::DialogFont font{
+        .height = 13, .weight = 400, .variablePitch = true, .swiss = true, .face = {}};
 };
 
 TEST_F(ItemListsTest, ItemsFollowTheirTextsRoundedToEvenAndACountOfZeroIsOneItem) {

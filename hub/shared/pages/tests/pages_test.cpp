@@ -68,8 +68,8 @@ TEST_F(PagesTest, CardTypesShowFifteenDigitsAndReadNumbersAsTheFrameworkDoes) {
         const char* text;
         bool taken;
     };
-    for (const Case& c : {Case{" 2.5 ", true}, Case{".0", false}, Case{"1,5", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{" 2.5 ", true}, Case{".0", false}, Case{"1,5", false}, Case{"", false}}) {
         boxes.clear();
         page.Controls()[1017].text = c.text;  // MasterCard's rate
         EXPECT_EQ(page.OnKillActive(), c.taken) << c.text;
@@ -204,8 +204,9 @@ TEST_F(FolderCheck, AMissingFolderIsCreatedOnYesAndLeftOnNo) {
         return win32::kIdNo;
     });
     EXPECT_EQ(BrowseForFolder(folder), std::nullopt);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Directory '" + base +
-                                                "' does not exist.  Would your like to create it?"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Directory '" + base +
+                                       "' does not exist.  Would your like to create it?"});
     EXPECT_FALSE(std::filesystem::exists(base));
 
     win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
@@ -311,8 +312,8 @@ TEST_F(ReceiptsTest, TaxRateShowsInPerCentAndIsReadAsAnAmount) {
         const char* text;
         double stored;
     };
-    for (const Case& c : {Case{"7", 0.07}, Case{"8.25%", 0.0825}, Case{"C5", -0.05},
-                          Case{"none", 0}}) {
+    for (const Case& c :
+         {Case{"7", 0.07}, Case{"8.25%", 0.0825}, Case{"C5", -0.05}, Case{"none", 0}}) {
         page.Controls()[CReceiptsPage::kIdTax].text = c.text;
         ASSERT_TRUE(page.OnKillActive()) << c.text;
         page.SaveSettings(printer);

@@ -1,11 +1,12 @@
 // Receipt print jobs: one document of identical pages on the default printer or the one the
 // dialog chose, nothing after Cancel or without a printer, and receipts on a serial printer.
+#include "pages/receipt_print.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "pages/receipt_print.h"
 #include "plugin_builder/plugin_builder.h"
 #include "printer/page_device.h"
 #include "serial/port_names.h"
@@ -26,7 +27,8 @@ namespace b = orlen::builder;
 
 class PrintingHost : public Host {
   public:
-    void DrawTextBox(const Byte* text, int length, const std::int16_t* box, int alignment) override {
+    void DrawTextBox(const Byte* text, int length, const std::int16_t* box,
+                     int alignment) override {
         orlen::DrawTextBox(text, length, TextRect{box[1], box[0], box[3], box[2]}, alignment);
     }
     CConnection* MakeLine() override { return new CSerialPort(); }
