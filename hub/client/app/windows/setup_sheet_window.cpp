@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/simplebook.h>
@@ -285,12 +286,16 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(&dialog, wxID_ANY, "");
     sizer->Add(title, 0, wxALL, 8);
-    auto* book = new wxSimplebook(&dialog, wxID_ANY);
+    const bool wizard = setup.IsWizard();
+    // A wizard steps with its buttons; otherwise the pages are tabs.
+    wxBookCtrlBase* book = wizard
+                               ? static_cast<wxBookCtrlBase*>(new wxSimplebook(&dialog, wxID_ANY))
+                               : new wxNotebook(&dialog, wxID_ANY);
     std::vector<ModelPage*> pages;
     auto add = [&](ui::CPropertyPage& model, const PageLayout& layout,
                    std::function<bool(int)> click) {
         pages.push_back(new ModelPage(book, model, layout, std::move(click)));
-        book->AddPage(pages.back(), "");
+        book->AddPage(pages.back(), W(setup.Caption(int(pages.size()) - 1)));
     };
     add(setup.locatorPage, kLocator, {});
     add(setup.receipts, ReceiptsLayout(), [&](int id) { return setup.receipts.OnClicked(id); });
@@ -304,24 +309,19 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
     sizer->Add(book, 1, wxALL | wxEXPAND, 8);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    const bool wizard = setup.IsWizard();
     wxButton* back = nullptr;
-    wxButton* tabs = nullptr;
     if (wizard) {
         back = new wxButton(&dialog, wxID_BACKWARD, "< Back");
         buttons->Add(back, 0, wxALL, 4);
-    } else {
-        // Outside wizard mode the pages are picked in turn, as tabs would.
-        tabs = new wxButton(&dialog, wxID_FORWARD, "Next Page");
-        buttons->Add(tabs, 0, wxALL, 4);
     }
     auto* end = new wxButton(&dialog, wxID_OK, wizard ? "Next >" : "OK");
     buttons->Add(end, 0, wxALL, 4);
     buttons->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
 
-    // Every change of page goes through the model: the page left may refuse.
-    auto show = [&](int index) {
+    // Every change of page goes through the model: the page left may refuse. A tab already
+    // changing moves the book itself.
+    auto show = [&](int index, bool moveBook = true) {
         const int from = sheet.GetActiveIndex();
         if (from >= 0) pages[std::size_t(from)]->ToModel();
         if (!sheet.SetActivePage(index)) {
@@ -329,7 +329,7 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
             return false;
         }
         pages[std::size_t(index)]->FromModel();
-        book->SetSelection(std::size_t(index));
+        if (moveBook) book->ChangeSelection(std::size_t(index));
         pages[std::size_t(index)]->SetFocus();
         title->SetLabel(W(setup.Caption(index)));
         end->SetLabel(W(setup.EndButtonText()));
@@ -343,10 +343,11 @@ bool RunSetupSheetWindow(wxWindow* parent, ClientSetupSheet& setup, wxDialog*& s
     show(0);
     dialog.Bind(
         wxEVT_BUTTON, [&](wxCommandEvent&) { show(sheet.GetActiveIndex() - 1); }, wxID_BACKWARD);
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) { show((sheet.GetActiveIndex() + 1) % sheet.GetPageCount()); },
-        wxID_FORWARD);
+    if (!wizard)
+        book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [&](wxBookCtrlEvent& e) {
+            if (e.GetSelection() != sheet.GetActiveIndex() && !show(e.GetSelection(), false))
+                e.Veto();
+        });
     dialog.Bind(
         wxEVT_BUTTON,
         [&](wxCommandEvent&) {
