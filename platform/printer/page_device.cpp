@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_mutex;
 bool g_recording = false;
+std::string g_default_printer = "PRN";
 std::vector<RecordedPages> g_recorded;
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -52,12 +53,12 @@ class PdfPageDevice : public GridPageDevice {
           layout_(layout) {}
 
   protected:
-    bool finish(const std::string&, std::vector<DrawnPage> pages) override {
+    bool finish(const std::string& name, std::vector<DrawnPage> pages) override {
         std::vector<std::vector<std::string>> rows;
         for (const auto& page : pages) rows.push_back(page_rows(page));
         const std::string pdf = pdf_from_pages(rows, layout_);
         if (pdf.empty()) return false;
-        auto sink = open_printer(printer_name_);
+        auto sink = open_printer(printer_name_, name);
         if (!sink) return false;
         const bool written = sink->write(pdf);
         return sink->close() && written;
@@ -168,6 +169,22 @@ std::unique_ptr<PageDevice> open_page_device(const std::string& printer_name) {
         if (g_recording) return std::make_unique<SharedRecordDevice>(printer_name);
     }
     return std::make_unique<PdfPageDevice>(printer_name, PdfLayout{});
+}
+
+std::string default_printer() {
+    std::lock_guard lock(g_mutex);
+    return g_default_printer;
+}
+
+void set_default_printer(std::string printer_name) {
+    std::lock_guard lock(g_mutex);
+    g_default_printer = std::move(printer_name);
+}
+
+std::unique_ptr<PageDevice> open_default_page_device() {
+    const std::string name = default_printer();
+    if (name.empty()) return nullptr;
+    return open_page_device(name);
 }
 
 void record_page_documents(bool on) {

@@ -119,9 +119,17 @@ class RecordingPageDevice : public GridPageDevice {
     std::vector<RecordedPages> documents_;
 };
 
-// The device of a printer name (see open_printer): PDF pages to its spooler queue or file.
-// While page recording is on, a device whose documents go to the record instead.
+// The device of a printer name (see open_printer): PDF pages to its spooler queue or file, a
+// spooler job titled with the document's name. While page recording is on, a device whose
+// documents go to the record instead.
 std::unique_ptr<PageDevice> open_page_device(const std::string& printer_name);
+
+// The default printer: a setting, "PRN" (the spooler's default queue) unless set. Set empty,
+// there is no printer.
+std::string default_printer();
+void set_default_printer(std::string printer_name);
+// The default printer's device; nullptr when there is no default printer.
+std::unique_ptr<PageDevice> open_default_page_device();
 
 void record_page_documents(bool on);
 std::vector<RecordedPages> recorded_page_documents();

@@ -157,8 +157,8 @@ std::unique_ptr<Sink> open_spooler(const std::string& queue, const std::string& 
     return std::make_unique<SpoolerSink>(queue, title, path, fd);
 }
 
-std::unique_ptr<Sink> open_printer(const std::string& printer_name) {
-    if (auto queue = spooler_queue(printer_name)) return open_spooler(*queue);
+std::unique_ptr<Sink> open_printer(const std::string& printer_name, const std::string& title) {
+    if (auto queue = spooler_queue(printer_name)) return open_spooler(*queue, title);
     return open_file(printer_name);
 }
 

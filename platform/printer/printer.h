@@ -41,8 +41,8 @@ std::unique_ptr<Sink> open_file(const std::string& path);
 // made. A title names the job ("-t" title).
 std::unique_ptr<Sink> open_spooler(const std::string& queue, const std::string& title = {});
 
-// Opens what the printer name names: a spooler job or a file.
-std::unique_ptr<Sink> open_printer(const std::string& printer_name);
+// Opens what the printer name names: a spooler job (titled, when a title is given) or a file.
+std::unique_ptr<Sink> open_printer(const std::string& printer_name, const std::string& title = {});
 
 // The spooler program and its first arguments, {"lp"} by default (found on PATH). The job adds
 // "-d<queue>" for a named queue and the work file's path. Tests point it at a stand-in.

@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -11,6 +12,14 @@ namespace ui {
 namespace {
 
 wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+void ApplyFont(wxWindow* control, const DialogFont& font) {
+    if (font.height <= 0) return;
+    wxFontInfo info(wxSize(0, font.height));
+    info.Family(font.swiss ? wxFONTFAMILY_SWISS : wxFONTFAMILY_DEFAULT).Weight(font.weight);
+    if (!font.face.empty()) info.FaceName(Text(font.face));
+    control->SetFont(wxFont(info));
+}
 
 }  // namespace
 
@@ -27,27 +36,42 @@ wxWindow* CreateDialogWindow(wxWindow* parent, const DialogDescription& d) {
         page = new wxPanel(parent, wxID_ANY, origin, size, wxTAB_TRAVERSAL);
     }
     for (const DialogItem& item : d.items) {
-        const wxPoint at = parent->ConvertDialogToPixels(wxPoint(item.x, item.y));
-        wxSize extent = parent->ConvertDialogToPixels(wxSize(item.cx, item.cy));
+        const wxPoint at = d.pixels ? wxPoint(item.x, item.y)
+                                    : parent->ConvertDialogToPixels(wxPoint(item.x, item.y));
+        wxSize extent = d.pixels ? wxSize(item.cx, item.cy)
+                                 : parent->ConvertDialogToPixels(wxSize(item.cx, item.cy));
+        // Id 0 is "any" to the toolkit.
+        const int id = item.id != 0 ? int(item.id) : int(wxID_ANY);
         wxWindow* control = nullptr;
         switch (item.classAtom) {
             case kClassButton:
-                control = new wxButton(page, item.id, Text(item.text), at, extent);
+                if ((item.style & 0xF) == kBsGroupBox)
+                    control = new wxStaticBox(page, id, Text(item.text), at, extent);
+                else
+                    control = new wxButton(page, id, Text(item.text), at, extent);
                 break;
-            case kClassEdit:
-                control = new wxTextCtrl(page, item.id, Text(item.text), at, extent);
+            case kClassEdit: {
+                auto* edit = new wxTextCtrl(page, id, Text(item.text), at, extent,
+                                            (item.style & kWsBorder) ? long(wxBORDER_SUNKEN) : 0L);
+                if (item.limitText > 0) edit->SetMaxLength(unsigned(item.limitText));
+                control = edit;
                 break;
+            }
             case kClassStatic:
-                control = new wxStaticText(page, item.id, Text(item.text), at, extent, wxALIGN_RIGHT);
+                // Templates made before alignment was given keep their right-aligned labels.
+                control = new wxStaticText(page, id, Text(item.text), at, extent,
+                                           (item.style & kSsRight) || !d.pixels ? long(wxALIGN_RIGHT)
+                                                                               : long(wxALIGN_LEFT));
                 break;
             case kClassComboBox:
                 extent.y = wxDefaultCoord;  // the list drops below the edit
-                control = new wxComboBox(page, item.id, Text(item.text), at,
+                control = new wxComboBox(page, id, Text(item.text), at,
                                          wxSize(extent.x, extent.y));
                 break;
             default:
                 break;
         }
+        if (control) ApplyFont(control, item.font);
         if (control && !(item.style & kWsVisible)) control->Hide();
     }
     if (d.style & kWsVScroll) {

@@ -2,14 +2,31 @@
 
 namespace ui {
 
-void CPropertySheet::SetActivePage(int index) {
+bool CPropertyPage::UpdateData(bool save) {
+    CDataExchange dx = controls_.Exchange(save);
+    DoDataExchange(dx);
+    if (dx.Failed()) focus_ = dx.FailedControl();
+    return !dx.Failed();
+}
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+    page->sheet_ = this;
+    pages_.push_back(page);
+}
+
+bool CPropertySheet::SetActivePage(int index) {
     CPropertyPage* page = GetPage(index);
+    if (active_ >= 0 && active_ != index && !GetPage(active_)->OnKillActive()) return false;
     active_ = index;
+    // Only the page shown offers a finish text.
+    finishText_.clear();
     if (!page->opened_) {
         page->opened_ = true;
+        page->UpdateData(false);
         page->OnInitDialog();
     }
     page->OnSetActive();
+    return true;
 }
 
 bool CPropertySheet::Apply() {
@@ -23,6 +40,11 @@ bool CPropertySheet::Apply() {
         page->modified_ = false;
     }
     return true;
+}
+
+bool CPropertySheet::OnOK() {
+    if (CPropertyPage* page = GetActivePage(); page && !page->OnKillActive()) return false;
+    return Apply();
 }
 
 }  // namespace ui

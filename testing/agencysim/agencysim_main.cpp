@@ -1,8 +1,9 @@
 // A scripted processor host on a direct serial line for the hub line's programs: it opens a
-// pseudo-terminal pair, runs the program under test as its child with COM1 mapped to the line
-// (ZOV_SERIAL_COM1), plays the host's steps (agency_script.h) and reports what crossed the line.
+// pseudo-terminal pair, runs the program under test as its child with COM1 (or the --port one)
+// mapped to the line (ZOV_SERIAL_COM1), plays the host's steps (agency_script.h) and reports what
+// crossed the line. A device on the line, such as a PIN pad, is played the same way.
 //
-//   orlen-agencysim [--check lrc|none] [--dial NUMBER] [--log FILE] [--record FILE]
+//   orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] [--record FILE]
 //                   [--files DIR] STEP... -- PROGRAM [ARG...]
 //
 // --dial puts the host behind a modem that connects when NUMBER is dialled, each call's steps
@@ -55,7 +56,7 @@ bool WriteReceived(const std::string& dir, std::string name, const std::string& 
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: orlen-agencysim [--check lrc|none] [--dial NUMBER] [--log FILE] "
+                 "usage: orlen-agencysim [--check lrc|none] [--dial NUMBER] [--port N] [--log FILE] "
                  "[--record FILE] [--files DIR] STEP... -- PROGRAM [ARG...]\n"
                  "steps: expect answer=TEXT spoil=TEXT settle=COUNT,CENTS receive[=OPTIONS] "
                  "send=TEXT see=TEXT silence next\n");
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     const char* record = nullptr;
     const char* files = nullptr;
     const char* dial = nullptr;
+    std::string port = "1";
     std::vector<std::string> steps;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (std::strcmp(argv[i], "--dial") == 0 && i + 1 < argc) {
             dial = argv[++i];
+        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            port = argv[++i];
+            if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos)
+                return Usage();
         } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             log_file = argv[++i];
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
@@ -127,7 +133,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (child == 0) {
-        setenv("ZOV_SERIAL_COM1", simulator.slave_path().c_str(), 1);
+        setenv(("ZOV_SERIAL_COM" + port).c_str(), simulator.slave_path().c_str(), 1);
         execvp(program[0], program);
         std::fprintf(stderr, "orlen-agencysim: cannot run %s: %s\n", program[0],
                      std::strerror(errno));

@@ -172,7 +172,7 @@ void SettingsPropertyPage2::Load() {
     }
 }
 
-void SettingsPropertyPage2::OnSetActive() {
+bool SettingsPropertyPage2::OnSetActive() {
     merchants.clear();
     for (int i = 0; merchant_ && i < merchant_->list.GetItemCount(); ++i)
         merchants.push_back(merchant_->list.GetItemText(i, 0));
@@ -197,6 +197,7 @@ void SettingsPropertyPage2::OnSetActive() {
         shown_merchant_ = -1;
         list.DeleteAllItems();
     }
+    return CPropertyPage::OnSetActive();
 }
 
 void SettingsPropertyPage2::OnSelChangeMerchant(int index) {

@@ -78,7 +78,7 @@ class SettingsPropertyPage2 : public ui::CPropertyPage {
     std::vector<CStoreListEntry> entries;
 
     void OnInitDialog() override;
-    void OnSetActive() override;
+    bool OnSetActive() override;
     bool OnOK() override { return true; }
     void OnSelChangeMerchant(int index);
     void OnAdd();

@@ -19,6 +19,8 @@
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
 #include "pending_password.h"
+#include "setup_pages.h"
+#include "startup/pin_pad.h"
 #include "plugins/plugin_tables.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
@@ -266,10 +268,19 @@ bool CClientApp::LogOffHub() {
 }
 
 void CClientApp::RunSetupSheet() {
-    CHubLocator locator(hubAddress_, std::uint16_t(hubPort_));
-    if (ui_.RunSetupSheet(locator, setupWizard_)) {
+    // The PIN pad settings are made once, with the first sheet that has a model list.
+    CPinPad* pad = nullptr;
+    if (GetPluginResource("PINp", kPinPadModelsId) != nullptr) {
+        if (!pinPadMade_) {
+            PinPad().LoadModels();
+            pinPadMade_ = true;
+        }
+        pad = &PinPad();
+    }
+    ClientSetupSheet sheet(hubAddress_, std::uint16_t(hubPort_), Station(), pad, setupWizard_);
+    if (ui_.RunSetupSheet(sheet)) {
         std::uint16_t port = std::uint16_t(hubPort_);
-        locator.Apply(hubAddress_, port);
+        sheet.Apply(hubAddress_, port);
         hubPort_ = port;
         SaveSetupRecords();
         SaveHubIdentifiers();

@@ -42,6 +42,8 @@ enum ClientCommand : int {
 inline constexpr int kReconnectTimer = 1, kHeaderTimer = 2;
 inline constexpr int kReconnectMs = 10000, kHeaderMs = 600000;
 inline constexpr std::int64_t kLogoffWaitMs = 2000;
+// The plug-ins' PIN pad models ('PINp').
+inline constexpr int kPinPadModelsId = 800;
 
 class CClientApp : public ClientLinkHost, public HubSocketHost {
   public:
@@ -165,6 +167,7 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     std::unique_ptr<CBatchList> batchList_;
     std::unique_ptr<CAuthDoc> document_;
     bool setupWizard_ = false;
+    bool pinPadMade_ = false;
     bool settleOk_ = false, batchesOk_ = false, transOk_ = false;
     std::string programFolder_, transactFolder_, setupPath_, batchIndexPath_;
     win32::timers::TimerId timers_[3] = {};

@@ -11,7 +11,7 @@ class CAuthDoc;
 class CBatchListDialog;
 class CExportBatchDlg;
 
-class CHubLocator;
+class ClientSetupSheet;
 
 class ClientUi {
   public:
@@ -23,9 +23,8 @@ class ClientUi {
     // Wakes the main window's loop (the engine callback message).
     virtual void WakeMainWindow() {}
 
-    // The setup sheet over the locator page and the setup pages, as a wizard on a first start;
-    // true unless it was cancelled.
-    virtual bool RunSetupSheet(CHubLocator& locator, bool wizard) = 0;
+    // The setup sheet over its pages (a wizard on a first start); true unless it was cancelled.
+    virtual bool RunSetupSheet(ClientSetupSheet& sheet) = 0;
 
     // The "Authorizing" progress window (one at most).
     virtual bool HasProgressWindow() { return false; }

@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kPrtCopies = 20, kPrtKind = 22, kPrtAutomatic = 452, kPrtDialog = 454;
 constexpr int kStandardPrinter = 1;
 constexpr int kColumns = 40;
-// The standard printer: the spooler's default queue.
-constexpr const char* kDefaultPrinter = "PRN";
 
 int Word(const Byte* record, std::size_t offset) {
     std::int16_t v = 0;
@@ -46,7 +44,7 @@ bool CTrxView::OnPreparePrinting(PrintInfo& info) {
         info.setup.min_page = info.setup.from_page = 1;
         info.setup.max_page = info.setup.to_page = copies;
         info.setup.all_pages = true;
-        if (info.setup.printer.empty()) info.setup.printer = kDefaultPrinter;
+        if (info.setup.printer.empty()) info.setup.printer = printer::default_printer();
         info.showDialog = printer[kPrtDialog] != 0 && !info.direct && !info.preview;
         if (info.showDialog && host_ && !host_->AskPrint(info.setup)) return false;
         return ui::CheckPrintSetup(info.setup).empty();

@@ -215,13 +215,13 @@ void SaveSetupRecords() {
     }
     if (Byte* services = station->ServicesRecord()) {
         if (Byte* kept = file.PutResource(services, "SerV", kFirstServicesId, kServicesSettingsSize,
-                                          "Services Info")) {
+                                          "Services")) {
             station->context[3] = kept;
         }
     }
     if (station->printerRecord != nullptr) {
         if (Byte* kept = file.PutResource(station->printerRecord, "PrtS", kFirstPrinterId,
-                                          kPrinterSettingsSize, "Printing Info")) {
+                                          kPrinterSettingsSize, "Printing")) {
             station->printerRecord = kept;
         }
     }

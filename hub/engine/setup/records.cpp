@@ -182,7 +182,7 @@ Byte* GetServicesSettings(std::int16_t id) {
 }
 
 Byte* GetMerchantRecord(std::int16_t id) {
-    return Kept("MerC", id, kMerchantRecordSize, "Merch", nullptr);
+    return Kept("MerC", id, kMerchantRecordSize, "Merchant Info", nullptr);
 }
 
 Byte* GetCardSettings(std::int16_t id) {

@@ -45,6 +45,8 @@ int CPinPad::RunModelScript(std::int16_t scriptId) {
     port->ReserveBuffers(size + 1, size + 1);
     port->LineConfig() = line;
     if (!port->Open()) return 1;
+    // The script runs while the progress window keeps the call going.
+    GetHost().BeginAuthorizationWait();
     const int result = port->RunScriptResource(scriptId);
     CloseProgressWindow();
     port->Close();

@@ -355,7 +355,7 @@ TEST_F(PluginTest, TheFirstStationGetsItsRecordsAndSaveSetupRecordsWritesThem) {
     std::int32_t size = 0;
     EXPECT_EQ(S(file.GetResource("MerC", 135, &size) + 9), "Corner Shop");
     EXPECT_EQ(file.FindEntry(FourCC("MerC"), 135)->name,
-              std::string("Merch"));  // same size: in place
+              std::string("Merchant Info"));  // same size: in place
 }
 
 TEST_F(PluginTest, CardSettingsFollowTheLoadedIssuers) {

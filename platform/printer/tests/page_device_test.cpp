@@ -82,4 +82,21 @@ TEST_F(Printer, OpenPageDeviceRecordsOrWritesPdfOwnerOnly) {
     EXPECT_FALSE(nowhere->end_document());
 }
 
+TEST_F(Printer, TheDefaultPrinterIsTheSpoolersDefaultQueueAndItsJobsCarryTheDocumentsName) {
+    EXPECT_EQ(printer::default_printer(), "PRN");
+    printer::set_spooler_command({StandIn(0).string()});
+    auto device = printer::open_default_page_device();
+    ASSERT_NE(nullptr, device);
+    ASSERT_TRUE(device->start_document("Receipt") && device->start_page());
+    device->draw_text("THANK YOU", device->printable_area(), TextAlign::kCentre);
+    ASSERT_TRUE(device->end_page() && device->end_document());
+    const std::string args = printer_testing::Slurp(dir / "args");
+    EXPECT_EQ(args.rfind("-t\nReceipt\n", 0), 0u) << args;
+    EXPECT_EQ(printer_testing::Slurp(dir / "job").rfind("%PDF-", 0), 0u);
+
+    printer::set_default_printer("");
+    EXPECT_EQ(nullptr, printer::open_default_page_device());
+    printer::set_default_printer("PRN");
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/message_box.h"
+
 namespace {
 
 // Each page logs its own calls into a shared trace so order across pages shows.
@@ -12,7 +14,10 @@ struct Page : ui::CPropertyPage {
     Page(std::vector<std::string>& trace, std::string name, bool accept = true)
         : trace(trace), name(std::move(name)), accept(accept) {}
     void OnInitDialog() override { trace.push_back(name + ".init"); }
-    void OnSetActive() override { trace.push_back(name + ".active"); }
+    bool OnSetActive() override {
+        trace.push_back(name + ".active");
+        return CPropertyPage::OnSetActive();
+    }
     bool OnOK() override {
         trace.push_back(name + ".ok");
         return accept;
@@ -75,6 +80,64 @@ TEST(PropertySheet, OkWithNoPageOpenedWritesNothing) {
     sheet.AddPage(&a);
     EXPECT_TRUE(sheet.OnOK());
     EXPECT_EQ(trace, Trace{});
+}
+
+// A page with one number: activation shows it, leaving reads it back.
+struct NumberPage : ui::CPropertyPage {
+    void DoDataExchange(ui::CDataExchange& dx) override {
+        ui::DDX_Text(dx, 10, value);
+        ui::DDV_MinMaxInt(dx, value, 0, 99);
+    }
+    bool OnSetActive() override {
+        ++activations;
+        if (!finish.empty()) Sheet()->SetFinishText(finish);
+        return CPropertyPage::OnSetActive();
+    }
+    int value = 0, activations = 0;
+    std::string finish;
+};
+
+TEST(PropertySheet, LeavingReadsThePageAndARefusedValueKeepsIt) {
+    win32::set_message_box_handler([](const win32::MessageBoxRequest&) { return win32::kIdOk; });
+    NumberPage a, b;
+    a.value = 7;
+    ui::CPropertySheet sheet;
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_EQ(a.Controls()[10].text, "7");
+    a.Controls()[10].text = "100";
+    EXPECT_FALSE(sheet.SetActivePage(1));
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(a.FocusControl(), 10);
+    a.Controls()[10].text = "12";
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    EXPECT_EQ(a.value, 12);
+    // OK leaves the shown page first.
+    b.Controls()[10].text = "x";
+    EXPECT_FALSE(sheet.OnOK());
+    b.Controls()[10].text = "3";
+    EXPECT_TRUE(sheet.OnOK());
+    EXPECT_EQ(b.value, 3);
+    win32::set_message_box_handler({});
+}
+
+TEST(PropertySheet, WizardStepsAndOnlyThePageShownKeepsTheFinishText) {
+    NumberPage a, b;
+    b.finish = "Finish";
+    ui::CPropertySheet sheet("Setup");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.SetWizardMode();
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_FALSE(sheet.Back());
+    EXPECT_EQ(sheet.FinishText(), "");
+    EXPECT_TRUE(sheet.Next());
+    EXPECT_EQ(sheet.FinishText(), "Finish");
+    EXPECT_FALSE(sheet.Next());
+    EXPECT_TRUE(sheet.Back());
+    EXPECT_EQ(sheet.FinishText(), "");
+    EXPECT_EQ(a.activations, 2);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "batch/open_batches.h"
 #include "client_batch.h"
 #include "client_ui.h"
+#include "setup_pages.h"
 #include "hub_peer.h"
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
@@ -42,9 +43,9 @@ class RecorderUi : public ClientUi {
         return frame = true;
     }
     bool MainFrameExists() override { return frame; }
-    bool RunSetupSheet(CHubLocator& locator, bool wizard) override {
-        events.push_back(wizard ? "wizard" : "sheet");
-        return sheet ? sheet(locator) : false;
+    bool RunSetupSheet(ClientSetupSheet& setup) override {
+        events.push_back(setup.IsWizard() ? "wizard" : "sheet");
+        return sheet ? sheet(setup.locator) : false;
     }
     void ShowPercentWindow(int low, int high) override {
         events.push_back("percent " + std::to_string(low) + "-" + std::to_string(high));

@@ -16,6 +16,7 @@
 #include "batch/open_batches.h"
 #include "client_app.h"
 #include "client_ui.h"
+#include "setup_pages.h"
 #include "host.h"
 #include "hub_peer.h"
 #include "net/ui_loop.h"
@@ -35,7 +36,7 @@ class ListUi : public ClientUi {
   public:
     bool CreateMainFrame() override { return true; }
     bool MainFrameExists() override { return true; }
-    bool RunSetupSheet(CHubLocator&, bool) override { return false; }
+    bool RunSetupSheet(ClientSetupSheet&) override { return false; }
     bool IsBatchListOpen() override { return form != nullptr; }
     void ShowBatchList() override {
         ++shown;

@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "client_app.h"
+#include "pages/folder_picker.h"
+#include "pages/receipt_print.h"
+#include "ui/folder_dialog.h"
 #include "ui/message_boxes.h"
+#include "ui/print_dialog.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
 #include "ui/splash_window.h"
@@ -33,10 +37,20 @@ class StopWatch : public wxTimer {
     ClientWindows& windows_;
 };
 
+// The setup pages' folder picker asks through the toolkit's folder dialog.
+class FolderDialogChooser : public FolderChooser {
+  public:
+    std::optional<std::string> ChooseFolder(const std::string& current) override {
+        return ui::RunFolderDialog(nullptr, current);
+    }
+};
+
 class ClientProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
+        SetFolderChooser(&folders_);
+        SetReceiptPrintDialog([](ui::PrintSetup& setup) { return ui::RunPrintDialog(nullptr, setup); });
         ui::install_signal_flags();
         SetUtilityUi(&utilities_);
         timers_ = std::make_unique<ui::TimerPump>();
@@ -71,10 +85,13 @@ class ClientProgram : public wxApp {
         net_.reset();
         timers_.reset();
         SetUtilityUi(nullptr);
+        SetReceiptPrintDialog({});
+        SetFolderChooser(nullptr);
         return wxApp::OnExit();
     }
 
   private:
+    FolderDialogChooser folders_;
     ClientWindows windows_;
     ClientUtilityUi utilities_;
     std::unique_ptr<ui::TimerPump> timers_;

@@ -17,6 +17,8 @@
 #include "client_app.h"
 #include "client_strings.h"
 #include "link/hub_locator.h"
+#include "setup_pages.h"
+#include "windows/setup_sheet_window.h"
 #include "ui/splash_window.h"
 #include "window_placement.h"
 #include "windows/batch_windows.h"
@@ -293,71 +295,8 @@ void ClientWindows::CarryOutStop() {
     frame_->Close();
 }
 
-namespace {
-
-// The locator page of the setup sheet; the other pages come with their own issues.
-class LocatorPage : public wxPanel {
-  public:
-    LocatorPage(wxWindow* parent, CHubLocator& locator) : wxPanel(parent), locator_(locator) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(this, wxID_ANY, "IP address or Host name:"), 0, wxALL, 6);
-        host_ = new wxTextCtrl(this, CHubLocator::kIdHostText, W(locator.hostText));
-        sizer->Add(host_, 0, wxALL | wxEXPAND, 6);
-        sizer->Add(new wxStaticText(this, wxID_ANY, "Well known socket address:"), 0, wxALL, 6);
-        port_ = new wxTextCtrl(this, CHubLocator::kIdPort, wxString::Format("%u", locator.port));
-        sizer->Add(port_, 0, wxALL | wxEXPAND, 6);
-        locator.RefreshStatus();
-        status_ = new wxStaticText(this, CHubLocator::kIdStatus, W(locator.statusText));
-        sizer->Add(status_, 0, wxALL | wxEXPAND, 6);
-        SetSizerAndFit(sizer);
-    }
-    // Reads the controls and resolves the host; false keeps the sheet open.
-    bool Leave() {
-        locator_.hostText = U(host_->GetValue());
-        unsigned long port = 0;
-        if (!port_->GetValue().ToULong(&port) || port > 65535) {
-            wxMessageBox("Please enter an integer.", "Orlenta");
-            return false;
-        }
-        locator_.port = std::uint16_t(port);
-        if (!locator_.OnKillActive()) return false;
-        locator_.RefreshStatus();
-        status_->SetLabel(W(locator_.statusText));
-        return true;
-    }
-
-  private:
-    CHubLocator& locator_;
-    wxTextCtrl* host_;
-    wxTextCtrl* port_;
-    wxStaticText* status_;
-};
-
-}  // namespace
-
-bool ClientWindows::RunSetupSheet(CHubLocator& locator, bool wizard) {
-    wxDialog sheet(frame_, wxID_ANY, W(ClientString(kStrSetupCaption)));
-    sheet_ = &sheet;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* pages = new wxNotebook(&sheet, wxID_ANY);
-    auto* page = new LocatorPage(pages, locator);
-    pages->AddPage(page, W(CHubLocator::Caption()));
-    sizer->Add(pages, 1, wxALL | wxEXPAND, 8);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(&sheet, wxID_OK, wizard ? "Finish" : "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(&sheet, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
-    sheet.SetSizerAndFit(sizer);
-    sheet.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) {
-            if (page->Leave()) sheet.EndModal(wxID_OK);
-        },
-        wxID_OK);
-    sheet.CentreOnScreen();
-    const bool ok = sheet.ShowModal() == wxID_OK;
-    sheet_ = nullptr;
-    return ok;
+bool ClientWindows::RunSetupSheet(ClientSetupSheet& sheet) {
+    return RunSetupSheetWindow(frame_, sheet, sheet_);
 }
 
 void ClientWindows::CreateProgressWindow(const std::string& caption) {

@@ -87,7 +87,7 @@ class ClientWindows : public ClientUi, public AuthDocWindows {
     bool CreateMainFrame() override;
     bool MainFrameExists() override { return frame_ != nullptr; }
     void WakeMainWindow() override;
-    bool RunSetupSheet(CHubLocator& locator, bool wizard) override;
+    bool RunSetupSheet(ClientSetupSheet& sheet) override;
     bool HasProgressWindow() override { return progress_ != nullptr; }
     void CreateProgressWindow(const std::string& caption) override;
     void DestroyProgressWindow() override;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/notebook.h>
 #include <wx/statusbr.h>
 
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "base/engine_state.h"
 #include "client_app.h"
 #include "host.h"
+#include "setup_pages.h"
 #include "window_placement.h"
+#include "windows/setup_sheet_window.h"
 
 namespace orlen {
 namespace {
@@ -69,6 +72,33 @@ TEST_F(ClientWindowsTest, TheMainFrameHasItsTitleAndStatusPanesAndTakesOnlyAVali
         wxTheApp->ProcessIdle();
         EXPECT_FALSE(windows.MainFrameExists());
     }
+}
+
+// Outside wizard mode the pages are tabs; a tab change goes through the page models, and OK
+// leaves the page shown.
+TEST_F(ClientWindowsTest, TheSetupSheetsTabsGoThroughThePageModels) {
+    ClientSetupSheet setup({}, 54321, nullptr, nullptr, false);
+    setup.locator.hostText = "127.0.0.1";
+    wxDialog* shown = nullptr;
+    int activeAfterTab = -1;
+    wxTheApp->CallAfter([&] {
+        ASSERT_NE(shown, nullptr);
+        wxNotebook* tabs = nullptr;
+        for (wxWindow* child : shown->GetChildren())
+            if (auto* book = dynamic_cast<wxNotebook*>(child)) tabs = book;
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetPageCount(), 5u);
+        EXPECT_EQ(tabs->GetPageText(4), "Personal");
+        tabs->SetSelection(3);
+        activeAfterTab = setup.Sheet().GetActiveIndex();
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        shown->GetEventHandler()->ProcessEvent(ok);
+    });
+    EXPECT_TRUE(RunSetupSheetWindow(nullptr, setup, shown));
+    EXPECT_EQ(activeAfterTab, 3);
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_TRUE(setup.addenda.WasOpened());
+    EXPECT_FALSE(setup.personal.WasOpened());
 }
 
 TEST_F(ClientWindowsTest, ThePercentWindowShowsTheShareOfItsRange) {
