@@ -178,3 +178,34 @@ TEST_F(UtilitiesTest, RegistryValuesAndSharedCounts) {
 
 }  // namespace
 }  // namespace setup
+
+#include "gauge.h"
+
+namespace setup {
+namespace {
+
+TEST(SetupGauge, PercentOfTheRangeClampedAndNothingForAnEmptyRange) {
+    CXGauge gauge(0, 3000000);
+    gauge.SetPos(1500000);
+    EXPECT_EQ(gauge.Text(), "50%");
+    gauge.SetPos(4000000);
+    EXPECT_EQ(gauge.Text(), "100%");
+    EXPECT_EQ(gauge.FilledWidth(200), 200);
+    CXGauge empty(0, 0);
+    EXPECT_FALSE(empty.Percent());
+    EXPECT_EQ(empty.Text(), "");
+    EXPECT_EQ(empty.FilledWidth(200), 0);
+}
+
+TEST(SetupGauge, WindowsArePlacedAtFractionsOfTheScreenInsideIt) {
+    const WindowPlace centre = PlaceWindowAt(1000, 800, 200, 100, 1, 2, 1, 2);
+    EXPECT_EQ(centre.x, 400);
+    EXPECT_EQ(centre.y, 350);
+    const WindowPlace wide = PlaceWindowAt(1000, 800, 1200, 100, 1, 2, 3, 4);
+    EXPECT_EQ(wide.x, 0);
+    EXPECT_EQ(wide.y, 550);
+    EXPECT_EQ(PlaceWindowAt(1000, 800, 200, 400, 1, 2, 1, 1).y, 400);
+}
+
+}  // namespace
+}  // namespace setup
