@@ -1,0 +1,37 @@
+#include "service/service_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PendingRenames, TheRenameListIsCarriedOutInOrderAndEmptied) {
+    const fs::path dir = fs::temp_directory_path() / ("renames_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "new.so") << "new";
+    std::ofstream(dir / "old.so") << "old";
+    std::ofstream(dir / "gone") << "x";
+    std::ofstream(dir / "wininit.ini")
+        << "[other]\na=1\n[rename]\n"
+        << (dir / "old.so").string() << "=" << (dir / "new.so").string()
+        << "\nNUL=" << (dir / "gone").string() << "\n"
+        << (dir / "x").string() << "=" << (dir / "missing").string() << "\n";
+    const service::RenameResult result = service::ApplyPendingRenames(dir.string());
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(result.failed, 1);
+    std::ifstream in(dir / "old.so");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_FALSE(fs::exists(dir / "new.so"));
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+    std::ifstream ini(dir / "wininit.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ini), {}), "[other]\na=1\n");
+    fs::remove_all(dir);
+}
+
+}  // namespace
