@@ -65,7 +65,8 @@ std::vector<std::string> ArchiveVolumes(const std::vector<Entry>& entries) {
         volumes.back() += h;
         if (e.split_after) {
             // At least one byte goes on, or the reader would find the volume ended.
-            const std::size_t cut = std::min(*e.split_after, stored.empty() ? 0 : stored.size() - 1);
+            const std::size_t cut =
+                std::min(*e.split_after, stored.empty() ? 0 : stored.size() - 1);
             volumes.back() += stored.substr(0, cut);
             volumes.push_back(volume_header + stored.substr(cut));
         } else {

@@ -31,7 +31,7 @@ constexpr ErrorTextEntry kMultiFile[] = {{2, 27650, 27651, 0},
 constexpr ErrorTextEntry kZLib[] = {
     {1, 27658, 27659, 0}, {2, 27660, 27659, 0}, {3, 27661, 27659, 0}, {4, 27662, 27659, 0}};
 
-ErrorDialogHandler g_handler = nullptr;
+ErrorDialogHandler g_handler;
 
 }  // namespace
 
@@ -159,7 +159,7 @@ ErrorReport MakeErrorReport(unsigned message_id, const CXException& exception, s
         continue_choice};
 }
 
-void SetErrorDialogHandler(ErrorDialogHandler handler) { g_handler = handler; }
+void SetErrorDialogHandler(ErrorDialogHandler handler) { g_handler = std::move(handler); }
 
 bool ShowErrorReport(unsigned message_id, const std::exception_ptr& thrown,
                      const std::string& message, bool continue_choice) {

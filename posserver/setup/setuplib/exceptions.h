@@ -4,6 +4,7 @@
 // base class's table. Thrown by value, caught by reference.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -128,7 +129,7 @@ ErrorReport MakeErrorReport(unsigned message_id, const CXException& exception, s
 
 // Where error reports are shown: the program's window sets one; without one the report goes to
 // standard error and the answer is "do not continue".
-using ErrorDialogHandler = bool (*)(const ErrorReport& report);
+using ErrorDialogHandler = std::function<bool(const ErrorReport& report)>;
 void SetErrorDialogHandler(ErrorDialogHandler handler);
 
 // Shows the error dialog for the failure with the message already formatted; true when the user
