@@ -27,13 +27,20 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
+
+# The POS server's installer on its sample package, unattended, into a temporary root; both of
+# its logs are printed.
+run-setup: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target setup zov-setup-package
+	posserver/setup/run-setup.sh build/release
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON

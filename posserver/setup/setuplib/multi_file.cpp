@@ -356,7 +356,7 @@ void CMultiFileArchive::Extract(CMultiFileEntry& entry) {
     entry.Close();
     struct timespec times[2] = {{time_t(h.time), 0}, {time_t(h.time), 0}};
     ::utimensat(AT_FDCWD, entry.m_outputPath.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (h.attributes & kAttributeReadOnly) ::chmod(entry.m_outputPath.c_str(), 0444);
+    ::chmod(entry.m_outputPath.c_str(), h.attributes & kAttributeReadOnly ? 0444 : 0644);
     if (aborted) throw CXUserException();
     if (h.checksum && h.checksum != entry.Checksum().Value()) throw CMultiFileException(5);
 }

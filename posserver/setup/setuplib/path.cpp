@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -210,6 +211,10 @@ bool DeleteFolderTree(const std::string& folder) {
     return !error;
 }
 
-std::string FindFirstFixed() { return "/"; }
+std::string FindFirstFixed() {
+    // The root of the file system; a setting lets a test or a trial run install elsewhere.
+    const char* root = std::getenv("ZOV_FIXED_DISK");
+    return root && *root ? WithSlash(root) : "/";
+}
 
 }  // namespace setup

@@ -76,7 +76,7 @@ class CXPath {
 // Removes a folder and everything below it; a symbolic link inside is removed, never followed.
 bool DeleteFolderTree(const std::string& folder);
 
-// The first fixed disk: the root of the file system.
+// The first fixed disk: the root of the file system ($ZOV_FIXED_DISK when set).
 std::string FindFirstFixed();
 
 }  // namespace setup
