@@ -152,7 +152,7 @@ std::size_t CMultiFile::Read(void* buffer, std::size_t count) {
         if (m_blockSize && got && m_totalRead % m_blockSize == 0) BlockTick();
         if (got < chunk && EndOfVolume()) break;
     }
-    m_crc.Update(bytes, done);
+    if (m_checksumReads) m_crc.Update(bytes, done);
     return done;
 }
 

@@ -72,6 +72,8 @@ class CMultiFile : public CXFile {
   protected:
     std::size_t m_blockSize = 0;
     std::uint64_t m_limit = 2147483647;
+    // An archive's reads need no checksum of their own: each entry checks what it wrote.
+    bool m_checksumReads = true;
 
   private:
     std::uint64_t Cut(std::uint64_t count, std::uint64_t total) const;
@@ -152,7 +154,10 @@ class CXZLibCodec : public CXCodec {
 class CMultiFileArchive : public CMultiFile {
   public:
     static constexpr std::uint64_t kVolumeHeaderSize = 8;
-    CMultiFileArchive() { m_blockSize = 4096; }
+    CMultiFileArchive() {
+        m_blockSize = 4096;
+        m_checksumReads = false;
+    }
 
     // Opens the first volume and checks its header.
     void Open(const std::string& path);
