@@ -224,8 +224,11 @@ run-securelib: deps
 # The POS server's store management in a temporary installation (a copy of the product data,
 # a registry, machine key, event log and SQLite data source of its own, removed afterwards):
 # store "s1" added as a development store, listed and shown, staged to production with the
-# acquirer dialog answered by POSSERVER_ANSWER, and removed.
+# acquirer dialog answered by POSSERVER_ANSWER, and removed; then store "s2" made through the Add
+# Store dialog and its acquirer dialog, answered by POSSERVER_PROMPT, shown and removed.
 POSSERVER_ANSWER ?= 202:bin=123456,mid=42,tid=001,002
+POSSERVER_PROMPT ?= --answer 203:store=s2,admin=alice,type=development,dsn=mtil_demo,uid=mtil,pwd=secret \
+  --answer 205:bin=654321,mid=7,tid=003
 run-posserver: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target zov-storekeep-driver storekeep storemgr
@@ -240,7 +243,9 @@ run-posserver: deps
 	  $$d add s1 alice 1 "$$ini/dev.ini" mtil_demo mtil secret VISA && \
 	  $$d list && $$d show s1 && ls "$$t/main/htdocs/termint/s1" && \
 	  $$d --answer '$(POSSERVER_ANSWER)' stage s1 "$$ini/firstbank.ini" && $$d show s1 && \
-	  $$d remove s1 && $$d list && ! test -e "$$t/main/htdocs/termint/s1"
+	  $$d remove s1 && $$d list && ! test -e "$$t/main/htdocs/termint/s1" && \
+	  ZOV_STOREMGR_USERS='alice&bob&' $$d $(POSSERVER_PROMPT) prompt && $$d show s2 && \
+	  $$d remove s2 && $$d list
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON

@@ -171,8 +171,12 @@ bool GetWebServerUsers(std::string& users, bool& no_component) {
 }
 
 DataSourceDialog::DataSourceDialog(std::string start) {
-    std::string database;
-    ParseConnectionString(start.c_str(), &dsn, &uid, &pwd, &database);
+    // The fields the starting string has; a missing one starts empty without a log line.
+    for (const auto& [key, value] : Pairs(start)) {
+        if (key == "DSN") dsn = value;
+        if (key == "UID") uid = value;
+        if (key == "PWD") pwd = value;
+    }
 }
 
 DataSourceDialogRunner SetDataSourceDialogRunner(DataSourceDialogRunner runner) {
