@@ -273,6 +273,11 @@ TEST_P(PromptStoreTest, CancellingTheSecondAcquirerRemovesTheWholeStore) {
     std::string dev((std::istreambuf_iterator<char>(in)), {});
     dev += "\n[@store@\\API\\ADT\\Second]\nMerchBIN=\nMerchID=\n";
     std::ofstream(main_dir_ + "/ActivationPack/IniFiles/dev.ini") << dev;
+    std::string error;
+    std::vector<answerer::Answer> answers(2);
+    ASSERT_TRUE(answerer::ParseAnswer("205:bin=123456,mid=42,tid=001", answers[0], error));
+    ASSERT_TRUE(answerer::ParseAnswer("205:cancel", answers[1], error));
+    answerer::InstallAnswers(answers);
     storekeep::SetAddStoreDialogRunner([](storekeep::AddStoreDialog& d) {
         d.Paste("s1");
         d.SelectAdmin(1);
@@ -280,11 +285,6 @@ TEST_P(PromptStoreTest, CancellingTheSecondAcquirerRemovesTheWholeStore) {
         d.Press(storekeep::AddStoreDialog::kDatabase);
         return int(d.Press(storekeep::AddStoreDialog::kConfigure));
     });
-    std::string error;
-    std::vector<answerer::Answer> answers(2);
-    ASSERT_TRUE(answerer::ParseAnswer("205:bin=123456,mid=42,tid=001", answers[0], error));
-    ASSERT_TRUE(answerer::ParseAnswer("205:cancel", answers[1], error));
-    answerer::InstallAnswers(answers);
     EXPECT_EQ(PromptStore(u"", nullptr, nullptr, u"", 0), 0x4281D) << Log();
     EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, StoreKey("s1")));
     EXPECT_NE(Calls().find("BeforeRemove s1"), std::string::npos);
