@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "auth/groups.h"
 #include "pages.h"
@@ -77,7 +78,11 @@ bool CSetupApp::InitInstance(const std::vector<std::string>& arguments) {
 
     const CCommandLine line(arguments);
     if (line.Lookup("D")) {
-        std::string folder = win32::map_file_name(line.Lookup("D", ""));
+        // A relative folder is taken from the current one, as the system would.
+        std::string folder =
+            std::filesystem::absolute(win32::map_file_name(line.Lookup("D", "")))
+                .lexically_normal()
+                .string();
         if (folder.empty() || folder.back() != '/') folder += '/';
         m_sourceFolder = folder;
         CXPath moved(m_profilePath);

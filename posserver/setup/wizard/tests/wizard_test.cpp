@@ -165,6 +165,10 @@ TEST_F(WizardTest, TheFolderOptionMovesSourceAndProfileAndOthersChangeNothing) {
     auto other = App();
     ASSERT_TRUE(other->InitInstance({"-DE:/pkg"}));
     EXPECT_EQ(other->m_profilePath, (root_ / "bin/setup.ini").string());
+    other->ExitInstance();
+    auto relative = App();
+    ASSERT_TRUE(relative->InitInstance({"-D..\\pkg"}));
+    EXPECT_EQ(relative->m_sourceFolder, (fs::current_path().parent_path() / "pkg").string() + "/");
 }
 
 TEST_F(WizardTest, ASecondInstanceAndANonAdministratorEndAtOnce) {

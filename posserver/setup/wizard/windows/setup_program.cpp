@@ -24,9 +24,11 @@ class SetupProgram : public wxApp {
         for (const std::string& a : arguments) batch = batch || a == "-B";
         m_ui.CreateBackground(LoadString(4), batch);
         if (!m_app->InitInstance(arguments)) {
-            g_exitCode = m_app->ExitInstance() == 0 ? 1 : 1;
+            // Another instance, or no administrator: the message was shown and the program ends.
+            m_app->ExitInstance();
+            m_finished = true;
+            g_exitCode = 1;
             m_ui.EndWizard();
-            return true;
         }
         return true;
     }
@@ -34,7 +36,7 @@ class SetupProgram : public wxApp {
     int OnExit() override {
         if (m_app && !m_finished) {
             m_finished = true;
-            if (g_exitCode == 1 && m_app->Ended()) g_exitCode = m_app->ExitInstance();
+            g_exitCode = m_app->ExitInstance();
         }
         m_ui.SetApp(nullptr);
         m_app.reset();

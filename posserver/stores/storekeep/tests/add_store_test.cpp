@@ -43,6 +43,19 @@ TEST_F(ConnectionStringTest, KeysAreTakenOnlyAsKeysOfTheirPairs) {
     EXPECT_NE(Log().find("NULL Password"), std::string::npos);
 }
 
+TEST_F(ConnectionStringTest, TheDataSourcePromptCancelledLeavesTheBufferAlone) {
+    std::u16string buffer = u"DSN=old;UID=u;PWD=p";
+    buffer.resize(64, u'\0');
+    storekeep::SetDataSourceDialogRunner([](storekeep::DataSourceDialog& d) {
+        EXPECT_EQ(d.dsn, "old");
+        return false;
+    });
+    EXPECT_EQ(PromptDSN(nullptr, buffer.data(), 64), 0x4281D);
+    EXPECT_EQ(std::u16string(buffer.c_str()), u"DSN=old;UID=u;PWD=p");
+    storekeep::SetDataSourceDialogRunner(nullptr);
+    EXPECT_EQ(PromptDSN(nullptr, buffer.data(), 64), 0x4281D);
+}
+
 TEST(StoreNameField, TakesLettersInLowerCaseAndDigitsAfterTheFirst) {
     char taken = 0;
     EXPECT_FALSE(storekeep::StoreNameTakes("", '1', taken));
