@@ -62,7 +62,6 @@ AddStoreWindow::AddStoreWindow(wxWindow* parent, AddStoreDialog& model)
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->Add(new wxStaticText(this, wxID_ANY, "Store Abbreviation"), 0, wxALIGN_CENTER_VERTICAL);
     auto* name = new wxTextCtrl(this, D::kStoreName, W(model.StoreName()));
-    name->SetMaxLength(kStoreNameLimit);
     grid->Add(name, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "Admin User Name"), 0, wxALIGN_CENTER_VERTICAL);
     auto* admin = new wxComboBox(this, D::kAdmin, "", wxDefaultPosition, wxDefaultSize,
