@@ -600,12 +600,13 @@ extern "C" EStatus PromptDSN(void*, char16_t* buffer, int size) {
     const auto parts = Pairs(completed);
     const std::pair<const char*, const std::string*> wanted[] = {
         {"DSN", &dialog.dsn}, {"UID", &dialog.uid}, {"PWD", &dialog.pwd}};
-    for (const auto& [key, value] : wanted) {
+    for (const auto& want : wanted) {
+        const std::string key = want.first;
         const bool there =
             std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == key; });
         if (there) continue;
         if (!completed.empty() && completed.back() != ';') completed += ';';
-        completed += std::string(key) + "=" + *value;
+        completed += key + "=" + *want.second;
     }
     dialog.result = completed;
     const std::u16string wide = com::ToUtf16(completed.substr(0, std::size_t(size - 1)));

@@ -106,28 +106,28 @@ AddStoreWindow::AddStoreWindow(wxWindow* parent, AddStoreDialog& model)
         model_.Type(key == WXK_BACK ? '\b' : static_cast<char>(key));
         name->ChangeValue(W(model_.StoreName()));
         name->SetInsertionPointEnd();
-        Refresh();
+        Repaint();
     });
     name->Bind(wxEVT_TEXT, [this, name](wxCommandEvent&) {
         model_.Paste(U(name->GetValue()));
         name->ChangeValue(W(model_.StoreName()));
-        Refresh();
+        Repaint();
     });
     name->Bind(wxEVT_KILL_FOCUS, [this, name](wxFocusEvent& event) {
         model_.LeaveStoreName();
         name->ChangeValue(W(model_.StoreName()));
-        Refresh();
+        Repaint();
         event.Skip();
     });
     admin->Bind(wxEVT_COMBOBOX, [this, admin](wxCommandEvent&) {
         const auto& admins = model_.Admins();
         const auto found = std::find(admins.begin(), admins.end(), U(admin->GetStringSelection()));
         model_.SelectAdmin(found == admins.end() ? -1 : int(found - admins.begin()));
-        Refresh();
+        Repaint();
     });
     FindWindow(D::kComponent)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
         model_.SelectComponent(e.GetSelection());
-        Refresh();
+        Repaint();
     });
     FindWindow(D::kCards)->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
         wxArrayInt chosen;
@@ -135,7 +135,7 @@ AddStoreWindow::AddStoreWindow(wxWindow* parent, AddStoreDialog& model)
         std::set<std::size_t> positions;
         for (int p : chosen) positions.insert(static_cast<std::size_t>(p));
         model_.SelectCards(positions);
-        Refresh();
+        Repaint();
     });
     for (int id : {D::kDatabase, D::kDeleteCards, D::kConfigure, D::kCancel})
         Bind(
@@ -144,16 +144,16 @@ AddStoreWindow::AddStoreWindow(wxWindow* parent, AddStoreDialog& model)
         Bind(
             wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) { Press(id); }, id);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Press(AddStoreDialog::kCancel); });
-    Refresh();
+    Repaint();
 }
 
 void AddStoreWindow::Press(int id) {
     const AddStoreDialog::Result end = model_.Press(id);
-    Refresh();
+    Repaint();
     if (end != AddStoreDialog::kOpen && IsModal()) EndModal(end);
 }
 
-void AddStoreWindow::Refresh() {
+void AddStoreWindow::Repaint() {
     using D = AddStoreDialog;
     static_cast<wxStaticText*>(FindWindow(D::kDsnText))->SetLabel(W(model_.ShownConnection()));
     auto* cards = static_cast<wxListBox*>(FindWindow(D::kCards));

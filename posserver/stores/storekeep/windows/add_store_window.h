@@ -13,7 +13,7 @@ class AddStoreWindow : public wxDialog {
     wxWindow* Control(int id) const { return FindWindow(id); }
 
   private:
-    void Refresh();
+    void Repaint();
     void Press(int id);
 
     AddStoreDialog& model_;
