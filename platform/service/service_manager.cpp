@@ -113,4 +113,15 @@ std::string pending_rename_unit_text(const std::string& program,
     return text.str();
 }
 
+bool install_pending_rename_unit(const std::string& program, const std::string& windows_folder) {
+    const std::string path = unit_settings().folder + "/zov-pending-renames.service";
+    const std::string work = path + ".new";
+    {
+        std::ofstream out(work, std::ios::trunc);
+        out << pending_rename_unit_text(program, windows_folder);
+        if (!out) return false;
+    }
+    return std::rename(work.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace service

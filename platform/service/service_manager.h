@@ -30,5 +30,8 @@ RenameResult ApplyPendingRenames(const std::string& windows_folder);
 
 // The one-shot unit that applies the renames at start-up: it runs the program with the folder.
 std::string pending_rename_unit_text(const std::string& program, const std::string& windows_folder);
+// Writes that unit ("zov-pending-renames.service", 0644) into the units' folder of
+// unit_settings(); false when it cannot be written.
+bool install_pending_rename_unit(const std::string& program, const std::string& windows_folder);
 
 }  // namespace service

@@ -14,7 +14,8 @@ printf '#!/bin/sh\necho "opened: $*"\n' >"$root/open.sh"
 chmod +x "$root/open.sh"
 export ZOV_WINDOWS_DIR="$root/windows" ZOV_SYSTEM_DIR="$root/system" \
   ZOV_PROGRAMS_DIR="$root/programs" ZOV_REGISTRY_ROOT="$root/registry" \
-  XDG_RUNTIME_DIR="$root/run" ZOV_SHELL_OPEN="$root/open.sh" ZOV_FIXED_DISK="$root/disk"
+  XDG_RUNTIME_DIR="$root/run" ZOV_SHELL_OPEN="$root/open.sh" ZOV_FIXED_DISK="$root/disk" \
+  ZOV_SYSTEMD_UNIT_DIR="$root/run"
 status=0
 "$here/../../testing/with_display.sh" "$build/posserver/setup/setup" -B -D:"$root/pkg/disk01" || status=$?
 echo "setup ended with exit status $status"

@@ -34,4 +34,17 @@ TEST(PendingRenames, TheRenameListIsCarriedOutInOrderAndEmptied) {
     fs::remove_all(dir);
 }
 
+TEST(PendingRenames, TheStartUpUnitRunsTheProgramOnTheFolder) {
+    const fs::path dir = fs::temp_directory_path() / ("units_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("ZOV_SYSTEMD_UNIT_DIR", dir.c_str(), 1);
+    ASSERT_TRUE(service::install_pending_rename_unit("/opt/bin/zov-pending-renames", "/etc/win"));
+    std::ifstream in(dir / "zov-pending-renames.service");
+    const std::string unit(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(unit.find("Type=oneshot\nExecStart=/opt/bin/zov-pending-renames /etc/win\n"),
+              std::string::npos);
+    ::unsetenv("ZOV_SYSTEMD_UNIT_DIR");
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "setup_strings.h"
 #include "win32/clock.h"
 #include "win32/profile_file.h"
+#include "win32/program_folder.h"
 #include "win32/special_folders.h"
 
 namespace setup {
@@ -231,7 +232,9 @@ void CCopyPage::ReportProgress() {
 void CCopyPage::ReplaceFileAtReboot(const std::string& source, const std::string& target) {
     // There is no system service for it: the start-up unit carries out the [rename] list.
     CXProfileLineWriter writer;
-    writer.Set(win32::windows_directory() + "/wininit.ini", "rename", target, source);
+    const std::string windows = win32::windows_directory();
+    writer.Set(windows + "/wininit.ini", "rename", target, source);
+    service::install_pending_rename_unit(win32::program_folder() + "/zov-pending-renames", windows);
 }
 
 void CCopyPage::AddProgramFolderToPath() {

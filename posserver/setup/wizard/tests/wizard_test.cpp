@@ -94,6 +94,7 @@ class WizardTest : public ::testing::Test {
         ::setenv("ZOV_WINDOWS_DIR", (root_ / "windows").c_str(), 1);
         ::setenv("ZOV_SYSTEM_DIR", (root_ / "system").c_str(), 1);
         ::setenv("ZOV_PROGRAMS_DIR", (root_ / "programs").c_str(), 1);
+        ::setenv("ZOV_SYSTEMD_UNIT_DIR", (root_ / "locks").c_str(), 1);
         const std::string opener = (root_ / "open.sh").string();
         std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> " << (root_ / "opened").string()
                               << "\n";
@@ -107,6 +108,7 @@ class WizardTest : public ::testing::Test {
     }
     void TearDown() override {
         service::SetServiceManager(nullptr);
+        ::unsetenv("ZOV_SYSTEMD_UNIT_DIR");
         SetDiskSpace(nullptr);
         auth::SetProcessAdministratorCheck({});
         registry::set_root("");
@@ -289,6 +291,7 @@ TEST_F(WizardTest, AFileThatCannotBeReplacedFailsAFreshInstallButWaitsForTheRest
     const std::string wininit = ReadAll(root_ / "windows/wininit.ini");
     EXPECT_EQ(wininit.rfind("[rename]\n" + (Main() / "cgi-bin/errmesg.txt").string() + "=", 0), 0u)
         << wininit;
+    EXPECT_TRUE(fs::exists(root_ / "locks/zov-pending-renames.service"));
     EXPECT_NE(ReadAll(root_ / "windows/mtilsetup.log")
                   .find((Main() / "cgi-bin/errmesg.txt").string() + "=1|0|1"),
               std::string::npos);
