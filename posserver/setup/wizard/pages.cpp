@@ -192,10 +192,10 @@ void CLicensePage::OnInit() {
     std::string line;
     while (std::getline(in, line)) {
         for (std::size_t at = 0; at < line.size() || at == 0; at += 9999) {
-            std::string piece = line.substr(at, 9999);
-            while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back())))
-                piece.pop_back();
-            if (!piece.empty()) m_text += piece + "\r\n";
+            std::string part = line.substr(at, 9999);
+            while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
+                part.pop_back();
+            if (!part.empty()) m_text += part + "\r\n";
             if (line.size() <= 9999) break;
         }
     }
