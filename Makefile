@@ -27,13 +27,20 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
+
+# The POS server's installer on its sample package, unattended, into a temporary root; both of
+# its logs are printed.
+run-setup: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target setup zov-setup-package
+	posserver/setup/run-setup.sh build/release
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
@@ -217,8 +224,11 @@ run-securelib: deps
 # The POS server's store management in a temporary installation (a copy of the product data,
 # a registry, machine key, event log and SQLite data source of its own, removed afterwards):
 # store "s1" added as a development store, listed and shown, staged to production with the
-# acquirer dialog answered by POSSERVER_ANSWER, and removed.
+# acquirer dialog answered by POSSERVER_ANSWER, and removed; then store "s2" made through the Add
+# Store dialog and its acquirer dialog, answered by POSSERVER_PROMPT, shown and removed.
 POSSERVER_ANSWER ?= 202:bin=123456,mid=42,tid=001,002
+POSSERVER_PROMPT ?= --answer 203:store=s2,admin=alice,type=development,dsn=mtil_demo,uid=mtil,pwd=secret \
+  --answer 205:bin=654321,mid=7,tid=003
 run-posserver: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target zov-storekeep-driver storekeep storemgr
@@ -233,19 +243,21 @@ run-posserver: deps
 	  $$d add s1 alice 1 "$$ini/dev.ini" mtil_demo mtil secret VISA && \
 	  $$d list && $$d show s1 && ls "$$t/main/htdocs/termint/s1" && \
 	  $$d --answer '$(POSSERVER_ANSWER)' stage s1 "$$ini/firstbank.ini" && $$d show s1 && \
-	  $$d remove s1 && $$d list && ! test -e "$$t/main/htdocs/termint/s1"
+	  $$d remove s1 && $$d list && ! test -e "$$t/main/htdocs/termint/s1" && \
+	  ZOV_STOREMGR_USERS='alice&bob&' $$d $(POSSERVER_PROMPT) prompt && $$d show s2 && \
+	  $$d remove s2 && $$d list
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
-	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench
+	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
 	  build/bench/bench/zov-posserver-bench \
 	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench \
-	  build/bench/bench/zov-forward-replay-bench
+	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "win32/durable_file.h"
 #include "win32/file_names.h"
 
 namespace win32 {
@@ -134,6 +135,43 @@ int get_int(std::string_view text, std::string_view section, std::string_view ke
     return static_cast<int>(static_cast<std::uint32_t>(negative ? -n : n));
 }
 
+std::string set_string(std::string_view text, std::string_view section, std::string_view key,
+                       std::string_view value) {
+    const std::string line = std::string(key) + "=" + std::string(value) + "\n";
+    std::string out;
+    bool inside = false, done = false;
+    // Where the wanted section's last key line ended, so a new key joins its section.
+    std::optional<std::size_t> section_end;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view s = Trim(raw);
+        if (!done && !s.empty() && s.front() == '[') {
+            const std::size_t close = s.find(']');
+            inside = SameName(
+                Trim(s.substr(1, close == std::string_view::npos ? s.size() - 1 : close - 1)),
+                section);
+            out.append(raw).append("\n");
+            if (inside) section_end = out.size();
+            continue;
+        }
+        if (!done && inside && !s.empty() && s.front() != ';') {
+            const std::size_t equals = s.find('=');
+            if (equals != std::string_view::npos && SameName(Trim(s.substr(0, equals)), key)) {
+                out += line;
+                done = true;
+                continue;
+            }
+        }
+        out.append(raw).append("\n");
+        if (inside && !s.empty()) section_end = out.size();
+    }
+    if (done) return out;
+    if (section_end) return out.insert(*section_end, line);
+    return out + "[" + std::string(section) + "]\n" + line;
+}
+
 std::string get_section_names(std::string_view text, std::size_t size) {
     std::string list;
     std::vector<std::string_view> seen;
@@ -178,6 +216,13 @@ std::string get_private_profile_section_names(std::size_t size, std::string_view
 int get_private_profile_int(std::string_view section, std::string_view key, int default_value,
                             std::string_view file) {
     return profile_text::get_int(ReadFile(file), section, key, default_value);
+}
+
+bool write_private_profile_string(std::string_view section, std::string_view key,
+                                  std::string_view value, std::string_view file, unsigned mode) {
+    return replace_file_durably(profile_file_path(file),
+                                profile_text::set_string(ReadFile(file), section, key, value),
+                                mode_t(mode));
 }
 
 std::vector<std::string> split_zero_separated(std::string_view list) {

@@ -43,6 +43,13 @@ int get_private_profile_int(std::string_view section, std::string_view key, int 
 // The names of a zero-separated list as get_private_profile_keys gives it.
 std::vector<std::string> split_zero_separated(std::string_view list);
 
+// Sets the section's key (its first line of that key; a missing key is added at the end of its
+// section, a missing section at the end of the file), rewriting the file durably with the given
+// permission bits. False when the file cannot be written.
+bool write_private_profile_string(std::string_view section, std::string_view key,
+                                  std::string_view value, std::string_view file,
+                                  unsigned mode = 0644);
+
 // The same readers over the bytes of a file already in hand (`text`).
 namespace profile_text {
 std::string get_string(std::string_view text, std::string_view section, std::string_view key,
@@ -51,6 +58,9 @@ std::string get_keys(std::string_view text, std::string_view section,
                      std::string_view default_value, std::size_t size);
 int get_int(std::string_view text, std::string_view section, std::string_view key,
             int default_value);
+// The text with the section's key set as write_private_profile_string sets it.
+std::string set_string(std::string_view text, std::string_view section, std::string_view key,
+                       std::string_view value);
 std::string get_section_names(std::string_view text, std::size_t size);
 }  // namespace profile_text
 

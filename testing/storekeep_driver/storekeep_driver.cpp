@@ -2,9 +2,11 @@
 // display: the library is loaded by path and called through its exports; the acquirer dialogs
 // take the --answer texts.
 //
-//   zov-storekeep-driver --library libstorekeep.so [--odbc FOLDER] [--answer A]... COMMAND
+//   zov-storekeep-driver --library libstorekeep.so [--odbc FOLDER] [--answer A]... [--cancel T#N]...
+//                        COMMAND
 //     register MAINDIR MANAGER   both servers registered, MainDir and the store manager's ProgID
 //     add STORE ADMIN TYPE FILE DSN UID PWD [CARD]...
+//     prompt [STORE]             the Add Store dialog (answer 203) and the acquirer dialogs (205)
 //     stage STORE FILE
 //     remove STORE
 //     show STORE                 the store's subtree (no password shown) and its tables
@@ -35,8 +37,8 @@ using registry::Hive;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zov-storekeep-driver --library PATH [--odbc FOLDER] [--answer A]... "
-                 "register MAINDIR MANAGER | add STORE ADMIN TYPE FILE DSN UID PWD [CARD]... | "
+                 "usage: zov-storekeep-driver --library PATH [--odbc FOLDER] [--answer A]... [--cancel T#N]... "
+                 "register MAINDIR MANAGER | add STORE ADMIN TYPE FILE DSN UID PWD [CARD]... | prompt [STORE] | "
                  "stage STORE FILE | remove STORE | show STORE | list\n");
     return 2;
 }
@@ -116,6 +118,7 @@ void PrintTables(const std::string& store) {
 int main(int argc, char** argv) {
     std::string library_path, odbc;
     std::vector<answerer::Answer> answers;
+    std::vector<answerer::Cancel> cancels;
     int at = 1;
     for (; at + 1 < argc && std::strncmp(argv[at], "--", 2) == 0; at += 2) {
         const std::string option = argv[at], value = argv[at + 1];
@@ -123,6 +126,14 @@ int main(int argc, char** argv) {
             library_path = value;
         } else if (option == "--odbc") {
             odbc = value;
+        } else if (option == "--cancel") {
+            answerer::Cancel cancel;
+            std::string error;
+            if (!answerer::ParseCancel(value, cancel, error)) {
+                std::fprintf(stderr, "zov-storekeep-driver: --cancel %s: %s\n", value.c_str(), error.c_str());
+                return 2;
+            }
+            cancels.push_back(cancel);
         } else if (option == "--answer") {
             answerer::Answer answer;
             std::string error;
@@ -151,7 +162,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zov-storekeep-driver: %s\n", ::dlerror());
         return 1;
     }
-    answerer::InstallAnswers(answers);
+    answerer::InstallAnswers(answers, cancels);
 
     if (command == "register" && args.size() == 2) {
         auto* register_server = Export<com::HRESULT()>(library, "DllRegisterServer");
@@ -168,7 +179,10 @@ int main(int argc, char** argv) {
         registry::write_string(Hive::LocalMachine, std::string(kProductKey) + "\\ProductInfo",
                                "MerchantServerProgID", "StoreMgr.StoreManager.1");
         // What the installer writes for the web server.
-        for (auto [name, value] : {std::pair{"Realm", "mTIL"}, std::pair{"Listener", "default"}}) {
+        // The stand-in's web-user component; no commerce server components to choose from.
+        registry::write_integer(Hive::LocalMachine, kProductKey, "MCSPresent", 1);
+        for (auto [name, value] : {std::pair{"Realm", "mTIL"}, std::pair{"Listener", "default"},
+                                   std::pair{"CLSID", "{7D2E4F10-5A3B-4C6D-8E9F-0B1C2D3E4F51}"}}) {
             registry::write_string(Hive::LocalMachine, std::string(kProductKey) + "\\WebServer", name, value);
         }
         std::printf("registered\n");
@@ -196,6 +210,12 @@ int main(int argc, char** argv) {
         storekeep::InitContextFromConfig(mtil.get());
         return Result(add(w(args[0]).c_str(), manager.get(), nullptr, mtil.get(), context.get(),
                           std::stoi(args[2]) == 2 ? 1 : 0, u""));
+    }
+    if (command == "prompt" && args.size() <= 1) {
+        using Prompt = EStatus(const char16_t*, void*, com::Object*, const char16_t*, int);
+        auto* prompt = Export<Prompt>(library, "PromptStore");
+        const std::u16string store = com::ToUtf16(args.empty() ? "" : args[0]);
+        return prompt ? Result(prompt(store.c_str(), nullptr, nullptr, u"", 0)) : 1;
     }
     if (command == "stage" && args.size() == 2) {
         auto* stage = Export<decltype(StageStore)>(library, "StageStore");

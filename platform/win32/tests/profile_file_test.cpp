@@ -90,3 +90,13 @@ TEST(ProfileFile, ABareNameLiesInTheWindowsDirectoryFoundWithoutRegardToCase) {
 }
 
 }  // namespace
+
+TEST(ProfileText, SettingReplacesTheFirstKeyLineOrAddsToItsSectionOrAddsTheSection) {
+    const std::string text = "[a]\nx=1\n\n[B]\nk=old\nk=second\n";
+    EXPECT_EQ(win32::profile_text::set_string(text, "b", "K", "new"),
+              "[a]\nx=1\n\n[B]\nK=new\nk=second\n");
+    EXPECT_EQ(win32::profile_text::set_string(text, "A", "y", "2"),
+              "[a]\nx=1\ny=2\n\n[B]\nk=old\nk=second\n");
+    EXPECT_EQ(win32::profile_text::set_string("", "s", "k", "v"), "[s]\nk=v\n");
+    EXPECT_EQ(win32::profile_text::set_string("[s]", "s", "k", "v"), "[s]\nk=v\n");
+}

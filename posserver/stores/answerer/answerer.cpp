@@ -1,6 +1,8 @@
 #include "answerer/answerer.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -12,8 +14,8 @@ bool ParseAnswer(const std::string& text, Answer& answer, std::string& error) {
     answer = Answer{};
     const std::size_t colon = text.find(':');
     const std::string id = text.substr(0, colon);
-    if (id != "202" && id != "205") {
-        error = "no acquirer dialog " + id + " (202 or 205)";
+    if (id != "202" && id != "203" && id != "205") {
+        error = "no store dialog " + id + " (202, 203 or 205)";
         return false;
     }
     answer.template_id = std::stoi(id);
@@ -29,6 +31,24 @@ bool ParseAnswer(const std::string& text, Answer& answer, std::string& error) {
         if (comma == std::string::npos) comma = rest.size();
         std::string item = rest.substr(at, comma - at);
         at = comma + 1;
+        if (answer.template_id == 203) {
+            const std::size_t equals = item.find('=');
+            const std::string name = item.substr(0, equals);
+            const std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+            std::string* field = name == "store"   ? &answer.store
+                                 : name == "admin" ? &answer.admin
+                                 : name == "type"  ? &answer.type
+                                 : name == "dsn"   ? &answer.dsn
+                                 : name == "uid"   ? &answer.uid
+                                 : name == "pwd"   ? &answer.pwd
+                                                   : nullptr;
+            if (!field || equals == std::string::npos) {
+                error = "no field " + name + " (store, admin, type, dsn, uid, pwd)";
+                return false;
+            }
+            *field = value;
+            continue;
+        }
         // An item without "=" is one more terminal id.
         if (const std::size_t equals = item.find('='); equals != std::string::npos) {
             key = item.substr(0, equals);
@@ -51,6 +71,42 @@ bool ParseAnswer(const std::string& text, Answer& answer, std::string& error) {
     return true;
 }
 
+bool ParseCancel(const std::string& text, Cancel& cancel, std::string& error) {
+    const std::size_t hash = text.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 == text.size() ||
+        text.find_first_not_of("0123456789#") != std::string::npos) {
+        error = "\"" + text + "\" is no TEMPLATE#N";
+        return false;
+    }
+    cancel.template_id = std::stoi(text.substr(0, hash));
+    cancel.nth = std::stoi(text.substr(hash + 1));
+    return true;
+}
+
+int Drive(storekeep::AddStoreDialog& dialog, const Answer& answer) {
+    using storekeep::AddStoreDialog;
+    if (!answer.cancel) {
+        for (char c : answer.store) dialog.Type(c);
+        dialog.LeaveStoreName();
+        const auto& admins = dialog.Admins();
+        const auto found = std::find(admins.begin(), admins.end(), answer.admin);
+        dialog.SelectAdmin(found == admins.end() ? -1 : int(found - admins.begin()));
+        if (answer.type == "production") dialog.Press(AddStoreDialog::kProduction);
+        if (answer.type == "development") dialog.Press(AddStoreDialog::kDevelopment);
+        auto previous = storekeep::SetDataSourceDialogRunner([&](storekeep::DataSourceDialog& d) {
+            d.dsn = answer.dsn;
+            d.uid = answer.uid;
+            d.pwd = answer.pwd;
+            return true;
+        });
+        dialog.Press(AddStoreDialog::kDatabase);
+        storekeep::SetDataSourceDialogRunner(previous);
+        if (dialog.Press(AddStoreDialog::kConfigure) == AddStoreDialog::kConfigured)
+            return AddStoreDialog::kConfigured;
+    }
+    return dialog.Press(AddStoreDialog::kCancel);
+}
+
 int Drive(storekeep::AcquirerDialog& dialog, const Answer& answer) {
     using storekeep::AcquirerDialog;
     using storekeep::DialogEnd;
@@ -71,28 +127,39 @@ int Drive(storekeep::AcquirerDialog& dialog, const Answer& answer) {
     return dialog.End() == DialogEnd::kOk ? win32::kIdOk : win32::kIdCancel;
 }
 
-storekeep::AcquirerDialogRunner InstallAnswers(std::vector<Answer> answers) {
+storekeep::AcquirerDialogRunner InstallAnswers(std::vector<Answer> answers,
+                                               std::vector<Cancel> cancels) {
     struct Queue {
         std::mutex mutex;
         std::deque<Answer> answers;
-    };
-    auto queue = std::make_shared<Queue>();
-    queue->answers.assign(answers.begin(), answers.end());
-    return storekeep::SetAcquirerDialogRunner([queue](storekeep::AcquirerDialog& dialog) {
-        Answer answer;
-        answer.template_id = dialog.TemplateId();
-        answer.cancel = true;
-        {
-            std::lock_guard lock(queue->mutex);
-            for (auto it = queue->answers.begin(); it != queue->answers.end(); ++it) {
-                if (it->template_id == dialog.TemplateId()) {
+        std::vector<Cancel> cancels;
+        std::map<int, int> seen;
+        // The next answer of the template, or a cancel.
+        Answer Take(int template_id) {
+            std::lock_guard lock(mutex);
+            Answer answer;
+            answer.template_id = template_id;
+            answer.cancel = true;
+            const int nth = ++seen[template_id];
+            for (auto it = answers.begin(); it != answers.end(); ++it) {
+                if (it->template_id == template_id) {
                     answer = *it;
-                    queue->answers.erase(it);
+                    answers.erase(it);
                     break;
                 }
             }
+            for (const Cancel& c : cancels)
+                if (c.template_id == template_id && c.nth == nth) answer.cancel = true;
+            return answer;
         }
-        return Drive(dialog, answer);
+    };
+    auto queue = std::make_shared<Queue>();
+    queue->answers.assign(answers.begin(), answers.end());
+    queue->cancels = std::move(cancels);
+    storekeep::SetAddStoreDialogRunner(
+        [queue](storekeep::AddStoreDialog& dialog) { return Drive(dialog, queue->Take(203)); });
+    return storekeep::SetAcquirerDialogRunner([queue](storekeep::AcquirerDialog& dialog) {
+        return Drive(dialog, queue->Take(dialog.TemplateId()));
     });
 }
 

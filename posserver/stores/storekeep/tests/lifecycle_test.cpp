@@ -8,6 +8,8 @@
 #include "forward_db/data_source.h"
 #include "pgsql/pg_server.h"
 #include "storekeep/acquirer_dialogs.h"
+#include "storekeep/add_store.h"
+#include "win32/program_folder.h"
 #include "storekeep/setup_objects.h"
 #include "answerer/answerer.h"
 
@@ -204,6 +206,100 @@ TEST_P(LifecycleTest, NamesThatAreNoStoreNamesAreRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, storekeep::kStoresKey));
     EXPECT_EQ(Calls(), "");
 }
+
+// The Add Store dialog driven as a person would: a name typed, an administrator of the web
+// server's users, the data source chosen through "Database...", Configure.
+class PromptStoreTest : public LifecycleTest {
+  protected:
+    void SetUp() override {
+        LifecycleTest::SetUp();
+        registry::write_string(Hive::LocalMachine, std::string(kProductKey) + "\\WebServer", "CLSID",
+                               "{7D2E4F10-5A3B-4C6D-8E9F-0B1C2D3E4F51}");
+        registry::write_integer(Hive::LocalMachine, kProductKey, "MCSPresent", 1);
+        ::setenv("ZOV_STOREMGR_USERS", "alice&bob&", 1);
+        const bool pg = std::string(GetParam()) != "SQLite";
+        storekeep::SetDataSourceDialogRunner([pg](storekeep::DataSourceDialog& d) {
+            d.dsn = "mtil_demo";
+            d.uid = pg ? "mtil" : "u";
+            d.pwd = pg ? "secret" : "p";
+            return true;
+        });
+    }
+    void TearDown() override {
+        storekeep::SetDataSourceDialogRunner(nullptr);
+        storekeep::SetAddStoreDialogRunner(nullptr);
+        ::unsetenv("ZOV_STOREMGR_USERS");
+        LifecycleTest::TearDown();
+    }
+};
+
+TEST_P(PromptStoreTest, TheDialogTakesItsFieldsAndConfigures) {
+    com::Ptr<com::Object> mtil = storekeep::CreateMtilContext();
+    storekeep::InitContextFromConfig(mtil.get());
+    storekeep::AddStoreDialog dialog(mtil.get(), "", false, nullptr);
+    ASSERT_EQ(dialog.Start(), storekeep::AddStoreDialog::kOpen) << Log();
+    EXPECT_EQ(dialog.Admins(), (std::vector<std::string>{"alice", "bob"}));
+    win32::take_beeps();
+    EXPECT_FALSE(dialog.Type('1'));
+    EXPECT_EQ(win32::take_beeps().size(), 1u);
+    for (char c : std::string("AB")) EXPECT_TRUE(dialog.Type(c));
+    EXPECT_EQ(dialog.StoreName(), "ab");
+    for (char c : std::string("cdefghij")) dialog.Type(c);
+    EXPECT_FALSE(dialog.Type('k'));
+    EXPECT_EQ(dialog.StoreName(), "abcdefghij");
+    dialog.Paste("s1");
+    dialog.SelectAdmin(0);
+    EXPECT_EQ(dialog.StoreType(), 2);  // the activation pack holds a production file
+    dialog.Press(storekeep::AddStoreDialog::kDevelopment);
+    EXPECT_FALSE(dialog.IsEnabled(storekeep::AddStoreDialog::kConfigure));
+    dialog.Press(storekeep::AddStoreDialog::kDatabase);
+    EXPECT_EQ(dialog.ShownConnection().rfind("DSN=mtil_demo", 0), 0u) << dialog.ShownConnection();
+    EXPECT_EQ(dialog.ShownConnection().find("secret"), std::string::npos);
+    ASSERT_TRUE(dialog.IsEnabled(storekeep::AddStoreDialog::kConfigure));
+    EXPECT_EQ(dialog.Press(storekeep::AddStoreDialog::kConfigure),
+              storekeep::AddStoreDialog::kConfigured);
+    com::BstrHolder admin;
+    com::Query<storekeep::IStoreContext>(dialog.store_context)->GetAdministrator(&admin);
+    EXPECT_EQ(admin.utf8(), "alice");
+
+    ::setenv("ZOV_STOREMGR_USERS", "alice&bob", 1);
+    storekeep::AddStoreDialog one(mtil.get(), "", false, nullptr);
+    one.Start();
+    EXPECT_EQ(one.Admins(), std::vector<std::string>{"alice"});
+}
+
+TEST_P(PromptStoreTest, CancellingTheSecondAcquirerRemovesTheWholeStore) {
+    std::ifstream in(main_dir_ + "/ActivationPack/IniFiles/dev.ini");
+    std::string dev((std::istreambuf_iterator<char>(in)), {});
+    dev += "\n[@store@\\API\\ADT\\Second]\nMerchBIN=\nMerchID=\n";
+    std::ofstream(main_dir_ + "/ActivationPack/IniFiles/dev.ini") << dev;
+    std::string error;
+    std::vector<answerer::Answer> answers(2);
+    ASSERT_TRUE(answerer::ParseAnswer("205:bin=123456,mid=42,tid=001", answers[0], error));
+    ASSERT_TRUE(answerer::ParseAnswer("205:cancel", answers[1], error));
+    answerer::InstallAnswers(answers);
+    storekeep::SetAddStoreDialogRunner([](storekeep::AddStoreDialog& d) {
+        d.Paste("s1");
+        d.SelectAdmin(1);
+        d.Press(storekeep::AddStoreDialog::kDevelopment);
+        d.Press(storekeep::AddStoreDialog::kDatabase);
+        return int(d.Press(storekeep::AddStoreDialog::kConfigure));
+    });
+    EXPECT_EQ(PromptStore(u"", nullptr, nullptr, u"", 0), 0x4281D) << Log();
+    EXPECT_FALSE(registry::key_exists(Hive::LocalMachine, StoreKey("s1")));
+    EXPECT_NE(Calls().find("BeforeRemove s1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(main_dir_ + "/htdocs/termint/s1"));
+}
+
+TEST_P(PromptStoreTest, ADialogThatClosesItselfMakesNothing) {
+    registry::write_string(Hive::LocalMachine, std::string(kProductKey) + "\\WebServer", "CLSID",
+                           "{00000000-0000-0000-0000-0000000000AA}");
+    EXPECT_EQ(PromptStore(u"", nullptr, nullptr, u"", 0), 0x41057);
+    EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "CoCreate Fails"), boxes_.end());
+    EXPECT_NE(Log().find("Could not find users."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, PromptStoreTest, ::testing::Values("SQLite"));
 
 INSTANTIATE_TEST_SUITE_P(Dbms, LifecycleTest, ::testing::Values("SQLite", "PostgreSQL"));
 
