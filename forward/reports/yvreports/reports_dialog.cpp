@@ -113,6 +113,11 @@ std::unique_ptr<YReportObject> CReportsDlg::BuildReportObject() {
     return report;
 }
 
+YPropertiesPropertySheet::Context CReportsDlg::SheetContext() const {
+    return {app_.ProgramDirectory(), app_.CustomReportsDirectory(),
+            app_.IsConnected() ? &app_.Database() : nullptr};
+}
+
 void CReportsDlg::RunReport(YReportObject& report) {
     report.Run(app_.Engine(), app_.Database().GetConnectionHandle(), app_.ReportsDirectory(), nullptr);
 }
@@ -185,15 +190,10 @@ bool CSaveReportAsDlg::OnSave() {
 
 namespace {
 
-bool WriteReportFile(const std::string& path, YReportObject& report) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << StoreReport(report);
-    if (out) out.close();
-    if (!out) {
-        ShowReportMessage("Unable to create " + path + ".");
-        return false;
-    }
-    return true;
+bool CreateReportFile(const std::string& path, YReportObject& report) {
+    if (WriteReportFile(path, report)) return true;
+    ShowReportMessage("Unable to create " + path + ".");
+    return false;
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void CReportsDlg::OnExport() {
         ShowReportMessage("Failed to load the custom report to save it.");
         return;
     }
-    WriteReportFile(path, *report);
+    CreateReportFile(path, *report);
 }
 
 void CReportsDlg::OnImport() {
@@ -253,7 +253,7 @@ void CReportsDlg::OnImport() {
     report->SetName(save.name);
     report->SetDescription(save.description);
     const std::int32_t id = settings_.AddCustomReport(save.name, report->GetReportType());
-    WriteReportFile(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(), id), *report);
+    CreateReportFile(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(), id), *report);
     if (mode == 0) OnCustom();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/date_time_edit.h"
+#include "yvreports/properties_sheet.h"
 #include "yvreports/report_settings.h"
 
 namespace fwd {
@@ -87,6 +88,8 @@ class CReportsDlg {
     // Moves the edits' texts into the fields (save) or the fields into the edits; false when a
     // text fails its check (its message shown).
     bool UpdateData(bool save);
+    // Where the properties sheet finds its field files, saves, and lists the stores.
+    YPropertiesPropertySheet::Context SheetContext() const;
 
   private:
     void LoadNames();
