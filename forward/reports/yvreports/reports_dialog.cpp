@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "win32/message_box.h"
+#include "win32/process.h"
 #include "yvreports/report_info.h"
 #include "yvreports/report_objects.h"
 #include "yvreports/reports_app.h"
@@ -262,7 +265,18 @@ void CReportsDlg::OnSettings() {
 }
 
 void CReportsDlg::OnHelp() {
-    if (windows.help) windows.help();
+    const std::string page = app_.ProgramDirectory() + "/yvreports.html";
+    std::string url = "file://";
+    for (const unsigned char c : page) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    if (!win32::shell_open(url + "#0x20066")) ShowReportMessage("Unable to open " + page);
 }
 
 }  // namespace fwd

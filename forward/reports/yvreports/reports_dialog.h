@@ -33,7 +33,6 @@ class CReportsDlg {
         // The properties sheet on the report; true when it ended with "Run Report".
         std::function<bool(YReportObject&)> properties;
         std::function<void()> settings;
-        std::function<void()> help;
         // A file chosen to write (save) or read; empty when cancelled.
         std::function<std::string(bool save)> choose_file;
         // True when "Save Report As" ended with OK.
@@ -81,6 +80,7 @@ class CReportsDlg {
     void OnExport();
     void OnImport();
     void OnSettings();
+    // The help page beside the program, at the main window's topic.
     void OnHelp();
 
     // The selection's report object with the range and destination; nothing after a message.

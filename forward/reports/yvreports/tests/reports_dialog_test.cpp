@@ -291,6 +291,27 @@ TEST_F(MainWindow, ThePropertiesSheetRunsOnOkAndTheCustomSelectionIsKept) {
         << ::testing::PrintToString(boxes_);
 }
 
+TEST_F(MainWindow, HelpOpensThePageBesideTheProgramAtTheWindowsTopic) {
+    const std::string opener = folder_ + "/opener", seen = folder_ + "/opened";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen << "'\n[ \"$OPEN_FAILS\" != 1 ]\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ::setenv("ZOV_SHELL_OPEN", opener.c_str(), 1);
+    cancel_login_ = true;
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.OnHelp();
+        ::setenv("OPEN_FAILS", "1", 1);
+        d.OnHelp();
+    };
+    Start();
+    ::unsetenv("ZOV_SHELL_OPEN");
+    ::unsetenv("OPEN_FAILS");
+    EXPECT_EQ("file://" + folder_ + "/program/yvreports.html#0x20066", yvreports_test::Slurp(seen));
+    EXPECT_EQ(std::vector<std::string>{"Unable to open " + folder_ + "/program/yvreports.html"}, boxes_);
+}
+
 TEST_F(MainWindow, CustomReportsAreDeletedExportedAndImported) {
     fwd::CReportSettings settings;
     for (const char* name : {"MONTHLY", "WEEKLY"}) {

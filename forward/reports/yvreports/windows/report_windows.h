@@ -28,11 +28,17 @@ class CCloseReportsDlg : public wxDialog {
 class CReportsDlg;
 class CCreateTablesDlg;
 class CChooseDataSourceDlg;
+class CConstraintDlg;
+class YPropertiesPropertySheet;
 
 // "Tessaro Reports", modal until "E&xit".
 void ShowReportsWindow(CReportsDlg& model);
 // "Tessaro Reports Tables", modal; the model's result tells whether the program stays connected.
 void ShowCreateTablesWindow(CCreateTablesDlg& model);
+// "Properties - <name>", modal; true when it ended with "Run Report".
+bool ShowPropertiesSheet(YPropertiesPropertySheet& sheet, wxWindow* parent);
+// "Constraint", modal; true when it ended with OK.
+bool ShowConstraintWindow(CConstraintDlg& model, wxWindow* parent);
 // "Choose Datasource", modal; true when it ended with OK.
 bool ShowChooseDataSourceWindow(CChooseDataSourceDlg& model);
 
