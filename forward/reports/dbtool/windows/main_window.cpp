@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/status_trace.h"
 #include "common/windows/date_time_edit_window.h"
 #include "dbtool/option_dialogs.h"
 #include "dbtool/progress.h"
@@ -424,16 +425,9 @@ class MainWindow : public wxDialog {
         Layout();
         Trace();
     }
-    // A label's text cannot be read from outside the program: with ZOV_STATUS_TRACE naming a
-    // file, every status line and connect button shown is appended to it.
     void Trace() const {
-        const char* path = std::getenv("ZOV_STATUS_TRACE");
-        if (!path || !*path) return;
-        if (std::FILE* f = std::fopen(path, "a")) {
-            std::fprintf(f, "[status] %s\n[button] %s\n", model_.statusText.c_str(),
-                         model_.connectButtonText.c_str());
-            std::fclose(f);
-        }
+        TraceStatus("status", model_.statusText);
+        TraceStatus("button", model_.connectButtonText);
     }
     void About() {
         wxDialog about(this, 100, "About Tessaro Database Utility");

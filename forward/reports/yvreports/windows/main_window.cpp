@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "common/status_trace.h"
 #include "common/windows/date_time_edit_window.h"
 #include "windows/report_windows.h"
 #include "yvreports/connect_dialogs.h"
@@ -189,9 +190,12 @@ class MainWindow : public wxDialog {
             Push(*to_date_, model_.to_date_edit);
             Push(*from_time_, model_.from_time_edit);
             Push(*to_time_, model_.to_time_edit);
+            TraceStatus("status", model_.status);
         }
         FindWindow(1027)->Enable(model_.run_enabled);
         FindWindow(1022)->Enable(model_.customize_enabled);
+        TraceStatus("run", model_.run_enabled ? "enabled" : "disabled");
+        TraceStatus("customize", model_.customize_enabled ? "enabled" : "disabled");
         FindWindow(1039)->Enable(model_.delete_enabled);
         FindWindow(1141)->Enable(model_.export_enabled);
         FindWindow(1142)->Enable(model_.import_enabled);

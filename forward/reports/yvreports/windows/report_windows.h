@@ -3,6 +3,8 @@
 // main window and the connection's dialogs.
 #include <wx/dialog.h>
 
+#include <memory>
+
 #include "printengine/print_engine.h"
 
 namespace fwd {
@@ -13,10 +15,10 @@ class PreviewFrames : public printengine::PreviewHost {
   public:
     void* Show(const std::string& title, const std::vector<std::vector<std::string>>& pages, int left,
                int top, int width, int height, std::uint32_t style) override;
-    int OpenWindows() const override { return open_; }
+    int OpenWindows() const override { return *open_; }
 
   private:
-    int open_ = 0;
+    std::shared_ptr<int> open_ = std::make_shared<int>(0);
 };
 
 // "Close Report Windows": ends with its one button.
