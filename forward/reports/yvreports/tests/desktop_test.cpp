@@ -148,6 +148,13 @@ TEST_F(Desktop, LoginRunTheTransactionReportToTheScreenAndExit) {
     EXPECT_NE("", Xdo("search --sync --name '^Transaction$'"));
     EXPECT_EQ(std::string::npos, said_.find("************1881")) << said_;  // three days ago
     EXPECT_EQ(std::string::npos, said_.find("4111111111111111"));
+    // Customize opens the report's properties, whose Return runs it again.
+    Focus("Tessaro Reports");
+    Keys("alt+u");
+    Focus("Properties - Transaction");
+    Keys("Return");
+    ASSERT_TRUE(Await("[preview] Transaction  -  Page 1")) << said_;
+    ASSERT_TRUE(Await("************0004")) << said_;
     Focus("Tessaro Reports");
     Keys("alt+x");
     EXPECT_EQ(0, Exit()) << said_;

@@ -368,7 +368,9 @@ bool ShowPropertiesSheet(YPropertiesPropertySheet& sheet, wxWindow* parent) {
     add(ConstraintsPage(book, sheet.constraints, changed), "Constraints");
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(&dialog, wxID_OK, YPropertiesPropertySheet::kOkText), 0, wxRIGHT, 4);
+    auto* run = new wxButton(&dialog, wxID_OK, YPropertiesPropertySheet::kOkText);
+    run->SetDefault();
+    buttons->Add(run, 0, wxRIGHT, 4);
     buttons->Add(new wxButton(&dialog, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 4);
     buttons->Add(new wxButton(&dialog, wxID_APPLY, YPropertiesPropertySheet::kApplyText));
     auto* top = new wxBoxSizer(wxVERTICAL);
