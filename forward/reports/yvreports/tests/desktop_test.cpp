@@ -90,9 +90,9 @@ class Desktop : public yvreports_test::ReportsTest {
         }
     }
 
-    // Runs xdotool; its standard output's first line.
+    // Runs xdotool, given half a minute at most; its standard output's first line.
     static std::string Xdo(const std::string& arguments) {
-        std::FILE* p = ::popen(("xdotool " + arguments).c_str(), "r");
+        std::FILE* p = ::popen(("timeout 30 xdotool " + arguments).c_str(), "r");
         char line[256] = "";
         if (!std::fgets(line, sizeof line, p)) line[0] = 0;
         ::pclose(p);
@@ -101,9 +101,10 @@ class Desktop : public yvreports_test::ReportsTest {
         return s;
     }
     // Waits for the window of that exact title and gives it the keyboard (no window manager).
-    static std::string Focus(const std::string& title) {
+    std::string Focus(const std::string& title) {
         const std::string id = Xdo("search --sync --name '^" + title + "$'");
-        Xdo("windowfocus --sync " + id);
+        EXPECT_NE("", id) << title << " did not show\n" << said_;
+        if (!id.empty()) Xdo("windowfocus --sync " + id);
         return id;
     }
     static void Keys(const std::string& keys) { Xdo("key --delay 30 " + keys); }

@@ -107,8 +107,10 @@ PageWindow OptionsPage(wxWindow* book, YPropReportOptions& m, const std::functio
         grid->Add(time_row);
         return std::pair{date, time};
     };
-    auto [from_date, from_time] = edit_row("From:", YPropReportOptions::kFromDate, 1130, YPropReportOptions::kFromTime, 1131);
-    auto [to_date, to_time] = edit_row("To:", YPropReportOptions::kToDate, 1132, YPropReportOptions::kToTime, 1133);
+    const auto from = edit_row("From:", YPropReportOptions::kFromDate, 1130, YPropReportOptions::kFromTime, 1131);
+    const auto to = edit_row("To:", YPropReportOptions::kToDate, 1132, YPropReportOptions::kToTime, 1133);
+    DateEditWindow *from_date = from.first, *to_date = to.first;
+    TimeEditWindow *from_time = from.second, *to_time = to.second;
     range->Add(grid, 0, wxALL, 5);
 
     auto* destination = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Destination");
