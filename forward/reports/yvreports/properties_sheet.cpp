@@ -211,7 +211,6 @@ int PropertiesMerchantStore::StorePageData() {
     report->ClearStores();
     if (use.empty()) {
         ShowReportMessage("You must use at least one store.");
-        focus = 1092;
         return -1;
     }
     for (const Row& row : use) report->AddStore(row.id);
