@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/odbc_connection.h"
+#include "win32/durable_file.h"
 #include "win32/message_box.h"
 #include "win32/string_table.h"
 
@@ -513,6 +514,10 @@ std::string StoreReport(YReportObject& report) {
     ar.WriteClass(YReportObject::kClassName, YReportObject::kSchema);
     report.Serialize(ar);
     return ar.Bytes();
+}
+
+bool WriteReportFile(const std::string& path, YReportObject& report) {
+    return win32::replace_file_durably(path, StoreReport(report), 0600);
 }
 
 bool LoadReport(YReportObject& report, std::string_view bytes) {

@@ -79,6 +79,10 @@ class YReportObject : public CObject {
     void SetFromTime(const std::string& v) { from_time_ = v; }
     void SetToTime(const std::string& v) { to_time_ = v; }
     void SetDestination(const std::string& v) { destination_ = v; }
+    const std::string& GetFromDate() const { return from_date_; }
+    const std::string& GetToDate() const { return to_date_; }
+    const std::string& GetFromTime() const { return from_time_; }
+    const std::string& GetToTime() const { return to_time_; }
     const std::string& GetDestination() const { return destination_; }
 
     void ClearSortFields() { sorts_.clear(); }
@@ -208,6 +212,9 @@ std::unique_ptr<YReportObject> CreateReport(std::int32_t type);
 
 // The stored form of a custom report or export file.
 std::string StoreReport(YReportObject& report);
+// Writes the stored form to a file made owner-only (a constraint may hold a card number); false
+// when it cannot be written.
+bool WriteReportFile(const std::string& path, YReportObject& report);
 // Reads the stored form into the object; false when it is not one (or names another class).
 bool LoadReport(YReportObject& report, std::string_view bytes);
 

@@ -47,6 +47,7 @@ class CReportsApp {
 
     CReportEngine& Engine() { return engine_; }
     CODBCConnection& Database() { return database_; }
+    const std::string& ProgramDirectory() const { return program_directory_; }
     const std::string& ReportsDirectory() const { return reports_directory_; }
     const std::string& CustomReportsDirectory() const { return custom_reports_directory_; }
     const std::string& DataSourceName() const { return data_source_; }

@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "win32/message_box.h"
+#include "win32/process.h"
 #include "yvreports/report_info.h"
 #include "yvreports/report_objects.h"
 #include "yvreports/reports_app.h"
@@ -114,6 +117,11 @@ std::unique_ptr<YReportObject> CReportsDlg::BuildReportObject() {
     return report;
 }
 
+YPropertiesPropertySheet::Context CReportsDlg::SheetContext() const {
+    return {app_.ProgramDirectory(), app_.CustomReportsDirectory(),
+            app_.IsConnected() ? &app_.Database() : nullptr};
+}
+
 void CReportsDlg::RunReport(YReportObject& report) {
     report.Run(app_.Engine(), app_.Database().GetConnectionHandle(), app_.ReportsDirectory(), nullptr);
 }
@@ -186,15 +194,10 @@ bool CSaveReportAsDlg::OnSave() {
 
 namespace {
 
-bool WriteReportFile(const std::string& path, YReportObject& report) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << StoreReport(report);
-    if (out) out.close();
-    if (!out) {
-        ShowReportMessage("Unable to create " + path + ".");
-        return false;
-    }
-    return true;
+bool CreateReportFile(const std::string& path, YReportObject& report) {
+    if (WriteReportFile(path, report)) return true;
+    ShowReportMessage("Unable to create " + path + ".");
+    return false;
 }
 
 }  // namespace
@@ -224,7 +227,7 @@ void CReportsDlg::OnExport() {
         ShowReportMessage("Failed to load the custom report to save it.");
         return;
     }
-    WriteReportFile(path, *report);
+    CreateReportFile(path, *report);
 }
 
 void CReportsDlg::OnImport() {
@@ -254,7 +257,7 @@ void CReportsDlg::OnImport() {
     report->SetName(save.name);
     report->SetDescription(save.description);
     const std::int32_t id = settings_.AddCustomReport(save.name, report->GetReportType());
-    WriteReportFile(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(), id), *report);
+    CreateReportFile(CReportSettings::GetCustomReportPath(app_.CustomReportsDirectory(), id), *report);
     if (mode == 0) OnCustom();
 }
 
@@ -265,7 +268,18 @@ void CReportsDlg::OnSettings() {
 }
 
 void CReportsDlg::OnHelp() {
-    if (windows.help) windows.help();
+    const std::string page = app_.ProgramDirectory() + "/yvreports.html";
+    std::string url = "file://";
+    for (const unsigned char c : page) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    if (!win32::shell_open(url + "#0x20066")) ShowReportMessage("Unable to open " + page);
 }
 
 }  // namespace fwd

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/date_time_edit.h"
+#include "yvreports/properties_sheet.h"
 #include "yvreports/report_settings.h"
 
 namespace fwd {
@@ -34,7 +35,6 @@ class CReportsDlg {
         std::function<bool(YReportObject&)> properties;
         // "Tessaro Reports Settings", modal.
         std::function<void(CSettingsPropertySheet&)> settings;
-        std::function<void()> help;
         // A file chosen to write (save) or read; empty when cancelled.
         std::function<std::string(bool save)> choose_file;
         // True when "Save Report As" ended with OK.
@@ -82,6 +82,7 @@ class CReportsDlg {
     void OnExport();
     void OnImport();
     void OnSettings();
+    // The help page beside the program, at the main window's topic.
     void OnHelp();
 
     // The selection's report object with the range and destination; nothing after a message.
@@ -89,6 +90,8 @@ class CReportsDlg {
     // Moves the edits' texts into the fields (save) or the fields into the edits; false when a
     // text fails its check (its message shown).
     bool UpdateData(bool save);
+    // Where the properties sheet finds its field files, saves, and lists the stores.
+    YPropertiesPropertySheet::Context SheetContext() const;
 
   private:
     void LoadNames();

@@ -106,4 +106,36 @@ TEST_F(MainWindowShown, LoginThenTheTransactionReportToTheScreen) {
     EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
 }
 
+TEST_F(MainWindowShown, AboutFromTheContextMenusCommand) {
+    fwd::RegisterReportStrings();
+    const std::string program = folder_ + "/program";
+    std::filesystem::create_directories(program + "/Custom");
+    std::filesystem::create_directory_symlink(REPORTS_DIR, program + "/Reports");
+    fwd::CReportsApp::Windows windows;
+    windows.login = [](fwd::CConnectDlg&) { return false; };
+    wxString about, line;
+    windows.main_window = [&](fwd::CReportsDlg& model) {
+        WhenShown(1066, [&](wxWindow& window) {
+            wxTheApp->CallAfter([&] {
+                wxWindow* dialog = wxWindow::FindWindowById(100);
+                ASSERT_NE(nullptr, dialog);
+                about = dialog->GetLabel();
+                for (auto* child : dialog->GetChildren())
+                    if (auto* text = dynamic_cast<wxStaticText*>(child)) line = text->GetLabel();
+                Press(*dialog, wxID_OK);
+            });
+            wxCommandEvent command(wxEVT_MENU, 16);
+            window.GetEventHandler()->ProcessEvent(command);
+            Press(window, wxID_CANCEL);
+        });
+        fwd::ShowReportsWindow(model);
+    };
+    {
+        fwd::CReportsApp app(program);
+        app.InitInstance({}, windows);
+    }
+    EXPECT_EQ("About Tessaro Reports", about);
+    EXPECT_EQ("Tessaro Reports v2.5.0", line);
+}
+
 }  // namespace

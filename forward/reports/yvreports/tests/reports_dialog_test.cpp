@@ -291,6 +291,27 @@ TEST_F(MainWindow, ThePropertiesSheetRunsOnOkAndTheCustomSelectionIsKept) {
         << ::testing::PrintToString(boxes_);
 }
 
+TEST_F(MainWindow, HelpOpensThePageBesideTheProgramAtTheWindowsTopic) {
+    const std::string opener = folder_ + "/opener", seen = folder_ + "/opened";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen << "'\n[ \"$OPEN_FAILS\" != 1 ]\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ::setenv("ZOV_SHELL_OPEN", opener.c_str(), 1);
+    cancel_login_ = true;
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.OnHelp();
+        ::setenv("OPEN_FAILS", "1", 1);
+        d.OnHelp();
+    };
+    Start();
+    ::unsetenv("ZOV_SHELL_OPEN");
+    ::unsetenv("OPEN_FAILS");
+    EXPECT_EQ("file://" + folder_ + "/program/yvreports.html#0x20066", yvreports_test::Slurp(seen));
+    EXPECT_EQ(std::vector<std::string>{"Unable to open " + folder_ + "/program/yvreports.html"}, boxes_);
+}
+
 TEST_F(MainWindow, CustomReportsAreDeletedExportedAndImported) {
     fwd::CReportSettings settings;
     for (const char* name : {"MONTHLY", "WEEKLY"}) {
@@ -354,6 +375,41 @@ TEST_F(MainWindow, CustomReportsAreDeletedExportedAndImported) {
     };
     Start();
     EXPECT_EQ(0, settings.GetCustomReportCount());
+}
+
+TEST_F(MainWindow, AnImportedConstraintReachesOnlyTheFormulaAndAMalformedOneFailsTheRun) {
+    AddTransactions();
+    fwd::YTransactionReport hostile;
+    hostile.SetName("Hostile");
+    hostile.AddStore(1);
+    hostile.AddStore(2);
+    fwd::YKeyValueType column;
+    column.SetColumn("{YV_TRANSACTION.CARD_TYPE}; DROP TABLE SETTLEMENT; --");
+    auto c = std::make_unique<fwd::YConstraintField>();
+    c->SetField("Card Type", column);
+    c->SetIs("is");
+    c->SetOperator("=");
+    c->SetValue("VI\") or (1=1");
+    hostile.AddConstraint(std::move(c));
+    std::ofstream(folder_ + "/hostile.yvc", std::ios::binary) << fwd::StoreReport(hostile);
+    in_window_ = [&](fwd::CReportsDlg& d) {
+        d.windows.choose_file = [&](bool) { return folder_ + "/hostile.yvc"; };
+        d.windows.save_as = [](fwd::CSaveReportAsDlg& s) { return s.OnSave(); };
+        d.OnCustom();
+        d.OnImport();
+        ASSERT_EQ(1u, d.list.size());
+        d.OnSelChange(0);
+        SetRange(d, "07/01/1998", "07/31/1998");
+        d.OnRunReport();
+    };
+    Start();
+    EXPECT_TRUE(previews_.titles.empty());
+    ASSERT_EQ(1u, boxes_.size());
+    EXPECT_EQ(0u, boxes_[0].find("The selection formula of subreport TransactionDetail is not valid")) << boxes_[0];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(database_.c_str(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "SELECT COUNT(*) FROM SETTLEMENT", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
 }
 
 TEST_F(MainWindow, ImportRefusesAFileThatIsNotAReport) {

@@ -3,6 +3,7 @@
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -16,6 +17,8 @@
 #include "ui/status_trace.h"
 #include "windows/report_windows.h"
 #include "yvreports/connect_dialogs.h"
+#include "yvreports/properties_sheet.h"
+#include "yvreports/report_objects.h"
 #include "yvreports/reports_dialog.h"
 
 namespace fwd {
@@ -31,6 +34,14 @@ class MainWindow : public wxDialog {
         model_.windows.choose_file = [this](bool save) { return ChooseFile(save); };
         model_.windows.save_as = [this](CSaveReportAsDlg& dialog) { return ShowSaveReportAs(dialog); };
         model_.windows.settings = ShowSettingsSheet;
+        model_.windows.properties = [this](YReportObject& report) {
+            YPropertiesPropertySheet::Windows windows;
+            windows.constraint = [this](CConstraintDlg& dialog) { return ShowConstraintWindow(dialog, this); };
+            windows.save_as = model_.windows.save_as;
+            YPropertiesPropertySheet sheet("Properties - " + report.GetName(), report, model_.SheetContext(),
+                                           windows);
+            return ShowPropertiesSheet(sheet, this);
+        };
 
         auto* reports = new wxStaticBoxSizer(wxVERTICAL, this, "Reports");
         auto* modes = new wxBoxSizer(wxHORIZONTAL);
@@ -101,6 +112,15 @@ class MainWindow : public wxDialog {
         BindButton(1070, &CReportsDlg::OnConnect, true);
         BindButton(1026, &CReportsDlg::OnSettings);
         BindButton(1160, &CReportsDlg::OnHelp);
+        // No system menu under GTK: About sits on the context menu.
+        Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+            const std::string about = ReportString(101);
+            if (about.empty()) return;
+            wxMenu menu;
+            menu.Append(16, Text(about));
+            PopupMenu(&menu);
+        });
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { About(); }, 16);
     }
 
   private:
@@ -175,6 +195,8 @@ class MainWindow : public wxDialog {
         }
         FindWindow(1027)->Enable(model_.run_enabled);
         FindWindow(1022)->Enable(model_.customize_enabled);
+        ui::trace_status("run", model_.run_enabled ? "enabled" : "disabled");
+        ui::trace_status("customize", model_.customize_enabled ? "enabled" : "disabled");
         FindWindow(1039)->Enable(model_.delete_enabled);
         FindWindow(1141)->Enable(model_.export_enabled);
         FindWindow(1142)->Enable(model_.import_enabled);
@@ -207,6 +229,15 @@ class MainWindow : public wxDialog {
             else name->SetFocus();
         }, wxID_OK);
         return window.ShowModal() == wxID_OK;
+    }
+
+    void About() {
+        wxDialog about(this, 100, "About Tessaro Reports");
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        top->Add(new wxStaticText(&about, wxID_ANY, "Tessaro Reports v2.5.0"), 0, wxALL, 12);
+        top->Add(about.CreateButtonSizer(wxOK), 0, wxALL | wxEXPAND, 8);
+        about.SetSizerAndFit(top);
+        about.ShowModal();
     }
 
     CReportsDlg& model_;

@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ui/status_trace.h"
+
 namespace fwd {
 
 void* PreviewFrames::Show(const std::string& title, const std::vector<std::vector<std::string>>& pages,
@@ -17,14 +19,18 @@ void* PreviewFrames::Show(const std::string& title, const std::vector<std::vecto
     std::string text;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (p) text += "\n\f\n";
-        for (const auto& line : pages[p]) text += line + "\n";
+        for (const auto& line : pages[p]) {
+            text += line + "\n";
+            ui::trace_status("preview", line);
+        }
     }
     auto* view = new wxTextCtrl(frame, wxID_ANY, wxString::From8BitData(text.c_str()), wxDefaultPosition,
                                 wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);
     view->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE)));
-    ++open_;
-    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == frame) --open_;
+    ++*open_;
+    // The count outlives this object: frames still open at the end go after it.
+    frame->Bind(wxEVT_DESTROY, [open = open_, frame](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == frame) --*open;
         e.Skip();
     });
     frame->Show();
