@@ -15,6 +15,7 @@
 #include "client_batch_list.h"
 #include "client_strings.h"
 #include "client_ui.h"
+#include "dde_request.h"
 #include "engine_hooks.h"
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
@@ -146,7 +147,9 @@ bool CClientApp::InitInstance(const std::string& folder) {
     if (!LogOnToHub(true)) return false;
     // 16.
     SetFrameTimer(kHeaderTimer, kHeaderMs);
-    // 17: the DDE service comes with its own issue.
+    // 17. Without the service (another program has the name) the client still runs.
+    ddeServer_ = std::make_unique<CClientDdeServer>(profile_.get_string("init", "allowgroup", ""));
+    ddeServer_->Start();
     return true;
 }
 
