@@ -12,6 +12,7 @@
 #include "shared/export_dialog.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/trans_password_file.h"
 #include "shared/utilities.h"
 #include "win32/program_folder.h"
 
@@ -45,6 +46,10 @@ void ClientEngineHost::SetProgressText(const Byte* text) {
 }
 
 CConnection* ClientEngineHost::MakeLine() { return new CSerialPort(); }
+
+int ClientEngineHost::GetTransactionPassword(Byte* out) {
+    return TransPasswordFile().GetPassword(out);
+}
 
 void ClientEngineHost::PumpMessages() { orlen::PumpMessages(E().engineMode); }
 
