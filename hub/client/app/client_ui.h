@@ -10,6 +10,7 @@ class AuthDocWindows;
 class CAuthDoc;
 class CBatchListDialog;
 class CExportBatchDlg;
+class CProgramPasswordDlg;
 
 class CHubLocator;
 
@@ -22,6 +23,9 @@ class ClientUi {
     virtual bool MainFrameExists() = 0;
     // Wakes the main window's loop (the engine callback message).
     virtual void WakeMainWindow() {}
+
+    // The program password dialog, modal; true for OK. Without a display it counts as Cancel.
+    virtual bool RunProgramPasswordDialog(CProgramPasswordDlg& /*dialog*/) { return false; }
 
     // The setup sheet over the locator page and the setup pages, as a wizard on a first start;
     // true unless it was cancelled.
