@@ -1,6 +1,7 @@
 #include "dde_request.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -177,6 +178,43 @@ TEST_F(DdeRequestTest, AVoidStoresNothingAndAReturnThatNeedsNoAuthorizationIsSav
     // Without its own number the request kept the one it was given.
     EXPECT_EQ(credit->find("\tSEQN=0"), std::string::npos) << *credit;
     EXPECT_NE(credit->find("\tSEQN="), std::string::npos);
+}
+
+TEST_F(DdeRequestTest, ASettlementRunsOnALineOfItsOwnAndARequestMeanwhileDoesNoWork) {
+    ASSERT_TRUE(Ask("AuthorizeTransaction",
+                    "KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00"
+                    "\tMRCH=\tSEQN=\tAUTH=\tSTAT=1\x1e"));
+    ASSERT_EQ(Held(), 1);
+    ASSERT_TRUE(Batch()->CanSettle());
+    serial::PtyPair line;
+    ASSERT_TRUE(serial::set_port_path(1, line.device_path()));
+    // The host's side waits on the line in real time, so the program's line wait runs in it too.
+    net::UiLoop::Main().SetPumpHook(nullptr);
+    win32::clock::use_real();
+
+    std::string received;
+    std::optional<std::string> meanwhile;
+    std::thread host([&] {
+        while (received.find('\x1e') == std::string::npos) {
+            pollfd wait{line.far_fd(), POLLIN, 0};
+            if (::poll(&wait, 1, 10000) <= 0) return;
+            received += line.read_available();
+        }
+        // The answer is withheld while another request comes.
+        if (auto conversation = dde::Conversation::Connect("Orlenta", "AuthorizeTransaction", nullptr))
+            meanwhile = conversation->Request(
+                "KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=2.00\tMRCH=\tSEQN="
+                "\tAUTH=\tSTAT=1\x1e");
+        line.write("KifaRS002031\tBNUM=12\tBNAM=Front~12.TRX\tBSTA=3\tBCIT=1\tBCAM=1.00\x1e");
+    });
+    const auto settled = Ask("Settle", "KifaIS001011\t\x1e");
+    host.join();
+    EXPECT_EQ(received.rfind("KifaIS002031", 0), 0u) << received;
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->rfind("KifaRS001011\t", 0), 0u) << "built from the state, not read";
+    EXPECT_EQ(Held(), 1) << "the request meanwhile stored nothing";
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->rfind("KifaRS001011\tBNUM=12\tBNAM=Front~12.TRX\tBSTA=", 0), 0u) << *settled;
 }
 
 }  // namespace
