@@ -59,27 +59,27 @@ struct EchoServer {
         });
     }
     void Read(const std::shared_ptr<Conv>& conv) {
-        conv->socket.async_read_some(asio::buffer(conv->buffer), [this, conv](const asio::error_code& error,
-                                                                              std::size_t n) {
-            if (error) return;
-            conv->reader.Feed(conv->buffer.data(), n);
-            while (auto body = conv->reader.Next()) {
-                auto frame = dde::frames::Decode(*body);
-                if (!frame) return;
-                dde::frames::Frame answer;
-                if (frame->kind == dde::frames::kConnect) {
-                    answer.kind = dde::frames::kConnectAnswer;
-                    answer.accepted = true;
-                } else {
-                    answer.kind = dde::frames::kData;
-                    answer.data = std::string("Ready", 6);
+        conv->socket.async_read_some(
+            asio::buffer(conv->buffer), [this, conv](const asio::error_code& error, std::size_t n) {
+                if (error) return;
+                conv->reader.Feed(conv->buffer.data(), n);
+                while (auto body = conv->reader.Next()) {
+                    auto frame = dde::frames::Decode(*body);
+                    if (!frame) return;
+                    dde::frames::Frame answer;
+                    if (frame->kind == dde::frames::kConnect) {
+                        answer.kind = dde::frames::kConnectAnswer;
+                        answer.accepted = true;
+                    } else {
+                        answer.kind = dde::frames::kData;
+                        answer.data = std::string("Ready", 6);
+                    }
+                    const std::string bytes = dde::frames::Encode(answer);
+                    asio::error_code ignored;
+                    asio::write(conv->socket, asio::buffer(bytes), ignored);
                 }
-                const std::string bytes = dde::frames::Encode(answer);
-                asio::error_code ignored;
-                asio::write(conv->socket, asio::buffer(bytes), ignored);
-            }
-            Read(conv);
-        });
+                Read(conv);
+            });
     }
     net::UiLoop loop;
     Stream::acceptor acceptor;
@@ -116,8 +116,8 @@ void RunConversations(Serve serve, std::vector<double>& trips) {
 void Report(benchmark::State& state, std::vector<double>& trips) {
     std::sort(trips.begin(), trips.end());
     state.counters["p99_us"] = trips.empty() ? 0 : trips[trips.size() * 99 / 100];
-    state.counters["requests_per_s"] = benchmark::Counter(
-        double(trips.size()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_s"] =
+        benchmark::Counter(double(trips.size()), benchmark::Counter::kIsRate);
 }
 
 void BM_DdeStatus(benchmark::State& state) {

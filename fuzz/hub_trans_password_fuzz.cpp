@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 3) == 2) {
         orlen::CSetupFile file;
         if (file.Open(legacy) == 0)
-            file.PutResource(data + 1, "TrPx", 1, std::uint16_t(std::min<std::size_t>(size - 1, 60000)), "");
+            file.PutResource(data + 1, "TrPx", 1,
+                             std::uint16_t(std::min<std::size_t>(size - 1, 60000)), "");
         file.Close();
     } else if (FILE* file = std::fopen(((data[0] & 1) ? store : legacy).c_str(), "wb")) {
         std::fwrite(data + 1, 1, size - 1, file);

@@ -19,9 +19,10 @@ enum Name {
     kTopics,
     kSysItems,
 };
-constexpr const char* kNames[] = {"System", "GetBatches", "GetBatch", "AuthorizeTransaction",
-                                  "StoreTransaction", "Settle", "Help", "Status", "Formats",
-                                  "Topics", "SysItems"};
+constexpr const char* kNames[] = {
+    "System",           "GetBatches", "GetBatch", "AuthorizeTransaction",
+    "StoreTransaction", "Settle",     "Help",     "Status",
+    "Formats",          "Topics",     "SysItems"};
 
 }  // namespace
 
@@ -113,10 +114,9 @@ dde::Hddedata CDdeServer::SystemItem(dde::Hsz item, unsigned format) {
     return 0;
 }
 
-dde::Hddedata CDdeServer::DdeServerCallback(unsigned type, unsigned format,
-                                            dde::Hconv conversation, dde::Hsz topic,
-                                            dde::Hsz item, dde::Hddedata, std::uintptr_t data1,
-                                            std::uintptr_t) {
+dde::Hddedata CDdeServer::DdeServerCallback(unsigned type, unsigned format, dde::Hconv conversation,
+                                            dde::Hsz topic, dde::Hsz item, dde::Hddedata,
+                                            std::uintptr_t data1, std::uintptr_t) {
     if (type == dde::kXtypConnect) {
         const dde::Peer* peer = dde::DdeCallbackPeer(instance_);
         if (peer == nullptr || !auth::PeerAllowed(peer->uid, allowedGroup_)) return 0;
@@ -149,12 +149,12 @@ dde::Hddedata CDdeServer::DdeServerCallback(unsigned type, unsigned format,
     const std::string request = text->substr(0, text->find('\0'));
     const DdeAnswer answer = (this->*handler)(conversation, request);
     switch (answer.kind) {
-    case DdeAnswer::kText:
-        return TextHandle(answer.text, item, format);
-    case DdeAnswer::kBlock:
-        return dde::kCbrBlock;
-    case DdeAnswer::kNoData:
-        break;
+        case DdeAnswer::kText:
+            return TextHandle(answer.text, item, format);
+        case DdeAnswer::kBlock:
+            return dde::kCbrBlock;
+        case DdeAnswer::kNoData:
+            break;
     }
     return 0;
 }

@@ -20,11 +20,9 @@ std::shared_ptr<DdeHubRequest> CHubDdeServer::MakeRequest(dde::Hconv conversatio
     return request;
 }
 
-DdeAnswer CHubDdeServer::Download(dde::Hconv conversation, const std::string& text,
-                                  bool batches) {
+DdeAnswer CHubDdeServer::Download(dde::Hconv conversation, const std::string& text, bool batches) {
     auto request = MakeRequest(conversation, text, true);
-    const int result =
-        batches ? server_.SendBatches(request) : server_.SendTransactions(request);
+    const int result = batches ? server_.SendBatches(request) : server_.SendTransactions(request);
     // Answered or not, the answer is the reply kept when the hand-off returned.
     static_cast<void>(result);
     return DdeAnswer::Text(request->replyText);
@@ -38,8 +36,7 @@ DdeAnswer CHubDdeServer::GetBatch(dde::Hconv conversation, const std::string& re
     return Download(conversation, request, false);
 }
 
-DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation,
-                                              const std::string& text) {
+DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation, const std::string& text) {
     if (auto found = kept_->find(conversation); found != kept_->end()) {
         std::string reply = std::move(found->second);
         kept_->erase(found);

@@ -56,7 +56,9 @@ class CProgramPasswordDlg {
     const std::string& Entry() const { return entry_; }
     std::string Caption() const { return ui_.AppName(); }
     // The field's text, cut at its limit as the field itself does.
-    void SetText(std::string_view text) { text_ = std::string(text.substr(0, kProgramPasswordLength)); }
+    void SetText(std::string_view text) {
+        text_ = std::string(text.substr(0, kProgramPasswordLength));
+    }
     const std::string& Text() const { return text_; }
     // True when the dialog may end with OK.
     bool OnOK();

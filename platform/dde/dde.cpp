@@ -95,9 +95,10 @@ Hddedata Call(Instance& instance, Conv& conv, unsigned type, unsigned format, Hs
     const Peer* outer = instance.peer;
     instance.peer = &conv.peer;
     conv.inCallback = true;
-    Hddedata result = instance.callback ? instance.callback(type, format, conv.connected ? conv.id : 0,
-                                                            hsz1, hsz2, 0, data1, 0)
-                                        : 0;
+    Hddedata result =
+        instance.callback
+            ? instance.callback(type, format, conv.connected ? conv.id : 0, hsz1, hsz2, 0, data1, 0)
+            : 0;
     conv.inCallback = false;
     instance.peer = outer;
     return result;
@@ -165,9 +166,8 @@ void Connect(const std::shared_ptr<Conv>& conv, const frames::Frame& frame) {
     }
     conv->topic = DdeCreateStringHandle(instance.id, frame.topic);
     const Hsz service = DdeCreateStringHandle(instance.id, frame.service);
-    const Hddedata accepted =
-        Call(instance, *conv, kXtypConnect, 0, conv->topic, service,
-             frame.context ? reinterpret_cast<std::uintptr_t>(&context) : 0);
+    const Hddedata accepted = Call(instance, *conv, kXtypConnect, 0, conv->topic, service,
+                                   frame.context ? reinterpret_cast<std::uintptr_t>(&context) : 0);
     if (conv->owner == nullptr) {
         DdeFreeStringHandle(instance.id, service);
         return;
@@ -200,20 +200,20 @@ void Drain(const std::shared_ptr<Conv>& conv) {
 }
 
 void Read(const std::shared_ptr<Conv>& conv) {
-    conv->socket.async_read_some(
-        asio::buffer(conv->buffer), [conv](const asio::error_code& error, std::size_t size) {
-            if (conv->owner == nullptr) return;
-            if (error) return Close(*conv);
-            conv->reader.Feed(conv->buffer.data(), size);
-            while (auto body = conv->reader.Next()) {
-                auto frame = frames::Decode(*body);
-                if (!frame) return Close(*conv);
-                conv->waiting.push_back(std::move(*frame));
-            }
-            if (conv->reader.Broken()) return Close(*conv);
-            Read(conv);
-            Drain(conv);
-        });
+    conv->socket.async_read_some(asio::buffer(conv->buffer),
+                                 [conv](const asio::error_code& error, std::size_t size) {
+                                     if (conv->owner == nullptr) return;
+                                     if (error) return Close(*conv);
+                                     conv->reader.Feed(conv->buffer.data(), size);
+                                     while (auto body = conv->reader.Next()) {
+                                         auto frame = frames::Decode(*body);
+                                         if (!frame) return Close(*conv);
+                                         conv->waiting.push_back(std::move(*frame));
+                                     }
+                                     if (conv->reader.Broken()) return Close(*conv);
+                                     Read(conv);
+                                     Drain(conv);
+                                 });
 }
 
 void Accept(const std::shared_ptr<Name>& name) {
@@ -333,8 +333,8 @@ Hddedata DdeCreateDataHandle(std::uint32_t, const void* data, std::uint32_t size
     Handles& h = H();
     std::lock_guard<std::mutex> hold(h.lock);
     const Hddedata handle = h.next++;
-    h.data[handle] =
-        data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string(size, '\0');
+    h.data[handle] = data != nullptr ? std::string(static_cast<const char*>(data), size)
+                                     : std::string(size, '\0');
     return handle;
 }
 

@@ -83,8 +83,8 @@ std::optional<std::string> DdeQueryString(std::uint32_t instance, Hsz hsz);
 // <0, 0, >0 as the texts compare without regard to case; unknown handles compare as empty.
 int DdeCmpStringHandles(Hsz a, Hsz b);
 
-Hddedata DdeCreateDataHandle(std::uint32_t instance, const void* data, std::uint32_t size,
-                             Hsz item, unsigned format);
+Hddedata DdeCreateDataHandle(std::uint32_t instance, const void* data, std::uint32_t size, Hsz item,
+                             unsigned format);
 std::optional<std::string> DdeGetData(Hddedata data);
 bool DdeFreeDataHandle(Hddedata data);
 

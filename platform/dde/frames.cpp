@@ -54,29 +54,29 @@ std::string Encode(const Frame& frame) {
     std::string body;
     body.push_back(char(frame.kind));
     switch (frame.kind) {
-    case kConnect:
-        PutText(body, frame.service);
-        PutText(body, frame.topic);
-        body.push_back(frame.context ? 1 : 0);
-        if (frame.context) {
-            Put32(body, frame.context->flags);
-            Put32(body, std::uint32_t(frame.context->country));
-            Put32(body, std::uint32_t(frame.context->codePage));
-            Put32(body, frame.context->language);
-            Put32(body, frame.context->security);
-        }
-        break;
-    case kConnectAnswer:
-        body.push_back(frame.accepted ? 1 : 0);
-        break;
-    case kRequest:
-        Put32(body, frame.format);
-        PutText(body, frame.item);
-        break;
-    case kData:
-        body.push_back(frame.data ? 1 : 0);
-        if (frame.data) PutText(body, *frame.data);
-        break;
+        case kConnect:
+            PutText(body, frame.service);
+            PutText(body, frame.topic);
+            body.push_back(frame.context ? 1 : 0);
+            if (frame.context) {
+                Put32(body, frame.context->flags);
+                Put32(body, std::uint32_t(frame.context->country));
+                Put32(body, std::uint32_t(frame.context->codePage));
+                Put32(body, frame.context->language);
+                Put32(body, frame.context->security);
+            }
+            break;
+        case kConnectAnswer:
+            body.push_back(frame.accepted ? 1 : 0);
+            break;
+        case kRequest:
+            Put32(body, frame.format);
+            PutText(body, frame.item);
+            break;
+        case kData:
+            body.push_back(frame.data ? 1 : 0);
+            if (frame.data) PutText(body, *frame.data);
+            break;
     }
     std::string out;
     Put32(out, std::uint32_t(body.size()));
@@ -88,31 +88,31 @@ std::optional<Frame> Decode(std::string_view body) {
     Frame frame;
     frame.kind = Kind(in.U8());
     switch (frame.kind) {
-    case kConnect:
-        frame.service = in.Text();
-        frame.topic = in.Text();
-        if (in.U8() != 0) {
-            Context context;
-            context.flags = in.U32();
-            context.country = std::int32_t(in.U32());
-            context.codePage = std::int32_t(in.U32());
-            context.language = in.U32();
-            context.security = in.U32();
-            frame.context = context;
-        }
-        break;
-    case kConnectAnswer:
-        frame.accepted = in.U8() != 0;
-        break;
-    case kRequest:
-        frame.format = in.U32();
-        frame.item = in.Text();
-        break;
-    case kData:
-        if (in.U8() != 0) frame.data = in.Text();
-        break;
-    default:
-        return std::nullopt;
+        case kConnect:
+            frame.service = in.Text();
+            frame.topic = in.Text();
+            if (in.U8() != 0) {
+                Context context;
+                context.flags = in.U32();
+                context.country = std::int32_t(in.U32());
+                context.codePage = std::int32_t(in.U32());
+                context.language = in.U32();
+                context.security = in.U32();
+                frame.context = context;
+            }
+            break;
+        case kConnectAnswer:
+            frame.accepted = in.U8() != 0;
+            break;
+        case kRequest:
+            frame.format = in.U32();
+            frame.item = in.Text();
+            break;
+        case kData:
+            if (in.U8() != 0) frame.data = in.Text();
+            break;
+        default:
+            return std::nullopt;
     }
     if (!in.ok || !in.rest.empty()) return std::nullopt;
     return frame;

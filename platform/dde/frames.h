@@ -13,10 +13,10 @@ namespace dde::frames {
 inline constexpr std::size_t kMaxBody = 1 << 20;
 
 enum Kind : std::uint8_t {
-    kConnect = 'C',   // service, topic, optional context
+    kConnect = 'C',        // service, topic, optional context
     kConnectAnswer = 'A',  // accepted byte
-    kRequest = 'R',   // format, item
-    kData = 'D',      // present byte, bytes
+    kRequest = 'R',        // format, item
+    kData = 'D',           // present byte, bytes
 };
 
 struct Context {
@@ -29,11 +29,11 @@ struct Context {
 
 struct Frame {
     Kind kind = kData;
-    std::string service, topic;    // connect
-    std::optional<Context> context;  // connect
-    bool accepted = false;         // connect answer
-    std::uint32_t format = 0;      // request
-    std::string item;              // request
+    std::string service, topic;       // connect
+    std::optional<Context> context;   // connect
+    bool accepted = false;            // connect answer
+    std::uint32_t format = 0;         // request
+    std::string item;                 // request
     std::optional<std::string> data;  // data; none is "no data"
 };
 

@@ -22,19 +22,26 @@ std::string Unescape(const char* text) {
         }
         ++p;
         switch (*p) {
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 'x':
-            if (std::isxdigit(static_cast<unsigned char>(p[1])) &&
-                std::isxdigit(static_cast<unsigned char>(p[2]))) {
-                out += char(std::strtol(std::string(p + 1, 2).c_str(), nullptr, 16));
-                p += 2;
-            } else {
-                out += 'x';
-            }
-            break;
-        default: out += *p;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'x':
+                if (std::isxdigit(static_cast<unsigned char>(p[1])) &&
+                    std::isxdigit(static_cast<unsigned char>(p[2]))) {
+                    out += char(std::strtol(std::string(p + 1, 2).c_str(), nullptr, 16));
+                    p += 2;
+                } else {
+                    out += 'x';
+                }
+                break;
+            default:
+                out += *p;
         }
     }
     return out;

@@ -39,8 +39,13 @@ int& DdeBusyCount() {
 CDdeRequest::CDdeRequest(std::string text) : text_(std::move(text)) {}
 
 CDdeRequest::~CDdeRequest() {
-    if (transaction_ && station_ != nullptr && station_->CurrentTransaction() == transaction_.get())
+    // Nothing keeps pointing at the request's transaction: a saved one lives on as the batch's
+    // copy.
+    if (!transaction_ || station_ == nullptr) return;
+    if (station_->CurrentTransaction() == transaction_.get())
         station_->SetCurrentTransaction(nullptr, nullptr);
+    if (CBatch* batch = station_->CurrentBatch(); batch && batch->currentItem == transaction_.get())
+        batch->currentItem = nullptr;
 }
 
 bool CDdeRequest::Process(int mode) {
@@ -69,7 +74,8 @@ bool CDdeRequest::Process(int mode) {
 
 void CDdeRequest::ReadRequest() {
     Byte buffer[kRequestBuffer];
-    std::memset(buffer, text_.size() > kHeaderLength ? Byte(text_[kHeaderLength]) : Byte(kRecordTab),
+    std::memset(buffer,
+                text_.size() > kHeaderLength ? Byte(text_[kHeaderLength]) : Byte(kRecordTab),
                 sizeof buffer);
     std::size_t length = text_.size();
     if (length > 0 && text_[length - 1] == kRecordEnd) --length;
@@ -129,8 +135,9 @@ void CDdeRequest::BuildReply() {
     Byte packet[kRequestBuffer] = {};
     const std::int32_t length = station_->MakePacket(packet, sizeof packet, layout_);
     if (length <= 0) return;
-    reply_ = std::make_unique<std::string>(reinterpret_cast<const char*>(packet),
-                                           std::min<std::size_t>(std::size_t(length), sizeof packet));
+    reply_ =
+        std::make_unique<std::string>(reinterpret_cast<const char*>(packet),
+                                      std::min<std::size_t>(std::size_t(length), sizeof packet));
 }
 
 CDdeBatchRequest::CDdeBatchRequest(std::string text) : text_(std::move(text)) {

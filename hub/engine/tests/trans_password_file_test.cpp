@@ -36,10 +36,13 @@ class TransPasswordFileTest : public testing::EngineTest {
     void WriteLegacy(const std::vector<Byte>& data) {
         CSetupFile file;
         ASSERT_EQ(file.Open(Path("windows/dontdel.tpf")), 0);
-        ASSERT_NE(file.PutResource(data.data(), "TrPx", 1, std::uint16_t(data.size()), ""), nullptr);
+        ASSERT_NE(file.PutResource(data.data(), "TrPx", 1, std::uint16_t(data.size()), ""),
+                  nullptr);
         file.Close();
     }
-    static std::string Key(const Byte* out) { return std::string(reinterpret_cast<const char*>(out + 1), out[0]); }
+    static std::string Key(const Byte* out) {
+        return std::string(reinterpret_cast<const char*>(out + 1), out[0]);
+    }
     std::string FileBytes(const std::string& name) {
         std::ifstream in(Path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,3 +1,5 @@
+#include "shared/dde_server.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "net/ui_loop.h"
-#include "shared/dde_server.h"
 #include "shared/hub_dde_server.h"
 
 namespace orlen {
@@ -70,8 +71,7 @@ class DdeServerTest : public ::testing::Test {
         std::filesystem::remove_all(folder_);
     }
     // The requester runs on a thread of its own while this thread is the server's.
-    void Requester(const std::function<void()>& work,
-                   const std::function<void()>& meanwhile = {}) {
+    void Requester(const std::function<void()>& work, const std::function<void()>& meanwhile = {}) {
         std::atomic<bool> done{false};
         std::thread client([&] {
             work();
@@ -120,7 +120,8 @@ TEST_F(DdeServerTest, SystemTopicAndDispatchOfTheClientBuild) {
         const auto help = Ask("System", "Help");
         ASSERT_TRUE(help);
         EXPECT_EQ(help->find("StoreTransaction"), std::string::npos);
-        EXPECT_NE(help->find("Status: Get server status: 'Ready' or 'Busy'.\r\n"), std::string::npos);
+        EXPECT_NE(help->find("Status: Get server status: 'Ready' or 'Busy'.\r\n"),
+                  std::string::npos);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "dde/dde.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -183,9 +183,11 @@ TEST_F(DdeTest, ANameHasOneLiveServerAndAStaleOneIsReplaced) {
     Serve([](unsigned, unsigned, Hconv, Hsz, Hsz, Hddedata, std::uintptr_t,
              std::uintptr_t) -> Hddedata { return 1; });
     std::uint32_t second = 0;
-    ASSERT_EQ(DdeInitialize(&second, [](unsigned, unsigned, Hconv, Hsz, Hsz, Hddedata,
-                                        std::uintptr_t, std::uintptr_t) -> Hddedata { return 1; },
-                            0),
+    ASSERT_EQ(DdeInitialize(
+                  &second,
+                  [](unsigned, unsigned, Hconv, Hsz, Hsz, Hddedata, std::uintptr_t,
+                     std::uintptr_t) -> Hddedata { return 1; },
+                  0),
               kDmlErrNoError);
     const Hsz name = DdeCreateStringHandle(second, "orlenta");
     EXPECT_EQ(DdeNameService(second, name, 0, kDnsRegister), 0u) << "taken by a live server";

@@ -171,8 +171,8 @@ TEST_F(DdeRequestTest, AVoidStoresNothingAndAReturnThatNeedsNoAuthorizationIsSav
                             "KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00"
                             "\tMRCH=\tSEQN=\tAUTH=\tSTAT=1\x1e");
     ASSERT_TRUE(credit);
-    EXPECT_EQ(credit->rfind("KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00", 0),
-              0u)
+    EXPECT_EQ(
+        credit->rfind("KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00", 0), 0u)
         << *credit;
     EXPECT_EQ(Held(), before + 1);
     // Without its own number the request kept the one it was given.
@@ -201,7 +201,8 @@ TEST_F(DdeRequestTest, ASettlementRunsOnALineOfItsOwnAndARequestMeanwhileDoesNoW
             received += line.read_available();
         }
         // The answer is withheld while another request comes.
-        if (auto conversation = dde::Conversation::Connect("Orlenta", "AuthorizeTransaction", nullptr))
+        if (auto conversation =
+                dde::Conversation::Connect("Orlenta", "AuthorizeTransaction", nullptr))
             meanwhile = conversation->Request(
                 "KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=2.00\tMRCH=\tSEQN="
                 "\tAUTH=\tSTAT=1\x1e");

@@ -17,8 +17,8 @@ bool RunProgramPasswordWindow(wxWindow* parent, CProgramPasswordDlg& model) {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticBitmap(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION)), 0,
              wxALL, 6);
-    auto* prompt = new wxStaticText(&dialog, CProgramPasswordDlg::kIdcPrompt,
-                                    CProgramPasswordDlg::kPrompt);
+    auto* prompt =
+        new wxStaticText(&dialog, CProgramPasswordDlg::kIdcPrompt, CProgramPasswordDlg::kPrompt);
     prompt->Wrap(260);
     top->Add(prompt, 1, wxALL, 6);
     sizer->Add(top);
