@@ -47,10 +47,11 @@ DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation, const std
     // KeepDdeReplyAndResume: kept for this conversation only, which then takes it.
     request->reply = [kept](DdeHubRequest& held, const char* reply, int length) {
         KeepDdeReply(held, reply, length);
-        if (auto slots = kept.lock()) {
+        // A conversation that has gone keeps nothing; the enabled one takes its reply from the
+        // loop, after this.
+        auto slots = kept.lock();
+        if (slots && dde::DdeEnableCallback(held.instance, held.conversation, dde::kEcEnableAll))
             (*slots)[held.conversation] = held.replyText;
-            dde::DdeEnableCallback(held.instance, held.conversation, dde::kEcEnableAll);
-        }
         return length;
     };
     server_.Authorize(request);

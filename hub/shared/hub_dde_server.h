@@ -22,7 +22,7 @@ struct DdeHubRequest {
     std::string replyText;
 };
 
-// The hand-offs to the hub message server.
+// The hand-offs to the hub message server. Replies come on the user-interface thread.
 class DdeMessageServer {
   public:
     virtual ~DdeMessageServer() = default;
