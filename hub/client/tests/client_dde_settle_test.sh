@@ -3,7 +3,9 @@
 # orlen-agencysim, which plays the processor on COM1 (a pseudo-terminal), and is logged on to
 # orlen-hubpeer:  client_dde_settle_test.sh CLIENT PLUGIN HUBPEER PROFILE ORLEN_DDE AGENCYSIM
 # A Return/Credit that needs no authorization is stored over DDE; Settle then sends the batch
-# record on the line and answers with the settle reply packet.
+# record on the line; while the processor withholds its answer (until "GO" comes on the line) a
+# further request is answered from the station's state without work; then the settlement
+# answers with the settle reply packet.
 set -u
 client=$1 plugin=$2 peer=$3 profile=$4 dde=$5 agencysim=$6
 root=$(mktemp -d)
@@ -36,7 +38,7 @@ ln "$client" "$root/run/OrlenClient" 2>/dev/null || cp "$client" "$root/run/Orle
 export ZOV_REGISTRY_ROOT="$root/registry"
 "$profile" NetworkID port "$port" NetworkID IPAddr 127.0.0.1 || fail "profile"
 cd "$root/run" && touch Setup.orl
-"$agencysim" --log "$root/line.log" see=KifaIS002031 \
+"$agencysim" --log "$root/line.log" see=KifaIS002031 see=GO \
   'send=KifaRS002031{09}BNUM=12{09}BNAM=Front~12.TRX{09}BSTA=3{09}BCIT=1{09}BCAM=1.00{1E}' \
   -- ./OrlenClient -nologo 2> "$root/client.err" > "$root/sim.err" &
 simpid=$!
@@ -49,12 +51,29 @@ case "$stored" in
   "$(printf 'KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00')"*) ;;
   *) fail "the credit: '$stored'" ;;
 esac
-settled=$("$dde" Orlenta Settle 'KifaIS001011\t\x1e')
+"$dde" Orlenta Settle 'KifaIS001011\t\x1e' > "$root/settled" &
+settlepid=$!
+# The settlement waits on the line once the program holds COM1 open.
+pid=$(pgrep -P $simpid)
+com1=$(tr '\0' '\n' < /proc/$pid/environ | sed -n 's/^ZOV_SERIAL_COM1=//p')
+[ -n "$com1" ] || fail "no COM1 for the program"
+for i in $(seq 300); do
+  ls -l /proc/$pid/fd 2>/dev/null | grep -q -- "-> $com1\$" && break
+  sleep 0.1
+done
+meanwhile=$("$dde" Orlenta AuthorizeTransaction 'KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=2.00\tMRCH=\tSEQN=\tAUTH=\tSTAT=1\x1e')
+case "$meanwhile" in
+  "$(printf 'KifaRS001011\t')"*) ;;
+  *) fail "the request during the settlement was processed: '$meanwhile'" ;;
+esac
+# The line's far end reads what is written to its near end.
+printf GO > "$com1"
+wait $settlepid
+settled=$(cat "$root/settled")
 case "$settled" in
   "$(printf 'KifaRS001011\tBNUM=12\tBNAM=Front~12.TRX\tBSTA=')"*) ;;
   *) fail "the settlement's answer: '$settled'" ;;
 esac
-pid=$(pgrep -P $simpid)
 [ -n "$pid" ] && kill -TERM $pid
 wait $simpid
 status=$?

@@ -27,7 +27,6 @@
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
 #include "shared/plugin_file.h"
-#include "shared/utilities.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
 
@@ -40,19 +39,6 @@ class HeadlessUi : public ClientUi {
     bool MainFrameExists() override { return frame; }
     bool RunSetupSheet(CHubLocator&, bool) override { return false; }
     bool frame = false;
-};
-
-// The engine's waits let the window loop run, as the toolkit's pending events do.
-class LoopUtilities : public UtilityUi {
-  public:
-    bool HasMessage() override { return pending_ = !pending_; }
-    bool RunOneMessage() override {
-        net::UiLoop::Main().Poll();
-        return true;
-    }
-
-  private:
-    bool pending_ = false;
 };
 
 constexpr const char* kRules =
@@ -80,7 +66,6 @@ class DdeRequestTest : public ::testing::Test {
         std::filesystem::copy_file(CLIENT_PLUGIN, folder + "CLIENT.PLG");
         win32::clock::use_manual({2003, 1, 5, 14, 7, 9, 0});
         net::UiLoop::Main().SetPumpHook([] { win32::clock::advance_ms(50); });
-        SetUtilityUi(&utilities);
         previousBoxes = win32::set_message_box_handler([this](const win32::MessageBoxRequest& r) {
             boxes.push_back(r.text);
             return win32::default_button_answer(r.style);
@@ -112,7 +97,6 @@ class DdeRequestTest : public ::testing::Test {
         if (app) app->ExitInstance();
         app.reset();
         peer.reset();
-        SetUtilityUi(nullptr);
         serial::clear_port_paths();
         net::UiLoop::Main().SetPumpHook(nullptr);
         CloseAllOpenBatches();
@@ -150,7 +134,6 @@ class DdeRequestTest : public ::testing::Test {
 
     std::string start, folder;
     HeadlessUi ui;
-    LoopUtilities utilities;
     std::unique_ptr<hubpeer::HubPeer> peer;
     std::unique_ptr<CClientApp> app;
     std::vector<std::string> boxes;
