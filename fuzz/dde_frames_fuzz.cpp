@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     dde::frames::Reader reader;
-    // In two pieces, as a socket may deliver them.
+    // In two reads, as a socket may deliver them.
     const std::size_t half = size / 2;
     reader.Feed(reinterpret_cast<const char*>(data), half);
-    for (int piece = 0; piece < 2; ++piece) {
+    for (int read = 0; read < 2; ++read) {
         while (auto body = reader.Next()) {
             const auto frame = dde::frames::Decode(*body);
             if (!frame) continue;
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto back = again.Next();
             if (!back || !dde::frames::Decode(*back)) std::abort();
         }
-        if (piece == 0) reader.Feed(reinterpret_cast<const char*>(data) + half, size - half);
+        if (read == 0) reader.Feed(reinterpret_cast<const char*>(data) + half, size - half);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The frames a conversation carries over its Unix socket: a 4-byte little-endian body length,
-// then the body (a kind byte and its fields). The reader takes the stream in any pieces.
+// then the body (a kind byte and its fields). The reader takes the stream in reads of any size.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -202,7 +202,7 @@ TEST_F(DdeTest, ANameHasOneLiveServerAndAStaleOneIsReplaced) {
     DdeUninitialize(second);
 }
 
-TEST(DdeFrames, ReaderCutsFramesFromPiecesAndRefusesHugeOnes) {
+TEST(DdeFrames, ReaderCutsFramesFromSingleBytesAndRefusesHugeOnes) {
     frames::Frame request;
     request.kind = frames::kRequest;
     request.format = 1;
