@@ -2,7 +2,8 @@
 //   orlen-dde [--format N] SERVICE TOPIC ITEM [CODEPAGE [FLAGS [SECURITY]]]
 // The item may hold \t, \r, \n, \\ and \xHH escapes. With a code page the connect carries a
 // conversation context. Prints the answer's bytes before its terminating zero and a line end
-// (exit 0), "no data" (exit 1), or "refused" when the connect was not taken (exit 2).
+// (exit 0), "no data" (exit 1), or "refused" when the connect was not taken (exit 2). Card numbers
+// in the answer keep their first six and last four digits only.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "dde/dde.h"
+#include "masked_card.h"
 
 namespace {
 
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
         std::puts("no data");
         return 1;
     }
-    const std::string text = answer->substr(0, answer->find('\0'));
+    const std::string text =
+        testing_tools::MaskedCardNumbers(answer->substr(0, answer->find('\0')));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     return 0;

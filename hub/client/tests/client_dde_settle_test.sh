@@ -48,7 +48,7 @@ for i in $(seq 100); do [ -S "$root/names/orlenta" ] && break; sleep 0.1; done
 
 stored=$("$dde" Orlenta AuthorizeTransaction 'KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00\tMRCH=\tSEQN=\tAUTH=\tSTAT=1\x1e')
 case "$stored" in
-  "$(printf 'KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00')"*) ;;
+  "$(printf 'KifaIT002011\tTYPE=RC\tPANN=411111******1111\tEXPD=1230\tAMNT=1.00')"*) ;;
   *) fail "the credit: '$stored'" ;;
 esac
 "$dde" Orlenta Settle 'KifaIS001011\t\x1e' > "$root/settled" &

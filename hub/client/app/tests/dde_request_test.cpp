@@ -20,6 +20,7 @@
 #include "client_ui.h"
 #include "dde/dde.h"
 #include "hub_peer.h"
+#include "masked_card.h"
 #include "net/ui_loop.h"
 #include "serial/port_names.h"
 #include "serial/pty_pair.h"
@@ -147,7 +148,8 @@ TEST_F(DdeRequestTest, AVoidStoresNothingAndAReturnThatNeedsNoAuthorizationIsSav
     const auto voided =
         Ask("AuthorizeTransaction", "KifaIT002011\tTYPE=VD\tPANN=4111111111111111\tAMNT=1.00\x1e");
     ASSERT_TRUE(voided);
-    EXPECT_EQ(voided->rfind("KifaIT002011\tTYPE=VD\tPANN=4111111111111111\t", 0), 0u) << *voided;
+    EXPECT_EQ(voided->rfind("KifaIT002011\tTYPE=VD\tPANN=4111111111111111\t", 0), 0u)
+        << testing_tools::MaskedCardNumbers(*voided);
     EXPECT_EQ(Held(), before);
 
     const auto credit = Ask("AuthorizeTransaction",
@@ -156,10 +158,11 @@ TEST_F(DdeRequestTest, AVoidStoresNothingAndAReturnThatNeedsNoAuthorizationIsSav
     ASSERT_TRUE(credit);
     EXPECT_EQ(
         credit->rfind("KifaIT002011\tTYPE=RC\tPANN=4111111111111111\tEXPD=1230\tAMNT=1.00", 0), 0u)
-        << *credit;
+        << testing_tools::MaskedCardNumbers(*credit);
     EXPECT_EQ(Held(), before + 1);
     // Without its own number the request kept the one it was given.
-    EXPECT_EQ(credit->find("\tSEQN=0"), std::string::npos) << *credit;
+    EXPECT_EQ(credit->find("\tSEQN=0"), std::string::npos)
+        << testing_tools::MaskedCardNumbers(*credit);
     EXPECT_NE(credit->find("\tSEQN="), std::string::npos);
 }
 
@@ -198,7 +201,8 @@ TEST_F(DdeRequestTest, ASettlementRunsOnALineOfItsOwnAndARequestMeanwhileDoesNoW
     EXPECT_EQ(meanwhile->rfind("KifaRS001011\t", 0), 0u) << "built from the state, not read";
     EXPECT_EQ(Held(), 1) << "the request meanwhile stored nothing";
     ASSERT_TRUE(settled);
-    EXPECT_EQ(settled->rfind("KifaRS001011\tBNUM=12\tBNAM=Front~12.TRX\tBSTA=", 0), 0u) << *settled;
+    EXPECT_EQ(settled->rfind("KifaRS001011\tBNUM=12\tBNAM=Front~12.TRX\tBSTA=", 0), 0u)
+        << testing_tools::MaskedCardNumbers(*settled);
 }
 
 }  // namespace
