@@ -171,4 +171,48 @@ std::optional<std::string> OpenText(std::string_view text) {
     return std::string(plain->begin(), plain->end());
 }
 
+std::string machine_folder() {
+    const std::string path = key_file();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool WriteSealedFile(const std::string& path, std::span<const std::uint8_t> plain) {
+    auto sealed = Seal(plain);
+    if (!sealed) return false;
+    MakeParents(path);
+    const std::string work = path + ".new." + std::to_string(::getpid());
+    int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, sealed->data(), sealed->size()) == static_cast<ssize_t>(sealed->size()) &&
+              ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) ok = ::rename(work.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(work.c_str());
+    return ok;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadSealedFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<std::uint8_t> sealed;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) return std::nullopt;
+            break;
+        }
+        // A protected value is small; anything larger is not one.
+        if (sealed.size() + std::size_t(n) > (1u << 20)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        sealed.insert(sealed.end(), buffer, buffer + n);
+    }
+    return Open(sealed);
+}
+
 }  // namespace protect

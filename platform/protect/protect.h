@@ -29,4 +29,12 @@ bool IsSealedText(std::string_view text);
 // A sealed text opened; none when it is not a sealed text or does not open.
 std::optional<std::string> OpenText(std::string_view text);
 
+// The machine key's folder, where the machine's protected files lie beside it.
+std::string machine_folder();
+// A protected file: the sealed value written to an owner-only work file that is renamed over
+// the old one, so a crash leaves one or the other. False when it could not be sealed or written.
+bool WriteSealedFile(const std::string& path, std::span<const std::uint8_t> plain);
+// None when the file is missing or unreadable, or does not open under the machine key.
+std::optional<std::vector<std::uint8_t>> ReadSealedFile(const std::string& path);
+
 }  // namespace protect

@@ -15,6 +15,7 @@
 #include "client_batch_list.h"
 #include "client_strings.h"
 #include "client_ui.h"
+#include "dde_request.h"
 #include "engine_hooks.h"
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
@@ -27,6 +28,7 @@
 #include "setup/workstation.h"
 #include "shared/hub_record.h"
 #include "shared/plugin_file.h"
+#include "shared/program_password.h"
 #include "shared/socket_errors.h"
 #include "startup/startup.h"
 #include "win32/file_names.h"
@@ -56,6 +58,23 @@ bool EnterFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0) return false;
     return ::chdir(folder.c_str()) == 0;
 }
+
+// The program password: asked through the windows, read from the client's profile.
+class ClientPasswordUi : public ProgramPasswordUi {
+  public:
+    ClientPasswordUi(registry::Profile& profile, ClientUi& ui) : profile_(profile), ui_(ui) {}
+    std::string ProfileValue(const std::string& entry) override {
+        return profile_.get_string("init", entry, kNoProgramPassword);
+    }
+    bool RunPasswordDialog(CProgramPasswordDlg& dialog) override {
+        return ui_.RunProgramPasswordDialog(dialog);
+    }
+    std::string AppName() override { return ClientString(kStrAppTitle); }
+
+  private:
+    registry::Profile& profile_;
+    ClientUi& ui_;
+};
 
 }  // namespace
 
@@ -109,7 +128,8 @@ bool CClientApp::InitInstance(const std::string& folder) {
         download->Start();
     });
     // 3.
-    if (!CheckProgramPassword(profile_, "data3")) return false;
+    ClientPasswordUi passwordUi(profile_, ui_);
+    if (!CheckProgramPassword(passwordUi, "data3")) return false;
     // 4 and 5 are the windows' (command line, recent files, the document template).
     // 6.
     if (!ui_.CreateMainFrame()) return false;
@@ -148,7 +168,9 @@ bool CClientApp::InitInstance(const std::string& folder) {
     if (!LogOnToHub(true)) return false;
     // 16.
     SetFrameTimer(kHeaderTimer, kHeaderMs);
-    // 17: the DDE service comes with its own issue.
+    // 17. Without the service (another program has the name) the client still runs.
+    ddeServer_ = std::make_unique<CClientDdeServer>(profile_.get_string("init", "allowgroup", ""));
+    ddeServer_->Start();
     return true;
 }
 

@@ -18,6 +18,7 @@
 namespace orlen {
 
 class CBatchList;
+class CClientDdeServer;
 class ClientUi;
 
 // The profile both programs of the line keep their settings in.
@@ -172,6 +173,8 @@ class CClientApp : public ClientLinkHost, public HubSocketHost {
     std::string programFolder_, transactFolder_, setupPath_, batchIndexPath_;
     win32::timers::TimerId timers_[3] = {};
     std::unique_ptr<Host> engineHost_;
+    // Kept until the program ends.
+    std::unique_ptr<CClientDdeServer> ddeServer_;
 };
 
 }  // namespace orlen

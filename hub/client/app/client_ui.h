@@ -10,6 +10,7 @@ class AuthDocWindows;
 class CAuthDoc;
 class CBatchListDialog;
 class CExportBatchDlg;
+class CProgramPasswordDlg;
 
 class ClientSetupSheet;
 
@@ -25,6 +26,9 @@ class ClientUi {
 
     // The setup sheet over its pages (a wizard on a first start); true unless it was cancelled.
     virtual bool RunSetupSheet(ClientSetupSheet& sheet) = 0;
+
+    // The program password dialog, modal; true for OK. Without a display it counts as Cancel.
+    virtual bool RunProgramPasswordDialog(CProgramPasswordDlg& /*dialog*/) { return false; }
 
     // The "Authorizing" progress window (one at most).
     virtual bool HasProgressWindow() { return false; }

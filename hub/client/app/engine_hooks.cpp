@@ -7,11 +7,13 @@
 #include "client_app.h"
 #include "client_batch.h"
 #include "client_ui.h"
+#include "net/ui_loop.h"
 #include "plugins/plugin_tables.h"
 #include "serial_port.h"
 #include "shared/export_dialog.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/trans_password_file.h"
 #include "shared/utilities.h"
 #include "win32/program_folder.h"
 
@@ -46,7 +48,16 @@ void ClientEngineHost::SetProgressText(const Byte* text) {
 
 CConnection* ClientEngineHost::MakeLine() { return new CSerialPort(); }
 
-void ClientEngineHost::PumpMessages() { orlen::PumpMessages(E().engineMode); }
+int ClientEngineHost::GetTransactionPassword(Byte* out) {
+    return TransPasswordFile().GetPassword(out);
+}
+
+void ClientEngineHost::PumpMessages() {
+    // The window loop's sockets and DDE conversations are messages too: a request that comes
+    // while the engine waits on its line is served inside the wait.
+    if (E().engineMode != 1) net::UiLoop::Main().Poll();
+    orlen::PumpMessages(E().engineMode);
+}
 
 void DrawEngineTextBox(const Byte* text, int length, const std::int16_t* box, int alignment) {
     orlen::DrawTextBox(text, length, TextRect{box[1], box[0], box[3], box[2]}, alignment);

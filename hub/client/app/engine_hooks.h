@@ -35,6 +35,7 @@ class ClientEngineHost : public Host {
     CWorkStation* MakeWorkStation() override;
     // The receipt printer's and PIN pad's serial line.
     CConnection* MakeLine() override;
+    int GetTransactionPassword(Byte* out) override;
 
     // The batch windows.
     CTransaction* NextBatchViewTransaction(void* spare, int advance) override;

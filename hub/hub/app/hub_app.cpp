@@ -22,6 +22,7 @@
 #include "routines/hub_routines.h"
 #include "serial_port.h"
 #include "server/hub_request.h"
+#include "setup/trans_password_file.h"
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
@@ -387,5 +388,11 @@ int CHubApp::ExitInstance() {
     FreeCardRangeTable();
     return 0;
 }
+
+}  // namespace orlen
+
+namespace orlen {
+
+int CHubApp::GetTransactionPassword(Byte* out) { return TransPasswordFile().GetPassword(out); }
 
 }  // namespace orlen

@@ -65,6 +65,7 @@ class CHubApp : public Host {
     // Host.
     CWorkStation* MakeWorkStation() override;
     CConnection* MakeLine() override;
+    int GetTransactionPassword(Byte* out) override;
     void AppendLogLine(const Byte* text) override;
     void UpdateStatusDisplay(int state, int what) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;

@@ -55,4 +55,29 @@ TEST_F(ProtectTest, ChangedOrForeignValuesAreRefused) {
     EXPECT_FALSE(protect::OpenText(*sealed));
 }
 
+TEST_F(ProtectTest, SealedFilesAreOwnerOnlyAndOpenOnlyUnderTheirKey) {
+    EXPECT_EQ(protect::machine_folder(), folder_ + "/keys");
+    const std::string path = protect::machine_folder() + "/value";
+    const std::string plain = "1234";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(plain.data()),
+                                              plain.size());
+    EXPECT_FALSE(protect::ReadSealedFile(path));
+    ASSERT_TRUE(protect::WriteSealedFile(path, bytes));
+    ASSERT_TRUE(protect::WriteSealedFile(path, bytes)) << "rewritten over the old one";
+    const auto read = protect::ReadSealedFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(read->begin(), read->end()), plain);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/keys")) {
+        static_cast<void>(entry);
+        ++files;
+    }
+    EXPECT_EQ(files, 2) << "the key and the value, no work file left";
+    protect::set_key_file(folder_ + "/other.key");
+    EXPECT_FALSE(protect::ReadSealedFile(path));
+}
+
 }  // namespace

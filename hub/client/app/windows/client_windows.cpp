@@ -1,4 +1,5 @@
 #include "windows/client_windows.h"
+#include "windows/password_window.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -372,6 +373,14 @@ void ClientWindows::ClosePercentWindow() {
     if (percent_ == nullptr) return;
     percent_->Destroy();
     percent_ = nullptr;
+}
+
+}  // namespace orlen
+
+namespace orlen {
+
+bool ClientWindows::RunProgramPasswordDialog(CProgramPasswordDlg& dialog) {
+    return RunProgramPasswordWindow(nullptr, dialog);
 }
 
 }  // namespace orlen

@@ -105,6 +105,7 @@ class ClientWindows : public ClientUi, public AuthDocWindows {
     void CloseBatchList() override;
     bool ChooseMerchant(std::string& name) override;
     bool RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) override;
+    bool RunProgramPasswordDialog(CProgramPasswordDlg& dialog) override;
     AuthDocWindows* DocumentWindows() override { return this; }
     CTrxView* NewTransactionWindow() override;
     void ActivateTransactionWindow(CTrxView* view) override;

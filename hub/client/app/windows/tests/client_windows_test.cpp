@@ -1,5 +1,6 @@
 #include "windows/client_windows.h"
 #include "windows/batch_images.h"
+#include "windows/password_window.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,6 +8,8 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/dialog.h>
 
 #include <filesystem>
 #include <memory>
@@ -47,6 +50,36 @@ class ClientWindowsTest : public ::testing::Test {
     ClientWindows windows;
     std::unique_ptr<CClientApp> app;
 };
+
+TEST(ProgramPasswordWindow, TheFieldTakesEightCharactersAndTheCaptionIsTheProgramsName) {
+    struct Ui : ProgramPasswordUi {
+        std::string ProfileValue(const std::string&) override { return MakeProgramPassword("abc"); }
+        bool RunPasswordDialog(CProgramPasswordDlg&) override { return false; }
+        std::string AppName() override { return "Orlenta"; }
+    } ui;
+    CProgramPasswordDlg model(ui, "data3");
+    std::string typed, caption;
+    bool ok = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(top);
+            if (dialog == nullptr) continue;
+            caption = dialog->GetTitle().ToStdString();
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CProgramPasswordDlg::kIdcPassword));
+            if (field == nullptr) continue;
+            EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
+            for (char c : std::string("aBcdefghi")) field->WriteText(wxString(c));
+            typed = field->GetValue().ToStdString();
+            field->ChangeValue("aBc");
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            dialog->ProcessWindowEvent(click);
+        }
+    });
+    ok = RunProgramPasswordWindow(nullptr, model);
+    EXPECT_EQ(typed, "aBcdefgh");
+    EXPECT_EQ(caption, "Orlenta");
+    EXPECT_TRUE(ok);
+}
 
 TEST_F(ClientWindowsTest, TheMainFrameHasItsTitleAndStatusPanesAndTakesOnlyAValidPlacement) {
     struct Case {
