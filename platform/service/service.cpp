@@ -15,11 +15,15 @@ namespace service {
 
 static_assert(sizeof(sigset_t) <= 128);
 
-ServiceProcess::ServiceProcess() {
+ServiceProcess::ServiceProcess(bool pause_controls) {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGINT);
+    if (pause_controls) {
+        sigaddset(&stop, SIGUSR1);
+        sigaddset(&stop, SIGUSR2);
+    }
     sigset_t old;
     restore_ = pthread_sigmask(SIG_BLOCK, &stop, &old) == 0;
     std::memcpy(old_mask_, &old, sizeof old);

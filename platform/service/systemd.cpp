@@ -42,7 +42,7 @@ std::string unit_file_name(std::string_view service_name) {
 }
 
 std::string unit_text(std::string_view description, std::string_view program,
-                      std::string_view user) {
+                      std::string_view user, std::string_view extra_lines) {
     std::string text = "[Unit]\nDescription=";
     text += description;
     text += "\nAfter=network.target\n\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=";
@@ -53,14 +53,17 @@ std::string unit_text(std::string_view description, std::string_view program,
         text += program;
     text += "\nUser=";
     text += user;
-    text += "\nKillMode=mixed\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n";
+    text += "\nKillMode=mixed\nRestart=on-failure\n";
+    text += extra_lines;
+    text += "\n[Install]\nWantedBy=multi-user.target\n";
     return text;
 }
 
 bool install_unit(const UnitSettings& settings, std::string_view service_name,
-                  std::string_view description, std::string_view program) {
+                  std::string_view description, std::string_view program,
+                  std::string_view extra_lines) {
     const std::string path = UnitPath(settings, service_name);
-    const std::string text = unit_text(description, program, settings.user);
+    const std::string text = unit_text(description, program, settings.user, extra_lines);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t done = 0;

@@ -27,6 +27,7 @@ class ResourceModule {
     std::optional<std::string> message(unsigned id) const;
     std::optional<std::string> data(unsigned id) const;
     const std::map<unsigned, std::string>& strings() const { return strings_; }
+    const std::map<unsigned, std::string>& messages() const { return messages_; }
 
   private:
     std::map<unsigned, std::string> strings_, messages_, data_;

@@ -38,6 +38,10 @@ TEST(EventLog, EachEventIsOneLineOfTheFileNamedByTheSetting) {
     source.Report(eventlog::Type::kError, 0xE0001392);
     source.Report(eventlog::Type::kWarning, 0xA00003EB, three);
     source.Report(eventlog::Type::kInformation, 0x40000001);
+    const std::vector<std::string> inserts{"a\tb", "line\nbreak"};
+    const std::uint8_t raw[] = {0x00, 0xAB, 0x7F};
+    source.ReportEvent(16, 3, 0x40000001, inserts, raw);
+    source.ReportEvent(8, 0, 0x12, {});
     ::unsetenv("ZOV_EVENTLOG_FILE");
     source.Report(eventlog::Type::kError, 0xE0001392);  // syslog only now
 
@@ -49,7 +53,10 @@ TEST(EventLog, EachEventIsOneLineOfTheFileNamedByTheSetting) {
                           "W 0xA00003EB A transaction was received with an invalid "
                           "merchant/store number.\\nMerchant Number: 1\\nStore Number:2\\nSource "
                           "IP Address: 3",
-                          "I 0x40000001 100% done,  missing"}));
+                          "I 0x40000001 100% done,  missing",
+                          "E 0x40000001 100% done, line\\nbreak missing\t16\tTessaro "
+                          "Server\t3\ta\\tb\tline\\nbreak\t00AB7F",
+                          "I 0x00000012 Event 0x00000012\t8\tTessaro Server\t0\t"}));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
