@@ -207,7 +207,8 @@ int nProcessCaptureRequest(CMessage& message, JwTalkingSocket& connection,
 unsigned nSocketThread(CSocketThreadSlot& slot, const WorkerSettings& settings) {
     CMessage message(pstVersion1);
     if (win32::wait_for_one(slot.start_event, win32::kInfinite) != win32::kWaitObject0) return 1;
-    slot.log->eWrite(JwLog::kDebug, 1, bMakeSlotLog(slot) ? 513 : 514, slot.name);
+    const bool new_log = bMakeSlotLog(slot);
+    slot.log->eWrite(JwLog::kDebug, 1, new_log ? 513 : 514, slot.name);
     JwLog& log = *slot.log;
     JwTalkingSocket connection(slot.socket, nullptr);
     slot.socket = -1;  // the connection owns it now

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/recordsets.h"
+#include "forward_db/data_source.h"
+#include "jlt_service.h"
+#include "jw_listening_socket.h"
+#include "registry/registry.h"
+#include "win32/clock.h"
+#include "worker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gwodbc::CByteArray;
+constexpr auto kHive = registry::Hive::LocalMachine;
+constexpr char kPin[] = "4711";
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+CByteArray Lid(std::uint8_t first) {
+    CByteArray lid(20, 0x5A);
+    lid[0] = first;
+    return lid;
+}
+
+std::string Payload(CMessage& message) {
+    std::string bytes(message.ulGetTotalCMessageLen(), '\0');
+    unsigned long length = 0;
+    message.vWrite(bytes.data(), length);
+    bytes.resize(length);
+    return bytes;
+}
+
+std::unique_ptr<CMessage> Request(unsigned type,
+                                  std::initializer_list<std::pair<unsigned, std::string>> subs) {
+    auto message = std::make_unique<CMessage>(type, pstVersion1);
+    for (const auto& [number, data] : subs)
+        EXPECT_TRUE(message->bSetSubMessage(number, data.data(), data.size())) << number;
+    return message;
+}
+
+std::string Sub(CMessage& message, unsigned number) {
+    const SubMessage* sub = message.pstGetSubMessage(number);
+    return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : std::string();
+}
+
+class MsgWorker : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "msgworker-XXXXXX").string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        folder_ = pattern;
+        ::setenv("ZOV_EVENTLOG_FILE", (folder_ / "events").c_str(), 1);
+        ::setenv("ZOV_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
+        registry::set_root((folder_ / "registry").string());
+        forward_db::DataSourceOptions options;
+        options.name = "JltTest";
+        ASSERT_TRUE(forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(),
+                                                options));
+        ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
+        std::ifstream file(JLT_TABLES_SQLITE);
+        std::stringstream script;
+        script << file.rdbuf();
+        db_.ExecuteScript(script.str());
+        context_.hdbc = db_.m_hdbc;
+        ASSERT_EQ(0, setkit::Install(context_, Bytes(kPin), {1000}));
+        ASSERT_EQ(0, setkit::Startup(context_, Bytes(kPin), kit_));
+        const std::pair<const char*, std::int64_t> numbers[] = {
+            {"PortNo", 0},           {"MaxSocketThreadsAllowed", 2}, {"SocketReadTimeout", 5},
+            {"ThreadExitTimeout", 5}, {"CaptureStartTime", 0},       {"CaptureIntervalTime", 30},
+            {"CaptureLevel", 0}};
+        for (const auto& [name, value] : numbers)
+            ASSERT_TRUE(registry::write_integer(kHive, jlt::kServiceKey, name, value));
+        registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", "DSN=JltTest");
+        registry::write_string(kHive, jlt::kServiceKey, "pin", "");
+        settings_.connect = "DSN=JltTest";
+        settings_.read_timeout_seconds = 5;
+        settings_.exit_timeout_seconds = 0;
+        settings_.toolkit = kit_;
+    }
+    void TearDown() override {
+        setkit::Shutdown(context_, kit_);
+        db_.Close();
+        ::unsetenv("ZOV_EVENTLOG_FILE");
+        ::unsetenv("ZOV_REGISTRY_ROOT");
+        registry::set_root("");
+        win32::clock::use_real();
+        fs::remove_all(folder_);
+    }
+
+    // Record lines since the last call.
+    std::vector<std::string> Records() {
+        std::ifstream in(folder_ / "events");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        fs::remove(folder_ / "events");
+        return lines;
+    }
+    std::vector<int> Ids() {
+        std::vector<int> ids;
+        for (const auto& line : Records())
+            ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
+        return ids;
+    }
+    static bool Has(const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    void AddOrder(const std::string& order_id, const CByteArray& lid, short status,
+                  const std::string& amount = "") {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectNone();
+        set.Open();
+        set.AddNew();
+        set.m_stOrderID = order_id;
+        set.m_stMerchantID = "M1";
+        set.m_nCurrency = 840;
+        set.m_nExponent = 0;
+        set.m_snJLTStatus = status;
+        if (!amount.empty()) set.m_nAmount = amount;
+        set.SetLidM(lid.data(), lid.size());
+        ASSERT_TRUE(set.Update());
+    }
+    short Status(const CByteArray& lid) {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        return set.IsEOF() ? -1 : set.m_snJLTStatus;
+    }
+
+    // One connection to a worker on the slot: the frame sent (none when empty), and the reply's
+    // payload, or "" when the worker closed without one. The worker's result in `result`.
+    std::string Exchange(const std::string& payload, unsigned* result = nullptr) {
+        JwListeningSocket listener;
+        EXPECT_TRUE(listener.Open("127.0.0.1", 0));
+        JwTalkingSocket client("127.0.0.1", listener.GetPort());
+        EXPECT_TRUE(client.Open());
+        int accepted = -1;
+        for (int i = 0; i < 1000 && accepted < 0; ++i) accepted = listener.Accept();
+        EXPECT_GE(accepted, 0);
+        slot_.socket = accepted;
+        win32::Thread worker([this] { return jlt::nSocketThread(slot_, settings_); });
+        slot_.start_event.Set();
+        std::string reply;
+        if (!payload.empty()) {
+            EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+            unsigned char* bytes = nullptr;
+            unsigned long length = 0;
+            if (client.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+                reply.assign(reinterpret_cast<char*>(bytes), length);
+            delete[] bytes;
+        }
+        if (payload.empty()) worker.Join();  // the client stays, silent
+        client.Close();
+        worker.Join();
+        if (result) *result = worker.ExitCode();
+        return reply;
+    }
+    std::unique_ptr<CMessage> Parse(const std::string& payload) {
+        auto message = std::make_unique<CMessage>(pstVersion1);
+        message->vRead(payload.data(), payload.size());
+        return message;
+    }
+
+    fs::path folder_;
+    gwodbc::CDatabase db_;
+    setkit::ToolkitAppContext context_;
+    setkit::Toolkit* kit_ = nullptr;
+    jlt::WorkerSettings settings_;
+    jlt::CSocketThreadSlot slot_;
+};
+
+// An order registered anew abandons its authorized attempts, keeps the declined ones, and is
+// completed by its order information only while no purchase has begun.
+TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
+    AddOrder("A17", Lid(1), 1);
+    AddOrder("A17", Lid(2), 2);
+    Records();
+    unsigned result = 0;
+    auto reply = Parse(Exchange(Payload(*Request(48, {{2, "A17"}, {13, "M1"}})), &result));
+    EXPECT_EQ(1u, result);
+    ASSERT_EQ(49u, reply->GetMessageA());
+    const std::string lid_text = Sub(*reply, 8);
+    ASSERT_EQ(20u, lid_text.size());
+    EXPECT_NE('\0', lid_text.back());
+    const CByteArray lid(lid_text.begin(), lid_text.end());
+    EXPECT_EQ(6, Status(Lid(1)));
+    EXPECT_EQ(2, Status(Lid(2)));
+    bool abandoned = false;
+    for (const auto& line : Records())
+        if (line.find(" 0x00000284 ") != std::string::npos && line.find("\t1\t") != std::string::npos)
+            abandoned = true;
+    EXPECT_TRUE(abandoned) << "644 with the old status";
+    {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        ASSERT_FALSE(set.IsEOF());
+        EXPECT_EQ("A17", set.m_stOrderID);
+        EXPECT_EQ("M1", set.m_stMerchantID);
+        EXPECT_EQ(840, set.m_nCurrency);
+        EXPECT_EQ(0, set.m_nExponent);
+        EXPECT_EQ(0, set.m_snJLTStatus);
+        EXPECT_TRUE(set.IsFieldNull(&set.m_nAmount));
+    }
+
+    auto info = [&](const std::string& lid_m) {
+        return Payload(*Request(40, {{2, "A17"}, {3, "978"}, {4, "000000001999"}, {5, "2"},
+                                     {6, "Books"}, {8, lid_m}, {11, "00000001"}, {12, "en "}}));
+    };
+    reply = Parse(Exchange(info(lid_text)));
+    ASSERT_EQ(41u, reply->GetMessageA());
+    EXPECT_EQ(lid_text, Sub(*reply, 8));
+    {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        EXPECT_EQ(978, set.m_nCurrency);
+        EXPECT_EQ(-2, set.m_nExponent);
+        EXPECT_EQ("000000001999", set.m_nAmount);
+        EXPECT_EQ("Books", set.m_tOrderDesc);
+        EXPECT_EQ(0, set.m_snJLTStatus);
+    }
+    Records();
+
+    const std::string technical_error =
+        std::string("0005004600000000490001" "0009000035" "Technical Error processing request") +
+        '\0';
+    EXPECT_EQ(technical_error, Exchange(info(std::string(20, 'Q'))));
+    EXPECT_TRUE(Has(Ids(), 573));
+    // Authorized since: its amount is no longer the web store's to change.
+    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
+    EXPECT_EQ(technical_error, Exchange(info(lid_text)));
+    EXPECT_TRUE(Has(Ids(), 569));
+}
+
+// Requests that end without a reply, and the capture request's checks before a capture.
+TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
+    Records();
+    unsigned result = 9;
+    EXPECT_EQ("", Exchange(Payload(*Request(11, {{23, "1"}, {4, "1"}, {19, "1"}})), &result));
+    EXPECT_EQ(0u, result);
+    EXPECT_TRUE(Has(Ids(), 533));
+    EXPECT_EQ("", Exchange(Payload(*Request(42, {{1, "not a SET message"}}))));
+    EXPECT_TRUE(Has(Ids(), 649));
+    // 40 without its terminal and language does not parse.
+    std::string short_info = Payload(*Request(41, {{8, "L"}}));
+    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result));
+    EXPECT_EQ(1u, result);
+    EXPECT_TRUE(Has(Ids(), 693));
+
+    AddOrder("D1", Lid(3), 2, "000000000500");
+    AddOrder("C1", Lid(4), 1, "000000000700");
+    EXPECT_EQ(46u, Parse(Exchange(Payload(*Request(10, {{2, "D1"}}))))->GetMessageA());
+    EXPECT_TRUE(Has(Ids(), 663));
+    db_.ExecuteSQL("INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+                   "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
+    auto reply = Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
+    ASSERT_EQ(51u, reply->GetMessageA());
+    EXPECT_EQ("3", Sub(*reply, 23));
+    EXPECT_EQ("000000000700", Sub(*reply, 4));
+    EXPECT_EQ("7", Sub(*reply, 19));
+    EXPECT_TRUE(Has(Ids(), 723));
+
+    auto batch = Parse(Exchange(Payload(*Request(20, {{13, "M1"}, {19, "7"}, {20, "1"}}))));
+    EXPECT_EQ(21u, batch->GetMessageA());
+    EXPECT_EQ("3", Sub(*batch, 22));
+}
+
+TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    settings_.read_timeout_seconds = 30;
+    Records();
+    unsigned result = 0;
+    EXPECT_EQ("", Exchange("", &result));
+    EXPECT_EQ(1u, result);
+    EXPECT_TRUE(Has(Ids(), 522));
+}
+
+}  // namespace
