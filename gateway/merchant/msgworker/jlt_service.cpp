@@ -236,29 +236,25 @@ void CJLTService::vStartCapture() {
 bool CJLTService::bDoWork() {
     if (!bReadServiceSettings(settings_)) return true;
     log_->eWrite(JwLog::kAuditSuccess, 0, 510);
-    if (!listener_.Open(settings_.listen_address,
-                        static_cast<std::uint16_t>(settings_.port))) {
-        log_->eBarf("JLTServ", __LINE__, 100,
-                    "Can't listen on " + settings_.listen_address + ":" +
-                        std::to_string(settings_.port));
-        return true;
-    }
     gwodbc::CDatabase database;
     try {
         database.OpenEx(settings_.connect, kOpenOptions);
     } catch (const gwodbc::CDBException& e) {
         log_->eWrite(JwLog::kError, 1, 624, e.m_strError);
-        listener_.Close();
         return true;
     } catch (const std::bad_alloc&) {
         log_->eWrite(JwLog::kError, 0, 625);
-        listener_.Close();
         return true;
     }
     setkit::ToolkitAppContext context;
     context.hdbc = database.m_hdbc;
-    if (!bStartToolkit(context)) {
-        listener_.Close();
+    if (!bStartToolkit(context)) return true;
+    // Nothing is listened for before the kit can serve it.
+    if (!listener_.Open(settings_.listen_address, static_cast<std::uint16_t>(settings_.port))) {
+        log_->eBarf("JLTServ", __LINE__, 100,
+                    "Can't listen on " + settings_.listen_address + ":" +
+                        std::to_string(settings_.port));
+        setkit::Shutdown(context, toolkit_);
         return true;
     }
     pool_ = std::make_unique<CSocketThreadPool>(static_cast<int>(settings_.max_threads));
@@ -273,8 +269,6 @@ bool CJLTService::bDoWork() {
     else
         vArmCaptureTimer(interval);
     listener_.BindEvent(accept_event_);
-    listening_port_ = listener_.GetPort();
-    listening_.Set();
 
     win32::Waitable* objects[] = {&capture_timer_, &accept_event_};
     while (!bShouldStop()) {
@@ -290,7 +284,6 @@ bool CJLTService::bDoWork() {
     pool_.reset();
     setkit::Shutdown(context, toolkit_);
     database.Close();
-    listening_.Reset();
     return false;
 }
 

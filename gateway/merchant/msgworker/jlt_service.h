@@ -59,10 +59,6 @@ class CJLTService : public JwService {
     // Seconds from now to the next hhmm of local time; -1 for a value that is no time of day.
     static std::int64_t SecondsUntil(std::int64_t hhmm);
 
-    // The port the listener took (after bDoWork has opened it), for a port value of 0.
-    std::uint16_t ListeningPort() const { return listening_port_; }
-    win32::Event& Listening() { return listening_; }
-
   protected:
     std::string UnitServiceLines() const override;
 
@@ -79,9 +75,7 @@ class CJLTService : public JwService {
     setkit::Toolkit* toolkit_ = nullptr;
     win32::WaitableTimer capture_timer_{false};
     win32::Event accept_event_{false, false};
-    win32::Event listening_{true, false};
     JwListeningSocket listener_;
-    std::uint16_t listening_port_ = 0;
     std::unique_ptr<CSocketThreadPool> pool_;
     WorkerSettings worker_;
     ServiceSettings settings_;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,172 @@ TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
     EXPECT_EQ("", Exchange("", &result));
     EXPECT_EQ(1u, result);
     EXPECT_TRUE(Has(Ids(), 522));
+}
+
+}  // namespace
+
+namespace {
+
+// MSGWORKER as a child with its standard streams on pipes.
+struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1, err = -1;
+
+    explicit Child(std::vector<std::string> args) {
+        int in_pipe[2], out_pipe[2], err_pipe[2];
+        EXPECT_EQ(0, ::pipe(in_pipe));
+        EXPECT_EQ(0, ::pipe(out_pipe));
+        EXPECT_EQ(0, ::pipe(err_pipe));
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in_pipe[0], 0);
+            ::dup2(out_pipe[1], 1);
+            ::dup2(err_pipe[1], 2);
+            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
+                           err_pipe[1]})
+                ::close(fd);
+            std::vector<char*> argv{const_cast<char*>(MSGWORKER_PROGRAM)};
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(MSGWORKER_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(in_pipe[0]);
+        ::close(out_pipe[1]);
+        ::close(err_pipe[1]);
+        in = in_pipe[1];
+        out = out_pipe[0];
+        err = err_pipe[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+        for (int fd : {in, out, err})
+            if (fd >= 0) ::close(fd);
+    }
+    void Write(const std::string& text) {
+        EXPECT_EQ(static_cast<ssize_t>(text.size()), ::write(in, text.data(), text.size()));
+        ::close(in);
+        in = -1;
+    }
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+        return text;
+    }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::uint16_t FreePort() {
+    JwListeningSocket probe;
+    EXPECT_TRUE(probe.Open("127.0.0.1", 0));
+    return probe.GetPort();
+}
+
+TEST_F(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
+    {
+        Child child({"install", "x"});
+        EXPECT_EQ(1, child.Wait());
+        EXPECT_EQ(std::string("JLT Socket Service using WFC\nUsage: ") + MSGWORKER_PROGRAM +
+                      " install|remove|run\n\n",
+                  Child::ReadAll(child.out));
+    }
+    Records();
+    ASSERT_TRUE(registry::delete_value(kHive, jlt::kServiceKey, "pin"));
+    {
+        Child child({"run"});
+        child.Write(std::string(kPin) + "\n");
+        EXPECT_EQ(0, child.Wait());
+    }
+    auto ids = Ids();
+    EXPECT_TRUE(Has(ids, 534));
+    EXPECT_FALSE(Has(ids, 510));
+    registry::write_string(kHive, jlt::kServiceKey, "pin", "");
+    {
+        Child child({"run"});
+        child.Write("0000\n");
+        EXPECT_EQ(0, child.Wait());
+        EXPECT_NE(std::string::npos, Child::ReadAll(child.err).find("Password failed"));
+    }
+    ids = Ids();
+    EXPECT_TRUE(Has(ids, 626));
+    EXPECT_FALSE(Has(ids, 535));
+}
+
+// The whole program: the PIN from its standard input, one order registered over TCP, then
+// SIGTERM ends it.
+TEST_F(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    Child child({"run"});
+    child.Write(std::string(kPin) + "\n");
+    JwTalkingSocket client("127.0.0.1", port);
+    // Connecting is refused until the kit has started and the port is open.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    ASSERT_TRUE(connected);
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    ASSERT_TRUE(client.bWriteIPC(request.data(), request.size()));
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    ASSERT_EQ(JwTalkingSocket::kReadDone, client.nReadIPC(&bytes, &length, 10));
+    const std::string reply(reinterpret_cast<char*>(bytes), length);
+    delete[] bytes;
+    client.Close();
+    EXPECT_EQ(49u, Parse(reply)->GetMessageA());
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(0, child.Wait());
+    const auto ids = Ids();
+    for (int id : {510, 535, 563, 586, 520}) EXPECT_TRUE(Has(ids, id)) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MsgWorker, TheCaptureLevelDecidesEachRun) {
+    JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CJLTService service(&log);
+    Records();
+    struct Case {
+        std::int64_t level;
+        bool due;
+        int logged;  // 0: nothing
+        std::int64_t after;
+    };
+    for (const Case& c : {Case{0, false, 0, 0}, Case{1, true, 660, 0}, Case{2, true, 0, 2},
+                          Case{7, true, 658, 7}}) {
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", c.level);
+        EXPECT_EQ(c.due, service.bCaptureDue()) << c.level;
+        EXPECT_EQ(c.after, registry::read_integer(kHive, jlt::kServiceKey, "CaptureLevel"));
+        const auto records = Records();
+        EXPECT_EQ(c.logged ? 1u : 0u, records.size()) << c.level;
+        if (c.logged == 658) {
+            EXPECT_NE(std::string::npos, records[0].find("\t7")) << records[0];
+        }
+    }
+}
+
+TEST_F(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    struct Case {
+        std::int64_t hhmm, seconds;
+    };
+    for (const Case& c : {Case{930, 1800}, Case{2330, 14 * 3600 + 1800}, Case{900, 24 * 3600},
+                          Case{830, 23 * 3600 + 1800}, Case{0, 15 * 3600}, Case{960, -1},
+                          Case{2400, -1}, Case{-5, -1}})
+        EXPECT_EQ(c.seconds, jlt::CJLTService::SecondsUntil(c.hhmm)) << c.hhmm;
 }
 
 }  // namespace
