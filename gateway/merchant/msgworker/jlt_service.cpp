@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "db/merchant_db.h"
@@ -269,6 +270,10 @@ bool CJLTService::bDoWork() {
     else
         vArmCaptureTimer(interval);
     listener_.BindEvent(accept_event_);
+    // For whoever started it and waits to send: an operator's console or the unit's journal.
+    std::printf("JLT: listening on %s port %u\n", settings_.listen_address.c_str(),
+                static_cast<unsigned>(listener_.GetPort()));
+    std::fflush(stdout);
 
     win32::Waitable* objects[] = {&capture_timer_, &accept_event_};
     while (!bShouldStop()) {
