@@ -455,3 +455,32 @@ TEST_F(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that is not listed is closed on before anything is read from it.
+TEST_F(MsgWorker, OnlyTheAllowedPeersAreServed) {
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    registry::write_string(kHive, jlt::kServiceKey, "AllowedPeers", "10.9.9.9, 10.9.9.10");
+    Child child({"run"});
+    child.Write(std::string(kPin) + "\n");
+    JwTalkingSocket client("127.0.0.1", port);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    ASSERT_TRUE(connected);
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    client.bWriteIPC(request.data(), request.size());
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    EXPECT_EQ(JwTalkingSocket::kReadError, client.nReadIPC(&bytes, &length, 10));
+    delete[] bytes;
+    client.Close();
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(0, child.Wait());
+    EXPECT_FALSE(Has(Ids(), 535));
+}
+
+}  // namespace
