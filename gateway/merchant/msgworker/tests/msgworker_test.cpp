@@ -13,6 +13,7 @@
 #include "forward_db/data_source.h"
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
+#include "lid_status.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
 #include "worker.h"
@@ -481,6 +482,48 @@ TEST_F(MsgWorker, OnlyTheAllowedPeersAreServed) {
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(0, child.Wait());
     EXPECT_FALSE(Has(Ids(), 535));
+}
+
+// The transaction's and the order's status change together or not at all.
+TEST_F(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
+    AddOrder("A17", Lid(1), 0);
+    AddOrder("A18", Lid(2), 0);
+    for (const std::uint8_t first : {1, 3}) {
+        jlt::CTransJLTSet set(&db_);
+        set.m_strFilter = "1=0";
+        set.Open();
+        set.AddNew();
+        set.m_abyLocalID_M = Lid(first);
+        set.m_snJLTStatus = 0;
+        ASSERT_TRUE(set.Update());
+    }
+    const auto trans_status = [this](const CByteArray& lid) {
+        jlt::CTransJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        return set.IsEOF() ? -1 : set.m_snJLTStatus;
+    };
+    JwLog log("jlt", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CalloutContext context;
+    context.database = &db_;
+    context.log = &log;
+    context.slot_name = "0";
+    Records();
+    EXPECT_EQ(0, jlt::nSetLidMStatus(5, Lid(1), context));
+    EXPECT_EQ(5, Status(Lid(1)));
+    EXPECT_EQ(5, trans_status(Lid(1)));
+    auto ids = Ids();
+    EXPECT_TRUE(Has(ids, 643) && Has(ids, 642));
+    // No transaction of A18's LID-M: its order keeps its status.
+    EXPECT_EQ(2, jlt::nSetLidMStatus(5, Lid(2), context));
+    EXPECT_EQ(0, Status(Lid(2)));
+    EXPECT_TRUE(Has(Ids(), 543));
+    // A transaction without its order: the transaction's change is rolled back.
+    EXPECT_EQ(2, jlt::nSetLidMStatus(5, Lid(3), context));
+    EXPECT_EQ(0, trans_status(Lid(3)));
+    EXPECT_TRUE(Has(Ids(), 543));
+    EXPECT_FALSE(db_.InTransaction());
 }
 
 }  // namespace
