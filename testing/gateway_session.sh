@@ -37,6 +37,8 @@ $regtool set HKLM "$service" PortNo dword "$port" &&
   $regtool set HKLM "$service" SQLOpenString sz DSN=JltDB &&
   $regtool set HKLM "$service" pin sz required &&
   $regtool set HKLM "$service" PinFile sz "$PWD/pin" &&
+  $regtool set HKLM "$service" LogGroup sz LOGDEBUG &&
+  $regtool set HKLM "$component" LogGroup sz LOGDEBUG &&
   $regtool set HKLM "$component" Host sz 127.0.0.1 &&
   $regtool set HKLM "$component" Port dword "$port" &&
   $regtool set HKLM "$component" Timeout dword 10 &&

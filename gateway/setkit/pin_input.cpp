@@ -34,10 +34,10 @@ bool ReadPinLine(PinText& pin, const char* prompt) {
     int c = EOF;
     while (pin.text.size() < kMaxPin && (c = std::getchar()) != EOF && c != '\n')
         pin.text.push_back(static_cast<char>(c));
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fprintf(stderr, "\n");
-    }
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    // The line read is never shown, so the prompt's line is ended here; what follows in a
+    // journal or a console starts on a line of its own.
+    if (prompt) std::fprintf(stderr, "\n");
     if (!pin.text.empty() && pin.text.back() == '\r') {
         pin.text.back() = '\0';
         pin.text.pop_back();

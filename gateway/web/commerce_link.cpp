@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "com/registration.h"
 #include "jlt_msg.h"
 #include "jw_log.h"
 #include "jw_talking_socket.h"
 #include "registry/registry.h"
+#include "win32/resource_module.h"
 
 namespace commercelink {
 
@@ -47,7 +49,19 @@ com::HRESULT Property(T& value, com::DispatchKind kind, std::vector<com::Variant
     }
 }
 
+// The log's texts are in a module beside this component, whichever program loaded it.
+void LoadMessages() {
+    static const bool loaded = [] {
+        if (win32::find_module("JLTComponent.dll")) return true;
+        const std::string self = com::ModulePathOf(reinterpret_cast<const void*>(&LoadMessages));
+        const std::string folder = self.substr(0, self.find_last_of('/') + 1);
+        return win32::load_module("JLTComponent.dll", folder + "JLTComponent.dll");
+    }();
+    (void)loaded;
+}
+
 std::unique_ptr<JwLog> MakeLog() {
+    LoadMessages();
     auto log = std::make_unique<JwLog>("JLTComponent", 0, nullptr, 0, 0, JwLog::kEventLog);
     if (!log->bSetRegLogGroup(kKey)) log->eSetLogGroup(JwLog::kGroupDebug);
     return log;
