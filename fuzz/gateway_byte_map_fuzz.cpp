@@ -7,36 +7,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "jw_log.h"
 
 namespace {
 
-// One file for the process, rewritten for each input.
-const std::string& MapPath() {
-    static const std::string path = [] {
-        std::string pattern = "/tmp/zov-byte-map-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
+// One file for the process, rewritten for each input; a plain array, so that it is still there
+// when the exit handler removes the file.
+char g_path[] = "/tmp/zov-byte-map-XXXXXX";
+
+const char* MapPath() {
+    static const bool made = [] {
+        const int fd = ::mkstemp(g_path);
         if (fd < 0) std::abort();
         ::close(fd);
-        std::atexit([] { ::unlink(MapPath().c_str()); });
-        return pattern;
+        std::atexit([] { ::unlink(g_path); });
+        return true;
     }();
-    return path;
+    (void)made;
+    return g_path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = MapPath();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const char* path = MapPath();
+    const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) std::abort();
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
     ::close(fd);
     if (!written) std::abort();
 
-    JwLog log("fuzz", 0, path.c_str(), 1, 0, JwLog::kEventLog);
+    JwLog log("fuzz", 0, path, 1, 0, JwLog::kEventLog);
     if (log.MapEntryCount() > 40) std::abort();
     std::uint8_t every[256];
     for (int i = 0; i < 256; ++i) every[i] = static_cast<std::uint8_t>(i);

@@ -455,6 +455,62 @@ TEST_F(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
         EXPECT_EQ(c.seconds, jlt::CJLTService::SecondsUntil(c.hhmm)) << c.hhmm;
 }
 
+// The PIN line on this process's standard input while it lives.
+class PinOnStandardInput {
+  public:
+    explicit PinOnStandardInput(const std::string& line) : saved_(::dup(STDIN_FILENO)) {
+        int fds[2];
+        EXPECT_EQ(0, ::pipe(fds));
+        EXPECT_EQ(static_cast<ssize_t>(line.size()), ::write(fds[1], line.data(), line.size()));
+        ::close(fds[1]);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        std::clearerr(stdin);
+    }
+    ~PinOnStandardInput() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        std::clearerr(stdin);
+    }
+
+  private:
+    int saved_;
+};
+
+// The run loop on the platform clock: without a usable start time the first capture comes one
+// interval (30 minutes) after the start, and a level of 1 is used by that run alone.
+TEST_F(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
+    for (const std::int64_t start_time : {0, 2400}) {
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureStartTime", start_time);
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", 1);
+        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+        log.eSetLogGroup(JwLog::kGroupDebug);
+        jlt::CJLTService service(&log);
+        PinOnStandardInput pin(std::string(kPin) + "\n");
+        Records();
+        std::int64_t captured_at = -1;
+        bool stopped = false;
+        win32::clock::set_manual_wait_hook([&] {
+            const std::int64_t now = win32::clock::elapsed_ms();
+            if (captured_at < 0 &&
+                registry::read_integer(kHive, jlt::kServiceKey, "CaptureLevel") == 0)
+                captured_at = now;
+            if (now >= 4000 * 1000 && !stopped) {
+                stopped = true;
+                service.OnStop();
+            }
+        });
+        EXPECT_FALSE(service.bDoWork());
+        win32::clock::set_manual_wait_hook({});
+        EXPECT_EQ(1800 * 1000, captured_at) << start_time;
+        const auto ids = Ids();
+        // The timer fired again at 3600 s, but the level was 0 by then.
+        EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 660)) << start_time;
+        EXPECT_EQ(start_time != 0, Has(ids, 534)) << start_time;
+    }
+}
+
 }  // namespace
 
 namespace {
