@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -339,16 +340,29 @@ short CCommerceLink1::GenerateWakeup() {
         log->eWrite(JwLog::kError, 2, 87, path, std::to_string(EINVAL));
         return 1;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written beside it and renamed over it, so that the shopper's page never finds it half
+    // written.
+    static std::atomic<unsigned> written_files{0};
+    const std::string part = path + ".part" + std::to_string(::getpid()) + "-" +
+                             std::to_string(written_files++);
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         log->eWrite(JwLog::kError, 2, 87, path, std::to_string(errno));
         return 1;
     }
-    const bool written =
-        ::write(fd, outer.data(), outer.size()) == static_cast<ssize_t>(outer.size());
-    ::close(fd);
-    if (!written) {
-        log->eWrite(JwLog::kError, 2, 87, path, std::to_string(EIO));
+    std::size_t done = 0;
+    int error = 0;
+    while (done < outer.size() && !error) {
+        const ssize_t n = ::write(fd, outer.data() + done, outer.size() - done);
+        if (n < 0 && errno != EINTR) error = errno;
+        if (n == 0) error = EIO;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(part.c_str());
+        log->eWrite(JwLog::kError, 2, 87, path, std::to_string(error));
         return 1;
     }
     return 0;

@@ -162,6 +162,16 @@ TEST_F(CommerceLink, RegistersTheOrderAndWritesTheWakeUpFile) {
     ASSERT_NE(std::string::npos, inner);
     EXPECT_NE(std::string::npos,
               file.find("Content-length: " + std::to_string(file.size() - inner) + "\r\n"));
+    // The next wake-up replaces the file whole and leaves nothing else beside it.
+    link_.description = "Pens";
+    EXPECT_EQ(0, link_.GenerateWakeup());
+    std::ifstream again(folder_ / "abc.txt", std::ios::binary);
+    std::stringstream next;
+    next << again.rdbuf();
+    EXPECT_NE(std::string::npos, next.str().find("\r\n\r\nPens\r\n"));
+    EXPECT_EQ(std::string::npos, next.str().find("Books"));
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".part"));
 }
 
 TEST_F(CommerceLink, FailuresSetTheFlag) {

@@ -3,11 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
@@ -509,6 +513,73 @@ TEST_F(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
         EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 660)) << start_time;
         EXPECT_EQ(start_time != 0, Has(ids, 534)) << start_time;
     }
+}
+
+// One slot, held by a client that sends nothing: a second client waits with 511 logged once a
+// second of the platform clock, until a stop ends the wait and closes it unserved. The silent
+// client's worker is held in its first wait, so that only the run loop moves the clock.
+TEST_F(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
+    registry::write_integer(kHive, jlt::kServiceKey, "MaxSocketThreadsAllowed", 1);
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CJLTService service(&log);
+    PinOnStandardInput pin(std::string(kPin) + "\n");
+    Records();
+
+    const auto tester = std::this_thread::get_id();
+    std::atomic<std::thread::id> loop_thread{};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool stopped = false;
+    std::vector<std::int64_t> no_slot_at;  // the clock at each new 511
+    win32::clock::set_manual_wait_hook([&] {
+        const auto self = std::this_thread::get_id();
+        if (self == tester) return;
+        std::unique_lock lock(mutex);
+        if (self != loop_thread.load()) {
+            released.wait(lock, [&] { return stopped; });
+            return;
+        }
+        if (stopped) return;
+        std::ifstream in(folder_ / "events");
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);) count += line.rfind("E 0x000001FF", 0) == 0;
+        if (count > no_slot_at.size()) no_slot_at.push_back(win32::clock::elapsed_ms());
+        if (no_slot_at.size() == 3) {
+            stopped = true;
+            released.notify_all();
+            service.OnStop();
+        }
+    });
+    std::thread loop([&] {
+        loop_thread = std::this_thread::get_id();
+        EXPECT_FALSE(service.bDoWork());
+    });
+    JwTalkingSocket silent("127.0.0.1", port), waiting("127.0.0.1", port);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = silent.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(waiting.Open());
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    EXPECT_TRUE(waiting.bWriteIPC(request.data(), request.size()));
+    loop.join();
+    win32::clock::set_manual_wait_hook({});
+
+    ASSERT_EQ(3u, no_slot_at.size());
+    EXPECT_EQ(1000, no_slot_at[1] - no_slot_at[0]);
+    EXPECT_EQ(1000, no_slot_at[2] - no_slot_at[1]);
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    EXPECT_EQ(JwTalkingSocket::kReadError, waiting.nReadIPC(&bytes, &length, 5));
+    delete[] bytes;
+    const auto ids = Ids();
+    EXPECT_FALSE(Has(ids, 535));
+    EXPECT_TRUE(Has(ids, 522));  // the silent client's worker, let go at the stop
 }
 
 }  // namespace
