@@ -27,7 +27,7 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -208,6 +208,32 @@ run-teller: deps
 	     ../forward/client/teller/YVCLIENT; \
 	   fi'
 
+# The merchant service MSGWORKER on build/release/run-gateway/ (laid out when it has no
+# database: registry, data source "JltDB" on jlt.db with the service's and the kit's tables, an
+# owner-only PIN file), started with "run" and the PIN on its standard input; the driver then
+# has CommerceLink register order A17 of merchant M1 and write the shopper's wake-up file. The
+# two flags, the wake-up file and the order's row follow, then SIGTERM ends MSGWORKER.
+RUN_GATEWAY_PORT ?= 54322
+RUN_GATEWAY_ORDER ?= OrderID=A17 MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
+  OrderDesc=T25lIGJvb2s= TerminalID=00000001 \"Language=en \" Brand=Atlas \
+  SetSetUrl=https://shop.example/set SetSuccessUrl=https://shop.example/thanks \
+  SetServiceUrl=https://shop.example/service ShopperID=shopper1
+run-gateway: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target MSGWORKER setkit_install CommerceLink \
+	  zov-zovpay-driver regtool
+	@ORDER="$(RUN_GATEWAY_ORDER)" testing/gateway_session.sh build/release "$(CURDIR)" \
+	  $(RUN_GATEWAY_PORT) \
+	  'eval "set -- $$ORDER"; \
+	   echo "driver: CommerceLink1.CommerceLink1.1 $$ORDER"; \
+	   ../testing/zovpay_driver/zov-zovpay-driver register=../gateway/web/libCommerceLink.so \
+	     progid=CommerceLink1.CommerceLink1.1 "$$@" call=CommsWithJlt call=GenerateWakeup | \
+	     sed "s/^/  /"; \
+	   echo "wake-up file wakeup/shopper1.txt:"; tr -d "\r" < wakeup/shopper1.txt | sed "s/^/  /"; \
+	   echo "row of A17 in jlt_order (order, merchant, amount, currency, exponent, status):"; \
+	   echo "SELECT stOrderID, stMerchantID, nAmount, nCurrency, nExponent, snJLTStatus FROM jlt_order WHERE stOrderID = $$(printf "\047A17\047") ORDER BY rowid DESC LIMIT 1;" | \
+	     isql -b -d, JltDB | sed "s/^/  /"'
+
 # The secure-payment libraries end to end in build/release/securelib-run/ (owner-only, kept
 # from run to run): the driver prints the MD5 digest of the encryption string given as RUN_ARGS
 # (default abc123), fills an entropy pool from this machine, makes a 1,024-bit key pair and signs
@@ -251,13 +277,14 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
-	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench
+	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench zov-msgworker-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
 	  build/bench/bench/zov-posserver-bench \
 	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench \
-	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench
+	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench \
+	  build/bench/bench/zov-msgworker-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

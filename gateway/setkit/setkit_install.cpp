@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,36 +17,12 @@
 #include <string>
 
 #include "odbc/database.h"
+#include "setkit/pin_input.h"
 #include "setkit/setkit.h"
 
 namespace {
 
-// The PIN's bytes, wiped however the program ends its scope. Its room is taken at once, so that
-// reading never moves it and leaves a copy behind.
-struct Pin {
-    std::string text;
-    Pin() { text.reserve(8192); }
-    ~Pin() { OPENSSL_cleanse(text.data(), text.capacity()); }
-};
-
-// One line of standard input; on a terminal asked for on standard error and not echoed.
-void ReadPinLine(Pin& pin) {
-    std::setvbuf(stdin, nullptr, _IONBF, 0);  // no copy in a buffer of the stream's own
-    termios saved{};
-    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        std::fprintf(stderr, "PIN: ");
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    for (int c; pin.text.size() < 4096 && (c = std::getchar()) != EOF && c != '\n';)
-        pin.text.push_back(static_cast<char>(c));
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fprintf(stderr, "\n");
-    }
-}
+using Pin = setkit::PinText;
 
 void CutLineEnd(std::string& text) {
     const std::size_t end = text.find_first_of("\r\n");
@@ -126,7 +101,7 @@ int main(int argc, char** argv) {
     if (pin_file) {
         if (!ReadPinFile(pin_file, pin)) return 1;
     } else {
-        ReadPinLine(pin);
+        setkit::ReadPinLine(pin, ::isatty(STDIN_FILENO) ? "PIN: " : nullptr);
         CutLineEnd(pin.text);
     }
     if (pin.text.empty()) {

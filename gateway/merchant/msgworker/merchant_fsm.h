@@ -1,0 +1,97 @@
+#pragma once
+// The base of the merchant service's transaction machines: the request, the reply that goes
+// back to the web component, a ready error reply, the gateway connection and the per-request
+// kit context; and the context through which the kit's callouts hand results to the machines.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "jlt_msg.h"
+#include "jw_fsm.h"
+#include "jw_talking_socket.h"
+#include "odbc/database.h"
+#include "setkit/setkit.h"
+
+class JwLog;
+
+namespace jlt {
+
+// One per request, zeroed by the worker; the kit's callouts write into it.
+struct CalloutContext {
+    gwodbc::CDatabase* database = nullptr;
+    JwLog* log = nullptr;
+    std::uint8_t* outgoing = nullptr;  // owned copy of the SET message to send
+    std::uint32_t outgoing_length = 0;
+    const char* slot_name = "";
+    std::uint16_t capture_length = 0;
+    std::uint8_t capture_bytes[18] = {};
+    std::uint16_t capture_value = 0;
+    std::int32_t captured_amount = 0;
+    const char* auth_flag = nullptr;  // "0" approved, "1" not approved
+    char approval_code[7] = "      ";
+    std::int32_t work = 0;
+    struct {
+        std::int32_t present = 0;
+        std::int32_t length = 0;
+        const char* text = nullptr;
+    } set_merchant_id;
+    std::int32_t result_flag = 0;
+    void* capture_fsm = nullptr;
+};
+
+// The text of the error reply, with its NUL byte.
+inline constexpr char kTechnicalError[] = "Technical Error processing request";
+inline constexpr unsigned long kTechnicalErrorLength = sizeof kTechnicalError;  // 35
+
+// A type-46 message carrying kTechnicalError.
+std::unique_ptr<CMessage> MakeTechnicalError();
+
+class CMerchantFsm : public JwFsmB {
+  public:
+    CMerchantFsm(const StateInfo* table, int initial_state, CMessage* request,
+                 JwTalkingSocket* cardholder, JwLog* log, gwodbc::CDatabase* database,
+                 setkit::ToolkitAppContext* context, setkit::Toolkit* toolkit);
+    ~CMerchantFsm() override;
+
+    // 0 sent, 2 not (none chosen or the write failed).
+    int eSendToCardholder();
+    // Connects the gateway socket and writes the request; 0 or 2.
+    int eSendToGateway(CMessage* request);
+    // One frame from the gateway parsed into a new message (the caller's); 0 or 2.
+    int eReadFromGateway(std::unique_ptr<CMessage>& answer);
+    // Frees the callout context's outgoing copy.
+    void vFreeOutgoingMessage();
+
+    // Makes `reply` the message eSendToCardholder writes (owned).
+    void SetReply(std::unique_ptr<CMessage> reply);
+    void UseErrorReply();
+    CMessage* Reply() const { return reply_; }
+    CMessage* ErrorReply() const { return error_reply_.get(); }
+
+    const char* SlotName() const;
+    CalloutContext* Callouts() const;
+
+    // Shared table routines.
+    static int nToolkitErrorAction(JwFsmB* fsm);
+    static int nAlwaysTakeNext(JwFsmB*) { return kTakeNext; }
+
+    std::string m_text[4];
+    CMessage* request_;
+    JwTalkingSocket* cardholder_;
+    JwTalkingSocket gateway_;
+    gwodbc::CDatabase* database_;
+    JwLog* log_;
+    setkit::ToolkitAppContext* context_;
+    setkit::Toolkit* toolkit_;
+    std::int32_t toolkit_result_ = 0;
+
+  private:
+    void FreeReply();
+    CMessage* reply_ = nullptr;
+    std::unique_ptr<CMessage> error_reply_;
+};
+
+// TRUE when connected to the gateway service that the registry names.
+bool bConnectToGateway(JwTalkingSocket& gateway, JwLog* log, const char* slot_name);
+
+}  // namespace jlt

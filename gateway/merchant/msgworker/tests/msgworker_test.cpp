@@ -1,0 +1,656 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "db/recordsets.h"
+#include "forward_db/data_source.h"
+#include "jlt_service.h"
+#include "jw_listening_socket.h"
+#include "lid_status.h"
+#include "registry/registry.h"
+#include "win32/clock.h"
+#include "worker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gwodbc::CByteArray;
+constexpr auto kHive = registry::Hive::LocalMachine;
+constexpr char kPin[] = "4711";
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+CByteArray Lid(std::uint8_t first) {
+    CByteArray lid(20, 0x5A);
+    lid[0] = first;
+    return lid;
+}
+
+std::string Payload(CMessage& message) {
+    std::string bytes(message.ulGetTotalCMessageLen(), '\0');
+    unsigned long length = 0;
+    message.vWrite(bytes.data(), length);
+    bytes.resize(length);
+    return bytes;
+}
+
+std::unique_ptr<CMessage> Request(unsigned type,
+                                  std::initializer_list<std::pair<unsigned, std::string>> subs) {
+    auto message = std::make_unique<CMessage>(type, pstVersion1);
+    for (const auto& [number, data] : subs)
+        EXPECT_TRUE(message->bSetSubMessage(number, data.data(), data.size())) << number;
+    return message;
+}
+
+std::string Sub(CMessage& message, unsigned number) {
+    const SubMessage* sub = message.pstGetSubMessage(number);
+    return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : std::string();
+}
+
+class MsgWorker : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "msgworker-XXXXXX").string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        folder_ = pattern;
+        ::setenv("ZOV_EVENTLOG_FILE", (folder_ / "events").c_str(), 1);
+        ::setenv("ZOV_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
+        registry::set_root((folder_ / "registry").string());
+        forward_db::DataSourceOptions options;
+        options.name = "JltTest";
+        ASSERT_TRUE(forward_db::WriteDataSource(folder_.string(), (folder_ / "jlt.db").string(),
+                                                options));
+        ASSERT_TRUE(db_.OpenEx("DSN=JltTest", jlt::kOpenOptions));
+        std::ifstream file(JLT_TABLES_SQLITE);
+        std::stringstream script;
+        script << file.rdbuf();
+        db_.ExecuteScript(script.str());
+        context_.hdbc = db_.m_hdbc;
+        ASSERT_EQ(0, setkit::Install(context_, Bytes(kPin), {1000}));
+        ASSERT_EQ(0, setkit::Startup(context_, Bytes(kPin), kit_));
+        const std::pair<const char*, std::int64_t> numbers[] = {
+            {"PortNo", 0},           {"MaxSocketThreadsAllowed", 2}, {"SocketReadTimeout", 5},
+            {"ThreadExitTimeout", 5}, {"CaptureStartTime", 0},       {"CaptureIntervalTime", 30},
+            {"CaptureLevel", 0}};
+        for (const auto& [name, value] : numbers)
+            ASSERT_TRUE(registry::write_integer(kHive, jlt::kServiceKey, name, value));
+        registry::write_string(kHive, jlt::kServiceKey, "SQLOpenString", "DSN=JltTest");
+        registry::write_string(kHive, jlt::kServiceKey, "pin", "");
+        settings_.connect = "DSN=JltTest";
+        settings_.read_timeout_seconds = 5;
+        settings_.exit_timeout_seconds = 0;
+        settings_.toolkit = kit_;
+    }
+    void TearDown() override {
+        setkit::Shutdown(context_, kit_);
+        db_.Close();
+        ::unsetenv("ZOV_EVENTLOG_FILE");
+        ::unsetenv("ZOV_REGISTRY_ROOT");
+        registry::set_root("");
+        win32::clock::use_real();
+        fs::remove_all(folder_);
+    }
+
+    // Record lines since the last call.
+    std::vector<std::string> Records() {
+        std::ifstream in(folder_ / "events");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        fs::remove(folder_ / "events");
+        return lines;
+    }
+    std::vector<int> Ids() {
+        std::vector<int> ids;
+        for (const auto& line : Records())
+            ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
+        return ids;
+    }
+    static bool Has(const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    void AddOrder(const std::string& order_id, const CByteArray& lid, short status,
+                  const std::string& amount = "") {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectNone();
+        set.Open();
+        set.AddNew();
+        set.m_stOrderID = order_id;
+        set.m_stMerchantID = "M1";
+        set.m_nCurrency = 840;
+        set.m_nExponent = 0;
+        set.m_snJLTStatus = status;
+        if (!amount.empty()) set.m_nAmount = amount;
+        set.SetLidM(lid.data(), lid.size());
+        ASSERT_TRUE(set.Update());
+    }
+    short Status(const CByteArray& lid) {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        return set.IsEOF() ? -1 : set.m_snJLTStatus;
+    }
+
+    // One connection to a worker on the slot: the frame sent (none when empty), and the reply's
+    // payload, or "" when the worker closed without one. The worker's result in `result`.
+    std::string Exchange(const std::string& payload, unsigned* result = nullptr) {
+        JwListeningSocket listener;
+        EXPECT_TRUE(listener.Open("127.0.0.1", 0));
+        JwTalkingSocket client("127.0.0.1", listener.GetPort());
+        EXPECT_TRUE(client.Open());
+        int accepted = -1;
+        for (int i = 0; i < 1000 && accepted < 0; ++i) accepted = listener.Accept();
+        EXPECT_GE(accepted, 0);
+        slot_.socket = accepted;
+        win32::Thread worker([this] { return jlt::nSocketThread(slot_, settings_); });
+        slot_.start_event.Set();
+        std::string reply;
+        if (!payload.empty()) {
+            EXPECT_TRUE(client.bWriteIPC(payload.data(), payload.size()));
+            unsigned char* bytes = nullptr;
+            unsigned long length = 0;
+            if (client.nReadIPC(&bytes, &length, 10) == JwTalkingSocket::kReadDone)
+                reply.assign(reinterpret_cast<char*>(bytes), length);
+            delete[] bytes;
+        }
+        if (payload.empty()) worker.Join();  // the client stays, silent
+        client.Close();
+        worker.Join();
+        if (result) *result = worker.ExitCode();
+        return reply;
+    }
+    std::unique_ptr<CMessage> Parse(const std::string& payload) {
+        auto message = std::make_unique<CMessage>(pstVersion1);
+        message->vRead(payload.data(), payload.size());
+        return message;
+    }
+
+    fs::path folder_;
+    gwodbc::CDatabase db_;
+    setkit::ToolkitAppContext context_;
+    setkit::Toolkit* kit_ = nullptr;
+    jlt::WorkerSettings settings_;
+    jlt::CSocketThreadSlot slot_;
+};
+
+// An order registered anew abandons its authorized attempts, keeps the declined ones, and is
+// completed by its order information only while no purchase has begun.
+TEST_F(MsgWorker, TransactionInitialisationAndOrderInformation) {
+    AddOrder("A17", Lid(1), 1);
+    AddOrder("A17", Lid(2), 2);
+    Records();
+    unsigned result = 0;
+    auto reply = Parse(Exchange(Payload(*Request(48, {{2, "A17"}, {13, "M1"}})), &result));
+    EXPECT_EQ(1u, result);
+    ASSERT_EQ(49u, reply->GetMessageA());
+    const std::string lid_text = Sub(*reply, 8);
+    ASSERT_EQ(20u, lid_text.size());
+    EXPECT_NE('\0', lid_text.back());
+    const CByteArray lid(lid_text.begin(), lid_text.end());
+    EXPECT_EQ(6, Status(Lid(1)));
+    EXPECT_EQ(2, Status(Lid(2)));
+    bool abandoned = false;
+    for (const auto& line : Records())
+        if (line.find(" 0x00000284 ") != std::string::npos && line.find("\t1\t") != std::string::npos)
+            abandoned = true;
+    EXPECT_TRUE(abandoned) << "644 with the old status";
+    {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        ASSERT_FALSE(set.IsEOF());
+        EXPECT_EQ("A17", set.m_stOrderID);
+        EXPECT_EQ("M1", set.m_stMerchantID);
+        EXPECT_EQ(840, set.m_nCurrency);
+        EXPECT_EQ(0, set.m_nExponent);
+        EXPECT_EQ(0, set.m_snJLTStatus);
+        EXPECT_TRUE(set.IsFieldNull(&set.m_nAmount));
+    }
+
+    auto info = [&](const std::string& lid_m) {
+        return Payload(*Request(40, {{2, "A17"}, {3, "978"}, {4, "000000001999"}, {5, "2"},
+                                     {6, "Books"}, {8, lid_m}, {11, "00000001"}, {12, "en "}}));
+    };
+    reply = Parse(Exchange(info(lid_text)));
+    ASSERT_EQ(41u, reply->GetMessageA());
+    EXPECT_EQ(lid_text, Sub(*reply, 8));
+    {
+        jlt::COrderJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        EXPECT_EQ(978, set.m_nCurrency);
+        EXPECT_EQ(-2, set.m_nExponent);
+        EXPECT_EQ("000000001999", set.m_nAmount);
+        EXPECT_EQ("Books", set.m_tOrderDesc);
+        EXPECT_EQ(0, set.m_snJLTStatus);
+    }
+    Records();
+
+    const std::string technical_error =
+        std::string("0005004600000000490001" "0009000035" "Technical Error processing request") +
+        '\0';
+    EXPECT_EQ(technical_error, Exchange(info(std::string(20, 'Q'))));
+    EXPECT_TRUE(Has(Ids(), 573));
+    // Authorized since: its amount is no longer the web store's to change.
+    db_.ExecuteSQL("UPDATE jlt_order SET snJLTStatus = 1 WHERE stOrderID = 'A17' AND snJLTStatus = 0");
+    EXPECT_EQ(technical_error, Exchange(info(lid_text)));
+    EXPECT_TRUE(Has(Ids(), 569));
+}
+
+// Requests that end without a reply, and the capture request's checks before a capture.
+TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
+    Records();
+    unsigned result = 9;
+    EXPECT_EQ("", Exchange(Payload(*Request(11, {{23, "1"}, {4, "1"}, {19, "1"}})), &result));
+    EXPECT_EQ(0u, result);
+    EXPECT_TRUE(Has(Ids(), 533));
+    EXPECT_EQ("", Exchange(Payload(*Request(42, {{1, "not a SET message"}}))));
+    EXPECT_TRUE(Has(Ids(), 649));
+    // 40 without its terminal and language does not parse.
+    std::string short_info = Payload(*Request(41, {{8, "L"}}));
+    EXPECT_EQ("", Exchange(short_info.replace(4, 4, "0040"), &result));
+    EXPECT_EQ(1u, result);
+    EXPECT_TRUE(Has(Ids(), 693));
+
+    AddOrder("D1", Lid(3), 2, "000000000500");
+    AddOrder("C1", Lid(4), 1, "000000000700");
+    EXPECT_EQ(46u, Parse(Exchange(Payload(*Request(10, {{2, "D1"}}))))->GetMessageA());
+    EXPECT_TRUE(Has(Ids(), 663));
+    db_.ExecuteSQL("INSERT INTO jlt_batch (nuJLTBatchId, stMerchantID, nCurrency, szBrandID, "
+                   "nStatus) VALUES ('7', 'M1', 840, 'X', 2)");
+    auto reply = Parse(Exchange(Payload(*Request(10, {{2, "C1"}, {4, "000000000000"}, {19, "7"}}))));
+    ASSERT_EQ(51u, reply->GetMessageA());
+    EXPECT_EQ("3", Sub(*reply, 23));
+    EXPECT_EQ("000000000700", Sub(*reply, 4));
+    EXPECT_EQ("7", Sub(*reply, 19));
+    EXPECT_TRUE(Has(Ids(), 723));
+
+    auto batch = Parse(Exchange(Payload(*Request(20, {{13, "M1"}, {19, "7"}, {20, "1"}}))));
+    EXPECT_EQ(21u, batch->GetMessageA());
+    EXPECT_EQ("3", Sub(*batch, 22));
+}
+
+TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    settings_.read_timeout_seconds = 30;
+    Records();
+    unsigned result = 0;
+    EXPECT_EQ("", Exchange("", &result));
+    EXPECT_EQ(1u, result);
+    EXPECT_TRUE(Has(Ids(), 522));
+}
+
+}  // namespace
+
+namespace {
+
+// MSGWORKER as a child with its standard streams on pipes.
+struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1, err = -1;
+
+    explicit Child(std::vector<std::string> args) {
+        int in_pipe[2], out_pipe[2], err_pipe[2];
+        EXPECT_EQ(0, ::pipe(in_pipe));
+        EXPECT_EQ(0, ::pipe(out_pipe));
+        EXPECT_EQ(0, ::pipe(err_pipe));
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in_pipe[0], 0);
+            ::dup2(out_pipe[1], 1);
+            ::dup2(err_pipe[1], 2);
+            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
+                           err_pipe[1]})
+                ::close(fd);
+            std::vector<char*> argv{const_cast<char*>(MSGWORKER_PROGRAM)};
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(MSGWORKER_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(in_pipe[0]);
+        ::close(out_pipe[1]);
+        ::close(err_pipe[1]);
+        in = in_pipe[1];
+        out = out_pipe[0];
+        err = err_pipe[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+        for (int fd : {in, out, err})
+            if (fd >= 0) ::close(fd);
+    }
+    void Write(const std::string& text) {
+        EXPECT_EQ(static_cast<ssize_t>(text.size()), ::write(in, text.data(), text.size()));
+        ::close(in);
+        in = -1;
+    }
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+        return text;
+    }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::uint16_t FreePort() {
+    JwListeningSocket probe;
+    EXPECT_TRUE(probe.Open("127.0.0.1", 0));
+    return probe.GetPort();
+}
+
+TEST_F(MsgWorker, TheProgramRefusesToStartWithoutItsPinOrWithAWrongOne) {
+    {
+        Child child({"install", "x"});
+        EXPECT_EQ(1, child.Wait());
+        EXPECT_EQ(std::string("JLT Socket Service using WFC\nUsage: ") + MSGWORKER_PROGRAM +
+                      " install|remove|run\n\n",
+                  Child::ReadAll(child.out));
+    }
+    Records();
+    ASSERT_TRUE(registry::delete_value(kHive, jlt::kServiceKey, "pin"));
+    {
+        Child child({"run"});
+        child.Write(std::string(kPin) + "\n");
+        EXPECT_EQ(0, child.Wait());
+    }
+    auto ids = Ids();
+    EXPECT_TRUE(Has(ids, 534));
+    EXPECT_FALSE(Has(ids, 510));
+    registry::write_string(kHive, jlt::kServiceKey, "pin", "");
+    {
+        Child child({"run"});
+        child.Write("0000\n");
+        EXPECT_EQ(0, child.Wait());
+        EXPECT_NE(std::string::npos, Child::ReadAll(child.err).find("Password failed"));
+    }
+    ids = Ids();
+    EXPECT_TRUE(Has(ids, 626));
+    EXPECT_FALSE(Has(ids, 535));
+}
+
+// The whole program: the PIN from its standard input, one order registered over TCP, then
+// SIGTERM ends it.
+TEST_F(MsgWorker, TheProgramServesAnOrderUntilTerminated) {
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    Child child({"run"});
+    child.Write(std::string(kPin) + "\n");
+    JwTalkingSocket client("127.0.0.1", port);
+    // Connecting is refused until the kit has started and the port is open.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    ASSERT_TRUE(connected);
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    ASSERT_TRUE(client.bWriteIPC(request.data(), request.size()));
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    ASSERT_EQ(JwTalkingSocket::kReadDone, client.nReadIPC(&bytes, &length, 10));
+    const std::string reply(reinterpret_cast<char*>(bytes), length);
+    delete[] bytes;
+    client.Close();
+    EXPECT_EQ(49u, Parse(reply)->GetMessageA());
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(0, child.Wait());
+    const auto ids = Ids();
+    for (int id : {510, 535, 563, 586, 520}) EXPECT_TRUE(Has(ids, id)) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MsgWorker, TheCaptureLevelDecidesEachRun) {
+    JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CJLTService service(&log);
+    Records();
+    struct Case {
+        std::int64_t level;
+        bool due;
+        int logged;  // 0: nothing
+        std::int64_t after;
+    };
+    for (const Case& c : {Case{0, false, 0, 0}, Case{1, true, 660, 0}, Case{2, true, 0, 2},
+                          Case{7, true, 658, 7}}) {
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", c.level);
+        EXPECT_EQ(c.due, service.bCaptureDue()) << c.level;
+        EXPECT_EQ(c.after, registry::read_integer(kHive, jlt::kServiceKey, "CaptureLevel"));
+        const auto records = Records();
+        EXPECT_EQ(c.logged ? 1u : 0u, records.size()) << c.level;
+        if (c.logged == 658) {
+            EXPECT_NE(std::string::npos, records[0].find("\t7")) << records[0];
+        }
+    }
+}
+
+TEST_F(MsgWorker, TheFirstCaptureIsTheNextOccurrenceOfItsTimeOfDay) {
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    struct Case {
+        std::int64_t hhmm, seconds;
+    };
+    for (const Case& c : {Case{930, 1800}, Case{2330, 14 * 3600 + 1800}, Case{900, 24 * 3600},
+                          Case{830, 23 * 3600 + 1800}, Case{0, 15 * 3600}, Case{960, -1},
+                          Case{2400, -1}, Case{-5, -1}})
+        EXPECT_EQ(c.seconds, jlt::CJLTService::SecondsUntil(c.hhmm)) << c.hhmm;
+}
+
+// The PIN line on this process's standard input while it lives.
+class PinOnStandardInput {
+  public:
+    explicit PinOnStandardInput(const std::string& line) : saved_(::dup(STDIN_FILENO)) {
+        int fds[2];
+        EXPECT_EQ(0, ::pipe(fds));
+        EXPECT_EQ(static_cast<ssize_t>(line.size()), ::write(fds[1], line.data(), line.size()));
+        ::close(fds[1]);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        std::clearerr(stdin);
+    }
+    ~PinOnStandardInput() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        std::clearerr(stdin);
+    }
+
+  private:
+    int saved_;
+};
+
+// The run loop on the platform clock: without a usable start time the first capture comes one
+// interval (30 minutes) after the start, and a level of 1 is used by that run alone.
+TEST_F(MsgWorker, TheRunLoopStartsTheFirstCaptureOneIntervalAfterTheStart) {
+    for (const std::int64_t start_time : {0, 2400}) {
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureStartTime", start_time);
+        registry::write_integer(kHive, jlt::kServiceKey, "CaptureLevel", 1);
+        win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+        JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+        log.eSetLogGroup(JwLog::kGroupDebug);
+        jlt::CJLTService service(&log);
+        PinOnStandardInput pin(std::string(kPin) + "\n");
+        Records();
+        std::int64_t captured_at = -1;
+        bool stopped = false;
+        win32::clock::set_manual_wait_hook([&] {
+            const std::int64_t now = win32::clock::elapsed_ms();
+            if (captured_at < 0 &&
+                registry::read_integer(kHive, jlt::kServiceKey, "CaptureLevel") == 0)
+                captured_at = now;
+            if (now >= 4000 * 1000 && !stopped) {
+                stopped = true;
+                service.OnStop();
+            }
+        });
+        EXPECT_FALSE(service.bDoWork());
+        win32::clock::set_manual_wait_hook({});
+        EXPECT_EQ(1800 * 1000, captured_at) << start_time;
+        const auto ids = Ids();
+        // The timer fired again at 3600 s, but the level was 0 by then.
+        EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 660)) << start_time;
+        EXPECT_EQ(start_time != 0, Has(ids, 534)) << start_time;
+    }
+}
+
+// One slot, held by a client that sends nothing: a second client waits with 511 logged once a
+// second of the platform clock, until a stop ends the wait and closes it unserved. The silent
+// client's worker is held in its first wait, so that only the run loop moves the clock.
+TEST_F(MsgWorker, WithoutAFreeSlotTheRunLoopLogsEachSecondUntilStopped) {
+    registry::write_integer(kHive, jlt::kServiceKey, "MaxSocketThreadsAllowed", 1);
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    win32::clock::use_manual({2026, 1, 2, 9, 0, 0, 5});
+    JwLog log("JLT", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CJLTService service(&log);
+    PinOnStandardInput pin(std::string(kPin) + "\n");
+    Records();
+
+    const auto tester = std::this_thread::get_id();
+    std::atomic<std::thread::id> loop_thread{};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool stopped = false;
+    std::vector<std::int64_t> no_slot_at;  // the clock at each new 511
+    win32::clock::set_manual_wait_hook([&] {
+        const auto self = std::this_thread::get_id();
+        if (self == tester) return;
+        std::unique_lock lock(mutex);
+        if (self != loop_thread.load()) {
+            released.wait(lock, [&] { return stopped; });
+            return;
+        }
+        if (stopped) return;
+        std::ifstream in(folder_ / "events");
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);) count += line.rfind("E 0x000001FF", 0) == 0;
+        if (count > no_slot_at.size()) no_slot_at.push_back(win32::clock::elapsed_ms());
+        if (no_slot_at.size() == 3) {
+            stopped = true;
+            released.notify_all();
+            service.OnStop();
+        }
+    });
+    std::thread loop([&] {
+        loop_thread = std::this_thread::get_id();
+        EXPECT_FALSE(service.bDoWork());
+    });
+    JwTalkingSocket silent("127.0.0.1", port), waiting("127.0.0.1", port);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = silent.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(waiting.Open());
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    EXPECT_TRUE(waiting.bWriteIPC(request.data(), request.size()));
+    loop.join();
+    win32::clock::set_manual_wait_hook({});
+
+    ASSERT_EQ(3u, no_slot_at.size());
+    EXPECT_EQ(1000, no_slot_at[1] - no_slot_at[0]);
+    EXPECT_EQ(1000, no_slot_at[2] - no_slot_at[1]);
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    EXPECT_EQ(JwTalkingSocket::kReadError, waiting.nReadIPC(&bytes, &length, 5));
+    delete[] bytes;
+    const auto ids = Ids();
+    EXPECT_FALSE(Has(ids, 535));
+    EXPECT_TRUE(Has(ids, 522));  // the silent client's worker, let go at the stop
+}
+
+}  // namespace
+
+namespace {
+
+// A peer that is not listed is closed on before anything is read from it.
+TEST_F(MsgWorker, OnlyTheAllowedPeersAreServed) {
+    const std::uint16_t port = FreePort();
+    registry::write_integer(kHive, jlt::kServiceKey, "PortNo", port);
+    registry::write_string(kHive, jlt::kServiceKey, "AllowedPeers", "10.9.9.9, 10.9.9.10");
+    Child child({"run"});
+    child.Write(std::string(kPin) + "\n");
+    JwTalkingSocket client("127.0.0.1", port);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!(connected = client.Open()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    ASSERT_TRUE(connected);
+    const std::string request = Payload(*Request(48, {{2, "A17"}, {13, "M1"}}));
+    client.bWriteIPC(request.data(), request.size());
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    EXPECT_EQ(JwTalkingSocket::kReadError, client.nReadIPC(&bytes, &length, 10));
+    delete[] bytes;
+    client.Close();
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(0, child.Wait());
+    EXPECT_FALSE(Has(Ids(), 535));
+}
+
+// The transaction's and the order's status change together or not at all.
+TEST_F(MsgWorker, TheLidMStatusChangesBothRowsOrNeither) {
+    AddOrder("A17", Lid(1), 0);
+    AddOrder("A18", Lid(2), 0);
+    for (const std::uint8_t first : {1, 3}) {
+        jlt::CTransJLTSet set(&db_);
+        set.m_strFilter = "1=0";
+        set.Open();
+        set.AddNew();
+        set.m_abyLocalID_M = Lid(first);
+        set.m_snJLTStatus = 0;
+        ASSERT_TRUE(set.Update());
+    }
+    const auto trans_status = [this](const CByteArray& lid) {
+        jlt::CTransJLTSet set(&db_);
+        set.SelectByLidM(lid);
+        set.Open();
+        return set.IsEOF() ? -1 : set.m_snJLTStatus;
+    };
+    JwLog log("jlt", 0, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CalloutContext context;
+    context.database = &db_;
+    context.log = &log;
+    context.slot_name = "0";
+    Records();
+    EXPECT_EQ(0, jlt::nSetLidMStatus(5, Lid(1), context));
+    EXPECT_EQ(5, Status(Lid(1)));
+    EXPECT_EQ(5, trans_status(Lid(1)));
+    auto ids = Ids();
+    EXPECT_TRUE(Has(ids, 643) && Has(ids, 642));
+    // No transaction of A18's LID-M: its order keeps its status.
+    EXPECT_EQ(2, jlt::nSetLidMStatus(5, Lid(2), context));
+    EXPECT_EQ(0, Status(Lid(2)));
+    EXPECT_TRUE(Has(Ids(), 543));
+    // A transaction without its order: the transaction's change is rolled back.
+    EXPECT_EQ(2, jlt::nSetLidMStatus(5, Lid(3), context));
+    EXPECT_EQ(0, trans_status(Lid(3)));
+    EXPECT_TRUE(Has(Ids(), 543));
+    EXPECT_FALSE(db_.InTransaction());
+}
+
+}  // namespace

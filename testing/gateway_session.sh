@@ -1,0 +1,68 @@
+#!/bin/sh
+# The merchant service on a run folder, for the Makefile's trial run:
+#   gateway_session.sh BUILD_DIR SOURCE_DIR PORT COMMAND
+# lays out BUILD_DIR/run-gateway when it has no database yet (registry hives, the data source
+# "JltDB" on jlt.db with the service's and the kit's tables, an owner-only PIN file, the wake-up
+# folder), starts "MSGWORKER run" with the PIN on its standard input, waits until it listens, runs
+# COMMAND with sh in the folder (its environment exported), then ends MSGWORKER with SIGTERM.
+set -u
+build=$1 source=$2 port=$3 command=$4
+mkdir -p "$build/run-gateway/registry" "$build/run-gateway/wakeup" &&
+  chmod 700 "$build/run-gateway" || exit 1
+cd "$build/run-gateway" || exit 1
+umask 077
+export ZOV_REGISTRY_ROOT="$PWD/registry" ODBCSYSINI="$PWD" ODBCINI="$PWD/odbc.ini" \
+  ZOV_EVENTLOG_FILE="$PWD/events.log"
+regtool=../testing/regtool/regtool
+service='SOFTWARE\Vostrane\JLT\Service\CurrentVersion'
+component='SOFTWARE\Vostrane\JLT\JLTComponent\CurrentVersion'
+if [ ! -s jlt.db ]; then
+  printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nThreading=0\nDontDLClose=1\n' \
+    > odbcinst.ini
+  printf '[JltDB]\nDriver=SQLite3\nDatabase=%s/jlt.db\nTimeout=100000\n' "$PWD" > odbc.ini
+  # A PIN of this folder's own, readable by its owner alone.
+  if [ ! -s pin ]; then
+    { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; echo; } > pin || exit 1
+  fi
+  ../gateway/setkit/setkit_install DSN=JltDB --pin-file pin \
+    --schema "$source/gateway/merchant/data/jlt_tables.sqlite.sql" || exit 1
+fi
+$regtool set HKLM "$service" PortNo dword "$port" &&
+  $regtool set HKLM "$service" MaxSocketThreadsAllowed dword 4 &&
+  $regtool set HKLM "$service" SocketReadTimeout dword 10 &&
+  $regtool set HKLM "$service" ThreadExitTimeout dword 2 &&
+  $regtool set HKLM "$service" CaptureStartTime dword 0 &&
+  $regtool set HKLM "$service" CaptureIntervalTime dword 60 &&
+  $regtool set HKLM "$service" CaptureLevel dword 0 &&
+  $regtool set HKLM "$service" SQLOpenString sz DSN=JltDB &&
+  $regtool set HKLM "$service" pin sz required &&
+  $regtool set HKLM "$service" PinFile sz "$PWD/pin" &&
+  $regtool set HKLM "$service" LogGroup sz LOGDEBUG &&
+  $regtool set HKLM "$component" LogGroup sz LOGDEBUG &&
+  $regtool set HKLM "$component" Host sz 127.0.0.1 &&
+  $regtool set HKLM "$component" Port dword "$port" &&
+  $regtool set HKLM "$component" Timeout dword 10 &&
+  $regtool set HKLM "$component" WakeUpFile sz "$PWD/wakeup/" || exit 1
+../gateway/merchant/MSGWORKER run < pin > msgworker.out 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+i=0
+while [ $i -lt 300 ]; do
+  grep -q 'JLT: listening' msgworker.out && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+  i=$((i + 1))
+done
+cat msgworker.out
+grep -q 'JLT: listening' msgworker.out || { echo "make run-gateway: MSGWORKER did not start"; exit 1; }
+sh -c "$command"
+result=$?
+kill -TERM "$server"
+wait "$server"
+status=$?
+trap - EXIT
+echo "MSGWORKER run ended with exit status $status"
+[ $result -ne 0 ] && exit $result
+exit $status
