@@ -17,7 +17,8 @@ void JwSlotId::vSetUniqueStamp() { stamp_ = ++last_stamp; }
 void JwQ::vPutRequest(std::unique_ptr<JwQItem> item) {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
-    event_.Set();
+    // A queue that held requests is signalled already, or its taker signals again after taking.
+    if (items_.size() == 1) event_.Set();
 }
 
 std::unique_ptr<JwQItem> JwQ::GetRequest() {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "jw_ipc_msg_header.h"
 #include "odbc/database.h"
 #include "win32/events.h"
 
-class JwIPCMsgHeader;
 
 class JwSlotId {
   public:
