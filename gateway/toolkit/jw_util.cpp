@@ -18,22 +18,15 @@ void JwBitVector::vSetBuf(void* buffer, int count, int bits) {
     if (bits != -1) vSetBitDepth(bits);
 }
 
-int JwBitVector::nGet(int index) const {
-    if (index < 0 || index >= count_ || !buffer_) return -1;
-    const auto byte = static_cast<const unsigned char*>(buffer_)[nGetIndex(index)];
-    return (byte >> nGetShiftBits(index)) & ((1 << bits_) - 1);
-}
-
-int JwBitVector::nSet(int index, int value) {
-    if (index < 0 || index >= count_ || !buffer_) return -1;
-    auto& byte = static_cast<unsigned char*>(buffer_)[nGetIndex(index)];
-    const int mask = ((1 << bits_) - 1) << nGetShiftBits(index);
-    byte = static_cast<unsigned char>((byte & ~mask) | ((value << nGetShiftBits(index)) & mask));
-    return value;
-}
-
 void JwBitVector::vClear(int value) {
-    for (int i = 0; i < count_; ++i) nSet(i, value);
+    if (!buffer_) return;
+    // Whole bytes at once with the element repeated, then the elements of a last partial byte.
+    const int element = value & ((1 << bits_) - 1);
+    int pattern = 0;
+    for (int i = 0; i < per_byte_; ++i) pattern = (pattern << bits_) | element;
+    const int whole = count_ / per_byte_;
+    std::memset(buffer_, pattern, static_cast<std::size_t>(whole));
+    for (int i = whole * per_byte_; i < count_; ++i) nSet(i, value);
 }
 
 JwCircleBuf::JwCircleBuf(unsigned size)

@@ -16,9 +16,21 @@ class JwBitVector {
     void vSetBuf(void* buffer, int count, int bits);
     void* pvGetBuf() const { return buffer_; }
     int nGetDim() const { return count_; }
-    int nGet(int index) const;
+    // Inline: the message bitmaps read and write every element of every message.
+    int nGet(int index) const {
+        if (index < 0 || index >= count_ || !buffer_) return -1;
+        const auto byte = static_cast<const unsigned char*>(buffer_)[nGetIndex(index)];
+        return (byte >> nGetShiftBits(index)) & ((1 << bits_) - 1);
+    }
     // Stores the value's low bits and returns the value as given; -1 outside the range.
-    int nSet(int index, int value);
+    int nSet(int index, int value) {
+        if (index < 0 || index >= count_ || !buffer_) return -1;
+        auto& byte = static_cast<unsigned char*>(buffer_)[nGetIndex(index)];
+        const int mask = ((1 << bits_) - 1) << nGetShiftBits(index);
+        byte =
+            static_cast<unsigned char>((byte & ~mask) | ((value << nGetShiftBits(index)) & mask));
+        return value;
+    }
     void vClear(int value);
     bool bIsSet(int index) const { return nGet(index) > 0; }
 

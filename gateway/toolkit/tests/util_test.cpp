@@ -42,6 +42,12 @@ TEST(BitVectorTest, PacksElementsFromTheHighBits) {
     EXPECT_EQ(map.nGet(4), 1);
     map.vClear(0);
     EXPECT_EQ(bits[0] | bits[1], 0);
+    // Three 4-bit elements: the value masked into each, the rest of the last byte kept.
+    unsigned char three[2] = {0x00, 0x0F};
+    JwBitVector nibbles(three, 3, 4);
+    nibbles.vClear(0x1B);
+    EXPECT_EQ(three[0], 0xBB);
+    EXPECT_EQ(three[1], 0xBF);
 }
 
 TEST(CircleBufTest, HoldsOneByteLessThanItsSizeAndWrapsAround) {

@@ -60,24 +60,17 @@ TEST(OlderMessageTest, LengthsAndTheStreamOfABuiltMessage) {
 }
 
 TEST(OlderMessageTest, AShortOrMalformedStreamFailsAndKeepsNothing) {
-    const char* streams[] = {
-        "000500060000000024"
-        "0002"
-        "0009000000"
-        "0003000002x",  // ends inside the data
-        "000500060000000024"
-        "9999"
-        "0009000000",  // a count far beyond the bytes
-        "000500060000000024"
-        "0001"
-        "0003999999abc",  // a length beyond the bytes
-        "000500060000000024"
-        "0001"
-        "00x3000002xy",  // not digits
-        "000500060000000024"
-        "00",  // ends inside the count
+    // The header (protocol 5, type 6, no user data, 24 application bytes), then the body.
+    const std::string header = "000500060000000024";
+    const char* bodies[] = {
+        "000200090000000003000002x",  // ends inside the data
+        "99990009000000",             // a count far beyond the bytes
+        "00010003999999abc",          // a length beyond the bytes
+        "000100x3000002xy",           // not digits
+        "00",                         // ends inside the count
     };
-    for (const char* stream : streams) {
+    for (const char* body : bodies) {
+        const std::string stream = header + body;
         CMessage message;
         std::istringstream good(
             "000500020000000015"
