@@ -24,7 +24,7 @@ std::uint32_t MaskOf(unsigned long filter) {
 
 ChangeNotification::ChangeNotification(const std::string& folder, unsigned long filter,
                                        bool subtree)
-    : mask_(MaskOf(filter)) {
+    : mask_(MaskOf(filter)), subtree_(subtree) {
     if (mask_ == 0) return;
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return;
@@ -36,7 +36,8 @@ ChangeNotification::~ChangeNotification() {
 }
 
 void ChangeNotification::Watch(const std::string& folder, bool subtree) {
-    const int wd = ::inotify_add_watch(fd_, folder.c_str(), mask_ | IN_ONLYDIR);
+    const std::uint32_t folders = subtree ? IN_CREATE | IN_MOVED_TO : 0;
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), mask_ | folders | IN_ONLYDIR);
     if (wd < 0) return;
     watches_[wd] = folder;
     if (!subtree) return;
@@ -56,8 +57,17 @@ bool ChangeNotification::Drain() {
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->mask & IN_IGNORED) watches_.erase(event->wd);
-            else changed = true;
+            if (event->mask & IN_IGNORED) {
+                watches_.erase(event->wd);
+            } else {
+                if (event->mask & mask_) changed = true;
+                // A folder made or moved in below a subtree watch is watched from now on.
+                const auto parent = watches_.find(event->wd);
+                if (subtree_ && (event->mask & IN_ISDIR) &&
+                    (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0 &&
+                    parent != watches_.end())
+                    Watch(parent->second + "/" + event->name, true);
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }

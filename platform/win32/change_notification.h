@@ -1,7 +1,7 @@
 #pragma once
 // A folder change notification that can be waited on beside events and timers: signalled once
-// files in the folder (or, with the subtree flag, in the folders below it at the time of
-// creation) are created, removed, renamed or written.
+// files in the folder (or, with the subtree flag, in the folders below it, new ones included) are
+// created, removed, renamed or written.
 #include <sys/inotify.h>
 
 #include <cstdint>
@@ -38,6 +38,7 @@ class ChangeNotification : public Waitable {
 
     int fd_ = -1;
     std::uint32_t mask_ = 0;
+    bool subtree_ = false;
     std::map<int, std::string> watches_;
     bool signalled_ = false;
     mutable std::mutex mutex_;

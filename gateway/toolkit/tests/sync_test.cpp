@@ -135,6 +135,14 @@ TEST(ChangeNotificationTest, AFileCreatedInTheFolderSignalsUntilReset) {
         EXPECT_EQ(win32::wait_for_one(flat, 0), win32::kWaitTimeout);
         EXPECT_EQ(win32::wait_for_one(deep, 0), win32::kWaitObject0);
 
+        // A folder made after the watch began is watched too.
+        fs::create_directories(base / "below" / "later");
+        EXPECT_EQ(win32::wait_for_one(deep, 0), win32::kWaitObject0);
+        ASSERT_TRUE(deep.bReset());
+        ASSERT_TRUE(flat.bReset());
+        std::ofstream(base / "below" / "later" / "new.txt") << "w";
+        EXPECT_EQ(win32::wait_for_one(deep, 0), win32::kWaitObject0);
+
         // Waited on beside an event, as a service does.
         win32::Event idle(false, false);
         std::ofstream(base / "third.txt") << "z";
