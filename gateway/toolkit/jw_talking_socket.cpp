@@ -157,12 +157,20 @@ bool JwTalkingSocket::bWrite(const char* data, unsigned long length) {
         }
         return true;
     }
+    // What the socket takes now goes at once; only the rest waits for room.
+    unsigned long sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(socket_, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<unsigned long>(n);
+    }
+    if (sent == length) return true;
     if (!net::EventSelect(socket_, *event_, net::kFdWrite | net::kFdClose)) {
         error_ = net::winsock::LastError();
         return false;
     }
     bool ok = true;
-    unsigned long sent = 0;
     while (ok && sent < length) {
         if (win32::wait_for_one(*event_, kWriteRoundMs) != win32::kWaitObject0) {
             ok = false;
@@ -195,8 +203,10 @@ bool JwTalkingSocket::bWrite(const char* data, unsigned long length) {
 bool JwTalkingSocket::bWriteIPC(const char* payload, unsigned long length) {
     const std::string head = jw::FrameHead(sync_, length);
     if (head.empty()) return false;
-    if (!bWrite(head.data(), head.size())) return false;
-    return bWrite(payload, length) && error_ == 0;
+    // One write: a head sent apart waits for the peer's delayed acknowledgement.
+    std::string frame = head;
+    frame.append(payload, length);
+    return bWrite(frame.data(), frame.size()) && error_ == 0;
 }
 
 int JwTalkingSocket::nReadIPC(char* buffer, unsigned long size, unsigned long& received,
@@ -206,25 +216,35 @@ int JwTalkingSocket::nReadIPC(char* buffer, unsigned long size, unsigned long& r
     SelectOwnMask();
     jw::IpcFrameReader reader(sync_, size);
     std::vector<std::uint8_t> chunk(sync_.size() + 5);
+    // Bytes already waiting are taken before any wait.
+    bool try_now = true;
     while (NowSeconds() < deadline) {
         if (socket_ < 0) return kReadError;
-        if (win32::wait_for_one(*event_, kReadSliceMs) != win32::kWaitObject0) continue;
-        long events = 0;
-        if (!net::EnumNetworkEvents(socket_, *event_, events)) return kReadError;
-        if (events & net::kFdClose) {
-            Close();
-            return kReadError;
+        if (!try_now) {
+            if (win32::wait_for_one(*event_, kReadSliceMs) != win32::kWaitObject0) continue;
+            long events = 0;
+            if (!net::EnumNetworkEvents(socket_, *event_, events)) return kReadError;
+            if (!(events & net::kFdRead) && (events & net::kFdClose)) {
+                Close();
+                return kReadError;
+            }
+            if (!(events & net::kFdRead)) continue;
         }
-        if (!(events & net::kFdRead)) continue;
+        try_now = false;
         const std::size_t wanted = reader.Wanted();
         if (chunk.size() < wanted) chunk.resize(std::min<std::size_t>(wanted, 65536));
         const ssize_t n =
             ::recv(socket_, chunk.data(), std::min(wanted, chunk.size()), MSG_DONTWAIT);
+        if (n == 0) {
+            Close();
+            return kReadError;
+        }
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 error_ = SocketError(errno);
             continue;
         }
+        try_now = true;  // more may follow at once
         reader.Feed(chunk.data(), static_cast<std::size_t>(n));
         if (reader.status() == jw::IpcFrameReader::kFailed) return kReadError;
         if (reader.status() == jw::IpcFrameReader::kDone) {

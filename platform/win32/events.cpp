@@ -10,7 +10,11 @@
 
 namespace win32 {
 
-Event::Event(bool manual_reset, bool initially_set) : manual_(manual_reset) {
+// The signal lives in a flag, so that setting a set event and taking a signal cost no system
+// call; the descriptor only wakes threads blocked in poll. It is written when the flag is set and
+// nothing is pending on it, and drained when a taker finds no signal.
+Event::Event(bool manual_reset, bool initially_set)
+    : manual_(manual_reset), set_(initially_set), armed_(initially_set) {
     fd_ = ::eventfd(initially_set ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
@@ -19,19 +23,31 @@ Event::~Event() {
 }
 
 void Event::Set() {
+    set_.store(true);
+    if (armed_.exchange(true)) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
 }
 
 void Event::Reset() {
-    std::uint64_t value = 0;
-    [[maybe_unused]] ssize_t n = ::read(fd_, &value, sizeof value);
+    set_.store(false);
+    Drain();
 }
 
-bool Event::IsSet() const {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+void Event::Drain() {
+    std::uint64_t value = 0;
+    [[maybe_unused]] ssize_t n = ::read(fd_, &value, sizeof value);
+    armed_.store(false);
+    // A Set between the read and the store skipped its write: write it now.
+    if (set_.load() && !armed_.exchange(true)) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t w = ::write(fd_, &one, sizeof one);
+    }
 }
+
+bool Event::IsSet() const { return set_.load(); }
+
+bool Event::TakeFlag() { return manual_ ? set_.load() : set_.exchange(false); }
 
 void Event::Bind(int fd, short events) {
     std::lock_guard lock(mutex_);
@@ -53,11 +69,12 @@ bool Event::BoundReady() const {
 }
 
 bool Event::TryTake() {
-    if (manual_) {
-        if (IsSet()) return true;
-    } else {
-        std::uint64_t value = 0;
-        if (::read(fd_, &value, sizeof value) == sizeof value) return true;
+    if (TakeFlag()) return true;
+    if (armed_.load()) {
+        // A signal taken without draining left the descriptor ready: drain it, then look again
+        // for a Set that came meanwhile (its write may have been skipped as still pending).
+        Drain();
+        if (TakeFlag()) return true;
     }
     return BoundReady();
 }

@@ -8,6 +8,7 @@
 // sleep does; a wait without a deadline and without timers blocks until an object is signalled.
 #include <poll.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,9 +54,13 @@ class Event : public Waitable {
 
   private:
     bool BoundReady() const;
+    bool TakeFlag();
+    void Drain();
 
     int fd_ = -1;
     bool manual_;
+    std::atomic<bool> set_;
+    std::atomic<bool> armed_;  // the descriptor has a count pending
     mutable std::mutex mutex_;
     int bound_ = -1;
     short bound_events_ = 0;

@@ -113,9 +113,12 @@ TEST_F(FrameTest, TimeOutsAndAPeerThatClosesMidFrame) {
     EXPECT_GE(waited, 9000);
     EXPECT_LE(waited, 12000);
 
-    Send("FF00010abc");
+    // A whole frame the peer sent before closing is still read; the frame it cut is not.
+    Send("FF00003xyz" "FF00010abc");
     ::close(peer_);
     peer_ = -1;
+    EXPECT_EQ(socket_.nReadIPC(buffer, sizeof buffer, length, 10), 3);
+    EXPECT_EQ(std::string(buffer, length), "xyz");
     EXPECT_EQ(socket_.nReadIPC(buffer, sizeof buffer, length, 10), 5);
     EXPECT_TRUE(socket_.IsClosed());
     EXPECT_FALSE(socket_.bWrite("x", 1));

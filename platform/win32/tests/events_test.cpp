@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "win32/clock.h"
 
 namespace {
@@ -25,6 +27,35 @@ TEST(Events, ManualEventsStaySignalledAutoEventsAreTakenOnce) {
     automatic.Set();  // setting twice is still one signal
     EXPECT_EQ(win32::wait_for_one(automatic, 0), win32::kWaitObject0);
     EXPECT_EQ(win32::wait_for_one(automatic, 0), win32::kWaitTimeout);
+}
+
+// Setters and takers on other threads: every signal wakes a blocked waiter (a lost wake-up hangs
+// the test), and an auto-reset event is taken once per signal.
+TEST(Events, NoSignalIsLostBetweenThreads) {
+    win32::Event ping(false, false), pong(false, false), manual(true, false);
+    constexpr int kRounds = 20000;
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (win32::wait_for_one(ping, win32::kInfinite) != win32::kWaitObject0) return;
+            if (i % 2) {
+                manual.Set();
+                manual.Reset();
+            }
+            pong.Set();
+        }
+    });
+    int rounds = 0;
+    for (; rounds < kRounds; ++rounds) {
+        ping.Set();
+        win32::Waitable* both[] = {&manual, &pong};
+        int got = win32::wait_for_any(both, win32::kInfinite);
+        while (got == 0) got = win32::wait_for_any(both, win32::kInfinite);
+        if (got != 1) break;
+    }
+    other.join();
+    EXPECT_EQ(rounds, kRounds);
+    EXPECT_EQ(win32::wait_for_one(pong, 0), win32::kWaitTimeout);
+    EXPECT_EQ(win32::wait_for_one(ping, 0), win32::kWaitTimeout);
 }
 
 TEST(Events, AWaitOnManyGivesTheFirstSignalledObject) {
