@@ -6,16 +6,16 @@
 #include "ui/message_boxes.h"
 #include "windows/admin_windows.h"
 
-namespace {
+namespace fwd {
 
 class AdminDeskProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
-        SetAppDisplayName(fwd::kAdminTitle);
-        settings_ = std::make_unique<fwd::CAdminSettings>();
-        auto* frame = new fwd::CMainFrame(*settings_);
-        fwd::WindowRect place;
+        SetAppDisplayName(kAdminTitle);
+        settings_ = std::make_unique<CAdminSettings>();
+        auto* frame = new CMainFrame(*settings_);
+        WindowRect place;
         if (settings_->GetWindowPosition(place))
             frame->SetSize(place.left, place.top, place.right - place.left,
                            place.bottom - place.top);
@@ -25,9 +25,9 @@ class AdminDeskProgram : public wxApp {
     }
 
   private:
-    std::unique_ptr<fwd::CAdminSettings> settings_;
+    std::unique_ptr<CAdminSettings> settings_;
 };
 
-}  // namespace
+}  // namespace fwd
 
-wxIMPLEMENT_APP(AdminDeskProgram);
+wxIMPLEMENT_APP(fwd::AdminDeskProgram);

@@ -460,7 +460,6 @@ CMainFrame::CMainFrame(CAdminSettings& settings)
     for (const auto& t : tools) {
         if (t.id == 0) {
             toolbar_->AddSeparator();
-            toolbar_model_.buttons.push_back({0});
             continue;
         }
         const bool own = t.id != wxID_ABOUT && t.id != kPrint && t.id != kHelp;
@@ -470,7 +469,6 @@ CMainFrame::CMainFrame(CAdminSettings& settings)
                                 : t.id == kPrint     ? "Print"
                                                      : "Help";
         toolbar_->AddTool(id, W(tip), ToolImage(t.glyph, t.colour), W(tip));
-        toolbar_model_.buttons.push_back({id});
     }
     toolbar_->Realize();
     CreateStatusBar(4);

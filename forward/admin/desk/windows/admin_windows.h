@@ -71,8 +71,8 @@ class CMainFrame : public wxFrame {
 
     CAdminSettings& settings_;
     CAdminClientView* view_ = nullptr;
+    // The platform's own flat toolbar: it tracks the hot button itself.
     wxToolBar* toolbar_ = nullptr;
-    CToolBarEx toolbar_model_;
 };
 
 // "Connect To Server" on the values: true on OK, the values then the dialog's.
