@@ -27,7 +27,7 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -233,6 +233,33 @@ run-gateway: deps
 	   echo "row of A17 in jlt_order (order, merchant, amount, currency, exponent, status):"; \
 	   echo "SELECT stOrderID, stMerchantID, nAmount, nCurrency, nExponent, snJLTStatus FROM jlt_order WHERE stOrderID = $$(printf "\047A17\047") ORDER BY rowid DESC LIMIT 1;" | \
 	     isql -b -d, JltDB | sed "s/^/  /"'
+
+# The administrator's AdminDesk against the server as run-forward starts it, on the same folder:
+# the server's admin port is AdminDesk's start-up server (written once, so that what the
+# administrator changes in Options stays). The admin logon is an account of this machine in the
+# server's administrators group (ZOV_ADMIN_GROUP, default "Administrators"); the first attempt
+# carries no password, so the connect dialog asks for it on Reconnect. Without a display the
+# program cannot open its window, and the target says so instead of starting it.
+RUN_ADMIN_KEY = SOFTWARE\\Tessaro\\Tessaro Administrator\\2.5\\Connect On Startup
+run-admin: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target Tessaro AdminDesk regtool zov-forward-db
+	@testing/forward_session.sh build/release '$(RUN_FORWARD_STORE)' run-admin \
+	  'admin=$$(../testing/regtool/regtool get HKLM "SOFTWARE\\Tessaro\\Server\\2.5" AdminPort 2>/dev/null); \
+	   case "$$admin" in ""|0|-1) admin=28882;; esac; \
+	   if [ -z "$$(../testing/regtool/regtool get HKCU "$(RUN_ADMIN_KEY)" "Server#0" 2>/dev/null)" ]; then \
+	     ../testing/regtool/regtool set HKCU "$(RUN_ADMIN_KEY)" ConnectServerCount dword 1 && \
+	     ../testing/regtool/regtool set HKCU "$(RUN_ADMIN_KEY)" "Server#0" sz 127.0.0.1 && \
+	     ../testing/regtool/regtool set HKCU "$(RUN_ADMIN_KEY)" "Server#0Port" dword $$admin && \
+	     ../testing/regtool/regtool set HKCU "$(RUN_ADMIN_KEY)" "Server#0Username" sz "$${USER:-root}" || exit 1; \
+	   fi; \
+	   if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	     echo "make run-admin: no display (DISPLAY is not set): AdminDesk opens a window and cannot start here;"; \
+	     echo "  its start-up server is 127.0.0.1 port $$admin in run-forward/registry."; \
+	   else \
+	     echo "AdminDesk: start-up server 127.0.0.1 port $$admin"; \
+	     ../forward/admin/desk/AdminDesk; \
+	   fi'
 
 # The secure-payment libraries end to end in build/release/securelib-run/ (owner-only, kept
 # from run to run): the driver prints the MD5 digest of the encryption string given as RUN_ARGS

@@ -14,6 +14,12 @@
 
 #include "common/frame.h"
 
+struct sockaddr_in;
+
+namespace win32 {
+class Event;
+}
+
 namespace fwd {
 
 inline constexpr int kDefaultAdminPort = 28882;
@@ -70,8 +76,18 @@ class CStreamSocket {
     int CreateOnPort(int port);
     // Waits for a connection and gives it to `into`, which holds no socket: 0 or the error.
     int Accept(CStreamSocket& into);
-    // The administrator's side: 0 or the error.
+    // The administrator's side, IPv4 only: the handle, or -1. A host or service that does not
+    // resolve gives -1 before any attempt; a refused connection is tried again after waits that
+    // double from 1 ms on the platform clock, until the cancel event is set (or, without one,
+    // the timeout or half a minute has passed).
     int Connect(const std::string& host, int port);
+    int Connect(const std::string& host, const std::string& service);
+    int Connect(const sockaddr_in& address);
+    // Blocking calls then wait beside the event and end, failed, once it is set; the event must
+    // outlive the calls. Null: plain blocking calls.
+    void SetCancel(win32::Event* cancel) { cancel_ = cancel; }
+    // How long one frame's receive may wait on the platform clock; -1 without limit.
+    void SetTimeout(std::int64_t ms) { timeout_ms_ = ms; }
     void Close();
     void Shutdown();
     // Takes a connected socket the caller made (one end of a socket pair, say).
@@ -89,13 +105,20 @@ class CStreamSocket {
     std::string PeerAddress() const;
 
   private:
-    bool ReadExactly(std::uint8_t* into, std::size_t n);
+    bool ReadExactly(std::uint8_t* into, std::size_t n, std::int64_t deadline);
+    // Until the handle is ready for `events`: false when cancelled or past the deadline (-1 none).
+    bool WaitReady(short events, std::int64_t deadline);
+    bool Cancelled() const;
+    // 0, or the errno of the attempt; -1 when cancelled.
+    int ConnectOnce(const sockaddr_in& address);
 
     std::atomic<int> fd_{-1};
     // Close and Shutdown never meet, so a shutdown never reaches a handle the system reused.
     std::mutex handle_mutex_;
     int error_ = 0;
     bool listening_ = false;
+    win32::Event* cancel_ = nullptr;
+    std::int64_t timeout_ms_ = -1;
 };
 
 // Reads a received body within its bounds: every read past the end fails and moves nothing.
@@ -124,6 +147,14 @@ class CAdminMessage {
     CAdminMessage& operator=(const CAdminMessage&) = delete;
     virtual ~CAdminMessage();
     virtual void Close();
+    CStreamSocket* SetConnection(CStreamSocket* connection) { return connection_ = connection; }
+
+    // The words an administrator sees for the numbers the server sends; out-of-range values
+    // give the "Unknown" rows.
+    static void GetErrorText(std::int32_t code, std::string& text);
+    static void GetStateText(std::int32_t state, std::string& text);
+    static void GetPipeText(std::int32_t kind, std::string& text);
+    static void GetModeText(std::int32_t mode, std::string& text);
 
     // Append in network byte order: 0, or 13 when the item does not fit.
     int PutInt(std::int32_t value);

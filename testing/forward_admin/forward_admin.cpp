@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     }
     const char* password = std::getenv("FORWARD_ADMIN_PASSWORD");
     fwd::CStreamSocket socket;
-    if (socket.Connect(host, static_cast<int>(port)) != 0) {
+    socket.SetTimeout(kReplySeconds * 1000);
+    if (socket.Connect(host, static_cast<int>(port)) < 0) {
         std::fprintf(stderr, "forward-admin: cannot connect to %s:%ld (error %d)\n", host.c_str(),
                      port, socket.LastError());
         return 1;

@@ -18,7 +18,7 @@ struct Pair {
     Pair() {
         EXPECT_GE(listening.Create("0"), 0);
         std::thread connect(
-            [&] { EXPECT_EQ(client.Connect("127.0.0.1", listening.LocalPort()), 0); });
+            [&] { EXPECT_GE(client.Connect("127.0.0.1", listening.LocalPort()), 0); });
         EXPECT_EQ(listening.Accept(server), 0);
         connect.join();
     }

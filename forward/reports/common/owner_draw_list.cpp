@@ -20,6 +20,13 @@ void COwnerDrawListCtrl::SetColumnWidth(int index, int width) {
     Changed();
 }
 
+void COwnerDrawListCtrl::FitLastColumn() {
+    if (m_nColumnCount < 1) return;
+    int others = 0;
+    for (int i = 0; i + 1 < m_nColumnCount; ++i) others += GetColumnWidth(i);
+    if (others < m_nWindowWidth) SetColumnWidth(m_nColumnCount - 1, m_nWindowWidth - others - 4);
+}
+
 int COwnerDrawListCtrl::OnDrawItem(int controlId, const DrawItemStruct& item) {
     (void)controlId;
     if (item.CtlType != kOdtListView) return 0;
@@ -72,8 +79,9 @@ bool COwnerDrawListCtrl::SetItemText(int item, int subItem, const std::string& t
 std::string COwnerDrawListCtrl::GetItemText(int item, int subItem) const {
     if (item < 0 || item >= GetItemCount() || subItem < 0) return {};
     const auto& cells = rows_[static_cast<std::size_t>(item)].cells;
-    return static_cast<std::size_t>(subItem) < cells.size() ? cells[static_cast<std::size_t>(subItem)]
-                                                            : std::string();
+    return static_cast<std::size_t>(subItem) < cells.size()
+               ? cells[static_cast<std::size_t>(subItem)]
+               : std::string();
 }
 
 bool COwnerDrawListCtrl::DeleteItem(int item) {

@@ -52,10 +52,15 @@ class COwnerDrawListCtrl {
     // new one that less 4 pixels.
     void AddColumn(const std::string& heading, int format, int width);
     int GetColumnCount() const { return m_nColumnCount; }
-    const Column& GetColumn(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
+    const Column& GetColumn(int index) const {
+        return columns_.at(static_cast<std::size_t>(index));
+    }
     int GetColumnWidth(int index) const { return GetColumn(index).width; }
     // The user dragged a header divider.
     void SetColumnWidth(int index, int width);
+    // Widens the last column to end 4 pixels short of the window's width, when the others leave
+    // room.
+    void FitLastColumn();
 
     // The draw-item request of the parent: only list views are drawn (the result is the action
     // then, 0 otherwise, leaving the request to the parent).

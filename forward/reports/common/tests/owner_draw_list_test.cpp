@@ -36,13 +36,27 @@ TEST(OwnerDrawList, SharedWidthsEndAtEqualSharesLessFourForTheLast) {
     EXPECT_EQ(list.GetColumnCount(), 4);
 }
 
+TEST(OwnerDrawList, TheLastColumnIsWidenedOnlyIntoRoomTheOthersLeave) {
+    COwnerDrawListCtrl list;
+    list.FitLastColumn();
+    list.m_nWindowWidth = 300;
+    list.AddColumn("Server", fwd::kLvcfmtLeft, 149);
+    list.AddColumn("Port", fwd::kLvcfmtLeft, 92);
+    list.FitLastColumn();
+    EXPECT_EQ(list.GetColumnWidth(1), 147);
+    list.m_nWindowWidth = 100;
+    list.FitLastColumn();
+    EXPECT_EQ(list.GetColumnWidth(1), 147);
+}
+
 TEST(OwnerDrawList, SelectedRowIsPlannedCellByCellInHighlightWithFocusOverTheRow) {
     COwnerDrawListCtrl list = ThreeSharedColumns();
     std::vector<fwd::RowPaintPlan> painted;
     list.painter = [&](const fwd::RowPaintPlan& plan) { painted.push_back(plan); };
     // The row is wider than its columns: nothing is planned right of the last.
-    const fwd::DrawItemStruct item{fwd::kOdtListView, 1000, 0, fwd::kOdaDrawEntire,
-                                   fwd::kOdsSelected | fwd::kOdsFocus, {10, 40, 500, 57}};
+    const fwd::DrawItemStruct item{
+        fwd::kOdtListView, 1000, 0, fwd::kOdaDrawEntire, fwd::kOdsSelected | fwd::kOdsFocus,
+        {10, 40, 500, 57}};
     EXPECT_EQ(list.OnDrawItem(1000, item), 1);
     ASSERT_EQ(painted.size(), 1u);
     const fwd::RowPaintPlan& plan = painted[0];
@@ -67,7 +81,8 @@ TEST(OwnerDrawList, SelectedRowIsPlannedCellByCellInHighlightWithFocusOverTheRow
 
 TEST(OwnerDrawList, PlainRowUsesWindowColoursWithoutFocus) {
     COwnerDrawListCtrl list = ThreeSharedColumns();
-    const fwd::RowPaintPlan plan = list.PlanRow({fwd::kOdtListView, 1000, 0, fwd::kOdaSelect, 0, {0, 0, 300, 17}});
+    const fwd::RowPaintPlan plan =
+        list.PlanRow({fwd::kOdtListView, 1000, 0, fwd::kOdaSelect, 0, {0, 0, 300, 17}});
     EXPECT_EQ(plan.text, fwd::SysColor::WindowText);
     EXPECT_EQ(plan.background, fwd::SysColor::Window);
     EXPECT_FALSE(plan.focusRect);
@@ -78,12 +93,15 @@ TEST(OwnerDrawList, RequestsOfOtherControlsOrActionsDrawNothing) {
         unsigned type, action;
         int result;
     };
-    const Case cases[] = {{4, fwd::kOdaDrawEntire, 0}, {101, fwd::kOdaFocus, 0}, {fwd::kOdtListView, 8, 8}};
+    const Case cases[] = {
+        {4, fwd::kOdaDrawEntire, 0}, {101, fwd::kOdaFocus, 0}, {fwd::kOdtListView, 8, 8}};
     for (const Case& c : cases) {
         COwnerDrawListCtrl list = ThreeSharedColumns();
         int paints = 0;
         list.painter = [&](const fwd::RowPaintPlan&) { ++paints; };
-        EXPECT_EQ(list.OnDrawItem(1000, {c.type, 1000, 0, c.action, fwd::kOdsSelected, {0, 0, 300, 17}}), c.result);
+        EXPECT_EQ(
+            list.OnDrawItem(1000, {c.type, 1000, 0, c.action, fwd::kOdsSelected, {0, 0, 300, 17}}),
+            c.result);
         EXPECT_EQ(paints, 0) << c.type;
     }
 }

@@ -58,7 +58,7 @@ struct RecordingServer : fwd::AdminServer {
 
 struct Client {
     fwd::CStreamSocket socket;
-    explicit Client(int port) { connected = socket.Connect("127.0.0.1", port) == 0; }
+    explicit Client(int port) { connected = socket.Connect("127.0.0.1", port) >= 0; }
     ~Client() { socket.Close(); }
     // The reply's body in hex; "closed" when none came.
     std::string Exchange(const fwd::Bytes& body) {

@@ -96,8 +96,8 @@ TEST_F(TessaroAdmin, AnAdministratorCommandsTheRunningServer) {
 TEST_F(TessaroAdmin, AStopWithSessionsOpenEndsThemAndTheService) {
     ASSERT_TRUE(server.Start(kReady)) << server.Output();
     fwd::CStreamSocket idle, logged_on;
-    ASSERT_EQ(idle.Connect("127.0.0.1", admin_port), 0);
-    ASSERT_EQ(logged_on.Connect("127.0.0.1", admin_port), 0);
+    ASSERT_GE(idle.Connect("127.0.0.1", admin_port), 0);
+    ASSERT_GE(logged_on.Connect("127.0.0.1", admin_port), 0);
     ASSERT_EQ(logged_on.SendFrame(fwd::BuildAdminHello(0, 0, "admin", "s3cret")), 0);
     ASSERT_TRUE(logged_on.ReceiveFrame());
     EXPECT_EQ(0, server.Stop());
