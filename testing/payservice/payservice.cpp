@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "masked_card.h"
+
 #ifndef PAYSERVICE_PKI_DIR
 #error PAYSERVICE_PKI_DIR names testing/setpki
 #endif
@@ -54,19 +56,6 @@ std::string Find(const Pairs& pairs, const std::string& name) {
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
-}
-
-std::string MaskCards(std::string text) {
-    // Runs of 12 or more digits are card numbers: all but the last four become "*".
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-        if (j - i >= 12)
-            for (std::size_t k = i; k + 4 < j; ++k) text[k] = '*';
-        i = j == i ? i + 1 : j;
-    }
-    return text;
 }
 
 }  // namespace
@@ -126,7 +115,7 @@ web::CgiResponse PayService::Handle(const web::CgiRequest& request) {
     Received got;
     got.path = request.scriptName + request.pathInfo;
     for (const auto& [name, value] : request.rawHeaders) got.headers.push_back(name + ": " + value);
-    got.body = MaskCards(request.body);
+    got.body = testing_tools::MaskedCardNumbers(request.body);
     const Pairs outer = ParseForm(request.body);
     const Pairs mo = ParseForm(Find(outer, "MO")), cpi = ParseForm(Find(outer, "CPI"));
     got.moSigned = !Find(mo, "mo.sign").empty() && Find(mo, "mo.sign") == Signature(mo, "mo", secret_);

@@ -29,7 +29,7 @@ struct Answer {
 struct Received {
     std::string path;
     std::vector<std::string> headers;  // "Name: value" as sent
-    std::string body;                  // card number masked
+    std::string body;                  // card numbers masked
     bool moSigned = false, cpiSigned = false;
 };
 
