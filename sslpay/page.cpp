@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "com/registration.h"
+#include "win32/message_box.h"
+#include "win32/process.h"
+
 namespace sslpay {
 
 namespace {
@@ -95,6 +99,21 @@ void SSLCreditPaymentPage::ControlChanged() {
     const bool was = changed;
     changed = true;
     if (!was && onStatus) onStatus(3);
+}
+
+std::string SiteAddress(const Identity& identity) {
+    std::string address;
+    if (com::ReadClassValue(DefaultsKey(identity), "SiteAddress", address) && !address.empty())
+        return address;
+    return "https://skyvellum.example/";
+}
+
+com::HRESULT SSLCreditPaymentPage::Help(const Identity& identity) const {
+    const std::string address = SiteAddress(identity);
+    if (!win32::shell_open(address))
+        win32::message_box(0, "Unable to open file \"" + address + "\".",
+                           "Error Opening File", win32::kMbOk | win32::kMbIconError);
+    return com::S_OK;
 }
 
 const std::vector<Currency>& CurrencyDialog::Table() {

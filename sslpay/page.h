@@ -30,6 +30,9 @@ class SSLCreditPaymentPage {
     void ControlChanged();
     // The site's status callback.
     std::function<void(int)> onStatus;
+    // Opens the maker's site (the installation's "SiteAddress" beside the registration) in the
+    // desktop's browser; a failure is shown in a message box. Always succeeds.
+    com::HRESULT Help(const Identity& identity) const;
 
     // The edits and the list's selection.
     std::string zrid, secret, method, hostLocation;
@@ -83,6 +86,9 @@ class SecurityDialog {
   private:
     SSLCreditPaymentPage& page_;
 };
+
+// The maker's site: the installation's value, else a default.
+std::string SiteAddress(const Identity& identity);
 
 // The about dialog's caption and six texts (230 to 235).
 std::string AboutCaption(const std::string& pageTitle);

@@ -1,6 +1,9 @@
 #include "page.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "win32/message_box.h"
 
 namespace sslpay {
 namespace {
@@ -96,6 +99,24 @@ TEST_F(Page, AboutShowsTheVersionTexts) {
     ASSERT_EQ(6u, texts.size());
     EXPECT_EQ("Skyvellum SSLCreditPayment", texts[2]);
     EXPECT_EQ("1.0.0.1", texts[4]);
+}
+
+TEST_F(Page, HelpOpensTheSiteOrSaysWhyNot) {
+    std::vector<std::string> shown;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        shown.push_back(r.caption + ": " + r.text);
+        return win32::kIdOk;
+    });
+    setenv("ZOV_SHELL_OPEN", "true", 1);
+    EXPECT_EQ(com::S_OK, page_.Help(kPlainBuild));
+    EXPECT_TRUE(shown.empty());
+    setenv("ZOV_SHELL_OPEN", "false", 1);
+    EXPECT_EQ(com::S_OK, page_.Help(kPlainBuild));
+    unsetenv("ZOV_SHELL_OPEN");
+    win32::set_message_box_handler({});
+    EXPECT_EQ(std::vector<std::string>{"Error Opening File: Unable to open file "
+                                       "\"https://skyvellum.example/\"."},
+              shown);
 }
 
 }  // namespace
