@@ -260,13 +260,14 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOV_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
-	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench
+	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench zov-sslpay-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
 	  build/bench/bench/zov-posserver-bench \
 	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench \
-	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench
+	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench \
+	  build/bench/bench/zov-sslpay-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

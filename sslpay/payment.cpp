@@ -269,6 +269,8 @@ com::HRESULT BuildRequest(CMSCSOrderForm& order, const CMerchant& merchant,
     return com::S_OK;
 }
 
+}  // namespace
+
 com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
                              std::string& error) {
     const char* const kPop = "ProofOfPurchaseBlock";
@@ -305,8 +307,6 @@ com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
             writeFailed("_payment_" + p.name);
     return com::S_OK;
 }
-
-}  // namespace
 
 com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
                         const CPaymentService& service, std::string& error) {

@@ -66,6 +66,11 @@ std::string FormatExpiry(std::string_view month, std::string_view year);
 // The host location with "/" ensured, "cardin.cgi" and "/" + the merchant id when there is one.
 std::string PaymentAddress(std::string_view hostLocation, std::string_view merchantId);
 
+// The service's answer into the order form: the raw text, the authorization code (or "DENIED")
+// and every pair under "_payment_"; E_FAIL, with the error text filled, when it holds no status.
+com::HRESULT ProcessResponse(CMSCSOrderForm& order, const std::string& response,
+                             std::string& error);
+
 // Runs the payment: E_FAIL, with the error text filled, on any failure.
 com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
                         const CPaymentService& service, std::string& error);
