@@ -19,7 +19,8 @@ namespace {
 sslpay::PairList TwentyPairs() {
     sslpay::PairList list;
     for (int i = 0; i < 20; ++i)
-        list.push_back({"cpi.field-" + std::to_string(i), "value & text " + std::to_string(i * 37)});
+        list.push_back(
+            {"cpi.field-" + std::to_string(i), "value & text " + std::to_string(i * 37)});
     return list;
 }
 
@@ -49,8 +50,7 @@ void BM_SslpaySignAndEncodeFloor(benchmark::State& state) {
         EVP_Digest(signed_.data(), signed_.size(), digest, &n, EVP_md5(), nullptr);
         for (const sslpay::Pair& p : pairs) {
             char* name = curl_easy_escape(curl, p.name.c_str(), static_cast<int>(p.name.size()));
-            char* value =
-                curl_easy_escape(curl, p.value.c_str(), static_cast<int>(p.value.size()));
+            char* value = curl_easy_escape(curl, p.value.c_str(), static_cast<int>(p.value.size()));
             text += name;
             text += '=';
             text += value;
@@ -82,10 +82,17 @@ Service& TheService() {
 com::Ptr<pipeline::Dictionary> Order() {
     auto order = pipeline::NewOrderForm();
     for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"order_id", "42"}, {"_total_total", "1999"}, {"_cc_number", "4111111111111111"},
-             {"_cc_expmonth", "12"}, {"_cc_expyear", "2028"}, {"bill_to_name", "A B"},
-             {"bill_to_street", "1 Main St"}, {"bill_to_city", "C"}, {"bill_to_state", "IL"},
-             {"bill_to_zip", "62701"}, {"bill_to_country", "US"}})
+             {"order_id", "42"},
+             {"_total_total", "1999"},
+             {"_cc_number", "4111111111111111"},
+             {"_cc_expmonth", "12"},
+             {"_cc_expyear", "2028"},
+             {"bill_to_name", "A B"},
+             {"bill_to_street", "1 Main St"},
+             {"bill_to_city", "C"},
+             {"bill_to_state", "IL"},
+             {"bill_to_zip", "62701"},
+             {"bill_to_country", "US"}})
         order->PutValue(k, com::Variant(v));
     return order;
 }
@@ -133,11 +140,11 @@ void BM_SslpayExecuteFloor(benchmark::State& state) {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                         +[](char* d, std::size_t n, std::size_t m, void* out) {
-                             static_cast<std::string*>(out)->append(d, n * m);
-                             return n * m;
-                         });
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION, +[](char* d, std::size_t n, std::size_t m, void* out) {
+                static_cast<std::string*>(out)->append(d, n * m);
+                return n * m;
+            });
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
         if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("post failed");
         curl_easy_cleanup(curl);

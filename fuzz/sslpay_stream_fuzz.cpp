@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sealed texts in the input do not open under a fresh key; no key file is ever needed.
     protect::set_key_file("/nonexistent/sslpay-fuzz.key");
     sslpay::SSLCreditPayment component;
-    auto stream = com::MakeObject<com::MemoryStream>(
-        std::string(reinterpret_cast<const char*>(data), size));
+    auto stream =
+        com::MakeObject<com::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size));
     if (com::Failed(component.Load(stream.get()))) return 0;
     const sslpay::Settings& s = component.settings();
     if (!s.secret.empty() || !s.proxyPassword.empty() || !s.serverPassword.empty()) return 0;

@@ -78,9 +78,24 @@ std::shared_ptr<const VersionInfo> SharedVersion() {
 }
 
 enum Dispid : std::int32_t {
-    kZrid = 1, kSecret, kHostLocation, kProxyPassword, kProxyUsername, kServerPassword,
-    kServerUsername, kMethod, kCurrencyCode, kCurrencyDigits, kVerify, kApplyWhen, kProductNameId,
-    kProductVersionId, kFileNameId, kComponentNameId, kFileVersionId, kLegalCopyrightId,
+    kZrid = 1,
+    kSecret,
+    kHostLocation,
+    kProxyPassword,
+    kProxyUsername,
+    kServerPassword,
+    kServerUsername,
+    kMethod,
+    kCurrencyCode,
+    kCurrencyDigits,
+    kVerify,
+    kApplyWhen,
+    kProductNameId,
+    kProductVersionId,
+    kFileNameId,
+    kComponentNameId,
+    kFileVersionId,
+    kLegalCopyrightId,
 };
 constexpr com::DispatchMember kMembers[] = {
     {kZrid, "ZRID"},
@@ -133,7 +148,8 @@ com::HRESULT WriteText(com::IStream* s, std::string_view text) {
         bytes += static_cast<char>(c >> 8);
     }
     bytes.append(2, '\0');
-    if (const com::HRESULT hr = WriteInt<std::uint32_t>(s, static_cast<std::uint32_t>(bytes.size()));
+    if (const com::HRESULT hr =
+            WriteInt<std::uint32_t>(s, static_cast<std::uint32_t>(bytes.size()));
         com::Failed(hr))
         return hr;
     return WriteBytes(s, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -229,11 +245,10 @@ com::HRESULT SSLCreditPayment::GetIdOfName(std::string_view name, std::int32_t& 
 }
 
 com::HRESULT SSLCreditPayment::InvokeById(std::int32_t dispid, com::DispatchKind kind,
-                                          std::vector<com::Variant>& args,
-                                          com::Variant* result) {
+                                          std::vector<com::Variant>& args, com::Variant* result) {
     Settings& s = settings_;
-    std::string* texts[] = {&s.zrid,          &s.secret,         &s.hostLocation,
-                            &s.proxyPassword, &s.proxyUsername,  &s.serverPassword,
+    std::string* texts[] = {&s.zrid,           &s.secret,        &s.hostLocation,
+                            &s.proxyPassword,  &s.proxyUsername, &s.serverPassword,
                             &s.serverUsername, &s.method,        &s.currencyCode};
     const VersionInfo* v = version_.get();
     if (kind == com::DispatchKind::kMethod) return com::DISP_E_MEMBERNOTFOUND;
@@ -255,7 +270,7 @@ com::HRESULT SSLCreditPayment::InvokeById(std::int32_t dispid, com::DispatchKind
                 return com::S_OK;
             }
             const std::string* values[] = {&v->productName, &v->productVersion, &v->fileName,
-                                           nullptr, &v->fileVersion, &v->legalCopyright};
+                                           nullptr,         &v->fileVersion,    &v->legalCopyright};
             *result = com::Variant(*values[dispid - kProductNameId]);
         } else {
             return com::DISP_E_MEMBERNOTFOUND;
@@ -335,9 +350,9 @@ com::HRESULT SSLCreditPayment::Load(com::Object* stream) {
         bool secret;
     };
     const Field fields[] = {{&t.zrid, false},          {&t.secret, true},
-                           {&t.method, false},        {&t.hostLocation, false},
-                           {&t.proxyPassword, true},  {&t.proxyUsername, false},
-                           {&t.serverPassword, true}, {&t.serverUsername, false}};
+                            {&t.method, false},        {&t.hostLocation, false},
+                            {&t.proxyPassword, true},  {&t.proxyUsername, false},
+                            {&t.serverPassword, true}, {&t.serverUsername, false}};
     for (const Field& f : fields)
         if (const com::HRESULT hr = f.secret ? ReadSecret(s, *f.text) : ReadText(s, *f.text);
             com::Failed(hr))
@@ -372,17 +387,22 @@ com::HRESULT SSLCreditPayment::Save(com::Object* stream, bool clearDirty) {
     auto* s = com::Query<com::IStream>(stream);
     if (!s) return com::E_INVALIDARG;
     const Settings& t = settings_;
-    const std::string texts[] = {t.zrid,           Protected(t.secret), t.method,
-                                 t.hostLocation,   Protected(t.proxyPassword),
-                                 t.proxyUsername,  Protected(t.serverPassword),
-                                 t.serverUsername, t.currencyCode};
+    const std::string texts[] = {t.zrid,
+                                 Protected(t.secret),
+                                 t.method,
+                                 t.hostLocation,
+                                 Protected(t.proxyPassword),
+                                 t.proxyUsername,
+                                 Protected(t.serverPassword),
+                                 t.serverUsername,
+                                 t.currencyCode};
     if (const com::HRESULT hr = WriteInt<std::int32_t>(s, 0); com::Failed(hr)) return hr;
     if (const com::HRESULT hr = WriteInt<std::int32_t>(s, 3); com::Failed(hr)) return hr;
     for (const std::string& text : texts)
         if (const com::HRESULT hr = WriteText(s, text); com::Failed(hr)) return hr;
     for (const com::HRESULT hr :
-         {WriteInt<std::int16_t>(s, t.currencyDigits), WriteInt<std::int32_t>(s, t.verifyCertificate),
-          WriteInt<std::int16_t>(s, t.applyWhen)})
+         {WriteInt<std::int16_t>(s, t.currencyDigits),
+          WriteInt<std::int32_t>(s, t.verifyCertificate), WriteInt<std::int16_t>(s, t.applyWhen)})
         if (com::Failed(hr)) return hr;
     if (clearDirty) changed_ = false;
     return com::S_OK;
@@ -399,8 +419,8 @@ com::HRESULT SSLCreditPayment::GetSizeMax(std::uint64_t* size) {
     return com::S_OK;
 }
 
-com::HRESULT SSLCreditPayment::Execute(com::Object* orderForm, com::Object* context,
-                                       std::int32_t, std::int32_t* errorLevel) {
+com::HRESULT SSLCreditPayment::Execute(com::Object* orderForm, com::Object* context, std::int32_t,
+                                       std::int32_t* errorLevel) {
     std::int32_t level = 1;
     const com::HRESULT hr = ExecutePayment(settings_, VersionText(), orderForm, context, level);
     if (errorLevel) *errorLevel = level;
@@ -430,13 +450,12 @@ com::HRESULT SSLCreditPayment::ValuesRead(com::Variant& values) {
 
 com::HRESULT SSLCreditPayment::ValuesWritten(com::Variant& values) {
     values = Texts({"_payment_auth_code", "_payment_payment_request", "_payment_payment_response",
-                    "_payment_pop.auth-code", "_payment_pop.avs-code",
-                    "_payment_pop.customer-id", "_payment_pop.error-code",
-                    "_payment_pop.merchant-id", "_payment_pop.order-id",
+                    "_payment_pop.auth-code", "_payment_pop.avs-code", "_payment_pop.customer-id",
+                    "_payment_pop.error-code", "_payment_pop.merchant-id", "_payment_pop.order-id",
                     "_payment_pop.order-valid-till", "_payment_pop.payload", "_payment_pop.price",
-                    "_payment_pop.product-descr", "_payment_pop.ref-code",
-                    "_payment_pop.sale-date", "_payment_pop.sign", "_payment_pop.status",
-                    "_payment_pop.txn-id", "_Purchase_Errors"});
+                    "_payment_pop.product-descr", "_payment_pop.ref-code", "_payment_pop.sale-date",
+                    "_payment_pop.sign", "_payment_pop.status", "_payment_pop.txn-id",
+                    "_Purchase_Errors"});
     return com::S_OK;
 }
 

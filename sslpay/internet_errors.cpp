@@ -18,30 +18,38 @@ const std::map<std::uint32_t, const char*>& Texts() {
         {12007, "The server name could not be resolved."},
         {12008, "The requested protocol could not be located."},
         {12009, "The request specified an invalid option value."},
-        {12010, "The length of an option in the request is incorrect for the type of option "
-                "specified."},
+        {12010,
+         "The length of an option in the request is incorrect for the type of option "
+         "specified."},
         {12011, "The request option cannot be set, only queried."},
         {12012, "The Win32 Internet function support is being shut down or unloaded."},
-        {12013, "The request to connect and log on to a server could not be completed because the "
-                "supplied user name is incorrect."},
-        {12014, "The request to connect and log on to a server could not be completed because the "
-                "supplied password is incorrect."},
+        {12013,
+         "The request to connect and log on to a server could not be completed because the "
+         "supplied user name is incorrect."},
+        {12014,
+         "The request to connect and log on to a server could not be completed because the "
+         "supplied password is incorrect."},
         {12015, "The request to connect and log on to a server failed."},
         {12016, "The requested operation is invalid."},
         {12018, "The type of handle supplied is incorrect for this operation."},
-        {12019, "The requested operation cannot be carried out because the handle supplied is not "
-                "in the correct state."},
+        {12019,
+         "The requested operation cannot be carried out because the handle supplied is not "
+         "in the correct state."},
         {12020, "The request cannot be made via a proxy."},
         {12021, "A required registry value could not be located."},
-        {12022, "A required registry value was located but is an incorrect type or has an invalid "
-                "value."},
+        {12022,
+         "A required registry value was located but is an incorrect type or has an invalid "
+         "value."},
         {12023, "Direct network access cannot be made at this time."},
-        {12024, "An asynchronous request could not be made because a zero context value was "
-                "supplied."},
-        {12025, "An asynchronous request could not be made because a callback function has not "
-                "been set."},
-        {12026, "The required operation could not be completed because one or more requests are "
-                "pending."},
+        {12024,
+         "An asynchronous request could not be made because a zero context value was "
+         "supplied."},
+        {12025,
+         "An asynchronous request could not be made because a callback function has not "
+         "been set."},
+        {12026,
+         "The required operation could not be completed because one or more requests are "
+         "pending."},
         {12027, "The format of the request is invalid."},
         {12028, "The requested item could not be located."},
         {12029, "The attempt to connect to the server failed."},
@@ -51,13 +59,15 @@ const std::map<std::uint32_t, const char*>& Texts() {
         {12034, "ERROR_INTERNET_NEED_UI"},
         {12036, "The request failed because the handle already exists."},
         {12037, "ERROR_INTERNET_SEC_CERT_DATE_INVALID"},
-        {12038, "The certificate returned by an SSL/PCT server is invalid because of a mismatched "
-                "server name. The server name that was given by the caller does not match the "
-                "common name inside the certificate."},
+        {12038,
+         "The certificate returned by an SSL/PCT server is invalid because of a mismatched "
+         "server name. The server name that was given by the caller does not match the "
+         "common name inside the certificate."},
         {12039, "ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR"},
         {12040, "ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR"},
-        {12041, "The content is not entirely secure. Some of the content being viewed may have "
-                "come from unsecured servers."},
+        {12041,
+         "The content is not entirely secure. Some of the content being viewed may have "
+         "come from unsecured servers."},
         {12042, "ERROR_INTERNET_CHG_POST_IS_NON_SECURE"},
         {12043, "ERROR_INTERNET_POST_IS_NON_SECURE"},
         {12044, "ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED"},

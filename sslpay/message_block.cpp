@@ -18,7 +18,8 @@ std::optional<std::string> PairListValue(const PairList& list, std::string_view 
 }
 
 int PairListRemove(PairList& list, std::string_view name) {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Pair& p) { return p.name == name; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Pair& p) { return p.name == name; });
     if (it == list.end()) return kPairNotFound;
     list.erase(it);
     return kPairOk;
@@ -155,8 +156,7 @@ com::HRESULT CMessageBlock::AddPair(std::string_view name, std::string_view valu
     return PairListAdd(list_, name, value) == kPairOk ? com::S_OK : com::E_FAIL;
 }
 
-com::HRESULT CMessageBlock::PairAt(std::size_t index, std::string& name,
-                                   std::string& value) const {
+com::HRESULT CMessageBlock::PairAt(std::size_t index, std::string& name, std::string& value) const {
     if (index >= list_.size()) return com::E_FAIL;
     name = list_[index].name;
     value = list_[index].value;

@@ -111,8 +111,8 @@ std::string SiteAddress(const Identity& identity) {
 com::HRESULT SSLCreditPaymentPage::Help(const Identity& identity) const {
     const std::string address = SiteAddress(identity);
     if (!win32::shell_open(address))
-        win32::message_box(0, "Unable to open file \"" + address + "\".",
-                           "Error Opening File", win32::kMbOk | win32::kMbIconError);
+        win32::message_box(0, "Unable to open file \"" + address + "\".", "Error Opening File",
+                           win32::kMbOk | win32::kMbIconError);
     return com::S_OK;
 }
 
@@ -165,9 +165,12 @@ void CurrencyDialog::Ok() {
 }
 
 SecurityDialog::SecurityDialog(SSLCreditPaymentPage& page)
-    : serverUsername(page.serverUsername), serverPassword(page.serverPassword),
-      proxyUsername(page.proxyUsername), proxyPassword(page.proxyPassword),
-      verify(page.verify != 0), page_(page) {}
+    : serverUsername(page.serverUsername),
+      serverPassword(page.serverPassword),
+      proxyUsername(page.proxyUsername),
+      proxyPassword(page.proxyPassword),
+      verify(page.verify != 0),
+      page_(page) {}
 
 std::string SecurityDialog::Ok() {
     if (serverPassword != serverConfirm) {
@@ -243,8 +246,7 @@ com::HRESULT SSLCreditPaymentPPG::Invoke(std::string_view name, com::DispatchKin
             return com::S_OK;
         }
         std::int32_t index = 0;
-        if (args.size() != 1 || com::Failed(com::ToInt32(args[0], index)) || index < 0 ||
-            index > 2)
+        if (args.size() != 1 || com::Failed(com::ToInt32(args[0], index)) || index < 0 || index > 2)
             return com::DISP_E_TYPEMISMATCH;
         model_.applyWhen = index;
         model_.ControlChanged();

@@ -12,8 +12,13 @@
 namespace sslpay {
 
 // Control identifiers of the page.
-enum PageControl { kApplyWhenList = 2043, kMethodEdit = 213, kSecretEdit = 206, kZridEdit = 210,
-                   kHostLocationEdit = 209 };
+enum PageControl {
+    kApplyWhenList = 2043,
+    kMethodEdit = 213,
+    kSecretEdit = 206,
+    kZridEdit = 210,
+    kHostLocationEdit = 209
+};
 
 class SSLCreditPaymentPage {
   public:

@@ -221,10 +221,10 @@ com::HRESULT BuildRequest(CMSCSOrderForm& order, const CMerchant& merchant,
     CMessageBlock cpi;
     const char* const kCpi = "ConsumerPaymentBlock";
     const std::pair<const char*, std::string> cpiPairs[] = {
-        {"cpi.card-number", v[0]},  {"cpi.card-exp", FormatExpiry(v[1], v[2])},
-        {"cpi.card-name", v[3]},    {"cpi.card-address", v[4]},
-        {"cpi.card-city", v[5]},    {"cpi.card-state", v[6]},
-        {"cpi.card-zip", v[7]},     {"cpi.card-country", v[8]},
+        {"cpi.card-number", v[0]}, {"cpi.card-exp", FormatExpiry(v[1], v[2])},
+        {"cpi.card-name", v[3]},   {"cpi.card-address", v[4]},
+        {"cpi.card-city", v[5]},   {"cpi.card-state", v[6]},
+        {"cpi.card-zip", v[7]},    {"cpi.card-country", v[8]},
     };
     for (const auto& [name, value] : cpiPairs)
         if (!add(cpi, kCpi, name, value)) return com::E_FAIL;
@@ -262,8 +262,8 @@ com::HRESULT BuildRequest(CMSCSOrderForm& order, const CMerchant& merchant,
     keptRequest.AddPair("CPI", keptText);
     keptRequest.Encode(keptBody);
     if (com::Failed(order.WriteText("_payment_payment_request", keptBody))) {
-        AppendMessage(error, Format("Error writing %s to %s.", "_payment_payment_request",
-                                    "OrderForm"));
+        AppendMessage(error,
+                      Format("Error writing %s to %s.", "_payment_payment_request", "OrderForm"));
         return com::E_FAIL;
     }
     return com::S_OK;

@@ -22,7 +22,8 @@ struct Settings {
 
 class CMerchant {
   public:
-    CMerchant(std::string id, std::string secret) : id_(std::move(id)), secret_(std::move(secret)) {}
+    CMerchant(std::string id, std::string secret)
+        : id_(std::move(id)), secret_(std::move(secret)) {}
     const std::string& id() const { return id_; }
     const std::string& secret() const { return secret_; }
 
@@ -78,7 +79,6 @@ com::HRESULT RunPayment(CMSCSOrderForm& order, const CMerchant& merchant,
 // The whole pipeline step: error level 1 (paid or nothing to do) or 3 (failed or refused); the
 // result S_OK or S_FALSE. versionText is "mo.version"'s value.
 com::HRESULT ExecutePayment(const Settings& settings, const std::string& versionText,
-                            com::Object* orderForm, com::Object* context,
-                            std::int32_t& errorLevel);
+                            com::Object* orderForm, com::Object* context, std::int32_t& errorLevel);
 
 }  // namespace sslpay

@@ -32,10 +32,14 @@ bool IsIpAddress(const std::string& host) {
 
 std::uint32_t IgnoreFlagFor(std::uint32_t error) {
     switch (error) {
-    case kErrorCertDateInvalid: return kIgnoreCertDateInvalid;
-    case kErrorCertNameInvalid: return kIgnoreCertNameInvalid;
-    case kErrorInvalidCa: return kIgnoreUnknownCa;
-    default: return 0;
+        case kErrorCertDateInvalid:
+            return kIgnoreCertDateInvalid;
+        case kErrorCertNameInvalid:
+            return kIgnoreCertNameInvalid;
+        case kErrorInvalidCa:
+            return kIgnoreUnknownCa;
+        default:
+            return 0;
     }
 }
 
@@ -145,15 +149,20 @@ struct Session::Impl {
         if (!preverified) {
             std::uint32_t problem = kErrorSecureChannel;
             switch (X509_STORE_CTX_get_error(store)) {
-            case X509_V_ERR_CERT_HAS_EXPIRED:
-            case X509_V_ERR_CERT_NOT_YET_VALID: problem = kErrorCertDateInvalid; break;
-            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-            case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-            case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-            case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-            case X509_V_ERR_CERT_UNTRUSTED: problem = kErrorInvalidCa; break;
-            default: break;
+                case X509_V_ERR_CERT_HAS_EXPIRED:
+                case X509_V_ERR_CERT_NOT_YET_VALID:
+                    problem = kErrorCertDateInvalid;
+                    break;
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+                case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+                case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+                case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+                case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+                case X509_V_ERR_CERT_UNTRUSTED:
+                    problem = kErrorInvalidCa;
+                    break;
+                default:
+                    break;
             }
             if (fail(problem)) return 0;
             X509_STORE_CTX_set_error(store, X509_V_OK);
@@ -176,22 +185,34 @@ struct Session::Impl {
 
     static std::uint32_t MapError(CURLcode code) {
         switch (code) {
-        case CURLE_OK: return 0;
-        case CURLE_UNSUPPORTED_PROTOCOL: return kErrorUnrecognizedScheme;
-        case CURLE_URL_MALFORMAT: return kErrorInvalidUrl;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_RESOLVE_HOST: return kErrorNameNotResolved;
-        case CURLE_COULDNT_CONNECT: return kErrorCannotConnect;
-        case CURLE_OPERATION_TIMEDOUT: return kErrorTimeout;
-        case CURLE_PEER_FAILED_VERIFICATION: return kErrorInvalidCa;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CACERT_BADFILE: return kErrorSecureChannel;
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR: return kErrorConnectionReset;
-        case CURLE_GOT_NOTHING:
-        case CURLE_WEIRD_SERVER_REPLY: return kErrorInvalidServerResponse;
-        case CURLE_OUT_OF_MEMORY: return 12001;
-        default: return kErrorInternal;
+            case CURLE_OK:
+                return 0;
+            case CURLE_UNSUPPORTED_PROTOCOL:
+                return kErrorUnrecognizedScheme;
+            case CURLE_URL_MALFORMAT:
+                return kErrorInvalidUrl;
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_RESOLVE_HOST:
+                return kErrorNameNotResolved;
+            case CURLE_COULDNT_CONNECT:
+                return kErrorCannotConnect;
+            case CURLE_OPERATION_TIMEDOUT:
+                return kErrorTimeout;
+            case CURLE_PEER_FAILED_VERIFICATION:
+                return kErrorInvalidCa;
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_CACERT_BADFILE:
+                return kErrorSecureChannel;
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR:
+                return kErrorConnectionReset;
+            case CURLE_GOT_NOTHING:
+            case CURLE_WEIRD_SERVER_REPLY:
+                return kErrorInvalidServerResponse;
+            case CURLE_OUT_OF_MEMORY:
+                return 12001;
+            default:
+                return kErrorInternal;
         }
     }
 };

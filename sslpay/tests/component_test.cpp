@@ -69,8 +69,7 @@ TEST_F(Component, InitNewTakesDefaultsFromTheInstallationAndTheLocale) {
     const std::string locales = dir_ + "/locales";
     fs::create_directories(locales);
     ASSERT_EQ(0, std::system(("localedef -i en_US -f UTF-8 " + locales +
-                              "/en_US.UTF-8 >/dev/null 2>&1 || test -d " + locales +
-                              "/en_US.UTF-8")
+                              "/en_US.UTF-8 >/dev/null 2>&1 || test -d " + locales + "/en_US.UTF-8")
                                  .c_str()));
     setenv("LOCPATH", locales.c_str(), 1);
     ASSERT_NE(nullptr, std::setlocale(LC_MONETARY, "en_US.UTF-8"));
@@ -110,10 +109,14 @@ TEST_F(Component, SavesAndLoadsEverySettingWithSecretsProtected) {
     SSLCreditPayment c;
     c.InitNew();
     const std::pair<const char*, const char*> texts[] = {
-        {"ZRID", "M1"},         {"Secret", "kaplu-vorn-zeba"},
-        {"HostLocation", "https://h/cgi-bin/"}, {"ProxyPassword", "proxy-pw"},
-        {"ProxyUsername", "pu"}, {"ServerPassword", "server-pw"},
-        {"ServerUsername", "su"}, {"Method", "Card"},
+        {"ZRID", "M1"},
+        {"Secret", "kaplu-vorn-zeba"},
+        {"HostLocation", "https://h/cgi-bin/"},
+        {"ProxyPassword", "proxy-pw"},
+        {"ProxyUsername", "pu"},
+        {"ServerPassword", "server-pw"},
+        {"ServerUsername", "su"},
+        {"Method", "Card"},
         {"CurrencyCode", "jpy"},
     };
     for (const auto& [name, value] : texts) Put(c, name, value);
@@ -125,10 +128,9 @@ TEST_F(Component, SavesAndLoadsEverySettingWithSecretsProtected) {
     ASSERT_EQ(com::S_OK, c.Save(stream.get(), true));
     EXPECT_EQ(com::S_FALSE, c.IsDirty());
     for (const char* secret : {"kaplu-vorn-zeba", "proxy-pw", "server-pw"})
-        EXPECT_EQ(std::string::npos,
-                  stream->bytes().find(std::string(reinterpret_cast<const char*>(
-                                                       com::ToUtf16(secret).data()),
-                                                   2 * std::string_view(secret).size())))
+        EXPECT_EQ(std::string::npos, stream->bytes().find(std::string(
+                                         reinterpret_cast<const char*>(com::ToUtf16(secret).data()),
+                                         2 * std::string_view(secret).size())))
             << secret;
     std::uint64_t size = 0;
     c.GetSizeMax(&size);
@@ -145,8 +147,8 @@ TEST_F(Component, SavesAndLoadsEverySettingWithSecretsProtected) {
 
 TEST_F(Component, LoadsOlderRevisionsAndRefusesOtherVersions) {
     com::WriteClassValue(DefaultsKey(kPlainBuild), "HostLocation", "https://default/cgi-bin/");
-    const std::vector<std::string> eight = {"M1", "kaplu-vorn-zeba", "", "https://old/", "", "",
-                                            "", ""};
+    const std::vector<std::string> eight = {"M1", "kaplu-vorn-zeba", "", "https://old/", "", "", "",
+                                            ""};
     const auto u16 = [](std::uint16_t v) { return std::string{char(v & 255), char(v >> 8)}; };
     const auto u32 = [](std::uint32_t v) {
         return std::string{char(v & 255), char(v >> 8 & 255), char(v >> 16 & 255), char(v >> 24)};
@@ -179,8 +181,9 @@ TEST_F(Component, LoadsOlderRevisionsAndRefusesOtherVersions) {
     }
     // A count of 0 reads as an empty text.
     SSLCreditPayment c;
-    EXPECT_EQ(com::S_OK, c.Load(com::MakeObject<com::MemoryStream>(
-                                    u32(0) + u32(0) + std::string(32, '\0')).get()));
+    EXPECT_EQ(
+        com::S_OK,
+        c.Load(com::MakeObject<com::MemoryStream>(u32(0) + u32(0) + std::string(32, '\0')).get()));
     EXPECT_EQ("", Text(c, "ZRID"));
 }
 

@@ -14,8 +14,8 @@ TEST(SignPairs, HashesTheSortedValuesBetweenTheSecretWithoutWhiteSpace) {
 }
 
 TEST(PairListSelect, TakesThePrefixFollowedByADot) {
-    const PairList list = {{"cpi.a", "1"}, {"cpix.a", "2"}, {"cpi", "3"}, {"plain", "4"},
-                           {".dot", "5"},  {"mo.x", "6"}};
+    const PairList list = {{"cpi.a", "1"}, {"cpix.a", "2"}, {"cpi", "3"},
+                           {"plain", "4"}, {".dot", "5"},   {"mo.x", "6"}};
     const auto names = [](const PairList& l) {
         std::string s;
         for (const Pair& p : l) s += p.name + " ";
@@ -39,11 +39,8 @@ TEST(FormEncoding, EncodesAndDecodesOneText) {
     const struct {
         std::string clear, encoded;
     } cases[] = {
-        {"a b&c", "a+b%26c"},
-        {"\xe9", "%e9"},
-        {"A-z_0.9*", "A-z_0.9*"},
-        {"\x08", "%00"},
-        {"x=y/z", "x%3dy%2fz"},
+        {"a b&c", "a+b%26c"}, {"\xe9", "%e9"},        {"A-z_0.9*", "A-z_0.9*"},
+        {"\x08", "%00"},      {"x=y/z", "x%3dy%2fz"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.encoded, FormEncode(c.clear)) << c.clear;

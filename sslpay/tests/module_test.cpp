@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "com/object_context.h"
 #include "com/custom_interface.h"
+#include "com/object_context.h"
 #include "com/registration.h"
 #include "http/http.h"
 #include "payservice.h"
@@ -76,8 +76,8 @@ TEST_F(Module, RegistersTheComponentForThePipeline) {
         EXPECT_TRUE(com::ReadClassValue(v.key, v.name, got)) << v.key;
         EXPECT_EQ(v.value, got) << v.key;
     }
-    for (const char* category : {"{99BFE122-79D6-47A9-9BB2-7C935F9F26D8}",
-                                 "{40067415-5769-4B74-8E67-0991498C2540}"}) {
+    for (const char* category :
+         {"{99BFE122-79D6-47A9-9BB2-7C935F9F26D8}", "{40067415-5769-4B74-8E67-0991498C2540}"}) {
         std::vector<com::Guid> classes;
         com::ClassesImplementing(com::MakeGuid(category), classes);
         EXPECT_EQ(std::vector<com::Guid>{clsid}, classes) << category;
@@ -114,10 +114,17 @@ TEST_F(Module, TheTransactionBuildPaysAndCompletesItsTransaction) {
         }
         auto order = pipeline::NewOrderForm();
         for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"order_id", "42"}, {"_total_total", "1999"}, {"_cc_number", "4111111111111111"},
-                 {"_cc_expmonth", "12"}, {"_cc_expyear", "2028"}, {"bill_to_name", "A B"},
-                 {"bill_to_street", "1 Main St"}, {"bill_to_city", "C"}, {"bill_to_state", "IL"},
-                 {"bill_to_zip", "62701"}, {"bill_to_country", "US"}})
+                 {"order_id", "42"},
+                 {"_total_total", "1999"},
+                 {"_cc_number", "4111111111111111"},
+                 {"_cc_expmonth", "12"},
+                 {"_cc_expyear", "2028"},
+                 {"bill_to_name", "A B"},
+                 {"bill_to_street", "1 Main St"},
+                 {"bill_to_city", "C"},
+                 {"bill_to_state", "IL"},
+                 {"bill_to_zip", "62701"},
+                 {"bill_to_country", "US"}})
             order->PutValue(k, com::Variant(v));
         auto context = pipeline::NewContext();
         std::int32_t level = 0;

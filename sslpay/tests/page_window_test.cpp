@@ -1,11 +1,12 @@
 // The page and its dialogs under a virtual display: filled from the model, a listed currency
 // chosen, a security dialog refused until its passwords are confirmed.
+#include "windows/page_window.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include "win32/message_box.h"
-#include "windows/page_window.h"
 
 namespace sslpay {
 namespace {

@@ -45,11 +45,16 @@ class Payment : public ::testing::Test {
         order_ = pipeline::NewOrderForm();
         context_ = pipeline::NewContext();
         const std::pair<const char*, const char*> values[] = {
-            {"order_id", "42"},         {"_cc_number", "4111111111111111"},
-            {"_cc_expmonth", "12"},     {"_cc_expyear", "2028"},
-            {"bill_to_name", "Ada Lovelace"}, {"bill_to_street", "1 Main St & Co"},
-            {"bill_to_city", "Springfield"},  {"bill_to_state", ""},
-            {"bill_to_zip", "12345"},   {"bill_to_country", "US"},
+            {"order_id", "42"},
+            {"_cc_number", "4111111111111111"},
+            {"_cc_expmonth", "12"},
+            {"_cc_expyear", "2028"},
+            {"bill_to_name", "Ada Lovelace"},
+            {"bill_to_street", "1 Main St & Co"},
+            {"bill_to_city", "Springfield"},
+            {"bill_to_state", ""},
+            {"bill_to_zip", "12345"},
+            {"bill_to_country", "US"},
         };
         for (const auto& [k, v] : values) order_->PutValue(k, com::Variant(v));
         order_->PutValue("_total_total", com::Variant(std::int32_t{1999}));
@@ -112,9 +117,9 @@ TEST_F(Payment, PaysAndWritesTheProofOfPurchase) {
         return std::find(got[0].headers.begin(), got[0].headers.end(), header) !=
                got[0].headers.end();
     };
-    for (const char* h : {"Pragma: no-cache", "Accept: text/plain",
-                          "User-Agent: mirlopc.dll v1.0.0.1",
-                          "Content-Type: application/x-www-form-urlencoded"})
+    for (const char* h :
+         {"Pragma: no-cache", "Accept: text/plain", "User-Agent: mirlopc.dll v1.0.0.1",
+          "Content-Type: application/x-www-form-urlencoded"})
         EXPECT_TRUE(has(h)) << h;
     const std::string request = Value("_payment_payment_request");
     EXPECT_TRUE(has("Content-length: " + std::to_string(got[0].body.size())));
@@ -220,15 +225,23 @@ TEST_F(Payment, AnswersCredentialsAndRedirectsAndServerErrors) {
         std::string error;  // empty: paid
     } cases[] = {
         {{Answer::kUnauthorized, "shop:pw"}, "shop", 2, ""},
-        {{Answer::kUnauthorized, "shop:pw"}, "", 1,
+        {{Answer::kUnauthorized, "shop:pw"},
+         "",
+         1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\n"
          "Authorization required\n"},
         {{Answer::kRedirect, "/paid/M1"}, "", 2, ""},
-        {{Answer::kRedirect, "http://127.0.0.1:1/paid"}, "", 1,
+        {{Answer::kRedirect, "http://127.0.0.1:1/paid"},
+         "",
+         1,
          "Internet Error:  The URL is invalid."},
-        {{Answer::kServerError, "Internal trouble"}, "", 1,
+        {{Answer::kServerError, "Internal trouble"},
+         "",
+         1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nInternal trouble"},
-        {{Answer::kText, "an error page"}, "", 1,
+        {{Answer::kText, "an error page"},
+         "",
+         1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nan error page"},
     };
     for (auto c : cases) {

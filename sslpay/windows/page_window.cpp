@@ -60,8 +60,8 @@ PageWindow::PageWindow(wxWindow* parent, SSLCreditPaymentPage& page, const Ident
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { SecurityWindow(this, page_).ShowModal(); }, 211);
     Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) { AboutWindow(this, page_, identity_).ShowModal(); }, 212);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { AboutWindow(this, page_, identity_).ShowModal(); },
+        212);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     top->Add(buttons, 0, wxALIGN_RIGHT);
@@ -97,8 +97,8 @@ CurrencyWindow::CurrencyWindow(wxWindow* parent, SSLCreditPaymentPage& page)
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     top->Add(OkCancel(this), 0, wxALIGN_RIGHT);
     SetSizerAndFit(top);
-    Show(model_.selection());
-    list->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { Show(e.GetSelection()); });
+    ShowSelection(model_.selection());
+    list->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { ShowSelection(e.GetSelection()); });
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent& e) {
@@ -108,7 +108,7 @@ CurrencyWindow::CurrencyWindow(wxWindow* parent, SSLCreditPaymentPage& page)
         wxID_OK);
 }
 
-void CurrencyWindow::Show(int selection) {
+void CurrencyWindow::ShowSelection(int selection) {
     model_.Select(selection);
     CurrencyList()->SetSelection(model_.selection());
     CodeCombo()->SetValue(W(model_.code));

@@ -35,7 +35,7 @@ class CurrencyWindow : public wxDialog {
     void Ok();
 
   private:
-    void Show(int selection);
+    void ShowSelection(int selection);
     CurrencyDialog model_;
 };
 

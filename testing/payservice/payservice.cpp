@@ -63,7 +63,8 @@ std::string ReadFile(const std::string& path) {
 std::string Signature(const Pairs& pairs, const std::string& prefix, const std::string& secret) {
     Pairs selected;
     for (const auto& p : pairs)
-        if (p.first.rfind(prefix + ".", 0) == 0 && p.first != prefix + ".sign") selected.push_back(p);
+        if (p.first.rfind(prefix + ".", 0) == 0 && p.first != prefix + ".sign")
+            selected.push_back(p);
     std::sort(selected.begin(), selected.end());
     std::string text = secret;
     for (const auto& p : selected) text += p.second;
@@ -118,7 +119,8 @@ web::CgiResponse PayService::Handle(const web::CgiRequest& request) {
     got.body = testing_tools::MaskedCardNumbers(request.body);
     const Pairs outer = ParseForm(request.body);
     const Pairs mo = ParseForm(Find(outer, "MO")), cpi = ParseForm(Find(outer, "CPI"));
-    got.moSigned = !Find(mo, "mo.sign").empty() && Find(mo, "mo.sign") == Signature(mo, "mo", secret_);
+    got.moSigned =
+        !Find(mo, "mo.sign").empty() && Find(mo, "mo.sign") == Signature(mo, "mo", secret_);
     got.cpiSigned =
         !Find(cpi, "cpi.sign").empty() && Find(cpi, "cpi.sign") == Signature(cpi, "cpi", secret_);
     Answer answer;
@@ -133,42 +135,46 @@ web::CgiResponse PayService::Handle(const web::CgiRequest& request) {
     web::CgiResponse response;
     response.headers.emplace_back("Content-Type", "text/plain");
     switch (answer.kind) {
-    case Answer::kText: response.body = answer.text; break;
-    case Answer::kServerError:
-        response.status = 500;
-        response.body = answer.text;
-        break;
-    case Answer::kRedirect:
-        response.status = 302;
-        response.headers.emplace_back("Location", answer.text);
-        break;
-    case Answer::kUnauthorized: {
-        std::string expected;
-        {
-            unsigned char out[512];
-            const int n = EVP_EncodeBlock(out, reinterpret_cast<const unsigned char*>(answer.text.data()),
-                                          static_cast<int>(std::min<std::size_t>(answer.text.size(), 300)));
-            expected = "Basic " + std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(n));
-        }
-        const auto it = request.headers.find("authorization");
-        if (it == request.headers.end() || it->second != expected) {
-            response.status = 401;
-            response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"payments\"");
-            response.body = "Authorization required\n";
+        case Answer::kText:
+            response.body = answer.text;
             break;
+        case Answer::kServerError:
+            response.status = 500;
+            response.body = answer.text;
+            break;
+        case Answer::kRedirect:
+            response.status = 302;
+            response.headers.emplace_back("Location", answer.text);
+            break;
+        case Answer::kUnauthorized: {
+            std::string expected;
+            {
+                unsigned char out[512];
+                const int n = EVP_EncodeBlock(
+                    out, reinterpret_cast<const unsigned char*>(answer.text.data()),
+                    static_cast<int>(std::min<std::size_t>(answer.text.size(), 300)));
+                expected = "Basic " +
+                           std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(n));
+            }
+            const auto it = request.headers.find("authorization");
+            if (it == request.headers.end() || it->second != expected) {
+                response.status = 401;
+                response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"payments\"");
+                response.body = "Authorization required\n";
+                break;
+            }
+            answer.text = "pop.auth-code=AB1234";
+            [[fallthrough]];
         }
-        answer.text = "pop.auth-code=AB1234";
-        [[fallthrough]];
-    }
-    case Answer::kProof:
-        if (answer.refuse || !got.moSigned || !got.cpiSigned)
-            response.body = "pop.status=failure&pop.error-message=" +
-                            std::string(got.moSigned && got.cpiSigned ? "Card+refused"
-                                                                      : "Bad+signature") +
-                            "&pop.order-id=" + Find(mo, "mo.order-id");
-        else
-            response.body = "pop.status=success&" + answer.text;
-        break;
+        case Answer::kProof:
+            if (answer.refuse || !got.moSigned || !got.cpiSigned)
+                response.body =
+                    "pop.status=failure&pop.error-message=" +
+                    std::string(got.moSigned && got.cpiSigned ? "Card+refused" : "Bad+signature") +
+                    "&pop.order-id=" + Find(mo, "mo.order-id");
+            else
+                response.body = "pop.status=success&" + answer.text;
+            break;
     }
     return response;
 }
