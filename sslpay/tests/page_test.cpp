@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
+#include "registry/registry.h"
 #include "win32/message_box.h"
 
 namespace sslpay {
@@ -11,6 +14,11 @@ namespace {
 class Page : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Defaults and the site address come from a registry of the test's own.
+        char pattern[] = "/tmp/sslpay-page-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+        registry::set_root(dir_);
         component_ = com::MakeObject<SSLCreditPayment>();
         component_->InitNew();
         objects_ = {com::Ptr<com::Object>(component_)};
@@ -24,6 +32,11 @@ class Page : public ::testing::Test {
         com::ToText(v, t);
         return t;
     }
+    void TearDown() override {
+        registry::set_root("");
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
     com::Ptr<SSLCreditPayment> component_;
     std::vector<com::Ptr<com::Object>> objects_;
     SSLCreditPaymentPage page_;
