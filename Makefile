@@ -27,7 +27,16 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
+# The card payment component's day: the payment service stand-in on a loopback HTTPS port and
+# orders paid through the driver, each proof of purchase written into its order form.
+run-sslpay: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target mirlopc zov-zovpay-driver zov-payservice
+	sslpay/run-sslpay.sh build/release/testing/zovpay_driver/zov-zovpay-driver \
+	  build/release/sslpay/libmirlopc.so build/release/testing/payservice/zov-payservice \
+	  testing/setpki/tls-ca.pem
+
+.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -305,14 +314,15 @@ bench: deps
 	cmake --build build/bench -j $(JOBS) --target zov-bench zov-station-bench zov-station-review-bench \
 	  zov-forward-bench zov-forward-client-bench zov-dbtool-bench zov-posserver-bench \
 	  zov-yvreports-bench zov-client-bench zov-forward-replay-bench zov-setup-bench zov-msgworker-bench \
-	  zov-gateway-bench
+	  zov-gateway-bench zov-sslpay-bench
 	scripts/bench-table --wait build/bench/bench/zov-bench build/bench/bench/zov-station-bench \
 	  build/bench/bench/zov-station-review-bench build/bench/bench/zov-forward-bench \
 	  build/bench/bench/zov-forward-client-bench build/bench/bench/zov-dbtool-bench \
 	  build/bench/bench/zov-posserver-bench \
 	  build/bench/bench/zov-yvreports-bench build/bench/bench/zov-client-bench \
 	  build/bench/bench/zov-forward-replay-bench build/bench/bench/zov-setup-bench \
-	  build/bench/bench/zov-msgworker-bench build/bench/bench/zov-gateway-bench
+	  build/bench/bench/zov-msgworker-bench build/bench/bench/zov-gateway-bench \
+	  build/bench/bench/zov-sslpay-bench
 
 # Every target (benchmarks too) in the release build type, as a package is built; warnings are
 # errors here as in every build type.

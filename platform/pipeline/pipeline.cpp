@@ -160,6 +160,8 @@ HRESULT AddOrderError(Object* orderForm, std::string_view listKey, Object* conte
     Variant manager;
     if (const HRESULT hr = GetDictionaryValue(ctx, "MessageManager", manager); com::Failed(hr))
         return hr;
+    // A context without a message manager is a host fault, not a missing message.
+    if (!com::Query<com::IDispatch>(manager.object())) return com::E_UNEXPECTED;
     std::string text;
     if (const HRESULT hr = GetManagerMessage(manager.object(), messageName, text); com::Failed(hr))
         return hr;

@@ -189,6 +189,8 @@ struct CgiHost::Impl {
     Options options;
     std::mutex mutex;
     std::map<std::string, std::string> programs;
+    std::map<std::string, Handler> handlers;
+    std::atomic<long> connections{0}, requests{0};
     MHD_Daemon* daemon = nullptr;
     std::uint16_t port = 0;
 
@@ -206,9 +208,15 @@ struct CgiHost::Impl {
         delete static_cast<Connection*>(*state);
         *state = nullptr;
     }
+    static void notify(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code) {
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) ++static_cast<Impl*>(cls)->connections;
+    }
     static MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
-        auto* headers = static_cast<std::map<std::string, std::string>*>(cls);
-        if (key) (*headers)[lower(key)] = value ? value : "";
+        auto* request = static_cast<CgiRequest*>(cls);
+        if (key) {
+            request->headers[lower(key)] = value ? value : "";
+            request->rawHeaders.emplace_back(key, value ? value : "");
+        }
         return MHD_YES;
     }
     static MHD_Result reply(MHD_Connection* c, unsigned status, const std::string& body,
@@ -246,20 +254,25 @@ struct CgiHost::Impl {
         request.method = method;
         const std::string path = url;
         std::string program;
+        Handler handler;
         {
             std::lock_guard lock(self->mutex);
-            for (const auto& [prefix, file] : self->programs) {
-                if (path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/')) {
-                    request.scriptName = prefix;
-                    request.pathInfo = path.substr(prefix.size());
-                    program = file;
-                }
-            }
+            const auto matches = [&](const std::string& prefix) {
+                if (path != prefix && !(path.starts_with(prefix) && path[prefix.size()] == '/'))
+                    return false;
+                request.scriptName = prefix;
+                request.pathInfo = path.substr(prefix.size());
+                return true;
+            };
+            for (const auto& [prefix, file] : self->programs)
+                if (matches(prefix)) program = file;
+            for (const auto& [prefix, h] : self->handlers)
+                if (matches(prefix)) handler = h, program.clear();
         }
-        if (program.empty()) return reply(c, 404, "Not found\n");
+        if (program.empty() && !handler) return reply(c, 404, "Not found\n");
         if (const auto q = conn->uri.find('?'); q != std::string::npos)
             request.query = conn->uri.substr(q + 1);
-        MHD_get_connection_values(c, MHD_HEADER_KIND, collectHeader, &request.headers);
+        MHD_get_connection_values(c, MHD_HEADER_KIND, collectHeader, &request);
         request.body = std::move(conn->body);
         request.serverPort = self->port;
         request.serverSoftware = self->options.serverSoftware;
@@ -268,6 +281,12 @@ struct CgiHost::Impl {
             const auto* in = reinterpret_cast<const sockaddr_in*>(info->client_addr);
             ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
             request.remoteAddr = text;
+        }
+        ++self->requests;
+        if (handler) {
+            const CgiResponse response = handler(request);
+            return reply(c, static_cast<unsigned>(response.status), response.body,
+                         response.headers);
         }
         std::string output;
         CgiResponse response;
@@ -288,6 +307,14 @@ void CgiHost::AddProgram(std::string path, std::string program) {
     impl_->programs[std::move(path)] = std::move(program);
 }
 
+void CgiHost::AddHandler(std::string path, Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[std::move(path)] = std::move(handler);
+}
+
+long CgiHost::connections() const { return impl_->connections.load(); }
+long CgiHost::requests() const { return impl_->requests.load(); }
+
 bool CgiHost::Start(std::uint16_t port) {
     Stop();
     // A program that ends before reading its whole body must not end the host.
@@ -296,11 +323,22 @@ bool CgiHost::Start(std::uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    impl_->connections = 0;
+    impl_->requests = 0;
+    const Options& o = impl_->options;
+    const bool tls = !o.tlsKey.empty() && !o.tlsCertificate.empty();
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION;
+    if (tls) flags |= MHD_USE_TLS;
+    // The TLS options are given only when used: a plain host passes an empty option in their place.
+    const MHD_OptionItem tlsOptions[] = {
+        {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, const_cast<char*>(o.tlsKey.c_str())},
+        {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(o.tlsCertificate.c_str())},
+        {MHD_OPTION_END, 0, nullptr}};
     impl_->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, port, nullptr, nullptr,
-        &Impl::handle, impl_.get(), MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_URI_LOG_CALLBACK,
-        &Impl::logUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, nullptr,
-        MHD_OPTION_END);
+        flags, port, nullptr, nullptr, &Impl::handle, impl_.get(), MHD_OPTION_SOCK_ADDR, &address,
+        MHD_OPTION_URI_LOG_CALLBACK, &Impl::logUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+        &Impl::completed, nullptr, MHD_OPTION_NOTIFY_CONNECTION, &Impl::notify, impl_.get(),
+        MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
     if (!impl_->daemon) return false;
     const auto* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
     port_ = impl_->port = info ? info->port : port;

@@ -2,7 +2,9 @@
 // CGI programs served over HTTP on loopback: each request to a program's path runs the program
 // with the CGI/1.1 environment and the request body on its standard input, and its standard
 // output ("Status:" line, headers, empty line, body) becomes the HTTP response.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ struct CgiRequest {
     std::string pathInfo;    // what follows it in the URL
     std::string query;       // the raw text after "?"
     std::map<std::string, std::string> headers;  // names in lower case
+    std::vector<std::pair<std::string, std::string>> rawHeaders;  // as received, in order
     std::string body;
     std::string remoteAddr;
     std::uint16_t serverPort = 0;
@@ -45,7 +48,11 @@ class CgiHost {
         std::string serverSoftware = "zov-web/1.0";
         // Largest request body taken; a larger one is answered 413 without running anything.
         std::size_t maxBody = std::size_t{16} << 20;
+        // PEM texts of the server's key and certificate chain: with both, the host speaks HTTPS.
+        std::string tlsKey, tlsCertificate;
     };
+    // A request answered inside the host's process (a test peer), with no program run.
+    using Handler = std::function<CgiResponse(const CgiRequest&)>;
     CgiHost();
     explicit CgiHost(Options options);
     ~CgiHost();
@@ -54,10 +61,15 @@ class CgiHost {
 
     // Serves the program at the path ("/cgi-bin/x"); more of the URL becomes PATH_INFO.
     void AddProgram(std::string path, std::string program);
+    // Serves the handler at the path, as AddProgram does a program.
+    void AddHandler(std::string path, Handler handler);
     // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
     bool Start(std::uint16_t port = 0);
     void Stop();
     std::uint16_t port() const { return port_; }
+    // Connections accepted (each TLS handshake begins one) and requests answered since Start.
+    long connections() const;
+    long requests() const;
 
     struct Impl;
 

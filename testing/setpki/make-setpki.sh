@@ -12,6 +12,53 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WORK="$work"
 
+# The HTTPS set of the card payment line's service stand-in: a private CA and three server
+# certificates under it, for 127.0.0.1 (valid to 2049), for another name, and for another name
+# and expired in 2001. With the argument "tls" only this set is made.
+tls_set() {
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out tls-ca.key 2>/dev/null
+    openssl req -new -x509 -key tls-ca.key -subj "/O=Payment Test/CN=Payment Test CA" \
+        -days 10950 -set_serial 1 -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,keyCertSign,cRLSign" -out tls-ca.pem
+    cat > "$WORK/tls.cnf" <<'T'
+[ca]
+default_ca = tlsca
+[tlsca]
+database = $ENV::WORK/tls-index.txt
+new_certs_dir = $ENV::WORK
+serial = $ENV::WORK/tls-serial
+default_md = sha256
+policy = anything
+unique_subject = no
+copy_extensions = none
+[anything]
+organizationName = optional
+commonName = optional
+T
+    n=2
+    for spec in "tls-server|IP:127.0.0.1,DNS:localhost|127.0.0.1|20200101000000Z|20491231235959Z" \
+                "tls-wrongname|DNS:wrong.invalid|wrong.invalid|20200101000000Z|20491231235959Z" \
+                "tls-expired|DNS:wrong.invalid|wrong.invalid|20000101000000Z|20010101000000Z"; do
+        IFS="|" read -r name san cn start end <<EOT
+$spec
+EOT
+        openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$name.key" 2>/dev/null
+        openssl req -new -key "$name.key" -subj "/O=Payment Test/CN=$cn" -out "$WORK/$name.csr"
+        printf 'subjectAltName = %s\nextendedKeyUsage = serverAuth\n' "$san" > "$WORK/$name.ext"
+        : > "$WORK/tls-index.txt"
+        printf '%02d\n' "$n" > "$WORK/tls-serial"
+        openssl ca -batch -notext -config "$WORK/tls.cnf" -cert tls-ca.pem -keyfile tls-ca.key \
+            -in "$WORK/$name.csr" -out "$name.pem" -extfile "$WORK/$name.ext" \
+            -startdate "$start" -enddate "$end" 2>"$WORK/err" >/dev/null ||
+            { cat "$WORK/err" >&2; exit 1; }
+        n=$((n + 1))
+    done
+}
+if [ "${1:-}" = tls ]; then
+    tls_set
+    exit 0
+fi
+
 der_hex() { # genconf section file -> hex of the DER value
     openssl asn1parse -genconf "$1" -noout -out "$work/v.der" >/dev/null
     od -An -v -tx1 "$work/v.der" | tr -d ' \n' | sed 's/\(..\)/\1:/g; s/:$//'
@@ -253,3 +300,4 @@ T
 bci bci-bca.der bca.key "SET Test Root|Root CA" 2
 bci bci-mca.der mca.key "BrandX|Geopolitical CA" 5
 rm -f root2.pem
+[ "${1:-}" = revocation ] || tls_set

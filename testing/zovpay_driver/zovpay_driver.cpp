@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "com/registration.h"
+#include "masked_card.h"
 #include "pipeline/pipeline.h"
 
 namespace {
@@ -263,7 +264,8 @@ int main(int argc, char** argv) {
         for (const std::string& key : order->Keys()) {
             com::Variant v;
             order->GetValue(key, v);
-            std::printf("order %s = %s\n", key.c_str(), TextOf(v).c_str());
+            std::printf("order %s = %s\n", key.c_str(),
+                        testing_tools::MaskedCardNumbers(TextOf(v)).c_str());
         }
     std::printf("error: %s\n", Description().c_str());
     return 0;

@@ -47,6 +47,9 @@ TEST(OrderForm, AddOrderErrorAppendsTheManagersText) {
               pipeline::AddOrderError(order.get(), "_Purchase_Errors", nullptr, "pur_badpayment"));
     EXPECT_EQ(com::E_INVALIDARG,
               pipeline::AddOrderError(order.get(), "_Purchase_Errors", context.get(), "no_such"));
+    auto bare = com::MakeObject<pipeline::Dictionary>();
+    EXPECT_EQ(com::E_UNEXPECTED, pipeline::AddOrderError(order.get(), "_Purchase_Errors",
+                                                         bare.get(), "pur_badpayment"));
     EXPECT_EQ(1, list->Count());
     std::string text;
     Variant manager;

@@ -1,0 +1,280 @@
+#include "payment.h"
+
+#include <gtest/gtest.h>
+
+#include "http/http.h"
+#include "payservice.h"
+#include "pipeline/pipeline.h"
+
+namespace sslpay {
+namespace {
+
+using payservice::Answer;
+using payservice::Certificate;
+using payservice::PayService;
+
+TEST(PaymentRequest, FormatsPriceExpiryAndAddress) {
+    EXPECT_EQ("usd 12.34", FormatPrice("usd", 2, 1234));
+    EXPECT_EQ("jpy 5", FormatPrice("jpy", 0, 5));
+    EXPECT_EQ("usd 1.234", FormatPrice("usd", 3, 1234));
+    EXPECT_EQ("7/01", FormatExpiry("7", "2001"));
+    EXPECT_EQ("12/8", FormatExpiry("12", "8"));
+    EXPECT_EQ("https://h/cgi-bin/cardin.cgi/M1", PaymentAddress("https://h/cgi-bin", "M1"));
+    EXPECT_EQ("https://h/cgi-bin/cardin.cgi", PaymentAddress("https://h/cgi-bin/", ""));
+}
+
+TEST(PaymentService, SetterTakesItsIndexesOnly) {
+    CPaymentService service;
+    EXPECT_EQ(com::S_OK, service.Set(5, "3"));
+    EXPECT_EQ(3, service.currencyDigits());
+    EXPECT_EQ(com::E_INVALIDARG, service.Set(6, "1"));
+    EXPECT_EQ(com::E_INVALIDARG, service.Set(9, "x"));
+    EXPECT_EQ(com::E_INVALIDARG, service.Set(5, 1));
+    EXPECT_EQ(com::S_OK, service.Set(6, 0));
+}
+
+class Payment : public ::testing::Test {
+  protected:
+    static constexpr const char* kSecret = "kaplu-vorn-zeba";
+
+    void SetUp() override {
+        http::set_ca_file(std::string(ZOV_SETPKI_DIR) + "/tls-ca.pem");
+        Serve(Certificate::kValid);
+        settings_.zrid = "M1";
+        settings_.secret = kSecret;
+        order_ = pipeline::NewOrderForm();
+        context_ = pipeline::NewContext();
+        const std::pair<const char*, const char*> values[] = {
+            {"order_id", "42"},
+            {"_cc_number", "4111111111111111"},
+            {"_cc_expmonth", "12"},
+            {"_cc_expyear", "2028"},
+            {"bill_to_name", "Ada Lovelace"},
+            {"bill_to_street", "1 Main St & Co"},
+            {"bill_to_city", "Springfield"},
+            {"bill_to_state", ""},
+            {"bill_to_zip", "12345"},
+            {"bill_to_country", "US"},
+        };
+        for (const auto& [k, v] : values) order_->PutValue(k, com::Variant(v));
+        order_->PutValue("_total_total", com::Variant(std::int32_t{1999}));
+    }
+    void TearDown() override { http::set_ca_file(""); }
+
+    void Serve(Certificate certificate) {
+        service_ = std::make_unique<PayService>(kSecret, certificate);
+        service_->AddPath("/paid");
+        ASSERT_TRUE(service_->Start());
+        settings_.hostLocation = Base() + "/cgi-bin/";
+    }
+    std::string Base() const { return "https://127.0.0.1:" + std::to_string(service_->port()); }
+
+    com::HRESULT Run() {
+        level_ = 0;
+        return ExecutePayment(settings_, "XBLN SSLCreditPayment 1.0.0.1", order_.get(),
+                              context_.get(), level_);
+    }
+    std::string Value(const char* key) {
+        com::Variant v;
+        order_->GetValue(key, v);
+        std::string text;
+        com::ToText(v, text);
+        return text;
+    }
+    std::vector<std::string> Errors() {
+        com::Variant v;
+        order_->GetValue("_Purchase_Errors", v);
+        auto* list = com::Query<pipeline::ISimpleList>(v.object());
+        std::vector<std::string> errors;
+        for (int i = 0; i < list->Count(); ++i) {
+            com::Variant item;
+            list->Item(i, item);
+            errors.push_back(*item.text());
+        }
+        return errors;
+    }
+
+    Settings settings_;
+    std::unique_ptr<PayService> service_;
+    com::Ptr<pipeline::Dictionary> order_, context_;
+    std::int32_t level_ = 0;
+};
+
+TEST_F(Payment, PaysAndWritesTheProofOfPurchase) {
+    EXPECT_EQ(com::S_OK, Run());
+    EXPECT_EQ(1, level_);
+    EXPECT_EQ("AB1234", Value("_payment_auth_code"));
+    EXPECT_EQ("success", Value("_payment_pop.status"));
+    EXPECT_EQ("AB1234", Value("_payment_pop.auth-code"));
+    EXPECT_EQ("pop.status=success&pop.auth-code=AB1234", Value("_payment_payment_response"));
+    EXPECT_TRUE(Errors().empty());
+    const auto got = service_->received();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ("/cgi-bin/cardin.cgi/M1", got[0].path);
+    EXPECT_TRUE(got[0].moSigned);
+    EXPECT_TRUE(got[0].cpiSigned);
+    const auto has = [&](const std::string& header) {
+        return std::find(got[0].headers.begin(), got[0].headers.end(), header) !=
+               got[0].headers.end();
+    };
+    for (const char* h :
+         {"Pragma: no-cache", "Accept: text/plain", "User-Agent: mirlopc.dll v1.0.0.1",
+          "Content-Type: application/x-www-form-urlencoded"})
+        EXPECT_TRUE(has(h)) << h;
+    const std::string request = Value("_payment_payment_request");
+    EXPECT_TRUE(has("Content-length: " + std::to_string(got[0].body.size())));
+    // What the order form keeps shows the card's last four digits and no expiry.
+    EXPECT_NE(std::string::npos, request.find("************1111"));
+    EXPECT_EQ(std::string::npos, request.find("4111111111111111"));
+    EXPECT_EQ(std::string::npos, request.find("card-exp"));
+    EXPECT_EQ(std::string::npos, request.find("card-state"));  // empty values are left out
+    EXPECT_NE(std::string::npos, got[0].body.find("card-exp"));
+    EXPECT_NE(std::string::npos, got[0].body.find("usd%2b19.99"));
+}
+
+TEST_F(Payment, ARefusalIsDeniedWithEveryPairCopied) {
+    Answer answer;
+    answer.refuse = true;
+    service_->SetAnswer(answer);
+    EXPECT_EQ(com::S_FALSE, Run());
+    EXPECT_EQ(3, level_);
+    EXPECT_EQ("DENIED", Value("_payment_auth_code"));
+    EXPECT_EQ("failure", Value("_payment_pop.status"));
+    EXPECT_EQ("42", Value("_payment_pop.order-id"));
+    EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.", "Card refused"}), Errors());
+}
+
+TEST_F(Payment, SkipsPaidOrdersAndOtherMethods) {
+    order_->PutValue("_payment_auth_code", com::Variant("XY9"));
+    EXPECT_EQ(com::S_OK, Run());
+    EXPECT_EQ(1, level_);
+    order_->PutValue("_payment_auth_code", com::Variant(""));
+    settings_.applyWhen = 0;
+    settings_.method = "Card";
+    order_->PutValue("_payment_method", com::Variant("card"));
+    EXPECT_EQ(com::S_OK, Run());
+    EXPECT_EQ(1, level_);
+    settings_.applyWhen = 1;
+    EXPECT_EQ(com::S_OK, Run());
+    EXPECT_EQ("AB1234", Value("_payment_auth_code"));
+    EXPECT_EQ(1u, service_->received().size());
+}
+
+TEST_F(Payment, AnEmptyHostLocationListsOnlyTheSitesMessage) {
+    settings_.hostLocation.clear();
+    EXPECT_EQ(com::S_FALSE, Run());
+    EXPECT_EQ(3, level_);
+    EXPECT_EQ(std::vector<std::string>{"Unable to authorize payment."}, Errors());
+}
+
+TEST_F(Payment, AMissingTotalIsAReadingError) {
+    order_->PutValue("_total_total", com::Variant());
+    EXPECT_EQ(com::S_FALSE, Run());
+    EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.",
+                                        "Error Message:  Error reading _total_total from "
+                                        "OrderForm."}),
+              Errors());
+    EXPECT_TRUE(service_->received().empty());
+}
+
+TEST_F(Payment, CertificateProblemsArePassedOverOnlyWhenNotVerifying) {
+    const std::string name =
+        "Internet Error:  The certificate returned by an SSL/PCT server is invalid because of a "
+        "mismatched server name. The server name that was given by the caller does not match "
+        "the common name inside the certificate.";
+    const struct {
+        Certificate certificate;
+        const char* caFile;
+        std::int32_t verify;
+        long handshakes, requests;
+        std::string error;  // empty: paid
+    } cases[] = {
+        {Certificate::kWrongName, "tls-ca.pem", 1, 1, 0, name},
+        {Certificate::kWrongName, "tls-ca.pem", 0, 2, 1, ""},
+        {Certificate::kExpired, "tls-ca.pem", 0, 3, 1, ""},
+        {Certificate::kExpired, "tls-ca.pem", 1, 1, 0,
+         "Internet Error:  ERROR_INTERNET_SEC_CERT_DATE_INVALID"},
+        {Certificate::kValid, "root.pem", 1, 1, 0, "Internet Error:  ERROR_INTERNET_INVALID_CA"},
+        {Certificate::kValid, "root.pem", 0, 2, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Serve(c.certificate);
+        http::set_ca_file(std::string(ZOV_SETPKI_DIR) + "/" + c.caFile);
+        settings_.verifyCertificate = c.verify;
+        const com::HRESULT hr = Run();
+        SCOPED_TRACE(c.error + " verify " + std::to_string(c.verify));
+        EXPECT_EQ(c.handshakes, service_->handshakes());
+        EXPECT_EQ(c.requests, service_->requests());
+        if (c.error.empty()) {
+            EXPECT_EQ(com::S_OK, hr);
+            EXPECT_EQ("AB1234", Value("_payment_auth_code"));
+        } else {
+            EXPECT_EQ(com::S_FALSE, hr);
+            EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.", c.error}),
+                      Errors());
+        }
+    }
+}
+
+TEST_F(Payment, AnswersCredentialsAndRedirectsAndServerErrors) {
+    const struct {
+        Answer answer;
+        std::string serverUsername;
+        long requests;
+        std::string error;  // empty: paid
+    } cases[] = {
+        {{Answer::kUnauthorized, "shop:pw"}, "shop", 2, ""},
+        {{Answer::kUnauthorized, "shop:pw"},
+         "",
+         1,
+         "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\n"
+         "Authorization required\n"},
+        {{Answer::kRedirect, "/paid/M1"}, "", 2, ""},
+        {{Answer::kRedirect, "http://127.0.0.1:1/paid"},
+         "",
+         1,
+         "Internet Error:  The URL is invalid."},
+        {{Answer::kServerError, "Internal trouble"},
+         "",
+         1,
+         "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nInternal trouble"},
+        {{Answer::kText, "an error page"},
+         "",
+         1,
+         "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nan error page"},
+    };
+    for (auto c : cases) {
+        SetUp();
+        if (c.answer.kind == Answer::kRedirect && c.answer.text[0] == '/')
+            c.answer.text = Base() + c.answer.text;
+        service_->SetAnswer(c.answer);
+        settings_.serverUsername = c.serverUsername;
+        settings_.serverPassword = c.serverUsername.empty() ? "" : "pw";
+        const com::HRESULT hr = Run();
+        SCOPED_TRACE(c.answer.text);
+        EXPECT_EQ(c.requests, service_->requests());
+        if (c.error.empty()) {
+            EXPECT_EQ(com::S_OK, hr);
+            EXPECT_EQ("AB1234", Value("_payment_auth_code"));
+        } else {
+            EXPECT_EQ(com::S_FALSE, hr);
+            EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.", c.error}),
+                      Errors());
+        }
+    }
+}
+
+TEST_F(Payment, NothingListeningIsAConnectionFailure) {
+    const std::string base = Base();
+    service_.reset();
+    settings_.hostLocation = base + "/cgi-bin";
+    EXPECT_EQ(com::S_FALSE, Run());
+    EXPECT_EQ((std::vector<std::string>{"Unable to authorize payment.",
+                                        "Internet Error:  The attempt to connect to the server "
+                                        "failed."}),
+              Errors());
+}
+
+}  // namespace
+}  // namespace sslpay
