@@ -17,6 +17,8 @@
 #include "setup/workstation.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
+#include "dde/dde.h"
+#include "pipe/pipe.h"
 #include "batch/open_batches.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
@@ -56,6 +58,8 @@ class HubAppTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         registry::set_root(Path("registry"));
+        npipe::set_root_folder(Path("pipes"));
+        dde::set_name_folder(Path("dde"));
         FreePluginResources();
     }
     void TearDown() override {
@@ -63,6 +67,8 @@ class HubAppTest : public EngineTest {
         app.reset();
         FreePluginResources();
         registry::set_root("");
+        npipe::set_root_folder("");
+        dde::set_name_folder("");
         EngineTest::TearDown();
     }
     void WritePlugin() {
