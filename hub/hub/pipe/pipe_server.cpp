@@ -207,11 +207,7 @@ void CPipeServer::Run() {
             }
             state->post([state, id, message] {
                 Diag(message, kDiagReceived);
-                auto request = std::make_unique<CHubRequest>();
-                request->transport = id;
-                request->workstation = request->rights = PipeWorkStation();
-                request->replyFunction = PipeReply;
-                state->dispatch(std::move(request), message);
+                state->dispatch(MakePipeRequest(id), message);
             });
         }
     }
@@ -223,6 +219,14 @@ void CPipeServer::Run() {
     }
     state->instances.clear();
     state->running = false;
+}
+
+std::unique_ptr<CHubRequest> MakePipeRequest(std::uint64_t instance) {
+    auto request = std::make_unique<CHubRequest>();
+    request->transport = instance;
+    request->workstation = request->rights = PipeWorkStation();
+    request->replyFunction = PipeReply;
+    return request;
 }
 
 int PipeReply(CHubRequest& request, const Byte* text, int length) {
