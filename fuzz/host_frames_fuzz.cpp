@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string message;
         for (std::size_t at = 0; at < size; at += step) {
             frames.Append(data + at, std::min(step, size - at));
-            for (auto r = frames.Next(message); r != orlen::CHostFrames::kNone; r = frames.Next(message)) {
+            for (auto r = frames.Next(message); r != orlen::CHostFrames::kNone;
+                 r = frames.Next(message)) {
                 if (r == orlen::CHostFrames::kLengthError) {
                     frames.Reset();
                     break;

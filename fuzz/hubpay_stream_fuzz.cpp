@@ -8,10 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto component = com::MakeObject<hubpay::CHubPayComponent>();
-    auto stream = com::MakeObject<com::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size));
+    auto stream =
+        com::MakeObject<com::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size));
     if (component->Load(stream.get()) != com::S_OK) return 0;
     auto saved = com::MakeObject<com::MemoryStream>();
-    if (component->Save(saved.get(), true) != com::S_OK || saved->bytes().size() != hubpay::kStreamSize)
+    if (component->Save(saved.get(), true) != com::S_OK ||
+        saved->bytes().size() != hubpay::kStreamSize)
         __builtin_trap();
     return 0;
 }

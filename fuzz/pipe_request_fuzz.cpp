@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hub_harness.h"
 #include "host.h"
+#include "hub_harness.h"
 #include "pipe/pipe_server.h"
 #include "routines/hub_routines.h"
 #include "server/hub_request.h"
@@ -31,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Byte services[kServicesSettingsSize];
     DefaultServicesSettings(services);
     for (int i = 101; i <= 104; ++i) services[i] = 1;
-    for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) s->context[3] = services;
+    for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s))
+        s->context[3] = services;
     CHubRequest::Dispatch(MakePipeRequest(1), data, size);
     DiscardAllAgencyQueues(kHubErrorSettling);
     AnswerFinishedTransactions();
-    for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s)) s->context[3] = nullptr;
+    for (CWorkStation* s = FirstWorkStation(); s != nullptr; s = NextWorkStation(s))
+        s->context[3] = nullptr;
     fuzz::Stop();
     SetHost(nullptr);
     return 0;

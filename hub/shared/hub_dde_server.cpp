@@ -36,8 +36,9 @@ DdeAnswer CHubDdeServer::GetBatch(dde::Hconv conversation, const std::string& re
     return Download(conversation, request, false);
 }
 
-DdeAnswer CHubDdeServer::Blocking(dde::Hconv conversation, const std::string& text,
-                                  const std::function<bool(const std::shared_ptr<DdeHubRequest>&)>& handOff) {
+DdeAnswer CHubDdeServer::Blocking(
+    dde::Hconv conversation, const std::string& text,
+    const std::function<bool(const std::shared_ptr<DdeHubRequest>&)>& handOff) {
     if (auto found = kept_->find(conversation); found != kept_->end()) {
         std::string reply = std::move(found->second);
         kept_->erase(found);

@@ -11,8 +11,8 @@ CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize,
       terminator_(terminator),
       data_(std::make_unique<std::uint8_t[]>(capacity_)) {}
 
-CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize,
-                             std::uint8_t terminator, std::uint8_t second)
+CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize, std::uint8_t terminator,
+                             std::uint8_t second)
     : CRecordBuffer(recordSize, spareSize, terminator) {
     pair_ = true;
     second_ = second;
@@ -20,7 +20,8 @@ CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize,
 
 std::uint8_t* CRecordBuffer::FindEnd(std::uint8_t* begin, std::uint8_t* end) const {
     while (begin < end) {
-        auto* found = static_cast<std::uint8_t*>(std::memchr(begin, terminator_, std::size_t(end - begin)));
+        auto* found =
+            static_cast<std::uint8_t*>(std::memchr(begin, terminator_, std::size_t(end - begin)));
         if (found == nullptr) return nullptr;
         if (!pair_) return found + 1;
         if (found + 1 < end && found[1] == second_) return found + 2;

@@ -22,7 +22,9 @@ namespace {
 // Real time between looks at the platform clock, which a test may move on meanwhile.
 constexpr std::int64_t kSliceMs = 50;
 
-int SystemError(int error) { return winsock::FromError(std::error_code(error, std::system_category())); }
+int SystemError(int error) {
+    return winsock::FromError(std::error_code(error, std::system_category()));
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ int BlockingClient::SendAll(std::string_view bytes, std::int64_t deadline_ms) {
     return 0;
 }
 
-int BlockingClient::ReceiveUntil(char end, std::size_t most, std::int64_t deadline_ms, std::string& out) {
+int BlockingClient::ReceiveUntil(char end, std::size_t most, std::int64_t deadline_ms,
+                                 std::string& out) {
     out.clear();
     if (fd_ < 0) return winsock::kNotConnected;
     while (out.size() < most) {

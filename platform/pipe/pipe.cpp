@@ -1,16 +1,17 @@
 #include "pipe/pipe.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
 
 namespace npipe {
 
@@ -71,7 +72,8 @@ std::optional<std::string> pipe_path(std::string_view name) {
         if (c == '/') c = '\\';
     }
     constexpr std::string_view kPrefix = "\\\\.\\PIPE\\";
-    if (n.size() <= kPrefix.size() || !EqualNoCase(std::string_view(n).substr(0, kPrefix.size()), kPrefix))
+    if (n.size() <= kPrefix.size() ||
+        !EqualNoCase(std::string_view(n).substr(0, kPrefix.size()), kPrefix))
         return std::nullopt;
     const std::string rest = n.substr(kPrefix.size());
     if (rest == "." || rest == ".." || rest.find('\\') != std::string::npos ||
@@ -96,7 +98,8 @@ ReadResult read_message(int fd, std::string& out, std::size_t most) {
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         out.clear();
-        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::kWouldBlock : ReadResult::kError;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::kWouldBlock
+                                                       : ReadResult::kError;
     }
     if (n == 0) {
         out.clear();
@@ -140,7 +143,8 @@ std::unique_ptr<Listener> Listener::Create(std::string_view name, std::string* w
         }
         // A name left by a server that has gone is taken over; a live one is not.
         const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        const bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool live =
+            ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(probe);
         if (live) {
             ::close(fd);

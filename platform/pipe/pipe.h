@@ -1,14 +1,16 @@
 #pragma once
 // Named pipes of one message each way as SOCK_SEQPACKET Unix sockets in a root folder: the name
-// "\\.\PIPE\Orlenta" is the socket <root>/Orlenta (namespace npipe: pipe is the system call). A server admits clients through an instance
-// gate: a client beyond it is told busy at once, as Windows refuses an open when every instance
-// is in use. Messages keep their bounds; a reader names the longest message it takes.
+// "\\.\PIPE\Orlenta" is the socket <root>/Orlenta (namespace npipe: pipe is the system call). A
+// server admits clients through an instance gate: a client beyond it is told busy at once, as
+// Windows refuses an open when every instance is in use. Messages keep their bounds; a reader names
+// the longest message it takes.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace npipe {
 

@@ -68,8 +68,9 @@ int OverPipe(const std::string& name, int waitMs, const std::vector<std::string>
     int error = 0;
     auto client = npipe::Client::Open(name, &error);
     if (client == nullptr) {
-        std::fprintf(stderr, "orlen-station: cannot open the pipe %s: %s\n", name.c_str(),
-                     error == npipe::kErrorPipeBusy ? "all pipe instances are busy" : "no such pipe");
+        std::fprintf(
+            stderr, "orlen-station: cannot open the pipe %s: %s\n", name.c_str(),
+            error == npipe::kErrorPipeBusy ? "all pipe instances are busy" : "no such pipe");
         return 1;
     }
     for (const std::string& record : records) {
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--pipe") {
             pipeName = "\\\\.\\PIPE\\Orlenta";
-            if (i + 1 < argc && std::string(argv[i + 1]).rfind("\\\\", 0) == 0) pipeName = argv[++i];
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("\\\\", 0) == 0)
+                pipeName = argv[++i];
         } else if (arg == "--from" && i + 1 < argc) {
             from = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {

@@ -54,7 +54,9 @@ std::string Cents(std::int32_t cents) {
     return text;
 }
 
-std::string LastTwo(const std::string& text) { return text.size() <= 2 ? text : text.substr(text.size() - 2); }
+std::string LastTwo(const std::string& text) {
+    return text.size() <= 2 ? text : text.substr(text.size() - 2);
+}
 
 // A key the order form lacks reads as empty (or 0); a failing access is the caller's result.
 com::HRESULT ReadString(pipeline::IDictionary* d, const char* key, std::string& out) {
@@ -83,12 +85,16 @@ void* CHubPayComponent::QueryInterface(const com::Guid& iid) {
     if (iid == IHubPay::kIid || iid == com::IDispatch::kIid)
         return static_cast<com::IDispatch*>(static_cast<IHubPay*>(this));
     if (iid == com::IPersistStreamInit::kIid) return static_cast<com::IPersistStreamInit*>(this);
-    if (iid == com::ISpecifyPropertyPages::kIid) return static_cast<com::ISpecifyPropertyPages*>(this);
-    if (iid == pipeline::IPipelineComponent::kIid) return static_cast<pipeline::IPipelineComponent*>(this);
+    if (iid == com::ISpecifyPropertyPages::kIid)
+        return static_cast<com::ISpecifyPropertyPages*>(this);
+    if (iid == pipeline::IPipelineComponent::kIid)
+        return static_cast<pipeline::IPipelineComponent*>(this);
     return Object::QueryInterface(iid);
 }
 
-std::vector<std::string> CHubPayComponent::PropertyNames() { return {std::begin(kNames), std::end(kNames)}; }
+std::vector<std::string> CHubPayComponent::PropertyNames() {
+    return {std::begin(kNames), std::end(kNames)};
+}
 
 com::HRESULT CHubPayComponent::Invoke(std::string_view name, com::DispatchKind kind,
                                       std::vector<com::Variant>& args, com::Variant* result) {
@@ -103,7 +109,8 @@ com::HRESULT CHubPayComponent::Invoke(std::string_view name, com::DispatchKind k
     }
     if (kind != com::DispatchKind::kPut) return com::DISP_E_MEMBERNOTFOUND;
     if (args.size() != 1) return com::DISP_E_BADPARAMCOUNT;
-    const com::HRESULT hr = index == 0 ? com::ToInt32(args[0], v_.port) : com::ToText(args[0], *texts[index]);
+    const com::HRESULT hr =
+        index == 0 ? com::ToInt32(args[0], v_.port) : com::ToText(args[0], *texts[index]);
     if (com::Succeeded(hr)) dirty_ = true;
     return hr;
 }
@@ -113,12 +120,14 @@ com::HRESULT CHubPayComponent::Execute(com::Object* orderForm, com::Object*, std
     if (errorLevel != nullptr) *errorLevel = 3;
     if (orderForm == nullptr) return com::E_INVALIDARG;
     pipeline::IDictionary* d = nullptr;
-    if (const com::HRESULT hr = pipeline::QueryDictionary(orderForm, &d); com::Failed(hr)) return hr;
+    if (const com::HRESULT hr = pipeline::QueryDictionary(orderForm, &d); com::Failed(hr))
+        return hr;
     std::string number, month, year, shopper, order, street, zip;
     std::int32_t total = 0, tax = 0, shipping = 0;
     const std::pair<const char*, std::string*> texts[] = {
-        {"_cc_number", &number}, {"_cc_expmonth", &month}, {"_cc_expyear", &year}, {"shopper_ID", &shopper},
-        {"order_id", &order},    {"bill_to_street", &street}, {"bill_to_zip", &zip}};
+        {"_cc_number", &number},  {"_cc_expmonth", &month}, {"_cc_expyear", &year},
+        {"shopper_ID", &shopper}, {"order_id", &order},     {"bill_to_street", &street},
+        {"bill_to_zip", &zip}};
     for (const auto& [key, out] : texts) {
         if (const com::HRESULT hr = ReadString(d, key, *out); com::Failed(hr)) return hr;
     }
@@ -152,8 +161,8 @@ com::HRESULT CHubPayComponent::Execute(com::Object* orderForm, com::Object*, std
     }
     // A reply without an authorization code is no authorization.
     const bool authorized = api.SendTransaction() && !api.reply["AUTH"].empty();
-    const com::HRESULT hr =
-        pipeline::PutDictionaryString(d, "_payment_auth_code", authorized ? api.reply["AUTH"] : "denied");
+    const com::HRESULT hr = pipeline::PutDictionaryString(
+        d, "_payment_auth_code", authorized ? api.reply["AUTH"] : "denied");
     if (com::Failed(hr)) return hr;
     if (!authorized) return com::S_FALSE;
     if (errorLevel != nullptr) *errorLevel = 1;
@@ -175,7 +184,8 @@ com::HRESULT CHubPayComponent::Load(com::Object* stream) {
     if (s == nullptr) return com::E_INVALIDARG;
     std::string bytes(kStreamSize, '\0');
     std::uint32_t got = 0;
-    if (const com::HRESULT hr = s->Read(bytes.data(), std::uint32_t(kStreamSize), &got); com::Failed(hr))
+    if (const com::HRESULT hr = s->Read(bytes.data(), std::uint32_t(kStreamSize), &got);
+        com::Failed(hr))
         return hr;
     // A short stream is a damaged one: the values stay as they were.
     if (got != kStreamSize) return com::STG_E_READFAULT;
@@ -185,8 +195,8 @@ com::HRESULT CHubPayComponent::Load(com::Object* stream) {
     v_.transType = TakeField(bytes, at, kTypeWidth);
     v_.addrVerify = TakeField(bytes, at, kVerifyWidth);
     const auto* port = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    v_.port = std::int32_t(std::uint32_t(port[0]) | std::uint32_t(port[1]) << 8 | std::uint32_t(port[2]) << 16 |
-                           std::uint32_t(port[3]) << 24);
+    v_.port = std::int32_t(std::uint32_t(port[0]) | std::uint32_t(port[1]) << 8 |
+                           std::uint32_t(port[2]) << 16 | std::uint32_t(port[3]) << 24);
     at += 4;
     v_.host = TakeField(bytes, at, kHostWidth);
     dirty_ = false;
@@ -241,7 +251,8 @@ CHubPayPropertyPage::Boxes CHubPayPropertyPage::Fill() {
         std::vector<com::Variant> none;
         com::Variant v;
         std::string out;
-        if (com::Succeeded(dispatch->Invoke(name, com::DispatchKind::kGet, none, &v))) com::ToText(v, out);
+        if (com::Succeeded(dispatch->Invoke(name, com::DispatchKind::kGet, none, &v)))
+            com::ToText(v, out);
         return out;
     };
     boxes.storeName = text("StoreName");
@@ -273,8 +284,10 @@ std::string CHubPayPropertyPage::Apply(const Boxes& boxes) {
         auto* dispatch = com::Query<com::IDispatch>(object.get());
         if (dispatch == nullptr) continue;
         const std::pair<const char*, com::Variant> values[] = {
-            {"StoreName", com::Variant(boxes.storeName)}, {"TransType", com::Variant(boxes.transType)},
-            {"AddrVerify", com::Variant(boxes.addrVerify)}, {"SrvrIPName", com::Variant(boxes.host)},
+            {"StoreName", com::Variant(boxes.storeName)},
+            {"TransType", com::Variant(boxes.transType)},
+            {"AddrVerify", com::Variant(boxes.addrVerify)},
+            {"SrvrIPName", com::Variant(boxes.host)},
             {"SrvrPort", com::Variant(std::int32_t(std::stol(boxes.port)))}};
         for (const auto& [name, value] : values) {
             std::vector<com::Variant> args{value};

@@ -41,8 +41,8 @@ class CHubPayComponent : public com::Object,
 
     void* QueryInterface(const com::Guid& iid) override;
 
-    com::HRESULT Invoke(std::string_view name, com::DispatchKind kind, std::vector<com::Variant>& args,
-                        com::Variant* result) override;
+    com::HRESULT Invoke(std::string_view name, com::DispatchKind kind,
+                        std::vector<com::Variant>& args, com::Variant* result) override;
     // The properties in dispatch order.
     static std::vector<std::string> PropertyNames();
 

@@ -30,7 +30,8 @@ std::string Key(const com::Guid& clsid, const char* sub) {
 extern "C" {
 
 __attribute__((visibility("default"))) com::HRESULT DllGetClassObject(const com::Guid* clsid,
-                                                                      const com::Guid* iid, void** out) {
+                                                                      const com::Guid* iid,
+                                                                      void** out) {
     if (!clsid || !iid || !out) return com::E_POINTER;
     *out = nullptr;
     if (*clsid != CLSID_HubPay) return com::CLASS_E_CLASSNOTAVAILABLE;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -24,10 +24,10 @@
 #include "routines/hub_routines.h"
 #include "serial_port.h"
 #include "server/hub_request.h"
-#include "setup/trans_password_file.h"
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/trans_password_file.h"
 #include "shared/plugin_file.h"
 #include "sockets/hub_sockets.h"
 #include "startup/startup.h"
@@ -193,8 +193,8 @@ bool CHubApp::InitInstance(const std::string& folder) {
 void CHubApp::StartLocalServers() {
     // Local programs are admitted as DDE admits them: this process's user or the group.
     const std::string group = profile_.get_string("init", "allowgroup", "");
-    pipe_ = std::make_unique<CPipeServer>([this](std::function<void()> call) { loop_.Post(std::move(call)); },
-                                          group);
+    pipe_ = std::make_unique<CPipeServer>(
+        [this](std::function<void()> call) { loop_.Post(std::move(call)); }, group);
     const std::string name = profile_.get_string("init", "pipename", kDefaultPipeName);
     if (!pipe_->Start(name, 1)) HubLogLine("Unable to create the pipe " + name);
     ddeMessages_ = std::make_unique<CHubDdeMessages>();

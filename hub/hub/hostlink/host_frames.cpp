@@ -25,8 +25,7 @@ int LengthFrameSize(const std::uint8_t* data, std::size_t length) {
 }
 
 CHostFrames::CHostFrames(bool terminated) {
-    if (terminated)
-        records_ = std::make_unique<CRecordBuffer>(kHostFrameBufferSize, 0, 0xFF, 0xFF);
+    if (terminated) records_ = std::make_unique<CRecordBuffer>(kHostFrameBufferSize, 0, 0xFF, 0xFF);
 }
 
 void CHostFrames::Append(const std::uint8_t* data, std::size_t length) {
@@ -54,7 +53,8 @@ CHostFrames::Result CHostFrames::Next(std::string& message) {
             return kMessage;
         }
     }
-    const int size = LengthFrameSize(reinterpret_cast<const std::uint8_t*>(frames_.data()), frames_.size());
+    const int size =
+        LengthFrameSize(reinterpret_cast<const std::uint8_t*>(frames_.data()), frames_.size());
     if (size < 0) return kLengthError;
     if (size == 0 || frames_.size() < std::size_t(size)) return kNone;
     message.assign(frames_, kHeadSize, std::size_t(size) - kHeadSize);

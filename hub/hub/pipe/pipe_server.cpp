@@ -1,19 +1,20 @@
 #include "pipe/pipe_server.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "auth/groups.h"
 #include "base/diag_log.h"
 #include "pipe/pipe.h"
-#include "setup/workstation.h"
 #include "server/hub_request.h"
+#include "setup/workstation.h"
 #include "sockets/hub_sockets.h"
 
 namespace orlen {
@@ -76,11 +77,13 @@ CWorkStationLink* PipeWorkStation() {
 
 void Diag(const std::string& bytes, int kind) {
     if (CDiagLog::IsOpen())
-        CDiagLog::Write(reinterpret_cast<const Byte*>(bytes.data()), std::int32_t(bytes.size()), kind, false);
+        CDiagLog::Write(reinterpret_cast<const Byte*>(bytes.data()), std::int32_t(bytes.size()),
+                        kind, false);
 }
 
 void DispatchToServer(std::unique_ptr<CHubRequest> request, const std::string& message) {
-    CHubRequest::Dispatch(std::move(request), reinterpret_cast<const Byte*>(message.data()), message.size());
+    CHubRequest::Dispatch(std::move(request), reinterpret_cast<const Byte*>(message.data()),
+                          message.size());
 }
 
 }  // namespace
@@ -192,7 +195,8 @@ void CPipeServer::Run() {
                 continue;
             }
             std::string message;
-            const npipe::ReadResult read = npipe::read_message(polls[i].fd, message, kPipeMessageMost);
+            const npipe::ReadResult read =
+                npipe::read_message(polls[i].fd, message, kPipeMessageMost);
             if (read == npipe::ReadResult::kWouldBlock) continue;
             const std::optional<npipe::Peer> peer = npipe::peer_of(polls[i].fd);
             // A longer message, a closed pipe or a peer the hub does not admit ends the instance.
@@ -241,7 +245,8 @@ int PipeReply(CHubRequest& request, const Byte* text, int length) {
     const auto found = state->instances.find(request.transport);
     if (found == state->instances.end()) return -1;
     if (found->second.replyReady) return 0;
-    found->second.reply.assign(reinterpret_cast<const char*>(text), std::size_t(std::max(length, 0)));
+    found->second.reply.assign(reinterpret_cast<const char*>(text),
+                               std::size_t(std::max(length, 0)));
     found->second.replyReady = true;
     Diag(found->second.reply, kDiagSent);
     state->Wake();

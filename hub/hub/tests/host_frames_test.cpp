@@ -1,10 +1,10 @@
 // Host frames cut from the bytes a host sends, in either framing, however the bytes arrive.
+#include "hostlink/host_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "hostlink/host_frames.h"
 
 namespace orlen::testing {
 namespace {
@@ -46,7 +46,11 @@ TEST(HostFrames, LengthPrefixedFramesAtEveryCut) {
     } const cases[] = {
         {frame, {ten}, false},
         {frame + frame, {ten, ten}, false},
-        {B("004\xFF\x00" "AB", 7), {"AB"}, false},
+        {B("004\xFF\x00"
+           "AB",
+           7),
+         {"AB"},
+         false},
         {B("002\xFF\x00", 5), {""}, false},
         {frame.substr(0, 14), {}, false},
         {B("012\x41\x00", 5) + ten, {}, true},

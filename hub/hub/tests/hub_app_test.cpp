@@ -1,25 +1,25 @@
 // The hub application's start-up, idle loop and shutdown on the test's own loop: which port it
 // listens on, what a start without a plug-in does, a settlement that keeps failing, and the
 // order of the end.
+#include "app/hub_app.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <thread>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "agency/agency.h"
-#include "app/hub_app.h"
 #include "base/buffers.h"
-#include "net/tcp_socket.h"
-#include "setup/workstation.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
-#include "dde/dde.h"
-#include "pipe/pipe.h"
 #include "batch/open_batches.h"
+#include "dde/dde.h"
+#include "net/tcp_socket.h"
+#include "pipe/pipe.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
 #include "registry/registry.h"
@@ -27,6 +27,7 @@
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "tests/base_fixture.h"
 #include "tests/hub_fixture.h"

@@ -3,11 +3,11 @@
 # processor behind a modem on COM1 and approves each call with 123456. WS2 (127.0.0.2, sees every
 # station's transactions) logs on and listens; a sale on the named pipe and one through DDE
 # AuthorizeTransaction are each answered with their own approval, a DDE StoreTransaction with
-# its stored record, and WS2 is sent all three as
-# layout-2011 records.
-#   hub_local_links_test.sh HUB PLUGIN SETUP STATION ORLEN_DDE AGENCYSIM
+# its stored record, a web order through HubPay (loaded by the store's driver, on WS1's address)
+# gets its authorization code, and WS2 is sent all four as layout-2011 records.
+#   hub_local_links_test.sh HUB PLUGIN SETUP STATION ORLEN_DDE AGENCYSIM DRIVER HUBPAY
 set -u
-hub=$1 plugin=$2 setup=$3 station=$4 dde=$5 agencysim=$6
+hub=$1 plugin=$2 setup=$3 station=$4 dde=$5 agencysim=$6 driver=$7 hubpay=$8
 root=$(mktemp -d)
 simpid= ws2pid=
 trap 'kill $ws2pid 2>/dev/null; [ -s "$root/run/hub.pid" ] && kill $(cat "$root/run/hub.pid") 2>/dev/null; rm -rf "$root"' EXIT
@@ -19,7 +19,8 @@ mkdir -p "$root/run" && cp "$plugin" "$root/run/" && cp "$hub" "$root/run/OrlenH
 "$setup" "$root/run" $port || fail "setup"
 cd "$root/run"
 "$agencysim" --dial 5551234 --record host-record \
-  expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' -- \
+  expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}123456' \
+  next expect 'answer=APPROVED{FS}654321' -- \
   sh -c 'echo $$ > hub.pid; exec ./OrlenHub' > hub.out 2> hub.err &
 simpid=$!
 for i in $(seq 300); do grep -q "<HUB READY>" hub.out 2>/dev/null && break; sleep 0.1; done
@@ -49,8 +50,15 @@ case "$stored" in
   KifaRT002011*) ;;
   *) fail "the stored transaction: '$stored'" ;;
 esac
-for i in $(seq 100); do [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 3 ] && break; sleep 0.1; done
-[ "$(grep -c '^KifaRT002011' ws2.out)" -ge 3 ] || fail "WS2 was not sent all three"
+ordered=$("$driver" register="$hubpay" progid=HubPay.HubPay SrvrPort=$port SrvrIPName=127.0.0.1 \
+  StoreName=M1 order:_cc_number=4111111111111111 order:_cc_expmonth=12 order:_cc_expyear=2028 \
+  order:_total_total=2500 order:_tax_total=125 order:_shipping_total=0 execute)
+case "$ordered" in
+  *"order _payment_auth_code = 654321"*) ;;
+  *) fail "the web order: '$ordered'" ;;
+esac
+for i in $(seq 100); do [ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] && break; sleep 0.1; done
+[ "$(grep -c '^KifaRT002011' ws2.out)" -ge 4 ] || fail "WS2 was not sent all four"
 grep -q 'AMNT=7.00.*STAT=0' ws2.out || fail "the stored transaction is not WS2's"
 kill -TERM $(cat hub.pid)
 wait $simpid

@@ -1,7 +1,6 @@
 // The hub's named pipe as a local program sees it: its records answered by the message server,
 // one client at a time, long messages and peers the hub does not admit ending the instance.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +26,8 @@ class HubPipeTest : public HubTest {
     void SetUp() override {
         HubTest::SetUp();
         npipe::set_root_folder(Path("pipes"));
-        server = std::make_unique<CPipeServer>([this](std::function<void()> call) { loop.Post(std::move(call)); },
-                                               "");
+        server = std::make_unique<CPipeServer>(
+            [this](std::function<void()> call) { loop.Post(std::move(call)); }, "");
     }
     void TearDown() override {
         server.reset();
@@ -116,7 +115,8 @@ TEST_F(HubPipeTest, APeerOutsideTheAllowedUsersIsDisconnectedBeforeDispatch) {
     std::string output;
     Client([&] {
         const std::string command = "ZOV_PIPE_DIR='" + Path("pipes") + "' runuser -u nobody -- " +
-                                    ORLEN_STATION + " --pipe --wait 3000 'KifaIA000000\\tPING\\x1e' 2>&1";
+                                    ORLEN_STATION +
+                                    " --pipe --wait 3000 'KifaIA000000\\tPING\\x1e' 2>&1";
         FILE* out = ::popen(command.c_str(), "r");
         ASSERT_NE(out, nullptr);
         char buffer[256];

@@ -1,19 +1,20 @@
 #include "pipe/pipe.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 class Pipes : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("zov-pipe-test-" + std::to_string(::getpid()));
+        root_ = std::filesystem::temp_directory_path() /
+                ("zov-pipe-test-" + std::to_string(::getpid()));
         npipe::set_root_folder(root_.string());
     }
     void TearDown() override {
@@ -28,8 +29,8 @@ TEST_F(Pipes, NamesMapIntoTheRootFolderOnly) {
     EXPECT_EQ(npipe::pipe_path("\\\\.\\PIPE\\Orlenta"), root + "/Orlenta");
     EXPECT_EQ(npipe::pipe_path("\\\\.\\pipe\\Orlenta"), root + "/Orlenta");
     EXPECT_EQ(npipe::pipe_path("//./pipe/Orlenta"), root + "/Orlenta");
-    for (const char* bad : {"Orlenta", "\\\\host\\PIPE\\Orlenta", "\\\\.\\PIPE\\", "\\\\.\\PIPE\\..",
-                            "\\\\.\\PIPE\\a\\..\\..\\etc", "\\\\.\\PIPE\\a/b"})
+    for (const char* bad : {"Orlenta", "\\\\host\\PIPE\\Orlenta", "\\\\.\\PIPE\\",
+                            "\\\\.\\PIPE\\..", "\\\\.\\PIPE\\a\\..\\..\\etc", "\\\\.\\PIPE\\a/b"})
         EXPECT_FALSE(npipe::pipe_path(bad).has_value()) << bad;
 }
 
@@ -81,7 +82,8 @@ TEST_F(Pipes, OpensFailBusyBeyondTheGateAndNotFoundWithoutAServer) {
     auto listener = npipe::Listener::Create("\\\\.\\PIPE\\Orlenta");
     ASSERT_NE(listener, nullptr);
     int code = 0;
-    std::thread client([&] { EXPECT_EQ(npipe::Client::Open("\\\\.\\PIPE\\Orlenta", &code), nullptr); });
+    std::thread client(
+        [&] { EXPECT_EQ(npipe::Client::Open("\\\\.\\PIPE\\Orlenta", &code), nullptr); });
     pollfd waiting{listener->fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&waiting, 1, 10000), 1);
     EXPECT_EQ(listener->Accept(false), -1);

@@ -32,7 +32,8 @@ TEST(AuthXApi, SendsTheFieldsSetAndReadsTheFirstMatchOfEachReplyKey) {
     api.reply["CTYP"] = "kept";
     ASSERT_TRUE(api.SendTransaction()) << api.errorText;
     EXPECT_EQ(hub.Received(),
-              std::vector<std::string>{"KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tAMNT=19.99\tMRCH=M1\x1E"});
+              std::vector<std::string>{
+                  "KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tAMNT=19.99\tMRCH=M1\x1E"});
     EXPECT_EQ(api.reply["AUTH"], "9");
     EXPECT_EQ(api.reply["STAT"], "A");
     EXPECT_EQ(api.reply["RSPT"], "APPROVED");
@@ -75,7 +76,8 @@ TEST(AuthXApi, FailuresGiveTheirCodeAndText) {
 }
 
 TEST(AuthXApi, AValueThatWouldCutTheRecordIsNotSent) {
-    for (const std::string& bad : {std::string("1\tMain"), std::string("A\x1E"), std::string("A\0B", 3)}) {
+    for (const std::string& bad :
+         {std::string("1\tMain"), std::string("A\x1E"), std::string("A\0B", 3)}) {
         FakeHub hub;
         CAuthXAPI api = Sale(hub.Port());
         api.request["AVSA"] = bad;

@@ -21,7 +21,8 @@ struct Outcome {
 };
 
 Outcome Execute(const Order& order, const std::map<std::string, com::Variant>& properties,
-            std::optional<std::string> answer = "KifaRT002011\tAUTH=654321\tSTAT=1\x1E", bool hubUp = true) {
+                std::optional<std::string> answer = "KifaRT002011\tAUTH=654321\tSTAT=1\x1E",
+                bool hubUp = true) {
     auto hub = std::make_unique<FakeHub>();
     hub->Answer({answer});
     const std::uint16_t port = hub->Port();
@@ -66,9 +67,10 @@ TEST(HubPayComponent, AnOrderIsSentAsOneRecordAndItsCodeWrittenBack) {
     EXPECT_EQ(run.level, 1);
     EXPECT_EQ(run.code, "654321");
     ASSERT_EQ(run.sent.size(), 1u);
-    EXPECT_EQ(run.sent[0],
-              "KifaIT002011\tTYPE=NA\tPANN=5500000000000004\tEXPD=0301\tAMNT=25.00\tINVN=O-7\tTAXA=1.25"
-              "\tTIPA=0.00\tMRCH=WEB\x1E");
+    EXPECT_EQ(
+        run.sent[0],
+        "KifaIT002011\tTYPE=NA\tPANN=5500000000000004\tEXPD=0301\tAMNT=25.00\tINVN=O-7\tTAXA=1.25"
+        "\tTIPA=0.00\tMRCH=WEB\x1E");
 }
 
 TEST(HubPayComponent, SettingsAndOrderValuesShapeTheRecord) {
@@ -79,21 +81,35 @@ TEST(HubPayComponent, SettingsAndOrderValuesShapeTheRecord) {
     } const cases[] = {
         {{{"TransType", com::Variant(std::string("Sale & Desposit"))}}, {}, {"\tTYPE=NA\t"}, {}},
         {{{"TransType", com::Variant(std::string("Sale & Deposit"))}}, {}, {"\tTYPE=NA\t"}, {}},
-        {{{"TransType", com::Variant(std::string("Auth Only NO DEPOSIT"))}}, {}, {"\tTYPE=AO\t"}, {}},
-        {{}, {{"_cc_expmonth", com::Variant(std::string("12"))}, {"_cc_expyear", com::Variant(std::string("00"))}},
-         {"\tEXPD=1200\t"}, {}},
-        {{{"AddrVerify", com::Variant(std::string("Yes"))}}, {}, {"\tAVSA=1 Main\t", "\tAVSZ=02110\t"}, {}},
+        {{{"TransType", com::Variant(std::string("Auth Only NO DEPOSIT"))}},
+         {},
+         {"\tTYPE=AO\t"},
+         {}},
+        {{},
+         {{"_cc_expmonth", com::Variant(std::string("12"))},
+          {"_cc_expyear", com::Variant(std::string("00"))}},
+         {"\tEXPD=1200\t"},
+         {}},
+        {{{"AddrVerify", com::Variant(std::string("Yes"))}},
+         {},
+         {"\tAVSA=1 Main\t", "\tAVSZ=02110\t"},
+         {}},
         {{{"AddrVerify", com::Variant(std::string("yes"))}}, {}, {}, {"AVSA", "AVSZ"}},
-        {{}, {{"_total_total", com::Variant(std::int32_t(1999))}, {"_shipping_total", com::Variant(std::int32_t(500))}},
-         {"\tAMNT=19.99\t", "\tTIPA=5.00\x1E"}, {}},
+        {{},
+         {{"_total_total", com::Variant(std::int32_t(1999))},
+          {"_shipping_total", com::Variant(std::int32_t(500))}},
+         {"\tAMNT=19.99\t", "\tTIPA=5.00\x1E"},
+         {}},
     };
     for (const Case& c : cases) {
         Order order = Card();
         for (const auto& [key, value] : c.changes) order[key] = value;
         const Outcome run = Execute(order, c.properties);
         ASSERT_EQ(run.sent.size(), 1u);
-        for (const std::string& part : c.has) EXPECT_NE(run.sent[0].find(part), std::string::npos) << run.sent[0];
-        for (const std::string& part : c.lacks) EXPECT_EQ(run.sent[0].find(part), std::string::npos) << run.sent[0];
+        for (const std::string& part : c.has)
+            EXPECT_NE(run.sent[0].find(part), std::string::npos) << run.sent[0];
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(run.sent[0].find(part), std::string::npos) << run.sent[0];
     }
 }
 
@@ -108,14 +124,27 @@ TEST(HubPayComponent, OrdersTheHubDoesNotAuthorizeAreDenied) {
     } const cases[] = {
         {"unreachable hub", Card(), "", false, "denied", 0},
         {"no reply", Card(), std::nullopt, true, "denied", 1},
-        {"reply without AUTH", Card(), "KifaRT002011\tSTAT=4\tRSPT=DECLINED\x1E", true, "denied", 1},
+        {"reply without AUTH", Card(), "KifaRT002011\tSTAT=4\tRSPT=DECLINED\x1E", true, "denied",
+         1},
         {"total 0", Card(0), "", true, "(none)", 0},
-        {"no card", [] { Order o = Card(); o.erase("_cc_number"); return o; }(), "", true, "(none)", 0},
-        {"street with a TAB", [] { Order o = Card(); o["bill_to_street"] = com::Variant(std::string("1\tMain")); return o; }(),
+        {"no card",
+         [] {
+             Order o = Card();
+             o.erase("_cc_number");
+             return o;
+         }(),
+         "", true, "(none)", 0},
+        {"street with a TAB",
+         [] {
+             Order o = Card();
+             o["bill_to_street"] = com::Variant(std::string("1\tMain"));
+             return o;
+         }(),
          "", true, "denied", 0},
     };
     for (const Case& c : cases) {
-        const Outcome run = Execute(c.order, {{"AddrVerify", com::Variant(std::string("Yes"))}}, c.answer, c.hubUp);
+        const Outcome run =
+            Execute(c.order, {{"AddrVerify", com::Variant(std::string("Yes"))}}, c.answer, c.hubUp);
         EXPECT_EQ(run.result, com::S_FALSE) << c.what;
         EXPECT_EQ(run.level, 3) << c.what;
         EXPECT_EQ(run.code, c.code) << c.what;
