@@ -107,11 +107,11 @@ TEST_F(HubPipeTest, APeerOutsideTheAllowedUsersIsDisconnectedBeforeDispatch) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs a client as nobody";
     int dispatched = 0;
     server->dispatch = [&](std::unique_ptr<CHubRequest>, const std::string&) { ++dispatched; };
-    // The folder must let nobody reach the socket: the hub's own check is what refuses it.
-    for (std::string at = Path("pipes"); at.size() > 1; at = at.substr(0, at.rfind('/')))
-        ::chmod(at.c_str(), 0755);
+    // The test's folders must let nobody reach the socket (only these two, never a folder
+    // above them): the hub's own check is what refuses it.
     ASSERT_TRUE(server->Start(kName, 1));
-    ::chmod(Path("pipes").c_str(), 0755);
+    ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(Path("pipes").c_str(), 0711), 0);
     std::string output;
     Client([&] {
         const std::string command = "ZOV_PIPE_DIR='" + Path("pipes") + "' runuser -u nobody -- " +
