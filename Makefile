@@ -103,7 +103,7 @@ run-hub: deps
 	      --dial $(RUN_HUB_NUMBER) --record host-record $(RUN_HUB_HOST) -- \
 	      sh -c 'echo $$$$ > hub.pid; exec ./OrlenHub' > hub.out 2> hub.err & sim=$$!; \
 	    for i in $$(seq 100); do grep -q "<HUB READY>" hub.out 2>/dev/null && break; sleep 0.1; done; \
-	    $$station --from 127.0.0.2 --port $(RUN_HUB_PORT) --wait 8000 \
+	    $$station --from 127.0.0.2 --port $(RUN_HUB_PORT) --wait 20000 \
 	      'KifaIA000000\tLOGON\tWS2\x1e' > ws2.out 2>&1 & ws2=$$!; \
 	    $$station --from 127.0.0.1 --port $(RUN_HUB_PORT) --wait 3000 $(RUN_HUB_WS1) | shown | \
 	      sed 's/^/WS1 got: /'; \
