@@ -25,6 +25,8 @@ struct Instance {
     int fd = -1;
     // A request is out: nothing more is read until its reply has been written.
     bool waiting = false;
+    // The message the request out answers; a reply of an earlier one is dropped.
+    std::uint16_t serial = 0;
     std::string reply;
     bool replyReady = false;
 };
@@ -58,6 +60,11 @@ std::map<std::uint64_t, std::weak_ptr<CPipeServer::State>>& Registry() {
     return registry;
 }
 std::atomic<std::uint64_t> g_next_instance{1};
+
+// A request's transport: its instance and the serial of the message it came in.
+std::uint64_t Transport(std::uint64_t instance, std::uint16_t serial) {
+    return instance << 16 | serial;
+}
 
 std::string StationName(CWorkStation* station) {
     Byte name[64] = {};
@@ -205,13 +212,16 @@ void CPipeServer::Run() {
                 drop(id);
                 continue;
             }
+            std::uint16_t serial = 0;
             {
                 std::lock_guard<std::mutex> hold(state->lock);
-                state->instances[id].waiting = true;
+                Instance& instance = state->instances[id];
+                instance.waiting = true;
+                serial = ++instance.serial;
             }
-            state->post([state, id, message] {
+            state->post([state, id, serial, message] {
                 Diag(message, kDiagReceived);
-                state->dispatch(MakePipeRequest(id), message);
+                state->dispatch(MakePipeRequest(Transport(id, serial)), message);
             });
         }
     }
@@ -225,9 +235,9 @@ void CPipeServer::Run() {
     state->running = false;
 }
 
-std::unique_ptr<CHubRequest> MakePipeRequest(std::uint64_t instance) {
+std::unique_ptr<CHubRequest> MakePipeRequest(std::uint64_t transport) {
     auto request = std::make_unique<CHubRequest>();
-    request->transport = instance;
+    request->transport = transport;
     request->workstation = request->rights = PipeWorkStation();
     request->replyFunction = PipeReply;
     return request;
@@ -237,18 +247,28 @@ int PipeReply(CHubRequest& request, const Byte* text, int length) {
     std::shared_ptr<CPipeServer::State> state;
     {
         std::lock_guard<std::mutex> hold(g_registry_lock);
-        const auto found = Registry().find(request.transport);
+        const auto found = Registry().find(request.transport >> 16);
         if (found != Registry().end()) state = found->second.lock();
     }
     if (!state) return -1;
     std::lock_guard<std::mutex> hold(state->lock);
-    const auto found = state->instances.find(request.transport);
+    const auto found = state->instances.find(request.transport >> 16);
     if (found == state->instances.end()) return -1;
-    if (found->second.replyReady) return 0;
-    found->second.reply.assign(reinterpret_cast<const char*>(text),
-                               std::size_t(std::max(length, 0)));
-    found->second.replyReady = true;
-    Diag(found->second.reply, kDiagSent);
+    Instance& instance = found->second;
+    if (!instance.waiting || instance.replyReady ||
+        instance.serial != std::uint16_t(request.transport))
+        return 0;
+    const std::string_view reply(reinterpret_cast<const char*>(text),
+                                 std::size_t(std::max(length, 0)));
+    Diag(std::string(reply), kDiagSent);
+    // Written at once when the socket takes it (it holds one small message easily); else the
+    // thread writes it. Either way the thread is woken to read the next message.
+    if (npipe::write_message(instance.fd, reply)) {
+        instance.waiting = false;
+    } else {
+        instance.reply.assign(reply);
+        instance.replyReady = true;
+    }
     state->Wake();
     return length;
 }

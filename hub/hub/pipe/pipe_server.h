@@ -48,12 +48,13 @@ class CPipeServer {
     std::shared_ptr<State> state_;
 };
 
-// A request as the pipe brings it, for the instance: the last entry without a name as its
-// workstation, else the first merchant account entry; PipeReply answers it.
-std::unique_ptr<CHubRequest> MakePipeRequest(std::uint64_t instance);
+// A request as the pipe brings it, for its transport (the instance and the serial of its
+// message): the last entry without a name as its workstation, else the first merchant account
+// entry; PipeReply answers it.
+std::unique_ptr<CHubRequest> MakePipeRequest(std::uint64_t transport);
 
-// The reply function of pipe requests: -1 when the instance has gone, 0 when a reply already
-// waits (this one is dropped), else the length.
+// The reply function of pipe requests: -1 when the instance has gone, 0 when its message has been
+// answered already (this reply is dropped), else the length.
 int PipeReply(CHubRequest& request, const Byte* text, int length);
 
 }  // namespace orlen
