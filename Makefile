@@ -19,13 +19,16 @@ HUB_ENGINE_SETTLE_HOST ?= expect 'answer=ACCEPTED'
 
 # The hub's trial run: its listening port, the scripted host's steps for the sale's call and the
 # settlement's (behind the modem, on RUN_HUB_NUMBER), and what workstation WS1 sends: its logon,
-# a sale on merchant account M1, the settlement of M1's batch.
+# a sale on merchant account M1, the settlement of M1's batch; then a local program's sale on the
+# named pipe (RUN_HUB_PIPE) and a web order through HubPay.
 RUN_HUB_PORT ?= 54321
 RUN_HUB_NUMBER ?= 5551234
-RUN_HUB_HOST ?= expect 'answer=APPROVED{FS}123456' next expect 'answer=ACCEPTED'
+RUN_HUB_HOST ?= expect 'answer=APPROVED{FS}123456' next expect 'answer=ACCEPTED' \
+  next expect 'answer=APPROVED{FS}123456' next expect 'answer=APPROVED{FS}654321'
 RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
+RUN_HUB_PIPE ?= 'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=7.50\tMRCH=M1\x1e'
 
 # The card payment component's day: the payment service stand-in on a loopback HTTPS port and
 # orders paid through the driver, each proof of purchase written into its order form.
@@ -90,27 +93,36 @@ run: deps
 # The hub OrlenHub in build/release/run-hub/ (its Setup.orl, Transact/ and hub logs kept from run
 # to run; the program and its plug-in always the new build's) with the scripted host behind a
 # modem on COM1, on a virtual display of its own; WS2 logs on and listens while WS1 sends its
-# records, then SIGTERM ends the hub. The stations' replies, the host's records and the hub's log
+# records, a local program its sale on the named pipe and the store's driver a web order through
+# HubPay, then SIGTERM ends the hub. The stations' replies, the host's records and the hub's log
 # follow, card numbers with their middle digits masked.
 run-hub: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target OrlenHub orlen_hub_sample_plugin \
-	  orlen-agencysim orlen-station orlen-hub-setup
+	  orlen-agencysim orlen-station orlen-hub-setup HubPay zov-zovpay-driver
 	mkdir -p build/release/run-hub/registry && chmod 700 build/release/run-hub
 	cp build/release/hub/hub/OrlenHub build/release/testing/agencysim/hub/NORTH.PLG \
 	  build/release/run-hub/
 	build/release/testing/hubstation/orlen-hub-setup build/release/run-hub $(RUN_HUB_PORT)
-	@cd build/release/run-hub && umask 077 && export ZOV_REGISTRY_ROOT=$$PWD/registry && \
+	@cd build/release/run-hub && umask 077 && export ZOV_REGISTRY_ROOT=$$PWD/registry \
+	  ZOV_PIPE_DIR=$$PWD/pipes ZOV_DDE_DIR=$$PWD/dde && \
 	  station=../testing/hubstation/orlen-station && rm -f hub.pid hub.out && \
 	  shown() { sed -E 's/([0-9]{6})[0-9]{3,9}([0-9]{4})/\1******\2/g' "$$@"; } && \
 	  { ../../../testing/with_display.sh ../testing/agencysim/orlen-agencysim \
 	      --dial $(RUN_HUB_NUMBER) --record host-record $(RUN_HUB_HOST) -- \
 	      sh -c 'echo $$$$ > hub.pid; exec ./OrlenHub' > hub.out 2> hub.err & sim=$$!; \
 	    for i in $$(seq 100); do grep -q "<HUB READY>" hub.out 2>/dev/null && break; sleep 0.1; done; \
-	    $$station --from 127.0.0.2 --port $(RUN_HUB_PORT) --wait 8000 \
+	    $$station --from 127.0.0.2 --port $(RUN_HUB_PORT) --wait 20000 \
 	      'KifaIA000000\tLOGON\tWS2\x1e' > ws2.out 2>&1 & ws2=$$!; \
 	    $$station --from 127.0.0.1 --port $(RUN_HUB_PORT) --wait 3000 $(RUN_HUB_WS1) | shown | \
 	      sed 's/^/WS1 got: /'; \
+	    $$station --pipe --wait 10000 $(RUN_HUB_PIPE) | shown | sed 's/^/pipe got: /'; \
+	    ../testing/zovpay_driver/zov-zovpay-driver \
+	      register=$$PWD/../hub/components/hubpay/libHubPay.so progid=HubPay.HubPay \
+	      SrvrPort=$(RUN_HUB_PORT) SrvrIPName=127.0.0.1 StoreName=M1 \
+	      order:_cc_number=4111111111111111 order:_cc_expmonth=12 order:_cc_expyear=2028 \
+	      order:_total_total=2500 order:_tax_total=125 order:_shipping_total=0 execute | \
+	      grep -e '^execute' -e _payment_auth_code | sed 's/^/HubPay: /'; \
 	    wait $$ws2; shown ws2.out | sed 's/^/WS2 got: /'; \
 	    [ -s hub.pid ] && kill -TERM $$(cat hub.pid); wait $$sim; status=$$?; \
 	    shown host-record 2>/dev/null | sed 's/^/host received: /'; shown hub.err; shown hub.out; \

@@ -36,7 +36,9 @@ DdeAnswer CHubDdeServer::GetBatch(dde::Hconv conversation, const std::string& re
     return Download(conversation, request, false);
 }
 
-DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation, const std::string& text) {
+DdeAnswer CHubDdeServer::Blocking(
+    dde::Hconv conversation, const std::string& text,
+    const std::function<bool(const std::shared_ptr<DdeHubRequest>&)>& handOff) {
     if (auto found = kept_->find(conversation); found != kept_->end()) {
         std::string reply = std::move(found->second);
         kept_->erase(found);
@@ -54,22 +56,31 @@ DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation, const std
             (*slots)[held.conversation] = held.replyText;
         return length;
     };
-    server_.Authorize(request);
+    if (!handOff(request)) return DdeAnswer::None();
     return DdeAnswer::Block();
 }
 
+DdeAnswer CHubDdeServer::AuthorizeTransaction(dde::Hconv conversation, const std::string& text) {
+    return Blocking(conversation, text, [this](const std::shared_ptr<DdeHubRequest>& request) {
+        server_.Authorize(request);
+        return true;
+    });
+}
+
+// A stored transaction and a settle are answered when the message server is done with them
+// (the stored transaction's response, the settle's batch or its refusal): they block as an
+// authorization does, and their request lives until then.
 DdeAnswer CHubDdeServer::StoreTransaction(dde::Hconv conversation, const std::string& text) {
-    // The message server may answer later too: the request keeps a reply function and lives as
-    // long as the server holds it.
-    auto request = MakeRequest(conversation, text, true);
-    if (!server_.Store(request)) return DdeAnswer::None();
-    return DdeAnswer::Text(request->replyText);
+    return Blocking(conversation, text, [this](const std::shared_ptr<DdeHubRequest>& request) {
+        return server_.Store(request);
+    });
 }
 
 DdeAnswer CHubDdeServer::Settle(dde::Hconv conversation, const std::string& text) {
-    auto request = MakeRequest(conversation, text, true);
-    server_.Settle(request);
-    return DdeAnswer::Text(request->replyText);
+    return Blocking(conversation, text, [this](const std::shared_ptr<DdeHubRequest>& request) {
+        server_.Settle(request);
+        return true;
+    });
 }
 
 void CHubDdeServer::ConversationEnded(dde::Hconv conversation) { kept_->erase(conversation); }

@@ -1,7 +1,8 @@
 #pragma once
 // The hub's build of the DDE service: every work topic is handed to the hub message server,
-// which answers through the request's reply function. An authorization blocks its conversation
-// until its own reply is kept; each conversation has a kept reply of its own.
+// which answers through the request's reply function. An authorization, a stored transaction
+// and a settle block their conversation until its own reply is kept; each conversation has a
+// kept reply of its own.
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,10 @@ class CHubDdeServer : public CDdeServer {
     std::shared_ptr<DdeHubRequest> MakeRequest(dde::Hconv conversation, const std::string& text,
                                                bool keep);
     DdeAnswer Download(dde::Hconv conversation, const std::string& text, bool batches);
+    // The kept reply when the conversation has one; else the request is handed off (false: no
+    // data) and the conversation blocks until its reply.
+    DdeAnswer Blocking(dde::Hconv conversation, const std::string& text,
+                       const std::function<bool(const std::shared_ptr<DdeHubRequest>&)>& handOff);
 
     DdeMessageServer& server_;
     // Replies kept for blocked conversations, each for its own; shared with the reply functions

@@ -11,6 +11,25 @@ CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize,
       terminator_(terminator),
       data_(std::make_unique<std::uint8_t[]>(capacity_)) {}
 
+CRecordBuffer::CRecordBuffer(std::size_t recordSize, std::size_t spareSize, std::uint8_t terminator,
+                             std::uint8_t second)
+    : CRecordBuffer(recordSize, spareSize, terminator) {
+    pair_ = true;
+    second_ = second;
+}
+
+std::uint8_t* CRecordBuffer::FindEnd(std::uint8_t* begin, std::uint8_t* end) const {
+    while (begin < end) {
+        auto* found =
+            static_cast<std::uint8_t*>(std::memchr(begin, terminator_, std::size_t(end - begin)));
+        if (found == nullptr) return nullptr;
+        if (!pair_) return found + 1;
+        if (found + 1 < end && found[1] == second_) return found + 2;
+        begin = found + 1;
+    }
+    return nullptr;
+}
+
 std::span<std::uint8_t> CRecordBuffer::Reserve() {
     if (start_ > 0) {
         std::memmove(data_.get(), data_.get() + start_, filled_ - start_);
@@ -34,13 +53,13 @@ void CRecordBuffer::Commit(std::size_t n) {
     if (!discarding_) return;
     auto* begin = data_.get() + from;
     auto* end = data_.get() + filled_;
-    auto* found = std::find(begin, end, terminator_);
-    if (found == end) {
+    auto* found = FindEnd(begin, end);
+    if (found == nullptr) {
         dropped_ += n;
         filled_ = start_;
         return;
     }
-    const std::size_t through = static_cast<std::size_t>(found - data_.get()) + 1;
+    const std::size_t through = static_cast<std::size_t>(found - data_.get());
     dropped_ += through - start_;
     start_ = through;
     scanned_ = 0;
@@ -50,13 +69,15 @@ void CRecordBuffer::Commit(std::size_t n) {
 std::span<const std::uint8_t> CRecordBuffer::Take(std::size_t* rest) {
     auto* begin = data_.get() + start_ + scanned_;
     auto* end = data_.get() + filled_;
-    auto* found = static_cast<std::uint8_t*>(std::memchr(begin, terminator_, end - begin));
+    auto* found = FindEnd(begin, end);
     if (found == nullptr) {
+        // The first byte of a pair may stand last, its second still to come.
         scanned_ = filled_ - start_;
+        if (pair_ && scanned_ > 0) --scanned_;
         if (rest) *rest = filled_ - start_;
         return {};
     }
-    const std::size_t length = static_cast<std::size_t>(found - (data_.get() + start_)) + 1;
+    const std::size_t length = static_cast<std::size_t>(found - (data_.get() + start_));
     std::span<const std::uint8_t> record(data_.get() + start_, length);
     start_ += length;
     scanned_ = 0;

@@ -14,6 +14,10 @@ class CRecordBuffer {
   public:
     // The capacity is the sum of the two sizes (the sockets give 2048 and 2048).
     CRecordBuffer(std::size_t recordSize, std::size_t spareSize, std::uint8_t terminator = 0x1E);
+    // Records end after the first place where the two bytes stand together (0xFF 0xFF for the
+    // hosts that end their frames so).
+    CRecordBuffer(std::size_t recordSize, std::size_t spareSize, std::uint8_t terminator,
+                  std::uint8_t second);
     CRecordBuffer(const CRecordBuffer&) = delete;
     CRecordBuffer& operator=(const CRecordBuffer&) = delete;
 
@@ -32,8 +36,13 @@ class CRecordBuffer {
     void Reset();
 
   private:
+    // The first byte after an end in [begin, end), or null.
+    std::uint8_t* FindEnd(std::uint8_t* begin, std::uint8_t* end) const;
+
     std::size_t capacity_;
     std::uint8_t terminator_;
+    bool pair_ = false;
+    std::uint8_t second_ = 0;
     std::unique_ptr<std::uint8_t[]> data_;
     std::size_t start_ = 0;  // the unread part is data_[start_, filled_)
     std::size_t filled_ = 0;

@@ -2,9 +2,12 @@
 // prints what comes back, one record a line, with TAB as \t and the end byte as \x1e.
 //
 //   orlen-station [--from 127.0.0.N] [--port PORT] [--wait MS] RECORD...
+//   orlen-station --pipe [NAME] [--wait MS] RECORD...
 //
 // Each RECORD is sent as given after \t and \x1e (any case) are turned into their bytes; after
 // each the replies are read until the hub has been quiet for MS milliseconds (default 1500).
+// --pipe sends each record as one message on the hub's named pipe (default "\\.\PIPE\Orlenta");
+// an open the hub refuses ends with status 1 and the reason.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "masked_card.h"
+#include "pipe/pipe.h"
 
 namespace {
 
@@ -59,15 +64,45 @@ void Print(const std::string& bytes) {
     std::fflush(stdout);
 }
 
+int OverPipe(const std::string& name, int waitMs, const std::vector<std::string>& records) {
+    int error = 0;
+    auto client = npipe::Client::Open(name, &error);
+    if (client == nullptr) {
+        std::fprintf(
+            stderr, "orlen-station: cannot open the pipe %s: %s\n", name.c_str(),
+            error == npipe::kErrorPipeBusy ? "all pipe instances are busy" : "no such pipe");
+        return 1;
+    }
+    for (const std::string& record : records) {
+        if (!client->Write(record)) break;
+        for (;;) {
+            pollfd p{client->fd(), POLLIN, 0};
+            if (::poll(&p, 1, waitMs) <= 0) break;
+            const std::optional<std::string> reply = client->Read(65536, 0);
+            if (!reply) {
+                std::printf("(closed)\n");
+                return 0;
+            }
+            Print(*reply);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string from = "127.0.0.1";
     int port = 54321, waitMs = 1500;
     std::vector<std::string> records;
+    std::string pipeName;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--from" && i + 1 < argc) {
+        if (arg == "--pipe") {
+            pipeName = "\\\\.\\PIPE\\Orlenta";
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("\\\\", 0) == 0)
+                pipeName = argv[++i];
+        } else if (arg == "--from" && i + 1 < argc) {
             from = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
@@ -77,6 +112,7 @@ int main(int argc, char** argv) {
             records.push_back(Unescape(arg));
         }
     }
+    if (!pipeName.empty()) return OverPipe(pipeName, waitMs, records);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in local{}, hub{};
     local.sin_family = hub.sin_family = AF_INET;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -17,15 +17,17 @@
 #include "base/pstring.h"
 #include "batch/batch_list.h"
 #include "batch/open_batches.h"
+#include "dde/hub_dde.h"
 #include "line/connection.h"
+#include "pipe/pipe_server.h"
 #include "plugins/plugin_tables.h"
 #include "routines/hub_routines.h"
 #include "serial_port.h"
 #include "server/hub_request.h"
-#include "setup/trans_password_file.h"
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/trans_password_file.h"
 #include "shared/plugin_file.h"
 #include "sockets/hub_sockets.h"
 #include "startup/startup.h"
@@ -161,6 +163,7 @@ CHubApp::CHubApp(HubUi& ui, registry::Profile profile, net::UiLoop& loop)
     : ui_(ui), profile_(std::move(profile)), loop_(loop) {}
 
 CHubApp::~CHubApp() {
+    StopLocalServers();
     JoinWorker();
     if (&GetHost() == this) SetHost(nullptr);
 }
@@ -183,7 +186,27 @@ bool CHubApp::InitInstance(const std::string& folder) {
     uiReady_ = true;
     started_ = true;
     WriteHubReadyLines();
+    StartLocalServers();
     return true;
+}
+
+void CHubApp::StartLocalServers() {
+    // Local programs are admitted as DDE admits them: this process's user or the group.
+    const std::string group = profile_.get_string("init", "allowgroup", "");
+    pipe_ = std::make_unique<CPipeServer>(
+        [this](std::function<void()> call) { loop_.Post(std::move(call)); }, group);
+    const std::string name = profile_.get_string("init", "pipename", kDefaultPipeName);
+    if (!pipe_->Start(name, 1)) HubLogLine("Unable to create the pipe " + name);
+    ddeMessages_ = std::make_unique<CHubDdeMessages>();
+    dde_ = std::make_unique<CHubDdeServer>(*ddeMessages_, group);
+    if (!dde_->Start()) dde_.reset();
+}
+
+void CHubApp::StopLocalServers() {
+    // The pipe ends before the engine does: its requests run on the engine.
+    if (pipe_ != nullptr) pipe_->Stop();
+    pipe_.reset();
+    dde_.reset();
 }
 
 bool CHubApp::StartListening() {
@@ -374,6 +397,7 @@ int CHubApp::ExitInstance() {
             link->LogOffNotice();
     }
     listener_.reset();
+    StopLocalServers();
     loop_.Poll();
     uiReady_ = false;
     DiscardAllAgencyQueues(kHubErrorDown);

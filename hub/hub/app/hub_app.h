@@ -20,6 +20,9 @@ namespace orlen {
 class CBatch;
 class CLsnSocket;
 class CConnection;
+class CPipeServer;
+class CHubDdeMessages;
+class CHubDdeServer;
 
 // What the frame does for the application.
 class HubUi {
@@ -76,6 +79,9 @@ class CHubApp : public Host {
 
   private:
     bool StartListening();
+    // The local links: the named pipe and the DDE service.
+    void StartLocalServers();
+    void StopLocalServers();
     void RunQueueItem(std::int32_t kind, void* data, std::int32_t value1, std::int32_t value2);
     void StartWorker(std::function<void()> body);
     void JoinWorker();
@@ -86,6 +92,9 @@ class CHubApp : public Host {
     registry::Profile profile_;
     net::UiLoop& loop_;
     std::unique_ptr<CLsnSocket> listener_;
+    std::unique_ptr<CPipeServer> pipe_;
+    std::unique_ptr<CHubDdeMessages> ddeMessages_;
+    std::unique_ptr<CHubDdeServer> dde_;
     std::uint16_t port_ = kDefaultHubPort;
     bool uiReady_ = false;
     bool started_ = false;

@@ -180,6 +180,31 @@ int CHubRequest::Dispatch(std::unique_ptr<CHubRequest> self, const Byte* text, s
     return 0;
 }
 
+int CHubRequest::SendBatches(std::unique_ptr<CHubRequest> self, const std::string& text) {
+    self->request = text;
+    self->SendBatches();
+    return 0;
+}
+
+int CHubRequest::SendTransactions(std::unique_ptr<CHubRequest> self, const std::string& text) {
+    self->request = text;
+    if (!self->SendTransactions()) self->Send(self->reply);
+    return 0;
+}
+
+void CHubRequest::Authorize(std::unique_ptr<CHubRequest> self, const std::string& text) {
+    self->request = text;
+    if (self->Authorize()) Keep(std::move(self));
+}
+
+void CHubRequest::Settle(std::unique_ptr<CHubRequest> self, const std::string& text) {
+    self->request = text;
+    if (!self->Settle()) return;
+    CWorkStationLink* station = self->workstation;
+    const std::int32_t handle = Keep(std::move(self));
+    PostHubQueueItem(kQueueStationSettle, station, 0, handle, 0);
+}
+
 // ---- class A ----
 
 void CHubRequest::CommandA() {

@@ -34,6 +34,13 @@ class CHubRequest {
     // Stores a transaction record in the workstation's batch without authorization; the other
     // stations on that batch are sent it. 0, or hub error 4 for a record that is none.
     static int Store(std::unique_ptr<CHubRequest> request, const Byte* text, std::size_t length);
+    // The hand-offs of the DDE service, whatever the record's class: downloads reply within the
+    // call (one reply per item; 0 once answered), an authorization and a settle through the
+    // engine later or at once with their refusal.
+    static int SendBatches(std::unique_ptr<CHubRequest> request, const std::string& text);
+    static int SendTransactions(std::unique_ptr<CHubRequest> request, const std::string& text);
+    static void Authorize(std::unique_ptr<CHubRequest> request, const std::string& text);
+    static void Settle(std::unique_ptr<CHubRequest> request, const std::string& text);
 
     // The transaction's request has an answer: it is built and sent, and the request ends. A
     // transport that has gone is logged with the transaction.

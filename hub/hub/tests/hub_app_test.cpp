@@ -1,23 +1,25 @@
 // The hub application's start-up, idle loop and shutdown on the test's own loop: which port it
 // listens on, what a start without a plug-in does, a settlement that keeps failing, and the
 // order of the end.
+#include "app/hub_app.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <thread>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "agency/agency.h"
-#include "app/hub_app.h"
 #include "base/buffers.h"
-#include "net/tcp_socket.h"
-#include "setup/workstation.h"
 #include "base/hub_log.h"
 #include "base/platform.h"
 #include "batch/open_batches.h"
+#include "dde/dde.h"
+#include "net/tcp_socket.h"
+#include "pipe/pipe.h"
 #include "plugin_builder/sample.h"
 #include "plugins/plugin_tables.h"
 #include "registry/registry.h"
@@ -25,6 +27,7 @@
 #include "setup/batch.h"
 #include "setup/records.h"
 #include "setup/setup_file.h"
+#include "setup/workstation.h"
 #include "shared/plugin_file.h"
 #include "tests/base_fixture.h"
 #include "tests/hub_fixture.h"
@@ -56,6 +59,8 @@ class HubAppTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         registry::set_root(Path("registry"));
+        npipe::set_root_folder(Path("pipes"));
+        dde::set_name_folder(Path("dde"));
         FreePluginResources();
     }
     void TearDown() override {
@@ -63,6 +68,8 @@ class HubAppTest : public EngineTest {
         app.reset();
         FreePluginResources();
         registry::set_root("");
+        npipe::set_root_folder("");
+        dde::set_name_folder("");
         EngineTest::TearDown();
     }
     void WritePlugin() {

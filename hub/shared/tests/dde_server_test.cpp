@@ -50,7 +50,9 @@ class FakeMessageServer : public DdeMessageServer {
         held.push_back(request);
     }
     bool Store(const std::shared_ptr<DdeHubRequest>& request) override {
-        return request->text.find("FAIL") == std::string::npos;
+        if (request->text.find("FAIL") != std::string::npos) return false;
+        held.push_back(request);
+        return true;
     }
     void Settle(const std::shared_ptr<DdeHubRequest>& request) override {
         const std::string reply = "KifaRS001031\tOK\x1e";
@@ -159,11 +161,12 @@ TEST_F(DdeServerTest, HubBuildHandsOffAndBlocksEachAuthorizationUntilItsOwnReply
             << "the last of three replies";
         EXPECT_EQ(Ask("GetBatch", "KifaID002031\t1\x1e"), Z(""));
         EXPECT_EQ(Ask("StoreTransaction", "KifaIT002011\tFAIL\x1e"), std::nullopt);
-        EXPECT_EQ(Ask("StoreTransaction", "KifaIT002011\t\x1e"), Z(""));
-        EXPECT_EQ(Ask("Settle", "KifaIS001031\t\x1e"), Z("KifaRS001031\tOK\x1e"));
+        EXPECT_EQ(Ask("Settle", "KifaIS001031\t\x1e"), Z("KifaRS001031\tOK\x1e"))
+            << "a reply given within the hand-off";
     });
 
-    // Two authorizations held at once; the second is answered first, each with its own reply.
+    // Two authorizations and a stored transaction held at once; the last is answered first, each
+    // with its own reply.
     std::optional<std::string> first, second;
     std::atomic<int> answered{0};
     Requester(
@@ -172,12 +175,18 @@ TEST_F(DdeServerTest, HubBuildHandsOffAndBlocksEachAuthorizationUntilItsOwnReply
                 second = Ask("AuthorizeTransaction", "KifaIT002011\tSEQN=2\x1e");
                 ++answered;
             });
+            std::thread stored([&] {
+                EXPECT_EQ(Ask("StoreTransaction", "KifaIT002011\tSEQN=3\x1e"),
+                          Z("KifaRT002011\tSEQN=3\tAPPROVED\x1e"));
+                ++answered;
+            });
             first = Ask("AuthorizeTransaction", "KifaIT002011\tSEQN=1\x1e");
             ++answered;
             other.join();
+            stored.join();
         },
         [&] {
-            if (messages.held.size() < 2) return;
+            if (messages.held.size() < 3) return;
             EXPECT_EQ(answered.load(), 0) << "answered before the message server replied";
             for (auto at = messages.held.rbegin(); at != messages.held.rend(); ++at) {
                 const std::string reply =
