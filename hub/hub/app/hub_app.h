@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,12 @@ class CHubApp : public Host {
     void UpdateStatusDisplay(int state, int what) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     std::int32_t BatchEventKind() override { return 1; }
+    void SetProgressText(const Byte* text) override;
+
+    // The engine's current activity text (at most 63 characters).
+    std::string ActivityText() const;
+    // The administrator's Disconnect: the running line sessions end as on a cancel.
+    void DisconnectLines() { AbortLines(); }
 
     // Tests give their own line.
     std::function<CConnection*()> lineFactory;
@@ -93,6 +100,8 @@ class CHubApp : public Host {
     std::atomic<bool> workerDone_{true};
     int linesAborted_ = 0;
     std::thread::id uiThread_ = std::this_thread::get_id();
+    mutable std::mutex activityLock_;
+    std::string activity_;
 };
 
 // The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record
