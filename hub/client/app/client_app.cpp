@@ -19,7 +19,6 @@
 #include "engine_hooks.h"
 #include "link/hub_locator.h"
 #include "net/ui_loop.h"
-#include "pending_password.h"
 #include "setup_pages.h"
 #include "startup/pin_pad.h"
 #include "plugins/plugin_tables.h"

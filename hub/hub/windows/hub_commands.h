@@ -2,6 +2,8 @@
 // The hub's menu commands without a toolkit: their ids, when each is enabled or checked, and the
 // Control menu's actions. Every question goes through the message-box layer; the Alt override is
 // read on the UI thread (win32::is_key_down), never through the engine's worker-thread chords.
+#include "ui/command_update.h"
+
 namespace orlen {
 
 class CHubApp;
@@ -32,9 +34,7 @@ struct HubWindowsState {
     bool batchSelected = false;
 };
 
-struct CommandUi {
-    bool enabled = true, checked = false;
-};
+using CommandUi = ui::CommandUpdate;
 CommandUi HubCommandState(int command, const HubWindowsState& windows);
 
 // The Control menu. Close-all and settle-all post hub queue items that the idle loop runs.
