@@ -400,6 +400,16 @@ void CHubApp::SetProgressText(const Byte* text) {
     activity_.assign(reinterpret_cast<const char*>(text + 1), std::min<std::size_t>(text[0], 63));
 }
 
+void CHubApp::OnWorkStationsSaved() {
+    PostUiCall([this] { ui_.StationsSaved(); });
+}
+
+bool CHubApp::Relisten(std::uint16_t port) {
+    listener_.reset();
+    port_ = port;
+    return StartListening();
+}
+
 std::string CHubApp::ActivityText() const {
     std::lock_guard<std::mutex> hold(activityLock_);
     return activity_;

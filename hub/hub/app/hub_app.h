@@ -28,6 +28,8 @@ class HubUi {
     virtual ~HubUi() = default;
     virtual void AppendLogLine(const std::string& /*line*/) {}
     virtual void ShowStatus(int /*status*/) {}
+    // The workstation list was saved: its windows refresh.
+    virtual void StationsSaved() {}
 };
 
 // The hub's profile ("Sockets", "WellKnowPort" and the window placements).
@@ -72,11 +74,15 @@ class CHubApp : public Host {
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     std::int32_t BatchEventKind() override { return 1; }
     void SetProgressText(const Byte* text) override;
+    void OnWorkStationsSaved() override;
 
     // The engine's current activity text (at most 63 characters).
     std::string ActivityText() const;
     // The administrator's Disconnect: the running line sessions end as on a cancel.
     void DisconnectLines() { AbortLines(); }
+
+    // Listens on the port from now on (the Setup sheet changed it); false when it cannot.
+    bool Relisten(std::uint16_t port);
 
     // Tests give their own line.
     std::function<CConnection*()> lineFactory;
