@@ -155,6 +155,10 @@ class ModelPage : public wxPanel {
 
     void FromModel() {
         PageControls& m = model_.Controls();
+        // A group shown or hidden takes its texts with it; its controls then follow their own.
+        for (auto& [id, box] : groups_) {
+            if (m.Has(id)) box->ShowItems(m[id].visible);
+        }
         for (auto& [id, entry] : widgets_) {
             if (!m.Has(id)) continue;
             const auto& c = m[id];
@@ -206,9 +210,6 @@ class ModelPage : public wxPanel {
             const int checked = m[first].value;
             for (std::size_t i = 0; i < ids.size(); ++i)
                 static_cast<wxRadioButton*>(widgets_[ids[i]].window)->SetValue(int(i) == checked);
-        }
-        for (auto& [id, box] : groups_) {
-            if (m.Has(id)) box->GetStaticBox()->Show(m[id].visible);
         }
         Layout();
     }

@@ -105,8 +105,11 @@ Byte* Addenda() { return M().addenda; }
 void DefaultGlobalOptions(Byte* r) {
     SizeAndVersion(r, kGlobalOptionsSize);
     // A fresh setup's agency is 1, or the first the loaded plug-ins offer when none is 1.
-    int id = 1, size = 0;
-    if (GetPluginResource("AgcY", 1) == nullptr) GetNthPluginResource("AgcY", 1, &size, &id);
+    int id = 1, first = 0, size = 0;
+    if (GetPluginResource("AgcY", 1) == nullptr &&
+        GetNthPluginResource("AgcY", 1, &size, &first) != nullptr) {
+        id = first;
+    }
     SetWord(r, 14, id);
     SetWord(r, 48, 1);
     r[50] = ',';

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,8 @@
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
 #include "startup/startup.h"
+#include "hostsim/simulator.h"
+#include "serial/port_names.h"
 #include "tests/hub_fixture.h"
 #include "win32/clock.h"
 #include "win32/program_folder.h"
@@ -37,15 +40,27 @@ namespace orlen::testing {
 namespace {
 
 namespace b = builder;
+namespace sim = zov::hostsim;
 
 constexpr int kAlt = 0x12;
+
+// An agency on a leased line over TCP/IP.
+std::string LeasedAgency() {
+    std::string entry(66, '\0');
+    entry[kAgencyDedicatedLine] = 1;
+    return entry;
+}
 
 class HubWindowsTest : public HubTest {
   protected:
     std::vector<std::string> Plugins() const override {
+        b::Script check;
+        check.Say("AT\r").See(120, 1, "OK").Exit().Tag(1).SetString(0x0405, "&F").Exit();
         b::PluginFile modems;
         modems.Add("STR#", 1009, "Modems", b::StringList({"Plain modem", "Fast modem"}))
-            .Add("STR#", 1008, "Inits", b::StringList({"&F", "&FX4"}));
+            .Add("STR#", 1008, "Inits", b::StringList({"&F", "&FX4"}))
+            .Add("ScrP", 390, "Modem check", check.bytes())
+            .Add("AgcY", 8, "Leased", LeasedAgency());
         return {b::SamplePlugin(), HubReplyLayouts(), modems.bytes()};
     }
     void SetUp() override {
@@ -476,8 +491,50 @@ TEST_F(SetupSheetTest, CommunicationsPage) {
     EXPECT_EQ(record[166], 32);
     EXPECT_EQ(Word(record, 264), 2);
     EXPECT_EQ(Word(record, 12), 2);
-    EXPECT_TRUE(c.IsEnabled(CCommunicationsPage::kIdAutoDetect));
-    EXPECT_FALSE(c.IsEnabled(CCommunicationsPage::kIdHost));
+    EXPECT_TRUE(c.IsVisible(CCommunicationsPage::kIdAutoDetect));
+    EXPECT_FALSE(c.IsVisible(CCommunicationsPage::kIdHost));
+
+    // Choosing a TCP/IP agency shows only the leased-line groups.
+    auto& agencies = c[CCommunicationsPage::kIdAgency];
+    const auto at = std::find(agencies.items.begin(), agencies.items.end(), "Leased");
+    ASSERT_NE(at, agencies.items.end());
+    agencies.value = int(at - agencies.items.begin());
+    ASSERT_TRUE(page.OnSelected(CCommunicationsPage::kIdAgency));
+    EXPECT_EQ(SetupAgencyNumber(), 8);
+    EXPECT_TRUE(c.IsVisible(CCommunicationsPage::kIdLeasedGroup));
+    EXPECT_TRUE(c.IsVisible(CCommunicationsPage::kIdHost));
+    EXPECT_FALSE(c.IsVisible(CCommunicationsPage::kIdModemGroup));
+    EXPECT_FALSE(c.IsVisible(CCommunicationsPage::kIdAutoDetect));
+}
+
+TEST_F(HubWindowsTest, ModemSearchFindsTheModemsPortOrKeepsTheDefaults) {
+    win32::clock::use_real();
+    sim::Simulator modem;
+    ASSERT_TRUE(modem.ok());
+    ASSERT_TRUE(modem.StartModem(sim::ModemScript{}));
+    const auto map = [&](int withModem) {
+        for (int n = 1; n <= 10; ++n) {
+            ASSERT_TRUE(serial::set_port_path(
+                n, n == withModem ? modem.slave_path() : Path("missing-com" + std::to_string(n))));
+        }
+    };
+    map(3);
+    Byte record[kCommSettingsSize] = {};
+    SetWord(record, 12, 5);
+    EXPECT_EQ(DetectModem(record), 3) << modem.log().Render();
+    EXPECT_EQ(Word(record, 10), 3);
+    EXPECT_EQ(Word(record, 268), 3);
+    EXPECT_EQ(S(record + 166), "&F");
+    EXPECT_EQ(S(record + 278), "&F");
+    EXPECT_EQ(Word(record, 12), 2);
+
+    map(0);
+    EXPECT_EQ(DetectModem(record), 1);
+    EXPECT_EQ(Word(record, 10), 1);
+    EXPECT_EQ(Word(record, 12), 2);
+    EXPECT_EQ(record[166], 0);
+    EXPECT_EQ(record[278], 0);
+    serial::clear_port_paths();
 }
 
 TEST_F(HubWindowsTest, KeyPage) {

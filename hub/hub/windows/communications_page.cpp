@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "agency/agency.h"
+#include "base/platform.h"
+#include "base/pstring.h"
+#include "host.h"
+#include "serial_port.h"
+#include "setup/workstation.h"
 #include "base/engine_state.h"
 #include "setup/records.h"
 #include "shared/plugin_file.h"
@@ -23,6 +29,7 @@ enum : std::size_t {
     kSettleAlternateText = 130,
     kInitText = 166,
     kModemTypeWord = 264,
+    kSettlePortWord = 268,
     kSettleBaudWord = 270,
     kSettleInitText = 278,
 };
@@ -52,7 +59,8 @@ const char* const CCommunicationsPage::kBauds[7] = {"300",  "1200",  "2400", "48
                                                     "9600", "14400", "19200"};
 
 const std::vector<int>& CCommunicationsPage::ModemControls() {
-    static const std::vector<int> ids = {kIdDialType, kIdPort,         kIdModemType,
+    static const std::vector<int> ids = {kIdModemGroup, kIdAuthorizationGroup, kIdSettlementGroup,
+                                         kIdDialType, kIdPort,         kIdModemType,
                                          kIdPhone,    kIdAlternate,    kIdBaud,
                                          kIdInit,     kIdSettlePhone,  kIdSettleAlternate,
                                          kIdSettleBaud, kIdSettleInit, kIdAutoDetect};
@@ -60,7 +68,8 @@ const std::vector<int>& CCommunicationsPage::ModemControls() {
 }
 
 const std::vector<int>& CCommunicationsPage::LeasedControls() {
-    static const std::vector<int> ids = {kIdHost, kIdHostPort, kIdSettleHost, kIdSettleHostPort};
+    static const std::vector<int> ids = {kIdLeasedGroup, kIdLeasedSettlementGroup, kIdHost,
+                                         kIdHostPort,    kIdSettleHost, kIdSettleHostPort};
     return ids;
 }
 
@@ -76,11 +85,15 @@ int AgencyLineType(int number) {
     return Word(entry, kAgencyDedicatedLine);
 }
 
-CCommunicationsPage::CCommunicationsPage(const Byte* r) {
+CCommunicationsPage::CCommunicationsPage(Byte* r) : record_(r) {
     agency = Word(r, kAgencyNumber);
     // A record that names no loaded agency (a fresh one names 1) stands for the primary agency.
     if (GetPluginResource("AgcY", agency) == nullptr) agency = E().primaryAgencyNumber;
     lineType = AgencyLineType(E().primaryAgencyNumber) == 1 ? 1 : 0;
+    Load(r);
+}
+
+void CCommunicationsPage::Load(const Byte* r) {
     // The lists keep the record's values on a leased line too: Store writes them back.
     dialType = Word(r, kDialWord) - 1;
     port = Word(r, kPortWord) - 1;
@@ -136,8 +149,8 @@ void CCommunicationsPage::OnInitDialog() {
 }
 
 void CCommunicationsPage::ShowGroups() {
-    for (int id : ModemControls()) Controls().Enable(id, !Leased());
-    for (int id : LeasedControls()) Controls().Enable(id, Leased());
+    for (int id : ModemControls()) Controls().Show(id, !Leased());
+    for (int id : LeasedControls()) Controls().Show(id, Leased());
 }
 
 void CCommunicationsPage::DoDataExchange(ui::CDataExchange& dx) {
@@ -180,20 +193,79 @@ bool CCommunicationsPage::OnSelected(int id) {
         if (c[kIdModemType].value < 0 && !c[kIdModemType].items.empty()) c[kIdModemType].value = 0;
         const std::string modemInit = PluginString(kModemInits, c[kIdModemType].value + 1);
         if (!modemInit.empty()) {
-            const std::string old = c[kIdInit].text;
-            // Every agency whose line used the old string gets the modem's.
-            for (CListItem* at = AgencyList().First(); at != nullptr; at = at->next) {
-                auto* a = static_cast<CAgency*>(at);
-                if (a->commSettings == nullptr) continue;
-                if (Text(a->commSettings, kInitText) == old) PutText(a->commSettings, kInitText, modemInit);
-                if (Text(a->commSettings, kSettleInitText) == old)
-                    PutText(a->commSettings, kSettleInitText, modemInit);
-            }
+            ReplaceModemTextInAllAgencies(Text(record_, kInitText), modemInit);
             c[kIdInit].text = c[kIdSettleInit].text = modemInit;
         }
         return true;
     }
     return false;
+}
+
+bool CCommunicationsPage::OnClicked(int id) {
+    if (id != kIdAutoDetect) return false;
+    std::vector<Byte> copy(record_, record_ + kCommSettingsSize);
+    UpdateData(true);
+    Store(copy.data());
+    DetectModem(copy.data());
+    ReplaceModemTextInAllAgencies(Text(record_, kInitText), Text(copy.data(), kInitText));
+    std::memcpy(record_, copy.data(), copy.size());
+    port = Word(record_, kPortWord) - 1;
+    baud = Word(record_, kBaudWord) - 1;
+    settleBaud = Word(record_, kSettleBaudWord) - 1;
+    init = Text(record_, kInitText);
+    settleInit = Text(record_, kSettleInitText);
+    UpdateData(false);
+    return true;
+}
+
+void ReplaceModemTextInAllAgencies(const std::string& old, const std::string& text) {
+    for (CListItem* at = AgencyList().First(); at != nullptr; at = at->next) {
+        auto* a = static_cast<CAgency*>(at);
+        if (a->commSettings == nullptr) continue;
+        if (Text(a->commSettings, kInitText) == old) PutText(a->commSettings, kInitText, text);
+        if (Text(a->commSettings, kSettleInitText) == old)
+            PutText(a->commSettings, kSettleInitText, text);
+    }
+}
+
+int DetectModem(Byte* r) {
+    constexpr int kPorts = 10;
+    constexpr std::int16_t kCheckScript = 390;
+    std::memset(r, 0, kCommSettingsSize);
+    DefaultCommSettings(r);
+    // The check script writes through the default station's communications record; a hub whose
+    // stations all came from its setup file has none of its own, and a stand-in serves.
+    CWorkStation standIn;
+    CWorkStation* station = LocalWorkStation() != nullptr ? LocalWorkStation() : &standIn;
+    // The station's own record comes back after the search: the searched one may be a copy.
+    Byte* kept = station->context[4];
+    station->context[4] = r;
+    int found = 0;
+    for (int port = 1; port <= kPorts && found == 0; ++port) {
+        auto line = std::make_unique<CSerialPort>();
+        line->SetPortNumber(port);
+        line->Bind(station, nullptr, nullptr, nullptr);
+        PutText(r, kInitText, "");
+        // The progress window keeps the check going (and lets the user end it).
+        Byte text[64];
+        CStrToPStr(("Checking for modem on port " + std::to_string(port)).c_str(), text);
+        ShowProgressWindow(nullptr, text, 1);
+        SetProgressText(text);
+        line->ReserveBuffers(128, 128);
+        if (line->Open()) {
+            line->RunScriptResource(kCheckScript);
+            line->Close();
+        }
+        CloseProgressWindow();
+        line->Unbind();
+        if (r[kInitText] != 0) found = port;
+    }
+    station->context[4] = kept;
+    if (found == 0) return Word(r, kPortWord);
+    SetWord(r, kPortWord, found);
+    SetWord(r, kSettlePortWord, found);
+    PutText(r, kSettleInitText, Text(r, kInitText));
+    return found;
 }
 
 void CCommunicationsPage::Store(Byte* r) const {

@@ -38,7 +38,7 @@ class HeadlessUi : public ClientUi {
   public:
     bool CreateMainFrame() override { return frame = true; }
     bool MainFrameExists() override { return frame; }
-    bool RunSetupSheet(CHubLocator&, bool) override { return false; }
+    bool RunSetupSheet(ClientSetupSheet&) override { return false; }
     bool frame = false;
 };
 
