@@ -65,7 +65,6 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         control_ = std::make_unique<HubControl>(app);
         windows_ = std::make_unique<HubWindows>(this, *app, profile);
         Menus();
-        windows_->ToggleStatus();
     }
     HubWindows* Windows() { return windows_.get(); }
     void AppendLogLine(const std::string& line) override {
@@ -237,6 +236,8 @@ class HubProgram : public wxApp {
         }
         frame_->SetApp(app_.get(), profile_);
         frame_->Show();
+        // The status window opens once the frame is up.
+        frame_->Windows()->ToggleStatus();
         if (firstRun) frame_->CallAfter([this] { frame_->Windows()->RunSetup(true); });
         watch_ = std::make_unique<Watch>(*frame_);
         watch_->Start(50);

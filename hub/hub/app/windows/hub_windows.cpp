@@ -255,7 +255,7 @@ class HubStatusFrame : public wxMDIChildFrame {
         p->SetSizer(sizer);
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
             panel_.OnResetStatistics();
-            Show();
+            Sync();
         });
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
             panel_.Close();
@@ -265,9 +265,10 @@ class HubStatusFrame : public wxMDIChildFrame {
         panel_.Open();
         log_->ChangeValue(W(panel_.log));
         log_->SetInsertionPointEnd();
-        Show();
+        Sync();
     }
-    void Show() {
+    // The panel's texts into the controls.
+    void Sync() {
         status_->SetLabel(W(panel_.statusText));
         activity_->SetLabel(W(panel_.activityText));
         labels_->SetLabel(W(panel_.labels));
@@ -359,7 +360,7 @@ class StationFrame : public wxMDIChildFrame {
         model_.Open();
         Rows();
     }
-    void Refresh() {
+    void Reload() {
         model_.Refresh();
         Rows();
     }
@@ -442,6 +443,7 @@ void HubWindows::ToggleStatus() {
     }
     status_ = new HubStatusFrame(frame_, panel_, *this);
     status_->Show();
+    status_->Activate();
 }
 
 void HubWindows::ToggleStations(CStationListPanel::Kind kind) {
@@ -452,6 +454,7 @@ void HubWindows::ToggleStations(CStationListPanel::Kind kind) {
     }
     frame = new StationFrame(frame_, kind, stationUi_, *this);
     frame->Show();
+    frame->Activate();
 }
 
 void HubWindows::Closed(wxWindow* frame) {
@@ -475,12 +478,12 @@ void HubWindows::AppendLogLine(const std::string& line) {
 void HubWindows::ShowStatus() {
     if (status_ == nullptr) return;
     panel_.Refresh(2);
-    status_->Show();
+    status_->Sync();
 }
 
 void HubWindows::StationsSaved() {
     for (StationFrame* s : stations_)
-        if (s != nullptr) s->Refresh();
+        if (s != nullptr) s->Reload();
 }
 
 void HubWindows::RunSetup(bool wizard) {
