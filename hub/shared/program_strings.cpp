@@ -208,6 +208,28 @@ const std::map<unsigned, std::string>& Table() {
         {1182, "Authorizing "},
         {1183, "Suspended"},
         {1184, "Settling "},
+        // The hub's windows and pages.
+        {105, "The name specified is not unique.  Please choose another name."},
+        {127, "Actual/confirming password does not match."},
+        {130, "Setup"},
+        {619, " is currently open and not settled. \n You must settle each batch prior to opening a "
+              "new one."},
+        {1020, "Stopping transaction processing"},
+        {1021, "Resuming transaction processing"},
+        {1042,
+         "Close the workstation batch and insure Orlenta*Client is not running before deleting."},
+        {1194, "There are workstations using this merchant account.  You can delete only if no "
+               "workstations are using this merchant account."},
+        {1195, "Are you sure you wish to delete this merchant account?  If it is deleted, all batch "
+               "and workstation relationships will be removed even if it is re-added. "},
+        {1196, "Are you sure you wish to delete this workstation?  If it is deleted, all batch "
+               "relationships will be removed even if it is re-added. "},
+        {1198, "Caution: modifying merchant bank identification numbers can result in unbalanced "
+               "batches and settlement problems."},
+        {32800, "Total Transactions\nTotal calls\nAborted or failed calls\nSeconds average call "
+                "time\nAverage transactions per call\nMaximum transactions per call"},
+        {32801, "Total transactions sent\nTotal transactions received\nAborted or failed\n\n\nMax "
+                "transactions outstanding"},
     };
     return table;
 }

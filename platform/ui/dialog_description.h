@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace win32 {
+struct DialogTemplate;
+}
+
 namespace ui {
 
 inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000,
@@ -13,7 +17,8 @@ inline constexpr std::uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000,
                                kWsVScroll = 0x00200000, kDsSetFont = 0x40, kEsAutoHScroll = 0x80,
                                kSsRight = 0x2, kCbsAutoHScroll = 0x40, kCbsDropDown = 0x2,
                                kWsExClientEdge = 0x200,
-                               kBsGroupBox = 0x7, kSsLeft = 0x0;
+                               kBsGroupBox = 0x7, kSsLeft = 0x0, kBsDefPushButton = 0x1,
+                               kBsAutoCheckBox = 0x3, kBsAutoRadioButton = 0x9;
 inline constexpr std::uint16_t kClassButton = 128, kClassEdit = 129, kClassStatic = 130,
                                kClassComboBox = 133;
 
@@ -43,7 +48,13 @@ struct DialogDescription {
     int pointSize = 8;
     // Items placed in pixels rather than dialog units.
     bool pixels = false;
+    // Static texts keep their own alignment (left unless kSsRight) in dialog units too.
+    bool ownAlignment = false;
     std::vector<DialogItem> items;
 };
+
+// A dialog template of a resource module as a description: its controls with their kinds,
+// group starts, disabled and default states, in dialog units.
+DialogDescription DescriptionOf(const win32::DialogTemplate& dialog);
 
 }  // namespace ui

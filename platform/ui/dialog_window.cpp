@@ -1,5 +1,12 @@
 #include "ui/dialog_window.h"
 
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/radiobut.h>
+
+#include "ui/window_model.h"
+#include "win32/resource_module.h"
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/panel.h>
@@ -45,10 +52,18 @@ wxWindow* CreateDialogWindow(wxWindow* parent, const DialogDescription& d) {
         wxWindow* control = nullptr;
         switch (item.classAtom) {
             case kClassButton:
-                if ((item.style & 0xF) == kBsGroupBox)
+                if ((item.style & 0xF) == kBsGroupBox) {
                     control = new wxStaticBox(page, id, Text(item.text), at, extent);
-                else
-                    control = new wxButton(page, id, Text(item.text), at, extent);
+                } else if ((item.style & 0xF) == kBsAutoCheckBox) {
+                    control = new wxCheckBox(page, id, Text(item.text), at, extent);
+                } else if ((item.style & 0xF) == kBsAutoRadioButton) {
+                    control = new wxRadioButton(page, id, Text(item.text), at, extent,
+                                                (item.style & kWsGroup) ? wxRB_GROUP : 0);
+                } else {
+                    auto* button = new wxButton(page, id, Text(item.text), at, extent);
+                    if ((item.style & 0xF) == kBsDefPushButton) button->SetDefault();
+                    control = button;
+                }
                 break;
             case kClassEdit: {
                 auto* edit = new wxTextCtrl(page, id, Text(item.text), at, extent,
@@ -59,9 +74,10 @@ wxWindow* CreateDialogWindow(wxWindow* parent, const DialogDescription& d) {
             }
             case kClassStatic:
                 // Templates made before alignment was given keep their right-aligned labels.
-                control = new wxStaticText(page, id, Text(item.text), at, extent,
-                                           (item.style & kSsRight) || !d.pixels ? long(wxALIGN_RIGHT)
-                                                                               : long(wxALIGN_LEFT));
+                control = new wxStaticText(
+                    page, id, Text(item.text), at, extent,
+                    (item.style & kSsRight) || (!d.pixels && !d.ownAlignment) ? long(wxALIGN_RIGHT)
+                                                                              : long(wxALIGN_LEFT));
                 break;
             case kClassComboBox:
                 extent.y = wxDefaultCoord;  // the list drops below the edit
@@ -73,6 +89,7 @@ wxWindow* CreateDialogWindow(wxWindow* parent, const DialogDescription& d) {
         }
         if (control) ApplyFont(control, item.font);
         if (control && !(item.style & kWsVisible)) control->Hide();
+        if (control && (item.style & kWsDisabled)) control->Disable();
     }
     if (d.style & kWsVScroll) {
         int bottom = 0;
@@ -83,6 +100,16 @@ wxWindow* CreateDialogWindow(wxWindow* parent, const DialogDescription& d) {
     if (d.style & kWsDisabled) page->Disable();
     if (!(d.style & kWsVisible)) page->Show(d.style & kWsVisible);
     return page;
+}
+
+wxDialog* CreateTemplateDialog(wxWindow* parent, const win32::DialogTemplate& dialog) {
+    auto* window = new wxDialog(parent, int(dialog.id), wxString::FromUTF8(dialog.caption.c_str()));
+    // The template's face is the system's sans at the template's size.
+    window->SetFont(wxFont(wxFontInfo(dialog.pointSize).Family(wxFONTFAMILY_SWISS)));
+    DialogDescription d = DescriptionOf(dialog);
+    window->SetClientSize(window->ConvertDialogToPixels(wxSize(d.cx, d.cy)));
+    CreateDialogWindow(window, d);
+    return window;
 }
 
 }  // namespace ui

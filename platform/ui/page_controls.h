@@ -26,7 +26,7 @@ class PageControls {
         }
         std::string text;
         int value = 0;
-        bool enabled = true;
+        bool enabled = true, visible = true;
         int limit = 0;
         bool typing = false;
         std::vector<std::string> items;
@@ -44,6 +44,11 @@ class PageControls {
         c.typing = false;
     }
     void Enable(int id, bool on) { controls_[id].enabled = on; }
+    void Show(int id, bool on) { controls_[id].visible = on; }
+    bool IsVisible(int id) const {
+        auto it = controls_.find(id);
+        return it == controls_.end() || it->second.visible;
+    }
     bool IsEnabled(int id) const {
         auto it = controls_.find(id);
         return it == controls_.end() || it->second.enabled;

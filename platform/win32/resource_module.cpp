@@ -109,10 +109,62 @@ std::unique_ptr<ResourceModule> ResourceModule::read(const std::string& path, st
     return parse(all.str(), error);
 }
 
+const char* dialog_kind_name(DialogControl::Kind kind) {
+    switch (kind) {
+        case DialogControl::Kind::kText:
+            return "text";
+        case DialogControl::Kind::kFrame:
+            return "frame";
+        case DialogControl::Kind::kRadio:
+            return "radio";
+        case DialogControl::Kind::kCheck:
+            return "check";
+        case DialogControl::Kind::kButton:
+            return "button";
+        case DialogControl::Kind::kEdit:
+            return "edit";
+    }
+    return "text";
+}
+
+std::unique_ptr<ResourceModule> ResourceModule::from_library(std::string_view bytes,
+                                                             std::string* error) {
+    const std::size_t begin = bytes.find(kLibraryBegin);
+    if (begin == std::string_view::npos) {
+        if (error) *error = "no resource module in the file";
+        return nullptr;
+    }
+    const std::size_t start = begin + kLibraryBegin.size();
+    const std::size_t end = bytes.find(kLibraryEnd, start);
+    if (end == std::string_view::npos) {
+        if (error) *error = "the resource module is cut short";
+        return nullptr;
+    }
+    return parse(bytes.substr(start, end - start), error);
+}
+
+std::unique_ptr<ResourceModule> ResourceModule::read_library(const std::string& path,
+                                                             std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return nullptr;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return from_library(all.str(), error);
+}
+
+const DialogTemplate* ResourceModule::dialog(unsigned id) const {
+    auto f = dialogs_.find(id);
+    return f == dialogs_.end() ? nullptr : &f->second;
+}
+
 std::unique_ptr<ResourceModule> ResourceModule::parse(std::string_view text, std::string* error) {
     auto module = std::make_unique<ResourceModule>();
     std::size_t pos = 0;
     int line_number = 0;
+    DialogTemplate* open = nullptr;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -124,8 +176,64 @@ std::unique_ptr<ResourceModule> ResourceModule::parse(std::string_view text, std
         if (c.done() || line[c.at] == '#') continue;
         const std::string_view kind = c.word();
         long long id = 0;
-        bool ok = number(c.word(), id) && id >= 0 && id <= 0xFFFF;
-        if (ok && (kind == "STRING" || kind == "MESSAGE")) {
+        bool ok = false;
+        if (kind == "END") {
+            ok = open != nullptr && c.done();
+            open = nullptr;
+        } else {
+            ok = number(c.word(), id) && id >= 0 && id <= 0xFFFF;
+            // A dialog's lines are its controls up to END.
+            if (ok && (open != nullptr) != (kind == "CONTROL")) ok = false;
+        }
+        if (kind == "END") {
+        } else if (ok && kind == "DIALOG") {
+            long long cx = 0, cy = 0, points = 0;
+            DialogTemplate t;
+            t.id = unsigned(id);
+            ok = number(c.word(), cx) && number(c.word(), cy) && number(c.word(), points) &&
+                 cx > 0 && cx <= 0x7FFF && cy > 0 && cy <= 0x7FFF && points > 0 && points < 100 &&
+                 c.quoted(t.font) && c.quoted(t.caption) && c.done() &&
+                 module->dialogs_.count(t.id) == 0;
+            if (ok) {
+                t.cx = int(cx);
+                t.cy = int(cy);
+                t.pointSize = int(points);
+                const unsigned key = t.id;
+                open = &(module->dialogs_[key] = std::move(t));
+            }
+        } else if (ok && kind == "CONTROL") {
+            DialogControl control;
+            control.id = unsigned(id);
+            static const std::map<std::string_view, DialogControl::Kind> kinds = {
+                {"text", DialogControl::Kind::kText},     {"frame", DialogControl::Kind::kFrame},
+                {"radio", DialogControl::Kind::kRadio},   {"check", DialogControl::Kind::kCheck},
+                {"button", DialogControl::Kind::kButton}, {"edit", DialogControl::Kind::kEdit}};
+            const auto k = kinds.find(c.word());
+            long long place[4] = {};
+            ok = k != kinds.end();
+            for (long long& v : place) ok = ok && number(c.word(), v) && v >= 0 && v <= 0x7FFF;
+            ok = ok && c.quoted(control.text);
+            while (ok && !c.done()) {
+                const std::string_view flag = c.word();
+                if (flag == "group") {
+                    control.groupStart = true;
+                } else if (flag == "disabled") {
+                    control.disabled = true;
+                } else if (flag == "default") {
+                    control.isDefault = true;
+                } else {
+                    ok = false;
+                }
+            }
+            if (ok) {
+                control.kind = k->second;
+                control.x = int(place[0]);
+                control.y = int(place[1]);
+                control.cx = int(place[2]);
+                control.cy = int(place[3]);
+                open->controls.push_back(std::move(control));
+            }
+        } else if (ok && (kind == "STRING" || kind == "MESSAGE")) {
             std::string value;
             ok = c.quoted(value) && c.done();
             if (ok && kind == "STRING") module->strings_[static_cast<unsigned>(id)] = value;
@@ -153,6 +261,10 @@ std::unique_ptr<ResourceModule> ResourceModule::parse(std::string_view text, std
             if (error) *error = "line " + std::to_string(line_number) + " is malformed";
             return nullptr;
         }
+    }
+    if (open != nullptr) {
+        if (error) *error = "a dialog has no END";
+        return nullptr;
     }
     return module;
 }

@@ -1,6 +1,7 @@
 // Sets and reads the hub line's profile ("Orlenta", under ZOV_REGISTRY_ROOT) from a shell:
 //   orlen-profile SECTION ENTRY VALUE [SECTION ENTRY VALUE]...   a value of digits is a number
 //   orlen-profile get SECTION ENTRY
+// --hub first works on the hub program's profile ("Orlenta*Hub") instead of the client's.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,15 +20,20 @@ bool IsNumber(const std::string& text) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: orlen-profile SECTION ENTRY VALUE [SECTION ENTRY VALUE]...\n"
-                 "       orlen-profile get SECTION ENTRY\n");
+                 "usage: orlen-profile [--hub] SECTION ENTRY VALUE [SECTION ENTRY VALUE]...\n"
+                 "       orlen-profile [--hub] get SECTION ENTRY\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    registry::Profile profile("Orlenta", "Orlenta");
+    const bool hub = argc > 1 && std::string(argv[1]) == "--hub";
+    if (hub) {
+        --argc;
+        ++argv;
+    }
+    registry::Profile profile("Orlenta", hub ? "Orlenta*Hub" : "Orlenta");
     if (argc == 4 && std::string(argv[1]) == "get") {
         std::printf("%s\n", profile.get_string(argv[2], argv[3]).c_str());
         return 0;

@@ -113,6 +113,34 @@ void CHubLog::Write(const Byte* text) {
     GetHost().AppendLogLine(line);
 }
 
+std::string CHubLog::ReadRecent(std::size_t limit) {
+    std::string folder;
+    {
+        HubLogState& s = State();
+        std::lock_guard<std::recursive_mutex> hold(s.lock);
+        folder = s.folder;
+    }
+    if (folder.empty()) return {};
+    std::string text;
+    const std::uint32_t now = TimeNow();
+    for (int day = 0; day < 31 && text.size() < limit; ++day) {
+        Byte name[256];
+        FileName(now - std::uint32_t(day) * 86400u, name);
+        std::FILE* file = std::fopen(MakeFilePath(folder.c_str(), name).c_str(), "rb");
+        if (file == nullptr) continue;
+        std::string bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+        std::fclose(file);
+        std::string lines;
+        for (char c : bytes)
+            if (c != '\r') lines += c;
+        text.insert(0, lines);
+    }
+    if (text.size() > limit) text.erase(0, text.size() - limit);
+    return text;
+}
+
 void CHubLog::Write(const std::string& text) {
     Byte line[256];
     CStrToPStr(text.c_str(), line);

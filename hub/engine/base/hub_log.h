@@ -21,6 +21,9 @@ class CHubLog {
     static void Write(const std::string& text);
     // Opens the file of the new day when the date moved on since Open.
     static void CheckDayChange();
+    // The last `limit` characters of the logs of today and the days before it (at most 31 days
+    // back), oldest first, each line ended by "\n".
+    static std::string ReadRecent(std::size_t limit);
     // The day's file name as Open makes it (length-prefixed).
     static void FileName(std::uint32_t time, Byte* out);
 };

@@ -104,7 +104,13 @@ Byte* Addenda() { return M().addenda; }
 
 void DefaultGlobalOptions(Byte* r) {
     SizeAndVersion(r, kGlobalOptionsSize);
-    SetWord(r, 14, 1);
+    // A fresh setup's agency is 1, or the first the loaded plug-ins offer when none is 1.
+    int id = 1, first = 0, size = 0;
+    if (GetPluginResource("AgcY", 1) == nullptr &&
+        GetNthPluginResource("AgcY", 1, &size, &first) != nullptr) {
+        id = first;
+    }
+    SetWord(r, 14, id);
     SetWord(r, 48, 1);
     r[50] = ',';
     r[51] = '"';

@@ -419,4 +419,24 @@ namespace orlen {
 
 int CHubApp::GetTransactionPassword(Byte* out) { return TransPasswordFile().GetPassword(out); }
 
+void CHubApp::SetProgressText(const Byte* text) {
+    std::lock_guard<std::mutex> hold(activityLock_);
+    activity_.assign(reinterpret_cast<const char*>(text + 1), std::min<std::size_t>(text[0], 63));
+}
+
+void CHubApp::OnWorkStationsSaved() {
+    PostUiCall([this] { ui_.StationsSaved(); });
+}
+
+bool CHubApp::Relisten(std::uint16_t port) {
+    listener_.reset();
+    port_ = port;
+    return StartListening();
+}
+
+std::string CHubApp::ActivityText() const {
+    std::lock_guard<std::mutex> hold(activityLock_);
+    return activity_;
+}
+
 }  // namespace orlen

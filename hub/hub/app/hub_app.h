@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,8 @@ class HubUi {
     virtual ~HubUi() = default;
     virtual void AppendLogLine(const std::string& /*line*/) {}
     virtual void ShowStatus(int /*status*/) {}
+    // The workstation list was saved: its windows refresh.
+    virtual void StationsSaved() {}
 };
 
 // The hub's profile ("Sockets", "WellKnowPort" and the window placements).
@@ -73,6 +76,16 @@ class CHubApp : public Host {
     void UpdateStatusDisplay(int state, int what) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
     std::int32_t BatchEventKind() override { return 1; }
+    void SetProgressText(const Byte* text) override;
+    void OnWorkStationsSaved() override;
+
+    // The engine's current activity text (at most 63 characters).
+    std::string ActivityText() const;
+    // The administrator's Disconnect: the running line sessions end as on a cancel.
+    void DisconnectLines() { AbortLines(); }
+
+    // Listens on the port from now on (the Setup sheet changed it); false when it cannot.
+    bool Relisten(std::uint16_t port);
 
     // Tests give their own line.
     std::function<CConnection*()> lineFactory;
@@ -102,6 +115,8 @@ class CHubApp : public Host {
     std::atomic<bool> workerDone_{true};
     int linesAborted_ = 0;
     std::thread::id uiThread_ = std::this_thread::get_id();
+    mutable std::mutex activityLock_;
+    std::string activity_;
 };
 
 // The hub's settlement of one batch with its retries: 0 settled, 7 failed. The batch's record

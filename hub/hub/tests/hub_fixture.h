@@ -25,7 +25,11 @@ std::string HubReplyLayouts(bool readsTypeAndStatus = false);
 
 struct HubHost : Host {
     CWorkStation* MakeWorkStation() override { return new CWorkStationLink; }
-    void AppendLogLine(const Byte* text) override { lines.push_back(S(text).substr(15)); }
+    // Hub log lines without their stamp; the port's own lines come without one.
+    void AppendLogLine(const Byte* text) override {
+        const std::string line = S(text);
+        lines.push_back(line.size() > 15 && line[2] == '/' ? line.substr(15) : line);
+    }
     bool Logged(const std::string& text) const;
     std::vector<std::string> lines;
 };

@@ -1,5 +1,5 @@
 #include "windows/client_windows.h"
-#include "windows/password_window.h"
+#include "shared/windows/password_window.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

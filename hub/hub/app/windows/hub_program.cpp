@@ -4,18 +4,24 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/mdi.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/hub_app.h"
+#include "app/windows/hub_windows.h"
 #include "routines/hub_routines.h"
+#include "setup/setup_file.h"
+#include "ui/menu_updates.h"
 #include "ui/message_boxes.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
 #include "ui/timer_pump.h"
+#include "base/engine_state.h"
 #include "win32/program_folder.h"
 #include "win32/timers.h"
 
@@ -23,6 +29,12 @@ namespace orlen {
 namespace {
 
 int g_exitCode = 0;
+
+// The toolkit takes ids below 0x7FFF only: the framework's commands (57600 up) and the hub's
+// (32776 up) move into 20600-20800.
+int WxId(int command) { return command >= 57000 ? command - 37000 : command - 12000; }
+int CommandOf(int id) { return id >= 20700 ? id + 12000 : id + 37000; }
+constexpr int kFirstWxId = 20600, kLastWxId = 20800;
 
 class HubFrame;
 
@@ -32,6 +44,7 @@ class ProgramUi : public HubUi {
   public:
     void AppendLogLine(const std::string& line) override;
     void ShowStatus(int status) override;
+    void StationsSaved() override;
     HubFrame* frame = nullptr;
 };
 
@@ -46,17 +59,34 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         Bind(wxEVT_CLOSE_WINDOW, &HubFrame::OnClose, this);
         Bind(wxEVT_IDLE, &HubFrame::OnIdleEvent, this);
     }
-    void SetApp(CHubApp* app) { app_ = app; }
+    // The windows and menus once the application has started; the status window opens.
+    void SetApp(CHubApp* app, registry::Profile& profile) {
+        app_ = app;
+        control_ = std::make_unique<HubControl>(app);
+        windows_ = std::make_unique<HubWindows>(this, *app, profile);
+        Menus();
+    }
+    HubWindows* Windows() { return windows_.get(); }
     void AppendLogLine(const std::string& line) override {
         SetStatusText(wxString::FromUTF8(line.c_str()), 0);
+        if (windows_) windows_->AppendLogLine(line);
     }
     void ShowStatus(int status) override {
         static const char* const kTexts[] = {"", "Idle", "Authorizing ", "Suspended", "Settling "};
         SetStatusText(status >= 1 && status <= 4 ? kTexts[status] : "", 1);
+        if (windows_) windows_->ShowStatus();
+    }
+    void StationsSaved() override {
+        if (windows_) windows_->StationsSaved();
     }
     // SIGTERM: a quit already confirmed.
     void Stop() {
         quitConfirmed_ = true;
+        // A sheet that is up ends first: the frame goes once its loop has returned.
+        if (windows_ && windows_->CancelSheet()) {
+            CallAfter([this] { Stop(); });
+            return;
+        }
         Close(true);
     }
     void Pump() {
@@ -64,6 +94,77 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
     }
 
   private:
+    void Menus() {
+        auto* file = new wxMenu;
+        file->Append(WxId(kCmdSetup), "Setup");
+        file->AppendSeparator();
+        file->Append(WxId(kCmdExit), "E&xit");
+        auto* view = new wxMenu;
+        view->AppendCheckItem(WxId(kCmdHubStatus), "Hub Status");
+        view->AppendCheckItem(WxId(kCmdMerchants), "Merchants");
+        view->AppendCheckItem(WxId(kCmdWorkStations), "Workstations");
+        auto* control = new wxMenu;
+        control->Append(WxId(kCmdDisconnect), "Disconnect", "Cancel current connection to bank");
+        control->Append(WxId(kCmdCloseAll), "Close all open batches", "Close all open batches");
+        control->Append(WxId(kCmdSettleAll), "Settle all open batches", "Settle all open batches");
+        control->AppendCheckItem(WxId(kCmdStopProcessing), "Stop transaction processing",
+                                 "Stop transaction processing");
+        control->AppendCheckItem(WxId(kCmdDiagnostics), "Diagnostics",
+                                 "Turn internal diagnostics on or off");
+        auto* help = new wxMenu;
+        help->Append(WxId(kCmdAbout), "&About OrlenHub...");
+        auto* bar = new wxMenuBar;
+        bar->Append(file, "&File");
+        bar->Append(view, "&View");
+        bar->Append(control, "&Control");
+        bar->Append(help, "&Help");
+        SetMenuBar(bar);
+        ui::BindMenuUpdates(*this, kFirstWxId, kLastWxId, [this](int id) {
+            return HubCommandState(CommandOf(id), windows_->State());
+        });
+        Bind(wxEVT_MENU, &HubFrame::OnCommand, this);
+    }
+    void OnCommand(wxCommandEvent& event) {
+        switch (CommandOf(event.GetId())) {
+            case kCmdSetup:
+                windows_->RunSetup(false);
+                break;
+            case kCmdExit:
+                Close();
+                break;
+            case kCmdHubStatus:
+                windows_->ToggleStatus();
+                break;
+            case kCmdMerchants:
+                windows_->ToggleStations(CStationListPanel::Kind::kMerchants);
+                break;
+            case kCmdWorkStations:
+                windows_->ToggleStations(CStationListPanel::Kind::kWorkStations);
+                break;
+            case kCmdDisconnect:
+                control_->Disconnect();
+                break;
+            case kCmdCloseAll:
+                win32::set_key_down(0x12, wxGetKeyState(WXK_ALT));
+                control_->CloseAll();
+                break;
+            case kCmdSettleAll:
+                control_->SettleAll();
+                break;
+            case kCmdStopProcessing:
+                control_->ToggleStopProcessing();
+                break;
+            case kCmdDiagnostics:
+                control_->ToggleDiagnostics();
+                break;
+            case kCmdAbout:
+                windows_->About();
+                break;
+            default:
+                event.Skip();
+                break;
+        }
+    }
     void OnIdleEvent(wxIdleEvent& event) {
         if (app_ != nullptr && app_->OnIdle(idleCount_++)) event.RequestMore();
     }
@@ -81,6 +182,8 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
 
     ProgramUi* ui_ = nullptr;
     CHubApp* app_ = nullptr;
+    std::unique_ptr<HubControl> control_;
+    std::unique_ptr<HubWindows> windows_;
     long idleCount_ = 0;
     bool quitConfirmed_ = false;
 };
@@ -93,6 +196,10 @@ void ProgramUi::AppendLogLine(const std::string& line) {
 
 void ProgramUi::ShowStatus(int status) {
     if (frame != nullptr) frame->ShowStatus(status);
+}
+
+void ProgramUi::StationsSaved() {
+    if (frame != nullptr) frame->StationsSaved();
 }
 
 class Watch : public wxTimer {
@@ -118,13 +225,20 @@ class HubProgram : public wxApp {
         frame_->SetUi(&ui_);
         ui_.frame = frame_;
         app_ = std::make_unique<CHubApp>(ui_, HubProfile(), net::UiLoop::Main());
-        if (!app_->InitInstance(win32::program_folder())) {
+        const std::string folder = win32::program_folder();
+        E().programFolder = folder;
+        // No setup file yet: the first start, whose Setup sheet runs as a wizard.
+        const bool firstRun = !std::filesystem::exists(SetupFilePath());
+        if (!app_->InitInstance(folder)) {
             g_exitCode = 1;
             frame_->Destroy();
             return false;
         }
-        frame_->SetApp(app_.get());
+        frame_->SetApp(app_.get(), profile_);
         frame_->Show();
+        // The status window opens once the frame is up.
+        frame_->Windows()->ToggleStatus();
+        if (firstRun) frame_->CallAfter([this] { frame_->Windows()->RunSetup(true); });
         watch_ = std::make_unique<Watch>(*frame_);
         watch_->Start(50);
         ArmPing();
@@ -154,6 +268,7 @@ class HubProgram : public wxApp {
     }
 
     ProgramUi ui_;
+    registry::Profile profile_ = HubProfile();
     HubFrame* frame_ = nullptr;
     std::unique_ptr<CHubApp> app_;
     std::unique_ptr<ui::TimerPump> timers_;

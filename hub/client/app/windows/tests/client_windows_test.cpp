@@ -1,6 +1,6 @@
 #include "windows/client_windows.h"
 #include "windows/batch_images.h"
-#include "windows/password_window.h"
+#include "shared/windows/password_window.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "password_window.h"
+#include "windows/password_window.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -1,0 +1,59 @@
+#pragma once
+// The hub's windows on the toolkit, over their models: the status window (control panel), the
+// workstation and merchant windows with their sheets, the Setup sheet and the About box.
+#include <wx/mdi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "registry/profile.h"
+#include "windows/hub_commands.h"
+#include "windows/hub_status_panel.h"
+#include "windows/station_lists.h"
+
+namespace orlen {
+
+class CHubApp;
+class HubStatusFrame;
+class StationFrame;
+
+class HubWindows {
+  public:
+    HubWindows(wxMDIParentFrame* frame, CHubApp& app, registry::Profile& profile);
+    ~HubWindows();
+
+    void ToggleStatus();
+    void ToggleStations(CStationListPanel::Kind kind);
+    // The Setup sheet; asks the setup password first unless it runs as the first start's wizard.
+    void RunSetup(bool wizard);
+    void About();
+    HubWindowsState State() const;
+
+    void AppendLogLine(const std::string& line);
+    void ShowStatus();
+    void StationsSaved();
+
+    // Ends the innermost sheet that is up as Cancel (a stop request); false when none is.
+    bool CancelSheet();
+
+    // Frames tell when they close.
+    void Closed(wxWindow* frame);
+
+  private:
+    bool CheckSetupPassword();
+
+    wxMDIParentFrame* frame_;
+    CHubApp& app_;
+    registry::Profile& profile_;
+    StationUi stationUi_;
+    CHubStatusPanel panel_;
+    // The sheets that are up, innermost last.
+    std::vector<wxDialog**> open_;
+    HubStatusFrame* status_ = nullptr;
+    StationFrame* stations_[2] = {};
+};
+
+}  // namespace orlen
