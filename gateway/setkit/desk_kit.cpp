@@ -122,14 +122,9 @@ bool Unbase64(const std::string& text, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// What a Cert row holds of a certificate.
-struct CertRow {
-    std::vector<std::uint8_t> der, public_key;
-    std::string thumbprint, subject, issuer, serial;
-    long type = 0, key_usage = 0;
-};
+}  // namespace
 
-bool Describe(std::span<const std::uint8_t> der, CertRow& row) {
+bool DescribeCertificate(std::span<const std::uint8_t> der, CertRow& row) {
     if (der.empty() || der.size() > 0xFFFFFF) return false;
     CVKLSETCertificate certificate;
     std::vector<std::uint8_t> copy(der.begin(), der.end());
@@ -155,6 +150,8 @@ bool Describe(std::span<const std::uint8_t> der, CertRow& row) {
     row.public_key.assign(key->GetBuffer(), key->GetBuffer() + key->GetLength());
     return true;
 }
+
+namespace {
 
 // Whether `der` carries a signature that the key of `issuer_der` verifies.
 bool SignedBy(const std::vector<std::uint8_t>& der, const std::vector<std::uint8_t>& issuer_der) {
@@ -354,7 +351,7 @@ int Install(Role role, Callouts& callouts, std::span<const std::uint8_t> pin,
         return SE_InvalidArgument;
     }
     CertRow root_row;
-    if (!Describe(root, root_row) || root_row.subject != root_row.issuer ||
+    if (!DescribeCertificate(root, root_row) || root_row.subject != root_row.issuer ||
         !SignedBy(root_row.der, root_row.der)) {
         Notice(callouts, SE_InvalidRoot);
         return SE_InvalidRoot;
@@ -425,7 +422,7 @@ int LoadCertificates(Kit* kit, std::span<const CertificateFile> files) {
     if (!kit) return SE_InvalidArgument;
     for (const CertificateFile& file : files) {
         CertRow row;
-        if (!file.bytes || !Describe({file.bytes, file.length}, row)) {
+        if (!file.bytes || !DescribeCertificate({file.bytes, file.length}, row)) {
             CheckStatuses(*kit);
             Notice(*kit->callouts, SE_CertificateInvalid);
             return SE_CertificateInvalid;

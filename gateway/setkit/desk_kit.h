@@ -88,6 +88,16 @@ struct CertificateFile {
     std::size_t length = 0;
 };
 
+// What a Cert row holds of a certificate: its DER, the base64 SHA-1 thumbprint, the names in
+// the class libraries' text form, the serial in hexadecimal, the type bits and the key usage
+// bits one place below their first DER byte. False for bytes that are not a certificate.
+struct CertRow {
+    std::vector<std::uint8_t> der, public_key;
+    std::string thumbprint, subject, issuer, serial;
+    long type = 0, key_usage = 0;
+};
+bool DescribeCertificate(std::span<const std::uint8_t> der, CertRow& row);
+
 // Stores each certificate (a thumbprint already present is replaced), then sets the status of
 // every stored one against its issuer's. The first certificate that cannot be decoded is
 // reported (2437) and ends the load; those before it stay.
