@@ -27,13 +27,20 @@ RUN_HUB_WS1 ?= 'KifaIA000000\tLOGON\tWS1\x1e' \
   'KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1e' \
   'KifaIS002031\t\x1e'
 
-.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-teller run-securelib run-posserver run-setup bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
+
+# With a display, the SET certificate manager CERTDESK with a fresh profile and the SQLite data
+# source "certdesk" in build/release/run-certdesk/.
+run-certdesk: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target CERTDESK
+	gateway/certs/run-certdesk.sh build/release
 
 # The POS server's installer on its sample package, unattended, into a temporary root; both of
 # its logs are printed.
