@@ -431,6 +431,8 @@ class MainFrame : public wxFrame {
     std::vector<Row> rows_;
 };
 
+}  // namespace
+
 class Program : public wxApp {
   public:
     bool OnInit() override {
@@ -442,7 +444,6 @@ class Program : public wxApp {
     }
 };
 
-}  // namespace
 }  // namespace certs
 
 wxIMPLEMENT_APP_NO_MAIN(certs::Program);
