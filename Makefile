@@ -39,13 +39,20 @@ run-sslpay: deps
 	  build/release/sslpay/libmirlopc.so build/release/testing/payservice/zov-payservice \
 	  testing/setpki/tls-ca.pem
 
-.PHONY: test run run-clean run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
+.PHONY: test run run-clean run-certdesk run-gateway run-hub run-hub-engine run-client run-forward run-teller run-admin run-securelib run-posserver run-setup run-sslpay bench release fuzz fuzz-build deps clean
 # Seconds each fuzz target runs for, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
+
+# With a display, the SET certificate manager CERTDESK with a fresh profile and the SQLite data
+# source "certdesk" in build/release/run-certdesk/.
+run-certdesk: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target CERTDESK
+	gateway/certs/run-certdesk.sh build/release
 
 # The POS server's installer on its sample package, unattended, into a temporary root; both of
 # its logs are printed.

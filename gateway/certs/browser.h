@@ -1,0 +1,71 @@
+#pragma once
+// The browser's tables: which columns of the kit's tables each shows and how, reading at most
+// 1,000 rows on the current connection, rendering cells and the header-click sort order.
+#include <sql.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "certs/renderers.h"
+
+namespace certs {
+
+inline constexpr int kCertificateTable = 200, kTransferTable = 300, kKeySetTable = 400,
+                     kBrandTable = 500, kConfigurationTable = 600;
+inline constexpr std::size_t kMaxRows = 1000;
+
+enum class Renderer {
+    kTimestamp, kNumber, kTypeNames, kKeyUsageNames, kStatus, kRequestType, kStatusCode, kBytes,
+    kTyped, kTrueFalse, kEmpty
+};
+
+struct ColumnSpec {
+    const char* title;
+    const char* column;       // the value's column (for typed values, the text's)
+    const char* type_column;  // typed values only
+    Renderer renderer;
+};
+
+// The columns of a table id (200 to 600); empty for any other id.
+const std::vector<ColumnSpec>& TableColumns(int table_id);
+// The selector text of a table id.
+std::string TableName(int table_id);
+
+// One value read from a row: a number, or bytes with their directory-string type.
+struct Value {
+    bool null = true;
+    long number = 0;
+    int type = 0;
+    std::vector<std::uint8_t> bytes;
+};
+using Row = std::vector<Value>;  // one Value per ColumnSpec, in order
+
+struct DisplayFlags {
+    bool hexadecimal = false;
+    bool hide_unprintable = false;
+    LocaleFormat locale;
+};
+
+std::string RenderCell(const ColumnSpec& column, const Value& value, const DisplayFlags& flags);
+// The value viewer's text of a cell.
+std::string ViewerText(const ColumnSpec& column, const Value& value);
+
+// Reads the table's rows (at most 1,000) on `connection`. A failing statement is handed to
+// `sql_error` with its statement handle and the rows are left empty; false then.
+bool ReadTable(SQLHDBC connection, int table_id, std::vector<Row>& rows,
+               const std::function<void(SQLRETURN, SQLHSTMT)>& sql_error);
+
+// Header clicks: the same table and column clicked again reverses the order once; any other
+// click sorts ascending.
+struct SortState {
+    int table_id = 0;
+    int column = -1;
+    bool reverse = false;
+    void Click(int table, int clicked_column);
+};
+// Orders rows by the values of the column, as the header click asks.
+void SortRows(std::vector<Row>& rows, const ColumnSpec& column, int index, bool reverse);
+
+}  // namespace certs

@@ -1,0 +1,241 @@
+#include "certs/document.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <sqlext.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "certs/renderers.h"
+#include "odbc/odbc.h"
+
+namespace certs {
+namespace {
+
+void Wipe(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+SQLCHAR* Chars(const std::string& text) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+std::span<const std::uint8_t> Span(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+    return !file.bad();
+}
+
+}  // namespace
+
+setkit::desk::Role KitRole(int role_id) {
+    return role_id == kAcquirer   ? setkit::desk::Role::kAcquirer
+           : role_id == kMerchant ? setkit::desk::Role::kMerchant
+                                  : setkit::desk::Role::kCardholder;
+}
+
+RoleContext::~RoleContext() {
+    setkit::desk::Shutdown(kit);
+    Disconnect();
+    Wipe(password_);
+}
+
+void RoleContext::SetSource(const std::string& data_source, const std::string& user,
+                            const std::string& password) {
+    data_source_ = data_source;
+    user_ = user;
+    Wipe(password_);
+    password_ = password;
+}
+
+void RoleContext::LogText(const std::string& text) {
+    if (log) log->AppendLine(text);
+}
+
+int RoleContext::Connect(SQLHDBC& connection) {
+    Disconnect();
+    SQLRETURN r = odbc::AllocateEnvironment(environment_);
+    if (SQL_SUCCEEDED(r)) r = SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_);
+    if (SQL_SUCCEEDED(r))
+        r = SQLConnect(connection_, Chars(data_source_), SQL_NTS, Chars(user_), SQL_NTS,
+                       Chars(password_), SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        const int code = SqlError(r, SQL_NULL_HSTMT);
+        Disconnect();
+        return code;
+    }
+    connection = connection_;
+    return 0;
+}
+
+void RoleContext::Disconnect() {
+    if (connection_ != SQL_NULL_HDBC) {
+        SQLDisconnect(connection_);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+        connection_ = SQL_NULL_HDBC;
+    }
+    if (environment_ != SQL_NULL_HENV) {
+        SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+        environment_ = SQL_NULL_HENV;
+    }
+}
+
+int RoleContext::SqlError(SQLRETURN code, SQLHSTMT statement) {
+    if (code == SQL_NO_DATA) return setkit::desk::SE_RecordNotFound;
+    if (code == SQL_INVALID_HANDLE) {
+        LogText("*** ODBC SQL Error ***\r\nInvalid handle.");
+        return setkit::desk::SE_Database;
+    }
+    const std::vector<odbc::Diagnostic> records =
+        odbc::ReadDiagnostics(statement, connection_, environment_);
+    if (!records.empty()) {
+        const std::string text =
+            SqlErrorText(records[0].message, records[0].state, records[0].native);
+        if (!text.empty()) LogText(text);
+    }
+    return setkit::desk::SE_Database;
+}
+
+void RoleContext::ErrorNotice(const setkit::desk::ErrorReport& report) {
+    try {
+        LogText(ErrorNoticeText(report));
+    } catch (...) {
+        // The notice never fails the kit.
+    }
+}
+
+int RoleContext::SendMessage(int target, std::span<const std::uint8_t> message) {
+    if (target == -1 && reply) {
+        reply->length = std::min(message.size(), kReplySize);
+        std::memcpy(reply->data.data(), message.data(), reply->length);
+        pending = 1;
+        return 0;
+    }
+    // The SET message transport comes with the certificate requests; until then no reply.
+    pending = 0;
+    return 1;
+}
+
+SeedGatherer::SeedGatherer(std::uint32_t ticks) : accumulator_(ticks), generator_(ticks) {
+    for (std::uint8_t& b : seed_) b = static_cast<std::uint8_t>(std::abs(Next()) & 0xFF);
+}
+
+int SeedGatherer::Next() {
+    // The C library's classic generator, kept here so that no global state is shared.
+    generator_ = generator_ * 1103515245u + 12345u;
+    return static_cast<int>((generator_ >> 16) & 0x7FFF);
+}
+
+void SeedGatherer::Move(int x, int y, bool inside_region, std::uint32_t seconds,
+                        std::uint32_t ticks) {
+    if (!inside_region || complete()) return;
+    generator_ = accumulator_;
+    accumulator_ += static_cast<std::uint32_t>(Next()) + static_cast<std::uint32_t>(x) +
+                    static_cast<std::uint32_t>(y) + seconds + ticks;
+    seed_[count_++] = static_cast<std::uint8_t>(accumulator_ & 0xFF);
+}
+
+bool SeedGatherer::Take(std::array<std::uint8_t, setkit::desk::kSeedSize>& seed) {
+    std::array<std::uint8_t, setkit::desk::kSeedSize> noise{};
+    if (getrandom(noise.data(), noise.size(), 0) != static_cast<ssize_t>(noise.size()))
+        return false;
+    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = seed_[i] ^ noise[i];
+    OPENSSL_cleanse(noise.data(), noise.size());
+    return true;
+}
+
+Document::Document() {
+    for (RoleContext& c : contexts_) c.reply = &reply;
+}
+
+Document::~Document() {
+    if (current_) CloseToolkit(*current_);
+    Wipe(pin_);
+}
+
+RoleContext& Document::Context(int role_id) {
+    return role_id == kAcquirer ? contexts_[0] : role_id == kMerchant ? contexts_[1] : contexts_[2];
+}
+
+int Document::OpenDataSource(int role_id, const std::string& data_source, const std::string& user,
+                             const std::string& password, const std::string& pin, bool open) {
+    role_ = role_id;
+    Wipe(pin_);
+    pin_ = pin;
+    current_ = &Context(role_id);
+    current_->SetSource(data_source, user, password);
+    if (!open) return 0;
+    return Reopen();
+}
+
+int Document::Reopen() {
+    if (!current_) return 0;
+    current_->LogText("Opening data source. Please wait...");
+    CloseToolkit(*current_);
+    const int r = setkit::desk::Startup(KitRole(role_), *current_, Span(pin_), current_->kit);
+    current_->LogText("Finished opening data source.");
+    return r;
+}
+
+void Document::CloseToolkit(RoleContext& context) {
+    setkit::desk::Shutdown(context.kit);
+    context.kit = nullptr;
+}
+
+Document::InstallStep Document::Install(const std::string& pin, const std::string& confirmation,
+                                        SeedGatherer& seed, const std::string& root_file,
+                                        const std::function<bool()>& confirm_destroy) {
+    if (!seed.complete()) return InstallStep::kNotEnoughSeed;
+    if (pin != confirmation) return InstallStep::kPinMismatch;
+    if (!confirm_destroy()) return InstallStep::kCancelled;
+    std::vector<std::uint8_t> root;
+    if (!current_ || !ReadFile(root_file, root)) return InstallStep::kDone;
+    std::array<std::uint8_t, setkit::desk::kSeedSize> bytes{};
+    if (!seed.Take(bytes)) return InstallStep::kDone;
+    current_->LogText("Installing Root Certificate");
+    CloseToolkit(*current_);
+    const int r = setkit::desk::Install(KitRole(role_), *current_, Span(pin), bytes, root,
+                                        current_->kit, install_options);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    if (r == 0) current_->LogText("The installation was successful.");
+    return InstallStep::kDone;
+}
+
+int Document::LoadCertificates(const std::vector<std::string>& files) {
+    if (!current_) return 0;
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (const std::string& file : files) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFile(file, bytes)) {
+            current_->LogText("Cannot read the certificate file " + file + ".");
+            continue;
+        }
+        contents.push_back(std::move(bytes));
+    }
+    std::vector<setkit::desk::CertificateFile> array;
+    for (const auto& c : contents) array.push_back({c.data(), c.size()});
+    current_->LogText("Loading Certificate(s)");
+    const int r = setkit::desk::LoadCertificates(current_->kit, array);
+    current_->LogText("Finished loading certificate(s).");
+    return r;
+}
+
+std::string Document::Title(const std::string& view_name) const {
+    if (!current_ || current_->data_source().empty()) return {};
+    return current_->data_source() + " - " + view_name;
+}
+
+}  // namespace certs

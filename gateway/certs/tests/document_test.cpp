@@ -1,0 +1,223 @@
+#include "certs/document.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "certs/browser.h"
+#include "forward_db/data_source.h"
+
+namespace {
+
+struct Lines : certs::LogSink {
+    void AppendLine(const std::string& line) override { lines.push_back(line); }
+    bool Has(const std::string& text) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    std::vector<std::string> lines;
+};
+
+std::string Pki(const std::string& name) { return std::string(SETPKI_DIR "/") + name + ".der"; }
+
+certs::SeedGatherer FullSeed() {
+    certs::SeedGatherer seed(1234);
+    for (int i = 0; i < 300; ++i) seed.Move(i, 2 * i, true, 1000u + static_cast<unsigned>(i), 5);
+    return seed;
+}
+
+class Desk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "certdesk-XXXXXX").string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        folder_ = pattern;
+        ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/certdesk.db", {"certdesk"}));
+        for (int role : {certs::kCardholder, certs::kMerchant, certs::kAcquirer})
+            doc_.Context(role).log = &log_;
+        doc_.install_options.iterations = 1000;
+    }
+    void TearDown() override {
+        doc_.CloseToolkit(doc_.Context(certs::kMerchant));
+        std::filesystem::remove_all(folder_);
+    }
+    // Opens "certdesk" as the merchant and installs the test root with PIN 1234.
+    void InstallMerchant() {
+        ASSERT_EQ(0, doc_.OpenDataSource(certs::kMerchant, "certdesk", "", "", "1234", false));
+        certs::SeedGatherer seed = FullSeed();
+        ASSERT_EQ(certs::Document::InstallStep::kDone,
+                  doc_.Install("1234", "1234", seed, Pki("root"), [] { return true; }));
+        ASSERT_TRUE(log_.Has("The installation was successful.")) << log_.lines.back();
+        ASSERT_EQ(0, doc_.Reopen());
+    }
+    std::vector<certs::Row> Read(int table) {
+        std::vector<certs::Row> rows;
+        EXPECT_TRUE(certs::ReadTable(setkit::desk::Connection(doc_.current()->kit), table, rows,
+                                     [this](SQLRETURN r, SQLHSTMT s) { doc_.current()->SqlError(r, s); }));
+        return rows;
+    }
+    void Sql(const std::string& sql) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, setkit::desk::Connection(doc_.current()->kit), &statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(
+            statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
+            << sql;
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
+
+    std::string folder_;
+    Lines log_;
+    certs::Document doc_;
+};
+
+TEST_F(Desk, InstallChecksTheSeedAndThePinBeforeItDestroysAnything) {
+    ASSERT_EQ(0, doc_.OpenDataSource(certs::kMerchant, "certdesk", "", "", "1234", false));
+    certs::SeedGatherer few(99);
+    for (int i = 0; i < 10; ++i) few.Move(i, i, true, 1, 1);
+    for (int i = 0; i < 500; ++i) few.Move(i, i, false, 1, 1);  // outside the seed region
+    EXPECT_EQ(10u, few.gathered());
+    bool asked = false;
+    auto ask = [&] { return asked = true; };
+    EXPECT_EQ(certs::Document::InstallStep::kNotEnoughSeed,
+              doc_.Install("1234", "1234", few, Pki("root"), ask));
+    certs::SeedGatherer seed = FullSeed();
+    EXPECT_EQ(certs::Document::InstallStep::kPinMismatch,
+              doc_.Install("1234", "1235", seed, Pki("root"), ask));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(certs::Document::InstallStep::kCancelled,
+              doc_.Install("1234", "1234", seed, Pki("root"), [] { return false; }));
+    EXPECT_FALSE(log_.Has("Installing Root Certificate"));
+    EXPECT_EQ(nullptr, doc_.current()->kit);
+
+    // Two gatherings from the same ticks and moves still give different seeds.
+    std::array<std::uint8_t, setkit::desk::kSeedSize> a{}, b{};
+    certs::SeedGatherer other = FullSeed();
+    ASSERT_TRUE(seed.Take(a));
+    ASSERT_TRUE(other.Take(b));
+    EXPECT_NE(a, b);
+}
+
+TEST_F(Desk, InstalledMerchantShowsItsVerifiedChainInTheCertificateTable) {
+    InstallMerchant();
+    EXPECT_EQ("certdesk - Certificate", doc_.Title("Certificate"));
+    std::vector<std::string> files;
+    for (const char* n : {"merchant", "mca", "gca", "bca"}) files.push_back(Pki(n));
+    files.insert(files.begin() + 1, folder_ + "/missing.der");
+    ASSERT_EQ(0, doc_.LoadCertificates(files));
+    EXPECT_TRUE(log_.Has("missing.der"));
+    EXPECT_TRUE(log_.Has("Finished loading certificate(s)."));
+
+    const std::vector<certs::Row> rows = Read(certs::kCertificateTable);
+    ASSERT_EQ(5u, rows.size());
+    const auto& columns = certs::TableColumns(certs::kCertificateTable);
+    certs::DisplayFlags flags;
+    std::vector<std::string> shown;
+    for (const certs::Row& row : rows)
+        shown.push_back(certs::RenderCell(columns[2], row[2], flags) + "/" +
+                        certs::RenderCell(columns[4], row[4], flags));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::vector<std::string>({"Brand CA/Verified", "Geopolitical CA/Verified",
+                                        "Merchant CA/Verified", "Merchant/Verified",
+                                        "Root CA/Verified"}),
+              shown);
+    EXPECT_FALSE(certs::RenderCell(columns[0], rows[0][0], flags).empty());
+
+    // Three clicks on one header: ascending, descending, ascending.
+    certs::SortState sort;
+    std::vector<certs::Row> sorted = rows;
+    std::vector<long> order;
+    for (int click = 0; click < 3; ++click) {
+        sort.Click(certs::kCertificateTable, 2);
+        certs::SortRows(sorted, columns[2], 2, sort.reverse);
+        order.push_back(sorted.front()[2].number);
+    }
+    EXPECT_EQ(std::vector<long>({0x80, 0x4000, 0x80}), order);
+
+    // Deleting two rows through the kit.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string issuer(rows[i][8].bytes.begin(), rows[i][8].bytes.end());
+        const std::string serial(rows[i][10].bytes.begin(), rows[i][10].bytes.end());
+        ASSERT_EQ(0, setkit::desk::DeleteCertificate(doc_.current()->kit, issuer, serial));
+    }
+    EXPECT_EQ(3u, Read(certs::kCertificateTable).size());
+}
+
+TEST_F(Desk, TablesStopAtAThousandRowsAndJoinTheTransferHalves) {
+    InstallMerchant();
+    Sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1001) "
+        "insert into KeySet (keysetid, entityid, brandidtype, brandid, iscurrent) "
+        "select i, 'e' || i, 19, 'BrandX', i % 2 from n");
+    const std::vector<certs::Row> keysets = Read(certs::kKeySetTable);
+    ASSERT_EQ(1000u, keysets.size());
+    const auto& columns = certs::TableColumns(certs::kKeySetTable);
+    certs::DisplayFlags hex;
+    hex.hexadecimal = true;
+    const auto it = std::find_if(keysets.begin(), keysets.end(),
+                                 [](const certs::Row& r) { return r[2].number == 255; });
+    ASSERT_NE(keysets.end(), it);
+    EXPECT_EQ("0xff", certs::RenderCell(columns[2], (*it)[2], hex));
+    EXPECT_EQ("BrandX", certs::RenderCell(columns[3], (*it)[3], hex));
+    EXPECT_EQ("True", certs::RenderCell(columns[4], (*it)[4], hex));
+    EXPECT_EQ("000000ff 255", certs::ViewerText(columns[2], (*it)[2]));
+
+    Sql("insert into CertTrans1 (lidee, requesttype, brandidtype, brandid) values ('L1', 4, 19, 'B')");
+    Sql("insert into CertTrans2 (lidee, keycount, certstatuscode) values ('L1', 2, 1)");
+    const std::vector<certs::Row> transfers = Read(certs::kTransferTable);
+    ASSERT_EQ(1u, transfers.size());
+    const auto& t = certs::TableColumns(certs::kTransferTable);
+    certs::DisplayFlags plain;
+    EXPECT_EQ("merInitialSig", certs::RenderCell(t[3], transfers[0][3], plain));
+    EXPECT_EQ("2", certs::RenderCell(t[12], transfers[0][12], plain));
+    EXPECT_EQ("requestComplete", certs::RenderCell(t[13], transfers[0][13], plain));
+    EXPECT_EQ("L1", certs::RenderCell(t[16], transfers[0][16], plain));
+    EXPECT_EQ("", certs::RenderCell(t[34], transfers[0][34], plain));
+    EXPECT_EQ(0, setkit::desk::DeleteCertificateTransfer(doc_.current()->kit, "L1"));
+    EXPECT_TRUE(Read(certs::kTransferTable).empty());
+
+    // A statement error reaches the hook's log and leaves no rows.
+    Sql("drop table MerchBrand");
+    std::vector<certs::Row> none;
+    EXPECT_FALSE(certs::ReadTable(setkit::desk::Connection(doc_.current()->kit), certs::kBrandTable,
+                                  none, [this](SQLRETURN r, SQLHSTMT s) { doc_.current()->SqlError(r, s); }));
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(log_.Has("*** ODBC SQL Error ***\r\n"));
+}
+
+TEST_F(Desk, AWrongPinAtOpenIsLoggedAsTheKitsNotice) {
+    InstallMerchant();
+    log_.lines.clear();
+    EXPECT_EQ(setkit::desk::SE_InvalidPin,
+              doc_.OpenDataSource(certs::kMerchant, "certdesk", "", "", "4321", true));
+    EXPECT_TRUE(log_.Has("*** S/PAY Error ***"));
+    EXPECT_TRUE(log_.Has("Invalid PIN"));
+    EXPECT_EQ(nullptr, doc_.current()->kit);
+
+    // No such data source: the driver manager's reason and the database error.
+    log_.lines.clear();
+    EXPECT_EQ(setkit::desk::SE_Database,
+              doc_.OpenDataSource(certs::kMerchant, "nosuchsource", "", "", "1234", true));
+    EXPECT_TRUE(log_.Has("*** ODBC SQL Error ***"));
+    EXPECT_TRUE(log_.Has("Database error"));
+}
+
+TEST_F(Desk, CalloutsOfTheContext) {
+    certs::RoleContext& context = doc_.Context(certs::kMerchant);
+    EXPECT_EQ(2407, context.SqlError(SQL_NO_DATA, SQL_NULL_HSTMT));
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_EQ(2460, context.SqlError(SQL_INVALID_HANDLE, SQL_NULL_HSTMT));
+    EXPECT_EQ("*** ODBC SQL Error ***\r\nInvalid handle.", log_.lines.back());
+
+    const std::vector<std::uint8_t> message(300, 0x5A);
+    EXPECT_EQ(0, context.SendMessage(-1, message));
+    EXPECT_EQ(300u, doc_.reply.length);
+    EXPECT_EQ(1, context.pending);
+    EXPECT_EQ(1, context.SendMessage(0, message));
+    EXPECT_EQ(0, context.pending);
+    const std::vector<std::uint8_t> big(certs::kReplySize + 5, 1);
+    EXPECT_EQ(0, context.SendMessage(-1, big));
+    EXPECT_EQ(certs::kReplySize, doc_.reply.length);
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+#include "setkit/desk_kit.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <openssl/x509.h>
+#include <sqlext.h>
+#include <sys/random.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "setkit/kit_internal.h"
+#include "svc/certificate.h"
+
+namespace setkit::desk {
+
+using namespace internal;
+
+struct Kit {
+    Role role = Role::kMerchant;
+    Callouts* callouts = nullptr;
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    std::uint8_t master_key[kKeySize] = {};
+    ~Kit() { OPENSSL_cleanse(master_key, sizeof master_key); }
+};
+
+namespace {
+
+constexpr std::string_view kBlob = "**BlobValue**";
+constexpr const char* kSha1Oid = "1.3.14.3.2.26";
+
+void Notice(Callouts& callouts, int code, const std::string& text = {}, int transaction = 0) {
+    ErrorReport report;
+    report.transaction_type = transaction;
+    report.severity = 1;
+    ErrorEntry entry;
+    entry.code = code;
+    if (!text.empty()) {
+        entry.first.type = 4;
+        entry.first.bytes.assign(text.begin(), text.end());
+    }
+    report.errors.push_back(std::move(entry));
+    callouts.ErrorNotice(report);
+}
+
+// One statement value: a number, a text or bytes.
+struct Value {
+    enum Kind { kNumber, kText, kBytes } kind = kNumber;
+    long number = 0;
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    SQLLEN length = 0;
+};
+Value Number(long n) { return {Value::kNumber, n, {}, {}, 0}; }
+Value Text(std::string t) { return {Value::kText, 0, std::move(t), {}, 0}; }
+Value Bytes(std::span<const std::uint8_t> b) {
+    return {Value::kBytes, 0, {}, {b.begin(), b.end()}, 0};
+}
+
+// Runs `sql` with `values` bound in order; the driver's code, the SQL error hook told of a
+// failure (no data is no failure).
+SQLRETURN Execute(Kit& kit, Statement& statement, const std::string& sql,
+                  std::vector<Value>& values) {
+    if (statement.handle == SQL_NULL_HSTMT) {
+        kit.callouts->SqlError(SQL_ERROR, SQL_NULL_HSTMT);
+        return SQL_ERROR;
+    }
+    SQLRETURN r = SQLPrepare(statement.handle, Chars(sql), SQL_NTS);
+    for (std::size_t i = 0; SQL_SUCCEEDED(r) && i < values.size(); ++i) {
+        Value& v = values[i];
+        const auto n = static_cast<SQLUSMALLINT>(i + 1);
+        switch (v.kind) {
+            case Value::kNumber:
+                r = SQLBindParameter(statement.handle, n, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER,
+                                     0, 0, &v.number, 0, nullptr);
+                break;
+            case Value::kText:
+                v.length = static_cast<SQLLEN>(v.text.size());
+                r = SQLBindParameter(statement.handle, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                     v.text.size() + 1, 0, v.text.data(), v.length, &v.length);
+                break;
+            case Value::kBytes:
+                v.length = static_cast<SQLLEN>(v.bytes.size());
+                r = SQLBindParameter(statement.handle, n, SQL_PARAM_INPUT, SQL_C_BINARY,
+                                     SQL_LONGVARBINARY, v.bytes.size() + 1, 0, v.bytes.data(),
+                                     v.length, &v.length);
+                break;
+        }
+    }
+    if (SQL_SUCCEEDED(r)) r = SQLExecute(statement.handle);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) kit.callouts->SqlError(r, statement.handle);
+    return r;
+}
+
+int Run(Kit& kit, const std::string& sql, std::vector<Value> values = {}) {
+    Statement statement(kit.hdbc);
+    const SQLRETURN r = Execute(kit, statement, sql, values);
+    return SQL_SUCCEEDED(r) || r == SQL_NO_DATA ? kOk : SE_Database;
+}
+
+std::string Base64(const std::uint8_t* bytes, std::size_t size) {
+    std::string text(4 * ((size + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes,
+                                  static_cast<int>(size));
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+bool Unbase64(const std::string& text, std::vector<std::uint8_t>& bytes) {
+    bytes.assign(text.size(), 0);
+    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0) return false;
+    std::size_t size = static_cast<std::size_t>(n);
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
+    bytes.resize(size);
+    return true;
+}
+
+}  // namespace
+
+bool DescribeCertificate(std::span<const std::uint8_t> der, CertRow& row) {
+    if (der.empty() || der.size() > 0xFFFFFF) return false;
+    CVKLSETCertificate certificate;
+    std::vector<std::uint8_t> copy(der.begin(), der.end());
+    if (certificate.PutDEREncoded(copy.data(), static_cast<unsigned>(copy.size()), nullptr) !=
+        eVKL_OK)
+        return false;
+    row.der = std::move(copy);
+    std::uint8_t digest[SHA_DIGEST_LENGTH];
+    SHA1(row.der.data(), row.der.size(), digest);
+    row.thumbprint = Base64(digest, sizeof digest);
+    row.subject = static_cast<char*>(*certificate.GetSubjectName());
+    row.issuer = static_cast<char*>(*certificate.GetIssuerName());
+    const CVKLItem* serial = certificate.GetSerialNumber();
+    char hex[3];
+    for (unsigned i = 0; i < serial->GetLength(); ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", serial->GetBuffer()[i]);
+        row.serial += hex;
+    }
+    row.type = certificate.GetCertificateType();
+    // The row keeps the usage bits one place lower than their first DER byte.
+    row.key_usage = certificate.GetKeyUsage() >> 1;
+    const CVKLItem* key = certificate.GetSubjectPublicKeyInfo();
+    row.public_key.assign(key->GetBuffer(), key->GetBuffer() + key->GetLength());
+    return true;
+}
+
+namespace {
+
+// Whether `der` carries a signature that the key of `issuer_der` verifies.
+bool SignedBy(const std::vector<std::uint8_t>& der, const std::vector<std::uint8_t>& issuer_der) {
+    const unsigned char* p = der.data();
+    X509* subject = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    p = issuer_der.data();
+    X509* issuer = d2i_X509(nullptr, &p, static_cast<long>(issuer_der.size()));
+    bool ok = false;
+    if (subject && issuer) {
+        EVP_PKEY* key = X509_get0_pubkey(issuer);
+        ok = key && X509_verify(subject, key) == 1;
+    }
+    X509_free(subject);
+    X509_free(issuer);
+    return ok;
+}
+
+int StoreCertificate(Kit& kit, const CertRow& row, int status) {
+    if (int r = Run(kit, "delete from Cert where thumbprint = ?", {Text(row.thumbprint)}))
+        return r;
+    if (int r = Run(kit, "delete from Cert where issuername = ? and serialnumber = ?",
+                    {Text(row.issuer), Text(row.serial)}))
+        return r;
+    const long now = static_cast<long>(std::time(nullptr));
+    return Run(kit,
+               "insert into Cert (creationdate, lastupdatedate, certificateasn1, thumbprintdalg, "
+               "thumbprint, certtype, keyusage, subjectname, publickeytype, keypublickey, "
+               "issuername, serialnumber, auththumb, certstatus) "
+               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {Number(now), Number(now), Bytes(row.der), Text(kSha1Oid), Text(row.thumbprint),
+                Number(row.type), Number(row.key_usage), Text(row.subject), Number(1),
+                Bytes(row.public_key), Text(row.issuer), Text(row.serial), Text(""),
+                Number(status)});
+}
+
+struct Stored {
+    std::vector<std::uint8_t> der;
+    std::string subject, issuer, thumbprint;
+    long status = 0;
+};
+
+// Every Cert row's DER, names, thumbprint and status; false on a driver failure.
+bool ReadCertificates(Kit& kit, std::vector<Stored>& rows) {
+    Statement statement(kit.hdbc);
+    std::vector<Value> none;
+    if (!SQL_SUCCEEDED(Execute(kit, statement,
+                               "select certificateasn1, subjectname, issuername, thumbprint, "
+                               "certstatus from Cert",
+                               none)))
+        return false;
+    for (;;) {
+        const SQLRETURN r = SQLFetch(statement.handle);
+        if (r == SQL_NO_DATA) return true;
+        if (!SQL_SUCCEEDED(r)) {
+            kit.callouts->SqlError(r, statement.handle);
+            return false;
+        }
+        Stored row;
+        std::vector<std::uint8_t> text;
+        if (!ReadColumn(statement.handle, 1, SQL_C_BINARY, row.der)) return false;
+        for (auto [column, target] : {std::pair{2, &row.subject}, {3, &row.issuer},
+                                      {4, &row.thumbprint}}) {
+            if (!ReadColumn(statement.handle, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, text))
+                return false;
+            target->assign(text.begin(), text.end());
+        }
+        if (!ReadColumn(statement.handle, 5, SQL_C_CHAR, text)) return false;
+        row.status = std::strtol(std::string(text.begin(), text.end()).c_str(), nullptr, 10);
+        rows.push_back(std::move(row));
+    }
+}
+
+// Gives each certificate that is not yet verified the status its issuer's row allows: verified
+// when a verified row of its issuer's name signed it, invalid when that row did not, unverified
+// while no such row is stored. Runs until nothing changes, so load order does not matter.
+int CheckStatuses(Kit& kit) {
+    std::vector<Stored> rows;
+    if (!ReadCertificates(kit, rows)) return SE_Database;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Stored& row : rows) {
+            if (row.status == kVerified || row.subject == row.issuer) continue;
+            long status = kUnverified;
+            std::string authority;
+            for (const Stored& issuer : rows) {
+                if (issuer.status != kVerified || issuer.subject != row.issuer) continue;
+                status = SignedBy(row.der, issuer.der) ? kVerified : kInvalid;
+                authority = issuer.thumbprint;
+                if (status == kVerified) break;
+            }
+            if (status == row.status) continue;
+            row.status = status;
+            changed = status == kVerified;
+            if (int r = Run(kit,
+                            "update Cert set certstatus = ?, auththumb = ?, lastupdatedate = ? "
+                            "where thumbprint = ?",
+                            {Number(status), Text(authority),
+                             Number(static_cast<long>(std::time(nullptr))), Text(row.thumbprint)}))
+                return r;
+        }
+    }
+    return kOk;
+}
+
+std::string TableText(const char* name) {
+    std::string text = name;
+    if (text.rfind("CertTrans", 0) == 0) text = "CertTrans";
+    if (text.rfind("*****", 0) == 0) text.erase(0, 5);
+    return "Unable to create " + text + " table";
+}
+
+int Connect(Kit& kit) {
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const int r = kit.callouts->Connect(connection);
+    if (r != kOk) return r;
+    kit.hdbc = connection;
+    return kOk;
+}
+
+}  // namespace
+
+std::string PrepareStatement(std::string text, const std::string& long_type, Role role) {
+    std::string type = long_type.substr(0, kBlob.size());
+    type.resize(kBlob.size(), ' ');
+    for (std::size_t at = text.find(kBlob); at != std::string::npos; at = text.find(kBlob, at))
+        text.replace(at, kBlob.size(), type);
+    const std::string prefix = role == Role::kAcquirer ? "  Acq" : "Merch";
+    for (std::size_t at = text.find("*****"); at != std::string::npos; at = text.find("*****", at))
+        text.replace(at, 5, prefix);
+    return text;
+}
+
+SQLHDBC Connection(const Kit* kit) { return kit ? kit->hdbc : SQL_NULL_HDBC; }
+
+int Startup(Role role, Callouts& callouts, std::span<const std::uint8_t> pin, Kit*& handle) {
+    handle = nullptr;
+    auto kit = std::unique_ptr<Kit>(new (std::nothrow) Kit);
+    if (!kit) return SE_Database;
+    kit->role = role;
+    kit->callouts = &callouts;
+    if (int r = Connect(*kit)) {
+        Notice(callouts, r);
+        return r;
+    }
+    std::string salt0, salt1;
+    std::vector<std::uint8_t> sealed;
+    {
+        Statement statement(kit->hdbc);
+        std::vector<Value> none;
+        SQLRETURN r = Execute(*kit, statement,
+                              "select masterkeysalt0, masterkeysalt1, encrypteddata from Config",
+                              none);
+        if (SQL_SUCCEEDED(r)) {
+            r = SQLFetch(statement.handle);
+            if (!SQL_SUCCEEDED(r)) callouts.SqlError(r, statement.handle);
+        }
+        std::vector<std::uint8_t> a, b;
+        if (!SQL_SUCCEEDED(r) || !ReadColumn(statement.handle, 1, SQL_C_CHAR, a) ||
+            !ReadColumn(statement.handle, 2, SQL_C_CHAR, b) ||
+            !ReadColumn(statement.handle, 3, SQL_C_BINARY, sealed)) {
+            const int code = r == SQL_NO_DATA ? SE_RecordNotFound : SE_Database;
+            Notice(callouts, code);
+            callouts.Disconnect();
+            return code;
+        }
+        salt0.assign(a.begin(), a.end());
+        salt1.assign(b.begin(), b.end());
+    }
+    std::vector<std::uint8_t> salt;
+    const unsigned long rounds = std::strtoul(salt1.c_str(), nullptr, 10);
+    Secret key;
+    if (!Unbase64(salt0, salt) || rounds == 0 || rounds > 0x7FFFFFFF ||
+        !DeriveKey(pin, salt, static_cast<unsigned>(rounds), key) ||
+        !Open(key, salt0 + "$" + salt1, sealed, kit->master_key, kKeySize)) {
+        Notice(callouts, SE_InvalidPin);
+        callouts.Disconnect();
+        return SE_InvalidPin;
+    }
+    handle = kit.release();
+    return kOk;
+}
+
+int Shutdown(Kit*& handle) {
+    if (!handle) return kOk;
+    if (handle->hdbc != SQL_NULL_HDBC) handle->callouts->Disconnect();
+    delete handle;
+    handle = nullptr;
+    return kOk;
+}
+
+int Install(Role role, Callouts& callouts, std::span<const std::uint8_t> pin,
+            std::span<const std::uint8_t> seed, std::span<const std::uint8_t> root, Kit*& handle,
+            const InstallOptions& options) {
+    handle = nullptr;
+    if (pin.empty() || seed.size() != kSeedSize || options.iterations == 0) {
+        Notice(callouts, SE_InvalidArgument);
+        return SE_InvalidArgument;
+    }
+    CertRow root_row;
+    if (!DescribeCertificate(root, root_row) || root_row.subject != root_row.issuer ||
+        !SignedBy(root_row.der, root_row.der)) {
+        Notice(callouts, SE_InvalidRoot);
+        return SE_InvalidRoot;
+    }
+    auto kit = std::unique_ptr<Kit>(new (std::nothrow) Kit);
+    if (!kit) return SE_Database;
+    kit->role = role;
+    kit->callouts = &callouts;
+    if (int r = Connect(*kit)) {
+        Notice(callouts, r);
+        return r;
+    }
+    auto fail = [&](int code, const std::string& text) {
+        Notice(callouts, code, text);
+        callouts.Disconnect();
+        return code;
+    };
+    const std::string long_type = TypeName(kit->hdbc, SQL_LONGVARCHAR);
+    for (const DeskTable* table : RoleTables(role)) {
+        const std::string create = PrepareStatement(table->create, long_type, role);
+        const std::string name = PrepareStatement(table->name, long_type, role);
+        if (long_type.empty() && std::string(table->create).find(kBlob) != std::string::npos) {
+            callouts.SqlError(SQL_NO_DATA, SQL_NULL_HSTMT);
+            return fail(SE_CalloutError, TableText(table->name));
+        }
+        {
+            Statement drop(kit->hdbc);
+            if (drop.handle != SQL_NULL_HSTMT)
+                SQLExecDirect(drop.handle, Chars("drop table " + name), SQL_NTS);
+        }
+        bool ok = Run(*kit, create) == kOk;
+        for (const char* const* index = table->indexes; ok && *index; ++index)
+            ok = Run(*kit, PrepareStatement(*index, long_type, role)) == kOk;
+        if (!ok) return fail(SE_CalloutError, TableText(table->name));
+    }
+
+    // The master key mixes the caller's seed with the system's random bytes, so that a weak
+    // seed does not make a weak key.
+    std::uint8_t material[kSeedSize + kKeySize];
+    std::memcpy(material, seed.data(), kSeedSize);
+    std::uint8_t salt_bytes[kSaltSize];
+    if (getrandom(material + kSeedSize, kKeySize, 0) != static_cast<ssize_t>(kKeySize) ||
+        RAND_bytes(salt_bytes, sizeof salt_bytes) != 1) {
+        OPENSSL_cleanse(material, sizeof material);
+        return fail(SE_RandomNumber, {});
+    }
+    SHA256(material, sizeof material, kit->master_key);
+    OPENSSL_cleanse(material, sizeof material);
+    const std::string salt0 = Base64(salt_bytes, sizeof salt_bytes);
+    const std::string salt1 = std::to_string(options.iterations);
+    Secret key;
+    std::vector<std::uint8_t> sealed;
+    if (!DeriveKey(pin, {salt_bytes, salt_bytes + kSaltSize}, options.iterations, key) ||
+        !Seal(key, salt0 + "$" + salt1, kit->master_key, kKeySize, sealed))
+        return fail(SE_RandomNumber, {});
+    const long now = static_cast<long>(std::time(nullptr));
+    if (Run(*kit,
+            "insert into Config (creationdate, lastupdatedate, masterkeysalt0, masterkeysalt1, "
+            "encrypteddata) values (?, ?, ?, ?, ?)",
+            {Number(now), Number(now), Text(salt0), Text(salt1), Bytes(sealed)}) != kOk)
+        return fail(SE_Database, {});
+    if (StoreCertificate(*kit, root_row, kVerified) != kOk) return fail(SE_Database, {});
+    handle = kit.release();
+    return kOk;
+}
+
+int LoadCertificates(Kit* kit, std::span<const CertificateFile> files) {
+    if (!kit) return SE_InvalidArgument;
+    for (const CertificateFile& file : files) {
+        CertRow row;
+        if (!file.bytes || !DescribeCertificate({file.bytes, file.length}, row)) {
+            CheckStatuses(*kit);
+            Notice(*kit->callouts, SE_CertificateInvalid);
+            return SE_CertificateInvalid;
+        }
+        if (int r = StoreCertificate(*kit, row, kUnverified)) {
+            Notice(*kit->callouts, r);
+            return r;
+        }
+    }
+    if (int r = CheckStatuses(*kit)) {
+        Notice(*kit->callouts, r);
+        return r;
+    }
+    return kOk;
+}
+
+namespace {
+
+// One DER element at `at`: its tag number (low or high form), where its contents start and
+// their length; false when it runs past `end`.
+bool Element(const std::uint8_t*& at, const std::uint8_t* end, unsigned& tag_class,
+             unsigned& number, const std::uint8_t*& contents, std::size_t& length) {
+    if (end - at < 2) return false;
+    tag_class = *at & 0xE0;
+    number = *at++ & 0x1F;
+    if (number == 0x1F) {
+        number = 0;
+        for (int i = 0;; ++i) {
+            if (at == end || i == 3) return false;
+            const std::uint8_t b = *at++;
+            number = number * 128 + (b & 0x7F);
+            if (!(b & 0x80)) break;
+        }
+    }
+    if (at == end) return false;
+    std::size_t size = *at++;
+    if (size & 0x80) {
+        const std::size_t bytes = size & 0x7F;
+        if (bytes == 0 || bytes > 4 || static_cast<std::size_t>(end - at) < bytes) return false;
+        size = 0;
+        for (std::size_t i = 0; i < bytes; ++i) size = size * 256 + *at++;
+    }
+    if (static_cast<std::size_t>(end - at) < size) return false;
+    contents = at;
+    length = size;
+    at += size;
+    return true;
+}
+
+}  // namespace
+
+int DecodeWrapper(std::span<const std::uint8_t> message) {
+    const std::uint8_t* at = message.data();
+    const std::uint8_t* end = at + message.size();
+    unsigned tag_class = 0, number = 0;
+    const std::uint8_t* contents = nullptr;
+    std::size_t length = 0;
+    // SEQUENCE { header SEQUENCE, [0] { [type] ... }, ... }
+    if (!Element(at, end, tag_class, number, contents, length) || tag_class != 0x20 || number != 16)
+        return -1;
+    at = contents;
+    end = contents + length;
+    if (!Element(at, end, tag_class, number, contents, length) || tag_class != 0x20 || number != 16)
+        return -1;
+    if (!Element(at, end, tag_class, number, contents, length) || tag_class != 0xA0 || number != 0)
+        return -1;
+    at = contents;
+    end = contents + length;
+    if (!Element(at, end, tag_class, number, contents, length) || (tag_class & 0xC0) != 0x80 ||
+        number > 32)
+        return -1;
+    return static_cast<int>(number);
+}
+
+namespace {
+
+int Delete(Kit* kit, const char* sql, std::vector<Value> values) {
+    if (!kit) return SE_InvalidArgument;
+    const int r = Run(*kit, sql, std::move(values));
+    if (r != kOk) Notice(*kit->callouts, r);
+    return r;
+}
+}  // namespace
+
+int DeleteCertificate(Kit* kit, const std::string& issuer, const std::string& serial) {
+    return Delete(kit, "delete from Cert where issuername = ? and serialnumber = ?",
+                  {Text(issuer), Text(serial)});
+}
+
+int DeleteCertificateTransfer(Kit* kit, const std::string& lidee) {
+    for (const char* sql : {"delete from CertTrans1 where lidee = ?",
+                            "delete from CertTrans2 where lidee = ?",
+                            "delete from CertKeyList where lidee = ?"})
+        if (int r = Delete(kit, sql, {Text(lidee)})) return r;
+    return kOk;
+}
+
+int DeleteKeySet(Kit* kit, long key_set_id) {
+    return Delete(kit, "delete from KeySet where keysetid = ?", {Number(key_set_id)});
+}
+
+int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merchant_id,
+                        long brand_id_type, const std::string& brand_id) {
+    return Delete(kit,
+                  "delete from MerchBrand where merchantidtype = ?  and merchantid = ?  and "
+                  "brandidtype = ?  and brandid = ?",
+                  {Number(merchant_id_type), Text(merchant_id), Number(brand_id_type),
+                   Text(brand_id)});
+}
+
+}  // namespace setkit::desk

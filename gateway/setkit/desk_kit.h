@@ -1,0 +1,131 @@
+#pragma once
+// The role kits of the certificate manager (cardholder, merchant, acquirer) in their own table
+// layout, beside the merchant service's: start-up through the caller's connect callout with the
+// PIN unlocking the key store, shut-down, installation with a PIN, a random seed and a root
+// certificate, certificate loading and the browser's deletes. Every failure goes to the
+// caller's error notice before its code is returned; no routine throws.
+#include <sql.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace setkit::desk {
+
+enum class Role { kCardholder, kMerchant, kAcquirer };
+
+inline constexpr int kOk = 0;
+inline constexpr int SE_RecordNotFound = 2407;
+inline constexpr int SE_CalloutError = 2430;
+inline constexpr int SE_CertificateInvalid = 2437;
+inline constexpr int SE_Reinstall = 2441;
+inline constexpr int SE_InvalidPin = 2453;
+inline constexpr int SE_Database = 2460;
+inline constexpr int SE_InvalidArgument = 2462;
+inline constexpr int SE_RandomNumber = 2473;
+inline constexpr int SE_InvalidRoot = 2483;
+
+inline constexpr std::size_t kSeedSize = 256;
+
+// Certificate status of a Cert row.
+inline constexpr int kInvalid = 0, kUnverified = 1, kVerified = 2;
+
+// One parameter of a reported error, by type: 0 none, 1 integer, 2 bit string, 3 octet string,
+// 4 text, 5 any, 6 directory string (its string type in `number`).
+struct ErrorParameter {
+    int type = 0;
+    long number = 0;
+    std::vector<std::uint8_t> bytes;
+    bool null = false;  // a null pointer where bytes were expected
+};
+
+struct ErrorEntry {
+    int code = 0;
+    ErrorParameter first, second;
+};
+
+struct ErrorReport {
+    int transaction_type = 0;
+    int transaction_state = 0;
+    std::vector<std::uint8_t> local_id;
+    int toolkit_state = 1;
+    int severity = 1;
+    std::vector<ErrorEntry> errors;
+};
+
+// What the program supplies. Connect opens the context's data source (its name, user and
+// password are the program's) into `connection`: 0, or its error after its own report.
+class Callouts {
+  public:
+    virtual ~Callouts() = default;
+    virtual int Connect(SQLHDBC& connection) = 0;
+    virtual void Disconnect() = 0;
+    // A failed statement (or SQL_NULL_HSTMT for the connection): 2407 for no data, else 2460.
+    virtual int SqlError(SQLRETURN code, SQLHSTMT statement) = 0;
+    virtual void ErrorNotice(const ErrorReport& report) = 0;
+};
+
+// A started role kit; its master key is wiped at shut-down.
+struct Kit;
+
+int Startup(Role role, Callouts& callouts, std::span<const std::uint8_t> pin, Kit*& handle);
+// Disconnects and clears `handle`; 0 also for a null handle.
+int Shutdown(Kit*& handle);
+
+struct InstallOptions {
+    unsigned iterations = 600000;  // PBKDF2 rounds the Config row records
+};
+
+// Drops and creates the role's tables, seals a master key drawn from the PIN and the seed and
+// stores the root certificate as verified. On 0 `handle` is a started kit.
+int Install(Role role, Callouts& callouts, std::span<const std::uint8_t> pin,
+            std::span<const std::uint8_t> seed, std::span<const std::uint8_t> root, Kit*& handle,
+            const InstallOptions& options = {});
+
+struct CertificateFile {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+
+// What a Cert row holds of a certificate: its DER, the base64 SHA-1 thumbprint, the names in
+// the class libraries' text form, the serial in hexadecimal, the type bits and the key usage
+// bits one place below their first DER byte. False for bytes that are not a certificate.
+struct CertRow {
+    std::vector<std::uint8_t> der, public_key;
+    std::string thumbprint, subject, issuer, serial;
+    long type = 0, key_usage = 0;
+};
+bool DescribeCertificate(std::span<const std::uint8_t> der, CertRow& row);
+
+// Stores each certificate (a thumbprint already present is replaced), then sets the status of
+// every stored one against its issuer's. The first certificate that cannot be decoded is
+// reported (2437) and ends the load; those before it stay.
+int LoadCertificates(Kit* kit, std::span<const CertificateFile> files);
+
+// The browser's deletes, by the key columns of each table.
+int DeleteCertificate(Kit* kit, const std::string& issuer, const std::string& serial);
+int DeleteCertificateTransfer(Kit* kit, const std::string& lidee);
+int DeleteKeySet(Kit* kit, long key_set_id);
+int DeleteMerchantBrand(Kit* kit, long merchant_id_type, const std::string& merchant_id,
+                        long brand_id_type, const std::string& brand_id);
+
+// The SET message type a message wrapper carries (0 to 32), -1 when it is not one.
+int DecodeWrapper(std::span<const std::uint8_t> message);
+
+// The kit's connection, for the browser's reads; null without a kit.
+SQLHDBC Connection(const Kit* kit);
+
+// Table layouts, with the placeholders " **BlobValue**"-style and "*****" still in them.
+struct DeskTable {
+    const char* name;
+    const char* create;
+    const char* const* indexes;
+};
+// The role's tables in creation order.
+std::vector<const DeskTable*> RoleTables(Role role);
+// `text` with every "**BlobValue**" overwritten by `long_type` cut or blank-padded to its 13
+// characters and every "*****" by the role's capture-sequence prefix.
+std::string PrepareStatement(std::string text, const std::string& long_type, Role role);
+
+}  // namespace setkit::desk

@@ -1,0 +1,297 @@
+#include "setkit/desk_kit.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "forward_db/data_source.h"
+#include "odbc/recordset.h"
+
+namespace {
+
+using setkit::desk::Role;
+namespace desk = setkit::desk;
+
+std::vector<std::uint8_t> ReadPki(const std::string& name) {
+    std::ifstream file(std::string(SETPKI_DIR "/") + name + ".der", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::span<const std::uint8_t> Text(const char* text) {
+    return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
+}
+
+// The program's side: connects to the test data source and keeps what the kit reported.
+class Recorder : public desk::Callouts {
+  public:
+    explicit Recorder(std::string dsn) : dsn_(std::move(dsn)) {}
+    ~Recorder() override { Disconnect(); }
+    int Connect(SQLHDBC& connection) override {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        std::string text = "DSN=" + dsn_;
+        const SQLRETURN r =
+            SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(r)) return SqlError(r, SQL_NULL_HSTMT);
+        connection = dbc_;
+        return 0;
+    }
+    void Disconnect() override {
+        if (dbc_ != SQL_NULL_HDBC) {
+            SQLDisconnect(dbc_);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+            dbc_ = SQL_NULL_HDBC;
+        }
+        if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        env_ = SQL_NULL_HENV;
+    }
+    int SqlError(SQLRETURN code, SQLHSTMT) override {
+        sql_errors.push_back(code);
+        return code == SQL_NO_DATA ? 2407 : 2460;
+    }
+    void ErrorNotice(const desk::ErrorReport& report) override {
+        for (const desk::ErrorEntry& e : report.errors)
+            notices.push_back(std::to_string(e.code) + " " +
+                              std::string(e.first.bytes.begin(), e.first.bytes.end()));
+    }
+    std::vector<std::string> notices;
+    std::vector<SQLRETURN> sql_errors;
+
+  private:
+    std::string dsn_;
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+};
+
+class DeskKit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "deskkit-XXXXXX").string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        folder_ = pattern;
+        forward_db::DataSourceOptions options;
+        options.name = "DeskKitTest";
+        ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/kit.db", options));
+        ASSERT_TRUE(db_.OpenEx("DSN=DeskKitTest"));
+        seed_.fill(7);
+    }
+    void TearDown() override {
+        desk::Shutdown(kit_);
+        db_.Close();
+        std::filesystem::remove_all(folder_);
+    }
+    int Install(Role role, const char* pin = "1234", const std::string& root = "root") {
+        const std::vector<std::uint8_t> der = ReadPki(root);
+        return desk::Install(role, callouts_, Text(pin), seed_, der, kit_, {1000});
+    }
+    // One column of a query, as texts.
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> values;
+        SQLHSTMT statement = db_.AllocStatement();
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(
+                                                       const_cast<char*>(sql.c_str())),
+                                        SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(statement))) {
+                char text[512] = {};
+                SQLLEN length = 0;
+                SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &length);
+                values.emplace_back(length == SQL_NULL_DATA ? "" : text);
+            }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return values;
+    }
+    std::vector<std::string> Tables() {
+        return Column("select name from sqlite_master where type = 'table' order by name");
+    }
+
+    std::string folder_;
+    gwodbc::CDatabase db_;
+    Recorder callouts_{"DeskKitTest"};
+    std::array<std::uint8_t, desk::kSeedSize> seed_{};
+    desk::Kit* kit_ = nullptr;
+};
+
+TEST(DeskStatements, PlaceholdersTakeTheTypeAndTheRolePrefix) {
+    const struct {
+        const char* text;
+        const char* type;
+        Role role;
+        const char* expected;
+    } cases[] = {
+        {"a **BlobValue**, b **BlobValue**", "text", Role::kMerchant,
+         "a text         , b text         "},
+        {"a **BlobValue**)", "long varbinary type", Role::kMerchant, "a long varbinar)"},
+        {"create table *****CapSeq1 (x **BlobValue**)", "blob", Role::kAcquirer,
+         "create table   AcqCapSeq1 (x blob         )"},
+        {"create index *****CapSeqIdx1 on *****CapSeq1 (rrpid, idx)", "", Role::kMerchant,
+         "create index MerchCapSeqIdx1 on MerchCapSeq1 (rrpid, idx)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, desk::PrepareStatement(c.text, c.type, c.role)) << c.text;
+}
+
+TEST_F(DeskKit, InstallMakesEachRolesTablesAnewAndOpensWithItsPin) {
+    ASSERT_EQ(0, Install(Role::kMerchant)) << ::testing::PrintToString(callouts_.notices);
+    const std::vector<std::string> merchant = Tables();
+    for (const char* name : {"Config", "Cert", "CertTrans1", "CertTrans2", "CertKeyList", "KeySet",
+                             "MerchBrand", "MerchPayTrans1", "MerchPayTrans2", "MerchAuthTrans",
+                             "MerchCapTrans", "MerchCapSeq1", "MerchCapSeq2", "MerchCapSeq3",
+                             "MerchCapBatchIDs", "MerchCapResSeq", "PCertTrans", "InqTrans"})
+        EXPECT_NE(merchant.end(), std::find(merchant.begin(), merchant.end(), name)) << name;
+    EXPECT_EQ(18u, merchant.size());
+
+    // Column count and order of the tables the browser reads.
+    const std::vector<std::string> cert = Column("select name from pragma_table_info('Cert')");
+    ASSERT_EQ(14u, cert.size());
+    EXPECT_EQ("certificateasn1", cert[2]);
+    EXPECT_EQ("certstatus", cert[13]);
+    EXPECT_EQ(std::vector<std::string>({"CertId 1", "CertThumbprint 1", "NameTypeUsage 0"}),
+              Column("select name || ' ' || \"unique\" from pragma_index_list('Cert') order by name"));
+
+    // The PIN opens the store; another does not, and says so.
+    desk::Shutdown(kit_);
+    EXPECT_EQ(desk::SE_InvalidPin, desk::Startup(Role::kMerchant, callouts_, Text("1235"), kit_));
+    EXPECT_EQ(nullptr, kit_);
+    EXPECT_EQ("2453 ", callouts_.notices.back());
+    ASSERT_EQ(0, desk::Startup(Role::kMerchant, callouts_, Text("1234"), kit_));
+    ASSERT_NE(nullptr, kit_);
+    desk::Shutdown(kit_);
+
+    // Another role's install replaces the rows; the merchant's sequence tables are left as they
+    // were, the acquirer's made.
+    ASSERT_EQ(0, Install(Role::kAcquirer, "99"));
+    EXPECT_EQ(1u, Column("select thumbprint from Cert").size());
+    const std::vector<std::string> acquirer = Tables();
+    EXPECT_NE(acquirer.end(), std::find(acquirer.begin(), acquirer.end(), "AcqCapSeq1"));
+    EXPECT_NE(acquirer.end(), std::find(acquirer.begin(), acquirer.end(), "AcqAuthTrans4"));
+    desk::Shutdown(kit_);
+
+    db_.Close();
+    std::filesystem::remove(folder_ + "/kit.db");
+    ASSERT_TRUE(forward_db::WriteDataSource(folder_, folder_ + "/kit.db", {"DeskKitTest"}));
+    ASSERT_TRUE(db_.OpenEx("DSN=DeskKitTest"));
+    ASSERT_EQ(0, Install(Role::kCardholder));
+    const std::vector<std::string> cardholder = Tables();
+    EXPECT_EQ(10u, cardholder.size());
+    for (const std::string& name : cardholder) EXPECT_EQ(std::string::npos, name.find("CapSeq"));
+}
+
+TEST_F(DeskKit, InstallRefusesWhatItCannotTake) {
+    // Not a root; a short seed; no PIN: nothing is made.
+    EXPECT_EQ(desk::SE_InvalidRoot, Install(Role::kMerchant, "1234", "merchant"));
+    EXPECT_EQ(desk::SE_InvalidArgument, Install(Role::kMerchant, ""));
+    const std::vector<std::uint8_t> root = ReadPki("root");
+    EXPECT_EQ(desk::SE_InvalidArgument,
+              desk::Install(Role::kMerchant, callouts_, Text("1"),
+                            std::span(seed_).first(255), root, kit_));
+    EXPECT_TRUE(Tables().empty());
+    EXPECT_EQ(nullptr, kit_);
+    // Start-up on a data source without the kit reports a database failure.
+    EXPECT_EQ(desk::SE_Database, desk::Startup(Role::kMerchant, callouts_, Text("1"), kit_));
+    EXPECT_EQ("2460 ", callouts_.notices.back());
+}
+
+// "subject=C = US, O = BrandX" style output of the openssl command for one field.
+std::string OpensslField(const std::string& file, const char* option) {
+    const std::string command = "openssl x509 -inform der -noout -nameopt sep_comma_plus " +
+                                std::string(option) + " -in " SETPKI_DIR "/" + file + ".der";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char line[512] = {};
+    if (!pipe || !std::fgets(line, sizeof line, pipe)) line[0] = 0;
+    if (pipe) ::pclose(pipe);
+    std::string text = line;
+    text = text.substr(text.find('=') + 1);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// The class libraries write attribute keys in lower case and serials in lower-case hex.
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+TEST_F(DeskKit, LoadedCertificatesAreStoredAndCheckedAgainstTheRoot) {
+    ASSERT_EQ(0, Install(Role::kMerchant));
+    // The chain in the wrong order, an orphan without its CA and a certificate from another
+    // hierarchy; statuses settle whatever the order.
+    const std::vector<std::string> names = {"merchant", "mca", "gca", "bca", "cardholder"};
+    std::vector<std::vector<std::uint8_t>> ders;
+    std::vector<desk::CertificateFile> files;
+    for (const std::string& n : names) ders.push_back(ReadPki(n));
+    for (const auto& d : ders) files.push_back({d.data(), d.size()});
+    ASSERT_EQ(0, desk::LoadCertificates(kit_, files)) << ::testing::PrintToString(callouts_.notices);
+
+    for (const std::string& n : {std::string("root"), std::string("merchant"), std::string("mca")}) {
+        const std::string subject = OpensslField(n, "-subject");
+        const std::vector<std::string> row = Column(
+            "select subjectname || '|' || issuername || '|' || serialnumber || '|' || "
+            "certstatus from Cert where lower(subjectname) = '" + Lower(subject) + "'");
+        ASSERT_EQ(1u, row.size()) << subject;
+        EXPECT_EQ(Lower(subject + "|" + OpensslField(n, "-issuer") + "|" +
+                        OpensslField(n, "-serial") + "|2"),
+                  Lower(row[0]));
+    }
+    const std::vector<std::string> cardholder = Column(
+        "select certstatus || ' ' || certtype || ' ' || keyusage from Cert where "
+        "subjectname like '%Cardholder 1%'");
+    ASSERT_EQ(1u, cardholder.size());
+    EXPECT_EQ('1', cardholder[0][0]);  // its CA is not loaded
+    EXPECT_EQ(std::to_string(0x8000), cardholder[0].substr(2, 5));
+    EXPECT_EQ(std::vector<std::string>({"128 3", "16384 64"}),
+              Column("select certtype || ' ' || keyusage from Cert where certtype in (128, 16384) "
+                     "order by certtype"));
+
+    // The certificate comes back as it was loaded; loading it again keeps one row.
+    EXPECT_EQ(std::vector<std::string>({"1"}),
+              Column("select count(*) from Cert where certificateasn1 = x'" + [&] {
+                  std::string hex;
+                  char b[3];
+                  for (std::uint8_t c : ders[0]) std::snprintf(b, sizeof b, "%02x", c), hex += b;
+                  return hex;
+              }() + "'"));
+    ASSERT_EQ(0, desk::LoadCertificates(kit_, std::span(files).first(1)));
+    EXPECT_EQ(6u, Column("select thumbprint from Cert").size());
+
+    // A file that is no certificate ends the load with its report.
+    const std::uint8_t junk[] = {0x30, 0x03, 0x02, 0x01, 0x01};
+    const desk::CertificateFile bad[] = {{junk, sizeof junk}};
+    EXPECT_EQ(desk::SE_CertificateInvalid, desk::LoadCertificates(kit_, bad));
+    EXPECT_EQ("2437 ", callouts_.notices.back());
+
+    const std::vector<std::string> key = Column(
+        "select issuername || char(9) || serialnumber from Cert where subjectname like '%Merchant 1%'");
+    ASSERT_EQ(1u, key.size());
+    const std::size_t tab = key[0].find('\t');
+    ASSERT_EQ(0, desk::DeleteCertificate(kit_, key[0].substr(0, tab), key[0].substr(tab + 1)));
+    EXPECT_EQ(5u, Column("select thumbprint from Cert").size());
+}
+
+TEST(DeskWrapper, TheMessageTypeIsTheTagOfTheWrappedMessage) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        int type;
+    } cases[] = {
+        {{0x30, 0x08, 0x30, 0x00, 0xA0, 0x04, 0xA3, 0x02, 0x05, 0x00}, 3},
+        {{0x30, 0x09, 0x30, 0x00, 0xA0, 0x05, 0xBF, 0x20, 0x02, 0x05, 0x00}, 32},
+        {{0x30, 0x09, 0x30, 0x00, 0xA0, 0x05, 0xBF, 0x21, 0x02, 0x05, 0x00}, -1},
+        {{0x30, 0x08, 0x30, 0x00, 0xA0, 0x04, 0xA3, 0x03, 0x05, 0x00}, -1},  // runs past its end
+        {{0x30, 0x04, 0x30, 0x00, 0xA1, 0x00}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.type, desk::DecodeWrapper(c.bytes)) << ::testing::PrintToString(c.bytes);
+}
+
+}  // namespace
