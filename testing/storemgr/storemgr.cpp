@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "com/registration.h"
+#include "components.h"
 #include "storekeep/add_store.h"
 #include "storekeep/setup_objects.h"
 
@@ -63,9 +64,24 @@ std::int32_t Call(const char* name, const char16_t* store) {
 class Manager final : public com::Object,
                       public storekeep::ImMerchantStoreManager,
                       public storekeep::IStoreCreation,
-                      public storekeep::IStoreRemoval {
+                      public storekeep::IStoreRemoval,
+                      public setup::IStoreNameList {
   public:
+    // The stores of $ZOV_STOREMGR_STORES, separated by ",".
+    HRESULT GetStoreNames(com::Bstr* names, std::int32_t* count) override {
+        const char* list = std::getenv("ZOV_STOREMGR_STORES");
+        std::string text = list ? list : "";
+        std::int32_t n = 0;
+        while (!text.empty() && n < *count) {
+            const std::size_t comma = text.find(',');
+            names[n++] = com::SysAllocString(com::ToUtf16(text.substr(0, comma)));
+            text = comma == std::string::npos ? "" : text.substr(comma + 1);
+        }
+        *count = n;
+        return com::S_OK;
+    }
     void* QueryInterface(const Guid& iid) override {
+        if (iid == setup::IStoreNameList::kIid) return static_cast<setup::IStoreNameList*>(this);
         if (iid == ImMerchantStoreManager::kIid) return static_cast<ImMerchantStoreManager*>(this);
         if (iid == IStoreCreation::kIid) return static_cast<IStoreCreation*>(this);
         if (iid == IStoreRemoval::kIid) return static_cast<IStoreRemoval*>(this);
