@@ -171,7 +171,8 @@ void CEngineServicePage::OnOK() {
             }
         }
     } else {
-        handle = services.Create({name, LoadString(57357), MainDir() + "cgi-bin/mtilesvc.exe"});
+        handle = services.Create(
+            {name, LoadString(57357), win32::program_file(MainDir() + "cgi-bin/mtilesvc.exe")});
     }
     if (handle && m_startNow && !services.Start(name)) {
         m_app.Message(57358);

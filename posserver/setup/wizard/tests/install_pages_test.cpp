@@ -391,12 +391,12 @@ TEST_F(InstallPagesTest, TheEngineServiceIsRegisteredCreatedOrRestarted) {
         std::string refuse;
         std::vector<std::string> calls, messages;
     } cases[] = {
-        {false, false, true, "", {"create mtilesvc " + Main().string() + "/cgi-bin/mtilesvc.exe",
+        {false, false, true, "", {"create mtilesvc " + Main().string() + "/cgi-bin/mtilesvc",
                                   "start mtilesvc"}, {}},
         {true, true, true, "", {"stop mtilesvc", "start mtilesvc"}, {}},
         {true, true, false, "", {"stop mtilesvc"}, {}},
         {false, false, true, "create",
-         {"create mtilesvc " + Main().string() + "/cgi-bin/mtilesvc.exe"},
+         {"create mtilesvc " + Main().string() + "/cgi-bin/mtilesvc"},
          {"Unable to create the mTIL engine service"}},
         {true, false, true, "start", {"start mtilesvc"}, {"Couldn't start mTIL Engine service"}},
     };
