@@ -189,9 +189,9 @@ void CRemovalPage::OnOK() {
     m_step.clear();
 
     RemoveFiles();
-    CShellLinks links;
-    m_app.m_targets.RemoveItems(links, m_app.m_strProgramFolder);
-    links.DeleteGroup(m_app.m_strProgramFolder);
+    const auto links = MakeProgramLinks();
+    m_app.m_targets.RemoveItems(*links, m_app.m_strProgramFolder);
+    links->DeleteGroup(m_app.m_strProgramFolder);
     RemoveFolders();
 
     m_step = LoadString(57372);
