@@ -320,7 +320,7 @@ TEST_F(InstallPagesTest, TheRegistryPageWritesTheTreeAndGoesOnByTheServerChoice)
 }
 
 TEST_F(InstallPagesTest, ComponentServersAreRecordedByTheirLineAndAFailureEndsTheRun) {
-    for (const char* lib : {"pscomgood", "pscombad", "pscomother"})
+    for (const char* lib : {"pscombad", "pscomother"})
         Peer(std::string("lib") + lib + ".so", Main() / "cgi-bin" / (std::string("lib") + lib + ".so"));
     std::ofstream(Main() / "mtil.ini")
         << "[RegisterPSCOMObject]\ncgi-bin\\pscomgood.dll\ncgi-bin\\pscombad.dll\n"
@@ -473,7 +473,6 @@ TEST_F(InstallPagesTest, RemovalTakesAwayWhatTheInstallationRecordedAndNothingEl
     ASSERT_EQ(registry::read_string(Hive::LocalMachine, path_key, "path"),
               "/bin;" + main + "cgi-bin;");
     // What later pages and other programs left: servers, a store, a shared file, an outsider.
-    Peer("libpscomgood.so", Main() / "cgi-bin/libpscomgood.so");
     Peer("libpscomother.so", Main() / "cgi-bin/libpscomother.so");
     Peer("libstorekeep.so", Main() / "cgi-bin/libstorekeep.so");
     registry::write_string(Hive::LocalMachine, kProductInfoKey, "RegisteredCOMObject0",

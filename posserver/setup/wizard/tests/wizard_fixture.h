@@ -141,6 +141,10 @@ class WizardTest : public ::testing::Test {
         win32::clock::use_manual({2026, 12, 30, 8, 0, 0, 3});
         win32::clock::set_manual_wait_hook({});
         service::SetServiceManager(&services_);
+        // The package's component server, where the package names it.
+        fs::create_directories(root_ / "main/cgi-bin");
+        fs::create_symlink(std::string(SETUP_PEER_DIR) + "/libpscomgood.so",
+                           root_ / "main/cgi-bin/libpscomgood.so");
         const std::string secret = (root_ / "secret").string();
         std::ofstream(secret) << "abc123\n";
         ::setenv("ZOV_SETUP_ENCRYPTION_FILE", secret.c_str(), 1);
