@@ -277,9 +277,9 @@ void CWebServerPage::OnOK() {
 
 PageView CWebServerPage::View() const {
     PageView view = Simple("Select Web Server", {"Web server:"});
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-        view.texts.push_back((int(i) == m_selected ? "(*) " : "( ) ") + m_names[i]);
-    view.texts.push_back(std::string("CGI") + (m_cgiEnabled ? "" : " (fixed)"));
+    view.choices = m_names;
+    view.choice = m_selected;
+    view.texts.push_back(std::string("(*) CGI") + (m_cgiEnabled ? "" : " (the only choice)"));
     view.buttons = {{1022, std::string(m_proxyRequired ? "[x]" : "[ ]") + " Proxy required"}};
     view.has_edit = true;
     view.edit_label = "Proxy Host";

@@ -50,6 +50,7 @@ class CWebServerPage : public CWizardPage {
     void OnButton(int id) override;
     void OnEditChanged(const std::string& text) override { m_proxyHost = text; }
     void OnSecondEditChanged(const std::string& text) override { m_proxyPortText = text; }
+    void OnChoice(int index) override { m_selected = index; }
     PageView View() const override;
 
     std::vector<std::string> m_names;

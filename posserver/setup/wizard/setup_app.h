@@ -157,6 +157,8 @@ struct PageView {
     bool edit_enabled = true, edit_multiline = false, password = false;
     bool has_second_edit = false;
     std::string second_label, second_edit;
+    std::vector<std::string> choices;  // a drop-down list, when not empty
+    int choice = -1;
     bool has_gauge = false;
     std::vector<PageButton> buttons;  // the page's own (the bar adds Back, Next, Cancel)
 };
@@ -183,6 +185,7 @@ class CWizardPage {
     virtual void OnButton(int) {}
     virtual void OnEditChanged(const std::string& text) { m_edit = text; }
     virtual void OnSecondEditChanged(const std::string&) {}
+    virtual void OnChoice(int) {}
     virtual PageView View() const;
     void MarkFailed();
 
