@@ -182,6 +182,18 @@ TEST_F(InstallPagesTest, DetectionListsWhatIsInstalledAndTheCommerceServerNeedsI
     services_.states.clear();
     registry::create_key(Hive::LocalMachine,
                          "Software\\Classes\\Interface\\{6E1CF121-2C5C-455D-9440-7F9213808CD2}", "");
+    // No product key yet: the merchant is asked.
+    registry::delete_value(Hive::LocalMachine, kProductKey, "MainDir");
+    registry::delete_key(Hive::LocalMachine, kProductKey);
+    {
+        auto asked = Attended();
+        ui_.answers = {false};
+        asked->GoToPage(1549, false);
+        EXPECT_EQ(ui_.messages.at(0).substr(0, 40), "Setup had detected Microsoft Commerce Se");
+        EXPECT_FALSE(asked->m_web.commerceServer);
+        EXPECT_EQ(asked->CurrentPage()->m_id, 1549);
+        asked->ExitInstance();
+    }
     registry::write_integer(Hive::LocalMachine, kProductKey, "MCSPresent", 1);
     auto app = Attended();
     app->GoToPage(1549, false);
