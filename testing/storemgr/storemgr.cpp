@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "com/registration.h"
-#include "components.h"
 #include "storekeep/add_store.h"
 #include "storekeep/setup_objects.h"
 
@@ -64,8 +63,7 @@ std::int32_t Call(const char* name, const char16_t* store) {
 class Manager final : public com::Object,
                       public storekeep::ImMerchantStoreManager,
                       public storekeep::IStoreCreation,
-                      public storekeep::IStoreRemoval,
-                      public setup::IStoreNameList {
+                      public storekeep::IStoreRemoval {
   public:
     // The stores of $ZOV_STOREMGR_STORES, separated by ",".
     HRESULT GetStoreNames(com::Bstr* names, std::int32_t* count) override {
@@ -81,7 +79,6 @@ class Manager final : public com::Object,
         return com::S_OK;
     }
     void* QueryInterface(const Guid& iid) override {
-        if (iid == setup::IStoreNameList::kIid) return static_cast<setup::IStoreNameList*>(this);
         if (iid == ImMerchantStoreManager::kIid) return static_cast<ImMerchantStoreManager*>(this);
         if (iid == IStoreCreation::kIid) return static_cast<IStoreCreation*>(this);
         if (iid == IStoreRemoval::kIid) return static_cast<IStoreRemoval*>(this);

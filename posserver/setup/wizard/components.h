@@ -1,6 +1,6 @@
 #pragma once
-// The outside components the installer drives: a web server's configuration component, the
-// commerce server's store list, and the loading of component libraries.
+// The web server's configuration component, an outside component the installer drives. (The
+// commerce server's store manager is store management's ImMerchantStoreManager.)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,16 +24,5 @@ class IWebServerSetup {
 };
 inline const com::Guid IWebServerSetup::kIid =
     com::MakeGuid("{C4F8B5BB-084A-4F22-981B-AF43C32EEB09}");
-
-// The commerce server's store manager as the installer asks it for its stores: names fills at
-// most *count entries (allocated strings, the caller's to free) and sets *count; 0 on success.
-class IStoreNameList {
-  public:
-    static const com::Guid kIid;
-    virtual ~IStoreNameList() = default;
-    virtual com::HRESULT GetStoreNames(com::Bstr* names, std::int32_t* count) = 0;
-};
-inline const com::Guid IStoreNameList::kIid =
-    com::MakeGuid("{D26465AD-0C2C-412E-BE23-132C45CD1B4B}");
 
 }  // namespace setup

@@ -13,6 +13,7 @@
 #include "path.h"
 #include "service/service_manager.h"
 #include "setup_strings.h"
+#include "storekeep/setup_objects.h"
 #include "win32/clock.h"
 #include "win32/process.h"
 #include "win32/special_folders.h"
@@ -109,7 +110,7 @@ bool CComRegistrationPage::ShouldShow() {
     com::Ptr<com::Object> manager;
     if (!prog_id.empty() && com::Succeeded(com::CLSIDFromProgID(prog_id, clsid)) &&
         com::Succeeded(com::CreateInstance(clsid, manager))) {
-        auto* list = com::Query<IStoreNameList>(manager);
+        auto* list = com::Query<storekeep::ImMerchantStoreManager>(manager);
         com::Bstr names[64] = {};
         std::int32_t count = 64;
         if (list && list->GetStoreNames(names, &count) == 0) {
