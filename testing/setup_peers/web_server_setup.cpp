@@ -1,5 +1,7 @@
 // A web server's configuration component: registered for every supported server, it records
-// its calls and hands back a realm and further text.
+// its calls, hands back a realm and further text, and names the users of $ZOV_WEB_USERS
+// (default "alice&bob&").
+#include <cstdlib>
 #include <string>
 
 #include "com/registration.h"
@@ -28,6 +30,12 @@ class WebServerSetup final : public com::Object, public setup::IWebServerSetup,
                             std::to_string(flag));
         *realm = com::SysAllocString(u"mTIL Realm");
         *other = com::SysAllocString(u"mapped=/mtil");
+        return com::S_OK;
+    }
+    com::HRESULT GetUsers(const char16_t*, const char16_t*, std::int32_t*,
+                          com::Bstr* users) override {
+        const char* text = std::getenv("ZOV_WEB_USERS");
+        *users = com::SysAllocString(com::ToUtf16(text ? text : "alice&bob&"));
         return com::S_OK;
     }
     com::HRESULT Apply() override {

@@ -22,10 +22,10 @@ const Guid kClsidManager = com::MakeGuid("{3E1B6C1A-8D2F-4B7E-9C55-0A1D2E3F4B60}
 constexpr const char* kProgId = "StoreMgr.StoreManager.1";
 const Guid kClsidWebUsers = com::MakeGuid("{7D2E4F10-5A3B-4C6D-8E9F-0B1C2D3E4F51}");
 
-class WebUsers final : public com::Object, public storekeep::IWebServerUsers {
+class WebUsers final : public com::Object, public storekeep::IWebServerSetup {
   public:
     void* QueryInterface(const Guid& iid) override {
-        if (iid == kIid) return static_cast<IWebServerUsers*>(this);
+        if (iid == kIid) return static_cast<IWebServerSetup*>(this);
         return Object::QueryInterface(iid);
     }
     HRESULT GetUsers(const char16_t*, const char16_t*, std::int32_t*, com::Bstr* users) override {
