@@ -1,8 +1,8 @@
 #!/bin/sh
 # setup -B on the sample package under a virtual display, then setup -B -U: both exit 0; the
 # logs' sections, the extracted files, a menu entry per target, the read-me opened, the registry
-# tree, the component server and the engine service; then everything taken away again but what
-# lies outside the recorded folders.
+# tree, the component server, the web server's component, store "s1" with its tables and the
+# engine service; then everything taken away again but what lies outside the recorded folders.
 # Usage: end_to_end_test.sh BUILD-FOLDER
 set -u
 out=$("$(dirname "$0")/../run-setup.sh" "$1" 2>&1)
@@ -21,7 +21,9 @@ for want in 'setup ended with exit status 0' '^\[destinations\]$' '^\[groups\]$'
   '^ccdist /Q$' '^register pscomgood$' '^mtilesvc /RegServer$' \
   '^service create mtilesvc .*/mtil/cgi-bin/mtilesvc$' '^service start mtilesvc$' \
   'setup -U ended with exit status 0' '^\[Uninstall\]$' '^service stop mtilesvc$' \
-  '^unregister pscomgood$' '^Unable to delete the file :\.\./\.\./etc/x$' '^outside: keep$'; do
+  '^unregister pscomgood$' '^Unable to delete the file :\.\./\.\./etc/x$' '^outside: keep$' \
+  '^Configure .*/mtil/ 1$' '^Apply$' '^Unconfigure mTIL Realm mapped=/mtil 1 1$' '^s1\\$' \
+  '^tables: .*s1_batch' '^tables after removal: $'; do
   echo "$out" | grep -q -- "$want" || fail "missing $want"
 done
 dashes=$(printf '%080d' 0 | tr 0 -)
