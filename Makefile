@@ -58,7 +58,7 @@ run-certdesk: deps
 # its logs are printed.
 run-setup: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target setup zov-setup-package
+	cmake --build build/release -j $(JOBS) --target setup zov-setup-package regtool setup_peers
 	posserver/setup/run-setup.sh build/release
 
 test: deps

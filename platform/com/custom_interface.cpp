@@ -1,5 +1,6 @@
 #include "com/custom_interface.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,24 @@ HRESULT UnRegisterTypeLib(const Guid& libid, std::string_view version) {
     const std::string key = "TypeLib\\" + ToString(libid) + "\\" + std::string(version);
     DeleteClassValue(key + "\\0\\linux", "");
     return DeleteClassValue(key, "");
+}
+
+HRESULT RegisterCategory(const Guid& catid, std::uint32_t locale, std::string_view description) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%x", locale);
+    const std::string key = Classes("Component Categories\\" + ToString(catid));
+    return registry::create_key(registry::Hive::LocalMachine, key, "") &&
+                   registry::write_string(registry::Hive::LocalMachine, key, name,
+                                          description.substr(0, 127))
+               ? S_OK
+               : E_FAIL;
+}
+
+HRESULT UnRegisterCategory(const Guid& catid) {
+    const std::string key = Classes("Component Categories\\" + ToString(catid));
+    for (const std::string& value : registry::value_names(registry::Hive::LocalMachine, key))
+        registry::delete_value(registry::Hive::LocalMachine, key, value);
+    return registry::delete_key(registry::Hive::LocalMachine, key) ? S_OK : S_FALSE;
 }
 
 HRESULT RegisterClassImplCategory(const Guid& clsid, const Guid& catid) {

@@ -41,6 +41,10 @@ HRESULT RegisterTypeLib(const Guid& libid, std::string_view version, std::string
                         std::string_view path);
 HRESULT UnRegisterTypeLib(const Guid& libid, std::string_view version);
 
+// A component category: "Component Categories\{catid}" with the description under the locale
+// in hexadecimal ("409" for 1033), cut to 127 characters.
+HRESULT RegisterCategory(const Guid& catid, std::uint32_t locale, std::string_view description);
+HRESULT UnRegisterCategory(const Guid& catid);
 // A class's "Implemented Categories"; the classes that implement a category, in the order of
 // their identifiers.
 HRESULT RegisterClassImplCategory(const Guid& clsid, const Guid& catid);

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
+
 #include <map>
 #include <mutex>
 
@@ -120,6 +122,51 @@ HRESULT CreateInstance(std::string_view progIdOrClsid, Ptr<Object>& object) {
     Guid clsid;
     if (const HRESULT hr = CLSIDFromProgID(progIdOrClsid, clsid); Failed(hr)) return hr;
     return CreateInstance(clsid, object);
+}
+
+std::string ModuleFileName(std::string_view path) {
+    std::string text(path);
+    if (text.size() < 4) return text;
+    std::string extension = text.substr(text.size() - 4);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".dll") return text;
+    const std::size_t slash = text.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return text.substr(0, start) + "lib" + text.substr(start, text.size() - 4 - start) + ".so";
+}
+
+namespace {
+
+SelfRegistration RunSelfRegistration(std::string_view path, const char* name) {
+    SelfRegistration r;
+    const std::string module = ModuleFileName(path);
+    void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        r.error = why ? why : module;
+        return r;
+    }
+    r.loaded = true;
+    using Entry = HRESULT (*)();
+    if (const auto entry = reinterpret_cast<Entry>(::dlsym(library, name))) {
+        r.found = true;
+        r.result = entry();
+    } else {
+        const char* why = ::dlerror();
+        r.error = why ? why : name;
+    }
+    ::dlclose(library);
+    return r;
+}
+
+}  // namespace
+
+SelfRegistration RegisterServerDll(std::string_view path) {
+    return RunSelfRegistration(path, "DllRegisterServer");
+}
+
+SelfRegistration UnregisterServerDll(std::string_view path) {
+    return RunSelfRegistration(path, "DllUnregisterServer");
 }
 
 std::string ModulePathOf(const void* address) {

@@ -76,6 +76,24 @@ HRESULT CLSIDFromProgID(std::string_view progId, Guid& clsid);
 HRESULT CreateInstance(const Guid& clsid, Ptr<Object>& object);
 HRESULT CreateInstance(std::string_view progIdOrClsid, Ptr<Object>& object);
 
+// The shared library a component's file name stands for: "x.dll" (any case) is the "libx.so"
+// beside it, the name it is built with here; any other name stands as it is.
+std::string ModuleFileName(std::string_view path);
+
+// A library's self-registration export run once: the library is loaded, the export called and
+// the library unloaded again. loaded and found tell how far it got; error holds the loader's
+// reason when either is false.
+struct SelfRegistration {
+    bool loaded = false, found = false;
+    HRESULT result = E_FAIL;
+    std::string error;
+    bool Succeeded() const { return loaded && found && com::Succeeded(result); }
+};
+// "DllRegisterServer" of the library (through ModuleFileName).
+SelfRegistration RegisterServerDll(std::string_view path);
+// "DllUnregisterServer" alike.
+SelfRegistration UnregisterServerDll(std::string_view path);
+
 // The path of the shared library (or program) holding the address.
 std::string ModulePathOf(const void* address);
 

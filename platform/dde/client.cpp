@@ -95,4 +95,15 @@ std::optional<std::string> Conversation::Request(std::string_view item, unsigned
     return answer->data;
 }
 
+bool Conversation::Execute(std::string_view command, unsigned format, int timeout_ms) {
+    frames::Frame execute;
+    execute.kind = frames::kExecute;
+    execute.format = format;
+    execute.data = std::string(command);
+    if (!WriteAll(fd_, frames::Encode(execute))) return false;
+    frames::Reader reader;
+    auto answer = ReadFrame(fd_, reader, timeout_ms);
+    return answer && answer->kind == frames::kData && answer->data.has_value();
+}
+
 }  // namespace dde

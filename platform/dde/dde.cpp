@@ -91,13 +91,14 @@ Instance* Find(std::uint32_t id) {
 std::string SocketPath(std::string_view service) { return name_folder() + "/" + Lower(service); }
 
 Hddedata Call(Instance& instance, Conv& conv, unsigned type, unsigned format, Hsz hsz1, Hsz hsz2,
-              std::uintptr_t data1) {
+              std::uintptr_t data1, Hddedata data = 0) {
     const Peer* outer = instance.peer;
     instance.peer = &conv.peer;
     conv.inCallback = true;
     Hddedata result =
         instance.callback
-            ? instance.callback(type, format, conv.connected ? conv.id : 0, hsz1, hsz2, 0, data1, 0)
+            ? instance.callback(type, format, conv.connected ? conv.id : 0, hsz1, hsz2, data, data1,
+                                0)
             : 0;
     conv.inCallback = false;
     instance.peer = outer;
@@ -133,11 +134,17 @@ void Drain(const std::shared_ptr<Conv>& conv);
 void Deliver(const std::shared_ptr<Conv>& conv, const frames::Frame& frame) {
     Instance* instance = conv->owner;
     if (instance == nullptr) return;
-    const Hsz item = DdeCreateStringHandle(instance->id, frame.item);
+    const bool execute = frame.kind == frames::kExecute;
+    const Hsz item = execute ? 0 : DdeCreateStringHandle(instance->id, frame.item);
+    const Hddedata command =
+        execute ? DdeCreateDataHandle(instance->id, frame.data->data(),
+                                      std::uint32_t(frame.data->size()), 0, frame.format)
+                : 0;
     conv->enableAsked = false;
-    const Hddedata result =
-        Call(*instance, *conv, kXtypRequest, frame.format, conv->topic, item, 0);
-    DdeFreeStringHandle(instance->id, item);
+    const Hddedata result = Call(*instance, *conv, execute ? kXtypExecute : kXtypRequest,
+                                 frame.format, conv->topic, item, 0, command);
+    if (item) DdeFreeStringHandle(instance->id, item);
+    if (command) DdeFreeDataHandle(command);
     if (conv->owner == nullptr) return;
     if (result == kCbrBlock) {
         conv->held = frame;
@@ -147,7 +154,10 @@ void Deliver(const std::shared_ptr<Conv>& conv, const frames::Frame& frame) {
     }
     frames::Frame answer;
     answer.kind = frames::kData;
-    if (result != 0) {
+    if (execute) {
+        // An execute's answer is only whether it was taken.
+        if (result == kDdeFack) answer.data = "";
+    } else if (result != 0) {
         answer.data = DdeGetData(result);
         DdeFreeDataHandle(result);
     }
@@ -191,7 +201,7 @@ void Drain(const std::shared_ptr<Conv>& conv) {
         if (!conv->connected) {
             if (frame.kind != frames::kConnect) return Close(*conv);
             Connect(conv, frame);
-        } else if (frame.kind == frames::kRequest) {
+        } else if (frame.kind == frames::kRequest || frame.kind == frames::kExecute) {
             Deliver(conv, frame);
         } else {
             return Close(*conv);

@@ -36,6 +36,9 @@ inline constexpr std::uint32_t kCbfSkipUnregistrations = 0x00100000;
 inline constexpr unsigned kDnsRegister = 1, kDnsUnregister = 2;
 inline constexpr unsigned kEcEnableAll = 0;
 
+// An execute callback's answer that takes the command (any other answer refuses it).
+inline constexpr Hddedata kDdeFack = 0x8000;
+
 // A callback's answer that holds the conversation's request until DdeEnableCallback.
 inline constexpr Hddedata kCbrBlock = ~Hddedata(0);
 
@@ -60,7 +63,8 @@ struct Peer {
 
 // (type, format, conversation, hsz1, hsz2, data, data1, data2). For a connect hsz1 is the topic,
 // hsz2 the service, data1 the client's ConvContext* (0 for none); for a request hsz1 is the
-// topic and hsz2 the item. A returned data handle passes to the library.
+// topic and hsz2 the item; for an execute hsz1 is the topic and data the command (the library
+// frees it after the callback). A returned data handle passes to the library.
 using Callback = std::function<Hddedata(unsigned, unsigned, Hconv, Hsz, Hsz, Hddedata,
                                         std::uintptr_t, std::uintptr_t)>;
 
@@ -114,6 +118,8 @@ class Conversation {
     // no answer within the time-out.
     std::optional<std::string> Request(std::string_view item, unsigned format = kCfText,
                                        int timeout_ms = 100000);
+    // Sends a command; true when the server took it within the time-out.
+    bool Execute(std::string_view command, unsigned format = kCfText, int timeout_ms = 100000);
 
   private:
     explicit Conversation(int fd) : fd_(fd) {}

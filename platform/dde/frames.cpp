@@ -77,6 +77,10 @@ std::string Encode(const Frame& frame) {
             body.push_back(frame.data ? 1 : 0);
             if (frame.data) PutText(body, *frame.data);
             break;
+        case kExecute:
+            Put32(body, frame.format);
+            PutText(body, frame.data.value_or(""));
+            break;
     }
     std::string out;
     Put32(out, std::uint32_t(body.size()));
@@ -110,6 +114,10 @@ std::optional<Frame> Decode(std::string_view body) {
             break;
         case kData:
             if (in.U8() != 0) frame.data = in.Text();
+            break;
+        case kExecute:
+            frame.format = in.U32();
+            frame.data = in.Text();
             break;
         default:
             return std::nullopt;

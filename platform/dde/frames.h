@@ -17,6 +17,7 @@ enum Kind : std::uint8_t {
     kConnectAnswer = 'A',  // accepted byte
     kRequest = 'R',        // format, item
     kData = 'D',           // present byte, bytes
+    kExecute = 'E',        // format, command bytes (in data)
 };
 
 struct Context {
@@ -32,7 +33,7 @@ struct Frame {
     std::string service, topic;       // connect
     std::optional<Context> context;   // connect
     bool accepted = false;            // connect answer
-    std::uint32_t format = 0;         // request
+    std::uint32_t format = 0;         // request, execute
     std::string item;                 // request
     std::optional<std::string> data;  // data; none is "no data"
 };

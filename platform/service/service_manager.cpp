@@ -1,9 +1,11 @@
 #include "service_manager.h"
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -54,6 +56,46 @@ bool IsRenameHeader(const std::string& line) {
 
 }  // namespace
 
+bool ServiceManager::Available() { return Systemctl({"--version"}) == 0; }
+
+bool ServiceManager::Exists(const std::string& name) {
+    if (::access((unit_settings().folder + "/" + unit_file_name(name)).c_str(), F_OK) == 0)
+        return true;
+    // systemd knows units of other folders too (a packaged web server's, say).
+    return Systemctl({"cat", unit_file_name(name)}) == 0;
+}
+
+bool ServiceManager::Start(const std::string& name) {
+    return Systemctl({"start", "--no-block", unit_file_name(name)}) == 0;
+}
+
+std::string service_unit_text(const ServiceConfig& config, const std::string& user) {
+    std::ostringstream text;
+    text << "[Unit]\nDescription=" << config.display_name << "\n\n[Service]\nType=simple\nExecStart="
+         << config.program << "\nUser=" << user << "\nKillSignal=SIGTERM\n";
+    return text.str();
+}
+
+bool ServiceManager::Create(const ServiceConfig& config) {
+    const UnitSettings settings = unit_settings();
+    const std::string path = settings.folder + "/" + unit_file_name(config.name);
+    const std::string work = path + ".new";
+    {
+        std::ofstream out(work, std::ios::trunc);
+        out << service_unit_text(config, settings.user);
+        if (!out) return false;
+    }
+    if (std::rename(work.c_str(), path.c_str()) != 0) return false;
+    Systemctl({"daemon-reload"});
+    return true;
+}
+
+bool ServiceManager::Delete(const std::string& name) {
+    if (!remove_unit(unit_settings(), name)) return false;
+    Systemctl({"daemon-reload"});
+    return true;
+}
+
 bool ServiceManager::Stop(const std::string& name) {
     return Systemctl({"stop", "--no-block", unit_file_name(name)}) == 0;
 }
@@ -64,9 +106,24 @@ ServiceState ServiceManager::Query(const std::string& name) {
     return active < 0 ? ServiceState::Unknown : ServiceState::Stopped;
 }
 
+static ServiceManager* LoadController() {
+    const char* library = std::getenv("ZOV_SERVICE_CONTROLLER");
+    if (!library || !*library) return nullptr;
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "service controller %s: %s\n", library, ::dlerror());
+        return nullptr;
+    }
+    using Entry = ServiceManager* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "zov_service_controller"));
+    return entry ? entry() : nullptr;
+}
+
 ServiceManager& CurrentServiceManager() {
     static ServiceManager system;
-    return g_manager ? *g_manager : system;
+    static ServiceManager* const controller = LoadController();
+    if (g_manager) return *g_manager;
+    return controller ? *controller : system;
 }
 
 void SetServiceManager(ServiceManager* manager) { g_manager = manager; }

@@ -53,7 +53,10 @@ const char kLicense[] =
     "You may install this software on the computers of your business.\t\n";
 
 const char kReadme[] = "<html><body><h1>mTIL Merchant Software</h1></body></html>\n";
-const char kIni[] = "[mTIL]\nVersion=1.0\n";
+// The component server it names is not in the package: runs put the stand-in beside it.
+const char kIni[] =
+    "[mTIL]\nVersion=1.0\n[RegisterPSCOMObject]\ncgi-bin\\pscomgood.dll\n"
+    "[InstantiateCOMObject]\nStoreMgr.StoreManager.1\n";
 
 std::string Replace(std::string text, const std::string& key, std::size_t value) {
     const auto at = text.find(key);

@@ -22,10 +22,10 @@ const Guid kClsidManager = com::MakeGuid("{3E1B6C1A-8D2F-4B7E-9C55-0A1D2E3F4B60}
 constexpr const char* kProgId = "StoreMgr.StoreManager.1";
 const Guid kClsidWebUsers = com::MakeGuid("{7D2E4F10-5A3B-4C6D-8E9F-0B1C2D3E4F51}");
 
-class WebUsers final : public com::Object, public storekeep::IWebServerUsers {
+class WebUsers final : public com::Object, public storekeep::IWebServerSetup {
   public:
     void* QueryInterface(const Guid& iid) override {
-        if (iid == kIid) return static_cast<IWebServerUsers*>(this);
+        if (iid == kIid) return static_cast<IWebServerSetup*>(this);
         return Object::QueryInterface(iid);
     }
     HRESULT GetUsers(const char16_t*, const char16_t*, std::int32_t*, com::Bstr* users) override {
@@ -65,6 +65,19 @@ class Manager final : public com::Object,
                       public storekeep::IStoreCreation,
                       public storekeep::IStoreRemoval {
   public:
+    // The stores of $ZOV_STOREMGR_STORES, separated by ",".
+    HRESULT GetStoreNames(com::Bstr* names, std::int32_t* count) override {
+        const char* list = std::getenv("ZOV_STOREMGR_STORES");
+        std::string text = list ? list : "";
+        std::int32_t n = 0;
+        while (!text.empty() && n < *count) {
+            const std::size_t comma = text.find(',');
+            names[n++] = com::SysAllocString(com::ToUtf16(text.substr(0, comma)));
+            text = comma == std::string::npos ? "" : text.substr(comma + 1);
+        }
+        *count = n;
+        return com::S_OK;
+    }
     void* QueryInterface(const Guid& iid) override {
         if (iid == ImMerchantStoreManager::kIid) return static_cast<ImMerchantStoreManager*>(this);
         if (iid == IStoreCreation::kIid) return static_cast<IStoreCreation*>(this);

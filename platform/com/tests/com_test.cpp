@@ -119,6 +119,20 @@ TEST(Registration, ProgIdsLeadToTheirClass) {
     std::filesystem::remove_all(pattern);
 }
 
+TEST(Registration, ComponentFileNamesAreTheLibrariesBuiltBesideThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/mtil/cgi-bin/wsetupal.dll", "/opt/mtil/cgi-bin/libwsetupal.so"},
+        {"STOREKEEP.DLL", "libSTOREKEEP.so"},
+        {"/x/libx.so", "/x/libx.so"},
+        {"/x/prog.exe", "/x/prog.exe"},
+        {".dll", "lib.so"}};
+    for (const auto& [name, file] : cases) EXPECT_EQ(com::ModuleFileName(name), file) << name;
+    const com::SelfRegistration missing = com::RegisterServerDll("/nowhere/x.dll");
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_FALSE(missing.Succeeded());
+    EXPECT_NE(missing.error.find("libx.so"), std::string::npos) << missing.error;
+}
+
 }  // namespace
 
 namespace growth {

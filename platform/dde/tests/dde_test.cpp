@@ -114,6 +114,27 @@ TEST_F(DdeTest, RequestsAnswerDataOrNothingAndHandlesIgnoreCase) {
     });
 }
 
+TEST_F(DdeTest, ExecutesCarryTheirCommandAndAnswerWhetherItWasTaken) {
+    std::vector<std::string> commands;
+    Serve([&](unsigned type, unsigned, Hconv, Hsz topic, Hsz, Hddedata data, std::uintptr_t,
+              std::uintptr_t) -> Hddedata {
+        if (type == kXtypConnect) return 1;
+        if (type != kXtypExecute) return 0;
+        const std::string command = DdeGetData(data).value_or("?");
+        commands.push_back(DdeQueryString(instance_, topic).value_or("") + ":" + command);
+        return command.find("[Bad") == 0 ? 0 : kDdeFack;
+    });
+    Client([&] {
+        auto conversation = Conversation::Connect("Orlenta", "Shell", nullptr);
+        ASSERT_NE(conversation, nullptr);
+        EXPECT_TRUE(conversation->Execute(std::string("[CreateGroup (\"G\")]\0", 20)));
+        EXPECT_FALSE(conversation->Execute("[Bad]"));
+        EXPECT_EQ(conversation->Request("Item"), std::nullopt);  // still talking
+    });
+    EXPECT_EQ(commands, (std::vector<std::string>{std::string("Shell:[CreateGroup (\"G\")]\0", 26),
+                                                  "Shell:[Bad]"}));
+}
+
 TEST_F(DdeTest, ABlockedRequestIsDeliveredAgainWhenEnabled) {
     std::map<Hconv, int> calls;
     std::map<Hconv, std::string> ready;

@@ -47,4 +47,23 @@ TEST(PendingRenames, TheStartUpUnitRunsTheProgramOnTheFolder) {
     fs::remove_all(dir);
 }
 
+TEST(ServiceManager, ACreatedServiceIsAUnitThatRunsOnlyWhenStarted) {
+    const fs::path dir = fs::temp_directory_path() / ("svc_units_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("ZOV_SYSTEMD_UNIT_DIR", dir.c_str(), 1);
+    service::ServiceManager manager;
+    EXPECT_FALSE(manager.Exists("mtilesvc"));
+    ASSERT_TRUE(manager.Create({"mtilesvc", "mTIL Engine Service", "/opt/mtil/cgi-bin/mtilesvc"}));
+    EXPECT_TRUE(manager.Exists("mtilesvc"));
+    std::ifstream in(dir / "mtilesvc.service");
+    const std::string unit(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(unit, "[Unit]\nDescription=mTIL Engine Service\n\n[Service]\nType=simple\n"
+                    "ExecStart=/opt/mtil/cgi-bin/mtilesvc\nUser=root\nKillSignal=SIGTERM\n");
+    EXPECT_EQ(unit.find("[Install]"), std::string::npos);  // not enabled
+    EXPECT_TRUE(manager.Delete("mtilesvc"));
+    EXPECT_FALSE(fs::exists(dir / "mtilesvc.service"));
+    ::unsetenv("ZOV_SYSTEMD_UNIT_DIR");
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -53,3 +53,37 @@ TEST(LocalMemory, FreesOnlyItsOwnBlocksOnce) {
 }
 
 }  // namespace
+
+#include "win32/os_version.h"
+
+namespace {
+
+TEST(OsVersion, ComesFromSettingsWithTheInstallersSystemAsDefault) {
+    struct Case {
+        const char *version, *platform, *service_pack;
+        unsigned major, minor;
+        win32::OsPlatform kind;
+    } cases[] = {{nullptr, nullptr, nullptr, 4, 0, win32::OsPlatform::NT},
+                 {"3.51", "windows", "", 3, 51, win32::OsPlatform::Windows},
+                 {"5", "WIN32S", "Service Pack 6", 5, 0, win32::OsPlatform::Win32s}};
+    for (const Case& c : cases) {
+        for (const auto& [name, value] :
+             {std::pair{"ZOV_OS_VERSION", c.version}, std::pair{"ZOV_OS_PLATFORM", c.platform},
+              std::pair{"ZOV_OS_SERVICE_PACK", c.service_pack}}) {
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        }
+        const win32::OsVersion v = win32::os_version();
+        EXPECT_EQ(v.major, c.major);
+        EXPECT_EQ(v.minor, c.minor);
+        EXPECT_EQ(v.platform, c.kind);
+        EXPECT_EQ(v.service_pack, c.service_pack ? c.service_pack : "Service Pack 3");
+        EXPECT_EQ(win32::uses_program_manager(v), c.major <= 3);
+    }
+    for (const char* name : {"ZOV_OS_VERSION", "ZOV_OS_PLATFORM", "ZOV_OS_SERVICE_PACK"})
+        ::unsetenv(name);
+}
+
+}  // namespace

@@ -77,8 +77,8 @@ int CCopyPage::Execute() {
             return 116;
         }
     }
-    CShellLinks links;
-    app.m_targets.CreateItems(links, app.m_strProgramFolder, app.MainFolder());
+    const auto links = MakeProgramLinks();
+    app.m_targets.CreateItems(*links, app.m_strProgramFolder, app.MainFolder());
     if (app.m_bWriteSetupLog) {
         profile.WriteDestinations(app.m_setupLogPath);
         profile.WriteGroups(app.m_setupLogPath);

@@ -28,15 +28,6 @@ PageView Simple(std::string title, std::vector<std::string> texts) {
 
 }  // namespace
 
-int CStandInPage::Execute() {
-    // Part two's pages: the web server choice stands at "another CGI server".
-    if (m_id == 1549) m_app.m_web.otherWebServer = true;
-    if (m_id == 149) m_next = m_app.m_web.otherWebServer ? 158 : 159;
-    return 0;
-}
-
-PageView CStandInPage::View() const { return Simple(m_title, {m_title}); }
-
 void CWelcomePage::OnOK() {
     if (m_app.m_storeMode && strcasecmp(m_app.m_storeModeText.c_str(), "store") == 0)
         m_app.Message(57347, LoadString(57348), BoxKind::Ok, BoxIcon::Information);

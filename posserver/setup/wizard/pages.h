@@ -9,20 +9,6 @@
 
 namespace setup {
 
-// A page that only passes on: part two's pages until they are built.
-class CStandInPage : public CWizardPage {
-  public:
-    CStandInPage(CSetupApp& app, int id, int next, std::string title, bool shown = true)
-        : CWizardPage(app, id, next, true), m_title(std::move(title)), m_shown(shown) {}
-    bool ShouldShow() override { return m_shown; }
-    int Execute() override;
-    PageView View() const override;
-
-  private:
-    std::string m_title;
-    bool m_shown;
-};
-
 class CWelcomePage : public CWizardPage {
   public:
     explicit CWelcomePage(CSetupApp& app) : CWizardPage(app, 102, 114, true) {}

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "auth/groups.h"
+#include "install_pages.h"
 #include "pages.h"
 #include "path.h"
 #include "setup_strings.h"
@@ -148,7 +149,7 @@ std::unique_ptr<CWizardPage> CSetupApp::CreatePage(int id) {
         case 114:
             return std::make_unique<CReadingPage>(*this);
         case 1537:
-            return std::make_unique<CStandInPage>(*this, 1537, 104, "Install conditions", false);
+            return std::make_unique<CConditionsPage>(*this);
         case 104:
             return std::make_unique<CLocationPage>(*this);
         case 106:
@@ -156,23 +157,21 @@ std::unique_ptr<CWizardPage> CSetupApp::CreatePage(int id) {
         case 126:
             return std::make_unique<CLicensePage>(*this);
         case 1549:
-            return std::make_unique<CStandInPage>(*this, 1549, 108, "Web server choice");
+            return std::make_unique<CWebServerPage>(*this);
         case 108:
             return CreateCopyPage(*this);
         case 149:
-            return std::make_unique<CStandInPage>(*this, 149, 159,
-                                                  "Product registry configuration");
+            return std::make_unique<CRegistryPage>(*this);
         case 158:
+            return std::make_unique<COtherWebServerPage>(*this);
         case 159:
-            return std::make_unique<CStandInPage>(
-                *this, id, m_web.overwriteExisting && m_web.webServerChanged ? 115 : 150,
-                id == 158 ? "Other CGI web server" : "Web server components");
+            return std::make_unique<CWebComponentPage>(*this);
         case 150:
-            return std::make_unique<CStandInPage>(*this, 150, 157, "Encryption string");
+            return std::make_unique<CEncryptionPage>(*this);
         case 157:
-            return std::make_unique<CStandInPage>(*this, 157, 151, "Registration and stores");
+            return std::make_unique<CComRegistrationPage>(*this);
         case 151:
-            return std::make_unique<CStandInPage>(*this, 151, 115, "Engine service");
+            return std::make_unique<CEngineServicePage>(*this);
         case 115:
             return std::make_unique<CDonePage>(*this);
         case 1558:
@@ -180,14 +179,13 @@ std::unique_ptr<CWizardPage> CSetupApp::CreatePage(int id) {
         case 116:
             return std::make_unique<CFailedPage>(*this);
         case 1545:
-            return std::make_unique<CStandInPage>(*this, 1545, 114,
-                                                  "Removing mTIL Merchant Software");
+            return std::make_unique<CRemoveConfirmPage>(*this);
         case 1546:
-            return std::make_unique<CStandInPage>(*this, 1546, 1550, "Removing files");
+            return std::make_unique<CRemovalPage>(*this);
         case 1550:
             return std::make_unique<CUnregisterPage>(*this);
         case 1547:
-            return std::make_unique<CStandInPage>(*this, 1547, -1, "Removal finished");
+            return std::make_unique<CRemovalDonePage>(*this);
         default:
             return nullptr;
     }

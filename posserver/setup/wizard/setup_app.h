@@ -69,11 +69,21 @@ class CInstallLog {
     std::FILE* m_file = nullptr;
 };
 
+// The choices of the web-server page and what the later pages need of them.
 struct WebServerSettings {
+    bool overwriteExisting = false;
     bool commerceServer = false;
+    bool isCgi = true;
     bool otherWebServer = false;
     bool webServerChanged = false;
-    bool overwriteExisting = false;
+    std::string webServerName, webServerClsid, proxyHost;
+    std::uint32_t proxyPort = 0;
+    // Kept for the store page only, then wiped.
+    std::string encryptionString;
+    std::vector<std::string> serverNames, serverClsids;
+    // The identifier of the first server of that name (ordinal), or empty.
+    std::string ClsidOf(const std::string& name) const;
+    void ForgetEncryptionString();
 };
 
 class CSetupApp {
@@ -144,7 +154,11 @@ struct PageView {
     std::vector<std::string> texts;  // lines of fixed text
     bool has_edit = false;
     std::string edit_label, edit;
-    bool edit_enabled = true, edit_multiline = false;
+    bool edit_enabled = true, edit_multiline = false, password = false;
+    bool has_second_edit = false;
+    std::string second_label, second_edit;
+    std::vector<std::string> choices;  // a drop-down list, when not empty
+    int choice = -1;
     bool has_gauge = false;
     std::vector<PageButton> buttons;  // the page's own (the bar adds Back, Next, Cancel)
 };
@@ -170,15 +184,19 @@ class CWizardPage {
     // A button of the page's own (not OK, Cancel or Back).
     virtual void OnButton(int) {}
     virtual void OnEditChanged(const std::string& text) { m_edit = text; }
+    virtual void OnSecondEditChanged(const std::string&) {}
+    virtual void OnChoice(int) {}
     virtual PageView View() const;
     void MarkFailed();
 
-    bool BackAllowed() const { return m_previous != 0; }
-    bool NextAllowed() const { return m_next != 0; }
+    bool BackAllowed() const { return m_backEnabled && m_previous != 0; }
+    virtual bool NextAllowed() const { return m_nextEnabled && m_next != 0; }
+    bool CancelAllowed() const { return m_cancelEnabled; }
 
     CSetupApp& m_app;
     int m_id, m_next, m_previous = 0;
     bool m_bar, m_visited = false, m_initialised = false;
+    bool m_backEnabled = true, m_nextEnabled = true, m_cancelEnabled = true;
     std::string m_edit;
 };
 

@@ -3,6 +3,7 @@
 // desktop entry "<title>.desktop" per target in the programs folder's group folder.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace setup {
@@ -18,16 +19,22 @@ class CShellLinks {
   public:
     // folder: the programs folder (the setting of platform/win32's special folders by default).
     explicit CShellLinks(std::string folder = {});
-    bool CreateItem(const std::string& group, const std::string& path, const std::string& arguments,
-                    const std::string& title, const std::string& working_folder, int show);
-    bool DeleteItem(const std::string& group, const std::string& title);
+    virtual ~CShellLinks() = default;
+    virtual bool CreateItem(const std::string& group, const std::string& path,
+                            const std::string& arguments, const std::string& title,
+                            const std::string& working_folder, int show);
+    virtual bool DeleteItem(const std::string& group, const std::string& title);
     // Only an empty group folder goes.
-    bool DeleteGroup(const std::string& group);
+    virtual bool DeleteGroup(const std::string& group);
     std::string ItemPath(const std::string& group, const std::string& title) const;
 
   private:
     std::string m_folder;
 };
+
+// The program items of this system's shell: Program Manager's groups on a system of major
+// version 3 or lower, desktop entries otherwise.
+std::unique_ptr<CShellLinks> MakeProgramLinks();
 
 class CTargets {
   public:

@@ -13,16 +13,30 @@
 
 namespace storekeep {
 
-// The web server's user component: the users of a realm as one text, each followed by "&".
-class IWebServerUsers {
+// The web server's component: the users of a realm as one text, each followed by "&" (store
+// management's question); mapping the suite's URLs and switching access control on and off (the
+// installer's calls; strings handed out are the caller's to free, results are not examined).
+class IWebServerSetup {
   public:
     static const com::Guid kIid;
-    virtual ~IWebServerUsers() = default;
+    virtual ~IWebServerSetup() = default;
     virtual HRESULT GetUsers(const char16_t* realm, const char16_t* other, std::int32_t* unused,
                              Bstr* users) = 0;
+    virtual HRESULT Configure(const char16_t* main_dir, Bstr* realm, Bstr* other_info,
+                              std::int32_t flag) {
+        (void)main_dir, (void)realm, (void)other_info, (void)flag;
+        return com::E_NOTIMPL;
+    }
+    virtual HRESULT Apply() { return com::E_NOTIMPL; }
+    virtual HRESULT Unconfigure(const char16_t* realm, const char16_t* other_info,
+                                std::int32_t stop_web_service, std::int32_t flag) {
+        (void)realm, (void)other_info, (void)stop_web_service, (void)flag;
+        return com::E_NOTIMPL;
+    }
 };
-inline const com::Guid IWebServerUsers::kIid =
+inline const com::Guid IWebServerSetup::kIid =
     com::MakeGuid("{C4F8B5BB-084A-4F22-981B-AF43C32EEB09}");
+using IWebServerUsers = IWebServerSetup;
 
 // The parts of a connection string: pairs key=value split at ";" (a value in braces may hold
 // ";"), keys as written. DSN, UID and PWD must be there; DATABASE may be missing (empty).

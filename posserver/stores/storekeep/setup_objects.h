@@ -79,6 +79,13 @@ class ImMerchantStoreManager {
     virtual ~ImMerchantStoreManager() = default;
     virtual HRESULT GetStoreCount(std::int32_t* pCount) = 0;
     virtual HRESULT GetStoreContext(const char16_t* store, com::Ptr<com::Object>& context) = 0;
+    // The installer's question: at most *count store names (COM strings, the caller's to free)
+    // into names, *count set to how many; 0 on success.
+    virtual HRESULT GetStoreNames(Bstr* names, std::int32_t* count) {
+        (void)names;
+        *count = 0;
+        return com::E_NOTIMPL;
+    }
 };
 inline const com::Guid ImMerchantStoreManager::kIid =
     com::MakeGuid("{D26465AD-0C2C-412E-BE23-132C45CD1B4B}");

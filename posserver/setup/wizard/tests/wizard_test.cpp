@@ -14,136 +14,12 @@
 #include "service/service_manager.h"
 #include "setup_app.h"
 #include "win32/clock.h"
+#include "wizard_fixture.h"
 
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The screen, scripted: message boxes answer from a queue (Yes when it is empty) and are kept.
-class ScriptUi : public SetupUi {
-  public:
-    bool MessageBox(const std::string& text, const std::string&, BoxKind, BoxIcon) override {
-        messages.push_back(text);
-        return Answer();
-    }
-    void ShowPage(CWizardPage&) override {}
-    void HidePage(CWizardPage&) override {}
-    void PostStep() override { pending = true; }
-    bool InsertDiskette(CInsertDisketteDialog& dialog) override {
-        diskettes.push_back(dialog.Prompt());
-        return false;
-    }
-    bool ConfirmDiskSpace(const CDiskSpaceDialog& dialog) override {
-        space_asked.push_back(dialog.m_required);
-        return Answer();
-    }
-    bool ErrorDialog(const ErrorReport& report) override {
-        errors.push_back(report);
-        return Answer();
-    }
-    void EndWizard() override { ended = true; }
-
-    bool Answer() {
-        if (answers.empty()) return true;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-
-    std::deque<bool> answers;
-    std::vector<std::string> messages, diskettes;
-    std::vector<std::uint64_t> space_asked;
-    std::vector<ErrorReport> errors;
-    bool pending = false, ended = false;
-};
-
-class StoppingServices : public service::ServiceManager {
-  public:
-    bool Stop(const std::string& name) override {
-        stopped.push_back(name);
-        return true;
-    }
-    service::ServiceState Query(const std::string&) override {
-        return queries++ < 2 ? service::ServiceState::StopPending : service::ServiceState::Stopped;
-    }
-    std::vector<std::string> stopped;
-    int queries = 0;
-};
-
-class TightSpace : public DiskSpace {
-  public:
-    std::uint64_t FreeBytes(const std::string&) const override { return 100; }
-    std::uint32_t ClusterSize(const std::string&) const override { return 4096; }
-};
-
-class WizardTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("setup_wizard_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        for (const char* d : {"windows", "system", "programs", "locks", "main"})
-            fs::create_directories(root_ / d);
-        ::setenv("ZOV_WINDOWS_DIR", (root_ / "windows").c_str(), 1);
-        ::setenv("ZOV_SYSTEM_DIR", (root_ / "system").c_str(), 1);
-        ::setenv("ZOV_PROGRAMS_DIR", (root_ / "programs").c_str(), 1);
-        ::setenv("ZOV_SYSTEMD_UNIT_DIR", (root_ / "locks").c_str(), 1);
-        const std::string opener = (root_ / "open.sh").string();
-        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> " << (root_ / "opened").string()
-                              << "\n";
-        fs::permissions(opener, fs::perms::owner_all);
-        ::setenv("ZOV_SHELL_OPEN", opener.c_str(), 1);
-        registry::set_root((root_ / "registry").string());
-        auth::SetProcessAdministratorCheck([] { return true; });
-        ASSERT_TRUE(setup_archive::WriteSamplePackage((root_ / "pkg").string()));
-        win32::clock::use_manual({2026, 12, 30, 8, 0, 0, 3});
-        win32::clock::set_manual_wait_hook({});
-    }
-    void TearDown() override {
-        service::SetServiceManager(nullptr);
-        ::unsetenv("ZOV_SYSTEMD_UNIT_DIR");
-        SetDiskSpace(nullptr);
-        auth::SetProcessAdministratorCheck({});
-        registry::set_root("");
-        win32::clock::use_real();
-        fs::remove_all(root_);
-    }
-
-    std::unique_ptr<CSetupApp> App() {
-        return std::make_unique<CSetupApp>(ui_, (root_ / "bin/setup").string(),
-                                           (root_ / "locks").string());
-    }
-    std::string Package() const { return (root_ / "pkg/disk01").string(); }
-    // Runs the steps as the toolkit would, until the wizard waits for the user or ends.
-    void Pump(CSetupApp& app) {
-        while (ui_.pending && !app.Ended()) {
-            ui_.pending = false;
-            app.RunPendingStep();
-        }
-    }
-    // An unattended run into root/main: the location page's text is set when it comes.
-    std::unique_ptr<CSetupApp> RunTo(std::vector<std::string> options, bool batch = true) {
-        auto app = App();
-        options.push_back("-D:" + Package());
-        if (batch) options.push_back("-B");
-        registry::write_string(registry::Hive::LocalMachine, kProductKey, "MainDir",
-                               (root_ / "main/").string());
-        EXPECT_TRUE(app->InitInstance(options));
-        Pump(*app);
-        return app;
-    }
-    fs::path Main() const { return root_ / "main"; }
-
-    fs::path root_;
-    ScriptUi ui_;
-};
+using namespace testing_support;
 
 TEST(SetupCommandLine, OptionsTakeTheirValuesAndKeysCountCase) {
     const CCommandLine line({"-D:/pkg", "-DE:/x", "-u", "-Q..\\pkg", "plain", "-", "two"});
@@ -193,7 +69,7 @@ TEST_F(WizardTest, AnUnattendedRunInstallsThePackage) {
     auto app = RunTo({});
     EXPECT_TRUE(app->Ended());
     EXPECT_EQ(app->ShownPages(),
-              (std::vector<int>{102, 114, 104, 126, 1549, 108, 149, 158, 150, 157, 151, 115}));
+              (std::vector<int>{102, 114, 104, 126, 1549, 108, 149, 158, 150, 151, 115}));
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_TRUE(ui_.errors.empty());
     for (const auto& f : setup_archive::SampleInstalledFiles()) {
@@ -273,8 +149,7 @@ TEST_F(WizardTest, AFileThatCannotBeReplacedFailsAFreshInstallButWaitsForTheRest
     EXPECT_EQ(ui_.messages.back().substr(0, 40), "Please delete all files pertaining to ol");
     fresh->ExitInstance();
 
-    StoppingServices services;
-    service::SetServiceManager(&services);
+    services_.states["mtilesvc"] = service::ServiceState::Running;
     int waited = 0;
     win32::clock::set_manual_wait_hook([&] { ++waited; });
     auto app = App();
@@ -287,7 +162,7 @@ TEST_F(WizardTest, AFileThatCannotBeReplacedFailsAFreshInstallButWaitsForTheRest
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2], 115);
     EXPECT_EQ(shown.back(), 1558);
-    EXPECT_EQ(services.stopped, std::vector<std::string>{"mtilesvc"});
+    EXPECT_EQ(services_.stopped, std::vector<std::string>{"mtilesvc"});
     const std::string wininit = ReadAll(root_ / "windows/wininit.ini");
     EXPECT_EQ(wininit.rfind("[rename]\n" + (Main() / "cgi-bin/errmesg.txt").string() + "=", 0), 0u)
         << wininit;

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
@@ -77,19 +78,43 @@ class PageWindow : public wxFrame {
             m_texts.push_back(label);
             sizer->Add(label, 0, wxALL, 6);
         }
+        if (!view.choices.empty()) {
+            wxArrayString names;
+            for (const std::string& c : view.choices) names.Add(W(c));
+            auto* choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+            choice->SetSelection(view.choice);
+            choice->Bind(wxEVT_CHOICE,
+                         [this, choice](wxCommandEvent&) { m_page.OnChoice(choice->GetSelection()); });
+            sizer->Add(choice, 0, wxALL | wxEXPAND, 6);
+        }
         if (view.has_edit) {
             if (!view.edit_label.empty())
                 sizer->Add(new wxStaticText(this, wxID_ANY, W(view.edit_label)), 0, wxLEFT | wxTOP,
                            6);
-            const long style = view.edit_multiline ? wxTE_MULTILINE | wxTE_READONLY : 0;
+            const long style = view.edit_multiline ? wxTE_MULTILINE | wxTE_READONLY
+                               : view.password  ? wxTE_PASSWORD
+                                                : 0;
             m_edit =
                 new wxTextCtrl(this, wxID_ANY, W(view.edit), wxDefaultPosition,
                                view.edit_multiline ? wxSize(440, 220) : wxSize(360, -1), style);
             m_edit->Enable(view.edit_enabled || view.edit_multiline);
             m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
                 if (!m_filling) m_page.OnEditChanged(U(m_edit->GetValue()));
+                if (m_next) m_next->Enable(m_page.NextAllowed());
             });
             sizer->Add(m_edit, view.edit_multiline ? 1 : 0, wxALL | wxEXPAND, 6);
+        }
+        if (view.has_second_edit) {
+            sizer->Add(new wxStaticText(this, wxID_ANY, W(view.second_label)), 0,
+                       wxLEFT | wxTOP, 6);
+            m_second = new wxTextCtrl(this, wxID_ANY, W(view.second_edit), wxDefaultPosition,
+                                      wxSize(360, -1), view.password ? wxTE_PASSWORD : 0);
+            m_second->Enable(view.edit_enabled);
+            m_second->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+                if (!m_filling) m_page.OnSecondEditChanged(U(m_second->GetValue()));
+                if (m_next) m_next->Enable(m_page.NextAllowed());
+            });
+            sizer->Add(m_second, 0, wxALL | wxEXPAND, 6);
         }
         if (view.has_gauge) {
             if (auto* copy = dynamic_cast<CCopyPage*>(&page)) {
@@ -104,11 +129,12 @@ class PageWindow : public wxFrame {
             const int id = b.id;
             button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { Press(id); });
             buttons->Add(button, 0, wxALL, 4);
+            m_buttons.push_back(button);
         }
         if (page.m_bar) {
             AddBar(buttons, "< &Back", kIdBack, page.BackAllowed());
-            AddBar(buttons, "Next >", kIdOk, page.NextAllowed());
-            AddBar(buttons, "Cancel", kIdCancel, true);
+            m_next = AddBar(buttons, "Next >", kIdOk, page.NextAllowed());
+            AddBar(buttons, "Cancel", kIdCancel, page.CancelAllowed());
         }
         sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
         SetSizerAndFit(sizer);
@@ -135,32 +161,46 @@ class PageWindow : public wxFrame {
             m_edit->ChangeValue(W(view.edit));
             m_filling = false;
         }
+        if (m_edit && !view.edit_multiline) m_edit->Enable(view.edit_enabled);
+        if (m_second) m_second->Enable(view.edit_enabled || !view.has_edit);
+        for (std::size_t i = 0; i < m_buttons.size() && i < view.buttons.size(); ++i) {
+            m_buttons[i]->SetLabel(W(view.buttons[i].label));
+            m_buttons[i]->Enable(view.buttons[i].enabled);
+        }
+        if (m_next) m_next->Enable(m_page.NextAllowed());
         if (m_gauge) m_gauge->Refresh(false);
         Update();
     }
 
   private:
-    void AddBar(wxBoxSizer* sizer, const char* label, int id, bool enabled) {
+    wxButton* AddBar(wxBoxSizer* sizer, const char* label, int id, bool enabled) {
         auto* button = new wxButton(this, wxID_ANY, label);
         button->Enable(enabled);
         button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { Press(id); });
         sizer->Add(button, 0, wxALL, 4);
+        return button;
     }
     void Press(int id) {
         if (m_edit && !m_edit->IsMultiLine()) m_page.OnEditChanged(U(m_edit->GetValue()));
+        if (m_second) m_page.OnSecondEditChanged(U(m_second->GetValue()));
         if (id == kIdOk)
             m_page.OnOK();
         else if (id == kIdCancel)
             m_page.OnCancel();
         else if (id == kIdBack)
             m_page.OnBack();
-        else
+        else {
             m_page.OnButton(id);
+            Refresh_();
+        }
     }
 
     CWizardPage& m_page;
     std::vector<wxStaticText*> m_texts;
     wxTextCtrl* m_edit = nullptr;
+    wxTextCtrl* m_second = nullptr;
+    wxButton* m_next = nullptr;
+    std::vector<wxButton*> m_buttons;
     GaugePanel* m_gauge = nullptr;
     bool m_filling = false;
 };
