@@ -18,6 +18,8 @@
 namespace orlen::testing {
 namespace {
 
+using Replies = std::vector<std::string>;
+
 void SetPText(Byte* at, const std::string& text) {
     at[0] = Byte(text.size());
     std::memcpy(at + 1, text.data(), text.size());
@@ -155,6 +157,20 @@ TEST_F(TcpHostLinkTest, LengthErrorAndHostCloseRestartTheLinks) {
         StopAgencyConnections(agency);
         hosts.clear();
     }
+}
+
+TEST_F(TcpHostLinkTest, ASaleForAnAgencyWithoutItsLinkIsAnsweredAtOnceAsDown) {
+    Ask("KifaIA000000\tLOGON\tWS1\x1E");
+    const Replies queued =
+        Ask("KifaIT002011\tTYPE=NA\tPANN=4111111111111111\tEXPD=1228\tAMNT=19.99\tMRCH=M1\x1E");
+    Replies got = AnswerQueued();
+    got.insert(got.begin(), queued.begin(), queued.end());
+    ASSERT_EQ(got.size(), 1u);
+    Byte name[32];
+    agency->GetName(name);
+    const std::string down = std::string(reinterpret_cast<char*>(name + 1), name[0]) + " is down";
+    EXPECT_NE(got[0].find("\tSTAT=4\tRSPT=" + down + "\t"), std::string::npos) << got[0];
+    EXPECT_EQ(WaitingTransactionCount(), 0);
 }
 
 }  // namespace
