@@ -270,6 +270,8 @@ void CHubApp::StartWorker(std::function<void()> body) {
     });
 }
 
+void CHubApp::OnAgencyReleased(CAgency* agency) { StopAgencyConnections(agency); }
+
 void CHubApp::AbortLines() {
     // The line sessions' waits end on it, as on the user's cancel.
     E().keepRunning = 0;
