@@ -12,6 +12,7 @@
 namespace orlen {
 
 class CBatch;
+class CConnection;
 class CTransaction;
 
 inline constexpr std::size_t kAgencyEntrySize = 64;
@@ -34,7 +35,9 @@ enum AgencyField : std::size_t {
     kAgencyBatchItems = 32,
     kAgencyPortAlerts = 34,
     kAgencyDebitIssuer = 36,
-    kAgencyDedicatedLine = 38,
+    kAgencyDedicatedLine = 38,  // line type: 0 dial-up, 1 TCP/IP
+    kAgencyReceiveScript = 40,  // TCP/IP: run on each host message
+    kAgencyFraming = 42,        // TCP/IP: 0 length-prefixed frames, else ended by 0xFF 0xFF
     kAgencyStartOfText = 63,
     kAgencyEndOfText = 64,
     kAgencyBlockCheck = 65,
@@ -67,6 +70,7 @@ class CAgency : public CListItem {
     std::int16_t Kind() const { return Word(kAgencyKind); }
     std::int16_t Options() const { return Word(kAgencyOptions); }
     std::int16_t CardType() const { return Word(kAgencyCardType); }
+    bool IsTcpIp() const { return Word(kAgencyDedicatedLine) == 1; }
 
     Byte entry[kAgencyEntrySize + 2] = {};
     Byte* commSettings = nullptr;
@@ -79,6 +83,9 @@ class CAgency : public CListItem {
     std::int16_t settleCount = 0;
     std::int16_t pending[9] = {};
     Byte name[32] = {};  // length-prefixed
+    // A TCP/IP agency's permanent host links (the hub's), owned by whoever opened them.
+    CConnection* primaryConnection = nullptr;
+    CConnection* secondaryConnection = nullptr;
 };
 
 // The list of loaded agencies ("CAgency").

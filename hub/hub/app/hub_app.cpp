@@ -18,6 +18,7 @@
 #include "batch/batch_list.h"
 #include "batch/open_batches.h"
 #include "dde/hub_dde.h"
+#include "hostlink/tcp_host_connection.h"
 #include "line/connection.h"
 #include "pipe/pipe_server.h"
 #include "plugins/plugin_tables.h"
@@ -187,6 +188,7 @@ bool CHubApp::InitInstance(const std::string& folder) {
     started_ = true;
     WriteHubReadyLines();
     StartLocalServers();
+    StartAllTcpAgencies(loop_);
     return true;
 }
 
@@ -268,6 +270,8 @@ void CHubApp::StartWorker(std::function<void()> body) {
     });
 }
 
+void CHubApp::OnAgencyReleased(CAgency* agency) { StopAgencyConnections(agency); }
+
 void CHubApp::AbortLines() {
     // The line sessions' waits end on it, as on the user's cancel.
     E().keepRunning = 0;
@@ -308,7 +312,8 @@ bool CHubApp::OnIdle(long) {
     return answered || HubQueue().Count() > 0;
 }
 
-void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t, std::int32_t value2) {
+void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t value1,
+                           std::int32_t value2) {
     switch (kind) {
         case 1: {  // a batch's settle event: the batch by its name
             auto* name = static_cast<Byte*>(data);
@@ -324,6 +329,14 @@ void CHubApp::RunQueueItem(std::int32_t kind, void* data, std::int32_t, std::int
         }
         case kQueueCloseAll:
             CloseAllHubBatches();
+            return;
+        case kQueueStartAgency:
+            if (CAgency* agency = FindAgency(value1); agency != nullptr && agency->IsTcpIp())
+                StartAgencyConnections(agency, loop_);
+            return;
+        case kQueueRestartAgencies:
+            if (CAgency* agency = FindAgency(value1); agency != nullptr) StopAgencyConnections(agency);
+            StartAllTcpAgencies(loop_);
             return;
         case kQueueSettleAll:
             SettleAllOpenBatches();
@@ -398,6 +411,7 @@ int CHubApp::ExitInstance() {
     }
     listener_.reset();
     StopLocalServers();
+    StopAllTcpAgencies();
     loop_.Poll();
     uiReady_ = false;
     DiscardAllAgencyQueues(kHubErrorDown);

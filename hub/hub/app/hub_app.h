@@ -75,6 +75,8 @@ class CHubApp : public Host {
     void AppendLogLine(const Byte* text) override;
     void UpdateStatusDisplay(int state, int what) override;
     void PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) override;
+    // A TCP/IP agency going (a reload, the end) takes its host links with it.
+    void OnAgencyReleased(CAgency* agency) override;
     std::int32_t BatchEventKind() override { return 1; }
     void SetProgressText(const Byte* text) override;
     void OnWorkStationsSaved() override;

@@ -641,6 +641,8 @@ bool CHubRequest::ProcessTransaction(int mode) {
         } else {
             transaction->agency = agency;
             AddWaitingTransaction(agency, transaction);
+            // A TCP/IP agency without its host link cannot send: answered at once, not kept.
+            if (agency->IsTcpIp() && agency->primaryConnection == nullptr) agency->FailAll(nullptr);
             queued = true;
         }
     } else if (error == 0 && mode == kModeStore) {
