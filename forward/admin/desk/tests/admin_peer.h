@@ -57,10 +57,9 @@ class AdminPeer {
 // A reply body: status, then the given bytes, then the closing 0.
 inline Bytes Reply(std::int32_t status, Bytes values = {}) {
     const auto s = static_cast<std::uint32_t>(status);
-    Bytes body = {static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(s >> 16),
-                  static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s)};
-    body.insert(body.end(), values.begin(), values.end());
-    body.push_back(0);
+    Bytes body(4 + values.size() + 1, 0);
+    for (int i = 0; i < 4; ++i) body[i] = static_cast<std::uint8_t>(s >> (24 - 8 * i));
+    std::copy(values.begin(), values.end(), body.begin() + 4);
     return body;
 }
 
