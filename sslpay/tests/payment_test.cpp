@@ -217,6 +217,14 @@ TEST_F(Payment, CertificateProblemsArePassedOverOnlyWhenNotVerifying) {
     }
 }
 
+// An answer built member by member: gcc's release build misreads the braced form inside a table.
+Answer Told(Answer::Kind kind, std::string text) {
+    Answer answer;
+    answer.kind = kind;
+    answer.text = std::move(text);
+    return answer;
+}
+
 TEST_F(Payment, AnswersCredentialsAndRedirectsAndServerErrors) {
     const struct {
         Answer answer;
@@ -224,22 +232,22 @@ TEST_F(Payment, AnswersCredentialsAndRedirectsAndServerErrors) {
         long requests;
         std::string error;  // empty: paid
     } cases[] = {
-        {{Answer::kUnauthorized, "shop:pw"}, "shop", 2, ""},
-        {{Answer::kUnauthorized, "shop:pw"},
+        {Told(Answer::kUnauthorized, "shop:pw"), "shop", 2, ""},
+        {Told(Answer::kUnauthorized, "shop:pw"),
          "",
          1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\n"
          "Authorization required\n"},
-        {{Answer::kRedirect, "/paid/M1"}, "", 2, ""},
-        {{Answer::kRedirect, "http://127.0.0.1:1/paid"},
+        {Told(Answer::kRedirect, "/paid/M1"), "", 2, ""},
+        {Told(Answer::kRedirect, "http://127.0.0.1:1/paid"),
          "",
          1,
          "Internet Error:  The URL is invalid."},
-        {{Answer::kServerError, "Internal trouble"},
+        {Told(Answer::kServerError, "Internal trouble"),
          "",
          1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nInternal trouble"},
-        {{Answer::kText, "an error page"},
+        {Told(Answer::kText, "an error page"),
          "",
          1,
          "Error Message:  Error reading pop.status from ProofOfPurchaseBlock.\n\nan error page"},
