@@ -38,10 +38,16 @@ cd "$root/run" && touch Setup.orl
 pid=$!
 waitfor() { for i in $(seq 300); do grep -q "$1" "$2" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done; return 1; }
 waitfor '^1 < KifaIA000000\\tLOGON' "$root/peer.log" || fail "no logon"
-frame=$(xdotool search --sync --name 'Orlenta\*Client' | head -1)
-xdotool windowfocus --sync "$frame" key ctrl+n
-# The main window's caption names the transaction window once it is open.
-xdotool search --sync --name 'Orlenta\*Client - Batch' > /dev/null
+frame=$(timeout 30 xdotool search --sync --name 'Orlenta\*Client' | head -1)
+[ -n "$frame" ] || fail "no main window"
+# The main window's caption names the transaction window once it is open. A loaded machine may
+# take the first Ctrl+N before the frame handles keys, so it is pressed again until it opens.
+opened=
+for try in 1 2 3; do
+  xdotool windowfocus --sync "$frame" key ctrl+n
+  timeout 20 xdotool search --sync --name 'Orlenta\*Client - Batch' > /dev/null && { opened=1; break; }
+done
+[ -n "$opened" ] || fail "no transaction window after Ctrl+N"
 xdotool type --delay 50 4111111111111111
 xdotool key Tab
 xdotool type --delay 50 1229
