@@ -109,7 +109,7 @@ TEST_F(IsoTest, ProfileErrorsAreLoggedByTheirIds) {
     EXPECT_TRUE(Has(ids, 522) && Has(ids, 523) && Has(ids, 524));
 }
 
-TEST_F(IsoTest, FieldSpecificationsAndRegistration) {
+TEST_F(IsoTest, FieldDefinitionsAndRegistration) {
     JwIsoFmtMsg format(*log_);
     ASSERT_EQ(format.eGetFile(Profile("[Default]\nFormat=FIXED\n[Header]\nCount=3\n1=an\n"
                                       "2=ans3\n3=b16,BITMAP*2\n[Data]\nCount=0\n")
