@@ -114,8 +114,7 @@ void RunConversations(Serve serve, std::vector<double>& trips) {
 }
 
 void Report(benchmark::State& state, std::vector<double>& trips) {
-    std::sort(trips.begin(), trips.end());
-    state.counters["p99_us"] = trips.empty() ? 0 : trips[trips.size() * 99 / 100];
+    zov::bench::LatencyCounters(state, trips);
     state.counters["requests_per_s"] =
         benchmark::Counter(double(trips.size()), benchmark::Counter::kIsRate);
 }

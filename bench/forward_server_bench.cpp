@@ -242,15 +242,7 @@ Run Clients(std::uint16_t port, int clients, int each, const fwd::Bytes& frame,
 
 void Report(benchmark::State& state, std::vector<double>& latencies, int lost, int requests,
             std::int32_t wrong = 0) {
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) {
-        return latencies.empty()
-                   ? 0.0
-                   : latencies[std::min(latencies.size() - 1,
-                                        static_cast<std::size_t>(q * latencies.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    zov::bench::LatencyCounters(state, latencies);
     state.counters["lost"] = lost;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * requests);
     if (!lost) return;

@@ -60,8 +60,7 @@ void Pings(std::vector<double>& trips) {
 }
 
 void Report(benchmark::State& state, std::vector<double>& trips) {
-    std::sort(trips.begin(), trips.end());
-    state.counters["p99_us"] = trips.empty() ? 0 : trips[trips.size() * 99 / 100];
+    zov::bench::LatencyCounters(state, trips);
     state.counters["messages_per_s"] =
         benchmark::Counter(double(state.iterations()) * kRounds, benchmark::Counter::kIsRate);
 }

@@ -159,8 +159,7 @@ void Run(net::UiLoop& loop, std::uint16_t port, std::vector<double>& trips) {
 }
 
 void Report(benchmark::State& state, std::vector<double>& trips) {
-    std::sort(trips.begin(), trips.end());
-    state.counters["p99_us"] = trips.empty() ? 0 : trips[trips.size() * 99 / 100];
+    zov::bench::LatencyCounters(state, trips);
     state.counters["records_per_s"] = benchmark::Counter(
         double(state.iterations()) * kStations * kRounds, benchmark::Counter::kIsRate);
 }

@@ -283,15 +283,7 @@ void Measure(benchmark::State& state, std::uint16_t port) {
         latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
         lost += run.lost;
     }
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) {
-        return latencies.empty()
-                   ? 0.0
-                   : latencies[std::min(latencies.size() - 1,
-                                        static_cast<std::size_t>(q * latencies.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    zov::bench::LatencyCounters(state, latencies);
     state.counters["lost"] = lost;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * clients *
                             kRequestsPerClient);

@@ -29,13 +29,17 @@ void CAdminSettings::SetRecentServerCount(std::int32_t count) {
     SetDWord(kRecent, "ServerCount", count);
 }
 
-AdminServerEntry CAdminSettings::GetRecentServer(std::int32_t n) {
+AdminServerEntry CAdminSettings::ReadServerEntry(std::string_view key, std::int32_t n) {
     const std::string name = EntryName(n);
     AdminServerEntry entry;
-    entry.name = GetString(kRecent, name);
-    const std::int32_t port = GetDWord(kRecent, name + "Port");
+    entry.name = GetString(key, name);
+    const std::int32_t port = GetDWord(key, name + "Port");
     entry.port = port == -1 ? kAdminDefaultPort : port;
     return entry;
+}
+
+AdminServerEntry CAdminSettings::GetRecentServer(std::int32_t n) {
+    return ReadServerEntry(kRecent, n);
 }
 
 void CAdminSettings::SetRecentServer(std::int32_t n, std::string_view name, std::int32_t port) {
@@ -67,10 +71,7 @@ void CAdminSettings::SetStartupServerCount(std::int32_t count) {
 
 AdminServerEntry CAdminSettings::GetStartupServer(std::int32_t n) {
     const std::string name = EntryName(n);
-    AdminServerEntry entry;
-    entry.name = GetString(kStartup, name);
-    const std::int32_t port = GetDWord(kStartup, name + "Port");
-    entry.port = port == -1 ? kAdminDefaultPort : port;
+    AdminServerEntry entry = ReadServerEntry(kStartup, n);
     entry.user = GetString(kStartup, name + "Username");
     entry.password = GetScrambledString(kStartup, name + "Password");
     return entry;

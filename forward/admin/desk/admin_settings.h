@@ -53,6 +53,10 @@ class CAdminSettings : public CRegistryAccess {
     // False for a place never saved or saved while the window was minimised (left negative).
     bool GetWindowPosition(WindowRect& rect);
     void SetWindowPosition(const WindowRect& rect);
+
+  private:
+    // The name and port of entry n under key; a missing port is the default one.
+    AdminServerEntry ReadServerEntry(std::string_view key, std::int32_t n);
 };
 
 }  // namespace fwd

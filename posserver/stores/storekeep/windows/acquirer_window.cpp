@@ -48,7 +48,7 @@ AcquirerWindow::AcquirerWindow(wxWindow* parent, AcquirerDialog& model)
             // What the model refuses is taken back out of the field.
             const std::string text(field->GetValue().utf8_str());
             if (!model_.SetText(id, text)) field->ChangeValue(W(model_.Text(id)));
-            Refresh();
+            ShowModel();
         });
         return field;
     };
@@ -57,7 +57,7 @@ AcquirerWindow::AcquirerWindow(wxWindow* parent, AcquirerDialog& model)
     wxTextCtrl* terminal = edit(model.TerminalEditId(), "Terminal ID:");
     terminal->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         model_.LeaveTerminalEdit();
-        Refresh();
+        ShowModel();
         event.Skip();
     });
     sizer->Add(grid, 0, wxEXPAND | wxALL, 6);
@@ -83,14 +83,14 @@ AcquirerWindow::AcquirerWindow(wxWindow* parent, AcquirerDialog& model)
         std::set<std::size_t> positions;
         for (int p : chosen) positions.insert(static_cast<std::size_t>(p));
         model_.Select(positions);
-        Refresh();
+        ShowModel();
     });
     for (int id : {AcquirerDialog::kAdd, AcquirerDialog::kDelete, AcquirerDialog::kOk,
                    AcquirerDialog::kCancel}) {
         Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { Press(id); }, id);
     }
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Press(AcquirerDialog::kCancel); });
-    Refresh();
+    ShowModel();
 }
 
 void AcquirerWindow::Press(int id) {
@@ -101,12 +101,12 @@ void AcquirerWindow::Press(int id) {
         terminal->ChangeValue(W(model_.Text(model_.TerminalEditId())));
         terminal->SetFocus();
     }
-    Refresh();
+    ShowModel();
     if (end == DialogEnd::kOk) EndModal(wxID_OK);
     if (end == DialogEnd::kCancel) EndModal(wxID_CANCEL);
 }
 
-void AcquirerWindow::Refresh() {
+void AcquirerWindow::ShowModel() {
     wxArrayString ids;
     for (const std::string& id : model_.TerminalIds()) ids.Add(W(id));
     if (list_->GetStrings() != ids) list_->Set(ids);

@@ -17,7 +17,8 @@ class AcquirerWindow : public wxDialog {
     wxWindow* Control(int id) const { return FindWindow(id); }
 
   private:
-    void Refresh();
+    // Puts the model's terminal ids and enabled buttons on screen.
+    void ShowModel();
     void Press(int id);
 
     AcquirerDialog& model_;
