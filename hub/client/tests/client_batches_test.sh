@@ -53,10 +53,15 @@ for page in '1\\t5' '6\\t5'; do
 done
 before=$(grep -c '^[0-9]* < ' "$root/peer.log")
 # Show Batches again, from the menu: the list is brought forward, nothing more is asked.
+# The open menu is a window of the client's own; once it is gone again the command has run.
+windows() { xdotool search --onlyvisible --pid $pid | wc -l; }
+shown=$(windows)
 xdotool windowfocus --sync "$frame" key alt+f
-sleep 0.3
+for i in $(seq 100); do [ "$(windows)" -gt "$shown" ] && break; sleep 0.1; done
+[ "$(windows)" -gt "$shown" ] || fail "the File menu did not open"
 xdotool key b
-sleep 1
+for i in $(seq 100); do [ "$(windows)" -eq "$shown" ] && break; sleep 0.1; done
+[ "$(windows)" -eq "$shown" ] || fail "the File menu stayed open"
 grep -q '^4 ' "$root/peer.log" && fail "a second Show Batches connected again"
 [ "$(grep -c '^[0-9]* < ' "$root/peer.log")" = "$before" ] || fail "a second Show Batches sent a request"
 kill -TERM $pid
