@@ -25,12 +25,8 @@ inline constexpr const char* kKey = "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\Curr
 // Each message is built in a buffer of this size.
 inline constexpr std::size_t kBufferSize = 10000;
 
-// Standard Base64 with "=" padding; nothing for a character outside the alphabet.
-std::optional<std::string> DecodeBase64(std::string_view text);
 // Two digits per byte, either case; nothing for an odd length or another character.
 std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text);
-// True when the shopper id can name a file in the wake-up folder and nothing outside it.
-bool SafeFileName(const std::string& name);
 
 class CCommerceLink1 : public com::Object,
                        public com::TableDispatch,
