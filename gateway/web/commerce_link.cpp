@@ -50,10 +50,7 @@ com::HRESULT Property(T& value, com::DispatchKind kind, std::vector<com::Variant
 }
 
 std::unique_ptr<JwLog> MakeLog() {
-    jltweb::LoadMessagesBeside("JLTComponent.dll", reinterpret_cast<const void*>(&MakeLog));
-    auto log = std::make_unique<JwLog>("JLTComponent", 0, nullptr, 0, 0, JwLog::kEventLog);
-    if (!log->bSetRegLogGroup(kKey)) log->eSetLogGroup(JwLog::kGroupDebug);
-    return log;
+    return jltweb::MakeLog("JLTComponent", kKey, reinterpret_cast<const void*>(&MakeLog));
 }
 
 int Digit(char c) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/com.h"
+#include "web_common.h"
 
 class CMessage;
 class JwLog;
@@ -21,7 +22,7 @@ inline const com::Guid CLSID_CommerceLink1 =
     com::MakeGuid("{8ED93A35-270C-4FD1-8F99-F92163CAAD1E}");
 inline constexpr char kProgId[] = "CommerceLink1.CommerceLink1.1";
 inline constexpr char kVersionIndependentProgId[] = "CommerceLink1.CommerceLink1";
-inline constexpr const char* kKey = "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\CurrentVersion";
+inline constexpr const char* kKey = jltweb::kComponentKey;
 // Each message is built in a buffer of this size.
 inline constexpr std::size_t kBufferSize = 10000;
 

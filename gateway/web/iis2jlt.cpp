@@ -246,10 +246,7 @@ void Relay(WebExtensionBlock* block) {
 }  // namespace
 
 int GetExtensionVersion(WebExtensionVersion* version) {
-    if (!version) return 0;
-    version->version = 1;
-    std::snprintf(version->description, sizeof version->description, "%s", kDescription);
-    return 1;
+    return jltweb::ExtensionVersion(version, kDescription);
 }
 
 int HttpExtensionProc(WebExtensionBlock* block) {

@@ -20,10 +20,7 @@ namespace {
 constexpr std::size_t kMaxPath = 260;
 
 std::unique_ptr<JwLog> MakeLog() {
-    jltweb::LoadMessagesBeside("IISNudge.dll", reinterpret_cast<const void*>(&MakeLog));
-    auto log = std::make_unique<JwLog>("IISNudge", 0, nullptr, 0, 0, JwLog::kEventLog);
-    if (!log->bSetRegLogGroup(kLogKey)) log->eSetLogGroup(JwLog::kGroupDebug);
-    return log;
+    return jltweb::MakeLog("IISNudge", kLogKey, reinterpret_cast<const void*>(&MakeLog));
 }
 
 int Hex(char c) {
@@ -73,10 +70,7 @@ std::string ShopperIdFromQuery(std::string_view query) {
 }
 
 int GetExtensionVersion(WebExtensionVersion* version) {
-    if (!version) return 0;
-    version->version = 1;
-    std::snprintf(version->description, sizeof version->description, "%s", kDescription);
-    return 1;
+    return jltweb::ExtensionVersion(version, kDescription);
 }
 
 int HttpExtensionProc(WebExtensionBlock* block) {

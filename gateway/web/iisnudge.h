@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "web/extension.h"
+#include "web_common.h"
 
 namespace iisnudge {
 
 inline constexpr const char* kLogKey = "SOFTWARE\\Vostrane\\JLT\\IISNUDGE\\CurrentVersion";
-inline constexpr const char* kFolderKey = "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\CurrentVersion";
+inline constexpr const char* kFolderKey = jltweb::kComponentKey;
 inline constexpr const char* kFolderValue = "WakeupFile";
 inline constexpr char kDescription[] = "IISNudge Extension";
 

@@ -1,9 +1,11 @@
 #include "web_common.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "com/registration.h"
+#include "jw_log.h"
 #include "win32/resource_module.h"
 
 namespace jltweb {
@@ -72,6 +74,20 @@ void LoadMessagesBeside(const char* module, const void* address) {
     const std::string self = com::ModulePathOf(address);
     const std::string folder = self.substr(0, self.find_last_of('/') + 1);
     win32::load_module(module, folder + module);
+}
+
+int ExtensionVersion(WebExtensionVersion* version, const char* description) {
+    if (!version) return 0;
+    version->version = 1;
+    std::snprintf(version->description, sizeof version->description, "%s", description);
+    return 1;
+}
+
+std::unique_ptr<JwLog> MakeLog(const char* name, const char* groupKey, const void* address) {
+    LoadMessagesBeside((std::string(name) + ".dll").c_str(), address);
+    auto log = std::make_unique<JwLog>(name, 0, nullptr, 0, 0, JwLog::kEventLog);
+    if (!log->bSetRegLogGroup(groupKey)) log->eSetLogGroup(JwLog::kGroupDebug);
+    return log;
 }
 
 }  // namespace jltweb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "registry/registry.h"
+#include "web/tests/curl.h"
 #include "web/extension_host.h"
 
 namespace jlttest {
@@ -42,15 +43,8 @@ class ExtensionTest : public ::testing::Test {
     }
     // One request; curl's own options (a body, a header) in arguments.
     HttpReply Get(const std::string& query, const std::string& arguments = "") {
-        const std::string command = "curl -s -i " + arguments + " 'http://127.0.0.1:" +
-                                    std::to_string(host_.port()) + "/ext?" + query + "'";
-        std::string out;
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-                out.append(buffer, n);
-            ::pclose(p);
-        }
+        const std::string out = webtest::Curl(arguments + " 'http://127.0.0.1:" +
+                                              std::to_string(host_.port()) + "/ext?" + query + "'");
         HttpReply reply;
         const std::size_t end = out.find("\r\n\r\n");
         reply.head = out.substr(0, end == std::string::npos ? out.size() : end + 2);
