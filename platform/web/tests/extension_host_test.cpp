@@ -1,6 +1,8 @@
 #include "web/extension_host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,6 +67,45 @@ TEST(MountExtension, RefusesALibraryThatIsNoExtension) {
     // A library without the entries.
     EXPECT_FALSE(web::MountExtension(host, "/x", "libm.so.6", &error));
     EXPECT_NE(error.find("not a web extension"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The host program as a child: it says where it listens, serves the extension, and ends with
+// status 0 on SIGTERM.
+TEST(WebHostProgram, ServesItsMountsUntilTerminated) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        const std::string mount = std::string("/ext=") + ZOV_TEST_EXTENSION;
+        ::execl(ZOV_WEBHOST, ZOV_WEBHOST, mount.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string said;
+    char c;
+    while (said.find("listening on 127.0.0.1:") == std::string::npos ||
+           said.back() != '\n') {
+        if (::read(out[0], &c, 1) != 1) break;
+        said += c;
+    }
+    ::close(out[0]);
+    EXPECT_NE(said.find("zov-webhost: /ext: Test Extension\n"), std::string::npos) << said;
+    const std::size_t at = said.find("127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string port = said.substr(at + 10, said.find('\n', at) - at - 10);
+    const std::string r = Curl("'http://127.0.0.1:" + port + "/ext?write'");
+    EXPECT_EQ(r.substr(r.find("\r\n\r\n") + 4), "write") << r;
+    ::kill(child, SIGTERM);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
