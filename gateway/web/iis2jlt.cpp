@@ -116,7 +116,8 @@ void Respond(WebExtensionBlock* block, const std::string& contentType, const cha
 // a SET answer.
 void Fail(WebExtensionBlock* block, const char* text) {
     Respond(block, "text/plain", "500 Internal Server Error",
-            reinterpret_cast<const unsigned char*>(text), static_cast<unsigned long>(std::strlen(text)));
+            reinterpret_cast<const unsigned char*>(text),
+            static_cast<unsigned long>(std::strlen(text)));
 }
 
 // Sends the message and reads the answer frame; nothing after telling the client why.
@@ -229,8 +230,8 @@ void Relay(WebExtensionBlock* block) {
     const SubMessage* answer = reply.pstGetSubMessage(1);
     if (!answer) return;  // an error reply holds no SET answer
     Events().Report(eventlog::Type::kInformation, 1006);
-    std::string answerBytes = answer->pcData ? std::string(answer->pcData.get(), answer->ulDataLen)
-                                             : std::string();
+    std::string answerBytes =
+        answer->pcData ? std::string(answer->pcData.get(), answer->ulDataLen) : std::string();
     Data out{reinterpret_cast<unsigned char*>(answerBytes.data()),
              static_cast<unsigned long>(answerBytes.size())};
     if (!Convert(site, block, out, 1)) {

@@ -11,8 +11,8 @@ extern "C" {
 
 /* Converts the data in place or hands back a buffer of its own (released by the release hook);
    direction 0 the posted request, 1 the answer. FALSE stops the request. */
-typedef int (*Iis2JltConvert)(WebExtensionBlock* block, unsigned char** data,
-                              unsigned long* length, int direction);
+typedef int (*Iis2JltConvert)(WebExtensionBlock* block, unsigned char** data, unsigned long* length,
+                              int direction);
 /* The payment's identifier for the posted data; 0 for none. */
 typedef unsigned long (*Iis2JltPaymentId)(WebExtensionBlock* block, const unsigned char* data,
                                           unsigned long length);
@@ -24,8 +24,7 @@ typedef int (*Iis2JltTransactionInfo)(WebExtensionBlock* block, unsigned long id
 typedef int (*Iis2JltComplete)(WebExtensionBlock* block, const unsigned char* answer,
                                unsigned long length);
 /* Releases what convert handed back. */
-typedef int (*Iis2JltFinish)(WebExtensionBlock* block, unsigned char** data,
-                             unsigned long* length);
+typedef int (*Iis2JltFinish)(WebExtensionBlock* block, unsigned char** data, unsigned long* length);
 
 #ifdef __cplusplus
 }

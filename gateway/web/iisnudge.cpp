@@ -78,7 +78,8 @@ int HttpExtensionProc(WebExtensionBlock* block) {
     const auto log = MakeLog();
     const std::string shopper = ShopperIdFromQuery(block->query ? block->query : "");
     log->eWrite(JwLog::kInformation, 1, 1, shopper);
-    const auto folder = registry::read_string(registry::Hive::LocalMachine, kFolderKey, kFolderValue);
+    const auto folder =
+        registry::read_string(registry::Hive::LocalMachine, kFolderKey, kFolderValue);
     if (!folder) {
         log->eWrite(JwLog::kError, 2, 4, kFolderKey, kFolderValue);
         return WEB_EXTENSION_ERROR;

@@ -80,12 +80,14 @@ com::HRESULT COrderLink::Execute(com::Object* orderForm, com::Object*, std::int3
 
 com::HRESULT COrderLink::StoreDescription(JwLog& log, pipeline::IDictionary* order) {
     std::string attributes;
-    if (const com::HRESULT hr = pipeline::GetDictionaryString(order, "jlt_order_attribs", attributes);
+    if (const com::HRESULT hr =
+            pipeline::GetDictionaryString(order, "jlt_order_attribs", attributes);
         com::Failed(hr)) {
         log.eWrite(JwLog::kError, 0, 94);
         return hr;
     }
-    const std::vector<std::string> names = FieldNames(std::string_view(attributes).substr(0, kMaxText));
+    const std::vector<std::string> names =
+        FieldNames(std::string_view(attributes).substr(0, kMaxText));
     pipeline::ISimpleList* items = nullptr;
     if (const com::HRESULT hr = pipeline::GetDictionaryList(order, "Items", &items);
         com::Failed(hr)) {

@@ -17,13 +17,20 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     std::size_t padding = 0;
     for (char c : text) {
         int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else if (c == '=' && ++padding <= 2) continue;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=' && ++padding <= 2)
+            continue;
+        else
+            return std::nullopt;
         if (padding) return std::nullopt;  // data after the padding
         bits = (bits << 6) | static_cast<std::uint32_t>(value);
         if (++count == 4) {
@@ -50,8 +57,10 @@ std::string EncodeBase64(std::string_view bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = bytes.size() - i;
-        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (n > 1) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+                              << 16;
+        if (n > 1)
+            group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
         if (n > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(group >> 18) & 63];
         out += kAlphabet[(group >> 12) & 63];
@@ -63,7 +72,8 @@ std::string EncodeBase64(std::string_view bytes) {
 
 bool SafeFileName(std::string_view name) {
     // A NUL would end the path early, naming another file than "<id>.txt".
-    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+    return !name.empty() &&
+           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
            name.find("..") == std::string_view::npos;
 }
 

@@ -13,7 +13,8 @@ class JwLog;
 namespace jltweb {
 
 // The web store components' settings and log group.
-inline constexpr const char* kComponentKey = "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\CurrentVersion";
+inline constexpr const char* kComponentKey =
+    "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\CurrentVersion";
 
 // Standard Base64 with "=" padding; nothing for a character outside the alphabet.
 std::optional<std::string> DecodeBase64(std::string_view text);

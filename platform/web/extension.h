@@ -27,8 +27,8 @@ typedef int (*WebSendHeaders)(WebExtensionBlock* block, const char* status, cons
                               unsigned long length);
 
 struct WebExtensionBlock {
-    unsigned long size;        /* sizeof(WebExtensionBlock) */
-    void* host;                /* the host's own, for the three calls below */
+    unsigned long size; /* sizeof(WebExtensionBlock) */
+    void* host;         /* the host's own, for the three calls below */
     const char* method;
     const char* query;         /* the text after "?", "" when none */
     const char* path_info;     /* the URL past the extension's path */

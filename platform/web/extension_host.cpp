@@ -131,7 +131,8 @@ bool MountExtension(CgiHost& host, const std::string& path, const std::string& l
     v.description[sizeof v.description - 1] = '\0';
     if (description) *description = v.description;
     // The library stays loaded for the process's life: the host's handler calls into it.
-    host.AddHandler(path, [proc](const CgiRequest& request) { return CallExtension(proc, request); });
+    host.AddHandler(path,
+                    [proc](const CgiRequest& request) { return CallExtension(proc, request); });
     return true;
 }
 

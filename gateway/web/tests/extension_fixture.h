@@ -11,22 +11,23 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "web/tests/curl.h"
 #include "web/extension_host.h"
+#include "web/tests/curl.h"
 
 namespace jlttest {
 
 struct HttpReply {
     int status = 0;
     std::string head, body;
-    bool Has(const std::string& line) const { return head.find(line + "\r\n") != std::string::npos; }
+    bool Has(const std::string& line) const {
+        return head.find(line + "\r\n") != std::string::npos;
+    }
 };
 
 class ExtensionTest : public ::testing::Test {
   protected:
     void Mount(const char* library) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "jltext-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "jltext-XXXXXX").string();
         ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
         folder_ = pattern;
         ::setenv("ZOV_EVENTLOG_FILE", (folder_ / "events").c_str(), 1);
@@ -43,8 +44,9 @@ class ExtensionTest : public ::testing::Test {
     }
     // One request; curl's own options (a body, a header) in arguments.
     HttpReply Get(const std::string& query, const std::string& arguments = "") {
-        const std::string out = webtest::Curl(arguments + " 'http://127.0.0.1:" +
-                                              std::to_string(host_.port()) + "/ext?" + query + "'");
+        const std::string out =
+            webtest::Curl(arguments + " 'http://127.0.0.1:" + std::to_string(host_.port()) +
+                          "/ext?" + query + "'");
         HttpReply reply;
         const std::size_t end = out.find("\r\n\r\n");
         reply.head = out.substr(0, end == std::string::npos ? out.size() : end + 2);

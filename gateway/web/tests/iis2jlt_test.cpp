@@ -125,18 +125,26 @@ class Iis2jlt : public jlttest::ExtensionTest {
         win32::clock::use_real();
         jlttest::ExtensionTest::TearDown();
     }
-    void UsePort(std::uint16_t port) { registry::write_integer(kHive, iis2jlt::kKey, "Port", port); }
-    jlttest::HttpReply Post(const std::string& body, const std::string& type = "application/set-payment") {
+    void UsePort(std::uint16_t port) {
+        registry::write_integer(kHive, iis2jlt::kKey, "Port", port);
+    }
+    jlttest::HttpReply Post(const std::string& body,
+                            const std::string& type = "application/set-payment") {
         std::ofstream(folder_ / "body", std::ios::binary) << body;
-        return Get("", "-H 'Content-Type: " + type + "' --data-binary @" + (folder_ / "body").string());
+        return Get("",
+                   "-H 'Content-Type: " + type + "' --data-binary @" + (folder_ / "body").string());
     }
     void UseSite() {
         const std::pair<const char*, const char*> hooks[] = {
-            {"APIName", ZOV_TEST_SITE},          {"ConvertName", "SiteConvert"},
-            {"PaymentIDName", "SitePaymentId"},  {"OrderInfoName", "SiteOrderInfo"},
-            {"TransactionInfoName", "SiteTransactionInfo"}, {"CompleteName", "SiteComplete"},
+            {"APIName", ZOV_TEST_SITE},
+            {"ConvertName", "SiteConvert"},
+            {"PaymentIDName", "SitePaymentId"},
+            {"OrderInfoName", "SiteOrderInfo"},
+            {"TransactionInfoName", "SiteTransactionInfo"},
+            {"CompleteName", "SiteComplete"},
             {"FinishName", "SiteFinish"}};
-        for (const auto& [name, value] : hooks) registry::write_string(kHive, iis2jlt::kKey, name, value);
+        for (const auto& [name, value] : hooks)
+            registry::write_string(kHive, iis2jlt::kKey, name, value);
         ::setenv("ZOV_TEST_SITE_LOG", (folder_ / "site").c_str(), 1);
     }
     std::vector<std::string> SiteCalls() {
@@ -184,7 +192,8 @@ TEST_F(Iis2jlt, FailuresAreTextsTheWalletCanRead) {
         std::function<void()> set;
         const char* text;
     } cases[] = {
-        {"no port", [&] { registry::delete_value(kHive, iis2jlt::kKey, "Port"); }, iis2jlt::kNoPort},
+        {"no port", [&] { registry::delete_value(kHive, iis2jlt::kKey, "Port"); },
+         iis2jlt::kNoPort},
         {"no host",
          [&] {
              UsePort(silent.Port());
@@ -252,7 +261,8 @@ TEST_F(Iis2jlt, AMissingTimeoutIsLoggedNotSentToTheWallet) {
 
 TEST_F(Iis2jlt, TheSiteLibraryConvertsBothWaysAndIsToldOfThePayment) {
     UseSite();
-    Processor processor([&](const std::string& payload) { return Answer(43, "ans:" + Sub1(payload)); });
+    Processor processor(
+        [&](const std::string& payload) { return Answer(43, "ans:" + Sub1(payload)); });
     UsePort(processor.Port());
     jlttest::HttpReply r = Post("PReq");
     EXPECT_EQ(r.status, 200);
@@ -263,9 +273,9 @@ TEST_F(Iis2jlt, TheSiteLibraryConvertsBothWaysAndIsToldOfThePayment) {
 
     // No payment identifier: nothing more is asked of it.
     r = Post("0x");
-    EXPECT_EQ(SiteCalls(), (std::vector<std::string>{"convert 0", "payment id", "convert 1",
-                                                     "complete {ans:<0x>}", "finish {",
-                                                     "finish <"}));
+    EXPECT_EQ(SiteCalls(),
+              (std::vector<std::string>{"convert 0", "payment id", "convert 1",
+                                        "complete {ans:<0x>}", "finish {", "finish <"}));
     r = Post("refuse this");
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.body, iis2jlt::kConvertFailed);

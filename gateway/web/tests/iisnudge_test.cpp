@@ -8,11 +8,16 @@ constexpr auto kHive = registry::Hive::LocalMachine;
 
 TEST(ShopperIdFromQuery, TakesTheParameterFormDecoded) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ShopperID=A17", "A17"},           {"a=1&shopperid=b%20c+d&ShopperID=x", "b c d"},
-        {"ShopperIDx=1&ShopperID=", ""},    {"ShopperID", ""},
-        {"", ""},                           {"ShopperID=%2e%2E%2Fx", "../x"},
-        {"ShopperID=%4", "%4"},             {"Shopper%49D=k", "k"}};
-    for (const auto& [query, id] : cases) EXPECT_EQ(iisnudge::ShopperIdFromQuery(query), id) << query;
+        {"ShopperID=A17", "A17"},
+        {"a=1&shopperid=b%20c+d&ShopperID=x", "b c d"},
+        {"ShopperIDx=1&ShopperID=", ""},
+        {"ShopperID", ""},
+        {"", ""},
+        {"ShopperID=%2e%2E%2Fx", "../x"},
+        {"ShopperID=%4", "%4"},
+        {"Shopper%49D=k", "k"}};
+    for (const auto& [query, id] : cases)
+        EXPECT_EQ(iisnudge::ShopperIdFromQuery(query), id) << query;
     EXPECT_EQ(iisnudge::ShopperIdFromQuery("ShopperID=a%00b"), std::string("a\0b", 3));
 }
 
@@ -28,9 +33,10 @@ class Iisnudge : public jlttest::ExtensionTest {
 
 TEST_F(Iisnudge, ServesTheWakeUpFileAsItsHeaderLinesAndBody) {
     const std::string inner = "MIME-version: 1.0\r\nContent-type: text/plain\r\n\r\nOne book\r\n";
-    const std::string file = "MIME-version: 1.0\r\nContent-type: application/set-payment-initiation\r\n"
-                             "Content-length: " + std::to_string(inner.size()) +
-                             "\r\nContent-Transfer-Encoding: Binary\r\n\r\n" + inner;
+    const std::string file =
+        "MIME-version: 1.0\r\nContent-type: application/set-payment-initiation\r\n"
+        "Content-length: " +
+        std::to_string(inner.size()) + "\r\nContent-Transfer-Encoding: Binary\r\n\r\n" + inner;
     std::ofstream(folder_ / "A17.txt", std::ios::binary) << file;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -51,9 +57,9 @@ TEST_F(Iisnudge, NamesNoFileOutsideTheFolderAndSendsNothingWithoutOne) {
     std::filesystem::create_directories(folder_ / "sub");
     std::ofstream(folder_ / "sub" / "y.txt") << "MIME-version: 1.0\r\n\r\nelsewhere";
     std::ofstream(folder_.parent_path() / (folder_.filename().string() + "z.txt")) << "outside";
-    for (const char* query : {"ShopperID=nobody", "ShopperID=", "", "ShopperID=x%00",
-                              "ShopperID=sub%2Fy", "ShopperID=..%2F" , "ShopperID=C%3Ay",
-                              "ShopperID=sub%5Cy"}) {
+    for (const char* query :
+         {"ShopperID=nobody", "ShopperID=", "", "ShopperID=x%00", "ShopperID=sub%2Fy",
+          "ShopperID=..%2F", "ShopperID=C%3Ay", "ShopperID=sub%5Cy"}) {
         SCOPED_TRACE(query);
         const jlttest::HttpReply r = Get(query);
         EXPECT_EQ(r.status, 500);

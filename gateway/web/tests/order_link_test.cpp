@@ -56,7 +56,8 @@ class OrderLink : public ::testing::Test {
         std::ifstream in(folder_ / "events");
         std::vector<std::string> errors;
         for (std::string line; std::getline(in, line);)
-            if (line[0] == 'E') errors.push_back(std::to_string(std::stoul(line.substr(2, 10), nullptr, 16)));
+            if (line[0] == 'E')
+                errors.push_back(std::to_string(std::stoul(line.substr(2, 10), nullptr, 16)));
         in.close();
         fs::remove(folder_ / "events");
         return errors;
@@ -88,13 +89,19 @@ TEST_F(OrderLink, AnOrderItCannotDescribeIsAFailureAtLevelThree) {
     // Each value is cut to 260 characters: many items pass the buffer, one long value does not.
     const std::vector<std::vector<std::pair<std::string, Variant>>> many(
         orderlink::kTableBuffer / 250 + 1, {{"sku", Variant(std::string(250, 'w'))}});
-    const auto attribs = [&] { order_->PutValue("jlt_order_attribs", Variant(std::string("sku"))); };
+    const auto attribs = [&] {
+        order_->PutValue("jlt_order_attribs", Variant(std::string("sku")));
+    };
     struct Case {
         const char* what;
         std::function<void()> set;
         const char* error;
     } cases[] = {
-        {"no field list", [&] { Items({{{"sku", Variant(std::string("S1"))}}}); }, "94"},
+        {"no field list",
+         [&] {
+             Items({{{"sku", Variant(std::string("S1"))}}});
+         },
+         "94"},
         {"no items", attribs, "41"},
         {"an item that is no dictionary",
          [&] {

@@ -10,7 +10,8 @@ inline std::string Curl(const std::string& arguments) {
     std::string out;
     if (FILE* p = ::popen(("curl -s -i " + arguments).c_str(), "r")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
         ::pclose(p);
     }
     return out;

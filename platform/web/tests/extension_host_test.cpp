@@ -31,7 +31,8 @@ class ExtensionHost : public ::testing::Test {
 
 TEST_F(ExtensionHost, HandsTheExtensionTheRequestAndSendsItsAnswer) {
     // Past the read-ahead, so that the rest of the body comes through ReadClient.
-    const auto file = std::filesystem::temp_directory_path() / ("exthost-" + std::to_string(getpid()));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("exthost-" + std::to_string(getpid()));
     const std::string posted(web::kExtensionReadAhead + 5000, 'p');
     std::ofstream(file, std::ios::binary) << posted;
     const std::string r = Curl("-H 'Content-Type: application/set-payment' --data-binary @" +
@@ -90,8 +91,7 @@ TEST(WebHostProgram, ServesItsMountsUntilTerminated) {
     ::close(out[1]);
     std::string said;
     char c;
-    while (said.find("listening on 127.0.0.1:") == std::string::npos ||
-           said.back() != '\n') {
+    while (said.find("listening on 127.0.0.1:") == std::string::npos || said.back() != '\n') {
         if (::read(out[0], &c, 1) != 1) break;
         said += c;
     }
