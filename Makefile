@@ -240,8 +240,11 @@ run-teller: deps
 # database: registry, data source "JltDB" on jlt.db with the service's and the kit's tables, an
 # owner-only PIN file), started with "run" and the PIN on its standard input; the driver then
 # has CommerceLink register order A17 of merchant M1 and write the shopper's wake-up file. The
-# two flags, the wake-up file and the order's row follow, then SIGTERM ends MSGWORKER.
+# two flags and the order's row follow. The web host (zov-webhost on RUN_GATEWAY_WEB_PORT) serves
+# the extensions IISNUDGE and IIS2JLT meanwhile: the shopper's wake-up file is fetched through
+# IISNUDGE. SIGTERM then ends the web host and MSGWORKER.
 RUN_GATEWAY_PORT ?= 54322
+RUN_GATEWAY_WEB_PORT ?= 54323
 RUN_GATEWAY_ORDER ?= OrderID=A17 MerchantID=M1 Currency=840 Amount=1999 Exponent=2 \
   OrderDesc=T25lIGJvb2s= TerminalID=00000001 \"Language=en \" Brand=Atlas \
   SetSetUrl=https://shop.example/set SetSuccessUrl=https://shop.example/thanks \
@@ -249,15 +252,17 @@ RUN_GATEWAY_ORDER ?= OrderID=A17 MerchantID=M1 Currency=840 Amount=1999 Exponent
 run-gateway: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target MSGWORKER setkit_install CommerceLink \
-	  zov-zovpay-driver regtool
-	@ORDER="$(RUN_GATEWAY_ORDER)" testing/gateway_session.sh build/release "$(CURDIR)" \
+	  zov-zovpay-driver regtool zov-webhost IISNUDGE IIS2JLT
+	@ORDER="$(RUN_GATEWAY_ORDER)" WEB_PORT=$(RUN_GATEWAY_WEB_PORT) \
+	  testing/gateway_session.sh build/release "$(CURDIR)" \
 	  $(RUN_GATEWAY_PORT) \
 	  'eval "set -- $$ORDER"; \
 	   echo "driver: CommerceLink1.CommerceLink1.1 $$ORDER"; \
 	   ../testing/zovpay_driver/zov-zovpay-driver register=../gateway/web/libCommerceLink.so \
 	     progid=CommerceLink1.CommerceLink1.1 "$$@" call=CommsWithJlt call=GenerateWakeup | \
 	     sed "s/^/  /"; \
-	   echo "wake-up file wakeup/shopper1.txt:"; tr -d "\r" < wakeup/shopper1.txt | sed "s/^/  /"; \
+	   echo "wake-up file through IISNUDGE (http://127.0.0.1:$$WEB_PORT/IISNUDGE?ShopperID=shopper1):"; \
+	   curl -s -i "http://127.0.0.1:$$WEB_PORT/IISNUDGE?ShopperID=shopper1" | tr -d "\r" | sed "s/^/  /"; \
 	   echo "row of A17 in jlt_order (order, merchant, amount, currency, exponent, status):"; \
 	   echo "SELECT stOrderID, stMerchantID, nAmount, nCurrency, nExponent, snJLTStatus FROM jlt_order WHERE stOrderID = $$(printf "\047A17\047") ORDER BY rowid DESC LIMIT 1;" | \
 	     isql -b -d, JltDB | sed "s/^/  /"'

@@ -7,46 +7,23 @@
 #include <string>
 
 #include "commerce_link.h"
-
-namespace {
-
-std::string Base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out += kAlphabet[(n >> shift) & 63];
-    }
-    if (bytes.size() - i == 1) {
-        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-    } else if (bytes.size() - i == 2) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        for (int shift : {18, 12, 6}) out += kAlphabet[(n >> shift) & 63];
-    }
-    return out;
-}
-
-}  // namespace
+#include "web_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (const auto decoded = commercelink::DecodeBase64(text)) {
-        std::string unpadded = text.substr(0, text.find('='));
-        // Bits past the last whole byte are dropped by a decoder, so compare re-encodings.
-        if (Base64(*decoded) != Base64(*commercelink::DecodeBase64(unpadded))) std::abort();
-        if (Base64(*decoded).size() != unpadded.size()) std::abort();
+    if (const auto decoded = jltweb::DecodeBase64(text)) {
+        const std::string unpadded = text.substr(0, text.find('='));
+        if (jltweb::DecodeBase64(unpadded) != decoded) std::abort();
+        // Bits past the last whole byte are dropped by a decoder: what encodes again has the
+        // same length and decodes to the same bytes.
+        std::string again = jltweb::EncodeBase64(*decoded);
+        if (jltweb::DecodeBase64(again) != decoded) std::abort();
+        if (again.substr(0, again.find('=')).size() != unpadded.size()) std::abort();
     }
     if (const auto bytes = commercelink::DecodeHex(text)) {
         if (bytes->size() * 2 != text.size()) std::abort();
     }
-    if (commercelink::SafeFileName(text) &&
+    if (jltweb::SafeFileName(text) &&
         (text.find('/') != std::string::npos || text.find("..") != std::string::npos))
         std::abort();
     return 0;

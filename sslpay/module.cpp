@@ -95,10 +95,10 @@ __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {
              com::WriteClassValue(page + "\\Programmable", "", ""),
              com::RegisterTypeLib(id.libid, "1.0", id.libDescription, module),
              com::WriteClassValue("TypeLib\\" + libid + "\\1.0\\Name", "", id.libName),
-             com::RegisterClassImplCategory(id.clsid, CATID_PipelineA),
-             com::RegisterClassImplCategory(id.clsid, CATID_PipelineB),
-             com::WriteClassValue(component + "\\AuxUserType\\2", "", id.componentName),
-             com::WriteClassValue(component + "\\InProcServer32", "ThreadingModel", "both"),
+             com::RegisterImplementedCategory(id.clsid, CATID_PipelineA),
+             com::RegisterImplementedCategory(id.clsid, CATID_PipelineB),
+             com::SetShortName(id.clsid, id.componentName),
+             com::SetThreadingModel(id.clsid, "both"),
          })
         if (com::Failed(hr)) return hr;
     return com::S_OK;

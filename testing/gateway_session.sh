@@ -5,6 +5,8 @@
 # "JltDB" on jlt.db with the service's and the kit's tables, an owner-only PIN file, the wake-up
 # folder), starts "MSGWORKER run" with the PIN on its standard input, waits until it listens, runs
 # COMMAND with sh in the folder (its environment exported), then ends MSGWORKER with SIGTERM.
+# With WEB_PORT set, the web host zov-webhost also serves the extensions IISNUDGE (/IISNUDGE) and
+# IIS2JLT (/IIS2JLT, relaying to MSGWORKER) on that loopback port while COMMAND runs.
 set -u
 build=$1 source=$2 port=$3 command=$4
 mkdir -p "$build/run-gateway/registry" "$build/run-gateway/wakeup" &&
@@ -45,7 +47,8 @@ $regtool set HKLM "$service" PortNo dword "$port" &&
   $regtool set HKLM "$component" WakeUpFile sz "$PWD/wakeup/" || exit 1
 ../gateway/merchant/MSGWORKER run < pin > msgworker.out 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
+web=
+trap 'kill $web "$server" 2>/dev/null; wait $web "$server" 2>/dev/null' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 i=0
@@ -57,8 +60,32 @@ while [ $i -lt 300 ]; do
 done
 cat msgworker.out
 grep -q 'JLT: listening' msgworker.out || { echo "make run-gateway: MSGWORKER did not start"; exit 1; }
+if [ -n "${WEB_PORT:-}" ]; then
+  forward='SOFTWARE\Vostrane\IIS2JLT'
+  $regtool set HKLM "$forward" Host sz 127.0.0.1 &&
+    $regtool set HKLM "$forward" Port dword "$port" &&
+    $regtool set HKLM "$forward" Timeout dword 10 &&
+    $regtool set HKLM 'SOFTWARE\Vostrane\JLT\IISNUDGE\CurrentVersion' LogGroup sz LOGDEBUG || exit 1
+  ../platform/web/zov-webhost --port "$WEB_PORT" /IISNUDGE=../gateway/web/libIISNUDGE.so \
+    /IIS2JLT=../gateway/web/libIIS2JLT.so > webhost.out 2>&1 &
+  web=$!
+  i=0
+  while [ $i -lt 300 ]; do
+    grep -q 'zov-webhost: listening' webhost.out && break
+    kill -0 "$web" 2>/dev/null || break
+    sleep 0.1
+    i=$((i + 1))
+  done
+  cat webhost.out
+  grep -q 'zov-webhost: listening' webhost.out || { echo "make run-gateway: the web host did not start"; exit 1; }
+fi
 sh -c "$command"
 result=$?
+if [ -n "$web" ]; then
+  kill -TERM "$web"
+  wait "$web"
+  echo "zov-webhost ended with exit status $?"
+fi
 kill -TERM "$server"
 wait "$server"
 status=$?

@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "com/registration.h"
 #include "jlt_msg.h"
 #include "jw_log.h"
 #include "jw_talking_socket.h"
 #include "registry/registry.h"
-#include "win32/resource_module.h"
+#include "web_common.h"
 
 namespace commercelink {
 
@@ -50,22 +49,8 @@ com::HRESULT Property(T& value, com::DispatchKind kind, std::vector<com::Variant
     }
 }
 
-// The log's texts are in a module beside this component, whichever program loaded it.
-void LoadMessages() {
-    static const bool loaded = [] {
-        if (win32::find_module("JLTComponent.dll")) return true;
-        const std::string self = com::ModulePathOf(reinterpret_cast<const void*>(&LoadMessages));
-        const std::string folder = self.substr(0, self.find_last_of('/') + 1);
-        return win32::load_module("JLTComponent.dll", folder + "JLTComponent.dll");
-    }();
-    (void)loaded;
-}
-
 std::unique_ptr<JwLog> MakeLog() {
-    LoadMessages();
-    auto log = std::make_unique<JwLog>("JLTComponent", 0, nullptr, 0, 0, JwLog::kEventLog);
-    if (!log->bSetRegLogGroup(kKey)) log->eSetLogGroup(JwLog::kGroupDebug);
-    return log;
+    return jltweb::MakeLog("JLTComponent", kKey, reinterpret_cast<const void*>(&MakeLog));
 }
 
 int Digit(char c) {
@@ -83,39 +68,6 @@ std::string Printf(const char* format, auto... values) {
 
 }  // namespace
 
-std::optional<std::string> DecodeBase64(std::string_view text) {
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    std::size_t padding = 0;
-    for (char c : text) {
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else if (c == '=' && ++padding <= 2) continue;
-        else return std::nullopt;
-        if (padding) return std::nullopt;  // data after the padding
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        if (++count == 4) {
-            out.push_back(static_cast<char>(bits >> 16));
-            out.push_back(static_cast<char>(bits >> 8));
-            out.push_back(static_cast<char>(bits));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1) return std::nullopt;
-    if (count == 2) out.push_back(static_cast<char>(bits >> 4));
-    if (count == 3) {
-        out.push_back(static_cast<char>(bits >> 10));
-        out.push_back(static_cast<char>(bits >> 2));
-    }
-    return out;
-}
-
 std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
     if (text.size() % 2) return std::nullopt;
     std::vector<std::uint8_t> bytes;
@@ -125,11 +77,6 @@ std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     return bytes;
-}
-
-bool SafeFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
-           name.find("..") == std::string::npos;
 }
 
 void* CCommerceLink1::QueryInterface(const com::Guid& iid) {
@@ -239,7 +186,7 @@ bool CCommerceLink1::Exchange(JwLog& log, CMessage& request, CMessage& reply) {
 short CCommerceLink1::CommsWithJlt() {
     auto log = MakeLog();
     log->eWrite(JwLog::kInformation, 0, 92);
-    const auto decoded = DecodeBase64(order_desc);
+    const auto decoded = jltweb::DecodeBase64(order_desc);
     if (!decoded) {
         log->eWrite(JwLog::kError, 0, 32);
         return 1;
@@ -336,7 +283,7 @@ short CCommerceLink1::GenerateWakeup() {
         log->eWrite(JwLog::kError, 1, 89, std::to_string(path.size()));
         return 1;
     }
-    if (!SafeFileName(shopper_id)) {
+    if (!jltweb::SafeFileName(shopper_id)) {
         log->eWrite(JwLog::kError, 2, 87, path, std::to_string(EINVAL));
         return 1;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/com.h"
+#include "web_common.h"
 
 class CMessage;
 class JwLog;
@@ -21,16 +22,12 @@ inline const com::Guid CLSID_CommerceLink1 =
     com::MakeGuid("{8ED93A35-270C-4FD1-8F99-F92163CAAD1E}");
 inline constexpr char kProgId[] = "CommerceLink1.CommerceLink1.1";
 inline constexpr char kVersionIndependentProgId[] = "CommerceLink1.CommerceLink1";
-inline constexpr const char* kKey = "SOFTWARE\\Vostrane\\JLT\\JLTComponent\\CurrentVersion";
+inline constexpr const char* kKey = jltweb::kComponentKey;
 // Each message is built in a buffer of this size.
 inline constexpr std::size_t kBufferSize = 10000;
 
-// Standard Base64 with "=" padding; nothing for a character outside the alphabet.
-std::optional<std::string> DecodeBase64(std::string_view text);
 // Two digits per byte, either case; nothing for an odd length or another character.
 std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text);
-// True when the shopper id can name a file in the wake-up folder and nothing outside it.
-bool SafeFileName(const std::string& name);
 
 class CCommerceLink1 : public com::Object,
                        public com::TableDispatch,

@@ -62,15 +62,6 @@ HRESULT UnRegisterCategory(const Guid& catid) {
     return registry::delete_key(registry::Hive::LocalMachine, key) ? S_OK : S_FALSE;
 }
 
-HRESULT RegisterClassImplCategory(const Guid& clsid, const Guid& catid) {
-    return registry::create_key(registry::Hive::LocalMachine,
-                                Classes("CLSID\\" + ToString(clsid) + "\\Implemented Categories\\" +
-                                        ToString(catid)),
-                                "")
-               ? S_OK
-               : E_FAIL;
-}
-
 HRESULT ClassesImplementing(const Guid& catid, std::vector<Guid>& classes) {
     classes.clear();
     const std::string root = Classes("CLSID");

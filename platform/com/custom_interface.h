@@ -45,9 +45,8 @@ HRESULT UnRegisterTypeLib(const Guid& libid, std::string_view version);
 // in hexadecimal ("409" for 1033), cut to 127 characters.
 HRESULT RegisterCategory(const Guid& catid, std::uint32_t locale, std::string_view description);
 HRESULT UnRegisterCategory(const Guid& catid);
-// A class's "Implemented Categories"; the classes that implement a category, in the order of
-// their identifiers.
-HRESULT RegisterClassImplCategory(const Guid& clsid, const Guid& catid);
+// The classes that implement a category (RegisterImplementedCategory), in the order of their
+// identifiers.
 HRESULT ClassesImplementing(const Guid& catid, std::vector<Guid>& classes);
 // The class's short user-type name: "AuxUserType\3" when set, else the class's description.
 HRESULT ShortUserTypeName(const Guid& clsid, std::string& name);

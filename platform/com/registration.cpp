@@ -69,6 +69,20 @@ HRESULT RegisterProgId(std::string_view progId, std::string_view description, co
     return S_OK;
 }
 
+HRESULT RegisterImplementedCategory(const Guid& clsid, const Guid& category) {
+    // The key alone is what marks the class; its default value stays empty.
+    return WriteClassValue(ServerKey(clsid) + "\\Implemented Categories\\" + ToString(category), "",
+                           "");
+}
+
+HRESULT SetShortName(const Guid& clsid, std::string_view name) {
+    return WriteClassValue(ServerKey(clsid) + "\\AuxUserType\\2", "", name);
+}
+
+HRESULT SetThreadingModel(const Guid& clsid, std::string_view model) {
+    return WriteClassValue(ServerKey(clsid) + "\\InprocServer32", "ThreadingModel", model);
+}
+
 HRESULT UnregisterServer(const Guid& clsid) {
     const std::string key = ServerKey(clsid);
     DeleteClassValue(key, "");

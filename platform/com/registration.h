@@ -65,7 +65,13 @@ HRESULT RegisterServer(const Guid& clsid, std::string_view description, std::str
 // A ProgID's description and class; curVer: the version-dependent ProgID, or empty.
 HRESULT RegisterProgId(std::string_view progId, std::string_view description, const Guid& clsid,
                        std::string_view curVer = {});
-// Removes what the two above wrote.
+// The class's "Implemented Categories\{category}" key.
+HRESULT RegisterImplementedCategory(const Guid& clsid, const Guid& category);
+// The class's short name: the default value of its "AuxUserType\2" key.
+HRESULT SetShortName(const Guid& clsid, std::string_view name);
+// "ThreadingModel" of the class's "InprocServer32" key.
+HRESULT SetThreadingModel(const Guid& clsid, std::string_view model);
+// Removes what RegisterServer and RegisterProgId wrote.
 HRESULT UnregisterServer(const Guid& clsid);
 HRESULT UnregisterProgId(std::string_view progId);
 

@@ -168,12 +168,6 @@ HRESULT AddOrderError(Object* orderForm, std::string_view listKey, Object* conte
     return list->Add(Variant(text));
 }
 
-HRESULT RegisterComponentCategory(const Guid& clsid, const Guid& category) {
-    return com::WriteClassValue(
-        "CLSID\\" + com::ToString(clsid) + "\\Implemented Categories\\" + com::ToString(category),
-        "", "");
-}
-
 HRESULT RunPipeline(const std::vector<std::string>& progIds, Object* orderForm, Object* context,
                     std::int32_t& errorLevel) {
     errorLevel = 1;

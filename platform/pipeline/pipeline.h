@@ -122,7 +122,6 @@ HRESULT GetDictionaryList(IDictionary* dictionary, std::string_view key, ISimple
 HRESULT GetManagerMessage(Object* manager, std::string_view name, std::string& text);
 HRESULT AddOrderError(Object* orderForm, std::string_view listKey, Object* context,
                       std::string_view messageName);
-HRESULT RegisterComponentCategory(const Guid& clsid, const Guid& category);
 
 // Executes the components in order (each loaded by ProgID); errorLevel becomes the highest
 // level any reported. Stops at the first failing result or a component that cannot be loaded.

@@ -66,21 +66,36 @@ std::vector<std::string> CgiEnvironment(const CgiRequest& r) {
     return env;
 }
 
-bool ParseCgiOutput(std::string_view out, CgiResponse& response) {
-    response = {};
+bool ParseHeaderBlock(std::string_view text,
+                      std::vector<std::pair<std::string, std::string>>& headers,
+                      std::size_t& bodyStart) {
+    headers.clear();
     std::size_t pos = 0;
-    bool location = false, status = false;
     while (true) {
-        const std::size_t end = out.find('\n', pos);
+        const std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) return false;
-        std::string_view line = out.substr(pos, end - pos);
+        std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) return false;
-        const std::string name(line.substr(0, colon));
-        const std::string value = trim(line.substr(colon + 1));
+        std::string name(line.substr(0, colon));
+        const std::string key = lower(name);
+        if (key == "content-length" || key == "content-transfer-encoding") continue;
+        headers.emplace_back(std::move(name), trim(line.substr(colon + 1)));
+    }
+    bodyStart = pos;
+    return true;
+}
+
+bool ParseCgiOutput(std::string_view out, CgiResponse& response) {
+    response = {};
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::size_t bodyStart = 0;
+    if (!ParseHeaderBlock(out, headers, bodyStart)) return false;
+    bool location = false, status = false;
+    for (auto& [name, value] : headers) {
         const std::string key = lower(name);
         if (key == "status") {
             const std::size_t blank = value.find(' ');
@@ -91,15 +106,13 @@ bool ParseCgiOutput(std::string_view out, CgiResponse& response) {
             continue;
         }
         if (key == "location") location = true;
-        // The host frames the body itself.
-        if (key == "content-length" || key == "content-transfer-encoding") continue;
-        response.headers.emplace_back(name, value);
+        response.headers.emplace_back(std::move(name), std::move(value));
     }
     if (location && !status) {
         response.status = 302;
         response.reason = "Found";
     }
-    response.body = std::string(out.substr(pos));
+    response.body = std::string(out.substr(bodyStart));
     return true;
 }
 

@@ -38,6 +38,12 @@ struct CgiResponse {
 };
 // A program's output. false when its header block does not end: the host answers 500.
 bool ParseCgiOutput(std::string_view output, CgiResponse& response);
+// The header lines up to the first empty line; bodyStart is where what follows begins. false
+// when a line has no colon or no empty line ends them. Content-Length and
+// Content-Transfer-Encoding are left out: the host frames the body itself.
+bool ParseHeaderBlock(std::string_view text,
+                      std::vector<std::pair<std::string, std::string>>& headers,
+                      std::size_t& bodyStart);
 
 // Runs the program with the request; false when it cannot be started.
 bool RunCgi(const std::string& program, const CgiRequest& request, std::string& output);

@@ -14,7 +14,7 @@ extern "C" com::HRESULT DllRegisterServer() {
     if (PEER_FAILS) return com::E_FAIL;
     const std::string module = com::ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
     if (com::Failed(com::RegisterServer(kClsid, PEER_NAME, module, "Both"))) return com::E_FAIL;
-    return com::RegisterClassImplCategory(kClsid, kCatid);
+    return com::RegisterImplementedCategory(kClsid, kCatid);
 }
 
 extern "C" com::HRESULT DllUnregisterServer() {

@@ -90,8 +90,8 @@ __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {
           com::RegisterServer(CLSID_ZovPayPropSheet1, "ZovPayPropSheet1 Class", module,
                               "Apartment"),
           com::RegisterProgId(kPageProgId, "ZovPayPropSheet1 Class", CLSID_ZovPayPropSheet1),
-          pipeline::RegisterComponentCategory(CLSID_ZovPayCtrl, CATID_PipelineA),
-          pipeline::RegisterComponentCategory(CLSID_ZovPayCtrl, CATID_PipelineB)})
+          com::RegisterImplementedCategory(CLSID_ZovPayCtrl, CATID_PipelineA),
+          com::RegisterImplementedCategory(CLSID_ZovPayCtrl, CATID_PipelineB)})
         if (com::Failed(hr)) return hr;
     return com::S_OK;
 }

@@ -43,10 +43,10 @@ __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {
     for (const com::HRESULT hr :
          {com::RegisterServer(CLSID_PaymentCCAuth, kProgId, module, "both"),
           com::WriteClassValue(Key(CLSID_PaymentCCAuth) + "\\ProgID", "", kProgId),
-          com::WriteClassValue(Key(CLSID_PaymentCCAuth) + "\\AuxUserType\\2", "", kPageTitle),
+          com::SetShortName(CLSID_PaymentCCAuth, kPageTitle),
           com::RegisterProgId(kProgId, kProgId, CLSID_PaymentCCAuth),
-          pipeline::RegisterComponentCategory(CLSID_PaymentCCAuth, CATID_PipelineA),
-          pipeline::RegisterComponentCategory(CLSID_PaymentCCAuth, CATID_PipelineB),
+          com::RegisterImplementedCategory(CLSID_PaymentCCAuth, CATID_PipelineA),
+          com::RegisterImplementedCategory(CLSID_PaymentCCAuth, CATID_PipelineB),
           com::RegisterServer(CLSID_PaymentCCAuthPpg, kPageTitle, module, "both"),
           com::WriteClassValue(Key(CLSID_PaymentCCAuthPpg) + "\\ProgID", "", kPageProgId),
           com::RegisterProgId(kPageProgId, kPageTitle, CLSID_PaymentCCAuthPpg)})

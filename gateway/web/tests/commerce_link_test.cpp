@@ -1,4 +1,5 @@
 #include "commerce_link.h"
+#include "web_common.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST(CommerceLinkDecoders, Base64AndHex) {
     for (const Case& c : {Case{"", ""}, Case{"QQ==", "A"}, Case{"QUI=", "AB"}, Case{"QUJD", "ABC"},
                           Case{"QQ", "A"}, Case{"Q", std::nullopt}, Case{"QQ===", std::nullopt},
                           Case{"QQ=A", std::nullopt}, Case{"Q Q", std::nullopt}})
-        EXPECT_EQ(c.decoded, commercelink::DecodeBase64(c.text)) << c.text;
+        EXPECT_EQ(c.decoded, jltweb::DecodeBase64(c.text)) << c.text;
     EXPECT_EQ((std::vector<std::uint8_t>{0x0A, 0xBC}), commercelink::DecodeHex("0abC"));
     EXPECT_FALSE(commercelink::DecodeHex("0ab"));
     EXPECT_FALSE(commercelink::DecodeHex("0g"));

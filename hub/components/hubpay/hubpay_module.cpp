@@ -51,12 +51,12 @@ __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {
     for (const com::HRESULT hr :
          {com::RegisterServer(CLSID_HubPay, "HubPay Class", module, "Both"),
           com::WriteClassValue(Key(CLSID_HubPay, "ProgID"), "", kProgId),
-          com::WriteClassValue(Key(CLSID_HubPay, "AuxUserType\\2"), "", kUserType),
+          com::SetShortName(CLSID_HubPay, kUserType),
           com::RegisterProgId(kProgId, "HubPay Class", CLSID_HubPay),
           com::RegisterServer(CLSID_HubPayPpg, kUserType, module, "Apartment"),
           com::RegisterProgId(kPageProgId, kUserType, CLSID_HubPayPpg),
-          pipeline::RegisterComponentCategory(CLSID_HubPay, CATID_PipelineA),
-          pipeline::RegisterComponentCategory(CLSID_HubPay, CATID_PipelineB)})
+          com::RegisterImplementedCategory(CLSID_HubPay, CATID_PipelineA),
+          com::RegisterImplementedCategory(CLSID_HubPay, CATID_PipelineB)})
         if (com::Failed(hr)) return hr;
     return com::S_OK;
 }

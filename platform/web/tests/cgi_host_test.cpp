@@ -9,17 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curl.h"
+
 namespace {
 
-std::string Curl(const std::string& arguments) {
-    std::string out;
-    if (FILE* p = ::popen(("curl -s -i " + arguments).c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using webtest::Curl;
 
 TEST(CgiOutput, Parsing) {
     struct Case {

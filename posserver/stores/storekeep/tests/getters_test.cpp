@@ -74,7 +74,7 @@ TEST_F(GetterTest, OrderBuilderComponentsComePairedAndThePayPageKeepsTheChoice) 
     com::RegisterServer(second, "Order Form", "/y.so", "Both");
     com::RegisterServer(other, "Not a builder", "/z.so", "Both");
     for (const com::Guid& g : {first, second}) {
-        com::RegisterClassImplCategory(g, storekeep::kCatidSobComponent);
+        com::RegisterImplementedCategory(g, storekeep::kCatidSobComponent);
     }
     ASSERT_EQ(config_.GetSobComponents(names, clsids), kStatusSuccess);
     EXPECT_EQ(names, (std::vector<std::string>{"Order Form", "Basket"}));
