@@ -1,0 +1,86 @@
+#include "certs/requests.h"
+
+#include <array>
+
+#include "certs/renderers.h"
+
+namespace certs {
+
+RequestForms FormsFor(int command, int role_id) {
+    const bool cardholder = role_id == kCardholder, merchant = role_id == kMerchant,
+               acquirer = role_id == kAcquirer;
+    switch (command) {
+        case kRequestCertificate:
+            return cardholder ? RequestForms{139, 150}
+                   : merchant ? RequestForms{140, 159}
+                   : acquirer ? RequestForms{138, 158}
+                              : RequestForms{};
+        case kAddKeySet:
+            return cardholder ? RequestForms{142, 150}
+                   : merchant ? RequestForms{143, 159}
+                   : acquirer ? RequestForms{141, 158}
+                              : RequestForms{};
+        case kAddMerchantBrand:
+            return merchant ? RequestForms{163, 158}
+                   : acquirer ? RequestForms{165, 158}
+                              : RequestForms{};
+        case kRequestGateway:
+            return merchant ? RequestForms{164, 159} : RequestForms{};
+        default:
+            return {};
+    }
+}
+
+Requests::~Requests() { Join(); }
+
+void Requests::Join() {
+    if (worker_.joinable()) worker_.join();
+}
+
+bool Requests::Start(int command, const std::string& address) {
+    RoleContext* context = document_.current();
+    const RequestForms forms = FormsFor(command, document_.role());
+    if (!context || forms.request_dialog == 0 || address.empty()) return false;
+    pending_request_dialog_ = forms.request_dialog;
+    WakeupMessage& wakeup = document_.Wakeup(document_.role());
+    context->wakeup = &wakeup;
+    document_.transport.busy = 1;
+    FetchWakeupMessage(wakeup, *context, address, kWakeupSucceeded, kWakeupFailed, false);
+    return true;
+}
+
+int Requests::FetchWakeupMessage(WakeupMessage& wakeup, RoleContext& context,
+                                 const std::string& address, int ok_command, int fail_command,
+                                 bool force) {
+    if (wakeup.last_result == 1 && !force && address == wakeup.last_address) {
+        if (send_command) send_command(ok_command);
+        return 1;
+    }
+    // One request sequence at a time: the last worker has sent its command already.
+    Join();
+    wakeup.last_address = address;
+    worker_ = std::thread([this, &wakeup, &context, address, ok_command, fail_command] {
+        context.LogText("Getting wakeup message from " + address.substr(0, 1000));
+        std::array<std::uint8_t, kReplySize> buffer{};
+        ReplyBuffer reply{buffer, 0};
+        const int sent = document_.transport.SendSetMessage(address, {}, &reply, Transport::kGet);
+        const auto bytes = reply.data.first(reply.length);
+        context.LogText(Printable(bytes));
+        const int result = sent == 1 && reply.length > 0 ? wakeup.Parse(bytes) : 0;
+        if (send_command) send_command(result == 1 ? ok_command : fail_command);
+        wakeup.last_result = result;
+    });
+    return 1;
+}
+
+void Requests::OnCommand(int command) {
+    if (command == kWakeupSucceeded) {
+        document_.transport.busy = 0;
+        if (show_request_dialog) show_request_dialog(pending_request_dialog_);
+    } else if (command == kWakeupFailed) {
+        if (RoleContext* context = document_.current()) context->LogText("Wakeup failed.");
+        document_.transport.busy = 0;
+    }
+}
+
+}  // namespace certs

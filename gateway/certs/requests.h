@@ -1,0 +1,64 @@
+#pragma once
+// The wake-up step of the request commands: which forms a command shows for a role, the fetch
+// of the wake-up message on a worker thread, and commands 101 and 102 that end it.
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "certs/document.h"
+
+namespace certs {
+
+// Command ids.
+inline constexpr int kRequestCertificate = 154, kAddKeySet = 32804, kAddMerchantBrand = 60001,
+                     kRequestGateway = 32815;
+inline constexpr int kWakeupSucceeded = 101, kWakeupFailed = 102;
+
+// The forms a command shows for a role: the request dialog and the wake-up address form; both 0
+// when the command does not serve the role.
+struct RequestForms {
+    int request_dialog = 0;
+    int wakeup_form = 0;
+};
+RequestForms FormsFor(int command, int role_id);
+
+// The wake-up address forms' caption, text and drop-down box.
+inline constexpr const char* kWakeupCaption = "Get Wakeup Message";
+inline constexpr const char* kWakeupPrompt = "Enter URL for wakeup message:";
+inline constexpr int kWakeupAddressBox = 2035;
+
+class Requests {
+  public:
+    explicit Requests(Document& document) : document_(document) {}
+    ~Requests();
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
+
+    // Sends a command to the main window and returns once it was handled; called on the
+    // wake-up worker.
+    std::function<void(int command)> send_command;
+    // Shows a request dialog (command 101) for the current context and role.
+    std::function<void(int form)> show_request_dialog;
+
+    // The wake-up form ended with OK and this address: with a current context of a role the
+    // command serves and a non-empty address, the busy flag is set and the fetch starts. False
+    // when nothing started.
+    bool Start(int command, const std::string& address);
+    // The fetch: with a last success at the same address and no force, the ok command goes out
+    // at once; else a worker fetches, parses and sends ok or fail. Returns 1.
+    int FetchWakeupMessage(WakeupMessage& wakeup, RoleContext& context, const std::string& address,
+                           int ok_command, int fail_command, bool force);
+    // Commands 101 and 102.
+    void OnCommand(int command);
+    // Waits for the last worker to end.
+    void Join();
+
+    int pending_request_dialog() const { return pending_request_dialog_; }
+
+  private:
+    Document& document_;
+    std::thread worker_;
+    int pending_request_dialog_ = 0;
+};
+
+}  // namespace certs
