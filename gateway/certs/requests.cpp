@@ -1,5 +1,7 @@
 #include "certs/requests.h"
 
+#include <openssl/crypto.h>
+
 #include <array>
 
 #include "certs/renderers.h"
@@ -31,7 +33,55 @@ RequestForms FormsFor(int command, int role_id) {
     }
 }
 
-Requests::~Requests() { Join(); }
+WakeupAddressForm::WakeupAddressForm(int form) : form_(form) {
+    controls_.push_back({DialogControl::kDropDownCombo, kWakeupAddressBox, "", {}, 0});
+}
+
+void WakeupAddressForm::Open(const registry::Profile& profile) {
+    RestoreDialogControls(profile, form_, controls_);
+}
+
+std::string WakeupAddressForm::Ok(registry::Profile& profile) {
+    const std::string address = box().text;
+    SaveDialogControls(profile, form_, controls_);
+    return address;
+}
+
+Requests::Requests(Document& document) : document_(document) {
+    document_.transport.local_acquirer = [this](std::span<const std::uint8_t> message) {
+        return DeliverToLocalAcquirer(message);
+    };
+}
+
+Requests::~Requests() {
+    Join();
+    document_.transport.local_acquirer = nullptr;
+}
+
+int Requests::DeliverToLocalAcquirer(std::span<const std::uint8_t> message) {
+    DataSourceChoice choice;
+    struct Wiper {
+        DataSourceChoice& c;
+        ~Wiper() {
+            OPENSSL_cleanse(c.password.data(), c.password.size());
+            OPENSSL_cleanse(c.pin.data(), c.pin.size());
+        }
+    } wiper{choice};
+    if (!choose_data_source || !choose_data_source(kSelectAcquirerSource, choice)) return 1;
+    RoleContext& context = acquirers_.emplace_back();
+    RoleContext* current = document_.current();
+    context.log = current ? current->log : nullptr;
+    context.reply = &document_.reply;
+    context.transport = &document_.transport;
+    context.SetSource(choice.data_source, choice.user, choice.password);
+    context.LogText("Opening data source. Please wait...");
+    const std::span<const std::uint8_t> pin(reinterpret_cast<const std::uint8_t*>(choice.pin.data()),
+                                            choice.pin.size());
+    const int started = setkit::desk::Startup(setkit::desk::Role::kAcquirer, context, pin, context.kit);
+    context.LogText("Finished opening data source.");
+    if (started != 0 && !context.kit) return started;
+    return acquirer_process ? acquirer_process(context, message) : setkit::desk::SE_CalloutError;
+}
 
 void Requests::Join() {
     if (worker_.joinable()) worker_.join();

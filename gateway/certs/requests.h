@@ -2,10 +2,13 @@
 // The wake-up step of the request commands: which forms a command shows for a role, the fetch
 // of the wake-up message on a worker thread, and commands 101 and 102 that end it.
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "certs/document.h"
+#include "certs/field_memory.h"
 
 namespace certs {
 
@@ -27,9 +30,30 @@ inline constexpr const char* kWakeupCaption = "Get Wakeup Message";
 inline constexpr const char* kWakeupPrompt = "Enter URL for wakeup message:";
 inline constexpr int kWakeupAddressBox = 2035;
 
+// The wake-up address form (150, 158 or 159): box 2035 keeps its history per form.
+class WakeupAddressForm {
+  public:
+    explicit WakeupAddressForm(int form);
+    void Open(const registry::Profile& profile);
+    // OK: saves the fields and gives the address typed.
+    std::string Ok(registry::Profile& profile);
+    DialogControl& box() { return controls_.front(); }
+    int form() const { return form_; }
+
+  private:
+    int form_;
+    std::vector<DialogControl> controls_;
+};
+
+// What a data-source dialog gives.
+struct DataSourceChoice {
+    std::string data_source, user, password, pin;
+};
+inline constexpr int kSelectAcquirerSource = 155;
+
 class Requests {
   public:
-    explicit Requests(Document& document) : document_(document) {}
+    explicit Requests(Document& document);
     ~Requests();
     Requests(const Requests&) = delete;
     Requests& operator=(const Requests&) = delete;
@@ -39,6 +63,16 @@ class Requests {
     std::function<void(int command)> send_command;
     // Shows a request dialog (command 101) for the current context and role.
     std::function<void(int form)> show_request_dialog;
+    // Shows a data-source dialog of that form; false when cancelled.
+    std::function<bool(int form, DataSourceChoice& choice)> choose_data_source;
+    // The acquirer kit's processing of a message in its context, replies to target -1.
+    std::function<int(RoleContext& context, std::span<const std::uint8_t> message)>
+        acquirer_process;
+
+    // The target "odbc": the acquirer's data source is asked for on form 155 and opened in a
+    // fresh context, whose kit processes the message; its reply lands in the shared buffer. 1
+    // when the dialog was cancelled, else the processing's result.
+    int DeliverToLocalAcquirer(std::span<const std::uint8_t> message);
 
     // The wake-up form ended with OK and this address: with a current context of a role the
     // command serves and a non-empty address, the busy flag is set and the fetch starts. False
@@ -59,6 +93,8 @@ class Requests {
     Document& document_;
     std::thread worker_;
     int pending_request_dialog_ = 0;
+    // The local acquirer's contexts live as long as the document.
+    std::list<RoleContext> acquirers_;
 };
 
 }  // namespace certs

@@ -319,4 +319,46 @@ TEST_F(Wakeup, AWakeupMessageMayNotNameAFile) {
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+TEST_F(Wakeup, TheLocalAcquirerAsksForItsDataSource) {
+    std::vector<int> forms;
+    bool choose = false;
+    requests_.choose_data_source = [&](int form, certs::DataSourceChoice& choice) {
+        forms.push_back(form);
+        choice.data_source = "h92-no-such-source";
+        return choose;
+    };
+    const std::vector<std::uint8_t> message = Wrapper(6);
+    EXPECT_EQ(0, Post("odbc", message));
+    choose = true;
+    EXPECT_EQ(0, Post("odbc", message));
+    EXPECT_EQ((std::vector<int>{155, 155}), forms);
+    EXPECT_TRUE(log_.Has("Opening data source. Please wait..."));
+    EXPECT_EQ(&doc_.Context(certs::kCardholder), doc_.current());
+}
+
+TEST_F(Transport, WakeupFormsKeepTheirOwnHistory) {
+    std::string pattern = folder_ + "/registry";
+    std::filesystem::create_directories(pattern);
+    ::setenv("ZOV_REGISTRY_ROOT", pattern.c_str(), 1);
+    {
+        registry::Profile profile("Vostrane\\QVN", "certdesk");
+        EXPECT_EQ(139, certs::FormsFor(certs::kRequestCertificate, certs::kCardholder).request_dialog);
+        EXPECT_EQ(159, certs::FormsFor(certs::kRequestGateway, certs::kMerchant).wakeup_form);
+        EXPECT_EQ(0, certs::FormsFor(certs::kAddMerchantBrand, certs::kCardholder).wakeup_form);
+        for (const char* address : {"http://a/wakeup", "http://b/wakeup"}) {
+            certs::WakeupAddressForm form(150);
+            form.Open(profile);
+            form.box().text = address;
+            EXPECT_EQ(address, form.Ok(profile));
+        }
+        certs::WakeupAddressForm again(150), other(158);
+        again.Open(profile);
+        other.Open(profile);
+        EXPECT_EQ((std::vector<std::string>{"http://b/wakeup", "http://a/wakeup"}),
+                  again.box().entries);
+        EXPECT_TRUE(other.box().entries.empty());
+    }
+    ::unsetenv("ZOV_REGISTRY_ROOT");
+}
+
 }  // namespace
