@@ -123,6 +123,43 @@ int Requests::FetchWakeupMessage(WakeupMessage& wakeup, RoleContext& context,
     return 1;
 }
 
+namespace {
+
+// Feeds every waiting reply to the kit until it has none left or refuses one.
+void ProcessReplies(RoleContext& context, const CertificateExchange& exchange) {
+    while (context.pending.exchange(0) == 1) {
+        context.LogText("Processing message...");
+        if (!context.reply) break;
+        const std::vector<std::uint8_t> reply = context.reply->Copy();
+        if (!exchange.process || exchange.process(context, reply) != 0) break;
+    }
+}
+
+}  // namespace
+
+void Requests::StartRequestThread(RoleContext& context, CertificateExchange exchange,
+                                  bool key_set_only) {
+    context.content_type = "application/set-registration";
+    Join();
+    worker_ = std::thread([this, &context, exchange = std::move(exchange), key_set_only] {
+        if (!key_set_only) {
+            context.LogText("Starting cert request....");
+            if (exchange.start && exchange.start(context) == 0) ProcessReplies(context, exchange);
+            context.LogText("Ending cert request.");
+        }
+        if (post_command) post_command(kShowCertificates);
+    });
+}
+
+void Requests::RunGatewayRequest(RoleContext& context,
+                                 const std::function<int(RoleContext&)>& request,
+                                 const CertificateExchange& exchange) {
+    context.LogText("Starting gateway Certificate Request");
+    if (request) request(context);
+    ProcessReplies(context, exchange);
+    context.LogText("Finished");
+}
+
 void Requests::OnCommand(int command) {
     if (command == kWakeupSucceeded) {
         document_.transport.busy = 0;

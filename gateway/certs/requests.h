@@ -16,6 +16,8 @@ namespace certs {
 inline constexpr int kRequestCertificate = 154, kAddKeySet = 32804, kAddMerchantBrand = 60001,
                      kRequestGateway = 32815;
 inline constexpr int kWakeupSucceeded = 101, kWakeupFailed = 102;
+// Posted when a request worker ends: the view shows the Certificate table.
+inline constexpr int kShowCertificates = 1200;
 
 // The forms a command shows for a role: the request dialog and the wake-up address form; both 0
 // when the command does not serve the role.
@@ -51,6 +53,13 @@ struct DataSourceChoice {
 };
 inline constexpr int kSelectAcquirerSource = 155;
 
+// A role kit's certificate exchange: its first request, sent through the send callout, and the
+// processing of each reply, which may send the next; 0 lets the exchange go on.
+struct CertificateExchange {
+    std::function<int(RoleContext& context)> start;
+    std::function<int(RoleContext& context, std::span<const std::uint8_t> reply)> process;
+};
+
 class Requests {
   public:
     explicit Requests(Document& document);
@@ -82,6 +91,16 @@ class Requests {
     // at once; else a worker fetches, parses and sends ok or fail. Returns 1.
     int FetchWakeupMessage(WakeupMessage& wakeup, RoleContext& context, const std::string& address,
                            int ok_command, int fail_command, bool force);
+    // Posts a command to the main window without waiting.
+    std::function<void(int command)> post_command;
+
+    // Sets the context's content type to "application/set-registration" and runs the exchange
+    // on a worker (none when only a key set was added), then posts command 1200.
+    void StartRequestThread(RoleContext& context, CertificateExchange exchange, bool key_set_only);
+    // The gateway certificate's exchange on the calling thread: `request` sends the PCertReq.
+    void RunGatewayRequest(RoleContext& context, const std::function<int(RoleContext&)>& request,
+                           const CertificateExchange& exchange);
+
     // Commands 101 and 102.
     void OnCommand(int command);
     // Waits for the last worker to end.

@@ -361,4 +361,56 @@ TEST_F(Transport, WakeupFormsKeepTheirOwnHistory) {
     ::unsetenv("ZOV_REGISTRY_ROOT");
 }
 
+TEST_F(Wakeup, ARequestSequenceFeedsEveryReplyBack) {
+    Fetch(ca_.wakeup_address());
+    std::vector<int> posted;
+    requests_.post_command = [&](int command) { posted.push_back(command); };
+    int replies = 0;
+    certs::CertificateExchange exchange;
+    exchange.start = [](certs::RoleContext& c) { return c.SendMessage(nullptr, Wrapper(22)); };
+    // The reply to CardCInitReq brings RegFormReq, the one to that CertReq; the last sends none.
+    exchange.process = [&](certs::RoleContext& c, std::span<const std::uint8_t> reply) {
+        EXPECT_EQ("setca reply", std::string(reply.begin(), reply.end()));
+        ++replies;
+        return replies == 1 ? c.SendMessage(nullptr, Wrapper(26))
+               : replies == 2 ? c.SendMessage(nullptr, Wrapper(28))
+                              : 0;
+    };
+    certs::RoleContext& context = *doc_.current();
+    requests_.StartRequestThread(context, exchange, false);
+    requests_.Join();
+    EXPECT_EQ(3, replies);
+    EXPECT_EQ((std::vector<int>{certs::kShowCertificates}), posted);
+    EXPECT_TRUE(log_.Has("Starting cert request...."));
+    EXPECT_TRUE(log_.Has("Ending cert request."));
+    const auto received = ca_.received();
+    ASSERT_EQ(4u, received.size());
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ("application/set-registration", Header(received[i], "Content-Type"));
+        EXPECT_EQ("RSADSI S/PAY", Header(received[i], "User-Agent"));
+    }
+
+    // Only a key set: no exchange, the Certificate table all the same.
+    log_.lines.clear();
+    requests_.StartRequestThread(context, exchange, true);
+    requests_.Join();
+    EXPECT_EQ(4u, ca_.received().size());
+    EXPECT_EQ(2u, posted.size());
+    EXPECT_FALSE(log_.Has("Starting cert request...."));
+
+    // The gateway's request on this thread: its reply is processed until the kit refuses one.
+    int processed = 0;
+    certs::CertificateExchange gateway;
+    gateway.process = [&](certs::RoleContext&, std::span<const std::uint8_t>) {
+        return ++processed;
+    };
+    const std::string target = ca_.set_address();
+    requests_.RunGatewayRequest(
+        context, [&](certs::RoleContext& c) { return c.SendMessage(target.c_str(), Wrapper(18)); },
+        gateway);
+    EXPECT_EQ(1, processed);
+    EXPECT_EQ("application/set-payment", Header(ca_.received().back(), "Content-Type"));
+    EXPECT_EQ("Finished", log_.lines.back());
+}
+
 }  // namespace
