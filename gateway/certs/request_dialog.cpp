@@ -1,7 +1,11 @@
 #include "certs/request_dialog.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <charconv>
+
+#include "certs/document.h"
 
 namespace certs {
 
@@ -126,6 +130,69 @@ long RequestDialog::Number(int id) const {
     long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+CertificateRequest ReadCertificateRequest(const RequestDialog& dialog, int role_id) {
+    CertificateRequest r;
+    r.role = role_id;
+    r.key_set_id = dialog.Number(kKeySetBox);
+    r.add_key_set = dialog.Check(kAddNewKeySet) != 0;
+    const int form = dialog.form();
+    r.key_set_only = form == 141 || form == 142 || form == 143;
+    r.brand.text = dialog.Text(kBrandBox);
+    r.enveloping = dialog.Check(kEnveloping) != 0;
+    r.signing = dialog.Check(kSigning) != 0;
+    if (role_id == kCardholder) {
+        r.pan = dialog.Text(kPanBox);
+        r.expiry = dialog.Text(kExpiryBox);
+    } else if (role_id == kMerchant) {
+        r.merchant_acquirer_bin = dialog.Text(kMerchantAcquirerBin);
+        r.merchant_bin = dialog.Text(kMerchantBin);
+        r.merchant_id.text = dialog.Text(kMerchantIdBox);
+    } else if (role_id == kAcquirer) {
+        r.acquirer_bin = dialog.Text(kAcquirerBin);
+        r.business_id = dialog.Text(kAcquirerBusinessId);
+    }
+    return r;
+}
+
+int AddKeySetForRole(RequestKit& kit, RoleContext& context, const CertificateRequest& request,
+                     long& id) {
+    if (request.role != kCardholder && request.role != kMerchant && request.role != kAcquirer)
+        return 0;
+    context.LogText("Generating a new key set...");
+    return kit.AddKeySet(context, request, id);
+}
+
+int AddMerchantBrandForRole(RequestKit& kit, int role_id, RoleContext& context,
+                            const TypedText& brand, const TypedText& merchant_id,
+                            const std::string& acquirer_bin, const std::string* comm_name) {
+    if (role_id != kMerchant && role_id != kAcquirer) return 0;
+    context.LogText("Adding merchant brand...");
+    const int result = kit.AddMerchantBrand(role_id, context, brand, merchant_id, acquirer_bin,
+                                            role_id == kMerchant ? comm_name : nullptr);
+    context.LogText("Finished");
+    return result;
+}
+
+bool PrepareCertificateRequest(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
+                               int role_id, CertificateRequest& request) {
+    request = ReadCertificateRequest(dialog, role_id);
+    if (!request.add_key_set && !request.key_set_only) return true;
+    long id = 0;
+    int result = AddKeySetForRole(kit, context, request, id);
+    // The key set has the card data now; the request does not carry it.
+    OPENSSL_cleanse(request.pan.data(), request.pan.size());
+    OPENSSL_cleanse(request.expiry.data(), request.expiry.size());
+    request.pan.clear();
+    request.expiry.clear();
+    if (result == 0) request.key_set_id = id;
+    if (result == 0 && role_id == kMerchant) {
+        static const std::string kCommName = "acq";
+        result = AddMerchantBrandForRole(kit, role_id, context, request.brand, request.merchant_id,
+                                         request.merchant_acquirer_bin, &kCommName);
+    }
+    return result == 0;
 }
 
 }  // namespace certs

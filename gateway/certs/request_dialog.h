@@ -62,4 +62,53 @@ class RequestDialog {
     bool key_set_enabled_ = true;
 };
 
+// A typed string as the kit takes it (19: PrintableString).
+struct TypedText {
+    int type = 19;
+    std::string text;
+};
+
+// What a request form's OK hands to the kit, read from its fields.
+struct CertificateRequest {
+    int role = 0;
+    long key_set_id = 0;
+    bool add_key_set = false, key_set_only = false;
+    TypedText brand;
+    std::string language = "en ";
+    // Cardholder: card number and expiry; merchant: merchant acquirer BIN, merchant BIN and
+    // merchant ID; acquirer: acquirer BIN and business ID.
+    std::string pan, expiry, merchant_acquirer_bin, merchant_bin, acquirer_bin, business_id;
+    TypedText merchant_id;
+    bool enveloping = false, signing = false;
+};
+CertificateRequest ReadCertificateRequest(const RequestDialog& dialog, int role_id);
+
+class RoleContext;
+
+// The role kit's operations the request forms call; each reports its own failures.
+class RequestKit {
+  public:
+    virtual ~RequestKit() = default;
+    // The new key set's id into `id`; 0 on success.
+    virtual int AddKeySet(RoleContext& context, const CertificateRequest& request, long& id) = 0;
+    virtual int AddMerchantBrand(int role_id, RoleContext& context, const TypedText& brand,
+                                 const TypedText& merchant_id, const std::string& acquirer_bin,
+                                 const std::string* comm_name) = 0;
+};
+
+// Logs "Generating a new key set..." and has the role's kit add one; other roles give 0.
+int AddKeySetForRole(RequestKit& kit, RoleContext& context, const CertificateRequest& request,
+                     long& id);
+// Logs "Adding merchant brand..." and "Finished" around the kit's call; a merchant or an
+// acquirer only, other roles give 0.
+int AddMerchantBrandForRole(RequestKit& kit, int role_id, RoleContext& context,
+                            const TypedText& brand, const TypedText& merchant_id,
+                            const std::string& acquirer_bin, const std::string* comm_name);
+
+// The OK of forms 138 to 143: adds the key set where asked (a merchant's also its brand with the
+// communication name "acq") and gives the request to run; false when an addition failed and no
+// exchange may start.
+bool PrepareCertificateRequest(RequestKit& kit, RoleContext& context, const RequestDialog& dialog,
+                               int role_id, CertificateRequest& request);
+
 }  // namespace certs

@@ -1,5 +1,7 @@
 #include "certs/request_dialog.h"
 
+#include "certs/document.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -98,6 +100,91 @@ TEST_F(RequestDialog, CardNumbersAndExpiryDatesAreNeverRemembered) {
     EXPECT_EQ(std::string::npos, stored.find("-2072"));
     // The brand is remembered as usual.
     EXPECT_NE(std::string::npos, stored.find("Atlas"));
+}
+
+struct FakeKit : certs::RequestKit {
+    int AddKeySet(certs::RoleContext&, const certs::CertificateRequest& r, long& id) override {
+        calls.push_back("keyset " + r.brand.text + " " + r.pan + r.merchant_acquirer_bin +
+                        r.merchant_id.text + r.acquirer_bin);
+        id = 99;
+        return r.role == certs::kAcquirer && r.acquirer_bin.size() != 6 ? 2462 : key_set_result;
+    }
+    int AddMerchantBrand(int, certs::RoleContext&, const certs::TypedText& brand,
+                         const certs::TypedText& merchant_id, const std::string& bin,
+                         const std::string* comm) override {
+        calls.push_back("brand " + brand.text + " " + merchant_id.text + " " + bin + " " +
+                        (comm ? *comm : "(none)"));
+        return 0;
+    }
+    std::vector<std::string> calls;
+    int key_set_result = 0;
+};
+
+struct Lines : certs::LogSink {
+    void AppendLine(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(RequestDialog, KeySetsAndBrandsBeforeTheExchange) {
+    certs::RoleContext context;
+    Lines log;
+    context.log = &log;
+    const auto run = [&](int form, int role, std::vector<std::pair<int, std::string>> fields,
+                         bool add, FakeKit& kit, certs::CertificateRequest& request) {
+        certs::RequestDialog dialog(form, wakeup_);
+        for (auto& [id, text] : fields) dialog.Control(id)->text = text;
+        if (add) dialog.SetAddNewKeySet(true);
+        return certs::PrepareCertificateRequest(kit, context, dialog, role, request);
+    };
+    certs::CertificateRequest request;
+    {
+        FakeKit kit;  // the typed key set id, no key set added
+        EXPECT_TRUE(run(139, certs::kCardholder, {{certs::kKeySetBox, "55"}}, false, kit, request));
+        EXPECT_EQ(55, request.key_set_id);
+        EXPECT_TRUE(kit.calls.empty());
+        EXPECT_FALSE(request.key_set_only);
+    }
+    {
+        FakeKit kit;
+        EXPECT_TRUE(run(142, certs::kCardholder,
+                        {{certs::kBrandBox, "Atlas"}, {certs::kPanBox, "4111111111111111"}}, false,
+                        kit, request));
+        EXPECT_EQ((std::vector<std::string>{"keyset Atlas 4111111111111111"}), kit.calls);
+        EXPECT_EQ(99, request.key_set_id);
+        EXPECT_TRUE(request.key_set_only);
+        EXPECT_EQ("", request.pan);
+        EXPECT_EQ("Generating a new key set...", log.lines.back());
+    }
+    {
+        FakeKit kit;
+        EXPECT_TRUE(run(140, certs::kMerchant,
+                        {{certs::kBrandBox, "Atlas"}, {certs::kMerchantAcquirerBin, "123456"},
+                         {certs::kMerchantIdBox, "M1"}},
+                        true, kit, request));
+        EXPECT_EQ((std::vector<std::string>{"keyset Atlas 123456M1", "brand Atlas M1 123456 acq"}),
+                  kit.calls);
+        EXPECT_EQ((std::vector<std::string>{"Generating a new key set...", "Adding merchant brand...",
+                                            "Finished"}),
+                  std::vector<std::string>(log.lines.end() - 3, log.lines.end()));
+    }
+    {
+        FakeKit kit;
+        kit.key_set_result = 2462;
+        EXPECT_FALSE(run(143, certs::kMerchant, {{certs::kMerchantIdBox, "M1"}}, false, kit, request));
+        EXPECT_EQ(1u, kit.calls.size());
+    }
+    {
+        FakeKit kit;  // a BIN of 5 characters: refused, no exchange
+        EXPECT_FALSE(run(138, certs::kAcquirer, {{certs::kAcquirerBin, "12345"}}, true, kit, request));
+        EXPECT_TRUE(run(141, certs::kAcquirer, {{certs::kAcquirerBin, "123456"}}, false, kit, request));
+        EXPECT_EQ(2u, kit.calls.size());
+    }
+    FakeKit kit;
+    EXPECT_EQ(0, certs::AddMerchantBrandForRole(kit, certs::kCardholder, context, {}, {}, "", nullptr));
+    const std::string comm = "acq";
+    EXPECT_EQ(0, certs::AddMerchantBrandForRole(kit, certs::kAcquirer, context, {19, "Atlas"},
+                                                {19, "M1"}, "123456", &comm));
+    EXPECT_EQ((std::vector<std::string>{"brand Atlas M1 123456 (none)"}), kit.calls);
 }
 
 }  // namespace
