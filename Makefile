@@ -48,10 +48,10 @@ deps:
 	@scripts/install-deps
 
 # With a display, the SET certificate manager CERTDESK with a fresh profile and the SQLite data
-# source "certdesk" in build/release/run-certdesk/.
+# source "certdesk" in build/release/run-certdesk/, and the loopback certificate authority setca.
 run-certdesk: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS) --target CERTDESK
+	cmake --build build/release -j $(JOBS) --target CERTDESK zov-setca
 	gateway/certs/run-certdesk.sh build/release
 
 # The POS server's installer on its sample package, unattended, into a temporary root; both of

@@ -117,16 +117,50 @@ void RoleContext::ErrorNotice(const setkit::desk::ErrorReport& report) {
     }
 }
 
+void SharedReply::Store(std::span<const std::uint8_t> message) {
+    std::lock_guard guard(lock);
+    length = std::min(message.size(), kReplySize);
+    std::memcpy(data.data(), message.data(), length);
+}
+
+std::vector<std::uint8_t> SharedReply::Copy() {
+    std::lock_guard guard(lock);
+    return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
 int RoleContext::SendMessage(int target, std::span<const std::uint8_t> message) {
     if (target == -1 && reply) {
-        reply->length = std::min(message.size(), kReplySize);
-        std::memcpy(reply->data.data(), message.data(), reply->length);
+        reply->Store(message);
         pending = 1;
         return 0;
     }
-    // The SET message transport comes with the certificate requests; until then no reply.
+    return SendMessage(nullptr, message);
+}
+
+int RoleContext::SendMessage(const char* target, std::span<const std::uint8_t> message) {
     pending = 0;
-    return 1;
+    if (!transport || !reply) return 1;
+    std::string address;
+    if (target) {
+        address = target;
+    } else {
+        // A remote party names this address: it may not make us write a local file.
+        if (!wakeup) return 1;
+        address = wakeup->set_url;
+        const std::size_t start = address.find_first_not_of(" \t\n\v\f\r");
+        const std::string_view text =
+            start == std::string::npos ? std::string_view() : std::string_view(address).substr(start);
+        if (!text.starts_with("http://") && !text.starts_with("shttp://")) return 1;
+    }
+    // The exchange runs outside the lock; a file target leaves the buffer as it was.
+    std::array<std::uint8_t, kReplySize> buffer{};
+    const std::vector<std::uint8_t> held = reply->Copy();
+    std::copy(held.begin(), held.end(), buffer.begin());
+    ReplyBuffer received{buffer, held.size()};
+    const int result = transport->SendSetMessage(address, message, &received, Transport::kPost);
+    if (result == 1) reply->Store(received.data.first(received.length));
+    pending = result;
+    return result == 1 ? 0 : 1;
 }
 
 SeedGatherer::SeedGatherer(std::uint32_t ticks) : accumulator_(ticks), generator_(ticks) {
@@ -158,7 +192,18 @@ bool SeedGatherer::Take(std::array<std::uint8_t, setkit::desk::kSeedSize>& seed)
 }
 
 Document::Document() {
-    for (RoleContext& c : contexts_) c.reply = &reply;
+    for (RoleContext& c : contexts_) {
+        c.reply = &reply;
+        c.transport = &transport;
+    }
+    contexts_[0].wakeup = &wakeups_[0];
+    contexts_[1].wakeup = &wakeups_[1];
+    contexts_[2].wakeup = &wakeups_[2];
+    transport.current = [this] { return current_; };
+}
+
+WakeupMessage& Document::Wakeup(int role_id) {
+    return role_id == kAcquirer ? wakeups_[0] : role_id == kMerchant ? wakeups_[1] : wakeups_[2];
 }
 
 Document::~Document() {

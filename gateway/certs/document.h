@@ -6,12 +6,16 @@
 #include <sql.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "certs/transport.h"
+#include "certs/wakeup_message.h"
 #include "setkit/desk_kit.h"
 
 namespace certs {
@@ -29,9 +33,15 @@ class LogSink {
     virtual void AppendLine(const std::string& line) = 0;
 };
 
+// Written by the send callout on a worker thread and read by the interface thread: every
+// access goes through the lock.
 struct SharedReply {
     std::array<std::uint8_t, kReplySize> data{};
     std::size_t length = 0;
+    std::mutex lock;
+    // Keeps at most kReplySize bytes of the message.
+    void Store(std::span<const std::uint8_t> message);
+    std::vector<std::uint8_t> Copy();
 };
 
 // A role's context: the texts of its data source (the password wiped when replaced or freed),
@@ -54,12 +64,20 @@ class RoleContext : public setkit::desk::Callouts {
     int SqlError(SQLRETURN code, SQLHSTMT statement) override;
     void ErrorNotice(const setkit::desk::ErrorReport& report) override;
     // The send callout: target -1 copies the message into the shared reply buffer and sets the
-    // pending flag (0); any other target goes to the transport, which is not there yet (1).
+    // pending flag (0); any other number means no target.
     int SendMessage(int target, std::span<const std::uint8_t> message);
+    // A target text goes to the transport, whose reply fills the shared buffer; no target is the
+    // wake-up message's X-SET-SET-URL, taken only when it is "http://" or "shttp://". 0 when a
+    // reply arrived, else 1; the pending flag says the same.
+    int SendMessage(const char* target, std::span<const std::uint8_t> message);
 
     LogSink* log = nullptr;
     SharedReply* reply = nullptr;
-    int pending = 0;
+    std::atomic<int> pending{0};
+    // The Content-Type of every message but the gateway certificate request.
+    std::string content_type;
+    Transport* transport = nullptr;
+    WakeupMessage* wakeup = nullptr;
     setkit::desk::Kit* kit = nullptr;
 
   private:
@@ -120,11 +138,15 @@ class Document {
     std::string Title(const std::string& view_name) const;
 
     SharedReply reply;
+    Transport transport;
+    // One wake-up message per role.
+    WakeupMessage& Wakeup(int role_id);
     // The rounds a new key store's PIN key takes.
     setkit::desk::InstallOptions install_options;
 
   private:
     std::array<RoleContext, 3> contexts_;
+    std::array<WakeupMessage, 3> wakeups_;
     RoleContext* current_ = nullptr;
     int role_ = 0;
     std::string pin_;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # run-certdesk.sh BUILD-DIR [command...]: CERTDESK with a fresh profile and the SQLite data
-# source "certdesk" in BUILD-DIR/run-certdesk/ (its database kept from run to run). With a
-# command, that command runs in the prepared folder instead of CERTDESK (tests).
+# source "certdesk" in BUILD-DIR/run-certdesk/ (its database kept from run to run), and the
+# loopback certificate authority setca, whose wake-up address it prints. With a command, that
+# command runs in the prepared folder instead (tests).
 set -eu
 build=$(cd "$1" && pwd)
 shift
@@ -25,4 +26,12 @@ T
 cd "$run"
 export ODBCSYSINI="$run" ODBCINI="$run/odbc.ini" ZOV_REGISTRY_ROOT="$run/registry"
 if [ $# -gt 0 ]; then exec "$@"; fi
-exec "$build/gateway/certs/CERTDESK"
+# setca serves until its standard input closes: when this script ends.
+rm -f "$run/setca.in" "$run/setca.out"
+mkfifo "$run/setca.in"
+"$build/testing/setca/zov-setca" <"$run/setca.in" >"$run/setca.out" &
+exec 3>"$run/setca.in"
+tries=0
+until [ -s "$run/setca.out" ] || [ $tries -ge 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+cat "$run/setca.out"
+"$build/gateway/certs/CERTDESK"

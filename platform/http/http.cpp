@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -183,6 +184,21 @@ struct Session::Impl {
         return size * count;
     }
 
+    // The body up to its limit; what lies beyond is read and dropped.
+    std::size_t maxBody = 0;
+    std::string* body = nullptr;
+    static std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        const std::size_t n = size * count;
+        std::size_t keep = n;
+        if (self->maxBody != 0)
+            keep = self->body->size() >= self->maxBody
+                       ? 0
+                       : std::min(n, self->maxBody - self->body->size());
+        self->body->append(data, keep);
+        return n;
+    }
+
     static std::uint32_t MapError(CURLcode code) {
         switch (code) {
             case CURLE_OK:
@@ -283,8 +299,22 @@ std::uint32_t Session::Send(const Request& request, Response& response) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUsername.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    switch (request.access) {
+        case Access::kDirect:
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            break;
+        case Access::kProxy:
+            curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+            break;
+        case Access::kDefault:
+            break;
+    }
+    if (!request.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
+    impl_->maxBody = request.maxBody;
+    impl_->body = &response.body;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::CollectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, impl_.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::Collect);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
 

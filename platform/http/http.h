@@ -27,6 +27,10 @@ enum : std::uint32_t {
     kErrorSecureChannel = 12157,
 };
 
+// The description of an error number, as every client line reports it; empty for one outside
+// the table.
+std::string ErrorText(std::uint32_t error);
+
 // Certificate problems a request may pass over, one flag each.
 enum : std::uint32_t {
     kIgnoreUnknownCa = 0x100,
@@ -48,6 +52,10 @@ struct Url {
 // "scheme://host[:port][/path]" with http or https; false for anything else.
 bool SplitUrl(std::string_view text, Url& url);
 
+// How a request reaches its server: the system's configured way (the proxy environment), straight,
+// or through the proxy "host:port".
+enum class Access { kDefault, kDirect, kProxy };
+
 struct Request {
     std::string method = "POST";
     std::string url;
@@ -57,6 +65,11 @@ struct Request {
     std::string username, password;   // the server's credentials (Basic), when set
     std::string proxyUsername, proxyPassword;
     long connectTimeoutSeconds = 30, timeoutSeconds = 120;
+    Access access = Access::kDefault;
+    std::string proxy;  // "host:port" for Access::kProxy
+    std::string agent;  // the User-Agent when the headers name none
+    // Body bytes kept of the response; the rest is read and dropped. 0 keeps all.
+    std::size_t maxBody = 0;
 };
 struct Response {
     long status = 0;

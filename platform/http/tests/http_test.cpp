@@ -119,4 +119,38 @@ TEST(Session, NothingListeningCannotConnect) {
     EXPECT_EQ(http::kErrorCannotConnect, session.Send(request, response));
 }
 
+TEST(Session, ThroughAProxyWithTheAgentNameAndTheBodyCut) {
+    // The proxy gets the whole address on its request line.
+    web::CgiHost proxy;
+    proxy.AddHandler("http://proxied.invalid/x", [](const web::CgiRequest& r) {
+        web::CgiResponse response;
+        response.body = "via proxy " + r.headers.at("user-agent") + " " + std::string(50, 'z');
+        return response;
+    });
+    ASSERT_TRUE(proxy.Start());
+    http::Session session;
+    http::Request request;
+    request.method = "GET";
+    request.url = "http://proxied.invalid/x";
+    request.access = http::Access::kProxy;
+    request.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+    request.agent = "certdesk";
+    request.maxBody = 19;
+    http::Response response;
+    ASSERT_EQ(0u, session.Send(request, response));
+    EXPECT_EQ(200, response.status);
+    EXPECT_EQ("via proxy certdesk ", response.body);
+
+    // Straight, the same name is not found.
+    request.access = http::Access::kDirect;
+    EXPECT_EQ(http::kErrorNameNotResolved, session.Send(request, response));
+}
+
+TEST(ErrorText, OneTableForEveryLine) {
+    EXPECT_EQ("The server name could not be resolved.", http::ErrorText(12007));
+    EXPECT_EQ("The attempt to connect to the server failed.", http::ErrorText(12029));
+    EXPECT_EQ("The request has timed out.", http::ErrorText(12002));
+    EXPECT_EQ("", http::ErrorText(12017));
+}
+
 }  // namespace

@@ -1,0 +1,33 @@
+// zov-setca [port=N]
+// The certificate authority stand-in as a program: it prints "wakeup at ADDRESS" and serves
+// until its standard input closes.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "setca.h"
+
+int main(int argc, char** argv) {
+    unsigned port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("port=", 0) == 0) {
+            port = static_cast<unsigned>(std::strtoul(a.c_str() + 5, nullptr, 10));
+        } else {
+            std::fprintf(stderr, "zov-setca: not understood: %s\n", a.c_str());
+            return 2;
+        }
+    }
+    setca::SetCa ca;
+    if (!ca.Start(static_cast<std::uint16_t>(port))) {
+        std::fprintf(stderr, "zov-setca: cannot listen\n");
+        return 1;
+    }
+    std::printf("wakeup at %s\n", ca.wakeup_address().c_str());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
