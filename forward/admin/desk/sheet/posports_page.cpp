@@ -248,6 +248,8 @@ void CPosportsPage::Fill() {
     c.GetPosportCount(count);
     PosportFields fields;
     for (std::int32_t slot = 0; slot < count; ++slot) {
+        // A slot whose flag cannot be read is no posport, not a copy of the one before.
+        fields.valid = 0;
         GetFields(c, slot, fields, kValid);
         if (fields.valid == 0) continue;
         GetFields(c, slot, fields, kPosportFields);
