@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/group_stores.h"
 #include "sheet/admin_sheet.h"
 #include "ui/field_exchange.h"
 #include "win32/message_box.h"
@@ -52,23 +53,13 @@ std::vector<std::size_t> SortedOrder(const std::vector<std::string>& texts) {
 // Group records
 
 std::string CGroupInfo::GetStoresText() const {
-    std::string text;
-    for (const std::int32_t id : stores_) text += std::to_string(id) + ":";
-    return text;
+    return FormatGroupStores(std::vector<long>(stores_.begin(), stores_.end()));
 }
 
 void CGroupInfo::SetStoresText(const std::string& text) {
     stores_.clear();
     storeSet_.clear();
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        std::size_t at = text.find(':', from);
-        if (at == std::string::npos) at = text.size();
-        const std::string piece = text.substr(from, at - from);
-        if (!piece.empty())
-            AddStore(static_cast<std::int32_t>(std::strtol(piece.c_str(), nullptr, 10)));
-        from = at + 1;
-    }
+    for (const long id : ParseGroupStores(text)) AddStore(static_cast<std::int32_t>(id));
 }
 
 void CGroupInfo::AddStore(std::int32_t id) {

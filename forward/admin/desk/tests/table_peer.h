@@ -30,6 +30,8 @@ class TablePeer {
     std::vector<std::string> localGroups;
     bool failAdds = false;
     int dropAfter = -1;
+    // Off, nothing is logged; on, every request body is kept as it came.
+    bool logging = true, keepBodies = false;
 
     TablePeer() { listening_.Create("0"); }
     ~TablePeer() {
@@ -51,6 +53,11 @@ class TablePeer {
     void ClearLog() {
         std::lock_guard lock(mutex_);
         log_.clear();
+        bodies_.clear();
+    }
+    std::vector<Bytes> Bodies() {
+        std::lock_guard lock(mutex_);
+        return bodies_;
     }
     Value Field(int scope, std::int32_t index, int id) {
         std::lock_guard lock(mutex_);
@@ -184,7 +191,8 @@ class TablePeer {
                 std::lock_guard lock(mutex_);
                 std::string line;
                 reply = Answer(*body, line);
-                log_.push_back(line);
+                if (logging) log_.push_back(line);
+                if (keepBodies) bodies_.push_back(*body);
             }
             if (connection_.SendFrame(reply) != 0) return;
         }
@@ -194,6 +202,7 @@ class TablePeer {
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> log_;
+    std::vector<Bytes> bodies_;
 };
 
 }  // namespace fwd::testing
