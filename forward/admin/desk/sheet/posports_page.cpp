@@ -58,7 +58,9 @@ std::string ServerMap(const CAdminSheet& sheet, const std::string& map) {
 
 void CStoreIndexDlg::OnInitDialog() {
     std::vector<std::pair<std::string, std::int32_t>> entries;
-    for (const auto& [id, name] : storeNames_) {
+    for (const auto& store : storeNames_) {
+        const int id = store.first;
+        const std::string& name = store.second;
         const bool listed = std::any_of(storeList_.begin(), storeList_.end(),
                                         [&](const PosportStore& s) { return s.store == id; });
         if (!listed || id == current) entries.emplace_back(name, id);
