@@ -442,11 +442,32 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
                 if (!on_tab(6) || ShownDialog("Group Options")) return;
                 step = 14;
                 Shot(sheet, "security");
-                ClickOn(sheet->FindWindow(wxID_OK));
+                ClickTab(BookOf(sheet), 3);
                 return;
             case 14:
-                if (ShownDialog(kSheet)) return;
+                if (!on_tab(3)) return;
                 step = 15;
+                EXPECT_EQ(U(static_cast<wxTextCtrl*>(sheet->FindWindow(fwd::CServerPage::kServerIdId))
+                                ->GetValue()),
+                          "001");
+                Shot(sheet, "server");
+                ClickTab(BookOf(sheet), 4);
+                return;
+            case 15:
+                if (!on_tab(4)) return;
+                step = 16;
+                Shot(sheet, "storage");
+                ClickTab(BookOf(sheet), 5);
+                return;
+            case 16:
+                if (!on_tab(5)) return;
+                step = 17;
+                Shot(sheet, "payment-pipe");
+                ClickOn(sheet->FindWindow(wxID_OK));
+                return;
+            case 17:
+                if (ShownDialog(kSheet)) return;
+                step = 18;
                 loop.Exit();
                 return;
             default:
@@ -456,7 +477,7 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
     wxTheApp->Bind(wxEVT_IDLE, act);
     loop.Run();
     wxTheApp->Unbind(wxEVT_IDLE, act);
-    EXPECT_EQ(step, 15);
+    EXPECT_EQ(step, 18);
     EXPECT_EQ(boxes,
               std::vector<std::string>{
                   "You MUST restart the server for all of these changes to take effect!"});
