@@ -53,7 +53,8 @@ struct Server {
             for (int f = 49; f <= 55; ++f) peer.Set(3, g, f, std::int32_t{f});
         }
         peer.groups = kGroups;
-        for (int l = 0; l < kLocalGroups; ++l) peer.localGroups.push_back("Local " + std::to_string(l));
+        for (int l = 0; l < kLocalGroups; ++l)
+            peer.localGroups.push_back("Local " + std::to_string(l));
         peer.Start();
         if (socket.Connect("127.0.0.1", peer.port()) < 0) std::abort();
         connection = std::make_unique<fwd::CAdminConnection>(&socket);
@@ -66,8 +67,8 @@ struct Server {
     }
     void Open() {
         fwd::CAdminSheet sheet("Properties - bench", *connection, names);
-        for (int tab : {fwd::CAdminSheet::kDatabase, fwd::CAdminSheet::kStores,
-                        fwd::CAdminSheet::kSecurity})
+        for (int tab :
+             {fwd::CAdminSheet::kDatabase, fwd::CAdminSheet::kStores, fwd::CAdminSheet::kSecurity})
             if (!sheet.ShowTab(tab)) std::abort();
         benchmark::DoNotOptimize(sheet.security.groups.size());
     }
@@ -156,14 +157,15 @@ struct RealServer {
 void BM_AdminSheetOpenServer(benchmark::State& state) {
     static RealServer server;
     if (!server.loggedOn) {
-        state.SkipWithError("the server refused the logon (a release server needs a system "
-                            "account; ZOV_BENCH_TESSARO may name a test build's server)");
+        state.SkipWithError(
+            "the server refused the logon (a release server needs a system "
+            "account; ZOV_BENCH_TESSARO may name a test build's server)");
         return;
     }
     for (auto _ : state) {
         fwd::CAdminSheet sheet("Properties - bench", *server.connection, server.names);
-        for (int tab : {fwd::CAdminSheet::kDatabase, fwd::CAdminSheet::kStores,
-                        fwd::CAdminSheet::kSecurity})
+        for (int tab :
+             {fwd::CAdminSheet::kDatabase, fwd::CAdminSheet::kStores, fwd::CAdminSheet::kSecurity})
             if (!sheet.ShowTab(tab)) Fail("a tab did not open");
         benchmark::DoNotOptimize(sheet.security.groups.size());
     }

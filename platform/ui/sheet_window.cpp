@@ -94,6 +94,10 @@ class ModelPage : public wxPanel {
                     break;
                 case Kind::kListBox:
                     w = new wxListBox(this, c.id, wxDefaultPosition, wxSize(-1, 90));
+                    Bind(
+                        wxEVT_LISTBOX_DCLICK,
+                        [this, id = c.id](wxCommandEvent&) { Event(id, PageEvent::kActivated); },
+                        c.id);
                     break;
                 case Kind::kButton:
                     w = new wxButton(this, c.id, W(c.text));

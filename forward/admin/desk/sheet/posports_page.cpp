@@ -100,8 +100,9 @@ bool CStoreIndexDlg::OnOK() {
         SetFocusControl(kIndexId);
         return false;
     }
-    if (index != formerIndex && std::any_of(storeList_.begin(), storeList_.end(),
-                                            [&](const PosportStore& s) { return s.index == index; })) {
+    if (index != formerIndex &&
+        std::any_of(storeList_.begin(), storeList_.end(),
+                    [&](const PosportStore& s) { return s.index == index; })) {
         AdminMessage(AdminFormat("A store is already assigned to index %s.", index));
         return false;
     }
@@ -155,6 +156,9 @@ void CPosportOptionsDlg::DoDataExchange(ui::CDataExchange& dx) {
 }
 
 bool CPosportOptionsDlg::OnEvent(int id, ui::PageEvent event) {
+    // A double click in the store list is Set Index.
+    if (event == ui::PageEvent::kActivated && id == kStoresId)
+        id = kSetIndexId, event = ui::PageEvent::kClicked;
     if ((id == kNameId && event == ui::PageEvent::kChanged) ||
         (id == kComPortId && event == ui::PageEvent::kSelected))
         changed = true;
@@ -207,9 +211,8 @@ bool CPosportOptionsDlg::OnOK() {
         SetFocusControl(kNameId);
         return false;
     }
-    if (name != formerName &&
-        std::any_of(posports_.begin(), posports_.end(),
-                    [&](const PosportRow& r) { return r.name == name; })) {
+    if (name != formerName && std::any_of(posports_.begin(), posports_.end(),
+                                          [&](const PosportRow& r) { return r.name == name; })) {
         AdminMessage("A posport with the same name already exists.");
         SetFocusControl(kNameId);
         return false;
@@ -274,6 +277,9 @@ void CPosportsPage::DoDataExchange(ui::CDataExchange& dx) {
 }
 
 bool CPosportsPage::OnEvent(int id, ui::PageEvent event) {
+    // A double click in the list is Configure.
+    if (event == ui::PageEvent::kActivated && id == kListId)
+        id = kConfigureId, event = ui::PageEvent::kClicked;
     if (event != ui::PageEvent::kClicked) return false;
     UpdateData(true);
     if (id == kAddId)

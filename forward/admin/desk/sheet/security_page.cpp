@@ -15,18 +15,24 @@ namespace fwd {
 namespace {
 
 using Row = AdminFieldRow<CGroupInfo>;
-constexpr Row kGroupGets[] = {
-    TextField(47, &CGroupInfo::name),           TextField(48, &CGroupInfo::storesText),
-    NumberField(49, &CGroupInfo::rights),       NumberField(50, &CGroupInfo::timeout),
-    NumberField(51, &CGroupInfo::amount),       NumberField(52, &CGroupInfo::returnAmount),
-    NumberField(53, &CGroupInfo::timeoutEnabled), NumberField(54, &CGroupInfo::amountEnabled),
-    NumberField(55, &CGroupInfo::returnEnabled)};
-constexpr Row kGroupSets[] = {
-    TextField(47, &CGroupInfo::name),           TextField(48, &CGroupInfo::storesText),
-    NumberField(51, &CGroupInfo::amount),       NumberField(52, &CGroupInfo::returnAmount),
-    NumberField(50, &CGroupInfo::timeout),      NumberField(54, &CGroupInfo::amountEnabled),
-    NumberField(55, &CGroupInfo::returnEnabled), NumberField(53, &CGroupInfo::timeoutEnabled),
-    NumberField(49, &CGroupInfo::rights)};
+constexpr Row kGroupGets[] = {TextField(47, &CGroupInfo::name),
+                              TextField(48, &CGroupInfo::storesText),
+                              NumberField(49, &CGroupInfo::rights),
+                              NumberField(50, &CGroupInfo::timeout),
+                              NumberField(51, &CGroupInfo::amount),
+                              NumberField(52, &CGroupInfo::returnAmount),
+                              NumberField(53, &CGroupInfo::timeoutEnabled),
+                              NumberField(54, &CGroupInfo::amountEnabled),
+                              NumberField(55, &CGroupInfo::returnEnabled)};
+constexpr Row kGroupSets[] = {TextField(47, &CGroupInfo::name),
+                              TextField(48, &CGroupInfo::storesText),
+                              NumberField(51, &CGroupInfo::amount),
+                              NumberField(52, &CGroupInfo::returnAmount),
+                              NumberField(50, &CGroupInfo::timeout),
+                              NumberField(54, &CGroupInfo::amountEnabled),
+                              NumberField(55, &CGroupInfo::returnEnabled),
+                              NumberField(53, &CGroupInfo::timeoutEnabled),
+                              NumberField(49, &CGroupInfo::rights)};
 
 struct Flag {
     std::int32_t value = 0;
@@ -244,6 +250,9 @@ std::vector<std::string> CSecurityPage::OfferedNames(const std::string& own) con
 }
 
 bool CSecurityPage::OnEvent(int id, ui::PageEvent event) {
+    // A double click in the list is Configure.
+    if (event == ui::PageEvent::kActivated && id == kListId)
+        id = kConfigureId, event = ui::PageEvent::kClicked;
     if (event != ui::PageEvent::kClicked) return false;
     UpdateData(true);
     if (id == kRequireId) {

@@ -33,9 +33,8 @@ class CGroupInfo {
 
 // The transaction kinds by bit of a group's rights.
 inline constexpr const char* kTransactionKinds[] = {
-    "Authorization", "Reversal", "Active Purchase", "Active Reversal",
-    "Offline Purchase", "Return", "Adjust Draft", "Predial",
-    "Manual Auth",   "Lookup",   "Administration"};
+    "Authorization", "Reversal", "Active Purchase", "Active Reversal", "Offline Purchase", "Return",
+    "Adjust Draft",  "Predial",  "Manual Auth",     "Lookup",          "Administration"};
 inline constexpr int kTransactionKindCount = 11;
 
 class CGroupOptionsDlg : public CAdminDialog {

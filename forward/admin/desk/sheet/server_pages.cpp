@@ -36,13 +36,12 @@ constexpr DatabaseRow kDatabaseSets[] = {TextField(11, &CDatabasePage::written),
                                          TextField(13, &CDatabasePage::password)};
 
 using StorageRow = AdminFieldRow<CDatabaseStoragePage>;
-constexpr StorageRow kStorageFields[] = {
-    NumberField(15, &CDatabaseStoragePage::aging),
-    NumberField(18, &CDatabaseStoragePage::agePurge),
-    NumberField(17, &CDatabaseStoragePage::ageWarn),
-    NumberField(16, &CDatabaseStoragePage::volume),
-    NumberField(20, &CDatabaseStoragePage::volumePurge),
-    NumberField(19, &CDatabaseStoragePage::volumeWarn)};
+constexpr StorageRow kStorageFields[] = {NumberField(15, &CDatabaseStoragePage::aging),
+                                         NumberField(18, &CDatabaseStoragePage::agePurge),
+                                         NumberField(17, &CDatabaseStoragePage::ageWarn),
+                                         NumberField(16, &CDatabaseStoragePage::volume),
+                                         NumberField(20, &CDatabaseStoragePage::volumePurge),
+                                         NumberField(19, &CDatabaseStoragePage::volumeWarn)};
 
 using ServerRow = AdminFieldRow<CServerPage>;
 constexpr ServerRow kServerFields[] = {
@@ -130,8 +129,7 @@ bool CDatabasePage::OnKillActive() {
 void CDatabasePage::Write() {
     written = noSources ? serverSource : source;
     // An untouched password box may hold what the server chose to show, not the password.
-    SetFields(Connection(), 0, *this,
-              std::span(kDatabaseSets).first(passwordEdited ? 3 : 2));
+    SetFields(Connection(), 0, *this, std::span(kDatabaseSets).first(passwordEdited ? 3 : 2));
     if (changed) sheet_.restart = true;
 }
 

@@ -16,8 +16,7 @@ inline constexpr char kNoDataSources[] = "No Datasources found.";
 class CDatabasePage : public CAdminPage {
   public:
     static constexpr int kTemplate = 107;
-    static constexpr int kSourceId = 1004, kUserId = 1001, kPasswordId = 1002,
-                         kConfirmId = 1003;
+    static constexpr int kSourceId = 1004, kUserId = 1001, kPasswordId = 1002, kConfirmId = 1003;
     using CAdminPage::CAdminPage;
     void DoDataExchange(ui::CDataExchange& dx) override;
     bool OnKillActive() override;
@@ -41,14 +40,13 @@ class CDatabasePage : public CAdminPage {
 class CDatabaseStoragePage : public CAdminPage {
   public:
     static constexpr int kTemplate = 131;
-    static constexpr int kAgingId = 1013, kAgeWarnId = 1024, kAgePurgeId = 1009,
-                         kVolumeId = 1014, kVolumeWarnId = 1011, kVolumePurgeId = 1012;
+    static constexpr int kAgingId = 1013, kAgeWarnId = 1024, kAgePurgeId = 1009, kVolumeId = 1014,
+                         kVolumeWarnId = 1011, kVolumePurgeId = 1012;
     using CAdminPage::CAdminPage;
     void DoDataExchange(ui::CDataExchange& dx) override;
     bool OnEvent(int id, ui::PageEvent event) override;
 
-    std::int32_t aging = 0, ageWarn = 0, agePurge = 0, volume = 0, volumeWarn = 0,
-                 volumePurge = 0;
+    std::int32_t aging = 0, ageWarn = 0, agePurge = 0, volume = 0, volumeWarn = 0, volumePurge = 0;
 
   protected:
     void Fill() override;

@@ -11,21 +11,20 @@ namespace {
 
 using Row = AdminFieldRow<StoreRow>;
 // Fields 21 to 34; opening reads from 22, the name coming from the store-name map.
-constexpr Row kStoreFields[] = {
-    TextField(21, &StoreRow::name),
-    TextField(22, &StoreRow::merchant),
-    TextField(23, &StoreRow::storeNumber),
-    NumberField(24, &StoreRow::dollarAmount),
-    NumberField(25, &StoreRow::dollarEnabled),
-    NumberField(26, &StoreRow::hour),
-    NumberField(27, &StoreRow::minute),
-    NumberField(28, &StoreRow::ampm),
-    NumberField(29, &StoreRow::timeEnabled),
-    NumberField(30, &StoreRow::drafts),
-    NumberField(31, &StoreRow::draftsEnabled),
-    NumberField(32, &StoreRow::timeOpen),
-    NumberField(33, &StoreRow::timeUnit),
-    NumberField(34, &StoreRow::timeOpenEnabled)};
+constexpr Row kStoreFields[] = {TextField(21, &StoreRow::name),
+                                TextField(22, &StoreRow::merchant),
+                                TextField(23, &StoreRow::storeNumber),
+                                NumberField(24, &StoreRow::dollarAmount),
+                                NumberField(25, &StoreRow::dollarEnabled),
+                                NumberField(26, &StoreRow::hour),
+                                NumberField(27, &StoreRow::minute),
+                                NumberField(28, &StoreRow::ampm),
+                                NumberField(29, &StoreRow::timeEnabled),
+                                NumberField(30, &StoreRow::drafts),
+                                NumberField(31, &StoreRow::draftsEnabled),
+                                NumberField(32, &StoreRow::timeOpen),
+                                NumberField(33, &StoreRow::timeUnit),
+                                NumberField(34, &StoreRow::timeOpenEnabled)};
 
 std::vector<std::string> Numbers(int from, int to, int step, bool twoDigits) {
     std::vector<std::string> items;
@@ -47,8 +46,8 @@ std::string StoreClash(const std::vector<StoreRow>& rows, int skip, const std::s
     if (merchant.size() != 12) return "Merchant number must be 12 digits.";
     if (storeNumber.size() != 4) return "Store number must be 4 digits.";
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (static_cast<int>(i) != skip && rows[i].merchant + rows[i].storeNumber ==
-                                               merchant + storeNumber)
+        if (static_cast<int>(i) != skip &&
+            rows[i].merchant + rows[i].storeNumber == merchant + storeNumber)
             return AdminFormat(AdminFormat("The merchant number/store number pair: %s/%s "
                                            "already exists.",
                                            merchant),
@@ -196,6 +195,9 @@ bool CStoresPage::OnKillActive() {
 }
 
 bool CStoresPage::OnEvent(int id, ui::PageEvent event) {
+    // A double click in the list is Configure.
+    if (event == ui::PageEvent::kActivated && id == kListId)
+        id = kConfigureId, event = ui::PageEvent::kClicked;
     if (event != ui::PageEvent::kClicked) return false;
     UpdateData(true);
     if (id == kAddId)

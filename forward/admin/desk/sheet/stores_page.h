@@ -21,9 +21,9 @@ class CStoreOptionsDlg : public CAdminDialog {
   public:
     static constexpr int kNameId = 1050, kMerchantId = 1051, kStoreNumberId = 1052,
                          kDollarId = 1053, kDollarEnabledId = 1054, kHourId = 1055,
-                         kMinuteId = 1056, kAmPmId = 1057, kTimeEnabledId = 1058,
-                         kDraftsId = 1059, kDraftsEnabledId = 1060, kTimeOpenId = 1061,
-                         kUnitId = 1062, kTimeOpenEnabledId = 1063;
+                         kMinuteId = 1056, kAmPmId = 1057, kTimeEnabledId = 1058, kDraftsId = 1059,
+                         kDraftsEnabledId = 1060, kTimeOpenId = 1061, kUnitId = 1062,
+                         kTimeOpenEnabledId = 1063;
     // `row` is the row edited, -1 for a new store; the defaults are a new store's.
     CStoreOptionsDlg(int row, const std::vector<StoreRow>& rows) : row_(row), rows_(rows) {}
     const char* Caption() const override { return "Store Options"; }

@@ -139,7 +139,6 @@ class AdminSheetTest : public ::testing::Test {
     }
 };
 
-
 TEST_F(AdminSheetTest, DatabaseListsTheSourcesAndWritesTheServersWhenThereAreNone) {
     struct Case {
         std::string list;
@@ -147,9 +146,9 @@ TEST_F(AdminSheetTest, DatabaseListsTheSourcesAndWritesTheServersWhenThereAreNon
         bool enabled;
         Log ok;
     };
-    for (const Case& c : std::vector<Case>{
-             {"A;B;", {"A", "B"}, true, {"set 11 B", "set 12 sa"}},
-             {"", {"No Datasources found."}, false, {"set 11 b", "set 12 sa"}}}) {
+    for (const Case& c :
+         std::vector<Case>{{"A;B;", {"A", "B"}, true, {"set 11 B", "set 12 sa"}},
+                           {"", {"No Datasources found."}, false, {"set 11 b", "set 12 sa"}}}) {
         SCOPED_TRACE(c.list);
         Reset();
         DatabaseFields(c.list);
@@ -239,8 +238,8 @@ TEST_F(AdminSheetTest, StorageReadsAndWritesInItsOrderWithinItsRanges) {
     EXPECT_EQ(boxes, Log{"Please enter an integer between 0 and 2000."});
     Type(page, CDatabaseStoragePage::kAgeWarnId, "0");
     Type(page, CDatabaseStoragePage::kVolumeWarnId, "77");
-    EXPECT_EQ(Ok(), (Log{"set 15 0", "set 18 180", "set 17 0", "set 16 0", "set 20 200",
-                         "set 19 77"}));
+    EXPECT_EQ(Ok(),
+              (Log{"set 15 0", "set 18 180", "set 17 0", "set 16 0", "set 20 200", "set 19 77"}));
     EXPECT_FALSE(sheet->Result().restart);
 }
 
@@ -271,15 +270,17 @@ TEST_F(AdminSheetTest, StoreOptionsRefuseBadNumbersAndPairs) {
         EXPECT_EQ(boxes, c.message.empty() ? Log{} : Log{c.message});
     }
     EXPECT_EQ(sheet->stores.rows.size(), 2u);
-    // The row being edited does not clash with itself; its minute 5 shows as "05".
+    // The row being edited does not clash with itself; its minute 5 shows as "05". A double
+    // click configures.
     Pick(sheet->stores, CStoresPage::kListId, 0);
     Then<CStoreOptionsDlg>([&](CStoreOptionsDlg& d) {
         auto& minute = d.Controls()[CStoreOptionsDlg::kMinuteId];
         EXPECT_EQ(minute.items.at(static_cast<std::size_t>(minute.value)), "05");
         return d.PressOk();
     });
-    sheet->stores.OnEvent(CStoresPage::kConfigureId, PageEvent::kClicked);
+    sheet->stores.OnEvent(CStoresPage::kListId, PageEvent::kActivated);
     EXPECT_EQ(boxes, Log{});
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(AdminSheetTest, StoresSendNothingForAStoreAddedAndDeletedAndNoRestartForTriggers) {
@@ -317,8 +318,8 @@ TEST_F(AdminSheetTest, StoresSendNothingForAStoreAddedAndDeletedAndNoRestartForT
     again.OnEvent(CStoresPage::kConfigureId, PageEvent::kClicked);
     const Log sent = Ok();
     Log written{"set store 0 21 Main", "set store 0 22 123456789012", "set store 0 23 0001"};
-    for (const char* v : {"24 0", "25 0", "26 7", "27 0", "28 0", "29 0", "30 50", "31 1",
-                          "32 0", "33 0", "34 0"})
+    for (const char* v :
+         {"24 0", "25 0", "26 7", "27 0", "28 0", "29 0", "30 50", "31 1", "32 0", "33 0", "34 0"})
         written.push_back(std::string("set store 0 ") + v);
     EXPECT_EQ(sent, written);
     EXPECT_FALSE(sheet->Result().restart);
@@ -331,10 +332,9 @@ TEST_F(AdminSheetTest, PosportsComPortsIndexesAndNames) {
     ServerPosport(1, "Back", 1, "1-002/5-003/");
     Open({{0, "Main"}, {1, "Annex"}});
     ASSERT_TRUE(sheet->ShowTab(CAdminSheet::kPosports));
-    EXPECT_EQ(Requests(),
-              (Log{"count posports", "get posport 0 39", "get posport 0 36", "get posport 0 37",
-                   "get posport 0 38", "get posport 1 39", "get posport 1 36", "get posport 1 37",
-                   "get posport 1 38"}));
+    EXPECT_EQ(Requests(), (Log{"count posports", "get posport 0 39", "get posport 0 36",
+                               "get posport 0 37", "get posport 0 38", "get posport 1 39",
+                               "get posport 1 36", "get posport 1 37", "get posport 1 38"}));
     CPosportsPage& page = sheet->posports;
     EXPECT_EQ(page.Controls()[CPosportsPage::kListId].items,
               (Log{"Front  COM1  1", "Back  COM2  1"}))

@@ -40,7 +40,9 @@ class TablePeer {
         connection_.Close();
         listening_.Close();
     }
-    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
     int port() const { return listening_.LocalPort(); }
 
     void Set(int scope, std::int32_t index, int id, Value v) { fields[{scope, index, id}] = v; }
@@ -67,8 +69,7 @@ class TablePeer {
   private:
     static std::int32_t IntAt(const Bytes& b, std::size_t at) {
         std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v = (v << 8) | (at + i < b.size() ? b[at + i] : 0U);
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | (at + i < b.size() ? b[at + i] : 0U);
         return static_cast<std::int32_t>(v);
     }
     static std::string TextAt(const Bytes& b, std::size_t at) {
@@ -91,11 +92,28 @@ class TablePeer {
         int scope = -1;
         bool set = false;
         switch (kind) {
-            case 2: case 3: scope = 0; set = kind == 2; break;
-            case 4: case 5: scope = 1; set = kind == 4; break;
-            case 6: case 7: scope = 2; set = kind == 6; break;
-            case 23: case 24: scope = 3; set = kind == 23; break;
-            default: break;
+            case 2:
+            case 3:
+                scope = 0;
+                set = kind == 2;
+                break;
+            case 4:
+            case 5:
+                scope = 1;
+                set = kind == 4;
+                break;
+            case 6:
+            case 7:
+                scope = 2;
+                set = kind == 6;
+                break;
+            case 23:
+            case 24:
+                scope = 3;
+                set = kind == 23;
+                break;
+            default:
+                break;
         }
         if (scope >= 0) {
             const std::int32_t index = scope == 0 ? 0 : IntAt(r, 1);
@@ -147,16 +165,26 @@ class TablePeer {
             return Reply(0);
         };
         switch (kind) {
-            case 12: return count("stores", stores);
-            case 13: return add("store", stores);
-            case 17: return remove("store");
-            case 14: return count("posports", posports);
-            case 15: return add("posport", posports);
-            case 18: return remove("posport");
-            case 25: return count("groups", groups);
-            case 26: return add("group", groups);
-            case 27: return remove("group");
-            case 28: return count("local groups", static_cast<std::int32_t>(localGroups.size()));
+            case 12:
+                return count("stores", stores);
+            case 13:
+                return add("store", stores);
+            case 17:
+                return remove("store");
+            case 14:
+                return count("posports", posports);
+            case 15:
+                return add("posport", posports);
+            case 18:
+                return remove("posport");
+            case 25:
+                return count("groups", groups);
+            case 26:
+                return add("group", groups);
+            case 27:
+                return remove("group");
+            case 28:
+                return count("local groups", static_cast<std::int32_t>(localGroups.size()));
             case 29: {
                 const std::int32_t n = IntAt(r, 1);
                 line = "local group " + std::to_string(n);
@@ -172,8 +200,12 @@ class TablePeer {
                 PutText(v, dataSources);
                 return Reply(0, v);
             }
-            case 30: line = "reload groups"; return Reply(0);
-            default: line = "request " + std::to_string(kind); return Reply(0);
+            case 30:
+                line = "reload groups";
+                return Reply(0);
+            default:
+                line = "request " + std::to_string(kind);
+                return Reply(0);
         }
     }
 

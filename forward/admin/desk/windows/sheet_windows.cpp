@@ -160,8 +160,7 @@ ui::PageLayout GroupOptionsLayout(const CGroupOptionsDlg& d) {
         layout.push_back({K::kCheck, D::kStoreRowId + int(i), d.storeTexts[i].c_str()});
     layout.push_back({K::kGroup, 0, "Transactions"});
     for (std::size_t i = 0; i < d.transactionTexts.size(); ++i)
-        layout.push_back(
-            {K::kCheck, D::kTransactionRowId + int(i), d.transactionTexts[i].c_str()});
+        layout.push_back({K::kCheck, D::kTransactionRowId + int(i), d.transactionTexts[i].c_str()});
     return layout;
 }
 
@@ -181,9 +180,8 @@ bool RunDialogWindow(wxWindow* parent, CAdminDialog& dialog) {
     ui::CPropertySheet one(dialog.Caption());
     one.AddPage(&dialog);
     std::vector<ui::SheetWindowPage> pages{
-        {&dialog, layout, dialog.Caption(), [&dialog](int id, ui::PageEvent event) {
-             return dialog.OnEvent(id, event);
-         }}};
+        {&dialog, layout, dialog.Caption(),
+         [&dialog](int id, ui::PageEvent event) { return dialog.OnEvent(id, event); }}};
     wxDialog* shown = nullptr;
     return ui::RunSheetWindow(parent, one, pages, OkText, shown);
 }
@@ -198,10 +196,9 @@ SheetResult CAdminSheetWindow::Show(const std::string& title, CAdminConnection& 
         return RunDialogWindow(shown ? static_cast<wxWindow*>(shown) : parent_, dialog);
     };
     auto page = [](CAdminPage& model, ui::PageLayout layout, const char* caption) {
-        return ui::SheetWindowPage{&model, std::move(layout), caption,
-                                   [&model](int id, ui::PageEvent event) {
-                                       return model.OnEvent(id, event);
-                                   }};
+        return ui::SheetWindowPage{
+            &model, std::move(layout), caption,
+            [&model](int id, ui::PageEvent event) { return model.OnEvent(id, event); }};
     };
     using S = CAdminSheet;
     std::vector<ui::SheetWindowPage> pages{
