@@ -53,19 +53,25 @@ class CAdminSheet : public ui::CPropertySheet {
 
     // A lost connection while a page fills: the message, and the sheet ends cancelled.
     void ConnectionLost();
+    // Provisional store ids start at the server's slot count, read by the Stores page.
+    void ProvisionalFrom(std::int32_t first) { firstProvisional_ = first; }
     // Stores created on apply: the id the server answered for a provisional one.
     void StoreCreated(std::int32_t provisional, std::int32_t answered) {
         storeIds_[provisional] = answered;
     }
+    // The id to write for a store id of this sheet; -1 for a new store removed before it was
+    // created (its provisional id may now be another store's).
     std::int32_t ServerStoreId(std::int32_t id) const {
         const auto it = storeIds_.find(id);
-        return it == storeIds_.end() ? id : it->second;
+        if (it != storeIds_.end()) return it->second;
+        return firstProvisional_ >= 0 && id >= firstProvisional_ ? -1 : id;
     }
-    bool AnyStoreCreated() const { return !storeIds_.empty(); }
+    bool AnyProvisionalId() const { return firstProvisional_ >= 0; }
     bool RunDialog(CAdminDialog& dialog) { return runDialog && runDialog(dialog); }
 
   private:
     std::map<std::int32_t, std::int32_t> storeIds_;
+    std::int32_t firstProvisional_ = -1;
     bool ended_ = false, ok_ = false;
 };
 

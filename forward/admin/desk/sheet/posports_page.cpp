@@ -36,9 +36,9 @@ std::int32_t ComNumber(const std::string& text) {
                : 0;
 }
 
-// The map with the stores' ids as the server gave them.
+// The map with the stores' ids as the server gave them, without new stores never created.
 std::string ServerMap(const CAdminSheet& sheet, const std::string& map) {
-    if (!sheet.AnyStoreCreated()) return map;
+    if (!sheet.AnyProvisionalId()) return map;
     CPosportMapList entries;
     entries.Parse(map);
     CPosportMapList server;
@@ -46,8 +46,9 @@ std::string ServerMap(const CAdminSheet& sheet, const std::string& map) {
     std::int32_t store = 0;
     std::string index;
     for (std::size_t n = 0; entries.GetEntry(n, store, index); ++n) {
-        moved |= sheet.ServerStoreId(store) != store;
-        server.AddEntry(sheet.ServerStoreId(store), index);
+        const std::int32_t id = sheet.ServerStoreId(store);
+        moved |= id != store;
+        if (id >= 0) server.AddEntry(id, index);
     }
     return moved ? server.Format() : map;
 }

@@ -355,7 +355,9 @@ void CSecurityPage::Write() {
         // Stores created on this sheet go by the ids the server gave them.
         CGroupInfo written = group;
         std::vector<std::int32_t> ids;
-        for (const std::int32_t id : group.Stores()) ids.push_back(sheet_.ServerStoreId(id));
+        for (const std::int32_t id : group.Stores())
+            if (const std::int32_t server = sheet_.ServerStoreId(id); server >= 0)
+                ids.push_back(server);
         written.SetStores(ids);
         written.storesText = written.GetStoresText();
         SetFields(c, group.id, written, kGroupSets);

@@ -164,6 +164,7 @@ bool CStoreOptionsDlg::OnOK() {
 void CStoresPage::Fill() {
     CAdminConnection& c = Connection();
     c.GetStoreCount(nextId);
+    sheet_.ProvisionalFrom(nextId);
     // Ascending id: the map's own order.
     for (const auto& [id, name] : sheet_.storeNames) {
         StoreRow row;

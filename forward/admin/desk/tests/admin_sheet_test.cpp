@@ -608,4 +608,54 @@ TEST_F(AdminSheetTest, MapsAndGroupsNameTheIdsTheServerGaveNewStores) {
     EXPECT_EQ(sent.back(), "reload groups");
     EXPECT_TRUE(sheet->Result().restart);
 }
+TEST_F(AdminSheetTest, ANewStoreRemovedBeforeOkIsNamedByNoMapOrGroup) {
+    ServerStore(0, "123456789012", "0001");
+    ServerPosport(0, "Front", 0, "0-000/");
+    peer->localGroups = {"Users"};
+    Open({{0, "Main"}});
+    Show(CAdminSheet::kStores);
+    for (const char* number : {"0002", "0003"}) {
+        Then<CStoreOptionsDlg>([number](CStoreOptionsDlg& d) {
+            Type(d, CStoreOptionsDlg::kNameId, std::string("Shop ") + number);
+            Type(d, CStoreOptionsDlg::kStoreNumberId, number);
+            return d.PressOk();
+        });
+        sheet->stores.OnEvent(CStoresPage::kAddId, PageEvent::kClicked);
+    }
+    // Shop 0002 (provisional 1) goes on the posport and in a group, then is removed.
+    Show(CAdminSheet::kPosports);
+    Pick(sheet->posports, CPosportsPage::kListId, 0);
+    Then<CPosportOptionsDlg>([&](CPosportOptionsDlg& d) {
+        Then<CStoreIndexDlg>([](CStoreIndexDlg& s) {
+            Pick(s, CStoreIndexDlg::kStoreId, 0);
+            Type(s, CStoreIndexDlg::kIndexId, "001");
+            return s.PressOk();
+        });
+        d.OnEvent(CPosportOptionsDlg::kAddId, PageEvent::kClicked);
+        return d.PressOk();
+    });
+    sheet->posports.OnEvent(CPosportsPage::kConfigureId, PageEvent::kClicked);
+    ASSERT_EQ(sheet->posports.rows[0].map, "0-000/1-001/");
+    Show(CAdminSheet::kSecurity);
+    Then<CGroupOptionsDlg>([](CGroupOptionsDlg& d) {
+        Pick(d, CGroupOptionsDlg::kNameId, 0);
+        for (int row = 0; row < 3; ++row) Pick(d, CGroupOptionsDlg::kStoreRowId + row, 1);
+        Pick(d, CGroupOptionsDlg::kTransactionRowId, 1);
+        return d.PressOk();
+    });
+    sheet->security.OnEvent(CSecurityPage::kAddId, PageEvent::kClicked);
+    Show(CAdminSheet::kStores);
+    Pick(sheet->stores, CStoresPage::kListId, 1);
+    sheet->stores.OnEvent(CStoresPage::kDeleteId, PageEvent::kClicked);
+
+    // Shop 0003 is created as store 1: the map and group name it by that id, Shop 0002 not.
+    const Log sent = Ok();
+    auto has = [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) != sent.end();
+    };
+    EXPECT_TRUE(has("set store 1 21 Shop 0003"));
+    EXPECT_TRUE(has("set posport 0 38 0-000/"));
+    EXPECT_TRUE(has("set group 0 48 0:1:"));
+}
+
 }  // namespace
