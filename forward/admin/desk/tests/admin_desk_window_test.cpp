@@ -12,6 +12,7 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -28,6 +29,7 @@
 #include "ui/window_picture.h"
 #include "win32/message_box.h"
 #include "sheet/admin_sheet.h"
+#include "table_peer.h"
 #include "windows/admin_windows.h"
 
 namespace {
@@ -492,6 +494,38 @@ TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
     win32::set_message_box_handler({});
     EXPECT_EQ(0, server.Stop());
     ::unsetenv("ZOV_AUTH_FILE");
+}
+
+TEST(AdminDeskWindow, ALostConnectionWhileAPageFillsClosesTheSheetCancelled) {
+    fwd::testing::TablePeer peer;
+    peer.dropAfter = 1;
+    peer.Start();
+    fwd::CStreamSocket socket;
+    ASSERT_GE(socket.Connect("127.0.0.1", peer.port()), 0);
+    fwd::CAdminConnection connection(&socket);
+    std::vector<std::string> boxes;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::kIdOk;
+    });
+    // Should the sheet stay up, it is closed after a while and the test fails.
+    bool closedByGuard = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxDialog* d = ShownDialog("Properties - host1")) {
+            closedByGuard = true;
+            d->EndModal(wxID_CANCEL);
+        }
+    });
+    guard.Start(20000, wxTIMER_ONE_SHOT);
+    fwd::CAdminSheetWindow window;
+    const fwd::SheetResult result = window.Show("Properties - host1", connection, {});
+    guard.Stop();
+    EXPECT_FALSE(closedByGuard);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(boxes, std::vector<std::string>{"You are no longer connected to the server."});
+    win32::set_message_box_handler({});
 }
 
 }  // namespace
