@@ -132,6 +132,12 @@ void DDX_Text(CDataExchange& dx, int controlId, std::string& value) {
         edit->SetWindowText(value);
 }
 
+std::string MaxCharsText(int limit) {
+    std::string text = kPromptMaxChars;
+    text.replace(text.find("%1"), 2, std::to_string(limit));
+    return text;
+}
+
 void DDV_MaxChars(CDataExchange& dx, const std::string& value, int limit,
                   const std::string& caption) {
     if (dx.Failed()) return;
@@ -141,9 +147,7 @@ void DDV_MaxChars(CDataExchange& dx, const std::string& value, int limit,
         return;
     }
     if (static_cast<int>(value.size()) <= limit) return;
-    std::string text = kPromptMaxChars;
-    text.replace(text.find("%1"), 2, std::to_string(limit));
-    win32::message_box(0, text, caption, win32::kMbOk | win32::kMbIconWarning);
+    win32::message_box(0, MaxCharsText(limit), caption, win32::kMbOk | win32::kMbIconWarning);
     dx.Fail();
 }
 

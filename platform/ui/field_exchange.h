@@ -104,6 +104,8 @@ void DDX_CBIndex(CDataExchange& dx, int controlId, int& index);
 void DDX_Radio(CDataExchange& dx, int firstId, int& index);
 // Plain text; a failed read cannot happen.
 void DDX_Text(CDataExchange& dx, int controlId, std::string& value);
+// kPromptMaxChars filled in.
+std::string MaxCharsText(int limit);
 // Loading limits typing to `limit` characters; saving refuses a longer text with
 // kPromptMaxChars filled in.
 void DDV_MaxChars(CDataExchange& dx, const std::string& value, int limit,

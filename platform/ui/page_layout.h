@@ -29,7 +29,16 @@ struct PageControl {
 
 using PageLayout = std::vector<PageControl>;
 
-// What a page's window reports to its model.
-enum class PageEvent { kClicked, kChanged, kSelected, kFocus, kLeave, kSpinUp, kSpinDown };
+// What a page's window reports to its model (kActivated: a list box's item double-clicked).
+enum class PageEvent {
+    kClicked,
+    kChanged,
+    kSelected,
+    kFocus,
+    kLeave,
+    kSpinUp,
+    kSpinDown,
+    kActivated
+};
 
 }  // namespace ui

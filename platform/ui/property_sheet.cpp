@@ -9,6 +9,13 @@ bool CPropertyPage::UpdateData(bool save) {
     return !dx.Failed();
 }
 
+void CPropertyPage::Open() {
+    if (opened_) return;
+    opened_ = true;
+    UpdateData(false);
+    OnInitDialog();
+}
+
 void CPropertySheet::AddPage(CPropertyPage* page) {
     page->sheet_ = this;
     pages_.push_back(page);
@@ -20,11 +27,7 @@ bool CPropertySheet::SetActivePage(int index) {
     active_ = index;
     // Only the page shown offers a finish text.
     finishText_.clear();
-    if (!page->opened_) {
-        page->opened_ = true;
-        page->UpdateData(false);
-        page->OnInitDialog();
-    }
+    page->Open();
     page->OnSetActive();
     return true;
 }
@@ -32,7 +35,7 @@ bool CPropertySheet::SetActivePage(int index) {
 bool CPropertySheet::Apply() {
     for (int i = 0; i < GetPageCount(); ++i) {
         CPropertyPage* page = pages_[static_cast<std::size_t>(i)];
-        if (!page->opened_) continue;
+        if (!page->opened_ || (modifiedOnly_ && !page->modified_)) continue;
         if (!page->OnOK()) {
             active_ = i;
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A property sheet without a toolkit: pages opened on demand, and OK or Apply run the OK handler
-// of every page that was opened, so a page never shown writes nothing. A page's controls are in
+// of every page that was opened, in tab order, so a page never shown writes nothing (a sheet may
+// also pass over the opened pages that were not changed). A page's controls are in
 // memory (PageControls); activation shows the members in them and leaving reads them back, both
 // through the page's data exchange. In wizard mode the sheet steps through its pages with Back
 // and Next, and a page may turn Next into its finish text.
@@ -32,6 +33,9 @@ class CPropertyPage {
     virtual void DoDataExchange(CDataExchange& /*dx*/) {}
     // The exchange in one direction; false when a value was refused (the focus is on it).
     bool UpdateData(bool save);
+    // The first showing's work, once: the controls loaded, then OnInitDialog. The sheet does it
+    // when it first shows the page.
+    void Open();
     int FocusControl() const { return focus_; }
 
     void SetModified(bool modified = true) { modified_ = modified; }
@@ -40,6 +44,9 @@ class CPropertyPage {
     PageControls& Controls() { return controls_; }
     // The sheet the page is in while it is shown, else null.
     CPropertySheet* Sheet() const { return sheet_; }
+
+  protected:
+    void SetFocusControl(int id) { focus_ = id; }
 
   private:
     friend class CPropertySheet;
@@ -65,6 +72,8 @@ class CPropertySheet {
     bool Apply();
     // True when the sheet closes: the shown page is left, then every opened page applies.
     bool OnOK();
+    // Apply passes over the opened pages that are not modified.
+    void SetApplyModifiedOnly(bool on = true) { modifiedOnly_ = on; }
 
     // Wizard mode: Back and Next in place of the tabs, Finish on the last page.
     void SetWizardMode() { wizard_ = true; }
@@ -79,7 +88,7 @@ class CPropertySheet {
     std::string caption_;
     std::vector<CPropertyPage*> pages_;
     int active_ = -1;
-    bool wizard_ = false;
+    bool wizard_ = false, modifiedOnly_ = false;
     std::string finishText_;
 };
 

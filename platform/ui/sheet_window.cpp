@@ -94,6 +94,10 @@ class ModelPage : public wxPanel {
                     break;
                 case Kind::kListBox:
                     w = new wxListBox(this, c.id, wxDefaultPosition, wxSize(-1, 90));
+                    Bind(
+                        wxEVT_LISTBOX_DCLICK,
+                        [this, id = c.id](wxCommandEvent&) { Event(id, PageEvent::kActivated); },
+                        c.id);
                     break;
                 case Kind::kButton:
                     w = new wxButton(this, c.id, W(c.text));
@@ -238,9 +242,24 @@ class ModelPage : public wxPanel {
 }  // namespace
 
 bool RunSheetWindow(wxWindow* parent, CPropertySheet& sheet, std::vector<SheetWindowPage>& models,
-                    const std::function<std::string()>& endButtonText, wxDialog*& shown) {
+                    const std::function<std::string()>& endButtonText, wxDialog*& shown,
+                    const std::function<bool()>& ended) {
     wxDialog dialog(parent, wxID_ANY, W(sheet.Caption()));
     shown = &dialog;
+    auto endIfEnded = [&] {
+        if (ended && ended())
+            dialog.CallAfter([&dialog] {
+                if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+            });
+    };
+    if (ended)
+        for (SheetWindowPage& page : models) {
+            page.handler = [handler = page.handler, endIfEnded](int id, PageEvent event) {
+                const bool changed = handler && handler(id, event);
+                endIfEnded();
+                return changed;
+            };
+        }
     const bool trace = std::getenv("ZOV_SHEET_TRACE") != nullptr;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(&dialog, wxID_ANY, "");
@@ -277,6 +296,7 @@ bool RunSheetWindow(wxWindow* parent, CPropertySheet& sheet, std::vector<SheetWi
             pages[std::size_t(from)]->FromModel();
             return false;
         }
+        endIfEnded();
         pages[std::size_t(index)]->FromModel();
         if (moveBook) book->ChangeSelection(std::size_t(index));
         pages[std::size_t(index)]->SetFocus();

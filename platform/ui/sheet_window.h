@@ -22,8 +22,10 @@ struct SheetWindowPage {
 };
 
 // Modal; true unless cancelled. `endButtonText` names the button that ends the sheet; `shown`
-// is the dialog while it is up (for a stop request).
+// is the dialog while it is up (for a stop request). When `ended` says so after a page was shown
+// or a control reported, the sheet closes cancelled.
 bool RunSheetWindow(wxWindow* parent, CPropertySheet& sheet, std::vector<SheetWindowPage>& pages,
-                    const std::function<std::string()>& endButtonText, wxDialog*& shown);
+                    const std::function<std::string()>& endButtonText, wxDialog*& shown,
+                    const std::function<bool()>& ended = {});
 
 }  // namespace ui

@@ -43,46 +43,19 @@ const char* const kTimes[] = {"h:mm:ss tt", "hh:mm:ss tt", "H:mm:ss", "HH:mm:ss"
 
 }  // namespace
 
-void CPropertyPage::Activate() {
-    if (initialized_) return;
-    initialized_ = true;
-    OnInitDialog();
-}
-
-void CPropertyPage::OnOK() {
-    if (!changed_) return;
-    Apply();
-    changed_ = false;
-}
-
-bool CPropertySheet::SetActivePage(int index) {
-    if (active_ >= 0 && active_ != index &&
-        !pages_[static_cast<std::size_t>(active_)]->OnKillActive())
-        return false;
-    active_ = index;
-    pages_[static_cast<std::size_t>(index)]->Activate();
-    return true;
-}
-
-bool CPropertySheet::Apply() {
-    if (active_ >= 0 && !pages_[static_cast<std::size_t>(active_)]->OnKillActive()) return false;
-    for (CPropertyPage* page : pages_)
-        if (page->Initialized()) page->OnOK();
-    return true;
-}
-
 void CPageModes::OnInitDialog() {
     debug = frame_.Settings().m_bDebugMode;
     training = frame_.Settings().m_bTrainingMode;
     multiMerchant = frame_.Settings().m_bMultiMerchant;
 }
 
-void CPageModes::Apply() {
+bool CPageModes::OnOK() {
     frame_.ChangeSettings([&](StationSettings& s) {
         s.m_bDebugMode = debug;
         s.m_bTrainingMode = training;
         s.m_bMultiMerchant = multiMerchant;
     });
+    return true;
 }
 
 void CPageClerks::OnInitDialog() {
@@ -110,11 +83,12 @@ void CPageClerks::Remove() {
     SetModified();
 }
 
-void CPageClerks::Apply() {
+bool CPageClerks::OnOK() {
     frame_.ChangeSettings([&](StationSettings& s) { s.m_arrClerks = clerks; });
     if (CZOVgui32App* app = TheApp())
         app->WriteProfileList(kClerks, kClerkCount, kClerkItem, clerks);
     if (frame_.View()) frame_.View()->RefreshClerkCombos();
+    return true;
 }
 
 bool ClerkNameOk(std::string& name) {
@@ -137,25 +111,25 @@ bool CPageSubstation::OnKillActive() {
     NormalizeDirectoryPath(directory);
     if (directory.empty()) {
         ShowMessage(kNoDirectory);
-        focus_ = 5720;
+        SetFocusControl(5720);
         return false;
     }
     drive = Trimmed(drive);
     if (drive.size() != 1 || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
         ShowMessage(kBadDrive);
-        focus_ = 5724;
+        SetFocusControl(5724);
         return false;
     }
     if (number == 0) {
         ShowMessage(kNoStation);
-        focus_ = 5721;
+        SetFocusControl(5721);
         return false;
     }
     number = std::clamp(number, 0, kMaxStation);
     return true;
 }
 
-void CPageSubstation::Apply() {
+bool CPageSubstation::OnOK() {
     frame_.ChangeSettings([&](StationSettings& s) {
         if (substation) {
             s.m_nStationNumber = number;
@@ -165,6 +139,7 @@ void CPageSubstation::Apply() {
         }
         s.m_bMultiUser = substation;
     });
+    return true;
 }
 
 void CPageReceipt::OnInitDialog() {
@@ -184,16 +159,16 @@ void CPageReceipt::OnInitDialog() {
 bool CPageReceipt::OnKillActive() {
     // The fields cannot take more; values typed past them are refused as the fields would.
     if (count < 0 || count > kMaxReceipts || Trimmed(message).size() > kMessageLength) {
-        focus_ = count < 0 || count > kMaxReceipts ? 5850 : 5853;
-        StationMessageBox(focus_ == 5850 ? "Please enter an integer between 0 and 10."
-                                         : "Please enter no more than 30 characters.",
+        SetFocusControl(count < 0 || count > kMaxReceipts ? 5850 : 5853);
+        StationMessageBox(FocusControl() == 5850 ? "Please enter an integer between 0 and 10."
+                                         : ui::MaxCharsText(static_cast<int>(kMessageLength)),
                           win32::kMbOk | win32::kMbIconWarning);
         return false;
     }
     return true;
 }
 
-void CPageReceipt::Apply() {
+bool CPageReceipt::OnOK() {
     message = Upper(Trimmed(message));
     CZOVgui32App* app = TheApp();
     if (app) {
@@ -207,6 +182,7 @@ void CPageReceipt::Apply() {
         view->SetReceiptCount(count);
         view->SetReceiptFlag(flag);
     }
+    return true;
 }
 
 void CPageLIDTotal::OnInitDialog() {
@@ -214,10 +190,11 @@ void CPageLIDTotal::OnInitDialog() {
     on = view && view->LineItemTotal();
 }
 
-void CPageLIDTotal::Apply() {
+bool CPageLIDTotal::OnOK() {
     if (CZOVgui32App* app = TheApp())
         app->Profile().write_string(S(kStation), S(kLineItemTotal), on ? "ON" : "OFF");
     if (CZOVgui32View* view = frame_.View()) view->SetLineItemTotal(on);
+    return true;
 }
 
 void CPageDevice::OnInitDialog() {
@@ -229,22 +206,23 @@ void CPageDevice::OnInitDialog() {
 bool CPageDevice::OnKillActive() {
     if (radio != 0 && Trimmed(port).empty()) {
         ShowMessage(kNoPort);
-        focus_ = 5272;
+        SetFocusControl(5272);
         return false;
     }
     return true;
 }
 
-void CPageDevice::Apply() {
+bool CPageDevice::OnOK() {
     if (radio == 0) {
         frame_.ChangeSettings([](StationSettings& s) { s.m_strCardReaderPort.clear(); });
-        return;
+        return true;
     }
     frame_.ChangeSettings([&](StationSettings& s) {
         s.m_strCardReaderPort = Trimmed(port);
         s.m_nCardReaderType = radio - 1;
     });
     frame_.StartCardReader();
+    return true;
 }
 
 void CPageClock::OnInitDialog() {
@@ -264,13 +242,14 @@ void CPageClock::OnInitDialog() {
     dateSelected = timeSelected = 0;
 }
 
-void CPageClock::Apply() {
+bool CPageClock::OnOK() {
     frame_.ChangeSettings([&](StationSettings& s) {
         if (timeSelected >= 0 && timeSelected < static_cast<int>(timePictures.size()))
             s.m_strTimeFormat = timePictures[static_cast<std::size_t>(timeSelected)];
         if (dateSelected >= 0 && dateSelected < static_cast<int>(datePictures.size()))
             s.m_strDateFormat = datePictures[static_cast<std::size_t>(dateSelected)];
     });
+    return true;
 }
 
 ModesBefore ModesOf(const CMainFrame& frame) {
@@ -355,6 +334,7 @@ SettingsSheet::SettingsSheet(CMainFrame& frame)
     for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
              &modes, &clerks, &substation, &receipt, &device, &clock, &lineItemTotal})
         sheet.AddPage(page);
+    sheet.SetApplyModifiedOnly();
 }
 
 }  // namespace station

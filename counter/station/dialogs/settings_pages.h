@@ -7,56 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "ui/property_sheet.h"
+
 namespace station {
 
 class CMainFrame;
 
-class CPropertyPage {
-  public:
-    virtual ~CPropertyPage() = default;
-    // First showing: the values from their owner.
-    virtual void OnInitDialog() = 0;
-    // Leaving the page: false (after a message; focus: FocusControl) keeps the user on it.
-    virtual bool OnKillActive() { return true; }
-    // Confirmation, only when changed.
-    virtual void Apply() = 0;
-
-    void SetModified() { changed_ = true; }
-    bool Changed() const { return changed_; }
-    bool Initialized() const { return initialized_; }
-    int FocusControl() const { return focus_; }
-
-    // The sheet's calls.
-    void Activate();
-    void OnOK();
-
-  protected:
-    int focus_ = 0;
-
-  private:
-    bool changed_ = false, initialized_ = false;
-};
-
-class CPropertySheet {
-  public:
-    void AddPage(CPropertyPage* page) { pages_.push_back(page); }
-    int ActivePage() const { return active_; }
-    // Moving to another page first asks the current one; false keeps it.
-    bool SetActivePage(int index);
-    // OK and Apply: the current page's check, then every shown page applies; false keeps the
-    // sheet open.
-    bool Apply();
-
-  private:
-    std::vector<CPropertyPage*> pages_;
-    int active_ = -1;
-};
+// The station's pages apply only when changed (the sheet is set so).
+using CPropertyPage = ui::CPropertyPage;
+using CPropertySheet = ui::CPropertySheet;
 
 class CPageModes : public CPropertyPage {
   public:
     explicit CPageModes(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
-    void Apply() override;
+    bool OnOK() override;
     bool debug = false, training = false, multiMerchant = false;
 
   private:
@@ -67,7 +32,7 @@ class CPageClerks : public CPropertyPage {
   public:
     explicit CPageClerks(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
-    void Apply() override;
+    bool OnOK() override;
     // The clerk-name dialog's result; false after 11893 (that name is then selected).
     bool Add(const std::string& name);
     void Remove();
@@ -86,7 +51,7 @@ class CPageSubstation : public CPropertyPage {
     explicit CPageSubstation(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
     bool OnKillActive() override;
-    void Apply() override;
+    bool OnOK() override;
     bool substation = false;
     int number = 0;
     std::string directory, drive;
@@ -100,7 +65,7 @@ class CPageReceipt : public CPropertyPage {
     explicit CPageReceipt(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
     bool OnKillActive() override;
-    void Apply() override;
+    bool OnOK() override;
     std::string message;
     int count = 1;
     bool flag = false;
@@ -114,7 +79,7 @@ class CPageLIDTotal : public CPropertyPage {
   public:
     explicit CPageLIDTotal(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
-    void Apply() override;
+    bool OnOK() override;
     bool on = false;
 
   private:
@@ -126,7 +91,7 @@ class CPageDevice : public CPropertyPage {
     explicit CPageDevice(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
     bool OnKillActive() override;
-    void Apply() override;
+    bool OnOK() override;
     // 0 no reader, 1-3 the reader types 0-2.
     int radio = 0;
     std::string port;
@@ -140,7 +105,7 @@ class CPageClock : public CPropertyPage {
   public:
     explicit CPageClock(CMainFrame& frame) : frame_(frame) {}
     void OnInitDialog() override;
-    void Apply() override;
+    bool OnOK() override;
     std::vector<std::string> dateSamples, datePictures, timeSamples, timePictures;
     int dateSelected = 0, timeSelected = 0;
 

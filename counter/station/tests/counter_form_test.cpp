@@ -285,7 +285,7 @@ TEST_F(PurchasePageTest, LineItemTotalPageDecidesWhetherTheAmountComesFromTheLin
         In(*dlg, "E21").text = "10.00", In(*dlg, "Va2").text = "5";
         In(*dlg, "E04").text = "2.00", In(*dlg, "AMT").text = "1.00", In(*dlg, "E01").text = "";
         CPageLIDTotal lid(*frame);
-        lid.Activate();
+        lid.Open();
         EXPECT_EQ(!on, lid.on) << "the page shows the option in force";
         lid.on = on;
         lid.SetModified();

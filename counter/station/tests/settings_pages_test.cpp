@@ -38,7 +38,7 @@ TEST_F(SettingsPagesTest, SubstationChecksAndStoresTheDirectory) {
         boxes.clear();
         frame->ChangeSettings([&](StationSettings& s) { s.m_strRequestDir = "old"; });
         CPageSubstation page(*frame);
-        page.Activate();
+        page.Open();
         page.substation = c.substation;
         page.directory = c.directory;
         page.drive = c.drive;
@@ -58,11 +58,11 @@ TEST_F(SettingsPagesTest, SubstationChecksAndStoresTheDirectory) {
 TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
     frame->ChangeSettings([&](StationSettings& s) { s.m_arrClerks = {"Smith", "Jones"}; });
     CPageClerks clerks(*frame);
-    clerks.Activate();
+    clerks.Open();
     EXPECT_FALSE(clerks.Add("smith"));
     EXPECT_EQ(0, clerks.selected);
     EXPECT_EQ(std::vector<std::string>{Msg(11893)}, boxes);
-    EXPECT_FALSE(clerks.Changed());
+    EXPECT_FALSE(clerks.IsModified());
     EXPECT_TRUE(clerks.Add("Brown"));
     clerks.selected = 0;
     clerks.Remove();
@@ -78,13 +78,13 @@ TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
     app->Profile().write_int(S(11640), S(11635), 25);
     app->Profile().write_string(S(11640), S(11634), " " + std::string(40, 'm') + " ");
     CPageReceipt receipt(*frame);
-    receipt.Activate();
+    receipt.Open();
     EXPECT_EQ(10, receipt.count);
     EXPECT_EQ(std::string(30, 'M'), receipt.message);
     EXPECT_EQ(10, receiptView.count) << "the view gets them as soon as the page shows";
     app->Profile().write_int(S(11640), S(11635), -3);
     CPageReceipt negative(*frame);
-    negative.Activate();
+    negative.Open();
     EXPECT_EQ(0, negative.count);
     receipt.message = "thanks";
     receipt.SetModified();
@@ -98,12 +98,12 @@ TEST_F(SettingsPagesTest, ClerksReceiptAndDevice) {
         s.m_nCardReaderType = 5;
     });
     CPageDevice device(*frame);
-    device.Activate();
+    device.Open();
     EXPECT_EQ(0, device.radio);
     EXPECT_FALSE(device.PortEnabled());
     frame->ChangeSettings([&](StationSettings& s) { s.m_nCardReaderType = 1; });
     CPageDevice reader(*frame);
-    reader.Activate();
+    reader.Open();
     EXPECT_EQ(2, reader.radio);
     reader.port = " ";
     boxes.clear();
@@ -121,13 +121,13 @@ TEST_F(SettingsPagesTest, SheetAppliesOnlyShownAndChangedPages) {
     settings.substation.directory = "";
     settings.substation.SetModified();
     EXPECT_FALSE(settings.sheet.SetActivePage(3)) << "the page's check keeps the user on it";
-    EXPECT_EQ(2, settings.sheet.ActivePage());
-    EXPECT_FALSE(settings.sheet.Apply());
+    EXPECT_EQ(2, settings.sheet.GetActiveIndex());
+    EXPECT_FALSE(settings.sheet.OnOK());
     EXPECT_FALSE(frame->Settings().m_bTrainingMode);
     settings.substation.substation = false;
-    EXPECT_TRUE(settings.sheet.Apply());
+    EXPECT_TRUE(settings.sheet.OnOK());
     EXPECT_TRUE(frame->Settings().m_bTrainingMode);
-    EXPECT_FALSE(settings.clock.Initialized()) << "a page never shown reads nothing";
+    EXPECT_FALSE(settings.clock.WasOpened()) << "a page never shown reads nothing";
 
     settings.sheet.SetActivePage(5);
     const auto& samples = settings.clock.dateSamples;
@@ -139,7 +139,7 @@ TEST_F(SettingsPagesTest, SheetAppliesOnlyShownAndChangedPages) {
     // Pictures that give the same sample at this hour are listed once.
     settings.clock.timeSelected = static_cast<int>(settings.clock.timePictures.size()) - 1;
     settings.clock.SetModified();
-    EXPECT_TRUE(settings.sheet.Apply());
+    EXPECT_TRUE(settings.sheet.OnOK());
     EXPECT_EQ(settings.clock.timePictures.back(), frame->Settings().m_strTimeFormat);
     EXPECT_EQ(0u, frame->Settings().m_strTimeFormat.find('H'));
 }

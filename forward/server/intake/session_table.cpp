@@ -46,23 +46,6 @@ std::optional<TransactionRight> RightOfCode(std::int32_t code) {
     return std::nullopt;
 }
 
-std::vector<long> ParseGroupStores(std::string_view text) {
-    std::vector<long> stores;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t colon = text.find(':', at);
-        if (colon == std::string_view::npos) colon = text.size();
-        if (colon > at) {
-            const std::string number(text.substr(at, colon - at));
-            const long store = std::atol(number.c_str());
-            if (std::find(stores.begin(), stores.end(), store) == stores.end())
-                stores.push_back(store);
-        }
-        at = colon + 1;
-    }
-    return stores;
-}
-
 auth::LogonStatus CUserSession::Logon(const std::string& user, const std::string& password) {
     const auth::LogonResult logon = auth::Authentication().LogOn(user, password);
     if (logon.status != auth::LogonStatus::kLoggedOn) return logon.status;

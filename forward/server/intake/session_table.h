@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "auth/logon.h"
+#include "common/group_stores.h"
 #include "common/wire_message.h"
 #include "config/server_configuration.h"
 
@@ -44,9 +45,6 @@ struct TransactionRight {
 };
 // The right a transaction code needs; none for a code outside the rights table.
 std::optional<TransactionRight> RightOfCode(std::int32_t code);
-
-// "GroupStores": decimal store indices each ended by ":", in order, each once.
-std::vector<long> ParseGroupStores(std::string_view text);
 
 struct CUserGroup {
     std::string name;

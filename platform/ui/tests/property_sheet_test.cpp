@@ -48,6 +48,13 @@ TEST(PropertySheet, PagesOpenOnceOnDemandAndOnlyOpenedPagesApply) {
     EXPECT_TRUE(sheet.OnOK());
     EXPECT_EQ(trace, (Trace{"a.ok", "c.ok"}));
     EXPECT_FALSE(c.IsModified());
+
+    // The changed-only rule: of the opened pages, only the modified one applies.
+    trace.clear();
+    sheet.SetApplyModifiedOnly();
+    a.SetModified();
+    EXPECT_TRUE(sheet.OnOK());
+    EXPECT_EQ(trace, (Trace{"a.ok"}));
 }
 
 TEST(PropertySheet, RefusingPageKeepsSheetOpenOnIt) {

@@ -320,11 +320,11 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
         pages[static_cast<std::size_t>(index)].show();
     };
     auto readActive = [&] {
-        const int active = settings.sheet.ActivePage();
+        const int active = settings.sheet.GetActiveIndex();
         if (active >= 0) pages[static_cast<std::size_t>(active)].read();
     };
     auto focusFailed = [&] {
-        const int active = settings.sheet.ActivePage();
+        const int active = settings.sheet.GetActiveIndex();
         if (active < 0) return;
         const int id = pages[static_cast<std::size_t>(active)].model->FocusControl();
         if (wxWindow* w = id ? dialog.FindWindow(id) : nullptr) w->SetFocus();
@@ -332,7 +332,7 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
     activate(0);
     book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, [&](wxBookCtrlEvent& event) {
         readActive();
-        const int active = settings.sheet.ActivePage();
+        const int active = settings.sheet.GetActiveIndex();
         if (active >= 0 && !pages[static_cast<std::size_t>(active)].model->OnKillActive()) {
             event.Veto();
             focusFailed();
@@ -340,7 +340,7 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
     });
     book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [&](wxBookCtrlEvent& event) {
         const int index = event.GetSelection();
-        if (index >= 0 && index != settings.sheet.ActivePage()) {
+        if (index >= 0 && index != settings.sheet.GetActiveIndex()) {
             // The old page's check already passed on the way out.
             settings.sheet.SetActivePage(index);
         }
@@ -348,7 +348,7 @@ void RunSettingsSheet(wxWindow* parent, CMainFrame& frame) {
     });
     auto apply = [&] {
         readActive();
-        if (!settings.sheet.Apply()) {
+        if (!settings.sheet.OnOK()) {
             focusFailed();
             return false;
         }

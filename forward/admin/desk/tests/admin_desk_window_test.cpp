@@ -6,8 +6,13 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -23,6 +28,8 @@
 #include "forward_server/server_child.h"
 #include "ui/window_picture.h"
 #include "win32/message_box.h"
+#include "sheet/admin_sheet.h"
+#include "table_peer.h"
 #include "windows/admin_windows.h"
 
 namespace {
@@ -225,6 +232,300 @@ TEST(AdminDeskWindow, AnAdministratorConnectsAndStopsAndStartsAcceptingTransacti
     win32::set_message_box_handler({});
     EXPECT_EQ(0, server.Stop());
     ::unsetenv("ZOV_AUTH_FILE");
+}
+
+// The shown modal dialog of that title, else null.
+wxDialog* ShownDialog(const std::string& title) {
+    for (wxWindow* top : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(top);
+        if (dialog && dialog->IsShown() && dialog->IsModal() && U(dialog->GetTitle()) == title)
+            return dialog;
+    }
+    return nullptr;
+}
+
+void ClickOn(wxWindow* w) {
+    ASSERT_TRUE(w);
+    ClickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+}
+
+wxWindow* Labelled(wxWindow* parent, const std::string& label) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (dynamic_cast<wxCheckBox*>(child) && U(child->GetLabel()) == label) return child;
+        if (wxWindow* found = Labelled(child, label)) return found;
+    }
+    return nullptr;
+}
+
+wxNotebook* BookOf(wxWindow* dialog) {
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* book = dynamic_cast<wxNotebook*>(child)) return book;
+    return nullptr;
+}
+
+// A click on the tab: found along the tab row by the book's own hit test.
+void ClickTab(wxNotebook* book, int index) {
+    ASSERT_TRUE(book);
+    for (int y = 4; y < 40; y += 6)
+        for (int x = 2; x < book->GetClientSize().x; x += 4)
+            if (book->HitTest(wxPoint(x, y)) == index) {
+                ClickAt(book->ClientToScreen(wxPoint(x + 6, y)));
+                return;
+            }
+    ADD_FAILURE() << "no tab " << index;
+}
+
+void Shot(wxWindow* window, const std::string& name) {
+    if (!std::filesystem::exists("/work/shots")) return;
+    EXPECT_TRUE(ui::SaveWindowPicture(*window, "/work/shots/admindesk-sheet-" + name + ".png"));
+}
+
+TEST(AdminDeskWindow, AnAdministratorAddsAStoreMapsItAndGivesAGroupRights) {
+    forward_server::ServerChild server{TESSARO_PROGRAM};
+    const std::string accounts = server.Folder() + "/accounts";
+    std::ofstream(accounts) << "admin:s3cret:Administrators\n";
+    ::setenv("ZOV_AUTH_FILE", accounts.c_str(), 1);
+    ASSERT_TRUE(server.Start(kReady)) << server.Output();
+    const int admin_port = fwd::CServerConfiguration().GetAdminPort();
+
+    std::vector<std::string> boxes;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::kIdOk;
+    });
+    fwd::CAdminSettings settings;
+    auto* frame = new fwd::CMainFrame(settings);
+    frame->SetSize(20, 20, 900, 360);
+    frame->Show();
+    frame->View().Start();
+    fwd::CAdminClientView& view = frame->View();
+    const char* const kSheet = "Properties - 127.0.0.1";
+
+    wxGUIEventLoop loop;
+    int step = 0;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    wxDialog* sheet = nullptr;
+    const auto on_tab = [&](int index) {
+        sheet = ShownDialog(kSheet);
+        return sheet && BookOf(sheet)->GetSelection() == index &&
+               ShownDialog("Store Options") == nullptr && ShownDialog("POS-Port Options") == nullptr;
+    };
+    const auto type = [](wxWindow* dialog, int id, const std::string& text) {
+        auto* edit = static_cast<wxTextCtrl*>(dialog->FindWindow(id));
+        EXPECT_TRUE(TypeInto(edit, [edit] { return U(edit->GetValue()); }, text)) << id;
+    };
+    const auto act = [&](wxIdleEvent& event) {
+        event.RequestMore();
+        if (step < 0) return;
+        if (std::chrono::steady_clock::now() > guard) {
+            std::string shown;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (top->IsShown()) shown += " window " + U(top->GetLabel());
+            for (const std::string& box : boxes) shown += " box " + box;
+            ADD_FAILURE() << "stopped at step " << step << ": " << shown;
+            step = -1;
+            loop.Exit();
+            return;
+        }
+        switch (step) {
+            case 0:
+                if (!frame->IsShown()) return;
+                step = 1;
+                view.List().ConnectServer("127.0.0.1", admin_port, "admin", "s3cret");
+                return;
+            case 1: {
+                if (view.GetItemCount() != 1 || U(view.GetItemText(0, 1)) != "Processing Transactions")
+                    return;
+                step = 2;
+                wxRect r;
+                ASSERT_TRUE(view.GetItemRect(0, r));
+                wxUIActionSimulator sim;
+                sim.MouseMove(view.ClientToScreen(wxPoint(r.x + 40, r.y + r.height / 2)));
+                sim.MouseDblClick();
+                return;
+            }
+            case 2:
+                if (!on_tab(0)) return;
+                step = 3;
+                Shot(sheet, "database");
+                ClickTab(BookOf(sheet), 1);
+                return;
+            case 3:
+                if (!on_tab(1)) return;
+                step = 4;
+                ClickOn(sheet->FindWindow(fwd::CStoresPage::kAddId));
+                return;
+            case 4: {
+                wxDialog* d = ShownDialog("Store Options");
+                if (!d) return;
+                step = 5;
+                type(d, fwd::CStoreOptionsDlg::kNameId, "Shop 2");
+                type(d, fwd::CStoreOptionsDlg::kMerchantId, "123456789012");
+                type(d, fwd::CStoreOptionsDlg::kStoreNumberId, "0002");
+                ClickOn(d->FindWindow(wxID_OK));
+                return;
+            }
+            case 5:
+                if (!on_tab(1) ||
+                    static_cast<wxListBox*>(sheet->FindWindow(fwd::CStoresPage::kListId))
+                            ->GetCount() != 2)
+                    return;
+                step = 6;
+                Shot(sheet, "stores");
+                ClickTab(BookOf(sheet), 2);
+                return;
+            case 6: {
+                if (!on_tab(2)) return;
+                auto* list = static_cast<wxListBox*>(sheet->FindWindow(fwd::CPosportsPage::kListId));
+                if (list->GetCount() != 1) return;
+                step = 7;
+                EXPECT_EQ(U(list->GetString(0)).rfind("Demonstration Posport", 0), 0u);
+                ClickAt(list->ClientToScreen(wxPoint(30, 8)));
+                EXPECT_TRUE(RunUntil([&] { return list->GetSelection() == 0; }));
+                ClickOn(sheet->FindWindow(fwd::CPosportsPage::kConfigureId));
+                return;
+            }
+            case 7: {
+                wxDialog* d = ShownDialog("POS-Port Options");
+                if (!d || ShownDialog("Store Index")) return;
+                step = 8;
+                ClickOn(d->FindWindow(fwd::CPosportOptionsDlg::kAddId));
+                return;
+            }
+            case 8: {
+                wxDialog* d = ShownDialog("Store Index");
+                if (!d) return;
+                step = 9;
+                auto* stores = static_cast<wxChoice*>(d->FindWindow(fwd::CStoreIndexDlg::kStoreId));
+                EXPECT_EQ(stores->GetCount(), 1u);
+                // A drop-down list's pop-up needs a window manager: the entry is chosen directly.
+                stores->SetSelection(stores->FindString("Shop 2"));
+                type(d, fwd::CStoreIndexDlg::kIndexId, "001");
+                ClickOn(d->FindWindow(wxID_OK));
+                return;
+            }
+            case 9: {
+                wxDialog* d = ShownDialog("POS-Port Options");
+                if (!d || ShownDialog("Store Index") ||
+                    static_cast<wxListBox*>(d->FindWindow(fwd::CPosportOptionsDlg::kStoresId))
+                            ->GetCount() != 2)
+                    return;
+                step = 10;
+                ClickOn(d->FindWindow(wxID_OK));
+                return;
+            }
+            case 10:
+                if (!on_tab(2)) return;
+                step = 11;
+                Shot(sheet, "posports");
+                ClickTab(BookOf(sheet), 6);
+                return;
+            case 11:
+                if (!on_tab(6)) return;
+                step = 12;
+                ClickOn(sheet->FindWindow(fwd::CSecurityPage::kAddId));
+                return;
+            case 12: {
+                wxDialog* d = ShownDialog("Group Options");
+                if (!d) return;
+                step = 13;
+                auto* names = static_cast<wxChoice*>(d->FindWindow(fwd::CGroupOptionsDlg::kNameId));
+                EXPECT_GT(names->GetCount(), 0u);
+                names->SetSelection(0);
+                for (const char* label : {"Shop 2", "Authorization"}) {
+                    auto* box = static_cast<wxCheckBox*>(Labelled(d, label));
+                    ClickOn(box);
+                    EXPECT_TRUE(RunUntil([box] { return box && box->GetValue(); })) << label;
+                }
+                ClickOn(d->FindWindow(wxID_OK));
+                return;
+            }
+            case 13:
+                if (!on_tab(6) || ShownDialog("Group Options")) return;
+                step = 14;
+                Shot(sheet, "security");
+                ClickTab(BookOf(sheet), 3);
+                return;
+            case 14:
+                if (!on_tab(3)) return;
+                step = 15;
+                EXPECT_EQ(U(static_cast<wxTextCtrl*>(sheet->FindWindow(fwd::CServerPage::kServerIdId))
+                                ->GetValue()),
+                          "001");
+                Shot(sheet, "server");
+                ClickTab(BookOf(sheet), 4);
+                return;
+            case 15:
+                if (!on_tab(4)) return;
+                step = 16;
+                Shot(sheet, "storage");
+                ClickTab(BookOf(sheet), 5);
+                return;
+            case 16:
+                if (!on_tab(5)) return;
+                step = 17;
+                Shot(sheet, "payment-pipe");
+                ClickOn(sheet->FindWindow(wxID_OK));
+                return;
+            case 17:
+                if (ShownDialog(kSheet)) return;
+                step = 18;
+                loop.Exit();
+                return;
+            default:
+                return;
+        }
+    };
+    wxTheApp->Bind(wxEVT_IDLE, act);
+    loop.Run();
+    wxTheApp->Unbind(wxEVT_IDLE, act);
+    EXPECT_EQ(step, 18);
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{
+                  "You MUST restart the server for all of these changes to take effect!"});
+    frame->Close(true);
+    RunUntil([] { return wxTopLevelWindows.IsEmpty(); });
+    fwd::CServerConfiguration config;
+    EXPECT_EQ(config.GetStoreName(1), "Shop 2");
+    EXPECT_EQ(config.GetMerchantNumber(1), "123456789012");
+    EXPECT_EQ(config.GetPosportMap(0), "0-000/1-001/");
+    EXPECT_EQ(config.GetGroupStores(0), "1:");
+    EXPECT_EQ(config.GetGroupNumber(0, "Supported Transactions"), 1);
+    win32::set_message_box_handler({});
+    EXPECT_EQ(0, server.Stop());
+    ::unsetenv("ZOV_AUTH_FILE");
+}
+
+TEST(AdminDeskWindow, ALostConnectionWhileAPageFillsClosesTheSheetCancelled) {
+    fwd::testing::TablePeer peer;
+    peer.dropAfter = 1;
+    peer.Start();
+    fwd::CStreamSocket socket;
+    ASSERT_GE(socket.Connect("127.0.0.1", peer.port()), 0);
+    fwd::CAdminConnection connection(&socket);
+    std::vector<std::string> boxes;
+    win32::set_message_box_handler([&](const win32::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win32::kIdOk;
+    });
+    // Should the sheet stay up, it is closed after a while and the test fails.
+    bool closedByGuard = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxDialog* d = ShownDialog("Properties - host1")) {
+            closedByGuard = true;
+            d->EndModal(wxID_CANCEL);
+        }
+    });
+    guard.Start(20000, wxTIMER_ONE_SHOT);
+    fwd::CAdminSheetWindow window;
+    const fwd::SheetResult result = window.Show("Properties - host1", connection, {});
+    guard.Stop();
+    EXPECT_FALSE(closedByGuard);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(boxes, std::vector<std::string>{"You are no longer connected to the server."});
+    win32::set_message_box_handler({});
 }
 
 }  // namespace

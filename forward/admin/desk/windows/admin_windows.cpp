@@ -283,6 +283,7 @@ void ShowAboutDialog(wxWindow* parent) {
 CAdminClientView::CAdminClientView(wxWindow* parent, CAdminSettings& settings)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
       settings_(settings),
+      sheet_(this),
       list_(*this, sheet_) {
     auto* images = new wxImageList(16, 16, true, 3);
     for (int overlay : {kOverlayNone, kOverlayNotConnected, kOverlayConnecting})

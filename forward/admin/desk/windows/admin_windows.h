@@ -9,6 +9,7 @@
 #include "admin_dialogs.h"
 #include "desk_controls.h"
 #include "server_list.h"
+#include "windows/sheet_windows.h"
 
 class wxToolBar;
 
@@ -16,15 +17,6 @@ namespace fwd {
 
 // The toolkit's menu ids stop below 32768: the commands are shifted down into its range.
 constexpr int AdminMenuId(int command) { return command - 20000; }
-
-// The properties sheet until it is built: it ends cancelled at once, the session untouched.
-class CancelledSheet : public AdminSheetHost {
-  public:
-    SheetResult Show(const std::string&, CAdminConnection&,
-                     const std::map<int, std::string>&) override {
-        return {false, false, true};
-    }
-};
 
 // The server list: the model's rows shown whole, one admin session each.
 class CAdminClientView : public wxListCtrl, public ServerListWindow {
@@ -51,7 +43,7 @@ class CAdminClientView : public wxListCtrl, public ServerListWindow {
     void ShowRow(int row);
 
     CAdminSettings& settings_;
-    CancelledSheet sheet_;
+    CAdminSheetWindow sheet_;
     ServerList list_;
     CListViewEx layout_;
     // Calls posted to the window thread run only while the view lives.
