@@ -8,6 +8,7 @@
 #include "client_batch.h"
 #include "client_ui.h"
 #include "net/ui_loop.h"
+#include "pages/batch_source.h"
 #include "plugins/plugin_tables.h"
 #include "serial_port.h"
 #include "shared/export_dialog.h"
@@ -69,14 +70,9 @@ void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int1
 }
 
 bool ClientEngineHost::DoExportBatchDialog(ExportSettings& settings) {
-    CExportBatchDlg dialog(settings.fullList, settings.items, settings.separator, settings.quote);
-    dialog.remember = [](const std::vector<std::uint8_t>& list) {
-        SetupFile().PutResource(list.data(), "Eitl", 2, std::uint16_t(list.size()), "");
-    };
-    dialog.OnInitDialog();
-    if (!ui_.RunExportDialog(dialog, settings.separator, settings.quote)) return false;
-    settings.items = dialog.OutputBuffer();
-    return true;
+    return RunExportBatchDialog(settings, [this](CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+        return ui_.RunExportDialog(dialog, separator, quote);
+    });
 }
 
 void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {

@@ -93,7 +93,7 @@ class ClientProgram : public wxApp {
   private:
     FolderDialogChooser folders_;
     ClientWindows windows_;
-    ClientUtilityUi utilities_;
+    WxUtilityUi utilities_;
     std::unique_ptr<ui::TimerPump> timers_;
     std::unique_ptr<ui::NetPump> net_;
     std::unique_ptr<StopWatch> stop_;

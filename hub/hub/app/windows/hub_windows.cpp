@@ -1,16 +1,30 @@
 #include "app/windows/hub_windows.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include <filesystem>
 
 #include "app/hub_app.h"
+#include "batch/open_batches.h"
+#include "host.h"
+#include "setup/batch.h"
+#include "shared/program_strings.h"
+#include "shared/windows/batch_list_frame.h"
+#include "shared/windows/progress_windows.h"
+#include "ui/print_dialog.h"
+#include "windows/hub_batches.h"
 #include "pages/page_layouts.h"
 #include "shared/program_password.h"
 #include "shared/windows/password_window.h"
@@ -201,6 +215,32 @@ bool RunSheet(wxWindow* parent, ui::CPropertySheet& sheet, std::vector<ui::Sheet
                        : std::string("Next >");
         },
         shown);
+}
+
+// Dialog 303 over its model: OK disabled while the list is empty, a double click acts as OK.
+bool RunChooseWorkStation(wxWindow* parent, CChooseWorkStationDlg& model) {
+    wxDialog dialog(parent, CChooseWorkStationDlg::kIdd, "Choose WorkStation");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticBitmap(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)),
+             0, wxALL, 8);
+    auto* text = new wxStaticText(&dialog, wxID_ANY, CChooseWorkStationDlg::kText);
+    text->Wrap(300);
+    top->Add(text, 1, wxALL, 8);
+    sizer->Add(top);
+    auto* list = new wxListBox(&dialog, CChooseWorkStationDlg::kIdList, wxDefaultPosition, wxSize(300, 140));
+    for (const auto& row : model.rows) list->Append(W(row.name));
+    if (model.selected >= 0) list->SetSelection(model.selected);
+    sizer->Add(list, 1, wxALL | wxEXPAND, 8);
+    sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 8);
+    dialog.SetSizerAndFit(sizer);
+    if (wxWindow* ok = dialog.FindWindow(wxID_OK)) ok->Enable(model.OkEnabled());
+    list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) { model.selected = e.GetSelection(); });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& e) {
+        model.selected = e.GetSelection();
+        if (model.OkEnabled()) dialog.EndModal(wxID_OK);
+    });
+    return dialog.ShowModal() == wxID_OK;
 }
 
 class HubPasswordUi : public ProgramPasswordUi {
@@ -468,7 +508,83 @@ HubWindowsState HubWindows::State() const {
     s.status = status_ != nullptr;
     s.workstations = stations_[0] != nullptr;
     s.merchants = stations_[1] != nullptr;
+    s.batches = batches_ != nullptr;
+    s.batchSelected = batches_ != nullptr && batches_->Form().GetSelectedBatch() != nullptr;
     return s;
+}
+
+void HubWindows::ToggleBatches() {
+    if (batches_ != nullptr) {
+        batches_->Close(true);
+        return;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(BatchState().folder + "/BATCHES.BDI", error);
+    const int count = error ? 0 : int(size / kBatchRecordSize);
+    auto source = std::make_unique<HubBatchSource>();
+    HubBatchSource* hub = source.get();
+    hub->choose = [this](CChooseWorkStationDlg& dialog) { return RunChooseWorkStation(frame_, dialog); };
+    hub->stepProgress = [this] {
+        if (percent_ != nullptr) percent_->StepIt();
+    };
+    if (count > 20) {
+        percent_ = new CPercentDlg(frame_, ProgramString(156));
+        percent_->SetRange(1, count);
+        percent_->SetStep(1);
+        percent_->Show();
+    }
+    batches_ = new CBatchListFrame(frame_, std::move(source), true, &profile_);
+    if (percent_ != nullptr) {
+        percent_->Destroy();
+        percent_ = nullptr;
+    }
+    hub->askPrint = [list = batches_](ui::PrintSetup& setup) { return ui::RunPrintDialog(list, setup); };
+    batches_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == batches_) batches_ = nullptr;
+        event.Skip();
+    });
+    batches_->Show();
+    batches_->Activate();
+}
+
+CBatchListDialog* HubWindows::BatchListForm() { return batches_ != nullptr ? &batches_->Form() : nullptr; }
+
+void HubWindows::OpenBatch() {
+    if (batches_ == nullptr) {
+        ToggleBatches();
+        return;
+    }
+    CBatchListDialog& form = batches_->Form();
+    if (const auto* batch = static_cast<const CBatch*>(form.GetSelectedBatch()))
+        OpenBatchForWorkStation(batch, [this](CChooseWorkStationDlg& d) { return RunChooseWorkStation(frame_, d); });
+}
+
+void HubWindows::ExportBatch() {
+    if (batches_ == nullptr) return;
+    if (const auto* batch = static_cast<const CBatch*>(batches_->Form().GetSelectedBatch())) ExportHubBatch(batch);
+}
+
+void HubWindows::CreateProgressWindow(const std::string& caption) {
+    progress_ = new CProgressDlg(frame_);
+    progress_->SetTitle(W(caption));
+    // Cancel and Escape only close it; the engine sees its keep-running flag fall.
+    progress_->onCancel = [] { CloseProgressWindow(); };
+    progress_->Show();
+    progress_->Update();
+}
+
+void HubWindows::DestroyProgressWindow() {
+    if (progress_ == nullptr) return;
+    progress_->Destroy();
+    progress_ = nullptr;
+}
+
+void HubWindows::SetProgressText(const std::string& text) {
+    if (progress_ != nullptr) progress_->SetText(text);
+}
+
+bool HubWindows::RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+    return orlen::RunExportDialog(frame_, dialog, separator, quote);
 }
 
 void HubWindows::AppendLogLine(const std::string& line) {
@@ -532,13 +648,19 @@ void HubWindows::RunSetup(bool wizard) {
                      return false;
              }
          }}};
+    setup.closeBatchList = [this] {
+        // At once: the window's rows belong to the folder that is being left.
+        CBatchListFrame* list = batches_;
+        batches_ = nullptr;
+        delete list;
+    };
     wxDialog* shown = nullptr;
     open_.push_back(&shown);
     const bool ok = ui::RunSheetWindow(frame_, setup.Sheet(), pages,
                                        [&setup] { return setup.EndButtonText(); }, shown);
     open_.pop_back();
     if (!ok) return;
-    const HubSetupSheet::Result result = setup.Apply(profile_);
+    const HubSetupSheet::Result result = setup.Apply(profile_, &app_.Loop());
     if (!result.failed && result.newPort != 0) app_.Relisten(result.newPort);
     StationsSaved();
 }
@@ -551,6 +673,12 @@ bool HubWindows::CancelSheet() {
         }
     }
     return false;
+}
+
+void HubWindows::HelpTopics() {
+    const std::string path = win32::program_folder() + "/OrlenHub.hlp";
+    if (std::filesystem::exists(path) && wxLaunchDefaultApplication(W(path))) return;
+    wxMessageBox("Unable to open the help file OrlenHub.hlp.", "Orlenta*Hub", wxOK | wxICON_WARNING, frame_);
 }
 
 void HubWindows::About() {

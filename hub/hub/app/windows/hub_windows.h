@@ -3,6 +3,7 @@
 // workstation and merchant windows with their sheets, the Setup sheet and the About box.
 #include <wx/mdi.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,12 @@
 
 namespace orlen {
 
+class CBatchListDialog;
+class CBatchListFrame;
+class CExportBatchDlg;
 class CHubApp;
+class CPercentDlg;
+class CProgressDlg;
 class HubStatusFrame;
 class StationFrame;
 
@@ -27,9 +33,23 @@ class HubWindows {
 
     void ToggleStatus();
     void ToggleStations(CStationListPanel::Kind kind);
+    // View / Batches; File / Open (the selected batch for a workstation, or the window opened);
+    // File / Export (the selected batch).
+    void ToggleBatches();
+    void OpenBatch();
+    void ExportBatch();
+    CBatchListDialog* BatchListForm();
+
+    bool HasProgressWindow() const { return progress_ != nullptr; }
+    void CreateProgressWindow(const std::string& caption);
+    void DestroyProgressWindow();
+    void SetProgressText(const std::string& text);
+    bool RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote);
     // The Setup sheet; asks the setup password first unless it runs as the first start's wizard.
     void RunSetup(bool wizard);
     void About();
+    // The program's help file in the program folder, shown by the desktop's viewer.
+    void HelpTopics();
     HubWindowsState State() const;
 
     void AppendLogLine(const std::string& line);
@@ -54,6 +74,9 @@ class HubWindows {
     std::vector<wxDialog**> open_;
     HubStatusFrame* status_ = nullptr;
     StationFrame* stations_[2] = {};
+    CBatchListFrame* batches_ = nullptr;
+    CProgressDlg* progress_ = nullptr;
+    CPercentDlg* percent_ = nullptr;
 };
 
 }  // namespace orlen

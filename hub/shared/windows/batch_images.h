@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/control.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 
 #include <string>
 
@@ -47,5 +48,20 @@ class OwnerDrawnButton : public wxControl {
     wxBitmap up_, down_, disabled_;
     bool pressed_ = false;
 };
+
+// Rows from texts: the list is rebuilt whole, its selection set from the model.
+template <class Rows, class Image>
+inline void FillList(wxListCtrl* list, const Rows& rows, int selected, Kind kind, Image image) {
+    list->Freeze();
+    list->DeleteAllItems();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const long item =
+            list->InsertItem(long(r), wxString::FromUTF8(rows[r].texts[0].c_str()), ImageIndex(kind, image(rows[r])));
+        for (std::size_t c = 1; c < rows[r].texts.size(); ++c) list->SetItem(item, int(c), wxString::FromUTF8(rows[r].texts[c].c_str()));
+    }
+    if (selected >= 0) list->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list->Thaw();
+}
 
 }  // namespace orlen::batchimages

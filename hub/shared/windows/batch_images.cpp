@@ -1,4 +1,4 @@
-#include "batch_images.h"
+#include "shared/windows/batch_images.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
