@@ -25,6 +25,9 @@
 #include "setup/workstation.h"
 #include "startup/startup.h"
 #include "hostsim/simulator.h"
+#include "hostlink/tcp_host_connection.h"
+#include "net/tcp_socket.h"
+#include "net/ui_loop.h"
 #include "serial/port_names.h"
 #include "tests/hub_fixture.h"
 #include "win32/clock.h"
@@ -370,6 +373,46 @@ TEST_F(SetupSheetTest, AnUncreatableDataDirectoryStopsTheRest) {
     setup.admin.Controls()[CHubAdminPage::kIdDataDirectory].text = std::string(257, 'd');
     EXPECT_FALSE(setup.Sheet().OnOK());
     EXPECT_EQ(LastBox(), "Please enter no more than 256 characters.");
+}
+
+// Choosing the TCP/IP agency as the primary one makes the agencies anew and starts its host
+// links on the hub's loop.
+TEST_F(SetupSheetTest, ANewPrimaryAgencyStartsItsHostLinks) {
+    net::UiLoop loop;
+    net::TcpListener primaryHost(loop);
+    ASSERT_EQ(primaryHost.Listen(0), 0);
+    std::vector<std::unique_ptr<net::TcpSocket>> accepted;
+    primaryHost.onAccept = [&] {
+        auto socket = std::make_unique<net::TcpSocket>(loop);
+        if (primaryHost.Accept(*socket) == 0) accepted.push_back(std::move(socket));
+    };
+    const std::string port = std::to_string(primaryHost.LocalPort());
+    {
+        HubSetupSheet setup(54321, ui, false);
+        ASSERT_TRUE(setup.Sheet().SetActivePage(0));
+        auto& c = setup.communications.Controls();
+        auto& agencies = c[CCommunicationsPage::kIdAgency];
+        const auto at = std::find(agencies.items.begin(), agencies.items.end(), "Leased");
+        ASSERT_NE(at, agencies.items.end());
+        agencies.value = int(at - agencies.items.begin());
+        ASSERT_TRUE(setup.communications.OnSelected(CCommunicationsPage::kIdAgency));
+        for (int id : {CCommunicationsPage::kIdHost, CCommunicationsPage::kIdSettleHost})
+            c[id].text = "127.0.0.1";
+        for (int id : {CCommunicationsPage::kIdHostPort, CCommunicationsPage::kIdSettleHostPort})
+            c[id].text = port;
+        ASSERT_TRUE(setup.Sheet().OnOK()) << LastBox();
+        EXPECT_FALSE(setup.Apply(profile, &loop).failed);
+    }
+    CAgency* primary = PrimaryAgency();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->number, 8);
+    EXPECT_NE(primary->primaryConnection, nullptr);
+    EXPECT_TRUE(host.Logged("Connection started - 127.0.0.1 : " + port));
+    ASSERT_TRUE(loop.RunUntil([&] { return !accepted.empty(); }, 10000));
+    StopAllTcpAgencies();
+    EXPECT_EQ(primary->primaryConnection, nullptr);
+    accepted.clear();
+    loop.Poll();
 }
 
 TEST_F(SetupSheetTest, AdminPageTimesAndTheSchedule) {
