@@ -161,7 +161,7 @@ class ModelPage : public wxPanel {
         }
         for (auto& [id, entry] : widgets_) {
             if (!m.Has(id)) continue;
-            const auto& c = m[id];
+            auto& c = m[id];
             entry.window->Enable(c.enabled);
             entry.window->Show(c.visible);
             switch (entry.kind) {
@@ -170,6 +170,10 @@ class ModelPage : public wxPanel {
                 case Kind::kMultiline: {
                     auto* edit = static_cast<wxTextCtrl*>(entry.window);
                     if (U(edit->GetValue()) != c.text) edit->ChangeValue(W(c.text));
+                    if (c.selectPending) {
+                        c.selectPending = false;
+                        edit->SetSelection(c.selectFrom, c.selectTo < 0 ? edit->GetLastPosition() : c.selectTo);
+                    }
                     // The toolkit limits typing in single-line edits only; the page's own check
                     // refuses a longer text in the others.
                     if (entry.kind != Kind::kMultiline)

@@ -70,7 +70,7 @@ grep -q 'PING' "$root/station.out" || fail "no echo: $(cat "$root/station.out")"
 
 main=$(top '^Orlenta\*Hub$')
 focus "$main"
-key F10 Right Down Down Down Return
+key F10 Right Down Down Down Down Down Return
 for i in $(seq 100); do
   grep -q '^\[WorkStations\] .*127\.0\.0\.2 | M1' "$root/trace" 2>/dev/null && break
   sleep 0.1

@@ -456,6 +456,16 @@ TEST_F(SetupSheetTest, AdminPageTimesAndTheSchedule) {
     c[CHubAdminPage::kIdHour].text = "15";
     page.OnChanged(CHubAdminPage::kIdHour);
     EXPECT_EQ(c[CHubAdminPage::kIdHour].text, "11");
+    EXPECT_TRUE(c[CHubAdminPage::kIdHour].selectPending) << "the box shows its fix-up selected";
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectFrom, 0);
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectTo, -1);
+    c[CHubAdminPage::kIdHour].text = "1x";
+    page.OnChanged(CHubAdminPage::kIdHour);
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].text, "1");
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectFrom, 1) << "the caret after the digit kept";
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectTo, 1);
+    c[CHubAdminPage::kIdHour].text = "11";
+    page.OnChanged(CHubAdminPage::kIdHour);
     // Spinning up from 11 wraps to 00 and toggles AM/PM; "7" left alone becomes "07".
     page.OnFocus(CHubAdminPage::kIdHour);
     page.OnSpin(1);

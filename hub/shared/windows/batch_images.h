@@ -18,13 +18,18 @@ inline constexpr int kStatusImages = 9;
 inline constexpr int kBatchImages = 7;
 // Card category 0-9 and the Total row, 10 (the totals window).
 inline constexpr int kCategoryImages = 11;
+// A hub's workstation or merchant account without and with an open batch (its station lists).
+inline constexpr int kStationImages = 2;
 
-enum class Kind { Status, Batch, Category };
+enum class Kind { Status, Batch, Category, Station };
 
 // A new image list, owned by the caller (wxListCtrl::AssignImageList).
 wxImageList* MakeImageList(Kind kind);
 constexpr int ImageCount(Kind kind) {
-    return kind == Kind::Status ? kStatusImages : kind == Kind::Batch ? kBatchImages : kCategoryImages;
+    return kind == Kind::Status     ? kStatusImages
+           : kind == Kind::Batch    ? kBatchImages
+           : kind == Kind::Category ? kCategoryImages
+                                    : kStationImages;
 }
 // An image index the list holds: any other value shows picture 0.
 constexpr int ImageIndex(Kind kind, int image) { return image >= 0 && image < ImageCount(kind) ? image : 0; }

@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/utils.h>
 
 #include <filesystem>
 
@@ -21,8 +20,11 @@
 #include "host.h"
 #include "setup/batch.h"
 #include "shared/program_strings.h"
+#include "shared/windows/batch_images.h"
 #include "shared/windows/batch_list_frame.h"
+#include "shared/windows/frame_placement.h"
 #include "shared/windows/progress_windows.h"
+#include "ui/help_viewer.h"
 #include "ui/print_dialog.h"
 #include "windows/hub_batches.h"
 #include "pages/page_layouts.h"
@@ -264,7 +266,8 @@ class HubPasswordUi : public ProgramPasswordUi {
 // The status window: the panel's texts in its controls.
 class HubStatusFrame : public wxMDIChildFrame {
   public:
-    HubStatusFrame(wxMDIParentFrame* parent, CHubStatusPanel& panel, HubWindows& owner)
+    HubStatusFrame(wxMDIParentFrame* parent, CHubStatusPanel& panel, HubWindows& owner,
+                   registry::Profile& places)
         : wxMDIChildFrame(parent, wxID_ANY, "Orlenta*Hub Status", wxDefaultPosition,
                           wxSize(575, 382)),
           panel_(panel), owner_(owner) {
@@ -297,7 +300,9 @@ class HubStatusFrame : public wxMDIChildFrame {
             panel_.OnResetStatistics();
             Sync();
         });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        PlaceFrame(*this, places, "ControlPanel");
+        Bind(wxEVT_CLOSE_WINDOW, [this, &places](wxCloseEvent& e) {
+            KeepPlacement(*this, places, "ControlPanel");
             panel_.Close();
             owner_.Closed(this);
             e.Skip();
@@ -338,7 +343,7 @@ class HubStatusFrame : public wxMDIChildFrame {
 class StationFrame : public wxMDIChildFrame {
   public:
     StationFrame(wxMDIParentFrame* parent, CStationListPanel::Kind kind, StationUi& ui,
-                 HubWindows& owner)
+                 HubWindows& owner, registry::Profile& places)
         : wxMDIChildFrame(parent, wxID_ANY,
                           kind == CStationListPanel::Kind::kWorkStations ? "WorkStations" : "Merchants",
                           wxDefaultPosition, wxSize(520, 300),
@@ -366,9 +371,15 @@ class StationFrame : public wxMDIChildFrame {
         row->Add(delete_, 0, wxALL, 4);
         sizer->Add(row);
         p->SetSizer(sizer);
+        list_->AssignImageList(batchimages::MakeImageList(batchimages::Kind::Station), wxIMAGE_LIST_SMALL);
+        model_.InitColumns(list_->GetSize().GetWidth(), [this](const std::string& text) {
+            return list_->GetTextExtent(W(text)).GetWidth();
+        });
         const auto headers = CStationListPanel::Headers(kind);
         for (std::size_t i = 0; i < headers.size(); ++i)
-            list_->InsertColumn(long(i), W(headers[i]), wxLIST_FORMAT_LEFT, 500 / int(headers.size()));
+            list_->InsertColumn(long(i), W(headers[i]), wxLIST_FORMAT_LEFT, model_.columnWidths[i]);
+        const char* section = ws ? "WorkStations" : "Merchants";
+        PlaceFrame(*this, places, section);
         add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Run([this] { return model_.OnNew(); }); });
         modify_->Bind(wxEVT_BUTTON,
                       [this](wxCommandEvent&) { Run([this] { return model_.OnModify(); }); });
@@ -392,7 +403,8 @@ class StationFrame : public wxMDIChildFrame {
             model_.OnHeaderClick(e.GetColumn());
             Rows();
         });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        Bind(wxEVT_CLOSE_WINDOW, [this, &places, section](wxCloseEvent& e) {
+            KeepPlacement(*this, places, section);
             model_.Close();
             owner_.Closed(this);
             e.Skip();
@@ -414,7 +426,7 @@ class StationFrame : public wxMDIChildFrame {
         list_->DeleteAllItems();
         for (std::size_t i = 0; i < model_.rows.size(); ++i) {
             const auto& row = model_.rows[i];
-            list_->InsertItem(long(i), W(row.texts[0]));
+            list_->InsertItem(long(i), W(row.texts[0]), batchimages::ImageIndex(batchimages::Kind::Station, row.image));
             std::string line = row.texts[0];
             for (std::size_t c = 1; c < row.texts.size(); ++c) {
                 list_->SetItem(long(i), int(c), W(row.texts[c]));
@@ -422,6 +434,8 @@ class StationFrame : public wxMDIChildFrame {
             }
             ui::trace_status(std::string(GetTitle().utf8_str()), line);
         }
+        for (std::size_t c = 0; c < model_.columnWidths.size(); ++c)
+            if (list_->GetColumnWidth(int(c)) < model_.columnWidths[c]) list_->SetColumnWidth(int(c), model_.columnWidths[c]);
         if (model_.CanModify())
             list_->SetItemState(model_.selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         Buttons();
@@ -481,7 +495,7 @@ void HubWindows::ToggleStatus() {
         status_->Close(true);
         return;
     }
-    status_ = new HubStatusFrame(frame_, panel_, *this);
+    status_ = new HubStatusFrame(frame_, panel_, *this, profile_);
     status_->Show();
     status_->Activate();
 }
@@ -492,7 +506,7 @@ void HubWindows::ToggleStations(CStationListPanel::Kind kind) {
         frame->Close(true);
         return;
     }
-    frame = new StationFrame(frame_, kind, stationUi_, *this);
+    frame = new StationFrame(frame_, kind, stationUi_, *this, profile_);
     frame->Show();
     frame->Activate();
 }
@@ -676,9 +690,10 @@ bool HubWindows::CancelSheet() {
 }
 
 void HubWindows::HelpTopics() {
-    const std::string path = win32::program_folder() + "/OrlenHub.hlp";
-    if (std::filesystem::exists(path) && wxLaunchDefaultApplication(W(path))) return;
-    wxMessageBox("Unable to open the help file OrlenHub.hlp.", "Orlenta*Hub", wxOK | wxICON_WARNING, frame_);
+    std::string why;
+    if (!help_) help_ = std::make_unique<ui::HelpViewer>();
+    if (!help_->Show(frame_, win32::program_folder() + "/OrlenHub.hlp", "Orlenta*Hub Help", why))
+        wxMessageBox(W(why), "Orlenta*Hub", wxOK | wxICON_WARNING, frame_);
 }
 
 void HubWindows::About() {

@@ -15,6 +15,10 @@
 #include "windows/hub_status_panel.h"
 #include "windows/station_lists.h"
 
+namespace ui {
+class HelpViewer;
+}
+
 namespace orlen {
 
 class CBatchListDialog;
@@ -48,7 +52,7 @@ class HubWindows {
     // The Setup sheet; asks the setup password first unless it runs as the first start's wizard.
     void RunSetup(bool wizard);
     void About();
-    // The program's help file in the program folder, shown by the desktop's viewer.
+    // The program's help file in the program folder, in the help window.
     void HelpTopics();
     HubWindowsState State() const;
 
@@ -77,6 +81,7 @@ class HubWindows {
     CBatchListFrame* batches_ = nullptr;
     CProgressDlg* progress_ = nullptr;
     CPercentDlg* percent_ = nullptr;
+    std::unique_ptr<ui::HelpViewer> help_;
 };
 
 }  // namespace orlen
