@@ -54,6 +54,17 @@ std::string LeasedAgency() {
     return entry;
 }
 
+// The sample agency's merchant fields: a label and an edit bound to the merchant record's first
+// item, at most 6 characters.
+constexpr int kMerchantItem = 0x0101;
+std::string MerchantItemList() {
+    b::Bytes list;
+    list.I16(1);
+    list.I32(0).I16(0).I16(0).I16(20).I16(100).U8(8).U8(6).Raw("Number");
+    list.I32(0).I16(0).I16(110).I16(20).I16(200).U8(16).U8(0);
+    return list.str();
+}
+
 class HubWindowsTest : public HubTest {
   protected:
     std::vector<std::string> Plugins() const override {
@@ -63,7 +74,10 @@ class HubWindowsTest : public HubTest {
         modems.Add("STR#", 1009, "Modems", b::StringList({"Plain modem", "Fast modem"}))
             .Add("STR#", 1008, "Inits", b::StringList({"&F", "&FX4"}))
             .Add("ScrP", 390, "Modem check", check.bytes())
-            .Add("AgcY", 8, "Leased", LeasedAgency());
+            .Add("AgcY", 8, "Leased", LeasedAgency())
+            .Add("DITL", b::kSampleAgency, "Merchant fields", MerchantItemList())
+            .Add("Dedt", b::kSampleAgency, "Merchant edits",
+                 b::Bytes().I16(kMerchantItem).I16(0).I16(2).U8(1).U8(6).U8(0).U8(0).str());
         return {b::SamplePlugin(), HubReplyLayouts(), modems.bytes()};
     }
     void SetUp() override {
@@ -305,9 +319,39 @@ TEST_F(StationWindowsTest, MerchantIdentifierAndAccountsInUse) {
               "workstations are using this merchant account.");
 }
 
+// The merchant page shows the primary agency's own fields, bound to the account being edited,
+// and the list of the agency chosen in the setup once that differs.
+TEST_F(StationWindowsTest, TheMerchantPageShowsTheAgencysItemList) {
+    CWorkStation* m1 = Station("M1");
+    CMerchantPage page(m1->MerchantRecord(), m1);
+    ui::CPropertySheet sheet("M1");
+    sheet.AddPage(&page);
+    SetupAgencyNumber() = E().primaryAgencyNumber;
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_EQ(page.agency, b::kSampleAgency);
+    ASSERT_EQ(page.items.Controls().items.size(), 2u);
+    EXPECT_EQ(page.items.Controls().items[0].text, "Number");
+    ASSERT_EQ(page.items.Edits().size(), 1u);
+    page.items.Edits()[0]->Control().SetWindowText("4455667788");
+    ASSERT_TRUE(page.UpdateData(true));
+    Byte shown[64] = {};
+    m1->FormatItem(shown, kMerchantItem, 0);
+    EXPECT_EQ(S(shown), "445566") << "stored into the account, cut to its maximum";
+
+    const int before = page.renderings;
+    ASSERT_TRUE(page.OnSetActive());
+    EXPECT_EQ(page.renderings, before) << "the same agency keeps its controls";
+    SetupAgencyNumber() = 8;
+    ASSERT_TRUE(page.OnSetActive());
+    EXPECT_EQ(page.agency, 8);
+    EXPECT_GT(page.renderings, before);
+    EXPECT_TRUE(page.items.Controls().items.empty()) << "an agency without a list shows none";
+    SetupAgencyNumber() = E().primaryAgencyNumber;
+}
+
 TEST_F(StationWindowsTest, PagesStoreTheirFields) {
     CWorkStation* m1 = Station("M1");
-    CMerchantPage page(m1->MerchantRecord());
+    CMerchantPage page(m1->MerchantRecord(), m1);
     page.UpdateData(false);
     page.Controls()[CMerchantPage::kIdState].text = "ca";
     page.Controls()[1004].text = std::string(40, 'N');

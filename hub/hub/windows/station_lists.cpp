@@ -93,7 +93,7 @@ WorkStationSheet::WorkStationSheet(CWorkStation* entry, bool wizard)
 MerchantSheet::MerchantSheet(CWorkStation* entry, bool wizard)
     : sheet(EntryName(entry)),
       identifier(entry->identity, entry),
-      merchant(entry->MerchantRecord()),
+      merchant(entry->MerchantRecord(), entry),
       receipts(entry->printerRecord, entry->ServicesRecord(), entry->MerchantRecord()),
       cards(entry->cardRecord),
       services(entry->ServicesRecord()) {

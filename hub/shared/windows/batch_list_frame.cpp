@@ -8,6 +8,7 @@
 #include "shared/windows/batch_images.h"
 #include "shared/windows/frame_placement.h"
 #include "shared/windows/text_exchange.h"
+#include "ui/status_trace.h"
 
 namespace orlen {
 
@@ -153,6 +154,7 @@ void CBatchListFrame::Sync() {
         if (list_->GetColumnWidth(c) < form_.ColumnWidths()[std::size_t(c)])
             list_->SetColumnWidth(c, form_.ColumnWidths()[std::size_t(c)]);
     count_->SetLabel(W(form_.CountLabel()));
+    ui::trace_status("Batch List", form_.CountLabel());
     for (auto& [id, button] : buttons_)
         if (button->IsEnabled() != form_.ButtonEnabled(id)) button->Enable(form_.ButtonEnabled(id));
     syncPending_ = false;

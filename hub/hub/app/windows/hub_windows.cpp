@@ -473,7 +473,12 @@ HubWindows::HubWindows(wxMDIParentFrame* frame, CHubApp& app, registry::Profile&
     stationUi_.runMerchantSheet = [this](MerchantSheet& s) {
         return RunSheet(frame_, s.sheet,
                         {{&s.identifier, kMerchantId, CMerchantIDDlg::Caption(), {}},
-                         {&s.merchant, MerchantLayout(), CMerchantPage::Caption(), {}},
+                         {&s.merchant, MerchantLayout(), CMerchantPage::Caption(), {},
+                          [&s] {
+                              ui::RuntimeControls rc{&s.merchant.items.Controls(), {}, s.merchant.renderings};
+                              for (auto& edit : s.merchant.items.Edits()) rc.edits.push_back(&edit->Control());
+                              return rc;
+                          }},
                          {&s.receipts, ReceiptsLayout(), CReceiptsPage::Caption(),
                           Clicks([&s](int id) { return s.receipts.OnClicked(id); })},
                          {&s.cards, CardTypesLayout(), CCardTypesPage::Caption(),
@@ -483,7 +488,13 @@ HubWindows::HubWindows(wxMDIParentFrame* frame, CHubApp& app, registry::Profile&
     };
 }
 
-HubWindows::~HubWindows() = default;
+HubWindows::~HubWindows() {
+    // The frame's children outlive this object: the batch list window goes first, as its
+    // destruction reports here.
+    CBatchListFrame* list = batches_;
+    batches_ = nullptr;
+    delete list;
+}
 
 bool HubWindows::CheckSetupPassword() {
     HubPasswordUi ui(profile_, frame_);
