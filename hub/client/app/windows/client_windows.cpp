@@ -20,7 +20,7 @@
 #include "link/hub_locator.h"
 #include "setup_pages.h"
 #include "windows/setup_sheet_window.h"
-#include "ui/splash_window.h"
+#include "shared/windows/program_splash.h"
 #include "shared/window_placement.h"
 #include "windows/batch_windows.h"
 #include "windows/transaction_window.h"
@@ -38,7 +38,6 @@ constexpr int kCmdNewTransaction = 32776, kDocShift = 13000;
 int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
 int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
-constexpr std::int64_t kSplashMs = 4000;
 
 }  // namespace
 
@@ -179,12 +178,7 @@ bool ClientWindows::CreateMainFrame() {
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
-    if (splash_) {
-        wxImage picture;
-        wxLogNull quiet;
-        if (picture.LoadFile(W(pictureFolder_ + "bitmap117.bmp"), wxBITMAP_TYPE_BMP))
-            ui::SplashWindow::Show(frame_, wxBitmap(picture), kSplashMs);
-    }
+    if (splash_) ShowProgramSplash(frame_, pictureFolder_);
     return true;
 }
 

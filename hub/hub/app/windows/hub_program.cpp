@@ -18,12 +18,14 @@
 #include "app/windows/hub_windows.h"
 #include "routines/hub_routines.h"
 #include "setup/setup_file.h"
+#include "shared/windows/program_splash.h"
 #include "shared/windows/utility_ui.h"
 #include "ui/menu_updates.h"
 #include "ui/message_boxes.h"
 #include "ui/print_dialog.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
+#include "ui/splash_window.h"
 #include "ui/timer_pump.h"
 #include "base/engine_state.h"
 #include "win32/program_folder.h"
@@ -320,6 +322,8 @@ class HubProgram : public wxApp {
         }
         frame_->SetApp(app_.get(), profile_);
         frame_->Show();
+        frame_->Update();
+        if (SplashAllowed(argc, argv)) ShowProgramSplash(frame_, folder);
         // The status window opens once the frame is up.
         frame_->Windows()->ToggleStatus();
         if (firstRun) frame_->CallAfter([this] { frame_->Windows()->RunSetup(true); });
@@ -328,6 +332,10 @@ class HubProgram : public wxApp {
         ArmPing();
         schedule_ = win32::timers::set_timer(60000, [this] { app_->OnTimer(2); });
         return true;
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        return ui::SplashWindow::TakesInput(event) ? Event_Processed : Event_Skip;
     }
 
     int OnExit() override {
