@@ -76,12 +76,7 @@ bool ClientEngineHost::DoExportBatchDialog(ExportSettings& settings) {
 }
 
 void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
-    reply.chosen = 0;
-    std::string path;
-    if (!orlen::AskSaveFileName(proposed, path)) return;
-    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
-    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
-    reply.chosen = 1;
+    AskEngineSaveFileName(proposed, reply);
 }
 
 void ClientEngineHost::PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) {

@@ -476,12 +476,7 @@ bool CHubApp::DoExportBatchDialog(ExportSettings& settings) {
 }
 
 void CHubApp::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
-    reply.chosen = 0;
-    std::string path;
-    if (!orlen::AskSaveFileName(proposed, path)) return;
-    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
-    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
-    reply.chosen = 1;
+    AskEngineSaveFileName(proposed, reply);
 }
 
 void CHubApp::OnWorkStationsSaved() {

@@ -69,22 +69,22 @@ grep -q 'OPTIONS' "$root/station.out" || fail "no OPTIONS: $(cat "$root/station.
 grep -q 'PING' "$root/station.out" || fail "no echo: $(cat "$root/station.out")"
 
 main=$(top '^Orlenta\*Hub$')
+# A line the windows traced, waited for up to ten seconds.
+traced() {
+  for i in $(seq 100); do
+    grep -q "$1" "$root/trace" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 focus "$main"
 key F10 Right Down Down Down Down Down Return
-for i in $(seq 100); do
-  grep -q '^\[WorkStations\] .*127\.0\.0\.2 | M1' "$root/trace" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^\[WorkStations\] .*127\.0\.0\.2 | M1' "$root/trace" 2>/dev/null ||
+traced '^\[WorkStations\] .*127\.0\.0\.2 | M1' ||
   fail "the Workstations window does not list it: $(cat "$root/trace" 2>/dev/null)"
 # View / Batches opens the batch list window over the new transactions folder.
 focus "$main"
 key F10 Right Down Down Down Down Down Down Return
-for i in $(seq 100); do
-  grep -q '^\[Batch List\] Total: 0   Shown: 0' "$root/trace" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^\[Batch List\] Total: 0   Shown: 0' "$root/trace" 2>/dev/null ||
+traced '^\[Batch List\] Total: 0   Shown: 0' ||
   fail "no batch list window: $(cat "$root/trace" 2>/dev/null)"
 kill -TERM $pid
 wait $pid

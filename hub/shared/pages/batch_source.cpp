@@ -11,6 +11,7 @@
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
 #include "shared/device_surface.h"
+#include "shared/utilities.h"
 
 namespace orlen {
 
@@ -137,6 +138,15 @@ bool RunExportBatchDialog(ExportSettings& settings, const ExportDialogRun& run) 
     if (!run || !run(dialog, settings.separator, settings.quote)) return false;
     settings.items = dialog.OutputBuffer();
     return true;
+}
+
+void AskEngineSaveFileName(const Byte* proposed, SaveFileReply& reply) {
+    reply.chosen = 0;
+    std::string path;
+    if (!AskSaveFileName(proposed, path)) return;
+    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
+    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
+    reply.chosen = 1;
 }
 
 }  // namespace orlen

@@ -48,4 +48,7 @@ inline const CBatch* AsBatch(ListedBatch batch) { return static_cast<const CBatc
 using ExportDialogRun = std::function<bool(CExportBatchDlg&, std::uint8_t& separator, std::uint8_t& quote)>;
 bool RunExportBatchDialog(ExportSettings& settings, const ExportDialogRun& run);
 
+// The engine's save-file question through the program's save dialog.
+void AskEngineSaveFileName(const Byte* proposed, SaveFileReply& reply);
+
 }  // namespace orlen

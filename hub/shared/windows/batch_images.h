@@ -34,6 +34,13 @@ constexpr int ImageCount(Kind kind) {
 // An image index the list holds: any other value shows picture 0.
 constexpr int ImageIndex(Kind kind, int image) { return image >= 0 && image < ImageCount(kind) ? image : 0; }
 
+// A command button: its id, text and bitmap name.
+struct ButtonSpec {
+    int id;
+    const char* text;
+    const char* bitmap;
+};
+
 // The button's faces from its bitmap name ("IDB_PRINT" ...): up, pressed and disabled.
 void SetButtonFaces(wxButton& button, const std::string& name);
 

@@ -16,12 +16,6 @@ namespace {
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-struct ButtonSpec {
-    int id;
-    const char* text;
-    const char* bitmap;
-};
-
 }  // namespace
 
 bool RunSelectBatches(wxWindow* parent, BatchSelectCriteria& criteria) {
@@ -79,7 +73,7 @@ CBatchListFrame::CBatchListFrame(wxMDIParentFrame* parent, std::unique_ptr<Batch
       form_(*source_, hubBuild) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    const ButtonSpec buttons[] = {{kListButtonPrint, "Print", "IDB_PRINT"},
+    const batchimages::ButtonSpec buttons[] = {{kListButtonPrint, "Print", "IDB_PRINT"},
                                   {kListButtonOpen, "Open Batch", "IDB_OPENBATCH"},
                                   {kListButtonDelete, "Delete", "IDB_DELETE"},
                                   {kListButtonSelect, "Select", "IDB_SELECT"},

@@ -28,19 +28,13 @@ namespace {
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-struct ButtonSpec {
-    int id;
-    const char* text;
-    const char* bitmap;
-};
-
 }  // namespace
 
 CBatchFrame::CBatchFrame(wxMDIParentFrame* parent, CClientApp& app, CAuthDoc* document)
     : wxMDIChildFrame(parent, wxID_ANY, "Batch"), app_(app), view_(document, this) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    const ButtonSpec buttons[] = {
+    const batchimages::ButtonSpec buttons[] = {
         {kButtonPrint, "Print", "IDB_PRINT"},    {kButtonOpen, "Open", "IDB_OPEN"},
         {kButtonTotals, "Totals", "IDB_TOTALS"}, {kButtonSelect, "Select", "IDB_SELECT"},
         {kButtonNew, "New", "IDB_NEW"},          {kButtonDelete, "Delete", "IDB_DELETE"},
