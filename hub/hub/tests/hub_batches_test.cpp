@@ -52,6 +52,7 @@ class HubBatchesTest : public HubTest {
 TEST_F(HubBatchesTest, TheHubsRowsFilterByOpenNameAndNameTheWorkStation) {
     CBatch* open = Station("WS1")->TakeBatch();
     ASSERT_NE(open, nullptr);
+    EXPECT_EQ(IndexedBatchCount(), 1);
     HubBatchSource source;
     CBatchListDialog form(source, true);
     form.OnInitDialog();

@@ -1,5 +1,6 @@
 #include "windows/hub_batches.h"
 
+#include "base/platform.h"
 #include "base/pstring.h"
 #include "batch/batch_list.h"
 #include "batch/export_layout.h"
@@ -103,6 +104,13 @@ bool ExportHubBatch(const CBatch* batch) {
     const bool written = ExportBatchToText(local);
     if (openedHere) CloseWorkStationBatch(local);
     return written;
+}
+
+int IndexedBatchCount() {
+    CBatchList* list = BatchList();
+    std::int32_t length = 0;
+    if (list == nullptr || !list->IsOpen() || FmGetEOF(list->indexFile, &length) != 0) return 0;
+    return int(length / std::int32_t(kBatchRecordSize));
 }
 
 bool IsLiveBatch(const CBatch* batch) {

@@ -67,6 +67,10 @@ class HubBatchSource : public EngineBatchSource {
     std::function<void()> stepProgress;
 };
 
+// The records of the open batch index (the batch list window shows its loading window for more
+// than 20); 0 while no index is open.
+int IndexedBatchCount();
+
 // A batch the engine reported from another thread still stands: it is in the batch list or
 // among the open batches.
 bool IsLiveBatch(const CBatch* batch);

@@ -13,10 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include <filesystem>
-
 #include "app/hub_app.h"
-#include "batch/open_batches.h"
 #include "host.h"
 #include "setup/batch.h"
 #include "shared/program_strings.h"
@@ -543,9 +540,7 @@ void HubWindows::ToggleBatches() {
         batches_->Close(true);
         return;
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(BatchState().folder + "/BATCHES.BDI", error);
-    const int count = error ? 0 : int(size / kBatchRecordSize);
+    const int count = IndexedBatchCount();
     auto source = std::make_unique<HubBatchSource>();
     HubBatchSource* hub = source.get();
     hub->choose = [this](CChooseWorkStationDlg& dialog) { return RunChooseWorkStation(frame_, dialog); };
