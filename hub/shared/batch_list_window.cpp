@@ -177,7 +177,10 @@ bool CBatchListDialog::UpdateBatchRow(ListedBatch batch) {
             }
             remembered_ = -1;
             --total_;
-        } else if (row.batch == batch || !source_.SameContents(row.batch, batch)) {
+        } else if (row.batch == batch || !source_.SameContents(row.batch, batch) ||
+                   (hub_ && (row.image == kBatchListOpenImage) != source_.IsOpen(row.batch))) {
+            // The hub's row also follows its batch opening or closing, which leaves the record
+            // as it was.
             const ListedBatch kept = row.batch;
             row.batch = batch;
             SetTexts(row);
