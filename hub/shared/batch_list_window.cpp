@@ -282,6 +282,7 @@ void CBatchListDialog::OnPrint() {
         return;
     }
     if (!device->start_document("Batch List")) return;
+    source_.PrintProgress(true, int(rows_.size()));
     const int first = setup.all_pages ? setup.min_page : setup.from_page;
     const int last = setup.all_pages ? setup.max_page : setup.to_page;
     bool ok = true;
@@ -299,6 +300,7 @@ void CBatchListDialog::OnPrint() {
         device->end_document();
     else
         device->abort_document();
+    source_.PrintProgress(false, 0);
 }
 
 bool CBatchListDialog::PrintListPage(printer::PageDevice& device, int page) {
@@ -334,7 +336,10 @@ void CBatchListDialog::OnSelect(const std::function<bool(BatchSelectCriteria&)>&
 }
 
 ListedBatch CBatchListDialog::NextListedBatch(int advance) {
-    if (advance != 0) ++rowCursor;
+    if (advance != 0) {
+        ++rowCursor;
+        source_.StepProgress();
+    }
     if (rowCursor < 0 || std::size_t(rowCursor) >= rows_.size()) return nullptr;
     return rows_[std::size_t(rowCursor)].batch;
 }

@@ -61,10 +61,15 @@ class HubBatchSource : public EngineBatchSource {
     void StepProgress() override {
         if (stepProgress) stepProgress();
     }
+    void PrintProgress(bool printing, int rows) override {
+        if (printProgress) printProgress(printing, rows);
+    }
     CWorkStation* ReportStation() override;
 
     ChooseWorkStationRun choose;
     std::function<void()> stepProgress;
+    // The loading window shown over the rows while the list prints, and closed after.
+    std::function<void(bool printing, int rows)> printProgress;
 };
 
 // The records of the open batch index (the batch list window shows its loading window for more

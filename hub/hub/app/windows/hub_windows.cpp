@@ -13,6 +13,8 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 #include "app/hub_app.h"
 #include "host.h"
 #include "setup/batch.h"
@@ -547,17 +549,15 @@ void HubWindows::ToggleBatches() {
     hub->stepProgress = [this] {
         if (percent_ != nullptr) percent_->StepIt();
     };
-    if (count > 20) {
-        percent_ = new CPercentDlg(frame_, ProgramString(156));
-        percent_->SetRange(1, count);
-        percent_->SetStep(1);
-        percent_->Show();
-    }
+    hub->printProgress = [this](bool printing, int rows) {
+        if (printing)
+            ShowPercent(rows);
+        else
+            ClosePercent();
+    };
+    if (count > 20) ShowPercent(count);
     batches_ = new CBatchListFrame(frame_, std::move(source), true, &profile_);
-    if (percent_ != nullptr) {
-        percent_->Destroy();
-        percent_ = nullptr;
-    }
+    ClosePercent();
     hub->askPrint = [list = batches_](ui::PrintSetup& setup) { return ui::RunPrintDialog(list, setup); };
     batches_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == batches_) batches_ = nullptr;
@@ -565,6 +565,20 @@ void HubWindows::ToggleBatches() {
     });
     batches_->Show();
     batches_->Activate();
+}
+
+void HubWindows::ShowPercent(int rows) {
+    ClosePercent();
+    percent_ = new CPercentDlg(frame_, ProgramString(156));
+    percent_->SetRange(1, std::max(2, rows));
+    percent_->SetStep(1);
+    percent_->Show();
+}
+
+void HubWindows::ClosePercent() {
+    if (percent_ == nullptr) return;
+    percent_->Destroy();
+    percent_ = nullptr;
 }
 
 CBatchListDialog* HubWindows::BatchListForm() { return batches_ != nullptr ? &batches_->Form() : nullptr; }

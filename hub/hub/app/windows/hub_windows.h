@@ -68,6 +68,9 @@ class HubWindows {
 
   private:
     bool CheckSetupPassword();
+    // The loading window over that many batches.
+    void ShowPercent(int rows);
+    void ClosePercent();
 
     wxMDIParentFrame* frame_;
     CHubApp& app_;
