@@ -38,14 +38,18 @@ struct StationLinks {
         PStrCopyMax(batchName, s->batchName, 31);
     }
     ~StationLinks() {
+        RestoreLinks();
+        station->SetCurrentBatch(batch);
+        PStrCopyMax(station->batchName, batchName, 31);
+    }
+    // The records and merchant links, before anything saves the workstation list.
+    void RestoreLinks() {
         station->context[1] = merchant;
         station->context[3] = services;
         station->cardRecord = card;
         station->printerRecord = printer;
         station->merchantStation = merchantStation;
         station->selectedMerchant = selectedMerchant;
-        station->SetCurrentBatch(batch);
-        PStrCopyMax(station->batchName, batchName, 31);
     }
     CWorkStation* station;
     Byte *merchant, *services, *card, *printer;
@@ -89,7 +93,7 @@ bool ExportHubBatch(const CBatch* batch) {
     // serves, as it does for the modem search.
     CWorkStation standIn;
     CWorkStation* local = LocalWorkStation() != nullptr ? LocalWorkStation() : &standIn;
-    const StationLinks kept(local);
+    StationLinks kept(local);
     if (CWorkStation* owner = Owner(batch); owner != nullptr && owner != local) CopyMerchantLinks(local, owner);
     COpenBatch* open = FindBatchByName(batch->Name());
     bool openedHere = false;
@@ -102,6 +106,7 @@ bool ExportHubBatch(const CBatch* batch) {
     if (open == nullptr) return false;
     local->SetCurrentBatch(open);
     const bool written = ExportBatchToText(local);
+    kept.RestoreLinks();
     if (openedHere) CloseWorkStationBatch(local);
     return written;
 }
