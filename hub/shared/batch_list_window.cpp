@@ -177,7 +177,10 @@ bool CBatchListDialog::UpdateBatchRow(ListedBatch batch) {
             }
             remembered_ = -1;
             --total_;
-        } else if (row.batch == batch || !source_.SameContents(row.batch, batch)) {
+        } else if (row.batch == batch || !source_.SameContents(row.batch, batch) ||
+                   (hub_ && (row.image == kBatchListOpenImage) != source_.IsOpen(row.batch))) {
+            // The hub's row also follows its batch opening or closing, which leaves the record
+            // as it was.
             const ListedBatch kept = row.batch;
             row.batch = batch;
             SetTexts(row);
@@ -279,6 +282,7 @@ void CBatchListDialog::OnPrint() {
         return;
     }
     if (!device->start_document("Batch List")) return;
+    source_.PrintProgress(true, int(rows_.size()));
     const int first = setup.all_pages ? setup.min_page : setup.from_page;
     const int last = setup.all_pages ? setup.max_page : setup.to_page;
     bool ok = true;
@@ -296,6 +300,7 @@ void CBatchListDialog::OnPrint() {
         device->end_document();
     else
         device->abort_document();
+    source_.PrintProgress(false, 0);
 }
 
 bool CBatchListDialog::PrintListPage(printer::PageDevice& device, int page) {
@@ -331,7 +336,10 @@ void CBatchListDialog::OnSelect(const std::function<bool(BatchSelectCriteria&)>&
 }
 
 ListedBatch CBatchListDialog::NextListedBatch(int advance) {
-    if (advance != 0) ++rowCursor;
+    if (advance != 0) {
+        ++rowCursor;
+        source_.StepProgress();
+    }
     if (rowCursor < 0 || std::size_t(rowCursor) >= rows_.size()) return nullptr;
     return rows_[std::size_t(rowCursor)].batch;
 }

@@ -80,6 +80,8 @@ class BatchListSource {
     // An OK box; an error box without a caption.
     virtual void Tell(const std::string& text, const std::string& caption, bool warning) = 0;
     virtual void StepProgress() {}
+    // The list print begins over that many rows (each printed row steps the progress), or ends.
+    virtual void PrintProgress(bool /*printing*/, int /*rows*/) {}
     // The list print: the print dialog on the setup (false: Cancel), the device of the chosen
     // printer (null: none could be made) and a page's report drawing on that device.
     virtual bool AskPrint(ui::PrintSetup& /*setup*/) { return false; }

@@ -15,7 +15,8 @@ const std::map<unsigned, std::string>& Table() {
         {kStrInvalidDate, "Invalid date format"},
         {kStrInvalidDollar, "Invalid dollar format"},
         {kStrNoAmount, "???"},
-        // The batch list window of both programs.
+        // The batch list window of both programs, and its loading window's caption.
+        {156, "Loading..."},
         {216, "Unable to load all batch items.  Please archive or delete old batches."},
         {605, "Do you really wish to delete the entire batch?"},
         {1810, "Status/Name"},

@@ -30,6 +30,9 @@ class PageControls {
         int limit = 0;
         bool typing = false;
         std::vector<std::string> items;
+        // A selection the model asks of an edit (to -1: the end), taken by its window once.
+        bool selectPending = false;
+        int selectFrom = 0, selectTo = 0;
     };
 
     Control& operator[](int id) { return controls_[id]; }
@@ -44,6 +47,12 @@ class PageControls {
         c.typing = false;
     }
     void Enable(int id, bool on) { controls_[id].enabled = on; }
+    void Select(int id, int from, int to) {
+        Control& c = controls_[id];
+        c.selectPending = true;
+        c.selectFrom = from;
+        c.selectTo = to;
+    }
     void Show(int id, bool on) { controls_[id].visible = on; }
     bool IsVisible(int id) const {
         auto it = controls_.find(id);

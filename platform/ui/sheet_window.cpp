@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
+
+#include "ui/dialog_window.h"
 
 namespace ui {
 
@@ -31,7 +34,7 @@ using Kind = ControlKind;
 class ModelPage : public wxPanel {
   public:
     ModelPage(wxWindow* parent, SheetWindowPage& page)
-        : wxPanel(parent), model_(*page.model), handler_(page.handler) {
+        : wxPanel(parent), model_(*page.model), handler_(page.handler), runtime_(page.runtime) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         wxSizer* group = sizer;
         int radioFirst = 0;
@@ -128,6 +131,12 @@ class ModelPage : public wxPanel {
     }
 
     void ToModel() {
+        if (runtime_) {
+            const RuntimeControls rc = runtime_();
+            if (rc.version == runtimeVersion_)
+                for (std::size_t i = 0; i < rc.edits.size() && i < runtimeEdits_.size(); ++i)
+                    rc.edits[i]->SetWindowText(U(runtimeEdits_[i]->GetValue()));
+        }
         PageControls& m = model_.Controls();
         for (auto& [id, entry] : widgets_) {
             switch (entry.kind) {
@@ -165,7 +174,7 @@ class ModelPage : public wxPanel {
         }
         for (auto& [id, entry] : widgets_) {
             if (!m.Has(id)) continue;
-            const auto& c = m[id];
+            auto& c = m[id];
             entry.window->Enable(c.enabled);
             entry.window->Show(c.visible);
             switch (entry.kind) {
@@ -174,6 +183,10 @@ class ModelPage : public wxPanel {
                 case Kind::kMultiline: {
                     auto* edit = static_cast<wxTextCtrl*>(entry.window);
                     if (U(edit->GetValue()) != c.text) edit->ChangeValue(W(c.text));
+                    if (c.selectPending) {
+                        c.selectPending = false;
+                        edit->SetSelection(c.selectFrom, c.selectTo < 0 ? edit->GetLastPosition() : c.selectTo);
+                    }
                     // The toolkit limits typing in single-line edits only; the page's own check
                     // refuses a longer text in the others.
                     if (entry.kind != Kind::kMultiline)
@@ -215,10 +228,35 @@ class ModelPage : public wxPanel {
             for (std::size_t i = 0; i < ids.size(); ++i)
                 static_cast<wxRadioButton*>(widgets_[ids[i]].window)->SetValue(int(i) == checked);
         }
+        if (runtime_) FromRuntime(runtime_());
         Layout();
     }
 
   private:
+    // Made anew when the model made them anew; the edits show the model's texts.
+    void FromRuntime(const RuntimeControls& rc) {
+        if (rc.version != runtimeVersion_) {
+            runtimeVersion_ = rc.version;
+            runtimeEdits_.clear();
+            if (runtimeWindow_ != nullptr) {
+                GetSizer()->Detach(runtimeWindow_);
+                runtimeWindow_->Destroy();
+                runtimeWindow_ = nullptr;
+            }
+            if (rc.description != nullptr && !rc.description->items.empty()) {
+                runtimeWindow_ = CreateDialogWindow(this, *rc.description);
+                GetSizer()->Add(runtimeWindow_, 0, wxALL | wxEXPAND, 4);
+                for (wxWindow* child : runtimeWindow_->GetChildren())
+                    if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) runtimeEdits_.push_back(edit);
+                GetSizer()->Fit(this);
+            }
+        }
+        for (std::size_t i = 0; i < rc.edits.size() && i < runtimeEdits_.size(); ++i) {
+            const wxString text = W(rc.edits[i]->GetWindowText());
+            if (runtimeEdits_[i]->GetValue() != text) runtimeEdits_[i]->ChangeValue(text);
+        }
+    }
+
     void Event(int id, PageEvent event) {
         if (busy_) return;
         busy_ = true;
@@ -237,6 +275,10 @@ class ModelPage : public wxPanel {
     std::map<int, std::vector<int>> radios_;
     std::map<int, wxStaticBoxSizer*> groups_;
     bool busy_ = false;
+    std::function<RuntimeControls()> runtime_;
+    wxWindow* runtimeWindow_ = nullptr;
+    int runtimeVersion_ = -1;
+    std::vector<wxTextCtrl*> runtimeEdits_;
 };
 
 }  // namespace

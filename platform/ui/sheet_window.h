@@ -8,10 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog_description.h"
+#include "ui/field_exchange.h"
 #include "ui/page_layout.h"
 #include "ui/property_sheet.h"
 
 namespace ui {
+
+// Controls a page makes at run time (a plug-in's item list), shown below its own: their
+// description (null: none), the texts of its edit items in their order, and a number that
+// changes whenever they are made anew.
+struct RuntimeControls {
+    const DialogDescription* description = nullptr;
+    std::vector<CEditText*> edits;
+    int version = 0;
+};
 
 struct SheetWindowPage {
     CPropertyPage* model;
@@ -19,6 +30,8 @@ struct SheetWindowPage {
     std::string caption;
     // True when the model changed its controls.
     std::function<bool(int controlId, PageEvent event)> handler;
+    // Asked each time the page's window takes the model's values, and before it gives its own.
+    std::function<RuntimeControls()> runtime = {};
 };
 
 // Modal; true unless cancelled. `endButtonText` names the button that ends the sheet; `shown`

@@ -22,7 +22,6 @@ namespace orlen {
 namespace {
 
 constexpr std::size_t kWorkBuffer = 2048;
-constexpr std::size_t kConfirmBatchDelete = 40;
 
 std::string Text(const Byte* pstr) { return std::string(reinterpret_cast<const char*>(pstr + 1), pstr[0]); }
 
@@ -32,7 +31,6 @@ std::string_view FirstWord(const Byte* record, std::size_t length) {
     return fields.size() > 1 ? fields[1] : std::string_view();
 }
 
-const CBatch* AsBatch(ListedBatch batch) { return static_cast<const CBatch*>(batch); }
 
 }  // namespace
 
@@ -224,56 +222,6 @@ void ClientBatchSource::CloseIndex() {
     if (auto* client = dynamic_cast<CClientBatchList*>(list)) client->ForgetIfEmpty();
 }
 
-std::vector<ListedBatch> ClientBatchSource::Batches() {
-    std::vector<ListedBatch> all;
-    if (CBatchList* list = BatchList())
-        for (CBatch* b = list->First(); b != nullptr; b = list->Next(b)) all.push_back(b);
-    return all;
-}
-
-BatchFacts ClientBatchSource::Facts(ListedBatch listed) {
-    const CBatch& b = *AsBatch(listed);
-    BatchFacts f;
-    f.name = Text(b.Name());
-    Byte who[8] = {};
-    PStrCopyMax(who, b.record + kBatchInitials, 3);
-    f.who = Text(who);
-    f.settleResponse = Text(b.record + kBatchSettleResponse);
-    f.openTime = std::uint32_t(PairCount(b.record, kBatchOpenTime));
-    f.number = b.Number();
-    f.state = b.State();
-    f.pendingCount = b.PendingCount();
-    f.pendingAmount = b.PendingAmount();
-    f.submittedCount = b.SubmittedCount();
-    f.submittedAmount = b.SubmittedAmount();
-    f.totalCount = b.ItemCount();
-    f.totalAmount = PairAmount(b.record, kBatchAllItems);
-    f.settleValue = PairAmount(b.record, kBatchSettleValue);
-    f.workstationId = PairCount(b.record, kBatchStation);
-    return f;
-}
-
-bool ClientBatchSource::SameBatch(ListedBatch a, ListedBatch b) { return AsBatch(a)->IsSameBatch(AsBatch(b)); }
-
-bool ClientBatchSource::SameContents(ListedBatch a, ListedBatch b) {
-    return AsBatch(a)->SameContents(AsBatch(b));
-}
-
-bool ClientBatchSource::Matches(ListedBatch batch, const BatchSelectCriteria& c) {
-    BatchFindCriteria find;
-    find.earliest = c.earliest;
-    find.latest = c.latest;
-    find.lowAmount = c.lowTotal;
-    find.highAmount = c.highTotal;
-    find.lowSettle = c.lowSettle;
-    find.highSettle = c.highSettle;
-    find.lowNumber = std::int16_t(std::min<int>(c.lowNumber, 32767));
-    find.highNumber = std::int16_t(std::min<int>(c.highNumber, 32767));
-    find.who[0] = Byte(std::min<std::size_t>(c.who.size(), 3));
-    std::memcpy(find.who + 1, c.who.data(), find.who[0]);
-    return AsBatch(batch)->MatchesSelectCriteria(find);
-}
-
 bool ClientBatchSource::IsOpen(ListedBatch batch) {
     const CBatch* b = AsBatch(batch);
     if (FindBatchByName(b->Name()) != nullptr) return true;
@@ -282,25 +230,10 @@ bool ClientBatchSource::IsOpen(ListedBatch batch) {
     return doc != nullptr && doc->Batch() != nullptr && PStrCompareNoCase(doc->Batch()->Name(), b->Name()) == 0;
 }
 
-bool ClientBatchSource::CanSettle(ListedBatch batch) { return AsBatch(batch)->CanSettle(); }
-
-bool ClientBatchSource::ConfirmsDelete(ListedBatch batch) {
-    const CWorkStation* station = AsBatch(batch)->workstation;
-    const Byte* services = station ? station->ServicesRecord() : nullptr;
-    return services != nullptr && services[kConfirmBatchDelete] != 0;
-}
-
-bool ClientBatchSource::Delete(ListedBatch batch) {
-    CBatchList* list = BatchList();
-    return list != nullptr && list->MarkDeleted(const_cast<CBatch*>(AsBatch(batch)));
-}
-
 bool ClientBatchSource::Open(ListedBatch batch) {
     CClientApp* app = CClientApp::Get();
     return app != nullptr && app->RequestOpenBatch(Text(AsBatch(batch)->Name()));
 }
-
-void ClientBatchSource::Settle(ListedBatch batch) { AsBatch(batch)->PostHubEvent(0, 0); }
 
 bool ClientBatchSource::Ask(const std::string& text) {
     return win32::message_box(win32::WindowHandle{}, text, ClientString(kStrAppTitle), win32::kMbOkCancel) ==
@@ -309,49 +242,6 @@ bool ClientBatchSource::Ask(const std::string& text) {
 
 void ClientBatchSource::Tell(const std::string& text, const std::string& caption, bool warning) {
     win32::message_box(win32::WindowHandle{}, text, caption, warning ? win32::kMbIconWarning : win32::kMbOk);
-}
-
-namespace {
-
-// The engine's batch list report drawing on the device for one page.
-class ClientListReport : public BatchListReportPage {
-  public:
-    explicit ClientListReport(printer::PageDevice& device) : surface_(device), report_(CurrentWorkStation()) {
-        SetPrintSurface(&surface_);
-    }
-    ~ClientListReport() override { SetPrintSurface(nullptr); }
-    bool Header(int section, printer::PageRect& body, int lineHeight) override {
-        return Run(body, [&](ReportRect& r) { return report_.PrintHeader(1, section, r, lineHeight, 0); });
-    }
-    bool Item(printer::PageRect& body, int lineHeight) override {
-        return Run(body, [&](ReportRect& r) { return report_.PrintItem(1, 1, r, lineHeight, 0); });
-    }
-    void Footer(int page, printer::PageRect& rect, int lineHeight) override {
-        Run(rect, [&](ReportRect& r) { return report_.PrintPageFooter(page, r, lineHeight); });
-    }
-
-  private:
-    template <typename Part>
-    static bool Run(printer::PageRect& rect, Part part) {
-        ReportRect r{std::int16_t(rect.left), std::int16_t(rect.top), std::int16_t(rect.right),
-                     std::int16_t(rect.bottom)};
-        const bool more = part(r);
-        rect = {r.left, r.top, r.right, r.bottom};
-        return more;
-    }
-
-    DevicePrintSurface surface_;
-    CBatchListReport report_;
-};
-
-}  // namespace
-
-std::unique_ptr<printer::PageDevice> ClientBatchSource::OpenPrinter(const std::string& name) {
-    return printer::open_page_device(name);
-}
-
-std::unique_ptr<BatchListReportPage> ClientBatchSource::MakeListReport(printer::PageDevice& device) {
-    return std::make_unique<ClientListReport>(device);
 }
 
 }  // namespace orlen

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/batch_list.h"
-#include "shared/batch_list_window.h"
+#include "pages/batch_source.h"
 #include "shared/hub_socket.h"
 
 namespace orlen {
@@ -108,30 +108,15 @@ class CChooseMerchantDlg {
     CMerchantListDownload* download_ = nullptr;
 };
 
-// The batch list window's view of the client's batches.
-class ClientBatchSource : public BatchListSource {
+// The batch list window's view of the client's batches: the hub opens and deletes them.
+class ClientBatchSource : public EngineBatchSource {
   public:
     void OpenIndex() override;
     void CloseIndex() override;
-    std::vector<ListedBatch> Batches() override;
-    BatchFacts Facts(ListedBatch batch) override;
-    bool SameBatch(ListedBatch a, ListedBatch b) override;
-    bool SameContents(ListedBatch a, ListedBatch b) override;
-    bool Matches(ListedBatch batch, const BatchSelectCriteria& criteria) override;
     bool IsOpen(ListedBatch batch) override;
-    bool CanSettle(ListedBatch batch) override;
-    bool ConfirmsDelete(ListedBatch batch) override;
-    bool Delete(ListedBatch batch) override;
     bool Open(ListedBatch batch) override;
-    void Settle(ListedBatch batch) override;
     bool Ask(const std::string& text) override;
     void Tell(const std::string& text, const std::string& caption, bool warning) override;
-    bool AskPrint(ui::PrintSetup& setup) override { return askPrint && askPrint(setup); }
-    std::unique_ptr<printer::PageDevice> OpenPrinter(const std::string& name) override;
-    std::unique_ptr<BatchListReportPage> MakeListReport(printer::PageDevice& device) override;
-
-    // The window's print dialog; without one nothing prints.
-    std::function<bool(ui::PrintSetup&)> askPrint;
 };
 
 }  // namespace orlen

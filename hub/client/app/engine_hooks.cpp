@@ -8,6 +8,7 @@
 #include "client_batch.h"
 #include "client_ui.h"
 #include "net/ui_loop.h"
+#include "pages/batch_source.h"
 #include "plugins/plugin_tables.h"
 #include "serial_port.h"
 #include "shared/export_dialog.h"
@@ -69,23 +70,13 @@ void ClientEngineHost::DrawTextBox(const Byte* text, int length, const std::int1
 }
 
 bool ClientEngineHost::DoExportBatchDialog(ExportSettings& settings) {
-    CExportBatchDlg dialog(settings.fullList, settings.items, settings.separator, settings.quote);
-    dialog.remember = [](const std::vector<std::uint8_t>& list) {
-        SetupFile().PutResource(list.data(), "Eitl", 2, std::uint16_t(list.size()), "");
-    };
-    dialog.OnInitDialog();
-    if (!ui_.RunExportDialog(dialog, settings.separator, settings.quote)) return false;
-    settings.items = dialog.OutputBuffer();
-    return true;
+    return RunExportBatchDialog(settings, [this](CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+        return ui_.RunExportDialog(dialog, separator, quote);
+    });
 }
 
 void ClientEngineHost::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
-    reply.chosen = 0;
-    std::string path;
-    if (!orlen::AskSaveFileName(proposed, path)) return;
-    reply.name[0] = Byte(std::min<std::size_t>(path.size(), 255));
-    path.copy(reinterpret_cast<char*>(reply.name + 1), reply.name[0]);
-    reply.chosen = 1;
+    AskEngineSaveFileName(proposed, reply);
 }
 
 void ClientEngineHost::PostEngineCallback(std::uintptr_t wParam, std::intptr_t lParam) {

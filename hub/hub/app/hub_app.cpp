@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "agency/agency.h"
 #include "base/buffers.h"
@@ -20,6 +21,7 @@
 #include "dde/hub_dde.h"
 #include "hostlink/tcp_host_connection.h"
 #include "line/connection.h"
+#include "pages/batch_source.h"
 #include "pipe/pipe_server.h"
 #include "plugins/plugin_tables.h"
 #include "routines/hub_routines.h"
@@ -29,11 +31,14 @@
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/trans_password_file.h"
+#include "shared/batch_list_window.h"
 #include "shared/plugin_file.h"
+#include "shared/utilities.h"
 #include "sockets/hub_sockets.h"
 #include "startup/startup.h"
 #include "win32/clock.h"
 #include "win32/message_box.h"
+#include "windows/hub_batches.h"
 
 namespace orlen {
 
@@ -434,8 +439,44 @@ namespace orlen {
 int CHubApp::GetTransactionPassword(Byte* out) { return TransPasswordFile().GetPassword(out); }
 
 void CHubApp::SetProgressText(const Byte* text) {
-    std::lock_guard<std::mutex> hold(activityLock_);
-    activity_.assign(reinterpret_cast<const char*>(text + 1), std::min<std::size_t>(text[0], 63));
+    {
+        std::lock_guard<std::mutex> hold(activityLock_);
+        activity_.assign(reinterpret_cast<const char*>(text + 1), std::min<std::size_t>(text[0], 63));
+    }
+    UpdateStatusDisplay(0, 2);
+    if (std::this_thread::get_id() == uiThread_ && ui_.HasProgressWindow())
+        ui_.SetProgressWindowText(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+}
+
+CBatch* CHubApp::NextListedBatch(int advance) {
+    CBatchListDialog* form = ui_.BatchListForm();
+    return form ? const_cast<CBatch*>(static_cast<const CBatch*>(form->NextListedBatch(advance))) : nullptr;
+}
+
+void CHubApp::ShowBatchInList(CBatch* batch) {
+    // A batch reported from a worker may be gone by the time the UI thread runs the call.
+    auto show = [this](CBatch* b) {
+        CBatchListDialog* form = ui_.BatchListForm();
+        if (form == nullptr || !IsLiveBatch(b) || form->UpdateBatchRow(b)) return;
+        CBatch* listed = ListedBatchFor(b);
+        if (listed != nullptr && listed->State() != kBatchStateDelete && form->PassesShowFilter(listed))
+            form->InsertBatchRow(listed);
+    };
+    if (std::this_thread::get_id() == uiThread_) {
+        show(batch);
+    } else {
+        PostUiCall([show, batch] { show(batch); });
+    }
+}
+
+bool CHubApp::DoExportBatchDialog(ExportSettings& settings) {
+    return RunExportBatchDialog(settings, [this](CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+        return ui_.RunExportDialog(dialog, separator, quote);
+    });
+}
+
+void CHubApp::AskSaveFileName(const Byte* proposed, SaveFileReply& reply) {
+    AskEngineSaveFileName(proposed, reply);
 }
 
 void CHubApp::OnWorkStationsSaved() {

@@ -19,6 +19,8 @@
 namespace orlen {
 
 class CBatch;
+class CBatchListDialog;
+class CExportBatchDlg;
 class CLsnSocket;
 class CConnection;
 class CPipeServer;
@@ -33,6 +35,18 @@ class HubUi {
     virtual void ShowStatus(int /*status*/) {}
     // The workstation list was saved: its windows refresh.
     virtual void StationsSaved() {}
+    // The batch list window's form; null while the window is closed.
+    virtual CBatchListDialog* BatchListForm() { return nullptr; }
+    // The "Authorizing" progress window.
+    virtual bool HasProgressWindow() { return false; }
+    virtual void CreateProgressWindow(const std::string& /*caption*/) {}
+    virtual void DestroyProgressWindow() {}
+    virtual void SetProgressWindowText(const std::string& /*text*/) {}
+    // The Export Batch dialog; false for Cancel.
+    virtual bool RunExportDialog(CExportBatchDlg& /*dialog*/, std::uint8_t& /*separator*/,
+                                 std::uint8_t& /*quote*/) {
+        return false;
+    }
 };
 
 // The hub's profile ("Sockets", "WellKnowPort" and the window placements).
@@ -61,6 +75,8 @@ class CHubApp : public Host {
     void PostUiCall(std::function<void()> call);
 
     std::uint16_t ListeningPort() const;
+    // The loop the hub's sockets and host links run on.
+    net::UiLoop& Loop() { return loop_; }
     // Waits for the running worker to end (shutdown, and tests on the platform clock).
     void WaitForWorker() { JoinWorker(); }
     bool UiReady() const { return uiReady_; }
@@ -80,6 +96,14 @@ class CHubApp : public Host {
     std::int32_t BatchEventKind() override { return 1; }
     void SetProgressText(const Byte* text) override;
     void OnWorkStationsSaved() override;
+    CBatch* NextListedBatch(int advance) override;
+    // From any thread; the window takes it on the UI thread.
+    void ShowBatchInList(CBatch* batch) override;
+    bool HasProgressWindow() override { return ui_.HasProgressWindow(); }
+    void CreateProgressWindow(const std::string& caption) override { ui_.CreateProgressWindow(caption); }
+    void DestroyProgressWindow() override { ui_.DestroyProgressWindow(); }
+    bool DoExportBatchDialog(ExportSettings& settings) override;
+    void AskSaveFileName(const Byte* proposed, SaveFileReply& reply) override;
 
     // The engine's current activity text (at most 63 characters).
     std::string ActivityText() const;

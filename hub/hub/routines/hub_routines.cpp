@@ -183,6 +183,13 @@ CWorkStation* FindWorkStationById(std::int32_t stationNumber) {
     return nullptr;
 }
 
+bool SeesBatchesOf(CWorkStation* station, CWorkStation* owner) {
+    if (owner == nullptr || owner == station) return true;
+    const Byte* merchant = station != nullptr ? station->MerchantRecord() : nullptr;
+    return merchant != nullptr && owner->MerchantRecord() != nullptr &&
+           MerchantIdsEqual(owner->MerchantRecord(), merchant);
+}
+
 std::string DottedAddress(const Byte* identity) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr a{};

@@ -140,6 +140,9 @@ enum HubQueueKind : std::int32_t {
 // An entry matches on a nonzero address equal to the query's, or a non-empty name equal to it.
 CWorkStation* FindWorkStationByAddress(const Byte* identity);
 CWorkStation* FindWorkStationById(std::int32_t stationNumber);
+// The station sees the batches of the owner: no owner, itself, or one of the same merchant
+// identification.
+bool SeesBatchesOf(CWorkStation* station, CWorkStation* owner);
 // The entry's address text for log lines: its name, two blanks, the dotted address.
 std::string AddressText(const CWorkStation* station);
 std::string DottedAddress(const Byte* identity);

@@ -1,6 +1,8 @@
 #include "routines/station_records.h"
 
 #include "base/platform.h"
+#include "base/pstring.h"
+#include "batch/open_batches.h"
 #include "base/types.h"
 #include "routines/hub_routines.h"
 #include "setup/setup_file.h"
@@ -77,6 +79,25 @@ int CountMerchantUsers(CWorkStation* account) {
             ++users;
     }
     return users;
+}
+
+void CopyMerchantLinks(CWorkStation* entry, const CWorkStation* from) {
+    entry->merchantStation = from->merchantStation;
+    entry->selectedMerchant = from->selectedMerchant;
+    entry->SetCurrentBatch(from->CurrentBatch());
+    PStrCopyMax(entry->batchName, from->batchName, 31);
+    entry->context[1] = from->context[1];
+    entry->context[3] = from->context[3];
+    entry->cardRecord = from->cardRecord;
+    entry->printerRecord = from->printerRecord;
+}
+
+bool CloseWorkStationBatch(CWorkStation* entry) {
+    if (!entry->IsBatchOpen()) return false;
+    if (auto* open = dynamic_cast<COpenBatch*>(entry->CurrentBatch())) CloseBatch(open);
+    entry->SetCurrentBatch(nullptr);
+    SaveWorkStations();
+    return true;
 }
 
 void FlushAllFiles() { FmFlush(-1); }

@@ -20,6 +20,10 @@ void DeleteRecords(CWorkStation* entry);
 void RemoveWorkStation(CWorkStation* entry);
 // Workstations (not merchant accounts) whose merchant id is the account's.
 int CountMerchantUsers(CWorkStation* account);
+// The entry takes the other's merchant-account and batch links and its record pointers.
+void CopyMerchantLinks(CWorkStation* entry, const CWorkStation* from);
+// Closes the entry's open batch and saves the workstation list; false when none was open.
+bool CloseWorkStationBatch(CWorkStation* entry);
 // Commits every open file to disk.
 void FlushAllFiles();
 

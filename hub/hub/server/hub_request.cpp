@@ -486,11 +486,7 @@ void CHubRequest::SendBatches() {
             return;
         }
         const bool own = item == workstation->CurrentBatch();
-        const Byte* merchant = workstation->MerchantRecord();
-        CWorkStation* owner = FindWorkStationById(Long(item->record, 16));
-        const bool sees = own || owner == nullptr || owner == workstation ||
-                          (merchant != nullptr && owner->MerchantRecord() != nullptr &&
-                           MerchantIdsEqual(owner->MerchantRecord(), merchant));
+        const bool sees = own || SeesBatchesOf(workstation, FindWorkStationById(Long(item->record, 16)));
         if (sees && BuildReply(item)) {
             Send(reply);
         } else if (!sees) {

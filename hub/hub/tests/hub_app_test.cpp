@@ -28,11 +28,13 @@
 #include "setup/records.h"
 #include "setup/setup_file.h"
 #include "setup/workstation.h"
+#include "shared/batch_list_window.h"
 #include "shared/plugin_file.h"
 #include "tests/base_fixture.h"
 #include "tests/hub_fixture.h"
 #include "tests/script_fixture.h"
 #include "transaction/transaction.h"
+#include "windows/hub_batches.h"
 
 namespace orlen::testing {
 namespace {
@@ -44,7 +46,9 @@ struct RecordingUi : HubUi {
         for (const std::string& l : lines) n += l.find(text) != std::string::npos;
         return n;
     }
+    CBatchListDialog* BatchListForm() override { return form; }
     std::vector<std::string> lines;
+    CBatchListDialog* form = nullptr;
 };
 
 std::uint16_t FreePort() {
@@ -120,6 +124,35 @@ TEST_F(HubAppTest, ThePortOfTheGlobalOptionsWinsElseTheProfilesIsCopiedIn) {
     ASSERT_FALSE(ui.lines.empty());
     EXPECT_EQ(ui.lines.back(), "Hub shutdown");
     EXPECT_EQ(ui.Count("Orlenta*Hub Statistics:"), 1);
+}
+
+// A batch the engine reports reaches the batch list window as the list's own batch; one
+// reported from a worker that is gone by the UI thread's turn is left alone.
+TEST_F(HubAppTest, ChangedBatchesReachTheBatchListWindowOnlyWhileTheyStand) {
+    WritePlugin();
+    WriteSetup(FreePort());
+    ASSERT_TRUE(Start());
+    HubBatchSource source;
+    CBatchListDialog form(source, true);
+    form.OnInitDialog();
+    ui.form = &form;
+    CWorkStation* station = FirstWorkStation();
+    ASSERT_NE(station, nullptr);
+    CBatch* open = station->TakeBatch();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(form.Rows().size(), 1u);
+    EXPECT_NE(form.Rows()[0].batch, open) << "the list's batch, which outlives the open one";
+    EXPECT_EQ(form.Rows()[0].batch, ListedBatchFor(open));
+    EXPECT_EQ(form.Rows()[0].image, kBatchListOpenImage);
+
+    auto gone = std::make_unique<CBatch>(static_cast<CBatchList*>(nullptr));
+    CBatch* stale = gone.get();
+    std::thread([&] { app->ShowBatchInList(stale); }).join();
+    gone.reset();
+    for (int i = 0; i < 3; ++i) loop.Poll();
+    EXPECT_EQ(form.Rows().size(), 1u);
+    ui.form = nullptr;
+    form.OnDestroy();
 }
 
 TEST_F(HubAppTest, WithoutAPlugInTheHubDoesNotStart) {

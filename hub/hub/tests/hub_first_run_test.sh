@@ -3,7 +3,7 @@
 # display of its own, typed as a user would:  hub_first_run_test.sh HUB PLUGIN STATION PROFILE
 # The wizard adds merchant account M1 and workstation 127.0.0.2 and the port; after Finish both
 # are in Setup.orl, the transactions folder is there, the station logs on and gets its OPTIONS
-# and its PING's echo, and the Workstations window lists it.
+# and its PING's echo, the Workstations window lists it and the batch list window opens.
 set -u
 hub=$(realpath "$1") plugin=$(realpath "$2") station=$(realpath "$3") profile=$(realpath "$4")
 root=$(mktemp -d)
@@ -69,14 +69,23 @@ grep -q 'OPTIONS' "$root/station.out" || fail "no OPTIONS: $(cat "$root/station.
 grep -q 'PING' "$root/station.out" || fail "no echo: $(cat "$root/station.out")"
 
 main=$(top '^Orlenta\*Hub$')
+# A line the windows traced, waited for up to ten seconds.
+traced() {
+  for i in $(seq 100); do
+    grep -q "$1" "$root/trace" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 focus "$main"
-key F10 Right Down Down Down Return
-for i in $(seq 100); do
-  grep -q '^\[WorkStations\] .*127\.0\.0\.2 | M1' "$root/trace" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^\[WorkStations\] .*127\.0\.0\.2 | M1' "$root/trace" 2>/dev/null ||
+key F10 Right Down Down Down Down Down Return
+traced '^\[WorkStations\] .*127\.0\.0\.2 | M1' ||
   fail "the Workstations window does not list it: $(cat "$root/trace" 2>/dev/null)"
+# View / Batches opens the batch list window over the new transactions folder.
+focus "$main"
+key F10 Right Down Down Down Down Down Down Return
+traced '^\[Batch List\] Total: 0   Shown: 0' ||
+  fail "no batch list window: $(cat "$root/trace" 2>/dev/null)"
 kill -TERM $pid
 wait $pid
 status=$?

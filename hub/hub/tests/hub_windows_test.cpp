@@ -25,6 +25,9 @@
 #include "setup/workstation.h"
 #include "startup/startup.h"
 #include "hostsim/simulator.h"
+#include "hostlink/tcp_host_connection.h"
+#include "net/tcp_socket.h"
+#include "net/ui_loop.h"
 #include "serial/port_names.h"
 #include "tests/hub_fixture.h"
 #include "win32/clock.h"
@@ -51,6 +54,17 @@ std::string LeasedAgency() {
     return entry;
 }
 
+// The sample agency's merchant fields: a label and an edit bound to the merchant record's first
+// item, at most 6 characters.
+constexpr int kMerchantItem = 0x0101;
+std::string MerchantItemList() {
+    b::Bytes list;
+    list.I16(1);
+    list.I32(0).I16(0).I16(0).I16(20).I16(100).U8(8).U8(6).Raw("Number");
+    list.I32(0).I16(0).I16(110).I16(20).I16(200).U8(16).U8(0);
+    return list.str();
+}
+
 class HubWindowsTest : public HubTest {
   protected:
     std::vector<std::string> Plugins() const override {
@@ -60,7 +74,10 @@ class HubWindowsTest : public HubTest {
         modems.Add("STR#", 1009, "Modems", b::StringList({"Plain modem", "Fast modem"}))
             .Add("STR#", 1008, "Inits", b::StringList({"&F", "&FX4"}))
             .Add("ScrP", 390, "Modem check", check.bytes())
-            .Add("AgcY", 8, "Leased", LeasedAgency());
+            .Add("AgcY", 8, "Leased", LeasedAgency())
+            .Add("DITL", b::kSampleAgency, "Merchant fields", MerchantItemList())
+            .Add("Dedt", b::kSampleAgency, "Merchant edits",
+                 b::Bytes().I16(kMerchantItem).I16(0).I16(2).U8(1).U8(6).U8(0).U8(0).str());
         return {b::SamplePlugin(), HubReplyLayouts(), modems.bytes()};
     }
     void SetUp() override {
@@ -302,9 +319,39 @@ TEST_F(StationWindowsTest, MerchantIdentifierAndAccountsInUse) {
               "workstations are using this merchant account.");
 }
 
+// The merchant page shows the primary agency's own fields, bound to the account being edited,
+// and the list of the agency chosen in the setup once that differs.
+TEST_F(StationWindowsTest, TheMerchantPageShowsTheAgencysItemList) {
+    CWorkStation* m1 = Station("M1");
+    CMerchantPage page(m1->MerchantRecord(), m1);
+    ui::CPropertySheet sheet("M1");
+    sheet.AddPage(&page);
+    SetupAgencyNumber() = E().primaryAgencyNumber;
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_EQ(page.agency, b::kSampleAgency);
+    ASSERT_EQ(page.items.Controls().items.size(), 2u);
+    EXPECT_EQ(page.items.Controls().items[0].text, "Number");
+    ASSERT_EQ(page.items.Edits().size(), 1u);
+    page.items.Edits()[0]->Control().SetWindowText("4455667788");
+    ASSERT_TRUE(page.UpdateData(true));
+    Byte shown[64] = {};
+    m1->FormatItem(shown, kMerchantItem, 0);
+    EXPECT_EQ(S(shown), "445566") << "stored into the account, cut to its maximum";
+
+    const int before = page.renderings;
+    ASSERT_TRUE(page.OnSetActive());
+    EXPECT_EQ(page.renderings, before) << "the same agency keeps its controls";
+    SetupAgencyNumber() = 8;
+    ASSERT_TRUE(page.OnSetActive());
+    EXPECT_EQ(page.agency, 8);
+    EXPECT_GT(page.renderings, before);
+    EXPECT_TRUE(page.items.Controls().items.empty()) << "an agency without a list shows none";
+    SetupAgencyNumber() = E().primaryAgencyNumber;
+}
+
 TEST_F(StationWindowsTest, PagesStoreTheirFields) {
     CWorkStation* m1 = Station("M1");
-    CMerchantPage page(m1->MerchantRecord());
+    CMerchantPage page(m1->MerchantRecord(), m1);
     page.UpdateData(false);
     page.Controls()[CMerchantPage::kIdState].text = "ca";
     page.Controls()[1004].text = std::string(40, 'N');
@@ -372,6 +419,46 @@ TEST_F(SetupSheetTest, AnUncreatableDataDirectoryStopsTheRest) {
     EXPECT_EQ(LastBox(), "Please enter no more than 256 characters.");
 }
 
+// Choosing the TCP/IP agency as the primary one makes the agencies anew and starts its host
+// links on the hub's loop.
+TEST_F(SetupSheetTest, ANewPrimaryAgencyStartsItsHostLinks) {
+    net::UiLoop loop;
+    net::TcpListener primaryHost(loop);
+    ASSERT_EQ(primaryHost.Listen(0), 0);
+    std::vector<std::unique_ptr<net::TcpSocket>> accepted;
+    primaryHost.onAccept = [&] {
+        auto socket = std::make_unique<net::TcpSocket>(loop);
+        if (primaryHost.Accept(*socket) == 0) accepted.push_back(std::move(socket));
+    };
+    const std::string port = std::to_string(primaryHost.LocalPort());
+    {
+        HubSetupSheet setup(54321, ui, false);
+        ASSERT_TRUE(setup.Sheet().SetActivePage(0));
+        auto& c = setup.communications.Controls();
+        auto& agencies = c[CCommunicationsPage::kIdAgency];
+        const auto at = std::find(agencies.items.begin(), agencies.items.end(), "Leased");
+        ASSERT_NE(at, agencies.items.end());
+        agencies.value = int(at - agencies.items.begin());
+        ASSERT_TRUE(setup.communications.OnSelected(CCommunicationsPage::kIdAgency));
+        for (int id : {CCommunicationsPage::kIdHost, CCommunicationsPage::kIdSettleHost})
+            c[id].text = "127.0.0.1";
+        for (int id : {CCommunicationsPage::kIdHostPort, CCommunicationsPage::kIdSettleHostPort})
+            c[id].text = port;
+        ASSERT_TRUE(setup.Sheet().OnOK()) << LastBox();
+        EXPECT_FALSE(setup.Apply(profile, &loop).failed);
+    }
+    CAgency* primary = PrimaryAgency();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->number, 8);
+    EXPECT_NE(primary->primaryConnection, nullptr);
+    EXPECT_TRUE(host.Logged("Connection started - 127.0.0.1 : " + port));
+    ASSERT_TRUE(loop.RunUntil([&] { return !accepted.empty(); }, 10000));
+    StopAllTcpAgencies();
+    EXPECT_EQ(primary->primaryConnection, nullptr);
+    accepted.clear();
+    loop.Poll();
+}
+
 TEST_F(SetupSheetTest, AdminPageTimesAndTheSchedule) {
     struct Case {
         int hour, minute;
@@ -413,6 +500,16 @@ TEST_F(SetupSheetTest, AdminPageTimesAndTheSchedule) {
     c[CHubAdminPage::kIdHour].text = "15";
     page.OnChanged(CHubAdminPage::kIdHour);
     EXPECT_EQ(c[CHubAdminPage::kIdHour].text, "11");
+    EXPECT_TRUE(c[CHubAdminPage::kIdHour].selectPending) << "the box shows its fix-up selected";
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectFrom, 0);
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectTo, -1);
+    c[CHubAdminPage::kIdHour].text = "1x";
+    page.OnChanged(CHubAdminPage::kIdHour);
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].text, "1");
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectFrom, 1) << "the caret after the digit kept";
+    EXPECT_EQ(c[CHubAdminPage::kIdHour].selectTo, 1);
+    c[CHubAdminPage::kIdHour].text = "11";
+    page.OnChanged(CHubAdminPage::kIdHour);
     // Spinning up from 11 wraps to 00 and toggles AM/PM; "7" left alone becomes "07".
     page.OnFocus(CHubAdminPage::kIdHour);
     page.OnSpin(1);

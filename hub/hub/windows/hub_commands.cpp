@@ -63,6 +63,12 @@ CommandUi HubCommandState(int command, const HubWindowsState& w) {
         case kCmdBatches:
             ui.checked = w.batches;
             break;
+        case kCmdToolbar:
+            ui.checked = w.toolbar;
+            break;
+        case kCmdStatusBar:
+            ui.checked = w.statusBar;
+            break;
         default:
             break;
     }

@@ -24,6 +24,8 @@ enum HubCommand : int {
     kCmdMerchants = 32798,
     kCmdWorkStations = 32780,
     kCmdBatches = 32779,
+    kCmdToolbar = 59392,
+    kCmdStatusBar = 59393,
     kCmdHelpTopics = 57667,
     kCmdAbout = 57664,
 };
@@ -32,6 +34,7 @@ enum HubCommand : int {
 struct HubWindowsState {
     bool status = false, merchants = false, workstations = false, batches = false;
     bool batchSelected = false;
+    bool toolbar = false, statusBar = false;
 };
 
 using CommandUi = ui::CommandUpdate;

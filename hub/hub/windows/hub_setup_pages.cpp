@@ -149,7 +149,11 @@ void CHubAdminPage::OnChanged(int id) {
         selectionFrom = 0;
         selectionTo = -1;
         if (!text.empty()) previousAmPm_ = text;
+    } else {
+        return;
     }
+    // The box's window takes the selection the change left.
+    Controls().Select(id, selectionFrom, selectionTo);
 }
 
 void CHubAdminPage::OnLeave(int id) {

@@ -8,6 +8,7 @@
 #include "base/pstring.h"
 #include "batch/batch_list.h"
 #include "batch/open_batches.h"
+#include "hostlink/tcp_host_connection.h"
 #include "plugins/plugin_tables.h"
 #include "routines/hub_routines.h"
 #include "setup/records.h"
@@ -109,7 +110,7 @@ std::string HubSetupSheet::EndButtonText() const {
                : "Next >";
 }
 
-HubSetupSheet::Result HubSetupSheet::Apply(registry::Profile& profile) {
+HubSetupSheet::Result HubSetupSheet::Apply(registry::Profile& profile, net::UiLoop* hostLinks) {
     Result result;
     const std::uint16_t port = std::uint16_t(workstations.port);
     SetLong(GlobalOptions(), kGlobalPort, port);
@@ -120,13 +121,19 @@ HubSetupSheet::Result HubSetupSheet::Apply(registry::Profile& profile) {
     E().primaryAgencyNumber = std::int16_t(primary);
     SetWord(GlobalOptions(), kGlobalPrimary, primary);
     if (primary != primary_) {
+        StopAllTcpAgencies();
         ReloadAgencies();
         AssignCardTypeAgencies();
         BuildCardRangeTable();
+        if (hostLinks != nullptr) StartAllTcpAgencies(*hostLinks);
     }
-    if (DataDirectoryText() != dataDirectory_ && !ChangeHubTransactionFolder(DataDirectoryText())) {
-        result.failed = true;
-        return result;
+    if (DataDirectoryText() != dataDirectory_) {
+        // The window's rows are the old folder's batches.
+        if (closeBatchList) closeBatchList();
+        if (!ChangeHubTransactionFolder(DataDirectoryText())) {
+            result.failed = true;
+            return result;
+        }
     }
     SaveSetupRecords();
     SaveHubStatistics();

@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "registry/profile.h"
 #include "ui/property_sheet.h"
 #include "windows/communications_page.h"
 #include "windows/hub_setup_pages.h"
+
+namespace net {
+class UiLoop;
+}
 
 namespace orlen {
 
@@ -35,7 +41,11 @@ class HubSetupSheet {
         std::uint16_t newPort = 0;
         bool failed = false;
     };
-    Result Apply(registry::Profile& profile);
+    // A changed primary agency restarts the TCP/IP agencies' host links on `hostLinks` (none:
+    // the links are only stopped, as the agencies are made anew).
+    Result Apply(registry::Profile& profile, net::UiLoop* hostLinks = nullptr);
+    // Closes the batch list window before the data directory changes.
+    std::function<void()> closeBatchList;
 
     CCommunicationsPage communications;
     CHubMerchantPage merchants;

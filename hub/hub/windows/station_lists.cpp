@@ -93,7 +93,7 @@ WorkStationSheet::WorkStationSheet(CWorkStation* entry, bool wizard)
 MerchantSheet::MerchantSheet(CWorkStation* entry, bool wizard)
     : sheet(EntryName(entry)),
       identifier(entry->identity, entry),
-      merchant(entry->MerchantRecord()),
+      merchant(entry->MerchantRecord(), entry),
       receipts(entry->printerRecord, entry->ServicesRecord(), entry->MerchantRecord()),
       cards(entry->cardRecord),
       services(entry->ServicesRecord()) {
@@ -132,8 +132,30 @@ CStationListPanel::Row CStationListPanel::MakeRow(CWorkStation* entry) const {
     return row;
 }
 
+void CStationListPanel::InitColumns(int listWidth, std::function<int(const std::string&)> textWidth) {
+    textWidth_ = std::move(textWidth);
+    const std::vector<std::string> headers = Headers(kind_);
+    columnWidths.assign(headers.size(), listWidth / 4);
+    remembered_.clear();
+    const int gg = textWidth_("GG");
+    for (const std::string& header : headers) remembered_.push_back(textWidth_(header) + gg);
+}
+
+void CStationListPanel::Fit(const Row& row) {
+    if (!textWidth_) return;
+    const int gg = textWidth_("GG");
+    for (std::size_t c = 0; c < row.texts.size() && c < remembered_.size(); ++c) {
+        const int width = textWidth_(row.texts[c]);
+        if (width <= remembered_[c]) continue;
+        remembered_[c] = width + gg;
+        columnWidths[c] = std::max(columnWidths[c], remembered_[c]);
+    }
+}
+
 void CStationListPanel::InsertRow(CWorkStation* entry) {
-    if (open_) rows.push_back(MakeRow(entry));
+    if (!open_) return;
+    rows.push_back(MakeRow(entry));
+    Fit(rows.back());
 }
 
 void CStationListPanel::Open() {
@@ -155,6 +177,7 @@ void CStationListPanel::Refresh() {
             InsertRow(s);
         } else {
             *it = MakeRow(s);
+            Fit(*it);
         }
     }
 }

@@ -62,6 +62,12 @@ class CStationListPanel {
     Kind GetKind() const { return kind_; }
     static std::vector<std::string> Headers(Kind kind);
 
+    // Each column a quarter of the list's width at first; a text wider than the column's
+    // remembered width (at first its header's plus "GG") widens the column to it plus "GG".
+    // Columns never narrow.
+    void InitColumns(int listWidth, std::function<int(const std::string&)> textWidth);
+    std::vector<int> columnWidths;
+
     // The window is there (rows in list order) or gone; without it rows are not kept.
     void Open();
     void Close() { open_ = false; rows.clear(); }
@@ -93,7 +99,10 @@ class CStationListPanel {
     bool Eligible(CWorkStation* entry) const;
     Row MakeRow(CWorkStation* entry) const;
     void InsertRow(CWorkStation* entry);
+    void Fit(const Row& row);
 
+    std::function<int(const std::string&)> textWidth_;
+    std::vector<int> remembered_;
     Kind kind_;
     StationUi& ui_;
     bool open_ = false;

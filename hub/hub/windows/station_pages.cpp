@@ -6,11 +6,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/engine_state.h"
 #include "base/pstring.h"
 #include "routines/hub_routines.h"
 #include "setup/workstation.h"
 #include "shared/program_strings.h"
 #include "win32/message_box.h"
+#include "windows/communications_page.h"
 
 namespace orlen {
 
@@ -163,12 +165,26 @@ const CMerchantPage::Field CMerchantPage::kFields[8] = {
     {1070, "St&ate:", 2, 127},     {1013, "&ZIP:", 9, 130},         {1005, "&Phone:", 13, 140},
     {1071, "C&ountry Code:", 3, 206}, {1014, "C&ity Code:", 5, 214}};
 
-CMerchantPage::CMerchantPage(const Byte* r) {
+CMerchantPage::CMerchantPage(const Byte* r, CWorkStation* entry) : entry_(entry) {
     for (int i = 0; i < 8; ++i) {
         const Byte* text = r + kFields[i].offset;
         texts[i].assign(reinterpret_cast<const char*>(text + 1),
                         std::min<int>(text[0], kFields[i].limit));
     }
+}
+
+void CMerchantPage::RenderAgencyList(int number) {
+    agency = number;
+    // The window places the list below the page's own controls.
+    items.Render(number, 0, ui::DialogFont{}, entry_);
+    ++renderings;
+}
+
+void CMerchantPage::OnInitDialog() { RenderAgencyList(E().primaryAgencyNumber); }
+
+bool CMerchantPage::OnSetActive() {
+    if (renderings > 0 && SetupAgencyNumber() != agency) RenderAgencyList(SetupAgencyNumber());
+    return ui::CPropertyPage::OnSetActive();
 }
 
 void CMerchantPage::DoDataExchange(ui::CDataExchange& dx) {
@@ -180,6 +196,7 @@ void CMerchantPage::DoDataExchange(ui::CDataExchange& dx) {
         ui::DDX_Text(dx, kFields[i].id, texts[i]);
         ui::DDV_MaxChars(dx, texts[i], kFields[i].limit);
     }
+    if (dx.m_bSaveAndValidate) items.StoreAll();
 }
 
 void CMerchantPage::Store(Byte* r) const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/types.h"
+#include "pages/item_lists.h"
 #include "ui/property_sheet.h"
 
 namespace orlen {
@@ -83,11 +84,26 @@ class CMerchantPage : public ui::CPropertyPage {
     };
     static const Field kFields[8];
     static constexpr int kIdState = 1070;
-    explicit CMerchantPage(const Byte* merchantRecord);
+    // The agency's item list goes below the "Address" box, its edits bound to the entry.
+    CMerchantPage(const Byte* merchantRecord, CWorkStation* entry);
+    ~CMerchantPage() override { items.Clear(); }
     static std::string Caption() { return "Merchant"; }
+    // The primary agency's item list.
+    void OnInitDialog() override;
+    // The agency chosen in the setup since then has its list shown instead.
+    bool OnSetActive() override;
     void DoDataExchange(ui::CDataExchange& dx) override;
     void Store(Byte* merchantRecord) const;
     std::string texts[8];
+
+    CItemListRenderer items;
+    int agency = 0;
+    // Counts the renderings: the window makes the list's controls again when it changes.
+    int renderings = 0;
+
+  private:
+    void RenderAgencyList(int number);
+    CWorkStation* entry_;
 };
 
 }  // namespace orlen

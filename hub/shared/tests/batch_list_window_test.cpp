@@ -289,6 +289,10 @@ class PrintingBatches : public FakeBatches {
     void Tell(const std::string& text, const std::string& caption, bool warning) override {
         boxes.push_back(text + "|" + caption + (warning ? "|!" : ""));
     }
+    void PrintProgress(bool printing, int rows) override {
+        progress.push_back(printing ? "print " + std::to_string(rows) : "end");
+    }
+    void StepProgress() override { ++steps; }
 
     // Hands its finished documents to the owner.
     class Recorder : public printer::RecordingPageDevice {
@@ -312,6 +316,8 @@ class PrintingBatches : public FakeBatches {
     int from = 1, to = 1;
     std::vector<std::string> boxes;
     std::vector<printer::RecordedPages> documents;
+    std::vector<std::string> progress;
+    int steps = 0;
 };
 
 class BatchListPrintJobTest : public ::testing::Test {
@@ -334,7 +340,10 @@ class BatchListPrintJobTest : public ::testing::Test {
 };
 
 TEST_F(BatchListPrintJobTest, PagesRunFromTheLayoutsFirstRowsUntilTheLastBatch) {
+    source.steps = 0;
     dialog.OnPrint();
+    EXPECT_EQ(source.progress, (std::vector<std::string>{"print 20", "end"}));
+    EXPECT_GE(source.steps, 20) << "a step for each row printed (a page may repeat a row)";
     EXPECT_EQ(source.asked.min_page, 1);
     EXPECT_EQ(source.asked.max_page, 999);
     ASSERT_EQ(source.documents.size(), 1u);

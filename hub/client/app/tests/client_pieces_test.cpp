@@ -5,9 +5,9 @@
 #include <string>
 
 #include "client_strings.h"
-#include "percent_steps.h"
+#include "shared/percent_steps.h"
 #include "registry/profile.h"
-#include "window_placement.h"
+#include "shared/window_placement.h"
 
 namespace orlen {
 namespace {

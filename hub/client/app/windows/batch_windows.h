@@ -17,29 +17,12 @@
 #include "client_batch_list.h"
 #include "shared/batch_list_window.h"
 #include "shared/export_dialog.h"
+#include "shared/windows/batch_list_frame.h"
 
 namespace orlen {
 
 class CAuthDoc;
 class CClientApp;
-
-class CBatchListFrame : public wxMDIChildFrame {
-  public:
-    explicit CBatchListFrame(wxMDIParentFrame* parent);
-    ~CBatchListFrame() override;
-    CBatchListDialog& Form() { return form_; }
-
-  private:
-    void Sync();
-
-    ClientBatchSource source_;
-    CBatchListDialog form_;
-    wxChoice* combo_;
-    wxListCtrl* list_;
-    wxStaticText* count_;
-    std::map<int, wxButton*> buttons_;
-    bool syncPending_ = false;
-};
 
 class CBatchFrame : public wxMDIChildFrame, public batchwin::BatchViewHost {
   public:
@@ -86,9 +69,6 @@ class CBatchTotalsFrame : public wxMDIChildFrame {
     CBatchTotalsView view_;
     wxListCtrl* list_;
 };
-
-// The Export Batch dialog over its model; true for Export with the two characters taken.
-bool RunExportDialog(wxWindow* parent, CExportBatchDlg& model, std::uint8_t& separator, std::uint8_t& quote);
 
 // The Choose Merchant dialog over its model; false for Cancel.
 bool RunChooseMerchant(wxWindow* parent, const HubAddress& hub, std::string& name);

@@ -13,6 +13,7 @@
 #include "ui/print_dialog.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
+#include "shared/windows/program_splash.h"
 #include "ui/splash_window.h"
 #include "ui/timer_pump.h"
 #include "win32/program_folder.h"
@@ -57,12 +58,7 @@ class ClientProgram : public wxApp {
         net_ = std::make_unique<ui::NetPump>();
         stop_ = std::make_unique<StopWatch>(windows_);
         stop_->Start(100);
-        bool splash = true;
-        for (int i = 1; i < argc; ++i) {
-            const wxString arg = argv[i].Lower();
-            if (arg == "-nologo" || arg == "-embedding" || arg == "-automation") splash = false;
-        }
-        windows_.EnableSplash(splash, win32::program_folder());
+        windows_.EnableSplash(SplashAllowed(argc, argv), win32::program_folder());
         app_ = std::make_unique<CClientApp>(windows_, ClientProfile());
         windows_.SetApp(app_.get());
         if (!app_->InitInstance(win32::program_folder())) {
@@ -93,7 +89,7 @@ class ClientProgram : public wxApp {
   private:
     FolderDialogChooser folders_;
     ClientWindows windows_;
-    ClientUtilityUi utilities_;
+    WxUtilityUi utilities_;
     std::unique_ptr<ui::TimerPump> timers_;
     std::unique_ptr<ui::NetPump> net_;
     std::unique_ptr<StopWatch> stop_;

@@ -20,8 +20,8 @@
 #include "link/hub_locator.h"
 #include "setup_pages.h"
 #include "windows/setup_sheet_window.h"
-#include "ui/splash_window.h"
-#include "window_placement.h"
+#include "shared/windows/program_splash.h"
+#include "shared/window_placement.h"
 #include "windows/batch_windows.h"
 #include "windows/transaction_window.h"
 
@@ -30,9 +30,6 @@ namespace orlen {
 namespace {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string U(const wxString& s) { return std::string(s.utf8_str()); }
-
-constexpr int kIdProgressText = 1151;
 
 // The toolkit takes ids below 0x7FFF only: the framework's command ids above it are moved down.
 constexpr int kIdShift = 37000;
@@ -41,84 +38,8 @@ constexpr int kCmdNewTransaction = 32776, kDocShift = 13000;
 int WxId(int command) { return command >= 0x7FFF ? command - kIdShift : command; }
 int CommandOf(int wxId) { return wxId >= 20000 && wxId < 21000 ? wxId + kIdShift : wxId; }
 constexpr int kIdStatusBar = 59393;
-constexpr std::int64_t kSplashMs = 4000;
 
 }  // namespace
-
-CProgressDlg::CProgressDlg(wxWindow* parent)
-    : wxDialog(parent, 203, "Authorizing", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSTAY_ON_TOP) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    text_ = new wxStaticText(this, kIdProgressText, "Initializing...", wxDefaultPosition,
-                             wxSize(320, 48), wxALIGN_CENTRE_HORIZONTAL);
-    text_->SetForegroundColour(*wxRED);
-    sizer->Add(text_, 1, wxALL | wxEXPAND, 12);
-    sizer->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL | wxALIGN_CENTRE, 8);
-    SetSizerAndFit(sizer);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-        if (key.GetKeyCode() == WXK_ESCAPE)
-            Cancel();
-        else
-            key.Skip();
-    });
-    CentreOnScreen();
-}
-
-void CProgressDlg::SetText(const std::string& text) {
-    text_->SetLabel(W(text));
-    text_->Refresh();
-    Refresh();
-    Update();
-}
-
-std::string CProgressDlg::Text() const { return U(text_->GetLabel()); }
-
-void CProgressDlg::Cancel() {
-    if (onCancel) onCancel();
-}
-
-CPercentDlg::CPercentDlg(wxWindow* parent, unsigned captionId)
-    : wxDialog(parent, 154, W(ClientString(captionId != 0 ? captionId : kStrLoadingCaption)),
-               wxDefaultPosition, wxDefaultSize, wxCAPTION) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    bar_ = new wxGauge(this, 1003, 100, wxDefaultPosition, wxSize(260, 18));
-    percent_ = new wxStaticText(this, 1004, " 0 %");
-    sizer->Add(bar_, 0, wxALL | wxEXPAND, 10);
-    sizer->Add(percent_, 0, wxALL | wxALIGN_CENTRE, 6);
-    SetSizerAndFit(sizer);
-    // Enter and Escape do not end it: its owner does.
-    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& key) {
-        if (key.GetKeyCode() != WXK_ESCAPE && key.GetKeyCode() != WXK_RETURN) key.Skip();
-    });
-    SetRange(0, 100);
-    SetStep(10);
-    CentreOnScreen();
-}
-
-void CPercentDlg::SetRange(int low, int high) {
-    low_ = low;
-    steps_.SetRange(low, high);
-    bar_->SetRange(high - low);
-    bar_->SetValue(0);
-}
-
-void CPercentDlg::SetStep(int step) { steps_.SetStep(step); }
-
-int CPercentDlg::StepIt() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        while (loop->Pending()) loop->Dispatch();
-    std::string text;
-    bool changed = false;
-    const int before = steps_.StepIt(text, changed);
-    bar_->SetValue(steps_.Position() - low_);
-    if (changed) percent_->SetLabel(W(text));
-    return before;
-}
-
-std::string CPercentDlg::PercentText() const { return U(percent_->GetLabel()); }
 
 CMainFrame::CMainFrame(CClientApp& app, const wxString& title)
     : wxMDIParentFrame(nullptr, 128, title, wxDefaultPosition, wxSize(800, 600)), app_(app) {
@@ -257,12 +178,7 @@ bool ClientWindows::CreateMainFrame() {
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
-    if (splash_) {
-        wxImage picture;
-        wxLogNull quiet;
-        if (picture.LoadFile(W(pictureFolder_ + "bitmap117.bmp"), wxBITMAP_TYPE_BMP))
-            ui::SplashWindow::Show(frame_, wxBitmap(picture), kSplashMs);
-    }
+    if (splash_) ShowProgramSplash(frame_, pictureFolder_);
     return true;
 }
 
@@ -322,48 +238,9 @@ void ClientWindows::SetProgressText(const std::string& text) {
     if (progress_ != nullptr) progress_->SetText(text);
 }
 
-void ClientUtilityUi::SetCursor(Cursor cursor) {
-    if (cursor == cursor_) return;
-    if (cursor == Cursor::kAppStarting)
-        wxBeginBusyCursor(wxHOURGLASS_CURSOR);
-    else if (wxIsBusy())
-        wxEndBusyCursor();
-    cursor_ = cursor;
-}
-
-bool ClientUtilityUi::AskSaveFile(const SaveFileRequest& request, std::string& path) {
-    long style = wxFD_SAVE;
-    if (request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
-    std::string filter = request.filter;
-    if (!filter.empty() && filter.back() == '|') filter.pop_back();
-    wxFileDialog dialog(nullptr, "Save As", "", W(request.proposed), W(filter), style);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    path = U(dialog.GetPath());
-    return true;
-}
-
-bool ClientUtilityUi::HasMessage() {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    return loop != nullptr && loop->Pending();
-}
-
-bool ClientUtilityUi::RunOneMessage() {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    return loop != nullptr && loop->Dispatch();
-}
-
-bool ClientUtilityUi::Idle(int) {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    return loop != nullptr && loop->ProcessIdle();
-}
-
-void ClientUtilityUi::PostQuit() {
-    if (wxTheApp != nullptr) wxTheApp->ExitMainLoop();
-}
-
 void ClientWindows::ShowPercentWindow(int low, int high) {
     ClosePercentWindow();
-    percent_ = new CPercentDlg(frame_);
+    percent_ = new CPercentDlg(frame_, ClientString(kStrLoadingCaption));
     percent_->SetRange(low, high);
     percent_->SetStep(1);
     percent_->Show();

@@ -13,43 +13,14 @@
 
 #include "client_ui.h"
 #include "entry/auth_doc.h"
-#include "percent_steps.h"
+#include "shared/windows/progress_windows.h"
+#include "shared/windows/utility_ui.h"
 #include "shared/utilities.h"
 
 namespace orlen {
 
 class CClientApp;
 class CBatchListFrame;
-
-// The progress window of the engine's waits and the logon.
-class CProgressDlg : public wxDialog {
-  public:
-    explicit CProgressDlg(wxWindow* parent);
-    void SetText(const std::string& text);
-    std::string Text() const;
-    // Cancel, Escape or closing: the wait is over.
-    std::function<void()> onCancel;
-
-  private:
-    void Cancel();
-    wxStaticText* text_;
-};
-
-// The loading window: a bar and its percentage.
-class CPercentDlg : public wxDialog {
-  public:
-    CPercentDlg(wxWindow* parent, unsigned captionId = 0);
-    void SetRange(int low, int high);
-    void SetStep(int step);
-    int StepIt();
-    std::string PercentText() const;
-
-  private:
-    PercentSteps steps_;
-    wxGauge* bar_;
-    wxStaticText* percent_;
-    int low_ = 0;
-};
 
 class CMainFrame : public wxMDIParentFrame {
   public:
@@ -64,20 +35,6 @@ class CMainFrame : public wxMDIParentFrame {
     CClientApp& app_;
 };
 
-// The utilities' window services on the toolkit: cursors, the save dialog, the message pump.
-class ClientUtilityUi : public UtilityUi {
-  public:
-    Cursor CurrentCursor() override { return cursor_; }
-    void SetCursor(Cursor cursor) override;
-    bool AskSaveFile(const SaveFileRequest& request, std::string& path) override;
-    bool HasMessage() override;
-    bool RunOneMessage() override;
-    bool Idle(int count) override;
-    void PostQuit() override;
-
-  private:
-    Cursor cursor_ = Cursor::kArrow;
-};
 
 class ClientWindows : public ClientUi, public AuthDocWindows {
   public:

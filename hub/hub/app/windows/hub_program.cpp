@@ -2,12 +2,14 @@
 // idle events, timers and network pump drive the hub until the frame closes (its close box after
 // the quit question, or SIGTERM as a confirmed quit).
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/frame.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,10 +18,14 @@
 #include "app/windows/hub_windows.h"
 #include "routines/hub_routines.h"
 #include "setup/setup_file.h"
+#include "shared/windows/program_splash.h"
+#include "shared/windows/utility_ui.h"
 #include "ui/menu_updates.h"
 #include "ui/message_boxes.h"
+#include "ui/print_dialog.h"
 #include "ui/net_pump.h"
 #include "ui/single_instance.h"
+#include "ui/splash_window.h"
 #include "ui/timer_pump.h"
 #include "base/engine_state.h"
 #include "win32/program_folder.h"
@@ -30,11 +36,13 @@ namespace {
 
 int g_exitCode = 0;
 
-// The toolkit takes ids below 0x7FFF only: the framework's commands (57600 up) and the hub's
-// (32776 up) move into 20600-20800.
-int WxId(int command) { return command >= 57000 ? command - 37000 : command - 12000; }
-int CommandOf(int id) { return id >= 20700 ? id + 12000 : id + 37000; }
-constexpr int kFirstWxId = 20600, kLastWxId = 20800;
+// The toolkit takes ids below 0x7FFF only: the framework's commands (57600 up), the hub's
+// (32776 up) and the bar toggles (59392 up) move into 20600-21400.
+int WxId(int command) {
+    return command >= 59000 ? command - 38000 : command >= 57000 ? command - 37000 : command - 12000;
+}
+int CommandOf(int id) { return id >= 21000 ? id + 38000 : id >= 20700 ? id + 12000 : id + 37000; }
+constexpr int kFirstWxId = 20600, kLastWxId = 21400;
 
 class HubFrame;
 
@@ -45,6 +53,12 @@ class ProgramUi : public HubUi {
     void AppendLogLine(const std::string& line) override;
     void ShowStatus(int status) override;
     void StationsSaved() override;
+    CBatchListDialog* BatchListForm() override;
+    bool HasProgressWindow() override;
+    void CreateProgressWindow(const std::string& caption) override;
+    void DestroyProgressWindow() override;
+    void SetProgressWindowText(const std::string& text) override;
+    bool RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) override;
     HubFrame* frame = nullptr;
 };
 
@@ -56,6 +70,12 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
     void SetUi(ProgramUi* ui) { ui_ = ui; }
     HubFrame() : wxMDIParentFrame(nullptr, 128, "Orlenta*Hub", wxDefaultPosition, wxSize(800, 600)) {
         CreateStatusBar(2);
+        auto* tools = CreateToolBar();
+        tools->AddTool(WxId(kCmdOpen), "Open", wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR),
+                       "Open");
+        tools->AddTool(WxId(kCmdAbout), "About", wxArtProvider::GetBitmap(wxART_HELP, wxART_TOOLBAR),
+                       "About");
+        tools->Realize();
         Bind(wxEVT_CLOSE_WINDOW, &HubFrame::OnClose, this);
         Bind(wxEVT_IDLE, &HubFrame::OnIdleEvent, this);
     }
@@ -96,13 +116,21 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
   private:
     void Menus() {
         auto* file = new wxMenu;
+        file->Append(WxId(kCmdOpen), "&Open...\tCtrl+O");
+        file->Append(WxId(kCmdExport), "Export");
         file->Append(WxId(kCmdSetup), "Setup");
+        file->AppendSeparator();
+        file->Append(WxId(kCmdPrintSetup), "P&rint Setup...");
         file->AppendSeparator();
         file->Append(WxId(kCmdExit), "E&xit");
         auto* view = new wxMenu;
+        view->AppendCheckItem(WxId(kCmdToolbar), "&Toolbar");
+        view->AppendCheckItem(WxId(kCmdStatusBar), "&Status Bar");
+        view->AppendSeparator();
         view->AppendCheckItem(WxId(kCmdHubStatus), "Hub Status");
         view->AppendCheckItem(WxId(kCmdMerchants), "Merchants");
         view->AppendCheckItem(WxId(kCmdWorkStations), "Workstations");
+        view->AppendCheckItem(WxId(kCmdBatches), "Batches");
         auto* control = new wxMenu;
         control->Append(WxId(kCmdDisconnect), "Disconnect", "Cancel current connection to bank");
         control->Append(WxId(kCmdCloseAll), "Close all open batches", "Close all open batches");
@@ -112,6 +140,8 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         control->AppendCheckItem(WxId(kCmdDiagnostics), "Diagnostics",
                                  "Turn internal diagnostics on or off");
         auto* help = new wxMenu;
+        help->Append(WxId(kCmdHelpTopics), "&Help Topics");
+        help->AppendSeparator();
         help->Append(WxId(kCmdAbout), "&About OrlenHub...");
         auto* bar = new wxMenuBar;
         bar->Append(file, "&File");
@@ -120,7 +150,10 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         bar->Append(help, "&Help");
         SetMenuBar(bar);
         ui::BindMenuUpdates(*this, kFirstWxId, kLastWxId, [this](int id) {
-            return HubCommandState(CommandOf(id), windows_->State());
+            HubWindowsState state = windows_->State();
+            state.toolbar = GetToolBar() != nullptr && GetToolBar()->IsShown();
+            state.statusBar = GetStatusBar() != nullptr && GetStatusBar()->IsShown();
+            return HubCommandState(CommandOf(id), state);
         });
         Bind(wxEVT_MENU, &HubFrame::OnCommand, this);
     }
@@ -128,6 +161,27 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
         switch (CommandOf(event.GetId())) {
             case kCmdSetup:
                 windows_->RunSetup(false);
+                break;
+            case kCmdOpen:
+                windows_->OpenBatch();
+                break;
+            case kCmdExport:
+                windows_->ExportBatch();
+                break;
+            case kCmdPrintSetup:
+                ui::RunPrintDialog(this, printSetup_);
+                break;
+            case kCmdBatches:
+                windows_->ToggleBatches();
+                break;
+            case kCmdToolbar:
+                ToggleBar(GetToolBar());
+                break;
+            case kCmdStatusBar:
+                ToggleBar(GetStatusBar());
+                break;
+            case kCmdHelpTopics:
+                windows_->HelpTopics();
                 break;
             case kCmdExit:
                 Close();
@@ -165,6 +219,11 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
                 break;
         }
     }
+    void ToggleBar(wxWindow* bar) {
+        if (bar == nullptr) return;
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
     void OnIdleEvent(wxIdleEvent& event) {
         if (app_ != nullptr && app_->OnIdle(idleCount_++)) event.RequestMore();
     }
@@ -186,6 +245,7 @@ class HubFrame : public wxMDIParentFrame, public HubUi {
     std::unique_ptr<HubWindows> windows_;
     long idleCount_ = 0;
     bool quitConfirmed_ = false;
+    ui::PrintSetup printSetup_;
 };
 
 void ProgramUi::AppendLogLine(const std::string& line) {
@@ -200,6 +260,31 @@ void ProgramUi::ShowStatus(int status) {
 
 void ProgramUi::StationsSaved() {
     if (frame != nullptr) frame->StationsSaved();
+}
+
+CBatchListDialog* ProgramUi::BatchListForm() {
+    return frame != nullptr && frame->Windows() != nullptr ? frame->Windows()->BatchListForm() : nullptr;
+}
+
+bool ProgramUi::HasProgressWindow() {
+    return frame != nullptr && frame->Windows() != nullptr && frame->Windows()->HasProgressWindow();
+}
+
+void ProgramUi::CreateProgressWindow(const std::string& caption) {
+    if (frame != nullptr && frame->Windows() != nullptr) frame->Windows()->CreateProgressWindow(caption);
+}
+
+void ProgramUi::DestroyProgressWindow() {
+    if (frame != nullptr && frame->Windows() != nullptr) frame->Windows()->DestroyProgressWindow();
+}
+
+void ProgramUi::SetProgressWindowText(const std::string& text) {
+    if (frame != nullptr && frame->Windows() != nullptr) frame->Windows()->SetProgressText(text);
+}
+
+bool ProgramUi::RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+    return frame != nullptr && frame->Windows() != nullptr &&
+           frame->Windows()->RunExportDialog(dialog, separator, quote);
 }
 
 class Watch : public wxTimer {
@@ -218,6 +303,7 @@ class HubProgram : public wxApp {
   public:
     bool OnInit() override {
         ui::install_message_box_dialogs();
+        SetUtilityUi(&utilities_);
         ui::install_signal_flags();
         timers_ = std::make_unique<ui::TimerPump>();
         net_ = std::make_unique<ui::NetPump>();
@@ -236,6 +322,8 @@ class HubProgram : public wxApp {
         }
         frame_->SetApp(app_.get(), profile_);
         frame_->Show();
+        frame_->Update();
+        if (SplashAllowed(argc, argv)) ShowProgramSplash(frame_, folder);
         // The status window opens once the frame is up.
         frame_->Windows()->ToggleStatus();
         if (firstRun) frame_->CallAfter([this] { frame_->Windows()->RunSetup(true); });
@@ -244,6 +332,10 @@ class HubProgram : public wxApp {
         ArmPing();
         schedule_ = win32::timers::set_timer(60000, [this] { app_->OnTimer(2); });
         return true;
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        return ui::SplashWindow::TakesInput(event) ? Event_Processed : Event_Skip;
     }
 
     int OnExit() override {
@@ -268,6 +360,7 @@ class HubProgram : public wxApp {
     }
 
     ProgramUi ui_;
+    WxUtilityUi utilities_;
     registry::Profile profile_ = HubProfile();
     HubFrame* frame_ = nullptr;
     std::unique_ptr<CHubApp> app_;

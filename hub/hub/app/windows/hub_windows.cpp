@@ -1,16 +1,31 @@
 #include "app/windows/hub_windows.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 #include "app/hub_app.h"
+#include "host.h"
+#include "setup/batch.h"
+#include "shared/program_strings.h"
+#include "shared/windows/batch_images.h"
+#include "shared/windows/batch_list_frame.h"
+#include "shared/windows/frame_placement.h"
+#include "shared/windows/progress_windows.h"
+#include "ui/help_viewer.h"
+#include "ui/print_dialog.h"
+#include "windows/hub_batches.h"
 #include "pages/page_layouts.h"
 #include "shared/program_password.h"
 #include "shared/windows/password_window.h"
@@ -203,6 +218,32 @@ bool RunSheet(wxWindow* parent, ui::CPropertySheet& sheet, std::vector<ui::Sheet
         shown);
 }
 
+// Dialog 303 over its model: OK disabled while the list is empty, a double click acts as OK.
+bool RunChooseWorkStation(wxWindow* parent, CChooseWorkStationDlg& model) {
+    wxDialog dialog(parent, CChooseWorkStationDlg::kIdd, "Choose WorkStation");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticBitmap(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)),
+             0, wxALL, 8);
+    auto* text = new wxStaticText(&dialog, wxID_ANY, CChooseWorkStationDlg::kText);
+    text->Wrap(300);
+    top->Add(text, 1, wxALL, 8);
+    sizer->Add(top);
+    auto* list = new wxListBox(&dialog, CChooseWorkStationDlg::kIdList, wxDefaultPosition, wxSize(300, 140));
+    for (const auto& row : model.rows) list->Append(W(row.name));
+    if (model.selected >= 0) list->SetSelection(model.selected);
+    sizer->Add(list, 1, wxALL | wxEXPAND, 8);
+    sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 8);
+    dialog.SetSizerAndFit(sizer);
+    if (wxWindow* ok = dialog.FindWindow(wxID_OK)) ok->Enable(model.OkEnabled());
+    list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) { model.selected = e.GetSelection(); });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& e) {
+        model.selected = e.GetSelection();
+        if (model.OkEnabled()) dialog.EndModal(wxID_OK);
+    });
+    return dialog.ShowModal() == wxID_OK;
+}
+
 class HubPasswordUi : public ProgramPasswordUi {
   public:
     HubPasswordUi(registry::Profile& profile, wxWindow* parent) : profile_(profile), parent_(parent) {}
@@ -224,7 +265,8 @@ class HubPasswordUi : public ProgramPasswordUi {
 // The status window: the panel's texts in its controls.
 class HubStatusFrame : public wxMDIChildFrame {
   public:
-    HubStatusFrame(wxMDIParentFrame* parent, CHubStatusPanel& panel, HubWindows& owner)
+    HubStatusFrame(wxMDIParentFrame* parent, CHubStatusPanel& panel, HubWindows& owner,
+                   registry::Profile& places)
         : wxMDIChildFrame(parent, wxID_ANY, "Orlenta*Hub Status", wxDefaultPosition,
                           wxSize(575, 382)),
           panel_(panel), owner_(owner) {
@@ -257,7 +299,9 @@ class HubStatusFrame : public wxMDIChildFrame {
             panel_.OnResetStatistics();
             Sync();
         });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        PlaceFrame(*this, places, "ControlPanel");
+        Bind(wxEVT_CLOSE_WINDOW, [this, &places](wxCloseEvent& e) {
+            KeepPlacement(*this, places, "ControlPanel");
             panel_.Close();
             owner_.Closed(this);
             e.Skip();
@@ -298,7 +342,7 @@ class HubStatusFrame : public wxMDIChildFrame {
 class StationFrame : public wxMDIChildFrame {
   public:
     StationFrame(wxMDIParentFrame* parent, CStationListPanel::Kind kind, StationUi& ui,
-                 HubWindows& owner)
+                 HubWindows& owner, registry::Profile& places)
         : wxMDIChildFrame(parent, wxID_ANY,
                           kind == CStationListPanel::Kind::kWorkStations ? "WorkStations" : "Merchants",
                           wxDefaultPosition, wxSize(520, 300),
@@ -326,9 +370,15 @@ class StationFrame : public wxMDIChildFrame {
         row->Add(delete_, 0, wxALL, 4);
         sizer->Add(row);
         p->SetSizer(sizer);
+        list_->AssignImageList(batchimages::MakeImageList(batchimages::Kind::Station), wxIMAGE_LIST_SMALL);
+        model_.InitColumns(list_->GetSize().GetWidth(), [this](const std::string& text) {
+            return list_->GetTextExtent(W(text)).GetWidth();
+        });
         const auto headers = CStationListPanel::Headers(kind);
         for (std::size_t i = 0; i < headers.size(); ++i)
-            list_->InsertColumn(long(i), W(headers[i]), wxLIST_FORMAT_LEFT, 500 / int(headers.size()));
+            list_->InsertColumn(long(i), W(headers[i]), wxLIST_FORMAT_LEFT, model_.columnWidths[i]);
+        const char* section = ws ? "WorkStations" : "Merchants";
+        PlaceFrame(*this, places, section);
         add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Run([this] { return model_.OnNew(); }); });
         modify_->Bind(wxEVT_BUTTON,
                       [this](wxCommandEvent&) { Run([this] { return model_.OnModify(); }); });
@@ -352,7 +402,8 @@ class StationFrame : public wxMDIChildFrame {
             model_.OnHeaderClick(e.GetColumn());
             Rows();
         });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        Bind(wxEVT_CLOSE_WINDOW, [this, &places, section](wxCloseEvent& e) {
+            KeepPlacement(*this, places, section);
             model_.Close();
             owner_.Closed(this);
             e.Skip();
@@ -374,7 +425,7 @@ class StationFrame : public wxMDIChildFrame {
         list_->DeleteAllItems();
         for (std::size_t i = 0; i < model_.rows.size(); ++i) {
             const auto& row = model_.rows[i];
-            list_->InsertItem(long(i), W(row.texts[0]));
+            list_->InsertItem(long(i), W(row.texts[0]), batchimages::ImageIndex(batchimages::Kind::Station, row.image));
             std::string line = row.texts[0];
             for (std::size_t c = 1; c < row.texts.size(); ++c) {
                 list_->SetItem(long(i), int(c), W(row.texts[c]));
@@ -382,6 +433,8 @@ class StationFrame : public wxMDIChildFrame {
             }
             ui::trace_status(std::string(GetTitle().utf8_str()), line);
         }
+        for (std::size_t c = 0; c < model_.columnWidths.size(); ++c)
+            if (list_->GetColumnWidth(int(c)) < model_.columnWidths[c]) list_->SetColumnWidth(int(c), model_.columnWidths[c]);
         if (model_.CanModify())
             list_->SetItemState(model_.selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         Buttons();
@@ -419,7 +472,12 @@ HubWindows::HubWindows(wxMDIParentFrame* frame, CHubApp& app, registry::Profile&
     stationUi_.runMerchantSheet = [this](MerchantSheet& s) {
         return RunSheet(frame_, s.sheet,
                         {{&s.identifier, kMerchantId, CMerchantIDDlg::Caption(), {}},
-                         {&s.merchant, MerchantLayout(), CMerchantPage::Caption(), {}},
+                         {&s.merchant, MerchantLayout(), CMerchantPage::Caption(), {},
+                          [&s] {
+                              ui::RuntimeControls rc{&s.merchant.items.Controls(), {}, s.merchant.renderings};
+                              for (auto& edit : s.merchant.items.Edits()) rc.edits.push_back(&edit->Control());
+                              return rc;
+                          }},
                          {&s.receipts, ReceiptsLayout(), CReceiptsPage::Caption(),
                           Clicks([&s](int id) { return s.receipts.OnClicked(id); })},
                          {&s.cards, CardTypesLayout(), CCardTypesPage::Caption(),
@@ -429,7 +487,13 @@ HubWindows::HubWindows(wxMDIParentFrame* frame, CHubApp& app, registry::Profile&
     };
 }
 
-HubWindows::~HubWindows() = default;
+HubWindows::~HubWindows() {
+    // The frame's children outlive this object: the batch list window goes first, as its
+    // destruction reports here.
+    CBatchListFrame* list = batches_;
+    batches_ = nullptr;
+    delete list;
+}
 
 bool HubWindows::CheckSetupPassword() {
     HubPasswordUi ui(profile_, frame_);
@@ -441,7 +505,7 @@ void HubWindows::ToggleStatus() {
         status_->Close(true);
         return;
     }
-    status_ = new HubStatusFrame(frame_, panel_, *this);
+    status_ = new HubStatusFrame(frame_, panel_, *this, profile_);
     status_->Show();
     status_->Activate();
 }
@@ -452,7 +516,7 @@ void HubWindows::ToggleStations(CStationListPanel::Kind kind) {
         frame->Close(true);
         return;
     }
-    frame = new StationFrame(frame_, kind, stationUi_, *this);
+    frame = new StationFrame(frame_, kind, stationUi_, *this, profile_);
     frame->Show();
     frame->Activate();
 }
@@ -468,7 +532,93 @@ HubWindowsState HubWindows::State() const {
     s.status = status_ != nullptr;
     s.workstations = stations_[0] != nullptr;
     s.merchants = stations_[1] != nullptr;
+    s.batches = batches_ != nullptr;
+    s.batchSelected = batches_ != nullptr && batches_->Form().GetSelectedBatch() != nullptr;
     return s;
+}
+
+void HubWindows::ToggleBatches() {
+    if (batches_ != nullptr) {
+        batches_->Close(true);
+        return;
+    }
+    const int count = IndexedBatchCount();
+    auto source = std::make_unique<HubBatchSource>();
+    HubBatchSource* hub = source.get();
+    hub->choose = [this](CChooseWorkStationDlg& dialog) { return RunChooseWorkStation(frame_, dialog); };
+    hub->stepProgress = [this] {
+        if (percent_ != nullptr) percent_->StepIt();
+    };
+    hub->printProgress = [this](bool printing, int rows) {
+        if (printing)
+            ShowPercent(rows);
+        else
+            ClosePercent();
+    };
+    if (count > 20) ShowPercent(count);
+    batches_ = new CBatchListFrame(frame_, std::move(source), true, &profile_);
+    ClosePercent();
+    hub->askPrint = [list = batches_](ui::PrintSetup& setup) { return ui::RunPrintDialog(list, setup); };
+    batches_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == batches_) batches_ = nullptr;
+        event.Skip();
+    });
+    batches_->Show();
+    batches_->Activate();
+}
+
+void HubWindows::ShowPercent(int rows) {
+    ClosePercent();
+    percent_ = new CPercentDlg(frame_, ProgramString(156));
+    percent_->SetRange(1, std::max(2, rows));
+    percent_->SetStep(1);
+    percent_->Show();
+}
+
+void HubWindows::ClosePercent() {
+    if (percent_ == nullptr) return;
+    percent_->Destroy();
+    percent_ = nullptr;
+}
+
+CBatchListDialog* HubWindows::BatchListForm() { return batches_ != nullptr ? &batches_->Form() : nullptr; }
+
+void HubWindows::OpenBatch() {
+    if (batches_ == nullptr) {
+        ToggleBatches();
+        return;
+    }
+    CBatchListDialog& form = batches_->Form();
+    if (const auto* batch = static_cast<const CBatch*>(form.GetSelectedBatch()))
+        OpenBatchForWorkStation(batch, [this](CChooseWorkStationDlg& d) { return RunChooseWorkStation(frame_, d); });
+}
+
+void HubWindows::ExportBatch() {
+    if (batches_ == nullptr) return;
+    if (const auto* batch = static_cast<const CBatch*>(batches_->Form().GetSelectedBatch())) ExportHubBatch(batch);
+}
+
+void HubWindows::CreateProgressWindow(const std::string& caption) {
+    progress_ = new CProgressDlg(frame_);
+    progress_->SetTitle(W(caption));
+    // Cancel and Escape only close it; the engine sees its keep-running flag fall.
+    progress_->onCancel = [] { CloseProgressWindow(); };
+    progress_->Show();
+    progress_->Update();
+}
+
+void HubWindows::DestroyProgressWindow() {
+    if (progress_ == nullptr) return;
+    progress_->Destroy();
+    progress_ = nullptr;
+}
+
+void HubWindows::SetProgressText(const std::string& text) {
+    if (progress_ != nullptr) progress_->SetText(text);
+}
+
+bool HubWindows::RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote) {
+    return orlen::RunExportDialog(frame_, dialog, separator, quote);
 }
 
 void HubWindows::AppendLogLine(const std::string& line) {
@@ -532,13 +682,19 @@ void HubWindows::RunSetup(bool wizard) {
                      return false;
              }
          }}};
+    setup.closeBatchList = [this] {
+        // At once: the window's rows belong to the folder that is being left.
+        CBatchListFrame* list = batches_;
+        batches_ = nullptr;
+        delete list;
+    };
     wxDialog* shown = nullptr;
     open_.push_back(&shown);
     const bool ok = ui::RunSheetWindow(frame_, setup.Sheet(), pages,
                                        [&setup] { return setup.EndButtonText(); }, shown);
     open_.pop_back();
     if (!ok) return;
-    const HubSetupSheet::Result result = setup.Apply(profile_);
+    const HubSetupSheet::Result result = setup.Apply(profile_, &app_.Loop());
     if (!result.failed && result.newPort != 0) app_.Relisten(result.newPort);
     StationsSaved();
 }
@@ -551,6 +707,13 @@ bool HubWindows::CancelSheet() {
         }
     }
     return false;
+}
+
+void HubWindows::HelpTopics() {
+    std::string why;
+    if (!help_) help_ = std::make_unique<ui::HelpViewer>();
+    if (!help_->Show(frame_, win32::program_folder() + "/OrlenHub.hlp", "Orlenta*Hub Help", why))
+        wxMessageBox(W(why), "Orlenta*Hub", wxOK | wxICON_WARNING, frame_);
 }
 
 void HubWindows::About() {

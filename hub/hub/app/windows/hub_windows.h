@@ -3,6 +3,7 @@
 // workstation and merchant windows with their sheets, the Setup sheet and the About box.
 #include <wx/mdi.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,18 @@
 #include "windows/hub_status_panel.h"
 #include "windows/station_lists.h"
 
+namespace ui {
+class HelpViewer;
+}
+
 namespace orlen {
 
+class CBatchListDialog;
+class CBatchListFrame;
+class CExportBatchDlg;
 class CHubApp;
+class CPercentDlg;
+class CProgressDlg;
 class HubStatusFrame;
 class StationFrame;
 
@@ -27,9 +37,23 @@ class HubWindows {
 
     void ToggleStatus();
     void ToggleStations(CStationListPanel::Kind kind);
+    // View / Batches; File / Open (the selected batch for a workstation, or the window opened);
+    // File / Export (the selected batch).
+    void ToggleBatches();
+    void OpenBatch();
+    void ExportBatch();
+    CBatchListDialog* BatchListForm();
+
+    bool HasProgressWindow() const { return progress_ != nullptr; }
+    void CreateProgressWindow(const std::string& caption);
+    void DestroyProgressWindow();
+    void SetProgressText(const std::string& text);
+    bool RunExportDialog(CExportBatchDlg& dialog, std::uint8_t& separator, std::uint8_t& quote);
     // The Setup sheet; asks the setup password first unless it runs as the first start's wizard.
     void RunSetup(bool wizard);
     void About();
+    // The program's help file in the program folder, in the help window.
+    void HelpTopics();
     HubWindowsState State() const;
 
     void AppendLogLine(const std::string& line);
@@ -44,6 +68,9 @@ class HubWindows {
 
   private:
     bool CheckSetupPassword();
+    // The loading window over that many batches.
+    void ShowPercent(int rows);
+    void ClosePercent();
 
     wxMDIParentFrame* frame_;
     CHubApp& app_;
@@ -54,6 +81,10 @@ class HubWindows {
     std::vector<wxDialog**> open_;
     HubStatusFrame* status_ = nullptr;
     StationFrame* stations_[2] = {};
+    CBatchListFrame* batches_ = nullptr;
+    CProgressDlg* progress_ = nullptr;
+    CPercentDlg* percent_ = nullptr;
+    std::unique_ptr<ui::HelpViewer> help_;
 };
 
 }  // namespace orlen

@@ -1,5 +1,5 @@
 #include "windows/client_windows.h"
-#include "windows/batch_images.h"
+#include "shared/windows/batch_images.h"
 #include "shared/windows/password_window.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "client_app.h"
 #include "host.h"
 #include "setup_pages.h"
-#include "window_placement.h"
+#include "shared/window_placement.h"
 #include "windows/setup_sheet_window.h"
 
 namespace orlen {
@@ -135,7 +135,7 @@ TEST_F(ClientWindowsTest, TheSetupSheetsTabsGoThroughThePageModels) {
 }
 
 TEST_F(ClientWindowsTest, ThePercentWindowShowsTheShareOfItsRange) {
-    auto* percent = new CPercentDlg(nullptr);
+    auto* percent = new CPercentDlg(nullptr, "Loading...");
     EXPECT_EQ(std::string(percent->GetTitle().utf8_str()), "Loading...");
     percent->SetRange(1, 100);
     percent->SetStep(1);

@@ -1,4 +1,4 @@
-#include "batch_images.h"
+#include "shared/windows/batch_images.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -54,6 +54,12 @@ Badge CategoryBadge(int category) {
     return badges[category];
 }
 
+// A station without a batch, and with one open.
+Badge StationBadge(int image) {
+    static const Badge badges[kStationImages] = {{"", Rgb(0x909090)}, {"O", Rgb(0x2060C0)}};
+    return badges[image];
+}
+
 // A filled disc with its mark, on the white that the mask takes out.
 wxBitmap DrawBadge(const Badge& badge, int size, int shift, bool grey) {
     wxBitmap bitmap(size, size);
@@ -98,9 +104,10 @@ Badge ButtonBadge(const std::string& name) {
 wxImageList* MakeImageList(Kind kind) {
     auto* list = new wxImageList(kSize, kSize, true, ImageCount(kind));
     for (int i = 0; i < ImageCount(kind); ++i) {
-        const Badge badge = kind == Kind::Status  ? StatusBadge(i)
-                            : kind == Kind::Batch ? BatchBadge(i)
-                                                  : CategoryBadge(i);
+        const Badge badge = kind == Kind::Status     ? StatusBadge(i)
+                            : kind == Kind::Batch    ? BatchBadge(i)
+                            : kind == Kind::Category ? CategoryBadge(i)
+                                                     : StationBadge(i);
         list->Add(DrawBadge(badge, kSize, 0, false));
     }
     return list;

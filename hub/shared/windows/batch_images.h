@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/control.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 
 #include <string>
 
@@ -17,16 +18,28 @@ inline constexpr int kStatusImages = 9;
 inline constexpr int kBatchImages = 7;
 // Card category 0-9 and the Total row, 10 (the totals window).
 inline constexpr int kCategoryImages = 11;
+// A hub's workstation or merchant account without and with an open batch (its station lists).
+inline constexpr int kStationImages = 2;
 
-enum class Kind { Status, Batch, Category };
+enum class Kind { Status, Batch, Category, Station };
 
 // A new image list, owned by the caller (wxListCtrl::AssignImageList).
 wxImageList* MakeImageList(Kind kind);
 constexpr int ImageCount(Kind kind) {
-    return kind == Kind::Status ? kStatusImages : kind == Kind::Batch ? kBatchImages : kCategoryImages;
+    return kind == Kind::Status     ? kStatusImages
+           : kind == Kind::Batch    ? kBatchImages
+           : kind == Kind::Category ? kCategoryImages
+                                    : kStationImages;
 }
 // An image index the list holds: any other value shows picture 0.
 constexpr int ImageIndex(Kind kind, int image) { return image >= 0 && image < ImageCount(kind) ? image : 0; }
+
+// A command button: its id, text and bitmap name.
+struct ButtonSpec {
+    int id;
+    const char* text;
+    const char* bitmap;
+};
 
 // The button's faces from its bitmap name ("IDB_PRINT" ...): up, pressed and disabled.
 void SetButtonFaces(wxButton& button, const std::string& name);
@@ -47,5 +60,20 @@ class OwnerDrawnButton : public wxControl {
     wxBitmap up_, down_, disabled_;
     bool pressed_ = false;
 };
+
+// Rows from texts: the list is rebuilt whole, its selection set from the model.
+template <class Rows, class Image>
+inline void FillList(wxListCtrl* list, const Rows& rows, int selected, Kind kind, Image image) {
+    list->Freeze();
+    list->DeleteAllItems();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const long item =
+            list->InsertItem(long(r), wxString::FromUTF8(rows[r].texts[0].c_str()), ImageIndex(kind, image(rows[r])));
+        for (std::size_t c = 1; c < rows[r].texts.size(); ++c) list->SetItem(item, int(c), wxString::FromUTF8(rows[r].texts[c].c_str()));
+    }
+    if (selected >= 0) list->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list->Thaw();
+}
 
 }  // namespace orlen::batchimages
