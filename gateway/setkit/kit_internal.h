@@ -55,5 +55,9 @@ bool ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type,
 std::string TypeName(SQLHDBC connection, SQLSMALLINT sql_type);
 std::string LongBinaryType(SQLHDBC connection);
 bool Run(SQLHDBC connection, const std::string& sql, std::string* error);
+// The choice number and body of a message's [n] EXPLICIT value; false when it is not one whole
+// context-tagged value.
+bool MessageChoice(std::span<const std::uint8_t> tagged, int& choice,
+                   std::span<const std::uint8_t>& body);
 
 }  // namespace setkit::internal

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace setkit {
 
@@ -20,20 +21,94 @@ inline constexpr int SE_Install = 2405;    // no kit tables or no Config row
 inline constexpr int SE_Interface = 2406;  // an argument the call cannot take
 inline constexpr int SE_Memory = 2410;
 inline constexpr int SE_Startup = 2414;  // the PIN was not accepted
+inline constexpr int SE_BusinessRule = 2401;  // a callout refused
+inline constexpr int SE_InputData = 2404;
+inline constexpr int SE_MissingCert = 2411;
+inline constexpr int SE_MsgState = 2412;
+inline constexpr int SE_RecordNotFound = 2500;
 inline constexpr int SE_DatabaseError = 2501;
-
-// What the service hands to every kit call: the ODBC connection of the calling thread's
-// database (not owned, open for the call's length) and its own per-request context, which the
-// kit passes back to the service's callouts untouched.
-struct ToolkitAppContext {
-    SQLHDBC hdbc = SQL_NULL_HDBC;
-    void* callout_context = nullptr;
-};
+inline constexpr int SE_ASN1Encoding = 2505;
+inline constexpr int SE_ASN1Decoding = 2506;
+inline constexpr int SE_Unimplemented = 2513;
 
 // A SET identifier (LID-M, XID, RRPID): its length and up to 20 bytes.
 struct SetId {
     std::uint16_t length = 0;
     std::uint8_t data[20] = {};
+};
+
+struct ToolkitAppContext;
+struct Pool;
+
+// What the kit's error stack holds when a call ends with errors: the transaction's type, state
+// and local id, the kit's state, and the errors, newest last.
+struct ErrorEntry {
+    std::int32_t code = 0;
+    const char* context = "";  // NUL-terminated
+};
+struct ErrorInfo {
+    int transaction_type = 0;
+    int transaction_state = 0;
+    std::uint16_t local_id_length = 0;
+    const std::uint8_t* local_id = nullptr;
+    int toolkit_state = 0;
+    int error_count = 0;
+    const ErrorEntry* errors = nullptr;
+};
+// Called once at the end of a call that left errors; what it returns is not looked at.
+using ErrorHook = int (*)(ToolkitAppContext& context, const ErrorInfo& info);
+
+// Transaction types and states, and kit states, as the error report numbers them.
+enum TransactionType : int { kPurchaseInit = 1, kPurchase = 2, kInquiry = 3, kAuthorization = 10,
+                             kCapture = 12, kBatchAdministration = 16, kErrorMessage = 18 };
+enum TransactionState : int { kProcessingRequest = 1, kGeneratingResponse = 7,
+                              kProcessingResponse = 6 };
+enum KitState : int { kNormal = 1 };
+
+// A text handed to the kit: present flag 1, its length and the characters (in the request's
+// pool, or the caller's for the call's length).
+struct TextItem {
+    std::int32_t present = 0;
+    std::int32_t length = 0;
+    const char* text = nullptr;
+};
+
+// What the kit read of a purchase-initiation request, for the service's callout.
+struct PInitReqData {
+    SetId rrpid, lid_c, lid_m, chall_c;
+    TextItem brand_id;
+    char bin[7] = {};  // the cardholder's BIN, six digits
+    std::uint16_t language_length = 0;
+    char language[35] = {};
+};
+// What the callout supplies for the purchase-initiation response.
+struct PInitResData {
+    TextItem merchant_id;
+    std::uint16_t acquirer_bin_length = 0;
+    char acquirer_bin[7] = {};
+    std::uint16_t language_length = 0;
+    char language[35] = {};
+};
+
+// The service's callouts; each returns 0, or SE_BusinessRule to make the kit refuse the message.
+// A null entry answers 0.
+struct Callouts {
+    // Every SET message the kit produces, for the service to send; the bytes are the kit's for
+    // the call's length.
+    int (*send_message)(ToolkitAppContext& context, void* unused, const std::uint8_t* bytes,
+                        std::uint32_t length) = nullptr;
+    int (*pinit_req)(ToolkitAppContext& context, Pool* pool, const PInitReqData& request,
+                     PInitResData& response) = nullptr;
+};
+
+// What the service hands to every kit call: the ODBC connection of the calling thread's
+// database (not owned, open for the call's length), its own per-request context, which the
+// kit passes back to the service's callouts untouched, the callouts and the error hook.
+struct ToolkitAppContext {
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    void* callout_context = nullptr;
+    const Callouts* callouts = nullptr;
+    ErrorHook error_hook = nullptr;
 };
 
 // A started kit. One serves every thread at once; it holds the merchant's key material, wiped
@@ -54,11 +129,42 @@ int NewIdentifier(const ToolkitAppContext& context, const Toolkit* handle, SetId
 
 // Memory pools: every allocation lives until its pool is destroyed. 0, or 600 when out of
 // memory.
-struct Pool;
 int CreatePool(Pool*& pool);
 int PoolAlloc(Pool* pool, std::size_t size, void*& memory);
 int PoolAllocZero(Pool* pool, std::size_t size, void*& memory);
 void DestroyPool(Pool*& pool);
+
+// The message wrapper's identifiers; a length of 0 for one it does not carry.
+struct WrapperHeader {
+    SetId lid_c, lid_m, xid, rrpid;
+};
+inline constexpr int kWrapperDecoded = 0, kWrapperNotDecoded = 1, kWrapperNoMemory = 2;
+// Kind = the message's choice number + 1 (1 PInitReq, 2 PInitRes, 3 PReq ... 1000 Error).
+enum MessageKind : int { kPInitReq = 1, kPInitRes = 2, kPReq = 3, kPRes = 4, kInqReq = 5,
+                         kInqRes = 6, kAuthReq = 7, kAuthRes = 8, kCapReq = 11, kCapRes = 12,
+                         kBatchAdminReq = 21, kBatchAdminRes = 22, kError = 1000 };
+// Decodes the wrapper of a SET message: kWrapperDecoded with `kind` and `header` set; the
+// message body's bytes (its [n] value) are left in `body` when asked for, in the pool.
+int DecodeWrapper(Pool* pool, std::span<const std::uint8_t> message, int& kind,
+                  WrapperHeader& header, std::span<const std::uint8_t>* body = nullptr);
+// A wrapper around an encoded body of the kind, dated now; false when it cannot be encoded.
+bool EncodeWrapper(const WrapperHeader& header, int kind, std::span<const std::uint8_t> body,
+                   std::vector<std::uint8_t>& out);
+
+// Processes one SET message for the merchant: calls the callouts, hands what it produces to
+// the send-message callout, and reports its errors through the hook. 0, or the kit's error.
+struct ProcessStatus {
+    int kind = 0;  // the message's kind, 0 when its wrapper did not decode
+};
+int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
+                   std::span<const std::uint8_t> message, ProcessStatus& status);
+
+// Deletes the payment records of the LID-M from both tables: 0, SE_RecordNotFound when
+// neither held one, SE_DatabaseError.
+int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m);
+
+// How the kit's tables hold a 20-byte identifier: 28 characters of Base64.
+std::string IdText(const SetId& id);
 
 struct InstallOptions {
     // PBKDF2 rounds the Config row records; start-up uses the row's own.

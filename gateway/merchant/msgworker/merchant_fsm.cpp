@@ -1,11 +1,12 @@
 #include "merchant_fsm.h"
 
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "jw_log.h"
 #include "registry/registry.h"
+#include "win32/durable_file.h"
+#include "win32/file_names.h"
 
 namespace jlt {
 
@@ -24,10 +25,10 @@ void DumpSetMessage(CMessage& message, const char* suffix, JwLog* log, const cha
     if (!path || path->empty()) return;
     const SubMessage* set = message.pstGetSubMessage(1);
     if (!set || !set->pcData) return;
-    const std::string file = *path + suffix;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(set->pcData.get(), static_cast<std::streamsize>(set->ulDataLen));
-    if (out) log->eWrite(JwLog::kInformation, 2, 718, slot, file);
+    // The dump is the SET message as it went: owner-only, and never half written.
+    const std::string file = win32::map_file_name(*path + suffix);
+    if (win32::replace_file_durably(file, {set->pcData.get(), set->ulDataLen}, 0600))
+        log->eWrite(JwLog::kInformation, 2, 718, slot, file);
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+// The merchant's processing of SET messages: the body is decoded, the service's callouts are
+// asked, the kit's records are kept, and whatever went wrong is reported through the hook once
+// at the end of the call.
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "asn1/asn1_coder.h"
+#include "asn1/der_engine.h"
+#include "asn1/set_module.h"
+#include "setkit/kit_internal.h"
+#include "setkit/setkit.h"
+#include "svc/base64.h"
+#include "win32/clock.h"
+
+namespace setkit {
+
+namespace {
+
+using namespace internal;
+
+// The error stack of one call.
+class Errors {
+  public:
+    Errors(ToolkitAppContext& context, int type) : context_(context), type_(type) {}
+    ~Errors() { Report(); }
+    Errors(const Errors&) = delete;
+    Errors& operator=(const Errors&) = delete;
+
+    int Push(int code, std::string context) {
+        codes_.push_back(code);
+        texts_.push_back(std::move(context));
+        return code;
+    }
+    void SetState(int state) { state_ = state; }
+    void SetLocalId(const SetId& id) { local_id_ = id; }
+
+  private:
+    void Report() {
+        if (codes_.empty() || !context_.error_hook) return;
+        std::vector<ErrorEntry> entries(codes_.size());
+        for (std::size_t i = 0; i < codes_.size(); ++i)
+            entries[i] = ErrorEntry{codes_[i], texts_[i].c_str()};
+        ErrorInfo info;
+        info.transaction_type = type_;
+        info.transaction_state = state_;
+        info.local_id_length = local_id_.length;
+        info.local_id = local_id_.data;
+        info.toolkit_state = kNormal;
+        info.error_count = static_cast<int>(entries.size());
+        info.errors = entries.data();
+        context_.error_hook(context_, info);
+    }
+
+    ToolkitAppContext& context_;
+    int type_;
+    int state_ = kProcessingRequest;
+    SetId local_id_;
+    std::vector<int> codes_;
+    std::vector<std::string> texts_;
+};
+
+int TypeOfKind(int kind) {
+    switch (kind) {
+        case kPInitReq:
+        case kPInitRes:
+            return kPurchaseInit;
+        case kPReq:
+        case kPRes:
+            return kPurchase;
+        case kInqReq:
+        case kInqRes:
+            return kInquiry;
+        case kAuthReq:
+        case kAuthRes:
+            return kAuthorization;
+        case kCapReq:
+        case kCapRes:
+            return kCapture;
+        case kBatchAdminReq:
+        case kBatchAdminRes:
+            return kBatchAdministration;
+        case kError:
+            return kErrorMessage;
+        default:
+            return 99;
+    }
+}
+
+const char* KindName(int kind) {
+    static const char* const kNames[] = {
+        "PInitReq",  "PInitRes",  "PReq",       "PRes",       "InqReq",    "InqRes",
+        "AuthReq",   "AuthRes",   "AuthRevReq", "AuthRevRes", "CapReq",    "CapRes",
+        "CapRevReq", "CapRevRes", "CredReq",    "CredRes",    "CredRevReq", "CredRevRes",
+        "PCertReq",  "PCertRes",  "BatchAdminReq", "BatchAdminRes", "CardCInitReq",
+        "CardCInitRes", "Me-AqCInitReq", "Me-AqCInitRes", "RegFormReq", "RegFormRes", "CertReq",
+        "CertRes",   "CertInqReq", "CertInqRes"};
+    if (kind >= 1 && kind <= 32) return kNames[kind - 1];
+    return kind == kError ? "Error" : "unknown message";
+}
+
+void CopyId(const TVKLOctets& octets, SetId& id) {
+    id = SetId{};
+    id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
+    if (octets.value) std::memcpy(id.data, octets.value, id.length);
+}
+
+// A body decoded by its descriptor into memory of the pool; null when it does not decode.
+void* DecodeBody(Pool* pool, int choice, std::span<const std::uint8_t> body, int& result) {
+    const vklasn::Type* type = VKLMessageBodyType(choice);
+    result = SE_ASN1Decoding;
+    if (!type) return nullptr;
+    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(body.size());
+    void *buffer = nullptr, *value = nullptr;
+    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, value) != kOk) {
+        result = SE_Memory;
+        return nullptr;
+    }
+    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
+    if (!vklasn::Decode(type, body.data(), body.size(), value, arena, nullptr)) return nullptr;
+    result = kOk;
+    return value;
+}
+
+// Binds the texts in order and runs the statement on the caller's connection.
+bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<std::string>& texts,
+             SQLLEN* rows = nullptr) {
+    Statement statement(connection);
+    if (statement.handle == SQL_NULL_HSTMT) return false;
+    std::vector<SQLLEN> lengths(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        lengths[i] = static_cast<SQLLEN>(texts[i].size());
+        if (!SQL_SUCCEEDED(SQLBindParameter(
+                statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                SQL_VARCHAR, std::max<SQLULEN>(texts[i].size(), 1), 0,
+                Chars(texts[i]), lengths[i], &lengths[i])))
+            return false;
+    }
+    const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) return false;
+    if (rows && !SQL_SUCCEEDED(SQLRowCount(statement.handle, rows))) *rows = 0;
+    return true;
+}
+
+std::string Text(const char* chars, std::size_t length) { return std::string(chars, length); }
+
+std::string Now() {
+    const win32::clock::LocalDateTime now = win32::clock::local_now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    return text;
+}
+
+int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
+                    const WrapperHeader& header, std::span<const std::uint8_t> body,
+                    Errors& errors) {
+    int result = kOk;
+    const auto* request = static_cast<const TVKLPInitReq*>(DecodeBody(pool, 0, body, result));
+    if (!request) return errors.Push(result, "PInitReq");
+    PInitReqData data;
+    CopyId(request->rrpid, data.rrpid);
+    CopyId(request->localID_C, data.lid_c);
+    CopyId(request->chall_C, data.chall_c);
+    if (request->bit_mask & TVKLPInitReq::localID_M_present)
+        CopyId(request->localID_M, data.lid_m);
+    else
+        data.lid_m = header.lid_m;
+    errors.SetLocalId(data.lid_m);
+    if (data.lid_m.length == 0) return errors.Push(SE_InputData, "PInitReq without LID-M");
+    if (header.rrpid.length && (header.rrpid.length != data.rrpid.length ||
+                                std::memcmp(header.rrpid.data, data.rrpid.data, 20) != 0))
+        return errors.Push(2428, "PInitReq");  // SE_RRPIDMismatch
+    data.brand_id.present = 1;
+    data.brand_id.length = static_cast<std::int32_t>(request->brandID.value.length);
+    data.brand_id.text = reinterpret_cast<const char*>(request->brandID.value.value);
+    std::memcpy(data.bin, request->bin.value, std::min<std::uint32_t>(request->bin.length, 6));
+    data.language_length =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(request->language.length, 35));
+    std::memcpy(data.language, request->language.value, data.language_length);
+
+    PInitResData response;
+    if (context.callouts && context.callouts->pinit_req &&
+        context.callouts->pinit_req(context, pool, data, response) != kOk)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPInitReq");
+    if (!response.merchant_id.present || response.acquirer_bin_length == 0)
+        return errors.Push(SE_BusinessRule, "SXM_ProcessPInitReq: no merchant");
+
+    // The transaction's own identifiers, kept with what the cardholder sent.
+    SetId xid, chall_m;
+    if (NewIdentifier(context, handle, xid) != kOk || NewIdentifier(context, handle, chall_m) != kOk)
+        return errors.Push(SE_Startup, "new identifier");
+    errors.SetState(kGeneratingResponse);
+    const std::string now = std::to_string(std::time(nullptr));
+    const std::vector<std::string> row = {
+        now, now, IdText(data.lid_m), IdText(xid), IdText(data.lid_c),
+        Text(data.language, data.language_length), Now(), IdText(data.chall_c),
+        IdText(data.rrpid), Text(data.brand_id.text, static_cast<std::size_t>(data.brand_id.length)),
+        Text(data.bin, std::strlen(data.bin)), IdText(chall_m),
+        Text(response.acquirer_bin, response.acquirer_bin_length),
+        Text(response.merchant_id.text, static_cast<std::size_t>(response.merchant_id.length)),
+        Text(response.language, response.language_length)};
+    if (!Execute(context.hdbc,
+                 "INSERT INTO MerchPayTrans1 (creationdate, lastupdatedate, lidm, xid, lidc, "
+                 "language, preqdate, chall_c, pinitrrpid, brandidtype, brandid, pinitreqbin, "
+                 "chall_m, meracquirerbin, merchantidtype, merchantid, merchlanguage) VALUES "
+                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 1, ?, ?)",
+                 row))
+        return errors.Push(SE_DatabaseError, "MerchPayTrans1");
+    // The response is signed with the merchant's signature certificate, which this kit does not
+    // hold yet.
+    return errors.Push(SE_MissingCert, "PInitRes: no merchant signature certificate");
+}
+
+}  // namespace
+
+std::string IdText(const SetId& id) {
+    CVKLItem in(id.data, id.length), out;
+    if (id.length == 0 || CVKLBase64::Encode(&out, &in) != eVKL_OK) return std::string();
+    return std::string(reinterpret_cast<const char*>(out.GetBuffer()), out.GetLength());
+}
+
+int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m) {
+    if (context.hdbc == SQL_NULL_HDBC || lid_m.length == 0) return SE_Interface;
+    const std::string lid = IdText(lid_m);
+    SQLLEN first = 0, second = 0;
+    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {lid}, &first) ||
+        !Execute(context.hdbc, "DELETE FROM MerchPayTrans2 WHERE lidm = ?", {lid}, &second))
+        return SE_DatabaseError;
+    return first + second > 0 ? kOk : SE_RecordNotFound;
+}
+
+int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
+                   std::span<const std::uint8_t> message, ProcessStatus& status) {
+    status = ProcessStatus{};
+    if (!handle) return SE_Interface;
+    Pool* pool = nullptr;
+    if (CreatePool(pool) != kOk) return SE_Memory;
+    struct Release {
+        Pool*& pool;
+        ~Release() { DestroyPool(pool); }
+    } release{pool};
+
+    int kind = 0;
+    WrapperHeader header;
+    std::span<const std::uint8_t> body;
+    const int decoded = DecodeWrapper(pool, message, kind, header, &body);
+    if (decoded != kWrapperDecoded) {
+        Errors errors(context, 99);
+        return errors.Push(decoded == kWrapperNoMemory ? SE_Memory : SE_ASN1Decoding,
+                           "MessageWrapper");
+    }
+    status.kind = kind;
+    Errors errors(context, TypeOfKind(kind));
+    errors.SetLocalId(header.lid_m);
+    switch (kind) {
+        case kPInitReq:
+            return ProcessPInitReq(context, handle, pool, header, body, errors);
+        default:
+            return errors.Push(SE_Unimplemented, KindName(kind));
+    }
+}
+
+}  // namespace setkit
