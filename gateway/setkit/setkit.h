@@ -159,6 +159,10 @@ struct ProcessStatus {
 int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status);
 
+// The cardholder's side, for the kit's test peers: the body of a PInitReq (wrap it with
+// EncodeWrapper and kPInitReq). False when a field is out of its bounds.
+bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body);
+
 // Deletes the payment records of the LID-M from both tables: 0, SE_RecordNotFound when
 // neither held one, SE_DatabaseError.
 int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m);

@@ -101,7 +101,7 @@ bool EncodeWrapper(const WrapperHeader& header, int kind, std::span<const std::u
     h.date = TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
                       static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
                       static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
-                      0, 0, 0};
+                      0, 0, 1};
     TVKLMessageIDs& ids = h.messageIDs;
     if (header.lid_c.length) ids.bit_mask |= TVKLMessageIDs::lid_C_present;
     if (header.lid_m.length) ids.bit_mask |= TVKLMessageIDs::lid_M_present;

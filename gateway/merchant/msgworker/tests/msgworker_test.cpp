@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "lid_status.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
+#include "toolkit_error.h"
 #include "worker.h"
 
 namespace {
@@ -117,6 +119,18 @@ class MsgWorker : public ::testing::Test {
         for (const auto& line : Records())
             ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
         return ids;
+    }
+    int Count(const char* table) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, db_.m_hdbc, &statement);
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        SQLINTEGER count = -1;
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_SLONG, &count, 0, &indicator);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return count;
     }
     static bool Has(const std::vector<int>& ids, int id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -281,6 +295,137 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     auto batch = Parse(Exchange(Payload(*Request(20, {{13, "M1"}, {19, "7"}, {20, "1"}}))));
     EXPECT_EQ(21u, batch->GetMessageA());
     EXPECT_EQ("3", Sub(*batch, 22));
+}
+
+// The kit's error report as the service writes it.
+TEST(ToolkitErrorReport, NamesCodesAndTheLocalIdInTheReportsBlocks) {
+    const std::uint8_t lid[] = {0x0A, 0xFF, 0x01};
+    const setkit::ErrorEntry errors[] = {{2401, "SXM_ProcessPInitReq"}, {2999, "x"}};
+    const struct {
+        int type, state, kit;
+        int count;
+        const char* expected;
+    } cases[] = {
+        {6, 1, 1, 0,
+         "*** S/PAY Error ***\r\nTransaction type : Card Certificate Inititialisation\r\n"
+         "Transaction state: Processing Request\r\nLocal ID         : 0AFF01\r\n"
+         "Toolkit state    : Normal\r\nErrors on stack  : 0\r\n"},
+        {99, 11, 4, 2,
+         "*** S/PAY Error ***\r\nTransaction type : Unknown\r\nTransaction state: Unknown\r\n"
+         "Local ID         : 0AFF01\r\nToolkit state    : Unknown\r\nErrors on stack  : 2\r\n"
+         "Error            : 2401 (0x0961): SE_BusinessRule\r\nContext      : SXM_ProcessPInitReq\r\n"
+         "Error            : 2999 (0x0bb7): Unknown\r\nContext      : x\r\n"},
+    };
+    for (const auto& c : cases) {
+        setkit::ErrorInfo info;
+        info.transaction_type = c.type;
+        info.transaction_state = c.state;
+        info.toolkit_state = c.kit;
+        info.local_id = lid;
+        info.local_id_length = 3;
+        info.error_count = c.count;
+        info.errors = errors;
+        EXPECT_EQ(c.expected, jlt::ToolkitErrorText(info)) << c.type;
+    }
+    EXPECT_STREQ("SE_UniqueCardholderID", jlt::ToolkitErrorName(2532));
+    EXPECT_STREQ("Unknown", jlt::ToolkitErrorName(2417));
+    EXPECT_STREQ("Change PIN", jlt::TransactionTypeText(26));
+    EXPECT_STREQ("Unknown", jlt::TransactionTypeText(-1));
+
+    // A context too long for the block is cut, and the block keeps its line end.
+    const std::string long_context(2000, 'c');
+    const setkit::ErrorEntry long_entry{2513, long_context.c_str()};
+    setkit::ErrorInfo info;
+    info.error_count = 1;
+    info.errors = &long_entry;
+    const std::string text = jlt::ToolkitErrorText(info);
+    const std::string block = text.substr(text.find("Error            :"));
+    EXPECT_EQ(1023u, block.size());
+    EXPECT_EQ("c\r\n", block.substr(block.size() - 3));
+}
+
+// A cardholder's SET message (type 42) is dispatched by the kind its wrapper names; the kit's
+// refusals reach the log through the error report, and the requester gets the error reply.
+TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+                   "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+                   "VALUES ('SETM1', 42)");
+    AddOrder("A17", Lid(7), 0);
+    const auto set_message = [](int kind, const CByteArray& lid_m, const char* brand) {
+        setkit::PInitReqData request;
+        for (setkit::SetId* id : {&request.rrpid, &request.lid_c, &request.chall_c}) {
+            id->length = 20;
+            std::memset(id->data, 0x11, 20);
+        }
+        request.lid_m.length = static_cast<std::uint16_t>(lid_m.size());
+        std::memcpy(request.lid_m.data, lid_m.data(), lid_m.size());
+        request.brand_id.present = 1;
+        request.brand_id.length = static_cast<std::int32_t>(std::strlen(brand));
+        request.brand_id.text = brand;
+        std::memcpy(request.bin, "411111", 6);
+        request.language_length = 2;
+        std::memcpy(request.language, "en", 2);
+        std::vector<std::uint8_t> body, message;
+        EXPECT_TRUE(setkit::EncodePInitReq(request, body));
+        setkit::WrapperHeader header;
+        header.lid_m = request.lid_m;
+        header.rrpid = request.rrpid;
+        EXPECT_TRUE(setkit::EncodeWrapper(header, kind, body, message));
+        return std::string(message.begin(), message.end());
+    };
+    const struct {
+        const char* what;
+        std::string set_message;
+        unsigned reply;  // 0: none
+        std::vector<int> logs;  // in this order, others between them
+        const char* report;     // in record 650 (its line ends escaped), when one is written
+    } cases[] = {
+        {"not a wrapper", "not a SET message", 0, {649}, nullptr},
+        {"a PInitReq without an order", set_message(1, Lid(8), "VISA"), 46,
+         {651, 653, 531, 661, 695, 650, 631, 530, 598, 629},
+         "Purchase Init\\nTransaction state: Processing Request\\nLocal ID         : 08"},
+        {"a PInitReq of a brand the merchant lacks", set_message(1, Lid(7), "AMEX"), 46,
+         {661, 695, 650, 631, 530, 629}, "SE_BusinessRule\\nContext      : SXM_ProcessPInitReq"},
+        // The merchant is found; the kit's record is kept and deleted again with the refusal.
+        {"a PInitReq of a known order", set_message(1, Lid(7), "VISA"), 46,
+         {697, 698, 650, 631, 530, 597, 629}, "SE_MissingCert"},
+        {"a PReq", set_message(3, Lid(7), "VISA"), 46, {532, 650, 530},
+         "Purchase\\nTransaction state: Processing Request"},
+        {"an InqRes", set_message(6, Lid(7), "VISA"), 0, {537}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Records();
+        unsigned result = 9;
+        const std::string reply = Exchange(Payload(*Request(42, {{1, c.set_message}})), &result);
+        const std::vector<std::string> records = Records();
+        std::vector<int> ids;
+        std::string report;
+        for (const auto& line : records) {
+            ids.push_back(static_cast<int>(std::stoul(line.substr(2, 10), nullptr, 16)));
+            if (ids.back() == 650) report = line;
+        }
+        if (c.reply == 0) {
+            EXPECT_EQ("", reply) << c.what;
+        } else {
+            ASSERT_NE("", reply) << c.what;
+            auto message = Parse(reply);
+            EXPECT_EQ(c.reply, message->GetMessageA()) << c.what;
+            EXPECT_EQ(std::string(jlt::kTechnicalError, jlt::kTechnicalErrorLength),
+                      Sub(*message, 9))
+                << c.what;
+        }
+        EXPECT_EQ(c.logs.front() == 649 ? 0u : 1u, result) << c.what;
+        auto at = ids.begin();
+        for (int id : c.logs) {
+            at = std::find(at, ids.end(), id);
+            EXPECT_NE(ids.end(), at) << c.what << ": " << id << " missing or out of order";
+        }
+        if (c.report) {
+            EXPECT_NE(std::string::npos, report.find(c.report)) << c.what << report;
+        }
+    }
+    EXPECT_EQ(0, Count("MerchPayTrans1"));
 }
 
 TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
