@@ -104,29 +104,6 @@ const char* KindName(int kind) {
     return kind == kError ? "Error" : "unknown message";
 }
 
-void CopyId(const TVKLOctets& octets, SetId& id) {
-    id = SetId{};
-    id.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(octets.length, 20));
-    if (octets.value) std::memcpy(id.data, octets.value, id.length);
-}
-
-// A body decoded by its descriptor into memory of the pool; null when it does not decode.
-void* DecodeBody(Pool* pool, int choice, std::span<const std::uint8_t> body, int& result) {
-    const vklasn::Type* type = VKLMessageBodyType(choice);
-    result = SE_ASN1Decoding;
-    if (!type) return nullptr;
-    const unsigned long long size = CVKLASN1EncDecOSS::DecodeBufferSize(body.size());
-    void *buffer = nullptr, *value = nullptr;
-    if (PoolAllocZero(pool, size, buffer) != kOk || PoolAllocZero(pool, type->size, value) != kOk) {
-        result = SE_Memory;
-        return nullptr;
-    }
-    vklasn::Arena arena(static_cast<unsigned char*>(buffer), size);
-    if (!vklasn::Decode(type, body.data(), body.size(), value, arena, nullptr)) return nullptr;
-    result = kOk;
-    return value;
-}
-
 // Binds the texts in order and runs the statement on the caller's connection.
 bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<std::string>& texts,
              SQLLEN* rows = nullptr) {
@@ -160,30 +137,15 @@ std::string Now() {
 int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* pool,
                     const WrapperHeader& header, std::span<const std::uint8_t> body,
                     Errors& errors) {
-    int result = kOk;
-    const auto* request = static_cast<const TVKLPInitReq*>(DecodeBody(pool, 0, body, result));
-    if (!request) return errors.Push(result, "PInitReq");
     PInitReqData data;
-    CopyId(request->rrpid, data.rrpid);
-    CopyId(request->localID_C, data.lid_c);
-    CopyId(request->chall_C, data.chall_c);
-    if (request->bit_mask & TVKLPInitReq::localID_M_present)
-        CopyId(request->localID_M, data.lid_m);
-    else
-        data.lid_m = header.lid_m;
+    if (const int decoded = DecodePInitReq(pool, body, data); decoded != kOk)
+        return errors.Push(decoded, "PInitReq");
+    if (data.lid_m.length == 0) data.lid_m = header.lid_m;
     errors.SetLocalId(data.lid_m);
     if (data.lid_m.length == 0) return errors.Push(SE_InputData, "PInitReq without LID-M");
     if (header.rrpid.length && (header.rrpid.length != data.rrpid.length ||
                                 std::memcmp(header.rrpid.data, data.rrpid.data, 20) != 0))
         return errors.Push(2428, "PInitReq");  // SE_RRPIDMismatch
-    data.brand_id.present = 1;
-    data.brand_id.length = static_cast<std::int32_t>(request->brandID.value.length);
-    data.brand_id.text = reinterpret_cast<const char*>(request->brandID.value.value);
-    std::memcpy(data.bin, request->bin.value, std::min<std::uint32_t>(request->bin.length, 6));
-    data.language_length =
-        static_cast<std::uint16_t>(std::min<std::uint32_t>(request->language.length, 35));
-    std::memcpy(data.language, request->language.value, data.language_length);
-
     PInitResData response;
     if (context.callouts && context.callouts->pinit_req &&
         context.callouts->pinit_req(context, pool, data, response) != kOk)

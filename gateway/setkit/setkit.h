@@ -159,6 +159,9 @@ struct ProcessStatus {
 int ProcessMessage(ToolkitAppContext& context, const Toolkit* handle,
                    std::span<const std::uint8_t> message, ProcessStatus& status);
 
+// The body of a PInitReq as the merchant reads it; its texts point into the pool. 0,
+// SE_ASN1Decoding, or SE_Memory.
+int DecodePInitReq(Pool* pool, std::span<const std::uint8_t> body, PInitReqData& request);
 // The cardholder's side, for the kit's test peers: the body of a PInitReq (wrap it with
 // EncodeWrapper and kPInitReq). False when a field is out of its bounds.
 bool EncodePInitReq(const PInitReqData& request, std::vector<std::uint8_t>& body);
