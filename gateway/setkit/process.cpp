@@ -104,27 +104,19 @@ const char* KindName(int kind) {
     return kind == kError ? "Error" : "unknown message";
 }
 
-// Binds the texts in order and runs the statement on the caller's connection.
-bool Execute(SQLHDBC connection, const std::string& sql, const std::vector<std::string>& texts,
-             SQLLEN* rows = nullptr) {
-    Statement statement(connection);
-    if (statement.handle == SQL_NULL_HSTMT) return false;
-    std::vector<SQLLEN> lengths(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        lengths[i] = static_cast<SQLLEN>(texts[i].size());
-        if (!SQL_SUCCEEDED(SQLBindParameter(
-                statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                SQL_VARCHAR, std::max<SQLULEN>(texts[i].size(), 1), 0,
-                Chars(texts[i]), lengths[i], &lengths[i])))
-            return false;
-    }
-    const SQLRETURN r = SQLExecDirect(statement.handle, Chars(sql), SQL_NTS);
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) return false;
-    if (rows && !SQL_SUCCEEDED(SQLRowCount(statement.handle, rows))) *rows = 0;
-    return true;
+std::string Text(const char* chars, std::size_t length) { return std::string(chars, length); }
+
+TVKLOctets Octets(const SetId& id) {
+    return TVKLOctets{id.length, const_cast<unsigned char*>(id.data)};
 }
 
-std::string Text(const char* chars, std::size_t length) { return std::string(chars, length); }
+TVKLTime Date() {
+    const win32::clock::LocalDateTime now = win32::clock::local_now();
+    return TVKLTime{static_cast<std::int16_t>(now.year),   static_cast<std::int16_t>(now.month),
+                    static_cast<std::int16_t>(now.day),    static_cast<std::int16_t>(now.hour),
+                    static_cast<std::int16_t>(now.minute), static_cast<std::int16_t>(now.second),
+                    0, 0, 1};
+}
 
 std::string Now() {
     const win32::clock::LocalDateTime now = win32::clock::local_now();
@@ -159,7 +151,7 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
         return errors.Push(SE_Startup, "new identifier");
     errors.SetState(kGeneratingResponse);
     const std::string now = std::to_string(std::time(nullptr));
-    const std::vector<std::string> row = {
+    const std::vector<Param> row = {
         now, now, IdText(data.lid_m), IdText(xid), IdText(data.lid_c),
         Text(data.language, data.language_length), Now(), IdText(data.chall_c),
         IdText(data.rrpid), Text(data.brand_id.text, static_cast<std::size_t>(data.brand_id.length)),
@@ -174,9 +166,49 @@ int ProcessPInitReq(ToolkitAppContext& context, const Toolkit* handle, Pool* poo
                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 1, ?, ?)",
                  row))
         return errors.Push(SE_DatabaseError, "MerchPayTrans1");
-    // The response is signed with the merchant's signature certificate, which this kit does not
-    // hold yet.
-    return errors.Push(SE_MissingCert, "PInitRes: no merchant signature certificate");
+    // The response the merchant signs: the transaction's identifiers, both challenges and the
+    // thumb of the gateway certificate the cardholder is to envelope for.
+    std::vector<std::uint8_t> pe_thumb, content, signed_data, message;
+    if (const int r = GatewayThumb(*handle, pe_thumb); r != kOk)
+        return errors.Push(r, "PInitRes: no payment gateway certificate");
+    TVKLPInitResData res{};
+    res.transIDs.bit_mask = TVKLTransIDs::localID_M_present;
+    res.transIDs.localID_C = Octets(data.lid_c);
+    res.transIDs.localID_M = Octets(data.lid_m);
+    res.transIDs.xID = Octets(xid);
+    res.transIDs.pReqDate = Date();
+    res.transIDs.language = TVKLOctets{response.language_length,
+                                       reinterpret_cast<unsigned char*>(response.language)};
+    if (response.language_length == 0)
+        res.transIDs.language = TVKLOctets{data.language_length,
+                                           reinterpret_cast<unsigned char*>(data.language)};
+    res.rrpid = Octets(data.rrpid);
+    res.chall_C = Octets(data.chall_c);
+    res.chall_M = Octets(chall_m);
+    res.peThumb.length = static_cast<std::uint32_t>(pe_thumb.size());
+    res.peThumb.encoded = pe_thumb.data();
+    CVKLASN1EncDecOSS coder;
+    CVKLItem encoded;
+    if (coder.Init(nullptr) != eVKL_OK ||
+        coder.Encode(eVKLPdu_PInitResData, &res, &encoded, nullptr, nullptr) != eVKL_OK)
+        return errors.Push(SE_ASN1Encoding, "PInitResData");
+    content.assign(encoded.GetBuffer(), encoded.GetBuffer() + encoded.GetLength());
+    if (const int r = SignAsMerchant(*handle, VKLASN_id_set_content_PInitResData, content,
+                                     signed_data);
+        r != kOk)
+        return errors.Push(r, "PInitRes");
+    WrapperHeader out;
+    out.lid_c = data.lid_c;
+    out.lid_m = data.lid_m;
+    out.xid = xid;
+    out.rrpid = data.rrpid;
+    if (!EncodeWrapper(out, kPInitRes, signed_data, message))
+        return errors.Push(SE_ASN1Encoding, "PInitRes");
+    if (context.callouts && context.callouts->send_message &&
+        context.callouts->send_message(context, nullptr, message.data(),
+                                       static_cast<std::uint32_t>(message.size())) != kOk)
+        return errors.Push(2460, "PInitRes");  // SE_SendMessage
+    return kOk;
 }
 
 }  // namespace
@@ -191,8 +223,8 @@ int DeletePaymentRecords(const ToolkitAppContext& context, const SetId& lid_m) {
     if (context.hdbc == SQL_NULL_HDBC || lid_m.length == 0) return SE_Interface;
     const std::string lid = IdText(lid_m);
     SQLLEN first = 0, second = 0;
-    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {lid}, &first) ||
-        !Execute(context.hdbc, "DELETE FROM MerchPayTrans2 WHERE lidm = ?", {lid}, &second))
+    if (!Execute(context.hdbc, "DELETE FROM MerchPayTrans1 WHERE lidm = ?", {{lid}}, &first) ||
+        !Execute(context.hdbc, "DELETE FROM MerchPayTrans2 WHERE lidm = ?", {{lid}}, &second))
         return SE_DatabaseError;
     return first + second > 0 ? kOk : SE_RecordNotFound;
 }

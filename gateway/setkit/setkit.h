@@ -23,6 +23,8 @@ inline constexpr int SE_Memory = 2410;
 inline constexpr int SE_Startup = 2414;  // the PIN was not accepted
 inline constexpr int SE_BusinessRule = 2401;  // a callout refused
 inline constexpr int SE_InputData = 2404;
+inline constexpr int SE_LoadCertificate = 2407;
+inline constexpr int SE_LoadKeySet = 2408;
 inline constexpr int SE_MissingCert = 2411;
 inline constexpr int SE_MsgState = 2412;
 inline constexpr int SE_RecordNotFound = 2500;
@@ -126,6 +128,20 @@ int Shutdown(const ToolkitAppContext& context, Toolkit*& handle);
 // 20 bytes from the system's random source (the last never 0). 0, SE_Interface without a
 // started kit, SE_Startup when no random bytes can be had.
 int NewIdentifier(const ToolkitAppContext& context, const Toolkit* handle, SetId& id);
+
+// What the merchant signs with and the gateway it envelopes for: the signature key (PKCS #8
+// DER), its certificate, the certificates above it up to the root, and the payment gateway's
+// encryption certificate. Stored in the kit's tables (the key sealed under the master key) and
+// kept by the started kit. 0, SE_Interface, SE_LoadCertificate or SE_LoadKeySet for bytes the
+// kit cannot take, SE_DatabaseError.
+struct MerchantCertificates {
+    std::span<const std::uint8_t> key;
+    std::span<const std::uint8_t> signature;
+    std::vector<std::span<const std::uint8_t>> chain;
+    std::span<const std::uint8_t> gateway;
+};
+int LoadMerchantCertificates(const ToolkitAppContext& context, Toolkit* handle,
+                             const MerchantCertificates& certificates);
 
 // Memory pools: every allocation lives until its pool is destroyed. 0, or 600 when out of
 // memory.

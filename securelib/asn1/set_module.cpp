@@ -350,6 +350,26 @@ const Field fPIR[] = {FIELD(PIR, rrpid, tID20, 0),
                       EXPLICIT(PIR, piRRTags, tAny, PIR::piRRTags_present, 2)};
 const Type tPIR = SEQUENCE("PInitReq", PIR, fPIR);
 
+using TIDS = TVKLTransIDs;
+const Type tPaySysID{"PaySysID", Kind::Octets, 26, sizeof(TVKLOctets), nullptr, 0, nullptr, 0,
+                     false, 1, 64};
+const Field fTIDS[] = {FIELD(TIDS, localID_C, tLocalID, 0),
+                       IMPLICIT(TIDS, localID_M, tLocalID, TIDS::localID_M_present, 0),
+                       FIELD(TIDS, xID, tID20, 0),
+                       FIELD(TIDS, pReqDate, tGenTime, 0),
+                       IMPLICIT(TIDS, paySysID, tPaySysID, TIDS::paySysID_present, 1),
+                       FIELD(TIDS, language, tLanguage, 0)};
+const Type tTIDS = SEQUENCE("TransIDs", TIDS, fTIDS);
+using PIRD = TVKLPInitResData;
+const Field fPIRD[] = {FIELD(PIRD, transIDs, tTIDS, 0),
+                       FIELD(PIRD, rrpid, tID20, 0),
+                       FIELD(PIRD, chall_C, tChallenge, 0),
+                       FIELD(PIRD, chall_M, tChallenge, 0),
+                       EXPLICIT(PIRD, brandCRLIdSeq, tAny, PIRD::brandCRLIdSeq_present, 0),
+                       EXPLICIT(PIRD, peThumb, tAny, 0, 1),
+                       EXPLICIT(PIRD, thumbs, tAny, PIRD::thumbs_present, 2)};
+const Type tPIRD = SEQUENCE("PInitResData", PIRD, fPIRD);
+
 const char* const kNames[kVKLPduCount + 1] = {
     nullptr, "MessageWrapper", "MessageHeader", "Message", "TMsgExtensions", "SignedError",
     "ErrorTBS", "BrandCRLIdentifier", "UnsignedBrandCRLIdentifier", "CRLNotification",
@@ -419,7 +439,8 @@ const Type tCountry{"countryName-PrintableString", Kind::Octets, 19, sizeof(TVKL
 const Type tCardCert{"cardCertRequired-boolean", Kind::Bool, 1, 1};
 const Type tAPPdu = SEQUENCE("AdditionalPolicy", AP, fAP);
 const Carried kCarried[] = {
-    {1, &tMW},         {2, &tMH},
+    {1, &tMW},         {2, &tMH},         {19, &tTIDS},        {42, &tSD},
+    {43, &tPIRD},
     {7, &tBCI},        {8, &tUBCI},        {165, &tUCRL},       {166, &tCRL},
     {170, &tSD},       {171, &tAttrs},     {175, &tENV},        {183, &tTBEncX},
     {184, &tTBEncS},
@@ -463,6 +484,8 @@ const Type* VKLMessageBodyType(int choice) {
     switch (choice) {
         case 0:
             return &tPIR;
+        case 1:
+            return &tSD;  // PInitRes: the merchant's signed PInitResData
         default:
             return nullptr;
     }
@@ -511,6 +534,7 @@ OID(VKLASN_id_set_certExt, 2, 23, 42, 7);
 OID(VKLASN_id_set_brand, 2, 23, 42, 8);
 OID(VKLASN_id_set_vendor, 2, 23, 42, 9);
 OID(VKLASN_id_set_national, 2, 23, 42, 10);
+OID(VKLASN_id_set_content_PInitResData, 2, 23, 42, 0, 12);
 OID(VKLASN_id_set_hashedRootKey, 2, 23, 42, 7, 0);
 OID(VKLASN_id_set_certificateType, 2, 23, 42, 7, 1);
 OID(VKLASN_id_set_merchantData, 2, 23, 42, 7, 2);

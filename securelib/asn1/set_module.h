@@ -15,6 +15,9 @@ constexpr int kVKLPduCount = 244;
 enum EVKLPdu : int {
     eVKLPdu_MessageWrapper = 1,
     eVKLPdu_MessageHeader = 2,
+    eVKLPdu_TransIDs = 19,
+    eVKLPdu_PInitRes = 42,
+    eVKLPdu_PInitResData = 43,
     eVKLPdu_BrandCRLIdentifier = 7,
     eVKLPdu_UnsignedBrandCRLIdentifier = 8,
     eVKLPdu_UCSubjectPublicKeyInfo = 147,
@@ -487,6 +490,30 @@ struct TVKLPInitReq {
     TVKLOpenType thumbs;
     TVKLOpenType piRRTags;
 };
+// The transaction's identifiers as every purchase message carries them.
+struct TVKLTransIDs {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { localID_M_present = 0x80000000u, paySysID_present = 0x40000000u };
+    TVKLOctets localID_C;
+    TVKLOctets localID_M;
+    TVKLOctets xID;
+    TVKLTime pReqDate;
+    TVKLOctets paySysID;
+    TVKLOctets language;
+};
+// What the merchant signs in a PInitRes. The thumbs are kept encoded.
+struct TVKLPInitResData {
+    std::uint32_t bit_mask;
+    enum : std::uint32_t { brandCRLIdSeq_present = 0x80000000u, thumbs_present = 0x40000000u };
+    TVKLTransIDs transIDs;
+    TVKLOctets rrpid;
+    TVKLOctets chall_C;
+    TVKLOctets chall_M;
+    TVKLOpenType brandCRLIdSeq;
+    TVKLOpenType peThumb;
+    TVKLOpenType thumbs;
+};
+
 // The descriptor of a message body by its choice number in the wrapper, or null for one this
 // build does not carry.
 const vklasn::Type* VKLMessageBodyType(int choice);
@@ -508,6 +535,8 @@ extern const TVKLOID VKLASN_id_set, VKLASN_id_set_contentType, VKLASN_id_set_msg
     VKLASN_id_set_field, VKLASN_id_set_attribute, VKLASN_id_set_algorithm, VKLASN_id_set_policy,
     VKLASN_id_set_module, VKLASN_id_set_certExt, VKLASN_id_set_brand, VKLASN_id_set_vendor,
     VKLASN_id_set_national;
+// The SET content types of signed and enveloped message parts.
+extern const TVKLOID VKLASN_id_set_content_PInitResData;
 extern const TVKLOID VKLASN_id_set_hashedRootKey, VKLASN_id_set_certificateType,
     VKLASN_id_set_merchantData, VKLASN_id_set_cardCertRequired, VKLASN_id_set_tunneling,
     VKLASN_id_set_setExtensions, VKLASN_id_set_setQualifier;

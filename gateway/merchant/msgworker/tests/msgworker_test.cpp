@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <iterator>
 
 #include "db/recordsets.h"
 #include "forward_db/data_source.h"
@@ -60,6 +61,35 @@ std::unique_ptr<CMessage> Request(unsigned type,
 std::string Sub(CMessage& message, unsigned number) {
     const SubMessage* sub = message.pstGetSubMessage(number);
     return sub && sub->pcData ? std::string(sub->pcData.get(), sub->ulDataLen) : std::string();
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output of a shell command, and its exit status in `status`.
+std::string Shell(const std::string& command, int& status) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    status = pipe ? ::pclose(pipe) : -1;
+    return out;
+}
+
+std::string Der(unsigned char tag, const std::string& content) {
+    std::string out(1, static_cast<char>(tag));
+    std::size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        std::string length;
+        for (; n > 0; n >>= 8) length.insert(length.begin(), static_cast<char>(n & 0xff));
+        out += static_cast<char>(0x80 | length.size());
+        out += length;
+    }
+    return out + content;
 }
 
 class MsgWorker : public ::testing::Test {
@@ -185,6 +215,24 @@ class MsgWorker : public ::testing::Test {
         worker.Join();
         if (result) *result = worker.ExitCode();
         return reply;
+    }
+    // The test PKI's merchant, its chain and the gateway, loaded into the kit.
+    void LoadMerchantCertificates() {
+        const std::string pki = SETPKI_DIR "/";
+        int status = 0;
+        const std::string key_file = (folder_ / "merchant.key.der").string();
+        Shell("openssl pkey -in " + pki + "merchant.key -outform DER -out " + key_file, status);
+        ASSERT_EQ(0, status);
+        const std::string key = ReadAll(key_file), merchant = ReadAll(pki + "merchant.der"),
+                          gateway = ReadAll(pki + "gateway.der");
+        std::vector<std::string> chain;
+        for (const char* name : {"mca", "gca", "bca", "root"}) chain.push_back(ReadAll(pki + name + ".der"));
+        setkit::MerchantCertificates certificates;
+        certificates.key = Bytes(key);
+        certificates.signature = Bytes(merchant);
+        certificates.gateway = Bytes(gateway);
+        for (const auto& der : chain) certificates.chain.push_back(Bytes(der));
+        ASSERT_EQ(0, setkit::LoadMerchantCertificates(context_, kit_, certificates));
     }
     std::unique_ptr<CMessage> Parse(const std::string& payload) {
         auto message = std::make_unique<CMessage>(pstVersion1);
@@ -387,8 +435,8 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
          "Purchase Init\\nTransaction state: Processing Request\\nLocal ID         : 08"},
         {"a PInitReq of a brand the merchant lacks", set_message(1, Lid(7), "AMEX"), 46,
          {661, 695, 650, 631, 530, 629}, "SE_BusinessRule\\nContext      : SXM_ProcessPInitReq"},
-        // The merchant is found; the kit's record is kept and deleted again with the refusal.
-        {"a PInitReq of a known order", set_message(1, Lid(7), "VISA"), 46,
+        // Without the merchant's certificates the kit keeps its record only until it refuses.
+        {"a PInitReq the merchant cannot sign for", set_message(1, Lid(7), "VISA"), 46,
          {697, 698, 650, 631, 530, 597, 629}, "SE_MissingCert"},
         {"a PReq", set_message(3, Lid(7), "VISA"), 46, {532, 650, 530},
          "Purchase\\nTransaction state: Processing Request"},
@@ -426,6 +474,87 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
         }
     }
     EXPECT_EQ(0, Count("MerchPayTrans1"));
+}
+
+// With the merchant's certificates the kit answers a PInitReq of a known order with a PInitRes
+// signed by the merchant, which goes back in a type-43 reply of exactly sub-messages 1 and 7.
+TEST_F(MsgWorker, APInitReqOfAKnownOrderGetsTheMerchantsSignedPInitRes) {
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_map (stMerchantID, szBrandID, stSETMerchantId) "
+                   "VALUES ('M1', 'VISA', 'SETM1')");
+    db_.ExecuteSQL("INSERT INTO jlt_merchant_set (stSETMerchantId, nAcquirerBin) "
+                   "VALUES ('SETM1', 42)");
+    AddOrder("A17", Lid(7), 0);
+    LoadMerchantCertificates();
+    setkit::PInitReqData request;
+    request.rrpid.length = request.lid_c.length = request.chall_c.length = 20;
+    std::memset(request.rrpid.data, 0x21, 20);
+    std::memset(request.lid_c.data, 0x22, 20);
+    std::memset(request.chall_c.data, 0x23, 20);
+    const CByteArray lid = Lid(7);
+    request.lid_m.length = 20;
+    std::memcpy(request.lid_m.data, lid.data(), 20);
+    request.brand_id.present = 1;
+    request.brand_id.length = 4;
+    request.brand_id.text = "VISA";
+    std::memcpy(request.bin, "411111", 6);
+    request.language_length = 2;
+    std::memcpy(request.language, "en", 2);
+    std::vector<std::uint8_t> body, wrapped;
+    ASSERT_TRUE(setkit::EncodePInitReq(request, body));
+    setkit::WrapperHeader header;
+    header.lid_m = request.lid_m;
+    header.rrpid = request.rrpid;
+    ASSERT_TRUE(setkit::EncodeWrapper(header, setkit::kPInitReq, body, wrapped));
+    Records();
+    const std::string payload =
+        Exchange(Payload(*Request(42, {{1, std::string(wrapped.begin(), wrapped.end())}})));
+    const std::vector<int> ids = Ids();
+    ASSERT_NE("", payload);
+    auto reply = Parse(payload);
+    ASSERT_EQ(43u, reply->GetMessageA());
+    EXPECT_EQ("0", Sub(*reply, 7));
+    for (unsigned n = 2; n <= 30; ++n)
+        if (n != 7) {
+            EXPECT_EQ(nullptr, reply->pstGetSubMessage(n)) << n;
+        }
+    auto at = ids.begin();
+    for (int id : {697, 698, 632, 654, 655, 656, 627}) {
+        at = std::find(at, ids.end(), id);
+        EXPECT_NE(ids.end(), at) << id << " missing or out of order";
+    }
+    EXPECT_FALSE(Has(ids, 650));
+    EXPECT_EQ(1, Count("MerchPayTrans1"));
+
+    // The PInitRes names the transaction and is the merchant's signed data, which openssl
+    // verifies up to the root.
+    const std::string res = Sub(*reply, 1);
+    setkit::Pool* pool = nullptr;
+    ASSERT_EQ(0, setkit::CreatePool(pool));
+    int kind = 0;
+    setkit::WrapperHeader res_header;
+    std::span<const std::uint8_t> signed_data;
+    ASSERT_EQ(setkit::kWrapperDecoded,
+              setkit::DecodeWrapper(pool, Bytes(res), kind, res_header, &signed_data));
+    EXPECT_EQ(setkit::kPInitRes, kind);
+    EXPECT_EQ(0, std::memcmp(res_header.lid_m.data, lid.data(), 20));
+    EXPECT_EQ(0, std::memcmp(res_header.rrpid.data, request.rrpid.data, 20));
+    EXPECT_EQ(20, res_header.xid.length);
+    const std::string signed_file = (folder_ / "pinitres.der").string();
+    std::ofstream(signed_file, std::ios::binary)
+        << Der(0x30, Der(0x06, "\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02") +
+                         Der(0xa0, std::string(signed_data.begin(), signed_data.end())));
+    setkit::DestroyPool(pool);
+    int status = 0;
+    const std::string content = (folder_ / "pinitresdata.der").string();
+    const std::string out = Shell("openssl cms -verify -inform DER -in " + signed_file +
+                                    " -binary -CAfile " SETPKI_DIR "/root.pem -purpose any "
+                                    "-ignore_critical -out " + content,
+                                status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Verification successful")) << out;
+    const std::string data = ReadAll(content);
+    EXPECT_NE(std::string::npos, data.find(std::string(lid.begin(), lid.end()))) << "LID-M";
+    EXPECT_NE(std::string::npos, data.find(std::string(20, '\x23'))) << "the cardholder's challenge";
 }
 
 TEST_F(MsgWorker, NoFrameWithinTheReadTimeout) {
