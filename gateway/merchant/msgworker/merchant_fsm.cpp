@@ -158,6 +158,15 @@ int CMerchantFsm::nToolkitErrorAction(JwFsmB* fsm) {
     return kTakeNext;
 }
 
+std::int32_t ReadGatewaySendRetries(JwLog* log) {
+    const auto retries = MsgInteger("GWay_Send_Retries");
+    if (!retries || *retries < 0 || *retries > 0x7FFFFFFF) {
+        log->eWrite(JwLog::kError, 1, 534, "GWay_Send_Retries");
+        return 2;
+    }
+    return static_cast<std::int32_t>(*retries);
+}
+
 bool bConnectToGateway(JwTalkingSocket& gateway, JwLog* log, const char* slot_name) {
     const auto port = MsgInteger("PGwyPort");
     if (!port) {

@@ -91,6 +91,9 @@ class CMerchantFsm : public JwFsmB {
     std::unique_ptr<CMessage> error_reply_;
 };
 
+// GWay_Send_Retries: the gateway sends a request may take; 2, after log 534, when missing.
+std::int32_t ReadGatewaySendRetries(JwLog* log);
+
 // TRUE when connected to the gateway service that the registry names.
 bool bConnectToGateway(JwTalkingSocket& gateway, JwLog* log, const char* slot_name);
 

@@ -12,6 +12,7 @@
 #include "db/recordsets.h"
 #include "merchant_fsm.h"
 #include "pinit_fsm.h"
+#include "preq_fsm.h"
 #include "toolkit_error.h"
 #include "net/event_select.h"
 #include "registry/registry.h"
@@ -70,13 +71,9 @@ int nProcessCardholderMessage(setkit::Pool* pool, CMessage& message, JwTalkingSo
         CPInitReqFsm fsm(&message, &connection, &log, &database, &context, toolkit);
         fsm.vRun();
     } else if (kind == setkit::kPReq) {
-        // The kit does not process a purchase yet: it refuses it, and the request gets the
-        // error reply.
         log.eWrite(JwLog::kInformation, 1, 532, slot.name);
-        setkit::ProcessStatus status;
-        const int refused = setkit::ProcessMessage(context, toolkit, bytes, status);
-        log.eWrite(JwLog::kError, 2, 530, slot.name, std::to_string(refused));
-        vSendTechnicalError(connection);
+        CPReqFsm fsm(&message, &connection, &log, &database, &context, toolkit);
+        fsm.vRun();
     } else {
         log.eWrite(JwLog::kInformation, 1, 537, slot.name);
     }

@@ -438,8 +438,10 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
         // Without the merchant's certificates the kit keeps its record only until it refuses.
         {"a PInitReq the merchant cannot sign for", set_message(1, Lid(7), "VISA"), 46,
          {697, 698, 650, 631, 530, 597, 629}, "SE_MissingCert"},
-        {"a PReq", set_message(3, Lid(7), "VISA"), 46, {532, 650, 530},
+        // A PReq is seen once by its RRPID: the kit refuses the first, the second is ignored.
+        {"a PReq", set_message(3, Lid(7), "VISA"), 46, {653, 532, 596, 650, 530, 552},
          "Purchase\\nTransaction state: Processing Request"},
+        {"the same PReq again", set_message(3, Lid(7), "VISA"), 46, {532, 647, 552}, nullptr},
         {"an InqRes", set_message(6, Lid(7), "VISA"), 0, {537}, nullptr},
     };
     for (const auto& c : cases) {
@@ -474,6 +476,7 @@ TEST_F(MsgWorker, CardholderMessagesByTheirKind) {
         }
     }
     EXPECT_EQ(0, Count("MerchPayTrans1"));
+    EXPECT_EQ(1, Count("jlt_idempotency"));
 }
 
 // With the merchant's certificates the kit answers a PInitReq of a known order with a PInitRes
