@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "jlt_service.h"
 #include "jw_listening_socket.h"
 #include "lid_status.h"
+#include "merchant_fsm.h"
 #include "registry/registry.h"
 #include "win32/clock.h"
 #include "toolkit_error.h"
@@ -343,6 +345,43 @@ TEST_F(MsgWorker, RequestsWithoutAMachineAndCaptureChecks) {
     auto batch = Parse(Exchange(Payload(*Request(20, {{13, "M1"}, {19, "7"}, {20, "1"}}))));
     EXPECT_EQ(21u, batch->GetMessageA());
     EXPECT_EQ("3", Sub(*batch, 22));
+}
+
+// A gateway request's SET message is dumped owner-only under SetMessagesPath, whether or not
+// the gateway is then reached; a path without its trailing separator prefixes the file name.
+TEST_F(MsgWorker, GatewayRequestsAreDumpedOwnerOnlyBeforeTheyAreSent) {
+    const std::string key = "SOFTWARE\\Vostrane\\JLT\\Msg\\CurrentVersion";
+    ::umask(022);
+    JwLog log("jlt", 1, nullptr, 0, 0, JwLog::kEventLog);
+    log.eSetLogGroup(JwLog::kGroupDebug);
+    jlt::CalloutContext callouts;
+    callouts.log = &log;
+    callouts.slot_name = "0";
+    setkit::ToolkitAppContext context;
+    context.callout_context = &callouts;
+    static constexpr JwFsmB::StateInfo kNoStates[] = {
+        {JwFsmB::kEndOfTable, nullptr, nullptr, nullptr, nullptr}};
+    auto request = Request(52, {{1, std::string("\x30\x03\x02\x01\x05", 5)}, {10, "42"}});
+    const struct {
+        std::string path;
+        fs::path file;
+    } cases[] = {
+        {(folder_ / "dumps").string() + "/", folder_ / "dumps" / "authreq.txt"},
+        {(folder_ / "dumps" / "run1-").string(), folder_ / "dumps" / "run1-authreq.txt"},
+    };
+    fs::create_directory(folder_ / "dumps");
+    for (const auto& c : cases) {
+        registry::write_string(kHive, key, "SetMessagesPath", c.path);
+        jlt::CMerchantFsm fsm(kNoStates, 0, nullptr, nullptr, &log, &db_, &context, kit_);
+        Records();
+        EXPECT_EQ(2, fsm.eSendToGateway(request.get())) << c.path;
+        const std::vector<int> ids = Ids();
+        EXPECT_EQ((std::vector<int>{718, 583, 577}), ids) << c.path;
+        EXPECT_EQ(std::string("\x30\x03\x02\x01\x05", 5), ReadAll(c.file.string())) << c.path;
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+                  fs::status(c.file).permissions())
+            << c.path;
+    }
 }
 
 // The kit's error report as the service writes it.
